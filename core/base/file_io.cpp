@@ -1,0 +1,95 @@
+#include "core/base/file_io.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace quillaro {
+namespace {
+
+Status writeAll(int fd, std::string_view data, const std::string& what) {
+    while (!data.empty()) {
+        ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return systemError(what, errno);
+        }
+        data.remove_prefix(static_cast<size_t>(n));
+    }
+    return success();
+}
+
+std::string temporarySibling(const std::filesystem::path& path) {
+    unsigned long long token = 0;
+    if (getrandom(&token, sizeof token, 0) != sizeof token) token = static_cast<unsigned long long>(getpid()) ^ reinterpret_cast<uintptr_t>(&token);
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", token);
+    return path.string() + suffix;
+}
+
+}  // namespace
+
+Result<std::string> readFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return systemError("Could not open " + path.string(), errno);
+    std::string data;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return systemError("Could not read " + path.string(), err);
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) {
+    std::string temp = temporarySibling(path);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) return systemError("Could not create " + temp, errno);
+    // The umask may have narrowed the mode; set exactly what was asked.
+    Status status = ::fchmod(fd, mode) == 0 ? success() : Status(systemError("Could not set permissions of " + temp, errno));
+    if (status.ok()) status = writeAll(fd, data, "Could not write " + temp);
+    if (status.ok() && ::fsync(fd) != 0) status = systemError("Could not flush " + temp, errno);
+    if (::close(fd) != 0 && status.ok()) status = systemError("Could not close " + temp, errno);
+    if (status.ok() && ::rename(temp.c_str(), path.c_str()) != 0) status = systemError("Could not replace " + path.string(), errno);
+    if (!status.ok()) {
+        ::unlink(temp.c_str());
+        return status;
+    }
+    int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return success();
+}
+
+Status makeDirectories(const std::filesystem::path& path, mode_t mode) {
+    std::filesystem::path current;
+    for (const auto& part : path) {
+        current /= part;
+        if (current == current.root_path()) continue;
+        if (::mkdir(current.c_str(), mode) == 0) {
+            ::chmod(current.c_str(), mode);  // not narrowed by the umask
+            continue;
+        }
+        if (errno != EEXIST) return systemError("Could not create the folder " + current.string(), errno);
+        struct stat st{};
+        if (::stat(current.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return Error{"Could not create the folder " + current.string() + ": a file is in the way", ENOTDIR};
+    }
+    return success();
+}
+
+}  // namespace quillaro

@@ -1,0 +1,25 @@
+// Reading and writing the system's own files: whole-file reads, atomic writes
+// with a mode from creation, and owner-only folders.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/base/result.h"
+
+namespace quillaro {
+
+Result<std::string> readFile(const std::filesystem::path& path);
+
+// Writes `data` to a new file beside `path` (created 0600-style with `mode`,
+// never following a link), fsyncs it, then renames it over `path`.
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode);
+
+// Creates `path` and any missing parents with `mode`. An existing folder is
+// no error and keeps its permissions.
+Status makeDirectories(const std::filesystem::path& path, mode_t mode);
+
+}  // namespace quillaro

@@ -1,0 +1,38 @@
+// Text helpers. Lengths that users see are counted in extended grapheme
+// clusters (ICU), with a fast path for ASCII; all text is UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillaro {
+
+size_t graphemeCount(std::string_view text);
+
+// The first `count` grapheme clusters of `text` (all of it when shorter).
+std::string_view graphemePrefix(std::string_view text, size_t count);
+
+// The last `count` grapheme clusters of `text` (all of it when shorter).
+std::string_view graphemeSuffix(std::string_view text, size_t count);
+
+// Trims white space (Unicode space separators and tab) and line breaks (LF, VT,
+// FF, CR, U+0085, U+2028, U+2029) at both ends.
+std::string_view trimmed(std::string_view text);
+bool isTrimmableSpace(char32_t c);
+
+bool isValidUTF8(std::string_view bytes);
+
+// Decodes bytes as UTF-8, turning each ill-formed sequence into U+FFFD.
+std::string repairUTF8(std::string_view bytes);
+
+// Decodes the scalar at `pos` and moves past it; absent (and one byte
+// skipped) for an ill-formed sequence.
+std::optional<char32_t> decodeUTF8(std::string_view bytes, size_t& pos);
+
+void appendUTF8(std::string& out, char32_t scalar);
+
+std::string asciiLowercased(std::string_view text);
+
+}  // namespace quillaro

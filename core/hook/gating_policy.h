@@ -1,0 +1,36 @@
+// GatingPolicy: which permission requests need the user, which may be allowed
+// at once because the command only reads, and which are left to the agent's
+// own prompt. Part of the user's settings.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/model/agent_kind.h"
+
+namespace quillaro {
+
+struct GatingPolicy {
+    enum class Verdict { ask, allowSilently, passThrough };
+
+    // Per agent, whether the system handles its command permission requests.
+    std::map<AgentKind, bool> gateCommands;
+    // Command prefixes that count as read-only, in the user's order.
+    std::vector<std::string> safePrefixes;
+    // Permission requests and held replies go straight through.
+    bool paused = false;
+
+    static const std::vector<std::string>& defaultSafePrefixes();
+    // Every agent gated, the default prefixes, not paused.
+    static GatingPolicy defaults();
+
+    bool operator==(const GatingPolicy&) const = default;
+};
+
+// {"gateCommands": [name, bool, ...], "safePrefixes": [...], "paused": bool};
+// all three members required.
+JSONValue toJSON(const GatingPolicy& policy);
+bool fromJSON(const JSONValue& value, GatingPolicy& policy);
+
+}  // namespace quillaro

@@ -1,0 +1,104 @@
+#include "core/json/json_value.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace quillaro {
+
+JSONValue JSONValue::boolean(bool value) { return JSONValue(State(std::in_place_index<0>, value)); }
+JSONValue JSONValue::number(std::string literal) { return JSONValue(State(std::in_place_index<1>, NumberLiteral{std::move(literal)})); }
+JSONValue JSONValue::integer(int64_t value) { return number(std::to_string(value)); }
+JSONValue JSONValue::string(std::string text) { return JSONValue(State(std::in_place_index<2>, std::move(text))); }
+JSONValue JSONValue::array(Array elements) { return JSONValue(State(std::in_place_index<3>, std::move(elements))); }
+JSONValue JSONValue::object(Object members) { return JSONValue(State(std::in_place_index<4>, std::move(members))); }
+
+JSONValue JSONValue::real(double value) {
+    if (!std::isfinite(value)) return null();
+    if (value == std::trunc(value) && std::fabs(value) < 9.007199254740992e15)
+        return integer(static_cast<int64_t>(value));
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return number(std::string(buffer, result.ptr));
+}
+
+std::optional<bool> JSONValue::boolValue() const {
+    if (auto* b = std::get_if<0>(&state_)) return *b;
+    return std::nullopt;
+}
+
+const std::string* JSONValue::numberText() const {
+    if (auto* n = std::get_if<1>(&state_)) return &n->text;
+    return nullptr;
+}
+
+std::optional<double> JSONValue::doubleValue() const {
+    const std::string* text = numberText();
+    if (!text) return std::nullopt;
+    // strtod accepts every literal the parser accepts (a leading "+" included).
+    char* end = nullptr;
+    double value = std::strtod(text->c_str(), &end);
+    if (end != text->c_str() + text->size()) return std::nullopt;
+    return value;
+}
+
+std::optional<int64_t> JSONValue::int64Value() const {
+    const std::string* text = numberText();
+    if (!text) return std::nullopt;
+    int64_t value = 0;
+    const char* begin = text->data() + (!text->empty() && (*text)[0] == '+' ? 1 : 0);
+    auto result = std::from_chars(begin, text->data() + text->size(), value);
+    if (result.ec == std::errc() && result.ptr == text->data() + text->size()) return value;
+    auto d = doubleValue();
+    if (d && *d == std::trunc(*d) && std::fabs(*d) < 9.2e18) return static_cast<int64_t>(*d);
+    return std::nullopt;
+}
+
+const std::string* JSONValue::stringValue() const { return std::get_if<2>(&state_); }
+const JSONValue::Array* JSONValue::arrayValue() const { return std::get_if<3>(&state_); }
+JSONValue::Array* JSONValue::arrayValue() { return std::get_if<3>(&state_); }
+const JSONValue::Object* JSONValue::objectPairs() const { return std::get_if<4>(&state_); }
+JSONValue::Object* JSONValue::objectPairs() { return std::get_if<4>(&state_); }
+
+const JSONValue* JSONValue::get(std::string_view key) const {
+    if (const Object* members = objectPairs())
+        for (const Member& m : *members)
+            if (m.key == key) return &m.value;
+    return nullptr;
+}
+
+JSONValue* JSONValue::get(std::string_view key) {
+    return const_cast<JSONValue*>(static_cast<const JSONValue*>(this)->get(key));
+}
+
+void JSONValue::set(std::string_view key, JSONValue value) {
+    Object* members = objectPairs();
+    if (!members) return;
+    for (Member& m : *members) {
+        if (m.key == key) {
+            m.value = std::move(value);
+            return;
+        }
+    }
+    members->push_back(Member{std::string(key), std::move(value)});
+}
+
+void JSONValue::remove(std::string_view key) {
+    Object* members = objectPairs();
+    if (!members) return;
+    for (auto it = members->begin(); it != members->end(); ++it) {
+        if (it->key == key) {
+            members->erase(it);
+            return;
+        }
+    }
+}
+
+void JSONValue::set(std::string_view key, std::optional<JSONValue> value) {
+    if (value) set(key, std::move(*value));
+    else remove(key);
+}
+
+bool operator==(const JSONValue& a, const JSONValue& b) { return a.state_ == b.state_; }
+
+}  // namespace quillaro

@@ -1,0 +1,114 @@
+// JSONValue: the system's one JSON document model. Object members keep their
+// order (repeated keys included) and numbers keep the text they were written
+// in, so other programs' files can be edited without disturbing them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/base/result.h"
+
+namespace quillaro {
+
+struct JSONWriteOptions {
+    bool pretty = false;
+    bool sortedKeys = false;
+};
+
+class JSONValue {
+public:
+    struct Member;
+    using Array = std::vector<JSONValue>;
+    using Object = std::vector<Member>;
+    enum class Kind { boolean, number, string, array, object, null };
+
+    // The deepest nesting the parser accepts.
+    static constexpr int kMaxDepth = 512;
+
+    JSONValue() = default;  // null
+
+    static JSONValue null() { return JSONValue(); }
+    static JSONValue boolean(bool value);
+    // A number held as the exact text of its literal.
+    static JSONValue number(std::string literal);
+    // The decimal text of an integer.
+    static JSONValue integer(int64_t value);
+    // A number in the platform writer's form: integral values without a
+    // fraction, others in the shortest text that reads back the same.
+    static JSONValue real(double value);
+    static JSONValue string(std::string text);
+    static JSONValue array(Array elements = {});
+    static JSONValue object(Object members = {});
+
+    // Parses one JSON text; the error message is the parser's sentence with
+    // " at byte N" where the Parser says so.
+    static Result<JSONValue> parse(std::string_view text);
+    // Bytes that are not UTF-8 fail with "File is not UTF-8".
+    static Result<JSONValue> parseData(std::string_view bytes);
+
+    Kind kind() const { return static_cast<Kind>(state_.index()); }
+    bool isObject() const { return kind() == Kind::object; }
+    bool isArray() const { return kind() == Kind::array; }
+    bool isString() const { return kind() == Kind::string; }
+    bool isNumber() const { return kind() == Kind::number; }
+    bool isBool() const { return kind() == Kind::boolean; }
+    bool isNull() const { return kind() == Kind::null; }
+
+    std::optional<bool> boolValue() const;
+    const std::string* numberText() const;
+    std::optional<double> doubleValue() const;   // a number read as a double
+    std::optional<int64_t> int64Value() const;   // a number with an integral value
+    const std::string* stringValue() const;
+    const Array* arrayValue() const;
+    Array* arrayValue();
+    const Object* objectPairs() const;
+    Object* objectPairs();
+
+    // The value of the first member with `key` of an object; null pointer for
+    // a missing key or a value that is not an object.
+    const JSONValue* get(std::string_view key) const;
+    JSONValue* get(std::string_view key);
+    // On an object: replaces the first member with `key` in place, or appends
+    // one. On any other value nothing changes.
+    void set(std::string_view key, JSONValue value);
+    // On an object: removes the first member with `key`.
+    void remove(std::string_view key);
+    // set() with a value, remove() with absent.
+    void set(std::string_view key, std::optional<JSONValue> value);
+
+    // One line, no white space. Slashes and non-ASCII characters are written as they are.
+    std::string compact() const;
+    // Indented by two spaces per level, starting at `indent`, no final line feed.
+    std::string pretty(int indent = 0) const;
+
+    // The platform writer used for every file the system owns and for the
+    // hook channel: like compact()/pretty() but writes "/" as "\/".
+    std::string written(JSONWriteOptions options = {}) const;
+
+    // The JSON string literal of a text.
+    static std::string quote(std::string_view text);
+
+    friend bool operator==(const JSONValue& a, const JSONValue& b);
+
+private:
+    struct NumberLiteral {
+        std::string text;
+        bool operator==(const NumberLiteral&) const = default;
+    };
+    using State = std::variant<bool, NumberLiteral, std::string, Array, Object, std::monostate>;
+    explicit JSONValue(State state) : state_(std::move(state)) {}
+
+    State state_{std::monostate{}};
+};
+
+struct JSONValue::Member {
+    std::string key;
+    JSONValue value;
+    bool operator==(const Member&) const = default;
+};
+
+}  // namespace quillaro

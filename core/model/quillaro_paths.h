@@ -1,0 +1,67 @@
+// QuillaroPaths: the one table of the system's own file locations, built from
+// a home folder. Besides the paths it makes the state folders, chooses the
+// hook channel's socket path and makes and reads the channel's secret.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "core/base/result.h"
+
+namespace quillaro {
+
+class QuillaroPaths {
+public:
+    explicit QuillaroPaths(std::filesystem::path home) : home_(std::move(home)) {}
+
+    // The application's home: the user's home folder. The helper's home:
+    // QUILLARO_HOME when set, else the user's home folder.
+    static std::filesystem::path userHome();
+    static QuillaroPaths forHelper();
+
+    const std::filesystem::path& home() const { return home_; }
+    std::filesystem::path appSupport() const { return home_ / "Library/Application Support/Quillaro"; }
+    std::filesystem::path settingsFile() const { return appSupport() / "settings.json"; }
+    std::filesystem::path sessionsFile() const { return appSupport() / "sessions.json"; }
+    std::filesystem::path activityFile() const { return appSupport() / "activity.jsonl"; }
+    std::filesystem::path secretFile() const { return appSupport() / "secret"; }
+    std::filesystem::path connectionsFile() const { return appSupport() / "connections.json"; }
+    std::filesystem::path claudeLimitsFile() const { return appSupport() / "claude-limits.json"; }
+    std::filesystem::path binDirectory() const { return appSupport() / "bin"; }
+    std::filesystem::path helperPath() const { return binDirectory() / "quillaro-hook"; }
+    std::filesystem::path backupsDirectory() const { return appSupport() / "Backups"; }
+    std::filesystem::path draftsFile() const { return appSupport() / "drafts.json"; }
+    std::filesystem::path attachmentsDirectory() const { return appSupport() / "Attachments"; }
+    std::filesystem::path avatarFile() const { return appSupport() / "avatar.json"; }
+
+    // "quillaro.sock" in the state folder while that path is at most 100
+    // bytes; otherwise a socket named by a hash of the state folder's path in
+    // the private folder "/tmp/qv-<uid>".
+    std::string socketPath() const;
+    bool usesSocketFallback() const;
+    static std::string fallbackSocketFolder();
+
+    // Creates the state folder, "bin" and "Backups" (0700), then narrows the
+    // state folder to 0700.
+    Status ensureDirectories() const;
+
+    // The server's side of the socket's folder: when the socket falls back to
+    // "/tmp", makes the private folder and checks it (a real folder of this
+    // user with mode 0700). The client's side only checks.
+    Status prepareSocketFolder() const;
+    Status checkSocketFolder() const;
+
+    // The application's way to the secret: reuses a private secret file of at
+    // least 32 characters, else makes a new one (0600 from creation).
+    Result<std::string> loadOrCreateSecret() const;
+    // The helper's way: reads and trims the file; never creates one.
+    Result<std::string> readSecret() const;
+
+private:
+    std::filesystem::path home_;
+};
+
+// 64-bit FNV-1a over bytes.
+uint64_t fnv1a64(std::string_view bytes);
+
+}  // namespace quillaro

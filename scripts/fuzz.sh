@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs each fuzz target for a bounded time, starting from its checked-in corpus.
+set -euo pipefail
+build=${1:-build-fuzz}
+seconds=${2:-30}
+root=$(cd "$(dirname "$0")/.." && pwd)
+status=0
+for f in "$build"/fuzz/fuzz_*; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f"); name=${name#fuzz_}
+  corpus="$root/fuzz/corpus/$name"
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+  echo "== fuzz $name for ${seconds}s"
+  "$f" -max_total_time="$seconds" -max_len=65536 "$work" || status=1
+  rm -rf "$work"
+done
+exit $status
