@@ -6,12 +6,19 @@
 
 namespace quillaro {
 
+JSONValue::JSONValue() : state_(std::monostate{}) {}
+
+JSONValue::JSONValue(State state) : state_(std::move(state)) {}
+
+JSONValue JSONValue::null() { return JSONValue(); }
 JSONValue JSONValue::boolean(bool value) { return JSONValue(State(std::in_place_index<0>, value)); }
 JSONValue JSONValue::number(std::string literal) { return JSONValue(State(std::in_place_index<1>, NumberLiteral{std::move(literal)})); }
 JSONValue JSONValue::integer(int64_t value) { return number(std::to_string(value)); }
 JSONValue JSONValue::string(std::string text) { return JSONValue(State(std::in_place_index<2>, std::move(text))); }
 JSONValue JSONValue::array(Array elements) { return JSONValue(State(std::in_place_index<3>, std::move(elements))); }
 JSONValue JSONValue::object(Object members) { return JSONValue(State(std::in_place_index<4>, std::move(members))); }
+JSONValue JSONValue::array() { return array(Array{}); }
+JSONValue JSONValue::object() { return object(Object{}); }
 
 JSONValue JSONValue::real(double value) {
     if (!std::isfinite(value)) return null();

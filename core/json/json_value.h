@@ -29,9 +29,9 @@ public:
     // The deepest nesting the parser accepts.
     static constexpr int kMaxDepth = 512;
 
-    JSONValue() = default;  // null
+    JSONValue();  // null
 
-    static JSONValue null() { return JSONValue(); }
+    static JSONValue null();
     static JSONValue boolean(bool value);
     // A number held as the exact text of its literal.
     static JSONValue number(std::string literal);
@@ -41,8 +41,10 @@ public:
     // fraction, others in the shortest text that reads back the same.
     static JSONValue real(double value);
     static JSONValue string(std::string text);
-    static JSONValue array(Array elements = {});
-    static JSONValue object(Object members = {});
+    static JSONValue array(Array elements);
+    static JSONValue object(Object members);
+    static JSONValue array();   // empty
+    static JSONValue object();  // empty
 
     // Parses one JSON text; the error message is the parser's sentence with
     // " at byte N" where the Parser says so.
@@ -100,9 +102,9 @@ private:
         bool operator==(const NumberLiteral&) const = default;
     };
     using State = std::variant<bool, NumberLiteral, std::string, Array, Object, std::monostate>;
-    explicit JSONValue(State state) : state_(std::move(state)) {}
+    explicit JSONValue(State state);
 
-    State state_{std::monostate{}};
+    State state_;
 };
 
 struct JSONValue::Member {

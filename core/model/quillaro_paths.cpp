@@ -32,6 +32,8 @@ std::optional<std::string> readPrivateSecret(const std::filesystem::path& file) 
     return secret;
 }
 
+}  // namespace
+
 Status checkPrivateFolder(const std::string& folder) {
     struct stat st{};
     if (::lstat(folder.c_str(), &st) != 0)
@@ -42,8 +44,6 @@ Status checkPrivateFolder(const std::string& folder) {
                      EPERM};
     return success();
 }
-
-}  // namespace
 
 uint64_t fnv1a64(std::string_view bytes) {
     uint64_t hash = 0xcbf29ce484222325ULL;

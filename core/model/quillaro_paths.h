@@ -61,6 +61,9 @@ private:
     std::filesystem::path home_;
 };
 
+// Succeeds only for a real folder (not a link) of this user with mode 0700.
+Status checkPrivateFolder(const std::string& folder);
+
 // 64-bit FNV-1a over bytes.
 uint64_t fnv1a64(std::string_view bytes);
 

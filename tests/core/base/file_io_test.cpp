@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/base/file_io.h"
+#include "support/temp_dir.h"
+
+namespace quillaro {
+namespace {
+
+using testing::TempDir;
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat st{};
+    ::lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST(FileIOTest, AtomicWriteReplacesWithExactModeAndLeavesNoTemporary) {
+    TempDir dir;
+    auto file = dir / "state.json";
+    mode_t old = ::umask(022);
+    ASSERT_TRUE(writeFileAtomically(file, "one", 0600).ok());
+    ASSERT_TRUE(writeFileAtomically(file, "two", 0600).ok());
+    ::umask(old);
+    EXPECT_EQ(*readFile(file), "two");
+    EXPECT_EQ(modeOf(file), 0600u);
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST(FileIOTest, FailuresAreReportedAndLoseNothing) {
+    TempDir dir;
+    auto file = dir / "keep.json";
+    ASSERT_TRUE(writeFileAtomically(file, "kept", 0600).ok());
+    auto missing = readFile(dir / "absent");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().code, ENOENT);
+    EXPECT_FALSE(writeFileAtomically(dir / "no-folder" / "x", "data", 0600).ok());
+    EXPECT_EQ(*readFile(file), "kept");
+}
+
+TEST(FileIOTest, MakeDirectoriesCreatesPrivateParents) {
+    TempDir dir;
+    auto deep = dir / "a" / "b" / "c";
+    mode_t old = ::umask(022);
+    ASSERT_TRUE(makeDirectories(deep, 0700).ok());
+    ::umask(old);
+    EXPECT_EQ(modeOf(dir / "a"), 0700u);
+    EXPECT_EQ(modeOf(deep), 0700u);
+    ASSERT_EQ(::chmod(deep.c_str(), 0750), 0);
+    ASSERT_TRUE(makeDirectories(deep, 0700).ok());
+    EXPECT_EQ(modeOf(deep), 0750u);  // an existing folder keeps its permissions
+}
+
+}  // namespace
+}  // namespace quillaro

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "core/base/text.h"
+
+namespace quillaro {
+namespace {
+
+TEST(TextTest, GraphemesCountWhatUsersSee) {
+    struct Case { const char* text; size_t count; };
+    const Case cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"a\r\nb", 3},                                  // CR LF is one cluster
+        {"e\xcc\x81", 1},                               // e + combining acute
+        {"\xf0\x9f\x91\x8d\xf0\x9f\x8f\xbd", 1},        // thumbs up + skin tone
+        {"\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa", 1},        // flag: two regional indicators
+        {"\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7", 1},  // ZWJ family
+        {"h\xc3\xa9llo", 5},
+    };
+    for (const Case& c : cases) EXPECT_EQ(graphemeCount(c.text), c.count) << c.text;
+}
+
+TEST(TextTest, PrefixAndSuffixNeverSplitACluster) {
+    std::string family = "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9";
+    std::string text = "ab" + family + "cd";
+    EXPECT_EQ(graphemePrefix(text, 3), "ab" + family);
+    EXPECT_EQ(graphemePrefix(text, 2), "ab");
+    EXPECT_EQ(graphemePrefix(text, 0), "");
+    EXPECT_EQ(graphemePrefix(text, 99), text);
+    EXPECT_EQ(graphemeSuffix(text, 3), family + "cd");
+    EXPECT_EQ(graphemePrefix("a\r\nb", 2), "a\r\n");
+}
+
+TEST(TextTest, TrimsUnicodeSpaceAndLineBreaks) {
+    EXPECT_EQ(trimmed(" \t\n\r\x0b\x0c" "a b" "\xc2\xa0\xe2\x80\xa8\xc2\x85"), "a b");
+    EXPECT_EQ(trimmed("\xe3\x80\x80x\xe2\x80\x83"), "x");  // ideographic and em space
+    EXPECT_EQ(trimmed("\xe2\x80\x8bx"), "\xe2\x80\x8bx");    // zero-width space is not white space
+    EXPECT_EQ(trimmed("   "), "");
+}
+
+TEST(TextTest, RepairReplacesEachIllFormedSequence) {
+    EXPECT_TRUE(isValidUTF8("h\xc3\xa9"));
+    EXPECT_FALSE(isValidUTF8("\xc3"));
+    EXPECT_FALSE(isValidUTF8("\xed\xa0\x80"));  // encoded surrogate
+    EXPECT_FALSE(isValidUTF8("\xc0\xaf"));      // overlong
+    EXPECT_EQ(repairUTF8("a\xff" "b"), "a\xef\xbf\xbd" "b");
+    EXPECT_EQ(repairUTF8("\xe2\x82"), "\xef\xbf\xbd");          // truncated: one replacement
+    EXPECT_EQ(repairUTF8("\xe2\x82x"), "\xef\xbf\xbdx");
+    EXPECT_EQ(repairUTF8("ok"), "ok");
+}
+
+}  // namespace
+}  // namespace quillaro

@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "core/model/quillaro_paths.h"
+#include "support/temp_dir.h"
+
+namespace quillaro {
+namespace {
+
+using testing::TempDir;
+using testing::readTextFile;
+using testing::writeTextFile;
+
+mode_t modeOf(const std::filesystem::path& path) {
+    struct stat st{};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// A home below `base` whose socket path in the state folder is exactly `bytes` long.
+std::filesystem::path homeWithSocketPathLength(const std::filesystem::path& base, size_t bytes) {
+    std::string fixed = base.string() + "/" + "/Library/Application Support/Quillaro/quillaro.sock";
+    EXPECT_LT(fixed.size(), bytes);
+    return base / std::string(bytes - fixed.size(), 'h');
+}
+
+std::string hexHash(const std::filesystem::path& folder) {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(fnv1a64(folder.string())));
+    return hex;
+}
+
+TEST(QuillaroPathsTest, LocationsLieInTheStateFolder) {
+    QuillaroPaths paths("/home/ann");
+    EXPECT_EQ(paths.appSupport(), "/home/ann/Library/Application Support/Quillaro");
+    EXPECT_EQ(paths.settingsFile().filename(), "settings.json");
+    EXPECT_EQ(paths.sessionsFile().filename(), "sessions.json");
+    EXPECT_EQ(paths.activityFile().filename(), "activity.jsonl");
+    EXPECT_EQ(paths.secretFile().filename(), "secret");
+    EXPECT_EQ(paths.connectionsFile().filename(), "connections.json");
+    EXPECT_EQ(paths.claudeLimitsFile().filename(), "claude-limits.json");
+    EXPECT_EQ(paths.helperPath(), "/home/ann/Library/Application Support/Quillaro/bin/quillaro-hook");
+    EXPECT_EQ(paths.backupsDirectory().filename(), "Backups");
+    EXPECT_EQ(paths.socketPath(), "/home/ann/Library/Application Support/Quillaro/quillaro.sock");
+}
+
+TEST(QuillaroPathsTest, SocketFallsBackPastOneHundredBytes) {
+    QuillaroPaths at100(homeWithSocketPathLength("/x", 100));
+    EXPECT_EQ(at100.socketPath().size(), 100u);
+    EXPECT_FALSE(at100.usesSocketFallback());
+
+    QuillaroPaths at101(homeWithSocketPathLength("/x", 101));
+    EXPECT_TRUE(at101.usesSocketFallback());
+    EXPECT_EQ(at101.socketPath(),
+              "/tmp/qv-" + std::to_string(getuid()) + "/" + hexHash(at101.appSupport()) + ".sock");
+
+    // Non-ASCII characters count by their UTF-8 bytes: 33 two-byte letters
+    // plus the rest reach 101 bytes with fewer characters.
+    std::string accents;
+    for (int i = 0; i < 33; ++i) accents += "\xc3\xa9";
+    QuillaroPaths wide(std::filesystem::path("/u") / accents);
+    EXPECT_TRUE(wide.usesSocketFallback());
+    EXPECT_NE(wide.socketPath().find(hexHash(wide.appSupport())), std::string::npos);
+}
+
+TEST(QuillaroPathsTest, HashIsFnv1aWithoutPadding) {
+    EXPECT_EQ(fnv1a64(""), 0xcbf29ce484222325ULL);
+    EXPECT_EQ(fnv1a64("a"), 0xaf63dc4c8601ec8cULL);
+    EXPECT_EQ(fnv1a64("foobar"), 0x85944171f73967e8ULL);
+}
+
+TEST(QuillaroPathsTest, FallbackFolderIsPrivate) {
+    QuillaroPaths paths(homeWithSocketPathLength("/x", 140));
+    ASSERT_TRUE(paths.prepareSocketFolder().ok());
+    EXPECT_EQ(modeOf(QuillaroPaths::fallbackSocketFolder()), 0700u);
+    EXPECT_TRUE(paths.checkSocketFolder().ok());
+
+    // The check itself, on folders of our own (the shared one stays untouched).
+    TempDir base;
+    auto folder = base / "sock";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    EXPECT_TRUE(checkPrivateFolder(folder).ok());
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    EXPECT_FALSE(checkPrivateFolder(folder).ok());
+    ASSERT_EQ(::symlink(folder.c_str(), (base / "link").c_str()), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    EXPECT_FALSE(checkPrivateFolder(base / "link").ok());
+    EXPECT_FALSE(checkPrivateFolder(base / "missing").ok());
+}
+
+TEST(QuillaroPathsTest, EnsureDirectoriesMakesPrivateFoldersAndNarrowsTheStateFolder) {
+    TempDir home;
+    QuillaroPaths paths(home.path());
+    ASSERT_TRUE(paths.ensureDirectories().ok());
+    for (const auto& folder : {paths.appSupport(), paths.binDirectory(), paths.backupsDirectory()})
+        EXPECT_EQ(modeOf(folder), 0700u) << folder;
+
+    ASSERT_EQ(::chmod(paths.appSupport().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(paths.binDirectory().c_str(), 0755), 0);
+    ASSERT_TRUE(paths.ensureDirectories().ok());
+    EXPECT_EQ(modeOf(paths.appSupport()), 0700u);
+    EXPECT_EQ(modeOf(paths.binDirectory()), 0755u);
+
+    TempDir blocked;
+    writeTextFile(blocked / "Library", "a file in the way");
+    EXPECT_FALSE(QuillaroPaths(blocked.path()).ensureDirectories().ok());
+}
+
+TEST(QuillaroPathsTest, SecretIsMadeOnceAndReused) {
+    TempDir home;
+    QuillaroPaths paths(home.path());
+    EXPECT_FALSE(paths.readSecret().ok());  // the helper never makes one
+
+    auto secret = paths.loadOrCreateSecret();
+    ASSERT_TRUE(secret.ok());
+    EXPECT_EQ(secret->size(), 64u);
+    EXPECT_EQ(secret->find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(modeOf(paths.secretFile()), 0600u);
+    EXPECT_EQ(modeOf(paths.appSupport()), 0700u);
+    EXPECT_EQ(*paths.loadOrCreateSecret(), *secret);
+    EXPECT_EQ(*paths.readSecret(), *secret);
+
+    // A line end is trimmed; forty non-hexadecimal characters are accepted.
+    writeTextFile(paths.secretFile(), *secret + "\n");
+    ::chmod(paths.secretFile().c_str(), 0600);
+    EXPECT_EQ(*paths.loadOrCreateSecret(), *secret);
+    std::string odd(40, 'z');
+    writeTextFile(paths.secretFile(), odd);
+    ::chmod(paths.secretFile().c_str(), 0600);
+    EXPECT_EQ(*paths.readSecret(), odd);
+    EXPECT_EQ(*paths.loadOrCreateSecret(), odd);
+}
+
+TEST(QuillaroPathsTest, ShortOrExposedSecretIsReplaced) {
+    TempDir home;
+    QuillaroPaths paths(home.path());
+    ASSERT_TRUE(paths.ensureDirectories().ok());
+    std::string shortText(31, 'a');
+    writeTextFile(paths.secretFile(), shortText);
+    ::chmod(paths.secretFile().c_str(), 0600);
+    EXPECT_FALSE(paths.readSecret().ok());
+    auto replaced = paths.loadOrCreateSecret();
+    ASSERT_TRUE(replaced.ok());
+    EXPECT_NE(*replaced, shortText);
+    EXPECT_EQ(replaced->size(), 64u);
+
+    // Readable by others: someone may know it, so a new one is made.
+    ::chmod(paths.secretFile().c_str(), 0644);
+    auto fresh = paths.loadOrCreateSecret();
+    ASSERT_TRUE(fresh.ok());
+    EXPECT_NE(*fresh, *replaced);
+    EXPECT_EQ(modeOf(paths.secretFile()), 0600u);
+
+    // A link in place of the file is replaced, not followed.
+    TempDir elsewhere;
+    writeTextFile(elsewhere / "target", std::string(64, 'b'));
+    ::unlink(paths.secretFile().c_str());
+    ASSERT_EQ(::symlink((elsewhere / "target").c_str(), paths.secretFile().c_str()), 0);
+    auto unlinked = paths.loadOrCreateSecret();
+    ASSERT_TRUE(unlinked.ok());
+    EXPECT_NE(*unlinked, std::string(64, 'b'));
+    EXPECT_EQ(readTextFile(elsewhere / "target"), std::string(64, 'b'));
+    EXPECT_EQ(modeOf(paths.secretFile()), 0600u);
+}
+
+}  // namespace
+}  // namespace quillaro
