@@ -1,0 +1,72 @@
+#include "core/connections/antigravity_editor.h"
+
+namespace quillaro {
+
+const std::set<std::string>& AntigravityEditor::matcherEvents() {
+    static const std::set<std::string> events{"PreToolUse", "PostToolUse"};
+    return events;
+}
+
+std::filesystem::path AntigravityEditor::configURL(const std::filesystem::path& home) const {
+    return home / ".gemini/config/hooks.json";
+}
+
+Result<JSONValue> AntigravityEditor::install(const std::optional<JSONValue>& document,
+                                             const std::vector<HookSpec>& specs, const CommandLine& command) const {
+    if (document && !document->isObject()) return HookConfigError::notAnObject("hooks.json");
+    // The block is rebuilt whole: a user's "enabled": false is switched back on.
+    JSONValue block = JSONValue::object();
+    block.set("enabled", JSONValue::boolean(true));
+    for (const auto& spec : specs) {
+        JSONValue handler = makeHandler(spec, command(spec.event), true, false);
+        if (matcherEvents().count(spec.event)) {
+            JSONValue group = JSONValue::object();
+            group.set("matcher", JSONValue::string(spec.matcher.value_or("*")));
+            group.set("hooks", JSONValue::array({std::move(handler)}));
+            handler = std::move(group);
+        }
+        block.set(spec.event, JSONValue::array({std::move(handler)}));
+    }
+    JSONValue doc = document.value_or(JSONValue::object());
+    doc.set("quillaro", std::move(block));
+    return doc;
+}
+
+JSONValue AntigravityEditor::remove(JSONValue document) const {
+    document.remove("quillaro");
+    return document;
+}
+
+std::set<std::string> AntigravityEditor::installedEvents(const JSONValue& document) const {
+    std::set<std::string> events;
+    const JSONValue* block = document.get("quillaro");
+    if (!block || !block->isObject()) return events;
+    for (const auto& [event, value] : *block->objectPairs()) {
+        const auto* elements = value.arrayValue();
+        if (event == "enabled" || !elements) continue;
+        for (const auto& element : *elements) {
+            const JSONValue* inner = element.get("hooks");
+            if (inner && inner->isArray()) {
+                for (const auto& handler : *inner->arrayValue())
+                    if (isOurs(handler)) events.insert(event);
+            } else if (isOurs(element)) {
+                events.insert(event);
+            }
+        }
+    }
+    return events;
+}
+
+bool AntigravityEditor::isEmptyShell(const JSONValue& document) const {
+    return !document.isObject() || document.objectPairs()->empty();
+}
+
+std::optional<std::string> AntigravityEditor::disabledReason(const JSONValue& document) const {
+    const JSONValue* block = document.get("quillaro");
+    const JSONValue* enabled = block ? block->get("enabled") : nullptr;
+    if (enabled && enabled->boolValue() == false)
+        return "Quillaro's hooks are switched off in Antigravity's hooks.json (enabled: false).";
+    return std::nullopt;
+}
+
+}  // namespace quillaro

@@ -1,0 +1,72 @@
+#include "core/connections/cursor_editor.h"
+
+namespace quillaro {
+
+std::filesystem::path CursorEditor::configURL(const std::filesystem::path& home) const {
+    return home / ".cursor/hooks.json";
+}
+
+Result<JSONValue> CursorEditor::install(const std::optional<JSONValue>& document, const std::vector<HookSpec>& specs,
+                                        const CommandLine& command) const {
+    if (document && !document->isObject()) return HookConfigError::notAnObject("hooks.json");
+    JSONValue doc = document.value_or(JSONValue::object());
+    const JSONValue* existing = doc.get("hooks");
+    if (existing && !existing->isObject()) return HookConfigError::notAnObject("The \"hooks\" section");
+    if (!doc.get("version")) {
+        JSONValue::Object members{{"version", JSONValue::integer(1)}};
+        for (auto& member : *doc.objectPairs()) members.push_back(std::move(member));
+        doc = JSONValue::object(std::move(members));
+    }
+
+    doc = remove(std::move(doc));
+    const JSONValue* cleaned = doc.get("hooks");
+    JSONValue hooks = cleaned ? *cleaned : JSONValue::object();
+    for (const auto& spec : specs) {
+        const JSONValue* stored = hooks.get(spec.event);
+        JSONValue::Array handlers = stored && stored->isArray() ? *stored->arrayValue() : JSONValue::Array{};
+        dropOurs(handlers);
+        handlers.push_back(makeHandler(spec, command(spec.event), false, true));
+        hooks.set(spec.event, JSONValue::array(std::move(handlers)));
+    }
+    doc.set("hooks", std::move(hooks));
+    return doc;
+}
+
+JSONValue CursorEditor::remove(JSONValue document) const {
+    JSONValue* hooks = document.get("hooks");
+    if (!hooks || !hooks->isObject()) return document;
+    JSONValue::Object kept;
+    for (auto& member : *hooks->objectPairs()) {
+        if (auto* handlers = member.value.arrayValue()) {
+            dropOurs(*handlers);
+            if (handlers->empty()) continue;
+        }
+        kept.push_back(std::move(member));
+    }
+    // The "hooks" object stays, even when empty, and so does "version".
+    *hooks = JSONValue::object(std::move(kept));
+    return document;
+}
+
+std::set<std::string> CursorEditor::installedEvents(const JSONValue& document) const {
+    std::set<std::string> events;
+    const JSONValue* hooks = document.get("hooks");
+    if (!hooks || !hooks->isObject()) return events;
+    for (const auto& [event, value] : *hooks->objectPairs()) {
+        if (const auto* handlers = value.arrayValue())
+            for (const auto& handler : *handlers)
+                if (isOurs(handler)) events.insert(event);
+    }
+    return events;
+}
+
+bool CursorEditor::isEmptyShell(const JSONValue& document) const {
+    const auto* members = document.objectPairs();
+    if (!members) return true;
+    for (const auto& member : *members)
+        if (member.key != "version" && member.key != "hooks") return false;
+    const JSONValue* hooks = document.get("hooks");
+    return !hooks || !hooks->isObject() || hooks->objectPairs()->empty();
+}
+
+}  // namespace quillaro

@@ -1,0 +1,46 @@
+#include "core/connections/hook_config_editor.h"
+
+#include <algorithm>
+
+#include "core/connections/antigravity_editor.h"
+#include "core/connections/cursor_editor.h"
+#include "core/connections/matcher_group_editor.h"
+
+namespace quillaro {
+
+Error HookConfigError::notAnObject(const std::string& what) {
+    return Error{what + " is not the shape Quillaro expects, so it was left untouched."};
+}
+
+const HookConfigEditor& HookConfigEditor::forAgent(AgentKind agent) {
+    static const MatcherGroupEditor claude(AgentKind::claude);
+    static const MatcherGroupEditor codex(AgentKind::codex);
+    static const CursorEditor cursor;
+    static const AntigravityEditor antigravity;
+    switch (agent) {
+        case AgentKind::claude: return claude;
+        case AgentKind::codex: return codex;
+        case AgentKind::cursor: return cursor;
+        case AgentKind::antigravity: return antigravity;
+    }
+    return claude;
+}
+
+JSONValue makeHandler(const HookSpec& spec, const std::string& command, bool withType, bool withExtra) {
+    JSONValue handler = JSONValue::object();
+    if (withType) handler.set("type", JSONValue::string("command"));
+    handler.set("command", JSONValue::string(command));
+    handler.set("timeout", JSONValue::integer(spec.timeoutSeconds));
+    if (withExtra)
+        for (const auto& [key, value] : spec.extra) handler.set(key, value);
+    return handler;
+}
+
+bool dropOurs(JSONValue::Array& elements) {
+    auto kept = std::remove_if(elements.begin(), elements.end(), [](const JSONValue& e) { return isOurs(e); });
+    bool dropped = kept != elements.end();
+    elements.erase(kept, elements.end());
+    return dropped;
+}
+
+}  // namespace quillaro

@@ -1,0 +1,37 @@
+// Shared helpers of the settings-file editor tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/connections/hook_catalog.h"
+#include "core/connections/hook_config_editor.h"
+
+namespace quillaro::testing {
+
+inline JSONValue parsed(const std::string& text) {
+    auto value = JSONValue::parse(text);
+    EXPECT_TRUE(value.ok()) << text;
+    return value.ok() ? *value : JSONValue();
+}
+
+inline std::string ourCommand(AgentKind agent, const std::string& event) {
+    return HookCatalog::command("/home/u/Library/Application Support/Quillaro/bin/quillaro-hook", agent, event);
+}
+
+// Installs the catalog's entries for the agent (command gating on).
+inline Result<JSONValue> installAll(AgentKind agent, const std::optional<JSONValue>& document) {
+    return HookConfigEditor::forAgent(agent).install(document, HookCatalog::specs(agent, true),
+                                                    [agent](const std::string& event) { return ourCommand(agent, event); });
+}
+
+inline std::vector<std::string> keys(const JSONValue& object) {
+    std::vector<std::string> names;
+    if (auto* members = object.objectPairs())
+        for (const auto& member : *members) names.push_back(member.key);
+    return names;
+}
+
+}  // namespace quillaro::testing
