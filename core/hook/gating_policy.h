@@ -5,8 +5,10 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/model/agent_event.h"
 #include "core/model/agent_kind.h"
 
 namespace quillaro {
@@ -24,6 +26,13 @@ struct GatingPolicy {
     static const std::vector<std::string>& defaultSafePrefixes();
     // Every agent gated, the default prefixes, not paused.
     static GatingPolicy defaults();
+
+    // The verdict for one hook event; every doubt leads to ask.
+    Verdict evaluate(const AgentEvent& event) const;
+    // Whether a shell command line only reads: short, no shell metacharacters,
+    // no option that writes or runs another program, and starting with one of
+    // safePrefixes. A conservative text check; doubt means false.
+    bool isReadOnly(std::string_view command) const;
 
     bool operator==(const GatingPolicy&) const = default;
 };

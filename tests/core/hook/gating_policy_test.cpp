@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "core/hook/gating_policy.h"
+
+namespace quillaro {
+namespace {
+
+using Verdict = GatingPolicy::Verdict;
+
+AgentEvent permissionEvent(AgentKind agent, std::optional<std::string> command) {
+    AgentEvent event;
+    event.agent = agent;
+    event.sessionId = "s1";
+    event.kind = EventKind::permissionRequested;
+    event.detail = std::move(command);
+    event.needsDecision = true;
+    event.decisionType = DecisionType::permission;
+    return event;
+}
+
+// Commands under the default prefixes, and whether they only read.
+struct CommandCase {
+    const char* command;
+    bool readOnly;
+};
+
+const CommandCase kCommands[] = {
+    // Plain reads, in any case.
+    {"ls -la", true},
+    {"LS -LA", true},
+    {"ls", true},
+    {"  git status  \n", true},
+    {"lsof", false},
+    {"rm -rf build", false},
+    {"", false},
+    {" \n ", false},
+    {"grep -r todo --include=*.py .", true},
+    {"grep \"foo bar\" notes.txt", true},
+    {"rg 'todo' src", true},
+    {"date +%s", true},
+    {"date -u", true},
+    {"tree -L 2", true},
+    {"fd -e txt", true},
+    {"file build/app", true},
+    // Writing flags of the commands people run.
+    {"grep -i foo file", false},
+    {"rg --pre=cat foo", false},
+    {"rg --pre cat foo", false},
+    {"git diff --output=/tmp/x", false},
+    {"git diff --ext-diff", false},
+    {"git log --textconv", false},
+    {"tail -O file", false},
+    // git branch only lists.
+    {"git branch", true},
+    {"git branch -a", true},
+    {"git branch --show-current", true},
+    {"git branch -a -vv", true},
+    {"git branch -d feature", false},
+    {"git branch feature", false},
+    {"git branch --list 'feat*'", false},
+    // Chaining, substitution, redirection, escapes, line breaks.
+    {"ls; rm -rf /", false},
+    {"ls && rm x", false},
+    {"ls & rm x", false},
+    {"ls || rm x", false},
+    {"cat a | sh", false},
+    {"cat $(rm x)", false},
+    {"cat `rm x`", false},
+    {"echo $HOME", false},
+    {"cat a > b", false},
+    {"ls 2>/dev/null", false},
+    {"cat < /etc/passwd", false},
+    {"cat x\\;", false},
+    {"ls {a,b}", false},
+    {"ls (x)", false},
+    {"ls\nrm x", false},
+    {"ls\r\nrm x", false},
+    {"ls ;\xCC\x81 rm x", false},  // a combining mark after the semicolon
+    // fd runs programs with -x/-X/--exec/--exec-batch, also in a cluster.
+    {"fd pattern -x rm", false},
+    {"fd pattern -X rm", false},
+    {"fd -Hx rm", false},
+    {"fd -xrm", false},
+    {"fd pattern --exec rm", false},
+    {"fd pattern --exec=rm", false},
+    {"fd pattern --exec-batch rm", false},
+    {"fd pattern --exec-b rm", false},
+    // git remote -v followed by a subcommand changes the remotes.
+    {"git remote -v", true},
+    {"git remote -v add origin https://example.com/x.git", false},
+    {"git remote -v remove origin", false},
+    {"git remote -v set-url origin x", false},
+    {"git remote -v prune origin", false},
+    {"git remote", false},
+    // tree writes with -o, and with -R (and -H) into every folder.
+    {"tree -R", false},
+    {"tree -aR", false},
+    {"tree -o out.txt", false},
+    {"tree -ao out.txt", false},
+    // date sets the clock with -s/--set in any spelling.
+    {"date -s 2020-01-01", false},
+    {"date -s2020-01-01", false},
+    {"date -us 2020-01-01", false},
+    {"date --set 2020-01-01", false},
+    {"date --set=2020-01-01", false},
+    {"date --se=2020-01-01", false},
+    {"date --s 2020-01-01", false},
+    // Options spelled from --output, --pre, --exec.
+    {"git log --output-indicator-new=x", false},
+    {"git log --pretty=oneline", false},
+    {"rg --pre-glob '*.gz' x", false},
+    {"ls --exec-anything", false},
+    // Quotes hide nothing: the shell removes them before the program reads the word.
+    {"fd pattern \"-x\" rm", false},
+    {"fd pattern '-X' rm", false},
+    {"git diff --out'put'=/tmp/x", false},
+    {"date '-s' 2020-01-01", false},
+    {"git remote -v 'add' origin x", false},
+    // A tab splits words for the shell.
+    {"fd pattern\t-x\trm", false},
+    {"git diff HEAD\t--output=/tmp/x", false},
+    // A pattern in an option's name may expand into a writing option.
+    {"fd pattern -[x] rm", false},
+    {"git diff --out*=/tmp/x", false},
+    // file -C writes a compiled magic file.
+    {"file -C -m magic", false},
+    {"file --compile -m magic", false},
+    {"file --comp -m magic", false},
+};
+
+TEST(GatingPolicyTest, ReadOnlyCommandsUnderDefaultPrefixes) {
+    const GatingPolicy policy = GatingPolicy::defaults();
+    for (const CommandCase& row : kCommands) EXPECT_EQ(policy.isReadOnly(row.command), row.readOnly) << row.command;
+}
+
+TEST(GatingPolicyTest, VerdictPerAgentForEveryCommand) {
+    const GatingPolicy policy = GatingPolicy::defaults();
+    for (const CommandCase& row : kCommands) {
+        const Verdict gated = row.readOnly ? Verdict::allowSilently : Verdict::ask;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::claude, row.command)), Verdict::ask) << row.command;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::codex, row.command)), Verdict::ask) << row.command;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, row.command)), gated) << row.command;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, row.command)), gated) << row.command;
+    }
+}
+
+TEST(GatingPolicyTest, VerdictRules) {
+    GatingPolicy policy = GatingPolicy::defaults();
+    // Without a command there is nothing to judge.
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, std::nullopt)), Verdict::ask);
+
+    // Only permission requests are gated.
+    AgentEvent reply = permissionEvent(AgentKind::cursor, "ls");
+    reply.decisionType = DecisionType::reply;
+    EXPECT_EQ(policy.evaluate(reply), Verdict::passThrough);
+    AgentEvent plain = permissionEvent(AgentKind::cursor, "ls");
+    plain.needsDecision = false;
+    plain.decisionType = DecisionType::none;
+    EXPECT_EQ(policy.evaluate(plain), Verdict::passThrough);
+
+    // An agent switched off is left to its own prompt; one missing from the map is gated.
+    policy.gateCommands = {{AgentKind::cursor, false}};
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "ls")), Verdict::passThrough);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "rm -rf /")), Verdict::passThrough);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, "ls")), Verdict::allowSilently);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, "rm x")), Verdict::ask);
+    // The switch is not consulted for Claude Code and Codex.
+    policy.gateCommands[AgentKind::claude] = false;
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::claude, "ls")), Verdict::ask);
+
+    // Paused: everything goes through.
+    policy.paused = true;
+    for (AgentKind agent : kAllAgents) EXPECT_EQ(policy.evaluate(permissionEvent(agent, "rm -rf /")), Verdict::passThrough);
+}
+
+TEST(GatingPolicyTest, LengthLimitCountsCharacters) {
+    const GatingPolicy policy = GatingPolicy::defaults();
+    const std::string base = "ls ";
+    EXPECT_TRUE(policy.isReadOnly(base + std::string(399 - base.size(), 'a')));
+    EXPECT_FALSE(policy.isReadOnly(base + std::string(400 - base.size(), 'a')));
+    // Characters, not bytes: 396 two-byte letters still fit.
+    std::string accented = base;
+    for (int i = 0; i < 396; ++i) accented += "\xC3\xA9";
+    EXPECT_TRUE(policy.isReadOnly(accented));
+    EXPECT_FALSE(policy.isReadOnly(accented + "\xC3\xA9"));
+}
+
+TEST(GatingPolicyTest, UsersPrefixesAreTakenAsStored) {
+    GatingPolicy policy = GatingPolicy::defaults();
+    policy.safePrefixes = {"Make", "cargo check", "fdfind", "find"};
+    EXPECT_FALSE(policy.isReadOnly("make"));  // an entry with an upper-case letter never matches
+    EXPECT_FALSE(policy.isReadOnly("ls"));
+    EXPECT_TRUE(policy.isReadOnly("cargo check --all"));
+    EXPECT_FALSE(policy.isReadOnly("cargo checkout"));
+    // git branch's listing forms need no prefix; git remote -v needs its own.
+    EXPECT_TRUE(policy.isReadOnly("git branch -r"));
+    EXPECT_FALSE(policy.isReadOnly("git remote -v"));
+    // fd under its Debian name, and find's actions that run or write.
+    EXPECT_TRUE(policy.isReadOnly("fdfind -e rs"));
+    EXPECT_FALSE(policy.isReadOnly("fdfind pattern -X rm"));
+    EXPECT_FALSE(policy.isReadOnly("fdfind pattern --exec-batch rm"));
+    EXPECT_TRUE(policy.isReadOnly("find . -name x.txt"));
+    for (const char* action : {"-exec", "-execdir", "-ok", "-okdir", "-delete", "-fprint", "-fprint0", "-fprintf", "-fls"})
+        EXPECT_FALSE(policy.isReadOnly(std::string("find . ") + action + " out")) << action;
+}
+
+TEST(GatingPolicyTest, StoredForm) {
+    const GatingPolicy policy{{{AgentKind::cursor, false}, {AgentKind::codex, true}}, {"ls", "git log"}, true};
+    GatingPolicy back;
+    ASSERT_TRUE(fromJSON(*JSONValue::parse(toJSON(policy).compact()), back));
+    EXPECT_EQ(back, policy);
+
+    // Every key is required with its type; a bad agent map fails the whole policy.
+    for (const char* text : {
+             R"({"safePrefixes":[],"paused":false})",
+             R"({"gateCommands":[],"safePrefixes":["ls",1],"paused":false})",
+             R"({"gateCommands":[],"safePrefixes":[],"paused":"no"})",
+             R"({"gateCommands":["cursor"],"safePrefixes":[],"paused":false})",
+             R"({"gateCommands":["gemini",true],"safePrefixes":[],"paused":false})",
+         }) {
+        GatingPolicy untouched = GatingPolicy::defaults();
+        EXPECT_FALSE(fromJSON(*JSONValue::parse(text), untouched)) << text;
+        EXPECT_EQ(untouched, GatingPolicy::defaults()) << text;
+    }
+}
+
+}  // namespace
+}  // namespace quillaro
