@@ -1,0 +1,68 @@
+#include "core/hook/hook_client.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/base/clock.h"
+
+namespace quillaro {
+namespace {
+
+using Failure = HookClient::Failure;
+
+HookClient::SendResult failed(Failure failure, std::string reason) {
+    return {std::nullopt, failure, std::move(reason)};
+}
+
+std::string because(const std::string& what, int errnum) { return what + ": " + std::strerror(errnum) + "."; }
+
+}  // namespace
+
+HookClient::SendResult HookClient::send(const HookRequest& request, const std::string& socketPath,
+                                        std::string_view secret, double connectTimeout, double responseTimeout) {
+    auto address = Wire::makeAddress(socketPath);
+    if (!address) return failed(Failure::notRunning, "The socket path " + socketPath + " does not fit a socket address.");
+    // Non-blocking while connecting, so a full listen queue is retried instead of waited on.
+    Wire::ScopedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.get() < 0) return failed(Failure::notRunning, because("Could not make a socket", errno));
+
+    const double deadline = monotonicSeconds() + connectTimeout;
+    while (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+        int error = errno;
+        if (error == EINTR) continue;
+        if (error == EAGAIN && monotonicSeconds() < deadline) {
+            ::usleep(5000);
+            continue;
+        }
+        return failed(Failure::notRunning, because("Quillaro is not answering at " + socketPath, error));
+    }
+    int flags = ::fcntl(socket.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return failed(Failure::notRunning, because("Could not set up the socket", errno));
+
+    // Another user's listener at our path must never see the secret.
+    auto owner = Wire::peerUserId(socket.get());
+    if (!owner || *owner != ::geteuid())
+        return failed(Failure::notRunning, "The socket " + socketPath + " is not served by this user, so nothing was sent.");
+
+    if (!Wire::writeAll(socket.get(), Wire::encode(request, secret)))
+        return failed(Failure::notRunning, because("Could not send the request", errno));
+
+    auto line = Wire::readLine(socket.get(), responseTimeout);
+    if (!line) return failed(Failure::protocolError, "Quillaro gave no answer in time.");
+    auto response = Wire::decodeResponse(*line);
+    if (!response) return failed(Failure::protocolError, "Quillaro's answer could not be read.");
+    return {std::move(response), Failure::notRunning, {}};
+}
+
+HookClient::SendResult HookClient::send(const HookRequest& request, const QuillaroPaths& paths,
+                                        std::string_view secret, double connectTimeout, double responseTimeout) {
+    if (Status folder = paths.checkSocketFolder(); !folder.ok()) return failed(Failure::notRunning, folder.error().message);
+    return send(request, paths.socketPath(), secret, connectTimeout, responseTimeout);
+}
+
+}  // namespace quillaro

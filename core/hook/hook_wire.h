@@ -1,0 +1,106 @@
+// The hook channel's messages and framing. For every hook call the helper
+// opens one connection, writes one request line and reads one response line;
+// both ends link this code, so they always agree on the format.
+#pragma once
+
+#include <sys/types.h>
+#include <sys/un.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json/json_value.h"
+#include "core/model/hook_output.h"
+
+namespace quillaro {
+
+// One hook call as it travels from the helper to the application.
+struct HookRequest {
+    std::string agent;  // the helper's --agent, e.g. "claude"
+    std::string event;  // the helper's --event, e.g. "PreToolUse"
+    JSONValue payload = JSONValue::object();  // the hook's JSON object, always an object
+    int32_t pid = 0;    // the helper's own process id
+    std::optional<std::string> host = std::nullopt;  // the application hosting the agent
+    std::optional<int32_t> agentPid = std::nullopt;
+    bool noHold = false;  // a run nobody watches: never hold it for a reply
+
+    bool operator==(const HookRequest&) const = default;
+};
+
+// The answer to one hook call: what the helper prints and its exit code.
+struct HookResponse {
+    HookOutput output;
+
+    bool operator==(const HookResponse&) const = default;
+};
+
+// A request line as the server reads it: the secret it carried and the request.
+struct DecodedRequest {
+    std::string secret;
+    HookRequest request;
+};
+
+// Stateless helpers shared by both ends of the channel.
+namespace Wire {
+
+// The longest line either end accepts, and the longest socket path.
+inline constexpr size_t kMaxLineBytes = 16 * 1024 * 1024;
+inline constexpr size_t kMaxSocketPathBytes = 103;
+
+// The socket address of a path, or absent when the path is empty, holds a NUL
+// or is longer than kMaxSocketPathBytes. Pass sizeof(sockaddr_un) as its length.
+std::optional<sockaddr_un> makeAddress(std::string_view socketPath);
+
+// The request line with the secret, line feed included. Text that is not
+// UTF-8 is repaired (U+FFFD), so encoding never fails.
+std::string encode(const HookRequest& request, std::string_view secret);
+// One request line, with or without its line feed; absent when it is not a
+// JSON object with "v" 1 and text "secret", "agent" and "event".
+std::optional<DecodedRequest> decode(std::string_view line);
+
+std::string encode(const HookResponse& response);
+// Absent when the line is not a JSON object with "v" 1.
+std::optional<HookResponse> decodeResponse(std::string_view line);
+
+// The next line from a connected socket without its line feed. Absent on
+// time-out, error, an end of stream with nothing read, or a line that has
+// grown past kMaxLineBytes. Bytes after the first line feed are dropped.
+std::optional<std::string> readLine(int fd, double timeoutSeconds);
+
+// Writes every byte (never raising SIGPIPE); false on an error.
+bool writeAll(int fd, std::string_view bytes);
+
+// The effective user id of the process at the other end of a connected
+// local socket, as the kernel recorded it; absent when it cannot be asked.
+std::optional<uid_t> peerUserId(int fd);
+
+// Owns one descriptor and closes it once.
+class ScopedFd {
+public:
+    explicit ScopedFd(int fd = -1) : fd_(fd) {}
+    ~ScopedFd() { reset(); }
+    ScopedFd(ScopedFd&& other) noexcept : fd_(other.release()) {}
+    ScopedFd& operator=(ScopedFd&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
+
+    int get() const { return fd_; }
+    int release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+private:
+    int fd_;
+};
+
+}  // namespace Wire
+}  // namespace quillaro

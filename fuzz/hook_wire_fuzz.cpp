@@ -1,0 +1,21 @@
+// Feeds arbitrary bytes to both line decoders of the hook channel. A line
+// that decodes must encode again into a line that decodes to the same value.
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/hook/hook_wire.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace quillaro;
+    std::string_view line(reinterpret_cast<const char*>(data), size);
+
+    if (auto decoded = Wire::decode(line)) {
+        auto again = Wire::decode(Wire::encode(decoded->request, decoded->secret));
+        if (!again || again->secret != decoded->secret || !(again->request == decoded->request)) std::abort();
+    }
+    if (auto response = Wire::decodeResponse(line)) {
+        if (Wire::decodeResponse(Wire::encode(*response)) != response) std::abort();
+    }
+    return 0;
+}
