@@ -1,0 +1,287 @@
+#include "core/service/process_probe.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <charconv>
+#include <map>
+#include <mutex>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "core/base/text.h"
+#include "core/service/host_app.h"
+
+namespace quillaro {
+namespace {
+
+// The lower-case words that name each agent's process.
+std::span<const std::string_view> agentWords(AgentKind agent) {
+    static constexpr std::array<std::string_view, 1> claude{"claude"};
+    static constexpr std::array<std::string_view, 1> codex{"codex"};
+    static constexpr std::array<std::string_view, 1> cursor{"cursor"};
+    static constexpr std::array<std::string_view, 2> antigravity{"antigravity", "gemini"};
+    switch (agent) {
+        case AgentKind::claude: return claude;
+        case AgentKind::codex: return codex;
+        case AgentKind::cursor: return cursor;
+        case AgentKind::antigravity: return antigravity;
+    }
+    return {};
+}
+
+// Arguments of agent processes whose turn a signal must not end: servers
+// that other programs drive.
+constexpr std::array<std::string_view, 3> kServerArguments{"app-server", "exec-server", "stream-json"};
+// The command-line tool that the Claude desktop application runs itself.
+constexpr std::string_view kDesktopClaudeTool = "/Application Support/Claude/claude-code/";
+
+std::optional<std::string> readProcFile(pid_t pid, const char* leaf) {
+    if (pid < 1) return std::nullopt;
+    char file[64];
+    std::snprintf(file, sizeof file, "/proc/%d/%s", static_cast<int>(pid), leaf);
+    int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string data;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return data;
+}
+
+struct StatFields {
+    pid_t parent = 0;
+    uint64_t startTime = 0;
+};
+
+// "/proc/<pid>/stat": "pid (comm) state ppid … starttime …". The name may
+// hold spaces and parentheses, so fields are counted after the last ")".
+std::optional<StatFields> readStat(pid_t pid) {
+    auto text = readProcFile(pid, "stat");
+    if (!text) return std::nullopt;
+    size_t close = text->rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::string_view rest = std::string_view(*text).substr(close + 1);
+    StatFields fields;
+    bool haveParent = false, haveStart = false;
+    // Field 3 (state) is the first after the name.
+    for (int field = 3; !rest.empty() && field <= 22;) {
+        size_t start = rest.find_first_not_of(' ');
+        if (start == std::string_view::npos) break;
+        rest.remove_prefix(start);
+        size_t end = rest.find(' ');
+        std::string_view token = rest.substr(0, end);
+        const char* last = token.data() + token.size();
+        if (field == 4) haveParent = std::from_chars(token.data(), last, fields.parent).ec == std::errc();
+        if (field == 22) haveStart = std::from_chars(token.data(), last, fields.startTime).ec == std::errc();
+        rest.remove_prefix(token.size());
+        ++field;
+    }
+    if (!haveParent || !haveStart) return std::nullopt;
+    return fields;
+}
+
+std::string_view baseName(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+bool namesAgent(std::string_view name, AgentKind agent) {
+    std::string lower = asciiLowercased(name);
+    for (std::string_view word : agentWords(agent))
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
+bool contains(std::span<const std::string> items, std::string_view wanted) {
+    for (const auto& item : items)
+        if (item == wanted) return true;
+    return false;
+}
+
+}  // namespace
+
+bool ProcessProbe::isAlive(pid_t pid) {
+    if (pid < 1) return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+bool ProcessProbe::isRunning(pid_t pid, AgentKind agent) { return isAlive(pid) && isAgent(pid, agent); }
+
+bool ProcessProbe::canInterrupt(pid_t pid, AgentKind agent) {
+    if (pid < 1 || agent == AgentKind::cursor || agent == AgentKind::antigravity) return false;
+    static std::mutex cacheLock;
+    static std::map<std::pair<pid_t, uint64_t>, bool> interruptible;
+    auto started = startTime(pid);
+    if (started) {
+        std::lock_guard lock(cacheLock);
+        if (auto found = interruptible.find({pid, *started}); found != interruptible.end()) return found->second;
+    }
+    bool answer = true;
+    auto args = arguments(pid).value_or(std::vector<std::string>{});
+    for (std::string_view server : kServerArguments)
+        if (contains(args, server)) answer = false;
+    if (answer && path(pid).value_or("").find(kDesktopClaudeTool) != std::string::npos) answer = false;
+    if (started) {
+        std::lock_guard lock(cacheLock);
+        interruptible[{pid, *started}] = answer;
+    }
+    return answer;
+}
+
+bool ProcessProbe::canStop(AgentKind agent) { return agent == AgentKind::claude || agent == AgentKind::codex; }
+
+std::optional<bool> ProcessProbe::editorRunning(AgentKind agent) {
+    auto editors = HostApp::editorIds(agent);
+    if (editors.empty()) return std::nullopt;
+    for (pid_t pid : allProcessIds()) {
+        auto executable = path(pid);
+        if (!executable) continue;
+        auto id = HostApp::forExecutable(*executable);
+        if (!id) continue;
+        for (std::string_view editor : editors)
+            if (*id == editor) return true;
+    }
+    return false;
+}
+
+bool ProcessProbe::codexAppRunning() { return false; }
+
+std::optional<pid_t> ProcessProbe::parent(pid_t pid) {
+    auto fields = readStat(pid);
+    if (!fields || fields->parent < 1) return std::nullopt;
+    return fields->parent;
+}
+
+std::optional<std::string> ProcessProbe::name(pid_t pid) {
+    auto text = readProcFile(pid, "comm");
+    if (!text || text->empty()) return std::nullopt;
+    if (text->back() == '\n') text->pop_back();
+    return repairUTF8(*text);
+}
+
+std::optional<std::string> ProcessProbe::path(pid_t pid) {
+    if (pid < 1) return std::nullopt;
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/%d/exe", static_cast<int>(pid));
+    char buffer[4096];
+    ssize_t n = ::readlink(link, buffer, sizeof buffer);
+    if (n < 1) return std::nullopt;
+    std::string_view target(buffer, static_cast<size_t>(n));
+    // A replaced or removed executable still names its old path.
+    constexpr std::string_view deleted = " (deleted)";
+    if (target.ends_with(deleted)) target.remove_suffix(deleted.size());
+    return repairUTF8(target);
+}
+
+std::optional<std::vector<std::string>> ProcessProbe::arguments(pid_t pid) {
+    auto area = readProcFile(pid, "cmdline");
+    if (!area) return std::nullopt;
+    std::vector<std::string> args;
+    std::string_view rest(*area);
+    // A last piece without its zero byte is kept: a process that rewrote its
+    // title leaves it that way.
+    while (!rest.empty()) {
+        size_t zero = rest.find('\0');
+        args.push_back(repairUTF8(rest.substr(0, zero)));
+        if (zero == std::string_view::npos) break;
+        rest.remove_prefix(zero + 1);
+    }
+    return args;
+}
+
+std::optional<uint64_t> ProcessProbe::startTime(pid_t pid) {
+    auto fields = readStat(pid);
+    if (!fields) return std::nullopt;
+    return fields->startTime;
+}
+
+std::vector<pid_t> ProcessProbe::allProcessIds() {
+    std::vector<pid_t> ids;
+    DIR* proc = ::opendir("/proc");
+    if (!proc) return ids;
+    while (const dirent* entry = ::readdir(proc)) {
+        std::string_view name(entry->d_name);
+        pid_t pid = 0;
+        auto [end, ec] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (ec == std::errc() && end == name.data() + name.size() && pid >= 1) ids.push_back(pid);
+    }
+    ::closedir(proc);
+    return ids;
+}
+
+bool ProcessProbe::isAgent(pid_t pid, AgentKind agent) {
+    // Cheapest first: the short name, then argv[0], then the executable.
+    if (auto comm = name(pid); comm && namesAgent(*comm, agent)) return true;
+    if (auto args = arguments(pid); args && !args->empty() && namesAgent(baseName(args->front()), agent)) return true;
+    if (auto executable = path(pid); executable && namesAgent(baseName(*executable), agent)) return true;
+    return false;
+}
+
+std::optional<pid_t> ProcessProbe::agentAncestor(pid_t pid, AgentKind agent, int maxSteps) {
+    pid_t current = pid;
+    for (int step = 0; step < maxSteps; ++step) {
+        auto up = parent(current);
+        if (!up || *up <= 1) return std::nullopt;
+        if (isAgent(*up, agent)) return *up;
+        current = *up;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ProcessProbe::hostBundleId(pid_t agentPid, int maxSteps) {
+    pid_t current = agentPid;
+    for (int step = 0; step < maxSteps; ++step) {
+        auto up = parent(current);
+        if (!up || *up <= 1) return std::nullopt;
+        current = *up;
+        if (auto executable = path(current))
+            if (auto id = HostApp::forExecutable(*executable)) return std::string(*id);
+    }
+    return std::nullopt;
+}
+
+bool ProcessProbe::isHeadless(pid_t pid, AgentKind agent) {
+    auto args = arguments(pid).value_or(std::vector<std::string>{});
+    if (!args.empty()) args.erase(args.begin());
+    return isHeadless(args, agent);
+}
+
+bool ProcessProbe::isHeadless(const std::vector<std::string>& arguments, AgentKind agent) {
+    switch (agent) {
+        case AgentKind::claude:
+            return contains(arguments, "-p") || contains(arguments, "--print");
+        case AgentKind::codex:
+            for (size_t i = 0; i < arguments.size(); ++i) {
+                const std::string& arg = arguments[i];
+                if (arg == "-c" || arg == "--config" || arg == "-p" || arg == "--profile") {
+                    ++i;  // the option's value
+                    continue;
+                }
+                if (arg.starts_with("-")) continue;
+                return arg == "exec" || arg == "e";
+            }
+            return false;
+        case AgentKind::cursor:
+        case AgentKind::antigravity:
+            return false;
+    }
+    return false;
+}
+
+}  // namespace quillaro
