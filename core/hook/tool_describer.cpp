@@ -1,0 +1,187 @@
+#include "core/hook/tool_describer.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "core/base/text.h"
+
+namespace quillaro {
+namespace ToolDescriber {
+namespace {
+
+const std::string* textValue(const JSONValue* value) { return value ? value->stringValue() : nullptr; }
+
+// The value of the first of `keys` present in `map` (whatever it holds), or null pointer.
+const JSONValue* firstPresent(const JSONValue& map, std::initializer_list<std::string_view> keys) {
+    for (std::string_view key : keys)
+        if (const JSONValue* v = map.get(key)) return v;
+    return nullptr;
+}
+
+std::string firstPresentText(const JSONValue& map, std::initializer_list<std::string_view> keys) {
+    const std::string* text = textValue(firstPresent(map, keys));
+    return text ? *text : std::string();
+}
+
+std::string_view trimmedSpacesAndTabs(std::string_view text) {
+    size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    return text.substr(start, text.find_last_not_of(" \t") - start + 1);
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+// Object keys sorted at every level, so the same input always reads the same.
+JSONValue withSortedKeys(const JSONValue& value) {
+    if (const JSONValue::Array* items = value.arrayValue()) {
+        JSONValue::Array sorted;
+        sorted.reserve(items->size());
+        for (const JSONValue& item : *items) sorted.push_back(withSortedKeys(item));
+        return JSONValue::array(std::move(sorted));
+    }
+    if (const JSONValue::Object* members = value.objectPairs()) {
+        JSONValue::Object sorted;
+        sorted.reserve(members->size());
+        for (const JSONValue::Member& m : *members) sorted.push_back({m.key, withSortedKeys(m.value)});
+        std::stable_sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.key < b.key; });
+        return JSONValue::object(std::move(sorted));
+    }
+    return value;
+}
+
+ToolDescription describePatch(const JSONValue& map) {
+    const std::string* patch = nullptr;
+    for (std::string_view key : {"input", "patch", "command"})
+        if ((patch = textValue(map.get(key)))) break;
+    if (!patch) return {"Apply patch"};
+    std::vector<std::string> files = patchedFiles(*patch);
+    if (files.empty()) return {"Apply patch", *patch};
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < files.size() && i < 2; ++i) shown.push_back(lastPathComponent(files[i]));
+    return {"Patch " + joined(shown, ", "), joined(files, "\n")};
+}
+
+bool isOneOf(std::string_view lowered, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), lowered) != names.end();
+}
+
+}  // namespace
+
+const std::set<std::string, std::less<>>& shellNames() {
+    static const std::set<std::string, std::less<>> names{
+        "bash", "shell", "run_command", "local_shell", "exec_command", "shell_command", "terminal", "powershell"};
+    return names;
+}
+
+bool isShellTool(const std::optional<std::string>& tool) {
+    return tool && shellNames().contains(asciiLowercased(*tool));
+}
+
+std::string truncate(std::string_view text, size_t limit) {
+    if (limit == 0) return {};
+    if (graphemePrefix(text, limit).size() == text.size()) return std::string(text);
+    return std::string(graphemePrefix(text, limit - 1)) + "\u2026";
+}
+
+std::string runTitle(std::string_view command) {
+    std::string oneLine(command);
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    return "Run " + truncate(oneLine, 60);
+}
+
+std::vector<std::string> patchedFiles(std::string_view patch) {
+    static constexpr std::string_view kMarkers[] = {
+        "*** Update File: ", "*** Add File: ", "*** Delete File: ", "*** Move to: "};
+    std::vector<std::string> paths;
+    size_t start = 0;
+    while (start <= patch.size()) {
+        size_t end = std::min(patch.find('\n', start), patch.size());
+        std::string_view line = patch.substr(start, end - start);
+        for (std::string_view marker : kMarkers) {
+            if (line.starts_with(marker)) {
+                paths.emplace_back(trimmedSpacesAndTabs(line.substr(marker.size())));
+                break;
+            }
+        }
+        start = end + 1;
+    }
+    return paths;
+}
+
+std::optional<std::string> commandText(const JSONValue* value) {
+    if (!value) return std::nullopt;
+    if (const std::string* text = value->stringValue()) {
+        if (text->empty()) return std::nullopt;
+        return *text;
+    }
+    const JSONValue::Array* items = value->arrayValue();
+    if (!items) return std::nullopt;
+    std::vector<std::string> words;
+    for (const JSONValue& item : *items)
+        if (const std::string* text = item.stringValue()) words.push_back(*text);
+    // ["bash", "-lc", "script…"]: the script is the command the user cares about.
+    if (words.size() >= 3 && isOneOf(lastPathComponent(words[0]), {"bash", "sh", "zsh"}) &&
+        words[1].starts_with('-') && words[1].find('c') != std::string::npos)
+        words.erase(words.begin(), words.begin() + 2);
+    std::string command = joined(words, " ");
+    if (command.empty()) return std::nullopt;
+    return command;
+}
+
+std::string lastPathComponent(std::string_view path) {
+    size_t end = path.find_last_not_of('/');
+    if (end == std::string_view::npos) return path.empty() ? "" : "/";
+    std::string_view trimmedPath = path.substr(0, end + 1);
+    size_t slash = trimmedPath.rfind('/');
+    return std::string(slash == std::string_view::npos ? trimmedPath : trimmedPath.substr(slash + 1));
+}
+
+ToolDescription describe(const std::optional<std::string>& tool, const JSONValue* input) {
+    static const JSONValue kEmpty = JSONValue::object();
+    const JSONValue& map = input && input->isObject() ? *input : kEmpty;
+    const std::string name = tool.value_or("tool");
+    const std::string lowered = asciiLowercased(name);
+
+    // apply_patch carries its patch under "command" too; it is still a patch.
+    bool looksLikeShell = isShellTool(name) || (map.get("command") && !map.get("file_path"));
+    if (looksLikeShell && lowered != "apply_patch") {
+        for (std::string_view key : {"command", "cmd", "CommandLine"})
+            if (auto command = commandText(map.get(key))) return {runTitle(*command), *command, true, *command};
+    }
+
+    const std::string* pathText =
+        textValue(firstPresent(map, {"file_path", "path", "notebook_path", "filePath", "AbsolutePath", "TargetFile"}));
+    std::optional<std::string> path = pathText ? std::optional<std::string>(*pathText) : std::nullopt;
+    auto onFile = [&](std::string_view verb) {
+        return ToolDescription{std::string(verb) + " " + (path ? lastPathComponent(*path) : "file"), path};
+    };
+
+    if (isOneOf(lowered, {"edit", "multiedit", "strreplace", "str_replace_editor", "str_replace_based_edit_tool",
+                          "notebookedit", "replace_file_content", "multi_replace_file_content"}))
+        return onFile("Edit");
+    if (isOneOf(lowered, {"write", "write_to_file", "create_file"})) return onFile("Write");
+    if (isOneOf(lowered, {"read", "view_file", "read_file", "readlints"})) return onFile("Read");
+    if (lowered == "apply_patch") return describePatch(map);
+    if (isOneOf(lowered, {"grep", "glob", "ls", "search", "grep_search", "find_by_name"})) {
+        std::string query = firstPresentText(map, {"pattern", "query", "Pattern", "Query"});
+        return {std::string(trimmedSpacesAndTabs(name + " " + truncate(query, 40))), query};
+    }
+    if (isOneOf(lowered, {"webfetch", "web_fetch", "websearch", "web_search", "read_url_content"})) {
+        std::string target = firstPresentText(map, {"url", "query", "Url"});
+        return {std::string(trimmedSpacesAndTabs(name + " " + truncate(target, 50))), target};
+    }
+    if (path) return {name + " " + lastPathComponent(*path), path};
+    std::optional<std::string> detail;
+    if (!map.objectPairs()->empty()) detail = truncate(withSortedKeys(map).compact(), 600);
+    return {name, detail};
+}
+
+}  // namespace ToolDescriber
+}  // namespace quillaro

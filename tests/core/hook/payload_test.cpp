@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include "core/hook/payload.h"
+
+namespace quillaro {
+namespace {
+
+Payload payloadOf(std::string_view json) {
+    auto value = JSONValue::parse(json);
+    EXPECT_TRUE(value.ok()) << json;
+    return Payload(value.ok() ? *value : JSONValue());
+}
+
+// Lookups give absent for a missing key or another kind of value; nothing is converted.
+TEST(PayloadTest, LookupsNeverConvertBetweenKinds) {
+    Payload p = payloadOf(R"({"model": "", "n": 4, "name": "x", "tool_input": "rm", "map": {"a": 1},
+                              "list": [1], "t": true, "f": false, "no": "false", "one": 1, "zero": 0.0, "two": 2,
+                              "nul": null, "Name": "upper"})");
+    EXPECT_EQ(p.string("name"), "x");
+    EXPECT_EQ(p.string("Name"), "upper");
+    EXPECT_FALSE(p.string("model"));  // the empty text counts as missing
+    EXPECT_FALSE(p.string("n"));
+    EXPECT_FALSE(p.string("nul"));
+    EXPECT_FALSE(p.string("missing"));
+    EXPECT_FALSE(p.dict("tool_input"));
+    ASSERT_TRUE(p.value("tool_input"));
+    EXPECT_EQ(*p.value("tool_input")->stringValue(), "rm");
+    ASSERT_TRUE(p.dict("map"));
+    EXPECT_FALSE(p.dict("list"));
+    ASSERT_TRUE(p.array("list"));
+    EXPECT_FALSE(p.array("map"));
+    EXPECT_EQ(p.boolean("t"), true);
+    EXPECT_EQ(p.boolean("f"), false);
+    EXPECT_EQ(p.boolean("one"), true);
+    EXPECT_EQ(p.boolean("zero"), false);
+    EXPECT_FALSE(p.boolean("no"));
+    EXPECT_FALSE(p.boolean("two"));
+    EXPECT_FALSE(p.boolean("nul"));
+}
+
+TEST(PayloadTest, IntegersCutTowardZero) {
+    Payload p = payloadOf(R"({"a": 3.9, "b": -3.9, "t": true, "f": false, "big": 1e300, "exact": -9223372036854775808,
+                              "text": "3", "e": 1E+02})");
+    EXPECT_EQ(p.integer("a"), 3);
+    EXPECT_EQ(p.integer("b"), -3);
+    EXPECT_EQ(p.integer("t"), 1);
+    EXPECT_EQ(p.integer("f"), 0);
+    EXPECT_EQ(p.integer("e"), 100);
+    EXPECT_EQ(p.integer("exact"), INT64_MIN);
+    EXPECT_FALSE(p.integer("big"));
+    EXPECT_FALSE(p.integer("text"));
+}
+
+TEST(PayloadTest, FirstTextOfAListTakesTheEmptyTextToo) {
+    Payload p = payloadOf(R"({"roots": [1, null, "", "/b"], "none": [1, {}], "notList": "/a"})");
+    EXPECT_EQ(p.firstText("roots"), "");
+    EXPECT_FALSE(p.firstText("none"));
+    EXPECT_FALSE(p.firstText("notList"));
+}
+
+TEST(PayloadTest, ANonObjectReadsAsEmpty) {
+    Payload p(JSONValue::string("session_id"));
+    EXPECT_TRUE(p.raw().isObject());
+    EXPECT_FALSE(p.string("session_id"));
+}
+
+}  // namespace
+}  // namespace quillaro
