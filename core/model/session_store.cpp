@@ -1,0 +1,382 @@
+#include "core/model/session_store.h"
+
+#include <algorithm>
+
+#include "core/base/text.h"
+
+namespace quillaro {
+namespace {
+
+// Routine events this soon after an interruption are the interrupted turn's
+// stragglers and are not applied.
+constexpr double kInterruptionGrace = 10.0;
+// A prompt that repeats a reply sent through the system this recently is that
+// reply coming back from the agent.
+constexpr double kReplyEchoWindow = 120.0;
+// A saved working chat quiet this long comes back idle.
+constexpr double kRestoreWorkingQuiet = 600.0;
+
+std::optional<std::string> cutDetail(const std::optional<std::string>& detail) {
+    if (!detail) return std::nullopt;
+    return std::string(graphemePrefix(*detail, SessionStore::detailLimit));
+}
+
+// The one rule for new entries: fresh id, detail cut, the newest 200 kept.
+void addEntry(Session& s, Date time, TimelineKind kind, std::string text, const std::optional<std::string>& detail) {
+    if (s.timeline.size() >= SessionStore::timelineLimit)
+        s.timeline.erase(s.timeline.begin(), s.timeline.end() - static_cast<ptrdiff_t>(SessionStore::timelineLimit - 1));
+    s.timeline.push_back(TimelineItem{UUID::random(), time, kind, std::move(text), cutDetail(detail)});
+}
+
+bool isStraggler(EventKind kind) {
+    return kind == EventKind::working || kind == EventKind::toolStarted || kind == EventKind::toolFinished ||
+           kind == EventKind::message;
+}
+
+// The prompt is the echo of a reply that one of the three newest entries records.
+bool echoesRecentReply(const Session& s, const AgentEvent& event) {
+    const auto detail = cutDetail(event.detail);
+    size_t seen = 0;
+    for (auto it = s.timeline.rbegin(); it != s.timeline.rend() && seen < 3; ++it, ++seen) {
+        if (it->kind == TimelineKind::reply && it->detail == detail && event.receivedAt - it->time < kReplyEchoWindow)
+            return true;
+    }
+    return false;
+}
+
+void clearEndedByYouMarks(Session& s) {
+    s.endedByYouAt.reset();
+    s.userMessagesAtEnd.reset();
+    s.sentBeforeEnd.reset();
+}
+
+// The kind's row: status, fields and timeline entry. Returns the pending
+// requests that an interruption or an end dropped.
+std::vector<PendingRequest> applyKind(Session& s, const AgentEvent& e) {
+    const bool idleHands = s.pending.empty();
+    const Date at = e.receivedAt;
+    auto setIfNothingPending = [&](SessionStatus status) {
+        if (idleHands) s.status = status;
+    };
+    std::vector<PendingRequest> dropped;
+    switch (e.kind) {
+        case EventKind::sessionStarted:
+            setIfNothingPending(SessionStatus::idle);
+            if (e.title) s.title = e.title;
+            addEntry(s, at, TimelineKind::session, "Session started", e.detail);
+            break;
+        case EventKind::working:
+            setIfNothingPending(SessionStatus::working);
+            if (e.title) s.currentAction = e.title;
+            break;
+        case EventKind::toolStarted:
+            setIfNothingPending(SessionStatus::working);
+            s.currentAction = e.title;
+            break;
+        case EventKind::toolFinished:
+            setIfNothingPending(SessionStatus::working);
+            addEntry(s, at, timelineKind(e.toolName), e.title.value_or("Tool finished"), e.detail);
+            s.currentAction.reset();
+            break;
+        case EventKind::permissionRequested:
+            break;
+        case EventKind::turnFinished:
+            setIfNothingPending(SessionStatus::finished);
+            if (e.detail) s.lastMessage = e.detail;
+            s.currentAction.reset();
+            addEntry(s, at, TimelineKind::message, "Finished the turn", s.lastMessage);
+            break;
+        case EventKind::notification:
+            addEntry(s, at, TimelineKind::notice, e.title ? *e.title : e.detail.value_or("Notification"),
+                     e.title ? e.detail : std::nullopt);
+            break;
+        case EventKind::message:
+            setIfNothingPending(SessionStatus::working);
+            if (e.detail) s.lastMessage = e.detail;
+            break;
+        case EventKind::compaction:
+            addEntry(s, at, TimelineKind::compaction, e.title.value_or("Context compacted"), e.detail);
+            break;
+        case EventKind::interrupted:
+            dropped = std::exchange(s.pending, {});
+            s.status = SessionStatus::idle;
+            s.currentAction.reset();
+            s.interruptedAt = at;
+            addEntry(s, at, TimelineKind::notice, e.title.value_or("Interrupted"), e.detail);
+            break;
+        case EventKind::error:
+            s.status = SessionStatus::error;
+            s.currentAction.reset();
+            if (e.detail) s.lastMessage = e.detail;
+            else if (e.title) s.lastMessage = e.title;
+            addEntry(s, at, TimelineKind::error, e.title.value_or("Error"), e.detail);
+            break;
+        case EventKind::sessionEnded:
+            s.status = SessionStatus::ended;
+            dropped = std::exchange(s.pending, {});
+            s.endedAt = at;
+            s.currentAction.reset();
+            addEntry(s, at, TimelineKind::session, "Session ended", e.detail);
+            break;
+        case EventKind::userPrompt:
+            setIfNothingPending(SessionStatus::working);
+            s.lastMessage.reset();
+            if (!echoesRecentReply(s, e)) addEntry(s, at, TimelineKind::reply, "You", e.detail);
+            break;
+    }
+    return dropped;
+}
+
+}  // namespace
+
+SessionStatus SessionStore::status(const std::vector<PendingRequest>& pending) {
+    bool asksPermission = std::any_of(pending.begin(), pending.end(),
+                                      [](const PendingRequest& r) { return r.kind == PendingKind::permission; });
+    return asksPermission ? SessionStatus::needsPermission : SessionStatus::waitingReply;
+}
+
+void SessionStore::report(const StoreChange& change) const {
+    if (onChange) onChange(change);
+}
+
+void SessionStore::update(const SessionKey& key, StoreChange::Kind kind, const std::function<bool(Session&)>& change) {
+    {
+        std::lock_guard lock(mutex_);
+        auto found = sessions_.find(key);
+        if (found == sessions_.end()) return;
+        Session copy = found->second;
+        if (!change(copy)) return;
+        found->second = std::move(copy);
+    }
+    report({kind, key, {}});
+}
+
+void SessionStore::restore(const std::vector<Session>& sessions) {
+    std::lock_guard lock(mutex_);
+    const Date now = clock_.now();
+    for (const Session& saved : sessions) {
+        Session s = saved;
+        s.pending.clear();
+        s.currentAction.reset();
+        if (needsYou(s.status)) s.status = SessionStatus::idle;
+        if (s.status == SessionStatus::working && now - s.lastActivityAt >= kRestoreWorkingQuiet)
+            s.status = SessionStatus::idle;
+        sessions_.insert_or_assign(s.key, std::move(s));
+    }
+}
+
+void SessionStore::prune(double olderThan) {
+    std::vector<SessionKey> removed;
+    {
+        std::lock_guard lock(mutex_);
+        const Date cutoff = clock_.now() - olderThan;
+        for (auto it = sessions_.begin(); it != sessions_.end();) {
+            if (it->second.lastActivityAt < cutoff && it->second.pending.empty()) {
+                removed.push_back(it->first);
+                it = sessions_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (const SessionKey& key : removed) report({StoreChange::Kind::removed, key, {}});
+}
+
+std::vector<Session> SessionStore::snapshot() const {
+    std::lock_guard lock(mutex_);
+    std::vector<Session> all;
+    all.reserve(sessions_.size());
+    for (const auto& entry : sessions_) all.push_back(entry.second);
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Session& a, const Session& b) { return a.lastActivityAt > b.lastActivityAt; });
+    return all;
+}
+
+std::optional<Session> SessionStore::session(const SessionKey& key) const {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(key);
+    if (found == sessions_.end()) return std::nullopt;
+    return found->second;
+}
+
+Session SessionStore::apply(const AgentEvent& e) {
+    const SessionKey key{e.agent, e.sessionId};
+    Session s;
+    std::vector<PendingRequest> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = sessions_.find(key);
+        if (found != sessions_.end()) {
+            s = found->second;
+        } else {
+            s.key = key;
+            s.projectPath = e.projectPath;
+            s.status = SessionStatus::idle;
+            s.startedAt = s.lastActivityAt = e.receivedAt;
+        }
+
+        // A chat the user ended here wakes only when the user starts it again.
+        if (s.endedByYouAt) {
+            if (e.kind != EventKind::sessionStarted && e.kind != EventKind::userPrompt) return s;
+            clearEndedByYouMarks(s);
+        }
+
+        if (e.projectPath) s.projectPath = e.projectPath;
+        if (e.transcriptPath) s.transcriptPath = e.transcriptPath;
+        if (e.model) s.model = e.model;
+        s.lastActivityAt = e.receivedAt;
+
+        const bool straggler = s.interruptedAt && e.receivedAt - *s.interruptedAt < kInterruptionGrace &&
+                               s.pending.empty() && isStraggler(e.kind);
+        if (!straggler) {
+            if (e.kind == EventKind::sessionStarted || e.kind == EventKind::turnFinished ||
+                e.kind == EventKind::userPrompt)
+                s.interruptedAt.reset();
+            if (e.kind != EventKind::sessionEnded && s.status == SessionStatus::ended) {
+                s.status = SessionStatus::working;
+                s.endedAt.reset();
+            }
+            dropped = applyKind(s, e);
+        }
+        sessions_.insert_or_assign(key, s);
+    }
+    report({StoreChange::Kind::session, key, std::move(dropped)});
+    return s;
+}
+
+void SessionStore::setTitle(const std::string& title, const SessionKey& key) {
+    update(key, StoreChange::Kind::session, [&](Session& s) {
+        if (s.title == title) return false;
+        s.title = title;
+        return true;
+    });
+}
+
+void SessionStore::setTranscriptStep(const SessionKey& key, int64_t step) {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(key);
+    if (found == sessions_.end()) return;
+    auto& current = found->second.transcriptStep;
+    if (current ? step > *current : step >= 0) current = step;
+}
+
+void SessionStore::setWaitingInApp(const SessionKey& key, std::optional<SessionStatus> status) {
+    update(key, StoreChange::Kind::session, [&](Session& s) {
+        if (!s.pending.empty()) return false;
+        if (status) s.status = *status;
+        else if (needsYou(s.status)) s.status = SessionStatus::working;
+        return true;
+    });
+}
+
+void SessionStore::setMessagesAtEnd(const SessionKey& key, int64_t count) {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(key);
+    if (found != sessions_.end()) found->second.userMessagesAtEnd = count;
+}
+
+void SessionStore::markEndedByYou(const SessionKey& key, Date date, std::optional<int64_t> userMessages,
+                                  std::optional<std::vector<std::string>> sent) {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(key);
+    if (found == sessions_.end()) return;
+    found->second.endedByYouAt = date;
+    found->second.userMessagesAtEnd = userMessages;
+    found->second.sentBeforeEnd = std::move(sent);
+}
+
+void SessionStore::clearEndedByYou(const SessionKey& key) {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(key);
+    if (found != sessions_.end()) clearEndedByYouMarks(found->second);
+}
+
+void SessionStore::setHost(const std::string& hostApp, const SessionKey& key) {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(key);
+    if (found != sessions_.end()) found->second.hostApp = hostApp;
+}
+
+void SessionStore::setAgentPid(int32_t pid, const SessionKey& key) {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(key);
+    if (found != sessions_.end()) found->second.agentPid = pid;
+}
+
+void SessionStore::remove(const SessionKey& key) {
+    std::vector<PendingRequest> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = sessions_.find(key);
+        if (found != sessions_.end()) {
+            dropped = std::move(found->second.pending);
+            sessions_.erase(found);
+        }
+    }
+    report({StoreChange::Kind::removed, key, std::move(dropped)});
+}
+
+void SessionStore::addPending(const PendingRequest& request, const SessionKey& key) {
+    update(key, StoreChange::Kind::pending, [&](Session& s) {
+        s.pending.push_back(request);
+        s.status = status(s.pending);
+        if (request.kind == PendingKind::permission)
+            addEntry(s, clock_.now(), TimelineKind::permission, "Asked: " + request.title, request.detail);
+        else
+            addEntry(s, clock_.now(), TimelineKind::message, "Waiting for your reply", request.detail);
+        return true;
+    });
+}
+
+void SessionStore::resolvePending(const UUID& id, const SessionKey& key, const Outcome& outcome) {
+    update(key, StoreChange::Kind::pending, [&](Session& s) {
+        auto found = std::find_if(s.pending.begin(), s.pending.end(), [&](const PendingRequest& r) { return r.id == id; });
+        if (found == s.pending.end()) return false;
+        const PendingRequest request = *found;
+        s.pending.erase(found);
+        const Date now = clock_.now();
+        s.lastActivityAt = now;
+        const std::string agent(displayName(s.agent()));
+        auto receipt = [&](TimelineKind kind, std::string text, const std::optional<std::string>& detail,
+                           std::optional<SessionStatus> status) {
+            addEntry(s, now, kind, std::move(text), detail);
+            if (status) s.status = *status;
+        };
+        std::visit(
+            [&](const auto& how) {
+                using How = std::decay_t<decltype(how)>;
+                if constexpr (std::is_same_v<How, Outcome::Allowed>) {
+                    receipt(TimelineKind::permission, "You allowed: " + request.title, std::nullopt, SessionStatus::working);
+                } else if constexpr (std::is_same_v<How, Outcome::Denied>) {
+                    receipt(TimelineKind::permission, "You denied: " + request.title, std::nullopt, SessionStatus::working);
+                } else if constexpr (std::is_same_v<How, Outcome::LetStop>) {
+                    receipt(TimelineKind::notice, "You let it stop", std::nullopt, SessionStatus::finished);
+                } else if constexpr (std::is_same_v<How, Outcome::TimedOut>) {
+                    if (request.kind == PendingKind::permission)
+                        receipt(TimelineKind::notice, "No answer in Quillaro \u2014 asking in " + agent, request.title, std::nullopt);
+                    else
+                        receipt(TimelineKind::notice, "No reply \u2014 it stopped", std::nullopt, SessionStatus::finished);
+                } else if constexpr (std::is_same_v<How, Outcome::Withdrawn>) {
+                    receipt(TimelineKind::notice, "Answered in " + agent, request.title, SessionStatus::working);
+                } else {
+                    receipt(TimelineKind::reply, "You replied", how.text, SessionStatus::working);
+                    s.lastMessage.reset();
+                }
+            },
+            outcome.value);
+        if (!s.pending.empty()) s.status = status(s.pending);
+        return true;
+    });
+}
+
+void SessionStore::logReply(const SessionKey& key, const std::string& text) {
+    update(key, StoreChange::Kind::session, [&](Session& s) {
+        s.status = SessionStatus::working;
+        s.lastMessage.reset();
+        s.lastActivityAt = clock_.now();
+        addEntry(s, clock_.now(), TimelineKind::reply, "You replied", text);
+        return true;
+    });
+}
+
+}  // namespace quillaro

@@ -1,0 +1,134 @@
+// SessionStore: every chat the system knows, keyed by SessionKey, guarded by
+// one lock. Events, pollers and the user's actions change chats through it;
+// each change is reported once through onChange, after the lock is released,
+// on the thread that made the change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "core/base/clock.h"
+#include "core/model/agent_event.h"
+#include "core/model/session.h"
+
+namespace quillaro {
+
+struct StoreChange {
+    enum class Kind {
+        session,  // the chat's record changed
+        removed,  // the chat left the store
+        pending,  // the chat's pending requests changed (added or resolved)
+    };
+    Kind kind = Kind::session;
+    SessionKey key;
+    // Pending requests that left the chat without being resolved: emptied by
+    // an interruption or an end (a `session` change) or dropped with the chat
+    // (a `removed` change). No receipt was written for them; their hooks are
+    // still held, and the owner must release each one (a later resolvePending
+    // of such an id does nothing).
+    std::vector<PendingRequest> dropped;
+
+    bool operator==(const StoreChange&) const = default;
+};
+
+class SessionStore {
+public:
+    static constexpr size_t timelineLimit = 200;
+    // The longest detail (in grapheme clusters) that a new timeline entry keeps.
+    static constexpr size_t detailLimit = 2000;
+
+    // How a held request ended; written into the chat's timeline as a receipt.
+    struct Outcome {
+        struct Replied {
+            std::string text;
+            bool operator==(const Replied&) const = default;
+        };
+        struct Allowed { bool operator==(const Allowed&) const = default; };
+        struct Denied { bool operator==(const Denied&) const = default; };
+        struct LetStop { bool operator==(const LetStop&) const = default; };
+        struct TimedOut { bool operator==(const TimedOut&) const = default; };
+        // The held call went away first (answered in the agent itself).
+        struct Withdrawn { bool operator==(const Withdrawn&) const = default; };
+
+        std::variant<Replied, Allowed, Denied, LetStop, TimedOut, Withdrawn> value;
+
+        static Outcome replied(std::string text) { return {Replied{std::move(text)}}; }
+        static Outcome allowed() { return {Allowed{}}; }
+        static Outcome denied() { return {Denied{}}; }
+        static Outcome letStop() { return {LetStop{}}; }
+        static Outcome timedOut() { return {TimedOut{}}; }
+        static Outcome withdrawn() { return {Withdrawn{}}; }
+
+        bool operator==(const Outcome&) const = default;
+    };
+
+    // `clock` is read by restore, prune and the pending-request operations;
+    // apply uses the event's own time.
+    explicit SessionStore(const Clock& clock) : clock_(clock) {}
+    SessionStore(const SessionStore&) = delete;
+    SessionStore& operator=(const SessionStore&) = delete;
+
+    // Set once by the owner before any other thread uses the store; never
+    // called with the lock held, so it may call the store again.
+    std::function<void(const StoreChange&)> onChange;
+
+    // Puts saved chats in: their pending requests and current action dropped,
+    // waiting chats idle, working chats idle when quiet for 600 s. No report.
+    void restore(const std::vector<Session>& sessions);
+    // Removes chats quiet for longer than `olderThan` seconds that wait for
+    // nothing; reports `removed` for each.
+    void prune(double olderThan);
+
+    // Copies of every chat, latest activity first.
+    std::vector<Session> snapshot() const;
+    std::optional<Session> session(const SessionKey& key) const;
+
+    // Applies one event to its chat (creating it on the first event) and
+    // returns the chat as it now stands.
+    Session apply(const AgentEvent& event);
+
+    // The setters do nothing for a key that is not in the store.
+    void setTitle(const std::string& title, const SessionKey& key);
+    // Moves the step forward only.
+    void setTranscriptStep(const SessionKey& key, int64_t step);
+    // While nothing is pending: shows that the agent waits in its own window
+    // (`status`), or with no status turns a waiting chat back to working.
+    // Always reports, even when nothing changed.
+    void setWaitingInApp(const SessionKey& key, std::optional<SessionStatus> status);
+    void setMessagesAtEnd(const SessionKey& key, int64_t count);
+    void markEndedByYou(const SessionKey& key, Date date, std::optional<int64_t> userMessages,
+                        std::optional<std::vector<std::string>> sent);
+    void clearEndedByYou(const SessionKey& key);
+    void setHost(const std::string& hostApp, const SessionKey& key);
+    void setAgentPid(int32_t pid, const SessionKey& key);
+    // Reports `removed` whether or not the chat was there.
+    void remove(const SessionKey& key);
+
+    // Held requests. addPending and resolvePending report `pending`;
+    // resolving an id that is not pending does nothing.
+    void addPending(const PendingRequest& request, const SessionKey& key);
+    void resolvePending(const UUID& id, const SessionKey& key, const Outcome& outcome);
+    // A reply sent through the system outside a held request.
+    void logReply(const SessionKey& key, const std::string& text);
+
+    // needsPermission when any request asks for permission, else waitingReply.
+    static SessionStatus status(const std::vector<PendingRequest>& pending);
+
+private:
+    // Changes one chat under the lock (`change` returns whether to report),
+    // then reports `kind` for it.
+    void update(const SessionKey& key, StoreChange::Kind kind, const std::function<bool(Session&)>& change);
+    void report(const StoreChange& change) const;
+
+    const Clock& clock_;
+    mutable std::mutex mutex_;
+    std::unordered_map<SessionKey, Session> sessions_;
+};
+
+}  // namespace quillaro
