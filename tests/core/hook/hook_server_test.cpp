@@ -1,0 +1,328 @@
+#include "core/hook/hook_server.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "core/base/clock.h"
+#include "core/hook/hook_client.h"
+#include "support/temp_dir.h"
+
+namespace quillaro {
+namespace {
+
+using testing::TempDir;
+
+constexpr const char* kSecret = "0123456789abcdef0123456789abcdef";
+
+// Runs `body` in a forked process and collects what it writes to its pipe:
+// the hook client on the far side of a real socket, as the helper would be.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::function<std::string()>& body) {
+        int fds[2];
+        if (::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            std::string report = body();
+            ssize_t ignored = ::write(fds[1], report.data(), report.size());
+            (void)ignored;
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        pipe_.reset(fds[0]);
+    }
+    ~ChildProcess() { result(); }
+
+    // Everything the child reported, once it has ended.
+    const std::string& result() {
+        if (pid_ > 0) {
+            char buffer[4096];
+            ssize_t count;
+            while ((count = ::read(pipe_.get(), buffer, sizeof buffer)) > 0) report_.append(buffer, static_cast<size_t>(count));
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+        return report_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    Wire::ScopedFd pipe_;
+    std::string report_;
+};
+
+// What a client call gave, as one comparable text.
+std::string describe(const HookClient::SendResult& result) {
+    if (!result.ok()) return std::string(rawValue(result.failure));
+    return result.response->output.stdoutText + "|" + std::to_string(result.response->output.exitCode);
+}
+
+HookRequest request(const std::string& event) {
+    HookRequest r{.agent = "claude", .event = event, .pid = ::getpid()};
+    r.payload.set("session_id", JSONValue::string("s1"));
+    return r;
+}
+
+Wire::ScopedFd connectRaw(const std::string& path) {
+    auto address = Wire::makeAddress(path);
+    Wire::ScopedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!address || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&*address), sizeof *address) != 0) fd.reset();
+    return fd;
+}
+
+// A server in a fresh home whose handler echoes the event and counts calls.
+struct ServerFixture {
+    explicit ServerFixture(HookServer::Options options = {}, HookServer::Handler handler = nullptr)
+        : paths(home.path()) {
+        EXPECT_TRUE(paths.ensureDirectories().ok());
+        if (!handler) {
+            handler = [this](const HookRequest& r, const ClientProbe&) {
+                ++calls;
+                lastPid = r.pid;
+                return HookResponse{HookOutput{r.agent + ":" + r.event + ":" +
+                                                   *r.payload.get("session_id")->stringValue(),
+                                               2}};
+            };
+        }
+        server = std::make_unique<HookServer>(paths, kSecret, handler, options);
+    }
+
+    std::string send(const std::string& event, const std::string& secret = kSecret) {
+        ChildProcess child([&] { return describe(HookClient::send(request(event), paths, secret, 1, 5)); });
+        return child.result();
+    }
+
+    TempDir home;
+    QuillaroPaths paths;
+    std::atomic<int> calls{0};
+    std::atomic<int> lastPid{0};
+    std::unique_ptr<HookServer> server;
+};
+
+TEST(HookServerTest, AnswersAClientInAnotherProcess) {
+    ServerFixture fixture;
+    ASSERT_TRUE(fixture.server->start().ok());
+    struct stat st{};
+    ASSERT_EQ(::lstat(fixture.paths.socketPath().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISSOCK(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
+    EXPECT_EQ(fixture.calls, 1);
+    EXPECT_NE(fixture.lastPid, 0);
+    EXPECT_NE(fixture.lastPid, ::getpid()) << "the request came from the child";
+}
+
+TEST(HookServerTest, WrongSecretIsClosedWithoutAnAnswer) {
+    ServerFixture fixture;
+    ASSERT_TRUE(fixture.server->start().ok());
+    EXPECT_EQ(fixture.send("Stop", "fedcba9876543210fedcba9876543210"), "protocolError");
+    EXPECT_EQ(fixture.send("Stop", std::string(kSecret) + "0"), "protocolError");
+    EXPECT_EQ(fixture.calls, 0);
+}
+
+TEST(HookServerTest, PeerOfAnotherUserIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a client as nobody";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ServerFixture fixture;
+    ASSERT_TRUE(fixture.server->start().ok());
+    std::string path = fixture.paths.socketPath();
+
+    // A peer of another user that holds the secret: first the permissions keep
+    // it out; with them opened, the server's own check still turns it away.
+    auto asNobody = [&] {
+        ChildProcess child([&]() -> std::string {
+            if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) return "setuid failed";
+            Wire::ScopedFd fd = connectRaw(path);
+            if (fd.get() < 0) return "no connection";
+            Wire::writeAll(fd.get(), Wire::encode(request("Stop"), kSecret));
+            return Wire::readLine(fd.get(), 5) ? "answered" : "closed";
+        });
+        return child.result();
+    };
+    EXPECT_EQ(asNobody(), "no connection");
+    for (std::filesystem::path p = path; p != fixture.home.path().parent_path(); p = p.parent_path())
+        ASSERT_EQ(::chmod(p.c_str(), p == path ? 0666 : 0711), 0) << p;
+    EXPECT_EQ(asNobody(), "closed");
+    EXPECT_EQ(fixture.calls, 0);
+    EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2") << "the owner is still served";
+}
+
+TEST(HookServerTest, StaleSocketIsReplacedLiveOneIsNotTakenOver) {
+    ServerFixture fixture;
+    std::string path = fixture.paths.socketPath();
+    {
+        // A socket file left by a run that ended without cleaning up.
+        Wire::ScopedFd old(::socket(AF_UNIX, SOCK_STREAM, 0));
+        auto address = Wire::makeAddress(path);
+        ASSERT_EQ(::bind(old.get(), reinterpret_cast<sockaddr*>(&*address), sizeof *address), 0);
+    }
+    ASSERT_TRUE(fixture.server->start().ok());
+    EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
+
+    std::atomic<int> intruderCalls{0};
+    HookServer intruder(fixture.paths, kSecret, [&](const HookRequest&, const ClientProbe&) {
+        ++intruderCalls;
+        return HookResponse{};
+    });
+    Status started = intruder.start();
+    ASSERT_FALSE(started.ok());
+    EXPECT_EQ(started.error().code, EADDRINUSE);
+    EXPECT_NE(started.error().message.find("already"), std::string::npos) << started.error().message;
+    EXPECT_FALSE(intruder.isRunning());
+    EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
+    EXPECT_EQ(intruderCalls, 0);
+}
+
+TEST(HookServerTest, SilentConnectionIsClosedAfterTheRequestTimeout) {
+    ServerFixture fixture(HookServer::Options{.requestTimeout = 0.2});
+    ASSERT_TRUE(fixture.server->start().ok());
+    Wire::ScopedFd fd = connectRaw(fixture.paths.socketPath());
+    ASSERT_GE(fd.get(), 0);
+    double start = monotonicSeconds();
+    EXPECT_EQ(Wire::readLine(fd.get(), 10), std::nullopt);
+    EXPECT_LT(monotonicSeconds() - start, 5.0) << "closed by the server, not by our own wait";
+    EXPECT_TRUE(fixture.server->waitUntilIdle(5));
+}
+
+TEST(HookServerTest, LineWithoutLineFeedThenEndOfStreamIsServed) {
+    ServerFixture fixture;
+    ASSERT_TRUE(fixture.server->start().ok());
+    Wire::ScopedFd fd = connectRaw(fixture.paths.socketPath());
+    std::string line = Wire::encode(request("Notification"), kSecret);
+    line.pop_back();
+    ASSERT_TRUE(Wire::writeAll(fd.get(), line));
+    ::shutdown(fd.get(), SHUT_WR);
+    auto answer = Wire::readLine(fd.get(), 5);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(Wire::decodeResponse(*answer), (HookResponse{HookOutput{"claude:Notification:s1", 2}}));
+}
+
+TEST(HookServerTest, OverlongLineIsDropped) {
+    ServerFixture fixture;
+    ASSERT_TRUE(fixture.server->start().ok());
+    Wire::ScopedFd fd = connectRaw(fixture.paths.socketPath());
+    std::string line = Wire::encode(request("Stop"), kSecret);
+    // White space inside the object, well past the limit before the line feed comes.
+    line.insert(line.size() - 2, std::string(Wire::kMaxLineBytes + 200000, ' '));
+    std::thread writer([&] { Wire::writeAll(fd.get(), line); });
+    EXPECT_EQ(Wire::readLine(fd.get(), 30), std::nullopt);
+    ::shutdown(fd.get(), SHUT_RDWR);
+    writer.join();
+    EXPECT_TRUE(fixture.server->waitUntilIdle(5));
+    EXPECT_EQ(fixture.calls, 0);
+}
+
+TEST(HookServerTest, BlockedHandlerDoesNotHoldUpOthers) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    std::atomic<int> blocked{0};
+    ServerFixture fixture({}, [&](const HookRequest& r, const ClientProbe&) {
+        if (r.event == "PermissionRequest") {
+            ++blocked;
+            std::unique_lock guard(mutex);
+            released.wait(guard, [&] { return release; });
+        }
+        return HookResponse{HookOutput{r.event, 0}};
+    });
+    ASSERT_TRUE(fixture.server->start().ok());
+    ChildProcess held([&] { return describe(HookClient::send(request("PermissionRequest"), fixture.paths, kSecret, 1, 10)); });
+    while (blocked == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(fixture.send("PostToolUse"), "PostToolUse|0");
+    EXPECT_EQ(fixture.send("Stop"), "Stop|0");
+    {
+        std::lock_guard guard(mutex);
+        release = true;
+    }
+    released.notify_all();
+    EXPECT_EQ(held.result(), "PermissionRequest|0");
+}
+
+TEST(HookServerTest, StartAndStopLifecycle) {
+    ServerFixture fixture(HookServer::Options{.requestTimeout = 30});
+    std::string path = fixture.paths.socketPath();
+    ASSERT_TRUE(fixture.server->start().ok());
+    ASSERT_TRUE(fixture.server->start().ok()) << "a second start does nothing";
+    EXPECT_TRUE(fixture.server->isRunning());
+
+    // A connection still waiting for its request is closed by stop, not left for 30 s.
+    Wire::ScopedFd waiting = connectRaw(path);
+    ASSERT_GE(waiting.get(), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    fixture.server->stop();
+    fixture.server->stop();
+    EXPECT_FALSE(fixture.server->isRunning());
+    EXPECT_EQ(Wire::readLine(waiting.get(), 5), std::nullopt);
+    EXPECT_TRUE(fixture.server->waitUntilIdle(5));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(fixture.send("Stop"), "notRunning");
+
+    ASSERT_TRUE(fixture.server->start().ok()) << "a stopped server starts again";
+    EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
+}
+
+TEST(HookServerTest, ConnectionsPastTheUnverifiedCapAreRefusedAtOnce) {
+    ServerFixture fixture(HookServer::Options{.requestTimeout = 30, .maxUnverifiedConnections = 2});
+    ASSERT_TRUE(fixture.server->start().ok());
+    std::string path = fixture.paths.socketPath();
+    Wire::ScopedFd first = connectRaw(path), second = connectRaw(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both registered by the accept thread
+    Wire::ScopedFd third = connectRaw(path);
+    ASSERT_GE(third.get(), 0);
+    double start = monotonicSeconds();
+    EXPECT_EQ(Wire::readLine(third.get(), 10), std::nullopt);
+    EXPECT_LT(monotonicSeconds() - start, 5.0) << "refused at once, not after the request time-out";
+
+    // Once those two go, the owner's requests are served again.
+    first.reset();
+    second.reset();
+    EXPECT_TRUE(fixture.server->waitUntilIdle(5));
+    EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
+}
+
+TEST(HookServerTest, ProbeNoticesTheHelperHangingUp) {
+    std::atomic<bool> sawQuietPeerAsConnected{false};
+    std::atomic<bool> sawHangUp{false};
+    std::atomic<bool> checkedQuiet{false};
+    ServerFixture fixture({}, [&](const HookRequest&, const ClientProbe& probe) {
+        sawQuietPeerAsConnected = !probe.isDisconnected();
+        checkedQuiet = true;
+        double deadline = monotonicSeconds() + 5;
+        while (!probe.isDisconnected() && monotonicSeconds() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sawHangUp = probe.isDisconnected();
+        return HookResponse{};
+    });
+    ASSERT_TRUE(fixture.server->start().ok());
+    Wire::ScopedFd fd = connectRaw(fixture.paths.socketPath());
+    ASSERT_TRUE(Wire::writeAll(fd.get(), Wire::encode(request("Stop"), kSecret)));
+    while (!checkedQuiet) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    fd.reset();
+    EXPECT_TRUE(fixture.server->waitUntilIdle(5));
+    EXPECT_TRUE(sawQuietPeerAsConnected);
+    EXPECT_TRUE(sawHangUp);
+}
+
+TEST(HookServerTest, SecretComparison) {
+    EXPECT_TRUE(constantTimeEqual("abc", "abc"));
+    EXPECT_TRUE(constantTimeEqual("", ""));
+    EXPECT_FALSE(constantTimeEqual("abc", "abd"));
+    EXPECT_FALSE(constantTimeEqual("abc", "abcd"));
+    EXPECT_FALSE(constantTimeEqual("xbc", "abc"));
+}
+
+}  // namespace
+}  // namespace quillaro
