@@ -1,17 +1,12 @@
 #include "core/model/session.h"
 
+#include "core/hook/tool_describer.h"
 #include "core/json/json_coding.h"
 
 namespace quillaro {
 
 std::string Session::projectName() const {
-    if (!projectPath) return "Unknown project";
-    std::string_view path = *projectPath;
-    size_t end = path.find_last_not_of('/');
-    if (end == std::string_view::npos) return path.empty() ? "" : "/";
-    path = path.substr(0, end + 1);
-    size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    return projectPath ? ToolDescriber::lastPathComponent(*projectPath) : "Unknown project";
 }
 
 std::string Session::displayTitle() const { return title ? *title : projectName(); }

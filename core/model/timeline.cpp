@@ -4,6 +4,7 @@
 #include <array>
 
 #include "core/base/text.h"
+#include "core/hook/tool_describer.h"
 #include "core/json/json_coding.h"
 
 namespace quillaro {
@@ -29,15 +30,13 @@ bool fromJSON(const JSONValue& value, TimelineItem& item) {
 }
 
 TimelineKind timelineKind(const std::optional<std::string>& toolName) {
-    static constexpr std::array<std::string_view, 8> shellNames{
-        "bash", "shell", "run_command", "local_shell", "exec_command", "shell_command", "terminal", "powershell"};
     static constexpr std::array<std::string_view, 7> editNames{
         "edit", "write", "multiedit", "notebookedit", "apply_patch", "replace_file_content", "write_to_file"};
     static constexpr std::array<std::string_view, 5> readNames{"read", "view_file", "read_file", "grep", "glob"};
     if (!toolName) return TimelineKind::tool;
     std::string name = asciiLowercased(*toolName);
     auto among = [&](const auto& names) { return std::find(names.begin(), names.end(), name) != names.end(); };
-    if (among(shellNames)) return TimelineKind::shell;
+    if (ToolDescriber::shellNames().contains(name)) return TimelineKind::shell;
     if (among(editNames)) return TimelineKind::edit;
     if (among(readNames)) return TimelineKind::read;
     return TimelineKind::tool;
