@@ -1,0 +1,39 @@
+// SettingsStore: owns "settings.json". Keeps the current settings under a
+// lock, saves every change at once and reports it through onChange.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+
+#include "core/model/settings.h"
+#include "core/model/state_file.h"
+
+namespace quillaro {
+
+class SettingsStore {
+public:
+    // Loads the file; never writes it. A missing or unreadable file gives the
+    // defaults; a key that cannot be read gives its default alone, and the
+    // file is kept aside as "settings.json.bad" before the first save.
+    explicit SettingsStore(std::filesystem::path url);
+
+    QuillaroSettings current() const;
+
+    // Changes the settings through `mutation` (run under the lock: it must not
+    // use the store), saves them and calls onChange on this thread, also when
+    // nothing changed. Values are saved as given; time-outs are clamped at load.
+    void update(const std::function<void(QuillaroSettings&)>& mutation);
+
+    // Set by the owner before the store is shared between threads.
+    std::function<void(const QuillaroSettings&)> onChange;
+
+private:
+    StateFile file_;
+    mutable std::mutex mutex_;
+    QuillaroSettings value_;
+    uint64_t version_ = 0;  // orders the saves of concurrent updates
+};
+
+}  // namespace quillaro

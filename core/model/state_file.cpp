@@ -1,0 +1,50 @@
+#include "core/model/state_file.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "core/base/file_io.h"
+#include "core/base/system_log.h"
+
+namespace quillaro {
+
+Result<std::optional<std::string>> StateFile::read() {
+    auto data = readFile(path_);
+    if (data) return std::optional<std::string>(std::move(*data));
+    if (data.error().code == ENOENT) return std::optional<std::string>();
+    markDamaged();
+    return data.error();
+}
+
+void StateFile::markDamaged() {
+    std::lock_guard lock(mutex_);
+    damaged_ = true;
+}
+
+Status StateFile::keepDamagedCopy() {
+    auto data = readFile(path_);
+    if (data) return writeFileAtomically(damagedCopyPath(), *data, 0600);
+    if (data.error().code == ENOENT) return success();  // nothing left to keep
+    // Unreadable to us: move it aside whole rather than replace it.
+    if (std::rename(path_.c_str(), damagedCopyPath().c_str()) != 0)
+        return systemError("Could not keep " + path_.string() + " aside", errno);
+    return success();
+}
+
+Status StateFile::write(std::string_view data, std::optional<uint64_t> sequence) {
+    std::lock_guard lock(mutex_);
+    if (sequence) {
+        if (lastSequence_ && *sequence < *lastSequence_) return success();
+        lastSequence_ = sequence;
+    }
+    Status status = makeDirectories(path_.parent_path(), 0700);
+    if (status && damaged_) {
+        status = keepDamagedCopy();
+        if (status) damaged_ = false;
+    }
+    if (status) status = writeFileAtomically(path_, data, 0600);
+    if (!status) logToSystem("could not save " + path_.filename().string() + ": " + status.error().message);
+    return status;
+}
+
+}  // namespace quillaro

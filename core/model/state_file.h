@@ -1,0 +1,50 @@
+// StateFile: one of the system's own files in the state folder ("sessions.json",
+// "settings.json", "activity.jsonl"). Written whole and atomically, 0600, in a
+// folder created 0700. A file that was read with something unreadable in it is
+// kept beside it as "<name>.bad" before the first write replaces it, so that a
+// newer version's file or a damaged one is never lost to a save.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/base/result.h"
+
+namespace quillaro {
+
+class StateFile {
+public:
+    explicit StateFile(std::filesystem::path path) : path_(std::move(path)) {}
+    StateFile(const StateFile&) = delete;
+    StateFile& operator=(const StateFile&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path damagedCopyPath() const { return path_.string() + ".bad"; }
+
+    // The whole file; absent when there is none. A file that exists but cannot
+    // be read is an error (and counts as damaged).
+    Result<std::optional<std::string>> read();
+
+    // Something in the file could not be read: keep it aside before replacing it.
+    void markDamaged();
+
+    // Replaces the file with `data`. With a sequence number, a snapshot older
+    // than one already written is dropped, so writers that race never put an
+    // older state back. Failures go to the system log and leave the file as it
+    // was; a damaged file that cannot be kept aside is not replaced.
+    Status write(std::string_view data, std::optional<uint64_t> sequence = std::nullopt);
+
+private:
+    Status keepDamagedCopy();
+
+    const std::filesystem::path path_;
+    std::mutex mutex_;  // one writer at a time; guards the two fields below
+    bool damaged_ = false;
+    std::optional<uint64_t> lastSequence_;
+};
+
+}  // namespace quillaro
