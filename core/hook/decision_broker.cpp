@@ -1,0 +1,98 @@
+#include "core/hook/decision_broker.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <optional>
+
+namespace quillaro {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A waiting thread looks at its deadline and its client at least this often.
+constexpr auto kCheckInterval = std::chrono::milliseconds(250);
+// Longer time-outs are cut to this, which keeps the deadline arithmetic finite.
+constexpr double kLongestWaitSeconds = 10.0 * 365 * 86400;
+
+}  // namespace
+
+struct DecisionBroker::Waiter {
+    std::mutex mutex;  // guards decision and stopped
+    std::condition_variable wake;
+    std::optional<Decision> decision;
+    bool stopped = false;
+};
+
+DecisionBroker::Result DecisionBroker::wait(const UUID& id, double timeoutSeconds,
+                                            const std::function<bool()>& isClientGone) {
+    auto waiter = std::make_shared<Waiter>();
+    {
+        std::lock_guard guard(lock_);
+        if (stopped_) return Result::stopped();
+        waiters_[id] = waiter;
+    }
+    const double seconds = timeoutSeconds > 0 ? std::min(timeoutSeconds, kLongestWaitSeconds) : 0.0;
+    const auto deadline =
+        SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+
+    std::optional<Result> ended;
+    {
+        std::unique_lock guard(waiter->mutex);
+        while (!waiter->decision && !waiter->stopped) {
+            auto now = SteadyClock::now();
+            if (now >= deadline) {
+                ended = Result::timedOut();
+                break;
+            }
+            if (isClientGone && isClientGone()) {
+                ended = Result::clientGone();
+                break;
+            }
+            waiter->wake.wait_until(guard, std::min(now + kCheckInterval, deadline));
+        }
+        if (!ended) ended = waiter->decision ? Result::decided(*waiter->decision) : Result::stopped();
+    }
+
+    std::lock_guard guard(lock_);
+    // Only this wait's own entry: a later wait may have registered the same id.
+    if (auto it = waiters_.find(id); it != waiters_.end() && it->second == waiter) waiters_.erase(it);
+    return *ended;
+}
+
+bool DecisionBroker::resolve(const UUID& id, Decision decision) {
+    std::shared_ptr<Waiter> waiter;
+    {
+        std::lock_guard guard(lock_);
+        auto it = waiters_.find(id);
+        if (it == waiters_.end()) return false;
+        waiter = it->second;
+    }
+    std::lock_guard guard(waiter->mutex);
+    if (waiter->decision || waiter->stopped) return false;
+    waiter->decision = std::move(decision);
+    waiter->wake.notify_all();
+    return true;
+}
+
+bool DecisionBroker::isWaiting(const UUID& id) const {
+    std::lock_guard guard(lock_);
+    return waiters_.contains(id);
+}
+
+void DecisionBroker::stop() {
+    std::unordered_map<UUID, std::shared_ptr<Waiter>> waiting;
+    {
+        std::lock_guard guard(lock_);
+        stopped_ = true;
+        waiting = waiters_;
+    }
+    for (auto& [id, waiter] : waiting) {
+        std::lock_guard guard(waiter->mutex);
+        if (waiter->decision) continue;
+        waiter->stopped = true;
+        waiter->wake.notify_all();
+    }
+}
+
+}  // namespace quillaro

@@ -1,0 +1,75 @@
+// DecisionBroker: where a held hook call meets the user's answer. The
+// connection thread serving a held request blocks in wait() under the
+// request's id; whoever gets the user's answer calls resolve() with that id.
+// The wait also ends at its deadline, when the helper hangs up, or when the
+// broker is stopped. The broker knows nothing of chats or agents. Its owner
+// stops it and lets every wait return before destroying it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <variant>
+
+#include "core/model/decision.h"
+#include "core/model/uuid.h"
+
+namespace quillaro {
+
+class DecisionBroker {
+public:
+    // How one wait ended.
+    struct Result {
+        struct Decided {
+            Decision decision;
+            bool operator==(const Decided&) const = default;
+        };
+        struct TimedOut { bool operator==(const TimedOut&) const = default; };
+        struct ClientGone { bool operator==(const ClientGone&) const = default; };
+        // The broker was stopped: the owner is going away and answers with its fail-safe.
+        struct Stopped { bool operator==(const Stopped&) const = default; };
+
+        std::variant<Decided, TimedOut, ClientGone, Stopped> value;
+
+        static Result decided(Decision decision) { return {Decided{std::move(decision)}}; }
+        static Result timedOut() { return {TimedOut{}}; }
+        static Result clientGone() { return {ClientGone{}}; }
+        static Result stopped() { return {Stopped{}}; }
+
+        template <class Case>
+        const Case* as() const { return std::get_if<Case>(&value); }
+        template <class Case>
+        bool is() const { return std::holds_alternative<Case>(value); }
+
+        bool operator==(const Result&) const = default;
+    };
+
+    DecisionBroker() = default;
+    DecisionBroker(const DecisionBroker&) = delete;
+    DecisionBroker& operator=(const DecisionBroker&) = delete;
+
+    // Blocks until an answer for `id` arrives, `timeoutSeconds` pass, or
+    // `isClientGone` (asked at least every 0.25 s, with the waiter's lock held,
+    // so it must not call back into the broker) says the helper has hung up.
+    // Use a fresh id for every wait.
+    Result wait(const UUID& id, double timeoutSeconds, const std::function<bool()>& isClientGone);
+
+    // Stores the answer for a waiting id and wakes its thread. False when
+    // nobody waits on the id or it already has an answer: the first answer wins.
+    bool resolve(const UUID& id, Decision decision);
+
+    bool isWaiting(const UUID& id) const;
+
+    // Ends every wait with `stopped`, now and from then on; resolve() then refuses.
+    void stop();
+
+private:
+    struct Waiter;
+
+    mutable std::mutex lock_;  // guards waiters_ and stopped_; never held with a waiter's lock
+    std::unordered_map<UUID, std::shared_ptr<Waiter>> waiters_;
+    bool stopped_ = false;
+};
+
+}  // namespace quillaro

@@ -1,0 +1,146 @@
+#include "core/hook/decision_broker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "core/base/clock.h"
+
+namespace quillaro {
+namespace {
+
+using Result = DecisionBroker::Result;
+
+// Waits on its own thread; the result arrives through the future.
+std::future<Result> waitAsync(DecisionBroker& broker, const UUID& id, double timeout,
+                              std::function<bool()> isClientGone = [] { return false; }) {
+    return std::async(std::launch::async, [&broker, id, timeout, isClientGone] {
+        return broker.wait(id, timeout, isClientGone);
+    });
+}
+
+void untilWaiting(const DecisionBroker& broker, const UUID& id) {
+    while (!broker.isWaiting(id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(DecisionBrokerTest, FirstAnswerWins) {
+    DecisionBroker broker;
+    UUID id = UUID::random();
+    auto result = waitAsync(broker, id, 30);
+    untilWaiting(broker, id);
+    EXPECT_TRUE(broker.resolve(id, Decision::deny("no")));
+    EXPECT_FALSE(broker.resolve(id, Decision::allow()));
+    EXPECT_EQ(result.get(), Result::decided(Decision::deny("no")));
+    EXPECT_FALSE(broker.isWaiting(id));
+    EXPECT_FALSE(broker.resolve(id, Decision::allow())) << "no answers kept for later";
+}
+
+TEST(DecisionBrokerTest, AnswerForNobodyIsRefused) {
+    DecisionBroker broker;
+    UUID id = UUID::random();
+    EXPECT_FALSE(broker.resolve(id, Decision::allow()));
+    EXPECT_FALSE(broker.isWaiting(id));
+}
+
+TEST(DecisionBrokerTest, DeadlineGivesTimedOut) {
+    DecisionBroker broker;
+    UUID id = UUID::random();
+    EXPECT_EQ(broker.wait(id, 0.3, [] { return false; }), Result::timedOut());
+    EXPECT_FALSE(broker.isWaiting(id));
+
+    // No time at all: no wait and no question about the client.
+    bool asked = false;
+    for (double timeout : {0.0, -1.0}) {
+        EXPECT_EQ(broker.wait(UUID::random(), timeout, [&] { return asked = true; }), Result::timedOut());
+    }
+    EXPECT_FALSE(asked);
+}
+
+TEST(DecisionBrokerTest, HungUpClientIsNoticedWithinATick) {
+    DecisionBroker broker;
+    std::atomic<double> goneAt{0};
+    auto result = waitAsync(broker, UUID::random(), 30, [&] { return goneAt.load() > 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    goneAt = monotonicSeconds();
+    EXPECT_EQ(result.get(), Result::clientGone());
+    EXPECT_LT(monotonicSeconds() - goneAt, 1.0) << "about 0.25 s expected";
+}
+
+TEST(DecisionBrokerTest, AnswerWakesTheWaiterAtOnce) {
+    DecisionBroker broker;
+    UUID id = UUID::random();
+    std::atomic<int> checks{0};
+    auto result = waitAsync(broker, id, 30, [&] {
+        ++checks;
+        return false;
+    });
+    untilWaiting(broker, id);
+    while (checks == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(broker.resolve(id, Decision::reply("go on")));
+    EXPECT_EQ(result.get(), Result::decided(Decision::reply("go on")));
+    EXPECT_EQ(checks, 1) << "woken by the answer, not by the next 0.25 s tick";
+}
+
+TEST(DecisionBrokerTest, WaitsOnDifferentIdsAreIndependent) {
+    DecisionBroker broker;
+    UUID first = UUID::random(), second = UUID::random();
+    auto a = waitAsync(broker, first, 30);
+    auto b = waitAsync(broker, second, 30);
+    untilWaiting(broker, first);
+    untilWaiting(broker, second);
+    ASSERT_TRUE(broker.resolve(first, Decision::allow()));
+    EXPECT_EQ(a.get(), Result::decided(Decision::allow()));
+    EXPECT_TRUE(broker.isWaiting(second));
+    ASSERT_TRUE(broker.resolve(second, Decision::letStop()));
+    EXPECT_EQ(b.get(), Result::decided(Decision::letStop()));
+}
+
+TEST(DecisionBrokerTest, StopReleasesEveryWaiterAndRefusesLaterOnes) {
+    DecisionBroker broker;
+    std::vector<UUID> ids;
+    std::vector<std::future<Result>> results;
+    for (int i = 0; i < 8; ++i) {
+        ids.push_back(UUID::random());
+        results.push_back(waitAsync(broker, ids.back(), 3600));
+    }
+    for (const UUID& id : ids) untilWaiting(broker, id);
+    broker.stop();
+    for (auto& result : results) EXPECT_EQ(result.get(), Result::stopped());
+    for (const UUID& id : ids) EXPECT_FALSE(broker.isWaiting(id));
+    EXPECT_EQ(broker.wait(UUID::random(), 3600, [] { return false; }), Result::stopped());
+    EXPECT_FALSE(broker.resolve(ids.front(), Decision::allow()));
+}
+
+TEST(DecisionBrokerTest, RacingAnswersGiveEachWaiterExactlyOne) {
+    DecisionBroker broker;
+    constexpr int kWaiters = 40;
+    std::vector<UUID> ids;
+    std::vector<std::future<Result>> results;
+    for (int i = 0; i < kWaiters; ++i) {
+        ids.push_back(UUID::random());
+        results.push_back(waitAsync(broker, ids.back(), 30));
+    }
+    for (const UUID& id : ids) untilWaiting(broker, id);
+    std::atomic<int> accepted[2] = {0, 0};
+    auto answerAll = [&](int side) {
+        for (const UUID& id : ids)
+            if (broker.resolve(id, side == 0 ? Decision::allow() : Decision::deny())) ++accepted[side];
+    };
+    std::thread allowThread(answerAll, 0), denyThread(answerAll, 1);
+    allowThread.join();
+    denyThread.join();
+    EXPECT_EQ(accepted[0] + accepted[1], kWaiters);
+    int allowed = 0;
+    for (auto& result : results) {
+        Result r = result.get();
+        ASSERT_TRUE(r.is<Result::Decided>());
+        allowed += r.as<Result::Decided>()->decision.is<Decision::Allow>();
+    }
+    EXPECT_EQ(allowed, accepted[0]);
+}
+
+}  // namespace
+}  // namespace quillaro
