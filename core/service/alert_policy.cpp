@@ -12,7 +12,7 @@ GlowColor color(Alert::Kind kind) {
     return GlowColor::amber;
 }
 
-AlertDelivery delivery(const Alert& alert, const AlertSettings& settings, bool quillaroIsVisible) {
+AlertDelivery delivery(const Alert& alert, const QuillaroSettings& settings, bool quillaroIsVisible) {
     if (settings.quietMode) return AlertDelivery::none;
     const bool answerable = alert.kind == Alert::Kind::needsPermission || alert.kind == Alert::Kind::waitingReply;
     const GlowColor glow =

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/base/enum_names.h"
+#include "core/model/settings.h"
 #include "core/service/alert.h"
 
 namespace quillaro {
@@ -31,25 +32,17 @@ struct AlertDelivery {
 
 inline const AlertDelivery AlertDelivery::none{};
 
-// The alert switches of the user's settings that the policy reads.
-struct AlertSettings {
-    bool glowEnabled = true;
-    bool soundEnabled = false;
-    bool systemNotificationsEnabled = false;
-    bool quietMode = false;
-    bool alertChip = true;
-};
-
 namespace AlertPolicy {
 
 // needsPermission amber, waitingReply blue, finished green, error red.
 GlowColor color(Alert::Kind kind);
 
-// Quiet mode silences everything. Otherwise glow and sound follow their
-// switches; the notification and the chip only while the popup is hidden, and
-// the chip only for alerts the user can answer. A reply held at the end of a
-// turn glows in the finished colour. Pure; any thread.
-AlertDelivery delivery(const Alert& alert, const AlertSettings& settings, bool quillaroIsVisible);
+// Reads the five alert switches of the settings. Quiet mode silences
+// everything. Otherwise glow and sound follow their switches; the notification
+// and the chip only while the popup is hidden, and the chip only for alerts the
+// user can answer. A reply held at the end of a turn glows in the finished
+// colour. Pure; any thread.
+AlertDelivery delivery(const Alert& alert, const QuillaroSettings& settings, bool quillaroIsVisible);
 
 }  // namespace AlertPolicy
 }  // namespace quillaro

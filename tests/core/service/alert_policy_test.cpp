@@ -11,7 +11,11 @@ Alert alertOf(Kind kind, bool turnEnded = false) {
     return Alert{.kind = kind, .key = {AgentKind::cursor, "s1"}, .title = "Run ls?", .turnEnded = turnEnded};
 }
 
-AlertSettings allOn() { return {true, true, true, false, true}; }
+QuillaroSettings allOn() {
+    QuillaroSettings settings;
+    settings.glowEnabled = settings.soundEnabled = settings.systemNotificationsEnabled = settings.alertChip = true;
+    return settings;
+}
 
 TEST(AlertPolicyTest, GlowColorsAndTheirStoredNames) {
     EXPECT_EQ(AlertPolicy::color(Kind::needsPermission), GlowColor::amber);
@@ -51,26 +55,26 @@ TEST(AlertPolicyTest, DeliveryTable) {
 TEST(AlertPolicyTest, EachSwitchTurnsOffItsOwnPartOnly) {
     const Alert alert = alertOf(Kind::needsPermission);
     struct Row {
-        bool AlertSettings::*field;
+        bool QuillaroSettings::*field;
         AlertDelivery expected;
     };
     const Row rows[] = {
-        {&AlertSettings::glowEnabled, {std::nullopt, true, true, true}},
-        {&AlertSettings::soundEnabled, {GlowColor::amber, false, true, true}},
-        {&AlertSettings::systemNotificationsEnabled, {GlowColor::amber, true, false, true}},
-        {&AlertSettings::alertChip, {GlowColor::amber, true, true, false}},
+        {&QuillaroSettings::glowEnabled, {std::nullopt, true, true, true}},
+        {&QuillaroSettings::soundEnabled, {GlowColor::amber, false, true, true}},
+        {&QuillaroSettings::systemNotificationsEnabled, {GlowColor::amber, true, false, true}},
+        {&QuillaroSettings::alertChip, {GlowColor::amber, true, true, false}},
     };
     for (const Row& row : rows) {
-        AlertSettings settings = allOn();
+        QuillaroSettings settings = allOn();
         settings.*row.field = false;
         EXPECT_EQ(AlertPolicy::delivery(alert, settings, false), row.expected);
     }
     // The defaults: glow and chip.
-    EXPECT_EQ(AlertPolicy::delivery(alert, AlertSettings{}, false), (AlertDelivery{GlowColor::amber, false, false, true}));
+    EXPECT_EQ(AlertPolicy::delivery(alert, QuillaroSettings{}, false), (AlertDelivery{GlowColor::amber, false, false, true}));
 }
 
 TEST(AlertPolicyTest, QuietModeSilencesEveryAlert) {
-    AlertSettings settings = allOn();
+    QuillaroSettings settings = allOn();
     settings.quietMode = true;
     for (Kind kind : {Kind::needsPermission, Kind::waitingReply, Kind::finished, Kind::error})
         for (bool visible : {false, true}) {
