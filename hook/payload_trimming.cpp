@@ -1,0 +1,41 @@
+#include "hook/payload_trimming.h"
+
+#include <array>
+#include <string_view>
+
+#include "core/base/text.h"
+
+namespace quillaro {
+namespace {
+
+constexpr size_t kToolResultLimit = 2000;
+constexpr size_t kPayloadLimit = 50000;
+constexpr std::array<std::string_view, 5> kToolResultKeys{"tool_response", "tool_output", "output", "result_json",
+                                                          "tool_result"};
+
+}  // namespace
+
+void trimStrings(JSONValue& value, size_t limit) {
+    if (const std::string* text = value.stringValue()) {
+        // A text of at most `limit` bytes cannot hold more characters.
+        if (text->size() <= limit || graphemeCount(*text) <= limit) return;
+        std::string cut(graphemePrefix(*text, limit));
+        cut += "\u2026";
+        value = JSONValue::string(std::move(cut));
+    } else if (JSONValue::Array* elements = value.arrayValue()) {
+        for (JSONValue& element : *elements) trimStrings(element, limit);
+    } else if (JSONValue::Object* members = value.objectPairs()) {
+        for (JSONValue::Member& member : *members) trimStrings(member.value, limit);
+    }
+}
+
+void trimPayload(JSONValue& payload) {
+    // Every member under a tool-result key, repeated keys included.
+    if (JSONValue::Object* members = payload.objectPairs())
+        for (JSONValue::Member& member : *members)
+            for (std::string_view key : kToolResultKeys)
+                if (member.key == key) trimStrings(member.value, kToolResultLimit);
+    trimStrings(payload, kPayloadLimit);
+}
+
+}  // namespace quillaro
