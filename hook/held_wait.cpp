@@ -1,5 +1,9 @@
 #include "hook/held_wait.h"
 
+#include <algorithm>
+
+#include "core/model/settings_store.h"
+
 namespace quillaro {
 namespace {
 
@@ -8,6 +12,9 @@ constexpr double kMargin = 5;
 
 }  // namespace
 
-double heldEventWait(const QuillaroPaths&) { return kMinimumWait + kMargin; }
+double heldEventWait(const QuillaroPaths& paths) {
+    QuillaroSettings settings = SettingsStore(paths.settingsFile()).current();
+    return std::max({kMinimumWait, settings.permissionTimeoutSeconds, settings.replyTimeoutSeconds}) + kMargin;
+}
 
 }  // namespace quillaro
