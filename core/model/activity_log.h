@@ -1,0 +1,79 @@
+// ActivityLog: the history of what the agents did, across chats and launches.
+// Keeps the newest records in memory and mirrors them to "activity.jsonl"
+// (one JSON record per line, oldest first), rewriting the whole file at most
+// once per flush delay while records arrive.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/clock.h"
+#include "core/base/serial_queue.h"
+#include "core/model/session_key.h"
+#include "core/model/state_file.h"
+#include "core/model/timeline.h"
+#include "core/model/uuid.h"
+
+namespace quillaro {
+
+struct ActivityRecord {
+    UUID id;
+    Date time = 0;
+    AgentKind agent = AgentKind::claude;
+    std::string sessionId;
+    std::optional<std::string> project;
+    TimelineKind kind = TimelineKind::notice;
+    std::string text;
+    std::optional<std::string> detail;
+
+    bool operator==(const ActivityRecord&) const = default;
+};
+
+// {"id", "time", "agent", "sessionId", "project"?, "kind", "text", "detail"?}.
+JSONValue toJSON(const ActivityRecord& record);
+bool fromJSON(const JSONValue& value, ActivityRecord& record);
+
+class ActivityLog {
+public:
+    // The longest detail (in grapheme clusters) a record keeps.
+    static constexpr size_t detailLimit = 600;
+    // The list grows this far beyond the capacity before it is cut back.
+    static constexpr size_t trimBatch = 200;
+
+    // Loads the file: lines that cannot be read are skipped (and the file is
+    // kept as "activity.jsonl.bad" before the next write replaces it), and
+    // the newest `capacity` records are kept. Without a url the log lives in
+    // memory only.
+    ActivityLog(std::optional<std::filesystem::path> url, size_t capacity, double flushDelaySeconds = 2.0);
+    ActivityLog(const ActivityLog&) = delete;
+    ActivityLog& operator=(const ActivityLog&) = delete;
+
+    // Cheap: changes the list under the lock and at most schedules a write.
+    void append(ActivityRecord record);
+    // Writes the file now if anything changed.
+    void flush();
+    // At most `limit` records, newest first: all of them, or one chat's.
+    std::vector<ActivityRecord> recent(size_t limit, const std::optional<SessionKey>& session = std::nullopt) const;
+    // Forgets every record and writes the empty file at once. A write that
+    // began before can no longer put the old history back.
+    void clear();
+
+private:
+    const std::unique_ptr<StateFile> file_;
+    const size_t capacity_;
+    const double flushDelay_;
+    mutable std::mutex mutex_;  // guards the four fields below
+    std::vector<ActivityRecord> records_;  // oldest first
+    bool dirty_ = false;
+    bool flushScheduled_ = false;
+    uint64_t version_ = 0;  // numbers the snapshots so that only newer ones are written
+    // Last, so that it stops (dropping a pending delayed write) before the rest goes.
+    SerialQueue queue_{"quillaro.activity"};
+};
+
+}  // namespace quillaro

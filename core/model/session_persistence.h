@@ -1,0 +1,33 @@
+// SessionPersistence: keeps the chats between runs in "sessions.json", one
+// compact JSON array of session records, dates as seconds since 1970.
+#pragma once
+
+#include <filesystem>
+#include <vector>
+
+#include "core/model/session.h"
+#include "core/model/state_file.h"
+
+namespace quillaro {
+
+class SessionPersistence {
+public:
+    explicit SessionPersistence(std::filesystem::path url) : file_(std::move(url)) {}
+
+    const std::filesystem::path& url() const { return file_.path(); }
+
+    // The chats in the file, in file order; never fails. A record that
+    // cannot be read (damaged, or from a newer version) is skipped and the
+    // rest are kept; the file is then kept as "sessions.json.bad" before the
+    // next save replaces it.
+    std::vector<Session> load();
+
+    // Replaces the file with `sessions`, in the order given; failures go to
+    // the system log and leave the previous file in place.
+    void save(const std::vector<Session>& sessions);
+
+private:
+    StateFile file_;
+};
+
+}  // namespace quillaro

@@ -1,0 +1,155 @@
+#include "core/model/activity_log.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/temp_dir.h"
+
+namespace quillaro {
+namespace {
+
+using testing::readTextFile;
+using testing::writeTextFile;
+
+ActivityRecord record(std::string sessionId, std::string text, AgentKind agent = AgentKind::claude) {
+    return {UUID::random(), 1'700'000'000.25, agent, std::move(sessionId), std::nullopt, TimelineKind::shell, std::move(text), std::nullopt};
+}
+
+std::string lines(int count, int from = 0) {
+    std::string text;
+    for (int i = from; i < from + count; ++i) text += toJSON(record("s", std::to_string(i))).written() + "\n";
+    return text;
+}
+
+struct stat statOf(const std::filesystem::path& path) {
+    struct stat st{};
+    ::stat(path.c_str(), &st);
+    return st;
+}
+
+class ActivityLogTest : public ::testing::Test {
+protected:
+    testing::TempDir home;
+    std::filesystem::path folder = home / "Library/Application Support/Quillaro";
+    std::filesystem::path file = folder / "activity.jsonl";
+};
+
+TEST_F(ActivityLogTest, RecordsSurviveARestart) {
+    ActivityRecord full = record("s1", "Ran make");
+    full.project = "/home/ada/quill";
+    full.detail = "make -j8";
+    full.kind = TimelineKind::permission;
+    ActivityRecord bare = record("s2", "Session started", AgentKind::antigravity);
+    {
+        ActivityLog log(file, 3000);
+        log.append(full);
+        log.append(bare);
+        log.flush();
+    }
+    EXPECT_EQ(statOf(file).st_mode & 0777, 0600u);
+    EXPECT_EQ(statOf(folder).st_mode & 0777, 0700u);
+    std::string text = readTextFile(file);
+    EXPECT_NE(text.find(R"("project":"\/home\/ada\/quill")"), std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find("detail", text.find('\n')), std::string::npos);  // the bare record has no optional keys
+
+    ActivityLog reloaded(file, 3000);
+    EXPECT_EQ(reloaded.recent(10), (std::vector<ActivityRecord>{bare, full}));
+}
+
+TEST_F(ActivityLogTest, UnreadableLinesAreSkippedAndTheFileKeptAside) {
+    const std::string good1 = toJSON(record("a", "one")).written(), good2 = toJSON(record("a", "two")).written();
+    const std::string original = good1 + "\n" +
+        R"({"id":"0A1B2C3D-0000-4000-8000-00000000ABCD","time":1,"agent":"gemini","sessionId":"x","kind":"shell","text":"t"})" "\n" +
+        R"({"id":"0A1B2C3D-0000-4000-8000-00000000ABCD","time":1,"agent":"claude","sessionId":"x","kind":"plan","text":"t"})" "\n" +
+        R"({"id":"0A1B2C3D-0000-4000-8000-00000000ABCD","time":1,"agent":"claude","sessionId":"x","kind":"shell"})" "\n" +
+        "{broken\n\n\"\xC3\x28\"\n" + good2 + "\n";
+    writeTextFile(file, original);
+    ActivityLog log(file, 3000);
+    auto loaded = log.recent(10);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].text, "two");
+    EXPECT_EQ(loaded[1].text, "one");
+    EXPECT_EQ(readTextFile(file), original);  // loading never writes
+
+    log.append(record("a", "three"));
+    log.flush();
+    EXPECT_EQ(readTextFile(folder / "activity.jsonl.bad"), original);
+    EXPECT_EQ(readTextFile(file), good1 + "\n" + good2 + "\n" + toJSON(log.recent(1)[0]).written() + "\n");
+}
+
+TEST_F(ActivityLogTest, CapacityOnLoadAndTrimmingInBatches) {
+    writeTextFile(file, lines(500));
+    ActivityLog loaded(file, 300);
+    auto all = loaded.recent(1000);
+    ASSERT_EQ(all.size(), 300u);
+    EXPECT_EQ(all.front().text, "499");
+    EXPECT_EQ(all.back().text, "200");
+
+    ActivityLog log(std::nullopt, 10);
+    for (int i = 0; i < 210; ++i) log.append(record("s", std::to_string(i)));
+    EXPECT_EQ(log.recent(1000).size(), 210u);
+    log.append(record("s", "210"));
+    all = log.recent(1000);
+    ASSERT_EQ(all.size(), 10u);
+    EXPECT_EQ(all.back().text, "201");  // the oldest 201 dropped
+}
+
+TEST_F(ActivityLogTest, DetailsAreCutTo600Characters) {
+    ActivityLog log(std::nullopt, 10);
+    ActivityRecord r = record("s", std::string(700, 't'));
+    r.detail = std::string(599, 'd') + "\u00e9\u0301" + "tail";  // one cluster of two scalars at 600
+    log.append(r);
+    r.detail = std::string(600, 'x');
+    log.append(r);
+    auto recent = log.recent(2);
+    EXPECT_EQ(recent[0].detail, std::string(600, 'x'));
+    EXPECT_EQ(recent[1].detail, std::string(599, 'd') + "\u00e9\u0301");
+    EXPECT_EQ(recent[1].text.size(), 700u);
+}
+
+TEST_F(ActivityLogTest, RecentByChat) {
+    ActivityLog log(std::nullopt, 3000);
+    for (int i = 0; i < 500; ++i) {
+        log.append(record("mine", std::to_string(i)));
+        log.append(record("mine", "codex", AgentKind::codex));
+        log.append(record("other", "x"));
+    }
+    auto mine = log.recent(400, SessionKey{AgentKind::claude, "mine"});
+    ASSERT_EQ(mine.size(), 400u);
+    EXPECT_EQ(mine.front().text, "499");
+    EXPECT_EQ(mine.back().text, "100");
+    EXPECT_TRUE(log.recent(0).empty());
+    EXPECT_EQ(log.recent(5, SessionKey{AgentKind::cursor, "mine"}).size(), 0u);
+}
+
+TEST_F(ActivityLogTest, ClearWritesTheEmptyFileAtOnce) {
+    ActivityLog log(file, 3000);
+    log.append(record("s", "x"));
+    log.clear();
+    EXPECT_EQ(readTextFile(file), "\n");
+    EXPECT_TRUE(log.recent(10).empty());
+    EXPECT_TRUE(ActivityLog(file, 3000).recent(10).empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "activity.jsonl.bad"));
+}
+
+TEST_F(ActivityLogTest, AppendsAreWrittenTogetherAfterTheDelay) {
+    ActivityLog log(file, 3000, 0.3);
+    for (int i = 0; i < 10; ++i) log.append(record("s", std::to_string(i)));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ino_t written = statOf(file).st_ino;  // every write replaces the file with a new one
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(statOf(file).st_ino, written);
+    EXPECT_EQ(ActivityLog(file, 3000).recent(100).size(), 10u);
+}
+
+}  // namespace
+}  // namespace quillaro
