@@ -122,7 +122,8 @@ GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event) const {
     if (event.agent == AgentKind::claude || event.agent == AgentKind::codex) return Verdict::ask;
     auto gate = gateCommands.find(event.agent);
     if (gate != gateCommands.end() && !gate->second) return Verdict::passThrough;
-    if (!event.detail) return Verdict::ask;
+    // An MCP tool call's detail is the tool's input, not a shell command.
+    if (!event.detail || event.toolName == "mcp") return Verdict::ask;
     return isReadOnly(*event.detail) ? Verdict::allowSilently : Verdict::ask;
 }
 
