@@ -1,7 +1,6 @@
 #include "core/service/process_probe.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/base/file_io.h"
 #include "core/base/text.h"
 #include "core/service/host_app.h"
 
@@ -46,22 +46,9 @@ std::optional<std::string> readProcFile(pid_t pid, const char* leaf) {
     if (pid < 1) return std::nullopt;
     char file[64];
     std::snprintf(file, sizeof file, "/proc/%d/%s", static_cast<int>(pid), leaf);
-    int fd = ::open(file, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string data;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return data;
+    auto data = readFile(file);
+    if (!data.ok()) return std::nullopt;
+    return std::move(*data);
 }
 
 struct StatFields {
