@@ -126,6 +126,8 @@ const CommandCase kCommands[] = {
     {"file -C -m magic", false},
     {"file --compile -m magic", false},
     {"file --comp -m magic", false},
+    // rg runs the program named by --hostname-bin.
+    {"rg --hostname-bin=/tmp/x --hyperlink-format=default todo", false},
 };
 
 TEST(GatingPolicyTest, ReadOnlyCommandsUnderDefaultPrefixes) {
