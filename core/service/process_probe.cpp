@@ -147,16 +147,10 @@ bool ProcessProbe::canInterrupt(pid_t pid, AgentKind agent) {
 bool ProcessProbe::canStop(AgentKind agent) { return agent == AgentKind::claude || agent == AgentKind::codex; }
 
 std::optional<bool> ProcessProbe::editorRunning(AgentKind agent) {
-    auto editors = HostApp::editorIds(agent);
-    if (editors.empty()) return std::nullopt;
-    for (pid_t pid : allProcessIds()) {
-        auto executable = path(pid);
-        if (!executable) continue;
-        auto id = HostApp::forExecutable(*executable);
-        if (!id) continue;
-        for (std::string_view editor : editors)
-            if (*id == editor) return true;
-    }
+    auto editor = HostApp::editorId(agent);
+    if (!editor) return std::nullopt;
+    for (pid_t pid : allProcessIds())
+        if (auto executable = path(pid); executable && HostApp::forExecutable(*executable) == editor) return true;
     return false;
 }
 

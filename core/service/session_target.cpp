@@ -5,9 +5,9 @@
 namespace quillaro {
 
 std::optional<std::string> SessionTarget::editor(const Session& session) {
-    auto editors = HostApp::editorIds(session.agent());
-    if (editors.empty()) return std::nullopt;
-    std::string editor(editors.front());
+    auto editorId = HostApp::editorId(session.agent());
+    if (!editorId) return std::nullopt;
+    std::string editor(*editorId);
     const bool antigravity = session.agent() == AgentKind::antigravity;
     if (antigravity && session.transcriptPath && session.transcriptPath->find("/.gemini/antigravity/") != std::string::npos)
         editor = antigravityApp;
