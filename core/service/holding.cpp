@@ -1,0 +1,124 @@
+// Holding a hook call for the user: the chat shows a pending request and the
+// user is alerted while the call's thread waits in the broker, until the
+// user answers, the time-out passes or the hook helper hangs up.
+#include <algorithm>
+
+#include "core/service/quillaro_service.h"
+
+namespace quillaro {
+namespace {
+
+// How a hold ended, as recorded in the chat and answered to the agent.
+struct HoldEnd {
+    SessionStore::Outcome outcome;
+    std::optional<Decision> decision;  // absent: the adapter's safe default
+    bool finishedTurn = false;         // the agent may stop now: "Finished" for a reply hold
+};
+
+HoldEnd endOf(const Decision& decision) {
+    return std::visit(
+        [&](const auto& answer) -> HoldEnd {
+            using Case = std::decay_t<decltype(answer)>;
+            if constexpr (std::is_same_v<Case, Decision::Deny>) return {SessionStore::Outcome::denied(), decision};
+            else if constexpr (std::is_same_v<Case, Decision::Reply>)
+                return {SessionStore::Outcome::replied(answer.text), decision};
+            else if constexpr (std::is_same_v<Case, Decision::Allow>) return {SessionStore::Outcome::allowed(), decision};
+            else if constexpr (std::is_same_v<Case, Decision::LetStop>)
+                return {SessionStore::Outcome::letStop(), decision, true};
+            else return {SessionStore::Outcome::timedOut(), decision};
+        },
+        decision.value);
+}
+
+bool fits(const Decision& decision, PendingKind kind) {
+    if (decision.is<Decision::Allow>() || decision.is<Decision::Deny>()) return kind == PendingKind::permission;
+    if (decision.is<Decision::Reply>() || decision.is<Decision::LetStop>()) return kind == PendingKind::reply;
+    return false;
+}
+
+}  // namespace
+
+HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEvent& event, HoldKind kind,
+                                        const AgentAdapter& adapter, const ClientProbe& probe,
+                                        const QuillaroSettings& settings, const std::optional<std::string>& host,
+                                        std::optional<int32_t> agentPid) {
+    const SessionKey key{event.agent, event.sessionId};
+    const bool permission = kind == HoldKind::permission;
+    store_.apply(event);
+    record(event);
+    noteSession(key, host, agentPid);
+
+    const double timeout = permission ? settings.permissionTimeoutSeconds : settings.replyTimeoutSeconds;
+    PendingRequest request;
+    request.id = UUID::random();
+    request.kind = permission ? PendingKind::permission : PendingKind::reply;
+    request.title = event.title.value_or(permission ? "Permission needed" : "Finished");
+    request.detail = event.detail;
+    request.createdAt = clock_.now();
+    request.deadline = clock_.now() + timeout;
+
+    // Registered before the request reaches the chat, so that a request that
+    // leaves the chat at once still releases this call.
+    auto hold = held_.add(request.id);
+    store_.addPending(request, key);
+    if (store_.session(key))
+        raiseAlert(Alert{.kind = permission ? Alert::Kind::needsPermission : Alert::Kind::waitingReply,
+                         .key = key,
+                         .title = request.title,
+                         .detail = request.detail,
+                         .requestId = request.id,
+                         .turnEnded = !permission});
+
+    auto result = broker_.wait(request.id, timeout, [&] { return hold->leftChat || probe.isDisconnected(); });
+
+    HoldEnd end{SessionStore::Outcome::withdrawn(), std::nullopt};  // the helper hung up, or the service stops
+    if (auto decided = result.as<DecisionBroker::Result::Decided>()) end = endOf(decided->decision);
+    else if (result.is<DecisionBroker::Result::TimedOut>())
+        end = {SessionStore::Outcome::timedOut(), Decision::timeout(), true};
+    else if (result.is<DecisionBroker::Result::ClientGone>() && hold->leftChat) end = endOf(Decision::letStop());
+
+    store_.resolvePending(request.id, key, end.outcome);
+    if (end.finishedTurn && !permission && store_.session(key))
+        raiseAlert(Alert{.kind = Alert::Kind::finished, .key = key, .title = "Finished", .detail = event.detail});
+    notifyUpdate();
+    held_.remove(request.id);
+    return end.decision ? adapter.output(parsed, *end.decision) : adapter.failSafe(event.hookEvent);
+}
+
+void QuillaroService::releaseDropped(const StoreChange& change) {
+    for (const auto& request : change.dropped)
+        if (held_.markLeftChat(request.id)) broker_.resolve(request.id, Decision::letStop());
+}
+
+bool QuillaroService::resolveFirst(const SessionKey& key, PendingKind kind, const Decision& decision) {
+    auto chat = store_.session(key);
+    if (!chat) return false;
+    auto request = std::find_if(chat->pending.begin(), chat->pending.end(),
+                                [&](const PendingRequest& r) { return r.kind == kind; });
+    return request != chat->pending.end() && broker_.resolve(request->id, decision);
+}
+
+bool QuillaroService::answerPermission(const SessionKey& session, bool allow, std::optional<std::string> message) {
+    return resolveFirst(session, PendingKind::permission, allow ? Decision::allow() : Decision::deny(std::move(message)));
+}
+
+bool QuillaroService::letStop(const SessionKey& session) {
+    return resolveFirst(session, PendingKind::reply, Decision::letStop());
+}
+
+bool QuillaroService::answerRequest(const UUID& requestId, const Decision& decision) {
+    for (const auto& item : pendingRequests())
+        if (item.request.id == requestId) return fits(decision, item.request.kind) && broker_.resolve(requestId, decision);
+    return false;
+}
+
+std::vector<QuillaroService::PendingItem> QuillaroService::pendingRequests() const {
+    std::vector<PendingItem> items;
+    for (const auto& chat : store_.snapshot())
+        for (const auto& request : chat.pending) items.push_back({chat, request});
+    std::stable_sort(items.begin(), items.end(),
+                     [](const PendingItem& a, const PendingItem& b) { return a.request.createdAt < b.request.createdAt; });
+    return items;
+}
+
+}  // namespace quillaro

@@ -1,0 +1,148 @@
+#include "core/service/quillaro_service.h"
+
+#include <algorithm>
+
+#include "core/service/background_work.h"
+
+namespace quillaro {
+namespace {
+
+constexpr size_t kActivityCapacity = 3000;
+constexpr double kPruneAge = 86400;  // chats quiet for longer than a day are not restored
+constexpr double kSaveDelay = 1.5;
+constexpr size_t kHandoffActivityLimit = 400;
+
+}  // namespace
+
+QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock)
+    : paths_(std::move(paths)),
+      clock_(clock),
+      userHome_(QuillaroPaths::userHome().string()),
+      settings_(paths_.settingsFile()),
+      store_(clock_),
+      activity_(paths_.activityFile(), kActivityCapacity),
+      persistence_(paths_.sessionsFile()) {
+    std::vector<Session> saved = persistence_.load();
+    std::erase_if(saved, [this](const Session& chat) { return BackgroundWork::isInternal(chat, userHome_); });
+    store_.restore(saved);
+    store_.prune(kPruneAge);
+    // Set last, so that restoring and pruning neither save nor notify.
+    store_.onChange = [this](const StoreChange& change) {
+        releaseDropped(change);
+        scheduleSave();
+        notifyUpdate();
+    };
+}
+
+QuillaroService::~QuillaroService() {
+    if (server_) stop();
+    calls_->closeAndWait();
+    broker_.stop();
+    held_.waitUntilEmpty();
+    timers_.clear();
+    workQueue_.stop();
+    store_.onChange = nullptr;
+}
+
+Status QuillaroService::start() {
+    if (auto made = paths_.ensureDirectories(); !made) return made;
+    auto secret = paths_.loadOrCreateSecret();
+    if (!secret) return secret.error();
+
+    // The handler reaches the service through the gate: once the service is
+    // gone, a call that still arrives gets the silent answer.
+    auto server = std::make_unique<HookServer>(
+        paths_, *secret,
+        [gate = calls_, this](const HookRequest& request, const ClientProbe& probe) {
+            if (!gate->enter()) return HookResponse{HookOutput::silent()};
+            HookResponse response = handle(request, probe);
+            gate->leave();
+            return response;
+        });
+    if (auto started = server->start(); !started) return started;
+    server_ = std::move(server);
+
+    for (const auto& spec : timerSpecs_)
+        timers_.push_back(std::make_unique<RepeatingTimer>(workQueue_, spec.interval, spec.tick));
+    return success();
+}
+
+void QuillaroService::stop() {
+    if (stopped_.exchange(true)) return;
+    for (auto& timer : timers_) timer->cancel();
+    if (server_) server_->stop();
+    // Wake every held call, to answer with its adapter's safe default, and
+    // let it finish before anything goes.
+    broker_.stop();
+    held_.waitUntilEmpty();
+    server_.reset();
+    activity_.flush();
+    persistence_.save(store_.snapshot());
+}
+
+void QuillaroService::addTimer(double interval, std::function<void()> tick) {
+    if (server_ && !stopped_) timers_.push_back(std::make_unique<RepeatingTimer>(workQueue_, interval, tick));
+    timerSpecs_.push_back({interval, std::move(tick)});
+}
+
+void QuillaroService::setOnAlert(std::function<void(const Alert&)> callback) {
+    std::lock_guard lock(callbackMutex_);
+    onAlert_ = std::move(callback);
+}
+
+void QuillaroService::setOnUpdate(std::function<void()> callback) {
+    std::lock_guard lock(callbackMutex_);
+    onUpdate_ = std::move(callback);
+}
+
+void QuillaroService::raiseAlert(const Alert& alert) {
+    std::function<void(const Alert&)> callback;
+    {
+        std::lock_guard lock(callbackMutex_);
+        callback = onAlert_;
+    }
+    if (callback) callback(alert);
+}
+
+void QuillaroService::notifyUpdate() {
+    std::function<void()> callback;
+    {
+        std::lock_guard lock(callbackMutex_);
+        callback = onUpdate_;
+    }
+    if (callback) callback();
+}
+
+void QuillaroService::scheduleSave() {
+    {
+        std::lock_guard lock(lock_);
+        if (saveScheduled_) return;
+        saveScheduled_ = true;
+    }
+    workQueue_.asyncAfter(kSaveDelay, [this] {
+        {
+            std::lock_guard lock(lock_);
+            saveScheduled_ = false;
+        }
+        persistence_.save(store_.snapshot());
+    });
+}
+
+std::optional<Date> QuillaroService::lastEventDate(AgentKind agent) const {
+    {
+        std::lock_guard lock(lock_);
+        if (auto found = lastEvent_.find(agent); found != lastEvent_.end()) return found->second;
+    }
+    std::optional<Date> latest;
+    for (const auto& chat : store_.snapshot())
+        if (chat.agent() == agent && (!latest || chat.lastActivityAt > *latest)) latest = chat.lastActivityAt;
+    return latest;
+}
+
+bool QuillaroService::needsUpdate(AgentKind agent) const {
+    std::lock_guard lock(lock_);
+    auto found = unreadable_.find(agent);
+    return found != unreadable_.end() && found->second > 2;
+}
+
+}  // namespace quillaro

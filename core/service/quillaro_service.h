@@ -1,0 +1,163 @@
+// QuillaroService: the one long-lived object of the core that every hook call
+// and every user action on a chat passes through. It owns the settings store,
+// the session store, the decision broker, the activity log and the hook
+// server, one serial work queue with its timers, and a few tables of its own.
+//
+// The owner builds one service, sets onAlert and onUpdate, calls start() once
+// and stop() at the end. Hook calls arrive on the hook server's connection
+// threads; a held call blocks its thread in the broker until the user answers
+// (answerPermission, letStop, answerRequest), the time-out passes or the hook
+// helper hangs up.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/base/clock.h"
+#include "core/base/result.h"
+#include "core/base/serial_queue.h"
+#include "core/hook/agent_adapter.h"
+#include "core/hook/decision_broker.h"
+#include "core/hook/hook_server.h"
+#include "core/hook/hook_wire.h"
+#include "core/model/activity_log.h"
+#include "core/model/quillaro_paths.h"
+#include "core/model/session_persistence.h"
+#include "core/model/session_store.h"
+#include "core/model/settings_store.h"
+#include "core/service/alert.h"
+#include "core/service/call_gate.h"
+#include "core/service/held_requests.h"
+#include "core/service/repeating_timer.h"
+
+namespace quillaro {
+
+class QuillaroService {
+public:
+    // One pending request with the chat that holds it.
+    struct PendingItem {
+        Session session;
+        PendingRequest request;
+    };
+
+    // Loads the settings, restores the saved chats (without the agents' own
+    // background runs and those quiet for more than a day) and starts nothing.
+    explicit QuillaroService(QuillaroPaths paths, const Clock& clock = SystemClock::shared());
+    // Stops the service if it runs, waits for the hook calls inside it and
+    // turns away later ones (they get the silent answer).
+    ~QuillaroService();
+    QuillaroService(const QuillaroService&) = delete;
+    QuillaroService& operator=(const QuillaroService&) = delete;
+
+    // Makes the state folders and the secret and starts the hook server; on
+    // failure nothing listens and the error is passed on.
+    Status start();
+    // Cancels the timers, stops the hook server, answers every held call with
+    // its adapter's safe default and waits for those calls to finish, then
+    // writes the activity log and the chats.
+    void stop();
+
+    const QuillaroPaths& paths() const { return paths_; }
+    SettingsStore& settings() { return settings_; }
+    SessionStore& store() { return store_; }
+    DecisionBroker& broker() { return broker_; }
+    ActivityLog& activity() { return activity_; }
+
+    // Called on the thread that raised them (a hook connection thread, the
+    // work queue), with no lock of the service held. May be replaced at any time.
+    void setOnAlert(std::function<void(const Alert&)> callback);
+    void setOnUpdate(std::function<void()> callback);
+
+    // Answers one hook call; may block while the call is held for the user.
+    HookResponse handle(const HookRequest& request, const ClientProbe& probe);
+
+    // The user's allow or deny of the chat's first pending permission request.
+    // False when the chat or such a request is not there or already answered.
+    bool answerPermission(const SessionKey& session, bool allow, std::optional<std::string> message = std::nullopt);
+    // Lets the chat's first pending reply request go without a reply.
+    bool letStop(const SessionKey& session);
+    // Answers the pending request with this id: allow and deny answer a
+    // permission request, reply and letStop a reply request. False when no
+    // such request waits or the decision does not fit its kind.
+    bool answerRequest(const UUID& requestId, const Decision& decision);
+    // Every pending request of every chat, earliest made first.
+    std::vector<PendingItem> pendingRequests() const;
+
+    // The last hook call seen from the agent since launch, else the latest
+    // activity of its stored chats.
+    std::optional<Date> lastEventDate(AgentKind agent) const;
+    // More than two hook calls in a row of an installed event that the
+    // adapter could not read: the agent's hooks need reconnecting.
+    bool needsUpdate(AgentKind agent) const;
+
+    // Activity recording and noting a chat's host, agent process and title.
+    void record(const AgentEvent& event, std::optional<TimelineKind> kindOverride = std::nullopt,
+                std::optional<std::string> text = std::nullopt);
+    void noteSession(const SessionKey& key, const std::optional<std::string>& host,
+                     std::optional<int32_t> agentPid);
+    // Whether the user wrote in the agent itself since ending the chat here.
+    bool hasWrittenAgain(const Session& chat);
+
+    // Runs `tick` on the work queue every `interval` seconds from start()
+    // until stop(). The watchers and pollers are added here.
+    void addTimer(double interval, std::function<void()> tick);
+
+private:
+    HookOutput holdForUser(const ParsedHook& parsed, const AgentEvent& event, HoldKind kind,
+                           const AgentAdapter& adapter, const ClientProbe& probe, const QuillaroSettings& settings,
+                           const std::optional<std::string>& host, std::optional<int32_t> agentPid);
+    // Releases the held calls of requests that left their chat unanswered.
+    void releaseDropped(const StoreChange& change);
+    bool resolveFirst(const SessionKey& key, PendingKind kind, const Decision& decision);
+    void scheduleSave();
+    void raiseAlert(const Alert& alert);
+    void notifyUpdate();
+
+    QuillaroPaths paths_;
+    const Clock& clock_;
+    // The user's home folder, where the agents keep their own files.
+    std::string userHome_;
+    SettingsStore settings_;
+    SessionStore store_;
+    DecisionBroker broker_;
+    ActivityLog activity_;
+    SessionPersistence persistence_;
+
+    std::mutex callbackMutex_;
+    std::function<void(const Alert&)> onAlert_;
+    std::function<void()> onUpdate_;
+
+    std::unique_ptr<HookServer> server_;
+    std::shared_ptr<CallGate> calls_ = std::make_shared<CallGate>();
+    HeldRequests held_;
+    std::atomic<bool> stopped_{false};
+
+    // The service's own tables, guarded by lock_.
+    mutable std::mutex lock_;
+    std::map<AgentKind, Date> lastEvent_;
+    std::map<AgentKind, int> unreadable_;
+    bool saveScheduled_ = false;
+    std::unordered_map<SessionKey, Date> titleTried_;
+    std::set<SessionKey> backgroundRuns_;
+    std::unordered_map<SessionKey, Date> lastWriteCheck_;
+
+    // Declared last: destroyed first, before anything its tasks use.
+    SerialQueue workQueue_{"quillaro.service.work"};
+    struct TimerSpec {
+        double interval;
+        std::function<void()> tick;
+    };
+    std::vector<TimerSpec> timerSpecs_;
+    std::vector<std::unique_ptr<RepeatingTimer>> timers_;
+};
+
+}  // namespace quillaro

@@ -1,0 +1,230 @@
+// Holding hook calls for the user and answering them.
+#include <gtest/gtest.h>
+
+#include "service_fixture.h"
+
+namespace quillaro::testing {
+namespace {
+
+constexpr std::string_view kClaudePermission =
+    R"({"session_id":"s1","hook_event_name":"PermissionRequest","cwd":"/home/u/proj",)"
+    R"("tool_name":"Bash","tool_input":{"command":"rm -rf build"}})";
+constexpr std::string_view kClaudeStop =
+    R"({"session_id":"s1","hook_event_name":"Stop","cwd":"/home/u/proj","last_assistant_message":"All done."})";
+const SessionKey kChat{AgentKind::claude, "s1"};
+
+const char* kAllowed =
+    R"({"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"allow"}}})";
+
+class Holding : public ServiceTest {
+protected:
+    std::vector<TimelineItem> timeline() { return service->store().session(kChat)->timeline; }
+};
+
+TEST_F(Holding, PermissionHeldThenAllowed) {
+    auto held = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
+    auto pending = waitForPending();
+    ASSERT_EQ(pending.size(), 1u);
+    const PendingRequest request = pending[0].request;
+    EXPECT_EQ(request.kind, PendingKind::permission);
+    EXPECT_EQ(request.deadline, clock.now() + 300);
+    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::needsPermission);
+
+    // The alert names the same request, so answering from it finds it.
+    auto alerts = alertsSoFar();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].kind, Alert::Kind::needsPermission);
+    EXPECT_EQ(alerts[0].requestId, request.id);
+    EXPECT_EQ(alerts[0].title, request.title);
+    EXPECT_FALSE(alerts[0].turnEnded);
+
+    int updatesBefore = updates;
+    EXPECT_TRUE(service->answerPermission(kChat, true));
+    EXPECT_EQ(held.answer.get(), (HookOutput{kAllowed, 0}));
+    EXPECT_GT(updates, updatesBefore);
+    auto chat = service->store().session(kChat);
+    EXPECT_TRUE(chat->pending.empty());
+    EXPECT_EQ(chat->status, SessionStatus::working);
+    EXPECT_EQ(chat->timeline.back().text, "You allowed: " + request.title);
+    // Answered once: a second answer finds nothing.
+    EXPECT_FALSE(service->answerPermission(kChat, false));
+}
+
+TEST_F(Holding, DenyCarriesTheMessageToTheAgent) {
+    struct Case {
+        std::optional<std::string> message;
+        std::string printed;
+    } cases[] = {
+        {std::nullopt,
+         R"({"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"deny","message":"Denied from Quillaro."}}})"},
+        {"Use the build script.",
+         R"({"hookSpecificOutput":{"hookEventName":"PermissionRequest","decision":{"behavior":"deny","message":"Use the build script."}}})"},
+    };
+    for (const auto& c : cases) {
+        auto held = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
+        auto request = waitForPending()[0].request;
+        EXPECT_TRUE(service->answerPermission(kChat, false, c.message));
+        EXPECT_EQ(held.answer.get().stdoutText, c.printed);
+        EXPECT_EQ(timeline().back().text, "You denied: " + request.title);
+    }
+}
+
+TEST_F(Holding, ReplyHoldAnsweredWithAReply) {
+    auto held = callInBackground(hookRequest("claude", "Stop", kClaudeStop));
+    auto request = waitForPending()[0].request;
+    EXPECT_EQ(request.kind, PendingKind::reply);
+    EXPECT_EQ(request.title, "Finished the turn");
+    EXPECT_EQ(request.deadline, clock.now() + 3600);
+    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::waitingReply);
+    auto alerts = alertsSoFar();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].kind, Alert::Kind::waitingReply);
+    EXPECT_TRUE(alerts[0].turnEnded);
+
+    EXPECT_FALSE(service->answerPermission(kChat, true));  // no permission waits
+    EXPECT_TRUE(service->answerRequest(request.id, Decision::reply("Run the \"tests\".")));
+    EXPECT_EQ(held.answer.get().stdoutText,
+              R"({"decision":"block","reason":"Message from the user, sent via Quillaro: Run the \"tests\"."})");
+    EXPECT_EQ(timeline().back().text, "You replied");
+    EXPECT_EQ(timeline().back().detail, "Run the \"tests\".");
+    EXPECT_EQ(alertsSoFar().size(), 1u);  // no "Finished" after a reply
+}
+
+TEST_F(Holding, LetStopEndsAReplyHoldWithAFinishedAlert) {
+    auto held = callInBackground(hookRequest("claude", "Stop", kClaudeStop));
+    waitForPending();
+    EXPECT_FALSE(service->letStop(SessionKey{AgentKind::claude, "other"}));
+    EXPECT_TRUE(service->letStop(kChat));
+    EXPECT_EQ(held.answer.get(), HookOutput::silent());
+    EXPECT_EQ(timeline().back().text, "You let it stop");
+    auto alerts = alertsSoFar();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[1].kind, Alert::Kind::finished);
+    EXPECT_EQ(alerts[1].title, "Finished");
+    EXPECT_EQ(alerts[1].detail, "All done.");
+    EXPECT_FALSE(alerts[1].requestId);
+}
+
+TEST_F(Holding, TimeOutsAnswerWithTheAdaptersTimeoutAnswer) {
+    setTimeouts(0.05, 0.05);
+    // Cursor's permission time-out hands the question back to Cursor's own prompt.
+    auto permission = callInBackground(hookRequest(
+        "cursor", "beforeShellExecution",
+        R"({"conversation_id":"c1","hook_event_name":"beforeShellExecution","command":"make install"})"));
+    EXPECT_EQ(permission.answer.get().stdoutText, R"({"permission":"ask"})");
+    auto chat = service->store().session(SessionKey{AgentKind::cursor, "c1"});
+    EXPECT_EQ(chat->timeline.back().text, "No answer in Quillaro — asking in Cursor");
+    EXPECT_EQ(alertsSoFar().size(), 1u);  // no "Finished" after a permission
+
+    auto reply = callInBackground(hookRequest("claude", "Stop", kClaudeStop));
+    EXPECT_EQ(reply.answer.get(), HookOutput::silent());
+    EXPECT_EQ(timeline().back().text, "No reply — it stopped");
+    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::finished);
+    auto alerts = alertsSoFar();
+    ASSERT_EQ(alerts.size(), 3u);
+    EXPECT_EQ(alerts[2].kind, Alert::Kind::finished);
+}
+
+TEST_F(Holding, HelperThatHangsUpWithdrawsTheRequest) {
+    auto held = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
+    waitForPending();
+    int updatesBefore = updates;
+    held.connection->hangUp();
+    EXPECT_EQ(held.answer.get(), HookOutput::silent());
+    EXPECT_EQ(timeline().back().text, "Answered in Claude Code");
+    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working);
+    EXPECT_EQ(alertsSoFar().size(), 1u);
+    EXPECT_GT(updates, updatesBefore);
+}
+
+TEST_F(Holding, TwoPermissionsOfOneChatAreAnsweredInTheOrderMade) {
+    auto first = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
+    waitForPending(1);
+    clock.advance(1);
+    auto second = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
+    auto pending = waitForPending(2);
+    EXPECT_TRUE(service->answerPermission(kChat, true));
+    EXPECT_EQ(first.answer.get().stdoutText, kAllowed);
+    EXPECT_EQ(service->pendingRequests()[0].request.id, pending[1].request.id);
+    EXPECT_TRUE(service->answerPermission(kChat, false));
+    EXPECT_NE(second.answer.get().stdoutText.find("\"deny\""), std::string::npos);
+}
+
+TEST_F(Holding, AnswerRequestChecksTheRequestAndItsKind) {
+    auto held = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
+    auto id = waitForPending()[0].request.id;
+    EXPECT_FALSE(service->answerRequest(UUID::random(), Decision::allow()));
+    EXPECT_FALSE(service->answerRequest(id, Decision::reply("yes")));
+    EXPECT_FALSE(service->answerRequest(id, Decision::letStop()));
+    EXPECT_EQ(service->pendingRequests().size(), 1u);
+    EXPECT_TRUE(service->answerRequest(id, Decision::allow()));
+    EXPECT_EQ(held.answer.get().stdoutText, kAllowed);
+}
+
+TEST_F(Holding, PendingRequestsAreListedByWhenTheyWereMade) {
+    // Chat b's request is made first, then a's; a is the more recently active chat.
+    auto b = callInBackground(hookRequest("claude", "PermissionRequest",
+                                          R"({"session_id":"b","hook_event_name":"PermissionRequest"})"));
+    waitForPending(1);
+    clock.advance(1);
+    auto a = callInBackground(hookRequest("claude", "PermissionRequest",
+                                          R"({"session_id":"a","hook_event_name":"PermissionRequest"})"));
+    auto pending = waitForPending(2);
+    EXPECT_EQ(pending[0].session.key.id, "b");
+    EXPECT_EQ(pending[1].session.key.id, "a");
+    EXPECT_EQ(service->store().snapshot()[0].key.id, "a");
+    service->answerPermission(SessionKey{AgentKind::claude, "a"}, true);
+    service->answerPermission(SessionKey{AgentKind::claude, "b"}, true);
+    a.answer.get();
+    b.answer.get();
+}
+
+// A request that leaves its chat without an answer releases its held call.
+TEST_F(Holding, RequestsThatLeaveTheirChatReleaseTheHeldCall) {
+    struct Case {
+        const char* what;
+        std::function<void(QuillaroService&)> leave;
+    } cases[] = {
+        {"interrupted",
+         [](QuillaroService& s) {
+             FakeConnection c;
+             s.handle(hookRequest("claude", "Interrupt", R"({"session_id":"s1","hook_event_name":"Interrupt"})"),
+                      c.probe());
+         }},
+        {"ended",
+         [](QuillaroService& s) {
+             FakeConnection c;
+             s.handle(hookRequest("claude", "SessionEnd", R"({"session_id":"s1","hook_event_name":"SessionEnd"})"),
+                      c.probe());
+         }},
+        {"removed", [](QuillaroService& s) { s.store().remove(kChat); }},
+    };
+    for (const auto& c : cases) {
+        auto held = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
+        waitForPending();
+        c.leave(*service);
+        ASSERT_EQ(held.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << c.what;
+        EXPECT_EQ(held.answer.get(), HookOutput::silent()) << c.what;
+        EXPECT_TRUE(service->pendingRequests().empty()) << c.what;
+    }
+}
+
+// Stopping the service answers every held call with its adapter's safe default.
+TEST_F(Holding, StopReleasesHeldCallsWithTheSafeDefault) {
+    auto cursor = callInBackground(hookRequest(
+        "cursor", "beforeShellExecution",
+        R"({"conversation_id":"c1","hook_event_name":"beforeShellExecution","command":"make install"})"));
+    auto antigravity = callInBackground(hookRequest(
+        "antigravity", "PreToolUse",
+        R"({"conversationId":"g1","toolCall":{"name":"run_command","args":{"CommandLine":"make install"}}})"));
+    waitForPending(2);
+    service->stop();
+    EXPECT_EQ(cursor.answer.get().stdoutText, R"({"permission":"ask"})");
+    EXPECT_EQ(antigravity.answer.get().stdoutText, R"({"decision":"ask"})");
+    // The chats were saved after the held calls finished.
+    auto saved = readTextFile(home.path() / "Library/Application Support/Quillaro/sessions.json");
+    EXPECT_NE(saved.find("Answered in Cursor"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillaro::testing

@@ -1,0 +1,178 @@
+// The service's answer to one hook call, path by path.
+#include <gtest/gtest.h>
+
+#include "service_fixture.h"
+
+namespace quillaro::testing {
+namespace {
+
+class HookHandling : public ServiceTest {};
+
+TEST_F(HookHandling, UnknownAgentsGetTheSilentAnswerAndLeaveNoTrace) {
+    for (const char* agent : {"claude ", "Claude", "gemini", ""}) {
+        EXPECT_EQ(call(agent, "Stop", R"({"session_id":"s1","hook_event_name":"Stop"})"), HookOutput::silent());
+    }
+    for (AgentKind agent : kAllAgents) EXPECT_FALSE(service->lastEventDate(agent));
+    EXPECT_TRUE(service->store().snapshot().empty());
+    EXPECT_EQ(updates, 0);
+}
+
+TEST_F(HookHandling, ClaudeCallsWithCursorsMarkerAreAnsweredSafelyAndNotCounted) {
+    EXPECT_EQ(call("claude", "Stop", R"({"session_id":"s1","hook_event_name":"Stop","cursor_version":null})"),
+              HookOutput::silent());
+    EXPECT_FALSE(service->lastEventDate(AgentKind::claude));
+    EXPECT_TRUE(service->store().snapshot().empty());
+}
+
+TEST_F(HookHandling, UnreadableCallsOfInstalledEventsMarkTheHooksForReconnecting) {
+    const char* unreadable = R"({"hook_event_name":"PreToolUse"})";  // no session id
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(call("cursor", "preToolUse", R"({"hook_event_name":"preToolUse"})").stdoutText,
+                  R"({"permission":"ask"})");
+        EXPECT_EQ(updates, i);
+        EXPECT_EQ(service->needsUpdate(AgentKind::cursor), i == 3);
+    }
+    // An event the system does not install is not counted.
+    call("claude", "NotOurs", unreadable);
+    EXPECT_EQ(updates, 3);
+    EXPECT_FALSE(service->needsUpdate(AgentKind::claude));
+    EXPECT_TRUE(service->lastEventDate(AgentKind::claude));
+
+    // One readable call resets the count and says so.
+    call("cursor", "afterAgentResponse", R"({"conversation_id":"c1","hook_event_name":"afterAgentResponse"})");
+    EXPECT_FALSE(service->needsUpdate(AgentKind::cursor));
+    EXPECT_GE(updates, 5);  // the reset, then the store change
+}
+
+TEST_F(HookHandling, TheAgentsOwnBackgroundRunsAreDroppedForGood) {
+    const char* start = R"({"session_id":"bg","hook_event_name":"SessionStart","cwd":"/home/u/p"})";
+    call("codex", "SessionStart", start);
+    ASSERT_TRUE(service->store().session(SessionKey{AgentKind::codex, "bg"}));
+    const size_t records = service->activity().recent(10, std::nullopt).size();
+
+    // Codex working in "/" is its own run: the chat goes and nothing is held.
+    EXPECT_EQ(call("codex", "PermissionRequest",
+                   R"({"session_id":"bg","hook_event_name":"PermissionRequest","cwd":"/","tool_name":"Bash",)"
+                   R"("tool_input":{"command":"rm -rf x"}})"),
+              HookOutput::silent());
+    EXPECT_FALSE(service->store().session(SessionKey{AgentKind::codex, "bg"}));
+    // Every later call of that chat takes the same path, whatever its folder.
+    call("codex", "SessionStart", start);
+    EXPECT_TRUE(service->store().snapshot().empty());
+    EXPECT_TRUE(service->pendingRequests().empty());
+    EXPECT_EQ(service->activity().recent(10, std::nullopt).size(), records);
+}
+
+TEST_F(HookHandling, ReadOnlyCommandsAreAllowedSilently) {
+    auto answer = call("cursor", "beforeShellExecution",
+                       R"({"conversation_id":"c1","hook_event_name":"beforeShellExecution","command":"ls -la",)"
+                       R"("workspace_roots":["/home/u/proj"]})");
+    EXPECT_EQ(answer.stdoutText, R"({"permission":"allow"})");
+    auto chat = service->store().session(SessionKey{AgentKind::cursor, "c1"});
+    EXPECT_EQ(chat->status, SessionStatus::working);
+    EXPECT_EQ(chat->currentAction, "Run ls -la");
+    EXPECT_TRUE(chat->pending.empty());
+    EXPECT_TRUE(alertsSoFar().empty());
+    auto records = service->activity().recent(10, std::nullopt);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].kind, TimelineKind::tool);
+    EXPECT_EQ(records[0].text, "Allowed (read-only): Run ls -la");
+    EXPECT_EQ(records[0].project, "proj");
+}
+
+TEST_F(HookHandling, ReplyRequestsGoThroughWhenPausedOrNotWatched) {
+    const char* stop = R"({"session_id":"s1","hook_event_name":"Stop","last_assistant_message":"Done."})";
+    auto unwatched = hookRequest("claude", "Stop", stop);
+    unwatched.noHold = true;
+    EXPECT_EQ(call(unwatched), HookOutput::silent());
+
+    service->settings().update([](QuillaroSettings& s) { s.gating.paused = true; });
+    EXPECT_EQ(call("claude", "Stop", stop), HookOutput::silent());
+
+    auto alerts = alertsSoFar();
+    ASSERT_EQ(alerts.size(), 2u);
+    for (const auto& alert : alerts) {
+        EXPECT_EQ(alert.kind, Alert::Kind::finished);
+        EXPECT_EQ(alert.title, "Finished");
+        EXPECT_EQ(alert.detail, "Done.");
+        EXPECT_FALSE(alert.requestId);
+    }
+    EXPECT_TRUE(service->pendingRequests().empty());
+    EXPECT_EQ(service->store().session(SessionKey{AgentKind::claude, "s1"})->status, SessionStatus::finished);
+}
+
+TEST_F(HookHandling, OnlyQuestionNoticesAndErrorsRaiseAlerts) {
+    call("claude", "Notification",
+         R"({"session_id":"s1","hook_event_name":"Notification","message":"Claude needs your input"})");
+    call("claude", "PreToolUse",
+         R"({"session_id":"s1","hook_event_name":"PreToolUse","tool_name":"AskUserQuestion",)"
+         R"("tool_input":{"questions":[{"question":"Which one?","options":[{"label":"A"},{"label":"B"}]}]}})");
+    call("cursor", "stop", R"({"conversation_id":"c1","hook_event_name":"stop","status":"error"})");
+    auto alerts = alertsSoFar();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0].kind, Alert::Kind::waitingReply);
+    EXPECT_TRUE(alerts[0].informational);
+    EXPECT_FALSE(alerts[0].turnEnded);
+    EXPECT_EQ(alerts[0].title, "Claude Code is asking you a question");
+    EXPECT_EQ(alerts[1].kind, Alert::Kind::error);
+    EXPECT_EQ(alerts[1].title, "The agent hit an error");
+    EXPECT_EQ(alerts[1].key, (SessionKey{AgentKind::cursor, "c1"}));
+}
+
+TEST_F(HookHandling, SessionEndReleasesTheChatsHeldCallsFirst) {
+    auto held = callInBackground(hookRequest("claude", "PermissionRequest",
+                                             R"({"session_id":"s1","hook_event_name":"PermissionRequest",)"
+                                             R"("tool_name":"Bash","tool_input":{"command":"make"}})"));
+    waitForPending();
+    call("claude", "SessionEnd", R"({"session_id":"s1","hook_event_name":"SessionEnd","reason":"exit"})");
+    EXPECT_EQ(held.answer.get(), HookOutput::silent());
+    auto chat = service->store().session(SessionKey{AgentKind::claude, "s1"});
+    EXPECT_EQ(chat->status, SessionStatus::ended);
+    EXPECT_EQ(chat->timeline.back().text, "Session ended");
+    // A permission released by an end raises no "Finished".
+    for (const auto& alert : alertsSoFar()) EXPECT_NE(alert.kind, Alert::Kind::finished);
+}
+
+TEST_F(HookHandling, AntigravityFinishedTurnShowsTheChatsLastMessage) {
+    service->store().apply(
+        serviceEvent(AgentKind::antigravity, "g1", EventKind::message, clock.now(), "Here is the plan."));
+    service->settings().update([](QuillaroSettings& s) { s.gating.paused = true; });
+    EXPECT_EQ(call("antigravity", "Stop", R"({"conversationId":"g1"})").stdoutText, R"({"decision":"stop"})");
+    auto alerts = alertsSoFar();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].kind, Alert::Kind::finished);
+    EXPECT_EQ(alerts[0].detail, "Here is the plan.");
+}
+
+TEST_F(HookHandling, ChatsEndedHereIgnoreEverythingButANewStartOrPrompt) {
+    const SessionKey key{AgentKind::claude, "s1"};
+    call("claude", "UserPromptSubmit", R"({"session_id":"s1","hook_event_name":"UserPromptSubmit","prompt":"hi"})");
+    service->store().markEndedByYou(key, clock.now(), std::nullopt, std::nullopt);
+    auto before = service->store().session(key);
+    auto recordsBefore = service->activity().recent(100, std::nullopt).size();
+
+    EXPECT_EQ(call("claude", "Stop", R"({"session_id":"s1","hook_event_name":"Stop"})"), HookOutput::silent());
+    EXPECT_EQ(service->store().session(key), before);
+    EXPECT_EQ(service->activity().recent(100, std::nullopt).size(), recordsBefore);
+    EXPECT_TRUE(alertsSoFar().empty());
+    EXPECT_TRUE(service->pendingRequests().empty());
+
+    clock.advance(5);
+    call("claude", "UserPromptSubmit", R"({"session_id":"s1","hook_event_name":"UserPromptSubmit","prompt":"again"})");
+    auto chat = service->store().session(key);
+    EXPECT_FALSE(chat->endedByYouAt);
+    EXPECT_EQ(chat->status, SessionStatus::working);
+}
+
+TEST_F(HookHandling, HostAndAgentProcessAreNoted) {
+    auto request = hookRequest("claude", "SessionStart", R"({"session_id":"s1","hook_event_name":"SessionStart"})");
+    request.host = "org.gnome.Terminal";
+    request.agentPid = static_cast<int32_t>(::getpid());
+    call(request);
+    auto chat = service->store().session(SessionKey{AgentKind::claude, "s1"});
+    EXPECT_EQ(chat->hostApp, "org.gnome.Terminal");
+    EXPECT_EQ(chat->agentPid, ::getpid());
+}
+
+}  // namespace
+}  // namespace quillaro::testing

@@ -1,0 +1,121 @@
+// The service's construction, start, delayed saving, stop and queries.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "service_fixture.h"
+
+namespace quillaro::testing {
+namespace {
+
+class Service : public ServiceTest {
+protected:
+    std::filesystem::path stateFolder() const { return home.path() / "Library/Application Support/Quillaro"; }
+    std::filesystem::path sessionsFile() const { return stateFolder() / "sessions.json"; }
+
+    static Session chat(AgentKind agent, std::string id, std::optional<std::string> folder, Date lastActivity) {
+        Session s;
+        s.key = SessionKey{agent, std::move(id)};
+        s.projectPath = std::move(folder);
+        s.status = SessionStatus::finished;
+        s.startedAt = lastActivity - 10;
+        s.lastActivityAt = lastActivity;
+        return s;
+    }
+
+    void writeSessions(const std::vector<Session>& chats) {
+        std::filesystem::create_directories(stateFolder());
+        writeTextFile(sessionsFile(), toJSON(chats).compact());
+    }
+
+    // The sessions file's inode: a new one for every atomic write.
+    ino_t sessionsInode() const {
+        struct stat st{};
+        return ::stat(sessionsFile().c_str(), &st) == 0 ? st.st_ino : 0;
+    }
+
+    void applyWorking(const std::string& id) {
+        service->store().apply(serviceEvent(AgentKind::claude, id, EventKind::working, clock.now()));
+    }
+};
+
+TEST_F(Service, ConstructionRestoresOnlyTheUsersRecentChats) {
+    const Date now = clock.now();
+    const std::string saved = [&] {
+        writeSessions({
+            chat(AgentKind::claude, "keep", "/home/u/p", now - 100),
+            chat(AgentKind::codex, "codex-root", "/", now - 100),
+            chat(AgentKind::cursor, "draft-7", "/home/u/p", now - 100),
+            chat(AgentKind::claude, "old", "/home/u/p", now - 86401),
+            chat(AgentKind::claude, "day", "/home/u/p", now - 86400),
+        });
+        return readTextFile(sessionsFile());
+    }();
+    makeService();
+
+    std::vector<std::string> ids;
+    for (const auto& c : service->store().snapshot()) ids.push_back(c.key.id);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"day", "keep"}));
+    // Construction neither notifies nor writes.
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(readTextFile(sessionsFile()), saved);
+
+    // The dropped chats are gone from the next save.
+    service->stop();
+    std::string written = readTextFile(sessionsFile());
+    EXPECT_EQ(written.find("codex-root"), std::string::npos);
+    EXPECT_EQ(written.find("draft-7"), std::string::npos);
+    EXPECT_NE(written.find("keep"), std::string::npos);
+}
+
+TEST_F(Service, ABurstOfChangesIsSavedOnceAfterItsFirstChange) {
+    for (int i = 0; i < 50; ++i) applyWorking("s" + std::to_string(i));
+    EXPECT_EQ(sessionsInode(), 0u);  // nothing written yet
+    ASSERT_TRUE(eventually([&] { return sessionsInode() != 0; }));
+    ino_t first = sessionsInode();
+    EXPECT_NE(readTextFile(sessionsFile()).find("\"s49\""), std::string::npos);
+    struct stat st{};
+    ::stat(sessionsFile().c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // No second write for the same burst; a later change queues another.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+    EXPECT_EQ(sessionsInode(), first);
+    applyWorking("late");
+    ASSERT_TRUE(eventually([&] { return sessionsInode() != first; }));
+    EXPECT_NE(readTextFile(sessionsFile()).find("\"late\""), std::string::npos);
+}
+
+TEST_F(Service, StartFailsWhenTheStateFolderCannotBeMade) {
+    // A file where the "Library" folder should be.
+    writeTextFile(home.path() / "Library", "not a folder");
+    makeService();
+    auto started = service->start();
+    EXPECT_FALSE(started.ok());
+    EXPECT_FALSE(std::filesystem::exists(QuillaroPaths(home.path()).socketPath()));
+}
+
+TEST_F(Service, StartListensAndStopSavesAndStopsListening) {
+    ASSERT_TRUE(service->start().ok());
+    const std::string socket = QuillaroPaths(home.path()).socketPath();
+    EXPECT_TRUE(std::filesystem::exists(socket));
+    applyWorking("s1");
+    service->stop();
+    EXPECT_FALSE(std::filesystem::exists(socket));
+    EXPECT_NE(readTextFile(sessionsFile()).find("\"s1\""), std::string::npos);
+}
+
+TEST_F(Service, LastEventDateFallsBackToTheStoredChats) {
+    writeSessions({chat(AgentKind::codex, "a", "/home/u/p", clock.now() - 500),
+                   chat(AgentKind::codex, "b", "/home/u/p", clock.now() - 200)});
+    makeService();
+    EXPECT_EQ(service->lastEventDate(AgentKind::codex), clock.now() - 200);
+    EXPECT_FALSE(service->lastEventDate(AgentKind::cursor));
+
+    clock.advance(5);
+    call("codex", "SessionStart", R"({"session_id":"c","hook_event_name":"SessionStart"})");
+    EXPECT_EQ(service->lastEventDate(AgentKind::codex), clock.now());
+}
+
+}  // namespace
+}  // namespace quillaro::testing

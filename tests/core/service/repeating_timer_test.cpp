@@ -1,0 +1,60 @@
+#include "core/service/repeating_timer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace quillaro {
+namespace {
+
+bool waitFor(const std::function<bool()>& condition, double seconds = 5) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+TEST(RepeatingTimer, TicksRepeatedlyOnItsQueueUntilCancelled) {
+    SerialQueue queue("qv.test.timer");
+    std::atomic<int> ticks{0};
+    std::atomic<bool> onQueue{true};
+    RepeatingTimer timer(queue, 0.01, [&] {
+        if (!queue.isCurrent()) onQueue = false;
+        ++ticks;
+    });
+    ASSERT_TRUE(waitFor([&] { return ticks >= 3; }));
+    timer.cancel();
+    queue.sync([] {});  // a tick that had begun is over
+    int afterCancel = ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ticks, afterCancel);
+    EXPECT_TRUE(onQueue);
+}
+
+TEST(RepeatingTimer, FirstTickComesOneIntervalLater) {
+    SerialQueue queue("qv.test.timer");
+    std::atomic<int> ticks{0};
+    RepeatingTimer timer(queue, 3600, [&] { ++ticks; });
+    queue.sync([] {});
+    EXPECT_EQ(ticks, 0);
+}
+
+TEST(RepeatingTimer, DestroyingTheTimerStopsItsTicks) {
+    SerialQueue queue("qv.test.timer");
+    std::atomic<int> ticks{0};
+    {
+        RepeatingTimer timer(queue, 0.005, [&] { ++ticks; });
+        ASSERT_TRUE(waitFor([&] { return ticks >= 1; }));
+    }
+    queue.sync([] {});
+    int after = ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(ticks, after);
+}
+
+}  // namespace
+}  // namespace quillaro
