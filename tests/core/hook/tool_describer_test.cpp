@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include "core/hook/tool_describer.h"
-#include "json_literal.h"
 
 namespace quillaro {
 namespace {
 
+JSONValue json(std::string_view text) {
+    auto value = JSONValue::parse(text);
+    EXPECT_TRUE(value.ok()) << text;
+    return value.ok() ? *value : JSONValue();
+}
+
 ToolDescription describe(std::optional<std::string> tool, std::string_view input) {
     if (input.empty()) return ToolDescriber::describe(tool, nullptr);
-    JSONValue value = jsonLiteral(input);
+    JSONValue value = json(input);
     return ToolDescriber::describe(tool, &value);
 }
 
@@ -138,7 +143,7 @@ TEST(ToolDescriberTest, CommandTextOfListsAndTexts) {
         {R"({"cmd": "ls"})", std::nullopt},
     };
     for (const Row& row : rows) {
-        JSONValue value = jsonLiteral(row.value);
+        JSONValue value = json(row.value);
         EXPECT_EQ(ToolDescriber::commandText(&value), row.command) << row.value;
     }
     EXPECT_FALSE(ToolDescriber::commandText(nullptr));

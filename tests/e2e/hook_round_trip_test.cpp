@@ -1,0 +1,194 @@
+// End to end: the real quillaro-hook as a child process talks to a started
+// service over the real socket, as an agent's hook would.
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "child_process.h"
+#include "core/service/quillaro_service.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::testing {
+namespace {
+
+const std::string kHook = std::string(QV_BIN_DIR) + "/quillaro-hook";
+
+constexpr std::string_view kPermission =
+    R"({"session_id":"e2e-1","hook_event_name":"PermissionRequest","cwd":"/home/u/shop",)"
+    R"("transcript_path":"/nonexistent/e2e-1.jsonl","tool_name":"Bash",)"
+    R"("tool_input":{"command":"npm run build","description":"Build the shop"}})";
+const SessionKey kChat{AgentKind::claude, "e2e-1"};
+
+struct HookRun {
+    std::string out;
+    int exitCode;
+};
+
+class HookRoundTrip : public ::testing::Test {
+protected:
+    HookRoundTrip() { startService(); }
+    ~HookRoundTrip() override { service.reset(); }
+
+    void startService() {
+        service.reset();
+        service = std::make_unique<QuillaroService>(QuillaroPaths(home.path()));
+        service->setOnAlert([this](const Alert& alert) {
+            std::lock_guard lock(mutex);
+            alerts.push_back(alert);
+        });
+        auto started = service->start();
+        ASSERT_TRUE(started.ok()) << started.error().message;
+    }
+
+    // Starts the helper for one hook call; its answer arrives later.
+    std::future<HookRun> hook(std::string agent, std::string event, std::string payload,
+                              std::shared_ptr<ChildProcess>* process = nullptr) {
+        auto child = std::make_shared<ChildProcess>(
+            std::vector<std::string>{kHook, "--agent", agent, "--event", event},
+            std::map<std::string, std::string>{{"QUILLARO_HOME", home.path().string()}});
+        EXPECT_TRUE(child->started());
+        if (process) *process = child;
+        child->send(payload);
+        child->closeInput();
+        return std::async(std::launch::async, [child] {
+            std::string out = child->readToEnd(60);
+            return HookRun{out, child->exitCode()};
+        });
+    }
+
+    PendingRequest waitForPending() {
+        for (int i = 0; i < 5000; ++i) {
+            auto pending = service->pendingRequests();
+            if (!pending.empty()) return pending[0].request;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ADD_FAILURE() << "no request was held";
+        return {};
+    }
+
+    std::vector<std::string> timelineTexts() {
+        std::vector<std::string> texts;
+        auto chat = service->store().session(kChat);
+        if (chat)
+            for (const auto& item : chat->timeline) texts.push_back(item.text);
+        return texts;
+    }
+
+    TempDir home{"qv-e2e"};
+    std::unique_ptr<QuillaroService> service;
+    std::mutex mutex;
+    std::vector<Alert> alerts;
+};
+
+TEST_F(HookRoundTrip, PermissionHeldAndAllowed) {
+    auto run = hook("claude", "PermissionRequest", std::string(kPermission));
+    PendingRequest request = waitForPending();
+    EXPECT_EQ(request.title, "Run npm run build");
+    EXPECT_EQ(request.detail, "npm run build\n\nBuild the shop");
+    {
+        std::lock_guard lock(mutex);
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].requestId, request.id);
+    }
+    EXPECT_TRUE(service->answerPermission(kChat, true));
+    HookRun answer = run.get();
+    EXPECT_EQ(answer.out,
+              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_EQ(timelineTexts(), (std::vector<std::string>{"Asked: Run npm run build", "You allowed: Run npm run build"}));
+}
+
+TEST_F(HookRoundTrip, PermissionHeldAndDenied) {
+    auto run = hook("claude", "PermissionRequest", std::string(kPermission));
+    waitForPending();
+    EXPECT_TRUE(service->answerPermission(kChat, false, "Not on main."));
+    HookRun answer = run.get();
+    EXPECT_EQ(answer.out,
+              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
+              "{\"behavior\":\"deny\",\"message\":\"Not on main.\"}}}\n");
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_EQ(timelineTexts(), (std::vector<std::string>{"Asked: Run npm run build", "You denied: Run npm run build"}));
+}
+
+TEST_F(HookRoundTrip, StopHeldAndAnsweredWithAReply) {
+    auto run = hook("claude", "Stop",
+                    R"({"session_id":"e2e-1","hook_event_name":"Stop","last_assistant_message":"Built it."})");
+    PendingRequest request = waitForPending();
+    EXPECT_EQ(request.kind, PendingKind::reply);
+    EXPECT_TRUE(service->answerRequest(request.id, Decision::reply("Now deploy it.")));
+    HookRun answer = run.get();
+    EXPECT_EQ(answer.out,
+              "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: Now deploy it.\"}\n");
+    EXPECT_EQ(timelineTexts(),
+              (std::vector<std::string>{"Finished the turn", "Waiting for your reply", "You replied"}));
+}
+
+TEST_F(HookRoundTrip, HelperKilledDuringAHold) {
+    std::shared_ptr<ChildProcess> child;
+    auto run = hook("claude", "PermissionRequest", std::string(kPermission), &child);
+    waitForPending();
+    child->signal(SIGKILL);
+    run.get();
+    for (int i = 0; i < 5000 && !service->pendingRequests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_TRUE(service->pendingRequests().empty());
+    EXPECT_EQ(timelineTexts().back(), "Answered in Claude Code");
+    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working);
+}
+
+TEST_F(HookRoundTrip, ReadOnlyCommandAllowedWithoutAHold) {
+    HookRun answer = hook("cursor", "beforeShellExecution",
+                          R"({"conversation_id":"cur-1","hook_event_name":"beforeShellExecution",)"
+                          R"("command":"git status","workspace_roots":["/home/u/shop"]})")
+                         .get();
+    EXPECT_EQ(answer.out, "{\"permission\":\"allow\"}\n");
+    EXPECT_TRUE(service->pendingRequests().empty());
+    std::lock_guard lock(mutex);
+    EXPECT_TRUE(alerts.empty());
+}
+
+TEST_F(HookRoundTrip, UnknownAgentIsAnsweredWithNothing) {
+    HookRun answer = hook("gemini", "Stop", R"({"session_id":"x"})").get();
+    EXPECT_EQ(answer.out, "");
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_TRUE(service->store().snapshot().empty());
+}
+
+TEST_F(HookRoundTrip, UnansweredPermissionTimesOut) {
+    service->settings().update([](QuillaroSettings& s) { s.permissionTimeoutSeconds = 0.3; });
+    HookRun answer = hook("antigravity", "PreToolUse",
+                          R"({"conversationId":"ag-1","toolCall":{"name":"run_command",)"
+                          R"("args":{"CommandLine":"make deploy"}}})")
+                         .get();
+    EXPECT_EQ(answer.out, "{\"decision\":\"ask\",\"reason\":\"Quillaro did not get an answer in time.\"}\n");
+    auto chat = service->store().session(SessionKey{AgentKind::antigravity, "ag-1"});
+    EXPECT_EQ(chat->timeline.back().text, "No answer in Quillaro — asking in Antigravity");
+}
+
+TEST_F(HookRoundTrip, RestartRestoresTheChats) {
+    hook("claude", "UserPromptSubmit",
+         R"({"session_id":"e2e-1","hook_event_name":"UserPromptSubmit","cwd":"/home/u/shop","prompt":"Build it"})")
+        .get();
+    auto run = hook("claude", "PermissionRequest", std::string(kPermission));
+    waitForPending();
+    service->answerPermission(kChat, true);
+    run.get();
+    auto before = service->store().session(kChat);
+    service->stop();
+
+    startService();
+    auto after = service->store().session(kChat);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->timeline, before->timeline);
+    EXPECT_EQ(after->projectPath, "/home/u/shop");
+    // The restored service answers hooks again.
+    HookRun answer = hook("claude", "PostToolUse",
+                          R"({"session_id":"e2e-1","hook_event_name":"PostToolUse","tool_name":"Bash",)"
+                          R"("tool_input":{"command":"npm run build"}})")
+                         .get();
+    EXPECT_EQ(answer.out, "");
+    EXPECT_EQ(service->store().session(kChat)->timeline.size(), before->timeline.size() + 1);
+}
+
+}  // namespace
+}  // namespace quillaro::testing
