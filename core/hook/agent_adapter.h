@@ -78,6 +78,11 @@ HookOutput jsonAnswer(const JSONValue& answer);
 // A flat object of texts, keys in the given order.
 HookOutput jsonAnswer(std::initializer_list<std::pair<std::string_view, std::string_view>> members);
 
+// The first of two lookups that found something.
+inline std::optional<std::string> firstOf(std::optional<std::string> a, std::optional<std::string> b) {
+    return a ? std::move(a) : std::move(b);
+}
+
 // The message of a denial: the user's own, even when empty; else `fallback`.
 std::string denyMessage(const Decision::Deny& deny, std::string_view fallback);
 

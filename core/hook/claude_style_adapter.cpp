@@ -23,10 +23,6 @@ std::optional<std::string> permissionDetail(const ToolDescription& description, 
     return description.detail;
 }
 
-std::optional<std::string> firstOf(std::optional<std::string> a, std::optional<std::string> b) {
-    return a ? std::move(a) : std::move(b);
-}
-
 }  // namespace
 
 std::optional<ParsedHook> ClaudeStyleAdapter::read(std::string_view event, const Payload& payload, Date now) const {

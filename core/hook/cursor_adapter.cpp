@@ -6,10 +6,6 @@
 namespace quillaro {
 namespace {
 
-std::optional<std::string> firstOf(std::optional<std::string> a, std::optional<std::string> b) {
-    return a ? std::move(a) : std::move(b);
-}
-
 // "Use server · tool", or "Use tool" without a server.
 std::string mcpTitle(const Payload& payload) {
     std::string title = "Use ";

@@ -33,12 +33,13 @@ struct CommandOptions {
     std::string_view shortLetters;  // lower-cased
     std::array<std::string_view, 2> longNames;
 };
-constexpr std::array<CommandOptions, 5> kCommandOptions{{
+constexpr std::array<CommandOptions, 6> kCommandOptions{{
     {"fd", "x", {"exec", "exec-batch"}},      // -x/-X run a command on the matches
     {"fdfind", "x", {"exec", "exec-batch"}},  // fd's name on Debian
     {"date", "s", {"set"}},                   // sets the system clock
     {"tree", "ro", {}},                       // -o writes a file; -R (with -H) writes into every folder
     {"file", "c", {"compile"}},               // -C writes a compiled magic file
+    {"rg", "", {"hostname-bin"}},             // runs the named program for its hyperlinks
 }};
 
 constexpr std::array<std::string_view, 9> kBranchListingFlags{
@@ -118,11 +119,12 @@ GatingPolicy GatingPolicy::defaults() {
 
 GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event) const {
     if (event.decisionType != DecisionType::permission || paused) return Verdict::passThrough;
-    // Claude Code and Codex have their own prompts for every tool: always ask.
+    // Claude Code's and Codex's permission requests always go to the user.
     if (event.agent == AgentKind::claude || event.agent == AgentKind::codex) return Verdict::ask;
     auto gate = gateCommands.find(event.agent);
     if (gate != gateCommands.end() && !gate->second) return Verdict::passThrough;
-    if (!event.detail) return Verdict::ask;
+    // An MCP tool call's detail is the tool's input, not a shell command.
+    if (!event.detail || event.toolName == "mcp") return Verdict::ask;
     return isReadOnly(*event.detail) ? Verdict::allowSilently : Verdict::ask;
 }
 

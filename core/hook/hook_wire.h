@@ -70,7 +70,7 @@ std::optional<HookResponse> decodeResponse(std::string_view line);
 // grown past kMaxLineBytes. Bytes after the first line feed are dropped.
 std::optional<std::string> readLine(int fd, double timeoutSeconds);
 
-// Writes every byte (never raising SIGPIPE); false on an error.
+// Writes every byte to a socket (never raising SIGPIPE); false on an error.
 bool writeAll(int fd, std::string_view bytes);
 
 // The effective user id of the process at the other end of a connected

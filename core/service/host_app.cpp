@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <utility>
 
 #include "core/base/text.h"
 
@@ -14,52 +13,38 @@ namespace {
 
 constexpr size_t kMaxIdLength = 128;
 
-using Row = std::pair<std::string_view, std::string_view>;
+// Every application the system can name, in one table: its desktop-entry id,
+// the lower-case base names of its executables (for a terminal, the process
+// that owns the pseudo-terminal), the TERM_PROGRAM value it sets, and the
+// agent whose chats it holds as their editor.
+struct Application {
+    std::string_view id;
+    std::array<std::string_view, 2> executables;
+    std::string_view termProgram;
+    std::optional<AgentKind> editorOf;
+};
 
-// TERM_PROGRAM value → desktop-entry id of the terminal that sets it.
-constexpr std::array<Row, 7> kByTermProgram{{
-    {"vscode", "code"},
-    {"WezTerm", "org.wezfurlong.wezterm"},
-    {"ghostty", "com.mitchellh.ghostty"},
-    {"WarpTerminal", "dev.warp.Warp"},
-    {"Hyper", "hyper"},
-    {"kitty", "kitty"},
-    {"Alacritty", "Alacritty"},
+constexpr std::array<Application, 19> kApplications{{
+    {"code", {"code"}, "vscode", std::nullopt},
+    {"code-insiders", {"code-insiders"}, "", std::nullopt},
+    {"codium", {"codium"}, "", std::nullopt},
+    {"cursor", {"cursor"}, "", AgentKind::cursor},
+    {"antigravity", {"antigravity"}, "", AgentKind::antigravity},
+    {"dev.zed.Zed", {"zed", "zed-editor"}, "", std::nullopt},
+    {"org.gnome.Terminal", {"gnome-terminal-server"}, "", std::nullopt},
+    {"org.gnome.Console", {"kgx"}, "", std::nullopt},
+    {"org.gnome.Ptyxis", {"ptyxis-agent", "ptyxis"}, "", std::nullopt},
+    {"org.kde.konsole", {"konsole"}, "", std::nullopt},
+    {"xfce4-terminal", {"xfce4-terminal"}, "", std::nullopt},
+    {"com.gexperts.Tilix", {"tilix"}, "", std::nullopt},
+    {"kitty", {"kitty"}, "kitty", std::nullopt},
+    {"Alacritty", {"alacritty"}, "Alacritty", std::nullopt},
+    {"org.wezfurlong.wezterm", {"wezterm-gui"}, "WezTerm", std::nullopt},
+    {"com.mitchellh.ghostty", {"ghostty"}, "ghostty", std::nullopt},
+    {"dev.warp.Warp", {"warp"}, "WarpTerminal", std::nullopt},
+    {"hyper", {"hyper"}, "Hyper", std::nullopt},
+    {"foot", {"foot", "footclient"}, "", std::nullopt},
 }};
-
-// Lower-case executable base name → desktop-entry id. Editors first, then
-// terminals (for a terminal, the process that owns the pseudo-terminal).
-constexpr std::array<Row, 20> kByExecutable{{
-    {"code", "code"},
-    {"code-insiders", "code-insiders"},
-    {"codium", "codium"},
-    {"cursor", "cursor"},
-    {"antigravity", "antigravity"},
-    {"zed", "dev.zed.Zed"},
-    {"gnome-terminal-server", "org.gnome.Terminal"},
-    {"kgx", "org.gnome.Console"},
-    {"ptyxis-agent", "org.gnome.Ptyxis"},
-    {"konsole", "org.kde.konsole"},
-    {"xfce4-terminal", "xfce4-terminal"},
-    {"tilix", "com.gexperts.Tilix"},
-    {"terminator", "terminator"},
-    {"kitty", "kitty"},
-    {"alacritty", "Alacritty"},
-    {"wezterm-gui", "org.wezfurlong.wezterm"},
-    {"ghostty", "com.mitchellh.ghostty"},
-    {"warp", "dev.warp.Warp"},
-    {"hyper", "hyper"},
-    {"foot", "foot"},
-}};
-
-constexpr std::array<std::string_view, 1> kCursorEditor{"cursor"};
-constexpr std::array<std::string_view, 1> kAntigravityEditor{"antigravity"};
-
-std::optional<std::string_view> lookUp(std::span<const Row> table, std::string_view key) {
-    for (const auto& [from, to] : table)
-        if (from == key) return to;
-    return std::nullopt;
-}
 
 std::string_view baseName(std::string_view path) {
     size_t slash = path.rfind('/');
@@ -99,21 +84,25 @@ HostApp::Environment HostApp::currentEnvironment() {
 }
 
 std::optional<std::string_view> HostApp::forExecutable(std::string_view executablePath) {
-    return lookUp(kByExecutable, asciiLowercased(baseName(executablePath)));
+    std::string name = asciiLowercased(baseName(executablePath));
+    if (name.empty()) return std::nullopt;
+    for (const auto& app : kApplications)
+        for (std::string_view executable : app.executables)
+            if (executable == name) return app.id;
+    return std::nullopt;
 }
 
 std::optional<std::string_view> HostApp::forTermProgram(std::string_view value) {
-    return lookUp(kByTermProgram, value);
+    if (value.empty()) return std::nullopt;
+    for (const auto& app : kApplications)
+        if (app.termProgram == value) return app.id;
+    return std::nullopt;
 }
 
-std::span<const std::string_view> HostApp::editorIds(AgentKind agent) {
-    switch (agent) {
-        case AgentKind::cursor: return kCursorEditor;
-        case AgentKind::antigravity: return kAntigravityEditor;
-        case AgentKind::claude:
-        case AgentKind::codex: break;
-    }
-    return {};
+std::optional<std::string_view> HostApp::editorId(AgentKind agent) {
+    for (const auto& app : kApplications)
+        if (app.editorOf == agent) return app.id;
+    return std::nullopt;
 }
 
 }  // namespace quillaro

@@ -1,12 +1,11 @@
 // HostApp: which application hosts an agent (a terminal or an editor).
 // Linux has no bundle identifiers: an application is named by its
-// desktop-entry id ("code", "cursor", "org.gnome.Terminal"). Every table that
-// turns a program into such an id lives here, and nowhere else.
+// desktop-entry id ("code", "cursor", "org.gnome.Terminal"). The one table
+// of known applications, which turns a program into such an id, lives here.
 #pragma once
 
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -37,9 +36,9 @@ struct HostApp {
     // The id for a TERM_PROGRAM value (exact, case-sensitive), or absent.
     static std::optional<std::string_view> forTermProgram(std::string_view value);
 
-    // The ids of the editor application that runs an agent's chats: Cursor's
-    // and Antigravity's; empty for Claude Code and Codex.
-    static std::span<const std::string_view> editorIds(AgentKind agent);
+    // The editor application that runs an agent's chats: Cursor's and
+    // Antigravity's; absent for Claude Code and Codex.
+    static std::optional<std::string_view> editorId(AgentKind agent);
 };
 
 }  // namespace quillaro

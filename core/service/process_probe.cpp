@@ -1,7 +1,6 @@
 #include "core/service/process_probe.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/base/file_io.h"
 #include "core/base/text.h"
 #include "core/service/host_app.h"
 
@@ -46,25 +46,13 @@ std::optional<std::string> readProcFile(pid_t pid, const char* leaf) {
     if (pid < 1) return std::nullopt;
     char file[64];
     std::snprintf(file, sizeof file, "/proc/%d/%s", static_cast<int>(pid), leaf);
-    int fd = ::open(file, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
-    std::string data;
-    char buffer[4096];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        data.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return data;
+    auto data = readFile(file);
+    if (!data.ok()) return std::nullopt;
+    return std::move(*data);
 }
 
 struct StatFields {
+    std::string name;  // comm
     pid_t parent = 0;
     uint64_t startTime = 0;
 };
@@ -74,10 +62,12 @@ struct StatFields {
 std::optional<StatFields> readStat(pid_t pid) {
     auto text = readProcFile(pid, "stat");
     if (!text) return std::nullopt;
+    size_t open = text->find('(');
     size_t close = text->rfind(')');
-    if (close == std::string::npos) return std::nullopt;
+    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
     std::string_view rest = std::string_view(*text).substr(close + 1);
     StatFields fields;
+    fields.name = text->substr(open + 1, close - open - 1);
     bool haveParent = false, haveStart = false;
     // Field 3 (state) is the first after the name.
     for (int field = 3; !rest.empty() && field <= 22;) {
@@ -105,6 +95,16 @@ bool namesAgent(std::string_view name, AgentKind agent) {
     std::string lower = asciiLowercased(name);
     for (std::string_view word : agentWords(agent))
         if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+
+// Whether the process is the agent, given its short name: that first, as it
+// costs nothing more, then argv[0], then the executable.
+bool isAgentNamed(pid_t pid, std::string_view shortName, AgentKind agent) {
+    if (namesAgent(shortName, agent)) return true;
+    if (auto args = ProcessProbe::arguments(pid); args && !args->empty() && namesAgent(baseName(args->front()), agent))
+        return true;
+    if (auto executable = ProcessProbe::path(pid); executable && namesAgent(baseName(*executable), agent)) return true;
     return false;
 }
 
@@ -147,16 +147,10 @@ bool ProcessProbe::canInterrupt(pid_t pid, AgentKind agent) {
 bool ProcessProbe::canStop(AgentKind agent) { return agent == AgentKind::claude || agent == AgentKind::codex; }
 
 std::optional<bool> ProcessProbe::editorRunning(AgentKind agent) {
-    auto editors = HostApp::editorIds(agent);
-    if (editors.empty()) return std::nullopt;
-    for (pid_t pid : allProcessIds()) {
-        auto executable = path(pid);
-        if (!executable) continue;
-        auto id = HostApp::forExecutable(*executable);
-        if (!id) continue;
-        for (std::string_view editor : editors)
-            if (*id == editor) return true;
-    }
+    auto editor = HostApp::editorId(agent);
+    if (!editor) return std::nullopt;
+    for (pid_t pid : allProcessIds())
+        if (auto executable = path(pid); executable && HostApp::forExecutable(*executable) == editor) return true;
     return false;
 }
 
@@ -226,20 +220,19 @@ std::vector<pid_t> ProcessProbe::allProcessIds() {
 }
 
 bool ProcessProbe::isAgent(pid_t pid, AgentKind agent) {
-    // Cheapest first: the short name, then argv[0], then the executable.
-    if (auto comm = name(pid); comm && namesAgent(*comm, agent)) return true;
-    if (auto args = arguments(pid); args && !args->empty() && namesAgent(baseName(args->front()), agent)) return true;
-    if (auto executable = path(pid); executable && namesAgent(baseName(*executable), agent)) return true;
-    return false;
+    return isAgentNamed(pid, name(pid).value_or(""), agent);
 }
 
 std::optional<pid_t> ProcessProbe::agentAncestor(pid_t pid, AgentKind agent, int maxSteps) {
-    pid_t current = pid;
+    if (maxSteps < 1) return std::nullopt;
+    auto up = parent(pid);
+    // One read of each ancestor's stat gives both its name and the next step up.
     for (int step = 0; step < maxSteps; ++step) {
-        auto up = parent(current);
         if (!up || *up <= 1) return std::nullopt;
-        if (isAgent(*up, agent)) return *up;
-        current = *up;
+        auto fields = readStat(*up);
+        if (isAgentNamed(*up, fields ? std::string_view(fields->name) : std::string_view(), agent)) return *up;
+        if (!fields || fields->parent < 1) return std::nullopt;
+        up = fields->parent;
     }
     return std::nullopt;
 }

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "core/connections/hook_catalog.h"
 #include "core/connections/hook_config_editor.h"
+
+namespace quillaro {
+// Failure messages show JSON values as text.
+inline void PrintTo(const JSONValue& value, std::ostream* out) { *out << value.compact(); }
+}  // namespace quillaro
 
 namespace quillaro::testing {
 

@@ -126,6 +126,8 @@ const CommandCase kCommands[] = {
     {"file -C -m magic", false},
     {"file --compile -m magic", false},
     {"file --comp -m magic", false},
+    // rg runs the program named by --hostname-bin.
+    {"rg --hostname-bin=/tmp/x --hyperlink-format=default todo", false},
 };
 
 TEST(GatingPolicyTest, ReadOnlyCommandsUnderDefaultPrefixes) {
@@ -146,8 +148,11 @@ TEST(GatingPolicyTest, VerdictPerAgentForEveryCommand) {
 
 TEST(GatingPolicyTest, VerdictRules) {
     GatingPolicy policy = GatingPolicy::defaults();
-    // Without a command there is nothing to judge.
+    // Without a command there is nothing to judge; an MCP tool's input is no command.
     EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, std::nullopt)), Verdict::ask);
+    AgentEvent mcp = permissionEvent(AgentKind::cursor, "ls");
+    mcp.toolName = "mcp";
+    EXPECT_EQ(policy.evaluate(mcp), Verdict::ask);
 
     // Only permission requests are gated.
     AgentEvent reply = permissionEvent(AgentKind::cursor, "ls");

@@ -86,7 +86,9 @@ TEST(HookClientTest, FailuresSayWhichKind) {
     };
     const Row rows[] = {
         {"no application", nullptr, HookClient::Failure::notRunning},
-        {"closed at once", [](int) {}, HookClient::Failure::protocolError},
+        // Read, then closed without a word (as for a wrong secret). Closing before
+        // the request is read may instead fail the write: notRunning.
+        {"closed without an answer", [](int fd) { Wire::readLine(fd, 5); }, HookClient::Failure::protocolError},
         {"answer too late", answering(Wire::encode(HookResponse{}), 0.6), HookClient::Failure::protocolError},
         {"wrong version", answering("{\"v\":2,\"stdout\":\"x\"}\n"), HookClient::Failure::protocolError},
         {"not JSON", answering("hello\n"), HookClient::Failure::protocolError},

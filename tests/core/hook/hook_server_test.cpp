@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "core/base/clock.h"
+#include "core/hook/decision_broker.h"
 #include "core/hook/hook_client.h"
 #include "support/temp_dir.h"
 
@@ -43,6 +45,7 @@ public:
         pipe_.reset(fds[0]);
     }
     ~ChildProcess() { result(); }
+    pid_t pid() const { return pid_; }
 
     // Everything the child reported, once it has ended.
     const std::string& result() {
@@ -314,6 +317,59 @@ TEST(HookServerTest, ProbeNoticesTheHelperHangingUp) {
     EXPECT_TRUE(fixture.server->waitUntilIdle(5));
     EXPECT_TRUE(sawQuietPeerAsConnected);
     EXPECT_TRUE(sawHangUp);
+}
+
+// A held request as the service makes it: the connection's thread waits in
+// the broker, probing the connection, until the user answers or the helper dies.
+TEST(HookServerTest, HeldRequestEndsByAnswerOrByTheHelperDying) {
+    DecisionBroker broker;
+    std::mutex mutex;
+    std::optional<UUID> heldId;
+    std::vector<DecisionBroker::Result> results;
+    ServerFixture fixture({}, [&](const HookRequest&, const ClientProbe& probe) {
+        UUID id = UUID::random();
+        {
+            std::lock_guard guard(mutex);
+            heldId = id;
+        }
+        auto result = broker.wait(id, 30, [&] { return probe.isDisconnected(); });
+        std::lock_guard guard(mutex);
+        results.push_back(result);
+        auto* decided = result.as<DecisionBroker::Result::Decided>();
+        return HookResponse{HookOutput{decided && decided->decision.is<Decision::Allow>() ? "allowed" : "fail-safe", 0}};
+    });
+    ASSERT_TRUE(fixture.server->start().ok());
+    auto heldRequest = [&] {
+        while (true) {
+            {
+                std::lock_guard guard(mutex);
+                if (heldId && broker.isWaiting(*heldId)) return *heldId;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    auto send = [&] { return describe(HookClient::send(request("PermissionRequest"), fixture.paths, kSecret, 1, 30)); };
+
+    {
+        ChildProcess helper(send);
+        EXPECT_TRUE(broker.resolve(heldRequest(), Decision::allow()));
+        EXPECT_EQ(helper.result(), "allowed|0");
+    }
+    {
+        ChildProcess helper(send);
+        UUID id = heldRequest();
+        ASSERT_EQ(::kill(helper.pid(), SIGKILL), 0);
+        double killedAt = monotonicSeconds();
+        helper.result();
+        while (broker.isWaiting(id) && monotonicSeconds() - killedAt < 5)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_LT(monotonicSeconds() - killedAt, 1.0) << "noticed within about 0.25 s";
+    }
+    EXPECT_TRUE(fixture.server->waitUntilIdle(5));
+    std::lock_guard guard(mutex);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0], DecisionBroker::Result::decided(Decision::allow()));
+    EXPECT_EQ(results[1], DecisionBroker::Result::clientGone());
 }
 
 TEST(HookServerTest, SecretComparison) {

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/hook/payload.h"
+#include "json_literal.h"
 
 namespace quillaro {
 namespace {
 
-Payload payloadOf(std::string_view json) {
-    auto value = JSONValue::parse(json);
-    EXPECT_TRUE(value.ok()) << json;
-    return Payload(value.ok() ? *value : JSONValue());
-}
+Payload payloadOf(std::string_view json) { return Payload(jsonLiteral(json)); }
 
 // Lookups give absent for a missing key or another kind of value; nothing is converted.
 TEST(PayloadTest, LookupsNeverConvertBetweenKinds) {

@@ -1,15 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/hook/question_describer.h"
+#include "json_literal.h"
 
 namespace quillaro {
 namespace {
-
-JSONValue json(std::string_view text) {
-    auto value = JSONValue::parse(text);
-    EXPECT_TRUE(value.ok()) << text;
-    return value.ok() ? *value : JSONValue();
-}
 
 TEST(AgentQuestionTest, RecordTextReadsBack) {
     AgentQuestion question{"Proceed?", {"Yes", "No"}};
@@ -76,7 +71,7 @@ TEST(QuestionDescriberTest, ReadsEachShapeOfQuestion) {
         SCOPED_TRACE(row.tool.value_or("<none>") + " " + row.input);
         std::optional<AgentQuestion> question;
         if (*row.input) {
-            JSONValue input = json(row.input);
+            JSONValue input = jsonLiteral(row.input);
             question = QuestionDescriber::question(row.tool, &input);
         } else {
             question = QuestionDescriber::question(row.tool, nullptr);
@@ -86,13 +81,13 @@ TEST(QuestionDescriberTest, ReadsEachShapeOfQuestion) {
 }
 
 TEST(QuestionDescriberTest, UnwrapTakesTheFirstArgumentsKeyOfAnyKind) {
-    JSONValue input = json(R"({"name": "AskQuestion", "input": null, "parameters": {"question": "p"}})");
+    JSONValue input = jsonLiteral(R"({"name": "AskQuestion", "input": null, "parameters": {"question": "p"}})");
     auto call = QuestionDescriber::unwrap("wrapper", &input);
     EXPECT_EQ(call.name, "AskQuestion");
     ASSERT_TRUE(call.input);
     EXPECT_TRUE(call.input->isNull());
     // Not a wrapper: both come back unchanged.
-    JSONValue plain = json(R"({"name": "Read", "args": {"question": "q"}})");
+    JSONValue plain = jsonLiteral(R"({"name": "Read", "args": {"question": "q"}})");
     call = QuestionDescriber::unwrap("Read", &plain);
     EXPECT_EQ(call.name, "Read");
     EXPECT_EQ(call.input, plain);

@@ -1,19 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "core/hook/tool_describer.h"
+#include "json_literal.h"
 
 namespace quillaro {
 namespace {
 
-JSONValue json(std::string_view text) {
-    auto value = JSONValue::parse(text);
-    EXPECT_TRUE(value.ok()) << text;
-    return value.ok() ? *value : JSONValue();
-}
-
 ToolDescription describe(std::optional<std::string> tool, std::string_view input) {
     if (input.empty()) return ToolDescriber::describe(tool, nullptr);
-    JSONValue value = json(input);
+    JSONValue value = jsonLiteral(input);
     return ToolDescriber::describe(tool, &value);
 }
 
@@ -143,7 +138,7 @@ TEST(ToolDescriberTest, CommandTextOfListsAndTexts) {
         {R"({"cmd": "ls"})", std::nullopt},
     };
     for (const Row& row : rows) {
-        JSONValue value = json(row.value);
+        JSONValue value = jsonLiteral(row.value);
         EXPECT_EQ(ToolDescriber::commandText(&value), row.command) << row.value;
     }
     EXPECT_FALSE(ToolDescriber::commandText(nullptr));

@@ -23,6 +23,7 @@ TEST(HostAppTest, DetectsTheLaunchingDesktopEntryThenTheTerminal) {
         {"terminal", {{"TERM_PROGRAM", "WezTerm"}}, "org.wezfurlong.wezterm"},
         {"terminal name in another case", {{"TERM_PROGRAM", "VSCode"}}, std::nullopt},
         {"unknown terminal", {{"TERM_PROGRAM", "tmux"}}, std::nullopt},
+        {"empty terminal", {{"TERM_PROGRAM", ""}}, std::nullopt},
         {"nothing", {}, std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(HostApp::detect(c.environment), c.expected) << c.name;
@@ -34,9 +35,10 @@ TEST(HostAppTest, NamesApplicationsByTheirExecutable) {
     EXPECT_EQ(HostApp::forExecutable("/usr/libexec/gnome-terminal-server"), "org.gnome.Terminal");
     EXPECT_EQ(HostApp::forExecutable("/usr/bin/bash"), std::nullopt);
     EXPECT_EQ(HostApp::forExecutable("/opt/code/bin/codex"), std::nullopt);  // the base name counts, whole
-    ASSERT_EQ(HostApp::editorIds(AgentKind::cursor).size(), 1u);
-    EXPECT_EQ(HostApp::editorIds(AgentKind::cursor)[0], "cursor");
-    EXPECT_TRUE(HostApp::editorIds(AgentKind::claude).empty());
+    EXPECT_EQ(HostApp::forExecutable("/usr/bin/footclient"), "foot");  // a second executable of one application
+    EXPECT_EQ(HostApp::forExecutable(""), std::nullopt);
+    EXPECT_EQ(HostApp::editorId(AgentKind::cursor), "cursor");
+    EXPECT_EQ(HostApp::editorId(AgentKind::claude), std::nullopt);
 }
 
 TEST(HostAppTest, ReadsThisProcessEnvironment) {

@@ -1,0 +1,152 @@
+#include "core/connections/connection_files.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "core/base/file_io.h"
+#include "core/connections/connection_error.h"
+#include "core/connections/hook_catalog.h"
+#include "core/json/json_value.h"
+
+namespace quillaro {
+namespace fs = std::filesystem;
+namespace {
+
+bool isBlank(std::string_view bytes) {
+    return bytes.find_first_not_of(" \t\n\r") == std::string_view::npos;
+}
+
+// "2026-03-04T05-06-07Z": an internet date-time in UTC, whole seconds, with
+// every ":" made "-" so that it fits a file name and names sort in time order.
+std::string backupStamp(Date now) {
+    time_t seconds = static_cast<time_t>(now);
+    struct tm utc{};
+    gmtime_r(&seconds, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H-%M-%SZ", &utc);
+    return text;
+}
+
+// Reserves a new backup name: the stamp, then ".002", ".003"… when that
+// second already has one. The suffixes sort after the plain name and before
+// the next second, so name order stays time order.
+Result<fs::path> reserveBackupName(const fs::path& folder, const std::string& stamp, const std::string& fileName) {
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        char suffix[8] = "";
+        if (attempt > 1) std::snprintf(suffix, sizeof suffix, ".%03d", attempt);
+        fs::path candidate = folder / (stamp + suffix + "-" + fileName);
+        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return candidate;
+        }
+        if (errno != EEXIST) return ConnectionError::writeFailed(candidate, std::strerror(errno));
+    }
+    return ConnectionError::writeFailed(folder / (stamp + "-" + fileName), "too many backups in one second");
+}
+
+void pruneBackups(const fs::path& folder, size_t keep) {
+    std::vector<fs::path> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    if (entries.size() <= keep) return;
+    std::sort(entries.begin(), entries.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+    for (size_t i = 0; i + keep < entries.size(); ++i) fs::remove_all(entries[i], error);
+}
+
+}  // namespace
+
+bool isExecutableFile(const fs::path& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<fs::path> ConnectionFiles::helperBesideExecutable() {
+    std::error_code error;
+    fs::path self = fs::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    fs::path helper = self.parent_path() / HookCatalog::marker;
+    if (!isExecutableFile(helper)) return std::nullopt;
+    return helper;
+}
+
+fs::path ConnectionFiles::resolvingLinks(const fs::path& path) {
+    fs::path current = path;
+    // Follow at most as many links as the system itself would.
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof target) break;
+        fs::path next(std::string(target, static_cast<size_t>(length)));
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current;
+}
+
+Result<std::optional<JSONValue>> ConnectionFiles::readDocument(const fs::path& path) const {
+    fs::path resolved = resolvingLinks(path);
+    struct stat st{};
+    if (::stat(resolved.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return std::optional<JSONValue>();
+    auto bytes = readFile(resolved);
+    if (!bytes) return ConnectionError::unreadable(path, "it can't be opened");
+    if (isBlank(*bytes)) return std::optional<JSONValue>();
+    auto document = JSONValue::parseData(*bytes);
+    if (!document) return ConnectionError::unreadable(path, "it isn't valid JSON \u2014 " + document.error().message);
+    return std::optional<JSONValue>(std::move(*document));
+}
+
+std::string ConnectionFiles::readText(const fs::path& path) {
+    auto bytes = readFile(resolvingLinks(path));
+    return bytes ? std::move(*bytes) : std::string();
+}
+
+Status ConnectionFiles::write(const std::string& text, const fs::path& path) const {
+    fs::path target = resolvingLinks(path);
+    if (Status made = makeDirectories(target.parent_path(), 0755); !made)
+        return ConnectionError::writeFailed(path, ConnectionError::reasonOf(made.error()));
+    struct stat st{};
+    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    if (Status written = writeFileAtomically(target, text, mode); !written)
+        return ConnectionError::writeFailed(path, ConnectionError::reasonOf(written.error()));
+    return success();
+}
+
+Result<std::optional<fs::path>> ConnectionFiles::backUp(const ConfigChange& change) const {
+    if (!change.fileExisted) return std::optional<fs::path>();
+    fs::path folder = paths_.backupsDirectory() / cliName(change.agent);
+    if (Status made = makeDirectories(folder, 0700); !made) return made.error();
+    auto reserved = reserveBackupName(folder, backupStamp(clock_.now()), change.path.filename().string());
+    if (!reserved) return reserved.error();
+    if (Status written = writeFileAtomically(*reserved, change.before, 0600); !written) {
+        ::unlink(reserved->c_str());
+        return ConnectionError::writeFailed(*reserved, ConnectionError::reasonOf(written.error()));
+    }
+    pruneBackups(folder, kMaxBackups);
+    return std::optional<fs::path>(*reserved);
+}
+
+Status ConnectionFiles::installHelperIfNeeded() const {
+    if (Status made = paths_.ensureDirectories(); !made) return made;
+    const fs::path installed = paths_.helperPath();
+    if (!bundledHelper_) return isExecutableFile(installed) ? success() : Status(ConnectionError::helperMissing());
+    auto bundled = readFile(*bundledHelper_);
+    if (!bundled) return bundled.error();
+    // A copy that lost its execute permission is replaced too, or reconnecting
+    // could never mend the status that reports it.
+    if (auto current = readFile(installed); current && *current == *bundled && isExecutableFile(installed))
+        return success();
+    // A new copy takes the old one's place in one step; a failure leaves the old one.
+    return writeFileAtomically(installed, *bundled, 0755);
+}
+
+}  // namespace quillaro

@@ -1,0 +1,286 @@
+#include "core/connections/connection_manager.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+
+#include "core/base/file_io.h"
+#include "core/base/text.h"
+#include "core/connections/connection_error.h"
+#include "core/connections/hook_catalog.h"
+#include "core/connections/toml_probe.h"
+#include "core/json/json_coding.h"
+
+namespace quillaro {
+namespace fs = std::filesystem;
+namespace {
+
+// "connectedAt" in the record file counts from 2001-01-01 00:00:00 UTC.
+constexpr double kSeconds1970To2001 = 978'307'200.0;
+
+constexpr const char* kCodexNote = "Codex needs your OK once. Open Codex, type /hooks and approve Quillaro.";
+
+// The form every rewritten settings file takes, and the one the diff compares.
+std::string printed(const JSONValue& document) { return document.pretty(0) + "\n"; }
+
+std::vector<std::string> difference(const std::set<std::string>& a, const std::set<std::string>& b) {
+    std::vector<std::string> out;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+// The change from `oldDocument` (absent: missing or blank file) to `newDocument`.
+ConfigChange describe(AgentKind kind, const fs::path& path, const std::optional<JSONValue>& oldDocument,
+                      const JSONValue& newDocument, const HookConfigEditor& editor) {
+    ConfigChange change;
+    change.agent = kind;
+    change.path = path;
+    const std::string newText = printed(newDocument);
+    if (!oldDocument) {
+        change.after = newText;
+        change.diff = LineDiff::diff("", newText);
+    } else {
+        change.fileExisted = true;
+        change.before = ConnectionFiles::readText(path);
+        if (newDocument == *oldDocument) {
+            change.after = change.before;
+        } else {
+            change.after = newText;
+            change.diff = LineDiff::diff(printed(*oldDocument), newText);
+        }
+    }
+    const auto oldEvents = oldDocument ? editor.installedEvents(*oldDocument) : std::set<std::string>{};
+    const auto newEvents = editor.installedEvents(newDocument);
+    change.addedEvents = difference(newEvents, oldEvents);
+    change.removedEvents = difference(oldEvents, newEvents);
+    return change;
+}
+
+bool anythingAt(const fs::path& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+ConnectionManager::ConnectionManager(QuillaroPaths paths, std::optional<AgentDetector> detector,
+                                     std::optional<fs::path> bundledHelper, const Clock& clock)
+    : paths_(paths),
+      home_(paths.home()),
+      detector_(detector ? std::move(*detector) : AgentDetector(paths.home())),
+      clock_(clock),
+      files_(paths, std::move(bundledHelper), clock) {
+    load();
+}
+
+fs::path ConnectionManager::configURL(AgentKind kind) const {
+    return HookConfigEditor::forAgent(kind).configURL(home_);
+}
+
+Result<ConfigChange> ConnectionManager::previewConnect(AgentKind kind, bool gateCommands) const {
+    const HookConfigEditor& editor = HookConfigEditor::forAgent(kind);
+    const fs::path path = editor.configURL(home_);
+    // An agent whose settings file exists can be connected whatever detection finds.
+    if (!detector_.detect(kind).installed && !anythingAt(path)) return ConnectionError::notInstalled(kind);
+    auto oldDocument = files_.readDocument(path);
+    if (!oldDocument) return oldDocument.error();
+    // The entries always run the installed helper copy, never the bundled one.
+    const fs::path helper = paths_.helperPath();
+    auto newDocument = editor.install(*oldDocument, HookCatalog::specs(kind, gateCommands),
+                                      [&](const std::string& event) { return HookCatalog::command(helper, kind, event); });
+    if (!newDocument) return newDocument.error();
+    return describe(kind, path, *oldDocument, *newDocument, editor);
+}
+
+Result<ConfigChange> ConnectionManager::applyingPreviewed(Result<ConfigChange> fresh, const ConfigChange* previewed) const {
+    if (!fresh || !previewed) return fresh;
+    if (fresh->path != previewed->path || fresh->fileExisted != previewed->fileExisted ||
+        fresh->before != previewed->before || fresh->after != previewed->after)
+        return ConnectionError::changedSincePreview(fresh->path);
+    return fresh;
+}
+
+Result<ConfigChange> ConnectionManager::connect(AgentKind kind, bool gateCommands, const ConfigChange* previewed) {
+    if (Status helper = files_.installHelperIfNeeded(); !helper) return helper.error();
+    auto change = applyingPreviewed(previewConnect(kind, gateCommands), previewed);
+    if (!change) return change;
+    if (change->isNoChange()) {
+        remember(kind, false, gateCommands, true);
+        return change;
+    }
+    auto backup = files_.backUp(*change);
+    if (!backup) return backup.error();
+    change->backup = *backup;
+    if (Status written = files_.write(change->after, change->path); !written) return written.error();
+    remember(kind, !change->fileExisted, gateCommands, false);
+    return change;
+}
+
+Result<ConfigChange> ConnectionManager::previewDisconnect(AgentKind kind) const {
+    const HookConfigEditor& editor = HookConfigEditor::forAgent(kind);
+    const fs::path path = editor.configURL(home_);
+    auto oldDocument = files_.readDocument(path);
+    if (!oldDocument) return oldDocument.error();
+    if (!*oldDocument) {
+        ConfigChange empty;
+        empty.agent = kind;
+        empty.path = path;
+        return empty;
+    }
+    const JSONValue newDocument = editor.remove(**oldDocument);
+    ConfigChange change = describe(kind, path, *oldDocument, newDocument, editor);
+    // A file the system created and that holds nothing else any more is deleted.
+    auto recorded = record(kind);
+    if (recorded && recorded->createdFile && editor.isEmptyShell(newDocument)) {
+        change.after.clear();
+        change.diff = LineDiff::diff(printed(**oldDocument), "");
+    }
+    return change;
+}
+
+Result<ConfigChange> ConnectionManager::disconnect(AgentKind kind, const ConfigChange* previewed) {
+    auto change = applyingPreviewed(previewDisconnect(kind), previewed);
+    if (!change) return change;
+    if (!change->isNoChange()) {
+        auto backup = files_.backUp(*change);
+        if (!backup) return backup.error();
+        change->backup = *backup;
+        if (change->after.empty()) {
+            // A link stays the user's: remove the link the system made, not what it points to.
+            ::unlink(change->path.c_str());
+        } else if (Status written = files_.write(change->after, change->path); !written) {
+            return written.error();
+        }
+    }
+    forget(kind);
+    return change;
+}
+
+ConnectionStatus ConnectionManager::status(AgentKind kind, bool gateCommands) const {
+    const HookConfigEditor& editor = HookConfigEditor::forAgent(kind);
+    DetectedAgent detected = detector_.detect(kind);
+    ConnectionStatus status;
+    status.kind = kind;
+    status.evidence = std::move(detected.evidence);
+    status.configPath = editor.configURL(home_).string();
+
+    auto document = files_.readDocument(status.configPath);
+    if (!document) {
+        status.state = ConnectionState::unreadable(document.error().message);
+        return status;
+    }
+    const auto present = *document ? editor.installedEvents(**document) : std::set<std::string>{};
+    if (present.empty()) {
+        status.state = detected.installed ? ConnectionState::disconnected() : ConnectionState::notInstalled();
+        return status;
+    }
+    if (kind == AgentKind::codex) {
+        status.notes.push_back(kCodexNote);
+        if (auto reason = codexHooksDisabledReason()) {
+            status.state = ConnectionState::hooksDisabled(*reason);
+            return status;
+        }
+    }
+    if (auto reason = editor.disabledReason(**document)) {
+        status.state = ConnectionState::hooksDisabled(*reason);
+        return status;
+    }
+    auto recorded = record(kind);
+    std::vector<std::string> missing;
+    for (const auto& spec : HookCatalog::specs(kind, recorded ? recorded->gateCommands : gateCommands))
+        if (!present.count(spec.event)) missing.push_back(spec.event);
+    if (!isExecutableFile(paths_.helperPath())) missing.push_back("helper");
+    status.state = missing.empty() ? ConnectionState::connected() : ConnectionState::needsReconnect(std::move(missing));
+    return status;
+}
+
+std::vector<ConnectionStatus> ConnectionManager::allStatuses(const std::map<AgentKind, bool>& gateCommands) const {
+    std::vector<ConnectionStatus> all;
+    for (AgentKind kind : kAllAgents) {
+        auto flag = gateCommands.find(kind);
+        all.push_back(status(kind, flag == gateCommands.end() || flag->second));
+    }
+    return all;
+}
+
+std::optional<std::string> ConnectionManager::codexHooksDisabledReason() const {
+    auto text = readFile(home_ / ".codex/config.toml");
+    if (!text || !isValidUTF8(*text)) return std::nullopt;
+    for (const char* key : {"hooks", "codex_hooks"}) {
+        if (TOMLProbe::boolValue("features", key, *text) == false)
+            return std::string("Hooks are turned off in ~/.codex/config.toml ([features] ") + key +
+                   " = false). Set it to true.";
+    }
+    return std::nullopt;
+}
+
+std::optional<ConnectionManager::Record> ConnectionManager::record(AgentKind kind) const {
+    std::lock_guard guard(lock_);
+    auto found = records_.find(std::string(cliName(kind)));
+    if (found == records_.end()) return std::nullopt;
+    return found->second;
+}
+
+void ConnectionManager::remember(AgentKind kind, bool created, bool gate, bool keepOriginal) {
+    {
+        std::lock_guard guard(lock_);
+        auto [entry, isNew] = records_.try_emplace(std::string(cliName(kind)));
+        if (isNew) entry->second.connectedAt = clock_.now();
+        if (isNew || !keepOriginal) entry->second.createdFile = created;
+        entry->second.gateCommands = gate;
+    }
+    save();
+}
+
+void ConnectionManager::forget(AgentKind kind) {
+    {
+        std::lock_guard guard(lock_);
+        records_.erase(std::string(cliName(kind)));
+    }
+    save();
+}
+
+void ConnectionManager::load() {
+    auto bytes = readFile(paths_.connectionsFile());
+    if (!bytes) return;
+    auto document = JSONValue::parseData(*bytes);
+    if (!document || !document->isObject()) return;
+    std::map<std::string, Record> loaded;
+    // One bad entry discards the whole file.
+    for (const auto& [name, value] : *document->objectPairs()) {
+        Record entry;
+        double since2001 = 0;
+        JSONObjectReader reader(value);
+        reader.required("connectedAt", since2001)
+            .required("createdFile", entry.createdFile)
+            .required("gateCommands", entry.gateCommands);
+        if (!reader.ok()) return;
+        entry.connectedAt = since2001 + kSeconds1970To2001;
+        loaded[name] = entry;
+    }
+    std::lock_guard guard(lock_);
+    records_ = std::move(loaded);
+}
+
+void ConnectionManager::save() const {
+    std::map<std::string, Record> copy;
+    {
+        std::lock_guard guard(lock_);
+        copy = records_;
+    }
+    JSONValue document = JSONValue::object();
+    for (const auto& [name, entry] : copy) {
+        document.set(name, JSONObjectBuilder()
+                               .add("connectedAt", entry.connectedAt - kSeconds1970To2001)
+                               .add("createdFile", entry.createdFile)
+                               .add("gateCommands", entry.gateCommands)
+                               .build());
+    }
+    // The records in memory stay as they are whatever happens on disk.
+    (void)paths_.ensureDirectories();
+    (void)writeFileAtomically(paths_.connectionsFile(), document.written(), 0600);
+}
+
+}  // namespace quillaro

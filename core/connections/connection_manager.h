@@ -1,0 +1,77 @@
+// Connects and disconnects agents: previews the change to an agent's
+// settings file, then installs the helper copy, backs the old file up, writes
+// the new text and keeps the record of connected agents ("connections.json").
+// It also tells each agent's connection status.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/base/clock.h"
+#include "core/base/result.h"
+#include "core/connections/agent_detector.h"
+#include "core/connections/config_change.h"
+#include "core/connections/connection_files.h"
+#include "core/connections/connection_status.h"
+#include "core/connections/hook_config_editor.h"
+#include "core/model/quillaro_paths.h"
+
+namespace quillaro {
+
+class ConnectionManager {
+public:
+    // The helper copy comes from `bundledHelper`, normally
+    // ConnectionFiles::helperBesideExecutable(). Loads the record file.
+    ConnectionManager(QuillaroPaths paths, std::optional<AgentDetector> detector = std::nullopt,
+                      std::optional<std::filesystem::path> bundledHelper = std::nullopt,
+                      const Clock& clock = SystemClock::shared());
+
+    std::filesystem::path configURL(AgentKind kind) const;
+
+    // What connecting would change; writes nothing.
+    Result<ConfigChange> previewConnect(AgentKind kind, bool gateCommands) const;
+    // Applies the connection. Given the preview the user saw, it writes only
+    // when the file is still as it was then; otherwise it fails with
+    // ConnectionError::kChangedSincePreview and the caller previews again.
+    Result<ConfigChange> connect(AgentKind kind, bool gateCommands, const ConfigChange* previewed = nullptr);
+
+    Result<ConfigChange> previewDisconnect(AgentKind kind) const;
+    Result<ConfigChange> disconnect(AgentKind kind, const ConfigChange* previewed = nullptr);
+
+    // Never fails: every problem is a state. `gateCommands` is used for an
+    // agent without a record; a recorded agent is judged by its own flag.
+    ConnectionStatus status(AgentKind kind, bool gateCommands) const;
+    // One per agent in order; an agent missing from the map uses true.
+    std::vector<ConnectionStatus> allStatuses(const std::map<AgentKind, bool>& gateCommands = {}) const;
+
+    const ConnectionFiles& files() const { return files_; }
+
+private:
+    struct Record {
+        Date connectedAt = 0;  // first connected; kept across later connects
+        bool createdFile = false;
+        bool gateCommands = true;
+    };
+
+    std::optional<Record> record(AgentKind kind) const;
+    void remember(AgentKind kind, bool created, bool gate, bool keepOriginal);
+    void forget(AgentKind kind);
+    void load();
+    void save() const;
+    std::optional<std::string> codexHooksDisabledReason() const;
+    Result<ConfigChange> applyingPreviewed(Result<ConfigChange> fresh, const ConfigChange* previewed) const;
+
+    QuillaroPaths paths_;
+    std::filesystem::path home_;
+    AgentDetector detector_;
+    const Clock& clock_;
+    ConnectionFiles files_;
+    mutable std::mutex lock_;
+    std::map<std::string, Record> records_;
+};
+
+}  // namespace quillaro

@@ -1,0 +1,291 @@
+#include "core/connections/connection_manager.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "connection_test_home.h"
+#include "core/connections/connection_error.h"
+
+namespace quillaro {
+namespace {
+
+using testing::fixture;
+using testing::readTextFile;
+using testing::writeTextFile;
+namespace fs = std::filesystem;
+
+class ConnectionManagerTest : public testing::ConnectionTestHome {
+protected:
+    size_t backupCount(AgentKind agent) {
+        fs::path folder = paths.backupsDirectory() / cliName(agent);
+        if (!fs::exists(folder)) return 0;
+        return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+};
+
+const char* kFixtures[] = {"claude-settings.json", "codex-hooks.json", "cursor-hooks.json", "antigravity-hooks.json"};
+
+std::vector<std::string> sortedEvents(AgentKind agent) {
+    auto events = HookCatalog::installedEvents(agent);
+    return {events.begin(), events.end()};
+}
+
+// Per agent: connect into a missing, a blank and a user-filled file; connect
+// again; disconnect.
+TEST_F(ConnectionManagerTest, ConnectReconnectDisconnectPerAgentAndStartingFile) {
+    struct Start { const char* name; std::optional<std::string> text; };
+    for (AgentKind agent : kAllAgents) {
+        const Start starts[] = {{"missing", std::nullopt}, {"blank", " \n\t\n"},
+                                {"user", fixture(kFixtures[static_cast<int>(agent)])}};
+        for (const auto& start : starts) {
+            SCOPED_TRACE(std::string(cliName(agent)) + " into " + start.name);
+            const fs::path file = settings(agent);
+            fs::remove_all(file.parent_path());
+            fs::remove_all(paths.backupsDirectory());
+            install(agent);
+            if (start.text) writeTextFile(file, *start.text);
+            const bool userFile = start.name == std::string("user");
+
+            auto connected = manager().connect(agent, true);
+            ASSERT_TRUE(connected.ok()) << connected.error().message;
+            EXPECT_EQ(connected->fileExisted, userFile);
+            EXPECT_EQ(connected->addedEvents, sortedEvents(agent));
+            EXPECT_TRUE(connected->removedEvents.empty());
+            EXPECT_EQ(connected->backup.has_value(), userFile);
+            EXPECT_EQ(backupCount(agent), userFile ? 1u : 0u);
+            const std::string written = readTextFile(file);
+            EXPECT_EQ(written, connected->after);
+            auto document = JSONValue::parse(written);
+            ASSERT_TRUE(document.ok());
+            EXPECT_EQ(written, document->pretty(0) + "\n");
+            EXPECT_EQ(HookConfigEditor::forAgent(agent).installedEvents(*document), HookCatalog::installedEvents(agent));
+            EXPECT_EQ(manager().status(agent, true).state, ConnectionState::connected());
+
+            // Connecting again, even after a restart, changes nothing.
+            restart();
+            auto again = manager().connect(agent, true);
+            ASSERT_TRUE(again.ok());
+            EXPECT_TRUE(again->isNoChange());
+            EXPECT_TRUE(again->diff.empty() && again->addedEvents.empty() && again->removedEvents.empty());
+            EXPECT_FALSE(again->backup);
+            EXPECT_EQ(readTextFile(file), written);
+            EXPECT_EQ(backupCount(agent), userFile ? 1u : 0u);
+
+            // Disconnecting deletes a file the system made, and gives back the user's own.
+            auto disconnected = manager().disconnect(agent);
+            ASSERT_TRUE(disconnected.ok()) << disconnected.error().message;
+            EXPECT_EQ(disconnected->removedEvents, sortedEvents(agent));
+            if (userFile) {
+                EXPECT_EQ(*JSONValue::parse(readTextFile(file)), *JSONValue::parse(*start.text));
+            } else {
+                EXPECT_FALSE(fs::exists(file));
+                EXPECT_EQ(disconnected->after, "");
+                for (const auto& line : disconnected->diff) EXPECT_EQ(line.kind, DiffLine::Kind::removed);
+            }
+            EXPECT_EQ(manager().status(agent, true).state, ConnectionState::disconnected());
+        }
+    }
+}
+
+TEST_F(ConnectionManagerTest, WrongShapesAndUnreadableFilesAreNeverRewritten) {
+    const std::string shape = " is not the shape Quillaro expects, so it was left untouched.";
+    struct Row { AgentKind agent; const char* text; std::string message; };
+    const Row rows[] = {
+        {AgentKind::claude, "[1, 2]", "settings.json" + shape},
+        {AgentKind::claude, R"({"hooks": []})", "The \"hooks\" section" + shape},
+        {AgentKind::codex, "\"hooks\"", "hooks.json" + shape},
+        {AgentKind::codex, R"({"hooks": 7})", "The \"hooks\" section" + shape},
+        {AgentKind::cursor, "[]", "hooks.json" + shape},
+        {AgentKind::cursor, R"({"version": 1, "hooks": [{"command": "x"}]})", "The \"hooks\" section" + shape},
+        {AgentKind::antigravity, "null", "hooks.json" + shape},
+        {AgentKind::claude, "{\"hooks\": {", ""},
+        {AgentKind::cursor, "{\"a\": \"\xc3\x28\"}", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        install(row.agent);
+        writeTextFile(settings(row.agent), row.text);
+        auto connected = manager().connect(row.agent, true);
+        ASSERT_FALSE(connected.ok());
+        if (!row.message.empty()) {
+            EXPECT_EQ(connected.error().message, row.message);
+        } else {
+            EXPECT_TRUE(connected.error().message.starts_with("Quillaro can't safely read " +
+                                                              settings(row.agent).string() + " (it isn't valid JSON \u2014 "));
+            EXPECT_FALSE(manager().disconnect(row.agent).ok());
+            EXPECT_TRUE(manager().status(row.agent, true).state.is<ConnectionState::Unreadable>());
+        }
+        EXPECT_EQ(readTextFile(settings(row.agent)), row.text);
+        EXPECT_EQ(backupCount(row.agent), 0u);
+    }
+    EXPECT_FALSE(fs::exists(paths.connectionsFile()));
+}
+
+TEST_F(ConnectionManagerTest, AnAgentNeitherDetectedNorConfiguredCannotBeConnected) {
+    auto refused = manager().previewConnect(AgentKind::claude, true);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message, "Claude Code does not appear to be installed.");
+    // A settings file alone is enough.
+    fs::create_directories(home() / ".gemini/config");
+    writeTextFile(settings(AgentKind::antigravity), "{}");
+    EXPECT_TRUE(manager().previewConnect(AgentKind::antigravity, true).ok());
+}
+
+TEST_F(ConnectionManagerTest, PreviewWritesNothingAndDiffsNormalizedDocuments) {
+    install(AgentKind::cursor);
+    // Another layout of exactly what connecting would write counts as unchanged.
+    auto first = manager().previewConnect(AgentKind::cursor, false);
+    ASSERT_TRUE(first.ok());
+    EXPECT_FALSE(fs::exists(settings(AgentKind::cursor)));
+    EXPECT_FALSE(fs::exists(paths.helperPath()));
+    const std::string compact = JSONValue::parse(first->after)->compact();
+    writeTextFile(settings(AgentKind::cursor), compact);
+    auto same = manager().connect(AgentKind::cursor, false);
+    ASSERT_TRUE(same.ok());
+    EXPECT_TRUE(same->isNoChange());
+    EXPECT_EQ(readTextFile(settings(AgentKind::cursor)), compact);
+
+    // A user's file in its own layout: the diff shows only the added lines.
+    writeTextFile(settings(AgentKind::cursor), "{\"version\":1,\"hooks\":{\"stop\":[{\"command\":\"./mine\"}]}}");
+    auto change = manager().previewConnect(AgentKind::cursor, false);
+    ASSERT_TRUE(change.ok());
+    EXPECT_EQ(change->before, "{\"version\":1,\"hooks\":{\"stop\":[{\"command\":\"./mine\"}]}}");
+    // Compared in printed form, the user's lines all stay and the system's are added.
+    for (const auto& line : change->diff) EXPECT_NE(line.kind, DiffLine::Kind::removed) << line.text;
+    EXPECT_EQ(change->diff.front(), (DiffLine{DiffLine::Kind::same, "{"}));
+}
+
+TEST_F(ConnectionManagerTest, ApplyingAPreviewRefusesAFileThatChangedSince) {
+    install(AgentKind::claude);
+    writeTextFile(settings(AgentKind::claude), R"({"model":"opus"})");
+    auto preview = manager().previewConnect(AgentKind::claude, true);
+    ASSERT_TRUE(preview.ok());
+    writeTextFile(settings(AgentKind::claude), R"({"model":"sonnet"})");
+
+    auto refused = manager().connect(AgentKind::claude, true, &*preview);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, ConnectionError::kChangedSincePreview);
+    EXPECT_EQ(refused.error().message, settings(AgentKind::claude).string() +
+                                           " changed after the preview, so Quillaro left it alone. Look over the new "
+                                           "preview and try again.");
+    EXPECT_EQ(readTextFile(settings(AgentKind::claude)), R"({"model":"sonnet"})");
+    EXPECT_EQ(backupCount(AgentKind::claude), 0u);
+
+    auto fresh = manager().previewConnect(AgentKind::claude, true);
+    auto applied = manager().connect(AgentKind::claude, true, &*fresh);
+    ASSERT_TRUE(applied.ok());
+    EXPECT_EQ(*JSONValue::parse(readTextFile(settings(AgentKind::claude)))->get("model"), JSONValue::string("sonnet"));
+
+    auto disconnectPreview = manager().previewDisconnect(AgentKind::claude);
+    writeTextFile(settings(AgentKind::claude), R"({"model":"haiku"})");
+    auto refusedDisconnect = manager().disconnect(AgentKind::claude, &*disconnectPreview);
+    ASSERT_FALSE(refusedDisconnect.ok());
+    EXPECT_EQ(refusedDisconnect.error().code, ConnectionError::kChangedSincePreview);
+}
+
+TEST_F(ConnectionManagerTest, RecordFileKeepsFirstConnectionAndLatestFlag) {
+    install(AgentKind::cursor);
+    const Date first = clock.now();
+    auto recorded = [&] {
+        auto stored = JSONValue::parse(readTextFile(paths.connectionsFile()));
+        EXPECT_TRUE(stored.ok());
+        const JSONValue* cursor = stored->get("cursor");
+        return cursor ? *cursor : JSONValue();
+    };
+    ASSERT_TRUE(manager().connect(AgentKind::cursor, false).ok());
+    clock.advance(3600);
+    ASSERT_TRUE(manager().connect(AgentKind::cursor, false).ok());  // changes nothing
+    EXPECT_DOUBLE_EQ(*recorded().get("connectedAt")->doubleValue(), first - 978'307'200.0);
+    EXPECT_EQ(*recorded().get("createdFile"), JSONValue::boolean(true));
+    EXPECT_EQ(*recorded().get("gateCommands"), JSONValue::boolean(false));
+    struct stat st{};
+    ::stat(paths.connectionsFile().c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+
+    // Judged by its record's flag: the command gates are not expected.
+    EXPECT_EQ(manager().status(AgentKind::cursor, true).state, ConnectionState::connected());
+
+    // Loaded again: the record says the system made the file, so disconnecting deletes it.
+    restart();
+    ASSERT_TRUE(manager().disconnect(AgentKind::cursor).ok());
+    EXPECT_FALSE(fs::exists(settings(AgentKind::cursor)));
+    EXPECT_EQ(readTextFile(paths.connectionsFile()), "{}");
+
+    // A connect that rewrites an existing file records that the user owns it.
+    writeTextFile(settings(AgentKind::cursor), "{}");
+    ASSERT_TRUE(manager().connect(AgentKind::cursor, true).ok());
+    EXPECT_EQ(*recorded().get("createdFile"), JSONValue::boolean(false));
+    EXPECT_EQ(*recorded().get("gateCommands"), JSONValue::boolean(true));
+    ASSERT_TRUE(manager().disconnect(AgentKind::cursor).ok());
+    EXPECT_EQ(*JSONValue::parse(readTextFile(settings(AgentKind::cursor))), *JSONValue::parse(R"({"version":1,"hooks":{}})"));
+}
+
+TEST_F(ConnectionManagerTest, OneBadRecordDiscardsTheRecordFile) {
+    install(AgentKind::cursor);
+    ASSERT_TRUE(manager().connect(AgentKind::cursor, true).ok());
+    auto stored = *JSONValue::parse(readTextFile(paths.connectionsFile()));
+    stored.set("claude", *JSONValue::parse(R"({"connectedAt":1.5,"createdFile":false})"));
+    writeTextFile(paths.connectionsFile(), stored.compact());
+    restart();
+    // Without its record Cursor's file counts as the user's: disconnecting keeps it.
+    ASSERT_TRUE(manager().disconnect(AgentKind::cursor).ok());
+    EXPECT_EQ(*JSONValue::parse(readTextFile(settings(AgentKind::cursor))), *JSONValue::parse(R"({"version":1,"hooks":{}})"));
+}
+
+TEST_F(ConnectionManagerTest, DisconnectingWithoutAFileForgetsTheAgent) {
+    install(AgentKind::codex);
+    ASSERT_TRUE(manager().connect(AgentKind::codex, true).ok());
+    fs::remove(settings(AgentKind::codex));
+    auto change = manager().disconnect(AgentKind::codex);
+    ASSERT_TRUE(change.ok());
+    ConfigChange empty;
+    empty.agent = AgentKind::codex;
+    empty.path = settings(AgentKind::codex);
+    EXPECT_EQ(*change, empty);
+    EXPECT_EQ(readTextFile(paths.connectionsFile()), "{}");
+}
+
+TEST_F(ConnectionManagerTest, LinkedSettingsFileStaysALink) {
+    fs::path target = home() / "dotfiles/claude.json";
+    writeTextFile(target, R"({"model":"opus"})");
+    install(AgentKind::claude);
+    fs::create_symlink(target, settings(AgentKind::claude));
+
+    auto connected = manager().connect(AgentKind::claude, true);
+    ASSERT_TRUE(connected.ok());
+    EXPECT_TRUE(fs::is_symlink(settings(AgentKind::claude)));
+    EXPECT_EQ(connected->path, settings(AgentKind::claude));
+    EXPECT_EQ(connected->backup->filename(), "2026-03-04T05-06-07Z-settings.json");
+    EXPECT_EQ(readTextFile(target), connected->after);
+    ASSERT_TRUE(manager().disconnect(AgentKind::claude).ok());
+    EXPECT_TRUE(fs::is_symlink(settings(AgentKind::claude)));
+    EXPECT_EQ(*JSONValue::parse(readTextFile(target)), *JSONValue::parse(R"({"model":"opus"})"));
+
+    // A dangling link: the system creates the file it names; disconnecting
+    // removes the link, never the file at the other end.
+    fs::path cursorTarget = home() / "dotfiles/cursor.json";
+    install(AgentKind::cursor);
+    fs::create_symlink(cursorTarget, settings(AgentKind::cursor));
+    ASSERT_TRUE(manager().connect(AgentKind::cursor, true).ok());
+    EXPECT_TRUE(fs::exists(cursorTarget));
+    ASSERT_TRUE(manager().disconnect(AgentKind::cursor).ok());
+    EXPECT_FALSE(fs::is_symlink(settings(AgentKind::cursor)));
+    EXPECT_TRUE(fs::exists(cursorTarget));
+}
+
+TEST_F(ConnectionManagerTest, HelperProblemsStopConnectingFirst) {
+    install(AgentKind::claude);
+    auto noHelper = makeManager(root / "absent/quillaro-hook");
+    auto failed = noHelper->connect(AgentKind::claude, true);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_FALSE(fs::exists(settings(AgentKind::claude)));
+    EXPECT_FALSE(fs::exists(paths.connectionsFile()));
+
+    ASSERT_TRUE(manager().connect(AgentKind::claude, true).ok());
+    EXPECT_EQ(readTextFile(paths.helperPath()), readTextFile(standIn));
+    const std::string command = HookCatalog::command(paths.helperPath(), AgentKind::claude, "Stop");
+    EXPECT_NE(readTextFile(settings(AgentKind::claude)).find(JSONValue::quote(command)), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillaro

@@ -1,0 +1,120 @@
+#include "core/connections/connection_status.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "connection_test_home.h"
+
+namespace quillaro {
+namespace {
+
+using testing::readTextFile;
+using testing::writeTextFile;
+namespace fs = std::filesystem;
+
+const char* kCodexNote = "Codex needs your OK once. Open Codex, type /hooks and approve Quillaro.";
+
+class ConnectionStatusTest : public testing::ConnectionTestHome {};
+
+TEST_F(ConnectionStatusTest, WithoutTheSystemsHooksDetectionDecides) {
+    install(AgentKind::codex);
+    auto all = manager().allStatuses();
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].state, ConnectionState::notInstalled());
+    EXPECT_EQ(all[1], (ConnectionStatus{AgentKind::codex, ConnectionState::disconnected(), {"~/.codex"},
+                                        settings(AgentKind::codex).string(), {}}));
+    EXPECT_EQ(all[3].kind, AgentKind::antigravity);
+
+    // A file of the user's without the system's entries.
+    writeTextFile(settings(AgentKind::codex), R"({"hooks":{}})");
+    EXPECT_EQ(manager().status(AgentKind::codex, true).state, ConnectionState::disconnected());
+}
+
+TEST_F(ConnectionStatusTest, UnreadableFileIsReportedWithItsSentenceEvenWhenNotDetected) {
+    writeTextFile(settings(AgentKind::claude), "{oops");
+    auto status = manager().status(AgentKind::claude, true);
+    auto* unreadable = status.state.as<ConnectionState::Unreadable>();
+    ASSERT_TRUE(unreadable);
+    EXPECT_TRUE(unreadable->reason.starts_with("Quillaro can't safely read " + settings(AgentKind::claude).string() +
+                                               " (it isn't valid JSON \u2014 "));
+    EXPECT_TRUE(unreadable->reason.ends_with("), so it left the file alone."));
+    EXPECT_TRUE(status.notes.empty());
+    EXPECT_EQ(readTextFile(settings(AgentKind::claude)), "{oops");
+}
+
+TEST_F(ConnectionStatusTest, HooksInTheFileDecideOverDetection) {
+    // Antigravity's settings file does not sit in a folder that detection looks at.
+    writeTextFile(settings(AgentKind::antigravity), "{}");
+    ASSERT_TRUE(manager().connect(AgentKind::antigravity, true).ok());
+    auto status = manager().status(AgentKind::antigravity, true);
+    EXPECT_TRUE(status.evidence.empty());
+    EXPECT_EQ(status.state, ConnectionState::connected());
+
+    // One event gone, then the helper not runnable.
+    auto document = *JSONValue::parse(readTextFile(settings(AgentKind::antigravity)));
+    document.get("quillaro")->remove("PreInvocation");
+    writeTextFile(settings(AgentKind::antigravity), document.pretty());
+    EXPECT_EQ(manager().status(AgentKind::antigravity, true).state, ConnectionState::needsReconnect({"PreInvocation"}));
+    ::chmod(paths.helperPath().c_str(), 0644);
+    EXPECT_EQ(manager().status(AgentKind::antigravity, true).state,
+              ConnectionState::needsReconnect({"PreInvocation", "helper"}));
+    ASSERT_TRUE(manager().connect(AgentKind::antigravity, true).ok());
+    // Reconnecting mends both, although the copy's bytes were right.
+    EXPECT_EQ(manager().status(AgentKind::antigravity, true).state, ConnectionState::connected());
+}
+
+TEST_F(ConnectionStatusTest, SwitchesOfTheAgentsTurnTheHooksOff) {
+    for (AgentKind agent : kAllAgents) {
+        install(agent);
+        ASSERT_TRUE(manager().connect(agent, true).ok());
+    }
+    const fs::path toml = home() / ".codex/config.toml";
+    struct Row { const char* toml; std::optional<std::string> reason; };
+    const Row rows[] = {
+        {"[features]\nhooks = false\n",
+         "Hooks are turned off in ~/.codex/config.toml ([features] hooks = false). Set it to true."},
+        {"[features]\nhooks = true\ncodex_hooks = false\n",
+         "Hooks are turned off in ~/.codex/config.toml ([features] codex_hooks = false). Set it to true."},
+        {"[features]\r\nhooks = false\r\n",
+         "Hooks are turned off in ~/.codex/config.toml ([features] hooks = false). Set it to true."},
+        {"[features]\nhooks = \"false\"\n", std::nullopt},
+        {"not \xff UTF-8 hooks = false", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        writeTextFile(toml, row.toml);
+        auto status = manager().status(AgentKind::codex, true);
+        EXPECT_EQ(status.state, row.reason ? ConnectionState::hooksDisabled(*row.reason) : ConnectionState::connected())
+            << row.toml;
+        EXPECT_EQ(status.notes, (std::vector<std::string>{kCodexNote}));
+    }
+
+    auto claude = *JSONValue::parse(readTextFile(settings(AgentKind::claude)));
+    claude.set("disableAllHooks", JSONValue::boolean(true));
+    writeTextFile(settings(AgentKind::claude), claude.pretty());
+    EXPECT_EQ(manager().status(AgentKind::claude, true).state,
+              ConnectionState::hooksDisabled("Hooks are turned off in Claude Code's settings (disableAllHooks)."));
+
+    auto antigravity = *JSONValue::parse(readTextFile(settings(AgentKind::antigravity)));
+    antigravity.get("quillaro")->set("enabled", JSONValue::boolean(false));
+    writeTextFile(settings(AgentKind::antigravity), antigravity.pretty());
+    auto status = manager().status(AgentKind::antigravity, true);
+    EXPECT_EQ(status.state, ConnectionState::hooksDisabled(
+                                "Quillaro's hooks are switched off in Antigravity's hooks.json (enabled: false)."));
+    EXPECT_TRUE(status.notes.empty());
+}
+
+TEST_F(ConnectionStatusTest, StatusAsOneJSONLine) {
+    ConnectionStatus status{AgentKind::cursor, ConnectionState::needsReconnect({"stop", "helper"}), {"~/.cursor"},
+                            "/h/.cursor/hooks.json", {}};
+    EXPECT_EQ(toJSON(status).compact(),
+              R"({"agent":"cursor","state":"needsReconnect","missing":["stop","helper"],"evidence":["~/.cursor"],)"
+              R"("configPath":"/h/.cursor/hooks.json","notes":[]})");
+    status.state = ConnectionState::unreadable("Why.");
+    EXPECT_EQ(toJSON(status).get("reason")->compact(), R"("Why.")");
+    status.state = ConnectionState::connected();
+    EXPECT_EQ(toJSON(status).get("state")->compact(), R"("connected")");
+    EXPECT_FALSE(toJSON(status).get("reason"));
+}
+
+}  // namespace
+}  // namespace quillaro
