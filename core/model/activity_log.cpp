@@ -83,6 +83,7 @@ void ActivityLog::append(ActivityRecord record) {
 }
 
 void ActivityLog::flush() {
+    std::lock_guard writing(writeMutex_);
     std::vector<ActivityRecord> copy;
     uint64_t version = 0;
     {

@@ -67,6 +67,9 @@ private:
     const std::unique_ptr<StateFile> file_;
     const size_t capacity_;
     const double flushDelay_;
+    // Held for a whole flush, so that flush() returns only once the file holds
+    // what memory held when it was called, even when a delayed write was under way.
+    std::mutex writeMutex_;
     mutable std::mutex mutex_;  // guards the four fields below
     std::vector<ActivityRecord> records_;  // oldest first
     bool dirty_ = false;
