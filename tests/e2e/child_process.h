@@ -24,6 +24,10 @@ class ChildProcess {
 public:
     // Starts `argv` with the environment of this process plus `extraEnv`.
     ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extraEnv) {
+        // A child that exits without reading its input (bad arguments) must not
+        // end the test with SIGPIPE: the write then fails with EPIPE instead.
+        static const bool ignorePipeSignals = (::signal(SIGPIPE, SIG_IGN), true);
+        (void)ignorePipeSignals;
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
