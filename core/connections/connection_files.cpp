@@ -94,10 +94,9 @@ fs::path ConnectionFiles::resolvingLinks(const fs::path& path) {
 }
 
 Result<std::optional<JSONValue>> ConnectionFiles::readDocument(const fs::path& path) const {
-    fs::path resolved = resolvingLinks(path);
-    struct stat st{};
-    if (::stat(resolved.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return std::optional<JSONValue>();
-    auto bytes = readFile(resolved);
+    // Read at once rather than checked first: a file deleted in between is missing, not unreadable.
+    auto bytes = readFile(resolvingLinks(path));
+    if (!bytes && (bytes.error().code == ENOENT || bytes.error().code == ENOTDIR)) return std::optional<JSONValue>();
     if (!bytes) return ConnectionError::unreadable(path, "it can't be opened");
     if (isBlank(*bytes)) return std::optional<JSONValue>();
     auto document = JSONValue::parseData(*bytes);

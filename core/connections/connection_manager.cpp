@@ -265,6 +265,7 @@ void ConnectionManager::load() {
 }
 
 void ConnectionManager::save() const {
+    std::lock_guard saving(saveLock_);
     std::map<std::string, Record> copy;
     {
         std::lock_guard guard(lock_);

@@ -70,8 +70,10 @@ private:
     AgentDetector detector_;
     const Clock& clock_;
     ConnectionFiles files_;
-    mutable std::mutex lock_;
+    mutable std::mutex lock_;  // guards records_, never held during file work
     std::map<std::string, Record> records_;
+    // Orders the saves, so that a save of older records never lands after a newer one.
+    mutable std::mutex saveLock_;
 };
 
 }  // namespace quillaro

@@ -35,16 +35,8 @@ Result<JSONValue> CursorEditor::install(const std::optional<JSONValue>& document
 JSONValue CursorEditor::remove(JSONValue document) const {
     JSONValue* hooks = document.get("hooks");
     if (!hooks || !hooks->isObject()) return document;
-    JSONValue::Object kept;
-    for (auto& member : *hooks->objectPairs()) {
-        if (auto* handlers = member.value.arrayValue()) {
-            dropOurs(*handlers);
-            if (handlers->empty()) continue;
-        }
-        kept.push_back(std::move(member));
-    }
     // The "hooks" object stays, even when empty, and so does "version".
-    *hooks = JSONValue::object(std::move(kept));
+    cleanEventLists(*hooks, [](JSONValue::Array& handlers) { dropOurs(handlers); });
     return document;
 }
 

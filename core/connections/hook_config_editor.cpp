@@ -43,4 +43,18 @@ bool dropOurs(JSONValue::Array& elements) {
     return dropped;
 }
 
+void cleanEventLists(JSONValue& hooks, const std::function<void(JSONValue::Array&)>& clean) {
+    auto* members = hooks.objectPairs();
+    if (!members) return;
+    JSONValue::Object kept;
+    for (auto& member : *members) {
+        if (auto* list = member.value.arrayValue()) {
+            clean(*list);
+            if (list->empty()) continue;
+        }
+        kept.push_back(std::move(member));
+    }
+    *members = std::move(kept);
+}
+
 }  // namespace quillaro

@@ -61,4 +61,8 @@ JSONValue makeHandler(const HookSpec& spec, const std::string& command, bool wit
 // `elements` without the system's handlers; true when any was taken out.
 bool dropOurs(JSONValue::Array& elements);
 
+// Cleans the list of every event of a "hooks" object with `clean`; an event
+// whose list ends up empty is taken out. Values other than lists stay.
+void cleanEventLists(JSONValue& hooks, const std::function<void(JSONValue::Array&)>& clean);
+
 }  // namespace quillaro

@@ -68,16 +68,8 @@ JSONValue MatcherGroupEditor::remove(JSONValue document) const {
     JSONValue* hooks = document.get("hooks");
     if (!hooks || !hooks->isObject()) return document;
 
-    JSONValue::Object kept;
-    for (auto& member : *hooks->objectPairs()) {
-        if (auto* groups = member.value.arrayValue()) {
-            dropOursFromGroups(*groups);
-            if (groups->empty()) continue;
-        }
-        kept.push_back(std::move(member));
-    }
-    if (kept.empty()) document.remove("hooks");
-    else *hooks = JSONValue::object(std::move(kept));
+    cleanEventLists(*hooks, dropOursFromGroups);
+    if (hooks->objectPairs()->empty()) document.remove("hooks");
     return document;
 }
 
