@@ -13,9 +13,11 @@
 #include <iostream>
 #include <string>
 
+#include "core/connections/connection_manager.h"
 #include "core/model/quillaro_paths.h"
 #include "core/service/quillaro_service.h"
 #include "service_host/command_table.h"
+#include "service_host/connection_commands.h"
 #include "service_host/host_output.h"
 #include "service_host/service_commands.h"
 
@@ -89,6 +91,8 @@ int run(int argc, char** argv) {
 
     CommandTable commands;
     addServiceCommands(commands, service, output);
+    ConnectionManager connections(QuillaroPaths(*home), std::nullopt, ConnectionFiles::helperBesideExecutable());
+    addConnectionCommands(commands, connections, output);
     serve(commands, output, signals);
     service.stop();
     return 0;
