@@ -1,0 +1,56 @@
+#include "core/service/antigravity_sync.h"
+
+#include "core/base/text.h"
+#include "core/records/antigravity_steps.h"
+#include "core/service/service_event.h"
+
+namespace quillaro::AntigravitySync {
+
+std::string titleFromPrompt(std::string_view prompt) {
+    std::string_view line = prompt;
+    size_t start = 0;
+    while (start < prompt.size()) {
+        size_t end = prompt.find('\n', start);
+        if (end == std::string_view::npos) end = prompt.size();
+        if (end > start) {
+            line = prompt.substr(start, end - start);
+            break;
+        }
+        start = end + 1;
+    }
+    if (graphemeCount(line) <= kTitleLimit) return std::string(line);
+    return std::string(graphemePrefix(line, kTitleLimit)) + "…";
+}
+
+std::optional<std::string> sync(SessionStore& store, const Clock& clock, const AgentEvent& event, bool atEndOfTurn) {
+    const SessionKey key{AgentKind::antigravity, event.sessionId};
+    const std::optional<Session> chat = store.session(key);
+    std::optional<std::string> path = event.transcriptPath;
+    if (!path && chat) path = chat->transcriptPath;
+    if (!path) return std::nullopt;
+
+    std::vector<AntigravityStep> steps =
+        AntigravityTranscript::steps(*path, chat ? chat->transcriptStep : std::nullopt);
+    if (!atEndOfTurn)
+        while (!steps.empty() && !steps.back().isUser && !steps.back().hasToolCalls) steps.pop_back();
+
+    std::optional<std::string> lastAnswer;
+    for (const AntigravityStep& step : steps) {
+        const bool hasText = step.text && !step.text->empty();
+        if (step.isUser && hasText) {
+            AgentEvent prompt = serviceEvent(key, EventKind::userPrompt, step.time.value_or(clock.now()), "You", step.text);
+            prompt.projectPath = event.projectPath;
+            prompt.transcriptPath = path;
+            store.apply(prompt);
+            auto named = store.session(key);
+            if (!named || !named->title) store.setTitle(titleFromPrompt(*step.text), key);
+            lastAnswer.reset();
+        } else if (!step.isUser && !step.hasToolCalls && hasText) {
+            lastAnswer = step.text;
+        }
+    }
+    if (!steps.empty()) store.setTranscriptStep(key, steps.back().index);
+    return lastAnswer;
+}
+
+}  // namespace quillaro::AntigravitySync

@@ -1,0 +1,27 @@
+// Antigravity's hooks carry neither the user's prompts nor the agent's
+// answers; its step records do. Each Antigravity hook call brings its chat
+// up to date from them.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/base/clock.h"
+#include "core/model/session_store.h"
+
+namespace quillaro::AntigravitySync {
+
+// The longest title (in grapheme clusters) a first prompt gives a chat.
+inline constexpr size_t kTitleLimit = 60;
+
+// Copies the user's prompts newer than the chat's step mark into the chat
+// (naming an untitled chat after the first one), moves the mark on, and
+// returns the agent's last answer among the steps read. Unless the turn has
+// ended, a trailing answer that may still grow is left for a later call.
+// Steps come from the event's transcript path, else the chat's.
+std::optional<std::string> sync(SessionStore& store, const Clock& clock, const AgentEvent& event, bool atEndOfTurn);
+
+// The first non-empty line of a prompt, cut to kTitleLimit characters and "…".
+std::string titleFromPrompt(std::string_view prompt);
+
+}  // namespace quillaro::AntigravitySync

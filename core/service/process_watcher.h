@@ -1,0 +1,51 @@
+// ProcessWatcher: ends the chats whose agent process or editor went away
+// without a hook saying so (a closed terminal, a quit editor), and is the
+// one way the service ends a chat by itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/base/clock.h"
+#include "core/hook/decision_broker.h"
+#include "core/model/session_store.h"
+
+namespace quillaro {
+
+// What the watcher asks about processes; the defaults read /proc.
+struct ProcessProbes {
+    std::function<bool(int32_t pid, AgentKind agent)> isAgentRunning;
+    // Whether the agent's editor runs; absent for agents without one.
+    std::function<std::optional<bool>(AgentKind agent)> isEditorRunning;
+
+    static ProcessProbes system();
+};
+
+class ProcessWatcher {
+public:
+    // A chat of an editor that is not running is ended only once it has been
+    // quiet this long: the editor may be starting again.
+    static constexpr double kEditorGrace = 10.0;
+
+    ProcessWatcher(SessionStore& store, DecisionBroker& broker, const Clock& clock, std::function<void()> onUpdate,
+                   ProcessProbes probes = ProcessProbes::system());
+
+    // Ends every chat that is not ended and whose agent process (Claude
+    // Code, Codex: only with a known process id) or editor (Cursor,
+    // Antigravity) has gone, with the notice "<Agent> was closed".
+    void checkProcesses();
+    // Releases the chat's held hook calls with letStop, then marks it ended
+    // with `reason` as the detail.
+    void endSession(const SessionKey& key, const std::string& reason);
+
+private:
+    SessionStore& store_;
+    DecisionBroker& broker_;
+    const Clock& clock_;
+    std::function<void()> onUpdate_;
+    ProcessProbes probes_;
+};
+
+}  // namespace quillaro

@@ -1,0 +1,176 @@
+#include "core/service/question_poller.h"
+
+#include <limits>
+
+#include "core/base/text.h"
+#include "core/hook/question_describer.h"
+#include "core/records/antigravity_steps.h"
+#include "core/records/file_slice.h"
+#include "core/service/service_event.h"
+
+namespace quillaro {
+namespace {
+
+constexpr std::string_view kAntigravityApprovalTitle = "Antigravity is waiting for your OK";
+constexpr std::string_view kAntigravityApprovalDetail = "It is waiting for your approval.";
+constexpr std::string_view kAntigravityQuestionTitle = "Antigravity is asking you a question";
+constexpr std::string_view kCursorQuestionTitle = "Cursor is asking you a question";
+constexpr std::string_view kCursorApprovalTitle = "Cursor is waiting for your OK";
+constexpr std::string_view kCursorApprovalDetail = "Cursor is asking you something in its window.";
+
+// A chat the pollers may touch: alive, not ended here, nothing held, and
+// active within `idleLimit` seconds.
+bool isCandidate(const Session& chat, AgentKind agent, Date now, double idleLimit) {
+    return chat.agent() == agent && chat.status != SessionStatus::ended && !chat.endedByYouAt &&
+           chat.pending.empty() && now - chat.lastActivityAt < idleLimit;
+}
+
+}  // namespace
+
+QuestionPoller::QuestionPoller(SessionStore& store, const Clock& clock, std::filesystem::path home,
+                               std::function<void()> onUpdate, std::function<void(const Alert&)> onAlert)
+    : store_(store),
+      clock_(clock),
+      home_(std::move(home)),
+      onUpdate_(std::move(onUpdate)),
+      onAlert_(std::move(onAlert)),
+      cursorLogs_(home_),
+      cursorWaitingChats_([this] { return cursorLogs_.waitingChats(); }) {}
+
+void QuestionPoller::setCursorWaitingChats(std::function<std::set<std::string>()> probe) {
+    cursorWaitingChats_ = std::move(probe);
+}
+
+void QuestionPoller::forgetNotices() {
+    std::lock_guard lock(mutex_);
+    approvalNotice_.clear();
+    waitingInApp_.clear();
+}
+
+void QuestionPoller::endWaiting(const SessionKey& key, bool wasMarked) {
+    if (!wasMarked) return;
+    store_.setWaitingInApp(key, std::nullopt);
+    if (onUpdate_) onUpdate_();
+}
+
+void QuestionPoller::checkAntigravityApprovals(double minWait) {
+    const Date now = clock_.now();
+    for (const Session& chat : store_.snapshot()) {
+        if (!isCandidate(chat, AgentKind::antigravity, now, kAntigravityIdleLimit)) continue;
+        const SessionKey& key = chat.key;
+        auto step = TurnProbe::antigravityNewestStep(key.id, home_);
+        {
+            std::unique_lock lock(mutex_);
+            if (!step || !step->waiting) {
+                approvalSeen_.erase(key);
+                bool wasMarked = waitingInApp_.erase(key) > 0;
+                lock.unlock();
+                endWaiting(key, wasMarked);
+                continue;
+            }
+            auto seen = approvalSeen_.find(key);
+            if (seen == approvalSeen_.end() || seen->second.mark != step->index) {
+                approvalSeen_[key] = {step->index, now};
+                continue;
+            }
+            if (now - seen->second.since < minWait) continue;
+            if (auto noticed = approvalNotice_.find(key); noticed != approvalNotice_.end() && noticed->second == step->index)
+                continue;
+            approvalNotice_[key] = step->index;
+            waitingInApp_.insert(key);
+        }
+        notify(key, antigravityNotice(chat, step->index), now, std::nullopt);
+    }
+}
+
+QuestionPoller::Notice QuestionPoller::antigravityNotice(const Session& chat, int64_t stepIndex) const {
+    // The waiting step itself is not in the transcript yet: the step before
+    // it with a tool call says what waits.
+    std::optional<AntigravityStep> described;
+    if (chat.transcriptPath) {
+        auto steps = AntigravityTranscript::steps(*chat.transcriptPath, std::nullopt);
+        for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+            if (step->index < stepIndex && step->toolTitle) {
+                described = *step;
+                break;
+            }
+    }
+    if (described && described->question &&
+        (!described->toolName || !QuestionDescriber::permissionNames().contains(asciiLowercased(*described->toolName))))
+        return {std::string(kAntigravityQuestionTitle), described->question->recordText(), SessionStatus::waitingReply,
+                Alert::Kind::waitingReply};
+    std::string detail = described && described->question ? described->question->text
+                         : described                      ? *described->toolTitle
+                                                          : std::string(kAntigravityApprovalDetail);
+    return {std::string(kAntigravityApprovalTitle), std::move(detail), SessionStatus::needsPermission,
+            Alert::Kind::needsPermission};
+}
+
+void QuestionPoller::checkCursorQuestions(double minWait) {
+    const Date now = clock_.now();
+    std::vector<Session> candidates;
+    for (Session& chat : store_.snapshot())
+        if (isCandidate(chat, AgentKind::cursor, now, kCursorIdleLimit)) candidates.push_back(std::move(chat));
+    if (candidates.empty()) return;  // the logs are not read for nobody
+    const std::set<std::string> waiting = cursorWaitingChats_();
+
+    for (const Session& chat : candidates) {
+        const SessionKey& key = chat.key;
+        std::optional<std::string> path = chat.transcriptPath;
+        if (!path) path = TurnProbe::cursorTranscript(key.id, home_);
+        std::optional<OpenQuestion> question = path ? cursorQuestion(*path) : std::nullopt;
+        {
+            std::unique_lock lock(mutex_);
+            if (!question && !waiting.contains(key.id)) {
+                cursorSeen_.erase(key);
+                cursorAsked_.erase(key);
+                bool wasMarked = waitingInApp_.erase(key) > 0;
+                lock.unlock();
+                endWaiting(key, wasMarked);
+                continue;
+            }
+            const int64_t lines = question ? question->lines : -1;
+            // The first sighting stands: a later question does not restart the wait.
+            auto seen = cursorSeen_.try_emplace(key, Sighting{lines, now}).first;
+            if (now - seen->second.since < minWait) continue;
+            if (cursorAsked_.contains(key)) continue;
+            cursorAsked_[key] = lines;
+            waitingInApp_.insert(key);
+        }
+        Notice notice = question ? Notice{std::string(kCursorQuestionTitle), question->question.recordText(),
+                                          SessionStatus::waitingReply, Alert::Kind::waitingReply}
+                                 : Notice{std::string(kCursorApprovalTitle), std::string(kCursorApprovalDetail),
+                                          SessionStatus::needsPermission, Alert::Kind::needsPermission};
+        notify(key, notice, now, path);
+    }
+}
+
+std::optional<OpenQuestion> QuestionPoller::cursorQuestion(const std::string& path) {
+    const Date modified = modificationTime(path).value_or(std::numeric_limits<Date>::lowest());
+    {
+        std::lock_guard lock(mutex_);
+        if (auto read = cursorRead_.find(path); read != cursorRead_.end() && read->second.modified == modified)
+            return read->second.result;
+    }
+    auto result = TurnProbe::cursorPendingQuestion(path);
+    std::lock_guard lock(mutex_);
+    cursorRead_[path] = {modified, result};
+    return result;
+}
+
+void QuestionPoller::notify(const SessionKey& key, const Notice& notice, Date now,
+                            std::optional<std::string> transcriptPath) {
+    auto chat = store_.session(key);
+    const bool repeated = chat && !chat->timeline.empty() && chat->timeline.back().kind == TimelineKind::notice &&
+                          chat->timeline.back().text == notice.title && chat->timeline.back().detail == notice.detail;
+    if (!repeated) {
+        AgentEvent event = serviceEvent(key, EventKind::notification, now, notice.title, notice.detail);
+        event.transcriptPath = std::move(transcriptPath);
+        store_.apply(event);
+    }
+    store_.setWaitingInApp(key, notice.status);
+    if (store_.session(key) && onAlert_) onAlert_(Alert{notice.alert, key, notice.title, notice.detail});
+    if (onUpdate_) onUpdate_();
+}
+
+}  // namespace quillaro
