@@ -33,7 +33,8 @@ Result<JSONValue> AntigravityEditor::install(const std::optional<JSONValue>& doc
 }
 
 JSONValue AntigravityEditor::remove(JSONValue document) const {
-    document.remove("quillaro");
+    // Every block goes: a repeated key would otherwise come forward as the block.
+    while (document.get("quillaro")) document.remove("quillaro");
     return document;
 }
 
