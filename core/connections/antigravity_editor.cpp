@@ -39,22 +39,8 @@ JSONValue AntigravityEditor::remove(JSONValue document) const {
 }
 
 std::set<std::string> AntigravityEditor::installedEvents(const JSONValue& document) const {
-    std::set<std::string> events;
-    const JSONValue* block = document.get("quillaro");
-    if (!block || !block->isObject()) return events;
-    for (const auto& [event, value] : *block->objectPairs()) {
-        const auto* elements = value.arrayValue();
-        if (event == "enabled" || !elements) continue;
-        for (const auto& element : *elements) {
-            const JSONValue* inner = element.get("hooks");
-            if (inner && inner->isArray()) {
-                for (const auto& handler : *inner->arrayValue())
-                    if (isOurs(handler)) events.insert(event);
-            } else if (isOurs(element)) {
-                events.insert(event);
-            }
-        }
-    }
+    auto events = eventsHoldingOurs(document.get("quillaro"), HandlerPlacement::either);
+    events.erase("enabled");  // the switch, never an event
     return events;
 }
 

@@ -41,15 +41,7 @@ JSONValue CursorEditor::remove(JSONValue document) const {
 }
 
 std::set<std::string> CursorEditor::installedEvents(const JSONValue& document) const {
-    std::set<std::string> events;
-    const JSONValue* hooks = document.get("hooks");
-    if (!hooks || !hooks->isObject()) return events;
-    for (const auto& [event, value] : *hooks->objectPairs()) {
-        if (const auto* handlers = value.arrayValue())
-            for (const auto& handler : *handlers)
-                if (isOurs(handler)) events.insert(event);
-    }
-    return events;
+    return eventsHoldingOurs(document.get("hooks"), HandlerPlacement::bare);
 }
 
 bool CursorEditor::isEmptyShell(const JSONValue& document) const {

@@ -43,6 +43,22 @@ bool dropOurs(JSONValue::Array& elements) {
     return dropped;
 }
 
+std::set<std::string> eventsHoldingOurs(const JSONValue* events, HandlerPlacement placement) {
+    std::set<std::string> found;
+    const auto* members = events ? events->objectPairs() : nullptr;
+    if (!members) return found;
+    auto holdsOurs = [placement](const JSONValue& element) {
+        const JSONValue* inner = element.get("hooks");
+        if (inner && inner->isArray() && placement != HandlerPlacement::bare)
+            return std::any_of(inner->arrayValue()->begin(), inner->arrayValue()->end(), isOurs);
+        return placement != HandlerPlacement::grouped && isOurs(element);
+    };
+    for (const auto& [event, value] : *members)
+        if (const auto* list = value.arrayValue(); list && std::any_of(list->begin(), list->end(), holdsOurs))
+            found.insert(event);
+    return found;
+}
+
 void cleanEventLists(JSONValue& hooks, const std::function<void(JSONValue::Array&)>& clean) {
     auto* members = hooks.objectPairs();
     if (!members) return;

@@ -61,6 +61,17 @@ JSONValue makeHandler(const HookSpec& spec, const std::string& command, bool wit
 // `elements` without the system's handlers; true when any was taken out.
 bool dropOurs(JSONValue::Array& elements);
 
+// How an element of an event's list holds a system handler.
+enum class HandlerPlacement {
+    bare,     // the element is the handler
+    grouped,  // the element is a group with a "hooks" list of handlers
+    either,   // a group when it has a "hooks" list, else the handler itself
+};
+
+// The keys of `events` (an object from event name to a list; anything else
+// holds none) whose list holds at least one system handler.
+std::set<std::string> eventsHoldingOurs(const JSONValue* events, HandlerPlacement placement);
+
 // Cleans the list of every event of a "hooks" object with `clean`; an event
 // whose list ends up empty is taken out. Values other than lists stay.
 void cleanEventLists(JSONValue& hooks, const std::function<void(JSONValue::Array&)>& clean);

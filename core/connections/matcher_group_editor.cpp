@@ -74,21 +74,7 @@ JSONValue MatcherGroupEditor::remove(JSONValue document) const {
 }
 
 std::set<std::string> MatcherGroupEditor::installedEvents(const JSONValue& document) const {
-    std::set<std::string> events;
-    const JSONValue* hooks = document.get("hooks");
-    if (!hooks || !hooks->isObject()) return events;
-    for (const auto& [event, value] : *hooks->objectPairs()) {
-        const auto* groups = value.arrayValue();
-        if (!groups) continue;
-        for (const auto& group : *groups) {
-            const JSONValue* handlers = group.get("hooks");
-            const auto* list = handlers ? handlers->arrayValue() : nullptr;
-            if (!list) continue;
-            for (const auto& handler : *list)
-                if (isOurs(handler)) events.insert(event);
-        }
-    }
-    return events;
+    return eventsHoldingOurs(document.get("hooks"), HandlerPlacement::grouped);
 }
 
 bool MatcherGroupEditor::isEmptyShell(const JSONValue& document) const {
