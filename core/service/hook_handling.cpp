@@ -94,11 +94,16 @@ HookResponse QuillaroService::handle(const HookRequest& request, const ClientPro
     AgentEvent event = parsed->event;
     event.receivedAt = clock_.now();
 
-    // Antigravity's hooks carry no closing text: a finished turn shows the
-    // chat's last message.
-    if (*agent == AgentKind::antigravity && event.kind == EventKind::turnFinished) {
-        auto chat = store_.session(key);
-        event.detail = chat ? chat->lastMessage : std::nullopt;
+    // Antigravity's hooks carry neither prompts nor answers: its step
+    // records do. A finished turn shows the last answer found there, else
+    // the chat's last message.
+    if (*agent == AgentKind::antigravity) {
+        const bool atEndOfTurn = event.kind == EventKind::turnFinished;
+        std::optional<std::string> answer = syncAntigravity(event, atEndOfTurn);
+        if (atEndOfTurn) {
+            auto chat = store_.session(key);
+            event.detail = answer ? answer : chat ? chat->lastMessage : std::nullopt;
+        }
     }
 
     switch (parsed->hold) {

@@ -21,7 +21,11 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock)
       settings_(paths_.settingsFile()),
       store_(clock_),
       activity_(paths_.activityFile(), kActivityCapacity),
-      persistence_(paths_.sessionsFile()) {
+      persistence_(paths_.sessionsFile()),
+      processWatcher_(store_, broker_, clock_, [this] { notifyUpdate(); }),
+      turnWatcher_(store_, clock_, userHome_, [this] { notifyUpdate(); }),
+      questionPoller_(store_, clock_, userHome_, [this] { notifyUpdate(); },
+                      [this](const Alert& alert) { raiseAlert(alert); }) {
     std::vector<Session> saved = persistence_.load();
     std::erase_if(saved, [this](const Session& chat) { return BackgroundWork::isInternal(chat, userHome_); });
     store_.restore(saved);
@@ -32,6 +36,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock)
         scheduleSave();
         notifyUpdate();
     };
+    addWatchers();
 }
 
 QuillaroService::~QuillaroService() {
@@ -61,6 +66,9 @@ Status QuillaroService::start() {
         });
     if (auto started = server->start(); !started) return started;
     server_ = std::move(server);
+
+    // Chats whose agent went while nothing was listening end at once.
+    processWatcher_.checkProcesses();
 
     for (const auto& spec : timerSpecs_)
         timers_.push_back(std::make_unique<RepeatingTimer>(workQueue_, spec.interval, spec.tick));

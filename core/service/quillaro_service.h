@@ -37,7 +37,10 @@
 #include "core/service/alert.h"
 #include "core/service/call_gate.h"
 #include "core/service/held_requests.h"
+#include "core/service/process_watcher.h"
+#include "core/service/question_poller.h"
 #include "core/service/repeating_timer.h"
+#include "core/service/turn_watcher.h"
 
 namespace quillaro {
 
@@ -111,6 +114,11 @@ public:
     // until stop(). The watchers and pollers are added here.
     void addTimer(double interval, std::function<void()> tick);
 
+    // Watching the agents between hooks. Releases the chat's held hooks with
+    // letStop and marks it ended with `reason`: the one way the service ends
+    // a chat by itself.
+    void endSession(const SessionKey& key, const std::string& reason);
+
 private:
     HookOutput holdForUser(const ParsedHook& parsed, const AgentEvent& event, HoldKind kind,
                            const AgentAdapter& adapter, const ClientProbe& probe, const QuillaroSettings& settings,
@@ -119,6 +127,11 @@ private:
     void releaseDropped(const StoreChange& change);
     bool resolveFirst(const SessionKey& key, PendingKind kind, const Decision& decision);
     void scheduleSave();
+    // The process, turn and question checks on the work queue's timers.
+    void addWatchers();
+    // Brings an Antigravity chat up to date from its step records; returns
+    // the agent's last answer among the new steps.
+    std::optional<std::string> syncAntigravity(const AgentEvent& event, bool atEndOfTurn);
     void raiseAlert(const Alert& alert);
     void notifyUpdate();
 
@@ -149,6 +162,11 @@ private:
     std::unordered_map<SessionKey, Date> titleTried_;
     std::set<SessionKey> backgroundRuns_;
     std::unordered_map<SessionKey, Date> lastWriteCheck_;
+
+    // The watchers keep the chats true between hooks; their tables have their own lock.
+    ProcessWatcher processWatcher_;
+    TurnWatcher turnWatcher_;
+    QuestionPoller questionPoller_;
 
     // Declared last: destroyed first, before anything its tasks use.
     SerialQueue workQueue_{"quillaro.service.work"};

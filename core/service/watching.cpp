@@ -1,0 +1,35 @@
+// The session service's watchers and pollers: what keeps its chats true
+// between hooks.
+#include "core/service/antigravity_sync.h"
+#include "core/service/quillaro_service.h"
+
+namespace quillaro {
+namespace {
+
+constexpr double kProcessCheckInterval = 4.0;
+constexpr double kTurnCheckInterval = 1.2;
+constexpr double kQuestionPollInterval = 2.0;
+// How long a waiting step or question must stand before it is noticed.
+constexpr double kAntigravityMinWait = 1.5;
+constexpr double kCursorMinWait = 1.0;
+
+}  // namespace
+
+void QuillaroService::addWatchers() {
+    addTimer(kProcessCheckInterval, [this] { processWatcher_.checkProcesses(); });
+    addTimer(kTurnCheckInterval, [this] { turnWatcher_.checkInterrupted(); });
+    addTimer(kQuestionPollInterval, [this] {
+        questionPoller_.checkAntigravityApprovals(kAntigravityMinWait);
+        questionPoller_.checkCursorQuestions(kCursorMinWait);
+    });
+}
+
+void QuillaroService::endSession(const SessionKey& key, const std::string& reason) {
+    processWatcher_.endSession(key, reason);
+}
+
+std::optional<std::string> QuillaroService::syncAntigravity(const AgentEvent& event, bool atEndOfTurn) {
+    return AntigravitySync::sync(store_, clock_, event, atEndOfTurn);
+}
+
+}  // namespace quillaro
