@@ -87,10 +87,7 @@ private:
 class ChatActionsTest : public ::testing::Test {
 protected:
     ChatActionsTest() {
-        agents.install(AgentKind::claude);
-        agents.install(AgentKind::codex);
-        agents.respond(AgentKind::claude, "status", R"({"loggedIn": true})");
-        agents.respond(AgentKind::codex, "status", "Logged in using ChatGPT\n");
+        agents.installSignedIn();
         build();
     }
 

@@ -34,10 +34,7 @@ RunResult continueAndWait(const SessionContinuer& continuer, AgentKind agent, st
 class SessionContinuerTest : public ::testing::Test {
 protected:
     SessionContinuerTest() {
-        agents.install(AgentKind::claude);
-        agents.install(AgentKind::codex);
-        agents.respond(AgentKind::claude, "status", R"({"loggedIn": true})");
-        agents.respond(AgentKind::codex, "status", "Logged in using ChatGPT\n");
+        agents.installSignedIn();
     }
 
     StandInAgents agents;

@@ -35,6 +35,8 @@ public:
 
     // Puts the program in the PATH folder.
     void install(AgentKind agent);
+    // Both tools, each signed in.
+    void installSignedIn();
     // What one kind of call prints and how it exits; `seconds` it waits first.
     void respond(AgentKind agent, const std::string& kind, const std::string& out, const std::string& err = "",
                  int exitStatus = 0, double seconds = 0);
@@ -80,6 +82,13 @@ inline void StandInAgents::install(AgentKind agent) {
     std::filesystem::create_directories(dir_ / "calls");
     writeTextFile(bin_ / name, script.str());
     std::filesystem::permissions(bin_ / name, std::filesystem::perms::owner_all);
+}
+
+inline void StandInAgents::installSignedIn() {
+    install(AgentKind::claude);
+    install(AgentKind::codex);
+    respond(AgentKind::claude, "status", R"({"loggedIn": true})");
+    respond(AgentKind::codex, "status", "Logged in using ChatGPT\n");
 }
 
 inline std::filesystem::path StandInAgents::file(AgentKind agent, const std::string& kind, const std::string& suffix) const {
