@@ -25,7 +25,8 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock)
       processWatcher_(store_, broker_, clock_, [this] { notifyUpdate(); }),
       turnWatcher_(store_, clock_, userHome_, [this] { notifyUpdate(); }),
       questionPoller_(store_, clock_, userHome_, [this] { notifyUpdate(); },
-                      [this](const Alert& alert) { raiseAlert(alert); }) {
+                      [this](const Alert& alert) { raiseAlert(alert); }),
+      actions_(chatActionParts(), continuerForThisUser()) {
     std::vector<Session> saved = persistence_.load();
     std::erase_if(saved, [this](const Session& chat) { return BackgroundWork::isInternal(chat, userHome_); });
     store_.restore(saved);

@@ -36,6 +36,7 @@
 #include "core/model/settings_store.h"
 #include "core/service/alert.h"
 #include "core/service/call_gate.h"
+#include "core/service/chat_actions.h"
 #include "core/service/held_requests.h"
 #include "core/service/process_watcher.h"
 #include "core/service/question_poller.h"
@@ -119,6 +120,26 @@ public:
     // a chat by itself.
     void endSession(const SessionKey& key, const std::string& reason);
 
+    // The user's actions on chats (see ChatActions): a reply, a new chat, the
+    // agents' sign-in, stopping a turn, ending, removing and erasing chats.
+    using ReplyResult = quillaro::ReplyResult;
+    using StopResult = quillaro::StopResult;
+    using EndResult = quillaro::EndResult;
+    const SessionContinuer& continuer() const { return actions_.continuer(); }
+    ReplyResult reply(const SessionKey& session, const std::string& text) { return actions_.reply(session, text); }
+    SessionContinuer::Outcome startChat(AgentKind agent, const std::string& projectPath, const std::string& text,
+                                        std::function<void(const std::string&)> onFailure) {
+        return actions_.startChat(agent, projectPath, text, std::move(onFailure));
+    }
+    std::optional<bool> isSignedIn(AgentKind agent) const { return actions_.isSignedIn(agent); }
+    SessionContinuer::Outcome signIn(AgentKind agent, std::function<void(bool)> onExit) const {
+        return actions_.signIn(agent, std::move(onExit));
+    }
+    StopResult stopSession(const SessionKey& key) { return actions_.stopSession(key); }
+    EndResult endChat(const SessionKey& key) { return actions_.endChat(key); }
+    void removeSession(const SessionKey& key) { actions_.removeSession(key); }
+    void eraseAllHistory() { actions_.eraseAllHistory(); }
+
 private:
     HookOutput holdForUser(const ParsedHook& parsed, const AgentEvent& event, HoldKind kind,
                            const AgentAdapter& adapter, const ClientProbe& probe, const QuillaroSettings& settings,
@@ -167,6 +188,11 @@ private:
     ProcessWatcher processWatcher_;
     TurnWatcher turnWatcher_;
     QuestionPoller questionPoller_;
+
+    // After the stores it works on, before the work queue its delayed signals run on.
+    ChatActions actions_;
+    ChatActions::Parts chatActionParts();
+    SessionContinuer continuerForThisUser() const;
 
     // Declared last: destroyed first, before anything its tasks use.
     SerialQueue workQueue_{"quillaro.service.work"};

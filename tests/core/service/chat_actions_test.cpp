@@ -437,5 +437,59 @@ TEST_F(ChatActionsTest, EraseAllLeavesFilesAndMemoryEmpty) {
     EXPECT_TRUE(SessionPersistence(state / "sessions.json").load().empty());
 }
 
+// --- through the session service, with real held hook calls ---
+
+constexpr std::string_view kStop =
+    R"({"session_id":"s1","hook_event_name":"Stop","cwd":"/home/u/proj","last_assistant_message":"All done."})";
+constexpr std::string_view kPermission =
+    R"({"session_id":"s2","hook_event_name":"PermissionRequest","cwd":"/home/u/proj",)"
+    R"("tool_name":"Bash","tool_input":{"command":"rm -rf build"}})";
+const SessionKey kHeldChat{AgentKind::claude, "s1"};
+
+class ServiceChatActions : public ServiceTest {};
+
+TEST_F(ServiceChatActions, AReplyAnswersTheHeldStopHook) {
+    auto held = callInBackground(hookRequest("claude", "Stop", kStop));
+    waitForPending();
+    EXPECT_EQ(service->reply(kHeldChat, "\n  Run the tests.  \n"), ReplyResult::sent());
+    EXPECT_EQ(held.answer.get().stdoutText,
+              R"({"decision":"block","reason":"Message from the user, sent via Quillaro: Run the tests."})");
+    EXPECT_EQ(service->store().session(kHeldChat)->timeline.back().detail, "Run the tests.");
+}
+
+TEST_F(ServiceChatActions, EndingAChatReleasesItsHeldHook) {
+    auto held = callInBackground(hookRequest("claude", "Stop", kStop));
+    waitForPending();
+    EXPECT_EQ(service->endChat(kHeldChat), EndResult::endedHereOnly);
+    EXPECT_EQ(held.answer.get(), HookOutput::silent());
+    auto ended = service->store().session(kHeldChat);
+    EXPECT_EQ(ended->status, SessionStatus::ended);
+    EXPECT_TRUE(ended->endedByYouAt);
+}
+
+TEST_F(ServiceChatActions, EraseAllReleasesHeldHooksAndLeavesNothingToComeBack) {
+    auto reply = callInBackground(hookRequest("claude", "Stop", kStop));
+    auto permission = callInBackground(hookRequest("claude", "PermissionRequest", kPermission));
+    waitForPending(2);
+    ASSERT_FALSE(service->activity().recent(10).empty());
+
+    service->eraseAllHistory();
+    EXPECT_EQ(reply.answer.get(), HookOutput::silent());
+    EXPECT_EQ(permission.answer.get().stdoutText.find("allow"), std::string::npos);
+    EXPECT_TRUE(service->store().snapshot().empty());
+    EXPECT_TRUE(service->activity().recent(10).empty());
+
+    // Past the delayed saves of the sessions and the activity history.
+    const auto state = home.path() / "Library/Application Support/Quillaro";
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_EQ(readTextFile(state / "sessions.json"), "[]");
+    EXPECT_EQ(readTextFile(state / "activity.jsonl").find("s1"), std::string::npos);
+    service->stop();
+    EXPECT_EQ(readTextFile(state / "sessions.json"), "[]");
+    makeService();
+    EXPECT_TRUE(service->store().snapshot().empty());
+    EXPECT_TRUE(service->activity().recent(10).empty());
+}
+
 }  // namespace
 }  // namespace quillaro::testing
