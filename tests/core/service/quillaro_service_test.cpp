@@ -105,6 +105,19 @@ TEST_F(Service, StartListensAndStopSavesAndStopsListening) {
     EXPECT_NE(readTextFile(sessionsFile()).find("\"s1\""), std::string::npos);
 }
 
+TEST_F(Service, TimersTickFromStartUntilStop) {
+    std::atomic<int> ticks{0};
+    service->addTimer(0.01, [&] { ++ticks; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(ticks, 0);
+    ASSERT_TRUE(service->start().ok());
+    ASSERT_TRUE(eventually([&] { return ticks >= 2; }));
+    service->stop();
+    int stopped = ticks;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LE(ticks, stopped + 1);  // at most the tick that had begun
+}
+
 TEST_F(Service, LastEventDateFallsBackToTheStoredChats) {
     writeSessions({chat(AgentKind::codex, "a", "/home/u/p", clock.now() - 500),
                    chat(AgentKind::codex, "b", "/home/u/p", clock.now() - 200)});
