@@ -23,6 +23,12 @@ bool HeldRequests::markLeftChat(const UUID& id) {
     return true;
 }
 
+bool HeldRequests::isAwaitingAnswer(const UUID& id) {
+    std::lock_guard lock(mutex_);
+    auto found = holds_.find(id);
+    return found != holds_.end() && !found->second->waitEnded;
+}
+
 void HeldRequests::waitUntilEmpty() {
     std::unique_lock lock(mutex_);
     emptied_.wait(lock, [this] { return holds_.empty(); });

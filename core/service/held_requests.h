@@ -21,6 +21,8 @@ public:
         // The request left its chat unanswered: the call is to end as if the
         // user let the agent stop.
         std::atomic<bool> leftChat{false};
+        // The wait in the broker is over: no answer can reach the call any more.
+        std::atomic<bool> waitEnded{false};
     };
 
     // Registers a call before its request is added to the chat.
@@ -29,6 +31,9 @@ public:
 
     // Marks the call of `id` as left its chat; false when no such call is held.
     bool markLeftChat(const UUID& id);
+    // Whether the call of `id` is held and its wait is not over (it may not
+    // have begun yet).
+    bool isAwaitingAnswer(const UUID& id);
     // Waits until no call is held.
     void waitUntilEmpty();
 

@@ -2,6 +2,8 @@
 // user is alerted while the call's thread waits in the broker, until the
 // user answers, the time-out passes or the hook helper hangs up.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "core/service/quillaro_service.h"
 
@@ -70,6 +72,7 @@ HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEve
                          .turnEnded = !permission});
 
     auto result = broker_.wait(request.id, timeout, [&] { return hold->leftChat || probe.isDisconnected(); });
+    hold->waitEnded = true;
 
     HoldEnd end{SessionStore::Outcome::withdrawn(), std::nullopt};  // the helper hung up, or the service stops
     if (auto decided = result.as<DecisionBroker::Result::Decided>()) end = endOf(decided->decision);
@@ -95,7 +98,18 @@ bool QuillaroService::resolveFirst(const SessionKey& key, PendingKind kind, cons
     if (!chat) return false;
     auto request = std::find_if(chat->pending.begin(), chat->pending.end(),
                                 [&](const PendingRequest& r) { return r.kind == kind; });
-    return request != chat->pending.end() && broker_.resolve(request->id, decision);
+    return request != chat->pending.end() && resolveHeld(request->id, decision);
+}
+
+bool QuillaroService::resolveHeld(const UUID& id, const Decision& decision) {
+    // A request shows in its chat and its alert a moment before its call
+    // waits in the broker: an answer in that moment waits for the call.
+    const double giveUpAt = monotonicSeconds() + 1;
+    while (true) {
+        if (broker_.resolve(id, decision)) return true;
+        if (!held_.isAwaitingAnswer(id) || monotonicSeconds() > giveUpAt) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 bool QuillaroService::answerPermission(const SessionKey& session, bool allow, std::optional<std::string> message) {
@@ -108,7 +122,7 @@ bool QuillaroService::letStop(const SessionKey& session) {
 
 bool QuillaroService::answerRequest(const UUID& requestId, const Decision& decision) {
     for (const auto& item : pendingRequests())
-        if (item.request.id == requestId) return fits(decision, item.request.kind) && broker_.resolve(requestId, decision);
+        if (item.request.id == requestId) return fits(decision, item.request.kind) && resolveHeld(requestId, decision);
     return false;
 }
 

@@ -77,7 +77,9 @@ public:
     ActivityLog& activity() { return activity_; }
 
     // Called on the thread that raised them (a hook connection thread, the
-    // work queue), with no lock of the service held. May be replaced at any time.
+    // work queue), with no lock of the service held. May be replaced at any
+    // time. An alert's request is answered from another thread, never from
+    // within onAlert, whose thread is the one about to wait for the answer.
     void setOnAlert(std::function<void(const Alert&)> callback);
     void setOnUpdate(std::function<void()> callback);
 
@@ -147,6 +149,8 @@ private:
     // Releases the held calls of requests that left their chat unanswered.
     void releaseDropped(const StoreChange& change);
     bool resolveFirst(const SessionKey& key, PendingKind kind, const Decision& decision);
+    // Gives a held call the user's answer; false when it was answered or ended already.
+    bool resolveHeld(const UUID& id, const Decision& decision);
     void scheduleSave();
     // The process, turn and question checks on the work queue's timers.
     void addWatchers();

@@ -150,6 +150,33 @@ TEST_F(Holding, TwoPermissionsOfOneChatAreAnsweredInTheOrderMade) {
     EXPECT_NE(second.answer.get().stdoutText.find("\"deny\""), std::string::npos);
 }
 
+// The alert goes out a moment before the call waits in the broker; an
+// answer given in that moment still reaches the call.
+TEST_F(Holding, AnAnswerRightAfterTheAlertIsNotLost) {
+    setTimeouts(3, 3);  // a lost answer ends the call soon
+    std::atomic<bool> alerted{false};
+    UUID requestId;
+    std::mutex idMutex;
+    service->setOnAlert([&](const Alert& alert) {
+        {
+            std::lock_guard lock(idMutex);
+            requestId = *alert.requestId;
+            alerted = true;
+        }
+        // A slow receiver keeps the call from waiting while the answer comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    });
+    for (int i = 0; i < 5; ++i) {
+        alerted = false;
+        auto held = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
+        while (!alerted) std::this_thread::yield();
+        std::lock_guard lock(idMutex);
+        ASSERT_TRUE(service->answerRequest(requestId, Decision::allow()));
+        ASSERT_EQ(held.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        EXPECT_EQ(held.answer.get().stdoutText, kAllowed);
+    }
+}
+
 TEST_F(Holding, AnswerRequestChecksTheRequestAndItsKind) {
     auto held = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
     auto id = waitForPending()[0].request.id;
