@@ -3,6 +3,7 @@
 // work queue, never on the hook call's thread.
 #include "core/service/activity_recording.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -11,6 +12,7 @@
 #include "core/model/title_resolver.h"
 #include "core/service/process_probe.h"
 #include "core/service/quillaro_service.h"
+#include "core/service/turn_probe.h"
 
 namespace quillaro {
 namespace {
@@ -106,9 +108,14 @@ bool QuillaroService::hasWrittenAgain(const Session& chat) {
         if (checked != lastWriteCheck_.end() && now < checked->second + kWriteCheckInterval) return false;
         lastWriteCheck_[chat.key] = now;
     }
-    // Reading the user's messages from the transcript comes with the turn
-    // probe; until then a transcript counts as unreadable, which keeps the
-    // chat's later events dropped until a new start or prompt.
+    // The transcript is read on the call's thread, at most once per chat in
+    // that interval.
+    auto lines = TurnProbe::userMessages(chat.agent(), *chat.transcriptPath);
+    if (!lines) return false;
+    const auto atEnd = static_cast<size_t>(std::max<int64_t>(0, *chat.userMessagesAtEnd));
+    if (TurnProbe::hasNewMessage(*lines, atEnd, chat.sentBeforeEnd.value_or(std::vector<std::string>{}))) return true;
+    // The extra messages are the system's own replies: not looked at again.
+    if (lines->size() > atEnd) store_.setMessagesAtEnd(chat.key, static_cast<int64_t>(lines->size()));
     return false;
 }
 

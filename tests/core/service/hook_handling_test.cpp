@@ -164,6 +164,42 @@ TEST_F(HookHandling, ChatsEndedHereIgnoreEverythingButANewStartOrPrompt) {
     EXPECT_EQ(chat->status, SessionStatus::working);
 }
 
+TEST_F(HookHandling, AChatEndedHereComesBackWhenTheUserWritesInTheAgent) {
+    const SessionKey key{AgentKind::cursor, "c1"};
+    const auto transcript = home.path() / "c1.jsonl";
+    auto userLine = [](const std::string& text) {
+        return R"({"role":"user","message":{"content":[{"type":"text","text":")" + text + R"("}]}})" "\n";
+    };
+    writeTextFile(transcript, userLine("first"));
+    const std::string stop = R"({"conversation_id":"c1","hook_event_name":"stop","status":"completed",)"
+                             R"("transcript_path":")" + transcript.string() + R"("})";
+    service->settings().update([](QuillaroSettings& s) { s.gating.paused = true; });
+    call("cursor", "stop", stop);
+    service->store().markEndedByYou(key, clock.now(), 1, std::vector<std::string>{"Go on, please."});
+    auto endedStatus = service->store().session(key)->status;
+
+    // Only the system's own reply is new: still ended here, and that line is not looked at again.
+    writeTextFile(transcript, userLine("first") + userLine("go on please"));
+    call("cursor", "stop", stop);
+    EXPECT_TRUE(service->store().session(key)->endedByYouAt);
+    EXPECT_EQ(service->store().session(key)->userMessagesAtEnd, 2);
+
+    // The user wrote in Cursor itself, but the transcript was read less than 1.5 s ago.
+    writeTextFile(transcript, userLine("first") + userLine("go on please") + userLine("what about tests?"));
+    clock.advance(1);
+    call("cursor", "stop", stop);
+    EXPECT_TRUE(service->store().session(key)->endedByYouAt);
+
+    clock.advance(1);
+    call("cursor", "stop", stop);
+    auto chat = service->store().session(key);
+    EXPECT_FALSE(chat->endedByYouAt);
+    EXPECT_EQ(chat->status, SessionStatus::finished);
+    EXPECT_EQ(endedStatus, SessionStatus::finished);
+    EXPECT_EQ(chat->timeline.back().text, "Finished the turn");
+    EXPECT_EQ(chat->lastActivityAt, clock.now());
+}
+
 TEST_F(HookHandling, HostAndAgentProcessAreNoted) {
     auto request = hookRequest("claude", "SessionStart", R"({"session_id":"s1","hook_event_name":"SessionStart"})");
     request.host = "org.gnome.Terminal";
