@@ -51,7 +51,8 @@ public:
         finished_ = ended_->get_future().share();
     }
     ~AgentProcess() {
-        ::kill(-pid_, SIGKILL);
+        // Once reaped, its id may belong to someone else.
+        if (!hasEnded()) ::kill(-pid_, SIGKILL);
         finished_.wait();
     }
 
