@@ -24,6 +24,8 @@ class ChildProcess {
 public:
     // Starts `argv` with the environment of this process plus `extraEnv`.
     ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extraEnv) {
+        // A child that exits without reading its input must not end the test.
+        ::signal(SIGPIPE, SIG_IGN);
         // A child that exits without reading its input (bad arguments) must not
         // end the test with SIGPIPE: the write then fails with EPIPE instead.
         static const bool ignorePipeSignals = (::signal(SIGPIPE, SIG_IGN), true);
