@@ -5,8 +5,7 @@
 #include <future>
 
 #include "child_process.h"
-#include "core/service/quillaro_service.h"
-#include "support/temp_dir.h"
+#include "core/service/service_fixture.h"
 
 namespace quillaro::testing {
 namespace {
@@ -24,18 +23,11 @@ struct HookRun {
     int exitCode;
 };
 
-class HookRoundTrip : public ::testing::Test {
+class HookRoundTrip : public ServiceTest {
 protected:
-    HookRoundTrip() { startService(); }
-    ~HookRoundTrip() override { service.reset(); }
+    HookRoundTrip() { start(); }
 
-    void startService() {
-        service.reset();
-        service = std::make_unique<QuillaroService>(QuillaroPaths(home.path()));
-        service->setOnAlert([this](const Alert& alert) {
-            std::lock_guard lock(mutex);
-            alerts.push_back(alert);
-        });
+    void start() {
         auto started = service->start();
         ASSERT_TRUE(started.ok()) << started.error().message;
     }
@@ -56,16 +48,6 @@ protected:
         });
     }
 
-    PendingRequest waitForPending() {
-        for (int i = 0; i < 5000; ++i) {
-            auto pending = service->pendingRequests();
-            if (!pending.empty()) return pending[0].request;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        ADD_FAILURE() << "no request was held";
-        return {};
-    }
-
     std::vector<std::string> timelineTexts() {
         std::vector<std::string> texts;
         auto chat = service->store().session(kChat);
@@ -73,23 +55,16 @@ protected:
             for (const auto& item : chat->timeline) texts.push_back(item.text);
         return texts;
     }
-
-    TempDir home{"qv-e2e"};
-    std::unique_ptr<QuillaroService> service;
-    std::mutex mutex;
-    std::vector<Alert> alerts;
 };
 
 TEST_F(HookRoundTrip, PermissionHeldAndAllowed) {
     auto run = hook("claude", "PermissionRequest", std::string(kPermission));
-    PendingRequest request = waitForPending();
+    PendingRequest request = waitForPending()[0].request;
     EXPECT_EQ(request.title, "Run npm run build");
     EXPECT_EQ(request.detail, "npm run build\n\nBuild the shop");
-    {
-        std::lock_guard lock(mutex);
-        ASSERT_EQ(alerts.size(), 1u);
-        EXPECT_EQ(alerts[0].requestId, request.id);
-    }
+    auto alerts = alertsSoFar();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].requestId, request.id);
     EXPECT_TRUE(service->answerPermission(kChat, true));
     HookRun answer = run.get();
     EXPECT_EQ(answer.out,
@@ -113,7 +88,7 @@ TEST_F(HookRoundTrip, PermissionHeldAndDenied) {
 TEST_F(HookRoundTrip, StopHeldAndAnsweredWithAReply) {
     auto run = hook("claude", "Stop",
                     R"({"session_id":"e2e-1","hook_event_name":"Stop","last_assistant_message":"Built it."})");
-    PendingRequest request = waitForPending();
+    PendingRequest request = waitForPending()[0].request;
     EXPECT_EQ(request.kind, PendingKind::reply);
     EXPECT_TRUE(service->answerRequest(request.id, Decision::reply("Now deploy it.")));
     HookRun answer = run.get();
@@ -143,8 +118,7 @@ TEST_F(HookRoundTrip, ReadOnlyCommandAllowedWithoutAHold) {
                          .get();
     EXPECT_EQ(answer.out, "{\"permission\":\"allow\"}\n");
     EXPECT_TRUE(service->pendingRequests().empty());
-    std::lock_guard lock(mutex);
-    EXPECT_TRUE(alerts.empty());
+    EXPECT_TRUE(alertsSoFar().empty());
 }
 
 TEST_F(HookRoundTrip, UnknownAgentIsAnsweredWithNothing) {
@@ -176,7 +150,8 @@ TEST_F(HookRoundTrip, RestartRestoresTheChats) {
     auto before = service->store().session(kChat);
     service->stop();
 
-    startService();
+    makeService();
+    start();
     auto after = service->store().session(kChat);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->timeline, before->timeline);

@@ -135,7 +135,8 @@ TEST_F(HookHandling, SessionEndReleasesTheChatsHeldCallsFirst) {
 
 TEST_F(HookHandling, AntigravityFinishedTurnShowsTheChatsLastMessage) {
     service->store().apply(
-        serviceEvent(AgentKind::antigravity, "g1", EventKind::message, clock.now(), "Here is the plan."));
+        serviceEvent(SessionKey{AgentKind::antigravity, "g1"}, EventKind::message, clock.now(), std::nullopt,
+                     "Here is the plan."));
     service->settings().update([](QuillaroSettings& s) { s.gating.paused = true; });
     EXPECT_EQ(call("antigravity", "Stop", R"({"conversationId":"g1"})").stdoutText, R"({"decision":"stop"})");
     auto alerts = alertsSoFar();

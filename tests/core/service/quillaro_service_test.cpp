@@ -34,7 +34,7 @@ protected:
     }
 
     void applyWorking(const std::string& id) {
-        service->store().apply(serviceEvent(AgentKind::claude, id, EventKind::working, clock.now()));
+        service->store().apply(serviceEvent(SessionKey{AgentKind::claude, id}, EventKind::working, clock.now()));
     }
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/service/quillaro_service.h"
+#include "core/service/service_event.h"
 #include "support/temp_dir.h"
 
 namespace quillaro::testing {
@@ -57,17 +58,10 @@ inline HookRequest hookRequest(std::string agent, std::string event, std::string
     return request;
 }
 
-// An event as the service itself makes it.
+// An event as the service itself makes it, for the chat `id` of `agent`.
 inline AgentEvent serviceEvent(AgentKind agent, std::string id, EventKind kind, Date at,
                                std::optional<std::string> detail = std::nullopt) {
-    AgentEvent event;
-    event.agent = agent;
-    event.sessionId = std::move(id);
-    event.kind = kind;
-    event.detail = std::move(detail);
-    event.receivedAt = at;
-    event.hookEvent = "Quillaro";
-    return event;
+    return quillaro::serviceEvent(SessionKey{agent, std::move(id)}, kind, at, std::nullopt, std::move(detail));
 }
 
 class ServiceTest : public ::testing::Test {
