@@ -14,7 +14,6 @@
 #include <fstream>
 #include <vector>
 
-#include "core/hook/decision_broker.h"
 #include "core/model/session_store.h"
 #include "core/service/process_watcher.h"
 #include "core/service/question_poller.h"
@@ -108,14 +107,13 @@ void BM_ProcessCheck(benchmark::State& state) {
     Scene& s = scene();
     ManualClock clock;
     SessionStore store(clock);
-    DecisionBroker broker;
     for (int i = 0; i < kChatsPerAgent; ++i) {
         SessionKey claude{AgentKind::claude, "claude-" + std::to_string(i)};
         addChat(store, claude, clock.now());
         store.setAgentPid(s.children()[static_cast<size_t>(i)], claude);
         addChat(store, {AgentKind::cursor, "cursor-" + std::to_string(i)}, clock.now());
     }
-    ProcessWatcher watcher(store, broker, clock, [] {});
+    ProcessWatcher watcher(store, [](const UUID&, const Decision&) { return false; }, clock, [] {});
     for (auto _ : state) watcher.checkProcesses();
     state.counters["processes"] = static_cast<double>(kProcesses);
 }

@@ -10,9 +10,9 @@ ProcessProbes ProcessProbes::system() {
             [](AgentKind agent) { return ProcessProbe::editorRunning(agent); }};
 }
 
-ProcessWatcher::ProcessWatcher(SessionStore& store, DecisionBroker& broker, const Clock& clock,
+ProcessWatcher::ProcessWatcher(SessionStore& store, Resolve resolve, const Clock& clock,
                                std::function<void()> onUpdate, ProcessProbes probes)
-    : store_(store), broker_(broker), clock_(clock), onUpdate_(std::move(onUpdate)), probes_(std::move(probes)) {}
+    : store_(store), resolve_(std::move(resolve)), clock_(clock), onUpdate_(std::move(onUpdate)), probes_(std::move(probes)) {}
 
 void ProcessWatcher::checkProcesses() {
     const Date now = clock_.now();
@@ -29,7 +29,7 @@ void ProcessWatcher::checkProcesses() {
 
 void ProcessWatcher::endSession(const SessionKey& key, const std::string& reason) {
     if (auto chat = store_.session(key))
-        for (const auto& request : chat->pending) broker_.resolve(request.id, Decision::letStop());
+        for (const auto& request : chat->pending) resolve_(request.id, Decision::letStop());
     store_.apply(serviceEvent(key, EventKind::sessionEnded, clock_.now(), std::nullopt, reason));
     if (onUpdate_) onUpdate_();
 }

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/base/clock.h"
-#include "core/hook/decision_broker.h"
+#include "core/model/decision.h"
 #include "core/model/session_store.h"
 
 namespace quillaro {
@@ -29,7 +29,10 @@ public:
     // quiet this long: the editor may be starting again.
     static constexpr double kEditorGrace = 10.0;
 
-    ProcessWatcher(SessionStore& store, DecisionBroker& broker, const Clock& clock, std::function<void()> onUpdate,
+    // Answers a held hook call; false when it waits no more (the first answer wins).
+    using Resolve = std::function<bool(const UUID& request, const Decision& decision)>;
+
+    ProcessWatcher(SessionStore& store, Resolve resolve, const Clock& clock, std::function<void()> onUpdate,
                    ProcessProbes probes = ProcessProbes::system());
 
     // Ends every chat that is not ended and whose agent process (Claude
@@ -42,7 +45,7 @@ public:
 
 private:
     SessionStore& store_;
-    DecisionBroker& broker_;
+    Resolve resolve_;
     const Clock& clock_;
     std::function<void()> onUpdate_;
     ProcessProbes probes_;

@@ -22,7 +22,9 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock)
       store_(clock_),
       activity_(paths_.activityFile(), kActivityCapacity),
       persistence_(paths_.sessionsFile()),
-      processWatcher_(store_, broker_, clock_, [this] { notifyUpdate(); }),
+      processWatcher_(
+          store_, [this](const UUID& id, const Decision& decision) { return resolveHeld(id, decision); }, clock_,
+          [this] { notifyUpdate(); }),
       turnWatcher_(store_, clock_, userHome_, [this] { notifyUpdate(); }),
       questionPoller_(store_, clock_, userHome_, [this] { notifyUpdate(); },
                       [this](const Alert& alert) { raiseAlert(alert); }),

@@ -161,7 +161,8 @@ protected:
     SessionPersistence persistence{state / "sessions.json"};
     std::atomic<int> updates{0};
     std::atomic<int> forgotten{0};
-    ProcessWatcher watcher{store, broker, clock, [] {}};
+    ProcessWatcher watcher{
+        store, [this](const UUID& id, const Decision& decision) { return broker.resolve(id, decision); }, clock, [] {}};
     std::unique_ptr<ChatActions> actions;
     std::unique_ptr<SerialQueue> queue;
 };

@@ -7,6 +7,7 @@
 #include <future>
 #include <map>
 
+#include "core/hook/decision_broker.h"
 #include "core/service/process_probe.h"
 #include "tests/core/service/watch_fixture.h"
 
@@ -19,6 +20,10 @@ namespace fs = std::filesystem;
 
 class ProcessWatcherTest : public testing::WatchTest {
 protected:
+    ProcessWatcher::Resolve resolver() {
+        return [this](const UUID& id, const Decision& decision) { return broker.resolve(id, decision); };
+    }
+
     DecisionBroker broker;
 };
 
@@ -33,7 +38,7 @@ TEST_F(ProcessWatcherTest, EndsChatsWhoseProcessOrEditorHasGone) {
                              return alive.at(pid);
                          },
                          [&](AgentKind agent) { return editors.at(agent); }};
-    ProcessWatcher watcher(store, broker, clock, countUpdates(), probes);
+    ProcessWatcher watcher(store, resolver(), clock, countUpdates(), probes);
 
     struct Case {
         AgentKind agent;
@@ -82,7 +87,7 @@ TEST_F(ProcessWatcherTest, NoticesAWatchedChildThatExits) {
 
     chat(AgentKind::claude, "s1");
     store.setAgentPid(pid, {AgentKind::claude, "s1"});
-    ProcessWatcher watcher(store, broker, clock, countUpdates());
+    ProcessWatcher watcher(store, resolver(), clock, countUpdates());
     // The exec may not have happened yet; once it has, the process is the agent.
     ASSERT_TRUE(testing::eventually([&] { return ProcessProbe::isRunning(pid, AgentKind::claude); }, 5));
     watcher.checkProcesses();
@@ -96,7 +101,7 @@ TEST_F(ProcessWatcherTest, NoticesAWatchedChildThatExits) {
 }
 
 TEST_F(ProcessWatcherTest, EndingReleasesEveryHeldRequestWithLetStop) {
-    ProcessWatcher watcher(store, broker, clock, countUpdates());
+    ProcessWatcher watcher(store, resolver(), clock, countUpdates());
     SessionKey key{AgentKind::claude, "held"};
     chat(key.agent, key.id);
     PendingRequest permission = addPending(key, PendingKind::permission);
