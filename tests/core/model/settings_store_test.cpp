@@ -125,6 +125,18 @@ TEST_F(SettingsStoreTest, AnUnreadableKeyTakesItsDefaultAloneAndTheFileIsKeptAsi
     EXPECT_EQ(readTextFile(file.string() + ".bad"), original);
 }
 
+TEST_F(SettingsStoreTest, ANewerVersionsAgentLosesOnlyTheGatingSetting) {
+    const std::string original = R"({"gating": {"gateCommands": ["claude", false, "gemini", true], "safePrefixes": ["ls"],
+        "paused": true}, "soundEnabled": true, "replyTimeoutSeconds": 60})";
+    writeTextFile(file, original);
+    SettingsStore store(file);
+    EXPECT_EQ(store.current().gating, GatingPolicy::defaults());
+    EXPECT_TRUE(store.current().soundEnabled);
+    EXPECT_EQ(store.current().replyTimeoutSeconds, 60);
+    store.update([](QuillaroSettings&) {});
+    EXPECT_EQ(readTextFile(file.string() + ".bad"), original);
+}
+
 TEST_F(SettingsStoreTest, AFileThatIsNotASettingsObjectGivesDefaults) {
     for (const char* text : {"not json", "[1, 2]", "", "\xff\xfe"}) {
         EXPECT_EQ(load(text), QuillaroSettings()) << text;
