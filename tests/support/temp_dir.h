@@ -25,4 +25,7 @@ private:
 void writeTextFile(const std::filesystem::path& path, const std::string& text);
 std::string readTextFile(const std::filesystem::path& path);
 
+// The permission bits of a file or folder (not following a link); -1 when it is missing.
+int fileMode(const std::filesystem::path& path);
+
 }  // namespace quillaro::testing

@@ -49,8 +49,8 @@ TEST_F(ActivityLogTest, RecordsSurviveARestart) {
         log.append(bare);
         log.flush();
     }
-    EXPECT_EQ(statOf(file).st_mode & 0777, 0600u);
-    EXPECT_EQ(statOf(folder).st_mode & 0777, 0700u);
+    EXPECT_EQ(testing::fileMode(file), 0600);
+    EXPECT_EQ(testing::fileMode(folder), 0700);
     std::string text = readTextFile(file);
     EXPECT_NE(text.find(R"("project":"\/home\/ada\/quill")"), std::string::npos);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);

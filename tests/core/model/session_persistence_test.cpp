@@ -12,12 +12,6 @@ namespace {
 using testing::readTextFile;
 using testing::writeTextFile;
 
-mode_t modeOf(const std::filesystem::path& path) {
-    struct stat st{};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 0777;
-}
-
 class SessionPersistenceTest : public ::testing::Test {
 protected:
     testing::TempDir home;
@@ -47,8 +41,8 @@ TEST_F(SessionPersistenceTest, ChatsSurviveARestart) {
                       {AgentKind::codex, "r1"});
 
     SessionPersistence(file).save(before.snapshot());
-    EXPECT_EQ(modeOf(folder), 0700u);
-    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(testing::fileMode(folder), 0700);
+    EXPECT_EQ(testing::fileMode(file), 0600);
     std::string text = readTextFile(file);
     EXPECT_EQ(text.find('\n'), std::string::npos);
     EXPECT_NE(text.find(R"("projectPath":"\/home\/ada\/src\/quill")"), std::string::npos);
@@ -90,8 +84,8 @@ TEST_F(SessionPersistenceTest, AnUnreadableRecordIsSkippedAndTheFileKeptAside) {
 
     persistence.save(loaded);
     EXPECT_EQ(readTextFile(bad), original);
-    EXPECT_EQ(modeOf(bad), 0600u);
-    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(testing::fileMode(bad), 0600);
+    EXPECT_EQ(testing::fileMode(file), 0600);
     EXPECT_EQ(SessionPersistence(file).load(), loaded);
 
     // Only the first save after such a load keeps a copy.

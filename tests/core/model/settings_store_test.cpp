@@ -1,7 +1,6 @@
 #include "core/model/settings_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 
@@ -11,12 +10,6 @@ namespace {
 using testing::TempDir;
 using testing::readTextFile;
 using testing::writeTextFile;
-
-mode_t modeOf(const std::filesystem::path& path) {
-    struct stat st{};
-    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 0777;
-}
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
@@ -56,8 +49,8 @@ TEST_F(SettingsStoreTest, DefaultsWithoutAFileAndNoWriteUntilTheFirstUpdate) {
     };
     store.update([](QuillaroSettings&) {});
     EXPECT_EQ(calls, 1);
-    EXPECT_EQ(modeOf(folder), 0700u);
-    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(testing::fileMode(folder), 0700);
+    EXPECT_EQ(testing::fileMode(file), 0600);
     // All thirteen keys, sorted, indented.
     std::string text = readTextFile(file);
     const char* keys[] = {"alertChip", "allowKey", "checkForUpdates", "denyKey", "gating", "glowEnabled",
@@ -115,7 +108,7 @@ TEST_F(SettingsStoreTest, AnUnreadableKeyTakesItsDefaultAloneAndTheFileIsKeptAsi
 
     store.update([](QuillaroSettings& v) { v.quietMode = true; });
     EXPECT_EQ(readTextFile(file.string() + ".bad"), original);
-    EXPECT_EQ(modeOf(file.string() + ".bad"), 0600u);
+    EXPECT_EQ(testing::fileMode(file.string() + ".bad"), 0600);
     SettingsStore reloaded(file);
     EXPECT_TRUE(reloaded.current().quietMode);
     EXPECT_FALSE(reloaded.current().glowEnabled);
