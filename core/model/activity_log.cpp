@@ -85,14 +85,12 @@ void ActivityLog::append(ActivityRecord record) {
 void ActivityLog::flush() {
     std::lock_guard writing(writeMutex_);
     std::vector<ActivityRecord> copy;
-    uint64_t version = 0;
     {
         std::lock_guard lock(mutex_);
         flushScheduled_ = false;
         if (!dirty_ || !file_) return;
         dirty_ = false;
         copy = records_;
-        version = ++version_;
     }
     std::string text;
     for (const ActivityRecord& record : copy) {
@@ -100,7 +98,7 @@ void ActivityLog::flush() {
         text += '\n';
     }
     if (copy.empty()) text = "\n";
-    (void)file_->write(text, version);
+    (void)file_->write(text);
 }
 
 std::vector<ActivityRecord> ActivityLog::recent(size_t limit, const std::optional<SessionKey>& session) const {

@@ -4,7 +4,6 @@
 // once per flush delay while records arrive.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -55,7 +54,8 @@ public:
 
     // Cheap: changes the list under the lock and at most schedules a write.
     void append(ActivityRecord record);
-    // Writes the file now if anything changed.
+    // Writes the file now if anything changed; on return the file holds the
+    // records as they stood when it was called.
     void flush();
     // At most `limit` records, newest first: all of them, or one chat's.
     std::vector<ActivityRecord> recent(size_t limit, const std::optional<SessionKey>& session = std::nullopt) const;
@@ -67,14 +67,14 @@ private:
     const std::unique_ptr<StateFile> file_;
     const size_t capacity_;
     const double flushDelay_;
-    // Held for a whole flush, so that flush() returns only once the file holds
-    // what memory held when it was called, even when a delayed write was under way.
+    // One writer at a time, holding this from its snapshot to the end of its
+    // write: snapshots reach the file in the order they were taken, and a
+    // flush that returns leaves the file current. Taken before mutex_.
     std::mutex writeMutex_;
-    mutable std::mutex mutex_;  // guards the four fields below
+    mutable std::mutex mutex_;  // guards the three fields below
     std::vector<ActivityRecord> records_;  // oldest first
     bool dirty_ = false;
     bool flushScheduled_ = false;
-    uint64_t version_ = 0;  // numbers the snapshots so that only newer ones are written
     // Last, so that it stops (dropping a pending delayed write) before the rest goes.
     SerialQueue queue_{"quillaro.activity"};
 };

@@ -31,15 +31,16 @@ QuillaroSettings SettingsStore::current() const {
 
 void SettingsStore::update(const std::function<void(QuillaroSettings&)>& mutation) {
     QuillaroSettings changed;
-    uint64_t version = 0;
     {
-        std::lock_guard lock(mutex_);
-        changed = value_;
-        mutation(changed);
-        value_ = changed;
-        version = ++version_;
+        std::lock_guard saving(saveMutex_);
+        {
+            std::lock_guard lock(mutex_);
+            changed = value_;
+            mutation(changed);
+            value_ = changed;
+        }
+        (void)file_.write(toJSON(changed).written({.pretty = true, .sortedKeys = true}));
     }
-    (void)file_.write(toJSON(changed).written({.pretty = true, .sortedKeys = true}), version);
     if (onChange) onChange(changed);
 }
 

@@ -2,7 +2,6 @@
 // lock, saves every change at once and reports it through onChange.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -31,9 +30,11 @@ public:
 
 private:
     StateFile file_;
-    mutable std::mutex mutex_;
+    // Held by an update from its change to the end of its save, so that saves
+    // reach the file in the order of the changes. Taken before mutex_.
+    std::mutex saveMutex_;
+    mutable std::mutex mutex_;  // guards value_
     QuillaroSettings value_;
-    uint64_t version_ = 0;  // orders the saves of concurrent updates
 };
 
 }  // namespace quillaro

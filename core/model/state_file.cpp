@@ -31,12 +31,8 @@ Status StateFile::keepDamagedCopy() {
     return success();
 }
 
-Status StateFile::write(std::string_view data, std::optional<uint64_t> sequence) {
+Status StateFile::write(std::string_view data) {
     std::lock_guard lock(mutex_);
-    if (sequence) {
-        if (lastSequence_ && *sequence < *lastSequence_) return success();
-        lastSequence_ = sequence;
-    }
     Status status = makeDirectories(path_.parent_path(), 0700);
     if (status && damaged_) {
         status = keepDamagedCopy();

@@ -5,7 +5,6 @@
 // newer version's file or a damaged one is never lost to a save.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -32,19 +31,16 @@ public:
     // Something in the file could not be read: keep it aside before replacing it.
     void markDamaged();
 
-    // Replaces the file with `data`. With a sequence number, a snapshot older
-    // than one already written is dropped, so writers that race never put an
-    // older state back. Failures go to the system log and leave the file as it
-    // was; a damaged file that cannot be kept aside is not replaced.
-    Status write(std::string_view data, std::optional<uint64_t> sequence = std::nullopt);
+    // Replaces the file with `data`. Failures go to the system log and leave
+    // the file as it was; a damaged file that cannot be kept aside is not replaced.
+    Status write(std::string_view data);
 
 private:
     Status keepDamagedCopy();
 
     const std::filesystem::path path_;
-    std::mutex mutex_;  // one writer at a time; guards the two fields below
+    std::mutex mutex_;  // one writer at a time; guards damaged_
     bool damaged_ = false;
-    std::optional<uint64_t> lastSequence_;
 };
 
 }  // namespace quillaro
