@@ -133,14 +133,17 @@ private:
     std::string string() {
         ++pos_;  // the opening quotation mark
         std::string raw;
+        bool ascii = true;
         for (;;) {
-            if (atEnd()) fail("Unterminated string", bytes_.size());
-            char c = bytes_[pos_++];
-            if (c == '"') break;
-            if (c != '\\') {
-                raw += c;
-                continue;
+            // Take the run of plain bytes up to the next quotation mark or backslash at once.
+            size_t start = pos_;
+            while (pos_ < bytes_.size() && bytes_[pos_] != '"' && bytes_[pos_] != '\\') {
+                ascii = ascii && static_cast<unsigned char>(bytes_[pos_]) < 0x80;
+                ++pos_;
             }
+            raw.append(bytes_.data() + start, pos_ - start);
+            if (atEnd()) fail("Unterminated string", bytes_.size());
+            if (bytes_[pos_++] == '"') break;
             if (atEnd()) fail("Unterminated string", bytes_.size());
             char e = bytes_[pos_];
             switch (e) {
@@ -149,11 +152,11 @@ private:
                 case 'n': raw += '\n'; ++pos_; break;
                 case 'r': raw += '\r'; ++pos_; break;
                 case 't': raw += '\t'; ++pos_; break;
-                case 'u': unicodeEscape(raw); break;
+                case 'u': unicodeEscape(raw); ascii = false; break;
                 default: raw += e; ++pos_; break;
             }
         }
-        return repairUTF8(raw);
+        return ascii ? raw : repairUTF8(raw);
     }
 
     void checkDepth(int depth) {

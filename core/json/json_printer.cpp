@@ -16,10 +16,20 @@ struct Style {
     const char* colon = ":";
 };
 
+bool needsEscape(unsigned char c, bool escapeSlash) {
+    return c < 0x20 || c == '"' || c == '\\' || (escapeSlash && c == '/');
+}
+
 void appendQuoted(std::string& out, std::string_view text, bool escapeSlash) {
     out += '"';
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
+    size_t i = 0;
+    while (i < text.size()) {
+        // Copy the run of bytes that need no escape in one go.
+        size_t start = i;
+        while (i < text.size() && !needsEscape(static_cast<unsigned char>(text[i]), escapeSlash)) ++i;
+        out.append(text.data() + start, i - start);
+        if (i == text.size()) break;
+        unsigned char c = static_cast<unsigned char>(text[i++]);
         switch (c) {
             case '"': out += "\\\""; break;
             case '\\': out += "\\\\"; break;
@@ -28,17 +38,12 @@ void appendQuoted(std::string& out, std::string_view text, bool escapeSlash) {
             case '\n': out += "\\n"; break;
             case '\f': out += "\\f"; break;
             case '\r': out += "\\r"; break;
-            case '/':
-                out += escapeSlash ? "\\/" : "/";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buffer[8];
-                    std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                    out += buffer;
-                } else {
-                    out += static_cast<char>(c);
-                }
+            case '/': out += "\\/"; break;
+            default: {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            }
         }
     }
     out += '"';

@@ -9,12 +9,7 @@ namespace quillaro {
 namespace {
 
 using testing::TempDir;
-
-mode_t modeOf(const std::filesystem::path& path) {
-    struct stat st{};
-    ::lstat(path.c_str(), &st);
-    return st.st_mode & 07777;
-}
+using testing::fileMode;
 
 TEST(FileIOTest, AtomicWriteReplacesWithExactModeAndLeavesNoTemporary) {
     TempDir dir;
@@ -24,7 +19,7 @@ TEST(FileIOTest, AtomicWriteReplacesWithExactModeAndLeavesNoTemporary) {
     ASSERT_TRUE(writeFileAtomically(file, "two", 0600).ok());
     ::umask(old);
     EXPECT_EQ(*readFile(file), "two");
-    EXPECT_EQ(modeOf(file), 0600u);
+    EXPECT_EQ(fileMode(file), 0600);
     size_t entries = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1u);
@@ -47,11 +42,11 @@ TEST(FileIOTest, MakeDirectoriesCreatesPrivateParents) {
     mode_t old = ::umask(022);
     ASSERT_TRUE(makeDirectories(deep, 0700).ok());
     ::umask(old);
-    EXPECT_EQ(modeOf(dir / "a"), 0700u);
-    EXPECT_EQ(modeOf(deep), 0700u);
+    EXPECT_EQ(fileMode(dir / "a"), 0700);
+    EXPECT_EQ(fileMode(deep), 0700);
     ASSERT_EQ(::chmod(deep.c_str(), 0750), 0);
     ASSERT_TRUE(makeDirectories(deep, 0700).ok());
-    EXPECT_EQ(modeOf(deep), 0750u);  // an existing folder keeps its permissions
+    EXPECT_EQ(fileMode(deep), 0750);  // an existing folder keeps its permissions
 }
 
 }  // namespace

@@ -11,14 +11,9 @@ namespace quillaro {
 namespace {
 
 using testing::TempDir;
+using testing::fileMode;
 using testing::readTextFile;
 using testing::writeTextFile;
-
-mode_t modeOf(const std::filesystem::path& path) {
-    struct stat st{};
-    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
-}
 
 // A home below `base` whose socket path in the state folder is exactly `bytes` long.
 std::filesystem::path homeWithSocketPathLength(const std::filesystem::path& base, size_t bytes) {
@@ -75,7 +70,7 @@ TEST(QuillaroPathsTest, HashIsFnv1aWithoutPadding) {
 TEST(QuillaroPathsTest, FallbackFolderIsPrivate) {
     QuillaroPaths paths(homeWithSocketPathLength("/x", 140));
     ASSERT_TRUE(paths.prepareSocketFolder().ok());
-    EXPECT_EQ(modeOf(QuillaroPaths::fallbackSocketFolder()), 0700u);
+    EXPECT_EQ(fileMode(QuillaroPaths::fallbackSocketFolder()), 0700);
     EXPECT_TRUE(paths.checkSocketFolder().ok());
 
     // The check itself, on folders of our own (the shared one stays untouched).
@@ -96,13 +91,13 @@ TEST(QuillaroPathsTest, EnsureDirectoriesMakesPrivateFoldersAndNarrowsTheStateFo
     QuillaroPaths paths(home.path());
     ASSERT_TRUE(paths.ensureDirectories().ok());
     for (const auto& folder : {paths.appSupport(), paths.binDirectory(), paths.backupsDirectory()})
-        EXPECT_EQ(modeOf(folder), 0700u) << folder;
+        EXPECT_EQ(fileMode(folder), 0700) << folder;
 
     ASSERT_EQ(::chmod(paths.appSupport().c_str(), 0755), 0);
     ASSERT_EQ(::chmod(paths.binDirectory().c_str(), 0755), 0);
     ASSERT_TRUE(paths.ensureDirectories().ok());
-    EXPECT_EQ(modeOf(paths.appSupport()), 0700u);
-    EXPECT_EQ(modeOf(paths.binDirectory()), 0755u);
+    EXPECT_EQ(fileMode(paths.appSupport()), 0700);
+    EXPECT_EQ(fileMode(paths.binDirectory()), 0755);
 
     TempDir blocked;
     writeTextFile(blocked / "Library", "a file in the way");
@@ -118,8 +113,8 @@ TEST(QuillaroPathsTest, SecretIsMadeOnceAndReused) {
     ASSERT_TRUE(secret.ok());
     EXPECT_EQ(secret->size(), 64u);
     EXPECT_EQ(secret->find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_EQ(modeOf(paths.secretFile()), 0600u);
-    EXPECT_EQ(modeOf(paths.appSupport()), 0700u);
+    EXPECT_EQ(fileMode(paths.secretFile()), 0600);
+    EXPECT_EQ(fileMode(paths.appSupport()), 0700);
     EXPECT_EQ(*paths.loadOrCreateSecret(), *secret);
     EXPECT_EQ(*paths.readSecret(), *secret);
 
@@ -152,7 +147,7 @@ TEST(QuillaroPathsTest, ShortOrExposedSecretIsReplaced) {
     auto fresh = paths.loadOrCreateSecret();
     ASSERT_TRUE(fresh.ok());
     EXPECT_NE(*fresh, *replaced);
-    EXPECT_EQ(modeOf(paths.secretFile()), 0600u);
+    EXPECT_EQ(fileMode(paths.secretFile()), 0600);
 
     // A link in place of the file is replaced, not followed.
     TempDir elsewhere;
@@ -163,7 +158,7 @@ TEST(QuillaroPathsTest, ShortOrExposedSecretIsReplaced) {
     ASSERT_TRUE(unlinked.ok());
     EXPECT_NE(*unlinked, std::string(64, 'b'));
     EXPECT_EQ(readTextFile(elsewhere / "target"), std::string(64, 'b'));
-    EXPECT_EQ(modeOf(paths.secretFile()), 0600u);
+    EXPECT_EQ(fileMode(paths.secretFile()), 0600);
 }
 
 }  // namespace
