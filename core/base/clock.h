@@ -8,6 +8,10 @@ namespace quillaro {
 
 using Date = double;  // seconds since 1970-01-01 00:00:00 UTC
 
+// The earliest date the system represents (0001-01-01): the time of files
+// whose own time cannot be read.
+inline constexpr Date kDistantPast = -62135769600.0;
+
 class Clock {
 public:
     virtual ~Clock() = default;

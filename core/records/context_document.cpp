@@ -19,9 +19,6 @@ constexpr Limits kFull{12, 400, 30, 40, 8, 1800, 12};
 constexpr size_t kTaskLength = 160, kCommandLength = 160, kErrorLength = 260, kStepLength = 300;
 constexpr size_t kLookedAtFiles = 20, kFullCommands = 15, kSummaryLength = 2500;
 
-// The earliest date the platform represents, as the equality renders against.
-constexpr Date kDistantPast = -62135769600.0;
-
 std::string itemText(std::string text, size_t max) {
     for (char& c : text)
         if (c == '\n') c = ' ';
