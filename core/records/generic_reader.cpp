@@ -65,9 +65,7 @@ bool readPlainText(const std::vector<std::string>& lines, std::vector<Transcript
     };
     for (const auto& raw : lines) {
         std::string line = repairUTF8(raw);
-        size_t start = line.find_first_not_of(" \t");
-        size_t end = line.find_last_not_of(" \t");
-        std::string marker = start == std::string::npos ? "" : asciiLowercased(std::string_view(line).substr(start, end - start + 1));
+        std::string marker = asciiLowercased(trimmedSpaces(line));
         if (marker == "user:" || marker == "assistant:") {
             flush();
             role = marker.substr(0, marker.size() - 1);
