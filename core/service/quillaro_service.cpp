@@ -139,6 +139,31 @@ void QuillaroService::scheduleSave() {
     });
 }
 
+std::optional<ContextSource> QuillaroService::contextSource(const SessionKey& key) const {
+    auto chat = store_.session(key);
+    if (!chat) return std::nullopt;
+    ContextSource source;
+    source.agent = key.agent;
+    source.sessionId = key.id;
+    source.projectPath = chat->projectPath;
+    source.title = chat->title;
+    source.transcriptPath = chat->transcriptPath;
+    source.startedAt = chat->startedAt;
+    source.lastActivityAt = chat->lastActivityAt;
+    // The chat's last records, in the order they were made.
+    source.observed = activity_.recent(kHandoffActivityLimit, key);
+    std::reverse(source.observed.begin(), source.observed.end());
+    source.lastMessage = chat->lastMessage;
+    source.hadError = chat->status == SessionStatus::error;
+    return source;
+}
+
+std::optional<ContextDocument> QuillaroService::contextDocument(const SessionKey& key) const {
+    auto source = contextSource(key);
+    if (!source) return std::nullopt;
+    return ContextBridge::build(*source);
+}
+
 std::optional<Date> QuillaroService::lastEventDate(AgentKind agent) const {
     {
         std::lock_guard lock(lock_);

@@ -34,6 +34,7 @@
 #include "core/model/session_persistence.h"
 #include "core/model/session_store.h"
 #include "core/model/settings_store.h"
+#include "core/records/context_bridge.h"
 #include "core/service/alert.h"
 #include "core/service/call_gate.h"
 #include "core/service/chat_actions.h"
@@ -98,6 +99,10 @@ public:
     // Every pending request of every chat, earliest made first.
     std::vector<PendingItem> pendingRequests() const;
 
+    // What a hand-off of the chat is built from, and the document itself;
+    // absent for a chat the store does not hold.
+    std::optional<ContextSource> contextSource(const SessionKey& key) const;
+    std::optional<ContextDocument> contextDocument(const SessionKey& key) const;
     // The last hook call seen from the agent since launch, else the latest
     // activity of its stored chats.
     std::optional<Date> lastEventDate(AgentKind agent) const;

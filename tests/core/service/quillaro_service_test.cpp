@@ -130,5 +130,29 @@ TEST_F(Service, LastEventDateFallsBackToTheStoredChats) {
     EXPECT_EQ(service->lastEventDate(AgentKind::codex), clock.now());
 }
 
+TEST_F(Service, ContextSourceOfAChat) {
+    EXPECT_FALSE(service->contextSource(SessionKey{AgentKind::claude, "none"}));
+    EXPECT_FALSE(service->contextDocument(SessionKey{AgentKind::claude, "none"}));
+
+    call("claude", "UserPromptSubmit",
+         R"({"session_id":"s1","hook_event_name":"UserPromptSubmit","cwd":"/home/u/p","prompt":"Build it"})");
+    clock.advance(1);
+    call("claude", "PostToolUse",
+         R"({"session_id":"s1","hook_event_name":"PostToolUse","tool_name":"Bash","tool_input":{"command":"make"}})");
+    clock.advance(1);
+    call("claude", "Notification", R"({"session_id":"other","hook_event_name":"Notification","message":"hi"})");
+    service->store().apply(serviceEvent(SessionKey{AgentKind::claude, "s1"}, EventKind::error, clock.now(), std::nullopt, "It broke."));
+
+    auto source = service->contextSource(SessionKey{AgentKind::claude, "s1"});
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->projectPath, "/home/u/p");
+    EXPECT_TRUE(source->hadError);
+    EXPECT_EQ(source->lastMessage, "It broke.");
+    ASSERT_EQ(source->observed.size(), 2u);  // oldest first, this chat only
+    EXPECT_EQ(source->observed[0].kind, TimelineKind::reply);
+    EXPECT_EQ(source->observed[1].kind, TimelineKind::shell);
+    EXPECT_TRUE(service->contextDocument(SessionKey{AgentKind::claude, "s1"}));
+}
+
 }  // namespace
 }  // namespace quillaro::testing
