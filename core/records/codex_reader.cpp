@@ -31,12 +31,8 @@ TranscriptEvent callResult(const JSONValue& payload) {
 
 TranscriptRead CodexReader::read(const std::filesystem::path& path) const {
     TranscriptRead out;
-    auto file = BoundedFile::lines(path);
-    if (!file) {
-        out.notes.emplace_back(TranscriptNotes::kCouldNotOpen);
-        return out;
-    }
-    if (file->skippedBytes > 0) out.notes.push_back(TranscriptNotes::longSession(file->skippedBytes));
+    auto file = transcriptLines(path, out);
+    if (!file) return out;
 
     int sandboxCalls = 0;
     for (const auto& line : file->lines) {

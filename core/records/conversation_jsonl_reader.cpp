@@ -47,12 +47,8 @@ void readBlock(const std::string& kind, const JSONValue& block, std::optional<Da
 
 TranscriptRead ConversationJSONLReader::read(const std::filesystem::path& path) const {
     TranscriptRead out;
-    auto file = BoundedFile::lines(path);
-    if (!file) {
-        out.notes.emplace_back(TranscriptNotes::kCouldNotOpen);
-        return out;
-    }
-    if (file->skippedBytes > 0) out.notes.push_back(TranscriptNotes::longSession(file->skippedBytes));
+    auto file = transcriptLines(path, out);
+    if (!file) return out;
 
     bool metaGiven = false;
     for (const auto& line : file->lines) {

@@ -166,9 +166,16 @@ std::string joinedTexts(const JSONValue::Array& objects) {
     return joined;
 }
 
-std::string TranscriptNotes::longSession(int64_t skippedBytes) {
-    return "This was a long session, so about " + std::to_string(skippedBytes / 1'000'000) +
-           " MB from the middle was skipped. The beginning and the most recent work were read.";
+std::optional<BoundedLines> transcriptLines(const std::filesystem::path& path, TranscriptRead& out) {
+    auto file = BoundedFile::lines(path);
+    if (!file) {
+        out.notes.emplace_back("The transcript file couldn't be opened.");
+        return std::nullopt;
+    }
+    if (file->skippedBytes > 0)
+        out.notes.push_back("This was a long session, so about " + std::to_string(file->skippedBytes / 1'000'000) +
+                            " MB from the middle was skipped. The beginning and the most recent work were read.");
+    return file;
 }
 
 }  // namespace quillaro

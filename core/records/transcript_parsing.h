@@ -47,10 +47,9 @@ const JSONValue::Array* objectList(const JSONValue* value);
 // The "text" strings of the objects that have one, joined with line feeds.
 std::string joinedTexts(const JSONValue::Array& objects);
 
-namespace TranscriptNotes {
-inline constexpr std::string_view kCouldNotOpen = "The transcript file couldn't be opened.";
-// "This was a long session, so about N MB from the middle was skipped. …"
-std::string longSession(int64_t skippedBytes);
-}  // namespace TranscriptNotes
+// The lines of a Claude Code, Cursor or Codex transcript within the bounded
+// reader's limits. Adds the notes these readers share to `out`: that the file
+// could not be opened (then absent), or how much of a long session was skipped.
+std::optional<BoundedLines> transcriptLines(const std::filesystem::path& path, TranscriptRead& out);
 
 }  // namespace quillaro

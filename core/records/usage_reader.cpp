@@ -13,6 +13,7 @@
 #include "core/base/iso8601.h"
 #include "core/base/text.h"
 #include "core/json/json_value.h"
+#include "core/records/file_handle.h"
 #include "core/records/status_line_recorder.h"
 
 namespace quillaro {
@@ -24,18 +25,6 @@ constexpr int64_t kBuckets5h = 30;
 constexpr int64_t kBuckets7d = 1008;
 constexpr size_t kChunkBytes = 4 * 1024 * 1024;
 constexpr off_t kCodexTailBytes = 400'000;
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() { if (fd_ >= 0) ::close(fd_); }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 int64_t bucketOf(Date time) { return static_cast<int64_t>(time / UsageReader::kBucketSeconds); }
 
