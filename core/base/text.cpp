@@ -99,12 +99,16 @@ bool isTrimmableSpace(char32_t c) {
     }
 }
 
-std::string_view trimmed(std::string_view text) {
+namespace {
+
+// Trims the scalars that `isSpace` accepts at both ends.
+template <class IsSpace>
+std::string_view trimmedBy(std::string_view text, IsSpace isSpace) {
     size_t start = 0;
     while (start < text.size()) {
         size_t pos = start;
         auto c = decodeUTF8(text, pos);
-        if (!c || !isTrimmableSpace(*c)) break;
+        if (!c || !isSpace(*c)) break;
         start = pos;
     }
     size_t end = text.size();
@@ -114,10 +118,18 @@ std::string_view trimmed(std::string_view text) {
         while (begin > start && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
         size_t pos = begin;
         auto c = decodeUTF8(text, pos);
-        if (!c || pos != end || !isTrimmableSpace(*c)) break;
+        if (!c || pos != end || !isSpace(*c)) break;
         end = begin;
     }
     return text.substr(start, end - start);
+}
+
+}  // namespace
+
+std::string_view trimmed(std::string_view text) { return trimmedBy(text, isTrimmableSpace); }
+
+std::string_view trimmedSpaces(std::string_view text) {
+    return trimmedBy(text, [](char32_t c) { return c == '\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; });
 }
 
 std::optional<char32_t> decodeUTF8(std::string_view bytes, size_t& pos) {

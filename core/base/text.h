@@ -22,6 +22,9 @@ std::string_view graphemeSuffix(std::string_view text, size_t count);
 std::string_view trimmed(std::string_view text);
 bool isTrimmableSpace(char32_t c);
 
+// Trims white space (space separators and tab) at both ends, but not line breaks.
+std::string_view trimmedSpaces(std::string_view text);
+
 bool isValidUTF8(std::string_view bytes);
 
 // Decodes bytes as UTF-8, turning each ill-formed sequence into U+FFFD.

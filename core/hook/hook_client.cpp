@@ -27,7 +27,7 @@ HookClient::SendResult HookClient::send(const HookRequest& request, const std::s
     auto address = Wire::makeAddress(socketPath);
     if (!address) return failed(Failure::notRunning, "The socket path " + socketPath + " does not fit a socket address.");
     // Non-blocking while connecting, so a full listen queue is retried instead of waited on.
-    Wire::ScopedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    ScopedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.get() < 0) return failed(Failure::notRunning, because("Could not make a socket", errno));
 
     const double deadline = monotonicSeconds() + connectTimeout;

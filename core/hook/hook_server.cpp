@@ -71,7 +71,7 @@ void nameThisThread(const char* name) { ::pthread_setname_np(::pthread_self(), n
 // Body of one connection's thread: read, check, answer, close.
 void HookServer::serve(const std::shared_ptr<Connections>& connections, int fd) {
     nameThisThread("qv-hook-conn");
-    Wire::ScopedFd connection(fd);
+    ScopedFd connection(fd);
     auto line = Wire::readLine(fd, connections->options.requestTimeout);
     auto decoded = line ? Wire::decode(*line) : std::nullopt;
     bool admitted = decoded && constantTimeEqual(decoded->secret, connections->secret);
@@ -89,7 +89,7 @@ namespace {
 // Whether a process answers at the address: a live listener accepts, or its
 // queue is full; a stale socket file refuses.
 bool someoneListens(const sockaddr_un& address) {
-    Wire::ScopedFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    ScopedFd probe(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (probe.get() < 0) return false;
     if (::connect(probe.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
     return errno == EAGAIN;
@@ -137,7 +137,7 @@ Status HookServer::start() {
         ::unlink(socketPath_.c_str());  // left by an earlier run
     }
 
-    Wire::ScopedFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ScopedFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (listener.get() < 0) return systemError("Could not make the hook socket", errno);
     // Only the owner may connect, from the moment the file exists.
     mode_t previousMask = ::umask(077);
@@ -171,7 +171,7 @@ void HookServer::acceptLoop(int listener) {
             std::this_thread::sleep_for(kAcceptRetryPause);
             continue;
         }
-        Wire::ScopedFd connection(fd);
+        ScopedFd connection(fd);
         // Another user's process is turned away before it costs a thread.
         auto peer = Wire::peerUserId(fd);
         if (!peer || *peer != self) continue;

@@ -172,9 +172,4 @@ std::optional<uid_t> peerUserId(int fd) {
     return credentials.uid;
 }
 
-void ScopedFd::reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-}
-
 }  // namespace quillaro::Wire

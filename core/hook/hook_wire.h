@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/scoped_fd.h"
 #include "core/json/json_value.h"
 #include "core/model/hook_output.h"
 
@@ -76,31 +77,6 @@ bool writeAll(int fd, std::string_view bytes);
 // The effective user id of the process at the other end of a connected
 // local socket, as the kernel recorded it; absent when it cannot be asked.
 std::optional<uid_t> peerUserId(int fd);
-
-// Owns one descriptor and closes it once.
-class ScopedFd {
-public:
-    explicit ScopedFd(int fd = -1) : fd_(fd) {}
-    ~ScopedFd() { reset(); }
-    ScopedFd(ScopedFd&& other) noexcept : fd_(other.release()) {}
-    ScopedFd& operator=(ScopedFd&& other) noexcept {
-        if (this != &other) reset(other.release());
-        return *this;
-    }
-    ScopedFd(const ScopedFd&) = delete;
-    ScopedFd& operator=(const ScopedFd&) = delete;
-
-    int get() const { return fd_; }
-    int release() {
-        int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void reset(int fd = -1);
-
-private:
-    int fd_;
-};
 
 }  // namespace Wire
 }  // namespace quillaro

@@ -8,7 +8,8 @@
 #include <cerrno>
 #include <string_view>
 
-#include "core/records/file_handle.h"
+#include "core/base/scoped_fd.h"
+#include "core/records/file_slice.h"
 
 namespace quillaro::BoundedFile {
 namespace {
@@ -31,13 +32,7 @@ std::optional<std::string> readUpTo(int fd, int64_t count) {
 }
 
 void appendLines(std::string_view bytes, std::vector<std::string>& out) {
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string_view::npos) end = bytes.size();
-        if (end > start) out.emplace_back(bytes.substr(start, end - start));
-        start = end + 1;
-    }
+    for (std::string_view line : nonEmptyLines(bytes)) out.emplace_back(line);
 }
 
 }  // namespace
@@ -45,7 +40,7 @@ void appendLines(std::string_view bytes, std::vector<std::string>& out) {
 std::optional<BoundedLines> lines(const std::filesystem::path& path, int64_t headBytes, int64_t tailBytes, int64_t maxTotal) {
     // Non-blocking so that a pipe at the path cannot hold the reader; only a
     // regular file is read.
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) return std::nullopt;
     struct stat st{};
     if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;

@@ -113,27 +113,6 @@ std::optional<Date> recordTime(const JSONValue& record) {
     return parseInternetDateTime(*stamp->stringValue());
 }
 
-std::string_view trimmedSpaces(std::string_view text) {
-    auto isSpace = [](char32_t c) { return c == '\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; };
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t next = start;
-        auto c = decodeUTF8(text, next);
-        if (!c || !isSpace(*c)) break;
-        start = next;
-    }
-    size_t end = text.size();
-    while (end > start) {
-        size_t back = end - 1;
-        while (back > start && (static_cast<unsigned char>(text[back]) & 0xC0) == 0x80) --back;
-        size_t next = back;
-        auto c = decodeUTF8(text, next);
-        if (!c || next != end || !isSpace(*c)) break;
-        end = back;
-    }
-    return text.substr(start, end - start);
-}
-
 std::optional<std::string> stringMember(const JSONValue& object, std::string_view key) {
     const JSONValue* value = object.get(key);
     if (value && value->isString()) return *value->stringValue();

@@ -36,9 +36,6 @@ std::vector<TodoItem> todoItems(const JSONValue* value);
 // then without, fractional seconds.
 std::optional<Date> recordTime(const JSONValue& record);
 
-// Trims white space (space separators and tab) at both ends, but not line breaks.
-std::string_view trimmedSpaces(std::string_view text);
-
 // A member of an object when it is a string (a value of another type counts as missing).
 std::optional<std::string> stringMember(const JSONValue& object, std::string_view key);
 bool isTrue(const JSONValue& object, std::string_view key);

@@ -13,7 +13,7 @@
 #include "core/base/iso8601.h"
 #include "core/base/text.h"
 #include "core/json/json_value.h"
-#include "core/records/file_handle.h"
+#include "core/base/scoped_fd.h"
 #include "core/records/status_line_recorder.h"
 
 namespace quillaro {
@@ -142,7 +142,7 @@ std::optional<PlatformUsage> UsageReader::claudeUsage() {
 // Reads from the state's offset to `size`, counting complete lines only: a
 // line still being written stays unconsumed and is read again next time.
 void UsageReader::read(const std::filesystem::path& path, FileState& state, uint64_t size) {
-    FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) return;
     ::lseek(file.get(), static_cast<off_t>(state.offset), SEEK_SET);
 
@@ -217,7 +217,7 @@ std::optional<PlatformUsage> UsageReader::codexUsage() const {
     }
     if (!newest) return std::nullopt;
 
-    FileHandle file(::open(newest->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    ScopedFd file(::open(newest->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) return std::nullopt;
     const off_t end = ::lseek(file.get(), 0, SEEK_END);
     std::string bytes;

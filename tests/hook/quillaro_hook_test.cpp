@@ -70,9 +70,9 @@ public:
 
 private:
     void serve() {
-        std::vector<Wire::ScopedFd> held;
+        std::vector<ScopedFd> held;
         while (!stopping_) {
-            Wire::ScopedFd connection(::accept(socket_.get(), nullptr, nullptr));
+            ScopedFd connection(::accept(socket_.get(), nullptr, nullptr));
             if (connection.get() < 0) continue;
             Mode mode;
             HookOutput output;
@@ -98,7 +98,7 @@ private:
         }
     }
 
-    Wire::ScopedFd socket_;
+    ScopedFd socket_;
     std::thread thread_;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;

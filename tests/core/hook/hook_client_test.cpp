@@ -29,7 +29,7 @@ public:
                  ::listen(listener_.get(), 4) == 0;
         if (!bound_) return;
         thread_ = std::thread([this, script = std::move(script)] {
-            Wire::ScopedFd connection(::accept(listener_.get(), nullptr, nullptr));
+            ScopedFd connection(::accept(listener_.get(), nullptr, nullptr));
             if (connection.get() >= 0) script(connection.get());
         });
     }
@@ -40,7 +40,7 @@ public:
     bool bound() const { return bound_; }
 
 private:
-    Wire::ScopedFd listener_;
+    ScopedFd listener_;
     bool bound_ = false;
     std::thread thread_;
 };

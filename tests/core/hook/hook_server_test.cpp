@@ -61,7 +61,7 @@ public:
 
 private:
     pid_t pid_ = -1;
-    Wire::ScopedFd pipe_;
+    ScopedFd pipe_;
     std::string report_;
 };
 
@@ -77,9 +77,9 @@ HookRequest request(const std::string& event) {
     return r;
 }
 
-Wire::ScopedFd connectRaw(const std::string& path) {
+ScopedFd connectRaw(const std::string& path) {
     auto address = Wire::makeAddress(path);
-    Wire::ScopedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ScopedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!address || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&*address), sizeof *address) != 0) fd.reset();
     return fd;
 }
@@ -148,7 +148,7 @@ TEST(HookServerTest, PeerOfAnotherUserIsRefused) {
     auto asNobody = [&] {
         ChildProcess child([&]() -> std::string {
             if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) return "setuid failed";
-            Wire::ScopedFd fd = connectRaw(path);
+            ScopedFd fd = connectRaw(path);
             if (fd.get() < 0) return "no connection";
             Wire::writeAll(fd.get(), Wire::encode(request("Stop"), kSecret));
             return Wire::readLine(fd.get(), 5) ? "answered" : "closed";
@@ -168,7 +168,7 @@ TEST(HookServerTest, StaleSocketIsReplacedLiveOneIsNotTakenOver) {
     std::string path = fixture.paths.socketPath();
     {
         // A socket file left by a run that ended without cleaning up.
-        Wire::ScopedFd old(::socket(AF_UNIX, SOCK_STREAM, 0));
+        ScopedFd old(::socket(AF_UNIX, SOCK_STREAM, 0));
         auto address = Wire::makeAddress(path);
         ASSERT_EQ(::bind(old.get(), reinterpret_cast<sockaddr*>(&*address), sizeof *address), 0);
     }
@@ -192,7 +192,7 @@ TEST(HookServerTest, StaleSocketIsReplacedLiveOneIsNotTakenOver) {
 TEST(HookServerTest, SilentConnectionIsClosedAfterTheRequestTimeout) {
     ServerFixture fixture(HookServer::Options{.requestTimeout = 0.2});
     ASSERT_TRUE(fixture.server->start().ok());
-    Wire::ScopedFd fd = connectRaw(fixture.paths.socketPath());
+    ScopedFd fd = connectRaw(fixture.paths.socketPath());
     ASSERT_GE(fd.get(), 0);
     double start = monotonicSeconds();
     EXPECT_EQ(Wire::readLine(fd.get(), 10), std::nullopt);
@@ -203,7 +203,7 @@ TEST(HookServerTest, SilentConnectionIsClosedAfterTheRequestTimeout) {
 TEST(HookServerTest, LineWithoutLineFeedThenEndOfStreamIsServed) {
     ServerFixture fixture;
     ASSERT_TRUE(fixture.server->start().ok());
-    Wire::ScopedFd fd = connectRaw(fixture.paths.socketPath());
+    ScopedFd fd = connectRaw(fixture.paths.socketPath());
     std::string line = Wire::encode(request("Notification"), kSecret);
     line.pop_back();
     ASSERT_TRUE(Wire::writeAll(fd.get(), line));
@@ -216,7 +216,7 @@ TEST(HookServerTest, LineWithoutLineFeedThenEndOfStreamIsServed) {
 TEST(HookServerTest, OverlongLineIsDropped) {
     ServerFixture fixture;
     ASSERT_TRUE(fixture.server->start().ok());
-    Wire::ScopedFd fd = connectRaw(fixture.paths.socketPath());
+    ScopedFd fd = connectRaw(fixture.paths.socketPath());
     std::string line = Wire::encode(request("Stop"), kSecret);
     // White space inside the object, well past the limit before the line feed comes.
     line.insert(line.size() - 2, std::string(Wire::kMaxLineBytes + 200000, ' '));
@@ -262,7 +262,7 @@ TEST(HookServerTest, StartAndStopLifecycle) {
     EXPECT_TRUE(fixture.server->isRunning());
 
     // A connection still waiting for its request is closed by stop, not left for 30 s.
-    Wire::ScopedFd waiting = connectRaw(path);
+    ScopedFd waiting = connectRaw(path);
     ASSERT_GE(waiting.get(), 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     fixture.server->stop();
@@ -281,9 +281,9 @@ TEST(HookServerTest, ConnectionsPastTheUnverifiedCapAreRefusedAtOnce) {
     ServerFixture fixture(HookServer::Options{.requestTimeout = 30, .maxUnverifiedConnections = 2});
     ASSERT_TRUE(fixture.server->start().ok());
     std::string path = fixture.paths.socketPath();
-    Wire::ScopedFd first = connectRaw(path), second = connectRaw(path);
+    ScopedFd first = connectRaw(path), second = connectRaw(path);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both registered by the accept thread
-    Wire::ScopedFd third = connectRaw(path);
+    ScopedFd third = connectRaw(path);
     ASSERT_GE(third.get(), 0);
     double start = monotonicSeconds();
     EXPECT_EQ(Wire::readLine(third.get(), 10), std::nullopt);
@@ -310,7 +310,7 @@ TEST(HookServerTest, ProbeNoticesTheHelperHangingUp) {
         return HookResponse{};
     });
     ASSERT_TRUE(fixture.server->start().ok());
-    Wire::ScopedFd fd = connectRaw(fixture.paths.socketPath());
+    ScopedFd fd = connectRaw(fixture.paths.socketPath());
     ASSERT_TRUE(Wire::writeAll(fd.get(), Wire::encode(request("Stop"), kSecret)));
     while (!checkedQuiet) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     fd.reset();
