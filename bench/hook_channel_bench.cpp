@@ -7,51 +7,17 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/hook/hook_client.h"
 #include "core/hook/hook_server.h"
+#include "support/listening_server.h"
 
 namespace {
 
 using namespace quillaro;
-
-constexpr const char* kSecret = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
-
-// A running server in a fresh home, removed afterwards.
-class ChannelFixture {
-public:
-    ChannelFixture() {
-        char pattern[] = "/tmp/qv-bench-XXXXXX";
-        home_ = ::mkdtemp(pattern);
-        paths_ = std::make_unique<QuillaroPaths>(home_);
-        (void)paths_->ensureDirectories();
-        server_ = std::make_unique<HookServer>(*paths_, kSecret, [this](const HookRequest& request, const ClientProbe&) {
-            ++served_;
-            return HookResponse{HookOutput{"{\"continue\":true,\"event\":\"" + request.event + "\"}", 0}};
-        });
-        started_ = server_->start().ok();
-    }
-    ~ChannelFixture() {
-        server_.reset();
-        std::filesystem::remove_all(home_);
-    }
-
-    bool started() const { return started_; }
-    const QuillaroPaths& paths() const { return *paths_; }
-    long served() const { return served_; }
-
-private:
-    std::filesystem::path home_;
-    std::unique_ptr<QuillaroPaths> paths_;
-    std::unique_ptr<HookServer> server_;
-    std::atomic<long> served_{0};
-    bool started_ = false;
-};
 
 HookRequest sampleRequest() {
     HookRequest request{.agent = "claude", .event = "PostToolUse", .pid = 4242};
@@ -68,7 +34,9 @@ double percentile(std::vector<double> samples, double fraction) {
 }
 
 void BM_RoundTrip(benchmark::State& state) {
-    ChannelFixture channel;
+    bench::ListeningServer channel([](const HookRequest& request) {
+        return HookResponse{HookOutput{"{\"continue\":true,\"event\":\"" + request.event + "\"}", 0}};
+    });
     if (!channel.started()) {
         state.SkipWithError("the server did not start");
         return;
@@ -77,7 +45,7 @@ void BM_RoundTrip(benchmark::State& state) {
     std::vector<double> micros;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        auto result = HookClient::send(request, channel.paths(), kSecret, 0.15, 1.0);
+        auto result = HookClient::send(request, channel.paths(), channel.secret(), 0.15, 1.0);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!result.ok()) {
             state.SkipWithError(result.reason.c_str());
@@ -94,7 +62,9 @@ BENCHMARK(BM_RoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_ConcurrentClients(benchmark::State& state) {
     constexpr int kClients = 100;
     constexpr int kRequestsEach = 10;
-    ChannelFixture channel;
+    bench::ListeningServer channel([](const HookRequest& request) {
+        return HookResponse{HookOutput{"{\"continue\":true,\"event\":\"" + request.event + "\"}", 0}};
+    });
     if (!channel.started()) {
         state.SkipWithError("the server did not start");
         return;
@@ -109,7 +79,7 @@ void BM_ConcurrentClients(benchmark::State& state) {
             clients.emplace_back([&] {
                 // The helper's time-outs for an event that is not held.
                 for (int i = 0; i < kRequestsEach; ++i)
-                    if (HookClient::send(request, channel.paths(), kSecret, 0.15, 1.0).ok()) ++answered;
+                    if (HookClient::send(request, channel.paths(), channel.secret(), 0.15, 1.0).ok()) ++answered;
             });
         }
         for (auto& client : clients) client.join();

@@ -14,13 +14,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "core/hook/hook_server.h"
+#include "support/listening_server.h"
 
 namespace {
 
@@ -28,38 +25,6 @@ using namespace quillaro;
 
 const std::string kPayload =
     R"({"session_id":"3f2b","cwd":"/home/user/project","hook_event_name":"SessionEnd","reason":"exit"})";
-
-// A hook server in a fresh home, answering every call at once.
-class ServiceFixture {
-public:
-    ServiceFixture() {
-        char pattern[] = "/tmp/qv-bench-XXXXXX";
-        home_ = ::mkdtemp(pattern);
-        paths_ = std::make_unique<QuillaroPaths>(home_);
-        auto secret = paths_->loadOrCreateSecret();
-        if (!secret.ok()) return;
-        server_ = std::make_unique<HookServer>(*paths_, *secret, [this](const HookRequest&, const ClientProbe&) {
-            ++served_;
-            return HookResponse{};
-        });
-        started_ = server_->start().ok();
-    }
-    ~ServiceFixture() {
-        server_.reset();
-        std::filesystem::remove_all(home_);
-    }
-
-    bool started() const { return started_; }
-    const std::filesystem::path& home() const { return home_; }
-    long served() const { return served_; }
-
-private:
-    std::filesystem::path home_;
-    std::unique_ptr<QuillaroPaths> paths_;
-    std::unique_ptr<HookServer> server_;
-    std::atomic<long> served_{0};
-    bool started_ = false;
-};
 
 // Spawns `argv[0]` with `input` on standard input and output discarded, and
 // waits for it; gives its peak resident size in KiB, or -1 on failure.
@@ -91,7 +56,7 @@ long runProcess(std::vector<std::string> argv, const std::vector<std::string>& e
 
 void BM_HelperFireAndForgetRoundTrip(benchmark::State& state) {
     ::signal(SIGPIPE, SIG_IGN);
-    ServiceFixture service;
+    bench::ListeningServer service;
     if (!service.started()) {
         state.SkipWithError("the hook server did not start");
         return;
