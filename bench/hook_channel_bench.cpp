@@ -27,6 +27,11 @@ HookRequest sampleRequest() {
     return request;
 }
 
+// The server's answer: a small object naming the event.
+HookResponse echoEvent(const HookRequest& request) {
+    return HookResponse{HookOutput{"{\"continue\":true,\"event\":\"" + request.event + "\"}", 0}};
+}
+
 double percentile(std::vector<double> samples, double fraction) {
     if (samples.empty()) return 0;
     std::sort(samples.begin(), samples.end());
@@ -34,9 +39,7 @@ double percentile(std::vector<double> samples, double fraction) {
 }
 
 void BM_RoundTrip(benchmark::State& state) {
-    bench::ListeningServer channel([](const HookRequest& request) {
-        return HookResponse{HookOutput{"{\"continue\":true,\"event\":\"" + request.event + "\"}", 0}};
-    });
+    bench::ListeningServer channel(echoEvent);
     if (!channel.started()) {
         state.SkipWithError("the server did not start");
         return;
@@ -62,9 +65,7 @@ BENCHMARK(BM_RoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_ConcurrentClients(benchmark::State& state) {
     constexpr int kClients = 100;
     constexpr int kRequestsEach = 10;
-    bench::ListeningServer channel([](const HookRequest& request) {
-        return HookResponse{HookOutput{"{\"continue\":true,\"event\":\"" + request.event + "\"}", 0}};
-    });
+    bench::ListeningServer channel(echoEvent);
     if (!channel.started()) {
         state.SkipWithError("the server did not start");
         return;

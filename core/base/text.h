@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillaro {
 
@@ -37,5 +38,8 @@ std::optional<char32_t> decodeUTF8(std::string_view bytes, size_t& pos);
 void appendUTF8(std::string& out, char32_t scalar);
 
 std::string asciiLowercased(std::string_view text);
+
+// The parts joined with `separator` between them.
+std::string joined(const std::vector<std::string>& parts, std::string_view separator);
 
 }  // namespace quillaro

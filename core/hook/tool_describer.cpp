@@ -29,15 +29,6 @@ std::string_view trimmedSpacesAndTabs(std::string_view text) {
     return text.substr(start, text.find_last_not_of(" \t") - start + 1);
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (i) out += separator;
-        out += parts[i];
-    }
-    return out;
-}
-
 // Object keys sorted at every level, so the same input always reads the same.
 JSONValue withSortedKeys(const JSONValue& value) {
     if (const JSONValue::Array* items = value.arrayValue()) {
