@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that a build needs and that are missing.
-# Usage: scripts/deps.sh [base|test|fuzz|app]...
+# Usage: scripts/deps.sh [base|test|fuzz]...
+# base builds every program (the core, the helper, the host and the Qt app);
+# test adds the test and benchmark libraries and the desktop that the
+# application's tests run against (Xvfb, openbox, xdotool, a private D-Bus).
 set -euo pipefail
 
-base=(cmake ninja-build g++ pkg-config libsqlite3-dev libicu-dev)
-test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev sox sqlite3)
+base=(cmake ninja-build g++ pkg-config libsqlite3-dev libicu-dev
+      qt6-base-dev qt6-multimedia-dev qt6-svg-dev
+      libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev
+      fonts-dejavu-core)
+test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev sox sqlite3
+      xvfb xauth xdotool x11-utils openbox dbus-bin imagemagick desktop-file-utils)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=("${base[@]}")

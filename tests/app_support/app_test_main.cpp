@@ -1,0 +1,26 @@
+// The main of every application test program: one QApplication for the whole
+// run. Programs of a folder named "x11" run against the real X server that
+// scripts/test.sh starts; every other one renders offscreen with a pinned font
+// size and no desktop settings, so pictures are the same on every machine.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char** argv) {
+#ifndef QV_TEST_X11
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#else
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+#endif
+    ::unsetenv("QT_SCALE_FACTOR");
+    ::testing::InitGoogleTest(&argc, argv);
+    // Listing the tests at build time needs no display.
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
+    QApplication app(argc, argv);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    QApplication::setFont(font);
+    return RUN_ALL_TESTS();
+}
