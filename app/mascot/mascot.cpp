@@ -5,17 +5,17 @@
 
 #include <cmath>
 
+#include "app/kit/monotonic_clock.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
 #include "app/mascot/motion_gate.h"
 #include "app/mascot/quiet_faces.h"
-#include "core/base/clock.h"
 
 namespace {
 
 Mascot::Sources withDefaults(Mascot::Sources sources) {
     if (!sources.player) sources.player = &AvatarStore::player();
-    if (!sources.clock) sources.clock = &quillaro::SystemClock::shared();
+    if (!sources.clock) sources.clock = &MonotonicClock::shared();
     if (!sources.gate) sources.gate = &MotionGate::shared();
     return sources;
 }

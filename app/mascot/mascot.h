@@ -30,7 +30,9 @@ class Mascot : public QWidget {
 
 public:
     // What a face draws with and what it listens to; the defaults are the
-    // application's shared player, the system clock and the shared gate.
+    // application's shared player, the animations' monotonic clock and the
+    // shared gate. (The face keeps its own frame timer: its rate is the
+    // caller's and it must stop before the next frame when it pauses.)
     struct Sources {
         const quillaro::AvatarPlayer* player = nullptr;
         const quillaro::Clock* clock = nullptr;
