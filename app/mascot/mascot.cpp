@@ -22,13 +22,13 @@ Mascot::Sources withDefaults(Mascot::Sources sources) {
 
 }  // namespace
 
-Mascot::Mascot(MascotMood mood, QWidget* parent) : Mascot(mood, Sources{}, parent) {}
+Mascot::Mascot(MascotMood mood, QWidget* parent) : Mascot(mood, std::nullopt, Sources{}, parent) {}
 
-Mascot::Mascot(MascotMood mood, Sources sources, QWidget* parent)
+Mascot::Mascot(MascotMood mood, std::optional<AvatarAnimation> animation, Sources sources, QWidget* parent)
     : QWidget(parent),
       sources_(withDefaults(sources)),
       layout_(MascotArt::layout(sources_.player->definition())),
-      timeline_(mood),
+      timeline_(mood, animation),
       frameTime_(now()) {
     setAccessibleName(QStringLiteral("Quillaro mascot"));
     setAttribute(Qt::WA_TranslucentBackground);

@@ -40,7 +40,8 @@ public:
     };
 
     explicit Mascot(MascotMood mood = MascotMood::watching, QWidget* parent = nullptr);
-    Mascot(MascotMood mood, Sources sources, QWidget* parent = nullptr);
+    // `animation`: one the caller fixes from the start (none lets the mood choose).
+    Mascot(MascotMood mood, std::optional<AvatarAnimation> animation, Sources sources, QWidget* parent = nullptr);
 
     MascotMood mood() const { return timeline_.mood(); }
     void setMood(MascotMood mood);

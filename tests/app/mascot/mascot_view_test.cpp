@@ -22,7 +22,7 @@ protected:
 
     // A shown face whose frames keep coming.
     std::unique_ptr<Mascot> runningFace() {
-        auto face = std::make_unique<Mascot>(MascotMood::watching, sources());
+        auto face = std::make_unique<Mascot>(MascotMood::watching, std::nullopt, sources());
         face->resize(64, 64);
         face->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(face.get()));
@@ -94,7 +94,7 @@ TEST_F(MascotView, ReduceMotionStillQuietFacesAndHidingStopTheFrames) {
 TEST_F(MascotView, FacesInsideAQuietContainerHoldStill) {
     QWidget container;
     container.resize(100, 100);
-    auto* face = new Mascot(MascotMood::reply, sources(), &container);
+    auto* face = new Mascot(MascotMood::reply, std::nullopt, sources(), &container);
     face->resize(64, 64);
     container.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
@@ -128,7 +128,7 @@ TEST_F(MascotView, EveryMoodAtTwoTimesMatchesItsGoldens) {
     for (const auto& [mood, name] : kMoods) {
         for (const double at : {1000.0, 1003.7}) {
             clock_.set(at);
-            Mascot face(mood, sources());
+            Mascot face(mood, std::nullopt, sources());
             face.resize(96, 96);
             const QString golden = QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(at == 1000.0 ? "a" : "b");
             EXPECT_TRUE(matchesGoldens(face, QStringLiteral("mascot"), golden));
@@ -138,14 +138,14 @@ TEST_F(MascotView, EveryMoodAtTwoTimesMatchesItsGoldens) {
 
 TEST_F(MascotView, TintedFaceAndReduceMotionFaceMatchTheirGoldens) {
     clock_.set(1001.2);
-    Mascot tinted(MascotMood::finished, sources());
+    Mascot tinted(MascotMood::finished, std::nullopt, sources());
     tinted.setTint(QColor::fromRgbF(0.95f, 0.55f, 0.18f));
     tinted.setGaze({1, 0});
     tinted.resize(120, 96);
     EXPECT_TRUE(matchesGoldens(tinted, QStringLiteral("mascot"), QStringLiteral("finished-tinted-gaze")));
 
     gate_.setReduceMotion(true);
-    Mascot still(MascotMood::error, sources());
+    Mascot still(MascotMood::error, std::nullopt, sources());
     still.resize(96, 96);
     EXPECT_TRUE(matchesGoldens(still, QStringLiteral("mascot"), QStringLiteral("error-reduce-motion")));
 }
