@@ -66,7 +66,9 @@ public:
 
     std::optional<bool> boolValue() const;
     const std::string* numberText() const;
-    std::optional<double> doubleValue() const;   // a number read as a double
+    // A number read as a double; absent beyond the range of one (a literal
+    // such as 1e999), so that no reader takes in an infinity.
+    std::optional<double> doubleValue() const;
     std::optional<int64_t> int64Value() const;   // a number with an integral value
     const std::string* stringValue() const;
     const Array* arrayValue() const;

@@ -71,9 +71,11 @@ TEST_F(SessionPersistenceTest, AnUnreadableRecordIsSkippedAndTheFileKeptAside) {
     Session good;
     good.key = {AgentKind::claude, "good"};
     good.startedAt = good.lastActivityAt = 5;
-    // A record from a newer version, with a status this one does not know.
+    // A record from a newer version, with a status this one does not know,
+    // and one with a date beyond the range of a double.
     const std::string original = "[" + toJSON(good).written() +
-        R"(,{"key":{"agent":"claude","id":"new"},"status":"paused","startedAt":1,"lastActivityAt":2,"pending":[],"timeline":[]}])";
+        R"(,{"key":{"agent":"claude","id":"new"},"status":"paused","startedAt":1,"lastActivityAt":2,"pending":[],"timeline":[]})" +
+        R"(,{"key":{"agent":"claude","id":"far"},"status":"idle","startedAt":1,"lastActivityAt":9e764,"pending":[],"timeline":[]}])";
     writeTextFile(file, original);
     ::chmod(file.c_str(), 0644);
 
