@@ -148,6 +148,27 @@ public:
     void eraseAllHistory() { actions_.eraseAllHistory(); }
 
 private:
+    // One hook call read by its adapter, with what every way of answering it needs.
+    struct HookCall {
+        const HookRequest& request;
+        const ClientProbe& probe;
+        const AgentAdapter& adapter;
+        ParsedHook parsed;
+        AgentEvent event;  // the parsed event as received and recorded
+        SessionKey key;
+        QuillaroSettings settings;
+    };
+    // The steps of handle(), one per way a call can go.
+    std::optional<ParsedHook> readCall(AgentKind agent, const AgentAdapter& adapter, const HookRequest& request);
+    bool acceptsAfterEnd(const SessionKey& key, EventKind kind);
+    bool isBackgroundRun(const AgentEvent& event, const SessionKey& key);
+    void addAntigravitySteps(AgentEvent& event);
+    HookResponse handlePermissionCall(const HookCall& call);
+    HookResponse handleReplyCall(const HookCall& call);
+    HookResponse holdCall(const HookCall& call, HoldKind kind);
+    HookResponse allowReadOnly(const HookCall& call);
+    HookResponse answerAtOnce(const HookCall& call);
+
     HookOutput holdForUser(const ParsedHook& parsed, const AgentEvent& event, HoldKind kind,
                            const AgentAdapter& adapter, const ClientProbe& probe, const QuillaroSettings& settings,
                            const std::optional<std::string>& host, std::optional<int32_t> agentPid);
