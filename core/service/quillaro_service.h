@@ -35,6 +35,7 @@
 #include "core/model/session_store.h"
 #include "core/model/settings_store.h"
 #include "core/records/context_bridge.h"
+#include "core/service/agent_processes.h"
 #include "core/service/alert.h"
 #include "core/service/call_gate.h"
 #include "core/service/chat_actions.h"
@@ -56,7 +57,8 @@ public:
 
     // Loads the settings, restores the saved chats (without the agents' own
     // background runs and those quiet for more than a day) and starts nothing.
-    explicit QuillaroService(QuillaroPaths paths, const Clock& clock = SystemClock::shared());
+    explicit QuillaroService(QuillaroPaths paths, const Clock& clock = SystemClock::shared(),
+                             const AgentProcesses& processes = SystemAgentProcesses::shared());
     // Stops the service if it runs, waits for the hook calls inside it and
     // turns away later ones (they get the silent answer).
     ~QuillaroService();
@@ -188,6 +190,7 @@ private:
 
     QuillaroPaths paths_;
     const Clock& clock_;
+    const AgentProcesses& processes_;
     // The user's home folder, where the agents keep their own files.
     std::string userHome_;
     SettingsStore settings_;
