@@ -123,6 +123,10 @@ public:
     // Runs `tick` on the work queue every `interval` seconds from start()
     // until stop(). The watchers and pollers are added here.
     void addTimer(double interval, std::function<void()> tick);
+    // Waits until the work queued so far has run (title and host look-ups,
+    // saves that are due), for an owner that needs their results. Not from
+    // the work queue itself.
+    void waitForQueuedWork() { workQueue_.sync([] {}); }
 
     // Watching the agents between hooks. Releases the chat's held hooks with
     // letStop and marks it ended with `reason`: the one way the service ends
