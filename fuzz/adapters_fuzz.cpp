@@ -10,7 +10,7 @@
 #include "core/base/text.h"
 #include "core/hook/adapters.h"
 #include "core/hook/question_describer.h"
-#include "core/hook/tool_describer.h"
+#include "core/model/tool_describer.h"
 
 using namespace quillaro;
 

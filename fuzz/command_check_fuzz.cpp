@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/hook/command_risk.h"
-#include "core/hook/gating_policy.h"
+#include "core/model/command_risk.h"
+#include "core/model/gating_policy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillaro;

@@ -2,6 +2,10 @@
 
 #include <time.h>
 
+#include <vector>
+
+#include "core/base/serial_queue.h"
+
 namespace quillaro {
 
 Date SystemClock::now() const {
@@ -10,9 +14,37 @@ Date SystemClock::now() const {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
+void SystemClock::runAfter(double seconds, SerialQueue& queue, std::function<void()> task) const {
+    queue.asyncAfter(seconds, std::move(task));
+}
+
 const SystemClock& SystemClock::shared() {
     static const SystemClock clock;
     return clock;
+}
+
+void ManualClock::runAfter(double seconds, SerialQueue& queue, std::function<void()> task) const {
+    {
+        std::lock_guard lock(mutex_);
+        waiting_.emplace(now() + seconds, Waiting{&queue, std::move(task)});
+    }
+    postDue();
+}
+
+void ManualClock::set(Date date) {
+    now_.store(date);
+    postDue();
+}
+
+void ManualClock::postDue() const {
+    std::vector<Waiting> due;
+    {
+        std::lock_guard lock(mutex_);
+        auto end = waiting_.upper_bound(now());
+        for (auto it = waiting_.begin(); it != end; ++it) due.push_back(std::move(it->second));
+        waiting_.erase(waiting_.begin(), end);
+    }
+    for (auto& [queue, task] : due) queue->async(std::move(task));
 }
 
 double monotonicSeconds() {

@@ -10,8 +10,7 @@ Result<JSONValue> CursorEditor::install(const std::optional<JSONValue>& document
                                         const CommandLine& command) const {
     if (document && !document->isObject()) return HookConfigError::notAnObject("hooks.json");
     JSONValue doc = document.value_or(JSONValue::object());
-    const JSONValue* existing = doc.get("hooks");
-    if (existing && !existing->isObject()) return HookConfigError::notAnObject("The \"hooks\" section");
+    if (Status lists = checkEventLists(doc.get("hooks")); !lists) return lists.error();
     if (!doc.get("version")) {
         JSONValue::Object members{{"version", JSONValue::integer(1)}};
         for (auto& member : *doc.objectPairs()) members.push_back(std::move(member));
@@ -23,7 +22,7 @@ Result<JSONValue> CursorEditor::install(const std::optional<JSONValue>& document
     JSONValue hooks = cleaned ? *cleaned : JSONValue::object();
     for (const auto& spec : specs) {
         const JSONValue* stored = hooks.get(spec.event);
-        JSONValue::Array handlers = stored && stored->isArray() ? *stored->arrayValue() : JSONValue::Array{};
+        JSONValue::Array handlers = stored ? *stored->arrayValue() : JSONValue::Array{};
         dropOurs(handlers);
         handlers.push_back(makeHandler(spec, command(spec.event), false, true));
         hooks.set(spec.event, JSONValue::array(std::move(handlers)));

@@ -26,6 +26,14 @@ const HookConfigEditor& HookConfigEditor::forAgent(AgentKind agent) {
     return claude;
 }
 
+Status checkEventLists(const JSONValue* hooks) {
+    if (!hooks) return success();
+    const auto* events = hooks->objectPairs();
+    if (!events || !std::all_of(events->begin(), events->end(), [](const auto& e) { return e.value.isArray(); }))
+        return HookConfigError::notAnObject("The \"hooks\" section");
+    return success();
+}
+
 JSONValue makeHandler(const HookSpec& spec, const std::string& command, bool withType, bool withExtra) {
     JSONValue handler = JSONValue::object();
     if (withType) handler.set("type", JSONValue::string("command"));

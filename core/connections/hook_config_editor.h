@@ -54,6 +54,11 @@ public:
     static const HookConfigEditor& forAgent(AgentKind agent);
 };
 
+// Refuses a "hooks" section (absent is fine) that is not an object whose
+// every value is a list: a value of another shape under one of the system's
+// events would otherwise be replaced by the system's list.
+Status checkEventLists(const JSONValue* hooks);
+
 // The handler object the editors write: optionally "type": "command", then
 // "command", "timeout" and, when `withExtra`, the entry's further keys.
 JSONValue makeHandler(const HookSpec& spec, const std::string& command, bool withType, bool withExtra);

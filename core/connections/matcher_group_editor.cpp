@@ -27,17 +27,15 @@ Result<JSONValue> MatcherGroupEditor::install(const std::optional<JSONValue>& do
                                               const std::vector<HookSpec>& specs, const CommandLine& command) const {
     if (document && !document->isObject())
         return HookConfigError::notAnObject(configURL({}).filename().string());
-    if (document) {
-        const JSONValue* hooks = document->get("hooks");
-        if (hooks && !hooks->isObject()) return HookConfigError::notAnObject("The \"hooks\" section");
-    }
+    if (document)
+        if (Status lists = checkEventLists(document->get("hooks")); !lists) return lists.error();
 
     JSONValue cleaned = remove(document.value_or(JSONValue::object()));
     const JSONValue* existing = cleaned.get("hooks");
     JSONValue hooks = existing ? *existing : JSONValue::object();
     for (const auto& spec : specs) {
         const JSONValue* stored = hooks.get(spec.event);
-        JSONValue::Array groups = stored && stored->isArray() ? *stored->arrayValue() : JSONValue::Array{};
+        JSONValue::Array groups = stored ? *stored->arrayValue() : JSONValue::Array{};
         dropOursFromGroups(groups);
         JSONValue group = JSONValue::object();
         if (spec.matcher) group.set("matcher", JSONValue::string(*spec.matcher));

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "core/base/text.h"
-#include "core/hook/tool_describer.h"
+#include "core/model/tool_describer.h"
 
 namespace quillaro {
 namespace {

@@ -1,7 +1,7 @@
 #include "core/hook/claude_style_adapter.h"
 
 #include "core/hook/question_describer.h"
-#include "core/hook/tool_describer.h"
+#include "core/model/tool_describer.h"
 
 namespace quillaro {
 namespace {

@@ -18,12 +18,18 @@ public:
     explicit Parser(std::string_view bytes) : bytes_(bytes) {}
 
     JSONValue document() {
-        skipSpace();
-        JSONValue result = value(0);
+        JSONValue result = prefix();
         skipSpace();
         if (pos_ < bytes_.size()) fail("Unexpected content after the JSON value", pos_);
         return result;
     }
+
+    JSONValue prefix() {
+        skipSpace();
+        return value(0);
+    }
+
+    size_t position() const { return pos_; }
 
 private:
     [[noreturn]] void fail(const char* base, size_t offset) {
@@ -230,6 +236,16 @@ private:
 Result<JSONValue> JSONValue::parse(std::string_view text) {
     try {
         return Parser(text).document();
+    } catch (const ParseFailure& failure) {
+        return Error{failure.message};
+    }
+}
+
+Result<JSONValue::Prefix> JSONValue::parsePrefix(std::string_view text) {
+    try {
+        Parser parser(text);
+        JSONValue value = parser.prefix();
+        return Prefix{std::move(value), parser.position()};
     } catch (const ParseFailure& failure) {
         return Error{failure.message};
     }

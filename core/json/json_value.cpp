@@ -45,7 +45,7 @@ std::optional<double> JSONValue::doubleValue() const {
     // strtod accepts every literal the parser accepts (a leading "+" included).
     char* end = nullptr;
     double value = std::strtod(text->c_str(), &end);
-    if (end != text->c_str() + text->size()) return std::nullopt;
+    if (end != text->c_str() + text->size() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

@@ -22,6 +22,7 @@ struct JSONWriteOptions {
 class JSONValue {
 public:
     struct Member;
+    struct Prefix;
     using Array = std::vector<JSONValue>;
     using Object = std::vector<Member>;
     enum class Kind { boolean, number, string, array, object, null };
@@ -51,6 +52,9 @@ public:
     static Result<JSONValue> parse(std::string_view text);
     // Bytes that are not UTF-8 fail with "File is not UTF-8".
     static Result<JSONValue> parseData(std::string_view bytes);
+    // Parses the one JSON value at the start of `text` (white space before it
+    // skipped) and leaves what follows unread: for reading around damage.
+    static Result<Prefix> parsePrefix(std::string_view text);
 
     Kind kind() const { return static_cast<Kind>(state_.index()); }
     bool isObject() const { return kind() == Kind::object; }
@@ -62,7 +66,9 @@ public:
 
     std::optional<bool> boolValue() const;
     const std::string* numberText() const;
-    std::optional<double> doubleValue() const;   // a number read as a double
+    // A number read as a double; absent beyond the range of one (a literal
+    // such as 1e999), so that no reader takes in an infinity.
+    std::optional<double> doubleValue() const;
     std::optional<int64_t> int64Value() const;   // a number with an integral value
     const std::string* stringValue() const;
     const Array* arrayValue() const;
@@ -111,6 +117,11 @@ struct JSONValue::Member {
     std::string key;
     JSONValue value;
     bool operator==(const Member&) const = default;
+};
+
+struct JSONValue::Prefix {
+    JSONValue value;
+    size_t length = 0;  // the bytes it took, white space before it included
 };
 
 }  // namespace quillaro

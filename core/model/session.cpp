@@ -1,7 +1,7 @@
 #include "core/model/session.h"
 
-#include "core/hook/tool_describer.h"
 #include "core/json/json_coding.h"
+#include "core/model/tool_describer.h"
 
 namespace quillaro {
 

@@ -1,34 +1,113 @@
 #include "core/model/session_persistence.h"
 
 #include "core/base/system_log.h"
+#include "core/base/text.h"
 #include "core/json/json_coding.h"
 
 namespace quillaro {
+namespace {
 
-std::vector<Session> SessionPersistence::load() {
+// What could be read of the array of chat records.
+struct Reading {
     std::vector<Session> sessions;
-    auto data = file_.read();
-    if (!data) logToSystem(data.error().message + "; starting without saved chats");
-    if (!data || !*data) return sessions;
-    auto json = JSONValue::parseData(**data);
-    const JSONValue::Array* records = json ? json->arrayValue() : nullptr;
-    if (!records) {
-        file_.markDamaged();
-        logToSystem("sessions.json could not be read; starting without saved chats");
-        return sessions;
+    size_t unreadable = 0;  // whole records that are not chats of this version
+    size_t damaged = 0;     // stretches that are not JSON; each lost at least one chat
+};
+
+size_t skipSpace(std::string_view bytes, size_t pos) {
+    while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\t' || bytes[pos] == '\n' || bytes[pos] == '\r'))
+        ++pos;
+    return pos;
+}
+
+// One whole array element: the chat it holds, if it is one, and where the
+// "," or "]" after it is (or the end of the bytes).
+struct Element {
+    std::optional<Session> session;
+    size_t end = 0;
+};
+
+std::optional<Element> elementAt(std::string_view bytes, size_t pos) {
+    auto parsed = JSONValue::parsePrefix(bytes.substr(pos));
+    if (!parsed || !isValidUTF8(bytes.substr(pos, parsed->length))) return std::nullopt;
+    Element element{std::nullopt, skipSpace(bytes, pos + parsed->length)};
+    if (element.end < bytes.size() && bytes[element.end] != ',' && bytes[element.end] != ']') return std::nullopt;
+    Session session;
+    if (fromJSON(parsed->value, session)) element.session = std::move(session);
+    return element;
+}
+
+// After damage at `pos`: the next chat record that reads whole. Objects
+// nested in the damaged record read whole too, but are not chats.
+std::optional<Element> resumeAfter(std::string_view bytes, size_t pos) {
+    for (size_t at = bytes.find('{', pos + 1); at != std::string_view::npos; at = bytes.find('{', at + 1)) {
+        auto element = elementAt(bytes, at);
+        if (element && element->session) return element;
     }
-    size_t skipped = 0;
-    sessions.reserve(records->size());
+    return std::nullopt;
+}
+
+// Reads a file that is not one whole JSON array (cut short, or with bytes
+// written over) element by element, around the damage.
+Reading readAroundDamage(std::string_view bytes) {
+    Reading reading;
+    size_t pos = skipSpace(bytes, 0);
+    bool expectElement = pos < bytes.size() && bytes[pos] == '[';
+    if (expectElement) pos = skipSpace(bytes, pos + 1);
+    for (;;) {
+        std::optional<Element> element;
+        if (expectElement) element = elementAt(bytes, pos);
+        if (!element) {
+            // An empty array, or the end of one, followed only by white space.
+            if (pos < bytes.size() && bytes[pos] == ']' && skipSpace(bytes, pos + 1) == bytes.size()) break;
+            ++reading.damaged;
+            element = resumeAfter(bytes, pos);
+            if (!element) break;
+        }
+        if (element->session) reading.sessions.push_back(std::move(*element->session));
+        else ++reading.unreadable;
+        pos = element->end;
+        if (pos == bytes.size()) {
+            ++reading.damaged;  // cut short after a whole record
+            break;
+        }
+        expectElement = bytes[pos] == ',';
+        if (expectElement) pos = skipSpace(bytes, pos + 1);
+    }
+    return reading;
+}
+
+Reading readRecords(std::string_view bytes) {
+    auto json = JSONValue::parseData(bytes);
+    const JSONValue::Array* records = json ? json->arrayValue() : nullptr;
+    if (!records) return readAroundDamage(bytes);
+    Reading reading;
+    reading.sessions.reserve(records->size());
     for (const JSONValue& record : *records) {
         Session session;
-        if (fromJSON(record, session)) sessions.push_back(std::move(session));
-        else ++skipped;
+        if (fromJSON(record, session)) reading.sessions.push_back(std::move(session));
+        else ++reading.unreadable;
     }
-    if (skipped) {
+    return reading;
+}
+
+}  // namespace
+
+std::vector<Session> SessionPersistence::load() {
+    auto data = file_.read();
+    if (!data) logToSystem(data.error().message + "; starting without saved chats");
+    if (!data || !*data) return {};
+    Reading reading = readRecords(**data);
+    if (reading.damaged) {
         file_.markDamaged();
-        logToSystem("sessions.json: skipped " + std::to_string(skipped) + " chat(s) that could not be read");
+        logToSystem("sessions.json is damaged: kept " + std::to_string(reading.sessions.size()) + " chat(s), skipped " +
+                    std::to_string(reading.unreadable) + " record(s) that could not be read and " +
+                    std::to_string(reading.damaged) + " damaged stretch(es)");
+    } else if (reading.unreadable) {
+        file_.markDamaged();
+        logToSystem("sessions.json: skipped " + std::to_string(reading.unreadable) + " chat(s) that could not be read");
     }
-    return sessions;
+    return std::move(reading.sessions);
 }
 
 void SessionPersistence::save(const std::vector<Session>& sessions) {

@@ -17,9 +17,10 @@ public:
     const std::filesystem::path& url() const { return file_.path(); }
 
     // The chats in the file, in file order; never fails. A record that
-    // cannot be read (damaged, or from a newer version) is skipped and the
-    // rest are kept; the file is then kept as "sessions.json.bad" before the
-    // next save replaces it.
+    // cannot be read (from a newer version, or in a damaged stretch of a file
+    // cut short or written over) is skipped and every whole record around it
+    // is kept; the file is then kept as "sessions.json.bad" before the next
+    // save replaces it.
     std::vector<Session> load();
 
     // Replaces the file with `sessions`, in the order given; failures go to

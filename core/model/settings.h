@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/hook/gating_policy.h"
+#include "core/model/gating_policy.h"
 
 namespace quillaro {
 

@@ -4,8 +4,8 @@
 #include <array>
 
 #include "core/base/text.h"
-#include "core/hook/tool_describer.h"
 #include "core/json/json_coding.h"
+#include "core/model/tool_describer.h"
 
 namespace quillaro {
 

@@ -2,7 +2,7 @@
 
 #include "core/base/iso8601.h"
 #include "core/base/text.h"
-#include "core/hook/tool_describer.h"
+#include "core/model/tool_describer.h"
 #include "core/json/json_value.h"
 #include "core/model/quillaro_paths.h"
 #include "core/records/transcript_parsing.h"

@@ -54,8 +54,9 @@ std::optional<StatusLineRecorder::Limits> StatusLineRecorder::read(const std::fi
     if (!parsed.ok() || !parsed->isObject()) return std::nullopt;
     const JSONValue* at = parsed->get("at");
     const JSONValue* limits = parsed->get("rate_limits");
-    if (!at || !at->isNumber() || !limits || !limits->isObject()) return std::nullopt;
-    double age = now - *at->doubleValue();
+    std::optional<double> recordedAt = at ? at->doubleValue() : std::nullopt;
+    if (!recordedAt || !limits || !limits->isObject()) return std::nullopt;
+    double age = now - *recordedAt;
     Limits result{window(limits->get("five_hour"), now, age), window(limits->get("seven_day"), now, age)};
     if (!result.fiveHour && !result.sevenDay) return std::nullopt;
     return result;

@@ -6,7 +6,7 @@
 
 #include "core/base/iso8601.h"
 #include "core/base/text.h"
-#include "core/hook/tool_describer.h"
+#include "core/model/tool_describer.h"
 
 namespace quillaro {
 namespace {

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "core/base/text.h"
-#include "core/hook/tool_describer.h"
-#include "core/model/title_resolver.h"
+#include "core/model/tool_describer.h"
+#include "core/records/title_resolver.h"
 #include "core/service/process_probe.h"
 #include "core/service/quillaro_service.h"
 #include "core/service/turn_probe.h"

@@ -12,18 +12,8 @@
 
 namespace quillaro {
 
-ChatActions::Probes ChatActions::Probes::system() {
-    return {
-        [](int32_t pid, AgentKind agent) { return ProcessProbe::isRunning(pid, agent); },
-        [](int32_t pid, AgentKind agent) { return ProcessProbe::canInterrupt(pid, agent); },
-        [] { return ProcessProbe::codexAppRunning(); },
-        // The result is not needed: a process that has gone is simply not there.
-        [](int32_t pid, int signal) { ::kill(pid, signal); },
-    };
-}
-
-ChatActions::ChatActions(Parts parts, SessionContinuer continuer, Probes probes)
-    : parts_(std::move(parts)), continuer_(std::move(continuer)), probes_(std::move(probes)) {}
+ChatActions::ChatActions(Parts parts, SessionContinuer continuer, const AgentProcesses& processes)
+    : parts_(std::move(parts)), continuer_(std::move(continuer)), processes_(processes) {}
 
 ChatActions::~ChatActions() { gate_->closeAndWait(); }
 
@@ -72,7 +62,7 @@ ReplyResult ChatActions::reply(const SessionKey& session, const std::string& tex
 
 bool ChatActions::heldByCodexElsewhere(const Session& chat) const {
     if (runningProcess(chat)) return true;
-    return probes_.codexAppRunning();
+    return processes_.isCodexAppRunning();
 }
 
 SessionContinuer::Outcome ChatActions::startChat(AgentKind agent, const std::string& projectPath,
@@ -88,7 +78,7 @@ SessionContinuer::Outcome ChatActions::startChat(AgentKind agent, const std::str
 }
 
 std::optional<int32_t> ChatActions::runningProcess(const std::optional<Session>& chat) const {
-    if (!chat || !chat->agentPid || !probes_.isAgentRunning(*chat->agentPid, chat->agent())) return std::nullopt;
+    if (!chat || !chat->agentPid || !processes_.isAgentRunning(*chat->agentPid, chat->agent())) return std::nullopt;
     return chat->agentPid;
 }
 
@@ -97,21 +87,21 @@ StopResult ChatActions::stopSession(const SessionKey& key) {
     auto chat = parts_.store.session(key);
     auto pid = runningProcess(chat);
     if (!pid) return StopResult::noProcess;
-    if (!probes_.canInterrupt(*pid, key.agent)) return StopResult::notSupported;
+    if (!processes_.canInterrupt(*pid, key.agent)) return StopResult::notSupported;
 
     for (const auto& request : chat->pending)
         if (request.kind == PendingKind::permission)
             parts_.resolve(request.id, Decision::deny("Stopped from Quillaro."));
-    probes_.sendSignal(*pid, SIGINT);
+    processes_.sendSignal(*pid, SIGINT);
     parts_.store.apply(serviceEvent(key, EventKind::interrupted, parts_.clock.now(), "Stopped from Quillaro"));
     parts_.onUpdate();
 
     // An agent that carries on working (or was given a new prompt meanwhile)
     // is terminated; one that stopped its turn is left running.
-    parts_.workQueue.asyncAfter(stopRecheckDelay, [this, pid = *pid, key] {
-        if (!probes_.isAgentRunning(pid, key.agent)) return;
+    parts_.clock.runAfter(stopRecheckDelay, parts_.workQueue, [this, pid = *pid, key] {
+        if (!processes_.isAgentRunning(pid, key.agent)) return;
         auto now = parts_.store.session(key);
-        if (now && now->agentPid == pid && now->status == SessionStatus::working) probes_.sendSignal(pid, SIGTERM);
+        if (now && now->agentPid == pid && now->status == SessionStatus::working) processes_.sendSignal(pid, SIGTERM);
     });
     return StopResult::stopped;
 }
@@ -119,12 +109,12 @@ StopResult ChatActions::stopSession(const SessionKey& key) {
 EndResult ChatActions::endChat(const SessionKey& key) {
     std::optional<int32_t> closing;
     if (ProcessProbe::canStop(key.agent))
-        if (auto pid = runningProcess(parts_.store.session(key)); pid && probes_.canInterrupt(*pid, key.agent))
+        if (auto pid = runningProcess(parts_.store.session(key)); pid && processes_.canInterrupt(*pid, key.agent))
             closing = pid;
     if (closing) {
-        probes_.sendSignal(*closing, SIGINT);
-        parts_.workQueue.asyncAfter(endRecheckDelay, [this, pid = *closing, agent = key.agent] {
-            if (probes_.isAgentRunning(pid, agent)) probes_.sendSignal(pid, SIGTERM);
+        processes_.sendSignal(*closing, SIGINT);
+        parts_.clock.runAfter(endRecheckDelay, parts_.workQueue, [this, pid = *closing, agent = key.agent] {
+            if (processes_.isAgentRunning(pid, agent)) processes_.sendSignal(pid, SIGTERM);
         });
     }
     parts_.endSession(key, closing ? "Ended from Quillaro" : "Ended in Quillaro");

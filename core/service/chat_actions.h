@@ -22,6 +22,7 @@
 #include "core/model/activity_log.h"
 #include "core/model/session_persistence.h"
 #include "core/model/session_store.h"
+#include "core/service/agent_processes.h"
 #include "core/service/call_gate.h"
 #include "core/service/session_continuer.h"
 
@@ -64,18 +65,6 @@ enum class EndResult {
 
 class ChatActions {
 public:
-    // What the actions ask about the agents' processes and how they signal
-    // them; the defaults read /proc and use kill(2).
-    struct Probes {
-        std::function<bool(int32_t pid, AgentKind agent)> isAgentRunning;
-        std::function<bool(int32_t pid, AgentKind agent)> canInterrupt;
-        // Whether the agent's desktop application holds Codex chats.
-        std::function<bool()> codexAppRunning;
-        std::function<void(int32_t pid, int signal)> sendSignal;
-
-        static Probes system();
-    };
-
     // The parts of the service the actions work on. The work queue must stop
     // before the actions go: the delayed signals refer to them.
     struct Parts {
@@ -84,6 +73,7 @@ public:
         std::function<bool(const UUID& request, const Decision& decision)> resolve;
         ActivityLog& activity;
         SessionPersistence& persistence;
+        // Times the delayed signals.
         const Clock& clock;
         // Where delayed signals and session saves run.
         SerialQueue& workQueue;
@@ -99,7 +89,8 @@ public:
     // Replies sent from here this recently count as sent before an end.
     static constexpr double recentReplyWindow = 600.0;
 
-    ChatActions(Parts parts, SessionContinuer continuer, Probes probes = Probes::system());
+    ChatActions(Parts parts, SessionContinuer continuer,
+                const AgentProcesses& processes = SystemAgentProcesses::shared());
     // Waits for a run's end report under way; later ones record nothing.
     ~ChatActions();
     ChatActions(const ChatActions&) = delete;
@@ -132,7 +123,7 @@ private:
 
     Parts parts_;
     const SessionContinuer continuer_;
-    const Probes probes_;
+    const AgentProcesses& processes_;
     // Run-end reports arrive on other threads; closed when the actions go.
     std::shared_ptr<CallGate> gate_ = std::make_shared<CallGate>();
 };

@@ -40,109 +40,122 @@ HookResponse QuillaroService::handle(const HookRequest& request, const ClientPro
     if (*agent == AgentKind::claude && request.payload.get("cursor_version"))
         return HookResponse{adapter.failSafe(request.event)};
 
-    {
-        std::lock_guard lock(lock_);
-        lastEvent_[*agent] = clock_.now();
-    }
-
-    auto parsed = adapter.parse(request.event, Payload(request.payload), clock_);
-    if (!parsed) {
-        if (HookCatalog::installedEvents(*agent).count(request.event)) {
-            {
-                std::lock_guard lock(lock_);
-                ++unreadable_[*agent];
-            }
-            notifyUpdate();
-        }
-        return HookResponse{adapter.failSafe(request.event)};
-    }
-    bool wasUnreadable = false;
-    {
-        std::lock_guard lock(lock_);
-        int& count = unreadable_[*agent];
-        wasUnreadable = count > 0;
-        count = 0;
-    }
-    if (wasUnreadable) notifyUpdate();
+    auto parsed = readCall(*agent, adapter, request);
+    if (!parsed) return HookResponse{adapter.failSafe(request.event)};
 
     const SessionKey key{parsed->event.agent, parsed->event.sessionId};
-    const HookOutput plainAnswer = adapter.output(*parsed, std::nullopt);
-
-    // A chat the user ended here takes only a new start or a new prompt,
-    // unless the user has written in the agent itself since.
-    if (auto chat = store_.session(key); chat && chat->endedByYouAt) {
-        EventKind kind = parsed->event.kind;
-        if (kind != EventKind::sessionStarted && kind != EventKind::userPrompt) {
-            if (!hasWrittenAgain(*chat)) return HookResponse{plainAnswer};
-            store_.clearEndedByYou(key);
-        }
-    }
-
-    bool background = false;
-    {
-        std::lock_guard lock(lock_);
-        if (BackgroundWork::isInternal(parsed->event, userHome_)) backgroundRuns_.insert(key);
-        background = backgroundRuns_.count(key) > 0;
-    }
-    if (background) {
+    if (!acceptsAfterEnd(key, parsed->event.kind)) return HookResponse{adapter.output(*parsed, std::nullopt)};
+    if (isBackgroundRun(parsed->event, key)) {
         if (store_.session(key)) store_.remove(key);
         return HookResponse{adapter.output(ParsedHook{parsed->event, HoldKind::none}, std::nullopt)};
     }
 
     // One copy of the settings serves the whole call, a hold included.
-    const QuillaroSettings settings = settings_.current();
-    AgentEvent event = parsed->event;
-    event.receivedAt = clock_.now();
+    HookCall call{request, probe, adapter, *parsed, parsed->event, key, settings_.current()};
+    call.event.receivedAt = clock_.now();
+    if (*agent == AgentKind::antigravity) addAntigravitySteps(call.event);
 
+    switch (parsed->hold) {
+        case HoldKind::permission: return handlePermissionCall(call);
+        case HoldKind::reply: return handleReplyCall(call);
+        case HoldKind::none: break;
+    }
+    return answerAtOnce(call);
+}
+
+std::optional<ParsedHook> QuillaroService::readCall(AgentKind agent, const AgentAdapter& adapter,
+                                                    const HookRequest& request) {
+    {
+        std::lock_guard lock(lock_);
+        lastEvent_[agent] = clock_.now();
+    }
+    auto parsed = adapter.parse(request.event, Payload(request.payload), clock_);
+    // Unreadable calls of an installed event in a row mean the hooks need
+    // reconnecting; the first readable one clears that.
+    bool changed = false;
+    {
+        std::lock_guard lock(lock_);
+        int& count = unreadable_[agent];
+        if (!parsed && HookCatalog::installedEvents(agent).count(request.event)) {
+            ++count;
+            changed = true;
+        } else if (parsed) {
+            changed = count > 0;
+            count = 0;
+        }
+    }
+    if (changed) notifyUpdate();
+    return parsed;
+}
+
+bool QuillaroService::acceptsAfterEnd(const SessionKey& key, EventKind kind) {
+    // A chat the user ended here takes only a new start or a new prompt,
+    // unless the user has written in the agent itself since.
+    auto chat = store_.session(key);
+    if (!chat || !chat->endedByYouAt || kind == EventKind::sessionStarted || kind == EventKind::userPrompt)
+        return true;
+    if (!hasWrittenAgain(*chat)) return false;
+    store_.clearEndedByYou(key);
+    return true;
+}
+
+bool QuillaroService::isBackgroundRun(const AgentEvent& event, const SessionKey& key) {
+    std::lock_guard lock(lock_);
+    if (BackgroundWork::isInternal(event, userHome_)) backgroundRuns_.insert(key);
+    return backgroundRuns_.count(key) > 0;
+}
+
+void QuillaroService::addAntigravitySteps(AgentEvent& event) {
     // Antigravity's hooks carry neither prompts nor answers: its step
     // records do. A finished turn shows the last answer found there, else
     // the chat's last message.
-    if (*agent == AgentKind::antigravity) {
-        const bool atEndOfTurn = event.kind == EventKind::turnFinished;
-        std::optional<std::string> answer = syncAntigravity(event, atEndOfTurn);
-        if (atEndOfTurn) {
-            auto chat = store_.session(key);
-            event.detail = answer ? answer : chat ? chat->lastMessage : std::nullopt;
-        }
-    }
+    const bool atEndOfTurn = event.kind == EventKind::turnFinished;
+    std::optional<std::string> answer = syncAntigravity(event, atEndOfTurn);
+    if (!atEndOfTurn) return;
+    auto chat = store_.session({event.agent, event.sessionId});
+    event.detail = answer ? answer : chat ? chat->lastMessage : std::nullopt;
+}
 
-    switch (parsed->hold) {
-        case HoldKind::permission:
-            switch (settings.gating.evaluate(event)) {
-                case GatingPolicy::Verdict::allowSilently: {
-                    record(event, TimelineKind::tool, "Allowed (read-only): " + event.title.value_or("command"));
-                    AgentEvent started = event;
-                    started.kind = EventKind::toolStarted;
-                    started.needsDecision = false;
-                    started.decisionType = DecisionType::none;
-                    store_.apply(started);
-                    noteSession(key, request.host, request.agentPid);
-                    return HookResponse{adapter.output(*parsed, Decision::allow())};
-                }
-                case GatingPolicy::Verdict::ask:
-                    return HookResponse{holdForUser(*parsed, event, HoldKind::permission, adapter, probe, settings,
-                                                    request.host, request.agentPid)};
-                case GatingPolicy::Verdict::passThrough: break;
-            }
-            break;
-        case HoldKind::reply:
-            if (!settings.gating.paused && !request.noHold)
-                return HookResponse{holdForUser(*parsed, event, HoldKind::reply, adapter, probe, settings,
-                                                request.host, request.agentPid)};
-            break;
-        case HoldKind::none: break;
+HookResponse QuillaroService::handlePermissionCall(const HookCall& call) {
+    switch (call.settings.gating.evaluate(call.event)) {
+        case GatingPolicy::Verdict::allowSilently: return allowReadOnly(call);
+        case GatingPolicy::Verdict::ask: return holdCall(call, HoldKind::permission);
+        case GatingPolicy::Verdict::passThrough: break;
     }
+    return answerAtOnce(call);
+}
 
-    // Answered at once.
-    if (event.kind == EventKind::sessionEnded) {
-        if (auto chat = store_.session(key))
+HookResponse QuillaroService::handleReplyCall(const HookCall& call) {
+    if (call.settings.gating.paused || call.request.noHold) return answerAtOnce(call);
+    return holdCall(call, HoldKind::reply);
+}
+
+HookResponse QuillaroService::holdCall(const HookCall& call, HoldKind kind) {
+    return HookResponse{holdForUser(call.parsed, call.event, kind, call.adapter, call.probe, call.settings,
+                                    call.request.host, call.request.agentPid)};
+}
+
+HookResponse QuillaroService::allowReadOnly(const HookCall& call) {
+    record(call.event, TimelineKind::tool, "Allowed (read-only): " + call.event.title.value_or("command"));
+    AgentEvent started = call.event;
+    started.kind = EventKind::toolStarted;
+    started.needsDecision = false;
+    started.decisionType = DecisionType::none;
+    store_.apply(started);
+    noteSession(call.key, call.request.host, call.request.agentPid);
+    return HookResponse{call.adapter.output(call.parsed, Decision::allow())};
+}
+
+HookResponse QuillaroService::answerAtOnce(const HookCall& call) {
+    if (call.event.kind == EventKind::sessionEnded) {
+        if (auto chat = store_.session(call.key))
             for (const auto& pending : chat->pending) broker_.resolve(pending.id, Decision::letStop());
     }
-    Session chat = store_.apply(event);
-    record(event);
-    noteSession(key, request.host, request.agentPid);
-    if (auto alert = plainAlert(event, chat.key)) raiseAlert(*alert);
-    return HookResponse{plainAnswer};
+    Session chat = store_.apply(call.event);
+    record(call.event);
+    noteSession(call.key, call.request.host, call.request.agentPid);
+    if (auto alert = plainAlert(call.event, chat.key)) raiseAlert(*alert);
+    return HookResponse{call.adapter.output(call.parsed, std::nullopt)};
 }
 
 }  // namespace quillaro

@@ -1,28 +1,22 @@
 #include "core/service/process_watcher.h"
 
-#include "core/service/process_probe.h"
 #include "core/service/service_event.h"
 
 namespace quillaro {
 
-ProcessProbes ProcessProbes::system() {
-    return {[](int32_t pid, AgentKind agent) { return ProcessProbe::isRunning(pid, agent); },
-            [](AgentKind agent) { return ProcessProbe::editorRunning(agent); }};
-}
-
 ProcessWatcher::ProcessWatcher(SessionStore& store, Resolve resolve, const Clock& clock,
-                               std::function<void()> onUpdate, ProcessProbes probes)
-    : store_(store), resolve_(std::move(resolve)), clock_(clock), onUpdate_(std::move(onUpdate)), probes_(std::move(probes)) {}
+                               std::function<void()> onUpdate, const AgentProcesses& processes)
+    : store_(store), resolve_(std::move(resolve)), clock_(clock), onUpdate_(std::move(onUpdate)), processes_(processes) {}
 
 void ProcessWatcher::checkProcesses() {
     const Date now = clock_.now();
     for (const Session& chat : store_.snapshot()) {
         if (chat.status == SessionStatus::ended) continue;
         bool gone = false;
-        if (auto editorRuns = probes_.isEditorRunning(chat.agent()))
+        if (auto editorRuns = processes_.isEditorRunning(chat.agent()))
             gone = !*editorRuns && now - chat.lastActivityAt >= kEditorGrace;
         else
-            gone = chat.agentPid && !probes_.isAgentRunning(*chat.agentPid, chat.agent());
+            gone = chat.agentPid && !processes_.isAgentRunning(*chat.agentPid, chat.agent());
         if (gone) endSession(chat.key, std::string(displayName(chat.agent())) + " was closed");
     }
 }

@@ -11,17 +11,9 @@
 #include "core/base/clock.h"
 #include "core/model/decision.h"
 #include "core/model/session_store.h"
+#include "core/service/agent_processes.h"
 
 namespace quillaro {
-
-// What the watcher asks about processes; the defaults read /proc.
-struct ProcessProbes {
-    std::function<bool(int32_t pid, AgentKind agent)> isAgentRunning;
-    // Whether the agent's editor runs; absent for agents without one.
-    std::function<std::optional<bool>(AgentKind agent)> isEditorRunning;
-
-    static ProcessProbes system();
-};
 
 class ProcessWatcher {
 public:
@@ -33,7 +25,7 @@ public:
     using Resolve = std::function<bool(const UUID& request, const Decision& decision)>;
 
     ProcessWatcher(SessionStore& store, Resolve resolve, const Clock& clock, std::function<void()> onUpdate,
-                   ProcessProbes probes = ProcessProbes::system());
+                   const AgentProcesses& processes = SystemAgentProcesses::shared());
 
     // Ends every chat that is not ended and whose agent process (Claude
     // Code, Codex: only with a known process id) or editor (Cursor,
@@ -48,7 +40,7 @@ private:
     Resolve resolve_;
     const Clock& clock_;
     std::function<void()> onUpdate_;
-    ProcessProbes probes_;
+    const AgentProcesses& processes_;
 };
 
 }  // namespace quillaro

@@ -14,9 +14,10 @@ constexpr size_t kHandoffActivityLimit = 400;
 
 }  // namespace
 
-QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock)
+QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const AgentProcesses& processes)
     : paths_(std::move(paths)),
       clock_(clock),
+      processes_(processes),
       userHome_(QuillaroPaths::userHome().string()),
       settings_(paths_.settingsFile()),
       store_(clock_),
@@ -24,11 +25,11 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock)
       persistence_(paths_.sessionsFile()),
       processWatcher_(
           store_, [this](const UUID& id, const Decision& decision) { return resolveHeld(id, decision); }, clock_,
-          [this] { notifyUpdate(); }),
+          [this] { notifyUpdate(); }, processes_),
       turnWatcher_(store_, clock_, userHome_, [this] { notifyUpdate(); }),
       questionPoller_(store_, clock_, userHome_, [this] { notifyUpdate(); },
                       [this](const Alert& alert) { raiseAlert(alert); }),
-      actions_(chatActionParts(), continuerForThisUser()) {
+      actions_(chatActionParts(), continuerForThisUser(), processes_) {
     std::vector<Session> saved = persistence_.load();
     std::erase_if(saved, [this](const Session& chat) { return BackgroundWork::isInternal(chat, userHome_); });
     store_.restore(saved);

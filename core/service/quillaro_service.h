@@ -35,6 +35,7 @@
 #include "core/model/session_store.h"
 #include "core/model/settings_store.h"
 #include "core/records/context_bridge.h"
+#include "core/service/agent_processes.h"
 #include "core/service/alert.h"
 #include "core/service/call_gate.h"
 #include "core/service/chat_actions.h"
@@ -56,7 +57,8 @@ public:
 
     // Loads the settings, restores the saved chats (without the agents' own
     // background runs and those quiet for more than a day) and starts nothing.
-    explicit QuillaroService(QuillaroPaths paths, const Clock& clock = SystemClock::shared());
+    explicit QuillaroService(QuillaroPaths paths, const Clock& clock = SystemClock::shared(),
+                             const AgentProcesses& processes = SystemAgentProcesses::shared());
     // Stops the service if it runs, waits for the hook calls inside it and
     // turns away later ones (they get the silent answer).
     ~QuillaroService();
@@ -121,6 +123,10 @@ public:
     // Runs `tick` on the work queue every `interval` seconds from start()
     // until stop(). The watchers and pollers are added here.
     void addTimer(double interval, std::function<void()> tick);
+    // Waits until the work queued so far has run (title and host look-ups,
+    // saves that are due), for an owner that needs their results. Not from
+    // the work queue itself.
+    void waitForQueuedWork() { workQueue_.sync([] {}); }
 
     // Watching the agents between hooks. Releases the chat's held hooks with
     // letStop and marks it ended with `reason`: the one way the service ends
@@ -148,6 +154,27 @@ public:
     void eraseAllHistory() { actions_.eraseAllHistory(); }
 
 private:
+    // One hook call read by its adapter, with what every way of answering it needs.
+    struct HookCall {
+        const HookRequest& request;
+        const ClientProbe& probe;
+        const AgentAdapter& adapter;
+        ParsedHook parsed;
+        AgentEvent event;  // the parsed event as received and recorded
+        SessionKey key;
+        QuillaroSettings settings;
+    };
+    // The steps of handle(), one per way a call can go.
+    std::optional<ParsedHook> readCall(AgentKind agent, const AgentAdapter& adapter, const HookRequest& request);
+    bool acceptsAfterEnd(const SessionKey& key, EventKind kind);
+    bool isBackgroundRun(const AgentEvent& event, const SessionKey& key);
+    void addAntigravitySteps(AgentEvent& event);
+    HookResponse handlePermissionCall(const HookCall& call);
+    HookResponse handleReplyCall(const HookCall& call);
+    HookResponse holdCall(const HookCall& call, HoldKind kind);
+    HookResponse allowReadOnly(const HookCall& call);
+    HookResponse answerAtOnce(const HookCall& call);
+
     HookOutput holdForUser(const ParsedHook& parsed, const AgentEvent& event, HoldKind kind,
                            const AgentAdapter& adapter, const ClientProbe& probe, const QuillaroSettings& settings,
                            const std::optional<std::string>& host, std::optional<int32_t> agentPid);
@@ -167,6 +194,7 @@ private:
 
     QuillaroPaths paths_;
     const Clock& clock_;
+    const AgentProcesses& processes_;
     // The user's home folder, where the agents keep their own files.
     std::string userHome_;
     SettingsStore settings_;

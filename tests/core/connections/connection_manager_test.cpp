@@ -98,6 +98,9 @@ TEST_F(ConnectionManagerTest, WrongShapesAndUnreadableFilesAreNeverRewritten) {
         {AgentKind::cursor, "[]", "hooks.json" + shape},
         {AgentKind::cursor, R"({"version": 1, "hooks": [{"command": "x"}]})", "The \"hooks\" section" + shape},
         {AgentKind::antigravity, "null", "hooks.json" + shape},
+        {AgentKind::claude, R"({"hooks": {"Stop": "my-own-value"}})", "The \"hooks\" section" + shape},
+        {AgentKind::codex, R"({"hooks": {"Stop": "my-own-value"}})", "The \"hooks\" section" + shape},
+        {AgentKind::cursor, R"({"version": 1, "hooks": {"stop": "my-own-value"}})", "The \"hooks\" section" + shape},
         {AgentKind::claude, "{\"hooks\": {", ""},
         {AgentKind::cursor, "{\"a\": \"\xc3\x28\"}", ""},
     };
@@ -105,18 +108,20 @@ TEST_F(ConnectionManagerTest, WrongShapesAndUnreadableFilesAreNeverRewritten) {
         SCOPED_TRACE(row.text);
         install(row.agent);
         writeTextFile(settings(row.agent), row.text);
-        auto connected = manager().connect(row.agent, true);
-        ASSERT_FALSE(connected.ok());
-        if (!row.message.empty()) {
-            EXPECT_EQ(connected.error().message, row.message);
-        } else {
-            EXPECT_TRUE(connected.error().message.starts_with("Quillaro can't safely read " +
-                                                              settings(row.agent).string() + " (it isn't valid JSON \u2014 "));
-            EXPECT_FALSE(manager().disconnect(row.agent).ok());
-            EXPECT_TRUE(manager().status(row.agent, true).state.is<ConnectionState::Unreadable>());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto connected = manager().connect(row.agent, true);
+            ASSERT_FALSE(connected.ok());
+            if (!row.message.empty()) {
+                EXPECT_EQ(connected.error().message, row.message);
+            } else {
+                EXPECT_TRUE(connected.error().message.starts_with("Quillaro can't safely read " +
+                                                                  settings(row.agent).string() + " (it isn't valid JSON \u2014 "));
+                EXPECT_FALSE(manager().disconnect(row.agent).ok());
+                EXPECT_TRUE(manager().status(row.agent, true).state.is<ConnectionState::Unreadable>());
+            }
+            EXPECT_EQ(readTextFile(settings(row.agent)), row.text);
+            EXPECT_EQ(backupCount(row.agent), 0u);
         }
-        EXPECT_EQ(readTextFile(settings(row.agent)), row.text);
-        EXPECT_EQ(backupCount(row.agent), 0u);
     }
     EXPECT_FALSE(fs::exists(paths.connectionsFile()));
 }

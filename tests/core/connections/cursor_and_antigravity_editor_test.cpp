@@ -57,10 +57,12 @@ TEST(CursorEditorTest, WrongShapes) {
     auto array = installAll(AgentKind::cursor, parsed("[]"));
     ASSERT_FALSE(array.ok());
     EXPECT_EQ(array.error().message, "hooks.json is not the shape Quillaro expects, so it was left untouched.");
-    auto hooks = installAll(AgentKind::cursor, parsed(R"({"hooks":[]})"));
-    ASSERT_FALSE(hooks.ok());
-    EXPECT_EQ(hooks.error().message,
-              "The \"hooks\" section is not the shape Quillaro expects, so it was left untouched.");
+    for (const char* json : {R"({"hooks":[]})", R"({"version":1,"hooks":{"stop":"my-own-value"}})"}) {
+        auto hooks = installAll(AgentKind::cursor, parsed(json));
+        ASSERT_FALSE(hooks.ok()) << json;
+        EXPECT_EQ(hooks.error().message,
+                  "The \"hooks\" section is not the shape Quillaro expects, so it was left untouched.");
+    }
 }
 
 TEST(AntigravityEditorTest, InstallWritesOneBlockAndLeavesOtherKeysAlone) {

@@ -63,6 +63,11 @@ TEST(MatcherGroupEditorTest, WrongShapesAreRefusedWithTheirSentence) {
          "The \"hooks\" section is not the shape Quillaro expects, so it was left untouched."},
         {AgentKind::claude, R"({"hooks":"on"})",
          "The \"hooks\" section is not the shape Quillaro expects, so it was left untouched."},
+        // A user's value under an event, not a list: never replaced by the system's list.
+        {AgentKind::claude, R"({"hooks":{"Stop":"my-own-value"}})",
+         "The \"hooks\" section is not the shape Quillaro expects, so it was left untouched."},
+        {AgentKind::codex, R"({"hooks":{"Custom":[],"Stop":{"hooks":[]}}})",
+         "The \"hooks\" section is not the shape Quillaro expects, so it was left untouched."},
     };
     for (const auto& row : rows) {
         auto result = installAll(row.agent, parsed(row.json));

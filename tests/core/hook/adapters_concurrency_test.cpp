@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/hook/adapters.h"
-#include "json_literal.h"
+#include "support/json_literal.h"
 
 namespace quillaro {
 namespace {

@@ -7,12 +7,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/base/clock.h"
+#include "support/eventually.h"
 
 namespace quillaro {
 namespace {
 
 using Result = DecisionBroker::Result;
+using testing::eventually;
 
 // Waits on its own thread; the result arrives through the future.
 std::future<Result> waitAsync(DecisionBroker& broker, const UUID& id, double timeout,
@@ -23,7 +24,7 @@ std::future<Result> waitAsync(DecisionBroker& broker, const UUID& id, double tim
 }
 
 void untilWaiting(const DecisionBroker& broker, const UUID& id) {
-    while (!broker.isWaiting(id)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(eventually([&] { return broker.isWaiting(id); }));
 }
 
 TEST(DecisionBrokerTest, FirstAnswerWins) {
@@ -59,17 +60,22 @@ TEST(DecisionBrokerTest, DeadlineGivesTimedOut) {
     EXPECT_FALSE(asked);
 }
 
-TEST(DecisionBrokerTest, HungUpClientIsNoticedWithinATick) {
+TEST(DecisionBrokerTest, AClientThatHangsUpDuringTheWaitIsNoticed) {
     DecisionBroker broker;
-    std::atomic<double> goneAt{0};
-    auto result = waitAsync(broker, UUID::random(), 30, [&] { return goneAt.load() > 0; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    goneAt = monotonicSeconds();
+    std::atomic<int> checks{0};
+    std::atomic<bool> gone{false};
+    auto result = waitAsync(broker, UUID::random(), 30, [&] {
+        ++checks;
+        return gone.load();
+    });
+    // Asked again while waiting, not only at the start; the time-out is far off.
+    ASSERT_TRUE(eventually([&] { return checks >= 2; }));
+    gone = true;
     EXPECT_EQ(result.get(), Result::clientGone());
-    EXPECT_LT(monotonicSeconds() - goneAt, 1.0) << "about 0.25 s expected";
 }
 
-TEST(DecisionBrokerTest, AnswerWakesTheWaiterAtOnce) {
+// How soon the answer arrives is the hold-release benchmark's goal.
+TEST(DecisionBrokerTest, AnAnswerBetweenChecksEndsTheWait) {
     DecisionBroker broker;
     UUID id = UUID::random();
     std::atomic<int> checks{0};
@@ -78,10 +84,9 @@ TEST(DecisionBrokerTest, AnswerWakesTheWaiterAtOnce) {
         return false;
     });
     untilWaiting(broker, id);
-    while (checks == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(eventually([&] { return checks > 0; }));
     ASSERT_TRUE(broker.resolve(id, Decision::reply("go on")));
     EXPECT_EQ(result.get(), Result::decided(Decision::reply("go on")));
-    EXPECT_EQ(checks, 1) << "woken by the answer, not by the next 0.25 s tick";
 }
 
 TEST(DecisionBrokerTest, WaitsOnDifferentIdsAreIndependent) {

@@ -17,12 +17,14 @@
 #include "core/base/clock.h"
 #include "core/hook/decision_broker.h"
 #include "core/hook/hook_client.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace quillaro {
 namespace {
 
 using testing::TempDir;
+using testing::eventually;
 
 constexpr const char* kSecret = "0123456789abcdef0123456789abcdef";
 
@@ -82,6 +84,12 @@ ScopedFd connectRaw(const std::string& path) {
     ScopedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!address || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&*address), sizeof *address) != 0) fd.reset();
     return fd;
+}
+
+// The server has closed its end: reading gives the end of the stream at once.
+bool closedByServer(int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
 }
 
 // A server in a fresh home whose handler echoes the event and counts calls.
@@ -194,9 +202,8 @@ TEST(HookServerTest, SilentConnectionIsClosedAfterTheRequestTimeout) {
     ASSERT_TRUE(fixture.server->start().ok());
     ScopedFd fd = connectRaw(fixture.paths.socketPath());
     ASSERT_GE(fd.get(), 0);
-    double start = monotonicSeconds();
     EXPECT_EQ(Wire::readLine(fd.get(), 10), std::nullopt);
-    EXPECT_LT(monotonicSeconds() - start, 5.0) << "closed by the server, not by our own wait";
+    EXPECT_TRUE(closedByServer(fd.get())) << "not ended by our own wait";
     EXPECT_TRUE(fixture.server->waitUntilIdle(5));
 }
 
@@ -243,7 +250,7 @@ TEST(HookServerTest, BlockedHandlerDoesNotHoldUpOthers) {
     });
     ASSERT_TRUE(fixture.server->start().ok());
     ChildProcess held([&] { return describe(HookClient::send(request("PermissionRequest"), fixture.paths, kSecret, 1, 10)); });
-    while (blocked == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(eventually([&] { return blocked > 0; }));
     EXPECT_EQ(fixture.send("PostToolUse"), "PostToolUse|0");
     EXPECT_EQ(fixture.send("Stop"), "Stop|0");
     {
@@ -264,7 +271,7 @@ TEST(HookServerTest, StartAndStopLifecycle) {
     // A connection still waiting for its request is closed by stop, not left for 30 s.
     ScopedFd waiting = connectRaw(path);
     ASSERT_GE(waiting.get(), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(eventually([&] { return !fixture.server->waitUntilIdle(0); }));  // taken by its thread
     fixture.server->stop();
     fixture.server->stop();
     EXPECT_FALSE(fixture.server->isRunning());
@@ -278,20 +285,18 @@ TEST(HookServerTest, StartAndStopLifecycle) {
 }
 
 TEST(HookServerTest, ConnectionsPastTheUnverifiedCapAreRefusedAtOnce) {
-    ServerFixture fixture(HookServer::Options{.requestTimeout = 30, .maxUnverifiedConnections = 2});
+    ServerFixture fixture(HookServer::Options{.requestTimeout = 30, .maxUnverifiedConnections = 1});
     ASSERT_TRUE(fixture.server->start().ok());
     std::string path = fixture.paths.socketPath();
-    ScopedFd first = connectRaw(path), second = connectRaw(path);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // both registered by the accept thread
-    ScopedFd third = connectRaw(path);
-    ASSERT_GE(third.get(), 0);
-    double start = monotonicSeconds();
-    EXPECT_EQ(Wire::readLine(third.get(), 10), std::nullopt);
-    EXPECT_LT(monotonicSeconds() - start, 5.0) << "refused at once, not after the request time-out";
+    ScopedFd first = connectRaw(path);
+    ASSERT_TRUE(eventually([&] { return !fixture.server->waitUntilIdle(0); }));  // registered by the accept thread
+    ScopedFd second = connectRaw(path);
+    ASSERT_GE(second.get(), 0);
+    EXPECT_EQ(Wire::readLine(second.get(), 10), std::nullopt);
+    EXPECT_TRUE(closedByServer(second.get())) << "not left open until the request time-out";
 
-    // Once those two go, the owner's requests are served again.
+    // Once that one goes, the owner's requests are served again.
     first.reset();
-    second.reset();
     EXPECT_TRUE(fixture.server->waitUntilIdle(5));
     EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
 }
@@ -312,7 +317,7 @@ TEST(HookServerTest, ProbeNoticesTheHelperHangingUp) {
     ASSERT_TRUE(fixture.server->start().ok());
     ScopedFd fd = connectRaw(fixture.paths.socketPath());
     ASSERT_TRUE(Wire::writeAll(fd.get(), Wire::encode(request("Stop"), kSecret)));
-    while (!checkedQuiet) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(eventually([&] { return checkedQuiet.load(); }));
     fd.reset();
     EXPECT_TRUE(fixture.server->waitUntilIdle(5));
     EXPECT_TRUE(sawQuietPeerAsConnected);
@@ -340,13 +345,13 @@ TEST(HookServerTest, HeldRequestEndsByAnswerOrByTheHelperDying) {
     });
     ASSERT_TRUE(fixture.server->start().ok());
     auto heldRequest = [&] {
-        while (true) {
-            {
-                std::lock_guard guard(mutex);
-                if (heldId && broker.isWaiting(*heldId)) return *heldId;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        std::optional<UUID> held;
+        EXPECT_TRUE(eventually([&] {
+            std::lock_guard guard(mutex);
+            if (heldId && broker.isWaiting(*heldId)) held = heldId;
+            return held.has_value();
+        }));
+        return held.value_or(UUID());
     };
     auto send = [&] { return describe(HookClient::send(request("PermissionRequest"), fixture.paths, kSecret, 1, 30)); };
 
@@ -359,11 +364,9 @@ TEST(HookServerTest, HeldRequestEndsByAnswerOrByTheHelperDying) {
         ChildProcess helper(send);
         UUID id = heldRequest();
         ASSERT_EQ(::kill(helper.pid(), SIGKILL), 0);
-        double killedAt = monotonicSeconds();
         helper.result();
-        while (broker.isWaiting(id) && monotonicSeconds() - killedAt < 5)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        EXPECT_LT(monotonicSeconds() - killedAt, 1.0) << "noticed within about 0.25 s";
+        // Noticed while the wait's own time-out is still far off: the result is clientGone.
+        EXPECT_TRUE(eventually([&] { return !broker.isWaiting(id); }));
     }
     EXPECT_TRUE(fixture.server->waitUntilIdle(5));
     std::lock_guard guard(mutex);

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/hook/question_describer.h"
-#include "json_literal.h"
+#include "support/json_literal.h"
 
 namespace quillaro {
 namespace {

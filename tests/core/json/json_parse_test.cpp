@@ -73,6 +73,15 @@ TEST(JSONParseTest, ErrorTextsAndOffsets) {
     for (const Case& c : cases) EXPECT_EQ(parseError(c.text), c.error) << c.text;
 }
 
+TEST(JSONParseTest, APrefixLeavesWhatFollowsUnread) {
+    using namespace std::string_view_literals;
+    auto prefix = JSONValue::parsePrefix(" {\"a\":[1]} ,\0garbage"sv);
+    ASSERT_TRUE(prefix.ok());
+    EXPECT_EQ(prefix->value.compact(), R"({"a":[1]})");
+    EXPECT_EQ(prefix->length, 10u);
+    EXPECT_FALSE(JSONValue::parsePrefix("{\"a\":\0}"sv).ok());
+}
+
 TEST(JSONParseTest, NotUTF8IsRefusedBeforeParsing) {
     auto result = JSONValue::parseData("{\"a\":\"\xff\"}");
     ASSERT_FALSE(result.ok());

@@ -60,6 +60,11 @@ TEST(JSONValueTest, NumbersFromTheSystemsOwnValues) {
     EXPECT_EQ(JSONValue::real(1700000000.25).compact(), "1700000000.25");
     EXPECT_EQ(JSONValue::integer(-42).compact(), "-42");
     EXPECT_EQ(parsed("1E+02").doubleValue(), 100.0);
+    // Out of range: the text is kept as written, but no reader gets an infinity.
+    EXPECT_EQ(parsed("9e764").compact(), "9e764");
+    EXPECT_FALSE(parsed("9e764").doubleValue());
+    EXPECT_FALSE(parsed("-9e764").int64Value());
+    EXPECT_EQ(parsed("1e-999").doubleValue(), 0.0);
     EXPECT_EQ(parsed("+7").int64Value(), 7);
     EXPECT_EQ(parsed("3.0").int64Value(), 3);
     EXPECT_FALSE(parsed("3.5").int64Value());

@@ -71,9 +71,11 @@ TEST_F(SessionPersistenceTest, AnUnreadableRecordIsSkippedAndTheFileKeptAside) {
     Session good;
     good.key = {AgentKind::claude, "good"};
     good.startedAt = good.lastActivityAt = 5;
-    // A record from a newer version, with a status this one does not know.
+    // A record from a newer version, with a status this one does not know,
+    // and one with a date beyond the range of a double.
     const std::string original = "[" + toJSON(good).written() +
-        R"(,{"key":{"agent":"claude","id":"new"},"status":"paused","startedAt":1,"lastActivityAt":2,"pending":[],"timeline":[]}])";
+        R"(,{"key":{"agent":"claude","id":"new"},"status":"paused","startedAt":1,"lastActivityAt":2,"pending":[],"timeline":[]})" +
+        R"(,{"key":{"agent":"claude","id":"far"},"status":"idle","startedAt":1,"lastActivityAt":9e764,"pending":[],"timeline":[]}])";
     writeTextFile(file, original);
     ::chmod(file.c_str(), 0644);
 
@@ -91,6 +93,56 @@ TEST_F(SessionPersistenceTest, AnUnreadableRecordIsSkippedAndTheFileKeptAside) {
     // Only the first save after such a load keeps a copy.
     persistence.save({});
     EXPECT_EQ(readTextFile(bad), original);
+}
+
+TEST_F(SessionPersistenceTest, DamageInTheMiddleLosesOnlyTheChatsItCovers) {
+    std::vector<Session> chats;
+    std::vector<size_t> starts;  // where each record begins in the file
+    std::string original = "[";
+    for (int i = 0; i < 4; ++i) {
+        Session s;
+        s.key = {AgentKind::claude, "chat" + std::to_string(i)};
+        s.startedAt = s.lastActivityAt = 100 + i;
+        s.timeline.push_back({UUID::random(), 100.0 + i, TimelineKind::message, "fix {the} build", "[x]"});
+        s.pending.push_back({UUID::random(), PendingKind::reply, "waiting", std::nullopt, 100, 400});
+        if (i) original += ",";
+        starts.push_back(original.size());
+        original += toJSON(s).written();
+        chats.push_back(s);
+    }
+    original += "]";
+    auto nuls = [&](size_t from, size_t to) {
+        std::string text = original;
+        std::fill(text.begin() + static_cast<long>(from), text.begin() + static_cast<long>(to), '\0');
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        {"cut inside the third", original.substr(0, starts[2] + 40), {0, 1}},
+        {"cut after the second", original.substr(0, starts[2] - 1), {0, 1}},
+        {"cut inside the first", original.substr(0, 30), {}},
+        {"zeros inside the second", nuls(starts[1] + 20, starts[1] + 60), {0, 2, 3}},
+        {"zeros over the second and third", nuls(starts[1] + 20, starts[2] + 20), {0, 3}},
+        {"zeros over the opening", nuls(0, 10), {1, 2, 3}},
+        {"zeros after the end", original + std::string(8, '\0'), {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(bad);
+        writeTextFile(file, c.text);
+        std::vector<Session> expected;
+        for (int i : c.kept) expected.push_back(chats[static_cast<size_t>(i)]);
+
+        SessionPersistence persistence(file);
+        EXPECT_EQ(persistence.load(), expected);
+        persistence.save(expected);
+        EXPECT_EQ(readTextFile(bad), c.text);
+        EXPECT_EQ(SessionPersistence(file).load(), expected);
+    }
 }
 
 TEST_F(SessionPersistenceTest, FilesThatAreNotAChatListGiveNoChatsAndAreKept) {

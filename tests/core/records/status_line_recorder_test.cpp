@@ -76,6 +76,7 @@ TEST(StatusLineRecorderTest, ReadingJudgesEachWindow) {
         {"utilization", R"({"utilization":55,"resets_at":1750000600})", 0, Window{55, 600}},
         {"percentage wins", R"({"used_percentage":1,"utilization":55})", 0, Window{1, std::nullopt}},
         {"no percentage", R"({"used_percentage":"10","resets_at":1750000600})", 0, std::nullopt},
+        {"infinite percentage", R"({"used_percentage":1e999,"resets_at":1750000600})", 0, std::nullopt},
         {"not an object", R"(12)", 0, std::nullopt},
     };
     TempDir dir;
@@ -97,6 +98,7 @@ TEST(StatusLineRecorderTest, FilesThatGiveNoWindowGiveNothing) {
     for (const char* text : {
              "not json", "[1]", R"({"rate_limits":{"five_hour":{"used_percentage":1}}})",
              R"({"at":"1750000000","rate_limits":{"five_hour":{"used_percentage":1}}})",
+             R"({"at":9e764,"rate_limits":{"five_hour":{"used_percentage":1}}})",
              R"({"at":1750000000,"rate_limits":[]})",
              R"({"at":1750000000,"rate_limits":{"five_hour":{"used_percentage":1,"resets_at":1}}})",
          }) {

@@ -87,16 +87,16 @@ TEST_F(NoteSession, AnUntitledChatsTranscriptIsReadAtMostOnceAMinute) {
     auto title = [&] { return service->store().session(key)->title; };
 
     call("claude", "PostToolUse", payload);  // a look-up that finds nothing
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    service->waitForQueuedWork();
     writeTextFile(transcript, R"({"type":"custom-title","customTitle":"Shop rewrite"})" "\n");
     clock.advance(30);
     call("claude", "PostToolUse", payload);  // too soon: no look-up
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    service->waitForQueuedWork();
     EXPECT_FALSE(title());
 
     clock.advance(31);
     call("claude", "PostToolUse", payload);
-    ASSERT_TRUE(eventually([&] { return title().has_value(); }));
+    service->waitForQueuedWork();
     EXPECT_EQ(title(), "Shop rewrite");
 }
 

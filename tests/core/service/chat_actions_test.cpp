@@ -26,7 +26,7 @@ const SessionKey kClaude{AgentKind::claude, kClaudeId};
 const SessionKey kCodex{AgentKind::codex, kCodexId};
 
 // A real process under an agent's name that records each SIGINT and SIGTERM
-// it gets, with the time, and stays alive until SIGTERM (or `endOnInterrupt`).
+// it gets and stays alive until SIGTERM (or `endOnInterrupt`).
 class AgentProcess {
 public:
     AgentProcess(const fs::path& folder, AgentKind agent, std::vector<std::string> arguments = {},
@@ -35,9 +35,9 @@ public:
         const fs::path script = folder / std::to_string(count_) / std::string(cliName(agent));
         writeTextFile(script, "#!/bin/sh\n"
                               "log='" + log_.string() + "'\n"
-                              "trap 'echo INT $(date +%s.%N) >> \"$log\"" + (endOnInterrupt ? "; exit 0" : "") + "' INT\n"
-                              "trap 'echo TERM $(date +%s.%N) >> \"$log\"; exit 0' TERM\n"
-                              "echo ready >> \"$log\"\n"
+                              "trap 'echo INT >> \"$log\"" + (endOnInterrupt ? "; exit 0" : "") + "' INT\n"
+                              "trap 'echo TERM >> \"$log\"; exit 0' TERM\n"
+                              ": > \"$log\"\n"
                               "while :; do sleep 0.05; done\n");
         fs::permissions(script, fs::perms::owner_all);
         ChildProcessSpec spec;
@@ -57,22 +57,11 @@ public:
     }
 
     int32_t pid() const { return pid_; }
-    // The signals received so far, in order, each with its time.
-    std::vector<std::pair<std::string, double>> signals() const {
-        std::vector<std::pair<std::string, double>> found;
-        std::istringstream lines(readTextFile(log_));
-        std::string name;
-        double at = 0;
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::istringstream fields(line);
-            if (fields >> name >> at) found.emplace_back(name, at);
-        }
-        return found;
-    }
+    // The signals received so far, in order.
     std::vector<std::string> signalNames() const {
         std::vector<std::string> names;
-        for (const auto& [name, at] : signals()) names.push_back(name);
+        std::istringstream lines(readTextFile(log_));
+        for (std::string line; std::getline(lines, line);) names.push_back(line);
         return names;
     }
     bool hasEnded() const { return finished_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
@@ -92,7 +81,7 @@ protected:
         build();
     }
 
-    void build(ChatActions::Probes probes = ChatActions::Probes::system()) {
+    void build(const AgentProcesses& agentProcesses = SystemAgentProcesses::shared()) {
         queue.reset();
         actions.reset();
         queue = std::make_unique<SerialQueue>("test.work");
@@ -107,7 +96,7 @@ protected:
                                      watcher.endSession(key, reason);
                                  },
                                  [this] { ++forgotten; }};
-        actions = std::make_unique<ChatActions>(std::move(parts), agents.continuer(), std::move(probes));
+        actions = std::make_unique<ChatActions>(std::move(parts), agents.continuer(), agentProcesses);
     }
     ~ChatActionsTest() override {
         queue.reset();
@@ -144,9 +133,9 @@ protected:
         return held;
     }
 
-    // Lets the delayed checks due within `seconds` run.
+    // Moves the clock on and lets the delayed checks due by then run.
     void runDelayedChecks(double seconds) {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        clock.advance(seconds);
         queue->sync([] {});
     }
 
@@ -163,6 +152,7 @@ protected:
     std::atomic<int> forgotten{0};
     ProcessWatcher watcher{
         store, [this](const UUID& id, const Decision& decision) { return broker.resolve(id, decision); }, clock, [] {}};
+    FakeAgentProcesses fakeProcesses;
     std::unique_ptr<ChatActions> actions;
     std::unique_ptr<SerialQueue> queue;
 };
@@ -256,12 +246,11 @@ TEST_F(ChatActionsTest, ACodexChatHeldByAnotherCodexProgramIsNotContinued) {
     // No process known, but the desktop application runs.
     store.remove(kCodex);
     chat(kCodex, EventKind::turnFinished);
-    build({.isAgentRunning = [](int32_t, AgentKind) { return false; },
-           .canInterrupt = [](int32_t, AgentKind) { return true; },
-           .codexAppRunning = [] { return true; },
-           .sendSignal = [](int32_t, int) { FAIL(); }});
+    fakeProcesses.setCodexAppRunning(true);
+    build(fakeProcesses);
     EXPECT_EQ(actions->reply(kCodex, "hello"), stillOpen);
     EXPECT_FALSE(agents.lastCall(AgentKind::codex, "run"));
+    EXPECT_TRUE(fakeProcesses.signalsSent().empty());
 
     build();
     EXPECT_EQ(actions->reply(kCodex, "hello"), ReplyResult::continuing());
@@ -337,9 +326,9 @@ TEST_F(ChatActionsTest, AStopInterruptsAndTerminatesOnlyAnAgentThatWorksAgain) {
     ASSERT_TRUE(eventually([&] { return quiet.signalNames().size() == 1 && busy.signalNames().size() == 1; }));
 
     // The Codex chat gets a new prompt and works again before the re-check.
-    clock.advance(1);
+    runDelayedChecks(1);
     chat(kCodex, EventKind::userPrompt);
-    runDelayedChecks(ChatActions::stopRecheckDelay + 0.2);
+    runDelayedChecks(ChatActions::stopRecheckDelay - 1);
     ASSERT_TRUE(eventually([&] { return busy.hasEnded(); }));
     EXPECT_EQ(busy.signalNames(), (std::vector<std::string>{"INT", "TERM"}));
     EXPECT_EQ(quiet.signalNames(), (std::vector<std::string>{"INT"}));
@@ -367,12 +356,13 @@ TEST_F(ChatActionsTest, EndingAChatWhoseAgentRunsClosesIt) {
     EXPECT_EQ(ended->userMessagesAtEnd, std::nullopt);
     EXPECT_EQ(ended->sentBeforeEnd, (std::vector<std::string>{"nine minutes ago"}));
 
+    // Still running when the clock reaches the re-check: terminated then, not before.
+    ASSERT_TRUE(eventually([&] { return claude.signalNames().size() == 1; }));
+    runDelayedChecks(ChatActions::endRecheckDelay - 0.1);
+    EXPECT_FALSE(claude.hasEnded());
+    runDelayedChecks(0.1);
     ASSERT_TRUE(eventually([&] { return claude.hasEnded(); }));
-    auto signals = claude.signals();
-    ASSERT_EQ(signals.size(), 2u);
-    EXPECT_EQ(signals[0].first, "INT");
-    EXPECT_EQ(signals[1].first, "TERM");
-    EXPECT_GE(signals[1].second - signals[0].second, ChatActions::endRecheckDelay - 0.1);
+    EXPECT_EQ(claude.signalNames(), (std::vector<std::string>{"INT", "TERM"}));
 }
 
 TEST_F(ChatActionsTest, EndingWithoutAProcessToCloseEndsItHereOnly) {
@@ -397,7 +387,7 @@ TEST_F(ChatActionsTest, EndingWithoutAProcessToCloseEndsItHereOnly) {
     chat(kCodex, EventKind::working, leavesOnInterrupt.pid());
     EXPECT_EQ(actions->endChat(kCodex), EndResult::endedAndClosed);
     ASSERT_TRUE(eventually([&] { return leavesOnInterrupt.hasEnded(); }));
-    runDelayedChecks(ChatActions::endRecheckDelay + 0.2);
+    runDelayedChecks(ChatActions::endRecheckDelay);
     EXPECT_EQ(leavesOnInterrupt.signalNames(), std::vector<std::string>{"INT"});
 }
 
@@ -430,8 +420,8 @@ TEST_F(ChatActionsTest, EraseAllLeavesFilesAndMemoryEmpty) {
     EXPECT_EQ(readTextFile(state / "sessions.json"), "[]");
     EXPECT_EQ(readTextFile(state / "activity.jsonl").find("ran ls"), std::string::npos);
 
-    // Past the activity log's delayed write: still empty.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2300));
+    // The activity log's delayed write, when it comes, writes nothing back.
+    activity.flush();
     queue->sync([] {});
     EXPECT_EQ(readTextFile(state / "sessions.json"), "[]");
     EXPECT_EQ(readTextFile(state / "activity.jsonl").find("ran ls"), std::string::npos);

@@ -28,17 +28,13 @@ protected:
 };
 
 TEST_F(ProcessWatcherTest, EndsChatsWhoseProcessOrEditorHasGone) {
-    std::map<int32_t, bool> alive{{100, true}, {200, false}};
-    std::map<AgentKind, std::optional<bool>> editors{
-        {AgentKind::claude, std::nullopt}, {AgentKind::codex, std::nullopt},
-        {AgentKind::cursor, false}, {AgentKind::antigravity, true}};
-    std::vector<std::pair<int32_t, AgentKind>> asked;
-    ProcessProbes probes{[&](int32_t pid, AgentKind agent) {
-                             asked.emplace_back(pid, agent);
-                             return alive.at(pid);
-                         },
-                         [&](AgentKind agent) { return editors.at(agent); }};
-    ProcessWatcher watcher(store, resolver(), clock, countUpdates(), probes);
+    // Process 100 is Claude Code, process 200 has gone; Cursor's editor has
+    // gone and Antigravity's runs.
+    FakeAgentProcesses processes;
+    processes.start(100, AgentKind::claude);
+    processes.setEditorRunning(AgentKind::cursor, false);
+    processes.setEditorRunning(AgentKind::antigravity, true);
+    ProcessWatcher watcher(store, resolver(), clock, countUpdates(), processes);
 
     struct Case {
         AgentKind agent;
@@ -71,6 +67,7 @@ TEST_F(ProcessWatcherTest, EndsChatsWhoseProcessOrEditorHasGone) {
         }
     }
     // The editor agents' process ids are never looked at.
+    const auto asked = processes.processesAskedAbout();
     for (const auto& [pid, agent] : asked) EXPECT_TRUE(agent == AgentKind::claude || agent == AgentKind::codex);
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_EQ(updates, 2);

@@ -6,17 +6,12 @@
 #include <chrono>
 #include <thread>
 
+#include "support/eventually.h"
+
 namespace quillaro {
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, double seconds = 5) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testing::eventually;
 
 TEST(RepeatingTimer, TicksRepeatedlyOnItsQueueUntilCancelled) {
     SerialQueue queue("qv.test.timer");
@@ -26,7 +21,7 @@ TEST(RepeatingTimer, TicksRepeatedlyOnItsQueueUntilCancelled) {
         if (!queue.isCurrent()) onQueue = false;
         ++ticks;
     });
-    ASSERT_TRUE(waitFor([&] { return ticks >= 3; }));
+    ASSERT_TRUE(eventually([&] { return ticks >= 3; }));
     timer.cancel();
     queue.sync([] {});  // a tick that had begun is over
     int afterCancel = ticks;
@@ -48,7 +43,7 @@ TEST(RepeatingTimer, DestroyingTheTimerStopsItsTicks) {
     std::atomic<int> ticks{0};
     {
         RepeatingTimer timer(queue, 0.005, [&] { ++ticks; });
-        ASSERT_TRUE(waitFor([&] { return ticks >= 1; }));
+        ASSERT_TRUE(eventually([&] { return ticks >= 1; }));
     }
     queue.sync([] {});
     int after = ticks;

@@ -7,14 +7,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <future>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "core/service/quillaro_service.h"
 #include "core/service/service_event.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace quillaro::testing {
@@ -37,15 +36,6 @@ public:
 private:
     int fds_[2] = {-1, -1};
 };
-
-inline bool eventually(const std::function<bool()>& condition, double seconds = 10) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 inline HookRequest hookRequest(std::string agent, std::string event, std::string_view payload) {
     HookRequest request;

@@ -1,4 +1,4 @@
-#include "core/hook/gating_policy.h"
+#include "core/model/gating_policy.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "core/hook/tool_describer.h"
+#include "core/model/tool_describer.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "core/hook/command_risk.h"
+#include "core/model/command_risk.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/hook/gating_policy.h"
+#include "core/model/gating_policy.h"
 
 namespace quillaro {
 namespace {

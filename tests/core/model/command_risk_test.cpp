@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/hook/command_risk.h"
+#include "core/model/command_risk.h"
 
 namespace quillaro {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/hook/tool_describer.h"
-#include "json_literal.h"
+#include "core/model/tool_describer.h"
+#include "support/json_literal.h"
 
 namespace quillaro {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/model/title_resolver.h"
+#include "core/records/title_resolver.h"
 
 #include <gtest/gtest.h>
 
