@@ -1,5 +1,6 @@
 #include "app/shell/view_types.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -15,16 +16,6 @@ static_assert(EnumNames<SessionStatus>::names == EnumNames<quillaro::SessionStat
 namespace {
 
 QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// Whole seconds, truncated toward zero; dates far outside any real range
-// saturate instead of overflowing.
-int64_t wholeSeconds(double seconds) {
-    if (std::isnan(seconds)) return 0;
-    constexpr double limit = 1e15;
-    if (seconds > limit) return static_cast<int64_t>(limit);
-    if (seconds < -limit) return -static_cast<int64_t>(limit);
-    return static_cast<int64_t>(seconds);
-}
 
 }  // namespace
 
@@ -99,11 +90,18 @@ QString elapsedText(int m) {
 }
 
 QString agoText(Date date, Date now) {
-    const int64_t s = wholeSeconds(now - date);
+    const int64_t s = wholeSecondsBetween(date, now);
     if (s < 45) return QStringLiteral("now");
     if (s < 3600) return QString::number(s / 60) + u'm';
     if (s >= 86400) return QString::number(s / 86400) + u'd';
     return QString::number(s / 3600) + u'h';
+}
+
+int64_t wholeSecondsBetween(Date from, Date to) {
+    const double seconds = to - from;
+    if (std::isnan(seconds)) return 0;
+    constexpr double limit = 1e15;
+    return static_cast<int64_t>(std::clamp(seconds, -limit, limit));
 }
 
 QString Session::lastActiveText() const { return quietText(quietSeconds); }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -138,6 +139,9 @@ QString quietText(int quietSeconds);
 QString elapsedText(int startedMinutesAgo);
 // How long before `now` a date lies ("now" also for a date in the future).
 QString agoText(Date date, Date now);
+// Whole seconds from `from` to `to`, truncated toward zero; dates far
+// outside any real range saturate instead of overflowing.
+int64_t wholeSecondsBetween(Date from, Date to);
 
 // Where the panel stands.
 struct Route {
