@@ -1,5 +1,7 @@
 #include "app/shell/view_types.h"
 
+#include "app_support/qt_printing.h"
+
 #include <gtest/gtest.h>
 
 namespace quillaro::app {
