@@ -169,6 +169,16 @@ TEST_F(StoreActionsTest, ToolsThatCannotBeFound) {
     EXPECT_FALSE(why.isEmpty());
 }
 
+TEST_F(StoreActionsTest, UsageIsReadInTheBackground) {
+    AppStore& s = open();
+    writeTextFile(paths.claudeLimitsFile(), R"({"at":)" + std::to_string(clock.now()) +
+                                                R"(,"rate_limits":{"five_hour":{"used_percentage":40}}})");
+    s.agents().refreshUsage();
+    ASSERT_TRUE(eventually([&] { return s.agents().usage().count(Agent::claude) == 1; }));
+    EXPECT_EQ(s.agents().usage().at(Agent::claude).limitPercent, 40);
+    EXPECT_EQ(s.agents().usage().count(Agent::codex), 0u);
+}
+
 TEST_F(StoreActionsTest, HandoffsOfLiveChats) {
     AppStore& s = open();
     const fs::path project = root / "shop";
