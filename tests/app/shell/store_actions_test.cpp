@@ -250,6 +250,20 @@ TEST_F(StoreActionsTest, EraseAllLeavesNoChatsDraftsOrAttachments) {
     EXPECT_NE(listed(chat("held"))->id, record.id);
 }
 
+TEST_F(StoreActionsTest, AnEraseThatFailsSaysSo) {
+    AppStore& s = open();
+    addChat("old");
+    // Something that is not the drafts file stands in its place.
+    writeTextFile(paths.draftsFile() / "stray", "x");
+    writeTextFile(paths.attachmentsDirectory() / "a.png", "png");
+    Status erased = s.eraseAllData();
+    ASSERT_FALSE(erased);
+    EXPECT_NE(erased.error().message.find("drafts"), std::string::npos) << erased.error().message;
+    // Everything else was erased all the same.
+    EXPECT_TRUE(s.sessions().empty());
+    EXPECT_TRUE(fs::is_empty(paths.attachmentsDirectory()));
+}
+
 TEST_F(StoreActionsTest, ANewPermissionTimeOutReachesTheNextHeldHook) {
     AppStore& s = open();
     s.settings().setHookTimeoutMinutes(7);
