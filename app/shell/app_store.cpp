@@ -1,8 +1,10 @@
 #include "app/shell/app_store.h"
 
+#include <QPointer>
 #include <QSettings>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "app/shell/background.h"

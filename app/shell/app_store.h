@@ -11,11 +11,8 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-#include <atomic>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,7 +31,6 @@
 #include "core/records/context_bridge.h"
 #include "core/records/context_document.h"
 #include "core/service/chat_actions.h"
-#include "core/service/session_continuer.h"
 
 class QSettings;
 
