@@ -25,6 +25,13 @@ std::map<Agent, bool> readSignedIn(const SessionContinuer& continuer) {
 
 AgentStates::AgentStates(std::optional<Core> core, QObject* parent) : QObject(parent), core_(core) {}
 
+std::optional<Date> AgentStates::lastEventDate(Agent agent) const {
+    if (!core_) return std::nullopt;
+    return core_->service.lastEventDate(kindOf(agent));
+}
+
+bool AgentStates::needsUpdate(Agent agent) const { return core_ && core_->service.needsUpdate(kindOf(agent)); }
+
 void AgentStates::setSignedIn(Agent agent, bool signedIn) {
     auto changed = signedIn_;
     changed[agent] = signedIn;

@@ -43,6 +43,12 @@ public:
     const std::map<Agent, bool>& signedIn() const { return signedIn_; }
     const std::map<Agent, PlatformUsage>& usage() const { return usage_; }
 
+    // The last hook call from the agent since launch, else the latest
+    // activity of its stored chats; none without a core.
+    std::optional<Date> lastEventDate(Agent agent) const;
+    // The agent's recent hook calls could not be read: its hooks need reconnecting.
+    bool needsUpdate(Agent agent) const;
+
     // Records what a reply learned (the tool is not signed in).
     void setSignedIn(Agent agent, bool signedIn);
 

@@ -73,6 +73,9 @@ TEST_F(StoreActionsTest, AllowAndDenyReachTheHeldHook) {
     EXPECT_EQ(allowed.get().out,
               "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
     EXPECT_TRUE(eventually([&] { return !listed(chat("allow-me"))->command; }));
+    EXPECT_TRUE(s.agents().lastEventDate(Agent::claude).has_value());
+    EXPECT_EQ(s.agents().lastEventDate(Agent::cursor), std::nullopt);
+    EXPECT_FALSE(s.agents().needsUpdate(Agent::claude));
     // The request has closed: a second answer resolves nothing.
     EXPECT_FALSE(s.decide(record.id, false));
 
