@@ -30,36 +30,34 @@ std::optional<QString> NoticeBoard::receipt(const UUID& chat) const {
 
 namespace ActionNotices {
 
+namespace {
+
+// The sentence with "%1" standing for the agent's display name.
+Notice about(Agent agent, const char* sentence, NoticeTone tone, std::optional<UUID> chat) {
+    return {QString::fromUtf8(sentence).arg(displayName(agent)), tone, chat};
+}
+
+}  // namespace
+
 Notice decided(Agent agent, bool allow, bool resolved, std::optional<UUID> chat) {
-    const QString name = displayName(agent);
-    if (!resolved)
-        return {QStringLiteral("That request had already closed · ") + name + QStringLiteral(" didn't get your answer"),
-                NoticeTone::bad, chat};
-    if (allow) return {QStringLiteral("Allowed · ") + name + QStringLiteral(" is continuing"), NoticeTone::good, chat};
-    return {QStringLiteral("Denied · ") + name + QStringLiteral(" will skip it"), NoticeTone::good, chat};
+    if (!resolved) return about(agent, "That request had already closed · %1 didn't get your answer", NoticeTone::bad, chat);
+    if (allow) return about(agent, "Allowed · %1 is continuing", NoticeTone::good, chat);
+    return about(agent, "Denied · %1 will skip it", NoticeTone::good, chat);
 }
 
 Notice stopped(Agent agent, StopResult result, std::optional<UUID> chat) {
-    const QString name = displayName(agent);
     switch (result) {
-        case StopResult::stopped:
-            return {QStringLiteral("Stopped ") + name + QStringLiteral(" · it's no longer using tokens"), NoticeTone::good,
-                    chat};
+        case StopResult::stopped: return about(agent, "Stopped %1 · it's no longer using tokens", NoticeTone::good, chat);
         case StopResult::noProcess:
-            return {QStringLiteral("Couldn't reach ") + name + QStringLiteral("'s program · stop it in its own window"),
-                    NoticeTone::bad, chat};
-        case StopResult::notSupported:
-            break;
+            return about(agent, "Couldn't reach %1's program · stop it in its own window", NoticeTone::bad, chat);
+        case StopResult::notSupported: break;
     }
-    return {QStringLiteral("Stop it in ") + name + QStringLiteral(" itself · Quillaro can't stop a chat inside an app"),
-            NoticeTone::bad, chat};
+    return about(agent, "Stop it in %1 itself · Quillaro can't stop a chat inside an app", NoticeTone::bad, chat);
 }
 
 Notice ended(Agent agent, EndResult result, std::optional<UUID> chat) {
-    const QString name = displayName(agent);
-    if (result == EndResult::endedAndClosed)
-        return {QStringLiteral("Ended ") + name + QStringLiteral(" · its program was closed"), NoticeTone::good, chat};
-    return {QStringLiteral("Ended here · close that chat in ") + name + QStringLiteral(" itself"), NoticeTone::good, chat};
+    if (result == EndResult::endedAndClosed) return about(agent, "Ended %1 · its program was closed", NoticeTone::good, chat);
+    return about(agent, "Ended here · close that chat in %1 itself", NoticeTone::good, chat);
 }
 
 }  // namespace ActionNotices
