@@ -85,6 +85,13 @@ void ReplyField::mouseMoveEvent(QMouseEvent* event) {
     QLineEdit::mouseMoveEvent(event);
 }
 
+// Qt turns a press soon after one in another window into a double click;
+// until the input has the keyboard that is its first click.
+void ReplyField::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (hasFocus()) QLineEdit::mouseDoubleClickEvent(event);
+    else mousePressEvent(event);
+}
+
 void ReplyField::mouseReleaseEvent(QMouseEvent* event) {
     if (!press_.active()) {
         QLineEdit::mouseReleaseEvent(event);

@@ -15,6 +15,7 @@ class QWidget;
 class QMouseEvent;
 
 class WindowDragger : public QObject {
+    Q_OBJECT
 public:
     // onBegan: called once per drag, before the window first moves.
     WindowDragger(QWidget* view, std::function<void()> onBegan);

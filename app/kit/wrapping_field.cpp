@@ -178,6 +178,13 @@ void WrappingField::mouseMoveEvent(QMouseEvent* event) {
     QTextEdit::mouseMoveEvent(event);
 }
 
+// Qt turns a press soon after one in another window into a double click;
+// until the input has the keyboard that is its first click.
+void WrappingField::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (hasFocus()) QTextEdit::mouseDoubleClickEvent(event);
+    else mousePressEvent(event);
+}
+
 void WrappingField::mouseReleaseEvent(QMouseEvent* event) {
     if (!press_.active()) {
         QTextEdit::mouseReleaseEvent(event);

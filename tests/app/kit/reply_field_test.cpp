@@ -112,10 +112,10 @@ TEST(ReplyField, APressTellsAClickFromADragOfMoreThanFourPixels) {
     EXPECT_EQ(w.window.focusWidget(), w.field);
     EXPECT_EQ(w.field->cursorPosition(), 5);
 
-    // 4.5 px: a drag; the window follows the pointer from the press on.
+    // 5 px (positions are whole pixels): a drag; the window follows the pointer from the press on.
     w.field->clearFocus();
     sendMouse(w.field, QEvent::MouseButtonPress, {10, 5}, Qt::LeftButton, at);
-    sendMouse(w.field, QEvent::MouseMove, {14.5, 5}, Qt::LeftButton, at);
+    sendMouse(w.field, QEvent::MouseMove, {15, 5}, Qt::LeftButton, at);
     EXPECT_EQ(dragStarts, 1);
     EXPECT_EQ(windowAtDragStart, origin) << "told before the window moves";
     sendMouse(w.field, QEvent::MouseMove, {30, 25}, Qt::LeftButton, at);
