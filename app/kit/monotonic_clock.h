@@ -7,5 +7,9 @@
 class MonotonicClock final : public quillaro::Clock {
 public:
     quillaro::Date now() const override { return quillaro::monotonicSeconds(); }
+    // Delays are measured on the queue's own monotonic timer, as here.
+    void runAfter(double seconds, quillaro::SerialQueue& queue, std::function<void()> task) const override {
+        quillaro::SystemClock::shared().runAfter(seconds, queue, std::move(task));
+    }
     static const MonotonicClock& shared();
 };

@@ -52,7 +52,7 @@ AppStore::AppStore(std::optional<StoreBackend> backend, StoreServices services, 
       scheduler_(options.scheduler ? *options.scheduler : QtScheduler::shared()),
       drafts_(options.drafts),
       defaults_(options.defaults),
-      probes_(options.probes ? std::move(*options.probes) : ChatActions::Probes::system()),
+      processes_(options.processes ? *options.processes : quillaro::SystemAgentProcesses::shared()),
       readableDetail_(std::move(options.readableDetail)),
       paths_(std::move(options.paths)),
       settings_(new SettingsMirrors(backend ? &backend->service.settings() : nullptr, services, this)),
@@ -130,7 +130,7 @@ void AppStore::toggleDemo() {
 void AppStore::refresh() {
     std::vector<Session> listed, past;
     if (backend_) {
-        const RecordContext context(clock_.now(), probes_, readableDetail_);
+        const RecordContext context(clock_.now(), processes_, readableDetail_);
         for (const quillaro::Session& chat : backend_->service.store().snapshot()) {
             if (!isShown(chat)) continue;
             const SessionStatus shown = statusOf(chat.effectiveStatus(context.now()));

@@ -27,6 +27,7 @@
 #include "app/shell/view_types.h"
 #include "core/base/clock.h"
 #include "core/base/result.h"
+#include "core/service/agent_processes.h"
 #include "core/model/quillaro_paths.h"
 #include "core/records/context_bridge.h"
 #include "core/records/context_document.h"
@@ -54,7 +55,7 @@ struct AppStoreOptions {
     QSettings* defaults = nullptr;     // the user defaults ("demoSessions")
     std::optional<bool> demoAllowed;   // demoAllowed() when absent
     // Whether agents' processes run and can be interrupted.
-    std::optional<ChatActions::Probes> probes;
+    const quillaro::AgentProcesses* processes = nullptr;  // the system's when absent
     // A timeline detail as one short line (attached files as a short note); as is when absent.
     std::function<QString(const QString&)> readableDetail;
     // Where the state folder is when there is no back end.
@@ -153,7 +154,7 @@ private:
     DraftStore* drafts_;
     QSettings* defaults_;
     std::unique_ptr<QSettings> ownDefaults_;
-    ChatActions::Probes probes_;
+    const quillaro::AgentProcesses& processes_;
     std::function<QString(const QString&)> readableDetail_;
     std::optional<QuillaroPaths> paths_;
 

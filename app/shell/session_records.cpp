@@ -45,7 +45,7 @@ std::optional<QString> text(const std::optional<std::string>& value) {
 }  // namespace
 
 bool RecordContext::codexAppRunning() const {
-    if (!codexApp_) codexApp_ = probes_.codexAppRunning && probes_.codexAppRunning();
+    if (!codexApp_) codexApp_ = processes_.isCodexAppRunning();
     return *codexApp_;
 }
 
@@ -80,10 +80,10 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
     record.key = chat.key;
     record.projectPath = text(chat.projectPath);
 
-    const auto& probes = context.probes();
+    const auto& processes = context.processes();
     if (chat.agentPid) {
-        record.canStop = shown != SessionStatus::ended && probes.canInterrupt && probes.canInterrupt(*chat.agentPid, kind);
-        record.agentRunning = probes.isAgentRunning && probes.isAgentRunning(*chat.agentPid, kind);
+        record.canStop = shown != SessionStatus::ended && processes.canInterrupt(*chat.agentPid, kind);
+        record.agentRunning = processes.isAgentRunning(*chat.agentPid, kind);
     }
     if (!record.agentRunning && kind == AgentKind::codex) record.agentRunning = context.codexAppRunning();
     record.quietSeconds = nonNegative(wholeSecondsBetween(chat.lastActivityAt, context.now()));

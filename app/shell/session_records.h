@@ -9,18 +9,19 @@
 
 #include "app/shell/view_types.h"
 #include "core/model/session.h"
-#include "core/service/chat_actions.h"
+#include "core/service/agent_processes.h"
 
 namespace quillaro::app {
 
 // What one refresh maps every chat with.
 class RecordContext {
 public:
-    RecordContext(Date now, const ChatActions::Probes& probes, const std::function<QString(const QString&)>& readable)
-        : now_(now), probes_(probes), readable_(readable) {}
+    RecordContext(Date now, const quillaro::AgentProcesses& processes,
+                  const std::function<QString(const QString&)>& readable)
+        : now_(now), processes_(processes), readable_(readable) {}
 
     Date now() const { return now_; }
-    const ChatActions::Probes& probes() const { return probes_; }
+    const quillaro::AgentProcesses& processes() const { return processes_; }
     // The detail's one-line form (attached files as a short note).
     QString readable(const QString& detail) const { return readable_ ? readable_(detail) : detail; }
     // Asked once per refresh: it walks the process table.
@@ -28,7 +29,7 @@ public:
 
 private:
     Date now_;
-    const ChatActions::Probes& probes_;
+    const quillaro::AgentProcesses& processes_;
     const std::function<QString(const QString&)>& readable_;
     mutable std::optional<bool> codexApp_;
 };

@@ -1,4 +1,5 @@
 #include "app/shell/session_records.h"
+#include "app/shell/scripted_processes.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +31,19 @@ quillaro::Session chat(AgentKind agent = AgentKind::claude) {
 class SessionRecordsTest : public ::testing::Test {
 protected:
     SessionRecordsTest() {
-        probes.isAgentRunning = [this](int32_t, AgentKind) { return running; };
-        probes.canInterrupt = [this](int32_t, AgentKind) { return interruptible; };
-        probes.codexAppRunning = [this] {
+        processes.running = [this](int32_t, AgentKind) { return running; };
+        processes.interruptible = [this](int32_t, AgentKind) { return interruptible; };
+        processes.codexApp = [this] {
             ++codexAppAsked;
             return codexApp;
         };
     }
     Session map(const quillaro::Session& s, SessionStatus shown = SessionStatus::working) {
-        return viewRecord(s, shown, id, RecordContext(kNow, probes, readable));
+        return viewRecord(s, shown, id, RecordContext(kNow, processes, readable));
     }
 
     UUID id = UUID::random();
-    ChatActions::Probes probes;
+    ScriptedProcesses processes;
     std::function<QString(const QString&)> readable;
     bool running = true, interruptible = true, codexApp = false;
     int codexAppAsked = 0;
@@ -109,7 +110,7 @@ TEST_F(SessionRecordsTest, ProcessFacts) {
     // Codex falls back on its desktop application, asked once per refresh.
     auto codex = chat(AgentKind::codex);
     codexApp = true;
-    RecordContext context(kNow, probes, readable);
+    RecordContext context(kNow, processes, readable);
     EXPECT_TRUE(viewRecord(codex, SessionStatus::working, id, context).agentRunning);
     EXPECT_TRUE(viewRecord(codex, SessionStatus::working, id, context).agentRunning);
     EXPECT_EQ(codexAppAsked, 1);

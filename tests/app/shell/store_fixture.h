@@ -15,6 +15,7 @@
 #include "app/shell/app_store.h"
 #include "app_support/qt_printing.h"
 #include "app/shell/draft_store.h"
+#include "app/shell/scripted_processes.h"
 #include "core/connections/connection_manager.h"
 #include "core/service/quillaro_service.h"
 #include "core/service/service_event.h"
@@ -64,13 +65,10 @@ public:
 class StoreTest : public ::testing::Test {
 protected:
     StoreTest() {
-        probes.isAgentRunning = [](int32_t, AgentKind) { return false; };
-        probes.canInterrupt = [this](int32_t, AgentKind) {
+        processes.interruptible = [this](int32_t, AgentKind) {
             ++processQuestions;
             return false;
         };
-        probes.codexAppRunning = [] { return false; };
-        probes.sendSignal = [](int32_t, int) {};
     }
     ~StoreTest() override { store.reset(); }
 
@@ -82,7 +80,7 @@ protected:
         options.drafts = &drafts;
         options.defaults = &defaults;
         options.demoAllowed = demoAllowed;
-        options.probes = probes;
+        options.processes = &processes;
         options.paths = paths;
         std::optional<StoreBackend> backend;
         if (withBackend) backend.emplace(StoreBackend{*service, connections, usage});
@@ -117,7 +115,7 @@ protected:
     UsageReader usage{paths.home(), paths.claudeLimitsFile(), clock};
     DraftStore drafts{paths.draftsFile(), scheduler};
     QSettings defaults{QString::fromStdString((root / "defaults.ini").string()), QSettings::IniFormat};
-    ChatActions::Probes probes;
+    ScriptedProcesses processes;
     std::atomic<int> processQuestions{0};
     FakeSound sound;
     FakeNotifications notifications;
