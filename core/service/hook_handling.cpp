@@ -86,7 +86,7 @@ HookResponse QuillaroService::handle(const HookRequest& request, const ClientPro
     }
     if (background) {
         if (store_.session(key)) store_.remove(key);
-        return HookResponse{adapter.output(ParsedHook{parsed->event, HoldKind::none}, std::nullopt)};
+        return HookResponse{adapter.output(ParsedHook{parsed->event, HoldKind::none, std::nullopt}, std::nullopt)};
     }
 
     // One copy of the settings serves the whole call, a hold included.
@@ -108,7 +108,7 @@ HookResponse QuillaroService::handle(const HookRequest& request, const ClientPro
 
     switch (parsed->hold) {
         case HoldKind::permission:
-            switch (settings.gating.evaluate(event)) {
+            switch (settings.gating.evaluate(event, parsed->workingFolder)) {
                 case GatingPolicy::Verdict::allowSilently: {
                     record(event, TimelineKind::tool, "Allowed (read-only): " + event.title.value_or("command"));
                     AgentEvent started = event;
