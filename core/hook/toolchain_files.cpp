@@ -56,7 +56,8 @@ constexpr std::array<ToolchainFile, 3> kToolchainFiles{{
 
 bool toolchainNamesProgram(std::string_view program, const std::filesystem::path& folder) {
     const bool rust = std::find(kRustupPrograms.begin(), kRustupPrograms.end(), program) != kRustupPrograms.end();
-    // Each manager takes the nearest file; every one up to the root is looked at.
+    // asdf goes on upwards for a tool that a nearer file does not name; the
+    // nearest file of the others is among these too.
     for (std::filesystem::path dir = folder;; dir = dir.parent_path()) {
         for (const ToolchainFile& file : kToolchainFiles) {
             if (file.rustOnly && !rust) continue;
