@@ -181,7 +181,8 @@ std::optional<std::string> GatingPolicy::readOnlyProgram(std::string_view comman
     // The words as the program receives them, lower-cased.
     std::vector<std::string> args;
     for (const ShellWord& word : words) args.push_back(asciiLowercased(word.text));
-    const std::string& program = args.front();
+    // By its name: "/usr/bin/git" under a user's own prefix is git too.
+    const std::string program = std::filesystem::path(args.front()).filename().string();
     for (size_t i = 1; i < words.size(); ++i)
         if (words[i].opensWithPattern || writesOrRuns(program, args[i])) return std::nullopt;
     if (program == "date" && !dateOnlyReads(words)) return std::nullopt;

@@ -38,7 +38,8 @@ struct GatingPolicy {
     // writes or runs another program, and starting with one of safePrefixes.
     // A conservative text check; doubt means false.
     bool isReadOnly(std::string_view command) const;
-    // The lower-cased program of a read-only command; absent when not read-only.
+    // The lower-cased name of a read-only command's program ("git" for
+    // "/usr/bin/git status"); absent when the command is not read-only.
     std::optional<std::string> readOnlyProgram(std::string_view command) const;
 
     bool operator==(const GatingPolicy&) const = default;

@@ -266,6 +266,10 @@ TEST(GatingPolicyTest, UsersPrefixesAreTakenAsStored) {
     EXPECT_FALSE(policy.isReadOnly("fdfind pattern -X rm"));
     EXPECT_FALSE(policy.isReadOnly("fdfind pattern --exec-batch rm"));
     EXPECT_TRUE(policy.isReadOnly("find . -name x.txt"));
+    // A program given by its path is still that program.
+    policy.safePrefixes = {"/bin/date", "/usr/bin/git status"};
+    EXPECT_FALSE(policy.isReadOnly("/bin/date 010100002030"));
+    EXPECT_EQ(policy.readOnlyProgram("/usr/bin/git status"), "git");
     for (const char* action : {"-exec", "-execdir", "-ok", "-okdir", "-delete", "-fprint", "-fprint0", "-fprintf", "-fls"})
         EXPECT_FALSE(policy.isReadOnly(std::string("find . ") + action + " out")) << action;
 }
