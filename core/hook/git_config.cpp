@@ -177,7 +177,7 @@ bool isBoolean(const std::optional<std::string>& value) {
     if (std::find(kWords.begin(), kWords.end(), word) != kWords.end()) return true;
     std::string_view digits = word;
     if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
-    if (!digits.empty() && (digits.back() == 'k' || digits.back() == 'm' || digits.back() == 'g')) digits.remove_suffix(1);
+    if (!digits.empty() && std::string_view("kmg").find(digits.back()) != std::string_view::npos) digits.remove_suffix(1);
     return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
@@ -190,7 +190,7 @@ struct ProgramSetting {
 };
 
 // Settings whose value git runs as a program (or, with "!", through the shell).
-constexpr std::array<ProgramSetting, 38> kProgramSettings{{
+constexpr std::array<ProgramSetting, 39> kProgramSettings{{
     {"core", "fsmonitor", Names::unlessBoolean},
     {"core", "pager", Names::always},
     {"core", "editor", Names::always},
@@ -229,6 +229,7 @@ constexpr std::array<ProgramSetting, 38> kProgramSettings{{
     {"remote", "receivepack", Names::always},
     {"uploadpack", "packobjectshook", Names::always},
     {"alias", "*", Names::whenBang},
+    {"submodule", "update", Names::whenBang},
 }};
 
 }  // namespace
@@ -236,8 +237,6 @@ constexpr std::array<ProgramSetting, 38> kProgramSettings{{
 std::optional<std::vector<GitConfigEntry>> parseGitConfig(std::string_view text) { return Reader(text).read(); }
 
 bool namesProgram(const GitConfigEntry& entry) {
-    // submodule.<name>.update = "!command" runs the command on update.
-    if (entry.section == "submodule" && entry.name == "update") return entry.value && trimmedSpaces(*entry.value).starts_with('!');
     for (const ProgramSetting& setting : kProgramSettings) {
         if (setting.section != entry.section || (setting.name != "*" && setting.name != entry.name)) continue;
         switch (setting.names) {

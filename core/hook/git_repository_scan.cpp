@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxConfigBytes = 1 << 20;
 constexpr size_t kMaxPointerBytes = 1 << 16;  // ".git" and "commondir" files
 constexpr int kMaxIncludeDepth = 10;          // git's own limit
-constexpr int kMaxReads = 256;                // files and folders looked at in one scan
+constexpr int kMaxReads = 1024;               // files and folders looked at in one scan
 constexpr int kMaxModuleDepth = 8;
 
 enum class Kind { missing, folder, file, doubt };
@@ -37,7 +37,8 @@ bool isMissing(const Error& error) { return error.code == ENOENT || error.code =
 // a relative path is relative to `base`. Absent for forms not worth guessing
 // ("~user/", "%(prefix)/").
 std::optional<fs::path> resolvedPath(std::string_view path, const fs::path& base) {
-    if (path == "~" || path.starts_with("~/")) return QuillaroPaths::userHome() / fs::path(path.substr(std::min<size_t>(2, path.size())));
+    if (path == "~" || path.starts_with("~/"))
+        return QuillaroPaths::userHome() / fs::path(path.substr(std::min<size_t>(2, path.size())));
     if (path.starts_with('~') || path.starts_with("%(")) return std::nullopt;
     fs::path result(path);
     return result.is_absolute() ? result : base / result;
