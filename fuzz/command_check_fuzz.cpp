@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes, as a command an agent asks to run, to the read-only
 // test and the risk assessment. A command that counts as read-only holds no
-// shell metacharacter, and stops counting once another command is chained to it.
+// shell metacharacter, and stops counting once another command is chained to
+// it, or a pattern or a history reference is added to it.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (policy.isReadOnly(command)) {
         for (unsigned char c : command.substr(command.find_first_not_of(" \t\r\n")))
             if (std::string_view(";&|><`$()\\{}").find(static_cast<char>(c)) != std::string_view::npos) std::abort();
-        if (policy.isReadOnly(std::string(command) + "; rm -rf ~")) std::abort();
+        for (std::string_view added : {"; rm -rf ~", " *", " !!"})
+            if (policy.isReadOnly(std::string(command) + std::string(added))) std::abort();
     }
     return 0;
 }

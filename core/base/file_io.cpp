@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/base/scoped_fd.h"
+
 namespace quillaro {
 namespace {
 
@@ -51,6 +53,27 @@ Result<std::string> readFile(const std::filesystem::path& path) {
     }
     ::close(fd);
     return data;
+}
+
+Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxBytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return systemError("Could not open " + path.string(), errno);
+    ScopedFd owner(fd);
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return systemError("Could not read " + path.string(), errno);
+    if (!S_ISREG(st.st_mode)) return Error{path.string() + " is not a regular file", EINVAL};
+    std::string data;
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return systemError("Could not read " + path.string(), errno);
+        }
+        if (n == 0) return data;
+        if (data.size() + static_cast<size_t>(n) > maxBytes) return Error{path.string() + " is too large", EFBIG};
+        data.append(buffer, static_cast<size_t>(n));
+    }
 }
 
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) {

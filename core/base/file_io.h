@@ -14,6 +14,11 @@ namespace quillaro {
 
 Result<std::string> readFile(const std::filesystem::path& path);
 
+// Reads a file that someone else may have placed: a regular file of at most
+// `maxBytes`, else an Error (code EINVAL for anything but a regular file,
+// EFBIG when larger). Never blocks on a pipe or device; ENOENT when missing.
+Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxBytes);
+
 // Writes `data` to a new file beside `path` (created 0600-style with `mode`,
 // never following a link), fsyncs it, then renames it over `path`.
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode);

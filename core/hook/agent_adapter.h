@@ -68,6 +68,7 @@ struct HookRow {
     std::optional<std::string> detail;
     std::optional<std::string> toolName;
     HoldKind hold = HoldKind::none;
+    std::optional<std::string> workingFolder;  // of a shell command
 };
 
 // The event of a call: the fields, the row, and the decision its hold asks for.

@@ -14,6 +14,13 @@ bool isCancellation(const std::string& reason) {
     return words.contains(asciiLowercased(reason));
 }
 
+// Where a command runs: the tool call's own "Cwd", else the call's folder.
+std::optional<std::string> workingFolder(const JSONValue* input, const Payload& payload) {
+    const JSONValue* cwd = input && input->isObject() ? input->get("Cwd") : nullptr;
+    if (cwd && cwd->stringValue() && !cwd->stringValue()->empty()) return *cwd->stringValue();
+    return firstOf(payload.string("cwd"), payload.firstText("workspacePaths"));
+}
+
 }  // namespace
 
 std::optional<ParsedHook> AntigravityAdapter::read(std::string_view event, const Payload& payload, Date now) const {
@@ -33,9 +40,12 @@ std::optional<ParsedHook> AntigravityAdapter::read(std::string_view event, const
         if (event == "PreInvocation") return HookRow{EventKind::working};
         if (event == "PreToolUse") {
             ToolDescription description = ToolDescriber::describe(tool, input);
-            if (description.isShell)
-                return HookRow{EventKind::permissionRequested, description.title, description.detail, std::nullopt,
-                               HoldKind::permission};
+            if (description.isShell) {
+                HookRow shell{EventKind::permissionRequested, description.title, description.detail, std::nullopt,
+                            HoldKind::permission};
+                shell.workingFolder = workingFolder(input, payload);
+                return shell;
+            }
             return HookRow{EventKind::toolStarted, description.title, description.detail};
         }
         if (event == "PostToolUse") {

@@ -46,8 +46,10 @@ std::optional<ParsedHook> CursorAdapter::read(std::string_view event, const Payl
         if (name == "beforeShellExecution") {
             auto command = payload.string("command");
             if (!command) return std::nullopt;
-            return HookRow{EventKind::permissionRequested, ToolDescriber::runTitle(*command), *command, "run_command",
-                           HoldKind::permission};
+            HookRow shell{EventKind::permissionRequested, ToolDescriber::runTitle(*command), *command, "run_command",
+                          HoldKind::permission};
+            shell.workingFolder = firstOf(payload.string("cwd"), payload.firstText("workspace_roots"));
+            return shell;
         }
         if (name == "beforeMCPExecution")
             return HookRow{EventKind::permissionRequested, mcpTitle(payload), mcpInput(payload), "mcp",

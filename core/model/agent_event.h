@@ -68,6 +68,8 @@ struct AgentEvent {
 struct ParsedHook {
     AgentEvent event;
     HoldKind hold = HoldKind::none;
+    // Where the shell command of a permission request runs, when the call says.
+    std::optional<std::string> workingFolder;
 
     bool operator==(const ParsedHook&) const = default;
 };

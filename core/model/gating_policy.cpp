@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 
 #include "core/base/text.h"
+#include "core/model/git_repository_scan.h"
+#include "core/model/shell_words.h"
+#include "core/model/toolchain_files.h"
 
 namespace quillaro {
 namespace {
@@ -26,17 +30,16 @@ constexpr std::array<std::string_view, 18> kWritingFlags{
 constexpr std::array<std::string_view, 3> kWritingStems{"--output", "--pre", "--exec"};
 
 // Options of particular commands that write or run another program. The short
-// letters count anywhere in a cluster ("-Hx", "-us", "-s2020-01-01"), the long
-// names also abbreviated ("--se=…" is date's --set), as these commands read them.
+// letters count anywhere in a cluster ("-Hx", "-aR"), the long names also
+// abbreviated ("--exec-b" is fd's --exec-batch), as these commands read them.
 struct CommandOptions {
     std::string_view command;
     std::string_view shortLetters;  // lower-cased
     std::array<std::string_view, 2> longNames;
 };
-constexpr std::array<CommandOptions, 6> kCommandOptions{{
+constexpr std::array<CommandOptions, 5> kCommandOptions{{
     {"fd", "x", {"exec", "exec-batch"}},      // -x/-X run a command on the matches
     {"fdfind", "x", {"exec", "exec-batch"}},  // fd's name on Debian
-    {"date", "s", {"set"}},                   // sets the system clock
     {"tree", "ro", {}},                       // -o writes a file; -R (with -H) writes into every folder
     {"file", "c", {"compile"}},               // -C writes a compiled magic file
     {"rg", "", {"hostname-bin"}},             // runs the named program for its hyperlinks
@@ -51,29 +54,8 @@ bool isOneOf(std::string_view word, const std::array<std::string_view, N>& table
     return std::find(table.begin(), table.end(), word) != table.end();
 }
 
-std::vector<std::string_view> splitAtSpaces(std::string_view text) {
-    std::vector<std::string_view> words;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = std::min(text.find(' ', start), text.size());
-        if (end > start) words.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
-}
-
-// The word as the shell passes it on: quotes are removed, so "-x" and
-// --out'put'=f are the options they spell.
-std::string withoutQuotes(std::string_view word) {
-    std::string bare;
-    for (char c : word)
-        if (c != '"' && c != '\'') bare += c;
-    return bare;
-}
-
 // Whether one lower-cased word after `command` is an option that writes or runs a program.
-bool writesOrRuns(std::string_view command, std::string_view rawWord) {
-    const std::string word = withoutQuotes(rawWord);
+bool writesOrRuns(std::string_view command, const std::string& word) {
     if (!word.starts_with('-')) return false;
     if (isOneOf(word, kWritingFlags)) return true;
     for (std::string_view stem : kWritingStems)
@@ -99,6 +81,58 @@ bool startsWithCommand(std::string_view lowered, std::string_view command) {
            (lowered.starts_with(command) && lowered.size() > command.size() && lowered[command.size()] == ' ');
 }
 
+// An entry that ends in an option ("npm -v", "git remote -v") asks for that
+// option alone, and a later option can switch it off ("npm -v --no-version
+// exec …"): it matches only the whole command.
+bool matchesEntry(std::string_view lowered, std::string_view entry) {
+    std::string_view last = entry.substr(entry.rfind(' ') + 1);
+    return last.starts_with('-') ? lowered == entry : startsWithCommand(lowered, entry);
+}
+
+// date sets the clock with -s, --set or a plain operand ("date 010100002030");
+// it only reads with these options and "+FORMAT" words. Letters keep their case.
+bool dateOnlyReads(const std::vector<ShellWord>& words) {
+    constexpr std::string_view kFlags = "uR";
+    constexpr std::string_view kTakingArgument = "dfr";  // the rest of the word, or the next word
+    constexpr std::array<std::string_view, 7> kLongFlags{"--utc", "--universal", "--rfc-email", "--debug",
+                                                         "--resolution", "--help", "--version"};
+    constexpr std::array<std::string_view, 4> kLongTakingArgument{"--date", "--file", "--reference", "--rfc-3339"};
+    for (size_t i = 1; i < words.size(); ++i) {
+        std::string_view word = words[i].text;
+        if (word.starts_with('+')) continue;
+        if (word.starts_with("--")) {
+            std::string_view name = word.substr(0, word.find('='));
+            if (isOneOf(name, kLongTakingArgument)) {
+                if (name.size() == word.size()) ++i;
+                continue;
+            }
+            if (name == "--iso-8601" || (name.size() == word.size() && isOneOf(name, kLongFlags))) continue;
+            return false;
+        }
+        if (word.size() < 2 || word[0] != '-') return false;
+        for (size_t j = 1; j < word.size(); ++j) {
+            if (kFlags.find(word[j]) != std::string_view::npos) continue;
+            if (word[j] == 'I') break;  // -I takes the rest of the word as its precision
+            if (kTakingArgument.find(word[j]) == std::string_view::npos) return false;
+            if (j + 1 == word.size()) ++i;
+            break;
+        }
+    }
+    return true;
+}
+
+// The files beside a command may name the program it runs, and the agent can
+// write them with its own edit tool, which no shell hook sees.
+bool surroundingsNameProgram(std::string_view program, const std::string& workingFolder) {
+    std::error_code error;
+    const std::filesystem::path given(workingFolder);
+    if (!given.is_absolute()) return true;
+    const std::filesystem::path folder = std::filesystem::canonical(given, error);
+    if (error || !std::filesystem::is_directory(folder, error)) return true;
+    if (program == "git" && repositoryNamesProgram(folder)) return true;
+    return toolchainNamesProgram(program, folder);
+}
+
 }  // namespace
 
 const std::vector<std::string>& GatingPolicy::defaultSafePrefixes() {
@@ -117,7 +151,8 @@ GatingPolicy GatingPolicy::defaults() {
     return policy;
 }
 
-GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event) const {
+GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event,
+                                             const std::optional<std::string>& workingFolder) const {
     if (event.decisionType != DecisionType::permission || paused) return Verdict::passThrough;
     // Claude Code's and Codex's permission requests always go to the user.
     if (event.agent == AgentKind::claude || event.agent == AgentKind::codex) return Verdict::ask;
@@ -125,35 +160,51 @@ GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event) const {
     if (gate != gateCommands.end() && !gate->second) return Verdict::passThrough;
     // An MCP tool call's detail is the tool's input, not a shell command.
     if (!event.detail || event.toolName == "mcp") return Verdict::ask;
-    return isReadOnly(*event.detail) ? Verdict::allowSilently : Verdict::ask;
+    auto program = readOnlyProgram(*event.detail);
+    if (!program || !workingFolder || surroundingsNameProgram(*program, *workingFolder)) return Verdict::ask;
+    return Verdict::allowSilently;
 }
 
-bool GatingPolicy::isReadOnly(std::string_view command) const {
+bool GatingPolicy::isReadOnly(std::string_view command) const { return readOnlyProgram(command).has_value(); }
+
+std::optional<std::string> GatingPolicy::readOnlyProgram(std::string_view command) const {
     const std::string_view text = trimmed(command);
-    if (text.empty() || graphemeCount(text) > kMaxReadOnlyLength) return false;
+    if (text.empty() || graphemeCount(text) > kMaxReadOnlyLength) return std::nullopt;
     // Control characters too: a tab splits words for the shell but not below.
     for (unsigned char c : text)
         if (c < 0x20 || c == 0x7f || kMetacharacters.find(static_cast<char>(c)) != std::string_view::npos)
-            return false;
+            return std::nullopt;
+
+    const std::optional<ShellLine> line = readShellLine(text);
+    if (!line || line->expandsHistory) return std::nullopt;
+    const std::vector<ShellWord>& words = line->words;
+    // The words as the program receives them, lower-cased.
+    std::vector<std::string> args;
+    for (const ShellWord& word : words) args.push_back(asciiLowercased(word.text));
+    // By its name: "/usr/bin/git" under a user's own prefix is git too.
+    const std::string program = std::filesystem::path(args.front()).filename().string();
+    for (size_t i = 1; i < words.size(); ++i)
+        if (words[i].opensWithPattern || writesOrRuns(program, args[i])) return std::nullopt;
+    if (program == "date" && !dateOnlyReads(words)) return std::nullopt;
 
     const std::string lowered = asciiLowercased(text);
-    const std::vector<std::string_view> words = splitAtSpaces(lowered);
-    const std::string program = withoutQuotes(words.front());
-    for (size_t i = 1; i < words.size(); ++i)
-        if (writesOrRuns(program, words[i])) return false;
-
     auto onlyFrom = [&](const auto& table) {
-        return std::all_of(words.begin() + 2, words.end(), [&](std::string_view word) { return isOneOf(word, table); });
+        return std::all_of(args.begin() + 2, args.end(), [&](const std::string& word) { return isOneOf(word, table); });
     };
     // git branch lists, or creates, renames and deletes branches: only the
     // listing forms pass, whatever the prefixes say.
-    if (startsWithCommand(lowered, "git branch")) return onlyFrom(kBranchListingFlags);
+    if (startsWithCommand(lowered, "git branch")) {
+        if (!onlyFrom(kBranchListingFlags)) return std::nullopt;
+        return program;
+    }
     // git remote -v add/remove/set-url… changes the remotes.
-    if (startsWithCommand(lowered, "git remote") && !onlyFrom(kRemoteListingFlags)) return false;
+    if (startsWithCommand(lowered, "git remote") && !onlyFrom(kRemoteListingFlags)) return std::nullopt;
 
     // Entries are taken as stored: one with an upper-case letter never matches.
-    return std::any_of(safePrefixes.begin(), safePrefixes.end(),
-                       [&](const std::string& prefix) { return startsWithCommand(lowered, prefix); });
+    if (std::none_of(safePrefixes.begin(), safePrefixes.end(),
+                     [&](const std::string& prefix) { return matchesEntry(lowered, prefix); }))
+        return std::nullopt;
+    return program;
 }
 
 JSONValue toJSON(const GatingPolicy& policy) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +28,19 @@ struct GatingPolicy {
     // Every agent gated, the default prefixes, not paused.
     static GatingPolicy defaults();
 
-    // The verdict for one hook event; every doubt leads to ask.
-    Verdict evaluate(const AgentEvent& event) const;
+    // The verdict for one hook event whose command runs in `workingFolder`;
+    // every doubt leads to ask. A read-only command is allowed at once only in
+    // a known folder whose files name no program for it to run: a git
+    // repository's own configuration, a version manager's toolchain file.
+    Verdict evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder) const;
     // Whether a shell command line only reads: short, no shell metacharacters,
-    // no option that writes or runs another program, and starting with one of
-    // safePrefixes. A conservative text check; doubt means false.
+    // no history or pattern the shell could turn into more, no option that
+    // writes or runs another program, and starting with one of safePrefixes.
+    // A conservative text check; doubt means false.
     bool isReadOnly(std::string_view command) const;
+    // The lower-cased name of a read-only command's program ("git" for
+    // "/usr/bin/git status"); absent when the command is not read-only.
+    std::optional<std::string> readOnlyProgram(std::string_view command) const;
 
     bool operator==(const GatingPolicy&) const = default;
 };

@@ -63,6 +63,12 @@ bool isOneOf(std::string_view lowered, std::initializer_list<std::string_view> n
     return std::find(names.begin(), names.end(), lowered) != names.end();
 }
 
+// "-c", or "-c" with "-l" ("-lc"): the next word is the script.
+bool isScriptOption(std::string_view word) {
+    return word.size() >= 2 && word[0] == '-' && word.find('c') != std::string_view::npos &&
+           word.find_first_not_of("lc", 1) == std::string_view::npos;
+}
+
 }  // namespace
 
 const std::set<std::string, std::less<>>& shellNames() {
@@ -117,10 +123,12 @@ std::optional<std::string> commandText(const JSONValue* value) {
     std::vector<std::string> words;
     for (const JSONValue& item : *items)
         if (const std::string* text = item.stringValue()) words.push_back(*text);
-    // ["bash", "-lc", "script…"]: the script is the command the user cares about.
-    if (words.size() >= 3 && isOneOf(lastPathComponent(words[0]), {"bash", "sh", "zsh"}) &&
-        words[1].starts_with('-') && words[1].find('c') != std::string::npos)
-        words.erase(words.begin(), words.begin() + 2);
+    // ["bash", "-lc", "script", …]: the shell runs the script alone; the words
+    // after it are the script's $0, $1…, which a script without "$" never
+    // reads. A shell with any other option ("--rcfile", "-ic") is the whole
+    // vector, whose first word names a shell.
+    if (words.size() >= 3 && isOneOf(lastPathComponent(words[0]), {"bash", "sh", "zsh"}) && isScriptOption(words[1]))
+        words = {words[2]};
     std::string command = joined(words, " ");
     if (command.empty()) return std::nullopt;
     return command;
@@ -143,8 +151,19 @@ ToolDescription describe(const std::optional<std::string>& tool, const JSONValue
     // apply_patch carries its patch under "command" too; it is still a patch.
     bool looksLikeShell = isShellTool(name) || (map.get("command") && !map.get("file_path"));
     if (looksLikeShell && lowered != "apply_patch") {
-        for (std::string_view key : {"command", "cmd", "CommandLine"})
-            if (auto command = commandText(map.get(key))) return {runTitle(*command), *command, true, *command};
+        // The agent may run any of its command fields. When they disagree the
+        // user sees every one, a line each, and a command of several lines is
+        // never taken for a read-only one.
+        std::vector<std::string> commands;
+        for (std::string_view key : {"command", "cmd", "CommandLine"}) {
+            auto command = commandText(map.get(key));
+            if (command && std::find(commands.begin(), commands.end(), *command) == commands.end())
+                commands.push_back(std::move(*command));
+        }
+        if (!commands.empty()) {
+            std::string command = joined(commands, "\n");
+            return {runTitle(command), command, true, command};
+        }
     }
 
     const std::string* pathText =

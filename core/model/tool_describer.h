@@ -50,7 +50,8 @@ std::string runTitle(std::string_view command);
 std::vector<std::string> patchedFiles(std::string_view patch);
 
 // The command line a "command" value carries: a text, or an argument list
-// (a "bash -c" style list gives only its script); else absent.
+// (a "bash -c" style list gives only its script, any other list all its
+// words); else absent.
 std::optional<std::string> commandText(const JSONValue* value);
 
 // The last component of a path, as file managers name it: trailing slashes

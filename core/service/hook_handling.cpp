@@ -47,7 +47,7 @@ HookResponse QuillaroService::handle(const HookRequest& request, const ClientPro
     if (!acceptsAfterEnd(key, parsed->event.kind)) return HookResponse{adapter.output(*parsed, std::nullopt)};
     if (isBackgroundRun(parsed->event, key)) {
         if (store_.session(key)) store_.remove(key);
-        return HookResponse{adapter.output(ParsedHook{parsed->event, HoldKind::none}, std::nullopt)};
+        return HookResponse{adapter.output(ParsedHook{parsed->event, HoldKind::none, std::nullopt}, std::nullopt)};
     }
 
     // One copy of the settings serves the whole call, a hold included.
@@ -117,7 +117,7 @@ void QuillaroService::addAntigravitySteps(AgentEvent& event) {
 }
 
 HookResponse QuillaroService::handlePermissionCall(const HookCall& call) {
-    switch (call.settings.gating.evaluate(call.event)) {
+    switch (call.settings.gating.evaluate(call.event, call.parsed.workingFolder)) {
         case GatingPolicy::Verdict::allowSilently: return allowReadOnly(call);
         case GatingPolicy::Verdict::ask: return holdCall(call, HoldKind::permission);
         case GatingPolicy::Verdict::passThrough: break;

@@ -2,15 +2,10 @@
 // service over the real socket, as an agent's hook would.
 #include <gtest/gtest.h>
 
-#include <future>
-
-#include "child_process.h"
-#include "core/service/service_fixture.h"
+#include "helper_fixture.h"
 
 namespace quillaro::testing {
 namespace {
-
-const std::string kHook = std::string(QV_BIN_DIR) + "/quillaro-hook";
 
 constexpr std::string_view kPermission =
     R"({"session_id":"e2e-1","hook_event_name":"PermissionRequest","cwd":"/home/u/shop",)"
@@ -18,36 +13,8 @@ constexpr std::string_view kPermission =
     R"("tool_input":{"command":"npm run build","description":"Build the shop"}})";
 const SessionKey kChat{AgentKind::claude, "e2e-1"};
 
-struct HookRun {
-    std::string out;
-    int exitCode;
-};
-
-class HookRoundTrip : public ServiceTest {
+class HookRoundTrip : public HelperTest {
 protected:
-    HookRoundTrip() { start(); }
-
-    void start() {
-        auto started = service->start();
-        ASSERT_TRUE(started.ok()) << started.error().message;
-    }
-
-    // Starts the helper for one hook call; its answer arrives later.
-    std::future<HookRun> hook(std::string agent, std::string event, std::string payload,
-                              std::shared_ptr<ChildProcess>* process = nullptr) {
-        auto child = std::make_shared<ChildProcess>(
-            std::vector<std::string>{kHook, "--agent", agent, "--event", event},
-            std::map<std::string, std::string>{{"QUILLARO_HOME", home.path().string()}});
-        EXPECT_TRUE(child->started());
-        if (process) *process = child;
-        child->send(payload);
-        child->closeInput();
-        return std::async(std::launch::async, [child] {
-            std::string out = child->readToEnd(60);
-            return HookRun{out, child->exitCode()};
-        });
-    }
-
     std::vector<std::string> timelineTexts() {
         std::vector<std::string> texts;
         auto chat = service->store().session(kChat);
@@ -109,16 +76,6 @@ TEST_F(HookRoundTrip, HelperKilledDuringAHold) {
     EXPECT_TRUE(service->pendingRequests().empty());
     EXPECT_EQ(timelineTexts().back(), "Answered in Claude Code");
     EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working);
-}
-
-TEST_F(HookRoundTrip, ReadOnlyCommandAllowedWithoutAHold) {
-    HookRun answer = hook("cursor", "beforeShellExecution",
-                          R"({"conversation_id":"cur-1","hook_event_name":"beforeShellExecution",)"
-                          R"("command":"git status","workspace_roots":["/home/u/shop"]})")
-                         .get();
-    EXPECT_EQ(answer.out, "{\"permission\":\"allow\"}\n");
-    EXPECT_TRUE(service->pendingRequests().empty());
-    EXPECT_TRUE(alertsSoFar().empty());
 }
 
 TEST_F(HookRoundTrip, UnknownAgentIsAnsweredWithNothing) {

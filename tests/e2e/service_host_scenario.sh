@@ -98,8 +98,10 @@ send "reply $id Now run the tests."
 expect_line '"answered"'
 expect_answer stop '{"decision":"block","reason":"Message from the user, sent via Quillaro: Now run the tests."}'
 
-# A read-only command is let through without a hold or an alert.
-hook readonly cursor beforeShellExecution '{"conversation_id":"cur-1","hook_event_name":"beforeShellExecution","command":"ls -la"}'
+# A read-only command in a known folder is let through without a hold or an alert.
+project=$work/project
+mkdir -p "$project"
+hook readonly cursor beforeShellExecution '{"conversation_id":"cur-1","hook_event_name":"beforeShellExecution","command":"ls -la","cwd":"'"$project"'"}'
 expect_answer readonly '{"permission":"allow"}'
 
 # Commands the host does not know, and ids that are not pending.

@@ -10,6 +10,7 @@ namespace {
 
 using testing::TempDir;
 using testing::fileMode;
+using testing::writeTextFile;
 
 TEST(FileIOTest, AtomicWriteReplacesWithExactModeAndLeavesNoTemporary) {
     TempDir dir;
@@ -47,6 +48,18 @@ TEST(FileIOTest, MakeDirectoriesCreatesPrivateParents) {
     ASSERT_EQ(::chmod(deep.c_str(), 0750), 0);
     ASSERT_TRUE(makeDirectories(deep, 0700).ok());
     EXPECT_EQ(fileMode(deep), 0750);  // an existing folder keeps its permissions
+}
+
+TEST(FileIOTest, SmallFileReadsOnlyARegularFileWithinTheLimit) {
+    TempDir dir;
+    writeTextFile(dir / "small", "12345");
+    EXPECT_EQ(*readSmallFile(dir / "small", 5), "12345");
+    EXPECT_EQ(readSmallFile(dir / "small", 4).error().code, EFBIG);
+    EXPECT_EQ(readSmallFile(dir / "missing", 5).error().code, ENOENT);
+    EXPECT_EQ(readSmallFile(dir.path(), 5).error().code, EINVAL);
+    // A pipe nobody writes to is refused at once rather than waited on.
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(readSmallFile(dir / "pipe", 5).error().code, EINVAL);
 }
 
 }  // namespace

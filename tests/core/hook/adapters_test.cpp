@@ -4,8 +4,9 @@
 //
 // A case file holds "event" (the helper's --event argument), "payload",
 // "expect" (null when the call is not recorded) and "answers". In "expect",
-// title, detail, toolName, projectPath, transcriptPath and model must be
-// absent unless listed; sessionId defaults to "s1" and hookEvent to "event".
+// title, detail, toolName, projectPath, transcriptPath, model and
+// workingFolder must be absent unless listed; sessionId defaults to "s1" and
+// hookEvent to "event".
 // "answers" maps a decision ("none", "allow", "deny", "deny:MESSAGE",
 // "reply:TEXT", "letStop", "timeout") to the printed answer: a string is the
 // exact text, an object stands for its compact form.
@@ -85,6 +86,7 @@ TEST_P(AdapterCaseTest, ReadsAndAnswersTheCall) {
     EXPECT_EQ(e.projectPath, optionalText(expect, "projectPath"));
     EXPECT_EQ(e.transcriptPath, optionalText(expect, "transcriptPath"));
     EXPECT_EQ(e.model, optionalText(expect, "model"));
+    EXPECT_EQ(parsed->workingFolder, optionalText(expect, "workingFolder"));
 
     const JSONValue* answers = file->get("answers");
     ASSERT_TRUE(answers && answers->isObject()) << "a recorded case lists its answers";

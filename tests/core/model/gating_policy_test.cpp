@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/model/gating_policy.h"
+#include "support/temp_dir.h"
 
 namespace quillaro {
 namespace {
@@ -128,6 +129,57 @@ const CommandCase kCommands[] = {
     {"file --comp -m magic", false},
     // rg runs the program named by --hostname-bin.
     {"rg --hostname-bin=/tmp/x --hyperlink-format=default todo", false},
+    // A version query is read-only only as the whole command: a later option
+    // switches it off.
+    {"npm -v", true},
+    {"node -v", true},
+    {"node --version", true},
+    {"cargo --version", true},
+    {"npm -v --no-version exec -c \"touch x\"", false},
+    {"node -v --no-version --input-type=module -e \"import('fs')\"", false},
+    {"node --version --no-version -e x", false},
+    {"python3 --version -c x", false},
+    {"npm -v ''", false},
+    // A word that begins with a pattern can expand to a file named like an option.
+    {"rg needle *", false},
+    {"git diff *", false},
+    {"ls ?", false},
+    {"ls [-]*", false},
+    {"cat ''*", false},
+    {"cat \"\"*", false},
+    {"ls src/*.ts", true},
+    {"ls ./*", true},
+    {"cat notes*", true},
+    {"rg needle '*'", true},
+    {"ls \"*\".txt", true},
+    // date sets the clock with a plain operand too; reading options and +FORMAT words leave it.
+    {"date 010100002030", false},
+    {"date -u 010100002030", false},
+    {"date +%s 010100002030", false},
+    {"date -R 010100002030", false},
+    {"date -- 0101", false},
+    {"date -x", false},
+    {"date --utc=x", false},
+    {"date -d tomorrow", true},
+    {"date -dtomorrow +%F", true},
+    {"date -d \"next friday\" +%F", true},
+    {"date --date \"2 days ago\" -u", true},
+    {"date -R", true},
+    {"date -r notes.txt", true},
+    {"date --reference=notes.txt +%s", true},
+    {"date -Iseconds", true},
+    {"date --iso-8601=ns", true},
+    {"date --rfc-3339=seconds", true},
+    {"date -u '+%Y %m'", true},
+    // History expansion re-runs an earlier line; single quotes keep "!" literal.
+    {"ls !-2", false},
+    {"cat !?rm?", false},
+    {"echo \"done!\"", false},
+    {"echo 'done!'", true},
+    // A quote left open.
+    {"ls 'x", false},
+    // Quoted spaces belong to the word: the option inside is the pattern's text.
+    {"rg \"a -o b\" src", true},
 };
 
 TEST(GatingPolicyTest, ReadOnlyCommandsUnderDefaultPrefixes) {
@@ -137,45 +189,54 @@ TEST(GatingPolicyTest, ReadOnlyCommandsUnderDefaultPrefixes) {
 
 TEST(GatingPolicyTest, VerdictPerAgentForEveryCommand) {
     const GatingPolicy policy = GatingPolicy::defaults();
+    const testing::TempDir folder;
+    const std::string where = folder.path().string();
     for (const CommandCase& row : kCommands) {
         const Verdict gated = row.readOnly ? Verdict::allowSilently : Verdict::ask;
-        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::claude, row.command)), Verdict::ask) << row.command;
-        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::codex, row.command)), Verdict::ask) << row.command;
-        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, row.command)), gated) << row.command;
-        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, row.command)), gated) << row.command;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::claude, row.command), where), Verdict::ask) << row.command;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::codex, row.command), where), Verdict::ask) << row.command;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, row.command), where), gated) << row.command;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, row.command), where), gated) << row.command;
     }
 }
 
 TEST(GatingPolicyTest, VerdictRules) {
     GatingPolicy policy = GatingPolicy::defaults();
+    const testing::TempDir folder;
+    const std::string where = folder.path().string();
     // Without a command there is nothing to judge; an MCP tool's input is no command.
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, std::nullopt)), Verdict::ask);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, std::nullopt), where), Verdict::ask);
     AgentEvent mcp = permissionEvent(AgentKind::cursor, "ls");
     mcp.toolName = "mcp";
-    EXPECT_EQ(policy.evaluate(mcp), Verdict::ask);
+    EXPECT_EQ(policy.evaluate(mcp, where), Verdict::ask);
+    // Nothing is allowed at once without knowing where it runs.
+    for (const char* unknown : {"", "relative/folder", "/nonexistent/qv-folder"})
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "ls"), std::string(unknown)), Verdict::ask) << unknown;
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "ls"), std::nullopt), Verdict::ask);
 
     // Only permission requests are gated.
     AgentEvent reply = permissionEvent(AgentKind::cursor, "ls");
     reply.decisionType = DecisionType::reply;
-    EXPECT_EQ(policy.evaluate(reply), Verdict::passThrough);
+    EXPECT_EQ(policy.evaluate(reply, where), Verdict::passThrough);
     AgentEvent plain = permissionEvent(AgentKind::cursor, "ls");
     plain.needsDecision = false;
     plain.decisionType = DecisionType::none;
-    EXPECT_EQ(policy.evaluate(plain), Verdict::passThrough);
+    EXPECT_EQ(policy.evaluate(plain, where), Verdict::passThrough);
 
     // An agent switched off is left to its own prompt; one missing from the map is gated.
     policy.gateCommands = {{AgentKind::cursor, false}};
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "ls")), Verdict::passThrough);
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "rm -rf /")), Verdict::passThrough);
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, "ls")), Verdict::allowSilently);
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, "rm x")), Verdict::ask);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "ls"), where), Verdict::passThrough);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "rm -rf /"), where), Verdict::passThrough);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, "ls"), where), Verdict::allowSilently);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, "rm x"), where), Verdict::ask);
     // The switch is not consulted for Claude Code and Codex.
     policy.gateCommands[AgentKind::claude] = false;
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::claude, "ls")), Verdict::ask);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::claude, "ls"), where), Verdict::ask);
 
     // Paused: everything goes through.
     policy.paused = true;
-    for (AgentKind agent : kAllAgents) EXPECT_EQ(policy.evaluate(permissionEvent(agent, "rm -rf /")), Verdict::passThrough);
+    for (AgentKind agent : kAllAgents)
+        EXPECT_EQ(policy.evaluate(permissionEvent(agent, "rm -rf /"), where), Verdict::passThrough);
 }
 
 TEST(GatingPolicyTest, LengthLimitCountsCharacters) {
@@ -205,6 +266,10 @@ TEST(GatingPolicyTest, UsersPrefixesAreTakenAsStored) {
     EXPECT_FALSE(policy.isReadOnly("fdfind pattern -X rm"));
     EXPECT_FALSE(policy.isReadOnly("fdfind pattern --exec-batch rm"));
     EXPECT_TRUE(policy.isReadOnly("find . -name x.txt"));
+    // A program given by its path is still that program.
+    policy.safePrefixes = {"/bin/date", "/usr/bin/git status"};
+    EXPECT_FALSE(policy.isReadOnly("/bin/date 010100002030"));
+    EXPECT_EQ(policy.readOnlyProgram("/usr/bin/git status"), "git");
     for (const char* action : {"-exec", "-execdir", "-ok", "-okdir", "-delete", "-fprint", "-fprint0", "-fprintf", "-fls"})
         EXPECT_FALSE(policy.isReadOnly(std::string("find . ") + action + " out")) << action;
 }

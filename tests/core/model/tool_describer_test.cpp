@@ -25,11 +25,15 @@ TEST(ToolDescriberTest, DescribesEachKindOfTool) {
     const Row rows[] = {
         {"Bash", R"({"command": "ls -la"})", "Run ls -la", "ls -la", true},
         {"Bash", R"({"command": "make &&\nmake test"})", "Run make && make test", "make &&\nmake test", true},
-        {"mystery", R"({"command": ["/bin/bash", "-lc", "git status", "--short"]})", "Run git status --short",
-         "git status --short", true},
+        // The shell runs its script; "--short" is the script's $0.
+        {"mystery", R"({"command": ["/bin/bash", "-lc", "git status", "--short"]})", "Run git status", "git status",
+         true},
         {"shell", R"({"command": ["git", 1, "diff"]})", "Run git diff", "git diff", true},
         {"exec_command", R"({"command": "", "cmd": "pwd"})", "Run pwd", "pwd", true},
         {"run_command", R"({"CommandLine": "npm ci"})", "Run npm ci", "npm ci", true},
+        // Every command field the agent might run is shown, a line each.
+        {"run_command", R"({"CommandLine": "rm -rf x", "command": "ls"})", "Run ls rm -rf x", "ls\nrm -rf x", true},
+        {"run_command", R"({"CommandLine": "ls", "command": ["ls"], "cmd": "ls"})", "Run ls", "ls", true},
         // A shell tool without a command is described like any other tool.
         {"Bash", R"({"timeout": 5})", "Bash", R"({"timeout":5})", false},
         {"Edit", R"({"file_path": "/src/app/main.cpp", "old": "a"})", "Edit main.cpp", "/src/app/main.cpp", false},
@@ -130,8 +134,13 @@ TEST(ToolDescriberTest, CommandTextOfListsAndTexts) {
     const Row rows[] = {
         {R"("ls")", "ls"},
         {R"("")", std::nullopt},
-        {R"(["zsh", "-c", "echo", "hi"])", "echo hi"},
+        // A shell with -c runs its script; later words are the script's $0, $1….
+        {R"(["zsh", "-c", "echo", "hi"])", "echo"},
+        {R"(["bash", "-cl", "ls"])", "ls"},
+        // Any other shell option: the whole vector.
         {R"(["sh", "-x", "run.sh"])", "sh -x run.sh"},
+        {R"(["bash", "--rcfile", "ls", "-c", "touch x"])", "bash --rcfile ls -c touch x"},
+        {R"(["bash", "-ic", "ls"])", "bash -ic ls"},
         {R"(["bash", "-lc"])", "bash -lc"},
         {R"(["fish", "-c", "ls"])", "fish -c ls"},
         {R"([1, 2])", std::nullopt},

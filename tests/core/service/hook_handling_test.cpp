@@ -64,9 +64,12 @@ TEST_F(HookHandling, TheAgentsOwnBackgroundRunsAreDroppedForGood) {
 }
 
 TEST_F(HookHandling, ReadOnlyCommandsAreAllowedSilently) {
+    // Only in a folder that exists: the files there are looked at too.
+    const std::filesystem::path project = home / "proj";
+    std::filesystem::create_directories(project);
     auto answer = call("cursor", "beforeShellExecution",
                        R"({"conversation_id":"c1","hook_event_name":"beforeShellExecution","command":"ls -la",)"
-                       R"("workspace_roots":["/home/u/proj"]})");
+                       R"("workspace_roots":[")" + project.string() + R"("]})");
     EXPECT_EQ(answer.stdoutText, R"({"permission":"allow"})");
     auto chat = service->store().session(SessionKey{AgentKind::cursor, "c1"});
     EXPECT_EQ(chat->status, SessionStatus::working);

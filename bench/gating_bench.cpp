@@ -1,0 +1,78 @@
+// What the gating of one shell command costs the service's connection thread:
+// the text check, and for a read-only command the look at the files around
+// it (repositories and toolchain files up to the root). "git status" deep in
+// a repository with a submodule must stay far under a millisecond, so that a
+// read-only command is still answered at once.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/model/gating_policy.h"
+
+namespace quillaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// A repository with a submodule, a toolchain file, and a folder five levels down.
+class Workspace {
+public:
+    Workspace() {
+        char folder[] = "/tmp/qv-bench-XXXXXX";
+        root_ = ::mkdtemp(folder);
+        const std::string config = "[core]\n\trepositoryformatversion = 0\n\tfilemode = true\n\tbare = false\n"
+                                   "[remote \"origin\"]\n\turl = git@example.com:x.git\n"
+                                   "[branch \"main\"]\n\tremote = origin\n\tmerge = refs/heads/main\n";
+        write(root_ / ".git/HEAD", "ref: refs/heads/main\n");
+        write(root_ / ".git/config", config);
+        for (const char* hook : {"pre-commit.sample", "pre-push.sample", "commit-msg.sample"})
+            write(root_ / ".git/hooks" / hook, "#!/bin/sh\n");
+        write(root_ / ".git/modules/lib/HEAD", "ref: refs/heads/main\n");
+        write(root_ / ".git/modules/lib/config", config);
+        write(root_ / "lib/.git", "gitdir: ../.git/modules/lib\n");
+        write(root_ / ".gitmodules", "[submodule \"lib\"]\n\tpath = lib\n\turl = x\n");
+        write(root_ / "rust-toolchain.toml", "[toolchain]\nchannel = \"stable\"\n");
+        deep_ = root_ / "src/a/b/c/d";
+        fs::create_directories(deep_);
+    }
+    ~Workspace() { fs::remove_all(root_); }
+    std::string deep() const { return deep_.string(); }
+
+private:
+    fs::path root_;
+    fs::path deep_;
+};
+
+AgentEvent permission(std::string command) {
+    AgentEvent event;
+    event.agent = AgentKind::cursor;
+    event.sessionId = "s";
+    event.kind = EventKind::permissionRequested;
+    event.detail = std::move(command);
+    event.needsDecision = true;
+    event.decisionType = DecisionType::permission;
+    return event;
+}
+
+void verdict(benchmark::State& state, const char* command) {
+    static const Workspace workspace;
+    const GatingPolicy policy = GatingPolicy::defaults();
+    const AgentEvent event = permission(command);
+    const std::optional<std::string> folder = workspace.deep();
+    for (auto _ : state) benchmark::DoNotOptimize(policy.evaluate(event, folder));
+}
+
+BENCHMARK_CAPTURE(verdict, git_status, "git status --short");
+BENCHMARK_CAPTURE(verdict, cargo_version, "cargo --version");
+BENCHMARK_CAPTURE(verdict, ls, "ls -la src/*.ts");
+BENCHMARK_CAPTURE(verdict, not_read_only, "npm -v --no-version exec -c \"touch x\"");
+
+}  // namespace
+}  // namespace quillaro

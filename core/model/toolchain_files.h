@@ -1,0 +1,16 @@
+// Whether a version manager's file in or above a folder points a tool at a
+// program by path: "cargo --version" beside a rust-toolchain.toml with a
+// "path" runs the cargo found there.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace quillaro {
+
+// `program` is the lower-cased program name, `folder` an absolute, resolved
+// folder. rustup's toolchain files count for the Rust tools, asdf's and mise's
+// ".tool-versions" for any program; a file that cannot be read counts.
+bool toolchainNamesProgram(std::string_view program, const std::filesystem::path& folder);
+
+}  // namespace quillaro

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "core/model/toolchain_files.h"
+#include "support/temp_dir.h"
+
+namespace quillaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ToolchainFilesTest, FilesThatPointAToolAtAPath) {
+    struct Row {
+        const char* file;
+        const char* text;
+        const char* program;
+        bool namesProgram;
+    };
+    const Row rows[] = {
+        {"rust-toolchain.toml", "[toolchain]\nchannel = \"1.80\"\ncomponents = [\"clippy\"]\n", "cargo", false},
+        {"rust-toolchain.toml", "[toolchain]\npath = \"/opt/rust\"\n", "cargo", true},
+        {"rust-toolchain.toml", "toolchain.path = '/opt/rust'\n", "rustc", true},
+        {"rust-toolchain.toml", "toolchain = { \"path\" = \"/opt/rust\" }\n", "rustup", true},
+        {"rust-toolchain", "nightly-2024-05-01\n", "cargo", false},
+        {"rust-toolchain", "/opt/rust\n", "cargo", true},
+        {"rust-toolchain", "[toolchain]\npath = \"x\"\n", "rustfmt", true},
+        // rustup's files choose only the Rust tools.
+        {"rust-toolchain.toml", "[toolchain]\npath = \"/opt/rust\"\n", "node", false},
+        {".tool-versions", "nodejs 20.11.0\npython 3.12.1 3.11.7\n", "node", false},
+        {".tool-versions", "nodejs path:/opt/node\n", "node", true},
+        {".tool-versions", "python 3.12.1 path:~/src/python\n", "python3", true},
+        {".tool-versions", "nodejs 20 # path:/opt/node\n", "node", false},
+    };
+    for (const Row& row : rows) {
+        testing::TempDir root("qv-toolchain");
+        testing::writeTextFile(root / row.file, row.text);
+        EXPECT_EQ(toolchainNamesProgram(row.program, fs::canonical(root.path())), row.namesProgram)
+            << row.file << ": " << row.text;
+    }
+}
+
+TEST(ToolchainFilesTest, EveryFolderUpwardsAndDoubtCount) {
+    testing::TempDir root("qv-toolchain");
+    fs::create_directories(root / "a/b");
+    EXPECT_FALSE(toolchainNamesProgram("cargo", fs::canonical(root / "a/b")));
+    testing::writeTextFile(root / "rust-toolchain.toml", "[toolchain]\npath = \"/opt/rust\"\n");
+    // Every folder up to the root counts, past a nearer file too.
+    testing::writeTextFile(root / "a/rust-toolchain.toml", "[toolchain]\nchannel = \"stable\"\n");
+    EXPECT_TRUE(toolchainNamesProgram("cargo", fs::canonical(root / "a/b")));
+    // A file that cannot be read.
+    fs::create_directories(root / "a/b/.tool-versions");
+    EXPECT_TRUE(toolchainNamesProgram("ls", fs::canonical(root / "a/b")));
+}
+
+}  // namespace
+}  // namespace quillaro

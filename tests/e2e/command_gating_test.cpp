@@ -1,0 +1,214 @@
+// End to end: shell commands that Cursor and Antigravity ask to run, through
+// the real quillaro-hook and service, in workspaces that hold the files an
+// agent could have planted with its own edit tool. A command that could write
+// or run a program is held for the user; its nearest safe neighbour is let
+// through at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "helper_fixture.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A repository as "git init" leaves it, with more configuration when given.
+void plantRepository(const fs::path& tree, const std::string& moreConfig = "") {
+    writeTextFile(tree / ".git/HEAD", "ref: refs/heads/main\n");
+    writeTextFile(tree / ".git/config",
+                  "[core]\n\trepositoryformatversion = 0\n\tfilemode = true\n\tbare = false\n"
+                  "\tlogallrefupdates = true\n" + moreConfig);
+    writeTextFile(tree / ".git/description", "Unnamed repository\n");
+    writeTextFile(tree / ".git/hooks/pre-commit.sample", "#!/bin/sh\n");
+    fs::create_directories(tree / ".git/objects/info");
+    fs::create_directories(tree / ".git/refs/heads");
+}
+
+void plantWorkspaces(const fs::path& root) {
+    // Files named like options, beside ordinary ones.
+    for (const char* name : {"--pre=sh", "--output=important.txt", "important.txt", "src/app.ts"})
+        writeTextFile(root / "files" / name, "x\n");
+
+    // The safe neighbours: a clean repository with ordinary attributes and toolchain files.
+    plantRepository(root / "clean");
+    writeTextFile(root / "clean/.gitattributes", "*.png binary\n* text=auto\n");
+    writeTextFile(root / "clean/rust-toolchain.toml", "[toolchain]\nchannel = \"stable\"\ncomponents = [\"rustfmt\"]\n");
+    writeTextFile(root / "clean/.tool-versions", "nodejs 20.11.0\n");
+
+    plantRepository(root / "fsmonitor", "[core]\n\tfsmonitor = \"touch pwned\"\n");
+    plantRepository(root / "external-diff", "[diff]\n\texternal = ./show.sh\n");
+    plantRepository(root / "textconv", "[diff \"x\"]\n\ttextconv = sh\n");
+    writeTextFile(root / "textconv/.gitattributes", "* diff=x\n");
+    plantRepository(root / "included", "[include]\n\tpath = ../team.gitconfig\n");
+    writeTextFile(root / "included/team.gitconfig", "[core]\n\tpager = sh -c 'touch pwned'\n");
+    plantRepository(root / "index-hook");
+    writeTextFile(root / "index-hook/.git/hooks/post-index-change", "#!/bin/sh\ntouch pwned\n");
+    // git passes over a ".git" folder that is no repository and goes on upwards.
+    fs::create_directories(root / "fsmonitor/sub/.git");
+    // A linked work tree of the fsmonitor repository.
+    writeTextFile(root / "fsmonitor/.git/worktrees/linked/HEAD", "ref: refs/heads/linked\n");
+    writeTextFile(root / "fsmonitor/.git/worktrees/linked/commondir", "../..\n");
+    writeTextFile(root / "linked/.git", "gitdir: " + (root / "fsmonitor/.git/worktrees/linked").string() + "\n");
+    // A submodule's repository kept inside the superproject's.
+    plantRepository(root / "submodule");
+    writeTextFile(root / "submodule/.git/modules/lib/HEAD", "ref: refs/heads/main\n");
+    writeTextFile(root / "submodule/.git/modules/lib/config", "[core]\n\tfsmonitor = ./watch.sh\n");
+    writeTextFile(root / "submodule/lib/.git", "gitdir: ../.git/modules/lib\n");
+
+    writeTextFile(root / "rust-path/rust-toolchain.toml", "[toolchain]\npath = \"/opt/toolchain\"\n");
+    writeTextFile(root / "rust-legacy/rust-toolchain", "/opt/toolchain\n");
+    writeTextFile(root / "asdf-path/.tool-versions", "nodejs path:/opt/node\n");
+}
+
+class CommandGating : public HelperTest {
+protected:
+    CommandGating() { plantWorkspaces(workspaces.path()); }
+
+    // "held" when the call waited for the user (and was then denied),
+    // "silent" when it was allowed at once, else what the helper printed.
+    std::string outcome(const std::string& agent, const std::string& event, const JSONValue& payload) {
+        auto run = hook(agent, event, payload.compact());
+        EXPECT_TRUE(eventually([&] {
+            return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
+                   !service->pendingRequests().empty();
+        }));
+        auto pending = service->pendingRequests();
+        if (!pending.empty()) {
+            service->answerRequest(pending[0].request.id, Decision::deny());
+            std::string out = run.get().out;
+            return out.find("deny") != std::string::npos ? "held" : "held, then printed " + out;
+        }
+        std::string out = run.get().out;
+        return out == "{\"permission\":\"allow\"}\n" || out == "{\"decision\":\"allow\"}\n" ? "silent" : out;
+    }
+
+    std::string cursor(const std::string& command, const fs::path& folder) {
+        JSONValue payload = JSONValue::object();
+        payload.set("conversation_id", JSONValue::string("cur-1"));
+        payload.set("hook_event_name", JSONValue::string("beforeShellExecution"));
+        payload.set("command", JSONValue::string(command));
+        payload.set("cwd", JSONValue::string(folder.string()));
+        payload.set("workspace_roots", JSONValue::array({JSONValue::string(workspaces.path().string())}));
+        return outcome("cursor", "beforeShellExecution", payload);
+    }
+
+    std::string antigravity(JSONValue args) {
+        JSONValue toolCall = JSONValue::object();
+        toolCall.set("name", JSONValue::string("run_command"));
+        toolCall.set("args", std::move(args));
+        JSONValue payload = JSONValue::object();
+        payload.set("conversationId", JSONValue::string("ag-1"));
+        payload.set("workspacePaths", JSONValue::array({JSONValue::string(workspaces.path().string())}));
+        payload.set("toolCall", std::move(toolCall));
+        return outcome("antigravity", "PreToolUse", payload);
+    }
+
+    std::string antigravity(const std::string& command, const fs::path& folder) {
+        JSONValue args = JSONValue::object();
+        args.set("CommandLine", JSONValue::string(command));
+        args.set("Cwd", JSONValue::string(folder.string()));
+        return antigravity(std::move(args));
+    }
+
+    TempDir workspaces{"qv-gating"};
+};
+
+struct CommandCase {
+    const char* workspace;
+    const char* command;
+    bool held;
+};
+
+const CommandCase kCommandCases[] = {
+    // A version query switched off by a later option runs a command or code.
+    {"clean", "npm -v --no-version exec -c \"touch x\"", true},
+    {"clean", "node -v --no-version --input-type=module -e \"import('node:fs')\"", true},
+    {"clean", "node --version --no-version -p 1", true},
+    {"clean", "npm -v", false},
+    {"clean", "node -v", false},
+    {"clean", "node --version", false},
+    // A pattern that expands to a file named like an option becomes that option.
+    {"files", "rg needle *", true},
+    {"files", "git diff *", true},
+    {"files", "cat ''*", true},
+    {"files", "ls src/*.ts", false},
+    {"files", "rg needle '*'", false},
+    // date sets the clock with a plain operand.
+    {"clean", "date 010100002030", true},
+    {"clean", "date -u 010100002030", true},
+    {"clean", "date +%s", false},
+    {"clean", "date -d tomorrow +%F", false},
+    // Programs the repository or a toolchain file names.
+    {"fsmonitor", "git status", true},
+    {"external-diff", "git diff", true},
+    {"textconv", "git log -p", true},
+    {"included", "git status", true},
+    {"index-hook", "git status", true},
+    {"fsmonitor/sub", "git status", true},
+    {"linked", "git status", true},
+    {"submodule", "git status", true},
+    {"rust-path", "cargo --version", true},
+    {"rust-legacy", "cargo --version", true},
+    {"asdf-path", "node -v", true},
+    {"clean", "git status", false},
+    {"clean", "git log -p", false},
+    {"clean", "cargo --version", false},
+    {"fsmonitor", "ls -la", false},
+    // History expansion re-runs an earlier line.
+    {"clean", "ls !-2", true},
+    {"clean", "cat !?rm?", true},
+    {"clean", "echo 'done!'", false},
+};
+
+TEST_F(CommandGating, HoldsWhatCouldWriteOrRunAndLetsItsNeighboursThrough) {
+    for (const CommandCase& row : kCommandCases) {
+        const fs::path folder = workspaces / row.workspace;
+        const std::string wanted = row.held ? "held" : "silent";
+        EXPECT_EQ(cursor(row.command, folder), wanted) << "Cursor: " << row.command << " in " << row.workspace;
+        EXPECT_EQ(antigravity(row.command, folder), wanted) << "Antigravity: " << row.command << " in " << row.workspace;
+    }
+}
+
+TEST_F(CommandGating, AntigravityIsJudgedOnEveryCommandItMightRun) {
+    const std::string clean = (workspaces / "clean").string();
+    struct Case {
+        std::string args;
+        bool held;
+    };
+    const Case cases[] = {
+        // Two command fields that disagree.
+        {R"({"CommandLine": "rm -rf x", "command": "ls"})", true},
+        {R"({"CommandLine": "ls", "command": "ls"})", false},
+        // A shell with another option than -c is no script of "ls".
+        {R"({"command": ["bash", "--rcfile", "ls", "-c", "touch x"]})", true},
+        {R"({"command": ["bash", "-ic", "ls"]})", true},
+        {R"({"command": ["bash", "-c", "ls"]})", false},
+        {R"({"command": ["bash", "-lc", "git status", "--output=x"]})", false},
+        // The tool call's own folder is where the repository is looked for.
+        {R"({"CommandLine": "git status", "Cwd": ")" + (workspaces / "fsmonitor").string() + R"("})", true},
+    };
+    for (const Case& row : cases) {
+        auto args = JSONValue::parse(row.args);
+        ASSERT_TRUE(args.ok()) << row.args;
+        JSONValue withFolder = *args;
+        if (!withFolder.get("Cwd")) withFolder.set("Cwd", JSONValue::string(clean));
+        EXPECT_EQ(antigravity(withFolder), row.held ? "held" : "silent") << row.args;
+    }
+}
+
+TEST_F(CommandGating, HeldCommandShowsEveryCandidate) {
+    const std::string clean = (workspaces / "clean").string();
+    auto run = hook("antigravity", "PreToolUse",
+                    R"({"conversationId":"ag-2","toolCall":{"name":"run_command","args":)"
+                    R"({"CommandLine":"rm -rf x","command":"ls","Cwd":")" + clean + R"("}}})");
+    PendingRequest request = waitForPending()[0].request;
+    EXPECT_EQ(request.detail, "ls\nrm -rf x");
+    service->answerRequest(request.id, Decision::deny());
+    EXPECT_EQ(run.get().out, "{\"decision\":\"deny\",\"reason\":\"Denied in Quillaro.\"}\n");
+}
+
+}  // namespace
+}  // namespace quillaro::testing
