@@ -9,11 +9,15 @@
 // - No service (the secret is there, nothing listens), the safe answer:
 //   ratio at most 1.3.
 // - The helper's peak memory (peak_rss_kib) at most 4.5 MiB.
+// The benchmark stands in for the agent: named "claude", it is the parent
+// the helper looks for, as under Claude Code, so the helper's walk up the
+// process tree does not depend on how deep the benchmark was started.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -140,6 +144,7 @@ double median(std::vector<double> samples) {
 void measureAgainstTrue(benchmark::State& state, const std::filesystem::path& home, double ratioTarget,
                         double microsLimit) {
     ::signal(SIGPIPE, SIG_IGN);
+    ::prctl(PR_SET_NAME, "claude");
     const Program helper{{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", "SessionEnd"},
                          {"QUILLARO_HOME=" + home.string(), "PATH=/usr/bin:/bin"}};
     const Program yardstick{{"/bin/true"}, {"PATH=/usr/bin:/bin"}};

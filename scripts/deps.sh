@@ -3,7 +3,7 @@
 # Usage: scripts/deps.sh [base|test|fuzz|app]...
 set -euo pipefail
 
-base=(cmake ninja-build g++ pkg-config libsqlite3-dev libicu-dev)
+base=(cmake ninja-build g++ lld pkg-config libsqlite3-dev libicu-dev)
 test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev sox sqlite3)
 fuzz=(clang libclang-rt-14-dev)
 
