@@ -33,7 +33,7 @@ struct GraphemeRules {
 };
 
 template <class Function>
-bool bind(void* library, const char* name, Function& function) {
+bool bindSymbol(void* library, const char* name, Function& function) {
     function = reinterpret_cast<Function>(::dlsym(library, name));
     return function != nullptr;
 }
@@ -42,12 +42,14 @@ GraphemeRules loadGraphemeRules() {
     GraphemeRules rules;
     void* library = ::dlopen("libicuuc.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
     if (!library) return rules;
-    if (!bind(library, QV_ICU_NAME(ubrk_open), rules.open) || !bind(library, QV_ICU_NAME(ubrk_close), rules.close) ||
-        !bind(library, QV_ICU_NAME(ubrk_setUText), rules.setUText) ||
-        !bind(library, QV_ICU_NAME(ubrk_setText), rules.setText) || !bind(library, QV_ICU_NAME(ubrk_next), rules.next) ||
-        !bind(library, QV_ICU_NAME(utext_openUTF8), rules.openUTF8) ||
-        !bind(library, QV_ICU_NAME(utext_close), rules.closeText))
-        rules.open = nullptr;
+    const bool bound = bindSymbol(library, QV_ICU_NAME(ubrk_open), rules.open) &&
+                       bindSymbol(library, QV_ICU_NAME(ubrk_close), rules.close) &&
+                       bindSymbol(library, QV_ICU_NAME(ubrk_setUText), rules.setUText) &&
+                       bindSymbol(library, QV_ICU_NAME(ubrk_setText), rules.setText) &&
+                       bindSymbol(library, QV_ICU_NAME(ubrk_next), rules.next) &&
+                       bindSymbol(library, QV_ICU_NAME(utext_openUTF8), rules.openUTF8) &&
+                       bindSymbol(library, QV_ICU_NAME(utext_close), rules.closeText);
+    if (!bound) rules.open = nullptr;
     return rules;
 }
 
