@@ -1,19 +1,33 @@
-// The hook helper's whole round trip as the agent pays for it: spawn
-// quillaro-hook, hand it a fire-and-forget event on standard input, let it
-// ask a running hook server and wait for it to exit. Spawning /bin/true the
-// same way in the same run is the yardstick (target: median at most 3× that,
-// never above 5 ms). The helper's peak memory is reported as peak_rss_kib
-// (target: at most 8 MiB).
+// The hook helper's whole run as the agent pays for it: spawn quillaro-hook,
+// hand it a fire-and-forget event on standard input and wait for it to exit.
+// The yardstick is spawning /bin/true the same way: each iteration runs one
+// pair, helper and /bin/true in alternating order, so the load of a busy
+// machine falls on both alike, and the median of the pairs' ratios is set
+// beside its target.
+// - Round trip, a running hook server answering: ratio at most 1.5, median
+//   never above 5 ms.
+// - No service (the secret is there, nothing listens), the safe answer:
+//   ratio at most 1.3.
+// - The helper's peak memory (peak_rss_kib) at most 4.5 MiB.
+// The benchmark stands in for the agent: named "claude", it is the parent
+// the helper looks for, as under Claude Code, so the helper's walk up the
+// process tree does not depend on how deep the benchmark was started.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
-#include <sys/resource.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,69 +39,178 @@ using namespace quillaro;
 
 const std::string kPayload =
     R"({"session_id":"3f2b","cwd":"/home/user/project","hook_event_name":"SessionEnd","reason":"exit"})";
+constexpr double kRoundTripRatioTarget = 1.5;
+constexpr double kMedianMicrosLimit = 5000;
+constexpr double kNoServiceRatioTarget = 1.3;
+constexpr long kPeakKibTarget = 4608;
 
-// Spawns `argv[0]` with `input` on standard input and output discarded, and
-// waits for it; gives its peak resident size in KiB, or -1 on failure.
-long runProcess(std::vector<std::string> argv, const std::vector<std::string>& environment, const std::string& input) {
+struct Program {
+    std::vector<std::string> argv;
+    std::vector<std::string> environment;
+
+    std::vector<char*> arguments() { return pointers(argv); }
+    std::vector<char*> environmentEntries() { return pointers(environment); }
+
+private:
+    static std::vector<char*> pointers(std::vector<std::string>& texts) {
+        std::vector<char*> result;
+        for (auto& text : texts) result.push_back(text.data());
+        result.push_back(nullptr);
+        return result;
+    }
+};
+
+// Spawns the program with `input` on standard input and output discarded,
+// and waits for it; gives its time in microseconds, or absent when it could
+// not run or did not exit with 0.
+std::optional<double> timeRun(Program program, const std::string& input) {
     int in[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) return -1;
+    if (::pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args, env;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    std::vector<std::string> envCopy = environment;
-    for (auto& e : envCopy) env.push_back(e.data());
-    env.push_back(nullptr);
+    std::vector<char*> args = program.arguments(), env = program.environmentEntries();
+    const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     if (spawned == 0) (void)!::write(in[1], input.data(), input.size());
     ::close(in[1]);
-    if (spawned != 0) return -1;
+    if (spawned != 0) return std::nullopt;
     int status = 0;
-    rusage usage{};
-    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return usage.ru_maxrss;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_HelperFireAndForgetRoundTrip(benchmark::State& state) {
+// The program's own peak resident size in KiB (its VmHWM, read when it is
+// stopped on its way out), or -1. Not ru_maxrss: a child's ru_maxrss also
+// counts the memory of the process that started it, here the benchmark's.
+long peakKib(Program program, const std::string& input) {
+    std::vector<char*> args = program.arguments(), env = program.environmentEntries();
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int null = ::open("/dev/null", O_WRONLY);
+        if (::dup2(in[0], STDIN_FILENO) < 0 || null < 0 || ::dup2(null, STDOUT_FILENO) < 0 ||
+            ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(127);
+        ::execve(args[0], args.data(), env.data());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    int status = 0;
+    // Stopped at its exec: ask to be told of its exit, then let it run.
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) ||
+        ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL) != 0) {
+        ::close(in[1]);
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        return -1;
+    }
+    (void)!::write(in[1], input.data(), input.size());
+    ::close(in[1]);
+    long peak = -1;
+    int deliver = 0;
+    while (::ptrace(PTRACE_CONT, pid, nullptr, deliver) == 0 && ::waitpid(pid, &status, 0) == pid &&
+           WIFSTOPPED(status)) {
+        deliver = 0;
+        if (status >> 8 != (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            deliver = WSTOPSIG(status);
+            continue;
+        }
+        std::ifstream statusFile("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(statusFile, line);)
+            if (line.starts_with("VmHWM:")) peak = std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    ::waitpid(pid, &status, 0);
+    return peak;
+}
+
+double median(std::vector<double> samples) {
+    if (samples.empty()) return 0;
+    auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+    std::nth_element(samples.begin(), middle, samples.end());
+    return *middle;
+}
+
+// Runs the helper against `home` paired with /bin/true once per iteration
+// and reports the medians, the helper's peak memory and the ratio beside
+// `ratioTarget`; the label says MISSED when a target is not met.
+void measureAgainstTrue(benchmark::State& state, const std::filesystem::path& home, double ratioTarget,
+                        double microsLimit) {
     ::signal(SIGPIPE, SIG_IGN);
+    ::prctl(PR_SET_NAME, "claude");
+    const Program helper{{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", "SessionEnd"},
+                         {"QUILLARO_HOME=" + home.string(), "PATH=/usr/bin:/bin"}};
+    const Program yardstick{{"/bin/true"}, {"PATH=/usr/bin:/bin"}};
+    const long peak = peakKib(helper, kPayload);
+    if (peak < 0) {
+        state.SkipWithError("the helper's peak memory could not be read");
+        return;
+    }
+    std::vector<double> helperMicros, trueMicros, ratios;
+    bool helperFirst = true;
+    for (auto _ : state) {
+        std::optional<double> ofHelper, ofTrue;
+        if (helperFirst) ofHelper = timeRun(helper, kPayload);
+        ofTrue = timeRun(yardstick, kPayload);
+        if (!helperFirst) ofHelper = timeRun(helper, kPayload);
+        helperFirst = !helperFirst;
+        if (!ofHelper || !ofTrue) {
+            state.SkipWithError(ofHelper ? "/bin/true failed" : "quillaro-hook failed");
+            return;
+        }
+        helperMicros.push_back(*ofHelper);
+        trueMicros.push_back(*ofTrue);
+        ratios.push_back(*ofHelper / *ofTrue);
+    }
+    const double ratio = median(ratios);
+    const double helperMedian = median(helperMicros);
+    state.counters["helper_us"] = helperMedian;
+    state.counters["true_us"] = median(trueMicros);
+    state.counters["ratio"] = ratio;
+    state.counters["ratio_target"] = ratioTarget;
+    state.counters["peak_rss_kib"] = static_cast<double>(peak);
+    state.counters["peak_target_kib"] = static_cast<double>(kPeakKibTarget);
+    char label[96];
+    std::snprintf(label, sizeof label, "%.2fx /bin/true (target <= %.1fx)%s", ratio, ratioTarget,
+                  ratio <= ratioTarget && helperMedian <= microsLimit && peak <= kPeakKibTarget ? "" : " MISSED");
+    state.SetLabel(label);
+}
+
+void BM_HelperRoundTripVsTrue(benchmark::State& state) {
     bench::ListeningServer service;
     if (!service.started()) {
         state.SkipWithError("the hook server did not start");
         return;
     }
-    const std::vector<std::string> argv{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event",
-                                        "SessionEnd"};
-    const std::vector<std::string> environment{"QUILLARO_HOME=" + service.home().string(), "PATH=/usr/bin:/bin"};
-    long peak = 0;
-    for (auto _ : state) {
-        long rss = runProcess(argv, environment, kPayload);
-        if (rss < 0) {
-            state.SkipWithError("quillaro-hook failed");
-            return;
-        }
-        peak = std::max(peak, rss);
-    }
-    if (service.served() != static_cast<long>(state.iterations())) state.SkipWithError("a call never reached the server");
-    state.counters["peak_rss_kib"] = static_cast<double>(peak);
+    measureAgainstTrue(state, service.home(), kRoundTripRatioTarget, kMedianMicrosLimit);
+    // Every timed run and the one whose memory was read.
+    if (service.served() != static_cast<long>(state.iterations()) + 1)
+        state.SkipWithError("a call never reached the server");
 }
-BENCHMARK(BM_HelperFireAndForgetRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_HelperRoundTripVsTrue)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void BM_SpawnTrue(benchmark::State& state) {
-    ::signal(SIGPIPE, SIG_IGN);
-    const std::vector<std::string> argv{"/bin/true"};
-    const std::vector<std::string> environment{"PATH=/usr/bin:/bin"};
-    for (auto _ : state)
-        if (runProcess(argv, environment, kPayload) < 0) {
-            state.SkipWithError("/bin/true failed");
-            return;
-        }
+// The service is not running: the secret it made is still there, the socket
+// is not.
+void BM_HelperNoServiceVsTrue(benchmark::State& state) {
+    char pattern[] = "/tmp/qv-bench-XXXXXX";
+    if (!::mkdtemp(pattern)) {
+        state.SkipWithError("no temporary home");
+        return;
+    }
+    const std::filesystem::path home = pattern;
+    if (QuillaroPaths(home).loadOrCreateSecret().ok())
+        measureAgainstTrue(state, home, kNoServiceRatioTarget, kMedianMicrosLimit);
+    else
+        state.SkipWithError("the secret could not be made");
+    std::filesystem::remove_all(home);
 }
-BENCHMARK(BM_SpawnTrue)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_HelperNoServiceVsTrue)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

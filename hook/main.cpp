@@ -106,6 +106,9 @@ int run(int argc, char** argv) {
     if (!secret.ok()) return finish(failSafe);
 
     const bool fireAndForget = adapter.isFireAndForget(event);
+    // What follows reads other processes: worth it only once the service answers.
+    auto connection = HookClient::connect(paths, fireAndForget ? kFireAndForgetConnect : kHeldConnect);
+    if (!connection.ok()) return finish(failSafe);
     const pid_t self = ::getpid();
     auto agentPid = ProcessProbe::agentAncestor(self, *agent, kAncestorSteps);
     const bool headless = agentPid && ProcessProbe::isHeadless(*agentPid, *agent);
@@ -119,7 +122,7 @@ int run(int argc, char** argv) {
     request.agentPid = agentPid;
     request.noHold = headless || std::getenv("QUILLARO_NO_HOLD") != nullptr;
 
-    auto sent = HookClient::send(request, paths, *secret, fireAndForget ? kFireAndForgetConnect : kHeldConnect,
+    auto sent = HookClient::send(std::move(*connection), request, *secret,
                                  fireAndForget ? kFireAndForgetWait : heldEventWait(paths));
     return finish(sent.ok() ? sent.response->output : failSafe);
 }

@@ -6,7 +6,7 @@
 # application's tests run against (Xvfb, openbox, xdotool, a private D-Bus).
 set -euo pipefail
 
-base=(cmake ninja-build g++ pkg-config libsqlite3-dev libicu-dev
+base=(cmake ninja-build g++ lld pkg-config libsqlite3-dev libicu-dev
       qt6-base-dev qt6-multimedia-dev qt6-svg-dev
       libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev
       fonts-dejavu-core)

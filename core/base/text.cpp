@@ -1,10 +1,9 @@
 #include "core/base/text.h"
 
+#include <dlfcn.h>
 #include <unicode/ubrk.h>
-#include <unicode/uchar.h>
 #include <unicode/utext.h>
-
-#include <memory>
+#include <unicode/uvernum.h>
 
 namespace quillaro {
 namespace {
@@ -15,16 +14,62 @@ bool isASCII(std::string_view text) {
     return true;
 }
 
+// ICU's names carry its version ("ubrk_open_72"); its headers spell them.
+#define QV_ICU_NAME(function) QV_ICU_NAME_TEXT(function)
+#define QV_ICU_NAME_TEXT(name) #name
+
+// The grapheme rules are ICU's, loaded the first time a text that is not
+// ASCII needs them: most texts are ASCII, and the hook helper, started for
+// every tool call, should not pay for loading ICU on each start. Absent
+// when ICU cannot be loaded; the library stays loaded for the process.
+struct GraphemeRules {
+    decltype(&ubrk_open) open = nullptr;
+    decltype(&ubrk_close) close = nullptr;
+    decltype(&ubrk_setUText) setUText = nullptr;
+    decltype(&ubrk_setText) setText = nullptr;
+    decltype(&ubrk_next) next = nullptr;
+    decltype(&utext_openUTF8) openUTF8 = nullptr;
+    decltype(&utext_close) closeText = nullptr;
+};
+
+template <class Function>
+bool bindSymbol(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+GraphemeRules loadGraphemeRules() {
+    GraphemeRules rules;
+    void* library = ::dlopen("libicuuc.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return rules;
+    const bool bound = bindSymbol(library, QV_ICU_NAME(ubrk_open), rules.open) &&
+                       bindSymbol(library, QV_ICU_NAME(ubrk_close), rules.close) &&
+                       bindSymbol(library, QV_ICU_NAME(ubrk_setUText), rules.setUText) &&
+                       bindSymbol(library, QV_ICU_NAME(ubrk_setText), rules.setText) &&
+                       bindSymbol(library, QV_ICU_NAME(ubrk_next), rules.next) &&
+                       bindSymbol(library, QV_ICU_NAME(utext_openUTF8), rules.openUTF8) &&
+                       bindSymbol(library, QV_ICU_NAME(utext_close), rules.closeText);
+    if (!bound) rules.open = nullptr;
+    return rules;
+}
+
+const GraphemeRules* graphemeRules() {
+    static const GraphemeRules rules = loadGraphemeRules();
+    return rules.open ? &rules : nullptr;
+}
+
 // One character break iterator per thread; ICU iterators are not shareable.
-UBreakIterator* characterBreaks() {
+UBreakIterator* characterBreaks(const GraphemeRules& rules) {
     struct Holder {
+        const GraphemeRules* rules = nullptr;
         UBreakIterator* it = nullptr;
-        ~Holder() { if (it) ubrk_close(it); }
+        ~Holder() { if (it) rules->close(it); }
     };
     thread_local Holder holder;
     if (!holder.it) {
         UErrorCode status = U_ZERO_ERROR;
-        holder.it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        holder.rules = &rules;
+        holder.it = rules.open(UBRK_CHARACTER, "", nullptr, 0, &status);
         if (U_FAILURE(status)) holder.it = nullptr;
     }
     return holder.it;
@@ -34,18 +79,27 @@ UBreakIterator* characterBreaks() {
 // returns false. Ill-formed UTF-8 is first repaired by the callers that need it.
 template <class Visit>
 void forEachBoundary(std::string_view text, Visit visit) {
+    const GraphemeRules* rules = graphemeRules();
+    if (!rules) return;
     UErrorCode status = U_ZERO_ERROR;
-    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    UBreakIterator* it = characterBreaks();
+    UText* ut = rules->openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    UBreakIterator* it = characterBreaks(*rules);
     if (U_FAILURE(status) || !it) {
-        if (ut) utext_close(ut);
+        if (ut) rules->closeText(ut);
         return;
     }
-    ubrk_setUText(it, ut, &status);
-    for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it))
+    rules->setUText(it, ut, &status);
+    for (int32_t b = rules->next(it); b != UBRK_DONE; b = rules->next(it))
         if (!visit(static_cast<size_t>(b))) break;
-    ubrk_setText(it, nullptr, 0, &status);
-    utext_close(ut);
+    rules->setText(it, nullptr, 0, &status);
+    rules->closeText(ut);
+}
+
+// The space separators (Unicode general category Zs), a set unchanged since
+// Unicode 6.3; kept here so trimming needs no ICU.
+bool isSpaceSeparator(char32_t c) {
+    return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
 }
 
 // ASCII: every byte is a cluster except that CR LF is one.
@@ -95,7 +149,7 @@ bool isTrimmableSpace(char32_t c) {
         case 0x85: case 0x2028: case 0x2029:
             return true;
         default:
-            return u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+            return isSpaceSeparator(c);
     }
 }
 
@@ -129,7 +183,7 @@ std::string_view trimmedBy(std::string_view text, IsSpace isSpace) {
 std::string_view trimmed(std::string_view text) { return trimmedBy(text, isTrimmableSpace); }
 
 std::string_view trimmedSpaces(std::string_view text) {
-    return trimmedBy(text, [](char32_t c) { return c == '\t' || u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR; });
+    return trimmedBy(text, [](char32_t c) { return c == '\t' || isSpaceSeparator(c); });
 }
 
 std::optional<char32_t> decodeUTF8(std::string_view bytes, size_t& pos) {

@@ -20,15 +20,23 @@ HookClient::SendResult failed(Failure failure, std::string reason) {
 
 std::string because(const std::string& what, int errnum) { return what + ": " + std::strerror(errnum) + "."; }
 
+HookClient::SendResult sendIfConnected(Result<ScopedFd> connection, const HookRequest& request,
+                                       std::string_view secret, double responseTimeout) {
+    if (!connection.ok()) return failed(Failure::notRunning, connection.error().message);
+    return HookClient::send(std::move(*connection), request, secret, responseTimeout);
+}
+
 }  // namespace
 
-HookClient::SendResult HookClient::send(const HookRequest& request, const std::string& socketPath,
-                                        std::string_view secret, double connectTimeout, double responseTimeout) {
+Result<ScopedFd> HookClient::connect(const std::string& socketPath, double connectTimeout) {
     auto address = Wire::makeAddress(socketPath);
-    if (!address) return failed(Failure::notRunning, "The socket path " + socketPath + " does not fit a socket address.");
+    if (!address) return Error{"The socket path " + socketPath + " does not fit a socket address."};
     // Non-blocking while connecting, so a full listen queue is retried instead of waited on.
     ScopedFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (socket.get() < 0) return failed(Failure::notRunning, because("Could not make a socket", errno));
+    if (socket.get() < 0) {
+        int error = errno;
+        return Error{because("Could not make a socket", error), error};
+    }
 
     const double deadline = monotonicSeconds() + connectTimeout;
     while (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
@@ -38,31 +46,46 @@ HookClient::SendResult HookClient::send(const HookRequest& request, const std::s
             ::usleep(5000);
             continue;
         }
-        return failed(Failure::notRunning, because("Quillaro is not answering at " + socketPath, error));
+        return Error{because("Quillaro is not answering at " + socketPath, error), error};
     }
     int flags = ::fcntl(socket.get(), F_GETFL);
-    if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
-        return failed(Failure::notRunning, because("Could not set up the socket", errno));
+    if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int error = errno;
+        return Error{because("Could not set up the socket", error), error};
+    }
 
     // Another user's listener at our path must never see the secret.
     auto owner = Wire::peerUserId(socket.get());
     if (!owner || *owner != ::geteuid())
-        return failed(Failure::notRunning, "The socket " + socketPath + " is not served by this user, so nothing was sent.");
+        return Error{"The socket " + socketPath + " is not served by this user, so nothing was sent."};
+    return socket;
+}
 
-    if (!Wire::writeAll(socket.get(), Wire::encode(request, secret)))
+Result<ScopedFd> HookClient::connect(const QuillaroPaths& paths, double connectTimeout) {
+    if (Status folder = paths.checkSocketFolder(); !folder.ok()) return folder.error();
+    return connect(paths.socketPath(), connectTimeout);
+}
+
+HookClient::SendResult HookClient::send(ScopedFd connection, const HookRequest& request, std::string_view secret,
+                                        double responseTimeout) {
+    if (!Wire::writeAll(connection.get(), Wire::encode(request, secret)))
         return failed(Failure::notRunning, because("Could not send the request", errno));
 
-    auto line = Wire::readLine(socket.get(), responseTimeout);
+    auto line = Wire::readLine(connection.get(), responseTimeout);
     if (!line) return failed(Failure::protocolError, "Quillaro gave no answer in time.");
     auto response = Wire::decodeResponse(*line);
     if (!response) return failed(Failure::protocolError, "Quillaro's answer could not be read.");
     return {std::move(response), Failure::notRunning, {}};
 }
 
+HookClient::SendResult HookClient::send(const HookRequest& request, const std::string& socketPath,
+                                        std::string_view secret, double connectTimeout, double responseTimeout) {
+    return sendIfConnected(connect(socketPath, connectTimeout), request, secret, responseTimeout);
+}
+
 HookClient::SendResult HookClient::send(const HookRequest& request, const QuillaroPaths& paths,
                                         std::string_view secret, double connectTimeout, double responseTimeout) {
-    if (Status folder = paths.checkSocketFolder(); !folder.ok()) return failed(Failure::notRunning, folder.error().message);
-    return send(request, paths.socketPath(), secret, connectTimeout, responseTimeout);
+    return sendIfConnected(connect(paths, connectTimeout), request, secret, responseTimeout);
 }
 
 }  // namespace quillaro

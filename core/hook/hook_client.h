@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "core/base/enum_names.h"
+#include "core/base/result.h"
+#include "core/base/scoped_fd.h"
 #include "core/hook/hook_wire.h"
 #include "core/model/quillaro_paths.h"
 
@@ -38,6 +40,14 @@ public:
     // The same at the paths' socket, after checking the socket's private folder.
     static SendResult send(const HookRequest& request, const QuillaroPaths& paths, std::string_view secret,
                            double connectTimeout, double responseTimeout);
+
+    // send() in two halves, for a caller whose request costs work worth doing
+    // only once the application is reached: the connection, checked as
+    // above (a failure means notRunning), then the exchange over it.
+    static Result<ScopedFd> connect(const std::string& socketPath, double connectTimeout);
+    static Result<ScopedFd> connect(const QuillaroPaths& paths, double connectTimeout);
+    static SendResult send(ScopedFd connection, const HookRequest& request, std::string_view secret,
+                           double responseTimeout);
 };
 
 template <>

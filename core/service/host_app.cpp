@@ -1,12 +1,9 @@
 #include "core/service/host_app.h"
 
-#include <unistd.h>
-
 #include <array>
+#include <cstdlib>
 
 #include "core/base/text.h"
-
-extern char** environ;
 
 namespace quillaro {
 namespace {
@@ -73,13 +70,11 @@ std::optional<std::string> HostApp::detect(const Environment& environment) {
 }
 
 HostApp::Environment HostApp::currentEnvironment() {
+    // Only what detect() reads: the helper runs in the agent's environment,
+    // which can be large, on every hook call.
     Environment environment;
-    for (char** entry = environ; entry && *entry; ++entry) {
-        std::string_view text(*entry);
-        size_t equals = text.find('=');
-        if (equals == std::string_view::npos) continue;
-        environment.emplace(std::string(text.substr(0, equals)), std::string(text.substr(equals + 1)));
-    }
+    for (const char* name : {"GIO_LAUNCHED_DESKTOP_FILE", "TERM_PROGRAM"})
+        if (const char* value = std::getenv(name)) environment.emplace(name, value);
     return environment;
 }
 

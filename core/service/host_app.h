@@ -21,7 +21,7 @@ struct HostApp {
     // TERM_PROGRAM, else absent.
     static std::optional<std::string> detect(const Environment& environment);
 
-    // This process's own environment, for detect().
+    // The variables of this process's environment that detect() reads.
     static Environment currentEnvironment();
 
     // The desktop-entry id of a desktop-entry file path or file name

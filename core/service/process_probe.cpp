@@ -157,6 +157,11 @@ std::optional<bool> ProcessProbe::editorRunning(AgentKind agent) {
 bool ProcessProbe::codexAppRunning() { return false; }
 
 std::optional<pid_t> ProcessProbe::parent(pid_t pid) {
+    // This process's own parent needs no trip through /proc.
+    if (pid == ::getpid()) {
+        pid_t up = ::getppid();
+        return up >= 1 ? std::optional<pid_t>(up) : std::nullopt;
+    }
     auto fields = readStat(pid);
     if (!fields || fields->parent < 1) return std::nullopt;
     return fields->parent;

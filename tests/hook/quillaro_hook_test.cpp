@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "core/base/child_process.h"
 #include "core/base/clock.h"
 #include "core/hook/hook_wire.h"
 #include "core/model/quillaro_paths.h"
@@ -445,6 +446,21 @@ TEST_F(QuillaroHookTest, DebugTraceStaysInTheStateFolderWhenTheSocketMovesToTmp)
                            {"QUILLARO_HOME=" + longHome.path().string()});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_TRUE(fs::exists(far.appSupport() / "hook-debug.jsonl"));
+}
+
+// Every tool call starts the helper, so it loads no shared library but the C
+// library's: the C++ runtime is linked in and ICU is loaded only when a text
+// needs its grapheme rules (as in TrimsLongStringsBeforeSending).
+TEST(QuillaroHookStartTest, LoadsNeitherICUNorTheSharedCppRuntime) {
+    ChildProcessSpec spec;
+    spec.executable = kHelper;
+    spec.environment = std::vector<std::string>{"LD_TRACE_LOADED_OBJECTS=1"};
+    auto loaded = runChild(spec, 30);
+    ASSERT_TRUE(loaded.ok() && loaded->succeeded());
+    const std::string& libraries = loaded->standardOutput;
+    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
+    for (const char* library : {"libicu", "libstdc++", "libgcc_s"})
+        EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in\n" << libraries;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include "core/base/text.h"
 
@@ -36,6 +37,21 @@ TEST(TextTest, TrimsUnicodeSpaceAndLineBreaks) {
     EXPECT_EQ(trimmed("\xe3\x80\x80x\xe2\x80\x83"), "x");  // ideographic and em space
     EXPECT_EQ(trimmed("\xe2\x80\x8bx"), "\xe2\x80\x8bx");    // zero-width space is not white space
     EXPECT_EQ(trimmed("   "), "");
+}
+
+// Trimming keeps its own table of space separators so that it needs no ICU;
+// the table must agree with ICU's category for every scalar.
+TEST(TextTest, SpaceSeparatorsAgreeWithUnicode) {
+    for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) continue;
+        const bool separator = u_charType(static_cast<UChar32>(c)) == U_SPACE_SEPARATOR;
+        const bool lineBreakOrTab = c == '\t' || c == '\n' || c == 0x0B || c == 0x0C || c == '\r' || c == 0x85 ||
+                                    c == 0x2028 || c == 0x2029;
+        std::string text = "x";
+        appendUTF8(text, c);
+        ASSERT_EQ(isTrimmableSpace(c), separator || lineBreakOrTab) << std::hex << static_cast<uint32_t>(c);
+        ASSERT_EQ(trimmedSpaces(text) == "x", separator || c == '\t') << std::hex << static_cast<uint32_t>(c);
+    }
 }
 
 TEST(TextTest, RepairReplacesEachIllFormedSequence) {

@@ -1,6 +1,7 @@
 #include "core/service/host_app.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 namespace quillaro {
 namespace {
@@ -42,10 +43,13 @@ TEST(HostAppTest, NamesApplicationsByTheirExecutable) {
 }
 
 TEST(HostAppTest, ReadsThisProcessEnvironment) {
-    ::setenv("QV_HOST_APP_TEST", "a=b", 1);
+    const char* before = std::getenv("TERM_PROGRAM");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    ::setenv("TERM_PROGRAM", "a=b", 1);
     auto environment = HostApp::currentEnvironment();
-    ::unsetenv("QV_HOST_APP_TEST");
-    EXPECT_EQ(environment["QV_HOST_APP_TEST"], "a=b");
+    if (saved) ::setenv("TERM_PROGRAM", saved->c_str(), 1);
+    else ::unsetenv("TERM_PROGRAM");
+    EXPECT_EQ(environment["TERM_PROGRAM"], "a=b");
 }
 
 }  // namespace
