@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -27,8 +28,10 @@ public:
     virtual void activate(QWidget& window) = 0;
     // The window of another program that has the keyboard now, if any.
     virtual std::optional<WindowId> activeWindow() const = 0;
-    // Gives the keyboard back to that window when it still exists.
+    // Gives the keyboard to that window (of another program) when it still exists.
     virtual void activate(WindowId window) = 0;
+    // A top-level window of one of these processes, if any shows.
+    virtual std::optional<WindowId> windowOf(const std::vector<int>& processIds) const = 0;
     // Whether a compositor draws translucent windows; without one they are
     // shaped with hard edges instead.
     virtual bool isComposited() const = 0;

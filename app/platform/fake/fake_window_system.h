@@ -16,6 +16,11 @@ public:
     void activate(QWidget& window) override { activated = &window; }
     std::optional<WindowId> activeWindow() const override { return otherActive; }
     void activate(WindowId window) override { restored = window; }
+    std::optional<WindowId> windowOf(const std::vector<int>& processIds) const override {
+        for (int pid : processIds)
+            if (auto found = windowsOfProcesses.find(pid); found != windowsOfProcesses.end()) return found->second;
+        return std::nullopt;
+    }
     bool isComposited() const override { return composited; }
 
     std::set<const QWidget*> floating;
@@ -24,5 +29,6 @@ public:
     const QWidget* activated = nullptr;
     std::optional<WindowId> otherActive;
     std::optional<WindowId> restored;
+    std::map<int, WindowId> windowsOfProcesses;
     bool composited = true;
 };
