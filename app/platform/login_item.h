@@ -9,6 +9,6 @@ public:
 
     // True when the app starts at login as this program, as it is now.
     virtual bool isEnabled() const = 0;
-    virtual quillaro::Status enable() = 0;
-    virtual quillaro::Status disable() = 0;
+    // The error's message is a sentence for the user.
+    virtual quillaro::Status setEnabled(bool enabled) = 0;
 };

@@ -6,18 +6,14 @@
 class FakeLoginItem : public LoginItem {
 public:
     bool isEnabled() const override { return enabled; }
-    quillaro::Status enable() override { return change(true); }
-    quillaro::Status disable() override { return change(false); }
-
-    bool enabled = false;
-    bool fails = false;
-    int changes = 0;
-
-private:
-    quillaro::Status change(bool on) {
+    quillaro::Status setEnabled(bool on) override {
         ++changes;
         if (fails) return quillaro::Error{"The autostart folder is read-only."};
         enabled = on;
         return quillaro::success();
     }
+
+    bool enabled = false;
+    bool fails = false;
+    int changes = 0;
 };

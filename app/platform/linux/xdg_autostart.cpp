@@ -70,15 +70,14 @@ bool XdgAutostart::isEnabled() const {
     return text.ok() && *text == entryText();
 }
 
-Status XdgAutostart::enable() {
+Status XdgAutostart::setEnabled(bool enabled) {
+    if (!enabled) {
+        std::error_code error;
+        if (!fs::remove(entryFile_, error) && error)
+            return quillaro::systemError("The autostart entry " + entryFile_.string() + " could not be removed",
+                                         error.value());
+        return quillaro::success();
+    }
     if (auto made = quillaro::makeDirectories(entryFile_.parent_path(), 0700); !made) return made;
     return quillaro::writeFileAtomically(entryFile_, entryText(), 0644);
-}
-
-Status XdgAutostart::disable() {
-    std::error_code error;
-    if (!fs::remove(entryFile_, error) && error)
-        return quillaro::systemError("The autostart entry " + entryFile_.string() + " could not be removed",
-                                     error.value());
-    return quillaro::success();
 }

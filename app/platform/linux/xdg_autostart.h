@@ -16,11 +16,11 @@ public:
     // when XDG_CONFIG_HOME is unset or not absolute.
     static std::filesystem::path entryFile(const std::filesystem::path& home);
 
-    // On only while the entry holds exactly what enable() writes, so an entry
-    // of an older copy of the program is written anew.
+    // On only while the entry holds exactly what turning it on writes, so an
+    // entry of an older copy of the program is written anew.
     bool isEnabled() const override;
-    quillaro::Status enable() override;
-    quillaro::Status disable() override;
+    // On: writes the entry atomically. Off: deletes it.
+    quillaro::Status setEnabled(bool enabled) override;
 
     std::string entryText() const;
 

@@ -25,8 +25,11 @@ protected:
     }
 
     Notifications::Message permission() {
-        return {.summary = "Claude Code · shop", .body = QString::fromStdString(kPlain),
-                .actions = {"allow", "Allow", "deny", "Deny"}};
+        Notifications::Message message;
+        message.summary = "Claude Code · shop";
+        message.body = QString::fromStdString(kPlain);
+        message.actions = QStringList{"allow", "Allow", "deny", "Deny"};
+        return message;
     }
 
     PrivateBus bus;

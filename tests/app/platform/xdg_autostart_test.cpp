@@ -13,9 +13,9 @@ TEST(XdgAutostart, WritesTheEntryToTurnOnAndDeletesItToTurnOff) {
     auto file = home / ".config/autostart/quillaro.desktop";
     XdgAutostart item(file, "/opt/Quillaro Apps/bin/Quillaro%1");
     EXPECT_FALSE(item.isEnabled());
-    ASSERT_TRUE(item.disable().ok());  // nothing to delete is no error
+    ASSERT_TRUE(item.setEnabled(false).ok());  // nothing to delete is no error
 
-    ASSERT_TRUE(item.enable().ok());
+    ASSERT_TRUE(item.setEnabled(true).ok());
     EXPECT_TRUE(item.isEnabled());
     std::string text = readTextFile(file);
     EXPECT_NE(text.find("\nExec=\"/opt/Quillaro Apps/bin/Quillaro%%1\"\n"), std::string::npos) << text;
@@ -25,10 +25,10 @@ TEST(XdgAutostart, WritesTheEntryToTurnOnAndDeletesItToTurnOff) {
     // An entry left by a copy of the program elsewhere is not this one's.
     XdgAutostart moved(file, "/usr/bin/Quillaro");
     EXPECT_FALSE(moved.isEnabled());
-    ASSERT_TRUE(moved.enable().ok());
+    ASSERT_TRUE(moved.setEnabled(true).ok());
     EXPECT_NE(readTextFile(file).find("\nExec=/usr/bin/Quillaro\n"), std::string::npos);
 
-    ASSERT_TRUE(moved.disable().ok());
+    ASSERT_TRUE(moved.setEnabled(false).ok());
     EXPECT_FALSE(std::filesystem::exists(file));
     EXPECT_FALSE(moved.isEnabled());
 }
