@@ -1,7 +1,7 @@
 // Quillaro: the desktop application. One process runs the session service
 // with its hook server and shows the tray item, popup, panel and windows.
 // Usage: Quillaro [--home DIR]; the home folder is DIR, else QUILLARO_HOME,
-// else the user's home.
+// else the user's home. Exits with status 3 when no display can be opened.
 #include <QApplication>
 #include <QTimer>
 
@@ -16,6 +16,8 @@
 #include "app/shell/stop_signals.h"
 
 namespace {
+
+constexpr int kNoDisplay = 3;
 
 std::optional<std::filesystem::path> homeFromArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -44,7 +46,7 @@ int main(int argc, char** argv) {
     }
     if (auto problem = DisplayCheck::prepare()) {
         std::fprintf(stderr, "Quillaro: %s\n", problem->c_str());
-        return 1;
+        return kNoDisplay;
     }
 
     QApplication app(argc, argv);
