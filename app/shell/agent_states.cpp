@@ -25,6 +25,13 @@ std::map<Agent, bool> readSignedIn(const SessionContinuer& continuer) {
 
 AgentStates::AgentStates(std::optional<Core> core, QObject* parent) : QObject(parent), core_(core) {}
 
+std::optional<Date> AgentStates::lastEventDate(Agent agent) const {
+    if (!core_) return std::nullopt;
+    return core_->service.lastEventDate(kindOf(agent));
+}
+
+bool AgentStates::needsUpdate(Agent agent) const { return core_ && core_->service.needsUpdate(kindOf(agent)); }
+
 void AgentStates::setSignedIn(Agent agent, bool signedIn) {
     auto changed = signedIn_;
     changed[agent] = signedIn;
@@ -52,7 +59,7 @@ void AgentStates::setConnection(Agent agent, ConnectionState target, std::functi
         return false;
     };
     QPointer<AgentStates> self(this);
-    runInBackground(BackgroundPriority::userInitiated, std::move(work), [self, done = std::move(done)](bool ok) {
+    runInBackground(pool_, BackgroundPriority::userInitiated, std::move(work), [self, done = std::move(done)](bool ok) {
         if (self) self->refreshConnections();
         if (done) done(ok);
     });
@@ -71,7 +78,7 @@ void AgentStates::refreshConnections() {
 void AgentStates::refreshSignIn(std::function<void()> completion) {
     if (!core_) return;
     QPointer<AgentStates> self(this);
-    runInBackground(BackgroundPriority::userInitiated,
+    runInBackground(pool_, BackgroundPriority::userInitiated,
                     [continuer = core_->service.continuer()] { return readSignedIn(continuer); },
                     [self, completion = std::move(completion)](std::map<Agent, bool> signedIn) {
                         if (self) self->publishSignedIn(std::move(signedIn));
@@ -101,7 +108,7 @@ void AgentStates::refreshUsage() {
     if (!core_) return;
     QPointer<AgentStates> self(this);
     UsageReader& reader = core_->usage;
-    runInBackground(BackgroundPriority::utility, [&reader] { return reader.snapshot(); },
+    runInBackground(pool_, BackgroundPriority::utility, [&reader] { return reader.snapshot(); },
                     [self](std::map<AgentKind, PlatformUsage> byKind) {
                         if (!self) return;
                         std::map<Agent, PlatformUsage> usage;

@@ -11,11 +11,8 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
-#include <atomic>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,7 +31,6 @@
 #include "core/records/context_bridge.h"
 #include "core/records/context_document.h"
 #include "core/service/chat_actions.h"
-#include "core/service/session_continuer.h"
 
 class QSettings;
 
@@ -148,6 +144,7 @@ private:
     void publishLists(std::vector<Session> sessions, std::vector<Session> history);
     void watchCore();
     QuillaroPaths statePaths() const;
+    QSettings& userDefaults();
 
     std::optional<StoreBackend> backend_;
     StoreServices services_;
@@ -155,6 +152,7 @@ private:
     Scheduler& scheduler_;
     DraftStore* drafts_;
     QSettings* defaults_;
+    std::unique_ptr<QSettings> ownDefaults_;
     ChatActions::Probes probes_;
     std::function<QString(const QString&)> readableDetail_;
     std::optional<QuillaroPaths> paths_;
