@@ -10,7 +10,7 @@ namespace quillaro {
 
 bool debugTraceEnabled(const QuillaroPaths& paths) {
     struct stat st{};
-    return ::lstat((paths.appSupport() / "debug-hooks").c_str(), &st) == 0;
+    return ::lstat(paths.debugMarkerFile().c_str(), &st) == 0;
 }
 
 void appendDebugTrace(const QuillaroPaths& paths, std::string_view agent, std::string_view event,
@@ -24,7 +24,7 @@ void appendDebugTrace(const QuillaroPaths& paths, std::string_view agent, std::s
 
     // O_APPEND keeps concurrent runs' lines whole; O_NONBLOCK keeps a planted
     // FIFO from holding the run up before it is refused.
-    int fd = ::open((paths.appSupport() / "hook-debug.jsonl").c_str(),
+    int fd = ::open(paths.debugTraceFile().c_str(),
                     O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) return;
     struct stat st{};

@@ -33,6 +33,9 @@ public:
     std::filesystem::path draftsFile() const { return appSupport() / "drafts.json"; }
     std::filesystem::path attachmentsDirectory() const { return appSupport() / "Attachments"; }
     std::filesystem::path avatarFile() const { return appSupport() / "avatar.json"; }
+    // While the marker exists, the hook helper appends each call to the trace.
+    std::filesystem::path debugMarkerFile() const { return appSupport() / "debug-hooks"; }
+    std::filesystem::path debugTraceFile() const { return appSupport() / "hook-debug.jsonl"; }
 
     // "quillaro.sock" in the state folder while that path is at most 100
     // bytes; otherwise a socket named by a hash of the state folder's path in

@@ -1,0 +1,36 @@
+// Work that may block (editing agents' files, running their tools, reading
+// usage and transcripts) runs on Qt's global thread pool; its result comes
+// back to the GUI thread through a queued call on the application object, so
+// it arrives even when the object that asked has gone (callers hold that
+// object through a QPointer and drop the result then).
+#pragma once
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QThreadPool>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace quillaro::app {
+
+enum class BackgroundPriority { utility = 0, userInitiated = 1 };
+
+// Runs `task` on the GUI thread soon; callable from any thread.
+inline void onGuiThread(std::function<void()> task) {
+    if (auto* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+}
+
+template <class Work, class Done>
+void runInBackground(BackgroundPriority priority, Work work, Done done) {
+    QThreadPool::globalInstance()->start(
+        [work = std::move(work), done = std::move(done)]() mutable {
+            auto result = std::make_shared<decltype(work())>(work());
+            onGuiThread([done = std::move(done), result]() mutable { done(std::move(*result)); });
+        },
+        static_cast<int>(priority));
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,42 @@
+// The view record of one core chat, as the app store builds it at each
+// refresh: the status shown, the pending request's command, the newest
+// timeline entries with their time texts, and whether the agent's process
+// runs and can be stopped.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "app/shell/view_types.h"
+#include "core/model/session.h"
+#include "core/service/chat_actions.h"
+
+namespace quillaro::app {
+
+// What one refresh maps every chat with.
+class RecordContext {
+public:
+    RecordContext(Date now, const ChatActions::Probes& probes, const std::function<QString(const QString&)>& readable)
+        : now_(now), probes_(probes), readable_(readable) {}
+
+    Date now() const { return now_; }
+    const ChatActions::Probes& probes() const { return probes_; }
+    // The detail's one-line form (attached files as a short note).
+    QString readable(const QString& detail) const { return readable_ ? readable_(detail) : detail; }
+    // Asked once per refresh: it walks the process table.
+    bool codexAppRunning() const;
+
+private:
+    Date now_;
+    const ChatActions::Probes& probes_;
+    const std::function<QString(const QString&)>& readable_;
+    mutable std::optional<bool> codexApp_;
+};
+
+// A chat that only started and did nothing yet is not shown: nothing
+// pending, not working, and a timeline of session entries at most.
+bool isShown(const quillaro::Session& chat);
+
+Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUID& id, const RecordContext& context);
+
+}  // namespace quillaro::app

@@ -1,0 +1,129 @@
+// An app store over a real session service, connection manager and usage
+// reader in a temporary home, with a settable clock, timers moved by hand,
+// its own user defaults and fakes of the services the application lends it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTest>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "app/shell/app_store.h"
+#include "app_support/qt_printing.h"
+#include "app/shell/draft_store.h"
+#include "core/connections/connection_manager.h"
+#include "core/service/quillaro_service.h"
+#include "core/service/service_event.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::app {
+
+class FakeSound final : public SoundControl {
+public:
+    void setMuted(bool on) override { muted = on; }
+    void playAlert(Alert::Kind kind) override { played.push_back(kind); }
+    std::optional<bool> muted;
+    std::vector<Alert::Kind> played;
+};
+
+class FakeNotifications final : public NotificationPermission {
+public:
+    void sendTest(std::function<void(bool)> done) override {
+        ++tests;
+        done(refused);
+    }
+    void checkBlocked(std::function<void(bool)> done) override {
+        ++checks;
+        done(refused);
+    }
+    bool refused = false;
+    int tests = 0, checks = 0;
+};
+
+class FakeLoginItem final : public LoginItem {
+public:
+    bool isEnabled() const override { return enabled; }
+    Status setEnabled(bool on) override {
+        if (broken) return Error{"The autostart folder can't be written."};
+        enabled = on;
+        return success();
+    }
+    bool enabled = false, broken = false;
+};
+
+class FakeUpdates final : public UpdateChecks {
+public:
+    void setAutomatic(bool on) override { calls.push_back(on); }
+    std::vector<bool> calls;
+};
+
+class StoreTest : public ::testing::Test {
+protected:
+    StoreTest() {
+        probes.isAgentRunning = [](int32_t, AgentKind) { return false; };
+        probes.canInterrupt = [this](int32_t, AgentKind) {
+            ++processQuestions;
+            return false;
+        };
+        probes.codexAppRunning = [] { return false; };
+        probes.sendSignal = [](int32_t, int) {};
+    }
+    ~StoreTest() override { store.reset(); }
+
+    AppStore& open(bool withBackend = true, bool demoAllowed = false) {
+        store.reset();
+        AppStoreOptions options;
+        options.clock = &clock;
+        options.scheduler = &scheduler;
+        options.drafts = &drafts;
+        options.defaults = &defaults;
+        options.demoAllowed = demoAllowed;
+        options.probes = probes;
+        options.paths = paths;
+        std::optional<StoreBackend> backend;
+        if (withBackend) backend.emplace(StoreBackend{*service, connections, usage});
+        store = std::make_unique<AppStore>(backend, services(), options);
+        return *store;
+    }
+    StoreServices services() { return {&notifications, &loginItem, &sound, &updates}; }
+
+    // A chat with one tool entry at the current time (a shown chat).
+    SessionKey addChat(const std::string& id, AgentKind agent = AgentKind::claude) {
+        AgentEvent event = serviceEvent({agent, id}, EventKind::toolFinished, clock.now(), "Read " + id + ".ts");
+        event.projectPath = "/home/u/" + id;
+        event.toolName = "Read";
+        service->store().apply(event);
+        return {agent, id};
+    }
+    const Session* listed(const SessionKey& key) const {
+        for (const Session& chat : store->sessions())
+            if (chat.key == key) return &chat;
+        return nullptr;
+    }
+    // Runs the GUI thread's queued work until `condition` holds.
+    static bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+
+    quillaro::testing::TempDir root{"qv-store"};
+    QuillaroPaths paths{root.path()};
+    ManualClock clock{1'700'000'000};
+    ManualScheduler scheduler{clock};
+    std::unique_ptr<QuillaroService> service = std::make_unique<QuillaroService>(paths, clock);
+    ConnectionManager connections{paths, AgentDetector(paths.home(), {}, {}),
+                                  std::filesystem::path(QV_BIN_DIR) / "quillaro-hook", clock};
+    UsageReader usage{paths.home(), std::nullopt, clock};
+    DraftStore drafts{paths.draftsFile(), scheduler};
+    QSettings defaults{QString::fromStdString((root / "defaults.ini").string()), QSettings::IniFormat};
+    ChatActions::Probes probes;
+    std::atomic<int> processQuestions{0};
+    FakeSound sound;
+    FakeNotifications notifications;
+    FakeLoginItem loginItem;
+    FakeUpdates updates;
+    std::unique_ptr<AppStore> store;
+};
+
+}  // namespace quillaro::app
