@@ -52,7 +52,7 @@ void AgentStates::setConnection(Agent agent, ConnectionState target, std::functi
         return false;
     };
     QPointer<AgentStates> self(this);
-    runInBackground(BackgroundPriority::userInitiated, std::move(work), [self, done = std::move(done)](bool ok) {
+    runInBackground(pool_, BackgroundPriority::userInitiated, std::move(work), [self, done = std::move(done)](bool ok) {
         if (self) self->refreshConnections();
         if (done) done(ok);
     });
@@ -71,7 +71,7 @@ void AgentStates::refreshConnections() {
 void AgentStates::refreshSignIn(std::function<void()> completion) {
     if (!core_) return;
     QPointer<AgentStates> self(this);
-    runInBackground(BackgroundPriority::userInitiated,
+    runInBackground(pool_, BackgroundPriority::userInitiated,
                     [continuer = core_->service.continuer()] { return readSignedIn(continuer); },
                     [self, completion = std::move(completion)](std::map<Agent, bool> signedIn) {
                         if (self) self->publishSignedIn(std::move(signedIn));
@@ -101,7 +101,7 @@ void AgentStates::refreshUsage() {
     if (!core_) return;
     QPointer<AgentStates> self(this);
     UsageReader& reader = core_->usage;
-    runInBackground(BackgroundPriority::utility, [&reader] { return reader.snapshot(); },
+    runInBackground(pool_, BackgroundPriority::utility, [&reader] { return reader.snapshot(); },
                     [self](std::map<AgentKind, PlatformUsage> byKind) {
                         if (!self) return;
                         std::map<Agent, PlatformUsage> usage;

@@ -2,13 +2,15 @@
 // whether its hooks are connected, whether its command-line tool is signed
 // in, and its token usage; and the actions that change or re-read them.
 // Published on the GUI thread; the slow work (file edits, running the tools,
-// reading usage) runs on background threads, whose results come back to the
-// GUI thread and are dropped when the store has gone. Every callback runs on
+// reading usage) runs on its own background threads, whose results come back
+// to the GUI thread and are dropped when the states have gone; going, they
+// wait for that work, which uses the core objects. Every callback runs on
 // the GUI thread.
 #pragma once
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <map>
@@ -71,6 +73,7 @@ private:
     void publishSignedIn(std::map<Agent, bool> signedIn);
 
     std::optional<Core> core_;
+    QThreadPool pool_;
     std::map<Agent, ConnectionState> connections_;
     std::map<Agent, bool> signedIn_;
     std::map<Agent, PlatformUsage> usage_;

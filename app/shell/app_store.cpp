@@ -63,10 +63,8 @@ AppStore::AppStore(std::optional<StoreBackend> backend, StoreServices services, 
     for (auto signal : {&AgentStates::connectionsChanged, &AgentStates::signedInChanged, &AgentStates::usageChanged})
         connect(agents_, signal, this, &AppStore::changed);
 
-    if (options.demoAllowed.value_or(demoAllowed())) {
-        QSettings fallback;
-        demoMode_ = (defaults_ ? *defaults_ : fallback).value(demoSessionsDefault, false).toBool();
-    }
+    if (options.demoAllowed.value_or(demoAllowed()))
+        demoMode_ = userDefaults().value(demoSessionsDefault, false).toBool();
     if (!backend_) {
         publishLists(demo_, {});
         return;
@@ -83,6 +81,14 @@ AppStore::~AppStore() {
 bool AppStore::demoAllowed() {
     static const bool allowed = std::getenv("QV_DEMO") != nullptr;
     return allowed;
+}
+
+QSettings& AppStore::userDefaults() {
+    if (!defaults_) {
+        ownDefaults_ = std::make_unique<QSettings>();
+        defaults_ = ownDefaults_.get();
+    }
+    return *defaults_;
 }
 
 void AppStore::watchCore() {
@@ -115,8 +121,7 @@ void AppStore::setDemoMode(bool on) {
 
 void AppStore::toggleDemo() {
     setDemoMode(!demoMode_);
-    QSettings fallback;
-    (defaults_ ? *defaults_ : fallback).setValue(demoSessionsDefault, demoMode_);
+    userDefaults().setValue(demoSessionsDefault, demoMode_);
     refresh();
 }
 

@@ -148,6 +148,7 @@ private:
     void publishLists(std::vector<Session> sessions, std::vector<Session> history);
     void watchCore();
     QuillaroPaths statePaths() const;
+    QSettings& userDefaults();
 
     std::optional<StoreBackend> backend_;
     StoreServices services_;
@@ -155,6 +156,7 @@ private:
     Scheduler& scheduler_;
     DraftStore* drafts_;
     QSettings* defaults_;
+    std::unique_ptr<QSettings> ownDefaults_;
     ChatActions::Probes probes_;
     std::function<QString(const QString&)> readableDetail_;
     std::optional<QuillaroPaths> paths_;

@@ -1,8 +1,9 @@
 // Work that may block (editing agents' files, running their tools, reading
-// usage and transcripts) runs on Qt's global thread pool; its result comes
-// back to the GUI thread through a queued call on the application object, so
-// it arrives even when the object that asked has gone (callers hold that
-// object through a QPointer and drop the result then).
+// usage and transcripts) runs on a thread pool; its result comes back to the
+// GUI thread through a queued call on the application object, so it arrives
+// even when the object that asked has gone (callers hold that object through
+// a QPointer and drop the result then). An owner that keeps its own pool
+// waits for its work when it goes, so that work never outlives what it uses.
 #pragma once
 
 #include <QCoreApplication>
@@ -24,8 +25,8 @@ inline void onGuiThread(std::function<void()> task) {
 }
 
 template <class Work, class Done>
-void runInBackground(BackgroundPriority priority, Work work, Done done) {
-    QThreadPool::globalInstance()->start(
+void runInBackground(QThreadPool& pool, BackgroundPriority priority, Work work, Done done) {
+    pool.start(
         [work = std::move(work), done = std::move(done)]() mutable {
             auto result = std::make_shared<decltype(work())>(work());
             onGuiThread([done = std::move(done), result]() mutable { done(std::move(*result)); });

@@ -169,6 +169,16 @@ TEST_F(StoreActionsTest, ToolsThatCannotBeFound) {
     EXPECT_FALSE(why.isEmpty());
 }
 
+TEST_F(StoreActionsTest, UsageIsReadInTheBackground) {
+    AppStore& s = open();
+    writeTextFile(paths.claudeLimitsFile(), R"({"at":)" + std::to_string(clock.now()) +
+                                                R"(,"rate_limits":{"five_hour":{"used_percentage":40}}})");
+    s.agents().refreshUsage();
+    ASSERT_TRUE(eventually([&] { return s.agents().usage().count(Agent::claude) == 1; }));
+    EXPECT_EQ(s.agents().usage().at(Agent::claude).limitPercent, 40);
+    EXPECT_EQ(s.agents().usage().count(Agent::codex), 0u);
+}
+
 TEST_F(StoreActionsTest, HandoffsOfLiveChats) {
     AppStore& s = open();
     const fs::path project = root / "shop";
@@ -238,6 +248,20 @@ TEST_F(StoreActionsTest, EraseAllLeavesNoChatsDraftsOrAttachments) {
     addChat("held");
     s.refresh();
     EXPECT_NE(listed(chat("held"))->id, record.id);
+}
+
+TEST_F(StoreActionsTest, AnEraseThatFailsSaysSo) {
+    AppStore& s = open();
+    addChat("old");
+    // Something that is not the drafts file stands in its place.
+    writeTextFile(paths.draftsFile() / "stray", "x");
+    writeTextFile(paths.attachmentsDirectory() / "a.png", "png");
+    Status erased = s.eraseAllData();
+    ASSERT_FALSE(erased);
+    EXPECT_NE(erased.error().message.find("drafts"), std::string::npos) << erased.error().message;
+    // Everything else was erased all the same.
+    EXPECT_TRUE(s.sessions().empty());
+    EXPECT_TRUE(fs::is_empty(paths.attachmentsDirectory()));
 }
 
 TEST_F(StoreActionsTest, ANewPermissionTimeOutReachesTheNextHeldHook) {

@@ -114,7 +114,7 @@ protected:
     std::unique_ptr<QuillaroService> service = std::make_unique<QuillaroService>(paths, clock);
     ConnectionManager connections{paths, AgentDetector(paths.home(), {}, {}),
                                   std::filesystem::path(QV_BIN_DIR) / "quillaro-hook", clock};
-    UsageReader usage{paths.home(), std::nullopt, clock};
+    UsageReader usage{paths.home(), paths.claudeLimitsFile(), clock};
     DraftStore drafts{paths.draftsFile(), scheduler};
     QSettings defaults{QString::fromStdString((root / "defaults.ini").string()), QSettings::IniFormat};
     ChatActions::Probes probes;
