@@ -1,0 +1,59 @@
+#include "app/kit/animator.h"
+
+#include <QEvent>
+#include <QWidget>
+#include <algorithm>
+
+#include "app/kit/monotonic_clock.h"
+
+Animator::Animator(QWidget* view, const quillaro::Clock* clock, int interval)
+    : QObject(view), view_(view), clock_(clock ? clock : &MonotonicClock::shared()) {
+    timer_.setInterval(interval);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &Animator::tick);
+    view->installEventFilter(this);
+}
+
+void Animator::animate(AnimatedValue& value, double target, const Animation& animation) {
+    value.animate(target, animation, now());
+    busyUntil_ = std::max(busyUntil_, value.settlesAt());
+    if (view_) view_->update();
+    resume();
+}
+
+void Animator::set(AnimatedValue& value, double target) {
+    value.set(target);
+    if (view_) view_->update();
+}
+
+void Animator::setSteady(bool steady) {
+    steady_ = steady;
+    if (steady) resume();
+}
+
+bool Animator::wanted() const {
+    return view_ && view_->isVisible() && (steady_ || now() < busyUntil_);
+}
+
+void Animator::resume() {
+    if (wanted() && !timer_.isActive()) timer_.start();
+}
+
+void Animator::tick() {
+    if (!view_ || !view_->isVisible()) {
+        timer_.stop();
+        return;
+    }
+    view_->update();
+    emit frame();
+    // The last frame above already shows the values at rest.
+    if (!wanted()) timer_.stop();
+}
+
+bool Animator::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_) {
+        if (event->type() == QEvent::Hide) timer_.stop();
+        else if (event->type() == QEvent::Show) resume();
+    }
+    return QObject::eventFilter(watched, event);
+}

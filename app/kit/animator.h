@@ -1,0 +1,51 @@
+// Repaints one view while its animations run. The view keeps its values as
+// AnimatedValues and reads them at now() while it paints; the animator runs
+// one timer, and only while something moves (or the view asked for steady
+// frames) and the view is visible: a hidden view runs no timer.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include "app/kit/animated_value.h"
+#include "core/base/clock.h"
+
+class QWidget;
+
+class Animator : public QObject {
+    Q_OBJECT
+public:
+    // interval: milliseconds between frames (16 for 60 per second).
+    explicit Animator(QWidget* view, const quillaro::Clock* clock = nullptr, int interval = 16);
+
+    double now() const { return clock_->now(); }
+
+    // Moves the value to the target and repaints until it settles.
+    void animate(AnimatedValue& value, double target, const Animation& animation);
+    // Sets the value without animation and repaints once.
+    void set(AnimatedValue& value, double target);
+    // Frames without end while on (a pulse, a moving face).
+    void setSteady(bool steady);
+
+    // Whether the frame timer runs (for tests and benchmarks).
+    bool running() const { return timer_.isActive(); }
+
+signals:
+    // After each frame's repaint request.
+    void frame();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tick();
+    void resume();
+    bool wanted() const;
+
+    QPointer<QWidget> view_;
+    const quillaro::Clock* clock_;
+    QTimer timer_;
+    double busyUntil_ = 0;
+    bool steady_ = false;
+};

@@ -1,0 +1,11 @@
+// The clock that animations run on: monotonic seconds, so that a change of
+// the wall clock never stalls or skips a movement. Tests pass a ManualClock.
+#pragma once
+
+#include "core/base/clock.h"
+
+class MonotonicClock final : public quillaro::Clock {
+public:
+    quillaro::Date now() const override { return quillaro::monotonicSeconds(); }
+    static const MonotonicClock& shared();
+};

@@ -1,0 +1,21 @@
+// Soft shadows without Qt's private blur: a Gaussian blur of an alpha mask,
+// and a shadow of a shape painted with it.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPointF>
+
+class QPainter;
+class QPainterPath;
+
+// The alpha channel of `mask` blurred with a Gaussian of standard deviation
+// `radius` / 2 (a blur radius in the usual sense: the shadow fades out about
+// `radius` pixels from the edge). The result is Format_Alpha8 of the same
+// size; pixels outside the mask count as transparent.
+QImage blurAlphaMask(const QImage& mask, qreal radius);
+
+// Paints the shadow of `shape`, in the painter's current coordinates, moved by
+// `offset` and blurred by `radius` (logical pixels), in `color`. It is drawn
+// at the device's resolution.
+void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius, QPointF offset);

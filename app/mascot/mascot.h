@@ -1,0 +1,89 @@
+// Mascot: the animated face. Given a mood it plays the mood's animation
+// through the shared avatar player, celebrates a finish, wakes after sleep,
+// fades between animations and draws each frame with the mascot art. It
+// draws no new frames while it is hidden, while the motion gate is paused (a
+// drag of a floating window, reduce motion), while the caller holds it
+// `still`, or inside a container with quiet faces; the last frame stays.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <optional>
+
+#include "app/mascot/mascot_art.h"
+#include "app/mascot/mascot_frame.h"
+#include "app/mascot/mascot_timeline.h"
+
+class MotionGate;
+
+namespace quillaro {
+class AvatarPlayer;
+class Clock;
+}  // namespace quillaro
+
+class Mascot : public QWidget {
+    Q_OBJECT
+    // Animatable: a QPropertyAnimation on them moves the eyes smoothly.
+    Q_PROPERTY(qreal eyeOpen READ eyeOpen WRITE setEyeOpen)
+    Q_PROPERTY(QSizeF gaze READ gaze WRITE setGaze)
+
+public:
+    // What a face draws with and what it listens to; the defaults are the
+    // application's shared player, the animations' monotonic clock and the
+    // shared gate. (The face keeps its own frame timer: its rate is the
+    // caller's and it must stop before the next frame when it pauses.)
+    struct Sources {
+        const quillaro::AvatarPlayer* player = nullptr;
+        const quillaro::Clock* clock = nullptr;
+        MotionGate* gate = nullptr;
+    };
+
+    explicit Mascot(MascotMood mood = MascotMood::watching, QWidget* parent = nullptr);
+    // `animation`: one the caller fixes from the start (none lets the mood choose).
+    Mascot(MascotMood mood, std::optional<AvatarAnimation> animation, Sources sources, QWidget* parent = nullptr);
+
+    MascotMood mood() const { return timeline_.mood(); }
+    void setMood(MascotMood mood);
+    // An animation the caller fixes; none lets the mood choose.
+    void setAnimation(std::optional<AvatarAnimation> animation);
+    void setTint(std::optional<QColor> tint);
+    void setSeed(double seed);
+    qreal eyeOpen() const { return look_.eyeOpen; }
+    void setEyeOpen(qreal open);
+    QSizeF gaze() const { return look_.gaze; }
+    void setGaze(QSizeF gaze);
+    // Frames per second: `rate` (default 30) when small, 60 otherwise.
+    void setRate(double rate);
+    void setSmall(bool small);
+    void setStill(bool still);
+
+    // Whether the frame timer runs, and how many frames were painted: for
+    // tests and benchmarks.
+    bool isAnimating() const { return timer_.isActive(); }
+    int framesPainted() const { return framesPainted_; }
+
+    QSize sizeHint() const override { return {64, 64}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    double now() const;
+    void restartFrames();
+    void updateTimer();
+
+    Sources sources_;
+    MascotArt::Layout layout_;
+    MascotTimeline timeline_;
+    MascotLook look_;
+    double rate_ = 30;
+    bool small_ = true;
+    bool still_ = false;
+    double frameTime_;  // the time the shown frame is drawn for
+    QTimer timer_;
+    int framesPainted_ = 0;
+};

@@ -1,0 +1,53 @@
+// MascotArt: the geometry and colours every drawing of the mascot shares —
+// the body path (an upright triangle with rounded tip and base corners), the
+// node capsules standing on its tip, the scale and middle that fit the whole
+// figure into 100 units, the definition's colour texts and colour blending.
+// Figure coordinates are the definition's units, x right, y down, the body's
+// centre at the origin.
+#pragma once
+
+#include <QColor>
+#include <QPainterPath>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/avatar/avatar_definition.h"
+
+namespace MascotArt {
+
+struct Capsule {
+    quillaro::AvatarDefinition::Node node;
+    double centerY = 0;
+};
+
+struct Layout {
+    quillaro::AvatarDefinition::Primary primary;  // W = width, H = height
+    QPainterPath body;
+    std::vector<Capsule> capsules;  // one per node, in order
+    double k = 1;                   // maps the figure's larger extent to 100 units
+    double centerY = 0;             // vertical middle of body and capsules
+    double bottom = 0;              // the body's bottom edge, H / 2
+};
+
+Layout layout(const quillaro::AvatarDefinition& definition);
+
+// Corners of radius max(roundness × 70, 1).
+QPainterPath bodyPath(const quillaro::AvatarDefinition::Primary& primary);
+
+// The horizontal place of a node: the first element of its position, 0 for
+// a node without one.
+double nodeX(const quillaro::AvatarDefinition::Node& node);
+
+// "#rrggbb" with spaces and tabs around it, as an opaque colour; anything
+// else gives none.
+std::optional<QColor> color(const std::optional<std::string>& text);
+
+// a + t × (b − a) per channel, t not clamped (channels may leave 0…1);
+// always opaque.
+QColor blend(const QColor& a, const QColor& b, double t);
+
+QColor eyeColor();
+
+}  // namespace MascotArt

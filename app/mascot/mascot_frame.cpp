@@ -1,0 +1,58 @@
+#include "app/mascot/mascot_frame.h"
+
+#include <algorithm>
+#include <cmath>
+
+using quillaro::AvatarPose;
+
+namespace {
+constexpr double kSeedShift = 13.7;  // seconds of clock shift per unit of seed
+}
+
+MascotFrame liveFrame(const quillaro::AvatarPlayer& player, const MascotTimeline& timeline, const MascotLook& look,
+                      double now, bool reduceMotion) {
+    MascotFrame frame;
+    const AvatarAnimation shown = timeline.current(now);
+    const std::string_view name = animationName(shown);
+    const double t = now + kSeedShift * look.seed;
+    double blink = 1;
+    if (reduceMotion) {
+        frame.pose = player.pose(name, 0);
+    } else {
+        const double fade = timeline.fade(now);
+        frame.pose = player.pose(name, t);
+        if (fade < 1) frame.pose = AvatarPose::mix(player.pose(animationName(timeline.previous()), t), frame.pose, fade);
+        blink = player.blink(name, t, look.seed);
+
+        const double sinceChange = now - timeline.changedAt();
+        const double bob = 3 * std::sin(1.5 * t + 0.8);
+        frame.breath = 1 + 0.012 * std::sin(1.5 * t);
+        frame.squash = 0.055 * std::exp(-6 * sinceChange) * std::sin(16 * sinceChange);
+        frame.swayX = 2.2 * std::sin(38 * t) * frame.pose.shakeBody + 7 * std::sin(0.55 * t) * frame.pose.driftBody;
+        frame.swayY = bob + 3 * std::cos(0.4 * t) * frame.pose.driftBody;
+        frame.tilt = 0.6 * std::sin(0.9 * t);
+        frame.eyeJitter = 2 * std::sin(42 * t) * frame.pose.shakeEyes;
+    }
+    frame.paint = look.tint ? MascotBody::tinted(*look.tint) : MascotBody::ink();
+    frame.open = blink * std::max(look.eyeOpen, 0.06);
+    frame.gaze = look.gaze;
+
+    // A tinted body keeps its own rim; the capsule outlines keep the mood's colour.
+    const MascotRim rim = rimOf(timeline.mood());
+    const double alpha = frame.paint.rim ? frame.paint.rimAlpha : rim.alpha;
+    frame.outlineColor = rim.color;
+    frame.outlineAlpha = 0.5 * alpha;
+    frame.rimColor = frame.paint.rim.value_or(rim.color);
+    frame.rimAlpha = alpha;
+    return frame;
+}
+
+MascotFrame stillFrame(const AvatarPose& pose, const MascotBody& paint, double outlineFallback, double rimFallback) {
+    MascotFrame frame;
+    frame.pose = pose;
+    frame.paint = paint;
+    frame.outlineAlpha = paint.rim ? 0.5 * paint.rimAlpha : outlineFallback;
+    frame.rimColor = paint.rim.value_or(QColor(Qt::white));
+    frame.rimAlpha = paint.rim ? paint.rimAlpha : rimFallback;
+    return frame;
+}

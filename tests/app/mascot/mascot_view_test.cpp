@@ -1,0 +1,153 @@
+#include "app/mascot/mascot.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "app/mascot/motion_gate.h"
+#include "app/mascot/quiet_faces.h"
+#include "app_support/golden.h"
+#include "core/avatar/avatar_library.h"
+#include "core/base/clock.h"
+
+namespace {
+
+using quillaro::AvatarPlayer;
+
+class MascotView : public ::testing::Test {
+protected:
+    MascotView() : gate_([](const QWidget& w) { return w.objectName() == QLatin1String("panel"); }, 50) {}
+
+    Mascot::Sources sources() { return {&player_, &clock_, &gate_}; }
+
+    // A shown face whose frames keep coming.
+    std::unique_ptr<Mascot> runningFace() {
+        auto face = std::make_unique<Mascot>(MascotMood::watching, std::nullopt, sources());
+        face->resize(64, 64);
+        face->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(face.get()));
+        expectFramesKeepComing(*face);
+        return face;
+    }
+
+    static void expectFramesKeepComing(const Mascot& face) {
+        EXPECT_TRUE(face.isAnimating());
+        const int before = face.framesPainted();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return face.framesPainted() >= before + 3; }, 5000));
+    }
+
+    // No frame over a few frame intervals, once the paint the pause itself
+    // asked for (if any) is done.
+    static void expectNoFrames(const Mascot& face) {
+        EXPECT_FALSE(face.isAnimating());
+        QCoreApplication::processEvents();
+        const int before = face.framesPainted();
+        QTest::qWait(150);
+        EXPECT_EQ(face.framesPainted(), before);
+    }
+
+    AvatarPlayer player_{quillaro::AvatarLibrary::load(std::nullopt)};
+    quillaro::ManualClock clock_{1000};
+    MotionGate gate_;
+};
+
+TEST_F(MascotView, DragOfAPanelStopsTheFramesUntilItSettles) {
+    QWidget panel;
+    panel.setObjectName(QStringLiteral("panel"));
+    panel.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    QTRY_VERIFY(!gate_.moving());
+    auto face = runningFace();
+
+    panel.move(panel.pos() + QPoint(20, 0));
+    QTRY_VERIFY(gate_.moving());
+    EXPECT_FALSE(face->isAnimating());
+    QCoreApplication::processEvents();  // a frame asked for before the drag
+    const int before = face->framesPainted();
+    int atSettle = -1;
+    QObject::connect(&gate_, &MotionGate::movingChanged, face.get(), [&] { atSettle = face->framesPainted(); });
+    QTRY_VERIFY(!gate_.moving());
+    EXPECT_EQ(atSettle, before);  // none while the drag lasted
+    expectFramesKeepComing(*face);
+}
+
+TEST_F(MascotView, ReduceMotionStillQuietFacesAndHidingStopTheFrames) {
+    auto face = runningFace();
+    EXPECT_EQ(face->accessibleName(), QStringLiteral("Quillaro mascot"));
+
+    gate_.setReduceMotion(true);
+    expectNoFrames(*face);
+    gate_.setReduceMotion(false);
+    expectFramesKeepComing(*face);
+
+    face->setStill(true);
+    expectNoFrames(*face);
+    face->setStill(false);
+    expectFramesKeepComing(*face);
+
+    face->hide();
+    EXPECT_FALSE(face->isAnimating());
+    face->show();
+    expectFramesKeepComing(*face);
+}
+
+TEST_F(MascotView, FacesInsideAQuietContainerHoldStill) {
+    QWidget container;
+    container.resize(100, 100);
+    auto* face = new Mascot(MascotMood::reply, std::nullopt, sources(), &container);
+    face->resize(64, 64);
+    container.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&container));
+    expectFramesKeepComing(*face);
+
+    QuietFaces::set(container, true);
+    expectNoFrames(*face);
+    QuietFaces::set(container, false);
+    expectFramesKeepComing(*face);
+
+    // A face moved into a quiet container stops too.
+    QWidget quiet;
+    QuietFaces::set(quiet, true);
+    face->setParent(&quiet);
+    EXPECT_FALSE(face->isAnimating());
+}
+
+struct MoodName {
+    MascotMood mood;
+    const char* name;
+};
+
+constexpr MoodName kMoods[] = {
+    {MascotMood::watching, "watching"}, {MascotMood::permission, "permission"}, {MascotMood::reply, "reply"},
+    {MascotMood::finished, "finished"}, {MascotMood::sleepy, "sleepy"},         {MascotMood::asleep, "asleep"},
+    {MascotMood::error, "error"},
+};
+
+// Two moments of each mood: the clock stands at them when the face is made.
+TEST_F(MascotView, EveryMoodAtTwoTimesMatchesItsGoldens) {
+    for (const auto& [mood, name] : kMoods) {
+        for (const double at : {1000.0, 1003.7}) {
+            clock_.set(at);
+            Mascot face(mood, std::nullopt, sources());
+            face.resize(96, 96);
+            const QString golden = QStringLiteral("%1-%2").arg(QLatin1String(name)).arg(at == 1000.0 ? "a" : "b");
+            EXPECT_TRUE(matchesGoldens(face, QStringLiteral("mascot"), golden));
+        }
+    }
+}
+
+TEST_F(MascotView, TintedFaceAndReduceMotionFaceMatchTheirGoldens) {
+    clock_.set(1001.2);
+    Mascot tinted(MascotMood::finished, std::nullopt, sources());
+    tinted.setTint(QColor::fromRgbF(0.95f, 0.55f, 0.18f));
+    tinted.setGaze({1, 0});
+    tinted.resize(120, 96);
+    EXPECT_TRUE(matchesGoldens(tinted, QStringLiteral("mascot"), QStringLiteral("finished-tinted-gaze")));
+
+    gate_.setReduceMotion(true);
+    Mascot still(MascotMood::error, std::nullopt, sources());
+    still.resize(96, 96);
+    EXPECT_TRUE(matchesGoldens(still, QStringLiteral("mascot"), QStringLiteral("error-reduce-motion")));
+}
+
+}  // namespace

@@ -1,0 +1,30 @@
+// Pictures of widgets compared with PNGs checked in under
+// tests/app/<folder>/golden/. A run with QV_UPDATE_GOLDENS=1 writes the
+// pictures it renders over the checked-in ones instead of comparing, and a
+// failed comparison leaves the picture it rendered beside the test program
+// (build/bin/golden-failures/) so the two can be looked at side by side.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QString>
+
+class QWidget;
+
+struct GoldenTolerance {
+    int channel = 24;        // largest difference of one colour or alpha channel still equal
+    double fraction = 0.01;  // share of pixels that may differ by more
+};
+
+// The widget and its children painted into a transparent image at the given
+// device pixel ratio; the widget keeps its logical size.
+QImage renderAt(QWidget& widget, qreal ratio);
+
+// Compares an image with tests/app/<folder>/golden/<name>.png.
+::testing::AssertionResult matchesGolden(const QImage& image, const QString& folder, const QString& name,
+                                         GoldenTolerance tolerance = {});
+
+// The widget at ratios 1 and 2, compared with <name>.png and <name>@2x.png.
+::testing::AssertionResult matchesGoldens(QWidget& widget, const QString& folder, const QString& name,
+                                          GoldenTolerance tolerance = {});
