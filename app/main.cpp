@@ -13,6 +13,7 @@
 #include "app/shell/app_delegate.h"
 #include "app/shell/legacy_defaults.h"
 #include "app/shell/single_instance.h"
+#include "app/shell/sound_engine.h"
 #include "app/shell/stop_signals.h"
 
 namespace {
@@ -66,7 +67,11 @@ int main(int argc, char** argv) {
     Platform platform = Platform::forThisDesktop(paths);
     LegacyDefaults::migrate(*platform.defaults, LegacyDefaults::kThisIdentifier,
                             LegacyDefaults::formerFile(paths.appSupport()));
-    AppDelegate delegate(paths, platform);
+    quillaro::app::SoundEngine sound(SoundOutput::forThisDesktop(), *platform.defaults);
+    AppDelegate::Tools tools;
+    tools.soundSelfTest = [&sound](const QString& path) { quillaro::app::writeSoundSelfTest(sound, path.toStdString()); };
+    AppDelegate delegate(paths, platform, std::move(tools));
+    delegate.model().setSound(&sound);
     instance.onReopen = [&delegate] { delegate.reopen(); };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });

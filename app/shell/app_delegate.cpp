@@ -4,8 +4,6 @@
 
 #include <cstdio>
 
-#include "core/base/file_io.h"
-
 namespace {
 
 void unavailable(const char* name, const char* what) {
@@ -47,10 +45,8 @@ void AppDelegate::run(const DeveloperSwitch& entry) {
             else unavailable(entry.name, "the settings self-test");
             return;
         case DeveloperSwitch::Kind::soundTest:
-            if (!tools_.soundSelfTest) return unavailable(entry.name, "the sound self-test");
-            tools_.soundSelfTest([path = entry.value](const QString& report) {
-                (void)quillaro::writeFileAtomically(path, report.toStdString(), 0644);
-            });
+            if (tools_.soundSelfTest) tools_.soundSelfTest(value);
+            else unavailable(entry.name, "the sound self-test");
             return;
         case DeveloperSwitch::Kind::onboarding: return model_.showOnboarding();
         case DeveloperSwitch::Kind::flash: return model_.windows().flash(value);

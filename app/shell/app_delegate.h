@@ -20,7 +20,7 @@ public:
         std::function<std::unique_ptr<QWidget>()> avatarGallery;
         std::function<bool(const QString& path)> renderIcon;
         std::function<void(const QString& path)> settingsSelfTest;
-        std::function<void(std::function<void(const QString& report)>)> soundSelfTest;
+        std::function<void(const QString& path)> soundSelfTest;
     };
 
     AppDelegate(const quillaro::QuillaroPaths& paths, Platform& platform, Tools tools = {});
