@@ -243,24 +243,31 @@ TEST(BackendOpen, OpensTheChatWhereItLives) {
     FakeLoginItem loginItem;
     FakeNotifications notifications;
     Backend backend{QuillaroPaths(home.path()), {workspace, loginItem, notifications}};
-    auto run = [&](Session chat) {
+    auto chat = [](AgentKind agent, std::optional<std::string> project, std::optional<std::string> host = {}) {
+        Session session;
+        session.key = {agent, "c"};
+        session.projectPath = std::move(project);
+        session.hostApp = std::move(host);
+        return session;
+    };
+    auto run = [&](const Session& session) {
         workspace.calls.clear();
-        backend.open(chat);
+        backend.open(session);
         return workspace.calls;
     };
-    Session cursorChat{.key = {AgentKind::cursor, "c"}, .projectPath = home.path().string()};
+    Session cursorChat = chat(AgentKind::cursor, home.path().string());
     workspace.installed = {"cursor"};
     EXPECT_EQ(run(cursorChat), std::vector<std::string>{"open " + home.path().string() + " in cursor"});
     workspace.installed.clear();
     EXPECT_EQ(run(cursorChat), (std::vector<std::string>{"terminal"}));
 
-    Session terminalChat{.key = {AgentKind::claude, "t"}, .projectPath = "/p", .hostApp = "org.gnome.Terminal"};
+    Session terminalChat = chat(AgentKind::claude, "/p", "org.gnome.Terminal");
     workspace.running = {"org.gnome.Terminal"};
     EXPECT_EQ(run(terminalChat), std::vector<std::string>{"activate org.gnome.Terminal"});
     workspace.running.clear();
     EXPECT_EQ(run(terminalChat), std::vector<std::string>{"terminal"});
 
-    Session folderOnly{.key = {AgentKind::codex, "f"}, .projectPath = "/p"};
+    Session folderOnly = chat(AgentKind::codex, "/p");
     EXPECT_EQ(run(folderOnly), std::vector<std::string>{"terminal"});
 }
 
