@@ -75,7 +75,8 @@ void Backend::followSettings() {
 }
 
 void Backend::applyLaunchAtLogin(bool on) {
-    if (loginItem_.isEnabled() == on) return;
+    // Off always clears the entry, also one that an older copy of the program left.
+    if (on && loginItem_.isEnabled()) return;
     if (auto changed = loginItem_.setEnabled(on); !changed)
         logToSystem("launch at login couldn't be changed: " + changed.error().message);
 }
