@@ -87,6 +87,12 @@ std::optional<std::string_view> HostApp::forExecutable(std::string_view executab
     return std::nullopt;
 }
 
+std::optional<std::string_view> HostApp::executable(std::string_view appId) {
+    for (const auto& app : kApplications)
+        if (app.id == appId) return app.executables[0];
+    return std::nullopt;
+}
+
 std::optional<std::string_view> HostApp::forTermProgram(std::string_view value) {
     if (value.empty()) return std::nullopt;
     for (const auto& app : kApplications)

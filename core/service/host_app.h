@@ -33,6 +33,10 @@ struct HostApp {
     // (matched on the base name, without case), or absent.
     static std::optional<std::string_view> forExecutable(std::string_view executablePath);
 
+    // The name of the application's program, to start it with; absent for an
+    // id the table does not hold.
+    static std::optional<std::string_view> executable(std::string_view appId);
+
     // The id for a TERM_PROGRAM value (exact, case-sensitive), or absent.
     static std::optional<std::string_view> forTermProgram(std::string_view value);
 

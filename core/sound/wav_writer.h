@@ -1,4 +1,4 @@
-// Encodes mono samples as a 16-bit PCM WAV file.
+// Encodes 16-bit PCM WAV files.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,11 @@
 
 namespace quillaro::WAVWriter {
 
-// Samples are clamped to [-1, 1] and scaled by 32,767 (so -1 gives -32,767).
+// The 44-byte header of a 16-bit PCM file whose sample data is `dataBytes`
+// long, frames of `channels` interleaved samples.
+std::string header(uint32_t sampleRate, uint16_t channels, uint32_t dataBytes);
+
+// A whole mono file. Samples are clamped to [-1, 1] and scaled by 32,767 (so -1 gives -32,767).
 std::string data(const std::vector<float>& samples, uint32_t sampleRate);
 
 }  // namespace quillaro::WAVWriter

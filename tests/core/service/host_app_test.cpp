@@ -40,6 +40,8 @@ TEST(HostAppTest, NamesApplicationsByTheirExecutable) {
     EXPECT_EQ(HostApp::forExecutable(""), std::nullopt);
     EXPECT_EQ(HostApp::editorId(AgentKind::cursor), "cursor");
     EXPECT_EQ(HostApp::editorId(AgentKind::claude), std::nullopt);
+    EXPECT_EQ(HostApp::executable("dev.zed.Zed"), "zed");
+    EXPECT_EQ(HostApp::executable("zed"), std::nullopt);
 }
 
 TEST(HostAppTest, ReadsThisProcessEnvironment) {

@@ -1,0 +1,19 @@
+// Launch at login for tests: a flag, and a failure the test can switch on.
+#pragma once
+
+#include "app/platform/login_item.h"
+
+class FakeLoginItem : public LoginItem {
+public:
+    bool isEnabled() const override { return enabled; }
+    quillaro::Status setEnabled(bool on) override {
+        ++changes;
+        if (fails) return quillaro::Error{"The autostart folder is read-only."};
+        enabled = on;
+        return quillaro::success();
+    }
+
+    bool enabled = false;
+    bool fails = false;
+    int changes = 0;
+};

@@ -1,0 +1,45 @@
+// A notification server for tests: keeps what was posted and closed, and lets
+// the test choose an action or close a notification as the user would.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "app/platform/notifications.h"
+
+class FakeNotifications : public Notifications {
+public:
+    void capabilities(std::function<void(std::optional<QStringList>)> done) override {
+        done(running ? std::optional(serverCapabilities) : std::nullopt);
+    }
+    void notify(const Message& message, std::function<void(std::optional<uint32_t>)> done) override {
+        if (!running) return done(std::nullopt);
+        uint32_t id = message.replaces ? message.replaces : nextId++;
+        posted.push_back({id, message});
+        shown[id] = message;
+        done(id);
+    }
+    void close(uint32_t id) override {
+        closed.push_back(id);
+        shown.erase(id);
+    }
+
+    void choose(uint32_t id, const QString& action) {
+        if (onAction) onAction(id, action);
+    }
+    void dismiss(uint32_t id) {
+        shown.erase(id);
+        if (onClosed) onClosed(id);
+    }
+
+    struct Posted {
+        uint32_t id;
+        Message message;
+    };
+    bool running = true;
+    QStringList serverCapabilities{"actions", "body"};
+    std::vector<Posted> posted;
+    std::map<uint32_t, Message> shown;
+    std::vector<uint32_t> closed;
+    uint32_t nextId = 1;
+};

@@ -1,0 +1,34 @@
+// The window manager for tests: remembers what each window was asked for.
+#pragma once
+
+#include <QWidget>
+
+#include <map>
+#include <set>
+
+#include "app/platform/window_system.h"
+
+class FakeWindowSystem : public WindowSystem {
+public:
+    void makeFloating(QWidget& window) override { floating.insert(&window); }
+    void setAcceptsKeyboard(QWidget& window, bool accepts) override { acceptsKeyboard[&window] = accepts; }
+    void setIgnoresMouse(QWidget& window, bool ignores) override { ignoresMouse[&window] = ignores; }
+    void activate(QWidget& window) override { activated = &window; }
+    std::optional<WindowId> activeWindow() const override { return otherActive; }
+    void activate(WindowId window) override { restored = window; }
+    std::optional<WindowId> windowOf(const std::vector<int>& processIds) const override {
+        for (int pid : processIds)
+            if (auto found = windowsOfProcesses.find(pid); found != windowsOfProcesses.end()) return found->second;
+        return std::nullopt;
+    }
+    bool isComposited() const override { return composited; }
+
+    std::set<const QWidget*> floating;
+    std::map<const QWidget*, bool> acceptsKeyboard;
+    std::map<const QWidget*, bool> ignoresMouse;
+    const QWidget* activated = nullptr;
+    std::optional<WindowId> otherActive;
+    std::optional<WindowId> restored;
+    std::map<int, WindowId> windowsOfProcesses;
+    bool composited = true;
+};

@@ -1,0 +1,27 @@
+// Keys that reach the app whatever program has the keyboard. A key is named
+// as the stored shortcut names it: a virtual key code and a modifier mask of
+// the stored form (see KeyMap); the implementation turns it into the display
+// server's keys. Each grab carries the caller's id, which its presses report.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class GlobalKeys {
+public:
+    enum class Grab {
+        grabbed,
+        inUse,        // another program holds this key
+        unavailable,  // no display to grab on, or a key this keyboard does not have
+    };
+
+    virtual ~GlobalKeys() = default;
+
+    // Grabs the key under `id`, replacing what that id held before only when
+    // the new grab succeeds.
+    virtual Grab grab(int id, uint32_t keyCode, uint32_t modifiers) = 0;
+    virtual void release(int id) = 0;
+
+    // Called on the GUI thread with the id of a grabbed key that was pressed.
+    std::function<void(int id)> onPressed;
+};

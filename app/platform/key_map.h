@@ -1,0 +1,38 @@
+// The one table between the stored shortcut's form of a key (a virtual key
+// code and a modifier mask as the shortcut file keeps them) and the keys of
+// this desktop: X keysyms and modifier masks, and Qt's key names.
+#pragma once
+
+#include <Qt>
+
+#include <cstdint>
+#include <optional>
+
+namespace KeyMap {
+
+// The stored form's modifier bits.
+inline constexpr uint32_t kCommand = 256;
+inline constexpr uint32_t kShift = 512;
+inline constexpr uint32_t kOption = 2048;
+inline constexpr uint32_t kControl = 4096;
+
+// Virtual key codes the app names itself.
+inline constexpr uint32_t kReturn = 36;
+inline constexpr uint32_t kSpace = 49;
+inline constexpr uint32_t kEscape = 53;
+inline constexpr uint32_t kD = 2;
+
+// The X keysym of a key code; absent for a code this table does not hold.
+std::optional<uint32_t> keysym(uint32_t keyCode);
+// The key code of an X keysym (either case of a letter); absent when none.
+std::optional<uint32_t> keyCodeOfKeysym(uint32_t keysym);
+// The key code of a Qt key (keypad keys come only through their keysyms).
+std::optional<uint32_t> keyCodeOfQtKey(int qtKey);
+
+// Control → Control, Option → Alt (Mod1), Shift → Shift, Command → Super (Mod4).
+uint16_t xModifiers(uint32_t modifiers);
+// The reverse for an X event's state; Lock, NumLock and the rest are dropped.
+uint32_t modifiersOfX(uint16_t state);
+uint32_t modifiersOfQt(Qt::KeyboardModifiers modifiers);
+
+}  // namespace KeyMap

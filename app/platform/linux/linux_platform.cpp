@@ -1,0 +1,35 @@
+// The platform services of a Linux desktop.
+#include <QCoreApplication>
+
+#include "app/platform/linux/dbus_notifications.h"
+#include "app/platform/linux/linux_workspace.h"
+#include "app/platform/linux/portal_desktop_preferences.h"
+#include "app/platform/linux/qt_clipboard.h"
+#include "app/platform/linux/qt_screens.h"
+#include "app/platform/linux/qt_tray.h"
+#include "app/platform/linux/user_defaults_file.h"
+#include "app/platform/linux/x11_global_keys.h"
+#include "app/platform/linux/x11_window_system.h"
+#include "app/platform/linux/xdg_autostart.h"
+#include "app/platform/platform.h"
+#include "core/connections/agent_detector.h"
+
+Platform Platform::forThisDesktop(const quillaro::QuillaroPaths& paths) {
+    Platform platform;
+    const auto& home = paths.home();
+    auto windows = std::make_unique<X11WindowSystem>();
+    platform.workspace = std::make_unique<LinuxWorkspace>(
+        *windows, home, quillaro::AgentDetector::defaultApplicationDirectories(home),
+        quillaro::AgentDetector::defaultBinaryDirectories(home));
+    platform.windows = std::move(windows);
+    platform.screens = std::make_unique<QtScreens>();
+    platform.keys = std::make_unique<X11GlobalKeys>();
+    platform.notifications = std::make_unique<DBusNotifications>();
+    platform.tray = std::make_unique<QtTray>();
+    platform.loginItem = std::make_unique<XdgAutostart>(XdgAutostart::entryFile(home),
+                                                        QCoreApplication::applicationFilePath().toStdString());
+    platform.preferences = std::make_unique<PortalDesktopPreferences>();
+    platform.clipboard = std::make_unique<QtClipboard>();
+    platform.defaults = std::make_unique<UserDefaultsFile>(paths.appSupport() / "defaults.json");
+    return platform;
+}

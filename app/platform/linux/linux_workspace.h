@@ -1,0 +1,39 @@
+// Other programs on Linux: running applications are found in the process
+// table, installed ones by their desktop entry or program, and they are
+// started with an argument vector (never a shell), the program being the
+// one the table of known applications names for the id.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "app/platform/window_system.h"
+#include "app/platform/workspace.h"
+
+class LinuxWorkspace : public Workspace {
+public:
+    // `applications`: folders of desktop entries; `programs`: folders searched
+    // for executables, in order.
+    LinuxWorkspace(WindowSystem& windows, std::filesystem::path home,
+                   std::vector<std::filesystem::path> applications, std::vector<std::filesystem::path> programs);
+
+    bool isRunning(std::string_view appId) const override;
+    bool isInstalled(std::string_view appId) const override;
+    bool activate(std::string_view appId) override;
+    bool launch(std::string_view appId) override;
+    bool openFolder(const std::string& path, std::string_view appId) override;
+    bool revealFolder(const std::string& path) override;
+    bool openTerminal() override;
+
+    std::optional<std::filesystem::path> program(std::string_view name) const;
+
+private:
+    std::vector<int> processesOf(std::string_view appId) const;
+    bool start(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+
+    WindowSystem& windows_;
+    std::filesystem::path home_;
+    std::vector<std::filesystem::path> applications_;
+    std::vector<std::filesystem::path> programs_;
+};

@@ -1,0 +1,12 @@
+// The desktop's clipboard through Qt.
+#pragma once
+
+#include "app/platform/clipboard.h"
+
+class QtClipboard : public Clipboard {
+public:
+    QString text() const override;
+    void setText(const QString& text) override;
+    QList<QUrl> fileUrls() const override;
+    QImage image() const override;
+};

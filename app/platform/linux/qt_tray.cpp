@@ -1,0 +1,15 @@
+#include "app/platform/linux/qt_tray.h"
+
+QtTray::QtTray() {
+    QObject::connect(&icon_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger && onActivated) onActivated();
+    });
+}
+
+void QtTray::show(const QIcon& icon, const QString& toolTip, QMenu* menu) {
+    icon_.setIcon(icon);
+    icon_.setToolTip(toolTip);
+    icon_.setContextMenu(menu);
+    // Shown even without a tray host: the icon docks when one appears.
+    icon_.show();
+}

@@ -1,0 +1,114 @@
+#include "app/platform/linux/x11_global_keys.h"
+
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/platform/key_map.h"
+
+namespace {
+
+constexpr uint16_t kIgnoredMasks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+constexpr uint8_t kBadAccess = 10;
+
+}  // namespace
+
+X11GlobalKeys::X11GlobalKeys() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // Under other platforms the interface may exist without a connection.
+    if (!x11 || !x11->connection()) return;
+    connection_ = x11->connection();
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    qGuiApp->installNativeEventFilter(this);
+}
+
+X11GlobalKeys::~X11GlobalKeys() {
+    if (!connection_) return;
+    if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
+    for (const auto& [id, combinations] : grabs_) ungrab(combinations);
+    xcb_flush(connection_);
+}
+
+GlobalKeys::Grab X11GlobalKeys::grab(int id, uint32_t keyCode, uint32_t modifiers) {
+    if (!connection_) return Grab::unavailable;
+    auto sym = KeyMap::keysym(keyCode);
+    if (!sym) return Grab::unavailable;
+    std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(xcb_key_symbols_alloc(connection_),
+                                                                              xcb_key_symbols_free);
+    std::unique_ptr<xcb_keycode_t, void (*)(void*)> keycodes(xcb_key_symbols_get_keycode(symbols.get(), *sym),
+                                                             std::free);
+    if (!keycodes || keycodes.get()[0] == XCB_NO_SYMBOL) return Grab::unavailable;
+
+    const uint16_t mask = KeyMap::xModifiers(modifiers);
+    std::set<Combination> wanted;
+    for (const xcb_keycode_t* code = keycodes.get(); *code != XCB_NO_SYMBOL; ++code) wanted.insert({*code, mask});
+
+    const auto& held = grabs_[id];
+    std::set<Combination> added;
+    for (const auto& combination : wanted) {
+        // Grabbing again what this id already holds would let it go on release.
+        if (held.count(combination)) continue;
+        if (uint8_t error = grabOne(combination)) {
+            ungrab(added);
+            xcb_flush(connection_);
+            return error == kBadAccess ? Grab::inUse : Grab::unavailable;
+        }
+        added.insert(combination);
+    }
+    ungrab(held, wanted);
+    grabs_[id] = wanted;
+    xcb_flush(connection_);
+    return Grab::grabbed;
+}
+
+void X11GlobalKeys::release(int id) {
+    auto found = grabs_.find(id);
+    if (found == grabs_.end()) return;
+    ungrab(found->second);
+    grabs_.erase(found);
+    xcb_flush(connection_);
+}
+
+uint8_t X11GlobalKeys::grabOne(Combination combination) {
+    for (uint16_t extra : kIgnoredMasks) {
+        auto cookie = xcb_grab_key_checked(connection_, 1, root_, combination.second | extra, combination.first,
+                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+        std::unique_ptr<xcb_generic_error_t, void (*)(void*)> error(xcb_request_check(connection_, cookie), std::free);
+        if (error) {
+            for (uint16_t undo : kIgnoredMasks) {
+                if (undo == extra) break;
+                xcb_ungrab_key(connection_, combination.first, root_, combination.second | undo);
+            }
+            return error->error_code;
+        }
+    }
+    return 0;
+}
+
+void X11GlobalKeys::ungrab(const std::set<Combination>& combinations, const std::set<Combination>& keep) {
+    for (const auto& combination : combinations) {
+        if (keep.count(combination)) continue;
+        for (uint16_t extra : kIgnoredMasks)
+            xcb_ungrab_key(connection_, combination.first, root_, combination.second | extra);
+    }
+}
+
+bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & ~0x80) != XCB_KEY_PRESS) return false;
+    auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+    if (press->event != root_) return false;
+    const uint16_t state = press->state & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2);
+    for (const auto& [id, combinations] : grabs_) {
+        if (!combinations.count({press->detail, state})) continue;
+        // The callback may change the grabs: nothing of them is used after it.
+        if (onPressed) onPressed(id);
+        break;
+    }
+    // Left to Qt as well, which takes the press's time as the user's last input.
+    return false;
+}

@@ -1,0 +1,14 @@
+// Starting the app when the user logs in.
+#pragma once
+
+#include "core/base/result.h"
+
+class LoginItem {
+public:
+    virtual ~LoginItem() = default;
+
+    // True when the app starts at login as this program, as it is now.
+    virtual bool isEnabled() const = 0;
+    // The error's message is a sentence for the user.
+    virtual quillaro::Status setEnabled(bool enabled) = 0;
+};

@@ -1,0 +1,38 @@
+// The desktop's notification server: post, replace and close notifications,
+// and hear which action the user chose on one. Calls never block: answers
+// come through the callbacks, on the GUI thread.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class Notifications {
+public:
+    struct Message {
+        QString summary;
+        QString body;  // plain text: the implementation escapes it when the server reads markup
+        // Pairs of an action key and its label, in order; sent only when the server offers actions.
+        QStringList actions;
+        uint32_t replaces = 0;  // the id of a notification this one replaces, or 0
+    };
+
+    virtual ~Notifications() = default;
+
+    // The server's capabilities ("actions", "body-markup", …); absent when no
+    // server answers.
+    virtual void capabilities(std::function<void(std::optional<QStringList>)> done) = 0;
+    // Posts the message as a transient notification of this app; `done` gets
+    // its id, or absent when no server took it.
+    virtual void notify(const Message& message, std::function<void(std::optional<uint32_t>)> done) = 0;
+    virtual void close(uint32_t id) = 0;
+
+    // The user chose an action on a notification. Only reported when it comes
+    // from the server that owns the notification service.
+    std::function<void(uint32_t id, const QString& action)> onAction;
+    // A notification went away (expired, dismissed, closed).
+    std::function<void(uint32_t id)> onClosed;
+};

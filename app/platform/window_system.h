@@ -1,0 +1,38 @@
+// What the app asks of the window manager for its floating windows: how they
+// float, when they take the keyboard, and handing the keyboard back to the
+// program that had it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+class WindowSystem {
+public:
+    // Another program's window, remembered to give the keyboard back to it.
+    using WindowId = uint32_t;
+
+    virtual ~WindowSystem() = default;
+
+    // A frameless window above normal ones on every desktop, out of the task
+    // bar, shown without taking the keyboard. Call before the first show.
+    virtual void makeFloating(QWidget& window) = 0;
+    // Whether the window may take the keyboard (a click or activate()).
+    virtual void setAcceptsKeyboard(QWidget& window, bool accepts) = 0;
+    // Clicks go through the window to whatever lies below.
+    virtual void setIgnoresMouse(QWidget& window, bool ignores) = 0;
+    // Gives the window the keyboard, with the time of the user's last input
+    // so that the window manager's focus-stealing rules let it through.
+    virtual void activate(QWidget& window) = 0;
+    // The window of another program that has the keyboard now, if any.
+    virtual std::optional<WindowId> activeWindow() const = 0;
+    // Gives the keyboard to that window (of another program) when it still exists.
+    virtual void activate(WindowId window) = 0;
+    // A top-level window of one of these processes, if any shows.
+    virtual std::optional<WindowId> windowOf(const std::vector<int>& processIds) const = 0;
+    // Whether a compositor draws translucent windows; without one they are
+    // shaped with hard edges instead.
+    virtual bool isComposited() const = 0;
+};

@@ -1,0 +1,91 @@
+// Attachments: the files a reply carries. The agents read files with their
+// own tools, so nothing is uploaded: each attached file is copied (or, for
+// image types the agents may not read, re-encoded as PNG) into the state
+// folder's "Attachments", and the message ends with a block listing the
+// copies' paths. Here: taking files in (picked, pasted, dropped), the block's
+// text both ways, a one-line summary, and erasing the folder.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "core/base/clock.h"
+#include "core/base/result.h"
+#include "core/model/quillaro_paths.h"
+
+class QImage;
+class QMimeData;
+class QUrl;
+
+namespace quillaro::app {
+
+class Attachments {
+public:
+    // Files of this size and more are attached where they are, uncopied.
+    static constexpr uintmax_t copyLimit = 200'000'000;
+    static constexpr const char* header = "Attached files (open them with your tools):";
+    static constexpr const char* noTextRequest = "Please look at these files.";
+
+    explicit Attachments(const QuillaroPaths& paths, const Clock& clock = SystemClock::shared());
+
+    // The folder, created 0700 with its parents when missing (a failure shows
+    // later, when a copy into it fails).
+    std::filesystem::path folder() const;
+    // Whether the path is the folder or lies inside it, by whole components
+    // after normalisation ("Attachments-old/x" and "Attachments/../x" do not).
+    bool isInFolder(const std::filesystem::path& path) const;
+
+    // The path to attach for a file: a new copy in the folder, a PNG made from
+    // an image of another type, or the file itself when it is in the folder
+    // already, is missing, is too large or cannot be copied. Control
+    // characters in a copied name are replaced, so no name adds a line to the
+    // message. Works on the caller's thread.
+    QString keep(const QString& path) const;
+    QStringList keep(const QStringList& paths) const;
+    // The local files among the URLs, kept.
+    QStringList keepFiles(const QList<QUrl>& urls) const;
+
+    // Pasting: the files on the clipboard, kept; or its image, stored as PNG.
+    QStringList urls(const QMimeData& data) const;
+    std::optional<QString> saveImage(const QMimeData& data) const;
+    std::optional<QString> saveImage(const QImage& image) const;
+    // Stores PNG data as "image-<ms>.png" (a counter keeps names apart).
+    std::optional<QString> writePNG(const QByteArray& png) const;
+
+    // Dropping: the existing files and any image of the drop. Files are copied
+    // on a worker thread; `done` runs once on the GUI thread unless `context`
+    // has gone by then.
+    void load(const QMimeData& drop, QObject* context, std::function<void(QStringList)> done) const;
+
+    // Deletes everything in the folder (links themselves, never their
+    // targets) and keeps the folder. Goes on past a failure and reports the first.
+    Status eraseAll() const;
+
+    // The outgoing text: trimmed, then the block with one "- " line per file.
+    static QString compose(const QString& text, const QStringList& files);
+    struct Parts {
+        QString text;
+        QStringList files;
+    };
+    // A sent text's own words and files; the text unchanged when it has no block.
+    static Parts split(const QString& text);
+    // One line for lists: the words, then "· 📎 2 images" (or files).
+    static QString readable(const QString& text);
+    // Whether the name's extension names an image type.
+    static bool isImageFile(const QString& path);
+
+private:
+    QString timeStamp() const;
+    std::optional<QString> storeNew(const QString& stem, const QByteArray& png) const;
+    std::optional<QString> reencoded(const std::filesystem::path& source, const QString& stamp) const;
+
+    std::filesystem::path folder_;
+    const Clock& clock_;
+};
+
+}  // namespace quillaro::app

@@ -1,0 +1,170 @@
+#include "app/shell/quillaro_model.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <cstdio>
+
+#include "app/shell/placeholder_windows.h"
+
+using namespace quillaro;
+
+namespace {
+
+constexpr std::string_view kShortcutKey = "shortcut";
+constexpr std::string_view kOnboardingSeenKey = "onboardingV1Seen";
+
+// The stored shortcut; the default when there is none or it does not read,
+// and then the stored data goes.
+Shortcut readShortcut(UserDefaults& defaults) {
+    auto stored = defaults.value(kShortcutKey);
+    if (auto shortcut = stored ? Shortcut::fromJSON(*stored) : std::nullopt) return *shortcut;
+    defaults.remove(kShortcutKey);
+    return Shortcut::defaultShortcut();
+}
+
+}  // namespace
+
+QuillaroModel::QuillaroModel(const QuillaroPaths& paths, Platform& platform, const Clock& clock,
+                             app::Scheduler& scheduler)
+    : platform_(platform),
+      paths_(paths),
+      clock_(clock),
+      scheduler_(scheduler),
+      backend_(paths, {*platform.workspace, *platform.loginItem, *platform.notifications}, clock),
+      hotkeys_(*platform.keys),
+      updates_(backend_.service().settings().current().checkForUpdates),
+      storeDefaults_(QString::fromStdString((paths.appSupport() / "store-defaults.ini").string()), QSettings::IniFormat),
+      drafts_(paths.draftsFile(), scheduler),
+      shortcut_(readShortcut(*platform.defaults)) {
+    windows_ = std::make_unique<PlaceholderWindows>([this] {
+        return QStringLiteral("%1 waiting for you").arg(store().needsYou().size());
+    });
+}
+
+QuillaroModel::~QuillaroModel() {
+    scheduler_.cancel(refreshTask_);
+    scheduler_.cancel(onboardingTask_);
+    qApp->removeEventFilter(&hotkeys_);
+    if (platform_.screens) platform_.screens->onChanged = nullptr;
+    store_.reset();
+}
+
+void QuillaroModel::setWindows(std::unique_ptr<ShellWindows> windows) { windows_ = std::move(windows); }
+
+void QuillaroModel::setSound(app::SoundControl* sound) {
+    sound_ = sound;
+    backend_.setSound(sound);
+}
+
+app::AppStore& QuillaroModel::store() {
+    if (!store_) {
+        app::AppStoreOptions options;
+        options.clock = &clock_;
+        options.scheduler = &scheduler_;
+        options.drafts = &drafts_;
+        options.defaults = &storeDefaults_;
+        store_ = std::make_unique<app::AppStore>(backend_.storeBackend(),
+                                                 app::StoreServices{&backend_.notifier(), &backend_, sound_, &updates_},
+                                                 std::move(options));
+    }
+    return *store_;
+}
+
+void QuillaroModel::start() {
+    QPointer<QuillaroModel> self(this);
+    hotkeys_.onToggle = [this] {
+        if (onHotkeyUsed) onHotkeyUsed();
+        if (recording_) cancelRecording();
+        else windows_->togglePopup();
+    };
+    hotkeys_.onEscape = [this] { windows_->escape(); };
+    hotkeys_.onPanelKey = [this](uint32_t code) { windows_->panelKey(code); };
+
+    backend_.quillaroIsVisible = [self] { return self && self->windows_->popupVisible(); };
+    backend_.present = [self](const Alert& alert, const AlertDelivery& delivery) {
+        if (self) self->windows_->presentAlert(alert, delivery);
+    };
+    backend_.start();
+    if (backend_.startError())
+        std::fprintf(stderr, "Quillaro: the hook service did not start: %s\n", backend_.startError()->c_str());
+
+    registerShortcut();
+    windows_->buildMenu();
+    // The panel keys act on keys typed into the app's own windows.
+    qApp->installEventFilter(&hotkeys_);
+    platform_.screens->onChanged = [self] {
+        if (self) self->windows_->screensChanged();
+    };
+    connect(&store(), &app::AppStore::changed, this, &QuillaroModel::noteChange);
+    windows_->refresh();
+
+    if (!platform_.defaults->boolValue(kOnboardingSeenKey))
+        onboardingTask_ = scheduler_.after(kOnboardingDelay, [this] {
+            onboardingTask_ = 0;
+            showOnboarding();
+        });
+}
+
+void QuillaroModel::registerShortcut() {
+    switch (hotkeys_.registerMain(shortcut_)) {
+        case GlobalKeys::Grab::grabbed:
+            shortcutRegistered_ = true;
+            shortcutError_.reset();
+            return;
+        case GlobalKeys::Grab::inUse:
+            std::fprintf(stderr, "Quillaro: the shortcut %s is in use by another program; choose another one in the settings.\n",
+                         shortcut_.label().c_str());
+            break;
+        case GlobalKeys::Grab::unavailable:
+            std::fprintf(stderr, "Quillaro: the shortcut %s cannot be registered on this display.\n",
+                         shortcut_.label().c_str());
+            break;
+    }
+    shortcutRegistered_ = false;
+    shortcutError_ = QStringLiteral("That shortcut is unavailable. Choose another one.");
+}
+
+void QuillaroModel::cleanUp() {
+    windows_->cleanUp();
+    cancelRecording();
+    hotkeys_.unregisterEscape();
+    hotkeys_.setPanelKeys({});
+    qApp->removeEventFilter(&hotkeys_);
+    platform_.screens->onChanged = nullptr;
+    scheduler_.cancel(std::exchange(refreshTask_, 0));
+    scheduler_.cancel(std::exchange(onboardingTask_, 0));
+    drafts_.flush();
+}
+
+void QuillaroModel::noteChange() {
+    scheduler_.cancel(refreshTask_);
+    refreshTask_ = scheduler_.after(kRefreshQuiet, [this] {
+        refreshTask_ = 0;
+        windows_->refresh();
+    });
+}
+
+std::vector<app::Session> QuillaroModel::listedSessions() {
+    std::vector<app::Session> listed;
+    for (auto part : {store().needsYou(), store().active(), store().recent()})
+        listed.insert(listed.end(), part.begin(), part.end());
+    return listed;
+}
+
+std::optional<UUID> QuillaroModel::sessionForSwitch(const std::vector<app::Session>& listed, const std::string& prefix) {
+    for (const auto& chat : listed)
+        if (chat.key && chat.key->id.starts_with(prefix)) return chat.id;
+    if (listed.empty()) return std::nullopt;
+    return listed.front().id;
+}
+
+void QuillaroModel::reopen() {
+    if (!platform_.defaults->boolValue(kOnboardingSeenKey)) showOnboarding();
+    else windows_->openPanel();
+}
+
+void QuillaroModel::showOnboarding() {
+    if (windows_->popupVisible()) windows_->dismissPopup(false);
+    windows_->showOnboarding();
+}

@@ -1,0 +1,104 @@
+// QuillaroModel: the application's one controller. It owns the back end,
+// the app store, the hot keys and the windows; it starts them in order, reads
+// and registers the global shortcut, coalesces bursts of changes into one
+// refresh of the tray and the panel keys, and cleans up at quit.
+#pragma once
+
+#include <QObject>
+#include <QRectF>
+#include <QSettings>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/platform/platform.h"
+#include "app/shell/app_store.h"
+#include "app/shell/backend.h"
+#include "app/shell/draft_store.h"
+#include "app/shell/hotkeys.h"
+#include "app/shell/scheduler.h"
+#include "app/shell/shell_windows.h"
+#include "app/shell/shortcut.h"
+#include "app/shell/update_manager.h"
+
+class QuillaroModel : public QObject {
+public:
+    static constexpr double kOnboardingDelay = 0.5;
+    static constexpr double kRefreshQuiet = 0.03;
+    // The session switch opens its chat's window from here (bottom-left space).
+    static constexpr QRectF kSwitchOrigin{600, 500, 10, 10};
+
+    // Builds the back end and the hot keys and reads the shortcut; registers
+    // nothing and opens no window. The platform outlives the controller; the
+    // delayed steps run on `scheduler` (the GUI thread's timers by default).
+    QuillaroModel(const quillaro::QuillaroPaths& paths, Platform& platform,
+                  const quillaro::Clock& clock = quillaro::SystemClock::shared(),
+                  quillaro::app::Scheduler& scheduler = quillaro::app::QtScheduler::shared());
+    ~QuillaroModel() override;
+
+    // The windows; the placeholder until set. Set before start().
+    void setWindows(std::unique_ptr<ShellWindows> windows);
+    ShellWindows& windows() { return *windows_; }
+    // The sound engine, for alert and interface sounds; none until set.
+    void setSound(quillaro::app::SoundControl* sound);
+
+    Backend& backend() { return backend_; }
+    Hotkeys& hotkeys() { return hotkeys_; }
+    UpdateManager& updates() { return updates_; }
+    quillaro::app::Scheduler& scheduler() { return scheduler_; }
+    // Made on first use, with the back end.
+    quillaro::app::AppStore& store();
+
+    const Shortcut& shortcut() const { return shortcut_; }
+    bool shortcutRegistered() const { return shortcutRegistered_; }
+    const std::optional<QString>& shortcutError() const { return shortcutError_; }
+    bool recording() const { return recording_; }
+    void cancelRecording() { recording_ = false; }
+
+    // Called on every press of the global shortcut (onboarding follows it).
+    std::function<void()> onHotkeyUsed;
+
+    // Once, when launching has finished.
+    void start();
+    // Once, at quit, before the service stops.
+    void cleanUp();
+
+    // The chats the panel lists: needing the user, then active, then recent.
+    std::vector<quillaro::app::Session> listedSessions();
+    // The chat the session switch opens: the first listed whose agent's
+    // session id starts with `prefix`, else the first listed, else none.
+    static std::optional<quillaro::UUID> sessionForSwitch(const std::vector<quillaro::app::Session>& listed,
+                                                          const std::string& prefix);
+
+    // The app was launched again: onboarding until it was seen, else the panel.
+    void reopen();
+    // Closes the popup when it shows, then shows onboarding.
+    void showOnboarding();
+    // Something the tray or the panel keys depend on changed.
+    void noteChange();
+
+private:
+    void registerShortcut();
+
+    Platform& platform_;
+    quillaro::QuillaroPaths paths_;
+    const quillaro::Clock& clock_;
+    quillaro::app::Scheduler& scheduler_;
+    Backend backend_;
+    Hotkeys hotkeys_;
+    UpdateManager updates_;
+    quillaro::app::SoundControl* sound_ = nullptr;
+    std::unique_ptr<ShellWindows> windows_;
+    QSettings storeDefaults_;
+    quillaro::app::DraftStore drafts_;
+    std::unique_ptr<quillaro::app::AppStore> store_;
+
+    Shortcut shortcut_;
+    bool shortcutRegistered_ = false;
+    std::optional<QString> shortcutError_;
+    bool recording_ = false;
+    quillaro::app::Scheduler::Handle refreshTask_ = 0;
+    quillaro::app::Scheduler::Handle onboardingTask_ = 0;
+};

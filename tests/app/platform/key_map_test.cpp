@@ -1,0 +1,45 @@
+#include "app/platform/key_map.h"
+
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace KeyMap;
+
+struct KeyCase {
+    uint32_t code;
+    uint32_t keysym;
+    int qtKey;
+};
+
+TEST(KeyMap, KeysOfTheStoredFormAndOfThisDesktop) {
+    const KeyCase cases[] = {
+        {49, XK_space, Qt::Key_Space},   {0, XK_a, Qt::Key_A},        {2, XK_d, Qt::Key_D},
+        {18, XK_1, Qt::Key_1},           {25, XK_9, Qt::Key_9},       {36, XK_Return, Qt::Key_Return},
+        {53, XK_Escape, Qt::Key_Escape}, {96, XK_F5, Qt::Key_F5},     {90, XK_F20, Qt::Key_F20},
+        {116, XK_Prior, Qt::Key_PageUp}, {123, XK_Left, Qt::Key_Left}, {50, XK_grave, Qt::Key_QuoteLeft},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(keysym(c.code), c.keysym) << c.code;
+        EXPECT_EQ(keyCodeOfKeysym(c.keysym), c.code) << c.code;
+        EXPECT_EQ(keyCodeOfQtKey(c.qtKey), c.code) << c.code;
+    }
+    EXPECT_EQ(keyCodeOfKeysym(XK_D), 2u);  // a shifted letter is the same key
+    EXPECT_EQ(keyCodeOfKeysym(XK_KP_1), 83u);
+    EXPECT_EQ(keysym(10), std::nullopt);   // a key of other keyboards only
+    EXPECT_EQ(keyCodeOfKeysym(XK_Shift_L), std::nullopt);
+    EXPECT_EQ(keyCodeOfQtKey(0), std::nullopt);
+}
+
+TEST(KeyMap, Modifiers) {
+    EXPECT_EQ(xModifiers(kControl | kOption), 4 | 8);
+    EXPECT_EQ(xModifiers(kShift | kCommand), 1 | 64);
+    // Lock and NumLock (Mod2) are no part of a shortcut.
+    EXPECT_EQ(modifiersOfX(4 | 8 | 2 | 16), kControl | kOption);
+    EXPECT_EQ(modifiersOfX(1 | 64), kShift | kCommand);
+    EXPECT_EQ(modifiersOfQt(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier),
+              kControl | kOption | kShift | kCommand);
+}
+
+}  // namespace

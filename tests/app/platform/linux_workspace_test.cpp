@@ -1,0 +1,69 @@
+#include "app/platform/linux/linux_workspace.h"
+
+#include <gtest/gtest.h>
+
+#include "app/platform/fake/fake_window_system.h"
+#include "app_support/quillaro_process.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::testing {
+namespace {
+
+// A program that writes its arguments, one per line, beside itself.
+void writeRecorder(const std::filesystem::path& program) {
+    writeTextFile(program, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
+class LinuxWorkspaceTest : public ::testing::Test {
+protected:
+    LinuxWorkspaceTest() {
+        writeRecorder(root / "bin/cursor");
+        writeRecorder(root / "bin/xdg-open");
+        writeTextFile(root / "applications/antigravity.desktop", "[Desktop Entry]\n");
+    }
+    std::string argumentsOf(const std::string& program) {
+        auto file = root / "bin" / (program + ".args");
+        EXPECT_TRUE(waitForFile(file));
+        // The recorder writes the file in one go; wait for its last line.
+        std::string text;
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((text = readTextFile(file)).empty() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return text;
+    }
+
+    TempDir root{"qv-workspace"};
+    FakeWindowSystem windows;
+    LinuxWorkspace workspace{windows, root.path(), {root / "applications"}, {root / "bin"}};
+};
+
+TEST_F(LinuxWorkspaceTest, AnEditorGetsTheProjectFolderAsOneArgumentAfterTheOptions) {
+    std::filesystem::create_directories(root / "-rf project");
+    const std::string folder = (root / "-rf project").string();
+    EXPECT_FALSE(workspace.openFolder("relative/path", "cursor"));
+    EXPECT_FALSE(workspace.openFolder((root / "missing").string(), "cursor"));
+    EXPECT_FALSE(workspace.openFolder(folder, "code"));  // known, but not installed here
+    EXPECT_FALSE(workspace.openFolder(folder, "/bin/sh"));  // not an application of the table
+    ASSERT_TRUE(workspace.openFolder(folder, "cursor"));
+    EXPECT_EQ(argumentsOf("cursor"), "--\n" + folder + "\n");
+}
+
+TEST_F(LinuxWorkspaceTest, TheFileManagerGetsAFileURL) {
+    std::filesystem::create_directories(root / "my project");
+    EXPECT_FALSE(workspace.revealFolder("my project"));
+    ASSERT_TRUE(workspace.revealFolder((root / "my project").string()));
+    EXPECT_EQ(argumentsOf("xdg-open"), "file://" + (root / "my%20project").string() + "\n");
+}
+
+TEST_F(LinuxWorkspaceTest, InstalledByDesktopEntryOrProgram) {
+    EXPECT_TRUE(workspace.isInstalled("cursor"));
+    EXPECT_TRUE(workspace.isInstalled("antigravity"));
+    EXPECT_FALSE(workspace.isInstalled("code"));
+    EXPECT_FALSE(workspace.isRunning("cursor"));
+    EXPECT_FALSE(workspace.activate("cursor"));
+    EXPECT_FALSE(workspace.openTerminal());
+}
+
+}  // namespace
+}  // namespace quillaro::testing

@@ -1,0 +1,148 @@
+#include "app/shell/quillaro_model.h"
+
+#include <gtest/gtest.h>
+
+#include "app/platform/fake/fake_platform.h"
+#include "app_support/recording_windows.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::testing {
+namespace {
+
+using app::ManualScheduler;
+
+class ControllerTest : public ::testing::Test {
+protected:
+    QuillaroModel& make() {
+        model = std::make_unique<QuillaroModel>(paths, fakes.platform, clock, scheduler);
+        auto recording = std::make_unique<RecordingWindows>();
+        windows = recording.get();
+        model->setWindows(std::move(recording));
+        return *model;
+    }
+    ~ControllerTest() override {
+        if (model) model->backend().service().stop();
+    }
+
+    TempDir home{"qv-controller"};
+    QuillaroPaths paths{home.path()};
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    FakePlatform fakes;
+    std::unique_ptr<QuillaroModel> model;
+    RecordingWindows* windows = nullptr;
+};
+
+TEST_F(ControllerTest, TheShortcutIsCtrlAltSpaceUnlessAValidOneIsStored) {
+    const std::pair<std::optional<std::string>, Shortcut> cases[] = {
+        {std::nullopt, Shortcut::defaultShortcut()},
+        {R"({"keyCode":49,"modifiers":6144})", Shortcut::defaultShortcut()},
+        {R"("Ctrl+K")", Shortcut::defaultShortcut()},
+        {R"({"keyCode":96,"modifiers":0,"keyLabel":"F5"})", Shortcut{96, 0, "F5"}},
+    };
+    for (const auto& [stored, expected] : cases) {
+        fakes.defaults->values.clear();
+        if (stored) fakes.defaults->set("shortcut", *JSONValue::parse(*stored));
+        EXPECT_EQ(make().shortcut(), expected) << stored.value_or("none");
+        // Data that does not read is removed; a good shortcut stays.
+        EXPECT_EQ(fakes.defaults->value("shortcut").has_value(), expected != Shortcut::defaultShortcut())
+            << stored.value_or("none");
+        model.reset();
+    }
+}
+
+TEST_F(ControllerTest, StartsTheBackEndThenTheShortcutThenTheWindows) {
+    make().backend().service().settings().update([](QuillaroSettings& s) { s.launchAtLogin = true; });
+    std::vector<std::string> atMenu;
+    windows->onCall = [&](const std::string& call) {
+        if (call != "menu") return;
+        atMenu = {std::filesystem::exists(paths.socketPath()) ? "service listens" : "no service",
+                  fakes.loginItem->enabled ? "login item on" : "login item off",
+                  fakes.keys->grabs.count(Hotkeys::kMainId) ? "shortcut grabbed" : "no shortcut"};
+    };
+    model->start();
+    EXPECT_EQ(atMenu, (std::vector<std::string>{"service listens", "login item on", "shortcut grabbed"}));
+    EXPECT_TRUE(model->shortcutRegistered());
+    EXPECT_FALSE(model->shortcutError());
+    EXPECT_EQ(fakes.keys->grabs[Hotkeys::kMainId], (FakeGlobalKeys::Key{49, 6144}));
+
+    // A first launch shows onboarding half a second after start.
+    EXPECT_EQ(windows->calls, (std::vector<std::string>{"menu", "refresh"}));
+    scheduler.advance(0.49);
+    EXPECT_EQ(windows->calls.back(), "refresh");
+    scheduler.advance(0.01);
+    EXPECT_EQ(windows->calls.back(), "onboarding");
+}
+
+TEST_F(ControllerTest, AShortcutInUseLeavesItUnregisteredAndStartGoesOn) {
+    fakes.keys->taken.insert({49, 6144});
+    fakes.defaults->setBool("onboardingV1Seen", true);
+    make().start();
+    EXPECT_FALSE(model->shortcutRegistered());
+    EXPECT_EQ(model->shortcutError(), QString("That shortcut is unavailable. Choose another one."));
+    scheduler.advance(1);
+    EXPECT_EQ(windows->calls, (std::vector<std::string>{"menu", "refresh"}));  // no onboarding once seen
+}
+
+TEST_F(ControllerTest, TheShortcutTogglesThePopupAndEscapeClosesIt) {
+    int used = 0;
+    make().onHotkeyUsed = [&] { ++used; };
+    model->start();
+    windows->calls.clear();
+    fakes.keys->press(Hotkeys::kMainId);
+    model->hotkeys().registerEscape();
+    fakes.keys->press(Hotkeys::kEscapeId);
+    EXPECT_EQ(windows->calls, (std::vector<std::string>{"toggle", "escape"}));
+    EXPECT_EQ(used, 1);
+}
+
+TEST_F(ControllerTest, ABurstOfChangesRefreshesOnceAfterItSettles) {
+    fakes.defaults->setBool("onboardingV1Seen", true);
+    make().start();
+    windows->calls.clear();
+    for (int i = 0; i < 5; ++i) {
+        model->noteChange();
+        scheduler.advance(0.02);
+    }
+    EXPECT_TRUE(windows->calls.empty());
+    scheduler.advance(0.01);
+    EXPECT_EQ(windows->calls, std::vector<std::string>{"refresh"});
+}
+
+TEST_F(ControllerTest, ASecondLaunchShowsOnboardingUntilSeenThenThePanel) {
+    make().start();
+    windows->visible = true;
+    windows->calls.clear();
+    model->reopen();
+    fakes.defaults->setBool("onboardingV1Seen", true);
+    model->reopen();
+    EXPECT_EQ(windows->calls, (std::vector<std::string>{"dismiss", "onboarding", "panel"}));
+}
+
+TEST_F(ControllerTest, CleanUpLetsGoOfEscapeAndThePanelKeys) {
+    make().start();
+    model->hotkeys().registerEscape();
+    model->hotkeys().setPanelKeys({18, 36});
+    model->cleanUp();
+    EXPECT_FALSE(fakes.keys->grabs.count(Hotkeys::kEscapeId));
+    EXPECT_TRUE(fakes.keys->grabs.count(Hotkeys::kMainId));  // the shortcut stays until the process ends
+    EXPECT_TRUE(model->hotkeys().panelCodes().empty());
+    EXPECT_EQ(windows->calls.back(), "clean up");
+}
+
+TEST(SessionSwitch, ChoosesByTheAgentsSessionIdElseTheFirstListed) {
+    auto chat = [](std::optional<std::string> id) {
+        app::Session session;
+        session.id = UUID::random();
+        if (id) session.key = SessionKey{AgentKind::claude, *id};
+        return session;
+    };
+    std::vector<app::Session> listed{chat(std::nullopt), chat("abc-1"), chat("abd-2")};
+    EXPECT_EQ(QuillaroModel::sessionForSwitch(listed, "abd"), listed[2].id);
+    EXPECT_EQ(QuillaroModel::sessionForSwitch(listed, "ab"), listed[1].id);
+    EXPECT_EQ(QuillaroModel::sessionForSwitch(listed, "zzz"), listed[0].id);
+    EXPECT_EQ(QuillaroModel::sessionForSwitch({}, "abc"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillaro::testing

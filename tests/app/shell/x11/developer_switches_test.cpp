@@ -1,0 +1,32 @@
+// The developer switches by their names, on the real program.
+#include <gtest/gtest.h>
+
+#include "app_support/quillaro_process.h"
+
+namespace quillaro::testing {
+namespace {
+
+bool panelShows() {
+    ChildProcess search({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Quillaro$"}, {});
+    return !search.readToEnd(10).empty();
+}
+
+TEST(DeveloperSwitchesByName, PanelAndSoundSelfTest) {
+    TempDir home{"qv-switches"};
+    QuillaroPaths paths(home.path());
+    writeTextFile(paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true})");
+    const auto report = home / "sound-report.txt";
+    QuillaroProcess app(home.path(), {{"QV_PANEL", ""},
+                                      {"QV_SOUND_TEST", report.string()},
+                                      {"QUILLARO_SOUND_FILE", (home / "mix.wav").string()}});
+    ASSERT_TRUE(waitForFile(report));
+    EXPECT_NE(readTextFile(report).find("muted="), std::string::npos) << readTextFile(report);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!panelShows() && std::chrono::steady_clock::now() < end) {
+    }
+    EXPECT_TRUE(panelShows());
+    EXPECT_EQ(app.stop(), 0);
+}
+
+}  // namespace
+}  // namespace quillaro::testing

@@ -1,0 +1,123 @@
+// fake-notification-server: a notification server for the application's
+// tests, on the session bus it is given. It prints one JSON line per call it
+// receives and reads commands that stand in for the user, one per line:
+//   action ID KEY    the user chose an action (sent as the server)
+//   forge ID KEY     the same signal sent by another bus connection
+//   expire ID        the notification went away by itself
+// Usage: fake-notification-server [--capabilities actions,body,…]
+// It prints {"event":"ready","name":…} once it owns the service name.
+#include <QCoreApplication>
+#include <QDBusAbstractAdaptor>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
+
+void print(const QJsonObject& line) {
+    std::fputs(QJsonDocument(line).toJson(QJsonDocument::Compact).constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+class Server : public QDBusAbstractAdaptor {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    Server(QObject* owner, QStringList capabilities) : QDBusAbstractAdaptor(owner), capabilities_(std::move(capabilities)) {}
+
+public slots:
+    QStringList GetCapabilities() { return capabilities_; }
+    QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
+        vendor = QStringLiteral("Quillaro tests");
+        version = QStringLiteral("1");
+        specVersion = QStringLiteral("1.2");
+        return QStringLiteral("fake-notification-server");
+    }
+    uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
+                const QStringList& actions, const QVariantMap& hints, int timeout) {
+        uint id = replaces ? replaces : nextId_++;
+        QJsonObject hintsJson;
+        for (auto hint = hints.begin(); hint != hints.end(); ++hint)
+            hintsJson[hint.key()] = QJsonValue::fromVariant(hint.value());
+        print({{"event", "notify"}, {"id", int(id)}, {"app", app}, {"replaces", int(replaces)}, {"icon", icon},
+               {"summary", summary}, {"body", body}, {"actions", QJsonArray::fromStringList(actions)},
+               {"hints", hintsJson}, {"timeout", timeout}});
+        return id;
+    }
+    void CloseNotification(uint id) {
+        print({{"event", "close"}, {"id", int(id)}});
+        emit NotificationClosed(id, 3);
+    }
+
+signals:
+    void ActionInvoked(uint id, const QString& actionKey);
+    void NotificationClosed(uint id, uint reason);
+
+private:
+    QStringList capabilities_;
+    uint nextId_ = 1;
+};
+
+void run(const QString& command, Server& server) {
+    QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() == 3 && words[0] == QLatin1String("action")) {
+        emit server.ActionInvoked(words[1].toUInt(), words[2]);
+    } else if (words.size() == 3 && words[0] == QLatin1String("forge")) {
+        auto forger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("forger"));
+        forger.send(QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"))
+                    << words[1].toUInt() << words[2]);
+        // A round trip: once the bus answers, it has passed the signal on.
+        forger.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                   QStringLiteral("/org/freedesktop/DBus"),
+                                                   QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    } else if (words.size() == 2 && words[0] == QLatin1String("expire")) {
+        emit server.NotificationClosed(words[1].toUInt(), 1);
+    } else {
+        print({{"event", "error"}, {"command", command}});
+        return;
+    }
+    print({{"event", "done"}, {"command", command}});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList capabilities{QStringLiteral("actions"), QStringLiteral("body")};
+    QStringList arguments = app.arguments();
+    if (int at = arguments.indexOf(QStringLiteral("--capabilities")); at >= 0 && at + 1 < arguments.size())
+        capabilities = arguments[at + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
+
+    QObject root;
+    Server server(&root, capabilities);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerObject(kPath, &root) || !bus.registerService(kService)) {
+        std::fprintf(stderr, "fake-notification-server: cannot own %s\n", qPrintable(kService));
+        return 1;
+    }
+    print({{"event", "ready"}, {"name", bus.baseService()}});
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
+    QObject::connect(&input, &QSocketNotifier::activated, [&] {
+        char chunk[4096];
+        ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (n <= 0) return app.quit();
+        pending.append(chunk, n);
+        for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1))
+            run(QString::fromUtf8(pending.left(end)).trimmed(), server);
+    });
+    return app.exec();
+}
+
+#include "fake_notification_server.moc"
