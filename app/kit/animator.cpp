@@ -29,6 +29,7 @@ void Animator::set(AnimatedValue& value, double target) {
 void Animator::setSteady(bool steady) {
     steady_ = steady;
     if (steady) resume();
+    else if (!wanted()) timer_.stop();
 }
 
 bool Animator::wanted() const {

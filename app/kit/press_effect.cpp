@@ -36,8 +36,11 @@ void PressEffect::paint(QPainter& painter, const QRectF& bounds, double now,
         painter.restore();
         return;
     }
-    // Brightness works on the finished pixels, so paint into a layer first.
-    const qreal ratio = painter.device()->devicePixelRatioF();
+    // Brightness works on the finished pixels, so paint into a layer first,
+    // at the pixel density the painter really draws with (a widget rendered
+    // into an image reports its own ratio, not the image's).
+    const QTransform toDevice = painter.deviceTransform();
+    const qreal ratio = std::max(1.0, std::hypot(toDevice.m11(), toDevice.m12()));
     const QRect box = bounds.toAlignedRect();
     QImage layer(box.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);

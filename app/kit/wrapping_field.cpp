@@ -1,0 +1,314 @@
+#include "app/kit/wrapping_field.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTimer>
+#include <cmath>
+
+#include "app/kit/caret_view.h"
+#include "app/kit/fonts.h"
+#include "app/kit/panel_activation.h"
+
+namespace {
+
+// The space left and right of the text inside the input, in pixels.
+constexpr double kLinePadding = 3;
+constexpr double kMinimumMeasuredWidth = 20;
+
+void applyPadding(QTextDocument* document) {
+    // Clearing the document (setPlainText) resets its root frame, so this
+    // follows every replacement of the whole text.
+    QTextFrameFormat format = document->rootFrame()->frameFormat();
+    format.setMargin(0);
+    format.setLeftMargin(kLinePadding);
+    format.setRightMargin(kLinePadding);
+    document->rootFrame()->setFrameFormat(format);
+}
+
+}  // namespace
+
+WrappingField::WrappingField(const Setup& setup, QWidget* parent)
+    : QTextEdit(parent), autofocus_(setup.autofocus), caret_(new CaretView(viewport(), setup.caretClock)) {
+    setAcceptRichText(false);
+    setUndoRedoEnabled(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Dropped files and text are for the views around the input.
+    setAcceptDrops(false);
+    viewport()->setAcceptDrops(false);
+    viewport()->setAutoFillBackground(false);
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, Qt::transparent);
+    setPalette(colors);
+    // The system caret is never seen, only our own.
+    setCursorWidth(0);
+    document()->setDocumentMargin(0);
+    applyPadding(document());
+
+    connect(this, &QTextEdit::textChanged, this, &WrappingField::userEdited);
+    connect(this, &QTextEdit::cursorPositionChanged, this, &WrappingField::updateCaret);
+    connect(this, &QTextEdit::selectionChanged, this, &WrappingField::updateCaret);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &WrappingField::updateCaret);
+}
+
+void WrappingField::setBoundText(const QString& text) {
+    if (toPlainText() == text) return;
+    settingText_ = true;
+    setPlainText(text);
+    applyPadding(document());
+    settingText_ = false;
+    caretToEnd();
+    viewport()->update();
+    measure();
+}
+
+void WrappingField::setPlaceholder(const QString& placeholder) {
+    setAccessibleName(placeholder);
+    if (placeholder == placeholder_) return;
+    placeholder_ = placeholder;
+    viewport()->update();
+}
+
+void WrappingField::setFontSize(double pixels) {
+    const QFont font = uiFont(pixels);
+    if (font == this->font()) return;
+    setFont(font);
+    measure();
+    updateCaret();
+}
+
+void WrappingField::setMaxLines(int maxLines) {
+    if (maxLines == maxLines_) return;
+    maxLines_ = maxLines;
+    measure();
+}
+
+void WrappingField::setTextColor(const QColor& color) {
+    QPalette colors = palette();
+    colors.setColor(QPalette::Text, color);
+    setPalette(colors);
+    caret_->setColor(color);
+}
+
+void WrappingField::setPlaceholderColor(const QColor& color) {
+    if (color == placeholderColor_) return;
+    placeholderColor_ = color;
+    viewport()->update();
+}
+
+void WrappingField::setDragsWindow(bool dragsWindow, std::function<void()> onDragStart) {
+    dragsWindow_ = dragsWindow;
+    onDragStart_ = std::move(onDragStart);
+}
+
+void WrappingField::setFocusRequest(int request) {
+    if (request == lastFocusRequest_) return;
+    lastFocusRequest_ = request;
+    if (request >= 1) activateAndFocus();
+}
+
+double WrappingField::lineHeight() const { return std::ceil(QFontMetricsF(font()).lineSpacing()); }
+
+void WrappingField::measure() {
+    if (viewport()->width() <= kMinimumMeasuredWidth) return;
+    const double height = wrappingFieldHeight(lineHeight(), document()->size().height(), maxLines_);
+    if (!heightChangeMatters(contentHeight_, height)) return;
+    contentHeight_ = height;
+    emit contentHeightChanged(height);
+}
+
+void WrappingField::userEdited() {
+    if (settingText_) return;
+    emit boundTextChanged(toPlainText());
+    viewport()->update();  // the placeholder shows or goes
+    measure();
+    updateCaret();
+}
+
+void WrappingField::caretToEnd() {
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
+}
+
+void WrappingField::keyPressEvent(QKeyEvent* event) {
+    if (auto key = returnKeyOf(*event)) {
+        if (*key == ReturnKey::newLine) insertPlainText(QStringLiteral("\n"));
+        else if (submitsOnReturn(toPlainText(), submitsEmpty_)) emit submitted();
+        event->accept();
+        return;
+    }
+    if (auto move = fieldMoveOf(*event); move && onMove_) {
+        const bool offered = (*move != FieldMove::up && *move != FieldMove::down) ||
+                             caretIsOnEdgeLine(*document(), textCursor().position(), *move == FieldMove::up);
+        if (offered && onMove_(*move)) {
+            event->accept();
+            return;
+        }
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void WrappingField::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && dragsWindow_ && !hasFocus()) {
+        press_.press(event->globalPosition());
+        event->accept();
+        return;
+    }
+    activatePanel(this);
+    emit activated();
+    QTextEdit::mousePressEvent(event);
+    confirmTyping(120, 2);
+}
+
+void WrappingField::mouseMoveEvent(QMouseEvent* event) {
+    if (press_.active()) {
+        press_.move(window(), event->globalPosition(), onDragStart_);
+        event->accept();
+        return;
+    }
+    QTextEdit::mouseMoveEvent(event);
+}
+
+// Qt turns a press soon after one in another window into a double click;
+// until the input has the keyboard that is its first click.
+void WrappingField::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (hasFocus()) QTextEdit::mouseDoubleClickEvent(event);
+    else mousePressEvent(event);
+}
+
+void WrappingField::mouseReleaseEvent(QMouseEvent* event) {
+    if (!press_.active()) {
+        QTextEdit::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (!press_.release()) return;
+    activatePanel(this);
+    setFocus(Qt::MouseFocusReason);
+    caretToEnd();
+    emit activated();
+    confirmTyping(120, 2);
+}
+
+void WrappingField::confirmTyping(int afterMs, int retries) {
+    QTimer::singleShot(afterMs, this, [this, retries] {
+        QWidget* panel = window();
+        if (!isKeyboardPanel(panel) || !panel->isVisible()) return;
+        if (panel->isActiveWindow() && hasFocus()) return;  // typing reaches the input
+        activatePanel(this);
+        setFocus(Qt::OtherFocusReason);
+        if (retries >= 1) confirmTyping(150, retries - 1);
+    });
+}
+
+void WrappingField::activateAndFocus() {
+    activatePanel(this);
+    QTimer::singleShot(0, this, [this] {
+        setFocus(Qt::OtherFocusReason);
+        caretToEnd();
+        emit activated();
+    });
+}
+
+void WrappingField::focusNow() {
+    if (window()->focusWidget() == this) return;
+    setFocus(Qt::OtherFocusReason);
+    caretToEnd();
+}
+
+void WrappingField::focusInEvent(QFocusEvent* event) {
+    QTextEdit::focusInEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        updateCaret();
+        emit focusChanged(true);
+    });
+}
+
+void WrappingField::focusOutEvent(QFocusEvent* event) {
+    QTextEdit::focusOutEvent(event);
+    QTimer::singleShot(0, this, [this] {
+        updateCaret();
+        emit focusChanged(false);
+    });
+}
+
+void WrappingField::resizeEvent(QResizeEvent* event) {
+    QTextEdit::resizeEvent(event);
+    if (std::abs(width() - lastWidth_) > 0.5) {
+        lastWidth_ = width();
+        QTimer::singleShot(0, this, &WrappingField::measure);
+    }
+    updateCaret();
+}
+
+void WrappingField::paintEvent(QPaintEvent* event) {
+    QTextEdit::paintEvent(event);
+    if (!document()->isEmpty() || placeholder_.isEmpty()) return;
+    // Shown whether or not the input has the keyboard.
+    QPainter p(viewport());
+    p.setFont(font());
+    p.setPen(placeholderColor_);
+    p.drawText(QRectF(kLinePadding, 0, viewport()->width() - kLinePadding, lineHeight()),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, placeholder_);
+}
+
+bool WrappingField::event(QEvent* event) {
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) watchWindow();
+    return QTextEdit::event(event);
+}
+
+void WrappingField::watchWindow() {
+    if (watchedWindow_ == window()) return;
+    if (watchedWindow_) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = window();
+    watchedWindow_->installEventFilter(this);
+    if (autofocus_ && watchedWindow_->isActiveWindow()) focusNow();
+}
+
+bool WrappingField::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == watchedWindow_) {
+        if (event->type() == QEvent::WindowActivate) {
+            if (autofocus_) focusNow();
+            updateCaret();
+        } else if (event->type() == QEvent::WindowDeactivate) {
+            updateCaret();
+        }
+    }
+    return QTextEdit::eventFilter(watched, event);
+}
+
+void WrappingField::updateCaret() {
+    const QTextCursor cursor = textCursor();
+    if (!window()->isActiveWindow() || !hasFocus() || cursor.hasSelection()) {
+        caret_->hide();
+        lastCaretFrame_ = QRect();
+        return;
+    }
+    const double line = lineHeight();
+    QPointF at(kLinePadding, 0);
+    const QTextBlock block = document()->findBlock(cursor.position());
+    if (const QTextLayout* layout = block.isValid() ? block.layout() : nullptr; layout && layout->lineCount() > 0) {
+        const int inBlock = cursor.position() - block.position();
+        const QTextLine fragment = layout->lineForTextPosition(inBlock);
+        if (fragment.isValid()) {
+            at = layout->position() +
+                 QPointF(fragment.cursorToX(inBlock), fragment.y() + std::max(0.0, (fragment.height() - line) / 2));
+        }
+    }
+    at -= QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    const QRect frame(int(std::round(at.x())), int(std::round(at.y())), 2, int(line));
+    const bool moved = frame != lastCaretFrame_ || caret_->isHidden();
+    caret_->setGeometry(frame);
+    lastCaretFrame_ = frame;
+    caret_->show();
+    if (moved) caret_->restartBlink();
+}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QTest>
+
+#include "app/kit/command_block.h"
+#include "app/kit/section_label.h"
+#include "app/kit/status_label.h"
+#include "app/mascot/motion_gate.h"
+#include "app/mascot/palette.h"
+#include "app_support/golden.h"
+#include "control_support.h"
+
+namespace {
+
+using quillaro::ManualClock;
+using quillaro::app::SessionStatus;
+
+class StatusLabelTest : public ::testing::Test {
+protected:
+    StatusLabel* label(SessionStatus status, QWidget* parent = nullptr) {
+        auto* made = new StatusLabel(status, {.clock = &clock, .gate = &gate}, parent);
+        made->resize(made->sizeHint());
+        return made;
+    }
+    ManualClock clock{10};
+    MotionGate gate{[](const QWidget&) { return false; }, 200};
+};
+
+TEST_F(StatusLabelTest, WorkingAndWaitingAsDrawn) {
+    std::unique_ptr<StatusLabel> working(label(SessionStatus::working));
+    std::unique_ptr<StatusLabel> waiting(label(SessionStatus::waitingReply));
+    EXPECT_TRUE(matchesGoldens(*working, "kit", "status_label_working"));
+    EXPECT_TRUE(matchesGoldens(*waiting, "kit", "status_label_waiting"));
+}
+
+TEST_F(StatusLabelTest, TheDotPulsesOnlyForWorkingFromItsFirstShowing) {
+    QWidget window;
+    StatusLabel* working = label(SessionStatus::working, &window);
+    StatusLabel* finished = label(SessionStatus::finished, &window);
+    window.show();
+    EXPECT_TRUE(working->pulsing());
+    EXPECT_FALSE(finished->pulsing());
+    EXPECT_EQ(working->dotOpacity(), 1);
+    clock.advance(0.45);
+    EXPECT_NEAR(working->dotOpacity(), 1 - 0.65 * 0.5, 1e-6) << "halfway down at half of 0.9 s";
+    clock.advance(0.45);
+    EXPECT_NEAR(working->dotOpacity(), 0.35, 1e-6);
+    clock.advance(0.9);
+    EXPECT_NEAR(working->dotOpacity(), 1, 1e-6) << "and back up";
+
+    // Turning to working later: a steady dot until the label is shown anew.
+    finished->setStatus(SessionStatus::working);
+    EXPECT_FALSE(finished->pulsing());
+    EXPECT_EQ(finished->dotOpacity(), 1);
+    working->setStatus(SessionStatus::error);
+    EXPECT_FALSE(working->pulsing());
+    EXPECT_EQ(working->dotOpacity(), 1);
+
+    gate.setReduceMotion(true);
+    window.hide();
+    window.show();
+    EXPECT_FALSE(finished->pulsing()) << "never under reduce motion";
+    EXPECT_EQ(finished->dotOpacity(), 1);
+}
+
+TEST(StatusLabel, WordsAndColours) {
+    EXPECT_EQ(StatusLabel::colorOf(SessionStatus::needsPermission), Palette::amber());
+    EXPECT_EQ(StatusLabel::colorOf(SessionStatus::waitingReply), Palette::blue());
+    EXPECT_EQ(StatusLabel::colorOf(SessionStatus::ended), Palette::muted());
+    EXPECT_NEAR(StatusLabel::colorOf(SessionStatus::working).alphaF(), 0.75, 1e-3);
+}
+
+TEST(SectionLabel, HeadingWithAndWithoutCount) {
+    SectionLabel withCount("Needs you", 0), without("Recent", std::nullopt);
+    withCount.resize(220, withCount.sizeHint().height());
+    without.resize(220, without.sizeHint().height());
+    EXPECT_GT(withCount.sizeHint().width(), without.sizeHint().width());
+    EXPECT_EQ(withCount.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    EXPECT_TRUE(matchesGoldens(withCount, "kit", "section_label_count"));
+    EXPECT_TRUE(matchesGoldens(without, "kit", "section_label"));
+}
+
+TEST(CommandBlock, CopyShowsUnderThePointerAndCopiesTheWholeCommand) {
+    ManualClock clock(10);
+    const QString command = "rm -rf build && cmake -S . -B build -G Ninja && ninja -C build -j3 test_app_kit "
+                            "&& ctest --test-dir build -R kit --output-on-failure && echo <b>done</b>";
+    CommandBlock block(command, nullptr, &clock);
+    block.resize(300, block.layout()->heightForWidth(300));
+    CopyButton* copy = block.copyButton();
+    EXPECT_EQ(block.text()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(copy->toolTip(), "Copy command");
+    EXPECT_EQ(copy->visibility(), 0);
+    EXPECT_TRUE(matchesGoldens(block, "kit", "command_block"));
+
+    // At most three lines, cut with an ellipsis; the block is sized for them.
+    const QString shown = block.text()->text();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LT(shown.size(), command.size());
+
+    const int widthBefore = block.text()->width();
+    hoverOver(&block);
+    settle(clock);
+    EXPECT_EQ(copy->visibility(), 1);
+    EXPECT_EQ(block.text()->width(), widthBefore) << "the button's place was kept while hidden";
+    EXPECT_TRUE(matchesGoldens(block, "kit", "command_block_copy_shown"));
+
+    QTest::mouseClick(copy, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
+    EXPECT_TRUE(copy->copied());
+    settle(clock);
+    EXPECT_TRUE(matchesGoldens(block, "kit", "command_block_copied"));
+    hoverAway(&block);
+    settle(clock);
+    EXPECT_EQ(copy->visibility(), 1) << "the check mark stays while copied";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !copy->copied(); }, 3000)) << "1.2 s later it turns back";
+}
+
+}  // namespace
