@@ -107,6 +107,19 @@ fs::path Attachments::folder() const {
 
 bool Attachments::isInFolder(const fs::path& path) const { return contains(folder_, path); }
 
+std::optional<fs::path> Attachments::storedFile(const QString& path, uintmax_t sizeLimit) const {
+    std::error_code error;
+    const fs::path folder = fs::canonical(folder_, error);
+    if (error) return std::nullopt;
+    const fs::path file = fs::canonical(toPath(path), error);
+    if (error || file == folder || !contains(folder, file)) return std::nullopt;
+    const fs::file_status status = fs::status(file, error);
+    if (error || !fs::is_regular_file(status)) return std::nullopt;
+    const uintmax_t size = fs::file_size(file, error);
+    if (error || size > sizeLimit) return std::nullopt;
+    return file;
+}
+
 QString Attachments::timeStamp() const {
     return QString::number(static_cast<long long>(std::trunc(clock_.now() * 1000)));
 }

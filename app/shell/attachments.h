@@ -40,6 +40,12 @@ public:
     // after normalisation ("Attachments-old/x" and "Attachments/../x" do not).
     bool isInFolder(const std::filesystem::path& path) const;
 
+    // The real path of `path` when it is a regular file in the folder of at
+    // most `sizeLimit` bytes (links followed only while they stay inside);
+    // none for anything else: a FIFO, a device, a folder, a link out. Reads
+    // nothing but the file's metadata, so it returns at once.
+    std::optional<std::filesystem::path> storedFile(const QString& path, uintmax_t sizeLimit) const;
+
     // The path to attach for a file: a new copy in the folder, a PNG made from
     // an image of another type, or the file itself when it is in the folder
     // already, is missing, is too large or cannot be copied. Control

@@ -1,0 +1,302 @@
+#include "app/shell/attachment_strip.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/kit/fonts.h"
+#include "app/kit/icon_set.h"
+#include "app/mascot/palette.h"
+#include "app/shell/attachments.h"
+#include "app/shell/thumbnails.h"
+
+namespace quillaro::app {
+
+namespace {
+
+const Animation hoverSpring = Animation::spring(0.3, 0.8);
+constexpr double chipPadding = 8;
+constexpr double chipGap = 6;
+constexpr double nameWidthLimit = 110;
+constexpr double buttonSide = 15;
+
+QFont nameFont() { return uiFont(10.5, QFont::Medium); }
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QString baseName(const QString& path) { return QFileInfo(path).fileName(); }
+
+}  // namespace
+
+AttachmentStrip::AttachmentStrip(Thumbnails& thumbnails, QWidget* parent, const quillaro::Clock* clock)
+    : QWidget(parent), thumbnails_(thumbnails), animator_(this, clock) {
+    setMouseTracking(true);
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&thumbnails_, &Thumbnails::ready, this, [this](const QString& path) {
+        if (files_.contains(path)) refresh();
+    });
+}
+
+void AttachmentStrip::setFiles(const QStringList& files) {
+    files_ = files;
+    hovered_ = pressed_ = -1;
+    refresh();
+}
+
+void AttachmentStrip::setItemSize(double size) {
+    size_ = size;
+    refresh();
+}
+
+void AttachmentStrip::setFit(bool fit) {
+    fit_ = fit;
+    refresh();
+}
+
+void AttachmentStrip::setWrap(bool wrap) {
+    wrap_ = wrap;
+    refresh();
+}
+
+void AttachmentStrip::setRemovable(bool removable) {
+    removable_ = removable;
+    refresh();
+}
+
+double AttachmentStrip::radius() const { return fit_ ? 14 : 0.26 * size_; }
+
+void AttachmentStrip::describe(Item& item) const {
+    item.exists = QFileInfo::exists(item.path);
+    item.image = false;
+    item.thumbnail = QImage();
+    if (item.exists && Attachments::isImageFile(item.path)) {
+        auto lookup = thumbnails_.image(item.path, fit_ ? 2 * size_ : size_);
+        item.image = lookup.state != Thumbnails::Lookup::State::none;
+        item.thumbnail = lookup.image;
+    }
+    if (item.image) {
+        item.size = QSizeF(size_, size_);
+        if (fit_ && !item.thumbnail.isNull())
+            item.size = QSizeF(item.thumbnail.size()).scaled(1.9 * size_, 1.5 * size_, Qt::KeepAspectRatio);
+        return;
+    }
+    const double text = std::min(QFontMetricsF(nameFont()).horizontalAdvance(baseName(item.path)), nameWidthLimit);
+    item.size = QSizeF(chipPadding + 0.5 * size_ + chipGap + std::ceil(text) + chipPadding, 0.75 * size_);
+}
+
+void AttachmentStrip::refresh() {
+    std::vector<Item> items;
+    for (const QString& path : files_) {
+        Item item;
+        item.path = path;
+        // An item keeps its hover while it stays in the strip.
+        for (const Item& old : items_)
+            if (old.path == path) item.hover = old.hover;
+        describe(item);
+        items.push_back(std::move(item));
+    }
+    items_ = std::move(items);
+    layoutItems();
+    updateGeometry();
+    update();
+}
+
+// Places items in lines (one line without wrap) and returns the size they
+// take; with `place`, also sets their rectangles.
+QSizeF AttachmentStrip::contentSize(double width, std::vector<Item>* place) const {
+    const double top = removable_ ? buttonOverhang : 0;
+    const double right = removable_ ? buttonOverhang : 0;
+    const double available = width - right;
+    double x = 0, y = top, lineHeight = 0, widest = 0;
+    size_t lineStart = 0;
+    auto finishLine = [&](size_t end) {
+        if (place)
+            for (size_t i = lineStart; i < end; ++i) {
+                Item& item = (*place)[i];
+                item.rect.moveTop(y + (lineHeight - item.size.height()) / 2);
+            }
+        widest = std::max(widest, x - spacing);
+        y += lineHeight + spacing;
+        x = 0;
+        lineHeight = 0;
+        lineStart = end;
+    };
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const QSizeF size = items_[i].size;
+        if (wrap_ && x > 0 && x + size.width() > available) finishLine(i);
+        if (place) (*place)[i].rect = QRectF(QPointF(x, 0), size);
+        x += size.width() + spacing;
+        lineHeight = std::max(lineHeight, size.height());
+    }
+    if (items_.empty()) return {0, 0};
+    finishLine(items_.size());
+    return {widest + right, y - spacing};
+}
+
+void AttachmentStrip::layoutItems() { contentSize(width(), &items_); }
+
+QSize AttachmentStrip::sizeHint() const {
+    const QSizeF size = contentSize(wrap_ && width() > 0 ? width() : 1e9, nullptr);
+    return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
+}
+
+int AttachmentStrip::heightForWidth(int width) const { return int(std::ceil(contentSize(width, nullptr).height())); }
+
+void AttachmentStrip::resizeEvent(QResizeEvent*) { layoutItems(); }
+
+QRectF AttachmentStrip::removeButton(const Item& item) const {
+    return QRectF(item.rect.right() - buttonSide + buttonOverhang, item.rect.top() - buttonOverhang, buttonSide,
+                  buttonSide);
+}
+
+int AttachmentStrip::itemAt(QPointF point) const {
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Item& item = items_[i];
+        if (removable_ && int(i) == hovered_ && removeButton(item).contains(point)) return int(i);
+        QPainterPath area;
+        area.addRoundedRect(item.rect, 0.26 * size_, 0.26 * size_);
+        if (area.contains(point)) return int(i);
+    }
+    return -1;
+}
+
+void AttachmentStrip::setHovered(int index) {
+    if (index == hovered_) return;
+    if (hovered_ >= 0 && hovered_ < int(items_.size())) animator_.animate(items_[hovered_].hover, 0, hoverSpring);
+    hovered_ = index;
+    if (hovered_ >= 0) animator_.animate(items_[hovered_].hover, 1, hoverSpring);
+}
+
+void AttachmentStrip::mouseMoveEvent(QMouseEvent* event) { setHovered(itemAt(event->position())); }
+
+void AttachmentStrip::leaveEvent(QEvent*) { setHovered(-1); }
+
+void AttachmentStrip::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton ? itemAt(event->position()) : -1;
+    pressedOnButton_ = pressed_ >= 0 && removable_ && removeButton(items_[pressed_]).contains(event->position());
+}
+
+void AttachmentStrip::mouseReleaseEvent(QMouseEvent* event) {
+    const int pressed = std::exchange(pressed_, -1);
+    if (pressed < 0 || event->button() != Qt::LeftButton || itemAt(event->position()) != pressed) return;
+    const QString path = items_[pressed].path;
+    const bool onButton = removable_ && removeButton(items_[pressed]).contains(event->position());
+    if (pressedOnButton_ && onButton) {
+        emit removeRequested(path);
+    } else if (!pressedOnButton_ && !onButton && QFileInfo::exists(path)) {
+        emit activated(path);
+    }
+}
+
+bool AttachmentStrip::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int index = itemAt(help->pos());
+    if (index < 0) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    const Item& item = items_[index];
+    QString text;
+    if (removable_ && index == hovered_ && removeButton(item).contains(help->pos())) text = tr("Remove");
+    else if (QFileInfo::exists(item.path)) text = tr("Click to see it larger");
+    else text = tr("This file is no longer there");
+    QToolTip::showText(help->globalPos(), text, this);
+    return true;
+}
+
+void AttachmentStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double now = animator_.now();
+    for (const Item& item : items_) {
+        const double hover = std::clamp(item.hover.value(now), 0.0, 1.2);
+        if (item.image) paintImage(painter, item, hover);
+        else paintChip(painter, item);
+    }
+    // Buttons last, above any neighbour they overlap.
+    if (removable_)
+        for (const Item& item : items_)
+            if (const double hover = std::clamp(item.hover.value(now), 0.0, 1.0); hover > 0.001)
+                paintRemoveButton(painter, item, hover);
+}
+
+void AttachmentStrip::paintImage(QPainter& painter, const Item& item, double hover) const {
+    painter.save();
+    const QPointF centre = item.rect.center();
+    painter.translate(centre);
+    painter.scale(1 + 0.04 * hover, 1 + 0.04 * hover);
+    painter.translate(-centre);
+    QPainterPath shape;
+    shape.addRoundedRect(item.rect, radius(), radius());
+    if (item.thumbnail.isNull()) {
+        painter.fillPath(shape, withAlpha(Qt::white, 0.08));  // while it decodes
+    } else {
+        painter.setClipPath(shape);
+        const QImage& image = item.thumbnail;
+        QRectF source(image.rect());
+        if (!fit_) {  // fill the square: the middle of the picture
+            const double side = std::min(source.width(), source.height());
+            source = QRectF(source.center().x() - side / 2, source.center().y() - side / 2, side, side);
+        }
+        painter.drawImage(item.rect, image, source);
+        painter.setClipping(false);
+    }
+    const QRectF inner = item.rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(withAlpha(Qt::white, 0.14 + 0.21 * std::min(hover, 1.0)), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(inner, radius() - 0.5, radius() - 0.5);
+    painter.restore();
+}
+
+void AttachmentStrip::paintChip(QPainter& painter, const Item& item) const {
+    const QRectF& rect = item.rect;
+    const double capsule = rect.height() / 2;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(Qt::white, 0.08));
+    painter.drawRoundedRect(rect, capsule, capsule);
+    const QColor ink = withAlpha(Palette::text(), item.exists ? 0.85 : 0.4);
+    const double icon = 0.5 * size_;
+    const QRectF iconBox(rect.left() + chipPadding, rect.center().y() - icon / 2, icon, icon);
+    IconSet::paint(painter, QStringLiteral("doc.text"), iconBox, icon, ink);
+    const QRectF nameBox(iconBox.right() + chipGap, rect.top(), rect.right() - chipPadding - iconBox.right() - chipGap,
+                         rect.height());
+    painter.setFont(nameFont());
+    painter.setPen(ink);
+    const QString name = QFontMetricsF(nameFont()).elidedText(baseName(item.path), Qt::ElideRight, nameBox.width());
+    painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+}
+
+void AttachmentStrip::paintRemoveButton(QPainter& painter, const Item& item, double hover) const {
+    const QRectF button = removeButton(item);
+    painter.save();
+    painter.setOpacity(hover);
+    const QPointF centre = button.center();
+    const double scale = 0.6 + 0.4 * hover;
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.translate(-centre);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(Qt::black, 0.78));
+    painter.drawEllipse(button);
+    painter.setPen(QPen(withAlpha(Qt::white, 0.25), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(button.adjusted(0.5, 0.5, -0.5, -0.5));
+    IconSet::paint(painter, QStringLiteral("xmark"), button, 7.5, Qt::white, QFont::Bold);
+    painter.restore();
+}
+
+}  // namespace quillaro::app

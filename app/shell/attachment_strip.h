@@ -1,0 +1,97 @@
+// AttachmentStrip: the attached files of a composer or a sent message as a
+// row (or wrapping lines) of small items. An image in the attachments folder
+// shows its thumbnail; anything else is a chip with a file icon and the base
+// name, dimmed when the file is gone. Pointing at an item highlights it and,
+// when the strip is removable, shows its remove button; clicking an item
+// whose file exists asks for it to be shown (activated). The strip never
+// changes its list: the owner does, on removeRequested.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+#include <vector>
+
+#include "app/kit/animated_value.h"
+#include "app/kit/animator.h"
+
+namespace quillaro::app {
+
+class Thumbnails;
+
+class AttachmentStrip : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double spacing = 6;
+    // Room above and to the right for a remove button standing out of its item.
+    static constexpr double buttonOverhang = 5;
+
+    explicit AttachmentStrip(Thumbnails& thumbnails, QWidget* parent = nullptr,
+                             const quillaro::Clock* clock = nullptr);
+
+    void setFiles(const QStringList& files);
+    const QStringList& files() const { return files_; }
+    // Base size of every item, in logical pixels.
+    void setItemSize(double size);
+    // Images keep their aspect ratio at up to 1.9 × 1.5 the size instead of square crops.
+    void setFit(bool fit);
+    // Items flow onto further lines instead of staying on one.
+    void setWrap(bool wrap);
+    void setRemovable(bool removable);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+    bool hasHeightForWidth() const override { return wrap_; }
+    int heightForWidth(int width) const override;
+
+signals:
+    void activated(const QString& path);
+    void removeRequested(const QString& path);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    struct Item {
+        QString path;
+        bool exists = false;
+        bool image = false;  // a thumbnail, ready or on its way
+        QImage thumbnail;
+        QSizeF size;
+        QRectF rect;  // laid out, in the widget
+        AnimatedValue hover;
+    };
+
+    void refresh();
+    void describe(Item& item) const;
+    QSizeF contentSize(double width, std::vector<Item>* place) const;
+    void layoutItems();
+    int itemAt(QPointF point) const;
+    QRectF removeButton(const Item& item) const;
+    void setHovered(int index);
+    double radius() const;
+
+    void paintImage(QPainter& painter, const Item& item, double hover) const;
+    void paintChip(QPainter& painter, const Item& item) const;
+    void paintRemoveButton(QPainter& painter, const Item& item, double hover) const;
+
+    Thumbnails& thumbnails_;
+    Animator animator_;
+    QStringList files_;
+    std::vector<Item> items_;
+    double size_ = 48;
+    bool fit_ = false;
+    bool wrap_ = false;
+    bool removable_ = false;
+    int hovered_ = -1;
+    int pressed_ = -1;
+    bool pressedOnButton_ = false;
+};
+
+}  // namespace quillaro::app

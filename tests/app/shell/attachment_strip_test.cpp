@@ -1,0 +1,113 @@
+#include "app/shell/attachment_strip.h"
+
+#include <gtest/gtest.h>
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/mascot/palette.h"
+#include "app/shell/thumbnails.h"
+#include "app_support/golden.h"
+#include "app_support/qt_printing.h"
+
+namespace quillaro::app {
+namespace {
+
+// The strip on the dark panel it sits on.
+class Panel : public QWidget {
+public:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::surface()); }
+};
+
+class AttachmentStripTest : public ::testing::Test {
+protected:
+    AttachmentStripTest() {
+        folder = QString::fromStdString(attachments.folder().string());
+        QImage image(120, 90, QImage::Format_RGB32);
+        image.fill(QColor(70, 130, 180));
+        QPainter painter(&image);
+        painter.fillRect(0, 0, 60, 45, QColor(240, 200, 80));
+        painter.fillRect(60, 45, 60, 45, QColor(200, 90, 90));
+        painter.end();
+        picture = folder + "/1700000000000-sky.png";
+        image.save(picture, "PNG");
+        pdf = folder + "/1700000000000-report.pdf";
+        QFile(pdf).open(QIODevice::WriteOnly);
+        missing = folder + "/1700000000000-gone.png";
+    }
+
+    // Shows the files and waits for their thumbnails.
+    void show(const QStringList& files) {
+        QSignalSpy ready(&thumbnails, &Thumbnails::ready);
+        strip->setFiles(files);
+        while (ready.size() < 1) ASSERT_TRUE(ready.wait(5000));
+        const QSize size = strip->sizeHint();
+        strip->setGeometry(8, 8, size.width(), size.height());
+        panel.resize(size + QSize(16, 16));
+    }
+    QPoint centreOf(int index) const {
+        // Items stand in one row: the image (48), the PDF chip, then the missing file's chip.
+        const int x[] = {24, 48 + 6 + 40, 0};
+        return QPoint(x[index], AttachmentStrip::buttonOverhang + 24);
+    }
+
+    QTemporaryDir home;
+    Attachments attachments{QuillaroPaths(home.path().toStdString())};
+    Thumbnails thumbnails{attachments};
+    ManualClock clock;
+    Panel panel;
+    AttachmentStrip* strip = new AttachmentStrip(thumbnails, &panel, &clock);
+    QString folder, picture, pdf, missing;
+};
+
+TEST_F(AttachmentStripTest, AnImageAPdfAndAMissingFile) {
+    strip->setItemSize(48);
+    show({picture, pdf, missing});
+    EXPECT_TRUE(matchesGoldens(panel, QStringLiteral("shell"), QStringLiteral("attachment_strip")));
+}
+
+TEST_F(AttachmentStripTest, PointingShowsTheRemoveButtonAndClicksActOnTheirItem) {
+    strip->setItemSize(48);
+    strip->setRemovable(true);
+    show({picture, pdf, missing});
+    panel.show();
+    QSignalSpy activated(strip, &AttachmentStrip::activated);
+    QSignalSpy removed(strip, &AttachmentStrip::removeRequested);
+
+    QTest::mouseMove(strip, centreOf(0));
+    clock.advance(2);
+    EXPECT_TRUE(matchesGoldens(panel, QStringLiteral("shell"), QStringLiteral("attachment_strip_hover")));
+
+    QTest::mouseClick(strip, Qt::LeftButton, {}, centreOf(0));
+    ASSERT_EQ(activated.size(), 1);
+    EXPECT_EQ(activated.front().front().toString(), picture);
+
+    // The remove button of the image: top right, 5 px out of the item.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(48 + 5 - 7, 7));
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.front().front().toString(), picture);
+    EXPECT_EQ(activated.size(), 1);
+
+    // A missing file ignores clicks.
+    const int lastX = strip->width() - AttachmentStrip::buttonOverhang - 20;
+    QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(lastX, AttachmentStrip::buttonOverhang + 24));
+    EXPECT_EQ(activated.size(), 1);
+    EXPECT_EQ(strip->files(), (QStringList{picture, pdf, missing}));  // the owner changes the list
+}
+
+TEST_F(AttachmentStripTest, WrappingFlowsItemsOntoMoreLines) {
+    strip->setItemSize(40);
+    strip->setWrap(true);
+    show({picture, picture, picture});
+    EXPECT_EQ(strip->heightForWidth(1000), 40);
+    EXPECT_EQ(strip->heightForWidth(90), 40 + 6 + 40);
+    EXPECT_EQ(strip->heightForWidth(60), 3 * 40 + 2 * 6);
+    strip->setFiles({});
+    EXPECT_EQ(strip->sizeHint(), QSize(0, 0));
+}
+
+}  // namespace
+}  // namespace quillaro::app
