@@ -3,12 +3,16 @@
 // Usage: Quillaro [--home DIR]; the home folder is DIR, else QUILLARO_HOME,
 // else the user's home. Exits with status 3 when no display can be opened.
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/mascot/avatar_gallery.h"
+#include "app/mascot/icon_render.h"
+#include "app/mascot/motion_gate.h"
 #include "app/platform/display_check.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/legacy_defaults.h"
@@ -45,6 +49,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: Quillaro [--home DIR]\n");
         return 2;
     }
+    // The icon export renders offscreen and exits before anything starts, so
+    // it works without a display, beside a running Quillaro, and never
+    // touches the state folder.
+    if (std::getenv("QV_ICON")) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        QApplication app(argc, argv);
+        return runIconExport(QProcessEnvironment::systemEnvironment());
+    }
     if (auto problem = DisplayCheck::prepare()) {
         std::fprintf(stderr, "Quillaro: %s\n", problem->c_str());
         return kNoDisplay;
@@ -65,10 +77,16 @@ int main(int argc, char** argv) {
     }
 
     Platform platform = Platform::forThisDesktop(paths);
+    // Every animated view reads reduce motion from the one motion gate.
+    MotionGate::shared().setReduceMotion(platform.preferences->reduceMotion());
+    platform.preferences->onChanged = [&platform] {
+        MotionGate::shared().setReduceMotion(platform.preferences->reduceMotion());
+    };
     LegacyDefaults::migrate(*platform.defaults, LegacyDefaults::kThisIdentifier,
                             LegacyDefaults::formerFile(paths.appSupport()));
     quillaro::app::SoundEngine sound(SoundOutput::forThisDesktop(), *platform.defaults);
     AppDelegate::Tools tools;
+    tools.avatarGallery = [] { return std::make_unique<AvatarGallery>(); };
     tools.soundSelfTest = [&sound](const QString& path) { quillaro::app::writeSoundSelfTest(sound, path.toStdString()); };
     AppDelegate delegate(paths, platform, std::move(tools));
     delegate.model().setSound(&sound);
