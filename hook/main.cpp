@@ -81,7 +81,7 @@ int run(int argc, char** argv) {
 
     const AgentAdapter& adapter = Adapters::adapter(*agent);
     const HookOutput failSafe = adapter.failSafe(event);
-    const QuillaroPaths paths = QuillaroPaths::forHelper();
+    const QuillaroPaths paths = QuillaroPaths::forThisUser();
 
     auto parsed = JSONValue::parseData(readStandardInput());
     if (!parsed.ok() || !parsed->isObject()) return finish(failSafe);
