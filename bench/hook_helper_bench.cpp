@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -78,18 +79,23 @@ void BM_HelperFireAndForgetRoundTrip(benchmark::State& state) {
     const std::vector<std::string> argv = helperCall("SessionEnd");
     const std::vector<std::string> environment{"QUILLARO_HOME=" + service.home().string(), "PATH=/usr/bin:/bin"};
     long peak = 0;
+    double slowest = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         auto run = runProcess(argv, environment, kPayload);
         if (!run || run->exitCode != 0) {
             state.SkipWithError("quillaro-hook failed");
             return;
         }
+        slowest = std::max(slowest, std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         peak = std::max(peak, run->peakKib);
     }
     if (service.served() != static_cast<long>(state.iterations())) state.SkipWithError("a call never reached the server");
     state.counters["peak_rss_kib"] = static_cast<double>(peak);
+    state.counters["slowest_us"] = slowest;
 }
-BENCHMARK(BM_HelperFireAndForgetRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+// Each repetition stays in the output file, so that the slowest call of all can be found.
+BENCHMARK(BM_HelperFireAndForgetRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly();
 
 void BM_SpawnTrue(benchmark::State& state) {
     ::signal(SIGPIPE, SIG_IGN);
@@ -101,7 +107,7 @@ void BM_SpawnTrue(benchmark::State& state) {
             return;
         }
 }
-BENCHMARK(BM_SpawnTrue)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly();
+BENCHMARK(BM_SpawnTrue)->UseRealTime()->Unit(benchmark::kMicrosecond)->Repetitions(5)->DisplayAggregatesOnly();
 
 // 400 helpers started at once, ten calls each, against one hook server: a
 // call is lost when the helper falls back to the safe default. The server

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 base=(cmake ninja-build g++ pkg-config libsqlite3-dev libicu-dev)
-test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev sox sqlite3)
+test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev sox sqlite3 jq)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=("${base[@]}")
