@@ -78,7 +78,9 @@ TEST_P(AdapterCaseTest, ReadsAndAnswersTheCall) {
     EXPECT_EQ(e.needsDecision, hold != "none");
     EXPECT_EQ(static_cast<int>(parsed->hold), static_cast<int>(e.decisionType));
     // The helper waits long only for what may be held.
-    if (parsed->hold != HoldKind::none && e.hookEvent == event) EXPECT_TRUE(adapter.mayHold(event));
+    if (parsed->hold != HoldKind::none && e.hookEvent == event) {
+        EXPECT_TRUE(adapter.mayHold(event));
+    }
     EXPECT_EQ(e.sessionId, optionalText(expect, "sessionId").value_or("s1"));
     EXPECT_EQ(e.hookEvent, optionalText(expect, "hookEvent").value_or(event));
     EXPECT_EQ(e.receivedAt, 1'750'000'000.5);
