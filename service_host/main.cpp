@@ -95,6 +95,8 @@ int run(int argc, char** argv) {
         return 2;
     }
     const int signals = stopSignals();
+    // A reader of the output that goes away must not stop the service.
+    ::signal(SIGPIPE, SIG_IGN);
 
     HostOutput output(STDOUT_FILENO);
     QuillaroService service{*paths};
