@@ -6,6 +6,8 @@ WERROR    ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=$(WERROR)
+# What `make run` builds: the programs it starts, and nothing else.
+RUN_PROGRAMS = quillaro-hook quillaro-service-host
 
 .PHONY: all build test bench fuzz run deps clean
 
@@ -31,7 +33,9 @@ fuzz:
 	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
 	scripts/fuzz.sh $(FUZZBUILD) $(FUZZ_SECONDS)
 
-run: build
+run: $(BUILD)/build.ninja
+	scripts/deps.sh test
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS)
 	scripts/run.sh $(BUILD)
 
 clean:

@@ -1,7 +1,8 @@
 // Quillaro: the desktop application. One process runs the session service
 // with its hook server and shows the tray item, popup, panel and windows.
-// Usage: Quillaro [--home DIR]; the home folder is DIR, else QUILLARO_HOME,
-// else the user's home. Exits with status 3 when no display can be opened.
+// Usage: Quillaro [--home DIR]; Quillaro's state lies below DIR, else below
+// QUILLARO_HOME, else below the user's home, as for every program of ours.
+// Exits with status 3 when no display can be opened.
 #include <QApplication>
 #include <QProcessEnvironment>
 #include <QTimer>
@@ -24,14 +25,14 @@ namespace {
 
 constexpr int kNoDisplay = 3;
 
-std::optional<std::filesystem::path> homeFromArguments(int argc, char** argv) {
+// The home folder given with --home, or none; absent on a --home without a folder.
+std::optional<std::optional<std::filesystem::path>> explicitHome(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--home") != 0) continue;
         if (i + 1 >= argc) return std::nullopt;
-        return std::filesystem::path(argv[i + 1]);
+        return std::optional<std::filesystem::path>(argv[i + 1]);
     }
-    if (const char* env = std::getenv("QUILLARO_HOME"); env && *env) return std::filesystem::path(env);
-    return quillaro::QuillaroPaths::userHome();
+    return std::optional<std::filesystem::path>();
 }
 
 std::optional<std::string> environmentValue(const char* name) {
@@ -44,7 +45,7 @@ std::optional<std::string> environmentValue(const char* name) {
 
 int main(int argc, char** argv) {
     StopSignals::block();
-    auto home = homeFromArguments(argc, argv);
+    auto home = explicitHome(argc, argv);
     if (!home) {
         std::fprintf(stderr, "usage: Quillaro [--home DIR]\n");
         return 2;
@@ -68,7 +69,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("quillaro"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const quillaro::QuillaroPaths paths(*home);
+    const quillaro::QuillaroPaths paths = quillaro::QuillaroPaths::forThisUser(*home);
     SingleInstance instance(paths);
     if (instance.askRunningToOpenPanel()) return 0;
     if (auto listening = instance.listen(); !listening) {

@@ -272,7 +272,7 @@ std::optional<Result<QString>> AppStore::saveHandoff(const QString& text, const 
 
 QuillaroPaths AppStore::statePaths() const {
     if (backend_) return backend_->service.paths();
-    return paths_.value_or(QuillaroPaths(QuillaroPaths::userHome()));
+    return paths_.value_or(QuillaroPaths::forThisUser());
 }
 
 Status AppStore::eraseAllData() {

@@ -81,6 +81,7 @@ HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEve
     else if (result.is<DecisionBroker::Result::ClientGone>() && hold->leftChat) end = endOf(Decision::letStop());
 
     store_.resolvePending(request.id, key, end.outcome);
+    notifyRequestEnded(EndedRequest{key, request, end.outcome});
     if (end.finishedTurn && !permission && store_.session(key))
         raiseAlert(Alert{.kind = Alert::Kind::finished, .key = key, .title = "Finished", .detail = event.detail});
     notifyUpdate();
