@@ -110,7 +110,12 @@ void OnboardingView::follow(const OnboardingChange& change) {
 }
 
 void OnboardingView::showStep() {
-    delete beat_;
+    // The old step may be inside its own button's click: it goes later.
+    if (beat_) {
+        beat_->hide();
+        beat_->setParent(nullptr);
+        beat_->deleteLater();
+    }
     switch (model_.step()) {
         case OnboardingStep::hello: beat_ = new HelloBeat(model_, card_); break;
         case OnboardingStep::agents: beat_ = new AgentsBeat(model_, parts_.faces, card_); break;
@@ -192,8 +197,7 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
 
 bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
-        auto* widget = static_cast<QWidget*>(watched);
-        auto point = card_->mapFrom(widget, static_cast<QMouseEvent*>(event)->position());
+        auto point = card_->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition());
         model_.lookToward(point, onboarding::mascotSpot(model_.step()).centre);
     } else if (event->type() == QEvent::Leave && watched == card_) {
         model_.lookToward(std::nullopt, onboarding::mascotSpot(model_.step()).centre);
