@@ -51,6 +51,12 @@ MascotMood mascotMood(OnboardingStep step, bool anyConnected, bool shortcutTried
     return MascotMood::watching;
 }
 
+CardLook cardLook(double shown, double closing) {
+    double revealed = 0.92 + 0.08 * shown;
+    return {revealed + (0.06 - revealed) * closing, std::clamp(shown, 0.0, 1.0) * (1 - std::clamp(closing, 0.0, 1.0)),
+            closing > 0};
+}
+
 AgentsSlots agentsSlots(const std::vector<AgentKind>& found, const std::vector<AgentKind>& connected,
                         bool connecting, bool revealDone) {
     const SlotButton moveOn{"Continue", ButtonStyle::primary};

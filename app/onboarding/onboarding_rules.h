@@ -32,6 +32,15 @@ struct MascotSpot {
 MascotSpot mascotSpot(OnboardingStep step);
 MascotMood mascotMood(OnboardingStep step, bool anyConnected, bool shortcutTried);
 
+// The card's reveal and closing: `shown` and `closing` run from 0 to 1 as
+// the model's cardShown and closing animate (a spring may pass 1).
+struct CardLook {
+    double scale;
+    double opacity;
+    bool towardAnchor;  // scaled about the close anchor, else about the centre
+};
+CardLook cardLook(double shown, double closing);
+
 enum class ButtonStyle { primary, secondary, quiet };
 struct SlotButton {
     QString title;

@@ -1,6 +1,5 @@
 #include "app/onboarding/onboarding_view.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -52,12 +51,10 @@ protected:
 OnboardingView::OnboardingView(OnboardingModel& model, Parts parts, QWidget* parent)
     : QWidget(parent), model_(model), parts_(std::move(parts)), animator_(this),
       width_(onboarding::cardSize(model.step()).width()), height_(onboarding::cardSize(model.step()).height()),
-      shown_(model.cardShown() && !model.closing()), eyes_(model.eyesOpen()) {
+      shown_(model.cardShown()), closing_(model.closing()), eyes_(model.eyesOpen()) {
     setFixedSize(onboarding::kWindowSize.toSize());
     setFocusPolicy(Qt::StrongFocus);
     card_ = new GlassCard(this);
-    cardOpacity_ = new QGraphicsOpacityEffect(card_);
-    card_->setGraphicsEffect(cardOpacity_);
     mascot_ = new Mascot(MascotMood::watching, std::nullopt, parts_.faces, card_);
     mascot_->setAttribute(Qt::WA_TransparentForMouseEvents);
     sound_ = new IconButton(QString(), QString(), false, card_);
@@ -86,13 +83,12 @@ void OnboardingView::follow(const OnboardingChange& change) {
         }
         case Field::reset:
             showStep();
-            animator_.set(shown_, model_.cardShown() && !model_.closing());
+            animator_.set(shown_, model_.cardShown());
+            animator_.set(closing_, model_.closing());
             animator_.set(eyes_, model_.eyesOpen());
             break;
-        case Field::cardShown:
-        case Field::closing:
-            ::follow(animator_, shown_, model_.cardShown() && !model_.closing(), change.animation);
-            break;
+        case Field::cardShown: ::follow(animator_, shown_, model_.cardShown(), change.animation); break;
+        case Field::closing: ::follow(animator_, closing_, model_.closing(), change.animation); break;
         case Field::eyesOpen: ::follow(animator_, eyes_, model_.eyesOpen(), change.animation); break;
         case Field::introPlaying: showIntro(model_.introPlaying()); break;
         case Field::soundOn:
@@ -146,10 +142,12 @@ void OnboardingView::layoutCard() {
     auto now = animator_.now();
     QSize size(static_cast<int>(std::lround(width_.value(now))), static_cast<int>(std::lround(height_.value(now))));
     card_->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
-    double opacity = std::clamp(shown_.value(now), 0.0, 1.0);
-    cardOpacity_->setOpacity(opacity);
-    cardOpacity_->setEnabled(opacity < 1);  // a fully shown card paints directly
-    card_->setVisible(shown_.value(now) > 0.001 || shown_.target() > 0);
+    auto look = onboarding::cardLook(shown_.value(now), closing_.value(now));
+    // At rest the card paints itself; growing or shrinking it is drawn as a picture.
+    bool atRest = std::abs(look.scale - 1) < 0.001 && look.opacity > 0.999;
+    pictured_ = atRest ? std::nullopt : std::optional(look);
+    card_->setVisible(atRest);
+    update();
     if (beat_) beat_->move(0, 0);
     auto spot = onboarding::mascotSpot(model_.step());
     int side = static_cast<int>(spot.size);
@@ -193,6 +191,25 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void OnboardingView::paintEvent(QPaintEvent*) {
+    if (!pictured_ || pictured_->opacity < 0.001) return;
+    // Only what the card paints: its rounded corners stay clear.
+    QPixmap picture(card_->size() * devicePixelRatioF());
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    card_->render(&picture, {}, {}, QWidget::DrawChildren);
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(pictured_->opacity);
+    QRectF box = card_->geometry();
+    QPointF unit = pictured_->towardAnchor ? model_.closeAnchor() : QPointF(0.5, 0.5);
+    QPointF anchor(box.left() + unit.x() * box.width(), box.top() + unit.y() * box.height());
+    p.translate(anchor);
+    p.scale(pictured_->scale, pictured_->scale);
+    p.translate(-anchor);
+    p.drawPixmap(box.topLeft(), picture);
 }
 
 bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {

@@ -7,10 +7,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 #include "app/kit/animator.h"
 #include "app/mascot/mascot.h"
 #include "app/onboarding/onboarding_intro.h"
 #include "app/onboarding/onboarding_model.h"
+#include "app/onboarding/onboarding_rules.h"
 #include "app/onboarding/shortcut_beat.h"
 
 class AgentsBeat;
@@ -18,7 +21,6 @@ class HelloBeat;
 class IconButton;
 class ObButton;
 
-class QGraphicsOpacityEffect;
 class ReadyBeat;
 
 class OnboardingView : public QWidget {
@@ -43,6 +45,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void follow(const quillaro::app::OnboardingChange& change);
@@ -55,9 +58,10 @@ private:
     quillaro::app::OnboardingModel& model_;
     Parts parts_;
     Animator animator_;
-    AnimatedValue width_, height_, shown_, eyes_;
+    AnimatedValue width_, height_, shown_, closing_, eyes_;
     QWidget* card_;
-    QGraphicsOpacityEffect* cardOpacity_;
+    // The card as a picture while it grows in or shrinks away, else none.
+    std::optional<quillaro::app::onboarding::CardLook> pictured_;
     QWidget* beat_ = nullptr;
     Mascot* mascot_;
     IconButton* sound_;

@@ -141,6 +141,20 @@ TEST(OnboardingRules, CloseAnchorFollowsTheTrayItem) {
     EXPECT_EQ(closeAnchor(std::nullopt, window), QPointF(0.5, 0));
 }
 
+TEST(OnboardingRules, CardGrowsInAndShrinksAwayTowardTheAnchor) {
+    struct Case {
+        double shown, closing, scale, opacity;
+        bool towardAnchor;
+    };
+    for (auto c : {Case{0, 0, 0.92, 0, false}, Case{1, 0, 1, 1, false}, Case{1, 1, 0.06, 0, true},
+                   Case{0.5, 0, 0.96, 0.5, false}}) {
+        auto look = cardLook(c.shown, c.closing);
+        EXPECT_NEAR(look.scale, c.scale, 1e-12);
+        EXPECT_NEAR(look.opacity, c.opacity, 1e-12);
+        EXPECT_EQ(look.towardAnchor, c.towardAnchor);
+    }
+}
+
 TEST(OnboardingRules, CardAndMascotPerStep) {
     EXPECT_EQ(cardSize(OnboardingStep::agents), QSizeF(600, 416));
     EXPECT_EQ(mascotSpot(OnboardingStep::ready).centre, QPointF(270, 104));
