@@ -120,5 +120,13 @@ TEST(OnboardingFirstRun, EscapeDuringTheIntroClosesIt) {
     EXPECT_EQ(app.stop(), 0);
 }
 
+TEST(OnboardingFirstRun, OpensForTheDeveloperSwitchAfterItWasSeen) {
+    FirstRun f;
+    writeTextFile(f.paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true})");
+    QuillaroProcess app(f.home.path(), {{"QV_ONBOARDING", ""}});
+    EXPECT_TRUE(waitUntil([] { return !onboardingWindow().empty(); }));
+    EXPECT_EQ(app.stop(), 0);
+}
+
 }  // namespace
 }  // namespace quillaro::testing
