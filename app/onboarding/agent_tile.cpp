@@ -2,7 +2,11 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QTransform>
 
+#include <algorithm>
+
+#include "app/kit/animator.h"
 #include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
 #include "app/mascot/mascot_art.h"
@@ -35,27 +39,59 @@ AgentTile::AgentTile(AgentKind kind, int index, Mascot::Sources faces, QWidget* 
     faceOpacity_ = new QGraphicsOpacityEffect(face_);
     face_->setGraphicsEffect(faceOpacity_);
     setCursor(Qt::PointingHandCursor);
+    connect(&animator(), &Animator::frame, this, &AgentTile::placeFace);
     show(BotState::hidden, 0, false, {});
 }
 
-void AgentTile::show(BotState state, double progress, bool failed, QSizeF gaze) {
+QTransform AgentTile::placement() const {
+    // Hidden tiles wait at 0.4 of their size, 26 points lower; a hovered found
+    // tile rises 5 points and grows to 1.07, always from its bottom centre.
+    double shown = appear_.value(now()), lifted = lift_.value(now());
+    double scale = (0.4 + 0.6 * shown) * (1 + 0.07 * lifted);
+    QPointF base(width() / 2.0, height());
+    QTransform t;
+    t.translate(base.x(), base.y() + 26 * (1 - shown) - 5 * lifted);
+    t.scale(scale, scale);
+    t.translate(-base.x(), -base.y());
+    return t;
+}
+
+void AgentTile::placeFace() {
+    auto look = onboarding::tileLook(state_, failed_, agentTint(kind_));
+    double shown = std::clamp(appear_.value(now()), 0.0, 1.0);
+    face_->setGeometry(placement().mapRect(QRectF(33, 14, 72, 72)).toRect());
+    faceOpacity_->setOpacity(look.faceOpacity * shown);
+    faceOpacity_->setEnabled(look.faceOpacity * shown < 1);
+    face_->setVisible(shown > 0.01);
+    bool lookUp = state_ == BotState::found && hovering();
+    face_->setGaze(lookUp ? QSizeF(gaze_.width(), gaze_.height() - 0.3) : gaze_);
+}
+
+void AgentTile::show(BotState state, double progress, bool failed, QSizeF gaze, bool animated) {
+    bool appearing = (state_ == BotState::hidden) != (state == BotState::hidden);
     state_ = state;
+    gaze_ = gaze;
+    double shown = state == BotState::hidden ? 0 : 1;
+    if (!animated) animator().set(appear_, shown);
+    else if (appearing) animator().animate(appear_, shown, Motion::land);
     progress_ = progress;
     failed_ = failed;
     auto look = onboarding::tileLook(state, failed, agentTint(kind_));
     face_->setMood(look.mood);
     face_->setEyeOpen(look.eyes);
     face_->setTint(saturated(agentTint(kind_), look.saturation));
-    face_->setGaze(state == BotState::found && hovering() ? QSizeF(gaze.width(), gaze.height() - 0.3) : gaze);
-    faceOpacity_->setOpacity(look.faceOpacity);
-    faceOpacity_->setEnabled(look.faceOpacity < 1);
-    face_->setVisible(state != BotState::hidden);
     setEnabled(state == BotState::found);
+    placeFace();
     update();
 }
 
 void AgentTile::paintContent(QPainter& p, double) {
-    if (state_ == BotState::hidden) return;  // keeps its place in the row, invisibly
+    double target = state_ == BotState::found && hovering() ? 1 : 0;
+    if (lift_.target() != target) animator().animate(lift_, target, Motion::land);
+    double shown = std::clamp(appear_.value(now()), 0.0, 1.0);
+    if (shown < 0.01) return;  // keeps its place in the row, invisibly
+    p.setOpacity(p.opacity() * shown);
+    p.setTransform(placement(), true);
     auto look = onboarding::tileLook(state_, failed_, agentTint(kind_));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF ring = QRectF(0, 0, 92, 92).translated(kFace.center() - QPointF(46, 46)).adjusted(1.5, 1.5, -1.5, -1.5);

@@ -3,6 +3,7 @@
 // tile (also after a failed attempt) can be pressed.
 #pragma once
 
+#include "app/kit/animated_value.h"
 #include "app/kit/pressable_button.h"
 #include "app/mascot/mascot.h"
 #include "app/onboarding/onboarding_model.h"
@@ -15,7 +16,8 @@ public:
 
     AgentTile(quillaro::AgentKind kind, int index, Mascot::Sources faces, QWidget* parent = nullptr);
 
-    void show(quillaro::app::BotState state, double progress, bool failed, QSizeF gaze);
+    // `animated` false: the tile stands in its new state at once.
+    void show(quillaro::app::BotState state, double progress, bool failed, QSizeF gaze, bool animated = true);
     quillaro::app::BotState state() const { return state_; }
     QSize sizeHint() const override { return kSize; }
 
@@ -23,7 +25,13 @@ protected:
     void paintContent(QPainter& painter, double hover) override;
 
 private:
+    // Where the tile's content sits: grown from its bottom centre and lifted.
+    QTransform placement() const;
+    void placeFace();
+
     quillaro::AgentKind kind_;
+    AnimatedValue appear_, lift_;  // 0 … 1: shown; lifted under the pointer while found
+    QSizeF gaze_;
     quillaro::app::BotState state_ = quillaro::app::BotState::hidden;
     double progress_ = 0;
     bool failed_ = false;

@@ -40,7 +40,7 @@ AgentsBeat::AgentsBeat(OnboardingModel& model, Mascot::Sources faces, QWidget* p
         else moveOn();
     });
     connect(&animator_, &Animator::frame, this, &AgentsBeat::placeTiles);
-    refresh();
+    refresh(false);
 }
 
 ObButton* AgentsBeat::primary() const { return right_->isHidden() ? nullptr : right_; }
@@ -55,10 +55,10 @@ void AgentsBeat::follow(const OnboardingChange& change) {
     refresh();
 }
 
-void AgentsBeat::refresh() {
+void AgentsBeat::refresh(bool animated) {
     bool connecting = false;
     for (auto agent : kAllAgents) {
-        tile(agent)->show(model_.bot(agent), model_.progress(agent), model_.failed(agent), model_.gaze());
+        tile(agent)->show(model_.bot(agent), model_.progress(agent), model_.failed(agent), model_.gaze(), animated);
         connecting = connecting || model_.bot(agent) == BotState::connecting;
     }
     auto buttons = onboarding::agentsSlots(model_.foundAgents(), model_.connectedAgents(), connecting, model_.revealDone());

@@ -22,7 +22,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refresh();
+    void refresh(bool animated = true);
     void placeTiles();
 
     quillaro::app::OnboardingModel& model_;
