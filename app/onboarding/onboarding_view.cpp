@@ -1,5 +1,6 @@
 #include "app/onboarding/onboarding_view.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
@@ -78,7 +79,7 @@ void OnboardingView::follow(const OnboardingChange& change) {
             auto size = onboarding::cardSize(model_.step());
             ::follow(animator_, width_, size.width(), change.animation);
             ::follow(animator_, height_, size.height(), change.animation);
-            showStep();
+            showStep(change.animation);
             return;
         }
         case Field::reset:
@@ -105,7 +106,7 @@ void OnboardingView::follow(const OnboardingChange& change) {
     layoutCard();
 }
 
-void OnboardingView::showStep() {
+void OnboardingView::showStep(const std::optional<Animation>& entrance) {
     // The old step may be inside its own button's click: it goes later.
     if (beat_) {
         beat_->hide();
@@ -123,6 +124,10 @@ void OnboardingView::showStep() {
         }
     }
     watchPointer(beat_);
+    // The new step rises 16 points into place as it fades in.
+    beat_->setGraphicsEffect(new QGraphicsOpacityEffect(beat_));
+    animator_.set(entered_, 0);
+    ::follow(animator_, entered_, 1, entrance);
     beat_->show();
     mascot_->raise();
     sound_->raise();
@@ -148,7 +153,13 @@ void OnboardingView::layoutCard() {
     pictured_ = atRest ? std::nullopt : std::optional(look);
     card_->setVisible(atRest);
     update();
-    if (beat_) beat_->move(0, 0);
+    if (beat_) {
+        double entered = entered_.value(now);
+        beat_->move(0, static_cast<int>(std::lround(16 * (1 - entered))));
+        auto* fade = static_cast<QGraphicsOpacityEffect*>(beat_->graphicsEffect());
+        fade->setOpacity(std::clamp(entered, 0.0, 1.0));
+        fade->setEnabled(entered < 0.999);  // at rest the step paints directly
+    }
     auto spot = onboarding::mascotSpot(model_.step());
     int side = static_cast<int>(spot.size);
     mascot_->setGeometry(static_cast<int>(spot.centre.x() - spot.size / 2), static_cast<int>(spot.centre.y() - spot.size / 2), side, side);

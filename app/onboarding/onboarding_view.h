@@ -49,7 +49,7 @@ protected:
 
 private:
     void follow(const quillaro::app::OnboardingChange& change);
-    void showStep();
+    void showStep(const std::optional<Animation>& entrance = std::nullopt);
     void layoutCard();
     void showIntro(bool playing);
     ObButton* primaryButton() const;
@@ -59,6 +59,7 @@ private:
     Parts parts_;
     Animator animator_;
     AnimatedValue width_, height_, shown_, closing_, eyes_;
+    AnimatedValue entered_{1};  // the step's view coming in: 0 … 1
     QWidget* card_;
     // The card as a picture while it grows in or shrinks away, else none.
     std::optional<quillaro::app::onboarding::CardLook> pictured_;
