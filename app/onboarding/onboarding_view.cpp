@@ -52,7 +52,8 @@ protected:
 OnboardingView::OnboardingView(OnboardingModel& model, Parts parts, QWidget* parent)
     : QWidget(parent), model_(model), parts_(std::move(parts)), animator_(this),
       width_(onboarding::cardSize(model.step()).width()), height_(onboarding::cardSize(model.step()).height()),
-      shown_(model.cardShown()), closing_(model.closing()), eyes_(model.eyesOpen()) {
+      shown_(model.cardShown()), closing_(model.closing()), eyes_(model.eyesOpen()),
+      fromSpot_(onboarding::mascotSpot(model.step())), placedSpot_(fromSpot_) {
     setFixedSize(onboarding::kWindowSize.toSize());
     setFocusPolicy(Qt::StrongFocus);
     card_ = new GlassCard(this);
@@ -126,6 +127,7 @@ void OnboardingView::showStep(const std::optional<Animation>& entrance) {
     watchPointer(beat_);
     // The new step rises 16 points into place as it fades in.
     beat_->setGraphicsEffect(new QGraphicsOpacityEffect(beat_));
+    fromSpot_ = placedSpot_;
     animator_.set(entered_, 0);
     ::follow(animator_, entered_, 1, entrance);
     beat_->show();
@@ -160,12 +162,21 @@ void OnboardingView::layoutCard() {
         fade->setOpacity(std::clamp(entered, 0.0, 1.0));
         fade->setEnabled(entered < 0.999);  // at rest the step paints directly
     }
-    auto spot = onboarding::mascotSpot(model_.step());
+    auto spot = mascotSpotNow();
+    placedSpot_ = spot;
     int side = static_cast<int>(spot.size);
     mascot_->setGeometry(static_cast<int>(spot.centre.x() - spot.size / 2), static_cast<int>(spot.centre.y() - spot.size / 2), side, side);
     mascot_->setMood(onboarding::mascotMood(model_.step(), !model_.connectedAgents().empty(), model_.shortcutTried()));
     mascot_->setEyeOpen(model_.step() == OnboardingStep::hello ? eyes_.value(now) : 1);
     sound_->setGeometry(size.width() - 14 - 26, 14, 26, 26);
+}
+
+onboarding::MascotSpot OnboardingView::mascotSpotNow() const {
+    // The mascot travels to the new step's spot as the step comes in.
+    auto to = onboarding::mascotSpot(model_.step());
+    double t = entered_.value(animator_.now());
+    if (t >= 1) return to;
+    return {fromSpot_.centre + (to.centre - fromSpot_.centre) * t, fromSpot_.size + (to.size - fromSpot_.size) * t};
 }
 
 void OnboardingView::showIntro(bool playing) {

@@ -51,6 +51,7 @@ private:
     void follow(const quillaro::app::OnboardingChange& change);
     void showStep(const std::optional<Animation>& entrance = std::nullopt);
     void layoutCard();
+    quillaro::app::onboarding::MascotSpot mascotSpotNow() const;
     void showIntro(bool playing);
     ObButton* primaryButton() const;
     void watchPointer(QWidget* widget);
@@ -60,6 +61,8 @@ private:
     Animator animator_;
     AnimatedValue width_, height_, shown_, closing_, eyes_;
     AnimatedValue entered_{1};  // the step's view coming in: 0 … 1
+    quillaro::app::onboarding::MascotSpot fromSpot_;    // where the mascot moves from
+    quillaro::app::onboarding::MascotSpot placedSpot_;  // where it was drawn last
     QWidget* card_;
     // The card as a picture while it grows in or shrinks away, else none.
     std::optional<quillaro::app::onboarding::CardLook> pictured_;
