@@ -109,7 +109,7 @@ StatusLine shortcutStatus(const std::optional<QString>& error, const std::option
 
 QString agentsLine(const std::vector<AgentKind>& agents) {
     // The tray menu is where agents are added later; there is no other control for it.
-    if (agents.empty()) return QStringLiteral("No agents connected yet. Add them any time from Agents in Quillaro's tray menu.");
+    if (agents.empty()) return QStringLiteral("No agents connected yet. Add them any time from the Agents page in Quillaro's tray menu.");
     QStringList names;
     for (auto agent : agents) names << nameOf(agent);
     if (names.size() == 1) return names.front() + " is connected.";

@@ -44,19 +44,30 @@ void ReadyBeat::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     auto title = uiFont(30, QFont::DemiBold);
     title.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
-    p.setFont(title);
-    p.setPen(Palette::text());
-    p.drawText(QRectF(0, 176, width(), 38), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("You're all set."));
-
     auto rows = onboarding::readyRows(model_.readyAgents(), keycaps_ ? keycaps_() : std::vector<std::string>{});
     auto font = uiFont(13.5);
     QFontMetricsF metrics(font);
-    double y = 176 + 38 + 16;
+    std::vector<double> textHeights;
+    double rowsHeight = 7.0 * (rows.size() - 1);
+    for (const auto& row : rows) {
+        textHeights.push_back(metrics.boundingRect(QRectF(0, 0, kRowsWidth - kTextLeft, 1000), Qt::TextWordWrap, row.text).height());
+        rowsHeight += std::max(28.0, 5 + textHeights.back());
+    }
+    // Rows that wrap (a long agents line) lift the title and rows into the
+    // space under the mascot rather than run into the button.
+    double titleHeight = QFontMetricsF(title).height();
+    double overflow = 176 + titleHeight + 16 + rowsHeight - (start_->y() - 10);
+    double top = 176 - std::clamp(overflow, 0.0, 16.0);
+
+    p.setFont(title);
+    p.setPen(Palette::text());
+    p.drawText(QRectF(0, top, width(), titleHeight), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("You're all set."));
+
+    double y = top + titleHeight + 16;
     QColor text = Palette::text();
     text.setAlphaF(0.85f);
     for (size_t i = 0; i < rows.size(); ++i) {
-        auto textBox = metrics.boundingRect(QRectF(0, 0, kRowsWidth - kTextLeft, 1000), Qt::TextWordWrap, rows[i].text);
-        double height = std::max(28.0, 5 + textBox.height());
+        double height = std::max(28.0, 5 + textHeights[i]);
         double shown = std::clamp(rows_[i].value(animator_.now()), 0.0, 1.0);
         if (shown > 0.001) {
             // Hidden rows keep their place; revealed ones rise 12 points and fade in.
@@ -69,7 +80,7 @@ void ReadyBeat::paintEvent(QPaintEvent*) {
             IconSet::paint(p, rows[i].symbol, QRectF(0, 0, 28, 28), 12, Palette::muted(), QFont::DemiBold);
             p.setFont(font);
             p.setPen(text);
-            p.drawText(QRectF(kTextLeft, 5, kRowsWidth - kTextLeft, textBox.height() + 2), Qt::AlignLeft | Qt::TextWordWrap,
+            p.drawText(QRectF(kTextLeft, 5, kRowsWidth - kTextLeft, textHeights[i] + 2), Qt::AlignLeft | Qt::TextWordWrap,
                        rows[i].text);
             p.restore();
         }
