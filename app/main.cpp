@@ -15,7 +15,11 @@
 #include "app/mascot/icon_render.h"
 #include "app/mascot/motion_gate.h"
 #include "app/platform/display_check.h"
+#include "app/onboarding/interface_sounds.h"
+#include "app/onboarding/onboarding_controller.h"
+#include "app/onboarding/with_onboarding.h"
 #include "app/shell/app_delegate.h"
+#include "app/shell/placeholder_windows.h"
 #include "app/shell/legacy_defaults.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/sound_engine.h"
@@ -91,6 +95,15 @@ int main(int argc, char** argv) {
     tools.soundSelfTest = [&sound](const QString& path) { quillaro::app::writeSoundSelfTest(sound, path.toStdString()); };
     AppDelegate delegate(paths, platform, std::move(tools));
     delegate.model().setSound(&sound);
+    quillaro::app::EngineInterfaceSounds interfaceSounds(sound);
+    OnboardingController onboarding({delegate.model(), *platform.defaults, *platform.screens, interfaceSounds,
+                                     delegate.model().scheduler(), paths.home(),
+                                     [&platform] { return platform.preferences->reduceMotion(); }, {}, {}, {}});
+    delegate.model().setWindows(std::make_unique<WithOnboarding>(
+        std::make_unique<PlaceholderWindows>([&delegate] {
+            return QStringLiteral("%1 waiting for you").arg(delegate.model().store().needsYou().size());
+        }),
+        onboarding));
     instance.onReopen = [&delegate] { delegate.reopen(); };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
