@@ -34,9 +34,11 @@ EmptyState::EmptyState(const quillaro::app::EmptyStateText& text, QWidget* paren
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
+    column->addStretch(1);
     column->addSpacing(qRound(IconSet::side(kSymbolSize)));
     column->addWidget(title_);
     column->addWidget(detail_);
+    column->addStretch(1);
     setText(text);
 }
 
@@ -51,6 +53,8 @@ void EmptyState::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double side = IconSet::side(kSymbolSize);
-    IconSet::paint(p, text_.symbol, QRectF((width() - side) / 2, 24, side, side), kSymbolSize, Palette::muted(),
+    // The symbol sits in the spacing above the title.
+    const double top = title_->geometry().top() - 8 - side;
+    IconSet::paint(p, text_.symbol, QRectF((width() - side) / 2, top, side, side), kSymbolSize, Palette::muted(),
                    QFont::Light);
 }

@@ -1,5 +1,6 @@
 #include "app/panel/panel_card.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -74,6 +75,8 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     container_->setGraphicsEffect(containerFade_);
     container_->hide();
 
+    // The page area's own size drives its layers (the card's layout sets it).
+    body_->installEventFilter(this);
     reveal_->onChange = [this] { applyReveal(); };
     connect(&animator_, &Animator::frame, this, [this] { applyReveal(); });
     connect(&store_, &AppStore::changed, header_, [this] { header_->refresh(); });
@@ -119,9 +122,9 @@ void PanelCard::showEvent(QShowEvent* event) {
     reveal_->sync(context());
 }
 
-void PanelCard::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    layoutBody();
+bool PanelCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body_ && event->type() == QEvent::Resize) layoutBody();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PanelCard::layoutBody() {

@@ -26,6 +26,9 @@ QWidget* makeScrollColumn(QScrollArea& area, int spacing, QMargins margins) {
     column->setSpacing(spacing);
     column->setContentsMargins(margins);
     area.setWidget(content);
+    // The list draws on the card's surface: neither the area nor its content fills.
+    content->setAutoFillBackground(false);
+    area.viewport()->setAutoFillBackground(false);
     return content;
 }
 
