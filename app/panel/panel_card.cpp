@@ -13,6 +13,7 @@
 #include "app/panel/empty_state.h"
 #include "app/panel/hairline.h"
 #include "app/panel/panel_header.h"
+#include "app/panel/page_stage.h"
 #include "app/panel/panel_navigator.h"
 #include "app/panel/sessions_list.h"
 #include "app/panel/sessions_page.h"
@@ -71,6 +72,8 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     auto* stack = new QVBoxLayout(container_);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
+    stage_ = new PageStage(container_, sources.clock);
+    stack->addWidget(stage_, 1);
     containerFade_ = new QGraphicsOpacityEffect(container_);
     container_->setGraphicsEffect(containerFade_);
     container_->hide();
@@ -181,24 +184,27 @@ void PanelCard::applyReveal() {
 void PanelCard::mountPage() {
     const Route shown = reveal_->shown();
     if (mounted_ == shown) return;
-    unmountPage();
+    // From one page to another the new one slides in; a page that grows
+    // out of the dashboard appears in place.
+    const bool swapping = mounted_.has_value();
     mounted_ = shown;
-    auto* stack = static_cast<QVBoxLayout*>(container_->layout());
-    if (shown.page != Route::Page::session)
-        stack->addWidget(new SubpageBar(QStringLiteral("Dashboard"), [this] { navigator_.back(); }, container_));
-    page_ = makePage(shown, container_);
-    stack->addWidget(page_, 1);
+    delete bar_;
+    bar_ = nullptr;
+    if (shown.page != Route::Page::session) {
+        bar_ = new SubpageBar(QStringLiteral("Dashboard"), [this] { navigator_.back(); }, container_);
+        static_cast<QVBoxLayout*>(container_->layout())->insertWidget(0, bar_);
+    }
+    stage_->setPage(makePage(shown, stage_), swapping, navigator_.navForward(), gate_->reduceMotion());
+    page_ = stage_->page();
 }
 
 void PanelCard::unmountPage() {
     if (!mounted_) return;
     mounted_.reset();
     page_ = nullptr;
-    auto* stack = container_->layout();
-    while (QLayoutItem* item = stack->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    delete bar_;
+    bar_ = nullptr;
+    stage_->clear();
 }
 
 QWidget* PanelCard::makePage(const Route& route, QWidget* parent) {

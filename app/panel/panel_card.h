@@ -15,7 +15,9 @@
 #include "app/panel/page_reveal.h"
 #include "app/panel/panel_pages.h"
 
+class PageStage;
 class PanelHeader;
+class SubpageBar;
 class QGraphicsOpacityEffect;
 class SessionsList;
 class MotionGate;
@@ -57,8 +59,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    class PageArea;
-
     quillaro::app::PageReveal::Context context() const;
     void layoutBody();
     void applyReveal();
@@ -81,6 +81,8 @@ private:
     QGraphicsOpacityEffect* dashboardFade_ = nullptr;
     QWidget* container_ = nullptr;  // the bar and the page, masked by the reveal
     QGraphicsOpacityEffect* containerFade_ = nullptr;
+    SubpageBar* bar_ = nullptr;
+    PageStage* stage_ = nullptr;
     QWidget* page_ = nullptr;
     std::optional<quillaro::app::Route> mounted_;
     QWidget* expanded_ = nullptr;

@@ -9,6 +9,7 @@
 #include "app/panel/empty_state.h"
 #include "app/panel/panel_header.h"
 #include "app/panel/sessions_list.h"
+#include "app/panel/sessions_page.h"
 #include "app_support/golden.h"
 #include "panel_fixture.h"
 
@@ -89,6 +90,24 @@ TEST_F(PanelCardTest, ASessionsPageOpenedFromHome) {
     scheduler.advance(0.02);
     EXPECT_EQ(card->page(), nullptr);
     EXPECT_FALSE(card->dashboard()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(PanelCardTest, PagesSlideInTheDirectionOfTheNavigation) {
+    fill();
+    navigator.route_ = Route::sessions();
+    auto card = make();
+    ASSERT_NE(card->page(), nullptr);
+    EXPECT_EQ(card->page()->x(), 0);  // on screen at once, no slide
+    const UUID chat = store->sessions().front().id;
+    navigator.navigate(Route::session(chat), true);
+    EXPECT_EQ(card->page()->x(), 36);
+    clock.advance(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->page()->x() == 0; }, 2000));
+    navigator.navigate(Route::sessions(), false);
+    EXPECT_EQ(card->page()->x(), -36);
+    EXPECT_NE(dynamic_cast<SessionsPage*>(card->page()), nullptr);
+    // The reveal stays open throughout.
+    EXPECT_EQ(card->reveal().reveal(), 1);
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "app/panel/page_stage.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+
+#include "app/kit/animation.h"
+
+PageStage::PageStage(QWidget* parent, const quillaro::Clock* clock) : QWidget(parent), animator_(this, clock) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&animator_, &Animator::frame, this, [this] { place(); });
+}
+
+void PageStage::setPage(QWidget* page, bool animated, bool forward, bool reduceMotion) {
+    leaving_ = animated && page_ ? page_->grab() : QPixmap();
+    delete page_;
+    page_ = page;
+    page->setParent(this);
+    fade_ = nullptr;
+    direction_ = forward ? 1 : -1;
+    shifts_ = !reduceMotion;
+    if (animated) {
+        fade_ = new QGraphicsOpacityEffect(page);
+        page->setGraphicsEffect(fade_);
+        progress_.set(0);
+        // The route's own change runs with this spring (or a short fade).
+        animator_.animate(progress_, 1, reduceMotion ? Animation::easeOut(0.15) : Motion::move);
+    } else {
+        animator_.set(progress_, 1);
+    }
+    page->show();
+    place();
+}
+
+void PageStage::clear() {
+    delete page_;
+    fade_ = nullptr;
+    leaving_ = QPixmap();
+    animator_.set(progress_, 1);
+}
+
+void PageStage::place() {
+    if (!page_) return;
+    const double p = progress_.value(animator_.now());
+    const double shift = shifts_ ? direction_ * kShift * (1 - p) : 0;
+    page_->setGeometry(QRect(QPoint(qRound(shift), 0), size()));
+    if (fade_) {
+        fade_->setOpacity(p);
+        if (!progress_.moving(animator_.now())) {
+            page_->setGraphicsEffect(nullptr);  // deletes the effect
+            fade_ = nullptr;
+            leaving_ = QPixmap();
+        }
+    }
+    update();
+}
+
+void PageStage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void PageStage::paintEvent(QPaintEvent*) {
+    if (leaving_.isNull()) return;
+    const double p = progress_.value(animator_.now());
+    QPainter painter(this);
+    painter.setOpacity(1 - p);
+    painter.drawPixmap(QPointF(shifts_ ? -direction_ * kShift * p : 0, 0), leaving_);
+}

@@ -1,0 +1,42 @@
+// Holds the page of the panel's current route and swaps pages with the
+// panel's slide: the new page fades in from 36 points to the right (forward)
+// or left (back) while the old one, kept as a picture, fades out the other
+// way. Under reduce motion both only fade.
+#pragma once
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include "app/kit/animator.h"
+
+class QGraphicsOpacityEffect;
+
+class PageStage : public QWidget {
+public:
+    static constexpr double kShift = 36;
+
+    explicit PageStage(QWidget* parent = nullptr, const quillaro::Clock* clock = nullptr);
+
+    // Takes the page; `animated` slides it in over the one shown.
+    void setPage(QWidget* page, bool animated, bool forward, bool reduceMotion);
+    // Drops the page at once.
+    void clear();
+    QWidget* page() const { return page_; }
+    bool sliding() const { return progress_.moving(animator_.now()); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void place();
+
+    Animator animator_;
+    AnimatedValue progress_{1};
+    QPointer<QWidget> page_;
+    QGraphicsOpacityEffect* fade_ = nullptr;
+    QPixmap leaving_;
+    double direction_ = 1;  // +1 forward
+    bool shifts_ = true;
+};
