@@ -1,14 +1,17 @@
 #include "app/panel/alert_chip_view.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/kit/fonts.h"
 #include "app/kit/hover_tracker.h"
 #include "app/kit/key_hint.h"
 #include "app/mascot/mascot.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 
 using namespace quillaro::app;
@@ -19,8 +22,13 @@ constexpr double kMargin = 2, kLead = 8, kTrail = 10, kSpacing = 9, kMinSpacer =
 
 }  // namespace
 
-AlertChipView::AlertChipView(QWidget* parent, Scheduler* scheduler)
-    : PressableButton(0.97, 0, parent), scheduler_(scheduler ? *scheduler : QtScheduler::shared()) {
+AlertChipView::AlertChipView(QWidget* parent) : AlertChipView(Sources{}, parent) {}
+
+AlertChipView::AlertChipView(Sources sources, QWidget* parent)
+    : PressableButton(0.97, 0, parent, sources.clock),
+      scheduler_(sources.scheduler ? *sources.scheduler : QtScheduler::shared()),
+      gate_(sources.gate ? *sources.gate : MotionGate::shared()) {
+    connect(&animator(), &Animator::frame, this, [this] { followEntrance(); });
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(chipHeadline({}));
     connect(this, &AlertChipView::clicked, this, [this] {
@@ -74,9 +82,10 @@ QRectF AlertChipView::capsule() const {
 
 void AlertChipView::placeFaces() {
     const QRectF box = capsule();
+    const double scale = entranceScale(), shift = entranceShift();
     for (size_t i = 0; i < faces_.size(); ++i)
-        faces_[i]->move(int(std::lround(box.left() + kLead + static_cast<double>(i) * kChipFaceStep)),
-                        int(std::lround(box.center().y() - kChipFaceSize / 2)));
+        faces_[i]->move(int(std::lround(shift + scale * (box.left() + kLead + static_cast<double>(i) * kChipFaceStep))),
+                        int(std::lround(scale * (box.center().y() - kChipFaceSize / 2))));
 }
 
 void AlertChipView::resizeEvent(QResizeEvent* event) {
@@ -88,6 +97,13 @@ void AlertChipView::showEvent(QShowEvent* event) {
     PressableButton::showEvent(event);
     if (entered_) return;
     entered_ = true;
+    // The entrance plays once: a spring in from slightly smaller and to the
+    // left, or a short fade in place under reduce motion.
+    slides_ = !gate_.reduceMotion();
+    fade_ = new QGraphicsOpacityEffect(this);
+    setGraphicsEffect(fade_);
+    animator().animate(entrance_, 1, slides_ ? Motion::land : Animation::easeOut(0.15));
+    followEntrance();
     // The faces move for a moment, then hold still for as long as the chip shows.
     settleTask_ = scheduler_.after(kSettleDelay, [this] {
         settleTask_ = 0;
@@ -96,7 +112,22 @@ void AlertChipView::showEvent(QShowEvent* event) {
     });
 }
 
+double AlertChipView::entranceScale() const { return 0.92 + 0.08 * entrance_.value(now()); }
+
+double AlertChipView::entranceShift() const { return slides_ ? -6 * (1 - entrance_.value(now())) : 0; }
+
+void AlertChipView::followEntrance() {
+    if (!fade_) return;
+    fade_->setOpacity(std::clamp(entrance_.value(now()), 0.0, 1.0));
+    placeFaces();
+    if (entrance_.moving(now())) return;
+    setGraphicsEffect(nullptr);  // deletes the effect
+    fade_ = nullptr;
+}
+
 void AlertChipView::paintContent(QPainter& p, double) {
+    p.translate(entranceShift(), 0);
+    p.scale(entranceScale(), entranceScale());
     const QRectF box = capsule();
     const double radius = box.height() / 2;
     p.setPen(Qt::NoPen);

@@ -15,13 +15,21 @@
 #include "app/shell/scheduler.h"
 
 class Mascot;
+class MotionGate;
+class QGraphicsOpacityEffect;
 
 class AlertChipView : public PressableButton {
 public:
     static constexpr double kSettleDelay = 2.5;
 
-    // `scheduler` runs the settling of the faces; the GUI thread's by default.
-    explicit AlertChipView(QWidget* parent = nullptr, quillaro::app::Scheduler* scheduler = nullptr);
+    struct Sources {
+        quillaro::app::Scheduler* scheduler = nullptr;  // settles the faces; the GUI thread's by default
+        MotionGate* gate = nullptr;                     // reduce motion; the shared gate by default
+        const quillaro::Clock* clock = nullptr;         // the animations' clock by default
+    };
+
+    explicit AlertChipView(QWidget* parent = nullptr);
+    AlertChipView(Sources sources, QWidget* parent = nullptr);
     ~AlertChipView() override;
 
     void setItems(const std::vector<quillaro::app::ChipItem>& items);
@@ -37,6 +45,7 @@ public:
     std::function<void(bool)> onHover;
 
     QSize sizeHint() const override { return {320, 48}; }
+    bool entering() const { return entrance_.moving(now()); }
 
 protected:
     void paintContent(QPainter& painter, double hover) override;
@@ -45,9 +54,14 @@ protected:
 
 private:
     void placeFaces();
+    void followEntrance();
+    // The entrance's scale about the top-left corner and its sideways shift.
+    double entranceScale() const;
+    double entranceShift() const;
     QRectF capsule() const;
 
     quillaro::app::Scheduler& scheduler_;
+    MotionGate& gate_;
     quillaro::app::Scheduler::Handle settleTask_ = 0;
     std::vector<quillaro::app::ChipItem> items_;
     QStringList keycaps_;
@@ -55,4 +69,7 @@ private:
     bool settled_ = false;
     bool entered_ = false;
     AnimatedValue hoverBorder_;
+    AnimatedValue entrance_{0};  // 0 before the chip first shows, 1 once in
+    bool slides_ = true;         // off under reduce motion
+    QGraphicsOpacityEffect* fade_ = nullptr;
 };

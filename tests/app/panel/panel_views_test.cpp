@@ -6,6 +6,7 @@
 
 #include "app/kit/reply_field.h"
 #include "app/mascot/mascot.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/panel/alert_chip_view.h"
 #include "app/panel/listed_chats.h"
@@ -119,30 +120,49 @@ TEST_F(PanelViews, ChipGoldens) {
     };
     for (const auto& [name, items] : cases)
         for (bool dark : {false, true}) {
-            AlertChipView chip(nullptr, &scheduler);
+            AlertChipView chip({.scheduler = &scheduler, .clock = &clock});
             chip.setPalette(dark ? QPalette(QColor(30, 30, 30)) : QPalette(QColor(240, 240, 240)));
             chip.setItems(items);
             chip.setKeycaps({"Ctrl", "Alt", "Space"});
             chip.resize(items.size() > 1 ? 330 : 320, 48);
+            chip.show();
+            scheduler.advance(3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.graphicsEffect(); }, 2000));
             for (Mascot* face : chip.faces()) face->setStill(true);
             EXPECT_TRUE(matchesGoldens(chip, "panel", "chip_" + name + (dark ? "_dark" : "_light"),
                                        {.channel = 40, .fraction = 0.03}));
         }
 }
 
-TEST_F(PanelViews, ChipSettlesItsFacesAndReportsHoverAndClicks) {
-    AlertChipView chip(nullptr, &scheduler);
+TEST_F(PanelViews, ChipEntersOnceAndSettlesItsFacesAndReportsClicks) {
+    MotionGate gate([](const QWidget&) { return false; }, 200);
+    AlertChipView chip({.scheduler = &scheduler, .gate = &gate, .clock = &clock});
     chip.setItems({chipItem(Agent::codex, SessionStatus::waitingReply)});
     int opened = 0;
     chip.onOpen = [&] { ++opened; };
     chip.resize(320, 48);
     chip.show();
+    EXPECT_TRUE(chip.entering());
+    EXPECT_EQ(chip.faces().front()->x(), 3);  // at 0.92 of its place (10), 6 points to the left
+    scheduler.advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.entering() && !chip.graphicsEffect(); }, 2000));
+    EXPECT_EQ(chip.faces().front()->pos(), QPoint(10, 11));
     EXPECT_FALSE(chip.settled());
-    scheduler.advance(2.5);
+    scheduler.advance(1.5);
     EXPECT_TRUE(chip.settled());
     EXPECT_FALSE(chip.faces().front()->isAnimating());
     QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(160, 24));
     EXPECT_EQ(opened, 1);
+
+    // Under reduce motion it fades in place within 0.15 s.
+    gate.setReduceMotion(true);
+    AlertChipView still({.scheduler = &scheduler, .gate = &gate, .clock = &clock});
+    still.setItems({chipItem(Agent::codex, SessionStatus::waitingReply)});
+    still.resize(320, 48);
+    still.show();
+    EXPECT_EQ(still.faces().front()->x(), 9);
+    clock.advance(0.151);
+    EXPECT_FALSE(still.entering());
 }
 
 TEST_F(PanelViews, TheCardOpensPagesOverTheDashboardAndTheExpandedListBesideAChat) {
