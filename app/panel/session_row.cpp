@@ -42,6 +42,9 @@ SessionRow::SessionRow(const quillaro::app::Session& session, const Setup& setup
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (setup.compact) setToolTip(statusLabel(status_));
     else statusLabel_ = new StatusLabel(status_, this);
+    face_ = new AgentFace(tint_, status_, kFace, this);
+    // The row takes the clicks and the hover.
+    face_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 QColor SessionRow::dotColor(SessionStatus status) {
@@ -72,6 +75,7 @@ double SessionRow::trailingWidth() const {
 
 void SessionRow::resizeEvent(QResizeEvent* event) {
     PressableButton::resizeEvent(event);
+    face_->move(int(kPadX), int(std::lround((height() - kFace) / 2)));
     if (!statusLabel_) return;
     const QSize hint = statusLabel_->sizeHint();
     double right = width() - kPadX;
@@ -90,11 +94,6 @@ void SessionRow::paintContent(QPainter& p, double hover) {
         p.drawRoundedRect(box, kRadius, kRadius);
     }
     const double midY = box.height() / 2;
-
-    p.save();
-    p.translate(kPadX, midY - kFace / 2);
-    AgentFace::paint(p, kFace, tint_, status_, true, 0);
-    p.restore();
 
     // Trailing: the key cap, then the status.
     double right = box.width() - kPadX;

@@ -9,6 +9,7 @@
 #include "app/kit/pressable_button.h"
 #include "app/shell/view_types.h"
 
+class AgentFace;
 class StatusLabel;
 
 class SessionRow : public PressableButton {
@@ -44,4 +45,5 @@ private:
     QString time_;
     Setup setup_;
     StatusLabel* statusLabel_ = nullptr;
+    AgentFace* face_ = nullptr;
 };

@@ -55,6 +55,7 @@ TEST_F(PanelCardTest, TheHeaderShowsTheSummaryAndTheButtonsOfTheRoute) {
 }
 
 TEST_F(PanelCardTest, TheExpandedCardListsChatsBesideThePickedOne) {
+    StillMotion still;
     fill();
     navigator.route_ = Route::sessions();
     navigator.expanded_ = true;
@@ -81,6 +82,7 @@ TEST_F(PanelCardTest, ASessionsPageOpenedFromHome) {
     EXPECT_LT(midway, 1);
     EXPECT_TRUE(card->dashboard()->testAttribute(Qt::WA_TransparentForMouseEvents));
     scheduler.advance(3);
+    StillMotion still;
     // The card's next frame draws the finished reveal.
     ASSERT_TRUE(QTest::qWaitFor([&] { return card->dashboard()->graphicsEffect()->isEnabled(); }, 2000));
     EXPECT_TRUE(matchesGoldens(*card, "panel", "card_sessions", {.channel = 40, .fraction = 0.02}));

@@ -2,10 +2,17 @@
 // filled with chats of every agent and status, for the panel's views.
 #pragma once
 
+#include "app/mascot/motion_gate.h"
 #include "app/shell/store_fixture.h"
 #include "fake_navigator.h"
 
 namespace quillaro::app {
+
+// Faces and pulses hold still while it lives, so pictures do not depend on the time.
+struct StillMotion {
+    StillMotion() { MotionGate::shared().setReduceMotion(true); }
+    ~StillMotion() { MotionGate::shared().setReduceMotion(false); }
+};
 
 class PanelTest : public StoreTest {
 protected:

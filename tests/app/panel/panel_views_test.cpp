@@ -89,6 +89,7 @@ TEST_F(PanelViews, TheListNumbersRowsInTheOrderOfTheDigitKeys) {
 }
 
 TEST_F(PanelViews, SessionListGoldens) {
+    StillMotion still;
     fill();
     for (bool dark : {false, true}) {
         const QString theme = dark ? "dark" : "light";
