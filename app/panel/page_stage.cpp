@@ -3,27 +3,26 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 
-#include "app/kit/animation.h"
 
 PageStage::PageStage(QWidget* parent, const quillaro::Clock* clock) : QWidget(parent), animator_(this, clock) {
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&animator_, &Animator::frame, this, [this] { place(); });
 }
 
-void PageStage::setPage(QWidget* page, bool animated, bool forward, bool reduceMotion) {
+void PageStage::setPage(QWidget* page, Entrance entrance, const Animation& animation) {
+    const bool animated = entrance != Entrance::instant;
     leaving_ = animated && page_ ? page_->grab() : QPixmap();
     delete page_;
     page_ = page;
     page->setParent(this);
     fade_ = nullptr;
-    direction_ = forward ? 1 : -1;
-    shifts_ = !reduceMotion;
+    direction_ = entrance == Entrance::fromLeft ? -1 : 1;
+    shifts_ = entrance == Entrance::fromRight || entrance == Entrance::fromLeft;
     if (animated) {
         fade_ = new QGraphicsOpacityEffect(page);
         page->setGraphicsEffect(fade_);
         progress_.set(0);
-        // The route's own change runs with this spring (or a short fade).
-        animator_.animate(progress_, 1, reduceMotion ? Animation::easeOut(0.15) : Motion::move);
+        animator_.animate(progress_, 1, animation);
     } else {
         animator_.set(progress_, 1);
     }

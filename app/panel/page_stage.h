@@ -1,13 +1,14 @@
-// Holds the page of the panel's current route and swaps pages with the
-// panel's slide: the new page fades in from 36 points to the right (forward)
-// or left (back) while the old one, kept as a picture, fades out the other
-// way. Under reduce motion both only fade.
+// Holds one page and swaps pages with the panel's slide: the new page fades
+// in from 36 points to the right (forward) or left (back) while the old one,
+// kept as a picture, fades out the other way; or both only fade (reduce
+// motion, the chat beside the expanded list).
 #pragma once
 
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
+#include "app/kit/animation.h"
 #include "app/kit/animator.h"
 
 class QGraphicsOpacityEffect;
@@ -18,8 +19,10 @@ public:
 
     explicit PageStage(QWidget* parent = nullptr, const quillaro::Clock* clock = nullptr);
 
-    // Takes the page; `animated` slides it in over the one shown.
-    void setPage(QWidget* page, bool animated, bool forward, bool reduceMotion);
+    enum class Entrance { instant, fade, fromRight, fromLeft };
+
+    // Takes the page, in place of the one shown.
+    void setPage(QWidget* page, Entrance entrance, const Animation& animation = Motion::move);
     // Drops the page at once.
     void clear();
     QWidget* page() const { return page_; }

@@ -72,7 +72,8 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     auto* stack = new QVBoxLayout(container_);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    stage_ = new PageStage(container_, sources.clock);
+    clock_ = sources.clock;
+    stage_ = new PageStage(container_, clock_);
     stack->addWidget(stage_, 1);
     containerFade_ = new QGraphicsOpacityEffect(container_);
     container_->setGraphicsEffect(containerFade_);
@@ -194,7 +195,14 @@ void PanelCard::mountPage() {
         bar_ = new SubpageBar(QStringLiteral("Dashboard"), [this] { navigator_.back(); }, container_);
         static_cast<QVBoxLayout*>(container_->layout())->insertWidget(0, bar_);
     }
-    stage_->setPage(makePage(shown, stage_), swapping, navigator_.navForward(), gate_->reduceMotion());
+    using Entrance = PageStage::Entrance;
+    // The slide plays with the route's own change: a spring, or a short fade under reduce motion.
+    const bool reduceMotion = gate_->reduceMotion();
+    const Entrance entrance = !swapping                 ? Entrance::instant
+                              : reduceMotion            ? Entrance::fade
+                              : navigator_.navForward() ? Entrance::fromRight
+                                                        : Entrance::fromLeft;
+    stage_->setPage(makePage(shown, stage_), entrance, reduceMotion ? Animation::easeOut(0.15) : Motion::move);
     page_ = stage_->page();
 }
 
@@ -232,24 +240,22 @@ void PanelCard::buildExpanded() {
         expandedList_->setFixedWidth(kListWidth);
         row->addWidget(expandedList_);
         row->addWidget(new Hairline(true, expanded_));
+        detailStage_ = new PageStage(expanded_, clock_);
+        row->addWidget(detailStage_, 1);
         expanded_->setGeometry(QRect(QPoint(0, 0), body_->size()));
     }
-    auto* row = static_cast<QHBoxLayout*>(expanded_->layout());
-    if (row->count() > 2) {
-        QLayoutItem* item = row->takeAt(2);
-        delete item->widget();
-        delete item;
-    }
+    // Another chat picked: the old detail fades out and the new one in.
+    const bool fades = detailStage_->page() != nullptr;
     expandedChat_ = navigator_.selectedSession();
     expandedList_->setSelected(expandedChat_);
     QWidget* detail = nullptr;
-    if (expandedChat_ && pages_.chat) detail = pages_.chat(*expandedChat_, false, expanded_);
-    else if (expandedChat_) detail = placeholder("bubble.left.and.bubble.right", "Chat", expanded_);
+    if (expandedChat_ && pages_.chat) detail = pages_.chat(*expandedChat_, false, detailStage_);
+    else if (expandedChat_) detail = placeholder("bubble.left.and.bubble.right", "Chat", detailStage_);
     else
         detail = new EmptyState({QStringLiteral("rectangle.on.rectangle"), QStringLiteral("Pick a session"),
                                  QStringLiteral("Press 1\u20139 or click one on the left.")},
-                                expanded_);
-    row->addWidget(detail, 1);
+                                detailStage_);
+    detailStage_->setPage(detail, fades ? PageStage::Entrance::fade : PageStage::Entrance::instant, Motion::snappy);
     expanded_->show();
 }
 
@@ -257,5 +263,6 @@ void PanelCard::dropExpanded() {
     delete expanded_;
     expanded_ = nullptr;
     expandedList_ = nullptr;
+    detailStage_ = nullptr;
     expandedChat_.reset();
 }

@@ -72,6 +72,7 @@ private:
     quillaro::app::PanelNavigator& navigator_;
     quillaro::app::PanelPages pages_;
     MotionGate* gate_;
+    const quillaro::Clock* clock_ = nullptr;  // the animations' clock; none for the default
     Animator animator_;
     std::unique_ptr<quillaro::app::PageReveal> reveal_;
 
@@ -87,6 +88,7 @@ private:
     std::optional<quillaro::app::Route> mounted_;
     QWidget* expanded_ = nullptr;
     SessionsList* expandedList_ = nullptr;
+    PageStage* detailStage_ = nullptr;
     std::optional<quillaro::UUID> expandedChat_;
 
     quillaro::app::Route lastRoute_;
