@@ -16,6 +16,7 @@
 #include "app/panel/page_stage.h"
 #include "app/panel/panel_navigator.h"
 #include "app/panel/sessions_list.h"
+#include "app/panel/scale_fade_effect.h"
 #include "app/panel/sessions_page.h"
 #include "app/panel/subpage_bar.h"
 #include "app/shell/app_store.h"
@@ -65,7 +66,7 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     column->addWidget(body_, 1);
 
     dashboard_ = pages_.home ? pages_.home(body_) : placeholder("square.grid.2x2", "Dashboard", body_);
-    dashboardFade_ = new QGraphicsOpacityEffect(dashboard_);
+    dashboardFade_ = new ScaleFadeEffect(dashboard_);
     dashboard_->setGraphicsEffect(dashboardFade_);
     container_ = new QWidget(body_);
     container_->setAutoFillBackground(true);
@@ -156,7 +157,7 @@ void PanelCard::applyReveal() {
     const bool open = reveal_->pageOpen();
     const double progress = reveal_->reveal();
     dashboard_->show();
-    setFade(dashboardFade_, TileReveal::dashboardOpacity(open, progress));
+    dashboardFade_->set(TileReveal::dashboardOpacity(open, progress), TileReveal::dashboardScale(open, progress));
     // Under an open page, and until it is unmounted, no card can be clicked.
     dashboard_->setAttribute(Qt::WA_TransparentForMouseEvents, open);
     if (!open) {

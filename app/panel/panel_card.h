@@ -17,6 +17,7 @@
 
 class PageStage;
 class PanelHeader;
+class ScaleFadeEffect;
 class SubpageBar;
 class QGraphicsOpacityEffect;
 class SessionsList;
@@ -79,7 +80,7 @@ private:
     PanelHeader* header_;
     QWidget* body_;
     QWidget* dashboard_ = nullptr;
-    QGraphicsOpacityEffect* dashboardFade_ = nullptr;
+    ScaleFadeEffect* dashboardFade_ = nullptr;
     QWidget* container_ = nullptr;  // the bar and the page, masked by the reveal
     QGraphicsOpacityEffect* containerFade_ = nullptr;
     SubpageBar* bar_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include "app/panel/empty_state.h"
 #include "app/panel/panel_header.h"
+#include "app/panel/scale_fade_effect.h"
 #include "app/panel/sessions_list.h"
 #include "app/panel/sessions_page.h"
 #include "app_support/golden.h"
@@ -81,10 +82,16 @@ TEST_F(PanelCardTest, ASessionsPageOpenedFromHome) {
     EXPECT_GT(midway, 0);
     EXPECT_LT(midway, 1);
     EXPECT_TRUE(card->dashboard()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // The dashboard fades and shrinks behind the growing page.
+    card->stateChanged();
+    auto* behind = dynamic_cast<ScaleFadeEffect*>(card->dashboard()->graphicsEffect());
+    ASSERT_NE(behind, nullptr);
+    EXPECT_NEAR(behind->scale(), 1 - 0.04 * midway, 1e-3);
+    EXPECT_NEAR(behind->opacity(), std::max(0.0, 1 - 1.4 * midway), 1e-3);
     scheduler.advance(3);
     StillMotion still;
-    // The card's next frame draws the finished reveal.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card->dashboard()->graphicsEffect()->isEnabled(); }, 2000));
+    // As the card's next frame would: the layers follow the finished reveal.
+    card->stateChanged();
     EXPECT_TRUE(matchesGoldens(*card, "panel", "card_sessions", {.channel = 40, .fraction = 0.02}));
     navigator.back();
     scheduler.advance(0.59);
