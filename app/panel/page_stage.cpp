@@ -1,4 +1,5 @@
 #include "app/panel/page_stage.h"
+#include "app/panel/retire_widget.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
@@ -12,7 +13,7 @@ PageStage::PageStage(QWidget* parent, const quillaro::Clock* clock) : QWidget(pa
 void PageStage::setPage(QWidget* page, Entrance entrance, const Animation& animation) {
     const bool animated = entrance != Entrance::instant;
     leaving_ = animated && page_ ? page_->grab() : QPixmap();
-    delete page_;
+    retireWidget(page_);
     page_ = page;
     page->setParent(this);
     fade_ = nullptr;
@@ -31,7 +32,8 @@ void PageStage::setPage(QWidget* page, Entrance entrance, const Animation& anima
 }
 
 void PageStage::clear() {
-    delete page_;
+    retireWidget(page_);
+    page_ = nullptr;
     fade_ = nullptr;
     leaving_ = QPixmap();
     animator_.set(progress_, 1);

@@ -1,4 +1,5 @@
 #include "app/panel/panel_card.h"
+#include "app/panel/retire_widget.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -190,11 +191,12 @@ void PanelCard::mountPage() {
     // out of the dashboard appears in place.
     const bool swapping = mounted_.has_value();
     mounted_ = shown;
-    delete bar_;
+    retireWidget(bar_);
     bar_ = nullptr;
     if (shown.page != Route::Page::session) {
         bar_ = new SubpageBar(QStringLiteral("Dashboard"), [this] { navigator_.back(); }, container_);
         static_cast<QVBoxLayout*>(container_->layout())->insertWidget(0, bar_);
+        bar_->show();
     }
     using Entrance = PageStage::Entrance;
     // The slide plays with the route's own change: a spring, or a short fade under reduce motion.
@@ -211,7 +213,7 @@ void PanelCard::unmountPage() {
     if (!mounted_) return;
     mounted_.reset();
     page_ = nullptr;
-    delete bar_;
+    retireWidget(bar_);
     bar_ = nullptr;
     stage_->clear();
 }
@@ -261,7 +263,7 @@ void PanelCard::buildExpanded() {
 }
 
 void PanelCard::dropExpanded() {
-    delete expanded_;
+    retireWidget(expanded_);
     expanded_ = nullptr;
     expandedList_ = nullptr;
     detailStage_ = nullptr;

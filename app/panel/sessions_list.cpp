@@ -1,4 +1,5 @@
 #include "app/panel/sessions_list.h"
+#include "app/panel/retire_widget.h"
 
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -47,10 +48,7 @@ void SessionsList::setSelected(std::optional<quillaro::UUID> selected) {
 
 void SessionsList::rebuild() {
     auto* column = static_cast<QVBoxLayout*>(widget()->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    retireLayoutItems(*column);
     const auto listed = listedChats(store_.sessions());
     size_t index = 0;
     for (const auto& section : liveSections(listed)) {

@@ -1,4 +1,5 @@
 #include "app/panel/sessions_page.h"
+#include "app/panel/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -159,10 +160,7 @@ void SessionsPage::fillList() {
     QWidget* content = scroll_->widget();
     content->setUpdatesEnabled(false);
     auto* column = static_cast<QVBoxLayout*>(content->layout());
-    while (QLayoutItem* item = column->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    retireLayoutItems(*column);
     const bool live = tab_ == SessionsTab::live;
     const quillaro::Date now = calendar_.clock->now();
     const auto shown = live ? filtered(listedChats(store_.sessions()), filter_)

@@ -9,6 +9,7 @@
 #include "app/panel/empty_state.h"
 #include "app/panel/panel_header.h"
 #include "app/panel/scale_fade_effect.h"
+#include "app/panel/session_row.h"
 #include "app/panel/sessions_list.h"
 #include "app/panel/sessions_page.h"
 #include "app_support/golden.h"
@@ -117,6 +118,26 @@ TEST_F(PanelCardTest, PagesSlideInTheDirectionOfTheNavigation) {
     EXPECT_NE(dynamic_cast<SessionsPage*>(card->page()), nullptr);
     // The reveal stays open throughout.
     EXPECT_EQ(card->reveal().reveal(), 1);
+}
+
+TEST_F(PanelCardTest, ARowOrTheBackButtonReplacesThePageFromInsideItsOwnClick) {
+    fill();
+    navigator.route_ = Route::sessions();
+    auto card = make();
+    SessionRow* row = nullptr;
+    for (auto* button : card->page()->findChildren<QAbstractButton*>())
+        if (auto* r = dynamic_cast<SessionRow*>(button)) row = r;
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    EXPECT_EQ(navigator.route(), Route::session(row->chat()));
+    navigator.navigate(Route::agents(), true);
+    QAbstractButton* back = nullptr;
+    for (auto* button : card->findChildren<QAbstractButton*>())
+        if (button->toolTip() == "Back to the dashboard" && button->isVisibleTo(card.get())) back = button;
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(13, 13));
+    EXPECT_EQ(navigator.route(), Route::home());
+    QTest::qWait(10);  // the replaced widgets go on the next turn
 }
 
 }  // namespace
