@@ -28,6 +28,8 @@ struct PendingRequest {
     PendingKind kind = PendingKind::permission;
     std::string title;
     std::optional<std::string> detail;
+    // A permission request to run a shell command, whose command is `detail`.
+    bool holdsShellCommand = false;
     Date createdAt = 0;
     Date deadline = 0;
 
