@@ -111,6 +111,17 @@ bool PopupModel::wrapsInBar() const {
     return graphemeCount(query_.toStdString()) > static_cast<size_t>(kWrapLimit) || query_.contains(QLatin1Char('\n'));
 }
 
+std::optional<AvatarAnimation> PopupModel::barAnimation() const {
+    switch (handoff_->phase()) {
+        case HandoffModel::Phase::gathering: return AvatarAnimation::searching;
+        case HandoffModel::Phase::ready: return AvatarAnimation::excited;
+        case HandoffModel::Phase::copied: return AvatarAnimation::celebrate;
+        case HandoffModel::Phase::off: break;
+    }
+    if (!query_.isEmpty() || pasted_ || !attachments_.isEmpty()) return AvatarAnimation::listening;
+    return std::nullopt;
+}
+
 int PopupModel::pastedLines() const {
     if (!pasted_) return 0;
     static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
@@ -187,6 +198,10 @@ std::vector<ChatAction> PopupModel::chatActions(const Session& chat) const {
 // ---- Opening and changes ----
 
 void PopupModel::resetForOpen() {
+    // A follow-up of the last opening must not close or move this one.
+    for (auto task : pending_) ports_.scheduler.cancel(task);
+    pending_.clear();
+    shake_ = 0;
     lastSentID_.reset();
     const auto draft = ports_.drafts.draft(DraftStore::barKey);
     query_ = draft ? draft->text : QString();

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/kit/text_input_rules.h"
+#include "app/mascot/avatar_animation.h"
 #include "app/platform/clipboard.h"
 #include "app/popup/dial_entry.h"
 #include "app/popup/handoff_model.h"
@@ -110,6 +111,8 @@ public:
     PopupAccent accent() const;
     bool needsYou() const;
     bool wrapsInBar() const;
+    // What the bar's mascot plays; none plays its mood's own animation.
+    std::optional<AvatarAnimation> barAnimation() const;
     int pastedLines() const;
     QString placeholder() const;
     QString fullMessage() const;

@@ -28,10 +28,10 @@ struct PendingRequest {
     PendingKind kind = PendingKind::permission;
     std::string title;
     std::optional<std::string> detail;
-    // A permission request to run a shell command, whose command is `detail`.
-    bool holdsShellCommand = false;
     Date createdAt = 0;
     Date deadline = 0;
+    // A permission request to run a shell command, whose command is `detail`.
+    bool holdsShellCommand = false;
 
     bool operator==(const PendingRequest&) const = default;
 };

@@ -103,6 +103,15 @@ TEST_F(PermissionFlow, KeysWhilePermissionShowsNeverReachTheFieldOrTheDraft) {
     EXPECT_EQ(sounds.played.back(), named(Kind::tick));
 }
 
+TEST_F(PermissionFlow, AnOpeningDropsTheFollowUpOfTheLastAnswer) {
+    open({permissionChat(Agent::claude, "ls")});
+    model.keyPressed(key(Qt::Key_Return));
+    ASSERT_EQ(controller.decisions.size(), 1u);
+    open({chat(Agent::codex, SessionStatus::working)});
+    scheduler.advance(1);
+    EXPECT_TRUE(controller.dismissals.empty());
+}
+
 TEST_F(PermissionFlow, MutedSkipsOnlyTheSound) {
     sounds.isMuted = true;
     open({permissionChat(Agent::claude, "rm -rf ~/project")});

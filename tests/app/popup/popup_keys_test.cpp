@@ -85,8 +85,10 @@ TEST_F(PopupKeys, TheHandOffTakesTheKeysWhileItRuns) {
     store.documents[done.id] = document;
     store.connections = {{Agent::claude, ConnectionState::connected}, {Agent::cursor, ConnectionState::notInstalled}};
     open({done});
+    EXPECT_EQ(model.barAnimation(), std::nullopt);
     EXPECT_TRUE(model.keyPressed(ctrl(Qt::Key_H)));
     EXPECT_EQ(model.handoff().phase(), Phase::gathering);
+    EXPECT_EQ(model.barAnimation(), AvatarAnimation::searching);
     EXPECT_EQ(store.gathersMade, 1) << "the snapshot is taken on the GUI thread";
     for (auto k : {Qt::Key_A, Qt::Key_Return, Qt::Key_Up, Qt::Key_2}) EXPECT_TRUE(model.keyPressed(key(k))) << k;
     EXPECT_TRUE(model.handleMove(FieldMove::down));
@@ -101,8 +103,14 @@ TEST_F(PopupKeys, TheHandOffTakesTheKeysWhileItRuns) {
     EXPECT_FALSE(model.keyPressed(key(Qt::Key_S, Qt::ShiftModifier)));
     EXPECT_TRUE(model.keyPressed(key(Qt::Key_Return, Qt::ShiftModifier)));
     EXPECT_EQ(model.handoff().copiedText(), "Full");
+    // A rising note per stage, a pop when ready, success on the copy.
+    const std::vector<SoundSynth::Name> handoffSounds(sounds.played.end() - 4, sounds.played.end());
+    EXPECT_EQ(handoffSounds, (std::vector<SoundSynth::Name>{SoundSynth::Name::note(2), SoundSynth::Name::note(3),
+                                                            named(SoundSynth::Name::Kind::pop),
+                                                            named(SoundSynth::Name::Kind::success)}));
     EXPECT_TRUE(model.keyPressed(key(Qt::Key_Return, Qt::ControlModifier)));
     EXPECT_EQ(model.handoff().copiedText(), "Quick");
+    EXPECT_EQ(model.barAnimation(), AvatarAnimation::celebrate);
     EXPECT_TRUE(model.keyPressed(key(Qt::Key_S)));
     EXPECT_EQ(store.saved.size(), 1u);
     EXPECT_EQ(model.handoff().savedName(), QStringLiteral("HANDOFF.md"));
