@@ -9,6 +9,13 @@ std::optional<ConnectionState> AppStorePorts::connection(Agent agent) const {
     return found->second;
 }
 
+std::optional<PlatformUsage> AppStorePorts::usage(Agent agent) const {
+    const auto& all = store_.agents().usage();
+    const auto found = all.find(agent);
+    if (found == all.end()) return std::nullopt;
+    return found->second;
+}
+
 HandoffModel::Gather AppStorePorts::handoffGather(const UUID& chat) const {
     auto snapshot = store_.handoffSnapshot(chat);
     return [snapshot = std::move(snapshot)]() -> std::optional<ContextDocument> {

@@ -16,6 +16,7 @@ public:
     QStringList quickReplies() const override { return store_.settings().quickReplies(); }
     std::optional<ConnectionState> connection(Agent agent) const override;
     bool hasBackend() const override { return store_.hasBackend(); }
+    std::optional<PlatformUsage> usage(Agent agent) const override;
     bool hasSeenEvents(Agent agent) const override { return store_.agents().lastEventDate(agent).has_value(); }
     void refreshUsage() override { store_.agents().refreshUsage(); }
     void refreshSignIn() override { store_.agents().refreshSignIn(); }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/popup/permission_request.h"
+#include "app/popup/usage_style.h"
 #include "core/base/text.h"
 
 namespace quillaro::app {
@@ -193,6 +194,55 @@ std::vector<ChatAction> PopupModel::chatActions(const Session& chat) const {
     out.push_back({ChatAction::Kind::remove, "trash", "Remove", "Remove?", false,
                    "Take this chat out of Quillaro (Ctrl+Backspace)"});
     return out;
+}
+
+std::vector<Agent> PopupModel::railAgents() const {
+    const auto all = chats();
+    std::vector<Agent> out;
+    for (Agent agent : kAgents) {
+        const bool hasChats = std::any_of(all.begin(), all.end(), [&](const Session& s) { return s.agent == agent; });
+        const auto state = ports_.store.connection(agent);
+        if (hasChats || (state && *state != ConnectionState::notInstalled)) out.push_back(agent);
+    }
+    return out;
+}
+
+RailPill PopupModel::railPill(std::optional<Agent> agent) const {
+    const auto all = chats();
+    RailPill pill;
+    pill.agent = agent;
+    if (!agent) {
+        pill.label = QStringLiteral("All");
+        pill.count = static_cast<int>(all.size());
+        pill.selected = !scopedAgent();
+        pill.live = true;
+        pill.detail = QStringLiteral("All platforms");
+        return pill;
+    }
+    static const char* const labels[] = {"CC", "Cx", "Cu", "AG"};
+    pill.label = QString::fromLatin1(labels[static_cast<size_t>(*agent)]);
+    pill.count = static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Session& s) { return s.agent == *agent; }));
+    pill.selected = scopedAgent() == agent;
+    pill.live = pill.count != 0;
+    pill.usage = ports_.store.usage(*agent);
+    const QString name = displayName(*agent);
+    if (pill.usage) pill.detail = UsageStyle::detail(*pill.usage, name);
+    else if (pill.count == 0) pill.detail = name + QStringLiteral(" · no chats yet");
+    else pill.detail = QStringLiteral("%1 · %2 %3").arg(name).arg(pill.count).arg(pill.count == 1 ? "chat" : "chats");
+    return pill;
+}
+
+bool PopupModel::showContinueCard(const Session& chat) const {
+    if (ports_.controller.continuePlan(chat) == ContinuePlan::replyNow) return false;
+    return chat.status == SessionStatus::ended || !fullMessage().isEmpty() || ports_.controller.pendingSendChat() == chat.id;
+}
+
+std::optional<Session> PopupModel::continueCardChat() const {
+    const auto target = targetEntry();
+    if (!target || !expanded_ || newChat_ || handoff_->phase() != HandoffModel::Phase::off || replyRequest() ||
+        permission() || !showContinueCard(target->target))
+        return std::nullopt;
+    return target->target;
 }
 
 // ---- Opening and changes ----

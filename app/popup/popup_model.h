@@ -47,6 +47,17 @@ struct ChatAction {
     bool operator==(const ChatAction&) const = default;
 };
 
+// One pill of the platform rail: "All" (no agent) or one agent.
+struct RailPill {
+    std::optional<Agent> agent;
+    QString label;  // "All", "CC", "Cx", "Cu", "AG"
+    int count = 0;
+    bool selected = false;
+    bool live = false;  // has chats; "All" always
+    std::optional<PlatformUsage> usage;
+    QString detail;  // the tooltip
+};
+
 class PopupModel : public QObject {
     Q_OBJECT
 public:
@@ -119,6 +130,13 @@ public:
     std::vector<QString> folders() const;
     std::optional<QString> chosenFolder() const;
     std::vector<ChatAction> chatActions(const Session& chat) const;
+    // The agents with a pill: those with chats, and those installed.
+    std::vector<Agent> railAgents() const;
+    RailPill railPill(std::optional<Agent> agent) const;
+    // Whether a stopped chat shows the continue card instead of taking a reply.
+    bool showContinueCard(const Session& chat) const;
+    // The chat whose continue card shows, if any.
+    std::optional<Session> continueCardChat() const;
 
     // Events.
     void resetForOpen();

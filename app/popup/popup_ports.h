@@ -12,6 +12,7 @@
 
 #include "app/popup/handoff_model.h"
 #include "app/shell/view_types.h"
+#include "core/records/usage_reader.h"
 #include "core/sound/sound_synth.h"
 
 namespace quillaro::app {
@@ -31,6 +32,8 @@ public:
     // None when the agent's state is not known.
     virtual std::optional<ConnectionState> connection(Agent agent) const = 0;
     virtual bool hasBackend() const = 0;
+    // The agent's token use and limits as last read; none when unknown.
+    virtual std::optional<PlatformUsage> usage(Agent agent) const = 0;
     // The session service has seen a hook request from the agent.
     virtual bool hasSeenEvents(Agent agent) const = 0;
     virtual void refreshUsage() = 0;
@@ -54,6 +57,8 @@ class PopupController {
 public:
     virtual ~PopupController() = default;
     virtual ContinuePlan continuePlan(const Session& chat) const = 0;
+    // The chat whose message is kept until its agent is signed in, if any.
+    virtual std::optional<UUID> pendingSendChat() const = 0;
     virtual bool pinned() const = 0;
     virtual void setPinned(bool pinned) = 0;
     // The popup takes the keyboard.

@@ -29,6 +29,10 @@ public:
         return found == connections.end() ? std::nullopt : std::optional(found->second);
     }
     bool hasBackend() const override { return backend; }
+    std::optional<PlatformUsage> usage(Agent agent) const override {
+        auto found = usages.find(agent);
+        return found == usages.end() ? std::nullopt : std::optional(found->second);
+    }
     bool hasSeenEvents(Agent agent) const override { return seen.contains(agent); }
     void refreshUsage() override { ++usageRefreshes; }
     void refreshSignIn() override { ++signInRefreshes; }
@@ -47,6 +51,7 @@ public:
     std::vector<Session> chats;
     QStringList replies;
     std::map<Agent, ConnectionState> connections;
+    std::map<Agent, PlatformUsage> usages;
     bool backend = true;
     std::set<Agent> seen;
     std::map<UUID, ContextDocument> documents;
@@ -61,6 +66,7 @@ class FakeController final : public PopupController {
 public:
     explicit FakeController(FakeStore& store) : store_(store) {}
     ContinuePlan continuePlan(const Session&) const override { return plan; }
+    std::optional<UUID> pendingSendChat() const override { return pendingSend; }
     bool pinned() const override { return isPinned; }
     void setPinned(bool on) override { isPinned = on; }
     void activateTextEntry() override { ++activations; }
@@ -89,6 +95,7 @@ public:
         bool operator==(const Start&) const = default;
     };
     ContinuePlan plan = ContinuePlan::replyNow;
+    std::optional<UUID> pendingSend;
     bool isPinned = false;
     int activations = 0;
     std::vector<bool> dismissals;
