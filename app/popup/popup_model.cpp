@@ -329,6 +329,11 @@ void PopupModel::setDropTargeted(bool on) {
     emit changed();
 }
 
+void PopupModel::setHover(std::optional<int> index) {
+    hover_ = index;
+    emit changed();
+}
+
 void PopupModel::tapCanvas(QPointF point) {
     const bool inRing = (expanded_ || searching()) && point.x() > kRingMinX &&
                         std::abs(point.y() - kRingCentreY) < kRingHalfHeight;

@@ -103,6 +103,9 @@ public:
     double shake() const { return shake_; }
     int folderIndex() const { return folderIndex_; }
     bool dropTargeted() const { return dropTargeted_; }
+    // The ring entry under the pointer.
+    const std::optional<int>& hover() const { return hover_; }
+    void setHover(std::optional<int> index);
     // Counters the view animates on: a bump of the faces, a nudge of the hub, a level change.
     int pops() const { return pops_; }
     int hubKicks() const { return hubKicks_; }

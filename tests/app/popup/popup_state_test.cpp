@@ -129,6 +129,23 @@ TEST_F(PopupState, FullMessageJoinsPastedTypedAndFiles) {
     EXPECT_EQ(model.fullMessage(), "Please look at these files.\n\nAttached files (open them with your tools):\n- " + path);
 }
 
+TEST_F(PopupState, TheBarWrapsLongOrMultiLineTextAndErrorsCountAsNeedingYou) {
+    open({chat(Agent::claude, S::error)});
+    EXPECT_TRUE(model.needsYou());
+    EXPECT_FALSE(model.expanded()) << "an error alone does not open the ring";
+    model.setQuery(QString(34, QLatin1Char('a')));
+    EXPECT_FALSE(model.wrapsInBar());
+    model.setQuery(QString(34, QLatin1Char('a')) + QStringLiteral("\u00e9"));
+    EXPECT_TRUE(model.wrapsInBar());
+    // Grapheme clusters: 34 flags are 34 characters.
+    QString flags;
+    for (int i = 0; i < 34; ++i) flags += QStringLiteral("\U0001F1E9\U0001F1EA");
+    model.setQuery(flags);
+    EXPECT_FALSE(model.wrapsInBar());
+    model.setQuery("short\nlines");
+    EXPECT_TRUE(model.wrapsInBar());
+}
+
 TEST_F(PopupState, TappingTheEmptyCanvasClosesUnlessInTheRingOrPinned) {
     open({chat(Agent::claude, S::working)});
     model.toggleDial();
