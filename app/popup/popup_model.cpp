@@ -314,12 +314,12 @@ void PopupModel::settle() {
 void PopupModel::setQuery(const QString& text) {
     if (text == query_) return;
     query_ = text;
-    saveDraft();
     if (handoff_->phase() != HandoffModel::Phase::off) {
-        query_.clear();
+        query_.clear();  // the field takes no text while the hand-off card is up
     } else if (!permission() && !expanded_) {
         setPos(0);  // each change of a search selects its first match
     }
+    saveDraft();
     settle();
     emit changed();
 }
