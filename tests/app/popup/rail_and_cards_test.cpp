@@ -54,5 +54,20 @@ TEST_F(RailAndCards, TheContinueCardShowsForAStoppedChatThatCannotTakeAReply) {
     EXPECT_EQ(model.continueCardChat()->id, ended.id) << "an ended chat shows it at once";
 }
 
+TEST_F(RailAndCards, AFailedHandOffSaveSaysWhy) {
+    Session done = chat(Agent::claude, S::finished);
+    store.documents[done.id] = ContextDocument{};
+    store.saveResult = {std::nullopt, QStringLiteral("That project folder isn't on this computer.")};
+    open({done});
+    model.startHandoff();
+    runner.finishNext();
+    scheduler.advance(HandoffModel::kReadyAfter + 0.01);
+    ASSERT_TRUE(model.handoff().isReady());
+    model.handoffSave();
+    EXPECT_EQ(model.handoff().savedName(), QString());
+    EXPECT_EQ(controller.notices.back(), "That project folder isn't on this computer.");
+    EXPECT_EQ(sounds.played.back(), named(SoundSynth::Name::Kind::error));
+}
+
 }  // namespace
 }  // namespace quillaro::app
