@@ -1,0 +1,193 @@
+// The dashboard on a real store over a core service in a temporary home: its
+// pictures at a fixed clock, its cost once settled, and its controls.
+#include "app/panel/home_dashboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPalette>
+#include <QTest>
+
+#include "app/kit/animator.h"
+#include "app/mascot/mascot.h"
+#include "app/panel/agents_illustration.h"
+#include "app/panel/home_card.h"
+#include "app/panel/session_card.h"
+#include "app/panel/sessions_illustration.h"
+#include "app/panel/settings_illustration.h"
+#include "app/shell/store_fixture.h"
+#include "app_support/golden.h"
+#include "core/connections/hook_config_editor.h"
+
+namespace quillaro::app {
+namespace {
+
+namespace fs = std::filesystem;
+using quillaro::testing::readTextFile;
+
+// Counts the paint events of one widget tree.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& root) : root_(root) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget == &root_ || root_.isAncestorOf(widget)) ++count;
+        }
+        return false;
+    }
+
+private:
+    QWidget& root_;
+};
+
+class HomeDashboardTest : public StoreTest {
+protected:
+    // Two agents connected and the demo chats listed.
+    AppStore& openWithAgents() {
+        AppStore& s = open(true, true);
+        for (AgentKind kind : {AgentKind::claude, AgentKind::codex}) {
+            fs::create_directories(HookConfigEditor::forAgent(kind).configURL(paths.home()).parent_path());
+            std::optional<bool> done;
+            s.agents().setConnection(agentOf(kind), ConnectionState::connected, [&](bool ok) { done = ok; });
+            EXPECT_TRUE(eventually([&] { return done.has_value(); }));
+            EXPECT_TRUE(done.value_or(false));
+        }
+        s.setDemoMode(true);
+        s.refresh();
+        return s;
+    }
+
+    std::unique_ptr<BentoHome> makeHome(AppStore& s) {
+        BentoHome::Actions actions;
+        actions.open = [this](Route::Page page) { opened.push_back(page); };
+        actions.openSession = [this](const UUID& id) { openedChats.push_back(id); };
+        actions.introDone = [] { return true; };
+        auto home = std::make_unique<BentoHome>(s, actions, HomeSources{&clock, &scheduler, &gate});
+        home->resize(440, 490);
+        return home;
+    }
+
+    // Moves time on and waits until every animation that ends has painted its end.
+    void advance(BentoHome& home, double seconds) {
+        scheduler.advance(seconds);
+        EXPECT_TRUE(eventually([&] {
+            for (Animator* animator : home.findChildren<Animator*>())
+                if (animator->running() && !steadyOnly(*animator)) {
+                    stuck = typeid(*animator->parent()).name();
+                    return false;
+                }
+            return true;
+        })) << stuck;
+    }
+    // A looping drawing runs on; its moves have ended once the clock passed them.
+    static bool steadyOnly(const Animator& animator) {
+        auto* view = qobject_cast<QWidget*>(animator.parent());
+        return dynamic_cast<AgentsIllustration*>(view) || dynamic_cast<SessionCard*>(view);
+    }
+
+    MotionGate gate{[](const QWidget&) { return false; }, 200};
+    std::string stuck;
+    std::vector<Route::Page> opened;
+    std::vector<UUID> openedChats;
+};
+
+TEST_F(HomeDashboardTest, GoldensWithTwoConnectedAgentsAndTheDemoChats) {
+    AppStore& s = openWithAgents();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 4.5);
+    ASSERT_TRUE(home->settled());
+    EXPECT_EQ(home->agents().chip(Agent::claude).isVisible(), true);
+
+    const QPalette original = qApp->palette();
+    for (const bool dark : {true, false}) {
+        QPalette palette = original;
+        palette.setColor(QPalette::Window, dark ? QColor(0x1c, 0x1e, 0x1f) : QColor(0xf2, 0xf1, 0xee));
+        palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        qApp->setPalette(palette);
+        home->setAutoFillBackground(true);
+        EXPECT_TRUE(matchesGoldens(*home, "panel/home", dark ? "home_dark" : "home_light"));
+    }
+    qApp->setPalette(original);
+}
+
+TEST_F(HomeDashboardTest, AnIdleDashboardPaintsNothingOnceSettled) {
+    AppStore& s = openWithAgents();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 1.0);
+    // During the entrance the wires and the working cards loop.
+    EXPECT_TRUE(home->agents().wiresMoving());
+    advance(*home, 3.1);
+    ASSERT_TRUE(home->settled());
+    QTest::qWait(50);  // the last frames already asked for
+
+    PaintCounter paints(*home);
+    QTest::qWait(600);  // long enough for several frames of every loop
+    EXPECT_EQ(paints.count, 0);
+    for (Animator* animator : home->findChildren<Animator*>()) EXPECT_FALSE(animator->running());
+    for (Mascot* face : home->findChildren<Mascot*>()) EXPECT_FALSE(face->isAnimating());
+
+    // A new opening wakes it, and it settles again 4 s after that.
+    home->replay();
+    advance(*home, 1.0);
+    EXPECT_TRUE(home->agents().wiresMoving());
+    advance(*home, 3.1);
+    EXPECT_TRUE(home->settled());
+    EXPECT_FALSE(home->agents().wiresMoving());
+}
+
+TEST_F(HomeDashboardTest, ASwitchWritesTheSettingAndTheCardOpensItsPage) {
+    AppStore& s = open();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 1.0);
+    const bool glow = s.settings().glowEnabled();
+
+    SwitchRow& row = home->settings().row(1);
+    QTest::mouseClick(&row, Qt::LeftButton, {}, row.switchRect().center().toPoint());
+    EXPECT_EQ(s.settings().glowEnabled(), !glow);
+    EXPECT_TRUE(row.value() == !glow);
+    const std::string written = readTextFile(paths.settingsFile());
+    EXPECT_NE(written.find(std::string("\"glowEnabled\": ") + (glow ? "false" : "true")), std::string::npos)
+        << written;
+    // The click stays with the row.
+    scheduler.advance(0.2);
+    EXPECT_TRUE(opened.empty());
+
+    // A click elsewhere on the card opens the settings page after the press.
+    BentoCard& card = home->card(2);
+    QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(20, card.height() - 20));
+    EXPECT_TRUE(card.pressed());
+    EXPECT_TRUE(opened.empty());
+    scheduler.advance(0.11);
+    EXPECT_EQ(opened, std::vector<Route::Page>{Route::Page::settings});
+}
+
+TEST_F(HomeDashboardTest, ASessionCardOpensItsChatAfterThePress) {
+    AppStore& s = open(true, true);
+    s.setDemoMode(true);
+    s.refresh();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 1.0);
+    const auto& cards = home->sessions().cards();
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_TRUE(needsYou(cards[0]->session().status));
+    SessionCard& first = *cards[0];
+    QTest::mouseClick(&first, Qt::LeftButton, {}, first.rect().center());
+    EXPECT_TRUE(first.pressed());
+    EXPECT_TRUE(openedChats.empty());
+    scheduler.advance(0.1);
+    ASSERT_EQ(openedChats.size(), 1u);
+    EXPECT_EQ(openedChats[0], first.session().id);
+    EXPECT_TRUE(opened.empty());  // not also the Sessions card
+}
+
+}  // namespace
+}  // namespace quillaro::app
