@@ -141,6 +141,8 @@ AgentsIllustration::AgentsIllustration(AppStore& store, HomeSources sources, QWi
         chip.look = {agentTint(agent), 0.8 * i, AvatarAnimation::sleeping, 12, kChipFace};
         chip.face = chip.look.make(sources_.faces(), chip.view);
         chip.face->move(qRound((kChipBox - kChipFace) / 2), qRound((kChipBox - kChipFace) / 2));
+        // The ground of a face that is not connected: the chip with its faint tint.
+        chip.veil = new FaceVeil(*chip.face, [agent] { return mixColors(HomeColors::card(), agentTint(agent), 0.05); });
         onHoverAlways(chip.view, [this, agent](bool inside) {
             if (inside)
                 setHovered(agent);
@@ -174,8 +176,7 @@ void AgentsIllustration::readStore() {
         look.apply(*chip.face, chip.look);
         chip.look = look;
         // Not connected: the face fades (and would lose most of its colour).
-        QPointer<QGraphicsOpacityEffect> faceFade = qobject_cast<QGraphicsOpacityEffect*>(chip.face->graphicsEffect());
-        fadeTo(*chip.face, faceFade, facts.connected() ? 1.0 : 0.5);
+        chip.veil->setStrength(facts.connected() ? 0 : 0.5);
         chip.view->update();
     }
     if (hovered_) label_->show(lastHovered_);

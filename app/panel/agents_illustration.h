@@ -45,6 +45,7 @@ private:
     struct Chip {
         QWidget* view = nullptr;
         Mascot* face = nullptr;
+        FaceVeil* veil = nullptr;
         HomeFace look;
         AgentsIllustrationRules::AgentFacts facts;
         AnimatedValue appear, focus, dim;

@@ -6,6 +6,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "app/kit/color_mix.h"
 #include "app/kit/fonts.h"
@@ -22,20 +24,35 @@ using HomeColors::white;
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
-// One dot of white at 0.07 every 14 points from 7, drawn once per well size.
-const QImage& dotGrid(QSizeF size, qreal ratio) {
-    static QImage image;
-    if (image.size() != (size * ratio).toSize() || image.devicePixelRatio() != ratio) {
-        image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(white(0.07));
-        for (double x = 7; x < size.width(); x += 14)
-            for (double y = 7; y < size.height(); y += 14) p.drawEllipse(QPointF(x, y), 0.6, 0.6);
-    }
+// The parts of a card that never change, drawn once per size and scale: the
+// tile, the well with its dots (white at 0.07 every 14 points from 7) and the
+// well's border.
+const QImage& cardBackground(QSizeF size, const QRectF& well, qreal ratio) {
+    static std::map<std::tuple<qreal, qreal, qreal>, QImage> backgrounds;
+    const std::tuple key{size.width(), size.height(), ratio};
+    if (!backgrounds.count(key) && backgrounds.size() > 16) backgrounds.clear();
+    QImage& image = backgrounds[key];
+    if (!image.isNull()) return image;
+    image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(QPointF(), size), 22, 22);
+    p.fillPath(card, HomeColors::card());
+    QPainterPath wellShape;
+    wellShape.addRoundedRect(well, 15, 15);
+    p.fillPath(wellShape, HomeColors::well());
+    p.setClipPath(wellShape);
+    p.setPen(Qt::NoPen);
+    p.setBrush(white(0.07));
+    for (double x = 7; x < well.width(); x += 14)
+        for (double y = 7; y < well.height(); y += 14) p.drawEllipse(well.topLeft() + QPointF(x, y), 0.6, 0.6);
+    p.setClipping(false);
+    p.setPen(QPen(white(0.05), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), 14.5, 14.5);
     return image;
 }
 
@@ -129,21 +146,8 @@ void BentoCard::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0, 0, rect_.width(), rect_.height());
-    QPainterPath card;
-    card.addRoundedRect(box, 22, 22);
-    p.fillPath(card, HomeColors::card());
-
     const QRectF well = wellRect();
-    QPainterPath wellShape;
-    wellShape.addRoundedRect(well, 15, 15);
-    p.fillPath(wellShape, HomeColors::well());
-    p.save();
-    p.setClipPath(wellShape);
-    p.drawImage(well.topLeft(), dotGrid(well.size(), devicePixelRatioF()));
-    p.restore();
-    p.setPen(QPen(white(0.05), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), 14.5, 14.5);
+    p.drawImage(QPointF(), cardBackground(box.size(), well, std::max<qreal>(1, p.deviceTransform().m11())));
 
     // The header: title and badge in a row, the subtitle below.
     const double left = 16, top = well.bottom() + wellInset + 2;

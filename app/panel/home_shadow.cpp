@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 #include "app/mascot/alpha_blur.h"
 
 namespace HomeShadow {
@@ -27,7 +29,9 @@ size_t qHash(const Key& key, size_t seed = 0) {
 void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur, QPointF offset) {
     if (color.alpha() == 0 || rect.isEmpty()) return;
     static QHash<Key, QImage> cache;
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The scale the painter really draws at (a widget rendered into a sharper
+    // image reports its screen's ratio).
+    const qreal ratio = std::max<qreal>(1, painter.deviceTransform().m11());
     const Key key{rect.size(), radius, blur, ratio, color.rgba()};
     auto found = cache.find(key);
     if (found == cache.end()) {

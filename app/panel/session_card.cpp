@@ -35,6 +35,12 @@ SessionCard::SessionCard(const Session& session, int order, HomeSources sources,
       animator_(this, sources_.clock, 66) {
     look_ = {session.tint, 0.9 * order, style_.face, style_.active ? 15.0 : 8.0, kFace};
     face_ = look_.make(sources_.faces(), this);
+    // The face's ground: its disc over the card, brighter while hovered.
+    veil_ = new FaceVeil(*face_, [this] {
+        const QColor lit = mixColors(HomeColors::well(), Qt::white, 0.085);
+        const double hover = std::clamp(hover_.value(animator_.now()), 0.0, 1.0);
+        return mixColors(mixColors(HomeColors::card(), lit, hover), session_.tint, style_.active ? 0.16 : 0.07);
+    });
     setAttribute(Qt::WA_Hover);
     connect(&animator_, &Animator::frame, this, &SessionCard::place);
     connect(sources_.gate, &MotionGate::reduceMotionChanged, this, &SessionCard::updateMotion);
@@ -59,14 +65,8 @@ void SessionCard::updateLook() {
     look_ = look;
     face_->move(qRound(kPadding + (kFaceBox - kFace) / 2), qRound((height - kFace) / 2));
     // A chat at rest shows a faded face (and would lose most of its colour).
-    QPointer<QGraphicsOpacityEffect> faceFade = qobject_cast<QGraphicsOpacityEffect*>(face_->graphicsEffect());
-    if (style_.active) {
-        if (faceFade) face_->setGraphicsEffect(nullptr);
-    } else if (!faceFade) {
-        auto* fade = new QGraphicsOpacityEffect(face_);
-        fade->setOpacity(0.65);
-        face_->setGraphicsEffect(fade);
-    }
+    veil_->setGeometry(face_->geometry());
+    veil_->setStrength(style_.active ? 0 : 0.35);
     setToolTip(SessionCards::tooltip(session_));
     updateMotion();
 }

@@ -55,6 +55,7 @@ private:
     SessionCardStyle style_;
     Animator animator_;
     Mascot* face_ = nullptr;
+    FaceVeil* veil_ = nullptr;
     HomeFace look_;
     QRectF rest_;
     AnimatedValue hover_, dim_, pressed_, appear_;
