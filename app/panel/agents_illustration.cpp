@@ -132,14 +132,14 @@ AgentsIllustration::AgentsIllustration(AppStore& store, HomeSources sources, QWi
     hub_ = new QWidget(this);
     hub_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hub_->resize(qRound(hubSide), qRound(hubSide));
-    hubFace_ = HomeFace{std::nullopt, 0.3, AvatarAnimation::idle, 12, kHubFace}.make(sources_.faces(), hub_);
+    hubFace_ = new StableFace({std::nullopt, 0.3, AvatarAnimation::idle, 12, kHubFace}, sources_.faces(), hub_);
     hubFace_->move(qRound((hubSide - kHubFace) / 2), qRound((hubSide - kHubFace) / 2));
     for (int i = 0; i < 4; ++i) {
         Chip& chip = chips_[static_cast<size_t>(i)];
         chip.view = new ChipView(*this, i);
         const Agent agent = kAgents[static_cast<size_t>(i)];
-        chip.look = {agentTint(agent), 0.8 * i, AvatarAnimation::sleeping, 12, kChipFace};
-        chip.face = chip.look.make(sources_.faces(), chip.view);
+        chip.face = new StableFace({agentTint(agent), 0.8 * i, AvatarAnimation::sleeping, 12, kChipFace},
+                                   sources_.faces(), chip.view);
         chip.face->move(qRound((kChipBox - kChipFace) / 2), qRound((kChipBox - kChipFace) / 2));
         // The ground of a face that is not connected: the chip with its faint tint.
         chip.veil = new FaceVeil(*chip.face, [agent] { return mixColors(HomeColors::card(), agentTint(agent), 0.05); });
@@ -171,10 +171,9 @@ void AgentsIllustration::readStore() {
         if (found != connections.end()) facts.state = found->second;
         facts.working = std::any_of(working.begin(), working.end(), [&](const Session& s) { return s.agent == agent; });
         chip.facts = facts;
-        HomeFace look = chip.look;
+        StableFaceLook look = chip.face->look();
         look.animation = faceAnimation(i, facts);
-        look.apply(*chip.face, chip.look);
-        chip.look = look;
+        chip.face->setLook(look);
         // Not connected: the face fades (and would lose most of its colour).
         chip.veil->setStrength(facts.connected() ? 0 : 0.5);
         chip.view->update();

@@ -17,7 +17,8 @@
 
 #include "app/kit/animator.h"
 #include "app/panel/agents_illustration_rules.h"
-#include "app/panel/home_face.h"
+#include "app/panel/home_face_veil.h"
+#include "app/panel/stable_face.h"
 #include "app/panel/home_sources.h"
 
 namespace quillaro::app {
@@ -44,9 +45,8 @@ protected:
 private:
     struct Chip {
         QWidget* view = nullptr;
-        Mascot* face = nullptr;
+        StableFace* face = nullptr;
         FaceVeil* veil = nullptr;
-        HomeFace look;
         AgentsIllustrationRules::AgentFacts facts;
         AnimatedValue appear, focus, dim;
         QPointer<QGraphicsOpacityEffect> fade;
@@ -66,7 +66,7 @@ private:
     Animator animator_;
     std::array<Chip, 4> chips_;
     QWidget* hub_ = nullptr;
-    Mascot* hubFace_ = nullptr;
+    StableFace* hubFace_ = nullptr;
     AnimatedValue hubAppear_;
     QPointer<QGraphicsOpacityEffect> hubFade_;
     Label* label_ = nullptr;

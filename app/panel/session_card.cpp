@@ -33,8 +33,9 @@ SessionCard::SessionCard(const Session& session, int order, HomeSources sources,
       sources_(sources.resolved()),
       style_(SessionCardStyle::of(session.status, session.tint)),
       animator_(this, sources_.clock, 66) {
-    look_ = {session.tint, 0.9 * order, style_.face, style_.active ? 15.0 : 8.0, kFace};
-    face_ = look_.make(sources_.faces(), this);
+    face_ = new StableFace({session.tint, 0.9 * order, style_.face, style_.active ? 15.0 : 8.0, kFace},
+                           sources_.faces(), this);
+    face_->setAttribute(Qt::WA_TransparentForMouseEvents);
     // The face's ground: its disc over the card, brighter while hovered.
     veil_ = new FaceVeil(*face_, [this] {
         const QColor lit = mixColors(HomeColors::well(), Qt::white, 0.085);
@@ -60,9 +61,7 @@ void SessionCard::setSession(const Session& session, int order) {
 }
 
 void SessionCard::updateLook() {
-    HomeFace look{session_.tint, 0.9 * order_, style_.face, style_.active ? 15.0 : 8.0, kFace};
-    look.apply(*face_, look_);
-    look_ = look;
+    face_->setLook({session_.tint, 0.9 * order_, style_.face, style_.active ? 15.0 : 8.0, kFace});
     face_->move(qRound(kPadding + (kFaceBox - kFace) / 2), qRound((height - kFace) / 2));
     // A chat at rest shows a faded face (and would lose most of its colour).
     veil_->setGeometry(face_->geometry());

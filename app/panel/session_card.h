@@ -13,7 +13,8 @@
 #include <functional>
 
 #include "app/kit/animator.h"
-#include "app/panel/home_face.h"
+#include "app/panel/home_face_veil.h"
+#include "app/panel/stable_face.h"
 #include "app/panel/home_sources.h"
 #include "app/panel/session_card_style.h"
 #include "app/shell/view_types.h"
@@ -54,9 +55,8 @@ private:
     HomeSources sources_;
     SessionCardStyle style_;
     Animator animator_;
-    Mascot* face_ = nullptr;
+    StableFace* face_ = nullptr;
     FaceVeil* veil_ = nullptr;
-    HomeFace look_;
     QRectF rest_;
     AnimatedValue hover_, dim_, pressed_, appear_;
     QPointer<QGraphicsOpacityEffect> fade_;

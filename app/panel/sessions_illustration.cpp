@@ -23,7 +23,7 @@ constexpr double kPadding = 8, kSpacing = 6, kEmptyFace = 52;
 
 SessionsIllustration::SessionsIllustration(AppStore& store, HomeSources sources, QWidget* parent)
     : QWidget(parent), store_(store), sources_(sources.resolved()) {
-    emptyFace_ = HomeFace{std::nullopt, 0.2, AvatarAnimation::sleeping, 12, kEmptyFace}.make(sources_.faces(), this);
+    emptyFace_ = new StableFace({std::nullopt, 0.2, AvatarAnimation::sleeping, 12, kEmptyFace}, sources_.faces(), this);
     auto* fade = new QGraphicsOpacityEffect(emptyFace_);
     fade->setOpacity(0.8);
     emptyFace_->setGraphicsEffect(fade);

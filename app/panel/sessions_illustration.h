@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/panel/home_face.h"
+#include "app/panel/stable_face.h"
 #include "app/panel/home_sources.h"
 #include "app/shell/view_types.h"
 
@@ -43,7 +43,7 @@ private:
     quillaro::app::AppStore& store_;
     HomeSources sources_;
     std::vector<SessionCard*> cards_;
-    Mascot* emptyFace_ = nullptr;
+    StableFace* emptyFace_ = nullptr;
     std::optional<quillaro::UUID> hovered_;
     bool appeared_ = false;
 };
