@@ -1,6 +1,7 @@
 #include "app/panel/home_dashboard.h"
 
 #include <QPainter>
+#include <QShowEvent>
 
 #include "app/mascot/quiet_faces.h"
 #include "app/panel/agents_illustration.h"
@@ -62,7 +63,10 @@ void BentoHome::entranceChanged() {
     QuietFaces::set(*this, entrance_.settled());
 }
 
-void BentoHome::showEvent(QShowEvent*) { replay(); }
+// A window shown again by the desktop (restored, uncovered) is no new opening.
+void BentoHome::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) replay();
+}
 
 void BentoHome::resizeEvent(QResizeEvent*) {
     const BentoLayout layout(size());

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGraphicsOpacityEffect>
 #include <QPalette>
 #include <QTest>
+
+#include <set>
 
 #include "app/kit/animator.h"
 #include "app/mascot/mascot.h"
@@ -45,6 +48,12 @@ private:
     QWidget& root_;
 };
 
+void hover(QWidget& view, QEvent::Type type) {
+    const QPointF at(view.width() / 2.0, view.height() / 2.0);
+    QHoverEvent event(type, at, view.mapToGlobal(at), type == QEvent::HoverEnter ? QPointF(-1, -1) : at);
+    QCoreApplication::sendEvent(&view, &event);
+}
+
 class HomeDashboardTest : public StoreTest {
 protected:
     // Two agents connected and the demo chats listed.
@@ -72,17 +81,24 @@ protected:
         return home;
     }
 
-    // Moves time on and waits until every animation that ends has painted its end.
+    // Moves time on and waits until every animation that ends has painted its
+    // end, and every looping one has drawn a frame at the new time.
     void advance(BentoHome& home, double seconds) {
         scheduler.advance(seconds);
+        std::set<Animator*> framed;
+        std::vector<QMetaObject::Connection> watches;
+        for (Animator* animator : home.findChildren<Animator*>())
+            watches.push_back(
+                QObject::connect(animator, &Animator::frame, [&framed, animator] { framed.insert(animator); }));
         EXPECT_TRUE(eventually([&] {
             for (Animator* animator : home.findChildren<Animator*>())
-                if (animator->running() && !steadyOnly(*animator)) {
+                if (animator->running() && (!steadyOnly(*animator) || !framed.count(animator))) {
                     stuck = typeid(*animator->parent()).name();
                     return false;
                 }
             return true;
         })) << stuck;
+        for (const auto& watch : watches) QObject::disconnect(watch);
     }
     // A looping drawing runs on; its moves have ended once the clock passed them.
     static bool steadyOnly(const Animator& animator) {
@@ -90,8 +106,8 @@ protected:
         return dynamic_cast<AgentsIllustration*>(view) || dynamic_cast<SessionCard*>(view);
     }
 
-    MotionGate gate{[](const QWidget&) { return false; }, 200};
     std::string stuck;
+    MotionGate gate{[](const QWidget&) { return false; }, 200};
     std::vector<Route::Page> opened;
     std::vector<UUID> openedChats;
 };
@@ -187,6 +203,57 @@ TEST_F(HomeDashboardTest, ASessionCardOpensItsChatAfterThePress) {
     ASSERT_EQ(openedChats.size(), 1u);
     EXPECT_EQ(openedChats[0], first.session().id);
     EXPECT_TRUE(opened.empty());  // not also the Sessions card
+}
+
+TEST_F(HomeDashboardTest, HoveringChipsKeepsTheLastAgentAndWakesTheQuietWires) {
+    AppStore& s = openWithAgents();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 4.5);
+    AgentsIllustration& agents = home->agents();
+    ASSERT_FALSE(agents.wiresMoving());
+
+    hover(agents.chip(Agent::codex), QEvent::HoverEnter);
+    EXPECT_EQ(agents.hovered(), Agent::codex);
+    EXPECT_TRUE(agents.wiresMoving());  // a hovered chip moves the pulses while quiet
+    // Straight on to another chip: the first one's late exit leaves the second.
+    hover(agents.chip(Agent::cursor), QEvent::HoverEnter);
+    hover(agents.chip(Agent::codex), QEvent::HoverLeave);
+    EXPECT_EQ(agents.hovered(), Agent::cursor);
+    hover(agents.chip(Agent::cursor), QEvent::HoverLeave);
+    EXPECT_EQ(agents.hovered(), std::nullopt);
+    EXPECT_EQ(agents.lastHovered(), Agent::cursor);  // the label fades out still naming it
+    scheduler.advance(1.0);
+    EXPECT_TRUE(eventually([&] { return !agents.wiresMoving(); }));
+}
+
+TEST_F(HomeDashboardTest, SessionCardsFollowTheStoreAndHoverDimsTheOthers) {
+    AppStore& s = open();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 1.0);
+    EXPECT_TRUE(home->sessions().cards().empty());  // "No chats yet"
+
+    addChat("one");
+    s.refresh();
+    ASSERT_EQ(home->sessions().cards().size(), 1u);
+    SessionCard& card = *home->sessions().cards()[0];
+    advance(*home, 1.5);
+    EXPECT_EQ(card.geometry().top(), 8);  // at the top of the well
+    EXPECT_EQ(card.toolTip(), card.session().title + " · " + statusLabel(card.session().status));
+
+    s.setDemoMode(true);
+    s.refresh();
+    const auto cards = home->sessions().cards();
+    ASSERT_EQ(cards.size(), 3u);
+    hover(*cards[1], QEvent::HoverEnter);
+    advance(*home, 1.5);
+    EXPECT_EQ(cards[1]->graphicsEffect(), nullptr);  // the hovered card at full strength
+    for (SessionCard* other : {cards[0], cards[2]}) {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(other->graphicsEffect());
+        ASSERT_NE(fade, nullptr);
+        EXPECT_NEAR(fade->opacity(), 0.55, 0.01);
+    }
 }
 
 }  // namespace
