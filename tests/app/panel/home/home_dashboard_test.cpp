@@ -256,5 +256,22 @@ TEST_F(HomeDashboardTest, SessionCardsFollowTheStoreAndHoverDimsTheOthers) {
     }
 }
 
+TEST_F(HomeDashboardTest, UnderReduceMotionCardsOnlyFadeAndNothingLoops) {
+    AppStore& s = openWithAgents();
+    gate.setReduceMotion(true);
+    auto home = makeHome(s);
+    home->show();
+    scheduler.advance(0.1);  // appeared, mid-fade
+    EXPECT_TRUE(eventually([&] { return home->card(2).geometry().top() == 4 + 209 + 10; }));
+    // Once the fades are over, well before settling, nothing draws on.
+    scheduler.advance(1.5);
+    EXPECT_FALSE(home->settled());
+    EXPECT_TRUE(eventually([&] {
+        for (Animator* animator : home->findChildren<Animator*>())
+            if (animator->running()) return false;
+        return true;
+    }));
+}
+
 }  // namespace
 }  // namespace quillaro::app
