@@ -15,9 +15,13 @@
 #include "app/mascot/mascot.h"
 #include "app/panel/agents_illustration.h"
 #include "app/panel/home_card.h"
+#include "app/panel/home_layout.h"
+#include "app/panel/home_page.h"
+#include "app/panel/panel_card.h"
 #include "app/panel/session_card.h"
 #include "app/panel/sessions_illustration.h"
 #include "app/panel/settings_illustration.h"
+#include "app/panel/fake_navigator.h"
 #include "app/shell/store_fixture.h"
 #include "app_support/golden.h"
 #include "core/connections/hook_config_editor.h"
@@ -271,6 +275,35 @@ TEST_F(HomeDashboardTest, UnderReduceMotionCardsOnlyFadeAndNothingLoops) {
             if (animator->running()) return false;
         return true;
     }));
+}
+
+TEST_F(HomeDashboardTest, ThePanelsHomeRouteShowsTheDashboardAndOpensPagesForward) {
+    AppStore& s = open();
+    FakeNavigator navigator;
+    PanelPages pages;
+    const HomeSources sources{&clock, &scheduler, &gate};
+    pages.home = homePage(s, navigator, [] { return true; }, sources);
+    pages.revealOrigin = homeRevealOrigin;
+    PanelCard panel(s, navigator, pages, PanelCard::Sources{.scheduler = &scheduler, .clock = &clock, .gate = &gate});
+    navigator.onChange = [&] { panel.stateChanged(); };
+    panel.resize(440, 540);
+    panel.show();
+    BentoHome* home = nullptr;
+    for (QWidget* child : panel.findChildren<QWidget*>())
+        if (!home) home = dynamic_cast<BentoHome*>(child);
+    ASSERT_NE(home, nullptr);
+    advance(*home, 1.0);
+    EXPECT_TRUE(home->appeared());
+
+    BentoCard& agents = home->card(0);
+    QTest::mouseClick(&agents, Qt::LeftButton, {}, QPoint(20, agents.height() - 20));
+    scheduler.advance(0.11);
+    EXPECT_EQ(navigator.route_, Route::agents());
+    EXPECT_TRUE(navigator.forward_);
+
+    EXPECT_EQ(homeRevealOrigin(Route::agents(), {440, 540}), QRectF(12, 4, 416, 231));
+    EXPECT_EQ(homeRevealOrigin(Route::settings(), {440, 540}), QRectF(249, 245, 179, 283));
+    EXPECT_EQ(homeRevealOrigin(Route::session(UUID::random()), {440, 540}), QRectF(12, 245, 227, 283));
 }
 
 }  // namespace
