@@ -22,10 +22,19 @@ using HomeColors::white;
 
 namespace {
 
-constexpr double kChipBox = chipSide + 14;  // room for the status dot on the corner
+constexpr double kChipBox = chipSide * 1.1 + 14;  // room for the focus growth and the status dot
 constexpr double kHubFace = 40, kChipFace = 34;
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+// Centres a face of `side` (scaled by `scale`) in a box of `box`: a mascot
+// draws itself to its widget's size, so resizing it scales it.
+void scaleFace(QWidget& face, double side, double scale, double box) {
+    const int scaled = std::max(1, qRound(side * scale));
+    if (face.width() != scaled) face.setFixedSize(scaled, scaled);
+    const int at = qRound((box - scaled) / 2);
+    if (face.pos() != QPoint(at, at)) face.move(at, at);
+}
 
 // Sets the widget's opacity, with an effect only while it is below 1.
 void fadeTo(QWidget& view, QPointer<QGraphicsOpacityEffect>& fade, double opacity) {
@@ -133,14 +142,14 @@ AgentsIllustration::AgentsIllustration(AppStore& store, HomeSources sources, QWi
     hub_->setAttribute(Qt::WA_TransparentForMouseEvents);
     hub_->resize(qRound(hubSide), qRound(hubSide));
     hubFace_ = new StableFace({std::nullopt, 0.3, AvatarAnimation::idle, 12, kHubFace}, sources_.faces(), hub_);
-    hubFace_->move(qRound((hubSide - kHubFace) / 2), qRound((hubSide - kHubFace) / 2));
+    scaleFace(*hubFace_, kHubFace, 1, hubSide);
     for (int i = 0; i < 4; ++i) {
         Chip& chip = chips_[static_cast<size_t>(i)];
         chip.view = new ChipView(*this, i);
         const Agent agent = kAgents[static_cast<size_t>(i)];
         chip.face = new StableFace({agentTint(agent), 0.8 * i, AvatarAnimation::sleeping, 12, kChipFace},
                                    sources_.faces(), chip.view);
-        chip.face->move(qRound((kChipBox - kChipFace) / 2), qRound((kChipBox - kChipFace) / 2));
+        scaleFace(*chip.face, kChipFace, 1, kChipBox);
         // The ground of a face that is not connected: the chip with its faint tint.
         chip.veil = new FaceVeil(*chip.face, [agent] { return mixColors(HomeColors::card(), agentTint(agent), 0.05); });
         onHoverAlways(chip.view, [this, agent](bool inside) {
@@ -242,21 +251,37 @@ void AgentsIllustration::place() {
     const QPointF hub = hubCentre(well);
     hub_->move(qRound(hub.x() - hubSide / 2), qRound(hub.y() - hubSide / 2));
     fadeTo(*hub_, hubFade_, hubAppear_.value(now));
+    scaleFace(*hubFace_, kHubFace, hubScale(now), hubSide);
     for (int i = 0; i < 4; ++i) {
         Chip& chip = chips_[static_cast<size_t>(i)];
         const QPointF centre = chipCentre(i, well) + QPointF(0, -2 * chip.focus.value(now));
         chip.view->move(qRound(centre.x() - kChipBox / 2), qRound(centre.y() - kChipBox / 2));
+        scaleFace(*chip.face, kChipFace, chipScale(i, now), kChipBox);
+        chip.veil->setGeometry(chip.face->geometry());
         const double appear = std::clamp(chip.appear.value(now), 0.0, 1.0);
         fadeTo(*chip.view, chip.fade, appear * lerp(1, 0.55, chip.dim.value(now)));
     }
     if (labelOpacity_.moving(now) || labelOpacity_.target() > 0) label_->update();
 }
 
+// The entrance grows the hub and chips from 0.7 (not under reduce motion);
+// a focused chip grows by 8 %.
+double AgentsIllustration::hubScale(double now) const {
+    return reduceMotion() ? 1 : lerp(0.7, 1, hubAppear_.value(now));
+}
+
+double AgentsIllustration::chipScale(int index, double now) const {
+    const Chip& chip = chips_[static_cast<size_t>(index)];
+    const double appear = reduceMotion() ? 1 : lerp(0.7, 1, chip.appear.value(now));
+    return appear * (1 + 0.08 * chip.focus.value(now));
+}
+
 void AgentsIllustration::paintChip(QPainter& p, int index) const {
     const Chip& chip = chips_[static_cast<size_t>(index)];
     const double focus = std::clamp(chip.focus.value(animator_.now()), 0.0, 1.0);
     const QColor tint = agentTint(kAgents[static_cast<size_t>(index)]);
-    const QRectF body((kChipBox - chipSide) / 2, (kChipBox - chipSide) / 2, chipSide, chipSide);
+    const double side = chipSide * chipScale(index, animator_.now());
+    const QRectF body((kChipBox - side) / 2, (kChipBox - side) / 2, side, side);
     QPainterPath shape;
     shape.addRoundedRect(body, 15, 15);
     p.fillPath(shape, HomeColors::card());
@@ -323,7 +348,11 @@ void AgentsIllustration::paintEvent(QPaintEvent*) {
     const double hubAlpha = std::clamp(hubAppear_.value(now), 0.0, 1.0);
     if (hubAlpha > 0) {
         p.setOpacity(hubAlpha);
-        const QRectF hubRect(hub_->geometry());
+        const double scale = hubScale(now);
+        p.save();
+        p.translate(QRectF(hub_->geometry()).center());
+        p.scale(scale, scale);
+        const QRectF hubRect(-hubSide / 2, -hubSide / 2, hubSide, hubSide);
         HomeShadow::paint(p, hubRect, 18, black(0.4), 8, QPointF(0, 4));
         QPainterPath hubShape;
         hubShape.addRoundedRect(hubRect, 18, 18);
@@ -331,14 +360,20 @@ void AgentsIllustration::paintEvent(QPaintEvent*) {
         p.setPen(QPen(white(0.14), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(hubRect.adjusted(0.5, 0.5, -0.5, -0.5), 17.5, 17.5);
+        p.restore();
     }
     for (const Chip& chip : chips_) {
         const double alpha = std::clamp(chip.appear.value(now), 0.0, 1.0) * lerp(1, 0.55, chip.dim.value(now));
         if (alpha <= 0) continue;
         const double focus = std::clamp(chip.focus.value(now), 0.0, 1.0);
         const QRectF geometry(chip.view->geometry());
-        const QRectF body(geometry.center() - QPointF(chipSide / 2, chipSide / 2), QSizeF(chipSide, chipSide));
+        const double scale = chipScale(static_cast<int>(&chip - chips_.data()), now);
+        p.save();
         p.setOpacity(alpha);
+        p.translate(geometry.center());
+        p.scale(scale, scale);
+        const QRectF body(-chipSide / 2, -chipSide / 2, chipSide, chipSide);
         HomeShadow::paint(p, body, 15, black(0.35), lerp(5, 10, focus), QPointF(0, lerp(2, 5, focus)));
+        p.restore();
     }
 }

@@ -59,6 +59,8 @@ private:
     void updateMotion();
     void place();
     void paintChip(QPainter& painter, int index) const;
+    double hubScale(double now) const;
+    double chipScale(int index, double now) const;
     bool reduceMotion() const { return sources_.reduceMotion(); }
 
     quillaro::app::AppStore& store_;

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/mascot/alpha_blur.h"
 
@@ -30,8 +31,9 @@ void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& co
     if (color.alpha() == 0 || rect.isEmpty()) return;
     static QHash<Key, QImage> cache;
     // The scale the painter really draws at (a widget rendered into a sharper
-    // image reports its screen's ratio).
-    const qreal ratio = std::max<qreal>(1, painter.deviceTransform().m11());
+    // image reports its screen's ratio), in half steps so that a shape
+    // growing in does not blur a new shadow every frame.
+    const qreal ratio = std::max<qreal>(1, std::ceil(painter.deviceTransform().m11() * 2) / 2);
     const Key key{rect.size(), radius, blur, ratio, color.rgba()};
     auto found = cache.find(key);
     if (found == cache.end()) {
