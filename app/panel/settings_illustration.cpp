@@ -39,6 +39,20 @@ SwitchRow::SwitchRow(const QString& symbol, const QString& title, int order, Hom
     onHoverAlways(this, [this](bool inside) {
         if (inside != hovering()) animator_.animate(hover_, inside ? 1 : 0, Animation::spring(0.3, 0.85));
     });
+    connect(&animator_, &Animator::frame, this, &SwitchRow::place);
+}
+
+void SwitchRow::setRest(const QRect& rest) {
+    rest_ = rest;
+    place();
+}
+
+// Rising in: 8 points lower until it has appeared (not under reduce motion).
+void SwitchRow::place() {
+    const double appear = std::clamp(appear_.value(animator_.now()), 0.0, 1.0);
+    const int drop = sources_.reduceMotion() ? 0 : qRound(8 * (1 - appear));
+    const QRect frame = rest_.translated(0, drop);
+    if (frame != geometry()) setGeometry(frame);
 }
 
 void SwitchRow::setValue(bool on) {
@@ -49,6 +63,7 @@ void SwitchRow::setValue(bool on) {
 void SwitchRow::setAppeared(bool appeared) {
     animator_.animate(appear_, appeared ? 1 : 0,
                       appeared ? Animation::easeOut(0.45).delayed(0.18 + order_ * 0.07) : Animation::easeOut(0.45));
+    place();
 }
 
 QRectF SwitchRow::switchRect() const {
@@ -63,10 +78,9 @@ void SwitchRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(appear);
-    const double rise = sources_.reduceMotion() ? 0 : 8 * (1 - appear);
     // The hover grows the row by 2 % about its centre and gives it a soft shadow.
     const double scale = 1 + 0.02 * hover;
-    p.translate(width() / 2.0, height() / 2.0 + rise);
+    p.translate(width() / 2.0, height() / 2.0);
     p.scale(scale, scale);
     p.translate(-width() / 2.0, -height() / 2.0);
     const QRectF box(0, 0, width(), height());
@@ -154,7 +168,7 @@ void SettingsIllustration::resizeEvent(QResizeEvent*) {
     const double stack = 3 * kRowHeight + 2 * kSpacing;
     double y = std::max(kPadding, (height() - stack) / 2);
     for (SwitchRow* row : rows_) {
-        row->setGeometry(QRectF(kPadding, y, width() - 2 * kPadding, kRowHeight).toRect());
+        row->setRest(QRectF(kPadding, y, width() - 2 * kPadding, kRowHeight).toRect());
         y += kRowHeight + kSpacing;
     }
 }

@@ -27,6 +27,8 @@ public:
     void setValue(bool on);
     bool value() const { return value_.target() == 1; }
     void setAppeared(bool appeared);
+    // Where the row rests once it has appeared.
+    void setRest(const QRect& rest);
     bool hovering() const { return hover_.target() == 1; }
     double hoverAmount() const { return hover_.value(animator_.now()); }
     // The switch's frame in the row.
@@ -42,11 +44,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void place();
+
     QString symbol_, title_;
     int order_;
     HomeSources sources_;
     Animator animator_;
     AnimatedValue value_, hover_, pressing_, appear_;
+    QRect rest_;
 };
 
 class SettingsIllustration : public QWidget {
