@@ -159,22 +159,35 @@ void BentoCard::paintEvent(QPaintEvent*) {
     paintBadge(p, now);
 
     const QFont detailFont = uiFont(11);
+    // Wrapped to at most two lines; text beyond them ends the second with "…".
+    const double width = box.width() - 2 * left;
     QTextLayout layout(detail_, detailFont);
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     double y = top + rowHeight + 3;
+    int shown = 0;
     for (int line = 0; line < 2; ++line) {
         QTextLine text = layout.createLine();
         if (!text.isValid()) break;
-        text.setLineWidth(box.width() - 2 * left);
+        text.setLineWidth(width);
         text.setPosition(QPointF(left, y));
         y += text.height();
+        shown = text.textStart() + text.textLength();
     }
     layout.endLayout();
     p.setPen(Palette::muted());
-    layout.draw(&p, {});
+    if (shown >= detail_.size()) {
+        layout.draw(&p, {});
+    } else {
+        const QTextLine first = layout.lineAt(0), second = layout.lineAt(1);
+        first.draw(&p, {});
+        p.setFont(detailFont);
+        const QString rest = detail_.mid(second.textStart());
+        p.drawText(QRectF(left, second.y(), width, second.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(detailFont).elidedText(rest.simplified(), Qt::ElideRight, width));
+    }
 
     p.setPen(QPen(white(lerp(0.07, 0.16, h)), 1));
     p.setBrush(Qt::NoBrush);
