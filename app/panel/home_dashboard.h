@@ -4,11 +4,9 @@
 // Each time it comes on screen, and on every new opening of the panel
 // (replay()), the cards play their staggered entrance; 4 s later the faces and
 // looping drawings under it go quiet, so an idle dashboard paints nothing.
-//
-// The panel's home route makes it with the app store and the two actions:
-//     auto* home = new BentoHome(store, {.open = navigateForward, .openSession = openChat,
-//                                        .introDone = [&] { return introPhase == done; }});
-// and calls home->replay() whenever the panel opens again while it shows.
+// Showing it (the panel's window opening, the home route coming back) plays
+// the entrance; replay() plays it for an opening that shows nothing anew.
+// The panel's home route makes it through homePage() (home_page.h).
 #pragma once
 
 #include <QWidget>

@@ -9,7 +9,8 @@
 #include "core/base/clock.h"
 
 struct HomeSources {
-    const quillaro::Clock* clock = nullptr;          // the system clock when absent
+    // Wall time: the looping drawings' phases follow it; the system clock when absent.
+    const quillaro::Clock* clock = nullptr;
     quillaro::app::Scheduler* scheduler = nullptr;   // the GUI thread's timers when absent
     MotionGate* gate = nullptr;                      // the shared gate when absent
 
@@ -19,5 +20,8 @@ struct HomeSources {
                 scheduler ? scheduler : &quillaro::app::QtScheduler::shared(), gate ? gate : &MotionGate::shared()};
     }
     bool reduceMotion() const { return gate->reduceMotion(); }
-    Mascot::Sources faces() const { return {nullptr, clock, gate}; }
+    // Faces keep their own steady clock unless a test gave one.
+    Mascot::Sources faces() const {
+        return {nullptr, clock == &quillaro::SystemClock::shared() ? nullptr : clock, gate};
+    }
 };
