@@ -31,7 +31,7 @@ void BM_DashboardEntranceFrame(benchmark::State& state) {
     AppStore store(std::nullopt, {}, options);
     MotionGate gate([](const QWidget&) { return false; }, 200);
     BentoHome home(store, {.open = {}, .openSession = {}, .introDone = [] { return true; }},
-                   {&clock, &scheduler, &gate});
+                   {&clock, &scheduler, &gate, &clock});
     home.resize(440, 490);
     home.show();
     // 0.3 s in: every card and row is still moving.

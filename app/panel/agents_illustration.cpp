@@ -309,7 +309,7 @@ void AgentsIllustration::paintChip(QPainter& p, int index) const {
 
 void AgentsIllustration::paintEvent(QPaintEvent*) {
     const double now = animator_.now();
-    const double t = now - phaseOrigin;
+    const double t = sources_.wall->now() - phaseOrigin;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QSizeF well = size();

@@ -134,7 +134,7 @@ void SessionCard::paintShadow(QPainter& p) const {
 
 void SessionCard::paintEvent(QPaintEvent*) {
     const double now = animator_.now();
-    const double t = now - AgentsIllustrationRules::phaseOrigin;
+    const double t = sources_.wall->now() - AgentsIllustrationRules::phaseOrigin;
     const double h = std::clamp(hover_.value(now), 0.0, 1.0);
     const double press = pressed_.value(now);
     const bool still = sources_.reduceMotion();

@@ -80,7 +80,7 @@ protected:
         actions.open = [this](Route::Page page) { opened.push_back(page); };
         actions.openSession = [this](const UUID& id) { openedChats.push_back(id); };
         actions.introDone = [] { return true; };
-        auto home = std::make_unique<BentoHome>(s, actions, HomeSources{&clock, &scheduler, &gate});
+        auto home = std::make_unique<BentoHome>(s, actions, HomeSources{&clock, &scheduler, &gate, &clock});
         home->resize(440, 490);
         return home;
     }
@@ -281,7 +281,7 @@ TEST_F(HomeDashboardTest, ThePanelsHomeRouteShowsTheDashboardAndOpensPagesForwar
     AppStore& s = open();
     FakeNavigator navigator;
     PanelPages pages;
-    const HomeSources sources{&clock, &scheduler, &gate};
+    const HomeSources sources{&clock, &scheduler, &gate, &clock};
     pages.home = homePage(s, navigator, [] { return true; }, sources);
     pages.revealOrigin = homeRevealOrigin;
     PanelCard panel(s, navigator, pages, PanelCard::Sources{.scheduler = &scheduler, .clock = &clock, .gate = &gate});
