@@ -1,0 +1,240 @@
+#include "app/panel/home_card.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "app/kit/color_mix.h"
+#include "app/kit/fonts.h"
+#include "app/kit/hover_tracker.h"
+#include "app/kit/icon_set.h"
+#include "app/mascot/palette.h"
+#include "app/panel/home_colors.h"
+#include "app/panel/home_shadow.h"
+
+namespace {
+
+using HomeColors::black;
+using HomeColors::white;
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+// The parts of a card that never change, drawn once per size and scale: the
+// tile, the well with its dots (white at 0.07 every 14 points from 7) and the
+// well's border.
+const QImage& cardBackground(QSizeF size, const QRectF& well, qreal ratio) {
+    static std::map<std::tuple<qreal, qreal, qreal>, QImage> backgrounds;
+    const std::tuple key{size.width(), size.height(), ratio};
+    if (!backgrounds.count(key) && backgrounds.size() > 16) backgrounds.clear();
+    QImage& image = backgrounds[key];
+    if (!image.isNull()) return image;
+    image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(QPointF(), size), 22, 22);
+    p.fillPath(card, HomeColors::card());
+    QPainterPath wellShape;
+    wellShape.addRoundedRect(well, 15, 15);
+    p.fillPath(wellShape, HomeColors::well());
+    p.setClipPath(wellShape);
+    p.setPen(Qt::NoPen);
+    p.setBrush(white(0.07));
+    for (double x = 7; x < well.width(); x += 14)
+        for (double y = 7; y < well.height(); y += 14) p.drawEllipse(well.topLeft() + QPointF(x, y), 0.6, 0.6);
+    p.setClipping(false);
+    p.setPen(QPen(white(0.05), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), 14.5, 14.5);
+    return image;
+}
+
+}  // namespace
+
+BentoCard::BentoCard(const QString& title, int order, HomeSources sources, QWidget* parent)
+    : QWidget(parent), title_(title), order_(order), sources_(sources.resolved()), animator_(this, sources_.clock) {
+    setAttribute(Qt::WA_Hover);
+    onHoverAlways(this, [this](bool inside) {
+        if (inside == hovering()) return;
+        animator_.animate(hover_, inside ? 1 : 0, Animation::easeOut(0.18));
+    });
+    connect(&animator_, &Animator::frame, this, &BentoCard::place);
+    fade_ = new QGraphicsOpacityEffect(this);
+    fade_->setOpacity(0);
+    setGraphicsEffect(fade_);
+}
+
+void BentoCard::setRect(const QRectF& rect) {
+    rect_ = rect;
+    if (well_) well_->setGeometry(wellRect().toRect());
+    place();
+}
+
+QRectF BentoCard::wellRect() const {
+    return QRectF(wellInset, wellInset, rect_.width() - 2 * wellInset, rect_.height() - 2 * wellInset - headerHeight);
+}
+
+void BentoCard::setDetail(const QString& detail) {
+    if (detail == detail_) return;
+    detail_ = detail;
+    update();
+}
+
+void BentoCard::setWell(QWidget* well) {
+    well_ = well;
+    well_->setParent(this);
+    well_->setGeometry(wellRect().toRect());
+}
+
+void BentoCard::setAppeared(bool appeared) {
+    if (sources_.reduceMotion())
+        animator_.animate(appear_, appeared ? 1 : 0, Animation::easeOut(0.15));
+    else if (appeared)
+        animator_.animate(appear_, 1, Animation::easeOut(0.5).delayed(order_ * 0.09));
+    else
+        animator_.animate(appear_, 0, Animation::easeOut(0.5));
+    place();
+}
+
+// Moves the card for its lift and drop and fades it; the fade is dropped once
+// the card is fully shown, so a shown card costs no offscreen rendering.
+void BentoCard::place() {
+    const double now = animator_.now();
+    const double appear = appear_.value(now);
+    const double lift = -2 * hover_.value(now) * (1 - pressed_.value(now));
+    const double drop = sources_.reduceMotion() ? 0 : 12 * (1 - appear);
+    const QRect frame = rect_.translated(0, lift + drop).toRect();
+    // The dashboard paints the shadow, which follows the card's frame and hover.
+    const QRect before = geometry();
+    const bool shadowMoves = frame != before || hover_.moving(now) || appear_.moving(now);
+    if (frame != before) setGeometry(frame);
+    if (shadowMoves && parentWidget()) parentWidget()->update(frame.united(before).adjusted(-40, -40, 40, 40));
+    const double opacity = std::clamp(appear, 0.0, 1.0);
+    if (opacity >= 1) {
+        if (fade_) setGraphicsEffect(nullptr);
+    } else {
+        if (!fade_) {
+            fade_ = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(fade_);
+        }
+        fade_->setOpacity(opacity);
+    }
+}
+
+void BentoCard::paintShadow(QPainter& painter) const {
+    const double now = animator_.now();
+    const double h = hover_.value(now);
+    const double opacity = std::clamp(appear_.value(now), 0.0, 1.0);
+    if (opacity <= 0) return;
+    painter.save();
+    painter.setOpacity(opacity);
+    HomeShadow::paint(painter, QRectF(geometry()), 22, black(lerp(0.28, 0.42, h)), lerp(10, 16, h),
+                      QPointF(0, lerp(4, 8, h)));
+    painter.restore();
+}
+
+void BentoCard::paintEvent(QPaintEvent*) {
+    const double now = animator_.now();
+    const double h = hover_.value(now);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(0, 0, rect_.width(), rect_.height());
+    const QRectF well = wellRect();
+    p.drawImage(QPointF(), cardBackground(box.size(), well, std::max<qreal>(1, p.deviceTransform().m11())));
+
+    // The header: title and badge in a row, the subtitle below.
+    const double left = 16, top = well.bottom() + wellInset + 2;
+    const QFont titleFont = uiFont(14.5, QFont::DemiBold);
+    p.setFont(titleFont);
+    p.setPen(Palette::text());
+    const double rowHeight = 24;
+    p.drawText(QRectF(left, top, box.width() - 2 * left - 30, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, title_);
+    paintBadge(p, now);
+
+    const QFont detailFont = uiFont(11);
+    // Wrapped to at most two lines; text beyond them ends the second with "…".
+    const double width = box.width() - 2 * left;
+    QTextLayout layout(detail_, detailFont);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = top + rowHeight + 3;
+    int shown = 0;
+    for (int line = 0; line < 2; ++line) {
+        QTextLine text = layout.createLine();
+        if (!text.isValid()) break;
+        text.setLineWidth(width);
+        text.setPosition(QPointF(left, y));
+        y += text.height();
+        shown = text.textStart() + text.textLength();
+    }
+    layout.endLayout();
+    p.setPen(Palette::muted());
+    if (shown >= detail_.size()) {
+        layout.draw(&p, {});
+    } else {
+        const QTextLine first = layout.lineAt(0), second = layout.lineAt(1);
+        first.draw(&p, {});
+        p.setFont(detailFont);
+        const QString rest = detail_.mid(second.textStart());
+        p.drawText(QRectF(left, second.y(), width, second.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   QFontMetricsF(detailFont).elidedText(rest.simplified(), Qt::ElideRight, width));
+    }
+
+    p.setPen(QPen(white(lerp(0.07, 0.16, h)), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 21.5, 21.5);
+}
+
+// A 24-point circle with the arrow at rest; hovered, a pill reading "Open"
+// and the arrow.
+void BentoCard::paintBadge(QPainter& p, double now) {
+    const double lit = hover_.value(now);
+    const double press = pressed_.value(now);
+    const QFont openFont = uiFont(10.5, QFont::DemiBold);
+    const double openWidth = QFontMetricsF(openFont).horizontalAdvance(QStringLiteral("Open"));
+    const double arrow = IconSet::side(9.5);
+    const double width = std::max(24.0, arrow + lit * (openWidth + 4 + 18));
+    const double top = wellRect().bottom() + wellInset + 2;
+    const QRectF badge(rect_.width() - 16 - width, top, width, 24);
+    p.setPen(Qt::NoPen);
+    p.setBrush(white(lerp(lerp(0.06, 0.12, lit), 0.18, press)));
+    p.drawRoundedRect(badge, 12, 12);
+    p.setPen(QPen(white(lerp(0.07, 0.16, lit)), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
+    const QColor ink = mixColors(Palette::muted(), Palette::text(), lit);
+    if (lit > 0.01) {
+        p.save();
+        p.setOpacity(lit);
+        p.setFont(openFont);
+        p.setPen(ink);
+        p.drawText(QRectF(badge.left() + 9, badge.top(), openWidth, 24), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Open"));
+        p.restore();
+    }
+    const QRectF arrowBox(badge.right() - 12 - lit * 9 - arrow / 2 + lit, badge.center().y() - arrow / 2 - lit, arrow,
+                          arrow);
+    IconSet::paint(p, QStringLiteral("arrow.up.right"), arrowBox, 9.5, ink, QFont::Bold);
+}
+
+void BentoCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void BentoCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    animator_.animate(pressed_, 1, Animation::easeOut(0.12));
+    QPointer<BentoCard> self(this);
+    sources_.scheduler->after(0.1, [self] {
+        if (!self) return;
+        self->animator_.animate(self->pressed_, 0, Animation::easeOut(0.12));
+        if (self->action_) self->action_();
+    });
+}

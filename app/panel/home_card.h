@@ -1,0 +1,59 @@
+// BentoCard: one card of the home dashboard. A dark tile at the frame the
+// dashboard gives it, with a well at the top that holds a live illustration
+// over a dotted background, and below it the title, the "Open" badge and a
+// subtitle of up to two lines. Hover brightens the border, deepens the shadow,
+// lifts the card by 2 points and widens the badge into "Open"; a click shows
+// the press for 0.1 s and then runs the action. The entrance fades it in and
+// raises it by 12 points after its place in the stagger.
+#pragma once
+
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include "app/kit/animator.h"
+#include "app/panel/home_sources.h"
+
+class BentoCard : public QWidget {
+public:
+    static constexpr double headerHeight = 68;
+    static constexpr double wellInset = 8;
+
+    BentoCard(const QString& title, int order, HomeSources sources, QWidget* parent);
+
+    // The card's frame in the dashboard; the well is resized to match.
+    void setRect(const QRectF& rect);
+    void setDetail(const QString& detail);
+    void setAppeared(bool appeared);
+    // Takes the well's illustration as a child.
+    void setWell(QWidget* well);
+    void setAction(std::function<void()> action) { action_ = std::move(action); }
+
+    QRectF wellRect() const;
+    // The shadow, painted by the dashboard beneath the card.
+    void paintShadow(QPainter& painter) const;
+    bool hovering() const { return hover_.target() == 1; }
+    bool pressed() const { return pressed_.target() == 1; }
+    Animator& animator() { return animator_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void place();
+    void paintBadge(QPainter& painter, double now);
+
+    QString title_, detail_;
+    int order_;
+    HomeSources sources_;
+    QRectF rect_;
+    QWidget* well_ = nullptr;
+    std::function<void()> action_;
+    Animator animator_;
+    AnimatedValue hover_, pressed_, appear_;
+    QPointer<QGraphicsOpacityEffect> fade_;
+};

@@ -1,0 +1,57 @@
+#include "app/panel/home_shadow.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/mascot/alpha_blur.h"
+
+namespace HomeShadow {
+
+namespace {
+
+struct Key {
+    QSizeF size;
+    qreal radius, blur, ratio;
+    QRgb color;
+    bool operator==(const Key&) const = default;
+};
+
+size_t qHash(const Key& key, size_t seed = 0) {
+    return qHashMulti(seed, key.size.width(), key.size.height(), key.radius, key.blur, key.ratio, key.color);
+}
+
+}  // namespace
+
+void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur, QPointF offset) {
+    if (color.alpha() == 0 || rect.isEmpty()) return;
+    static QHash<Key, QImage> cache;
+    // The scale the painter really draws at (a widget rendered into a sharper
+    // image reports its screen's ratio), in half steps so that a shape
+    // growing in does not blur a new shadow every frame.
+    const qreal ratio = std::max<qreal>(1, std::ceil(painter.deviceTransform().m11() * 2) / 2);
+    const Key key{rect.size(), radius, blur, ratio, color.rgba()};
+    auto found = cache.find(key);
+    if (found == cache.end()) {
+        if (cache.size() > 64) cache.clear();
+        const qreal margin = 2 * blur + 2;
+        const QSizeF box = rect.size() + QSizeF(2 * margin, 2 * margin);
+        QImage image((box * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(margin, margin), rect.size()), radius, radius);
+        paintBlurredShadow(p, shape, color, blur, {});
+        p.end();
+        found = cache.insert(key, image);
+    }
+    const qreal margin = 2 * blur + 2;
+    painter.drawImage(rect.topLeft() + offset - QPointF(margin, margin), *found);
+}
+
+}  // namespace HomeShadow

@@ -1,0 +1,22 @@
+// The subtitles of the home dashboard's cards, recomputed from the store on
+// every change.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <map>
+
+#include "app/shell/view_types.h"
+
+namespace HomeSubtitles {
+
+// The agents whose hooks are connected; an agent without an entry is not.
+int connectedCount(const std::map<quillaro::app::Agent, quillaro::app::ConnectionState>& connections);
+
+QString agentsLine(int connected);
+// waiting: chats that need the user; working: chats at work.
+QString sessionsLine(size_t waiting, size_t working);
+QString settingsLine();
+
+}  // namespace HomeSubtitles

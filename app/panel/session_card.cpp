@@ -1,0 +1,243 @@
+#include "app/panel/session_card.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+#include "app/kit/color_mix.h"
+#include "app/kit/fonts.h"
+#include "app/mascot/palette.h"
+#include "app/mascot/quiet_faces.h"
+#include "app/panel/agents_illustration_rules.h"
+#include "app/panel/home_colors.h"
+#include "app/panel/home_shadow.h"
+
+using namespace quillaro::app;
+using HomeColors::black;
+using HomeColors::white;
+
+namespace {
+
+constexpr double kFaceBox = 32, kFace = 24, kPadding = 9;
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+}  // namespace
+
+SessionCard::SessionCard(const Session& session, int order, HomeSources sources, QWidget* parent)
+    : QWidget(parent),
+      session_(session),
+      order_(order),
+      sources_(sources.resolved()),
+      style_(SessionCardStyle::of(session.status, session.tint)),
+      animator_(this, sources_.clock, 66) {
+    face_ = new StableFace({session.tint, 0.9 * order, style_.face, style_.active ? 15.0 : 8.0, kFace},
+                           sources_.faces(), this);
+    face_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The face's ground: its disc over the card, brighter while hovered.
+    veil_ = new FaceVeil(*face_, [this] {
+        const QColor lit = mixColors(HomeColors::well(), Qt::white, 0.085);
+        const double hover = std::clamp(hover_.value(animator_.now()), 0.0, 1.0);
+        return mixColors(mixColors(HomeColors::card(), lit, hover), session_.tint, style_.active ? 0.16 : 0.07);
+    });
+    setAttribute(Qt::WA_Hover);
+    connect(&animator_, &Animator::frame, this, &SessionCard::place);
+    connect(sources_.gate, &MotionGate::reduceMotionChanged, this, &SessionCard::updateMotion);
+    fade_ = new QGraphicsOpacityEffect(this);
+    fade_->setOpacity(0);
+    setGraphicsEffect(fade_);
+    updateLook();
+}
+
+void SessionCard::setSession(const Session& session, int order) {
+    if (session == session_ && order == order_) return;
+    session_ = session;
+    order_ = order;
+    style_ = SessionCardStyle::of(session.status, session.tint);
+    updateLook();
+    update();
+}
+
+void SessionCard::updateLook() {
+    face_->setLook({session_.tint, 0.9 * order_, style_.face, style_.active ? 15.0 : 8.0, kFace});
+    face_->move(qRound(kPadding + (kFaceBox - kFace) / 2), qRound((height - kFace) / 2));
+    // A chat at rest shows a faded face (and would lose most of its colour).
+    veil_->setGeometry(face_->geometry());
+    veil_->setStrength(style_.active ? 0 : 0.35);
+    setToolTip(SessionCards::tooltip(session_));
+    updateMotion();
+}
+
+// The ring and the sheen loop only while they are drawn and may be watched.
+void SessionCard::updateMotion() {
+    const bool loops = style_.active || style_.sheen;
+    animator_.setSteady(loops && !sources_.reduceMotion() && !QuietFaces::isQuiet(*this));
+}
+
+bool SessionCard::event(QEvent* event) {
+    if (event->type() == QuietFaces::changeEventType() || event->type() == QEvent::ParentChange) updateMotion();
+    return QWidget::event(event);
+}
+
+void SessionCard::setHovered(bool hovered, bool dimmed) {
+    if (hovered != (hover_.target() == 1)) animator_.animate(hover_, hovered ? 1 : 0, Animation::spring(0.35, 0.86));
+    if (dimmed != (dim_.target() == 1)) animator_.animate(dim_, dimmed ? 1 : 0, Animation::spring(0.35, 0.86));
+    if (hovered) raise();
+}
+
+void SessionCard::setAppeared(bool appeared) {
+    animator_.animate(appear_, appeared ? 1 : 0,
+                      appeared ? Animation::spring(0.5, 0.86).delayed(0.12 + 0.07 * order_)
+                               : Animation::spring(0.5, 0.86));
+    place();
+}
+
+void SessionCard::setRest(const QRectF& rest) {
+    rest_ = rest;
+    place();
+}
+
+void SessionCard::place() {
+    const double now = animator_.now();
+    const double appear = appear_.value(now);
+    const double drop = sources_.reduceMotion() ? 0 : 12 * (1 - appear);
+    const QRect frame = rest_.translated(0, drop).toRect();
+    // The column paints the shadow, which follows the frame, hover and fade.
+    const QRect before = geometry();
+    const bool shadowMoves = frame != before || hover_.moving(now) || dim_.moving(now) || appear_.moving(now);
+    if (frame != before) setGeometry(frame);
+    if (shadowMoves && parentWidget()) parentWidget()->update(frame.united(before).adjusted(-24, -24, 24, 24));
+    const double opacity = std::clamp(appear, 0.0, 1.0) * lerp(1, 0.55, dim_.value(now));
+    if (opacity >= 1) {
+        if (fade_) setGraphicsEffect(nullptr);
+    } else {
+        if (!fade_) {
+            fade_ = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(fade_);
+        }
+        fade_->setOpacity(std::max(opacity, 0.0));
+    }
+}
+
+void SessionCard::paintShadow(QPainter& p) const {
+    const double now = animator_.now();
+    const double h = std::clamp(hover_.value(now), 0.0, 1.0);
+    const double alpha = std::clamp(appear_.value(now), 0.0, 1.0) * lerp(1, 0.55, dim_.value(now));
+    if (alpha <= 0) return;
+    p.save();
+    p.setOpacity(alpha);
+    HomeShadow::paint(p, QRectF(geometry()), 14, black(lerp(0.22, 0.5, h)), lerp(4, 10, h), QPointF(0, lerp(2, 5, h)));
+    p.restore();
+}
+
+void SessionCard::paintEvent(QPaintEvent*) {
+    const double now = animator_.now();
+    const double t = sources_.wall->now() - AgentsIllustrationRules::phaseOrigin;
+    const double h = std::clamp(hover_.value(now), 0.0, 1.0);
+    const double press = pressed_.value(now);
+    const bool still = sources_.reduceMotion();
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    // Pressed shrinks the card to 0.98, hovered grows it to 1.025, about the centre.
+    const double scale = lerp(1 + 0.025 * h, 0.98, press);
+    const QRectF box(0, 0, width(), height);
+    p.translate(box.center());
+    p.scale(scale, scale);
+    p.translate(-box.center());
+    QPainterPath shape;
+    shape.addRoundedRect(box, 14, 14);
+    p.fillPath(shape, mixColors(HomeColors::card(), white(0.085), h));
+    if (style_.sheen) {
+        p.save();
+        p.setClipPath(shape);
+        QColor tone = style_.tone;
+        tone.setAlphaF(tone.alphaF() * 0.85f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(tone);
+        p.drawRoundedRect(QRectF(SessionCards::sheenX(t, box.width(), still), box.height() - 2,
+                                 SessionCards::sheenWidth, 2),
+                          1, 1);
+        p.restore();
+    }
+    p.setPen(QPen(white(lerp(0.07, 0.18, h)), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+
+    // The face's disc and, while the chat is active, its breathing ring.
+    const QPointF faceCentre(kPadding + kFaceBox / 2, height / 2);
+    QColor disc = session_.tint;
+    disc.setAlphaF(style_.active ? 0.16f : 0.07f);
+    p.setPen(Qt::NoPen);
+    p.setBrush(disc);
+    p.drawEllipse(faceCentre, kFaceBox / 2, kFaceBox / 2);
+    if (style_.active && style_.ring) {
+        const auto ring = SessionCards::ringAt(t, still);
+        QColor c = *style_.ring;
+        c.setAlphaF(static_cast<float>(ring.opacity));
+        p.setPen(QPen(c, 1.3));
+        p.setBrush(Qt::NoBrush);
+        const double r = ring.side / 2 - 0.65;
+        p.drawEllipse(faceCentre, r, r);
+    }
+
+    // The badge and the time on the right, the title and project in between.
+    const QFont badgeFont = [] {
+        QFont f = uiFont(7.5, QFont::Bold);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 0.5);
+        return f;
+    }();
+    const QFontMetricsF badgeMetrics(badgeFont);
+    const QSizeF badgeSize(badgeMetrics.horizontalAdvance(style_.badge) + 10, badgeMetrics.height() + 4);
+    const QFont timeFont = uiFont(9.5, QFont::Medium);
+    const QFontMetricsF timeMetrics(timeFont);
+    const QString time = session_.lastActiveText();
+    const double trailing = std::max(badgeSize.width(), timeMetrics.horizontalAdvance(time));
+    const double columnHeight = badgeSize.height() + 3 + timeMetrics.height();
+    const double right = box.width() - kPadding;
+    double y = (height - columnHeight) / 2;
+    const QRectF badge(right - badgeSize.width(), y, badgeSize.width(), badgeSize.height());
+    QColor wash = style_.tone;
+    wash.setAlphaF(0.14f);
+    p.setBrush(wash);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
+    p.setFont(badgeFont);
+    p.setPen(style_.tone);
+    p.drawText(badge, Qt::AlignCenter, style_.badge);
+    p.setFont(timeFont);
+    p.setPen(Palette::muted());
+    p.drawText(QRectF(right - trailing, badge.bottom() + 3, trailing, timeMetrics.height()),
+               Qt::AlignRight | Qt::AlignVCenter, time);
+
+    const double textLeft = kPadding + kFaceBox + 9;
+    const double textWidth = std::max(0.0, right - trailing - 4 - textLeft);
+    const QFont titleFont = uiFont(11.5, QFont::DemiBold);
+    const QFont projectFont = uiFont(9.5);
+    const QFontMetricsF titleMetrics(titleFont), projectMetrics(projectFont);
+    y = (height - titleMetrics.height() - 2 - projectMetrics.height()) / 2;
+    QColor titleColor = Palette::text();
+    titleColor.setAlphaF(style_.active ? 1.0f : 0.78f);
+    p.setFont(titleFont);
+    p.setPen(titleColor);
+    p.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               titleMetrics.elidedText(session_.title, Qt::ElideRight, textWidth));
+    p.setFont(projectFont);
+    p.setPen(Palette::muted());
+    p.drawText(QRectF(textLeft, y + titleMetrics.height() + 2, textWidth, projectMetrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, projectMetrics.elidedText(session_.project, Qt::ElideRight, textWidth));
+}
+
+void SessionCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
+
+void SessionCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    animator_.animate(pressed_, 1, Animation::easeOut(0.12));
+    QPointer<SessionCard> self(this);
+    sources_.scheduler->after(0.09, [self] {
+        if (!self) return;
+        self->animator_.animate(self->pressed_, 0, Animation::easeOut(0.12));
+        if (self->open) self->open();
+    });
+}

@@ -1,0 +1,63 @@
+// SessionCard: one chat on the home dashboard's Sessions card: its agent's
+// small face (with a breathing ring while it works or waits for the user),
+// title and project, a status badge and how long it has been quiet. A working
+// chat has a sheen gliding along the card's bottom edge. Hover lifts it; a
+// click shows the press for 0.09 s and then opens the chat. The ring and sheen
+// stop with the dashboard's quiet faces and under reduce motion.
+#pragma once
+
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include "app/kit/animator.h"
+#include "app/panel/home_face_veil.h"
+#include "app/panel/stable_face.h"
+#include "app/panel/home_sources.h"
+#include "app/panel/session_card_style.h"
+#include "app/shell/view_types.h"
+
+class SessionCard : public QWidget {
+public:
+    static constexpr double height = 48;
+
+    SessionCard(const quillaro::app::Session& session, int order, HomeSources sources, QWidget* parent);
+
+    const quillaro::app::Session& session() const { return session_; }
+    void setSession(const quillaro::app::Session& session, int order);
+    void setHovered(bool hovered, bool dimmed);
+    void setAppeared(bool appeared);
+    // The card's resting frame; hover and entrance move it from there.
+    void setRest(const QRectF& rest);
+    bool pressed() const { return pressed_.target() == 1; }
+    bool looping() const { return animator_.running(); }
+    Animator& animator() { return animator_; }
+    // The shadow, painted by the column beneath the card.
+    void paintShadow(QPainter& painter) const;
+
+    std::function<void()> open;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void updateLook();
+    void updateMotion();
+    void place();
+
+    quillaro::app::Session session_;
+    int order_;
+    HomeSources sources_;
+    SessionCardStyle style_;
+    Animator animator_;
+    StableFace* face_ = nullptr;
+    FaceVeil* veil_ = nullptr;
+    QRectF rest_;
+    AnimatedValue hover_, dim_, pressed_, appear_;
+    QPointer<QGraphicsOpacityEffect> fade_;
+};

@@ -1,0 +1,109 @@
+#include "app/panel/sessions_illustration.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "app/kit/fonts.h"
+#include "app/kit/hover_tracker.h"
+#include "app/mascot/palette.h"
+#include "app/panel/session_card.h"
+#include "app/panel/session_card_style.h"
+#include "app/shell/app_store.h"
+
+using namespace quillaro::app;
+using quillaro::UUID;
+
+namespace {
+
+constexpr double kPadding = 8, kSpacing = 6, kEmptyFace = 52;
+
+}  // namespace
+
+SessionsIllustration::SessionsIllustration(AppStore& store, HomeSources sources, QWidget* parent)
+    : QWidget(parent), store_(store), sources_(sources.resolved()) {
+    emptyFace_ = new StableFace({std::nullopt, 0.2, AvatarAnimation::sleeping, 12, kEmptyFace}, sources_.faces(), this);
+    auto* fade = new QGraphicsOpacityEffect(emptyFace_);
+    fade->setOpacity(0.8);
+    emptyFace_->setGraphicsEffect(fade);
+    connect(&store_, &AppStore::sessionsChanged, this, &SessionsIllustration::readStore);
+    readStore();
+}
+
+// Keeps the card of a chat that stays on show, so its face and motion go on.
+void SessionsIllustration::readStore() {
+    const std::vector<Session> shown = SessionCards::shown(store_.needsYou(), store_.active(), store_.recent());
+    std::vector<SessionCard*> kept;
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const Session& chat = shown[k];
+        auto found = std::find_if(cards_.begin(), cards_.end(), [&](SessionCard* c) { return c->session().id == chat.id; });
+        SessionCard* card = nullptr;
+        if (found != cards_.end()) {
+            card = *found;
+            cards_.erase(found);
+            card->setSession(chat, static_cast<int>(k));
+        } else {
+            card = new SessionCard(chat, static_cast<int>(k), sources_, this);
+            const UUID id = chat.id;
+            card->open = [this, id] {
+                if (openSession) openSession(id);
+            };
+            onHoverAlways(card, [this, id](bool inside) {
+                if (inside)
+                    setHovered(id);
+                else if (hovered_ == id)
+                    setHovered(std::nullopt);
+            });
+            card->show();
+            if (appeared_) card->setAppeared(true);
+        }
+        kept.push_back(card);
+    }
+    for (SessionCard* gone : cards_) delete gone;
+    cards_ = std::move(kept);
+    if (hovered_ && std::none_of(cards_.begin(), cards_.end(), [&](SessionCard* c) { return c->session().id == *hovered_; }))
+        hovered_.reset();
+    emptyFace_->setVisible(cards_.empty());
+    layoutCards();
+    update();
+}
+
+void SessionsIllustration::setHovered(std::optional<UUID> id) {
+    hovered_ = id;
+    for (SessionCard* card : cards_) {
+        const bool mine = id && card->session().id == *id;
+        card->setHovered(mine, id && !mine);
+    }
+}
+
+void SessionsIllustration::setAppeared(bool appeared) {
+    appeared_ = appeared;
+    for (SessionCard* card : cards_) card->setAppeared(appeared);
+}
+
+void SessionsIllustration::resizeEvent(QResizeEvent*) { layoutCards(); }
+
+void SessionsIllustration::layoutCards() {
+    double y = kPadding;
+    for (SessionCard* card : cards_) {
+        card->setRest(QRectF(kPadding, y, width() - 2 * kPadding, SessionCard::height));
+        y += SessionCard::height + kSpacing;
+    }
+    const double textHeight = QFontMetricsF(uiFont(10.5, QFont::Medium)).height();
+    const double top = (height() - kEmptyFace - 6 - textHeight) / 2;
+    emptyFace_->move(qRound((width() - kEmptyFace) / 2), qRound(top));
+}
+
+void SessionsIllustration::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (cards_.empty()) {
+        p.setFont(uiFont(10.5, QFont::Medium));
+        p.setPen(Palette::muted());
+        const QRectF below(0, emptyFace_->geometry().bottom() + 1 + 6, width(), 20);
+        p.drawText(below, Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("No chats yet"));
+        return;
+    }
+    for (SessionCard* card : cards_) card->paintShadow(p);
+}

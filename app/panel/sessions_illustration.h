@@ -1,0 +1,49 @@
+// SessionsIllustration: the Sessions card's well. The three chats that matter
+// most (needing the user, then working, then the rest) as a column of
+// session cards; hovering one lifts it and dims the others, clicking one opens
+// the chat. With no chats a sleeping face and "No chats yet" stand in the
+// middle.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/panel/stable_face.h"
+#include "app/panel/home_sources.h"
+#include "app/shell/view_types.h"
+
+class SessionCard;
+
+namespace quillaro::app {
+class AppStore;
+}
+
+class SessionsIllustration : public QWidget {
+public:
+    SessionsIllustration(quillaro::app::AppStore& store, HomeSources sources, QWidget* parent = nullptr);
+
+    void setAppeared(bool appeared);
+    const std::vector<SessionCard*>& cards() const { return cards_; }
+
+    // Runs with the id of the clicked chat.
+    std::function<void(const quillaro::UUID&)> openSession;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void readStore();
+    void layoutCards();
+    void setHovered(std::optional<quillaro::UUID> id);
+
+    quillaro::app::AppStore& store_;
+    HomeSources sources_;
+    std::vector<SessionCard*> cards_;
+    StableFace* emptyFace_ = nullptr;
+    std::optional<quillaro::UUID> hovered_;
+    bool appeared_ = false;
+};

@@ -1,0 +1,310 @@
+// The dashboard on a real store over a core service in a temporary home: its
+// pictures at a fixed clock, its cost once settled, and its controls.
+#include "app/panel/home_dashboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGraphicsOpacityEffect>
+#include <QPalette>
+#include <QTest>
+
+#include <set>
+
+#include "app/kit/animator.h"
+#include "app/mascot/mascot.h"
+#include "app/panel/agents_illustration.h"
+#include "app/panel/home_card.h"
+#include "app/panel/home_layout.h"
+#include "app/panel/home_page.h"
+#include "app/panel/panel_card.h"
+#include "app/panel/session_card.h"
+#include "app/panel/sessions_illustration.h"
+#include "app/panel/settings_illustration.h"
+#include "app/panel/fake_navigator.h"
+#include "app/shell/store_fixture.h"
+#include "app_support/golden.h"
+#include "core/connections/hook_config_editor.h"
+
+namespace quillaro::app {
+namespace {
+
+namespace fs = std::filesystem;
+using quillaro::testing::readTextFile;
+
+// Counts the paint events of one widget tree.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& root) : root_(root) { qApp->installEventFilter(this); }
+    ~PaintCounter() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget == &root_ || root_.isAncestorOf(widget)) ++count;
+        }
+        return false;
+    }
+
+private:
+    QWidget& root_;
+};
+
+void hover(QWidget& view, QEvent::Type type) {
+    const QPointF at(view.width() / 2.0, view.height() / 2.0);
+    QHoverEvent event(type, at, view.mapToGlobal(at), type == QEvent::HoverEnter ? QPointF(-1, -1) : at);
+    QCoreApplication::sendEvent(&view, &event);
+}
+
+class HomeDashboardTest : public StoreTest {
+protected:
+    // Two agents connected and the demo chats listed.
+    AppStore& openWithAgents() {
+        AppStore& s = open(true, true);
+        for (AgentKind kind : {AgentKind::claude, AgentKind::codex}) {
+            fs::create_directories(HookConfigEditor::forAgent(kind).configURL(paths.home()).parent_path());
+            std::optional<bool> done;
+            s.agents().setConnection(agentOf(kind), ConnectionState::connected, [&](bool ok) { done = ok; });
+            EXPECT_TRUE(eventually([&] { return done.has_value(); }));
+            EXPECT_TRUE(done.value_or(false));
+        }
+        s.setDemoMode(true);
+        s.refresh();
+        return s;
+    }
+
+    std::unique_ptr<BentoHome> makeHome(AppStore& s) {
+        BentoHome::Actions actions;
+        actions.open = [this](Route::Page page) { opened.push_back(page); };
+        actions.openSession = [this](const UUID& id) { openedChats.push_back(id); };
+        actions.introDone = [] { return true; };
+        auto home = std::make_unique<BentoHome>(s, actions, HomeSources{&clock, &scheduler, &gate, &clock});
+        home->resize(440, 490);
+        return home;
+    }
+
+    // Moves time on and waits until every animation that ends has painted its
+    // end, and every looping one has drawn a frame at the new time.
+    void advance(BentoHome& home, double seconds) {
+        scheduler.advance(seconds);
+        std::set<Animator*> framed;
+        std::vector<QMetaObject::Connection> watches;
+        for (Animator* animator : home.findChildren<Animator*>())
+            watches.push_back(
+                QObject::connect(animator, &Animator::frame, [&framed, animator] { framed.insert(animator); }));
+        EXPECT_TRUE(eventually([&] {
+            for (Animator* animator : home.findChildren<Animator*>())
+                if (animator->running() && (!steadyOnly(*animator) || !framed.count(animator))) {
+                    stuck = typeid(*animator->parent()).name();
+                    return false;
+                }
+            return true;
+        })) << stuck;
+        for (const auto& watch : watches) QObject::disconnect(watch);
+    }
+    // A looping drawing runs on; its moves have ended once the clock passed them.
+    static bool steadyOnly(const Animator& animator) {
+        auto* view = qobject_cast<QWidget*>(animator.parent());
+        return dynamic_cast<AgentsIllustration*>(view) || dynamic_cast<SessionCard*>(view);
+    }
+
+    std::string stuck;
+    MotionGate gate{[](const QWidget&) { return false; }, 200};
+    std::vector<Route::Page> opened;
+    std::vector<UUID> openedChats;
+};
+
+TEST_F(HomeDashboardTest, GoldensWithTwoConnectedAgentsAndTheDemoChats) {
+    AppStore& s = openWithAgents();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 4.5);
+    ASSERT_TRUE(home->settled());
+    EXPECT_EQ(home->agents().chip(Agent::claude).isVisible(), true);
+
+    const QPalette original = qApp->palette();
+    for (const bool dark : {true, false}) {
+        QPalette palette = original;
+        palette.setColor(QPalette::Window, dark ? QColor(0x1c, 0x1e, 0x1f) : QColor(0xf2, 0xf1, 0xee));
+        palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        qApp->setPalette(palette);
+        home->setAutoFillBackground(true);
+        EXPECT_TRUE(matchesGoldens(*home, "panel/home", dark ? "home_dark" : "home_light"));
+    }
+    qApp->setPalette(original);
+}
+
+TEST_F(HomeDashboardTest, AnIdleDashboardPaintsNothingOnceSettled) {
+    AppStore& s = openWithAgents();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 1.0);
+    // During the entrance the wires and the working cards loop.
+    EXPECT_TRUE(home->agents().wiresMoving());
+    advance(*home, 3.1);
+    ASSERT_TRUE(home->settled());
+    QTest::qWait(50);  // the last frames already asked for
+
+    PaintCounter paints(*home);
+    QTest::qWait(600);  // long enough for several frames of every loop
+    EXPECT_EQ(paints.count, 0);
+    for (Animator* animator : home->findChildren<Animator*>()) EXPECT_FALSE(animator->running());
+    for (Mascot* face : home->findChildren<Mascot*>()) EXPECT_FALSE(face->isAnimating());
+
+    // A new opening wakes it, and it settles again 4 s after that.
+    home->replay();
+    advance(*home, 1.0);
+    EXPECT_TRUE(home->agents().wiresMoving());
+    advance(*home, 3.1);
+    EXPECT_TRUE(home->settled());
+    EXPECT_FALSE(home->agents().wiresMoving());
+}
+
+TEST_F(HomeDashboardTest, ASwitchWritesTheSettingAndTheCardOpensItsPage) {
+    AppStore& s = open();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 1.0);
+    const bool glow = s.settings().glowEnabled();
+
+    SwitchRow& row = home->settings().row(1);
+    QTest::mouseClick(&row, Qt::LeftButton, {}, row.switchRect().center().toPoint());
+    EXPECT_EQ(s.settings().glowEnabled(), !glow);
+    EXPECT_TRUE(row.value() == !glow);
+    const std::string written = readTextFile(paths.settingsFile());
+    EXPECT_NE(written.find(std::string("\"glowEnabled\": ") + (glow ? "false" : "true")), std::string::npos)
+        << written;
+    // The click stays with the row.
+    scheduler.advance(0.2);
+    EXPECT_TRUE(opened.empty());
+
+    // A click elsewhere on the card opens the settings page after the press.
+    BentoCard& card = home->card(2);
+    QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(20, card.height() - 20));
+    EXPECT_TRUE(card.pressed());
+    EXPECT_TRUE(opened.empty());
+    scheduler.advance(0.11);
+    EXPECT_EQ(opened, std::vector<Route::Page>{Route::Page::settings});
+}
+
+TEST_F(HomeDashboardTest, ASessionCardOpensItsChatAfterThePress) {
+    AppStore& s = open(true, true);
+    s.setDemoMode(true);
+    s.refresh();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 1.0);
+    const auto& cards = home->sessions().cards();
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_TRUE(needsYou(cards[0]->session().status));
+    SessionCard& first = *cards[0];
+    QTest::mouseClick(&first, Qt::LeftButton, {}, first.rect().center());
+    EXPECT_TRUE(first.pressed());
+    EXPECT_TRUE(openedChats.empty());
+    scheduler.advance(0.1);
+    ASSERT_EQ(openedChats.size(), 1u);
+    EXPECT_EQ(openedChats[0], first.session().id);
+    EXPECT_TRUE(opened.empty());  // not also the Sessions card
+}
+
+TEST_F(HomeDashboardTest, HoveringChipsKeepsTheLastAgentAndWakesTheQuietWires) {
+    AppStore& s = openWithAgents();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 4.5);
+    AgentsIllustration& agents = home->agents();
+    ASSERT_FALSE(agents.wiresMoving());
+
+    hover(agents.chip(Agent::codex), QEvent::HoverEnter);
+    EXPECT_EQ(agents.hovered(), Agent::codex);
+    EXPECT_TRUE(agents.wiresMoving());  // a hovered chip moves the pulses while quiet
+    // Straight on to another chip: the first one's late exit leaves the second.
+    hover(agents.chip(Agent::cursor), QEvent::HoverEnter);
+    hover(agents.chip(Agent::codex), QEvent::HoverLeave);
+    EXPECT_EQ(agents.hovered(), Agent::cursor);
+    hover(agents.chip(Agent::cursor), QEvent::HoverLeave);
+    EXPECT_EQ(agents.hovered(), std::nullopt);
+    EXPECT_EQ(agents.lastHovered(), Agent::cursor);  // the label fades out still naming it
+    scheduler.advance(1.0);
+    EXPECT_TRUE(eventually([&] { return !agents.wiresMoving(); }));
+}
+
+TEST_F(HomeDashboardTest, SessionCardsFollowTheStoreAndHoverDimsTheOthers) {
+    AppStore& s = open();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 1.0);
+    EXPECT_TRUE(home->sessions().cards().empty());  // "No chats yet"
+
+    addChat("one");
+    s.refresh();
+    ASSERT_EQ(home->sessions().cards().size(), 1u);
+    SessionCard& card = *home->sessions().cards()[0];
+    advance(*home, 1.5);
+    EXPECT_EQ(card.geometry().top(), 8);  // at the top of the well
+    EXPECT_EQ(card.toolTip(), card.session().title + " · " + statusLabel(card.session().status));
+
+    s.setDemoMode(true);
+    s.refresh();
+    const auto cards = home->sessions().cards();
+    ASSERT_EQ(cards.size(), 3u);
+    hover(*cards[1], QEvent::HoverEnter);
+    advance(*home, 1.5);
+    EXPECT_EQ(cards[1]->graphicsEffect(), nullptr);  // the hovered card at full strength
+    for (SessionCard* other : {cards[0], cards[2]}) {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(other->graphicsEffect());
+        ASSERT_NE(fade, nullptr);
+        EXPECT_NEAR(fade->opacity(), 0.55, 0.01);
+    }
+}
+
+TEST_F(HomeDashboardTest, UnderReduceMotionCardsOnlyFadeAndNothingLoops) {
+    AppStore& s = openWithAgents();
+    gate.setReduceMotion(true);
+    auto home = makeHome(s);
+    home->show();
+    scheduler.advance(0.1);  // appeared, mid-fade
+    EXPECT_TRUE(eventually([&] { return home->card(2).geometry().top() == 4 + 209 + 10; }));
+    // Once the fades are over, well before settling, nothing draws on.
+    scheduler.advance(1.5);
+    EXPECT_FALSE(home->settled());
+    EXPECT_TRUE(eventually([&] {
+        for (Animator* animator : home->findChildren<Animator*>())
+            if (animator->running()) return false;
+        return true;
+    }));
+}
+
+TEST_F(HomeDashboardTest, ThePanelsHomeRouteShowsTheDashboardAndOpensPagesForward) {
+    AppStore& s = open();
+    FakeNavigator navigator;
+    PanelPages pages;
+    const HomeSources sources{&clock, &scheduler, &gate, &clock};
+    pages.home = homePage(s, navigator, [] { return true; }, sources);
+    pages.revealOrigin = homeRevealOrigin;
+    PanelCard panel(s, navigator, pages, PanelCard::Sources{.scheduler = &scheduler, .clock = &clock, .gate = &gate});
+    navigator.onChange = [&] { panel.stateChanged(); };
+    panel.resize(440, 540);
+    panel.show();
+    BentoHome* home = nullptr;
+    for (QWidget* child : panel.findChildren<QWidget*>())
+        if (!home) home = dynamic_cast<BentoHome*>(child);
+    ASSERT_NE(home, nullptr);
+    advance(*home, 1.0);
+    EXPECT_TRUE(home->appeared());
+
+    BentoCard& agents = home->card(0);
+    QTest::mouseClick(&agents, Qt::LeftButton, {}, QPoint(20, agents.height() - 20));
+    scheduler.advance(0.11);
+    EXPECT_EQ(navigator.route_, Route::agents());
+    EXPECT_TRUE(navigator.forward_);
+
+    EXPECT_EQ(homeRevealOrigin(Route::agents(), {440, 540}), QRectF(12, 4, 416, 231));
+    EXPECT_EQ(homeRevealOrigin(Route::settings(), {440, 540}), QRectF(249, 245, 179, 283));
+    EXPECT_EQ(homeRevealOrigin(Route::session(UUID::random()), {440, 540}), QRectF(12, 245, 227, 283));
+}
+
+}  // namespace
+}  // namespace quillaro::app
