@@ -26,6 +26,8 @@ struct HookChangePreview {
     std::vector<Line> lines;
     bool positive = true;  // a connect (entries added); false for a disconnect
 
+    bool operator==(const HookChangePreview&) const = default;
+
     // `connecting` tells a connect's plan from a disconnect's.
     static HookChangePreview of(const ConfigChange& plan, bool connecting, const std::filesystem::path& home);
     // The path with the home folder written "~".
