@@ -36,6 +36,9 @@ Symbol::Symbol(QString name, double size, QColor color, QWidget* parent)
 void Symbol::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(rotation_);
+    p.translate(-width() / 2.0, -height() / 2.0);
     IconSet::paint(p, name_, rect(), size_, color_);
 }
 

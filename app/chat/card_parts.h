@@ -16,6 +16,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 class Symbol : public QWidget {
 public:
     Symbol(QString name, double size, QColor color, QWidget* parent);
+    // Turned about its centre, in degrees.
+    void setRotation(double degrees) { rotation_ = degrees; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,6 +26,7 @@ private:
     QString name_;
     double size_;
     QColor color_;
+    double rotation_ = 0;
 };
 
 // A 28 px capsule of a symbol and a title; prominent is black on cream.
