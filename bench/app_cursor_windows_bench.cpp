@@ -54,7 +54,7 @@ BENCHMARK(BM_ShortcutToPopupPainted)->Unit(benchmark::kMillisecond);
 void BM_HeldHookToGlowAndChip(benchmark::State& state) {
     Shell shell;
     for (auto _ : state) {
-        shell.windows->demoAlert(SessionStatus::needsPermission);
+        shell.windows->demoAlert(app::SessionStatus::needsPermission);
         shell.scheduler.advance(0.02);  // the glow lights
         QImage glow = shell.windows->glow()->grab().toImage();
         QImage chip = shell.windows->chip()->grab().toImage();

@@ -13,7 +13,7 @@
 #include "app/platform/linux/x11_window_system.h"
 #include "app/shell/cursor_windows.h"
 #include "app/shell/quillaro_model.h"
-#include "core/base/child_process.h"
+#include "app_support/quillaro_process.h"
 #include "support/temp_dir.h"
 
 namespace quillaro::testing {
