@@ -1,10 +1,14 @@
 #include "app/shell/cursor_windows.h"
 
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QSignalSpy>
 
 #include "app/mascot/palette.h"
 #include "app/platform/fake/fake_platform.h"
+#include "app/shell/attachment_launcher.h"
+#include "app/shell/image_preview.h"
 #include "store_fixture.h"
 
 using quillaro::app::CardKind;
@@ -412,4 +416,51 @@ TEST_F(WindowsTest, ThePopupTakesNoGlowDuringItsIntroAndAFinishedDemoShowsNoChip
     windows->demoAlert(SessionStatus::finished);
     EXPECT_TRUE(windows->glow()->isVisible());
     EXPECT_FALSE(windows->chip() && windows->chip()->isVisible());
+}
+
+// A picture preview in front: the popup stays on clicks elsewhere and Escape
+// closes only the preview; from 0.5 s after the preview closed, clicks count again.
+class WindowsWithPreviewTest : public WindowsTest {
+protected:
+    WindowsWithPreviewTest() {
+        windows.reset();
+        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
+            fake.platform, *hotkeys, *store, scheduler, clock, &preview, nullptr, nullptr, QStringLiteral("1"), true});
+    }
+    ~WindowsWithPreviewTest() override { windows.reset(); }
+
+    bool showPicture() {
+        const QString path = QString::fromStdString((attachments.folder() / "1-shot.png").string());
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        image.save(path, "PNG");
+        QSignalSpy shown(&preview, &quillaro::app::ImagePreview::opened);
+        preview.show(path);
+        return shown.wait(5000);
+    }
+    void click() {
+        fake.pointer->send(Event::leftDown);
+        fake.pointer->send(Event::leftUp);
+    }
+
+    quillaro::app::Attachments attachments{paths};
+    quillaro::app::AttachmentLauncher launcher{*fake.workspace};
+    quillaro::app::ImagePreview preview{attachments, launcher, *fake.screens, *fake.windows, clock};
+};
+
+TEST_F(WindowsWithPreviewTest, ClicksElsewhereWaitHalfASecondAfterThePreview) {
+    openSettled(CardKind::panel);
+    ASSERT_TRUE(showPicture());
+    click();
+    EXPECT_FALSE(windows->closing());
+    windows->escape();  // the Escape key while the preview shows
+    EXPECT_EQ(preview.panel(), nullptr);
+    EXPECT_TRUE(windows->popupVisible());
+    EXPECT_FALSE(windows->closing());
+    clock.advance(0.4);
+    click();
+    EXPECT_FALSE(windows->closing());
+    clock.advance(0.1);
+    click();
+    EXPECT_TRUE(windows->closing());
 }
