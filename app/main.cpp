@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     QuillaroModel& model = delegate.model();
     model.setWindows(std::make_unique<quillaro::app::CursorWindows>(quillaro::app::CursorWindows::Services{
         platform, model.hotkeys(), model.store(), model.scheduler(), quillaro::SystemClock::shared(), nullptr,
-        nullptr, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION), std::nullopt}));
+        nullptr, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION), std::nullopt,
+        &model.backend()}));
     instance.onReopen = [&delegate] { delegate.reopen(); };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 
+#include "core/service/session_continuer.h"
+
 #include "app/mascot/palette.h"
+#include "app/shell/backend.h"
 #include "app/shell/image_preview.h"
 #include "app/shell/placeholder_views.h"
 #include "app/shell/tray_menu.h"
@@ -493,7 +496,7 @@ void CursorWindows::hintOnce(const QString& key, const QString& text, std::optio
 void CursorWindows::decide(const UUID& chat, bool allow) {
     auto record = s_.store.session(chat);
     const bool resolved = s_.store.decide(chat, allow);
-    if (record) flash(ActionNotices::decided(record->agent, allow, resolved, chat));
+    if (record) flash(ActionNotices::decided(record->agent, allow, resolved));
 }
 
 void CursorWindows::stopSession(const UUID& chat) {
@@ -513,6 +516,52 @@ void CursorWindows::removeSession(const UUID& chat) {
     if (route_ == Route::session(chat)) back();
     if (selected_ == chat) selected_.reset();
     s_.store.remove(chat);
+}
+
+ChatReplies::ContinuePlan CursorWindows::continuePlan(const Session& chat) const {
+    const auto& signedIn = s_.store.agents().signedIn();
+    auto recorded = signedIn.find(chat.agent);
+    return ChatReplies::continuePlan(chat, SessionContinuer::supports(kindOf(chat.agent)),
+                                     recorded == signedIn.end() ? std::nullopt : std::optional<bool>(recorded->second));
+}
+
+bool CursorWindows::reply(const UUID& chat, const QString& text) {
+    auto record = s_.store.session(chat);
+    if (!record) return false;
+    const auto plan = continuePlan(*record);
+    const auto outcome = plan == ChatReplies::ContinuePlan::replyNow
+                             ? ChatReplies::answered(s_.store.reply(chat, text), record->agent, chat)
+                             : ChatReplies::refused(plan, record->agent, chat);
+    if (outcome.signedOut) s_.store.agents().setSignedIn(record->agent, false);
+    if (outcome.keepText) pendingSend_ = PendingSend{chat, text};
+    if (outcome.handed) pendingSend_.reset();
+    flash(outcome.notice);
+    return outcome.handed;
+}
+
+void CursorWindows::connectAgent(Agent agent) {
+    if (!s_.store.hasBackend()) return;
+    QPointer<CursorWindows> self(this);
+    s_.store.agents().signIn(
+        agent, [self](const QString& failure) {
+            if (self) self->flash(failure, std::nullopt);
+        },
+        [self, agent](bool ok) {
+            if (!self || !ok) return;
+            self->flash(ChatReplies::connectedText(agent), std::nullopt);
+            if (auto pending = self->pendingSend_; pending && self->s_.store.session(pending->chat))
+                self->reply(pending->chat, pending->text);
+        });
+}
+
+void CursorWindows::openInAgentApp(const UUID& chat) {
+    auto record = s_.store.session(chat);
+    if (!record) return;
+    if (popupVisible() && !pinned_) dismissPopup(false);
+    if (!s_.backend) return;
+    if (record->key)
+        if (auto core = s_.backend->service().store().session(*record->key)) return s_.backend->open(*core);
+    s_.backend->launch(kindOf(record->agent));
 }
 
 // --- panel keys ---

@@ -19,6 +19,7 @@
 
 #include "app/platform/platform.h"
 #include "app/shell/app_store.h"
+#include "app/shell/chat_replies.h"
 #include "app/shell/cursor_panel.h"
 #include "app/shell/hotkeys.h"
 #include "app/shell/notice_board.h"
@@ -27,6 +28,7 @@
 #include "app/shell/shell_windows.h"
 #include "app/shell/window_placement.h"
 
+class Backend;
 class QMenu;
 
 namespace quillaro::app {
@@ -78,6 +80,8 @@ public:
         QString version;
         // The demo items of the tray menu (QV_DEMO when absent).
         std::optional<bool> demoAllowed;
+        // Brings a chat's application forward; none in tests.
+        Backend* backend = nullptr;
     };
     // The views hosted by the windows; each gets the windows to read and act on.
     struct Views {
@@ -155,6 +159,19 @@ public:
     void stopSession(const UUID& chat);
     void endSession(const UUID& chat);
     void removeSession(const UUID& chat);
+    ChatReplies::ContinuePlan continuePlan(const Session& chat) const;
+    // True when the text reached the agent; a text that waits for the
+    // agent's sign-in is kept in pendingSend.
+    bool reply(const UUID& chat, const QString& text);
+    struct PendingSend {
+        UUID chat;
+        QString text;
+        bool operator==(const PendingSend&) const = default;
+    };
+    const std::optional<PendingSend>& pendingSend() const { return pendingSend_; }
+    // Starts the agent's command-line sign-in; on success sends the kept reply.
+    void connectAgent(Agent agent);
+    void openInAgentApp(const UUID& chat);
 
     // Panel keys: the list that acts now.
     std::vector<uint32_t> panelKeys();
@@ -244,6 +261,7 @@ private:
     Scheduler::Handle chipTask_ = 0;
     std::vector<Scheduler::Handle> alertTasks_;
     std::vector<Scheduler::Handle> otherTasks_;
+    std::optional<PendingSend> pendingSend_;
 };
 
 }  // namespace quillaro::app

@@ -333,7 +333,7 @@ TEST_F(WindowsTest, ReturnAllowsTheShownRequestAndSaysSo) {
     windows->panelKey(CursorWindows::kReturnCode);
     ASSERT_TRUE(windows->notices().current());
     EXPECT_TRUE(windows->notices().current()->text.startsWith("Allowed"));
-    EXPECT_EQ(windows->notices().receipt(request.id), windows->notices().current()->text);
+    EXPECT_FALSE(windows->notices().receipt(request.id));  // about no one chat
     // Answered already: no second "Allowed".
     windows->panelKey(CursorWindows::kReturnCode);
     EXPECT_TRUE(windows->notices().current()->text.startsWith("Allowed"));
@@ -366,7 +366,7 @@ TEST_F(WindowsTest, TheTrayMenuAndItsAttentionIcon) {
     windows->refresh();
     EXPECT_EQ(fake.tray->iconChanges, 1);
 
-    windows->menu()->actions().back()->trigger();
+    windows->menu()->actions().back()->trigger();  // Quit Quillaro
     EXPECT_EQ(quits, 1);
     windows->menu()->actions()[5]->trigger();  // Settings…
     advance(0);
@@ -463,4 +463,16 @@ TEST_F(WindowsWithPreviewTest, ClicksElsewhereWaitHalfASecondAfterThePreview) {
     clock.advance(0.1);
     click();
     EXPECT_TRUE(windows->closing());
+}
+
+TEST_F(WindowsTest, AReplyToAChatThatCannotBeContinuedSaysWhereToGo) {
+    const auto& chats = store->sessions();
+    auto over = std::find_if(chats.begin(), chats.end(), [](const quillaro::app::Session& s) {
+        return s.agent == quillaro::app::Agent::antigravity && s.status == SessionStatus::finished;
+    });
+    ASSERT_NE(over, chats.end());
+    EXPECT_FALSE(windows->reply(over->id, "go on"));
+    EXPECT_EQ(windows->notices().receipt(over->id),
+              "Antigravity chats can't be restarted from Quillaro yet · open it to carry on");
+    EXPECT_FALSE(windows->pendingSend());
 }
