@@ -53,6 +53,7 @@ AgentsPage::AgentsPage(AppStore& store, const Clock& clock, QWidget* parent)
     column->addWidget(footer);
     column->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // the panel's surface shows through
 
     connect(&store_, &AppStore::changed, this, [this] { refresh(); });
     connect(&store_.agents(), &AgentStates::connectionsChanged, this, [this] { refresh(); });

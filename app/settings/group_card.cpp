@@ -12,6 +12,7 @@ GroupCard::GroupCard(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout
 
 void GroupCard::addDivider(double inset) {
     auto* holder = new QWidget;
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(int(inset), 0, 0, 0);
     layout->addWidget(new Hairline);
