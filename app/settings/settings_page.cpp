@@ -181,6 +181,7 @@ QWidget* SettingsPage::alerts() {
             NotificationSettings::open();
     });
     notice->addWidget(open);
+    blockedNotice_->hide();
     card->column()->addWidget(blockedNotice_);
     return group;
 }
