@@ -19,7 +19,8 @@
 #include "app/onboarding/onboarding_controller.h"
 #include "app/onboarding/with_onboarding.h"
 #include "app/shell/app_delegate.h"
-#include "app/shell/placeholder_windows.h"
+#include "app/shell/cursor_windows.h"
+#include "app/shell/settings_self_test.h"
 #include "app/shell/legacy_defaults.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/sound_engine.h"
@@ -93,16 +94,33 @@ int main(int argc, char** argv) {
     AppDelegate::Tools tools;
     tools.avatarGallery = [] { return std::make_unique<AvatarGallery>(); };
     tools.soundSelfTest = [&sound](const QString& path) { quillaro::app::writeSoundSelfTest(sound, path.toStdString()); };
+    AppDelegate* running = nullptr;
+    tools.settingsSelfTest = [&running, &sound, &platform](const QString& path) {
+        QuillaroModel& model = running->model();
+        quillaro::app::SelfTestInputs inputs;
+        inputs.keycaps = model.shortcut().keycaps();
+        inputs.shortcutRegistered = model.shortcutRegistered();
+        inputs.settings = model.backend().service().settings().current();
+        inputs.mirrors = &model.store().settings();
+        inputs.engineMuted = sound.muted();
+        inputs.updatesAvailable = model.updates().hasController();
+        inputs.version = UpdateManager::versionText();
+        inputs.startsAtLogin = [&platform] { return platform.loginItem->isEnabled(); };
+        inputs.notifications = &model.backend().notifier();
+        quillaro::app::runSettingsSelfTest(std::move(inputs), path, model.scheduler());
+    };
     AppDelegate delegate(paths, platform, std::move(tools));
+    running = &delegate;
     delegate.model().setSound(&sound);
+    QuillaroModel& model = delegate.model();
     quillaro::app::EngineInterfaceSounds interfaceSounds(sound);
-    OnboardingController onboarding({delegate.model(), *platform.defaults, *platform.screens, interfaceSounds,
-                                     delegate.model().scheduler(), paths.home(),
-                                     [&platform] { return platform.preferences->reduceMotion(); }, {}, {}, {}});
-    delegate.model().setWindows(std::make_unique<WithOnboarding>(
-        std::make_unique<PlaceholderWindows>([&delegate] {
-            return QStringLiteral("%1 waiting for you").arg(delegate.model().store().needsYou().size());
-        }),
+    OnboardingController onboarding({model, *platform.defaults, *platform.screens, interfaceSounds, model.scheduler(),
+                                     paths.agentsHome(), [&platform] { return platform.preferences->reduceMotion(); }, {},
+                                     {}, {}});
+    model.setWindows(std::make_unique<WithOnboarding>(
+        std::make_unique<quillaro::app::CursorWindows>(quillaro::app::CursorWindows::Services{
+            platform, model.hotkeys(), model.store(), model.scheduler(), quillaro::SystemClock::shared(), nullptr,
+            nullptr, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION), std::nullopt, &model.backend()}),
         onboarding));
     instance.onReopen = [&delegate] { delegate.reopen(); };
     StopSignals stop([] { QCoreApplication::quit(); });

@@ -7,11 +7,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include "app/mascot/motion_gate.h"
 #include "app/panel/home_dashboard.h"
+#include "app/platform/fake/fake_user_defaults.h"
 #include "app/shell/app_store.h"
 
 namespace {
@@ -19,8 +18,7 @@ namespace {
 using namespace quillaro::app;
 
 void BM_DashboardEntranceFrame(benchmark::State& state) {
-    QTemporaryDir dir;
-    QSettings defaults(dir.filePath("defaults.ini"), QSettings::IniFormat);
+    FakeUserDefaults defaults;
     quillaro::ManualClock clock(978307200 + 1000);
     ManualScheduler scheduler(clock);
     AppStoreOptions options;

@@ -29,7 +29,10 @@ QTextOption wrapping() {
 
 // The lines of `text` laid out at `width`: where each starts and how long it is.
 std::vector<std::pair<int, int>> lineRanges(const QString& text, double width) {
-    QTextLayout layout(text, commandFont());
+    // A line feed starts a new line, as the label shows it (the layout alone would run on).
+    QString laidOut = text;
+    laidOut.replace(QChar('\n'), QChar::LineSeparator);
+    QTextLayout layout(laidOut, commandFont());
     layout.setTextOption(wrapping());
     layout.beginLayout();
     std::vector<std::pair<int, int>> lines;

@@ -45,16 +45,28 @@ void AgentStates::publishSignedIn(std::map<Agent, bool> signedIn) {
 }
 
 void AgentStates::setConnection(Agent agent, ConnectionState target, std::function<void(bool)> done) {
+    change(agent, target, std::nullopt, std::move(done));
+}
+
+void AgentStates::setConnection(Agent agent, ConnectionState target, const ConfigChange& previewed,
+                                std::function<void(bool)> done) {
+    change(agent, target, previewed, std::move(done));
+}
+
+void AgentStates::change(Agent agent, ConnectionState target, std::optional<ConfigChange> previewed,
+                         std::function<void(bool)> done) {
     if (!core_) {
         if (done) done(false);
         return;
     }
     ConnectionManager& connections = core_->connections;
     const AgentKind kind = kindOf(agent);
-    auto work = [&connections, kind, target] {
-        auto change = target == ConnectionState::connected ? connections.connect(kind, true)
-                                                           : connections.disconnect(kind);
+    auto work = [&connections, kind, target, previewed = std::move(previewed)] {
+        const ConfigChange* plan = previewed ? &*previewed : nullptr;
+        auto change = target == ConnectionState::connected ? connections.connect(kind, true, plan)
+                                                           : connections.disconnect(kind, plan);
         if (change) return true;
+        // The core's sentences name the file and the place of a fault, never its text.
         logToSystem("couldn't change " + std::string(displayName(kind)) + ": " + change.error().message);
         return false;
     };
@@ -63,6 +75,30 @@ void AgentStates::setConnection(Agent agent, ConnectionState target, std::functi
         if (self) self->refreshConnections();
         if (done) done(ok);
     });
+}
+
+void AgentStates::previewConnection(Agent agent, ConnectionState target,
+                                    std::function<void(Result<ConfigChange>)> done) {
+    if (!core_) {
+        done(Error{"Quillaro isn't running its service."});
+        return;
+    }
+    ConnectionManager& connections = core_->connections;
+    const AgentKind kind = kindOf(agent);
+    auto work = [&connections, kind, target] {
+        return target == ConnectionState::connected ? connections.previewConnect(kind, true)
+                                                    : connections.previewDisconnect(kind);
+    };
+    QPointer<AgentStates> self(this);
+    runInBackground(pool_, BackgroundPriority::userInitiated, std::move(work),
+                    [self, done = std::move(done)](Result<ConfigChange> plan) {
+                        if (self) done(std::move(plan));
+                    });
+}
+
+std::optional<std::filesystem::path> AgentStates::home() const {
+    if (!core_) return std::nullopt;
+    return core_->service.paths().home();
 }
 
 void AgentStates::refreshConnections() {

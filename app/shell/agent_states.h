@@ -17,6 +17,8 @@
 #include <optional>
 
 #include "app/shell/view_types.h"
+#include "core/base/result.h"
+#include "core/connections/config_change.h"
 #include "core/records/usage_reader.h"
 
 namespace quillaro {
@@ -57,6 +59,15 @@ public:
     // every agent's state and calls `done` with whether the change worked;
     // a failure is logged. Without a core, done(false) at once.
     void setConnection(Agent agent, ConnectionState target, std::function<void(bool ok)> done = {});
+    // What that change would write, read in the background from the
+    // connection manager's own plan; done(error) without a core.
+    void previewConnection(Agent agent, ConnectionState target, std::function<void(Result<ConfigChange>)> done);
+    // Applies exactly the plan the user saw; the core refuses it when the
+    // file changed since, and the change then counts as failed.
+    void setConnection(Agent agent, ConnectionState target, const ConfigChange& previewed,
+                       std::function<void(bool ok)> done);
+    // The home folder the agents' files are under; none without a core.
+    std::optional<std::filesystem::path> home() const;
     // Reads the four agents' connection states now, on this thread.
     void refreshConnections();
     // Asks Claude Code's and Codex's tools whether they are signed in, in the
@@ -77,6 +88,8 @@ signals:
 
 private:
     void publishSignedIn(std::map<Agent, bool> signedIn);
+    void change(Agent agent, ConnectionState target, std::optional<ConfigChange> previewed,
+                std::function<void(bool ok)> done);
 
     std::optional<Core> core_;
     QThreadPool pool_;

@@ -42,14 +42,23 @@ SettingsMirrors::SettingsMirrors(SettingsStore* settings, StoreServices services
     checkForUpdates_ = first.checkForUpdates;
     hookTimeoutMinutes_ = minutesOf(first.permissionTimeoutSeconds);
 
+    // A saved time-out that is not whole minutes (or out of range) is written
+    // back as the stepper shows it, so the wait in effect is the one shown.
+    if (settings_ && first.permissionTimeoutSeconds != hookTimeoutMinutes_ * 60)
+        settings_->update([seconds = hookTimeoutMinutes_ * 60](QuillaroSettings& s) {
+            s.permissionTimeoutSeconds = seconds;
+        });
     if (services_.sound) services_.sound->setMuted(!soundEnabled_);
     if (services_.updates) services_.updates->setAutomatic(checkForUpdates_);
-    if (settings_ && notificationsEnabled_ && services_.notifications) {
-        QPointer<SettingsMirrors> self(this);
-        services_.notifications->checkBlocked([self](bool blocked) {
-            if (self) self->setBlocked(blocked);
-        });
-    }
+    recheckBlocked();
+}
+
+void SettingsMirrors::recheckBlocked() {
+    if (!settings_ || !notificationsEnabled_ || !services_.notifications) return;
+    QPointer<SettingsMirrors> self(this);
+    services_.notifications->checkBlocked([self](bool blocked) {
+        if (self) self->setBlocked(blocked);
+    });
 }
 
 void SettingsMirrors::write(const std::function<void(QuillaroSettings&)>& change) {

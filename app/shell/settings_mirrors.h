@@ -1,5 +1,6 @@
 // SettingsMirrors: the settings the settings page edits, as the app store
-// publishes them. Each mirror takes its first value from the settings once;
+// publishes them. Each mirror takes its first value from the settings once
+// (a time-out that is not whole minutes is written back rounded then);
 // assigning one publishes it, writes it through to "settings.json" (when the
 // store has a back end) and takes effect at once: the sound engine's mute,
 // the notification permission, launch at login and the update checks. Every
@@ -51,6 +52,9 @@ public:
     void setCheckForUpdates(bool on);
     // Stores minutes × 60 as the permission time-out, as given.
     void setHookTimeoutMinutes(double minutes);
+    // Asks again whether notifications are blocked, while they are on (the
+    // user may have changed the desktop's settings since).
+    void recheckBlocked();
 
 signals:
     // Any mirror or notificationsBlocked was assigned.

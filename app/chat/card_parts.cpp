@@ -1,0 +1,86 @@
+#include "app/chat/card_parts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+#include "app/kit/fonts.h"
+#include "app/kit/icon_set.h"
+#include "app/mascot/palette.h"
+
+namespace ChatCards {
+
+QColor withAlpha(QColor color, double alpha) {
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent, bool wrap) {
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setWordWrap(wrap);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+Symbol::Symbol(QString name, double size, QColor color, QWidget* parent)
+    : QWidget(parent), name_(std::move(name)), size_(size), color_(color) {
+    const int side = int(std::ceil(IconSet::side(size)));
+    setFixedSize(side, side);
+}
+
+void Symbol::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(width() / 2.0, height() / 2.0);
+    p.rotate(rotation_);
+    p.translate(-width() / 2.0, -height() / 2.0);
+    IconSet::paint(p, name_, rect(), size_, color_);
+}
+
+namespace {
+constexpr double kSymbolSize = 10.5;
+QFont titleFont() { return uiFont(11.5, QFont::DemiBold); }
+}  // namespace
+
+CapsuleButton::CapsuleButton(QString symbol, const QString& title, bool prominent, QWidget* parent)
+    : QAbstractButton(parent), symbol_(std::move(symbol)), prominent_(prominent) {
+    setText(title);
+    setAccessibleName(title);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize CapsuleButton::sizeHint() const {
+    const double width = IconSet::side(kSymbolSize) + 6 + QFontMetricsF(titleFont()).horizontalAdvance(text());
+    return {int(std::ceil(width + 24)), 28};
+}
+
+void CapsuleButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (isDown()) {  // pressed: 0.96 about the centre
+        p.translate(width() / 2.0, height() / 2.0);
+        p.scale(0.96, 0.96);
+        p.translate(-width() / 2.0, -height() / 2.0);
+    }
+    const QRectF box(rect());
+    p.setPen(Qt::NoPen);
+    p.setBrush(prominent_ ? Palette::cream() : QColor(255, 255, 255, 26));
+    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    const QColor ink = prominent_ ? QColor(Qt::black) : Palette::text();
+    const double side = IconSet::side(kSymbolSize);
+    const double textWidth = QFontMetricsF(titleFont()).horizontalAdvance(text());
+    double x = (box.width() - side - 6 - textWidth) / 2;
+    IconSet::paint(p, symbol_, QRectF(x, (box.height() - side) / 2, side, side), kSymbolSize, ink, QFont::DemiBold);
+    x += side + 6;
+    p.setFont(titleFont());
+    p.setPen(ink);
+    p.drawText(QRectF(x, 0, textWidth + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+}
+
+}  // namespace ChatCards

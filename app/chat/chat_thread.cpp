@@ -1,0 +1,386 @@
+#include "app/chat/chat_thread.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "app/chat/card_parts.h"
+#include "app/chat/chat_rows.h"
+#include "app/chat/confirm_pill.h"
+#include "app/chat/copy_chip.h"
+#include "app/chat/ended_notice.h"
+#include "app/chat/message_text.h"
+#include "app/chat/permission_card.h"
+#include "app/chat/question_card.h"
+#include "app/kit/fonts.h"
+#include "app/mascot/palette.h"
+#include "app/shell/attachment_strip.h"
+#include "app/shell/attachments.h"
+
+using namespace quillaro::app;
+using namespace ChatCards;
+namespace Rules = quillaro::app::ThreadRules;
+
+namespace {
+
+QString rowName(const quillaro::UUID& id) { return QStringLiteral("row:") + QString::fromStdString(id.uuidString()); }
+
+QColor toneColor(NoteTone tone) {
+    switch (tone) {
+        case NoteTone::neutral: return Palette::muted();
+        case NoteTone::amber: return Palette::amber();
+        case NoteTone::green: return Palette::green();
+        case NoteTone::red: return Palette::red();
+    }
+    return Palette::muted();
+}
+
+// A rounded plate behind a bubble or a group.
+class Plate : public QWidget {
+public:
+    Plate(QColor fill, QColor border, QWidget* parent) : QWidget(parent), fill_(fill), border_(border) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(fill_);
+        p.setPen(border_.alpha() ? QPen(border_, 1) : Qt::NoPen);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    }
+
+private:
+    QColor fill_;
+    QColor border_;
+};
+
+// Three dots in a wave while the agent works; still under reduce motion and
+// no timer while hidden.
+class WorkingDots : public QWidget {
+public:
+    WorkingDots(QColor tint, bool still, QWidget* parent) : QWidget(parent), tint_(tint), still_(still) {
+        setFixedSize(52, 30);
+        timer_.setInterval(1000 / 24);
+        connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void showEvent(QShowEvent*) override {
+        if (!still_) timer_.start();
+    }
+    void hideEvent(QHideEvent*) override { timer_.stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(withAlpha(tint_, 0.13));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        const double t = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+        for (int i = 0; i < 3; ++i) {
+            const double phase = still_ ? 0 : std::max(0.0, std::sin(6 * t - 0.7 * i));
+            p.setBrush(withAlpha(tint_, 0.55 + 0.45 * phase));
+            p.drawEllipse(QRectF(13 + 10 * i, height() / 2.0 - 3 - 3 * phase, 6, 6));
+        }
+    }
+
+private:
+    QColor tint_;
+    bool still_;
+    QTimer timer_;
+};
+
+}  // namespace
+
+ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
+    : QScrollArea(parent), actions_(std::move(actions)), options_(std::move(options)) {
+    setObjectName(QStringLiteral("chatThread"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    // Content that grows keeps the newest part in view.
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+        if (pinnedToBottom_) verticalScrollBar()->setValue(max);
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this](int value) { pinnedToBottom_ = value >= verticalScrollBar()->maximum() - 2; });
+}
+
+void ChatThread::setChat(const Session& session, std::optional<QString> receipt, ContinuePlan plan, bool saved) {
+    const std::optional<quillaro::UUID> lastBefore =
+        rows_.empty() ? std::nullopt : std::optional<quillaro::UUID>(rows_.back().id);
+    const bool statusChanged = session.status != session_.status;
+    session_ = session;
+    receipt_ = std::move(receipt);
+    plan_ = plan;
+    saved_ = saved;
+    rows_ = ChatRows::build(session_.timeline);
+    rebuild();
+    const std::optional<quillaro::UUID> lastNow =
+        rows_.empty() ? std::nullopt : std::optional<quillaro::UUID>(rows_.back().id);
+    if (lastNow != lastBefore || statusChanged) scrollToBottom(true);
+}
+
+void ChatThread::scrollToBottom(bool) {
+    pinnedToBottom_ = true;
+    QTimer::singleShot(0, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
+}
+
+void ChatThread::rebuild() {
+    const int scroll = verticalScrollBar()->value();
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("chatThreadContent"));
+    column_ = new QVBoxLayout(content_);
+    column_->setContentsMargins(14, 14, 14, 10);
+    column_->setSpacing(14);
+
+    const Rules::Foot foot = Rules::foot(session_, plan_, saved_, receipt_.has_value(), !rows_.empty());
+    if (foot.emptyState) column_->addWidget(emptyState());
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        QWidget* view = rowView(i);
+        view->setObjectName(rowName(rows_[i].id));
+        column_->addWidget(view);
+    }
+    if (foot.receipt) column_->addWidget(new Receipt(*receipt_, content_));
+    if (foot.permission)
+        column_->addWidget(new PermissionCard(session_, *session_.command, options_.home,
+                                              [this](bool allow) { actions_.decide(allow); }, content_));
+    if (foot.working) column_->addWidget(workingIndicator(foot));
+    if (foot.ended)
+        column_->addWidget(new EndedNotice(session_, plan_, saved_, [this] { actions_.openApp(); },
+                                           [this] { actions_.connect(); }, content_));
+    column_->addStretch();
+    setWidget(content_);
+    content_->setAutoFillBackground(false);  // the thread sits on its page's surface
+    if (!pinnedToBottom_) verticalScrollBar()->setValue(scroll);
+}
+
+QWidget* ChatThread::rowView(size_t index) {
+    const ChatRow& row = rows_[index];
+    if (const auto* user = row.as<ChatRow::User>()) return userBubble(row, *user);
+    if (const auto* agent = row.as<ChatRow::Agent>()) return agentBubble(row, *agent);
+    if (const auto* group = row.as<ChatRow::Activity>()) return activity(row, *group);
+    if (const auto* n = row.as<ChatRow::Note>()) return note(*n);
+    return question(index, *row.as<ChatRow::Question>());
+}
+
+QWidget* ChatThread::userBubble(const ChatRow& row, const ChatRow::User& user) {
+    const Attachments::Parts parts = Attachments::split(user.text);
+    auto* holder = new QWidget(content_);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(40, 0, 0, 0);
+    line->addStretch();
+    auto* stack = new QVBoxLayout;
+    stack->setSpacing(4);
+    auto* bubble = new Plate(withAlpha(session_.tint, 0.22), QColor(), holder);
+    auto* inside = new QVBoxLayout(bubble);
+    inside->setContentsMargins(12, 8, 12, 8);
+    inside->setSpacing(6);
+    if (!parts.files.isEmpty()) {
+        // Pictures only through the strip, which draws regular files of the
+        // attachments folder and a plain chip for anything else.
+        if (options_.thumbnails) {
+            auto* strip = new AttachmentStrip(*options_.thumbnails, bubble);
+            strip->setWrap(true);
+            strip->setFiles(parts.files);
+            inside->addWidget(strip);
+        } else {
+            inside->addWidget(label(QStringLiteral("📎 ") + QStringList(parts.files).join(u'\n'), uiFont(11), Palette::muted(),
+                                    bubble, true));
+        }
+    }
+    if (!parts.text.isEmpty()) inside->addWidget(new MessageText(parts.text, bubble));
+    stack->addWidget(bubble, 0, Qt::AlignRight);
+    auto* meta = new QHBoxLayout;
+    meta->addStretch();
+    meta->addWidget(label(QStringLiteral("You · ") + user.time, uiFont(9.5), Palette::muted(), holder));
+    auto* copy = new CopyChip(user.text, holder);
+    copy->setCopied(copied_ == row.id);
+    copy->onCopied = [this, id = row.id] { copied_ = id; };
+    meta->addWidget(copy);
+    stack->addLayout(meta);
+    line->addLayout(stack);
+    holder->setAccessibleName(QStringLiteral("You: ") + user.text);
+    return holder;
+}
+
+QWidget* ChatThread::agentBubble(const ChatRow& row, const ChatRow::Agent& agent) {
+    auto* holder = new QWidget(content_);
+    auto* stack = new QVBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 40, 0);
+    stack->setSpacing(6);
+    auto* text = new MessageText(agent.text, holder);
+    const bool isLong = Rules::isLong(agent.text);
+    const bool open = state_.longOpen.contains(row.id);
+    text->setLineLimit(isLong && !open ? Rules::foldedLines : 0);
+    stack->addWidget(text);
+    if (isLong) {
+        auto* more = new QPushButton(open ? QStringLiteral("Show less") : QStringLiteral("Show more"), holder);
+        more->setObjectName(QStringLiteral("showMore"));
+        more->setFlat(true);
+        more->setFont(uiFont(11, QFont::DemiBold));
+        more->setCursor(Qt::PointingHandCursor);
+        more->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; text-align: left; }")
+                                .arg(session_.tint.name()));
+        connect(more, &QPushButton::clicked, this, [this, id = row.id] {
+            toggle(state_.longOpen, id);
+        });
+        stack->addWidget(more, 0, Qt::AlignLeft);
+    }
+    auto* meta = new QHBoxLayout;
+    meta->setSpacing(8);
+    meta->addWidget(label(displayName(session_.agent) + QStringLiteral(" · ") + agent.time, uiFont(9.5), Palette::muted(), holder));
+    auto* copy = new CopyChip(agent.text, holder);
+    copy->setCopied(copied_ == row.id);
+    copy->onCopied = [this, id = row.id] { copied_ = id; };
+    meta->addWidget(copy);
+    meta->addStretch();
+    stack->addLayout(meta);
+    holder->setAccessibleName(displayName(session_.agent) + QStringLiteral(": ") + agent.text);
+    return holder;
+}
+
+QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group) {
+    const bool isLast = !rows_.empty() && rows_.back().id == row.id;
+    const Rules::Group shown = Rules::group(row.id, group.events.size(), isLast, session_.status, state_);
+    auto* plate = new Plate(QColor(255, 255, 255, 8), QColor(255, 255, 255, 15), content_);
+    auto* column = new QVBoxLayout(plate);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QPushButton(plate);
+    header->setObjectName(QStringLiteral("groupHeader"));
+    header->setFlat(true);
+    header->setCursor(Qt::PointingHandCursor);
+    header->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 8, 12, 8);
+    headerRow->setSpacing(6);
+    for (const QString& symbol : Rules::groupSymbols(group.events))
+        headerRow->addWidget(new Symbol(symbol, 8.5, Palette::muted(), header));
+    const QString summary = ChatRows::summary(group.events);
+    headerRow->addWidget(label(summary, uiFont(11, QFont::Medium), Palette::text(), header), 1);
+    auto* chevron = new Symbol(QStringLiteral("chevron.right"), 8.5, Palette::muted(), header);
+    chevron->setRotation(shown.open ? 90 : 0);
+    headerRow->addWidget(chevron);
+    header->setMinimumHeight(32);
+    header->setAccessibleName(summary);
+    connect(header, &QPushButton::clicked, this, [this, id = row.id] { toggle(state_.expanded, id); });
+    column->addWidget(header);
+
+    if (shown.open) {
+        auto* steps = new QWidget(plate);
+        steps->setObjectName(QStringLiteral("groupSteps"));
+        auto* list = new QVBoxLayout(steps);
+        list->setContentsMargins(12, 0, 12, 8);
+        list->setSpacing(4);
+        for (size_t i = 0; i < shown.shown; ++i) {
+            const TimelineEvent& step = group.events[group.events.size() - 1 - i];
+            auto* line = new QHBoxLayout;
+            line->setSpacing(6);
+            line->addWidget(new Symbol(Rules::stepSymbol(step.kind), 9, Palette::muted(), steps));
+            auto* text = new QVBoxLayout;
+            text->setSpacing(1);
+            auto* headline = label(Rules::stepHeadline(step), step.kind == TimelineEvent::Kind::shell ? monoFont(10.5) : uiFont(10.5),
+                                   Palette::text(), steps);
+            headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            text->addWidget(headline);
+            if (const auto detail = Rules::stepDetail(step)) {
+                auto* second = label(*detail, uiFont(10), Palette::muted(), steps);
+                second->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                text->addWidget(second);
+            }
+            line->addLayout(text, 1);
+            line->addWidget(label(step.time, uiFont(9.5), Palette::muted(), steps));
+            list->addLayout(line);
+        }
+        if (shown.hidden > 0) {
+            auto* earlier = new QPushButton(Rules::showEarlierText(shown.hidden), steps);
+            earlier->setObjectName(QStringLiteral("showEarlier"));
+            earlier->setFlat(true);
+            earlier->setFont(uiFont(10.5, QFont::DemiBold));
+            earlier->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; text-align: left; }")
+                                       .arg(session_.tint.name()));
+            connect(earlier, &QPushButton::clicked, this, [this, id = row.id] {
+                state_.showAll.insert(id);
+                state_.expanded.insert(id);
+                rebuild();
+            });
+            list->addWidget(earlier, 0, Qt::AlignLeft);
+        }
+        column->addWidget(steps);
+    }
+    plate->setAccessibleName(summary);
+    return plate;
+}
+
+QWidget* ChatThread::note(const ChatRow::Note& n) {
+    auto* holder = new QWidget(content_);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(4, 0, 4, 0);
+    line->setSpacing(6);
+    const QColor color = toneColor(n.tone);
+    line->addWidget(new Symbol(n.symbol, 9.5, color, holder));
+    auto* text = label(n.text, uiFont(10.5, QFont::Medium), color, holder, true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(text, 1);
+    auto* time = label(n.time, uiFont(9.5), withAlpha(Palette::muted(), 0.7), holder);
+    line->addWidget(time);
+    holder->setAccessibleName(n.text);
+    return holder;
+}
+
+QWidget* ChatThread::question(size_t index, const ChatRow::Question& q) {
+    const Rules::QuestionState state = Rules::question(rows_, index, session_.replyHeld);
+    return new QuestionCard({displayName(session_.agent), q.title, q.question, q.time, state.canAnswer, state.answered},
+                            [this](const QString& text) { return actions_.answer(text); },
+                            [this] { actions_.openApp(); }, content_);
+}
+
+QWidget* ChatThread::workingIndicator(const Rules::Foot& foot) {
+    auto* holder = new QWidget(content_);
+    holder->setObjectName(QStringLiteral("working"));
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(8);
+    if (!foot.stalled) {
+        line->addWidget(new WorkingDots(session_.tint, options_.reduceMotion, holder));
+        line->addWidget(label(Rules::workingText(session_.agent), uiFont(10.5), Palette::muted(), holder));
+    } else {
+        auto* warning = label(Rules::stallText(session_.quietSeconds), uiFont(11), Palette::muted(), holder, true);
+        warning->setObjectName(QStringLiteral("stallWarning"));
+        line->addWidget(warning);
+        if (foot.stallStop)
+            line->addWidget(new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"),
+                                             Palette::red(), QStringLiteral("Stop it so it stops using tokens"), false},
+                                            [this] { actions_.stop(); }, holder, options_.scheduler));
+    }
+    line->addStretch();
+    return holder;
+}
+
+QWidget* ChatThread::emptyState() {
+    auto* holder = new QWidget(content_);
+    holder->setObjectName(QStringLiteral("emptyState"));
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 70, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(label(QStringLiteral("Nothing here yet"), uiFont(12.5, QFont::DemiBold), Palette::text(), holder), 0,
+                      Qt::AlignHCenter);
+    column->addWidget(label(QStringLiteral("Messages and work show up as the chat goes."), uiFont(11), Palette::muted(), holder),
+                      0, Qt::AlignHCenter);
+    return holder;
+}
+
+void ChatThread::toggle(std::set<quillaro::UUID>& set, const quillaro::UUID& id) {
+    if (!set.erase(id)) set.insert(id);
+    // Rebuilt on the next turn: the button that asked is still on the stack.
+    QTimer::singleShot(0, this, [this] { rebuild(); });
+}

@@ -1,0 +1,39 @@
+// ConfirmPill: the two-step button of an action that cannot be taken back.
+// The first click arms it (filled with its colour, showing its question);
+// a second click within 3 s runs the action; otherwise it disarms by itself.
+// The compact form is a 26 px circle that widens only while armed.
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+
+#include "app/chat/confirm_pill_state.h"
+#include "app/kit/pressable_button.h"
+
+class ConfirmPill : public PressableButton {
+public:
+    struct Look {
+        QString symbol;
+        QString title;
+        QString confirmTitle;
+        QColor tone;
+        QString help;
+        bool compact = false;
+    };
+
+    ConfirmPill(Look look, std::function<void()> action, QWidget* parent = nullptr,
+                quillaro::app::Scheduler* scheduler = nullptr);
+
+    bool armed() const { return state_.armed(); }
+    QSize sizeHint() const override;
+
+protected:
+    void paintContent(QPainter& painter, double hover) override;
+
+private:
+    Look look_;
+    std::function<void()> action_;
+    quillaro::app::ConfirmPillState state_;
+};

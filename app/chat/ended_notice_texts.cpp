@@ -1,0 +1,43 @@
+#include "app/chat/ended_notice_texts.h"
+
+namespace quillaro::app {
+
+QString appWord(Agent agent) { return agent == Agent::claude ? QStringLiteral("Claude") : displayName(agent); }
+
+EndedNoticeTexts EndedNoticeTexts::of(const Session& session, ContinuePlan plan, bool saved) {
+    const QString app = appWord(session.agent);
+    const bool ended = session.status == SessionStatus::ended;
+    EndedNoticeTexts t;
+    t.symbol = ended ? QStringLiteral("moon.zzz.fill") : QStringLiteral("pause.circle.fill");
+    t.title = plan == ContinuePlan::stillOpen ? QStringLiteral("This chat is open in %1").arg(app)
+              : ended                         ? QStringLiteral("This chat has ended")
+                                              : QStringLiteral("This chat is paused");
+    t.openTitle = QStringLiteral("Open %1").arg(app);
+    t.connectTitle = QStringLiteral("Connect %1").arg(app);
+    switch (plan) {
+        case ContinuePlan::replyNow: t.body = QStringLiteral("Reply below to continue this chat."); break;
+        case ContinuePlan::needsSignIn:
+            t.body = saved ? QStringLiteral("Your message is saved. Connect %1 once to send it, or carry on in the %1 app.")
+                                 .arg(app)
+                           : QStringLiteral("To continue from Quillaro, connect %1 once. Or carry on in the %1 app.")
+                                 .arg(app);
+            t.footnote = QStringLiteral("You sign in on %1 own page. Quillaro never sees your login.")
+                             .arg(session.agent == Agent::codex ? "OpenAI's" : "Claude's");
+            t.openPill = t.connectPill = true;
+            break;
+        case ContinuePlan::openOnly:
+            t.body = QStringLiteral("%1 can't restart its chats from Quillaro yet. Open it to carry on where you stopped.")
+                         .arg(app);
+            t.openPill = true;
+            break;
+        case ContinuePlan::stillOpen:
+            t.body = QStringLiteral("Quillaro can't reply to this chat. %1 has it open and doesn't allow anything else to "
+                                    "write to it. Reply in %1. Quillaro can only reply while %1 is waiting for you.")
+                         .arg(app);
+            t.openPill = true;
+            break;
+    }
+    return t;
+}
+
+}  // namespace quillaro::app

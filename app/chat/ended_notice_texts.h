@@ -1,0 +1,28 @@
+// The texts of the notice at the foot of a chat that cannot simply take a
+// reply, or that has ended, by its continue plan.
+#pragma once
+
+#include <QString>
+
+#include "app/chat/continue_plan.h"
+#include "app/shell/view_types.h"
+
+namespace quillaro::app {
+
+struct EndedNoticeTexts {
+    QString symbol;
+    QString title;
+    QString body;
+    QString footnote;      // empty when none
+    bool openPill = false;     // "Open <App>"
+    bool connectPill = false;  // "Connect <App>"
+    QString openTitle;
+    QString connectTitle;
+
+    static EndedNoticeTexts of(const Session& session, ContinuePlan plan, bool saved);
+};
+
+// The word naming the agent's application: "Claude", "Codex", "Cursor", "Antigravity".
+QString appWord(Agent agent);
+
+}  // namespace quillaro::app

@@ -1,0 +1,17 @@
+// InlineMarkdown: the inline part of Markdown in agent and user messages
+// (bold, italic, strike-through, code, links) turned into the rich text of a
+// label. Our own parser: every run of text is escaped, so no tag, entity or
+// image of the message reaches the label, and only http and https links are
+// live; any other link shows as its plain label.
+#pragma once
+
+#include <QString>
+
+namespace quillaro::app::InlineMarkdown {
+
+// The rich text for a label; white space and line breaks are kept.
+QString toHtml(const QString& text);
+// Whether a link target may be opened: an http or https address with a host.
+bool isLiveLink(const QString& target);
+
+}  // namespace quillaro::app::InlineMarkdown

@@ -1,0 +1,202 @@
+#include "app/chat/permission_card.h"
+
+#include <QDir>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "app/chat/card_parts.h"
+#include "app/chat/permission_texts.h"
+#include "app/chat/receipt_tone.h"
+#include "app/kit/fonts.h"
+#include "app/kit/icon_set.h"
+#include "app/kit/pill_button.h"
+#include "app/mascot/palette.h"
+#include "app/shell/command_display.h"
+
+using namespace quillaro::app;
+using ChatCards::Symbol;
+using ChatCards::withAlpha;
+
+namespace {
+QLabel* plainLabel(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
+    return ChatCards::label(text, font, color, parent);
+}
+}  // namespace
+
+namespace {
+
+// "Tool" or "Shell" on a faint capsule.
+class Badge : public QLabel {
+public:
+    Badge(const QString& text, QWidget* parent) : QLabel(text, parent) {
+        setTextFormat(Qt::PlainText);
+        setFont(uiFont(9.5, QFont::Medium));
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setContentsMargins(6, 2, 6, 2);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, Palette::muted());
+        setPalette(palette);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, 15));
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.end();
+        QLabel::paintEvent(event);
+    }
+};
+
+// The command on a dark plate, every line of it: it wraps anywhere, grows to
+// twelve lines and scrolls past them, and can be selected but not edited.
+class FullCommand : public QPlainTextEdit {
+public:
+    static constexpr int kMaxLines = 12;
+
+    FullCommand(const QString& command, QWidget* parent) : QPlainTextEdit(parent) {
+        setObjectName(QStringLiteral("permissionCommand"));
+        setReadOnly(true);
+        setPlainText(command);
+        setFont(monoFont(11.5));
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        document()->setDocumentMargin(8);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Base, QColor(0, 0, 0, 90));
+        palette.setColor(QPalette::Text, Palette::text());
+        setPalette(palette);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        QTextDocument copy;
+        copy.setDefaultFont(font());
+        copy.setDocumentMargin(document()->documentMargin());
+        QTextOption option = copy.defaultTextOption();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        copy.setDefaultTextOption(option);
+        copy.setPlainText(toPlainText());
+        copy.setTextWidth(width);
+        const double line = QFontMetricsF(font()).lineSpacing();
+        const double most = kMaxLines * line + 2 * document()->documentMargin();
+        return int(std::ceil(std::min(copy.size().height(), most))) + 2 * frameWidth() + 4;
+    }
+    QSize sizeHint() const override { return {240, heightForWidth(376)}; }
+    QSize minimumSizeHint() const override { return {120, heightForWidth(376)}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPlainTextEdit::resizeEvent(event);
+        const int wanted = heightForWidth(width());
+        // A scroll bar only for what is past the lines shown.
+        setVerticalScrollBarPolicy(document()->lineCount() > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        if (wanted != height()) setFixedHeight(wanted);
+    }
+};
+
+}  // namespace
+
+PermissionCard::PermissionCard(const Session& session, const QString& command, const QString& home,
+                               std::function<void(bool)> decide, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("permissionCard"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(6);
+    header->addWidget(new Symbol(QStringLiteral("hand.raised.fill"), 10, Palette::amber(), this));
+    header->addWidget(plainLabel(QStringLiteral("Permission needed"), uiFont(10.5, QFont::DemiBold), Palette::amber(), this));
+    header->addStretch();
+    header->addWidget(new Badge(PermissionTexts::badge(session.requestTitle), this));
+    column->addLayout(header);
+
+    auto* title = plainLabel(PermissionTexts::title(session.requestTitle), uiFont(14, QFont::DemiBold), Palette::text(), this);
+    title->setWordWrap(true);
+    column->addWidget(title);
+
+    // The command as it runs, nothing cut: hidden characters are shown, and
+    // the block lists every line.
+    column->addWidget(new FullCommand(visibleCommand(command), this));
+
+    if (const auto where = PermissionTexts::location(session.projectPath, home)) {
+        auto* location = plainLabel(*where, monoFont(10.5), Palette::muted(), this);
+        location->setObjectName(QStringLiteral("permissionFolder"));
+        location->setWordWrap(true);
+        column->addWidget(location);
+    }
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(0, 2, 0, 0);
+    buttons->setSpacing(8);
+    buttons->addStretch();
+    auto* deny = new PillButton(QStringLiteral("Deny"), PillButton::Kind::secondary(), QStringLiteral("D"), this);
+    auto* allow = new PillButton(QStringLiteral("Allow"), PillButton::Kind::tinted(Palette::amber()), QStringLiteral("⏎"), this);
+    deny->setObjectName(QStringLiteral("deny"));
+    allow->setObjectName(QStringLiteral("allow"));
+    connect(deny, &QAbstractButton::clicked, this, [decide] { decide(false); });
+    connect(allow, &QAbstractButton::clicked, this, [decide] { decide(true); });
+    buttons->addWidget(deny);
+    buttons->addWidget(allow);
+    column->addLayout(buttons);
+}
+
+void PermissionCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setBrush(withAlpha(Palette::amber(), 0.06));
+    p.setPen(QPen(withAlpha(Palette::amber(), 0.22), 1));
+    p.drawRoundedRect(box, 14, 14);
+}
+
+Receipt::Receipt(const QString& text, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("receipt"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setText(text);
+}
+
+void Receipt::setText(const QString& text) {
+    text_ = text;
+    bad_ = ReceiptTone::isBad(text);
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+QSize Receipt::sizeHint() const {
+    const QFontMetricsF metrics(uiFont(11.5, QFont::Medium));
+    return {int(std::ceil(22 + IconSet::side(11.5) + 7 + metrics.horizontalAdvance(text_))),
+            int(std::ceil(16 + std::max(metrics.height(), IconSet::side(11.5))))};
+}
+
+void Receipt::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor tone = bad_ ? Palette::amber() : Palette::green();
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(tone, 0.10));
+    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    const double side = IconSet::side(11.5);
+    IconSet::paint(p, bad_ ? QStringLiteral("exclamationmark.circle.fill") : QStringLiteral("checkmark.circle.fill"),
+                   QRectF(11, (height() - side) / 2, side, side), 11.5, tone);
+    p.setFont(uiFont(11.5, QFont::Medium));
+    p.setPen(Palette::text());
+    const QRectF textBox(11 + side + 7, 0, width() - 11 - side - 7 - 11, height());
+    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               QFontMetricsF(p.font()).elidedText(text_, Qt::ElideRight, textBox.width()));
+}

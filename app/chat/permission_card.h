@@ -1,0 +1,37 @@
+// PermissionCard: what a held permission request asks (title, kind, the
+// command verbatim and complete, the folder it runs in) with Deny and Allow.
+// Receipt: the one-line notice of the last action on a chat, green when it
+// reads as a success and amber when it reads as a failure.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+#include "app/shell/view_types.h"
+
+class QLabel;
+
+class PermissionCard : public QWidget {
+public:
+    // `home` is the folder written "~"; `decide` gets true for Allow.
+    PermissionCard(const quillaro::app::Session& session, const QString& command, const QString& home,
+                   std::function<void(bool allow)> decide, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+class Receipt : public QWidget {
+public:
+    explicit Receipt(const QString& text, QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    bool bad_ = false;
+};

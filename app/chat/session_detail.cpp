@@ -1,0 +1,222 @@
+#include "app/chat/session_detail.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "app/chat/card_parts.h"
+#include "app/chat/chat_rows.h"
+#include "app/chat/chat_thread.h"
+#include "app/chat/composer_view.h"
+#include "app/chat/confirm_pill.h"
+#include "app/chat/copy_chip.h"
+#include "app/kit/agent_face.h"
+#include "app/kit/fonts.h"
+#include "app/kit/icon_button.h"
+#include "app/mascot/palette.h"
+#include "app/shell/app_store.h"
+#include "app/shell/draft_store.h"
+#include "app/shell/notice_board.h"
+
+using namespace quillaro::app;
+using quillaro::ReplyResult;
+
+SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bool showsBack, bool standalone,
+                             QWidget* parent)
+    : QWidget(parent), services_(std::move(services)), id_(id), showsBack_(showsBack), standalone_(standalone) {
+    setObjectName(QStringLiteral("sessionDetail"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    bar_ = new QWidget(this);
+    bar_->setObjectName(QStringLiteral("sessionBar"));
+    barRow_ = new QHBoxLayout(bar_);
+    barRow_->setContentsMargins(14, 10, 12, 10);
+    barRow_->setSpacing(6);
+    column->addWidget(bar_);
+
+    ChatThread::Actions actions{
+        [this] {
+            if (services_.openApp) services_.openApp(current());
+        },
+        [this] {
+            if (services_.connect) services_.connect(current().agent);
+        },
+        [this] {
+            const Session s = current();
+            if (services_.notices)
+                services_.notices->flash(ActionNotices::stopped(s.agent, services_.store.stop(id_), id_));
+        },
+        [this](bool allow) {
+            const Session s = current();
+            const bool resolved = services_.store.decide(id_, allow);
+            if (services_.notices) services_.notices->flash(ActionNotices::decided(s.agent, allow, resolved, id_));
+        },
+        [this](const QString& text) { return reply(text); },
+    };
+    thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, false}, this);
+    column->addWidget(thread_, 1);
+
+    hairline_ = new QWidget(this);
+    hairline_->setFixedHeight(1);
+    hairline_->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 20);"));
+    column->addWidget(hairline_);
+
+    const Session s = current();
+    const QString key = s.key ? DraftStore::chatKey(*s.key) : QStringLiteral("chat:demo:") + QString::fromStdString(id_.uuidString());
+    composer_ = new ComposerView(std::make_unique<ComposerState>(services_.drafts, key,
+                                                                 [this](const QString& message) { return reply(message); }),
+                                 {services_.attachments, services_.thumbnails,
+                                  [this](const QString& text) { flash(text, true); }},
+                                 this);
+    column->addWidget(composer_);
+
+    connect(&services_.store, &AppStore::sessionsChanged, this, &SessionDetail::refresh);
+    if (services_.notices) connect(services_.notices, &NoticeBoard::changed, this, &SessionDetail::refresh);
+    refresh();
+}
+
+SessionDetail::~SessionDetail() = default;
+
+Session SessionDetail::current() const {
+    if (auto s = services_.store.session(id_)) return *s;
+    // Gone from the live list: the last record seen, as ended.
+    Session ended = last_;
+    ended.id = id_;
+    ended.status = SessionStatus::ended;
+    ended.command.reset();
+    ended.canStop = false;
+    ended.replyHeld = false;
+    return ended;
+}
+
+ContinuePlan SessionDetail::planFor(const Session& session) const {
+    const auto& signedIn = services_.store.agents().signedIn();
+    const auto it = signedIn.find(session.agent);
+    return continuePlanFor(session, it != signedIn.end() && it->second);
+}
+
+void SessionDetail::refresh() {
+    const Session s = current();
+    last_ = s;
+    const ContinuePlan plan = planFor(s);
+    std::optional<QString> receipt = services_.notices ? services_.notices->receipt(id_) : std::nullopt;
+    thread_->setChat(s, receipt, plan, false);
+    composer_->setChat(s, plan, services_.store.settings().quickReplies());
+    const bool asks = s.status == SessionStatus::needsPermission;
+    composer_->setVisible(!asks);
+    hairline_->setVisible(!asks);
+    rebuildBar(s);
+}
+
+void SessionDetail::rebuildBar(const Session& s) {
+    while (QLayoutItem* item = barRow_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (showsBack_ && !standalone_) {
+        auto* back = new IconButton(QStringLiteral("chevron.left"), QStringLiteral("Back"), false, bar_);
+        back->setObjectName(QStringLiteral("back"));
+        connect(back, &QAbstractButton::clicked, this, [this] {
+            if (onBack) onBack();
+        });
+        barRow_->addWidget(back);
+    }
+    barRow_->addWidget(new AgentFace(s.tint, s.status, 26, bar_));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    auto* title = ChatCards::label(s.title.isEmpty() ? s.project : s.title, uiFont(13, QFont::DemiBold), Palette::text(), bar_);
+    title->setObjectName(QStringLiteral("chatTitle"));
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(title);
+    auto* status = ChatCards::label(displayName(s.agent) + QStringLiteral(" · ") + statusLabel(s.status), uiFont(10.5),
+                                    Palette::muted(), bar_);
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(status);
+    barRow_->addLayout(titles, 1);
+
+    auto* scheduler = services_.scheduler;
+    if (s.canStop && (s.status == SessionStatus::working || s.status == SessionStatus::needsPermission)) {
+        auto* stop = new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"),
+                                      Palette::red(), QStringLiteral("Stop the agent's turn"), true},
+                                     [this] {
+                                         const Session now = current();
+                                         if (services_.notices)
+                                             services_.notices->flash(ActionNotices::stopped(now.agent, services_.store.stop(id_), id_));
+                                     },
+                                     bar_, scheduler);
+        stop->setObjectName(QStringLiteral("stop"));
+        barRow_->addWidget(stop);
+    }
+    if (s.status != SessionStatus::ended) {
+        auto* end = new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End chat?"),
+                                     Palette::amber(), QStringLiteral("End this chat"), true},
+                                    [this] {
+                                        const Session now = current();
+                                        if (services_.notices)
+                                            services_.notices->flash(ActionNotices::ended(now.agent, services_.store.end(id_), id_));
+                                    },
+                                    bar_, scheduler);
+        end->setObjectName(QStringLiteral("end"));
+        barRow_->addWidget(end);
+    }
+    auto* copy = new CopyChip(ChatRows::plainText(s), bar_, QStringLiteral("Copy chat"));
+    copy->setObjectName(QStringLiteral("copyChat"));
+    barRow_->addWidget(copy);
+    auto* remove = new ConfirmPill({QStringLiteral("trash"), QStringLiteral("Remove"), QStringLiteral("Remove?"),
+                                    Palette::red(), QStringLiteral("Remove this chat from the list"), true},
+                                   [this] {
+                                       services_.store.remove(id_);
+                                       if (standalone_ && onClose) onClose();
+                                       else if (onBack) onBack();
+                                   },
+                                   bar_, scheduler);
+    remove->setObjectName(QStringLiteral("remove"));
+    barRow_->addWidget(remove);
+    auto* open = new IconButton(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Open in ") + displayName(s.agent),
+                                false, bar_);
+    open->setObjectName(QStringLiteral("openApp"));
+    connect(open, &QAbstractButton::clicked, this, [this] {
+        if (services_.openApp) services_.openApp(current());
+    });
+    barRow_->addWidget(open);
+    if (standalone_) {
+        auto* close = new IconButton(QStringLiteral("xmark"), QStringLiteral("Close"), false, bar_);
+        close->setObjectName(QStringLiteral("close"));
+        connect(close, &QAbstractButton::clicked, this, [this] {
+            if (onClose) onClose();
+        });
+        barRow_->addWidget(close);
+    }
+}
+
+bool SessionDetail::reply(const QString& message) {
+    const Session s = current();
+    const ReplyResult result = services_.store.reply(id_, message);
+    const QString agent = displayName(s.agent);
+    return std::visit(
+        [&](const auto& outcome) {
+            using T = std::decay_t<decltype(outcome)>;
+            if constexpr (std::is_same_v<T, ReplyResult::Sent> || std::is_same_v<T, ReplyResult::Continuing>) {
+                flash(QStringLiteral("Sent to ") + agent, false);
+                return true;
+            } else if constexpr (std::is_same_v<T, ReplyResult::CannotContinue>) {
+                flash(QString::fromStdString(outcome.text), true);
+                return false;
+            } else {
+                flash(agent + QStringLiteral(" is busy · reply when it waits for you"), true);
+                return false;
+            }
+        },
+        result.value);
+}
+
+void SessionDetail::flash(const QString& text, bool bad) {
+    if (services_.notices) services_.notices->flash({text, bad ? NoticeTone::bad : NoticeTone::good, id_, 0});
+}
+
+void SessionDetail::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Palette::surface());
+}

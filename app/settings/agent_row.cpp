@@ -1,0 +1,256 @@
+#include "app/settings/agent_row.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPainter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/kit/command_block.h"
+#include "app/kit/fonts.h"
+#include "app/kit/pill_button.h"
+#include "app/kit/qv_switch.h"
+#include "app/mascot/palette.h"
+#include "app/settings/agent_row_text.h"
+#include "app/settings/change_preview.h"
+#include "app/settings/page_label.h"
+#include "app/settings/symbol_view.h"
+
+namespace quillaro::app {
+
+namespace {
+
+// The agent's two letters on a faint rounded square.
+class Badge : public QWidget {
+public:
+    explicit Badge(const QString& glyph) : glyph_(glyph) { setFixedSize(30, 30); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, int(0.07 * 255)));
+        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        p.setPen(Palette::text());
+        p.setFont(uiFont(11, QFont::DemiBold));
+        p.drawText(rect(), Qt::AlignCenter, glyph_);
+    }
+
+private:
+    QString glyph_;
+};
+
+// An indeterminate spinner; it turns only while it is shown.
+class Spinner : public QWidget {
+public:
+    Spinner() {
+        setFixedSize(16, 16);
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 30) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { timer_.start(); }
+    void hideEvent(QHideEvent*) override { timer_.stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Palette::muted(), 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(QRectF(rect()).adjusted(2, 2, -2, -2), -angle_ * 16, 270 * 16);
+    }
+
+private:
+    QTimer timer_;
+    int angle_ = 0;
+};
+
+// How to turn the agent's own hooks back on. Only Codex has a known switch.
+QString hooksOffText(Agent agent) {
+    if (agent == Agent::codex) return "In ~/.codex/config.toml, hooks are switched off. Change it to:";
+    return "Hooks are switched off in " + displayName(agent) + "'s own settings. Turn them back on there, then:";
+}
+
+QColor statusColor(ConnectionState state) {
+    if (state == ConnectionState::hooksDisabled) return Palette::amber();
+    if (state == ConnectionState::connected) return Palette::green();
+    return Palette::muted();
+}
+
+void clear(QWidget*& widget) {
+    if (!widget) return;
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+    widget = nullptr;
+}
+
+}  // namespace
+
+AgentRow::AgentRow(Agent agent, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent), agent_(agent), callbacks_(std::move(callbacks)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(10, 9, 10, 9);
+    header->setSpacing(12);
+    header->addWidget(new Badge(AgentRowText::badge(agent)));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(pageLabel(displayName(agent), uiFont(12.5, QFont::Medium), Palette::text()));
+    status_ = pageLabel({}, uiFont(10.5), Palette::muted());
+    heard_ = pageLabel({}, uiFont(10), Palette::muted());
+    texts->addWidget(status_);
+    texts->addWidget(heard_);
+    header->addLayout(texts);
+    header->addStretch(1);
+    trailingHolder_ = new QWidget;
+    auto* trailing = new QHBoxLayout(trailingHolder_);
+    trailing->setContentsMargins(0, 0, 0, 0);
+    header->addWidget(trailingHolder_);
+    column->addLayout(header);
+
+    detailHolder_ = new QWidget;
+    auto* detail = new QVBoxLayout(detailHolder_);
+    detail->setContentsMargins(10, 0, 10, 12);
+    column->addWidget(detailHolder_);
+
+    failureNote_ = symbolNote("exclamationmark.triangle.fill", {}, 10.5, Palette::amber());
+    failureNote_->layout()->setContentsMargins(10, 0, 10, 10);
+    column->addWidget(failureNote_);
+    failureNote_->hide();
+}
+
+void AgentRow::setInputs(const Inputs& inputs, Date now) {
+    const bool rebuild = !built_ || inputs.state != inputs_.state || inputs.expanded != inputs_.expanded ||
+                         inputs.plan != inputs_.plan;
+    built_ = true;
+    inputs_ = inputs;
+    status_->setText(AgentRowText::status(agent_, inputs.state));
+    setLabelColor(status_, statusColor(inputs.state));
+    const bool connected = inputs.state == ConnectionState::connected;
+    heard_->setVisible(connected);
+    heard_->setText(inputs.formatChanged ? AgentRowText::formatChanged() : AgentRowText::heard(agent_, inputs.heard, now));
+    setLabelColor(heard_, inputs.formatChanged ? Palette::amber() : Palette::muted());
+    if (rebuild) {
+        rebuildTrailing();
+        rebuildDetail();
+    }
+}
+
+void AgentRow::rebuildTrailing() {
+    auto* layout = trailingHolder_->layout();
+    switch_ = nullptr;
+    fix_ = nullptr;
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        QWidget* widget = item->widget();
+        delete item;
+        clear(widget);
+    }
+    switch (inputs_.state) {
+        case ConnectionState::connected:
+        case ConnectionState::disconnected:
+            if (working_) {
+                layout->addWidget(new Spinner);
+                break;
+            }
+            switch_ = new QVSwitch(inputs_.state == ConnectionState::connected || inputs_.expanded);
+            // The switch only opens the preview: it shows the state again and asks the page.
+            connect(switch_, &QAbstractButton::clicked, this, [this] {
+                switch_->setChecked(inputs_.state == ConnectionState::connected || inputs_.expanded);
+                callbacks_.toggleExpanded();
+            });
+            layout->addWidget(switch_);
+            break;
+        case ConnectionState::hooksDisabled:
+            fix_ = new PillButton(inputs_.expanded ? "Hide" : "Fix", PillButton::Kind::secondary());
+            connect(fix_, &QAbstractButton::clicked, this, [this] { callbacks_.toggleExpanded(); });
+            layout->addWidget(fix_);
+            break;
+        case ConnectionState::notInstalled: {
+            QColor faded = Palette::muted();
+            faded.setAlphaF(0.7f);
+            layout->addWidget(pageLabel("Not installed", uiFont(10.5), faded));
+            break;
+        }
+    }
+}
+
+void AgentRow::rebuildDetail() {
+    clear(detail_);
+    detailHolder_->setVisible(inputs_.expanded && inputs_.state != ConnectionState::notInstalled);
+    if (!detailHolder_->isVisibleTo(this)) return;
+    const bool connecting = inputs_.state == ConnectionState::disconnected;
+    if (inputs_.state == ConnectionState::hooksDisabled) {
+        detail_ = new QWidget;
+        auto* layout = new QVBoxLayout(detail_);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        auto* text = pageLabel(hooksOffText(agent_), uiFont(11), Palette::muted(), true);
+        text->setObjectName("text");
+        layout->addWidget(text);
+        // A TOML table header stands on its own line.
+        if (agent_ == Agent::codex) layout->addWidget(new CommandBlock("[features]\nhooks = true"));
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch(1);
+        auto* changed = new PillButton("I've changed it", PillButton::Kind::primary());
+        connect(changed, &QAbstractButton::clicked, this, [this] {
+            callbacks_.recheck();
+            callbacks_.toggleExpanded();
+        });
+        buttons->addWidget(changed);
+        layout->addLayout(buttons);
+    } else if (const auto* preview = std::get_if<HookChangePreview>(&inputs_.plan)) {
+        const ConnectionState target = connecting ? ConnectionState::connected : ConnectionState::disconnected;
+        detail_ = new ChangePreview(
+            *preview, [this, target] { runThen(target); }, [this] { callbacks_.toggleExpanded(); });
+    } else {
+        const auto* error = std::get_if<QString>(&inputs_.plan);
+        auto* label = error ? pageLabel(*error, uiFont(10.5), Palette::amber(), true)
+                            : pageLabel("Reading the settings file\u2026", uiFont(10.5), Palette::muted(), true);
+        label->setObjectName("text");
+        detail_ = label;
+    }
+    detailHolder_->layout()->addWidget(detail_);
+}
+
+void AgentRow::runThen(ConnectionState target) {
+    working_ = true;
+    failure_.clear();
+    failureNote_->hide();
+    rebuildTrailing();
+    QPointer<AgentRow> self(this);
+    callbacks_.commit(target, [self](bool ok) {
+        if (!self) return;
+        self->working_ = false;
+        if (!ok) {
+            self->failure_ = AgentRowText::failure(self->agent_);
+            self->failureNote_->findChild<QLabel*>("text")->setText(self->failure_);
+            self->failureNote_->show();
+        }
+        self->rebuildTrailing();
+    });
+}
+
+QString AgentRow::statusText() const { return status_->text(); }
+
+QString AgentRow::heardText() const { return heard_->isVisibleTo(this) ? heard_->text() : QString(); }
+
+QString AgentRow::failureText() const { return failure_; }
+
+ChangePreview* AgentRow::preview() const { return dynamic_cast<ChangePreview*>(detail_); }
+
+QString AgentRow::detailText() const {
+    auto* text = detail_ ? (detail_->objectName() == "text" ? qobject_cast<QLabel*>(detail_)
+                                                           : detail_->findChild<QLabel*>("text", Qt::FindDirectChildrenOnly))
+                         : nullptr;
+    return text ? text->text() : QString();
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,86 @@
+// One agent's row on the agents page: badge, name, connection status, when
+// it was last heard from and a trailing control; open, the hook change
+// preview (or how to turn the agent's hooks back on). A confirm runs the
+// commit with a spinner in place of the switch and, when it fails, an amber
+// line that stays until the next commit. The row decides nothing itself:
+// opening, committing and rechecking go through the page's callbacks.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <variant>
+
+#include "app/settings/hook_change_preview.h"
+#include "app/shell/view_types.h"
+#include "core/base/clock.h"
+
+class QLabel;
+class QVSwitch;
+class PillButton;
+
+namespace quillaro::app {
+
+class ChangePreview;
+
+class AgentRow : public QWidget {
+public:
+    // The plan of the open row: still being read, ready, or why it can't be made.
+    using Plan = std::variant<std::monostate, HookChangePreview, QString>;
+
+    struct Inputs {
+        ConnectionState state = ConnectionState::notInstalled;
+        std::optional<Date> heard;
+        bool formatChanged = false;
+        bool expanded = false;
+        Plan plan;
+        bool operator==(const Inputs&) const = default;
+    };
+    struct Callbacks {
+        std::function<void()> toggleExpanded;
+        std::function<void(ConnectionState target, std::function<void(bool ok)> done)> commit;
+        std::function<void()> recheck;
+    };
+
+    AgentRow(Agent agent, Callbacks callbacks, QWidget* parent = nullptr);
+
+    void setInputs(const Inputs& inputs, Date now);
+    // Runs a commit towards `target` with the working and failure states.
+    void runThen(ConnectionState target);
+
+    Agent agent() const { return agent_; }
+    bool working() const { return working_; }
+    QString statusText() const;
+    // The last-heard or format line; empty when the row doesn't show one.
+    QString heardText() const;
+    // Empty without a failure.
+    QString failureText() const;
+    QVSwitch* toggle() const { return switch_; }
+    PillButton* fixButton() const { return fix_; }
+    ChangePreview* preview() const;
+    // The detail's own text when it holds no preview (reading, an error, the hooks-off help).
+    QString detailText() const;
+
+private:
+    void rebuildTrailing();
+    void rebuildDetail();
+
+    Agent agent_;
+    Callbacks callbacks_;
+    Inputs inputs_;
+    bool built_ = false;
+    bool working_ = false;
+    QString failure_;
+
+    QLabel* status_;
+    QLabel* heard_;
+    QWidget* trailingHolder_;
+    QVSwitch* switch_ = nullptr;
+    PillButton* fix_ = nullptr;
+    QWidget* detailHolder_;
+    QWidget* detail_ = nullptr;
+    QWidget* failureNote_;
+};
+
+}  // namespace quillaro::app

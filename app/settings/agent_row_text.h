@@ -1,0 +1,25 @@
+// The texts of one agent's row on the agents page: its badge, its
+// connection status, when it was last heard from and the failure line.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+#include "app/shell/view_types.h"
+#include "core/base/clock.h"
+
+namespace quillaro::app {
+
+struct AgentRowText {
+    // "CC", "Cx", "Cu", "AG".
+    static QString badge(Agent agent);
+    // "Connected · 10 hooks", "Not connected", "Hooks are turned off in Codex", "Install Cursor to connect it".
+    static QString status(Agent agent, ConnectionState state);
+    // From "Heard just now" (under 45 s, or in the future) to "Last heard 3 d ago".
+    static QString heard(Agent agent, std::optional<Date> heard, Date now);
+    static QString formatChanged();
+    static QString failure(Agent agent);
+};
+
+}  // namespace quillaro::app

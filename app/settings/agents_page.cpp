@@ -1,0 +1,144 @@
+#include "app/settings/agents_page.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/kit/fonts.h"
+#include "app/mascot/palette.h"
+#include "app/settings/group_card.h"
+#include "app/settings/page_title.h"
+#include "app/settings/symbol_view.h"
+#include "app/shell/app_store.h"
+
+namespace quillaro::app {
+
+AgentsPage::AgentsPage(AppStore& store, const Clock& clock, QWidget* parent)
+    : QWidget(parent), store_(store), clock_(clock) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(10);
+    column->addWidget(new PageTitle(
+        "Agents", QString("Quillaro adds hooks to each agent's settings. It never signs in and never calls a model.")));
+    auto* card = new GroupCard;
+    for (Agent agent : kAgents) {
+        if (agent != kAgents.front()) card->addDivider(52);
+        AgentRow::Callbacks callbacks{
+            .toggleExpanded = [this, agent] { toggle(agent); },
+            .commit = [this, agent](ConnectionState target, std::function<void(bool)> done) {
+                commit(agent, target, std::move(done));
+            },
+            .recheck = [this] { store_.agents().refreshConnections(); },
+        };
+        rows_[agent] = new AgentRow(agent, std::move(callbacks));
+        card->column()->addWidget(rows_[agent]);
+    }
+    column->addWidget(card);
+    auto* footer = symbolNote("lock.shield",
+                              "A timestamped backup is saved before any change. Disconnect removes only Quillaro's hooks.",
+                              10.5, Palette::muted());
+    footer->layout()->setContentsMargins(4, 0, 4, 0);
+    column->addWidget(footer);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // the panel's surface shows through
+
+    connect(&store_, &AppStore::changed, this, [this] { refresh(); });
+    connect(&store_.agents(), &AgentStates::connectionsChanged, this, [this] { refresh(); });
+    tick_.setInterval(5'000);
+    connect(&tick_, &QTimer::timeout, this, [this] { refresh(); });
+    refresh();
+}
+
+void AgentsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    tick_.start();
+    refresh();
+}
+
+void AgentsPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    tick_.stop();
+}
+
+ConnectionState AgentsPage::stateOf(Agent agent) const {
+    const auto& states = store_.agents().connections();
+    auto found = states.find(agent);
+    return found == states.end() ? ConnectionState::notInstalled : found->second;
+}
+
+void AgentsPage::toggle(Agent agent) {
+    expanded_ = expanded_ == agent ? std::nullopt : std::optional(agent);
+    plan_.reset();
+    shownPlan_ = {};
+    ++planGeneration_;
+    if (expanded_) readPlan(*expanded_);
+    refresh();
+}
+
+void AgentsPage::readPlan(Agent agent) {
+    const ConnectionState state = stateOf(agent);
+    if (state != ConnectionState::connected && state != ConnectionState::disconnected) return;
+    const bool connecting = state == ConnectionState::disconnected;
+    const int generation = planGeneration_;
+    QPointer<AgentsPage> self(this);
+    store_.agents().previewConnection(
+        agent, connecting ? ConnectionState::connected : ConnectionState::disconnected,
+        [self, generation, connecting](Result<ConfigChange> plan) {
+            if (!self || generation != self->planGeneration_) return;
+            if (plan) {
+                self->shownPlan_ = HookChangePreview::of(*plan, connecting, self->store_.agents().home().value_or(""));
+                self->plan_ = std::move(*plan);
+            } else {
+                self->shownPlan_ = QString::fromStdString(plan.error().message);
+            }
+            self->refresh();
+        });
+}
+
+void AgentsPage::commit(Agent agent, ConnectionState target, std::function<void(bool)> done) {
+    if (!plan_ || expanded_ != agent) {
+        done(false);
+        return;
+    }
+    QPointer<AgentsPage> self(this);
+    store_.agents().setConnection(agent, target, *plan_, [self, agent, done = std::move(done)](bool ok) {
+        if (self) {
+            if (ok && self->expanded_ == agent) {
+                self->toggle(agent);
+            } else if (!ok && self->expanded_ == agent) {
+                // The file may have changed since: show the plan as it is now.
+                ++self->planGeneration_;
+                self->readPlan(agent);
+            }
+        }
+        done(ok);
+    });
+}
+
+void AgentsPage::refresh() {
+    const Date now = clock_.now();
+    for (auto [agent, row] : rows_) {
+        AgentRow::Inputs inputs;
+        inputs.state = stateOf(agent);
+        inputs.heard = store_.agents().lastEventDate(agent);
+        inputs.formatChanged = store_.agents().needsUpdate(agent);
+        inputs.expanded = expanded_ == agent;
+        if (inputs.expanded) inputs.plan = shownPlan_;
+        row->setInputs(inputs, now);
+    }
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,53 @@
+// The agents page: the four agents, one row each, with their connection
+// state and when each was last heard from. At most one row is open; opening
+// a connected or disconnected row reads the connection manager's plan for
+// the change, and its confirm applies exactly that plan through the store.
+// The rows are read again on every change the store publishes and every
+// 5 s while the page is shown: a hook call that changes no chat publishes
+// nothing, and the last-heard texts move on with time.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <optional>
+
+#include "app/settings/agent_row.h"
+#include "core/base/clock.h"
+#include "core/connections/config_change.h"
+
+namespace quillaro::app {
+
+class AppStore;
+
+class AgentsPage : public QWidget {
+public:
+    AgentsPage(AppStore& store, const Clock& clock = SystemClock::shared(), QWidget* parent = nullptr);
+
+    AgentRow* row(Agent agent) const { return rows_.at(agent); }
+    std::optional<Agent> expanded() const { return expanded_; }
+    void toggle(Agent agent);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void refresh();
+    void readPlan(Agent agent);
+    void commit(Agent agent, ConnectionState target, std::function<void(bool)> done);
+    ConnectionState stateOf(Agent agent) const;
+
+    AppStore& store_;
+    const Clock& clock_;
+    std::map<Agent, AgentRow*> rows_;
+    std::optional<Agent> expanded_;
+    // The plan the open row shows; a plan read for a row since closed is dropped.
+    std::optional<ConfigChange> plan_;
+    AgentRow::Plan shownPlan_;
+    int planGeneration_ = 0;
+    QTimer tick_;
+};
+
+}  // namespace quillaro::app

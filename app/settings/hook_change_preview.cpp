@@ -1,0 +1,47 @@
+#include "app/settings/hook_change_preview.h"
+
+#include <algorithm>
+
+#include "core/connections/hook_catalog.h"
+
+namespace quillaro::app {
+
+namespace {
+
+// The plan's events in the order the agent's hooks are listed, any others after them.
+std::vector<std::string> inCatalogOrder(Agent agent, const std::vector<std::string>& events) {
+    std::vector<std::string> ordered;
+    for (const QString& known : hookEvents(agent))
+        if (std::find(events.begin(), events.end(), known.toStdString()) != events.end())
+            ordered.push_back(known.toStdString());
+    for (const std::string& event : events)
+        if (std::find(ordered.begin(), ordered.end(), event) == ordered.end()) ordered.push_back(event);
+    return ordered;
+}
+
+}  // namespace
+
+QString HookChangePreview::abbreviated(const std::filesystem::path& path, const std::filesystem::path& home) {
+    const auto relative = path.lexically_normal().lexically_relative(home.lexically_normal());
+    if (home.empty() || relative.empty() || *relative.begin() == "..") return QString::fromStdString(path.string());
+    if (relative == ".") return "~";
+    return QString::fromStdString("~/" + relative.string());
+}
+
+HookChangePreview HookChangePreview::of(const ConfigChange& plan, bool connecting, const std::filesystem::path& home) {
+    const Agent agent = agentOf(plan.agent);
+    const QString path = abbreviated(plan.path, home);
+    const QString tail = QString("  \u2192  ") + QString::fromStdString(std::string(HookCatalog::marker));
+    HookChangePreview preview;
+    preview.positive = connecting;
+    for (const std::string& event : inCatalogOrder(agent, plan.addedEvents))
+        preview.lines.push_back({"+ " + QString::fromStdString(event) + tail, true});
+    for (const std::string& event : inCatalogOrder(agent, plan.removedEvents))
+        preview.lines.push_back({QString("\u2212 ") + QString::fromStdString(event) + tail, false});
+    const auto count = connecting ? plan.addedEvents.size() : plan.removedEvents.size();
+    preview.title = connecting ? QString("Adds %1 hooks to %2").arg(count).arg(path)
+                               : QString("Removes Quillaro's %1 hooks from %2").arg(count).arg(path);
+    return preview;
+}
+
+}  // namespace quillaro::app

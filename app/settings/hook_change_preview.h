@@ -1,0 +1,37 @@
+// What the user sees before a connect or a disconnect: a title naming the
+// number of hook entries and the file, and one line per entry. It is built
+// from the connection manager's own plan, so it names the file that will
+// really be edited and exactly the entries that will be written or removed.
+#pragma once
+
+#include <QString>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/shell/view_types.h"
+#include "core/connections/config_change.h"
+
+namespace quillaro::app {
+
+struct HookChangePreview {
+    struct Line {
+        QString text;  // "+ SessionStart  →  quillaro-hook"
+        bool adds = true;
+
+        bool operator==(const Line&) const = default;
+    };
+
+    QString title;
+    std::vector<Line> lines;
+    bool positive = true;  // a connect (entries added); false for a disconnect
+
+    bool operator==(const HookChangePreview&) const = default;
+
+    // `connecting` tells a connect's plan from a disconnect's.
+    static HookChangePreview of(const ConfigChange& plan, bool connecting, const std::filesystem::path& home);
+    // The path with the home folder written "~".
+    static QString abbreviated(const std::filesystem::path& path, const std::filesystem::path& home);
+};
+
+}  // namespace quillaro::app

@@ -1,0 +1,45 @@
+#include "app/settings/minutes_stepper.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "app/kit/fonts.h"
+#include "app/kit/icon_button.h"
+#include "app/mascot/palette.h"
+#include "app/settings/page_label.h"
+
+MinutesStepper::MinutesStepper(std::function<void(int)> change, QWidget* parent)
+    : QWidget(parent), change_(std::move(change)), minus_(new IconButton("minus", "Shorter")),
+      value_(pageLabel({}, uiFont(11.5, QFont::Medium), Palette::text())), plus_(new IconButton("plus", "Longer")) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    value_->setMinimumWidth(44);
+    value_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(minus_);
+    layout->addWidget(value_);
+    layout->addWidget(plus_);
+    connect(minus_, &QAbstractButton::clicked, this, [this] { change_(std::max(minutes_ - 1, kLeast)); });
+    connect(plus_, &QAbstractButton::clicked, this, [this] { change_(std::min(minutes_ + 1, kMost)); });
+    setMinutes(kLeast);
+}
+
+void MinutesStepper::setMinutes(int minutes) {
+    minutes_ = minutes;
+    value_->setText(QString("%1 min").arg(minutes));
+    minus_->setEnabled(minutes > kLeast);
+    plus_->setEnabled(minutes < kMost);
+}
+
+QString MinutesStepper::valueText() const { return value_->text(); }
+
+void MinutesStepper::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 255, 255, int(0.05 * 255)));
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+}

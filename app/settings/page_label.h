@@ -1,0 +1,12 @@
+// A label of the pages: plain text (never markup) in one font and colour,
+// on one line or wrapping onto as many as it needs.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+
+QLabel* pageLabel(const QString& text, const QFont& font, const QColor& color, bool wraps = false,
+                  QWidget* parent = nullptr);
+// Changes the colour of a label made by pageLabel.
+void setLabelColor(QLabel* label, const QColor& color);

@@ -1,0 +1,347 @@
+#include "app/settings/settings_page.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "app/chat/confirm_pill.h"
+#include "app/kit/fonts.h"
+#include "app/kit/key_hint.h"
+#include "app/kit/qv_switch.h"
+#include "app/kit/reply_field.h"
+#include "app/mascot/palette.h"
+#include "app/settings/flow_chips.h"
+#include "app/settings/group_card.h"
+#include "app/settings/minutes_stepper.h"
+#include "app/settings/notification_settings.h"
+#include "app/settings/page_label.h"
+#include "app/settings/page_title.h"
+#include "app/settings/settings_controls.h"
+#include "app/settings/settings_rows.h"
+#include "app/settings/symbol_view.h"
+#include "app/shell/app_store.h"
+
+namespace quillaro::app {
+
+namespace {
+
+// A switch that shows the store's value: a click asks for the flip and the
+// store's answer (the real state) is what it shows next.
+QVSwitch* boundSwitch(QWidget* owner, bool on, std::function<void(bool)> write) {
+    auto* toggle = new QVSwitch(on);
+    QObject::connect(toggle, &QAbstractButton::clicked, owner, [write = std::move(write)](bool checked) { write(checked); });
+    return toggle;
+}
+
+void showValue(QVSwitch* toggle, bool on) {
+    if (toggle->isChecked() != on) toggle->setChecked(on);
+}
+
+QWidget* padded(QWidget* content, QMargins margins) {
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->setContentsMargins(margins);
+    layout->addWidget(content);
+    return holder;
+}
+
+}  // namespace
+
+SettingsPage::SettingsPage(AppStore& store, SettingsPageLinks links, QWidget* parent)
+    : QWidget(parent), store_(store), links_(std::move(links)) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll);
+
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(14, 14, 14, 14);
+    column->setSpacing(16);
+    column->addWidget(new PageTitle("Settings", std::nullopt));
+    for (QWidget* group : {general(), alerts(), approvals(), quickReplies(), updates(), privacy()})
+        column->addWidget(group);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // the panel's surface shows through
+
+    connect(&store_.settings(), &SettingsMirrors::changed, this, [this] { refresh(); });
+    // Notifications may have been allowed in the desktop's settings meanwhile.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive && isVisible()) store_.settings().recheckBlocked();
+    });
+    refresh();
+    refreshShortcut();
+}
+
+void SettingsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    store_.settings().recheckBlocked();
+}
+
+QWidget* SettingsPage::general() {
+    GroupCard* card;
+    QWidget* group = settingsGroup("General", card);
+    auto* button = new ShortcutButton;
+    shortcutButton_ = button;
+    connect(button, &QAbstractButton::clicked, this, [this] {
+        if (links_.recordShortcut) links_.recordShortcut();
+        refreshShortcut();
+    });
+    card->column()->addWidget(settingsRow("Shortcut", button));
+    shortcutMessage_ = warningLine();
+    card->column()->addWidget(shortcutMessage_);
+    card->addDivider(12);
+    launch_ = boundSwitch(this, store_.settings().launchAtLogin(), [this](bool on) {
+        const Status changed = store_.settings().setLaunchAtLogin(on);
+        launchWarning_->setVisible(!changed.ok());
+        if (!changed.ok()) launchWarning_->setText(QString::fromStdString(changed.error().message));
+        refresh();
+    });
+    card->column()->addWidget(settingsRow("Launch at login", launch_));
+    launchWarning_ = warningLine();
+    card->column()->addWidget(launchWarning_);
+    return group;
+}
+
+void SettingsPage::refreshShortcut() {
+    const ShortcutView view = links_.shortcut ? links_.shortcut() : ShortcutView{};
+    static_cast<ShortcutButton*>(shortcutButton_)->setShown(view.keycaps, view.recording);
+    const std::optional<QString> message = view.error ? view.error : view.notice;
+    shortcutMessage_->setVisible(message.has_value());
+    shortcutMessage_->setText(message.value_or(QString()));
+}
+
+QWidget* SettingsPage::alerts() {
+    GroupCard* card;
+    QWidget* group = settingsGroup("Alerts", card);
+    auto* highlight = new QWidget;
+    highlight->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* highlightLayout = new QVBoxLayout(highlight);
+    highlightLayout->setContentsMargins(12, 10, 12, 10);
+    highlightLayout->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    top->addWidget(pageLabel("Pointer highlight", uiFont(12), Palette::text()));
+    top->addStretch(1);
+    glow_ = boundSwitch(this, store_.settings().glowEnabled(), [this](bool on) { store_.settings().setGlowEnabled(on); });
+    top->addWidget(glow_);
+    highlightLayout->addLayout(top);
+    legend_ = new QWidget;
+    auto* legend = new QHBoxLayout(legend_);
+    legend->setContentsMargins(0, 0, 0, 0);
+    legend->setSpacing(10);
+    struct Item {
+        const char* label;
+        QColor color;
+        SessionStatus status;
+    };
+    for (const Item& item : {Item{"Permission", Palette::amber(), SessionStatus::needsPermission},
+                             Item{"Question", Palette::blue(), SessionStatus::waitingReply},
+                             Item{"Done", Palette::green(), SessionStatus::finished},
+                             Item{"Error", Palette::red(), SessionStatus::error}}) {
+        auto* button = new LegendItem(item.label, item.color);
+        legendItems_.push_back(button);
+        connect(button, &QAbstractButton::clicked, this, [this, status = item.status] {
+            if (links_.demoAlert) links_.demoAlert(status);
+        });
+        legend->addWidget(button);
+    }
+    legend->addStretch(1);
+    highlightLayout->addWidget(legend_);
+    card->column()->addWidget(highlight);
+    card->addDivider(12);
+    sound_ = boundSwitch(this, store_.settings().soundEnabled(), [this](bool on) { store_.settings().setSoundEnabled(on); });
+    card->column()->addWidget(settingsRow("Sound", sound_));
+    card->addDivider(12);
+    notifications_ = boundSwitch(this, store_.settings().notificationsEnabled(), [this](bool on) { store_.settings().setNotificationsEnabled(on); });
+    card->column()->addWidget(settingsRow("System notification", notifications_));
+
+    blockedNotice_ = new QWidget;
+    auto* notice = new QHBoxLayout(blockedNotice_);
+    notice->setContentsMargins(12, 0, 12, 8);
+    notice->setSpacing(8);
+    auto* noticeText =
+        pageLabel("This computer has notifications turned off for Quillaro.", uiFont(10.5), Palette::amber(), true);
+    noticeText->setObjectName("text");
+    notice->addWidget(noticeText, 1);
+    auto* open = new TextButton("Open Settings", uiFont(10.5, QFont::DemiBold), Palette::amber());
+    connect(open, &QAbstractButton::clicked, this, [this] {
+        if (links_.openNotificationSettings)
+            links_.openNotificationSettings();
+        else
+            NotificationSettings::open();
+    });
+    notice->addWidget(open);
+    blockedNotice_->hide();
+    card->column()->addWidget(blockedNotice_);
+    return group;
+}
+
+QWidget* SettingsPage::approvals() {
+    GroupCard* card;
+    QWidget* group = settingsGroup("Approvals", card);
+    card->column()->addWidget(settingsRow("Allow", new KeyHint("\u23ce", true)));
+    card->addDivider(12);
+    card->column()->addWidget(settingsRow("Deny", new KeyHint("D", true)));
+    card->addDivider(12);
+    auto* wait = new QWidget;
+    wait->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* waitLayout = new QVBoxLayout(wait);
+    waitLayout->setContentsMargins(12, 10, 12, 10);
+    waitLayout->setSpacing(6);
+    auto* line = new QHBoxLayout;
+    line->addWidget(pageLabel("Wait for my answer", uiFont(12), Palette::text()));
+    line->addStretch(1);
+    stepper_ = new MinutesStepper([this](int minutes) { store_.settings().setHookTimeoutMinutes(minutes); });
+    line->addWidget(stepper_);
+    waitLayout->addLayout(line);
+    waitLayout->addWidget(
+        pageLabel("After this, the agent falls back to its own prompt.", uiFont(10.5), Palette::muted(), true));
+    card->column()->addWidget(wait);
+    return group;
+}
+
+QWidget* SettingsPage::quickReplies() {
+    GroupCard* card;
+    QWidget* group = settingsGroup("Quick replies", card);
+    auto* trailing = new QWidget;
+    auto* trailingLayout = new QHBoxLayout(trailing);
+    trailingLayout->setContentsMargins(0, 0, 0, 0);
+    addReply_ = new AddButton;
+    newReply_ = new ReplyField({.mono = false, .fontSize = 12.5, .autofocus = false});
+    newReply_->setPlaceholder("New reply");
+    newReply_->setTextColor(Qt::white);
+    newReply_->setPlaceholderColor(QColor(255, 255, 255, int(0.32 * 255)));
+    newReply_->setSubmitsEmpty(false);
+    newReply_->setFixedSize(126, 24);
+    newReply_->hide();
+    trailingLayout->addWidget(addReply_);
+    trailingLayout->addWidget(newReply_);
+    connect(addReply_, &QAbstractButton::clicked, this, [this] {
+        addReply_->hide();
+        newReply_->show();
+    });
+    connect(newReply_, &ReplyField::submitted, this, [this] { addReply(); });
+    connect(newReply_, &ReplyField::activated, this, [this] {
+        if (links_.activateForText) links_.activateForText();
+    });
+    replies_ = new FlowChips(
+        [this](const QString& text) {
+            QStringList replies = store_.settings().quickReplies();
+            replies.removeAll(text);
+            store_.settings().setQuickReplies(replies);
+        },
+        trailing);
+    card->column()->addWidget(padded(replies_, QMargins(12, 12, 12, 12)));
+    return group;
+}
+
+void SettingsPage::addReply() {
+    // Kept exactly as typed: spaces around a reply are the user's.
+    const QString text = newReply_->text();
+    store_.settings().setQuickReplies(store_.settings().quickReplies() << text);
+    newReply_->setBoundText({});
+    newReply_->hide();
+    addReply_->show();
+}
+
+QWidget* SettingsPage::updates() {
+    GroupCard* card;
+    QWidget* group = settingsGroup("Updates", card);
+    updates_ = boundSwitch(this, store_.settings().checkForUpdates(), [this](bool on) { store_.settings().setCheckForUpdates(on); });
+    QWidget* automatic = settingsRow("Check automatically", updates_);
+    automatic->setEnabled(links_.updatesConfigured);
+    card->column()->addWidget(automatic);
+    card->addDivider(12);
+    checkNow_ = links_.updatesConfigured
+                    ? new TextButton("Check now", uiFont(11.5, QFont::DemiBold), Palette::amber())
+                    : new TextButton("Off in this build", uiFont(11.5, QFont::DemiBold), Palette::muted());
+    checkNow_->setEnabled(links_.updatesConfigured);
+    connect(checkNow_, &QAbstractButton::clicked, this, [this] {
+        if (links_.checkForUpdatesNow) links_.checkForUpdatesNow();
+    });
+    card->column()->addWidget(settingsRow(links_.versionText, checkNow_));
+    return group;
+}
+
+QWidget* SettingsPage::privacy() {
+    GroupCard* card;
+    QWidget* group = settingsGroup("Privacy", card);
+    auto* body = new QWidget;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(10);
+    QColor intro = Palette::text();
+    intro.setAlphaF(0.85f);
+    layout->addWidget(pageLabel("Quillaro has no database and no account. It listens to your agents through their own "
+                                "hooks, and everything it keeps stays on this computer. You stay in full control.",
+                                uiFont(11.5), intro, true));
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(6);
+    const QString network = links_.updatesConfigured
+                                ? "The only thing Quillaro checks online is whether a new version is out."
+                                : "The only thing Quillaro could check online is whether a new version is out, and "
+                                  "this build doesn't.";
+    for (const auto& [symbol, text] :
+         {std::pair<QString, QString>{"lock.shield", "Your chats, commands and files are never sent anywhere."},
+          // The icon set has no "network" or "xmark.circle" yet: the nearest it has.
+          {"link", network},
+          {"xmark", "Disconnect any agent on the Agents page and it stops listening."}}) {
+        auto* item = new QHBoxLayout;
+        item->setSpacing(8);
+        auto* icon = new SymbolView(symbol, 10.5, Palette::muted(), QFont::Medium);
+        icon->setFixedWidth(14);
+        item->addWidget(icon, 0, Qt::AlignTop);
+        item->addWidget(pageLabel(text, uiFont(11), Palette::muted(), true), 1);
+        lines->addLayout(item);
+    }
+    layout->addLayout(lines);
+    auto* erase = new QHBoxLayout;
+    erase->addWidget(pageLabel("Forgets every chat, the activity log, saved attachments and drafts. Your settings stay.",
+                               uiFont(10.5), Palette::muted(), true),
+                     1);
+    erase->addSpacing(8);
+    delete_ = new ConfirmPill({.symbol = "trash",
+                               .title = "Delete all my data",
+                               .confirmTitle = "Delete it all?",
+                               .tone = Palette::red(),
+                               .help = "Delete everything Quillaro has saved about your chats",
+                               .compact = false},
+                              [this] {
+                                  const Status erased = store_.eraseAllData();
+                                  eraseWarning_->setVisible(!erased.ok());
+                                  if (!erased.ok())
+                                      eraseWarning_->setText(QString::fromStdString(erased.error().message));
+                              },
+                              nullptr, links_.scheduler);
+    erase->addWidget(delete_);
+    layout->addLayout(erase);
+    card->column()->addWidget(body);
+    eraseWarning_ = warningLine();
+    card->column()->addWidget(eraseWarning_);
+    return group;
+}
+
+void SettingsPage::refresh() {
+    SettingsMirrors& settings = store_.settings();
+    showValue(launch_, settings.launchAtLogin());
+    showValue(glow_, settings.glowEnabled());
+    for (LegendItem* item : legendItems_) item->setDimmed(!settings.glowEnabled());
+    showValue(sound_, settings.soundEnabled());
+    showValue(notifications_, settings.notificationsEnabled());
+    blockedNotice_->setVisible(settings.notificationsEnabled() && settings.notificationsBlocked());
+    stepper_->setMinutes(int(std::lround(settings.hookTimeoutMinutes())));
+    replies_->setItems(settings.quickReplies());
+    showValue(updates_, settings.checkForUpdates());
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,154 @@
+// The thread's cards: pictures of each, and what their buttons do.
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/chat/confirm_pill.h"
+#include "app/chat/ended_notice.h"
+#include "app/chat/permission_card.h"
+#include "app/chat/question_card.h"
+#include "app/mascot/palette.h"
+#include "app_support/golden.h"
+#include "app_support/qt_printing.h"
+#include "chat_backdrop.h"
+#include "chat_fixture.h"
+
+namespace quillaro::app {
+namespace {
+
+using namespace quillaro::app::testing;
+
+const QString folder = QStringLiteral("chat");
+
+TEST(PermissionCard, ShowsTheRealFolderAndTheWholeCommand) {
+    Session s = chat(SessionStatus::needsPermission);
+    s.requestTitle = QStringLiteral("Run make");
+    s.projectPath = QStringLiteral("/home/ann/src/quillaro");
+    const QString command = QString::fromUtf8("make test && \\\n  rm -rf build/\u202Eexe.sh\n./scripts/run.sh --all");
+    std::vector<bool> decisions;
+    auto* card = new PermissionCard(s, command, QStringLiteral("/home/ann"), [&](bool allow) { decisions.push_back(allow); });
+    ChatBackdrop host(card);
+    host.show();
+
+    auto* where = card->findChild<QLabel*>(QStringLiteral("permissionFolder"));
+    ASSERT_TRUE(where);
+    EXPECT_EQ(where->text(), "in ~/src/quillaro");
+    EXPECT_EQ(where->textFormat(), Qt::PlainText);
+    auto* shown = card->findChild<QWidget*>(QStringLiteral("permissionCommand"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->property("plainText").toString(),
+              "make test && \\\n  rm -rf build/<U+202E>exe.sh\n./scripts/run.sh --all");
+
+    QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("deny")), Qt::LeftButton);
+    QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("allow")), Qt::LeftButton);
+    EXPECT_EQ(decisions, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(matchesGoldens(host, folder, "permission_card"));
+}
+
+TEST(Receipt, GoodAndBad) {
+    ChatBackdrop good(new Receipt(QStringLiteral("Sent to Claude Code")));
+    ChatBackdrop bad(new Receipt(QStringLiteral("Couldn't reach Codex · try again")));
+    EXPECT_TRUE(matchesGoldens(good, folder, "receipt_good"));
+    EXPECT_TRUE(matchesGoldens(bad, folder, "receipt_bad"));
+}
+
+TEST(EndedNotice, FourPlans) {
+    const std::tuple<const char*, Agent, SessionStatus, ContinuePlan, bool> cases[] = {
+        {"ended_reply_now", Agent::claude, SessionStatus::ended, ContinuePlan::replyNow, false},
+        {"ended_needs_sign_in", Agent::codex, SessionStatus::finished, ContinuePlan::needsSignIn, true},
+        {"ended_open_only", Agent::cursor, SessionStatus::idle, ContinuePlan::openOnly, false},
+        {"ended_still_open", Agent::codex, SessionStatus::ended, ContinuePlan::stillOpen, false},
+    };
+    for (const auto& [name, agent, status, plan, saved] : cases) {
+        Session s = chat(status);
+        s.agent = agent;
+        int opened = 0, connected = 0;
+        auto* notice = new EndedNotice(s, plan, saved, [&] { ++opened; }, [&] { ++connected; });
+        ChatBackdrop host(notice);
+        EXPECT_TRUE(matchesGoldens(host, folder, name)) << name;
+        for (auto* button : notice->findChildren<QAbstractButton*>()) QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(opened, plan == ContinuePlan::replyNow ? 0 : 1) << name;
+        EXPECT_EQ(connected, plan == ContinuePlan::needsSignIn ? 1 : 0) << name;
+    }
+}
+
+QuestionCard::Model question(bool canAnswer, std::optional<QString> answered = std::nullopt) {
+    return {QStringLiteral("Claude Code"), QStringLiteral("Claude Code is asking you a question"),
+            AgentQuestion{"Which database should the tests use?", {"SQLite in memory", "Postgres in Docker", "Both"}},
+            QStringLiteral("2m"), canAnswer, std::move(answered)};
+}
+
+QAbstractButton* option(QuestionCard& card, const QString& text) {
+    for (auto* b : card.findChildren<QAbstractButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+TEST(QuestionCard, AnAnswerShowsAsSentOnlyWhenTheReplyWent) {
+    bool accept = false;
+    QStringList answers;
+    QuestionCard card(question(true), [&](const QString& text) {
+        answers << text;
+        return accept;
+    }, [] {});
+    QTest::mouseClick(option(card, "Both"), Qt::LeftButton);
+    EXPECT_EQ(card.sent(), std::nullopt);
+    EXPECT_TRUE(option(card, "Both")->isEnabled());
+    EXPECT_FALSE(card.findChild<QLabel*>(QStringLiteral("answered")));
+
+    accept = true;
+    QTest::mouseClick(option(card, "SQLite in memory"), Qt::LeftButton);
+    EXPECT_EQ(card.sent(), QString("SQLite in memory"));
+    EXPECT_FALSE(option(card, "Both")->isEnabled());
+    QTest::mouseClick(option(card, "Both"), Qt::LeftButton);
+    EXPECT_EQ(answers, (QStringList{"Both", "SQLite in memory"}));
+    ASSERT_TRUE(card.findChild<QLabel*>(QStringLiteral("answered")));
+    EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("answered"))->text(), "You answered: SQLite in memory");
+}
+
+TEST(QuestionCard, Pictures) {
+    ChatBackdrop open(new QuestionCard(question(true), [](const QString&) { return true; }, [] {}));
+    EXPECT_TRUE(matchesGoldens(open, folder, "question_card"));
+    int opened = 0;
+    auto* elsewhere = new QuestionCard(question(false), [](const QString&) { return true; }, [&] { ++opened; });
+    ChatBackdrop closed(elsewhere);
+    EXPECT_TRUE(matchesGoldens(closed, folder, "question_card_elsewhere"));
+    QTest::mouseClick(elsewhere->findChild<QPushButton*>(), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST(ConfirmPill, ArmsThenRunsAndKeepsItsHelp) {
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    int stopped = 0;
+    ConfirmPill pill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"), Palette::red(),
+                      QStringLiteral("Stop it so it stops using tokens"), false},
+                     [&] { ++stopped; }, nullptr, &scheduler);
+    pill.resize(pill.sizeHint());
+    ChatBackdrop unarmedHost(new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"),
+                                              Palette::red(), QStringLiteral("help"), false},
+                                             [] {}, nullptr, &scheduler), 120);
+    EXPECT_TRUE(matchesGoldens(unarmedHost, folder, "confirm_pill"));
+    QTest::mouseClick(&pill, Qt::LeftButton);
+    EXPECT_TRUE(pill.armed());
+    EXPECT_EQ(stopped, 0);
+    QTest::mouseClick(&pill, Qt::LeftButton);
+    EXPECT_FALSE(pill.armed());
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(pill.toolTip(), "Stop it so it stops using tokens");
+
+    ConfirmPill compact({QStringLiteral("trash"), QStringLiteral("Remove"), QStringLiteral("Remove?"), Palette::red(),
+                         QStringLiteral("Remove"), true},
+                        [] {}, nullptr, &scheduler);
+    EXPECT_EQ(compact.sizeHint(), QSize(26, 26));
+    compact.resize(compact.sizeHint());
+    QTest::mouseClick(&compact, Qt::LeftButton);
+    EXPECT_GT(compact.sizeHint().width(), 26);
+    scheduler.advance(3);
+    EXPECT_EQ(compact.sizeHint(), QSize(26, 26));
+}
+
+}  // namespace
+}  // namespace quillaro::app

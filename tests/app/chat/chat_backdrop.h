@@ -1,0 +1,25 @@
+// A widget shown on the panel's dark surface at a fixed width, as the thread
+// holds it, for pictures and clicks.
+#pragma once
+
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "app/mascot/palette.h"
+
+class ChatBackdrop : public QWidget {
+public:
+    explicit ChatBackdrop(QWidget* content, int width = 400) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(12, 12, 12, 12);
+        layout->addWidget(content);
+        setFixedWidth(width);
+        adjustSize();
+        resize(width, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+        layout->activate();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::surface()); }
+};

@@ -1,0 +1,131 @@
+// A chat's page over a real store and session service, answering a real
+// quillaro-hook held for the user.
+#include "app/chat/session_detail.h"
+
+#include <QTest>
+
+#include <future>
+
+#include "app/chat/chat_thread.h"
+#include "app/chat/composer_view.h"
+#include "app/chat/confirm_pill.h"
+#include "app/chat/session_window_view.h"
+#include "app/kit/wrapping_field.h"
+#include "app/shell/notice_board.h"
+#include "app/shell/store_fixture.h"
+#include "e2e/child_process.h"
+
+namespace quillaro::app {
+namespace {
+
+using quillaro::testing::ChildProcess;
+
+class SessionDetailTest : public StoreTest {
+protected:
+    SessionDetailTest() {
+        auto started = service->start();
+        EXPECT_TRUE(started.ok()) << started.error().message;
+    }
+
+    // quillaro-hook as Claude Code runs it at the end of its turn; it waits for a reply.
+    std::future<std::string> heldStop(const std::string& chat) {
+        auto child = std::make_shared<ChildProcess>(
+            std::vector<std::string>{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", "Stop"},
+            std::map<std::string, std::string>{{"QUILLARO_HOME", paths.home().string()}});
+        EXPECT_TRUE(child->started());
+        child->send(R"({"session_id":")" + chat + R"(","hook_event_name":"Stop","last_assistant_message":"Built it."})");
+        child->closeInput();
+        return std::async(std::launch::async, [child] { return child->readToEnd(60); });
+    }
+
+    const Session* waitFor(const std::string& id, SessionStatus status) {
+        const SessionKey key{AgentKind::claude, id};
+        EXPECT_TRUE(eventually([&] { return listed(key) && listed(key)->status == status; }));
+        return listed(key);
+    }
+
+    ChatServices services(AppStore& s) { return {s, drafts, &notices, nullptr, nullptr, &scheduler, {}, {}, "/home/u"}; }
+
+    NoticeBoard notices{scheduler};
+};
+
+TEST_F(SessionDetailTest, AReplyFromTheComposerAnswersTheHeldHook) {
+    AppStore& s = open();
+    auto hook = heldStop("compose-me");
+    const Session* record = waitFor("compose-me", SessionStatus::waitingReply);
+    ASSERT_TRUE(record);
+    SessionDetail page(services(s), record->id, true, false);
+    page.resize(420, 600);
+    page.show();
+
+    // The agent's last words are in the thread.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        for (const ChatRow& row : page.thread()->rows())
+            if (row.as<ChatRow::Agent>()) return true;
+        return false;
+    }));
+    WrappingField* field = page.composer()->field();
+    field->setFocus();
+    QTest::keyClicks(field, "Now deploy it.");
+    EXPECT_EQ(page.composer()->state().text(), "Now deploy it.");
+    const QString key = DraftStore::chatKey({AgentKind::claude, "compose-me"});
+    ASSERT_TRUE(drafts.draft(key));
+    QTest::mouseClick(page.composer()->findChild<QAbstractButton*>("send"), Qt::LeftButton);
+
+    EXPECT_EQ(hook.get(),
+              "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: Now deploy it.\"}\n");
+    EXPECT_EQ(page.composer()->state().text(), "");
+    EXPECT_FALSE(drafts.draft(key));
+    ASSERT_TRUE(notices.current());
+    EXPECT_EQ(notices.current()->text, "Sent to Claude Code");
+}
+
+TEST_F(SessionDetailTest, ARefusedReplyKeepsTheComposerAndItsDraft) {
+    AppStore& s = open();
+    addChat("finished-one");
+    s.refresh();
+    const Session* record = listed({AgentKind::claude, "finished-one"});
+    ASSERT_TRUE(record);
+    SessionDetail page(services(s), record->id, true, false);
+    page.composer()->state().setText("Try this");
+    // The chat is at work and holds no reply: nothing can be sent now.
+    EXPECT_FALSE(page.composer()->state().send());
+    EXPECT_EQ(page.composer()->state().text(), "Try this");
+    EXPECT_TRUE(drafts.draft(DraftStore::chatKey({AgentKind::claude, "finished-one"})));
+    ASSERT_TRUE(notices.current());
+    EXPECT_EQ(notices.current()->tone, NoticeTone::bad);
+}
+
+TEST_F(SessionDetailTest, TheTopBarFollowsTheChat) {
+    AppStore& s = open();
+    addChat("bar-one");
+    s.refresh();
+    const Session* record = listed({AgentKind::claude, "bar-one"});
+    ASSERT_TRUE(record);
+    SessionDetail inPanel(services(s), record->id, true, false);
+    EXPECT_TRUE(inPanel.findChild<QWidget*>("back"));
+    EXPECT_FALSE(inPanel.findChild<QWidget*>("close"));
+    EXPECT_TRUE(inPanel.findChild<ConfirmPill*>("end"));
+    EXPECT_TRUE(inPanel.findChild<ConfirmPill*>("remove"));
+
+    SessionWindowView window(services(s), record->id);
+    EXPECT_EQ(window.size(), QSize(444, 644));
+    EXPECT_FALSE(window.findChild<QWidget*>("back"));
+    EXPECT_TRUE(window.findChild<QWidget*>("close"));
+    int closed = 0;
+    window.onClose() = [&] { ++closed; };
+    QTest::mouseClick(window.findChild<QAbstractButton*>("close"), Qt::LeftButton);
+    EXPECT_EQ(closed, 1);
+
+    // Remove asks first, then takes the chat away and leaves the page.
+    int back = 0;
+    inPanel.onBack = [&] { ++back; };
+    auto* remove = inPanel.findChild<ConfirmPill*>("remove");
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_TRUE(listed({AgentKind::claude, "bar-one"}));
+    QTest::mouseClick(inPanel.findChild<ConfirmPill*>("remove"), Qt::LeftButton);
+    EXPECT_EQ(back, 1);
+}
+
+}  // namespace
+}  // namespace quillaro::app

@@ -1,0 +1,216 @@
+#include "app/settings/agents_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTest>
+
+#include "app/kit/command_block.h"
+#include "app/kit/pill_button.h"
+#include "app/kit/qv_switch.h"
+#include "app/platform/fake/fake_login_item.h"
+#include "app/platform/fake/fake_notifications.h"
+#include "app/platform/fake/fake_workspace.h"
+#include "app/settings/change_preview.h"
+#include "app/shell/app_store.h"
+#include "app/shell/backend.h"
+#include "app_support/qt_printing.h"
+#include "core/connections/hook_catalog.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::app {
+namespace {
+
+using testing::readTextFile;
+using testing::TempDir;
+using testing::writeTextFile;
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+
+int countOf(const std::string& text, std::string_view part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+// The page over the real back end (session service, connection manager,
+// hook socket) in a home folder of the test's own.
+class AgentsPageTest : public ::testing::Test {
+protected:
+    AgentsPageTest() {
+        std::filesystem::create_directories(home / ".claude");
+        backend.start();
+        AppStoreOptions options;
+        options.paths = paths;
+        options.demoAllowed = false;
+        store = std::make_unique<AppStore>(backend.storeBackend(), StoreServices{}, options);
+        store->agents().refreshConnections();
+        page = std::make_unique<AgentsPage>(*store);
+        page->resize(420, 640);
+        page->show();
+    }
+    ~AgentsPageTest() override {
+        page.reset();
+        store.reset();
+        backend.service().stop();
+    }
+
+    AgentRow& claude() { return *page->row(Agent::claude); }
+    ChangePreview* openPreview() {
+        claude().toggle()->click();
+        EXPECT_TRUE(eventually([&] { return claude().preview() != nullptr; })) << claude().detailText().toStdString();
+        return claude().preview();
+    }
+    // Runs the helper the settings file names, as Claude Code would.
+    void runHelper(const std::string& event, const std::string& payload) {
+        QProcess helper;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", QString::fromStdString(home.path().string()));
+        environment.insert("QUILLARO_HOME", QString::fromStdString(home.path().string()));
+        helper.setProcessEnvironment(environment);
+        helper.start(QString::fromStdString(paths.helperPath().string()),
+                     {"--agent", "claude", "--event", QString::fromStdString(event)});
+        ASSERT_TRUE(helper.waitForStarted());
+        helper.write(QByteArray::fromStdString(payload));
+        helper.closeWriteChannel();
+        ASSERT_TRUE(helper.waitForFinished(20000));
+        EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+    }
+
+    TempDir home{"qv-agents-page"};
+    QuillaroPaths paths{home.path()};
+    FakeWorkspace workspace;
+    FakeLoginItem loginItem;
+    FakeNotifications notifications;
+    Backend backend{paths, {workspace, loginItem, notifications}};
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<AgentsPage> page;
+};
+
+TEST_F(AgentsPageTest, ConnectsAfterThePreviewHearsTheHelperAndDisconnects) {
+    writeTextFile(home / ".claude/settings.json", R"({"theme": "dark"})");
+    EXPECT_EQ(claude().statusText(), "Not connected");
+    EXPECT_EQ(claude().heardText(), "");
+    EXPECT_EQ(page->row(Agent::codex)->statusText(), "Install Codex to connect it");
+
+    ChangePreview* preview = openPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->title()->text(), "Adds 10 hooks to ~/.claude/settings.json");
+    ASSERT_EQ(preview->lineTexts().size(), 10);
+    for (const QString& line : preview->lineTexts()) EXPECT_TRUE(line.startsWith("+ ")) << line.toStdString();
+    EXPECT_TRUE(claude().toggle()->isChecked());  // on while the connect preview is open
+
+    preview->confirmButton()->click();
+    EXPECT_TRUE(claude().working());
+    ASSERT_TRUE(eventually([&] { return claude().statusText() == "Connected \u00b7 10 hooks"; }));
+    EXPECT_FALSE(page->expanded());
+    EXPECT_EQ(claude().failureText(), "");
+    const std::string settings = readTextFile(home / ".claude/settings.json");
+    auto written = JSONValue::parse(settings);
+    ASSERT_TRUE(written.ok() && written->get("hooks"));
+    for (const QString& event : hookEvents(Agent::claude)) {
+        const JSONValue* entry = written->get("hooks")->get(event.toStdString());
+        EXPECT_TRUE(entry && entry->compact().find("quillaro-hook' --agent claude --event " + event.toStdString()) !=
+                                 std::string::npos)
+            << event.toStdString();
+    }
+    EXPECT_EQ(written->get("theme")->compact(), "\"dark\"");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(paths.backupsDirectory()), {}), 1);
+    EXPECT_EQ(claude().heardText(), "Nothing heard yet \u00b7 start a chat in Claude Code");
+
+    runHelper("SessionStart", R"({"session_id":"page-1","hook_event_name":"SessionStart","cwd":"/tmp"})");
+    EXPECT_TRUE(eventually([&] { return claude().heardText() == "Heard just now"; })) << claude().heardText().toStdString();
+
+    preview = openPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->title()->text(), "Removes Quillaro's 10 hooks from ~/.claude/settings.json");
+    EXPECT_EQ(preview->confirmButton()->text(), "Disconnect");
+    preview->confirmButton()->click();
+    ASSERT_TRUE(eventually([&] { return claude().statusText() == "Not connected"; }));
+    EXPECT_EQ(countOf(readTextFile(home / ".claude/settings.json"), HookCatalog::marker), 0);
+}
+
+TEST_F(AgentsPageTest, AFileThatBecameUnreadableIsLeftAsItWasAndTheRowSaysSo) {
+    writeTextFile(home / ".claude/settings.json", R"({"env": {"API_KEY": "s3cret"}})");
+    ChangePreview* preview = openPreview();
+    ASSERT_TRUE(preview);
+    const std::string broken = "{\"env\": {\"API_KEY\": \"s3cret\"}";
+    writeTextFile(home / ".claude/settings.json", broken);
+
+    preview->confirmButton()->click();
+    ASSERT_TRUE(eventually([&] { return !claude().failureText().isEmpty(); }));
+    EXPECT_EQ(claude().failureText(), "Couldn't change Claude Code's hooks. Your settings were left as they were.");
+    EXPECT_EQ(readTextFile(home / ".claude/settings.json"), broken);
+    EXPECT_EQ(claude().statusText(), "Not connected");
+    // The row stays open and shows why a fresh plan can't be made; never the file's text.
+    EXPECT_EQ(page->expanded(), Agent::claude);
+    ASSERT_TRUE(eventually([&] { return claude().detailText().contains("settings.json"); }));
+    EXPECT_FALSE(claude().detailText().contains("s3cret"));
+    EXPECT_FALSE(claude().preview());
+}
+
+TEST_F(AgentsPageTest, OneRowOpensAtATimeAndCancelChangesNothing) {
+    std::filesystem::create_directories(home / ".codex");
+    store->agents().refreshConnections();
+    ASSERT_TRUE(openPreview());
+    page->row(Agent::codex)->toggle()->click();
+    EXPECT_EQ(page->expanded(), Agent::codex);
+    EXPECT_FALSE(claude().preview());
+    EXPECT_FALSE(claude().toggle()->isChecked());
+    ASSERT_TRUE(eventually([&] { return page->row(Agent::codex)->preview() != nullptr; }));
+    page->row(Agent::codex)->preview()->cancelButton()->click();
+    EXPECT_FALSE(page->expanded());
+    EXPECT_FALSE(std::filesystem::exists(home / ".codex/hooks.json"));
+    EXPECT_EQ(page->row(Agent::codex)->statusText(), "Not connected");
+}
+
+AgentRow::Inputs rowInputs(ConnectionState state, bool expanded = false, std::optional<Date> heard = std::nullopt,
+                          bool formatChanged = false) {
+    AgentRow::Inputs inputs;
+    inputs.state = state;
+    inputs.expanded = expanded;
+    inputs.heard = heard;
+    inputs.formatChanged = formatChanged;
+    return inputs;
+}
+
+TEST(AgentRowTest, TheCodexHooksOffHelpCopiesValidTomlAndRechecksBeforeClosing) {
+    std::vector<std::string> calls;
+    AgentRow row(Agent::codex, {.toggleExpanded = [&] { calls.push_back("toggle"); },
+                                .commit = [](ConnectionState, std::function<void(bool)>) {},
+                                .recheck = [&] { calls.push_back("recheck"); }});
+    row.setInputs(rowInputs(ConnectionState::hooksDisabled), 0);
+    ASSERT_TRUE(row.fixButton());
+    EXPECT_EQ(row.fixButton()->text(), "Fix");
+    EXPECT_EQ(row.statusText(), "Hooks are turned off in Codex");
+    row.setInputs(rowInputs(ConnectionState::hooksDisabled, true), 0);
+    EXPECT_EQ(row.fixButton()->text(), "Hide");
+    EXPECT_EQ(row.detailText(), "In ~/.codex/config.toml, hooks are switched off. Change it to:");
+    // The kit's widgets have no meta-objects of their own: found by their C++ type.
+    CommandBlock* command = nullptr;
+    PillButton* changed = nullptr;
+    for (QWidget* child : row.findChildren<QWidget*>()) {
+        if (auto* block = dynamic_cast<CommandBlock*>(child)) command = block;
+        if (auto* pill = dynamic_cast<PillButton*>(child); pill && pill->text() == "I've changed it") changed = pill;
+    }
+    ASSERT_TRUE(command && changed);
+    EXPECT_EQ(command->text()->command(), "[features]\nhooks = true");
+    changed->click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"recheck", "toggle"}));
+}
+
+TEST(AgentRowTest, AConnectedRowShowsTheFormatWarningInPlaceOfTheHeardLine) {
+    AgentRow row(Agent::antigravity, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}});
+    row.setInputs(rowInputs(ConnectionState::connected, false, 100.0), 100 + 3600);
+    EXPECT_EQ(row.statusText(), "Connected \u00b7 4 hooks");
+    EXPECT_EQ(row.heardText(), "Last heard 1 h ago");
+    row.setInputs(rowInputs(ConnectionState::connected, false, 100.0, true), 100 + 3600);
+    EXPECT_EQ(row.heardText(), "Its hooks changed. Update Quillaro to keep it working.");
+    row.setInputs(rowInputs(ConnectionState::notInstalled, true), 0);
+    EXPECT_EQ(row.heardText(), "");
+    EXPECT_FALSE(row.toggle());
+    EXPECT_FALSE(row.fixButton());
+}
+
+}  // namespace
+}  // namespace quillaro::app

@@ -1,0 +1,194 @@
+#include "app/settings/settings_page.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QTest>
+
+#include "app/chat/confirm_pill.h"
+#include "app/kit/icon_button.h"
+#include "app/kit/qv_switch.h"
+#include "app/kit/reply_field.h"
+#include "app/settings/flow_chips.h"
+#include "app/settings/minutes_stepper.h"
+#include "app/settings/notification_settings.h"
+#include "app/settings/removable_chip.h"
+#include "app/shell/store_fixture.h"
+#include "core/model/settings_store.h"
+
+namespace quillaro::app {
+namespace {
+
+using testing::readTextFile;
+
+class SettingsPageTest : public StoreTest {
+protected:
+    SettingsPage& openPage(SettingsPageLinks links = {}) {
+        if (!store) open();
+        links.scheduler = &scheduler;
+        if (links.versionText.isEmpty()) links.versionText = "Quillaro 0.1.0";
+        page = std::make_unique<SettingsPage>(*store, std::move(links));
+        page->resize(420, 900);
+        page->show();
+        return *page;
+    }
+    QuillaroSettings saved() { return service->settings().current(); }
+    ~SettingsPageTest() override { page.reset(); }
+
+    std::unique_ptr<SettingsPage> page;
+};
+
+TEST_F(SettingsPageTest, EachControlWritesItsSettingAndTakesEffect) {
+    open();
+    store->settings().setSoundEnabled(true);
+    store->settings().setHookTimeoutMinutes(2);
+    openPage();
+
+    page->soundSwitch()->click();
+    EXPECT_FALSE(saved().soundEnabled);
+    EXPECT_EQ(sound.muted, true);
+    EXPECT_FALSE(page->soundSwitch()->isChecked());
+
+    EXPECT_EQ(page->stepper()->valueText(), "2 min");
+    page->stepper()->plus()->click();
+    EXPECT_EQ(saved().permissionTimeoutSeconds, 180);
+    EXPECT_EQ(page->stepper()->valueText(), "3 min");
+
+    page->glowSwitch()->click();
+    EXPECT_EQ(saved().glowEnabled, page->glowSwitch()->isChecked());
+
+    page->addReplyButton()->click();
+    ASSERT_TRUE(page->newReplyField()->isVisible());
+    QTest::keyClick(page->newReplyField(), Qt::Key_Return);  // empty: nothing added, the field stays
+    EXPECT_TRUE(page->newReplyField()->isVisible());
+    page->newReplyField()->setText(" hi ");
+    QTest::keyClick(page->newReplyField(), Qt::Key_Return);
+    ASSERT_FALSE(saved().quickReplies.empty());
+    EXPECT_EQ(saved().quickReplies.back(), " hi ");
+    EXPECT_FALSE(page->newReplyField()->isVisible());
+    EXPECT_EQ(page->replies()->items().back(), " hi ");
+
+    // A removal takes every equal entry.
+    store->settings().setQuickReplies({"ok", "go", "ok"});
+    ASSERT_EQ(page->replies()->chips().size(), 3);
+    page->replies()->chips()[0]->removeButton()->click();
+    EXPECT_EQ(saved().quickReplies, (std::vector<std::string>{"go"}));
+}
+
+TEST_F(SettingsPageTest, TheStepperStopsAtItsEnds) {
+    open();
+    store->settings().setHookTimeoutMinutes(1);
+    openPage();
+    EXPECT_FALSE(page->stepper()->minus()->isEnabled());
+    store->settings().setHookTimeoutMinutes(10);
+    EXPECT_FALSE(page->stepper()->plus()->isEnabled());
+    EXPECT_EQ(page->stepper()->valueText(), "10 min");
+}
+
+TEST_F(SettingsPageTest, ATimeOutOfPartMinutesIsWrittenBackAsShown) {
+    for (const auto& [seconds, minutes] : {std::pair{90.0, 2}, {20.0, 1}, {3600.0, 10}}) {
+        service->settings().update([seconds](QuillaroSettings& s) { s.permissionTimeoutSeconds = seconds; });
+        open();
+        openPage();
+        EXPECT_EQ(page->stepper()->valueText(), QString("%1 min").arg(minutes));
+        EXPECT_EQ(saved().permissionTimeoutSeconds, minutes * 60);
+        page.reset();
+    }
+}
+
+TEST_F(SettingsPageTest, AFailedLaunchAtLoginChangeShowsTheRealState) {
+    openPage();
+    loginItem.broken = true;
+    page->launchSwitch()->click();
+    EXPECT_FALSE(page->launchSwitch()->isChecked());
+    EXPECT_TRUE(page->launchWarning()->isVisible());
+    EXPECT_EQ(page->launchWarning()->text(), "The autostart folder can't be written.");
+    loginItem.broken = false;
+    page->launchSwitch()->click();
+    EXPECT_TRUE(page->launchSwitch()->isChecked());
+    EXPECT_TRUE(loginItem.enabled);
+    EXPECT_FALSE(page->launchWarning()->isVisible());
+}
+
+TEST_F(SettingsPageTest, DeletingAllDataTakesTwoPressesAndLeavesTheSettingsAlone) {
+    open();
+    addChat("erase-me");
+    store->refresh();
+    ASSERT_FALSE(store->sessions().empty());
+    store->settings().setQuickReplies({"keep"});
+    testing::writeTextFile(paths.debugTraceFile(), "{\"event\":\"PreToolUse\"}\n");
+    openPage();
+    const std::string settingsBefore = readTextFile(paths.settingsFile());
+
+    page->deleteButton()->click();
+    EXPECT_TRUE(page->deleteButton()->armed());
+    scheduler.advance(3.1);
+    EXPECT_FALSE(page->deleteButton()->armed());
+    EXPECT_FALSE(store->sessions().empty());
+
+    page->deleteButton()->click();
+    scheduler.advance(2.9);
+    page->deleteButton()->click();
+    EXPECT_TRUE(store->sessions().empty());
+    EXPECT_FALSE(std::filesystem::exists(paths.debugTraceFile()));
+    EXPECT_FALSE(page->eraseWarning()->isVisible());
+    EXPECT_EQ(readTextFile(paths.settingsFile()), settingsBefore);
+}
+
+TEST_F(SettingsPageTest, TheBlockedNoticeFollowsTheSystemsAnswerAndIsCheckedAgainOnShowing) {
+    notifications.refused = true;
+    openPage();
+    EXPECT_FALSE(page->blockedNotice()->isVisible());
+    page->notificationsSwitch()->click();
+    EXPECT_EQ(notifications.tests, 1);
+    EXPECT_TRUE(page->blockedNotice()->isVisible());
+    EXPECT_EQ(page->blockedNotice()->findChild<QLabel*>("text")->text(),
+              "This computer has notifications turned off for Quillaro.");
+
+    notifications.refused = false;  // allowed in the desktop's settings meanwhile
+    page->hide();
+    page->show();
+    EXPECT_FALSE(page->blockedNotice()->isVisible());
+}
+
+TEST_F(SettingsPageTest, UpdatesWithoutAnUpdaterAreOffInThisBuild) {
+    openPage();
+    EXPECT_EQ(page->checkNowButton()->text(), "Off in this build");
+    EXPECT_FALSE(page->checkNowButton()->isEnabled());
+    EXPECT_FALSE(page->updatesSwitch()->isEnabled());
+}
+
+TEST_F(SettingsPageTest, TheShortcutButtonShowsTheRecorderAndItsErrorOverItsNotice) {
+    ShortcutView view{{"Ctrl", "Alt", "Space"}, false, std::nullopt, std::nullopt};
+    int records = 0;
+    SettingsPageLinks links;
+    links.shortcut = [&] { return view; };
+    links.recordShortcut = [&] {
+        ++records;
+        view.recording = !view.recording;
+    };
+    openPage(links);
+    EXPECT_EQ(page->shortcutButton()->text(), "Ctrl+Alt+Space");
+    EXPECT_FALSE(page->shortcutMessage()->isVisible());
+    page->shortcutButton()->click();
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(page->shortcutButton()->text(), "Press keys\u2026");
+    view.error = "Already in use. Try another shortcut.";
+    view.notice = "A caution";
+    page->refreshShortcut();
+    EXPECT_EQ(page->shortcutMessage()->text(), "Already in use. Try another shortcut.");
+    view.error.reset();
+    page->refreshShortcut();
+    EXPECT_EQ(page->shortcutMessage()->text(), "A caution");
+}
+
+TEST(NotificationSettingsTest, AFixedProgramPerKnownDesktop) {
+    using Settings = NotificationSettings;
+    EXPECT_EQ(Settings::forDesktop("ubuntu:GNOME"), (Settings{"gnome-control-center", {"notifications"}}));
+    EXPECT_EQ(Settings::forDesktop("KDE"), (Settings{"systemsettings", {"kcm_notifications"}}));
+    EXPECT_EQ(Settings::forDesktop("openbox"), std::nullopt);
+    EXPECT_EQ(Settings::forDesktop(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quillaro::app
