@@ -25,19 +25,32 @@ class DraftStore;
 class NoticeBoard;
 class Thumbnails;
 
-// What a chat's page works with; all but the store and the drafts may be absent.
+// The controller's actions on a chat; each ends in its own notice.
+struct ChatControls {
+    // True when the text reached the agent.
+    std::function<bool(const UUID&, const QString&)> reply;
+    std::function<void(const UUID&, bool allow)> decide;
+    std::function<void(const UUID&)> stop;
+    std::function<void(const UUID&)> end;
+    std::function<void(const UUID&)> remove;
+    std::function<void(const UUID&)> openApp;
+    // Starts signing the agent's command-line tool in.
+    std::function<void(Agent)> connect;
+    std::function<ContinuePlan(const Session&)> plan;
+    // Whether a reply to the chat is kept until the agent's tool is signed in.
+    std::function<bool(const UUID&)> saved;
+};
+
+// What a chat's page works with; the pointers may be absent.
 struct ChatServices {
-    AppStore& store;
+    AppStore& store;  // read only: the chat and the quick replies
     DraftStore& drafts;
-    NoticeBoard* notices = nullptr;
+    ChatControls controls;
+    NoticeBoard* notices = nullptr;  // the receipts
     Attachments* attachments = nullptr;
     Thumbnails* thumbnails = nullptr;
     Scheduler* scheduler = nullptr;
-    // Brings the chat's agent application forward.
-    std::function<void(const Session&)> openApp;
-    // Starts signing the agent's command-line tool in.
-    std::function<void(Agent)> connect;
-    QString home;
+    QString home;  // written "~" in folders
 };
 }  // namespace quillaro::app
 
@@ -61,10 +74,7 @@ protected:
 
 private:
     quillaro::app::Session current() const;
-    quillaro::app::ContinuePlan planFor(const quillaro::app::Session& session) const;
     void rebuildBar(const quillaro::app::Session& session);
-    bool reply(const QString& message);
-    void flash(const QString& text, bool bad);
 
     quillaro::app::ChatServices services_;
     quillaro::UUID id_;
