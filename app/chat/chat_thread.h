@@ -39,6 +39,10 @@ public:
         bool reduceMotion = false;
     };
 
+    // A long thread opens with its newest rows; scrolling up to the top of
+    // what is built brings in this many more each time.
+    static constexpr size_t rowsPerPage = 80;
+
     ChatThread(Actions actions, Options options, QWidget* parent = nullptr);
 
     // Rebuilds the thread for the chat as it is now.
@@ -49,6 +53,7 @@ public:
 
 private:
     void rebuild();
+    void showEarlierRows();
     void scrollToBottom(bool animated);
     QWidget* rowView(size_t index);
     QWidget* userBubble(const quillaro::app::ChatRow& row, const quillaro::app::ChatRow::User& user);
@@ -72,4 +77,6 @@ private:
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     bool pinnedToBottom_ = true;
+    size_t shownRows_ = rowsPerPage;          // the newest rows that have views
+    std::optional<int> keepFromBottom_;       // after bringing in older rows
 };

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -113,6 +114,24 @@ TEST_F(ChatThreadTest, StalledWorkOffersStopThroughTheConfirmPill) {
     QTest::mouseClick(pill, Qt::LeftButton);
     QTest::mouseClick(pill, Qt::LeftButton);
     EXPECT_EQ(stops, 1);
+}
+
+TEST_F(ChatThreadTest, ALongChatOpensWithItsNewestRowsAndBringsInOlderOnesAtTheTop) {
+    std::vector<TimelineEvent> events;
+    for (int n = 200; n >= 1; --n) events.push_back(n % 2 ? userSays(n, QStringLiteral("ask %1").arg(n))
+                                                          : agentSays(n, QStringLiteral("answer %1").arg(n)));
+    thread.setChat(chat(SessionStatus::finished, events), std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    ASSERT_EQ(thread.rows().size(), 200u);
+    EXPECT_TRUE(thread.findChild<QWidget*>(rowName(idOf(200))));
+    EXPECT_FALSE(thread.findChild<QWidget*>(rowName(idOf(1))));
+    EXPECT_GT(thread.verticalScrollBar()->value(), 0);  // opened at the bottom
+    for (int i = 0; i < 3 && !thread.findChild<QWidget*>(rowName(idOf(1))); ++i) {
+        thread.verticalScrollBar()->setValue(0);
+        // The rows read stay in place.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thread.verticalScrollBar()->value() > 0; }, 2000));
+    }
+    EXPECT_TRUE(thread.findChild<QWidget*>(rowName(idOf(1))));
 }
 
 TEST_F(ChatThreadTest, AnEmptyChatShowsTheEmptyState) {
