@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -21,6 +22,20 @@
 
 using namespace quillaro::app;
 
+namespace {
+
+// The top bar takes the presses its labels let through, so a drag that
+// starts on a title keeps reaching it (and the window dragger watching it).
+class TopBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+}  // namespace
+
 SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bool showsBack, bool standalone,
                              QWidget* parent)
     : QWidget(parent), services_(std::move(services)), id_(id), showsBack_(showsBack), standalone_(standalone) {
@@ -29,7 +44,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    bar_ = new QWidget(this);
+    bar_ = new TopBar(this);
     bar_->setObjectName(QStringLiteral("sessionBar"));
     barRow_ = new QHBoxLayout(bar_);
     barRow_->setContentsMargins(14, 10, 12, 10);
@@ -97,6 +112,10 @@ void SessionDetail::refresh() {
 }
 
 void SessionDetail::rebuildBar(const Session& s) {
+    const auto key = std::tuple{s.title, s.project, int(s.agent), int(s.status), s.canStop, s.tint.rgba()};
+    if (copyChat_) copyChat_->setCopyText(ChatRows::plainText(s));
+    if (barKey_ == key) return;
+    barKey_ = key;
     while (QLayoutItem* item = barRow_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -139,9 +158,9 @@ void SessionDetail::rebuildBar(const Session& s) {
         end->setObjectName(QStringLiteral("end"));
         barRow_->addWidget(end);
     }
-    auto* copy = new CopyChip(ChatRows::plainText(s), bar_, QStringLiteral("Copy chat"));
-    copy->setObjectName(QStringLiteral("copyChat"));
-    barRow_->addWidget(copy);
+    copyChat_ = new CopyChip(ChatRows::plainText(s), bar_, QStringLiteral("Copy chat"));
+    copyChat_->setObjectName(QStringLiteral("copyChat"));
+    barRow_->addWidget(copyChat_);
     auto* remove = new ConfirmPill({QStringLiteral("trash"), QStringLiteral("Remove"), QStringLiteral("Remove?"),
                                     Palette::red(), QStringLiteral("Remove this chat from the list"), true},
                                    [this] {

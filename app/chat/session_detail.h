@@ -8,12 +8,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include "app/chat/continue_plan.h"
 #include "app/shell/scheduler.h"
 #include "app/shell/view_types.h"
 
 class ChatThread;
+class CopyChip;
 class ComposerView;
 class QHBoxLayout;
 class QLabel;
@@ -86,4 +89,8 @@ private:
     ChatThread* thread_ = nullptr;
     ComposerView* composer_ = nullptr;
     QWidget* hairline_ = nullptr;
+    CopyChip* copyChat_ = nullptr;
+    // What the bar was built from; it is rebuilt only when this changes, so a
+    // drag on it is never cut short by a refresh.
+    std::optional<std::tuple<QString, QString, int, int, bool, QRgb>> barKey_;
 };
