@@ -60,6 +60,16 @@ private:
     QColor border_;
 };
 
+// A row that is a button: its children draw it; it only takes the click.
+class RowButton : public QAbstractButton {
+public:
+    explicit RowButton(QWidget* parent) : QAbstractButton(parent) { setCursor(Qt::PointingHandCursor); }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
 // Three dots in a wave while the agent works; still under reduce motion and
 // no timer while hidden.
 class WorkingDots : public QWidget {
@@ -281,11 +291,8 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QPushButton(plate);
+    auto* header = new RowButton(plate);
     header->setObjectName(QStringLiteral("groupHeader"));
-    header->setFlat(true);
-    header->setCursor(Qt::PointingHandCursor);
-    header->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 8, 12, 8);
     headerRow->setSpacing(6);

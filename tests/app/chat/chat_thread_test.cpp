@@ -66,7 +66,7 @@ TEST_F(ChatThreadTest, AClickOnAGroupHeaderOpensIt) {
     auto* group = thread.findChild<QWidget*>(rowName(idOf(2)));
     ASSERT_TRUE(group);
     EXPECT_FALSE(group->findChild<QWidget*>("groupSteps"));
-    QTest::mouseClick(group->findChild<QPushButton*>("groupHeader"), Qt::LeftButton);
+    QTest::mouseClick(group->findChild<QAbstractButton*>("groupHeader"), Qt::LeftButton);
     settle();
     group = thread.findChild<QWidget*>(rowName(idOf(2)));
     ASSERT_TRUE(group);
