@@ -29,4 +29,14 @@ std::function<QWidget*(CursorWindows&, const UUID&, QPointF)> sessionWindowViews
     };
 }
 
+std::function<QWidget*(const UUID&, bool, QWidget*)> panelChatPages(ChatParts parts, CursorWindows& windows) {
+    return [parts, &windows](const UUID& chat, bool showsBack, QWidget* parent) -> QWidget* {
+        ChatServices services{*parts.store, *parts.drafts, chatControls(windows), &windows.notices(), parts.attachments,
+                              parts.thumbnails, parts.scheduler, parts.home};
+        auto* page = new SessionDetail(std::move(services), chat, showsBack, false, parent);
+        page->onBack = [&windows] { windows.back(); };
+        return page;
+    };
+}
+
 }  // namespace quillaro::app

@@ -1,6 +1,7 @@
 // The chat views as the shell's windows make them: the controller's chat
-// actions, and the content of a chat's own window. Set the result of
-// sessionWindowViews() as CursorWindows::Views::session.
+// actions, the content of a chat's own window (set sessionWindowViews() as
+// CursorWindows::Views::session) and the panel's chat page (set
+// panelChatPages() as PanelPages::chat).
 #pragma once
 
 #include <QPointF>
@@ -29,5 +30,8 @@ struct ChatParts {
 
 // Makes a chat's window content; its Close closes that window.
 std::function<QWidget*(CursorWindows&, const UUID&, QPointF)> sessionWindowViews(ChatParts parts);
+
+// Makes the panel's page of a chat (PanelPages::chat); its Back goes back.
+std::function<QWidget*(const UUID&, bool showsBack, QWidget*)> panelChatPages(ChatParts parts, CursorWindows& windows);
 
 }  // namespace quillaro::app
