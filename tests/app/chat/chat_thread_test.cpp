@@ -12,6 +12,10 @@
 #include "app/chat/chat_rows.h"
 #include "app/chat/copy_chip.h"
 #include "app/chat/message_text.h"
+#include "app/shell/attachment_strip.h"
+#include "app/shell/attachments.h"
+#include "app/shell/thumbnails.h"
+#include "support/temp_dir.h"
 #include "app_support/golden.h"
 #include "app_support/qt_printing.h"
 #include "chat_backdrop.h"
@@ -138,6 +142,33 @@ TEST_F(ChatThreadTest, AnEmptyChatShowsTheEmptyState) {
     thread.setChat(chat(SessionStatus::waitingReply), std::nullopt, ContinuePlan::replyNow, false);
     settle();
     EXPECT_TRUE(thread.findChild<QWidget*>("emptyState"));
+}
+
+TEST(ChatThreadAttachments, AUserBubbleDrawsOnlyTheAttachmentsFolderAsPictures) {
+    quillaro::testing::TempDir home{"qv-chat-files"};
+    const QuillaroPaths paths{home.path()};
+    Attachments attachments{paths};
+    Thumbnails thumbnails{attachments};
+    const QString kept = QString::fromStdString((attachments.folder() / "shot.png").string());
+    QImage(8, 8, QImage::Format_RGB32).save(kept);
+    // A reply naming a device and a picture outside the folder, as any prompt text may.
+    const QString text = QStringLiteral("Look\n\nAttached files (open them with your tools):\n- %1\n- /dev/zero\n- /etc/hostname.png")
+                             .arg(kept);
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    ChatThread thread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }},
+                      {&thumbnails, &scheduler, QString(), true});
+    thread.resize(420, 400);
+    thread.setChat(chat(SessionStatus::waitingReply, timeline({userSays(1, text)})), std::nullopt,
+                   ContinuePlan::replyNow, false);
+    thread.show();
+    settle();
+    auto* strip = thread.findChild<AttachmentStrip*>();
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->files(), (QStringList{kept, "/dev/zero", "/etc/hostname.png"}));
+    EXPECT_EQ(thumbnails.image("/dev/zero", 40).state, Thumbnails::Lookup::State::none);
+    EXPECT_EQ(thumbnails.image("/etc/hostname.png", 40).state, Thumbnails::Lookup::State::none);
+    EXPECT_NE(thumbnails.image(kept, 40).state, Thumbnails::Lookup::State::none);
 }
 
 TEST(ChatThreadPicture, AFoldedLongAgentMessage) {
