@@ -135,7 +135,7 @@ ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
     });
 }
 
-void ChatThread::setChat(const Session& session, std::optional<QString> receipt, ContinuePlan plan, bool saved) {
+void ChatThread::setChat(const Session& session, std::optional<Notice> receipt, ContinuePlan plan, bool saved) {
     const std::optional<quillaro::UUID> lastBefore =
         rows_.empty() ? std::nullopt : std::optional<quillaro::UUID>(rows_.back().id);
     const bool statusChanged = session.status != session_.status;
@@ -187,7 +187,7 @@ void ChatThread::rebuild() {
         view->setObjectName(rowName(rows_[i].id));
         column_->addWidget(view);
     }
-    if (foot.receipt) column_->addWidget(new Receipt(*receipt_, content_));
+    if (foot.receipt) column_->addWidget(new Receipt(receipt_->text, receipt_->tone, content_));
     if (foot.permission)
         column_->addWidget(new PermissionCard(session_, *session_.command, options_.home,
                                               [this](bool allow) { actions_.decide(allow); }, content_));

@@ -13,6 +13,7 @@
 #include "app/chat/chat_row.h"
 #include "app/chat/continue_plan.h"
 #include "app/chat/thread_rules.h"
+#include "app/shell/notice_board.h"
 #include "app/shell/scheduler.h"
 #include "app/shell/view_types.h"
 
@@ -46,7 +47,7 @@ public:
     ChatThread(Actions actions, Options options, QWidget* parent = nullptr);
 
     // Rebuilds the thread for the chat as it is now.
-    void setChat(const quillaro::app::Session& session, std::optional<QString> receipt,
+    void setChat(const quillaro::app::Session& session, std::optional<quillaro::app::Notice> receipt,
                  quillaro::app::ContinuePlan plan, bool saved);
     const std::vector<quillaro::app::ChatRow>& rows() const { return rows_; }
     const quillaro::app::ThreadViewState& viewState() const { return state_; }
@@ -68,7 +69,7 @@ private:
     Actions actions_;
     Options options_;
     quillaro::app::Session session_;
-    std::optional<QString> receipt_;
+    std::optional<quillaro::app::Notice> receipt_;
     quillaro::app::ContinuePlan plan_ = quillaro::app::ContinuePlan::replyNow;
     bool saved_ = false;
     std::vector<quillaro::app::ChatRow> rows_;

@@ -102,7 +102,9 @@ void SessionDetail::refresh() {
     const Session s = current();
     last_ = s;
     const ContinuePlan plan = services_.controls.plan(s);
-    std::optional<QString> receipt = services_.notices ? services_.notices->receipt(id_) : std::nullopt;
+    std::optional<Notice> receipt;
+    if (services_.notices && services_.notices->current() && services_.notices->current()->chat == id_)
+        receipt = services_.notices->current();
     thread_->setChat(s, receipt, plan, services_.controls.saved(id_));
     composer_->setChat(s, plan, services_.store.settings().quickReplies());
     const bool asks = s.status == SessionStatus::needsPermission;
