@@ -58,7 +58,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
         [this](bool allow) { services_.controls.decide(id_, allow); },
         [this](const QString& text) { return services_.controls.reply(id_, text); },
     };
-    thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, false}, this);
+    thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.reduceMotion}, this);
     column->addWidget(thread_, 1);
 
     hairline_ = new QWidget(this);

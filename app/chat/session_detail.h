@@ -54,6 +54,7 @@ struct ChatServices {
     Thumbnails* thumbnails = nullptr;
     Scheduler* scheduler = nullptr;
     QString home;  // written "~" in folders
+    bool reduceMotion = false;  // the working dots stand still
 };
 }  // namespace quillaro::app
 

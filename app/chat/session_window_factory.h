@@ -26,6 +26,7 @@ struct ChatParts {
     Attachments* attachments = nullptr;
     Thumbnails* thumbnails = nullptr;
     QString home;
+    bool reduceMotion = false;
 };
 
 // Makes a chat's window content; its Close closes that window.
