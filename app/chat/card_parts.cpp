@@ -24,6 +24,7 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
+    label->setForegroundRole(QPalette::WindowText);  // also inside a button, whose role is ButtonText
     return label;
 }
 

@@ -60,6 +60,16 @@ private:
     QColor border_;
 };
 
+// A row that is a button: its children draw it; it only takes the click.
+class RowButton : public QAbstractButton {
+public:
+    explicit RowButton(QWidget* parent) : QAbstractButton(parent) { setCursor(Qt::PointingHandCursor); }
+    QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {}
+};
+
 // Three dots in a wave while the agent works; still under reduce motion and
 // no timer while hidden.
 class WorkingDots : public QWidget {
@@ -107,13 +117,25 @@ ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     // Content that grows keeps the newest part in view.
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-        if (pinnedToBottom_) verticalScrollBar()->setValue(max);
+        if (keepFromBottom_) {
+            // Wait for the taller content: a swap of contents passes through an empty range.
+            if (max > *keepFromBottom_) {
+                verticalScrollBar()->setValue(max - *keepFromBottom_);
+                keepFromBottom_.reset();
+            }
+        } else if (pinnedToBottom_) {
+            verticalScrollBar()->setValue(max);
+        }
     });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [this](int value) { pinnedToBottom_ = value >= verticalScrollBar()->maximum() - 2; });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        pinnedToBottom_ = value >= verticalScrollBar()->maximum() - 2;
+        if (keepFromBottom_) return;  // older rows are coming in
+        if (value == 0 && verticalScrollBar()->maximum() > 0 && shownRows_ < rows_.size())
+            QTimer::singleShot(0, this, [this] { showEarlierRows(); });
+    });
 }
 
-void ChatThread::setChat(const Session& session, std::optional<QString> receipt, ContinuePlan plan, bool saved) {
+void ChatThread::setChat(const Session& session, std::optional<Notice> receipt, ContinuePlan plan, bool saved) {
     const std::optional<quillaro::UUID> lastBefore =
         rows_.empty() ? std::nullopt : std::optional<quillaro::UUID>(rows_.back().id);
     const bool statusChanged = session.status != session_.status;
@@ -133,22 +155,39 @@ void ChatThread::scrollToBottom(bool) {
     QTimer::singleShot(0, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
 }
 
+void ChatThread::showEarlierRows() {
+    if (keepFromBottom_ || shownRows_ >= rows_.size() || verticalScrollBar()->value() != 0) return;
+    keepFromBottom_ = verticalScrollBar()->maximum();
+    shownRows_ += rowsPerPage;
+    rebuild();
+}
+
 void ChatThread::rebuild() {
-    const int scroll = verticalScrollBar()->value();
-    content_ = new QWidget;
-    content_->setObjectName(QStringLiteral("chatThreadContent"));
-    column_ = new QVBoxLayout(content_);
-    column_->setContentsMargins(14, 14, 14, 10);
-    column_->setSpacing(14);
+    // The content stays and only its rows change, so the scroll position
+    // is never reset by a swap of contents.
+    if (!content_) {
+        content_ = new QWidget;
+        content_->setObjectName(QStringLiteral("chatThreadContent"));
+        column_ = new QVBoxLayout(content_);
+        column_->setContentsMargins(14, 14, 14, 10);
+        column_->setSpacing(14);
+        setWidget(content_);
+        content_->setAutoFillBackground(false);  // the thread sits on its page's surface
+    }
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
 
     const Rules::Foot foot = Rules::foot(session_, plan_, saved_, receipt_.has_value(), !rows_.empty());
     if (foot.emptyState) column_->addWidget(emptyState());
-    for (size_t i = 0; i < rows_.size(); ++i) {
+    const size_t first = rows_.size() > shownRows_ ? rows_.size() - shownRows_ : 0;
+    for (size_t i = first; i < rows_.size(); ++i) {
         QWidget* view = rowView(i);
         view->setObjectName(rowName(rows_[i].id));
         column_->addWidget(view);
     }
-    if (foot.receipt) column_->addWidget(new Receipt(*receipt_, content_));
+    if (foot.receipt) column_->addWidget(new Receipt(receipt_->text, receipt_->tone, content_));
     if (foot.permission)
         column_->addWidget(new PermissionCard(session_, *session_.command, options_.home,
                                               [this](bool allow) { actions_.decide(allow); }, content_));
@@ -157,9 +196,6 @@ void ChatThread::rebuild() {
         column_->addWidget(new EndedNotice(session_, plan_, saved_, [this] { actions_.openApp(); },
                                            [this] { actions_.connect(); }, content_));
     column_->addStretch();
-    setWidget(content_);
-    content_->setAutoFillBackground(false);  // the thread sits on its page's surface
-    if (!pinnedToBottom_) verticalScrollBar()->setValue(scroll);
 }
 
 QWidget* ChatThread::rowView(size_t index) {
@@ -255,11 +291,8 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QPushButton(plate);
+    auto* header = new RowButton(plate);
     header->setObjectName(QStringLiteral("groupHeader"));
-    header->setFlat(true);
-    header->setCursor(Qt::PointingHandCursor);
-    header->setStyleSheet(QStringLiteral("QPushButton { border: none; }"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 8, 12, 8);
     headerRow->setSpacing(6);
@@ -310,8 +343,8 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
                                        .arg(session_.tint.name()));
             connect(earlier, &QPushButton::clicked, this, [this, id = row.id] {
                 state_.showAll.insert(id);
-                state_.expanded.insert(id);
-                rebuild();
+                state_.expanded.erase(id);
+                toggle(state_.expanded, id);
             });
             list->addWidget(earlier, 0, Qt::AlignLeft);
         }

@@ -13,6 +13,7 @@
 #include "app/chat/chat_row.h"
 #include "app/chat/continue_plan.h"
 #include "app/chat/thread_rules.h"
+#include "app/shell/notice_board.h"
 #include "app/shell/scheduler.h"
 #include "app/shell/view_types.h"
 
@@ -39,16 +40,21 @@ public:
         bool reduceMotion = false;
     };
 
+    // A long thread opens with its newest rows; scrolling up to the top of
+    // what is built brings in this many more each time.
+    static constexpr size_t rowsPerPage = 80;
+
     ChatThread(Actions actions, Options options, QWidget* parent = nullptr);
 
     // Rebuilds the thread for the chat as it is now.
-    void setChat(const quillaro::app::Session& session, std::optional<QString> receipt,
+    void setChat(const quillaro::app::Session& session, std::optional<quillaro::app::Notice> receipt,
                  quillaro::app::ContinuePlan plan, bool saved);
     const std::vector<quillaro::app::ChatRow>& rows() const { return rows_; }
     const quillaro::app::ThreadViewState& viewState() const { return state_; }
 
 private:
     void rebuild();
+    void showEarlierRows();
     void scrollToBottom(bool animated);
     QWidget* rowView(size_t index);
     QWidget* userBubble(const quillaro::app::ChatRow& row, const quillaro::app::ChatRow::User& user);
@@ -63,7 +69,7 @@ private:
     Actions actions_;
     Options options_;
     quillaro::app::Session session_;
-    std::optional<QString> receipt_;
+    std::optional<quillaro::app::Notice> receipt_;
     quillaro::app::ContinuePlan plan_ = quillaro::app::ContinuePlan::replyNow;
     bool saved_ = false;
     std::vector<quillaro::app::ChatRow> rows_;
@@ -72,4 +78,6 @@ private:
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     bool pinnedToBottom_ = true;
+    size_t shownRows_ = rowsPerPage;          // the newest rows that have views
+    std::optional<int> keepFromBottom_;       // after bringing in older rows
 };

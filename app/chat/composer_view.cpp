@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -87,11 +88,22 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
     column->setContentsMargins(12, 8, 12, 12);
     column->setSpacing(8);
 
-    chips_ = new QWidget(this);
+    // The chips scroll sideways when they are wider than the page.
+    auto* chipScroll = new QScrollArea(this);
+    chipScroll->setFrameShape(QFrame::NoFrame);
+    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipScroll->setWidgetResizable(true);
+    chipScroll->setFixedHeight(24);
+    chipScroll->viewport()->setAutoFillBackground(false);
+    chips_ = new QWidget;
     chipRow_ = new QHBoxLayout(chips_);
     chipRow_->setContentsMargins(0, 0, 0, 0);
     chipRow_->setSpacing(6);
-    column->addWidget(chips_);
+    chipScroll->setWidget(chips_);
+    chips_->setAutoFillBackground(false);
+    chipsHolder_ = chipScroll;
+    column->addWidget(chipScroll);
 
     if (parts_.thumbnails) {
         strip_ = new AttachmentStrip(*parts_.thumbnails, this);
@@ -123,6 +135,11 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
     field_->setTextColor(Palette::text());
     field_->setPlaceholderColor(QColor(255, 255, 255, 82));
     field_->setBoundText(state_->text());
+    // The field is as tall as its text, up to its six lines.
+    connect(field_, &WrappingField::contentHeightChanged, this,
+            [this](double height) { field_->setFixedHeight(int(std::ceil(height))); });
+    field_->setFixedHeight(24);
+    field_->measure();
     connect(field_, &WrappingField::boundTextChanged, this, [this](const QString& text) {
         state_->setText(text);
         refresh();
@@ -170,7 +187,7 @@ void ComposerView::rebuildChips(const QStringList& replies) {
 }
 
 void ComposerView::refresh() {
-    chips_->setVisible(!quickReplies_.isEmpty() && ComposerState::showsQuickReplies(session_, plan_));
+    chipsHolder_->setVisible(!quickReplies_.isEmpty() && ComposerState::showsQuickReplies(session_, plan_));
     field_->setPlaceholder(ComposerState::placeholder(session_, plan_, dropTargeted_));
     send_->setEnabled(state_->canSend());
     if (strip_) {

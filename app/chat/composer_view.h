@@ -53,6 +53,7 @@ private:
     quillaro::app::ContinuePlan plan_ = quillaro::app::ContinuePlan::replyNow;
     QStringList quickReplies_;
     bool dropTargeted_ = false;
+    QWidget* chipsHolder_ = nullptr;
     QWidget* chips_ = nullptr;
     QHBoxLayout* chipRow_ = nullptr;
     quillaro::app::AttachmentStrip* strip_ = nullptr;

@@ -14,6 +14,7 @@ public:
     // `onCopied` is told after each copy (the thread records the message).
     CopyChip(QString text, QWidget* parent = nullptr, QString title = QStringLiteral("Copy"));
     void setCopied(bool copied);
+    void setCopyText(const QString& text) { copyText_ = text; }
     bool copied() const { return copied_; }
     QSize sizeHint() const override;
     std::function<void()> onCopied;

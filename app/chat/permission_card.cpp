@@ -164,15 +164,15 @@ void PermissionCard::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(box, 14, 14);
 }
 
-Receipt::Receipt(const QString& text, QWidget* parent) : QWidget(parent) {
+Receipt::Receipt(const QString& text, std::optional<NoticeTone> tone, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("receipt"));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setText(text);
+    setText(text, tone);
 }
 
-void Receipt::setText(const QString& text) {
+void Receipt::setText(const QString& text, std::optional<NoticeTone> tone) {
     text_ = text;
-    bad_ = ReceiptTone::isBad(text);
+    bad_ = tone ? *tone == NoticeTone::bad : ReceiptTone::isBad(text);
     setAccessibleName(text);
     updateGeometry();
     update();

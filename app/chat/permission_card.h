@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "app/shell/notice_board.h"
 #include "app/shell/view_types.h"
 
 class QLabel;
@@ -24,8 +25,11 @@ protected:
 
 class Receipt : public QWidget {
 public:
-    explicit Receipt(const QString& text, QWidget* parent = nullptr);
-    void setText(const QString& text);
+    // Amber for a bad notice; a text without a tone is judged by its words.
+    explicit Receipt(const QString& text, std::optional<quillaro::app::NoticeTone> tone = std::nullopt,
+                     QWidget* parent = nullptr);
+    void setText(const QString& text, std::optional<quillaro::app::NoticeTone> tone = std::nullopt);
+    bool bad() const { return bad_; }
     QSize sizeHint() const override;
 
 protected:

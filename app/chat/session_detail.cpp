@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -20,7 +21,20 @@
 #include "app/shell/notice_board.h"
 
 using namespace quillaro::app;
-using quillaro::ReplyResult;
+
+namespace {
+
+// The top bar takes the presses its labels let through, so a drag that
+// starts on a title keeps reaching it (and the window dragger watching it).
+class TopBar : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+}  // namespace
 
 SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bool showsBack, bool standalone,
                              QWidget* parent)
@@ -30,7 +44,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    bar_ = new QWidget(this);
+    bar_ = new TopBar(this);
     bar_->setObjectName(QStringLiteral("sessionBar"));
     barRow_ = new QHBoxLayout(bar_);
     barRow_->setContentsMargins(14, 10, 12, 10);
@@ -38,25 +52,13 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     column->addWidget(bar_);
 
     ChatThread::Actions actions{
-        [this] {
-            if (services_.openApp) services_.openApp(current());
-        },
-        [this] {
-            if (services_.connect) services_.connect(current().agent);
-        },
-        [this] {
-            const Session s = current();
-            if (services_.notices)
-                services_.notices->flash(ActionNotices::stopped(s.agent, services_.store.stop(id_), id_));
-        },
-        [this](bool allow) {
-            const Session s = current();
-            const bool resolved = services_.store.decide(id_, allow);
-            if (services_.notices) services_.notices->flash(ActionNotices::decided(s.agent, allow, resolved, id_));
-        },
-        [this](const QString& text) { return reply(text); },
+        [this] { services_.controls.openApp(id_); },
+        [this] { services_.controls.connect(current().agent); },
+        [this] { services_.controls.stop(id_); },
+        [this](bool allow) { services_.controls.decide(id_, allow); },
+        [this](const QString& text) { return services_.controls.reply(id_, text); },
     };
-    thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, false}, this);
+    thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.reduceMotion}, this);
     column->addWidget(thread_, 1);
 
     hairline_ = new QWidget(this);
@@ -67,9 +69,13 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     const Session s = current();
     const QString key = s.key ? DraftStore::chatKey(*s.key) : QStringLiteral("chat:demo:") + QString::fromStdString(id_.uuidString());
     composer_ = new ComposerView(std::make_unique<ComposerState>(services_.drafts, key,
-                                                                 [this](const QString& message) { return reply(message); }),
+                                                                 [this](const QString& message) {
+                                                                     return services_.controls.reply(id_, message);
+                                                                 }),
                                  {services_.attachments, services_.thumbnails,
-                                  [this](const QString& text) { flash(text, true); }},
+                                  [this](const QString& text) {
+                                      if (services_.notices) services_.notices->flash({text, NoticeTone::bad, std::nullopt, 0});
+                                  }},
                                  this);
     column->addWidget(composer_);
 
@@ -92,18 +98,14 @@ Session SessionDetail::current() const {
     return ended;
 }
 
-ContinuePlan SessionDetail::planFor(const Session& session) const {
-    const auto& signedIn = services_.store.agents().signedIn();
-    const auto it = signedIn.find(session.agent);
-    return continuePlanFor(session, it != signedIn.end() && it->second);
-}
-
 void SessionDetail::refresh() {
     const Session s = current();
     last_ = s;
-    const ContinuePlan plan = planFor(s);
-    std::optional<QString> receipt = services_.notices ? services_.notices->receipt(id_) : std::nullopt;
-    thread_->setChat(s, receipt, plan, false);
+    const ContinuePlan plan = services_.controls.plan(s);
+    std::optional<Notice> receipt;
+    if (services_.notices && services_.notices->current() && services_.notices->current()->chat == id_)
+        receipt = services_.notices->current();
+    thread_->setChat(s, receipt, plan, services_.controls.saved(id_));
     composer_->setChat(s, plan, services_.store.settings().quickReplies());
     const bool asks = s.status == SessionStatus::needsPermission;
     composer_->setVisible(!asks);
@@ -112,6 +114,10 @@ void SessionDetail::refresh() {
 }
 
 void SessionDetail::rebuildBar(const Session& s) {
+    const auto key = std::tuple{s.title, s.project, int(s.agent), int(s.status), s.canStop, s.tint.rgba()};
+    if (copyChat_) copyChat_->setCopyText(ChatRows::plainText(s));
+    if (barKey_ == key) return;
+    barKey_ = key;
     while (QLayoutItem* item = barRow_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -141,11 +147,7 @@ void SessionDetail::rebuildBar(const Session& s) {
     if (s.canStop && (s.status == SessionStatus::working || s.status == SessionStatus::needsPermission)) {
         auto* stop = new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"),
                                       Palette::red(), QStringLiteral("Stop the agent's turn"), true},
-                                     [this] {
-                                         const Session now = current();
-                                         if (services_.notices)
-                                             services_.notices->flash(ActionNotices::stopped(now.agent, services_.store.stop(id_), id_));
-                                     },
+                                     [this] { services_.controls.stop(id_); },
                                      bar_, scheduler);
         stop->setObjectName(QStringLiteral("stop"));
         barRow_->addWidget(stop);
@@ -153,22 +155,18 @@ void SessionDetail::rebuildBar(const Session& s) {
     if (s.status != SessionStatus::ended) {
         auto* end = new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End chat?"),
                                      Palette::amber(), QStringLiteral("End this chat"), true},
-                                    [this] {
-                                        const Session now = current();
-                                        if (services_.notices)
-                                            services_.notices->flash(ActionNotices::ended(now.agent, services_.store.end(id_), id_));
-                                    },
+                                    [this] { services_.controls.end(id_); },
                                     bar_, scheduler);
         end->setObjectName(QStringLiteral("end"));
         barRow_->addWidget(end);
     }
-    auto* copy = new CopyChip(ChatRows::plainText(s), bar_, QStringLiteral("Copy chat"));
-    copy->setObjectName(QStringLiteral("copyChat"));
-    barRow_->addWidget(copy);
+    copyChat_ = new CopyChip(ChatRows::plainText(s), bar_, QStringLiteral("Copy chat"));
+    copyChat_->setObjectName(QStringLiteral("copyChat"));
+    barRow_->addWidget(copyChat_);
     auto* remove = new ConfirmPill({QStringLiteral("trash"), QStringLiteral("Remove"), QStringLiteral("Remove?"),
                                     Palette::red(), QStringLiteral("Remove this chat from the list"), true},
                                    [this] {
-                                       services_.store.remove(id_);
+                                       services_.controls.remove(id_);
                                        if (standalone_ && onClose) onClose();
                                        else if (onBack) onBack();
                                    },
@@ -178,9 +176,7 @@ void SessionDetail::rebuildBar(const Session& s) {
     auto* open = new IconButton(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Open in ") + displayName(s.agent),
                                 false, bar_);
     open->setObjectName(QStringLiteral("openApp"));
-    connect(open, &QAbstractButton::clicked, this, [this] {
-        if (services_.openApp) services_.openApp(current());
-    });
+    connect(open, &QAbstractButton::clicked, this, [this] { services_.controls.openApp(id_); });
     barRow_->addWidget(open);
     if (standalone_) {
         auto* close = new IconButton(QStringLiteral("xmark"), QStringLiteral("Close"), false, bar_);
@@ -190,31 +186,6 @@ void SessionDetail::rebuildBar(const Session& s) {
         });
         barRow_->addWidget(close);
     }
-}
-
-bool SessionDetail::reply(const QString& message) {
-    const Session s = current();
-    const ReplyResult result = services_.store.reply(id_, message);
-    const QString agent = displayName(s.agent);
-    return std::visit(
-        [&](const auto& outcome) {
-            using T = std::decay_t<decltype(outcome)>;
-            if constexpr (std::is_same_v<T, ReplyResult::Sent> || std::is_same_v<T, ReplyResult::Continuing>) {
-                flash(QStringLiteral("Sent to ") + agent, false);
-                return true;
-            } else if constexpr (std::is_same_v<T, ReplyResult::CannotContinue>) {
-                flash(QString::fromStdString(outcome.text), true);
-                return false;
-            } else {
-                flash(agent + QStringLiteral(" is busy · reply when it waits for you"), true);
-                return false;
-            }
-        },
-        result.value);
-}
-
-void SessionDetail::flash(const QString& text, bool bad) {
-    if (services_.notices) services_.notices->flash({text, bad ? NoticeTone::bad : NoticeTone::good, id_, 0});
 }
 
 void SessionDetail::paintEvent(QPaintEvent*) {

@@ -8,12 +8,15 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include "app/chat/continue_plan.h"
 #include "app/shell/scheduler.h"
 #include "app/shell/view_types.h"
 
 class ChatThread;
+class CopyChip;
 class ComposerView;
 class QHBoxLayout;
 class QLabel;
@@ -25,19 +28,33 @@ class DraftStore;
 class NoticeBoard;
 class Thumbnails;
 
-// What a chat's page works with; all but the store and the drafts may be absent.
+// The controller's actions on a chat; each ends in its own notice.
+struct ChatControls {
+    // True when the text reached the agent.
+    std::function<bool(const UUID&, const QString&)> reply;
+    std::function<void(const UUID&, bool allow)> decide;
+    std::function<void(const UUID&)> stop;
+    std::function<void(const UUID&)> end;
+    std::function<void(const UUID&)> remove;
+    std::function<void(const UUID&)> openApp;
+    // Starts signing the agent's command-line tool in.
+    std::function<void(Agent)> connect;
+    std::function<ContinuePlan(const Session&)> plan;
+    // Whether a reply to the chat is kept until the agent's tool is signed in.
+    std::function<bool(const UUID&)> saved;
+};
+
+// What a chat's page works with; the pointers may be absent.
 struct ChatServices {
-    AppStore& store;
+    AppStore& store;  // read only: the chat and the quick replies
     DraftStore& drafts;
-    NoticeBoard* notices = nullptr;
+    ChatControls controls;
+    NoticeBoard* notices = nullptr;  // the receipts
     Attachments* attachments = nullptr;
     Thumbnails* thumbnails = nullptr;
     Scheduler* scheduler = nullptr;
-    // Brings the chat's agent application forward.
-    std::function<void(const Session&)> openApp;
-    // Starts signing the agent's command-line tool in.
-    std::function<void(Agent)> connect;
-    QString home;
+    QString home;  // written "~" in folders
+    bool reduceMotion = false;  // the working dots stand still
 };
 }  // namespace quillaro::app
 
@@ -61,10 +78,7 @@ protected:
 
 private:
     quillaro::app::Session current() const;
-    quillaro::app::ContinuePlan planFor(const quillaro::app::Session& session) const;
     void rebuildBar(const quillaro::app::Session& session);
-    bool reply(const QString& message);
-    void flash(const QString& text, bool bad);
 
     quillaro::app::ChatServices services_;
     quillaro::UUID id_;
@@ -76,4 +90,8 @@ private:
     ChatThread* thread_ = nullptr;
     ComposerView* composer_ = nullptr;
     QWidget* hairline_ = nullptr;
+    CopyChip* copyChat_ = nullptr;
+    // What the bar was built from; it is rebuilt only when this changes, so a
+    // drag on it is never cut short by a refresh.
+    std::optional<std::tuple<QString, QString, int, int, bool, QRgb>> barKey_;
 };

@@ -52,6 +52,9 @@ TEST(Receipt, GoodAndBad) {
     ChatBackdrop bad(new Receipt(QStringLiteral("Couldn't reach Codex · try again")));
     EXPECT_TRUE(matchesGoldens(good, folder, "receipt_good"));
     EXPECT_TRUE(matchesGoldens(bad, folder, "receipt_bad"));
+    // A notice's own tone wins over its wording.
+    EXPECT_FALSE(Receipt("Allowed · not asked again", NoticeTone::good).bad());
+    EXPECT_TRUE(Receipt("Stopped", NoticeTone::bad).bad());
 }
 
 TEST(EndedNotice, FourPlans) {

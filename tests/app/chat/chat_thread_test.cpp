@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,10 @@
 #include "app/chat/chat_rows.h"
 #include "app/chat/copy_chip.h"
 #include "app/chat/message_text.h"
+#include "app/shell/attachment_strip.h"
+#include "app/shell/attachments.h"
+#include "app/shell/thumbnails.h"
+#include "support/temp_dir.h"
 #include "app_support/golden.h"
 #include "app_support/qt_printing.h"
 #include "chat_backdrop.h"
@@ -65,7 +70,7 @@ TEST_F(ChatThreadTest, AClickOnAGroupHeaderOpensIt) {
     auto* group = thread.findChild<QWidget*>(rowName(idOf(2)));
     ASSERT_TRUE(group);
     EXPECT_FALSE(group->findChild<QWidget*>("groupSteps"));
-    QTest::mouseClick(group->findChild<QPushButton*>("groupHeader"), Qt::LeftButton);
+    QTest::mouseClick(group->findChild<QAbstractButton*>("groupHeader"), Qt::LeftButton);
     settle();
     group = thread.findChild<QWidget*>(rowName(idOf(2)));
     ASSERT_TRUE(group);
@@ -115,10 +120,55 @@ TEST_F(ChatThreadTest, StalledWorkOffersStopThroughTheConfirmPill) {
     EXPECT_EQ(stops, 1);
 }
 
+TEST_F(ChatThreadTest, ALongChatOpensWithItsNewestRowsAndBringsInOlderOnesAtTheTop) {
+    std::vector<TimelineEvent> events;
+    for (int n = 200; n >= 1; --n) events.push_back(n % 2 ? userSays(n, QStringLiteral("ask %1").arg(n))
+                                                          : agentSays(n, QStringLiteral("answer %1").arg(n)));
+    thread.setChat(chat(SessionStatus::finished, events), std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    ASSERT_EQ(thread.rows().size(), 200u);
+    EXPECT_TRUE(thread.findChild<QWidget*>(rowName(idOf(200))));
+    EXPECT_FALSE(thread.findChild<QWidget*>(rowName(idOf(1))));
+    EXPECT_GT(thread.verticalScrollBar()->value(), 0);  // opened at the bottom
+    for (int i = 0; i < 3 && !thread.findChild<QWidget*>(rowName(idOf(1))); ++i) {
+        thread.verticalScrollBar()->setValue(0);
+        // The rows read stay in place.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thread.verticalScrollBar()->value() > 0; }, 2000));
+    }
+    EXPECT_TRUE(thread.findChild<QWidget*>(rowName(idOf(1))));
+}
+
 TEST_F(ChatThreadTest, AnEmptyChatShowsTheEmptyState) {
     thread.setChat(chat(SessionStatus::waitingReply), std::nullopt, ContinuePlan::replyNow, false);
     settle();
     EXPECT_TRUE(thread.findChild<QWidget*>("emptyState"));
+}
+
+TEST(ChatThreadAttachments, AUserBubbleDrawsOnlyTheAttachmentsFolderAsPictures) {
+    quillaro::testing::TempDir home{"qv-chat-files"};
+    const QuillaroPaths paths{home.path()};
+    Attachments attachments{paths};
+    Thumbnails thumbnails{attachments};
+    const QString kept = QString::fromStdString((attachments.folder() / "shot.png").string());
+    QImage(8, 8, QImage::Format_RGB32).save(kept);
+    // A reply naming a device and a picture outside the folder, as any prompt text may.
+    const QString text = QStringLiteral("Look\n\nAttached files (open them with your tools):\n- %1\n- /dev/zero\n- /etc/hostname.png")
+                             .arg(kept);
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    ChatThread thread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }},
+                      {&thumbnails, &scheduler, QString(), true});
+    thread.resize(420, 400);
+    thread.setChat(chat(SessionStatus::waitingReply, timeline({userSays(1, text)})), std::nullopt,
+                   ContinuePlan::replyNow, false);
+    thread.show();
+    settle();
+    auto* strip = thread.findChild<AttachmentStrip*>();
+    ASSERT_TRUE(strip);
+    EXPECT_EQ(strip->files(), (QStringList{kept, "/dev/zero", "/etc/hostname.png"}));
+    EXPECT_EQ(thumbnails.image("/dev/zero", 40).state, Thumbnails::Lookup::State::none);
+    EXPECT_EQ(thumbnails.image("/etc/hostname.png", 40).state, Thumbnails::Lookup::State::none);
+    EXPECT_NE(thumbnails.image(kept, 40).state, Thumbnails::Lookup::State::none);
 }
 
 TEST(ChatThreadPicture, AFoldedLongAgentMessage) {

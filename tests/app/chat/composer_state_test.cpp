@@ -41,19 +41,6 @@ TEST(ComposerPlaceholder, FirstRuleThatApplies) {
     }
 }
 
-TEST(ContinuePlan, ByStatusAgentAndSignIn) {
-    Session s = chat(S::waitingReply);
-    EXPECT_EQ(continuePlanFor(s, false), P::replyNow);
-    s.status = S::ended;
-    EXPECT_EQ(continuePlanFor(s, true), P::replyNow);
-    EXPECT_EQ(continuePlanFor(s, false), P::needsSignIn);
-    s.agent = Agent::cursor;
-    EXPECT_EQ(continuePlanFor(s, true), P::openOnly);
-    s.agent = Agent::codex;
-    s.agentRunning = true;
-    EXPECT_EQ(continuePlanFor(s, true), P::stillOpen);
-}
-
 class ComposerStateTest : public ::testing::Test {
 protected:
     std::unique_ptr<ComposerState> composer() {

@@ -44,7 +44,25 @@ protected:
         return listed(key);
     }
 
-    ChatServices services(AppStore& s) { return {s, drafts, &notices, nullptr, nullptr, &scheduler, {}, {}, "/home/u"}; }
+    // The controller's actions, straight on the store, with its notices.
+    ChatControls controls(AppStore& s) {
+        ChatControls c;
+        c.reply = [this, &s](const UUID& id, const QString& text) {
+            const auto outcome = ChatReplies::answered(s.reply(id, text), Agent::claude, id);
+            notices.flash(outcome.notice);
+            return outcome.handed;
+        };
+        c.decide = [&s](const UUID& id, bool allow) { s.decide(id, allow); };
+        c.stop = [&s](const UUID& id) { s.stop(id); };
+        c.end = [&s](const UUID& id) { s.end(id); };
+        c.remove = [&s](const UUID& id) { s.remove(id); };
+        c.openApp = [](const UUID&) {};
+        c.connect = [](Agent) {};
+        c.plan = [](const Session&) { return ContinuePlan::replyNow; };
+        c.saved = [](const UUID&) { return false; };
+        return c;
+    }
+    ChatServices services(AppStore& s) { return {s, drafts, controls(s), &notices, nullptr, nullptr, &scheduler, "/home/u"}; }
 
     NoticeBoard notices{scheduler};
 };
@@ -77,7 +95,7 @@ TEST_F(SessionDetailTest, AReplyFromTheComposerAnswersTheHeldHook) {
     EXPECT_EQ(page.composer()->state().text(), "");
     EXPECT_FALSE(drafts.draft(key));
     ASSERT_TRUE(notices.current());
-    EXPECT_EQ(notices.current()->text, "Sent to Claude Code");
+    EXPECT_EQ(notices.current()->tone, NoticeTone::good);
 }
 
 TEST_F(SessionDetailTest, ARefusedReplyKeepsTheComposerAndItsDraft) {

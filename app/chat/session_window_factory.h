@@ -1,0 +1,38 @@
+// The chat views as the shell's windows make them: the controller's chat
+// actions, the content of a chat's own window (set sessionWindowViews() as
+// CursorWindows::Views::session) and the panel's chat page (set
+// panelChatPages() as PanelPages::chat).
+#pragma once
+
+#include <QPointF>
+#include <QWidget>
+
+#include <functional>
+
+#include "app/chat/session_detail.h"
+
+namespace quillaro::app {
+
+class CursorWindows;
+
+// The chat actions of the controller that owns the windows.
+ChatControls chatControls(CursorWindows& windows);
+
+// What every chat page gets besides its controls.
+struct ChatParts {
+    AppStore* store = nullptr;
+    DraftStore* drafts = nullptr;
+    Scheduler* scheduler = nullptr;
+    Attachments* attachments = nullptr;
+    Thumbnails* thumbnails = nullptr;
+    QString home;
+    bool reduceMotion = false;
+};
+
+// Makes a chat's window content; its Close closes that window.
+std::function<QWidget*(CursorWindows&, const UUID&, QPointF)> sessionWindowViews(ChatParts parts);
+
+// Makes the panel's page of a chat (PanelPages::chat); its Back goes back.
+std::function<QWidget*(const UUID&, bool showsBack, QWidget*)> panelChatPages(ChatParts parts, CursorWindows& windows);
+
+}  // namespace quillaro::app

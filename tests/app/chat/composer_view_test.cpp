@@ -1,0 +1,76 @@
+#include "app/chat/composer_view.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/kit/wrapping_field.h"
+#include "app/shell/draft_store.h"
+#include "app_support/qt_printing.h"
+#include "chat_fixture.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::app {
+namespace {
+
+using namespace quillaro::app::testing;
+
+class ComposerViewTest : public ::testing::Test {
+protected:
+    ComposerViewTest() {
+        view.setChat(chat(SessionStatus::waitingReply), ContinuePlan::replyNow, {"Yes", "Run the tests."});
+        view.resize(420, 120);
+        view.show();
+    }
+    QAbstractButton* button(const QString& text) {
+        for (auto* b : view.findChildren<QAbstractButton*>())
+            if (b->text() == text || b->objectName() == text) return b;
+        return nullptr;
+    }
+
+    quillaro::testing::TempDir home;
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    DraftStore drafts{home / "drafts.json", scheduler};
+    QStringList sent;
+    ComposerView view{std::make_unique<ComposerState>(drafts, "chat:claude:c", [this](const QString& m) {
+                          sent << m;
+                          return true;
+                      }),
+                      {}};
+};
+
+TEST_F(ComposerViewTest, TheSendButtonFollowsTheSendRule) {
+    QAbstractButton* send = button("send");
+    ASSERT_TRUE(send);
+    EXPECT_FALSE(send->isEnabled());
+    view.field()->setFocus();
+    QTest::keyClick(view.field(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(send->isEnabled()) << "line breaks alone send nothing";
+    QTest::keyClicks(view.field(), "ship it");
+    EXPECT_TRUE(send->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    EXPECT_EQ(sent, QStringList{"ship it"});
+    EXPECT_FALSE(send->isEnabled());
+}
+
+TEST_F(ComposerViewTest, AQuickReplySendsItsTextAndKeepsWhatWasTyped) {
+    view.field()->setFocus();
+    QTest::keyClicks(view.field(), "half written");
+    QAbstractButton* chip = button("Run the tests.");
+    ASSERT_TRUE(chip);
+    QTest::mouseClick(chip, Qt::LeftButton);
+    EXPECT_EQ(sent, QStringList{"Run the tests."});
+    EXPECT_EQ(view.field()->toPlainText(), "half written");
+    EXPECT_EQ(view.state().text(), "half written");
+}
+
+TEST_F(ComposerViewTest, ChipsOnlyForAChatThatTakesAReplyNow) {
+    EXPECT_TRUE(button("Yes")->isVisibleTo(&view));
+    view.setChat(chat(SessionStatus::working), ContinuePlan::replyNow, {"Yes", "Run the tests."});
+    EXPECT_FALSE(button("Yes")->isVisibleTo(&view));
+}
+
+}  // namespace
+}  // namespace quillaro::app

@@ -1,0 +1,108 @@
+// A chat's own window on a real X server with a window manager: opened the
+// way the QV_SESSION switch opens it, showing the chat's page, and moved by
+// a drag on its top bar.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QtTest/QTest>
+
+#include "app/chat/session_window_factory.h"
+#include "app/chat/session_window_view.h"
+#include "app/platform/fake/fake_platform.h"
+#include "app/platform/linux/qt_screens.h"
+#include "app/platform/linux/x11_global_keys.h"
+#include "app/platform/linux/x11_pointer_watch.h"
+#include "app/platform/linux/x11_window_system.h"
+#include "app/shell/cursor_windows.h"
+#include "app/shell/quillaro_model.h"
+#include "app_support/quillaro_process.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::testing {
+namespace {
+
+using app::CursorWindows;
+
+bool xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv{"/usr/bin/xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ChildProcess tool(argv, {});
+    return tool.exitCode() == 0;
+}
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+
+class SessionWindowOnX11 : public ::testing::Test {
+protected:
+    SessionWindowOnX11() {
+        fakes.platform.keys = std::make_unique<X11GlobalKeys>();
+        fakes.platform.windows = std::make_unique<X11WindowSystem>();
+        fakes.platform.screens = std::make_unique<QtScreens>();
+        fakes.platform.pointer = std::make_unique<X11PointerWatch>();
+        fakes.defaults->setBool("onboardingV1Seen", true);
+        model = std::make_unique<QuillaroModel>(QuillaroPaths(home.path()), fakes.platform);
+        drafts = std::make_unique<app::DraftStore>(home / "drafts.json", model->scheduler());
+        CursorWindows::Views views;
+        views.session = app::sessionWindowViews({&model->store(), drafts.get(), &model->scheduler(), nullptr, nullptr,
+                                                 QString::fromStdString(home.path().string())});
+        auto owned = std::make_unique<CursorWindows>(
+            CursorWindows::Services{fakes.platform, model->hotkeys(), model->store(), model->scheduler(),
+                                    SystemClock::shared(), nullptr, nullptr, nullptr, QStringLiteral("test"),
+                                    std::nullopt, &model->backend()},
+            std::move(views));
+        windows = owned.get();
+        model->setWindows(std::move(owned));
+        model->start();
+    }
+    ~SessionWindowOnX11() override {
+        model->cleanUp();
+        model->backend().service().stop();
+    }
+
+    TempDir home{"qv-session-window"};
+    FakePlatform fakes;
+    std::unique_ptr<QuillaroModel> model;
+    std::unique_ptr<app::DraftStore> drafts;
+    CursorWindows* windows = nullptr;
+};
+
+TEST_F(SessionWindowOnX11, OpensWithTheChatAndMovesByItsTopBar) {
+    model->store().setDemoMode(true);
+    model->store().refresh();
+    ASSERT_FALSE(model->store().sessions().empty());
+    const app::Session chat = model->store().sessions().front();
+
+    windows->openSessionWindow(chat.id, QuillaroModel::kSwitchOrigin);
+    QWidget* window = windows->sessionWindow(chat.id);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(eventually([&] { return window->isVisible(); }));
+    auto* view = window->findChild<SessionWindowView*>();
+    ASSERT_TRUE(view);
+    auto* title = view->findChild<QWidget*>("chatTitle");
+    ASSERT_TRUE(title);
+    QTest::qWait(300);  // mapped and placed by the window manager
+
+    const QPoint before = window->frameGeometry().topLeft();
+    const QPoint grab = title->mapToGlobal(QPoint(10, title->height() / 2));
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(grab.x()), std::to_string(grab.y()), "mousedown", "1"}));
+    // Past the 2 px threshold the window starts to follow, then follows exactly.
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(grab.x() + 4), std::to_string(grab.y())}));
+    ASSERT_TRUE(eventually([&] { return QCursor::pos() == grab + QPoint(4, 0); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(grab.x() + 124), std::to_string(grab.y() + 90)}));
+    ASSERT_TRUE(eventually([&] { return window->frameGeometry().topLeft() == before + QPoint(120, 90); }));
+    ASSERT_TRUE(xdotool({"mouseup", "1"}));
+    EXPECT_TRUE(eventually([&] { return window->frameGeometry().topLeft() == before + QPoint(120, 90); }))
+        << "from " << before.x() << "," << before.y() << " to " << window->frameGeometry().x() << ","
+        << window->frameGeometry().y();
+
+    // Close leaves the window.
+    auto* close = view->findChild<QAbstractButton*>("close");
+    ASSERT_TRUE(close);
+    const QPoint at = close->mapToGlobal(close->rect().center());
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}));
+    EXPECT_TRUE(eventually([&] { return !windows->sessionWindow(chat.id); }));
+}
+
+}  // namespace
+}  // namespace quillaro::testing
