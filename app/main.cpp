@@ -16,6 +16,8 @@
 #include "app/mascot/motion_gate.h"
 #include "app/platform/display_check.h"
 #include "app/shell/app_delegate.h"
+#include "app/shell/cursor_windows.h"
+#include "app/shell/settings_self_test.h"
 #include "app/shell/legacy_defaults.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/sound_engine.h"
@@ -89,8 +91,29 @@ int main(int argc, char** argv) {
     AppDelegate::Tools tools;
     tools.avatarGallery = [] { return std::make_unique<AvatarGallery>(); };
     tools.soundSelfTest = [&sound](const QString& path) { quillaro::app::writeSoundSelfTest(sound, path.toStdString()); };
+    AppDelegate* running = nullptr;
+    tools.settingsSelfTest = [&running, &sound, &platform](const QString& path) {
+        QuillaroModel& model = running->model();
+        quillaro::app::SelfTestInputs inputs;
+        inputs.keycaps = model.shortcut().keycaps();
+        inputs.shortcutRegistered = model.shortcutRegistered();
+        inputs.settings = model.backend().service().settings().current();
+        inputs.mirrors = &model.store().settings();
+        inputs.engineMuted = sound.muted();
+        inputs.updatesAvailable = model.updates().hasController();
+        inputs.version = UpdateManager::versionText();
+        inputs.startsAtLogin = [&platform] { return platform.loginItem->isEnabled(); };
+        inputs.notifications = &model.backend().notifier();
+        quillaro::app::runSettingsSelfTest(std::move(inputs), path, model.scheduler());
+    };
     AppDelegate delegate(paths, platform, std::move(tools));
+    running = &delegate;
     delegate.model().setSound(&sound);
+    QuillaroModel& model = delegate.model();
+    model.setWindows(std::make_unique<quillaro::app::CursorWindows>(quillaro::app::CursorWindows::Services{
+        platform, model.hotkeys(), model.store(), model.scheduler(), quillaro::SystemClock::shared(), nullptr,
+        nullptr, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION), std::nullopt,
+        &model.backend()}));
     instance.onReopen = [&delegate] { delegate.reopen(); };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });

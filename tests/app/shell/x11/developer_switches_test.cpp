@@ -1,6 +1,8 @@
 // The developer switches by their names, on the real program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app_support/quillaro_process.h"
 
 namespace quillaro::testing {
@@ -25,6 +27,21 @@ TEST(DeveloperSwitchesByName, PanelAndSoundSelfTest) {
     while (!panelShows() && std::chrono::steady_clock::now() < end) {
     }
     EXPECT_TRUE(panelShows());
+    EXPECT_EQ(app.stop(), 0);
+}
+
+TEST(DeveloperSwitchesByName, SettingsSelfTestWritesItsReport) {
+    TempDir home{"qv-settings-test"};
+    QuillaroPaths paths(home.path());
+    writeTextFile(paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true})");
+    const auto report = home / "settings-report.txt";
+    QuillaroProcess app(home.path(), {{"QV_SETTINGS_TEST", report.string()}});
+    ASSERT_TRUE(waitForFile(report));
+    const std::string text = readTextFile(report);
+    // Launch at login starts off: it is switched on and off again, ten lines.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9) << text;
+    EXPECT_EQ(text.rfind("shortcut CtrlAltSpace registered=true", 0), 0u) << text;
+    EXPECT_NE(text.find("  after off: status=0 (0=notRegistered)"), std::string::npos) << text;
     EXPECT_EQ(app.stop(), 0);
 }
 

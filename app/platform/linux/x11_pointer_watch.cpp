@@ -1,0 +1,119 @@
+#include "app/platform/linux/x11_pointer_watch.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QWindow>
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+#include <xcb/xinput.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+template <typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// Whether the pointer is over one of the app's own visible windows.
+bool overOwnWindow() {
+    const QPoint at = QCursor::pos();
+    for (QWindow* window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && window->frameGeometry().contains(at)) return true;
+    return false;
+}
+
+}  // namespace
+
+X11PointerWatch::X11PointerWatch() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection()) return;
+    connection_ = x11->connection();
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    const auto* xinput = xcb_get_extension_data(connection_, &xcb_input_id);
+    if (!xinput || !xinput->present) return;
+    Reply<xcb_input_xi_query_version_reply_t> version(
+        xcb_input_xi_query_version_reply(connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr),
+        &std::free);
+    if (!version || version->major_version < 2) return;
+    xinputOpcode_ = xinput->major_opcode;
+    qGuiApp->installNativeEventFilter(this);
+}
+
+X11PointerWatch::~X11PointerWatch() {
+    stop();
+    if (xinputOpcode_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
+}
+
+void X11PointerWatch::select(uint32_t mask) {
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, mask};
+    xcb_input_xi_select_events(connection_, root_, 1, &selection.head);
+    xcb_flush(connection_);
+}
+
+bool X11PointerWatch::start() {
+    if (!xinputOpcode_) return false;
+    if (!watching_)
+        select(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
+               XCB_INPUT_XI_EVENT_MASK_RAW_MOTION);
+    watching_ = true;
+    leftDown_ = false;
+    return true;
+}
+
+void X11PointerWatch::stop() {
+    if (!watching_) return;
+    watching_ = false;
+    select(0);
+}
+
+bool X11PointerWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (!watching_ || eventType != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_GE_GENERIC) return false;
+    auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+    if (generic->extension != xinputOpcode_) return false;
+    const auto* raw = reinterpret_cast<xcb_input_raw_button_press_event_t*>(event);
+    std::optional<Event> seen;
+    switch (generic->event_type) {
+        case XCB_INPUT_RAW_BUTTON_PRESS:
+            // Wheel steps (buttons 4 to 7) are not clicks.
+            if (raw->detail >= 4 && raw->detail <= 7) break;
+            if (raw->detail == 1) leftDown_ = true;
+            seen = raw->detail == 1 ? Event::leftDown : Event::otherDown;
+            break;
+        case XCB_INPUT_RAW_BUTTON_RELEASE:
+            if (raw->detail != 1) break;
+            leftDown_ = false;
+            seen = Event::leftUp;
+            break;
+        case XCB_INPUT_RAW_MOTION:
+            if (leftDown_) seen = Event::leftDrag;
+            break;
+        default: break;
+    }
+    // Presses in the app's own windows reach those windows as usual.
+    if (seen && *seen != Event::leftDrag && *seen != Event::leftUp && overOwnWindow()) seen.reset();
+    if (seen && onEvent) onEvent(*seen);
+    return false;
+}
+
+std::optional<PointerWatch::Cursor> X11PointerWatch::cursor() const {
+    if (!connection_) return std::nullopt;
+    const auto* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present) return std::nullopt;
+    Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 4, 0), nullptr), &std::free);
+    if (!version) return std::nullopt;
+    Reply<xcb_xfixes_get_cursor_image_reply_t> reply(
+        xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr), &std::free);
+    if (!reply || reply->width == 0 || reply->height == 0) return std::nullopt;
+    const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
+    QImage image(reply->width, reply->height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < reply->height; ++y)
+        std::copy_n(pixels + y * reply->width, reply->width, reinterpret_cast<uint32_t*>(image.scanLine(y)));
+    return Cursor{image, QPointF(reply->xhot, reply->yhot)};
+}

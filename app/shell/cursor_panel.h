@@ -1,0 +1,53 @@
+// CursorPanel: the app's floating, frameless window (the popup, the glow,
+// the chip, the session windows). It is shown without taking the keyboard and
+// refuses it until `permitsKeyboard` is set (the kit's activatePanel sets it
+// by name). It hosts one content view, which its owner swaps or removes.
+#pragma once
+
+#include <QPointer>
+#include <QRectF>
+#include <QWidget>
+
+class ScreenSpace;
+class WindowSystem;
+
+class CursorPanel : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool permitsKeyboard READ permitsKeyboard WRITE setPermitsKeyboard)
+public:
+    CursorPanel(WindowSystem& windows, const QString& title);
+
+    bool permitsKeyboard() const { return permitsKeyboard_; }
+    void setPermitsKeyboard(bool permits);
+    // A click gives the window the keyboard (the session windows' composer).
+    void setKeyOnClick(bool keyOnClick) { keyOnClick_ = keyOnClick; }
+    void setIgnoresMouse(bool ignores);
+    bool ignoresMouse() const { return ignoresMouse_; }
+
+    // The content view, filling the window; the old one is deleted.
+    void setContent(QWidget* content);
+    QWidget* content() const { return content_; }
+    void removeContent() { setContent(nullptr); }
+
+    // The frame in the placement rules' bottom-left space.
+    void setFrame(const QRectF& frame, const ScreenSpace& space);
+    QRectF frame(const ScreenSpace& space) const;
+    // The window geometry of a frame, each edge rounded to whole pixels.
+    static QRect geometryFor(const QRectF& frame, const ScreenSpace& space);
+
+signals:
+    // The window moved (by the user or by the app).
+    void moved();
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    WindowSystem& windows_;
+    bool permitsKeyboard_ = false;
+    bool keyOnClick_ = false;
+    bool ignoresMouse_ = false;
+    QPointer<QWidget> content_;
+};

@@ -1,0 +1,149 @@
+#include "app/shell/placeholder_views.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "app/kit/window_dragger.h"
+#include "app/shell/cursor_windows.h"
+
+namespace quillaro::app::PlaceholderViews {
+
+namespace {
+
+QString routeName(const Route& route) {
+    switch (route.page) {
+        case Route::Page::home: return QStringLiteral("home");
+        case Route::Page::sessions: return QStringLiteral("chats");
+        case Route::Page::session: return QStringLiteral("chat");
+        case Route::Page::agents: return QStringLiteral("agents");
+        case Route::Page::settings: return QStringLiteral("settings");
+    }
+    return {};
+}
+
+// A rounded card with a line of text that follows the windows' state.
+class TextCard : public QWidget {
+public:
+    TextCard(CursorWindows& windows, std::function<QString()> text) : windows_(windows), text_(std::move(text)) {
+        label_ = new QLabel(this);
+        label_->setTextFormat(Qt::PlainText);
+        label_->setWordWrap(true);
+        label_->setAlignment(Qt::AlignCenter);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(label_);
+        QObject::connect(&windows, &CursorWindows::changed, this, [this] { label_->setText(text_()); });
+        label_->setText(text_());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QColor(0, 0, 0, 40));
+        painter.setBrush(palette().color(QPalette::Window));
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+    }
+
+    CursorWindows& windows_;
+
+private:
+    std::function<QString()> text_;
+    QLabel* label_;
+};
+
+class CardView : public TextCard {
+public:
+    explicit CardView(CursorWindows& windows)
+        : TextCard(windows, [&windows] {
+              QString text = windows.cardKind() == CardKind::spotlight ? QStringLiteral("Quillaro")
+                                                                       : QStringLiteral("Quillaro · ") + routeName(windows.route());
+              if (const auto& notice = windows.notices().current()) text += QStringLiteral("\n") + notice->text;
+              return text;
+          }) {
+        // Dragging the card moves the window and so pins it.
+        new WindowDragger(this, [&windows] { windows.armDrag(); });
+    }
+};
+
+class ChipView : public TextCard {
+public:
+    explicit ChipView(CursorWindows& windows)
+        : TextCard(windows, [&windows] {
+              QStringList projects;
+              for (const auto& entry : windows.chipItems()) projects << entry.note.value_or(entry.project);
+              return projects.join(QStringLiteral(" · "));
+          }) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton) windows_.openFromChip();
+    }
+    void enterEvent(QEnterEvent*) override { windows_.setChipHovered(true); }
+    void leaveEvent(QEvent*) override { windows_.setChipHovered(false); }
+};
+
+class GlowView : public QWidget {
+public:
+    GlowView(CursorWindows& windows, QImage cursor) : windows_(windows), cursor_(std::move(cursor)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QObject::connect(&windows, &CursorWindows::changed, this, qOverload<>(&QWidget::update));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!windows_.glowLit()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QRadialGradient gradient(QRectF(rect()).center(), width() / 2.0);
+        QColor color = windows_.glowColor();
+        gradient.setColorAt(0, color);
+        color.setAlpha(0);
+        gradient.setColorAt(1, color);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawEllipse(rect());
+    }
+
+private:
+    CursorWindows& windows_;
+    QImage cursor_;
+};
+
+}  // namespace
+
+QWidget* card(CursorWindows& windows) { return new CardView(windows); }
+QWidget* chip(CursorWindows& windows) { return new ChipView(windows); }
+
+QWidget* session(CursorWindows& windows, const UUID& chat) {
+    return new TextCard(windows, [&windows, chat] {
+        auto record = windows.notices().receipt(chat);
+        return QStringLiteral("Quillaro session") + (record ? QStringLiteral("\n") + *record : QString());
+    });
+}
+
+QWidget* glow(CursorWindows& windows, const QImage& cursor) { return new GlowView(windows, cursor); }
+
+QImage arrowCursor() {
+    QImage image(16, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(1, 1);
+    arrow.lineTo(1, 19);
+    arrow.lineTo(6, 14);
+    arrow.lineTo(10, 22);
+    arrow.lineTo(13, 21);
+    arrow.lineTo(9, 13);
+    arrow.lineTo(15, 13);
+    arrow.closeSubpath();
+    painter.setPen(QPen(Qt::white, 1));
+    painter.setBrush(Qt::black);
+    painter.drawPath(arrow);
+    return image;
+}
+
+}  // namespace quillaro::app::PlaceholderViews

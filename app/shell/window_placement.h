@@ -1,0 +1,75 @@
+// Where the shell's windows go, as pure functions in the placement rules'
+// bottom-left space (origin at the bottom left of the primary screen, y up;
+// ScreenSpace converts once, at the window). Rectangles inside a card
+// (the intro's pointer and face) are in the card's own top-left space.
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <vector>
+
+namespace quillaro::app::WindowPlacement {
+
+// The card sizes.
+inline constexpr QSizeF spotlightSize{891, 408.6};
+inline constexpr QSizeF panelSize{440, 540};
+inline constexpr QSizeF expandedPanelSize{720, 540};
+// The spotlight's bar and the arrow beside it, in the card's top-left space.
+inline constexpr QRectF spotlightBar{36, 118.8, 468, 50.4};
+inline constexpr QRectF spotlightArrow{514.8, 118.8, 50.4, 50.4};
+inline constexpr QRectF spotlightAvatar{50.4, 129.6, 28.8, 28.8};
+// The visible frame used when there is no screen at all.
+inline constexpr QRectF fallbackScreen{0, 0, 1440, 900};
+inline constexpr double panelInset = 12;
+inline constexpr double panelGap = 8;
+inline constexpr double glowGrowth = 18;
+inline constexpr QSizeF sessionWindowSize{444, 644};
+inline constexpr double sessionCascade = 26;
+
+// A card next to the pointer: right of and below it at `gap`, flipped at a
+// screen's edge and kept inside the screen holding the pointer (else the
+// nearest one) less a margin of min(inset, a quarter of its smaller side).
+QRectF popupFrame(QPointF pointer, QSizeF requested, const std::vector<QRectF>& visibleFrames,
+                  double inset = panelInset, double gap = panelGap);
+
+// The spotlight card on the visible frame: the span from the bar's left edge
+// to the arrow's right edge centred, the bar's top 26 % of the height below
+// the top, never lower than 8 above the bottom.
+QRectF spotlightFrame(const QRectF& visibleFrame);
+
+// A pinned card that changes size keeps its top-left corner and is pulled
+// inside `visibleFrame` with a margin of 8 (not clamped without a frame).
+QRectF pinnedResize(const QRectF& old, QSizeF size, const QRectF* visibleFrame);
+
+// The n-th further session window opened from `anchor` (its centre), each
+// 26 right and 26 lower, kept on the visible frame less 4 beyond each edge.
+QRectF sessionWindowFrame(const QRectF& anchor, int openWindows, const QRectF& visibleFrame);
+// Where inside that window the anchor's centre lies, as a unit point with y
+// from the top, each coordinate within 0…1; the window grows from there.
+QPointF sessionWindowOrigin(const QRectF& anchor, const QRectF& frame);
+
+// The alert chip beside the pointer: 22 right and 54 down, flipped left at
+// the right edge and above at the bottom edge. 320 wide for one entry, 330
+// for more; 48 high.
+QRectF chipFrame(QPointF pointer, int entries, const QRectF& visibleFrame);
+
+// The glow around the cursor image of `imageSize` with its hot spot (from the
+// image's top left) at `pointer`, grown by 18 on every side.
+QRectF glowFrame(QPointF pointer, QSizeF imageSize, QPointF hotSpot);
+
+// The panel card's intro: the pointer in the card's top-left space, and the
+// 84-wide face centred on it but kept 46 inside the card's edges.
+struct IntroGeometry {
+    QPointF pointer;
+    QRectF face;
+    bool operator==(const IntroGeometry&) const = default;
+};
+IntroGeometry panelIntro(QPointF pointer, const QRectF& card);
+// The spotlight's intro starts from the mascot in the bar.
+IntroGeometry spotlightIntro();
+// With reduced motion the face is already small in its corner.
+IntroGeometry stillIntro();
+
+}  // namespace quillaro::app::WindowPlacement

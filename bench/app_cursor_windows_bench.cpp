@@ -1,0 +1,70 @@
+// The popup and the glow from the trigger to their first painted frame.
+// Goals: the shortcut → the popup painted under 50 ms; a held hook's alert →
+// the glow's first frame under 50 ms (and, with the chip, its window too).
+// Offscreen, with the platform's fakes and the demo chats.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "app/platform/fake/fake_platform.h"
+#include "app/shell/cursor_windows.h"
+
+namespace {
+
+using namespace quillaro;
+using namespace quillaro::app;
+
+struct Shell {
+    Shell() {
+        AppStoreOptions options;
+        options.clock = &clock;
+        options.scheduler = &scheduler;
+        options.paths = QuillaroPaths(home.path().toStdString());
+        store = std::make_unique<AppStore>(std::nullopt, StoreServices{}, options);
+        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
+            fake.platform, hotkeys, *store, scheduler, clock, nullptr, nullptr, nullptr, QStringLiteral("bench"),
+            false});
+    }
+    ~Shell() { windows.reset(); }
+
+    QTemporaryDir home;
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    FakePlatform fake;
+    Hotkeys hotkeys{*fake.keys};
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<CursorWindows> windows;
+};
+
+void BM_ShortcutToPopupPainted(benchmark::State& state) {
+    Shell shell;
+    for (auto _ : state) {
+        shell.windows->togglePopup();
+        QImage frame = shell.windows->popup()->grab().toImage();
+        benchmark::DoNotOptimize(frame);
+        state.PauseTiming();
+        shell.scheduler.advance(2);
+        shell.windows->dismissPopup(false);
+        shell.scheduler.advance(1);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ShortcutToPopupPainted)->Unit(benchmark::kMillisecond);
+
+void BM_HeldHookToGlowAndChip(benchmark::State& state) {
+    Shell shell;
+    for (auto _ : state) {
+        shell.windows->demoAlert(app::SessionStatus::needsPermission);
+        shell.scheduler.advance(0.02);  // the glow lights
+        QImage glow = shell.windows->glow()->grab().toImage();
+        QImage chip = shell.windows->chip()->grab().toImage();
+        benchmark::DoNotOptimize(glow);
+        benchmark::DoNotOptimize(chip);
+        state.PauseTiming();
+        shell.windows->hideAlert(false);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HeldHookToGlowAndChip)->Unit(benchmark::kMillisecond);
+
+}  // namespace
