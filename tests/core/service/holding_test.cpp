@@ -28,6 +28,9 @@ TEST_F(Holding, PermissionHeldThenAllowed) {
     const PendingRequest request = pending[0].request;
     EXPECT_EQ(request.kind, PendingKind::permission);
     EXPECT_EQ(request.deadline, clock.now() + 300);
+    // A shell tool's request says so, whatever its title: the popup assesses its risk.
+    EXPECT_TRUE(request.holdsShellCommand);
+    EXPECT_EQ(request.detail, "rm -rf build");
     EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::needsPermission);
 
     // The alert names the same request, so answering from it finds it.
