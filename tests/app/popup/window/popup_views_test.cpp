@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/popup/hub_button.h"
+#include "app/popup/pointer_glow_view.h"
+#include "core/base/clock.h"
+#include "app_support/golden.h"
+
+using namespace quillaro::app;
+
+namespace {
+
+const QString kFolder = QStringLiteral("popup/window");
+
+// A plain arrow cursor, 16 × 24 with its tip at the top left.
+QImage arrowCursor() {
+    QImage image(16, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(1, 1);
+    arrow.lineTo(1, 20);
+    arrow.lineTo(6, 15);
+    arrow.lineTo(10, 23);
+    arrow.lineTo(13, 22);
+    arrow.lineTo(9, 14);
+    arrow.lineTo(15, 14);
+    arrow.closeSubpath();
+    p.fillPath(arrow, Qt::black);
+    return image;
+}
+
+}  // namespace
+
+TEST(HubButton, KicksSpringBackAndASecondKickStartsFromTheJump) {
+    quillaro::ManualClock clock;
+    HubButton hub(nullptr, &clock);
+    hub.kick();
+    EXPECT_EQ(hub.nudgeNow(), 3.5);
+    EXPECT_EQ(hub.squeezeNow(), 1);
+    clock.advance(0.1);
+    EXPECT_LT(hub.nudgeNow(), 3.5);
+    hub.kick();
+    EXPECT_EQ(hub.nudgeNow(), 3.5);
+    clock.advance(3);
+    EXPECT_NEAR(hub.nudgeNow(), 0, 1e-3);
+    EXPECT_NEAR(hub.squeezeNow(), 0, 1e-3);
+}
+
+TEST(HubButton, TooltipAndNameFollowTheRing) {
+    HubButton hub;
+    EXPECT_EQ(hub.toolTip(), "Show sessions (↓)");
+    hub.setOpen(true);
+    EXPECT_EQ(hub.toolTip(), "Hide sessions (←)");
+    EXPECT_EQ(hub.accessibleName(), "Hide sessions");
+}
+
+TEST(HubButton, GoldensInBothSchemes) {
+    quillaro::ManualClock clock;
+    HubButton closed(nullptr, &clock);
+    closed.setAttention(true);
+    HubButton open(nullptr, &clock);
+    open.setScheme(ColorScheme::dark);
+    open.setOpen(true);
+    open.setTint(QColor(217, 119, 87));
+    clock.advance(2);
+    EXPECT_TRUE(matchesGoldens(closed, kFolder, "hub_light_closed_attention"));
+    EXPECT_TRUE(matchesGoldens(open, kFolder, "hub_dark_open_tinted"));
+}
+
+TEST(PointerGlowView, LitHaloAndNothingWhileUnlit) {
+    quillaro::ManualClock clock;
+    PointerGlowView glow(arrowCursor(), nullptr, &clock);
+    EXPECT_EQ(glow.size(), QSize(16 + 36, 24 + 36));
+    EXPECT_TRUE(glow.testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QImage unlit = renderAt(glow, 1);
+    bool empty = true;
+    for (int y = 0; y < unlit.height(); ++y)
+        for (int x = 0; x < unlit.width(); ++x) empty = empty && qAlpha(unlit.pixel(x, y)) == 0;
+    EXPECT_TRUE(empty);
+    glow.setLit(true);
+    clock.advance(2);
+    EXPECT_TRUE(matchesGoldens(glow, kFolder, "glow_yellow_lit"));
+}
