@@ -5,6 +5,7 @@
 
 #include "app/popup/hub_button.h"
 #include "app/popup/pointer_glow_view.h"
+#include "app/popup/ring_view.h"
 #include "core/base/clock.h"
 #include "app_support/golden.h"
 
@@ -84,4 +85,43 @@ TEST(PointerGlowView, LitHaloAndNothingWhileUnlit) {
     glow.setLit(true);
     clock.advance(2);
     EXPECT_TRUE(matchesGoldens(glow, kFolder, "glow_yellow_lit"));
+}
+
+namespace {
+
+DialEntry entry(const QString& id, Agent agent, SessionStatus status, const QString& title, int needing = 0) {
+    DialEntry e;
+    e.id = id;
+    e.agent = agent;
+    e.tint = agentTint(agent);
+    e.status = status;
+    e.mood = moodOf(status);
+    e.needing = needing;
+    e.target.title = title;
+    return e;
+}
+
+std::vector<DialEntry> ringEntries() {
+    DialEntry claude = entry("agent-Claude Code", Agent::claude, SessionStatus::needsPermission, "", 2);
+    claude.isAgent = true;
+    claude.count = 3;
+    return {entry("A", Agent::codex, SessionStatus::working, "Refactor the store"),
+            entry("B", Agent::codex, SessionStatus::waitingReply, "Fix the flaky test", 1), claude,
+            entry("C", Agent::cursor, SessionStatus::error, "Build the docs"),
+            entry("D", Agent::antigravity, SessionStatus::finished, "Ship it")};
+}
+
+}  // namespace
+
+TEST(RingView, GoldensOfAnOpenRingInBothSchemes) {
+    quillaro::ManualClock clock;
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        RingView ring({.player = nullptr, .clock = &clock, .gate = nullptr});
+        ring.setScheme(scheme);
+        ring.setEntries(ringEntries());
+        ring.setPos(1);
+        ring.setReveal(1);
+        ring.setHover(2);
+        EXPECT_TRUE(matchesGoldens(ring, kFolder, scheme == ColorScheme::light ? "ring_light" : "ring_dark"));
+    }
 }
