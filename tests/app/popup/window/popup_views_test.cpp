@@ -3,9 +3,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/mascot/palette.h"
+#include "app/popup/bar_surface.h"
 #include "app/popup/hub_button.h"
 #include "app/popup/pointer_glow_view.h"
 #include "app/popup/ring_view.h"
+#include "app/shell/window_placement.h"
 #include "core/base/clock.h"
 #include "app_support/golden.h"
 
@@ -124,4 +127,18 @@ TEST(RingView, GoldensOfAnOpenRingInBothSchemes) {
         ring.setHover(2);
         EXPECT_TRUE(matchesGoldens(ring, kFolder, scheme == ColorScheme::light ? "ring_light" : "ring_dark"));
     }
+}
+
+TEST(BarSurface, GoldensOfTheSettledBarAndItsMorph) {
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        BarSurface bar;
+        bar.setScheme(scheme);
+        bar.setAccent(Palette::amber());
+        const QString name = scheme == ColorScheme::light ? "bar_light_accent" : "bar_dark_accent";
+        EXPECT_TRUE(matchesGoldens(bar, kFolder, name));
+    }
+    BarSurface morphing;
+    morphing.setGrowth(WindowPlacement::spotlightIntro().face, 0.5);
+    morphing.setGripShown(0);
+    EXPECT_TRUE(matchesGoldens(morphing, kFolder, "bar_light_halfway"));
 }

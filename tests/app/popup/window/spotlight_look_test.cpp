@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/mascot/palette.h"
+#include "app/popup/bar_look.h"
 #include "app/popup/hub_look.h"
 #include "app/popup/pointer_glow_look.h"
 #include "app/popup/spot_theme.h"
@@ -115,4 +116,27 @@ TEST(PointerGlow, SixteenCopiesAroundTheCursorAndItsYellow) {
     EXPECT_EQ(PointerGlow::yellow(), QColor::fromRgbF(1.0f, 0.776f, 0.0f));
     EXPECT_NEAR(PointerGlow::change(false).duration(), 0.25, 1e-9);
     EXPECT_GT(PointerGlow::change(true).progress(0.18), 1);  // the spring overshoots
+}
+
+TEST(BarLook, OutlineAndGlowFollowTheAccentAndADrop) {
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        const SpotTheme theme{scheme};
+        const auto neutral = barLook(theme.cardBorder(), false, theme);
+        EXPECT_EQ(neutral.stroke, theme.cardBorder());
+        EXPECT_EQ(neutral.strokeWidth, 1.0);
+        EXPECT_EQ(neutral.glow, theme.shadowColor());
+        EXPECT_EQ(neutral.fill, theme.barFill());
+
+        const auto accented = barLook(Palette::amber(), false, theme);
+        EXPECT_EQ(accented.strokeWidth, 1.6);
+        EXPECT_EQ(accented.stroke, Palette::amber());
+        EXPECT_NEAR(accented.glow.alphaF(), 0.35, 0.001);
+
+        for (const QColor& accent : {theme.cardBorder(), Palette::amber()}) {
+            const auto dropping = barLook(accent, true, theme);
+            EXPECT_EQ(dropping.stroke, Palette::blue());
+            EXPECT_EQ(dropping.strokeWidth, 2.4);
+        }
+        EXPECT_NEAR(neutral.tightShadow.alphaF(), theme.shadowColor().alphaF() * 0.4, 0.002);
+    }
 }
