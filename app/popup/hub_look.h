@@ -45,7 +45,7 @@ inline constexpr double kickNudge = 3.5;
 inline constexpr double squeezeScale = 0.93;
 inline const Animation kickBack = Animation::spring(0.3, 0.4);
 inline const Animation chevronChange = Animation::easeOut(0.2);
-inline const Animation hoverChange = Animation::easeOut(0.12);
+inline constexpr double hoverFade = 0.12;  // seconds of the ease-out between looks
 }  // namespace Hub
 
 }  // namespace quillaro::app

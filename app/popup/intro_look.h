@@ -47,8 +47,6 @@ Face spotlightFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro
 Animation panelContentFade(IntroPhase phase);
 Animation barContentFade(IntroPhase phase);
 Animation hubEntrance(IntroPhase phase);
-// The surface and the bar come and go with the outline.
-inline const Animation outlineFade = Animation::easeOut(0.1);
 // The hub sits at half size until revealed.
 double hubScale(IntroPhase phase);
 

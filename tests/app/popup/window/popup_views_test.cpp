@@ -5,6 +5,7 @@
 
 #include "app/mascot/palette.h"
 #include "app/popup/bar_surface.h"
+#include "app/popup/card_surface.h"
 #include "app/popup/hub_button.h"
 #include "app/popup/pointer_glow_view.h"
 #include "app/popup/ring_view.h"
@@ -141,4 +142,20 @@ TEST(BarSurface, GoldensOfTheSettledBarAndItsMorph) {
     morphing.setGrowth(WindowPlacement::spotlightIntro().face, 0.5);
     morphing.setGripShown(0);
     EXPECT_TRUE(matchesGoldens(morphing, kFolder, "bar_light_halfway"));
+}
+
+TEST(CardSurface, GrowsFromTheFaceAndMasksTheContentAlike) {
+    CardSurface surface;
+    surface.resize(440, 540);
+    const QRectF face(4, 4, 84, 84);
+    surface.setGrowth(face, 0);
+    // At the start only the face's circle: its middle is inside, its corner not.
+    EXPECT_TRUE(surface.maskFor(surface.size()).contains(QPoint(46, 46)));
+    EXPECT_FALSE(surface.maskFor(surface.size()).contains(QPoint(6, 6)));
+    EXPECT_FALSE(surface.maskFor(surface.size()).contains(QPoint(200, 300)));
+    surface.setGrowth(face, 0.5);
+    EXPECT_TRUE(matchesGoldens(surface, kFolder, "card_halfway"));
+    surface.setGrowth(face, 1);
+    EXPECT_TRUE(surface.maskFor(surface.size()).contains(QPoint(200, 300)));
+    EXPECT_FALSE(surface.maskFor(surface.size()).contains(QPoint(1, 1)));  // the corner of 20
 }
