@@ -9,6 +9,7 @@
 #include "app/popup/hub_button.h"
 #include "app/popup/pointer_glow_view.h"
 #include "app/popup/ring_view.h"
+#include "app/popup/scope_chip.h"
 #include "app/shell/window_placement.h"
 #include "core/base/clock.h"
 #include "app_support/golden.h"
@@ -158,4 +159,16 @@ TEST(CardSurface, GrowsFromTheFaceAndMasksTheContentAlike) {
     surface.setGrowth(face, 1);
     EXPECT_TRUE(surface.maskFor(surface.size()).contains(QPoint(200, 300)));
     EXPECT_FALSE(surface.maskFor(surface.size()).contains(QPoint(1, 1)));  // the corner of 20
+}
+
+TEST(ScopeChip, NamesTheScopeInBothSchemes) {
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        ScopeChip chip;
+        chip.setScheme(scheme);
+        chip.setScope(Agent::claude, 20);
+        EXPECT_EQ(chip.text(), "Claude Code · 12 of 20");
+        EXPECT_EQ(chip.toolTip(), "Back to all agents (←)");
+        EXPECT_EQ(chip.height(), int(std::ceil(ScopeChip::capsuleHeight + 2 * ScopeChip::margin)));
+        EXPECT_TRUE(matchesGoldens(chip, kFolder, scheme == ColorScheme::light ? "scope_chip_light" : "scope_chip_dark"));
+    }
 }
