@@ -9,8 +9,7 @@
 
 using namespace quillaro::app;
 
-BarSurface::BarSurface(QWidget* parent)
-    : QWidget(parent), from_(SpotlightLayout::bar), accent_(theme_.cardBorder()) {
+BarSurface::BarSurface(QWidget* parent) : QWidget(parent), from_(SpotlightLayout::bar), accent_(theme_.cardBorder()) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     resize(sizeHint());

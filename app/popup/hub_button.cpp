@@ -12,7 +12,8 @@
 
 using namespace quillaro::app;
 
-HubButton::HubButton(QWidget* parent, const quillaro::Clock* clock) : PressableButton(Hub::squeezeScale, Hub::hoverFade, parent, clock) {
+HubButton::HubButton(QWidget* parent, const quillaro::Clock* clock)
+    : PressableButton(Hub::squeezeScale, Hub::hoverFade, parent, clock) {
     setFixedSize(sizeHint());
     refreshTexts();
 }

@@ -14,9 +14,9 @@
 namespace quillaro::app {
 
 struct HubState {
-    bool open = false;          // the ring is shown
+    bool open = false;           // the ring is shown
     std::optional<QColor> tint;  // of the selected entry
-    bool attention = false;     // a chat needs the user while the ring is closed
+    bool attention = false;      // a chat needs the user while the ring is closed
     bool hovering = false;
     ColorScheme scheme = ColorScheme::light;
 };

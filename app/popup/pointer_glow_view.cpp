@@ -39,8 +39,9 @@ void PointerGlowView::setLit(bool lit) {
 QImage PointerGlowView::halo(qreal ratio) const {
     const QSizeF image = cursor_.deviceIndependentSize();
     const double pad = PointerGlow::haloRadius + 2 * PointerGlow::shadowRadius;
-    QImage shape(QSize(int(std::ceil((image.width() + 2 * pad) * ratio)), int(std::ceil((image.height() + 2 * pad) * ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
+    QImage shape(
+        QSize(int(std::ceil((image.width() + 2 * pad) * ratio)), int(std::ceil((image.height() + 2 * pad) * ratio))),
+        QImage::Format_ARGB32_Premultiplied);
     shape.setDevicePixelRatio(ratio);
     shape.fill(Qt::transparent);
     QPainter p(&shape);

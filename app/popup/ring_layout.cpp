@@ -74,17 +74,17 @@ std::optional<int> hovered(QPointF point, int count, double pos) {
 
 QColor statusColor(SessionStatus status) {
     switch (status) {
-    case SessionStatus::working: {
-        QColor c = Palette::text();
-        c.setAlphaF(0.75f);
-        return c;
-    }
-    case SessionStatus::needsPermission: return Palette::amber();
-    case SessionStatus::waitingReply: return Palette::blue();
-    case SessionStatus::finished: return Palette::green();
-    case SessionStatus::error: return Palette::red();
-    case SessionStatus::idle:
-    case SessionStatus::ended: return Palette::muted();
+        case SessionStatus::working: {
+            QColor c = Palette::text();
+            c.setAlphaF(0.75f);
+            return c;
+        }
+        case SessionStatus::needsPermission: return Palette::amber();
+        case SessionStatus::waitingReply: return Palette::blue();
+        case SessionStatus::finished: return Palette::green();
+        case SessionStatus::error: return Palette::red();
+        case SessionStatus::idle:
+        case SessionStatus::ended: return Palette::muted();
     }
     return Palette::muted();
 }
@@ -96,10 +96,11 @@ std::vector<CaptionPiece> caption(const DialEntry& entry, const SpotTheme& theme
     const QString separator = QStringLiteral(" · ");
     if (entry.isAgent) {
         std::vector<CaptionPiece> pieces{
-            {entry.count == 1 ? QStringLiteral("1 chat") : QString::number(entry.count) + QStringLiteral(" chats"), grey}};
+            {entry.count == 1 ? QStringLiteral("1 chat") : QString::number(entry.count) + QStringLiteral(" chats"),
+             grey}};
         if (entry.needing >= 1)
-            pieces.push_back({separator + QString::number(entry.needing) + QStringLiteral(" need you"),
-                              statusColor(entry.status)});
+            pieces.push_back(
+                {separator + QString::number(entry.needing) + QStringLiteral(" need you"), statusColor(entry.status)});
         else if (entry.status == SessionStatus::working)
             pieces.push_back({separator + QStringLiteral("working"), grey});
         return pieces;

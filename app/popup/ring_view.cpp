@@ -34,7 +34,9 @@ void desaturate(QImage& image, double saturation) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb p = line[x];
             const double g = 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p);
-            const auto mix = [&](int c) { return std::clamp(int(std::lround(g + saturation * (c - g))), 0, qAlpha(p)); };
+            const auto mix = [&](int c) {
+                return std::clamp(int(std::lround(g + saturation * (c - g))), 0, qAlpha(p));
+            };
             line[x] = qRgba(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p)), qAlpha(p));
         }
     }
@@ -222,7 +224,8 @@ void RingView::paintCard(QPainter& painter, const DialEntry& entry, int index) {
     const QRectF text = card.adjusted(9, 4.5, -9, -4.5);
     painter.setFont(titleFont);
     painter.setPen(theme_.primaryText());
-    painter.drawText(QRectF(text.left(), text.top(), text.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+    painter.drawText(QRectF(text.left(), text.top(), text.width(), titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(RingLayout::title(entry), Qt::ElideRight, text.width()));
     if (captionHeight > 0.5) {
         // The caption folds away from its bottom as the entry leaves the selection.

@@ -63,7 +63,7 @@ void ScopeChip::paintContent(QPainter& painter, double) {
     IconSet::paint(painter, QStringLiteral("chevron.left"), chevron, chevronSize, ink, QFont::Bold);
     painter.setFont(labelFont());
     painter.setPen(ink);
-    painter.drawText(QRectF(chevron.right() + spacing, capsule.top(), capsule.right() - padding - chevron.right() - spacing,
-                            capsuleHeight),
+    painter.drawText(QRectF(chevron.right() + spacing, capsule.top(),
+                            capsule.right() - padding - chevron.right() - spacing, capsuleHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
 }

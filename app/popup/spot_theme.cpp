@@ -2,7 +2,9 @@
 
 namespace quillaro::app {
 
-QColor grey(double white, double alpha) { return QColor::fromRgbF(float(white), float(white), float(white), float(alpha)); }
+QColor grey(double white, double alpha) {
+    return QColor::fromRgbF(float(white), float(white), float(white), float(alpha));
+}
 QColor whiteAt(double alpha) { return grey(1, alpha); }
 QColor blackAt(double alpha) { return grey(0, alpha); }
 

@@ -27,7 +27,8 @@ QPointF handoffCardCentre(int rows) { return belowBar(0.45 * (23 * std::max(rows
 QString scopeChipText(Agent agent, int chatsInScope) {
     const QString head = displayName(agent) + QStringLiteral(" · ");
     if (chatsInScope >= 13) return head + QStringLiteral("12 of ") + QString::number(chatsInScope);
-    return head + QString::number(chatsInScope) + (chatsInScope == 1 ? QStringLiteral(" chat") : QStringLiteral(" chats"));
+    return head + QString::number(chatsInScope) +
+           (chatsInScope == 1 ? QStringLiteral(" chat") : QStringLiteral(" chats"));
 }
 
 }  // namespace quillaro::app::SpotlightLayout

@@ -62,9 +62,9 @@ TEST(IntroLook, ThePanelFaceGrowsOutOfThePointerThenSettlesInTheHeader) {
         bool revealed;
     };
     const Row rows[] = {
-        {IntroPhase::idle, 0.04, 0, 0.3, 0, 30, false},  {IntroPhase::glow, 0.04, 0, 0.3, 0, 30, false},
-        {IntroPhase::face, 1, 1, 0.3, 0, 30, false},     {IntroPhase::eyes, 1, 1, 0.3, 1, 30, false},
-        {IntroPhase::morph, 1, 1, 0, 1, 30, true},       {IntroPhase::done, 1, 1, 0, 1, 12, true},
+        {IntroPhase::idle, 0.04, 0, 0.3, 0, 30, false}, {IntroPhase::glow, 0.04, 0, 0.3, 0, 30, false},
+        {IntroPhase::face, 1, 1, 0.3, 0, 30, false},    {IntroPhase::eyes, 1, 1, 0.3, 1, 30, false},
+        {IntroPhase::morph, 1, 1, 0, 1, 30, true},      {IntroPhase::done, 1, 1, 0, 1, 12, true},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(int(row.phase));
@@ -120,8 +120,9 @@ TEST(IntroLook, ContentWaitsForTheOutlineOnlyDuringTheMorph) {
         EXPECT_EQ(row.animation.progress(row.delay - 0.01), 0);
         EXPECT_GT(row.animation.progress(row.delay + 0.05), 0);
     }
-    for (const auto& settled : {IntroLook::panelContentFade(IntroPhase::done), IntroLook::barContentFade(IntroPhase::done),
-                                IntroLook::hubEntrance(IntroPhase::done), IntroLook::panelContentFade(IntroPhase::eyes)})
+    for (const auto& settled :
+         {IntroLook::panelContentFade(IntroPhase::done), IntroLook::barContentFade(IntroPhase::done),
+          IntroLook::hubEntrance(IntroPhase::done), IntroLook::panelContentFade(IntroPhase::eyes)})
         EXPECT_GT(settled.progress(0.05), 0);
     EXPECT_NEAR(IntroLook::panelContentFade(IntroPhase::done).duration(), 0.24, 1e-9);
     EXPECT_EQ(IntroLook::hubScale(IntroPhase::eyes), 0.5);

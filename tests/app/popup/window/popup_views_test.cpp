@@ -11,8 +11,8 @@
 #include "app/popup/ring_view.h"
 #include "app/popup/scope_chip.h"
 #include "app/shell/window_placement.h"
-#include "core/base/clock.h"
 #include "app_support/golden.h"
+#include "core/base/clock.h"
 
 using namespace quillaro::app;
 
@@ -169,6 +169,7 @@ TEST(ScopeChip, NamesTheScopeInBothSchemes) {
         EXPECT_EQ(chip.text(), "Claude Code · 12 of 20");
         EXPECT_EQ(chip.toolTip(), "Back to all agents (←)");
         EXPECT_EQ(chip.height(), int(std::ceil(ScopeChip::capsuleHeight + 2 * ScopeChip::margin)));
-        EXPECT_TRUE(matchesGoldens(chip, kFolder, scheme == ColorScheme::light ? "scope_chip_light" : "scope_chip_dark"));
+        EXPECT_TRUE(
+            matchesGoldens(chip, kFolder, scheme == ColorScheme::light ? "scope_chip_light" : "scope_chip_dark"));
     }
 }
