@@ -1,0 +1,73 @@
+#include "app/popup/bar_surface.h"
+
+#include <QPainter>
+
+#include "app/mascot/alpha_blur.h"
+#include "app/popup/bar_look.h"
+#include "app/popup/reveal_shape.h"
+#include "app/popup/spotlight_layout.h"
+
+using namespace quillaro::app;
+
+BarSurface::BarSurface(QWidget* parent) : QWidget(parent), from_(SpotlightLayout::bar), accent_(theme_.cardBorder()) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(sizeHint());
+}
+
+void BarSurface::setGrowth(const QRectF& from, double progress) {
+    from_ = from;
+    progress_ = progress;
+    update();
+}
+
+void BarSurface::setAccent(const QColor& accent) {
+    accent_ = accent;
+    update();
+}
+
+void BarSurface::setDropTargeted(bool targeted) {
+    dropTargeted_ = targeted;
+    update();
+}
+
+void BarSurface::setGripShown(double opacity) {
+    grip_ = opacity;
+    update();
+}
+
+void BarSurface::setScheme(ColorScheme scheme) {
+    // The neutral accent follows the scheme.
+    if (accent_ == theme_.cardBorder()) accent_ = SpotTheme{scheme}.cardBorder();
+    theme_ = SpotTheme{scheme};
+    update();
+}
+
+void BarSurface::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const BarLook look = barLook(accent_, dropTargeted_, theme_);
+    const RoundedOutline outline = barRevealShape(progress_, from_, SpotlightLayout::bar);
+    const QPainterPath shape = outline.path();
+    paintBlurredShadow(painter, shape, look.glow, Bar::glowRadius, {0, Bar::glowDrop});
+    paintBlurredShadow(painter, shape, look.tightShadow, 2, {0, 1});
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(look.fill);
+    painter.drawPath(shape);
+    QPen stroke(look.stroke, look.strokeWidth);
+    stroke.setMiterLimit(10);
+    painter.setPen(stroke);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(shape);
+
+    if (grip_ <= 0) return;
+    // Two dots wide, three high, in the text colour at half strength.
+    painter.setOpacity(grip_);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fadedBy(theme_.primaryText(), 0.5));
+    const QPointF c = SpotlightLayout::gripCentre();
+    const double pitch = Bar::gripDot + Bar::gripSpacing;
+    for (int row = -1; row <= 1; ++row)
+        for (double col : {-0.5, 0.5})
+            painter.drawEllipse(c + QPointF(col * pitch, row * pitch), Bar::gripDot / 2, Bar::gripDot / 2);
+}

@@ -1,0 +1,53 @@
+#include "app/popup/intro_look.h"
+
+namespace quillaro::app::IntroLook {
+
+namespace {
+
+bool hidden(IntroPhase phase) { return phase == IntroPhase::idle || phase == IntroPhase::glow; }
+
+QPointF unitPoint(QPointF point, const QRectF& rect) {
+    // A face without size has no inside: it grows from its middle.
+    if (rect.width() <= 0 || rect.height() <= 0) return {0.5, 0.5};
+    return {(point.x() - rect.left()) / rect.width(), (point.y() - rect.top()) / rect.height()};
+}
+
+Face face(IntroPhase phase, const WindowPlacement::IntroGeometry& intro, const QRectF& settledRect) {
+    Face f;
+    f.rect = revealed(phase) ? settledRect : intro.face;
+    f.anchor = unitPoint(intro.pointer, intro.face);
+    f.scale = hidden(phase) ? 0.04 : 1;
+    f.opacity = hidden(phase) ? 0 : 1;
+    f.shadowOpacity = revealed(phase) ? 0 : 0.3;
+    f.eyeOpen = phase >= IntroPhase::eyes ? 1 : 0;
+    return f;
+}
+
+Animation afterMorph(Animation animation, IntroPhase phase, double delay) {
+    return revealed(phase) && !settled(phase) ? animation.delayed(delay) : animation;
+}
+
+}  // namespace
+
+bool revealed(IntroPhase phase) { return phase >= IntroPhase::morph; }
+bool settled(IntroPhase phase) { return phase == IntroPhase::done; }
+double revealProgress(IntroPhase phase) { return revealed(phase) ? 1 : 0; }
+
+Face panelFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro) {
+    Face f = face(phase, intro, panelHeaderFace);
+    f.rate = settled(phase) ? 12 : 30;
+    return f;
+}
+
+Face spotlightFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro, bool targetFaceShown) {
+    Face f = face(phase, intro, WindowPlacement::spotlightAvatar);
+    if (targetFaceShown && settled(phase)) f.opacity = 0;
+    return f;
+}
+
+Animation panelContentFade(IntroPhase phase) { return afterMorph(Animation::easeOut(0.24), phase, 0.14); }
+Animation barContentFade(IntroPhase phase) { return afterMorph(Animation::easeOut(0.22), phase, 0.16); }
+Animation hubEntrance(IntroPhase phase) { return afterMorph(Motion::land, phase, 0.2); }
+double hubScale(IntroPhase phase) { return revealed(phase) ? 1 : 0.5; }
+
+}  // namespace quillaro::app::IntroLook

@@ -1,0 +1,34 @@
+// PointerGlowView: the coloured halo around the pointer's own arrow, drawn in
+// the glow window from the cursor image taken when the glow was put up. It
+// springs up when lit and fades and shrinks towards its top left corner when
+// put out. It takes no clicks.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include "app/kit/animator.h"
+
+class PointerGlowView : public QWidget {
+    Q_OBJECT
+public:
+    PointerGlowView(const QImage& cursor, QWidget* parent = nullptr, const quillaro::Clock* clock = nullptr);
+
+    QSize sizeHint() const override;
+
+    void setColor(const QColor& color);
+    void setLit(bool lit);
+    bool lit() const { return lit_.target() == 1; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage halo(qreal ratio) const;
+
+    QImage cursor_;
+    QColor color_;
+    Animator animator_;
+    AnimatedValue lit_;
+};

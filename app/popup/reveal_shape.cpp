@@ -1,0 +1,38 @@
+#include "app/popup/reveal_shape.h"
+
+#include <algorithm>
+
+namespace quillaro::app {
+
+namespace {
+
+double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+QRectF between(const QRectF& from, const QRectF& to, double p) {
+    return {lerp(from.x(), to.x(), p), lerp(from.y(), to.y(), p), lerp(from.width(), to.width(), p),
+            lerp(from.height(), to.height(), p)};
+}
+
+RoundedOutline outline(const QRectF& rect, double radius) {
+    return {rect, std::min({radius, rect.width() * 0.5, rect.height() * 0.5})};
+}
+
+}  // namespace
+
+QPainterPath RoundedOutline::path() const {
+    QPainterPath path;
+    path.addRoundedRect(rect, corner, corner);
+    return path;
+}
+
+RoundedOutline revealShape(double progress, const QRectF& from, const QRectF& in) {
+    const double start = from.width() * 0.5;
+    return outline(between(from, in, progress), start + progress * (20 - start));
+}
+
+RoundedOutline barRevealShape(double progress, const QRectF& from, const QRectF& to) {
+    const double start = from.width() * 0.45;
+    return outline(between(from, to, progress), start + progress * (to.height() * 0.5 - start));
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,245 @@
+#include "app/popup/ring_view.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/kit/fonts.h"
+#include "app/kit/monotonic_clock.h"
+#include "app/mascot/alpha_blur.h"
+#include "app/mascot/avatar_store.h"
+#include "app/mascot/mascot_drawing.h"
+#include "app/mascot/motion_gate.h"
+#include "app/popup/ring_layout.h"
+
+using namespace quillaro::app;
+
+namespace {
+
+Mascot::Sources resolved(Mascot::Sources sources) {
+    if (!sources.player) sources.player = &AvatarStore::player();
+    if (!sources.clock) sources.clock = &MonotonicClock::shared();
+    if (!sources.gate) sources.gate = &MotionGate::shared();
+    return sources;
+}
+
+// Pulls every pixel's colour towards its grey by 1 − `saturation`.
+void desaturate(QImage& image, double saturation) {
+    if (saturation >= 1) return;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = line[x];
+            const double g = 0.299 * qRed(p) + 0.587 * qGreen(p) + 0.114 * qBlue(p);
+            const auto mix = [&](int c) {
+                return std::clamp(int(std::lround(g + saturation * (c - g))), 0, qAlpha(p));
+            };
+            line[x] = qRgba(mix(qRed(p)), mix(qGreen(p)), mix(qBlue(p)), qAlpha(p));
+        }
+    }
+}
+
+}  // namespace
+
+RingView::RingView(Mascot::Sources sources, QWidget* parent)
+    : QWidget(parent),
+      sources_(resolved(sources)),
+      layout_(MascotArt::layout(sources_.player->definition())),
+      animator_(this, sources_.clock) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(sizeHint());
+}
+
+void RingView::setEntries(std::vector<DialEntry> entries) {
+    const double now = animator_.now();
+    std::map<QString, MascotTimeline> kept;
+    for (const auto& e : entries) {
+        auto found = timelines_.find(e.id);
+        MascotTimeline timeline = found != timelines_.end() ? found->second : MascotTimeline(e.mood);
+        timeline.setMood(e.mood, now);
+        kept.insert_or_assign(e.id, timeline);
+    }
+    timelines_ = std::move(kept);
+    entries_ = std::move(entries);
+    updateMotion();
+    update();
+}
+
+void RingView::setPos(double pos) {
+    pos_ = pos;
+    updateMotion();
+    update();
+}
+
+void RingView::setReveal(double reveal) {
+    reveal_ = reveal;
+    updateMotion();
+    update();
+}
+
+void RingView::setHover(std::optional<int> hover) {
+    hover_ = hover;
+    update();
+}
+
+void RingView::setPop(double pop) {
+    pop_ = pop;
+    update();
+}
+
+void RingView::setScheme(ColorScheme scheme) {
+    theme_ = SpotTheme{scheme};
+    update();
+}
+
+void RingView::updateMotion() {
+    const bool shown = !RingLayout::items(int(entries_.size()), pos_, reveal_).empty();
+    animator_.setSteady(shown && !sources_.gate->reduceMotion());
+}
+
+void RingView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int n = int(entries_.size());
+
+    // The track grows out of three o'clock towards both ends.
+    const double extent = RingLayout::trackExtent(reveal_);
+    if (extent > 0) {
+        const QRectF circle(RingLayout::centre - QPointF(RingLayout::radius, RingLayout::radius),
+                            QSizeF(2 * RingLayout::radius, 2 * RingLayout::radius));
+        QPainterPath arc;
+        arc.arcMoveTo(circle, extent);
+        arc.arcTo(circle, extent, -2 * extent);  // Qt's angles turn the other way
+        painter.setOpacity(0.9);
+        painter.setPen(QPen(theme_.cardBorder(), 1, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPath(arc);
+        painter.setOpacity(1);
+    }
+
+    painter.setPen(Qt::NoPen);
+    for (const auto& dot : RingLayout::dots(n, pos_, reveal_)) {
+        painter.setBrush(fadedBy(theme_.secondaryText(), dot.opacity));
+        painter.drawEllipse(dot.centre, RingLayout::dotSize / 2, RingLayout::dotSize / 2);
+    }
+
+    const double now = animator_.now();
+    for (int i = 0; i < n; ++i) {
+        paintFace(painter, entries_[size_t(i)], i, now);
+        paintCard(painter, entries_[size_t(i)], i);
+    }
+}
+
+void RingView::paintFace(QPainter& painter, const DialEntry& entry, int index, double now) {
+    const auto it = RingLayout::item(index, pos_, reveal_, hover_, pop_);
+    if (!it) return;
+    painter.save();
+    painter.setOpacity(it->visibility);
+    painter.translate(it->centre - QPointF(0, it->rise));
+    painter.scale(it->scale, it->scale);
+    const double size = it->size;
+
+    if (it->glowOpacity > 0) {
+        QRadialGradient glow(QPointF(), 0.85 * size);
+        glow.setColorAt(0, fadedBy(entry.tint, it->glowOpacity));
+        glow.setColorAt(1, Qt::transparent);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glow);
+        painter.drawEllipse(QPointF(), 0.85 * size, 0.85 * size);
+    }
+
+    // The mascot overflows the face's frame by 5 % on each side.
+    const double side = 1.1 * size;
+    const qreal ratio = painter.device()->devicePixelRatioF() * it->scale;
+    QImage face(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))), QImage::Format_ARGB32_Premultiplied);
+    face.setDevicePixelRatio(ratio);
+    face.fill(Qt::transparent);
+    {
+        QPainter p(&face);
+        p.setRenderHint(QPainter::Antialiasing);
+        MascotLook look;
+        look.tint = entry.tint;
+        look.seed = 0.3 + 0.7 * index;
+        look.gaze = QSizeF(-0.7 * it->closeness, 0);
+        MascotTimeline& tl = timelines_.try_emplace(entry.id, entry.mood).first->second;
+        tl.setFixedAnimation(it->lift ? std::optional(AvatarAnimation::playful) : std::nullopt, now);
+        paintMascot(p, QSizeF(side, side), layout_,
+                    liveFrame(*sources_.player, tl, look, now, sources_.gate->reduceMotion()));
+    }
+    desaturate(face, it->saturation);
+    painter.drawImage(QPointF(-side / 2, -side / 2), face);
+
+    painter.setPen(Qt::NoPen);
+    if (RingLayout::urgent(entry)) {
+        const QPointF at(0.34 * size, -0.34 * size);
+        painter.setBrush(theme_.barFill());
+        painter.drawEllipse(at, 4.05 + 2, 4.05 + 2);
+        painter.setBrush(RingLayout::statusColor(entry.needing >= 1 ? entry.status : SessionStatus::error));
+        painter.drawEllipse(at, 4.05, 4.05);
+    }
+    if (entry.isAgent) {
+        const QString count = QString::number(entry.count);
+        const QFont font = uiFont(8.55, QFont::Bold);
+        const double w = std::max(14.4, QFontMetricsF(font).horizontalAdvance(count) + 2 * 4.05);
+        const QRectF badge(0.36 * size - w / 2, 0.36 * size - 7.2, w, 14.4);
+        painter.setPen(QPen(theme_.barFill(), 1.6));
+        painter.setBrush(entry.tint);
+        painter.drawRoundedRect(badge, 7.2, 7.2);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(badge, Qt::AlignCenter, count);
+    }
+    painter.restore();
+}
+
+void RingView::paintCard(QPainter& painter, const DialEntry& entry, int index) {
+    const auto it = RingLayout::item(index, pos_, reveal_, hover_, pop_);
+    if (!it) return;
+    const double c = it->closeness;
+    const QFont titleFont = uiFont(12.5 + 0.5 * c, c > 0.5 ? QFont::DemiBold : QFont::Medium);
+    const QFont captionFont = uiFont(9.5, QFont::Medium);
+    const QFontMetricsF titleMetrics(titleFont);
+    const double captionHeight = 10.8 * c;
+    const double height = 4.5 + titleMetrics.height() + 0.9 + captionHeight + 4.5;
+    const QPointF leading(it->cardCentre.x() - RingLayout::cardWidth / 2, it->cardCentre.y());
+
+    painter.save();
+    painter.setOpacity(it->visibility);
+    painter.translate(leading);
+    painter.rotate(it->cardRotation);
+    const QRectF card(0, -height / 2, RingLayout::cardWidth, height);
+    if (c > 0) {
+        QPainterPath shape;
+        shape.addRoundedRect(card, 9.9, 9.9);
+        paintBlurredShadow(painter, shape, fadedBy(theme_.shadowColor(), 0.5 * c), 4.5, {0, 1.8});
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fadedBy(theme_.cardFill(), c));
+        painter.drawPath(shape);
+        painter.setPen(QPen(fadedBy(theme_.cardBorder(), c), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.4, 9.4);
+    }
+    const QRectF text = card.adjusted(9, 4.5, -9, -4.5);
+    painter.setFont(titleFont);
+    painter.setPen(theme_.primaryText());
+    painter.drawText(QRectF(text.left(), text.top(), text.width(), titleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(RingLayout::title(entry), Qt::ElideRight, text.width()));
+    if (captionHeight > 0.5) {
+        // The caption folds away from its bottom as the entry leaves the selection.
+        const QRectF line(text.left(), text.top() + titleMetrics.height() + 0.9, text.width(), captionHeight);
+        painter.setClipRect(line, Qt::IntersectClip);
+        painter.setOpacity(it->visibility * c);
+        painter.setFont(captionFont);
+        double x = line.left();
+        const QFontMetricsF metrics(captionFont);
+        for (const auto& piece : RingLayout::caption(entry, theme_)) {
+            painter.setPen(piece.color);
+            painter.drawText(QPointF(x, line.top() + metrics.ascent()), piece.text);
+            x += metrics.horizontalAdvance(piece.text);
+        }
+    }
+    painter.restore();
+}

@@ -1,0 +1,69 @@
+#include "app/popup/scope_chip.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+#include "app/kit/fonts.h"
+#include "app/kit/icon_set.h"
+#include "app/mascot/alpha_blur.h"
+#include "app/popup/spotlight_layout.h"
+
+using namespace quillaro::app;
+
+namespace {
+
+constexpr double padding = 9.9;
+constexpr double spacing = 4.5;
+constexpr double chevronSize = 8.1;
+
+QFont labelFont() { return uiFont(9.9, QFont::Medium); }
+
+}  // namespace
+
+ScopeChip::ScopeChip(QWidget* parent, const quillaro::Clock* clock) : PressableButton(0.95, 0, parent, clock) {
+    setToolTip(SpotlightLayout::scopeChipHelp);
+}
+
+void ScopeChip::setScope(Agent agent, int chatsInScope) {
+    setText(SpotlightLayout::scopeChipText(agent, chatsInScope));
+    setAccessibleName(text());
+    setFixedSize(sizeHint());
+    update();
+}
+
+void ScopeChip::setScheme(ColorScheme scheme) {
+    theme_ = SpotTheme{scheme};
+    update();
+}
+
+double ScopeChip::capsuleWidth() const {
+    return 2 * padding + IconSet::side(chevronSize) + spacing + QFontMetricsF(labelFont()).horizontalAdvance(text());
+}
+
+QSize ScopeChip::sizeHint() const {
+    return {int(std::ceil(capsuleWidth() + 2 * margin)), int(std::ceil(capsuleHeight + 2 * margin))};
+}
+
+void ScopeChip::paintContent(QPainter& painter, double) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF capsule(QRectF(rect()).center() - QPointF(capsuleWidth() / 2, capsuleHeight / 2),
+                         QSizeF(capsuleWidth(), capsuleHeight));
+    QPainterPath shape;
+    shape.addRoundedRect(capsule, capsuleHeight / 2, capsuleHeight / 2);
+    paintBlurredShadow(painter, shape, fadedBy(theme_.shadowColor(), 0.5), 4.5, {0, 1.8});
+    painter.fillPath(shape, theme_.cardFill());
+    painter.setPen(QPen(theme_.cardBorder(), 1));
+    painter.drawRoundedRect(capsule.adjusted(0.5, 0.5, -0.5, -0.5), capsuleHeight / 2 - 0.5, capsuleHeight / 2 - 0.5);
+
+    const QColor ink = fadedBy(theme_.primaryText(), 0.85);
+    const double side = IconSet::side(chevronSize);
+    const QRectF chevron(capsule.left() + padding, capsule.center().y() - side / 2, side, side);
+    IconSet::paint(painter, QStringLiteral("chevron.left"), chevron, chevronSize, ink, QFont::Bold);
+    painter.setFont(labelFont());
+    painter.setPen(ink);
+    painter.drawText(QRectF(chevron.right() + spacing, capsule.top(),
+                            capsule.right() - padding - chevron.right() - spacing, capsuleHeight),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+}

@@ -1,0 +1,34 @@
+#include "app/popup/spotlight_layout.h"
+
+#include <algorithm>
+
+namespace quillaro::app::SpotlightLayout {
+
+namespace {
+
+QPointF belowBar(double depth) { return {bar.center().x(), bar.bottom() + cardGap + depth}; }
+
+}  // namespace
+
+QPointF railCentre() { return arrow.center() + QPointF(90, 154.8); }
+QPointF scopeChipCentre() { return arrow.center() + QPointF(77.4, -109.8); }
+QPointF noMatchesCentre() { return arrow.center() + QPointF(108, 0); }
+QPointF continueCardCentre() { return belowBar(32.4); }
+QPointF toastCentre() { return {bar.center().x(), bar.top() - 21.6}; }
+QPointF replyCardCentre() { return belowBar(63.9); }
+QPointF gripCentre() { return {bar.left() + 9.9, bar.center().y()}; }
+
+QPointF newChatCardCentre(int folders, bool signedOut) {
+    return belowBar(0.45 * (26 * (folders + 1) + 70 + (signedOut ? 56 : 0)));
+}
+
+QPointF handoffCardCentre(int rows) { return belowBar(0.45 * (23 * std::max(rows, 1) + 128)); }
+
+QString scopeChipText(Agent agent, int chatsInScope) {
+    const QString head = displayName(agent) + QStringLiteral(" · ");
+    if (chatsInScope >= 13) return head + QStringLiteral("12 of ") + QString::number(chatsInScope);
+    return head + QString::number(chatsInScope) +
+           (chatsInScope == 1 ? QStringLiteral(" chat") : QStringLiteral(" chats"));
+}
+
+}  // namespace quillaro::app::SpotlightLayout

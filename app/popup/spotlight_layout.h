@@ -1,0 +1,39 @@
+// Where the spotlight canvas places its layers, worked out from the bar, the
+// arrow square beside it and the avatar slot (WindowPlacement), and the texts
+// of the small controls laid on it.
+#pragma once
+
+#include <QPointF>
+#include <QString>
+
+#include "app/shell/view_types.h"
+#include "app/shell/window_placement.h"
+
+namespace quillaro::app::SpotlightLayout {
+
+inline constexpr QSizeF canvas = WindowPlacement::spotlightSize;
+inline constexpr QRectF bar = WindowPlacement::spotlightBar;
+inline constexpr QRectF arrow = WindowPlacement::spotlightArrow;
+inline constexpr QRectF avatar = WindowPlacement::spotlightAvatar;
+// Cards hang this far below the bar.
+inline constexpr double cardGap = 12.6;
+
+// Layer centres.
+QPointF railCentre();
+QPointF scopeChipCentre();
+QPointF noMatchesCentre();
+QPointF continueCardCentre();
+QPointF toastCentre();
+QPointF replyCardCentre();
+QPointF gripCentre();
+// The new-chat card grows with its folder rows and its sign-in row.
+QPointF newChatCardCentre(int folders, bool signedOut);
+// The hand-off card grows with its rows (at least one row's height).
+QPointF handoffCardCentre(int rows);
+
+// The scope chip's label: the ring lists at most 12 chats of one agent.
+QString scopeChipText(Agent agent, int chatsInScope);
+inline const QString scopeChipHelp = QStringLiteral("Back to all agents (←)");
+inline const QString noMatchesText = QStringLiteral("No sessions match");
+
+}  // namespace quillaro::app::SpotlightLayout

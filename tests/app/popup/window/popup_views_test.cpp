@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/mascot/palette.h"
+#include "app/popup/bar_surface.h"
+#include "app/popup/card_surface.h"
+#include "app/popup/hub_button.h"
+#include "app/popup/pointer_glow_view.h"
+#include "app/popup/ring_view.h"
+#include "app/popup/scope_chip.h"
+#include "app/shell/window_placement.h"
+#include "app_support/golden.h"
+#include "core/base/clock.h"
+
+using namespace quillaro::app;
+
+namespace {
+
+const QString kFolder = QStringLiteral("popup/window");
+
+// A plain arrow cursor, 16 × 24 with its tip at the top left.
+QImage arrowCursor() {
+    QImage image(16, 24, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath arrow;
+    arrow.moveTo(1, 1);
+    arrow.lineTo(1, 20);
+    arrow.lineTo(6, 15);
+    arrow.lineTo(10, 23);
+    arrow.lineTo(13, 22);
+    arrow.lineTo(9, 14);
+    arrow.lineTo(15, 14);
+    arrow.closeSubpath();
+    p.fillPath(arrow, Qt::black);
+    return image;
+}
+
+}  // namespace
+
+TEST(HubButton, KicksSpringBackAndASecondKickStartsFromTheJump) {
+    quillaro::ManualClock clock;
+    HubButton hub(nullptr, &clock);
+    hub.kick();
+    EXPECT_EQ(hub.nudgeNow(), 3.5);
+    EXPECT_EQ(hub.squeezeNow(), 1);
+    clock.advance(0.1);
+    EXPECT_LT(hub.nudgeNow(), 3.5);
+    hub.kick();
+    EXPECT_EQ(hub.nudgeNow(), 3.5);
+    clock.advance(3);
+    EXPECT_NEAR(hub.nudgeNow(), 0, 1e-3);
+    EXPECT_NEAR(hub.squeezeNow(), 0, 1e-3);
+}
+
+TEST(HubButton, TooltipAndNameFollowTheRing) {
+    HubButton hub;
+    EXPECT_EQ(hub.toolTip(), "Show sessions (↓)");
+    hub.setOpen(true);
+    EXPECT_EQ(hub.toolTip(), "Hide sessions (←)");
+    EXPECT_EQ(hub.accessibleName(), "Hide sessions");
+}
+
+TEST(HubButton, GoldensInBothSchemes) {
+    quillaro::ManualClock clock;
+    HubButton closed(nullptr, &clock);
+    closed.setAttention(true);
+    HubButton open(nullptr, &clock);
+    open.setScheme(ColorScheme::dark);
+    open.setOpen(true);
+    open.setTint(QColor(217, 119, 87));
+    clock.advance(2);
+    EXPECT_TRUE(matchesGoldens(closed, kFolder, "hub_light_closed_attention"));
+    EXPECT_TRUE(matchesGoldens(open, kFolder, "hub_dark_open_tinted"));
+}
+
+TEST(PointerGlowView, LitHaloAndNothingWhileUnlit) {
+    quillaro::ManualClock clock;
+    PointerGlowView glow(arrowCursor(), nullptr, &clock);
+    EXPECT_EQ(glow.size(), QSize(16 + 36, 24 + 36));
+    EXPECT_TRUE(glow.testAttribute(Qt::WA_TransparentForMouseEvents));
+    const QImage unlit = renderAt(glow, 1);
+    bool empty = true;
+    for (int y = 0; y < unlit.height(); ++y)
+        for (int x = 0; x < unlit.width(); ++x) empty = empty && qAlpha(unlit.pixel(x, y)) == 0;
+    EXPECT_TRUE(empty);
+    glow.setLit(true);
+    clock.advance(2);
+    EXPECT_TRUE(matchesGoldens(glow, kFolder, "glow_yellow_lit"));
+}
+
+namespace {
+
+DialEntry entry(const QString& id, Agent agent, SessionStatus status, const QString& title, int needing = 0) {
+    DialEntry e;
+    e.id = id;
+    e.agent = agent;
+    e.tint = agentTint(agent);
+    e.status = status;
+    e.mood = moodOf(status);
+    e.needing = needing;
+    e.target.title = title;
+    return e;
+}
+
+std::vector<DialEntry> ringEntries() {
+    DialEntry claude = entry("agent-Claude Code", Agent::claude, SessionStatus::needsPermission, "", 2);
+    claude.isAgent = true;
+    claude.count = 3;
+    return {entry("A", Agent::codex, SessionStatus::working, "Refactor the store"),
+            entry("B", Agent::codex, SessionStatus::waitingReply, "Fix the flaky test", 1), claude,
+            entry("C", Agent::cursor, SessionStatus::error, "Build the docs"),
+            entry("D", Agent::antigravity, SessionStatus::finished, "Ship it")};
+}
+
+}  // namespace
+
+TEST(RingView, GoldensOfAnOpenRingInBothSchemes) {
+    quillaro::ManualClock clock;
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        RingView ring({.player = nullptr, .clock = &clock, .gate = nullptr});
+        ring.setScheme(scheme);
+        ring.setEntries(ringEntries());
+        ring.setPos(1);
+        ring.setReveal(1);
+        ring.setHover(2);
+        EXPECT_TRUE(matchesGoldens(ring, kFolder, scheme == ColorScheme::light ? "ring_light" : "ring_dark"));
+    }
+}
+
+TEST(BarSurface, GoldensOfTheSettledBarAndItsMorph) {
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        BarSurface bar;
+        bar.setScheme(scheme);
+        bar.setAccent(Palette::amber());
+        const QString name = scheme == ColorScheme::light ? "bar_light_accent" : "bar_dark_accent";
+        EXPECT_TRUE(matchesGoldens(bar, kFolder, name));
+    }
+    BarSurface morphing;
+    morphing.setGrowth(WindowPlacement::spotlightIntro().face, 0.5);
+    morphing.setGripShown(0);
+    EXPECT_TRUE(matchesGoldens(morphing, kFolder, "bar_light_halfway"));
+}
+
+TEST(CardSurface, GrowsFromTheFaceAndMasksTheContentAlike) {
+    CardSurface surface;
+    surface.resize(440, 540);
+    const QRectF face(4, 4, 84, 84);
+    surface.setGrowth(face, 0);
+    // At the start only the face's circle: its middle is inside, its corner not.
+    EXPECT_TRUE(surface.maskFor(surface.size()).contains(QPoint(46, 46)));
+    EXPECT_FALSE(surface.maskFor(surface.size()).contains(QPoint(6, 6)));
+    EXPECT_FALSE(surface.maskFor(surface.size()).contains(QPoint(200, 300)));
+    surface.setGrowth(face, 0.5);
+    EXPECT_TRUE(matchesGoldens(surface, kFolder, "card_halfway"));
+    surface.setGrowth(face, 1);
+    EXPECT_TRUE(surface.maskFor(surface.size()).contains(QPoint(200, 300)));
+    EXPECT_FALSE(surface.maskFor(surface.size()).contains(QPoint(1, 1)));  // the corner of 20
+}
+
+TEST(ScopeChip, NamesTheScopeInBothSchemes) {
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
+        ScopeChip chip;
+        chip.setScheme(scheme);
+        chip.setScope(Agent::claude, 20);
+        EXPECT_EQ(chip.text(), "Claude Code · 12 of 20");
+        EXPECT_EQ(chip.toolTip(), "Back to all agents (←)");
+        EXPECT_EQ(chip.height(), int(std::ceil(ScopeChip::capsuleHeight + 2 * ScopeChip::margin)));
+        EXPECT_TRUE(
+            matchesGoldens(chip, kFolder, scheme == ColorScheme::light ? "scope_chip_light" : "scope_chip_dark"));
+    }
+}
