@@ -46,16 +46,16 @@ CursorWindows::CursorWindows(Services services, Views views)
         views_.session = [](CursorWindows& w, const UUID& chat, QPointF) { return PlaceholderViews::session(w, chat); };
     if (!views_.glow) views_.glow = [](CursorWindows& w, const QImage& cursor) { return PlaceholderViews::glow(w, cursor); };
     connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
-    if (s_.platform.pointer)
-        s_.platform.pointer->onEvent = [this](PointerWatch::Event event) { outsideEvent(event); };
+    if (s_.platform.outside)
+        s_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
     qApp->installEventFilter(this);
 }
 
 CursorWindows::~CursorWindows() {
     qApp->removeEventFilter(this);
-    if (s_.platform.pointer) {
-        s_.platform.pointer->stop();
-        s_.platform.pointer->onEvent = nullptr;
+    if (s_.platform.outside) {
+        s_.platform.outside->stop();
+        s_.platform.outside->onEvent = nullptr;
     }
     if (s_.platform.tray) s_.platform.tray->onActivated = nullptr;
     for (auto handle : introTasks_) s_.scheduler.cancel(handle);
@@ -204,9 +204,7 @@ void CursorWindows::open(CardKind kind, Route route) {
         popup_->show();
         fade(*popup_, 0, 1, 0.16, nullptr);
     }
-    s_.hotkeys.unregisterEscape();
-    s_.hotkeys.registerEscape();
-    if (s_.platform.pointer && !watchingPointer_) watchingPointer_ = s_.platform.pointer->start();
+    if (s_.platform.outside && !watchingPointer_) watchingPointer_ = s_.platform.outside->start();
     emit changed();
 }
 
@@ -215,9 +213,8 @@ void CursorWindows::dismissPopup(bool restoreFocus) {
     cancelIntro();
     closing_ = true;
     dragArmed_ = false;
-    s_.hotkeys.unregisterEscape();
     s_.hotkeys.setPanelKeys({});
-    if (s_.platform.pointer && watchingPointer_) s_.platform.pointer->stop();
+    if (s_.platform.outside && watchingPointer_) s_.platform.outside->stop();
     watchingPointer_ = false;
     outside_.reset();
     popup_->setPermitsKeyboard(false);
@@ -262,7 +259,11 @@ bool CursorWindows::previewBlocksClicks() const {
     return (s_.clock.now() - s_.preview->closedAt()) < kPreviewQuiet;
 }
 
-void CursorWindows::outsideEvent(PointerWatch::Event event) {
+void CursorWindows::outsideEvent(OutsideInput::Event event) {
+    if (event == OutsideInput::Event::escape) {
+        if (popupVisible() && !closing_ && !pinned_) escape();
+        return;
+    }
     if (!popupVisible() || closing_ || pinned_ || previewBlocksClicks()) return;
     if (outside_.closes(event)) dismissPopup(false);
 }
@@ -324,10 +325,10 @@ void CursorWindows::cancelIntro() {
 }
 
 void CursorWindows::showCursorGlow(const QColor& color) {
-    PointerWatch::Cursor cursor{PlaceholderViews::arrowCursor(), QPointF(0, 0)};
+    OutsideInput::Cursor cursor{PlaceholderViews::arrowCursor(), QPointF(0, 0)};
     qreal ratio = 1;
     // The display's picture is in device pixels.
-    if (auto current = s_.platform.pointer ? s_.platform.pointer->cursor() : std::nullopt) {
+    if (auto current = s_.platform.outside ? s_.platform.outside->cursor() : std::nullopt) {
         cursor = *current;
         ratio = qApp->devicePixelRatio();
     }
@@ -354,15 +355,12 @@ void CursorWindows::hideGlow() {
 void CursorWindows::windowMoved() {
     if (!dragArmed_ || pinned_ || !popupVisible()) return;
     pinned_ = true;
-    s_.hotkeys.unregisterEscape();
     updatePanelKeys();
     emit changed();
 }
 
 void CursorWindows::togglePinned() {
     pinned_ = !pinned_;
-    s_.hotkeys.unregisterEscape();
-    if (!pinned_) s_.hotkeys.registerEscape();
     updatePanelKeys();
     emit changed();
 }

@@ -126,7 +126,7 @@ public:
     void activateTextEntry();
     bool activatedForText() const { return activatedForText_; }
     // A click in another program (from the pointer watch).
-    void outsideEvent(PointerWatch::Event event);
+    void outsideEvent(OutsideInput::Event event);
     // A key or a press in one of the app's windows, before the window sees it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -16,7 +16,7 @@ using quillaro::app::CursorWindows;
 using quillaro::app::IntroPhase;
 using quillaro::app::Route;
 using quillaro::app::SessionStatus;
-using Event = PointerWatch::Event;
+using Event = OutsideInput::Event;
 
 namespace {
 
@@ -32,7 +32,6 @@ protected:
     ~WindowsTest() override { windows.reset(); }
 
     void advance(double seconds) { scheduler.advance(seconds); }
-    bool escapeGrabbed() const { return fake.keys->grabs.count(Hotkeys::kEscapeId) > 0; }
     // Opens the popup and lets its intro run to the end.
     void openSettled(CardKind kind) {
         windows->open(kind, Route::home());
@@ -56,7 +55,9 @@ TEST_F(WindowsTest, TheShortcutOpensAndAPressWithinTheGuardIsIgnored) {
     windows->togglePopup();
     ASSERT_TRUE(windows->popupVisible());
     EXPECT_EQ(windows->cardKind(), CardKind::spotlight);
-    EXPECT_TRUE(escapeGrabbed());
+    // Escape and clicks in other programs are watched, never grabbed.
+    EXPECT_TRUE(fake.outside->watching);
+    EXPECT_FALSE(fake.keys->grabs.count(Hotkeys::kEscapeId));
     EXPECT_EQ(windows->popup()->windowTitle(), "Quillaro");
     advance(0.5);
     windows->togglePopup();  // 0.5 s after opening: ignored
@@ -65,7 +66,7 @@ TEST_F(WindowsTest, TheShortcutOpensAndAPressWithinTheGuardIsIgnored) {
     advance(0.2);
     windows->togglePopup();
     EXPECT_TRUE(windows->closing());
-    EXPECT_FALSE(escapeGrabbed());
+    EXPECT_FALSE(fake.outside->watching);
     // Pressed during the fade, the shortcut opens it again.
     windows->togglePopup();
     EXPECT_FALSE(windows->closing());
@@ -158,36 +159,38 @@ TEST_F(WindowsTest, OutsideClicksCloseAnUnpinnedPopupButDragsDoNot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openSettled(CardKind::panel);
-        ASSERT_TRUE(fake.pointer->watching);
-        for (auto event : c.events) fake.pointer->send(event);
+        ASSERT_TRUE(fake.outside->watching);
+        for (auto event : c.events) fake.outside->send(event);
         EXPECT_EQ(windows->closing(), c.closes);
         windows->dismissPopup(false);
         advance(1);
-        EXPECT_FALSE(fake.pointer->watching);
+        EXPECT_FALSE(fake.outside->watching);
     }
     // Pinned: nothing closes it.
     openSettled(CardKind::panel);
     windows->togglePinned();
-    fake.pointer->send(Event::leftDown);
-    fake.pointer->send(Event::leftUp);
-    fake.pointer->send(Event::otherDown);
+    fake.outside->send(Event::leftDown);
+    fake.outside->send(Event::leftUp);
+    fake.outside->send(Event::otherDown);
     EXPECT_TRUE(windows->popupVisible());
     EXPECT_FALSE(windows->closing());
 }
 
 TEST_F(WindowsTest, DraggingPinsAndTheButtonUnpins) {
     openSettled(CardKind::panel);
-    EXPECT_TRUE(escapeGrabbed());
     // A move the app makes itself does not pin.
     windows->toggleExpanded();
     EXPECT_FALSE(windows->pinned());
     windows->armDrag();
     windows->popup()->move(windows->popup()->pos() + QPoint(40, 30));
     EXPECT_TRUE(windows->pinned());
-    EXPECT_FALSE(escapeGrabbed());
+    // Pinned, Escape in another program leaves it open.
+    fake.outside->send(Event::escape);
+    EXPECT_FALSE(windows->closing());
     windows->togglePinned();
     EXPECT_FALSE(windows->pinned());
-    EXPECT_TRUE(escapeGrabbed());
+    fake.outside->send(Event::escape);
+    EXPECT_TRUE(windows->closing());
 }
 
 TEST_F(WindowsTest, APinnedCardGrowsFromItsTopLeftCorner) {
@@ -439,8 +442,8 @@ protected:
         return shown.wait(5000);
     }
     void click() {
-        fake.pointer->send(Event::leftDown);
-        fake.pointer->send(Event::leftUp);
+        fake.outside->send(Event::leftDown);
+        fake.outside->send(Event::leftUp);
     }
 
     quillaro::app::Attachments attachments{paths};
