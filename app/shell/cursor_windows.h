@@ -123,7 +123,7 @@ public:
     CursorPanel* popup() const { return popup_; }
     QRectF popupFrame() const;
     // The popup takes the keyboard (typing in the spotlight, recording).
-    void activateTextEntry();
+    void activateTextEntry() override;
     bool activatedForText() const { return activatedForText_; }
     // A click in another program (from the pointer watch).
     void outsideEvent(OutsideInput::Event event);

@@ -41,4 +41,6 @@ public:
     virtual void openSessionWindow(const quillaro::UUID& chat, const QRectF& from) = 0;
     // At quit: session windows closed, pending steps cancelled, the alert hidden.
     virtual void cleanUp() = 0;
+    // The popup takes the keyboard (recording a shortcut, typing in it).
+    virtual void activateTextEntry() {}
 };
