@@ -94,7 +94,9 @@ int main(int argc, char** argv) {
     model.setWindows(std::make_unique<quillaro::app::CursorWindows>(quillaro::app::CursorWindows::Services{
         platform, model.hotkeys(), model.store(), model.scheduler(), quillaro::SystemClock::shared(), nullptr,
         nullptr, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION), std::nullopt,
-        &model.backend()}));
+        &model.backend(), [&sound](quillaro::SoundSynth::Name::Kind kind, float volume) {
+            sound.play(quillaro::SoundSynth::Name::of(kind), volume);
+        }}));
     instance.onReopen = [&delegate] { delegate.reopen(); };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });

@@ -117,6 +117,10 @@ void CursorWindows::fade(QWidget& window, double from, double to, double seconds
     if (done) later(seconds, std::move(done));
 }
 
+void CursorWindows::play(SoundSynth::Name::Kind sound, float volume) {
+    if (s_.interfaceSound) s_.interfaceSound(sound, volume);
+}
+
 // --- toggle, open, dismiss ---
 
 bool CursorWindows::popupVisible() const { return popup_ && popup_->isVisible(); }
@@ -189,8 +193,14 @@ void CursorWindows::open(CardKind kind, Route route) {
             introPhase_ = IntroPhase::glow;
             glowLit_ = true;
         });
-        scheduleIntro(spot ? 0.2 : 0.3, [this] { introPhase_ = IntroPhase::face; });
-        scheduleIntro(spot ? 0.36 : 0.52, [this] { introPhase_ = IntroPhase::eyes; });
+        scheduleIntro(spot ? 0.2 : 0.3, [this] {
+            introPhase_ = IntroPhase::face;
+            play(SoundSynth::Name::Kind::pop, 0.5f);
+        });
+        scheduleIntro(spot ? 0.36 : 0.52, [this] {
+            introPhase_ = IntroPhase::eyes;
+            play(SoundSynth::Name::Kind::eyesOpen, 0.35f);
+        });
         scheduleIntro(spot ? 0.6 : 0.95, [this] {
             glowLit_ = false;
             introPhase_ = IntroPhase::morph;
@@ -211,6 +221,7 @@ void CursorWindows::open(CardKind kind, Route route) {
 void CursorWindows::dismissPopup(bool restoreFocus) {
     if (!popupVisible() || closing_) return;
     cancelIntro();
+    play(SoundSynth::Name::Kind::tick, 0.5f);
     closing_ = true;
     dragArmed_ = false;
     s_.hotkeys.setPanelKeys({});

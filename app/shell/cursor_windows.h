@@ -27,6 +27,7 @@
 #include "app/shell/scheduler.h"
 #include "app/shell/shell_windows.h"
 #include "app/shell/window_placement.h"
+#include "core/sound/sound_synth.h"
 
 class Backend;
 class QMenu;
@@ -82,6 +83,8 @@ public:
         std::optional<bool> demoAllowed;
         // Brings a chat's application forward; none in tests.
         Backend* backend = nullptr;
+        // Plays an interface sound (the engine skips it when muted or switched off).
+        std::function<void(SoundSynth::Name::Kind, float volume)> interfaceSound;
     };
     // The views hosted by the windows; each gets the windows to read and act on.
     struct Views {
@@ -221,6 +224,7 @@ private:
     void windowMoved();
     void fade(QWidget& window, double from, double to, double seconds, std::function<void()> done);
     void later(double seconds, std::function<void()> work);
+    void play(SoundSynth::Name::Kind sound, float volume);
 
     Services s_;
     Views views_;

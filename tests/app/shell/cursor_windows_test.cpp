@@ -17,6 +17,7 @@ using quillaro::app::IntroPhase;
 using quillaro::app::Route;
 using quillaro::app::SessionStatus;
 using Event = OutsideInput::Event;
+namespace SoundSynth = quillaro::SoundSynth;
 
 namespace {
 
@@ -27,7 +28,8 @@ protected:
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
             fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [this] { ++onboardings; },
-            [this] { ++quits; }, QStringLiteral("1.2.3"), true});
+            [this] { ++quits; }, QStringLiteral("1.2.3"), true, nullptr,
+            [this](SoundSynth::Name::Kind played, float volume) { sounds.emplace_back(played, volume); }});
     }
     ~WindowsTest() override { windows.reset(); }
 
@@ -47,6 +49,7 @@ protected:
     std::unique_ptr<CursorWindows> windows;
     int onboardings = 0;
     int quits = 0;
+    std::vector<std::pair<SoundSynth::Name::Kind, float>> sounds;
 };
 
 }  // namespace
@@ -115,6 +118,7 @@ TEST_F(WindowsTest, IntroTimetableOfBothCards) {
         SCOPED_TRACE(int(kind));
         windows->dismissPopup(false);
         advance(1);
+        sounds.clear();
         windows->open(kind, Route::home());
         ASSERT_TRUE(windows->glow() && windows->glow()->isVisible());
         EXPECT_TRUE(windows->popup()->ignoresMouse());
@@ -127,6 +131,9 @@ TEST_F(WindowsTest, IntroTimetableOfBothCards) {
         }
         EXPECT_FALSE(windows->glow()->isVisible());
         EXPECT_FALSE(windows->popup()->ignoresMouse());
+        using Sound = SoundSynth::Name::Kind;
+        EXPECT_EQ(sounds, (std::vector<std::pair<Sound, float>>{{Sound::pop, 0.5f}, {Sound::eyesOpen, 0.35f}}));
+        sounds.clear();
         // Only the spotlight takes the keyboard for typing.
         EXPECT_EQ(windows->activatedForText(), kind == CardKind::spotlight);
     }
@@ -428,7 +435,8 @@ protected:
     WindowsWithPreviewTest() {
         windows.reset();
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, *hotkeys, *store, scheduler, clock, &preview, nullptr, nullptr, QStringLiteral("1"), true});
+            fake.platform, *hotkeys, *store, scheduler, clock, &preview, nullptr, nullptr, QStringLiteral("1"), true,
+            nullptr, nullptr});
     }
     ~WindowsWithPreviewTest() override { windows.reset(); }
 
