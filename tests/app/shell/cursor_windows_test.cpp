@@ -487,3 +487,33 @@ TEST_F(WindowsTest, AReplyToAChatThatCannotBeContinuedSaysWhereToGo) {
               "Antigravity chats can't be restarted from Quillaro yet · open it to carry on");
     EXPECT_FALSE(windows->pendingSend());
 }
+
+TEST_F(WindowsTest, TheKeyboardGoesBackOnlyAfterTheSpotlightTookIt) {
+    fake.windows->otherActive = 42;
+    windows->togglePopup();
+    advance(2);  // the spotlight took the keyboard for typing
+    EXPECT_EQ(fake.windows->activated, windows->popup());
+    windows->togglePopup();
+    EXPECT_EQ(fake.windows->restored, 42u);
+
+    // A click elsewhere gives the keyboard to where the user clicked instead.
+    fake.windows->restored.reset();
+    advance(1);
+    windows->togglePopup();
+    advance(2);
+    fake.outside->send(Event::otherDown);
+    EXPECT_TRUE(windows->closing());
+    EXPECT_FALSE(fake.windows->restored);
+}
+
+TEST_F(WindowsTest, AChipWhoseChatsWereAnsweredElsewhereHidesOnTheNextRefresh) {
+    windows->demoAlert(SessionStatus::needsPermission);
+    ASSERT_TRUE(windows->chip()->isVisible());
+    const auto chat = windows->chipItems().front().chat;
+    windows->refresh();
+    EXPECT_TRUE(windows->chip()->isVisible());
+    ASSERT_TRUE(store->decide(chat, true));
+    windows->refresh();
+    EXPECT_FALSE(windows->chip()->isVisible());
+    EXPECT_TRUE(windows->chipItems().empty());
+}
