@@ -221,6 +221,7 @@ void CursorWindows::open(CardKind kind, Route route) {
 void CursorWindows::dismissPopup(bool restoreFocus) {
     if (!popupVisible() || closing_) return;
     cancelIntro();
+    if (onDismiss) onDismiss();
     play(SoundSynth::Name::Kind::tick, 0.5f);
     closing_ = true;
     dragArmed_ = false;

@@ -81,6 +81,7 @@ void QuillaroModel::start() {
         else windows_->togglePopup();
     };
     hotkeys_.onEscape = [this] { windows_->escape(); };
+    windows_->onDismiss = [this] { cancelRecording(); };
     hotkeys_.onPanelKey = [this](uint32_t code) { windows_->panelKey(code); };
 
     backend_.quillaroIsVisible = [self] { return self && self->windows_->popupVisible(); };

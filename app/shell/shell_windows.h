@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "core/model/uuid.h"
 #include "core/service/alert.h"
@@ -43,4 +44,7 @@ public:
     virtual void cleanUp() = 0;
     // The popup takes the keyboard (recording a shortcut, typing in it).
     virtual void activateTextEntry() {}
+
+    // The popup starts to close (a shortcut being recorded stops then).
+    std::function<void()> onDismiss;
 };

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QSignalSpy>
 
@@ -516,4 +517,19 @@ TEST_F(WindowsTest, AChipWhoseChatsWereAnsweredElsewhereHidesOnTheNextRefresh) {
     windows->refresh();
     EXPECT_FALSE(windows->chip()->isVisible());
     EXPECT_TRUE(windows->chipItems().empty());
+}
+
+TEST_F(WindowsTest, APressInAChatsWindowClosesTheUnpinnedPopup) {
+    fake.preferences->set(true, false);
+    const auto chat = store->sessions().front().id;
+    windows->openSessionWindow(chat, QRectF(600, 500, 10, 10));
+    openSettled(CardKind::panel);
+    int dismissals = 0;
+    windows->onDismiss = [&] { ++dismissals; };
+    QWidget* content = windows->sessionWindow(chat)->content();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(content, &press);
+    EXPECT_FALSE(windows->popupVisible());
+    EXPECT_EQ(dismissals, 1);
 }
