@@ -345,9 +345,10 @@ TEST_F(WindowsTest, ReturnAllowsTheShownRequestAndSaysSo) {
     ASSERT_TRUE(windows->notices().current());
     EXPECT_TRUE(windows->notices().current()->text.startsWith("Allowed"));
     EXPECT_FALSE(windows->notices().receipt(request.id));  // about no one chat
-    // Answered already: no second "Allowed".
-    windows->panelKey(CursorWindows::kReturnCode);
-    EXPECT_TRUE(windows->notices().current()->text.startsWith("Allowed"));
+    // Answered already: no second "Allowed", the notice says it had closed.
+    windows->decide(request.id, true);
+    EXPECT_FALSE(windows->notices().current()->text.startsWith("Allowed"));
+    EXPECT_EQ(windows->notices().current()->tone, quillaro::app::NoticeTone::bad);
 }
 
 TEST_F(WindowsTest, TheTrayMenuAndItsAttentionIcon) {
