@@ -6,8 +6,11 @@ WERROR    ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=$(WERROR)
+# What `make run` builds: the programs it starts, and nothing else.
+RUN_PROGRAMS = Quillaro quillaro-hook quillaro-service-host
+PREFIX    ?= /usr/local
 
-.PHONY: all build test bench fuzz run deps clean
+.PHONY: all build test bench fuzz run install uninstall deps clean
 
 all: build
 
@@ -31,8 +34,21 @@ fuzz:
 	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
 	scripts/fuzz.sh $(FUZZBUILD) $(FUZZ_SECONDS)
 
-run: build
+run: $(BUILD)/build.ninja
+	scripts/deps.sh test
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS)
 	scripts/run.sh $(BUILD)
+
+# Installs Quillaro, the helper, the desktop entry and the icons below PREFIX
+# (/usr/local, or ~/.local for one user).
+install: $(BUILD)/build.ninja
+	scripts/deps.sh test
+	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS) app_icons
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes what `make install` put below PREFIX (Quillaro's own state stays).
+uninstall:
+	xargs -r rm -f < $(BUILD)/install_manifest.txt
 
 clean:
 	rm -rf $(BUILD) $(FUZZBUILD)

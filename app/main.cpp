@@ -1,15 +1,22 @@
 // Quillaro: the desktop application. One process runs the session service
 // with its hook server and shows the tray item, popup, panel and windows.
-// Usage: Quillaro [--home DIR]; the home folder is DIR, else QUILLARO_HOME,
-// else the user's home. Exits with status 3 when no display can be opened.
+// Usage: Quillaro [--home DIR]; Quillaro's state lies below DIR, else below
+// QUILLARO_HOME, else below the user's home, as for every program of ours.
+// Exits with status 3 when no display can be opened.
 #include <QApplication>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "app/mascot/avatar_gallery.h"
+#include "app/mascot/icon_render.h"
+#include "app/mascot/motion_gate.h"
 #include "app/platform/display_check.h"
+#include "app/onboarding/interface_sounds.h"
+#include "app/onboarding/onboarding_controller.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/cursor_windows.h"
 #include "app/shell/settings_self_test.h"
@@ -22,14 +29,14 @@ namespace {
 
 constexpr int kNoDisplay = 3;
 
-std::optional<std::filesystem::path> homeFromArguments(int argc, char** argv) {
+// The home folder given with --home, or none; absent on a --home without a folder.
+std::optional<std::optional<std::filesystem::path>> explicitHome(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--home") != 0) continue;
         if (i + 1 >= argc) return std::nullopt;
-        return std::filesystem::path(argv[i + 1]);
+        return std::optional<std::filesystem::path>(argv[i + 1]);
     }
-    if (const char* env = std::getenv("QUILLARO_HOME"); env && *env) return std::filesystem::path(env);
-    return quillaro::QuillaroPaths::userHome();
+    return std::optional<std::filesystem::path>();
 }
 
 std::optional<std::string> environmentValue(const char* name) {
@@ -42,10 +49,18 @@ std::optional<std::string> environmentValue(const char* name) {
 
 int main(int argc, char** argv) {
     StopSignals::block();
-    auto home = homeFromArguments(argc, argv);
+    auto home = explicitHome(argc, argv);
     if (!home) {
         std::fprintf(stderr, "usage: Quillaro [--home DIR]\n");
         return 2;
+    }
+    // The icon export renders offscreen and exits before anything starts, so
+    // it works without a display, beside a running Quillaro, and never
+    // touches the state folder.
+    if (std::getenv("QV_ICON")) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        QApplication app(argc, argv);
+        return runIconExport(QProcessEnvironment::systemEnvironment());
     }
     if (auto problem = DisplayCheck::prepare()) {
         std::fprintf(stderr, "Quillaro: %s\n", problem->c_str());
@@ -58,7 +73,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("quillaro"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const quillaro::QuillaroPaths paths(*home);
+    const quillaro::QuillaroPaths paths = quillaro::QuillaroPaths::forThisUser(*home);
     SingleInstance instance(paths);
     if (instance.askRunningToOpenPanel()) return 0;
     if (auto listening = instance.listen(); !listening) {
@@ -67,10 +82,16 @@ int main(int argc, char** argv) {
     }
 
     Platform platform = Platform::forThisDesktop(paths);
+    // Every animated view reads reduce motion from the one motion gate.
+    MotionGate::shared().setReduceMotion(platform.preferences->reduceMotion());
+    platform.preferences->onChanged = [&platform] {
+        MotionGate::shared().setReduceMotion(platform.preferences->reduceMotion());
+    };
     LegacyDefaults::migrate(*platform.defaults, LegacyDefaults::kThisIdentifier,
                             LegacyDefaults::formerFile(paths.appSupport()));
     quillaro::app::SoundEngine sound(SoundOutput::forThisDesktop(), *platform.defaults);
     AppDelegate::Tools tools;
+    tools.avatarGallery = [] { return std::make_unique<AvatarGallery>(); };
     tools.soundSelfTest = [&sound](const QString& path) { quillaro::app::writeSoundSelfTest(sound, path.toStdString()); };
     AppDelegate* running = nullptr;
     tools.settingsSelfTest = [&running, &sound, &platform](const QString& path) {
@@ -91,11 +112,20 @@ int main(int argc, char** argv) {
     running = &delegate;
     delegate.model().setSound(&sound);
     QuillaroModel& model = delegate.model();
+    quillaro::app::EngineInterfaceSounds interfaceSounds(sound);
+    OnboardingController onboarding({model, *platform.defaults, *platform.screens, interfaceSounds, model.scheduler(),
+                                     paths.home(), [&platform] { return platform.preferences->reduceMotion(); }, {}, {},
+                                     {}});
     model.setWindows(std::make_unique<quillaro::app::CursorWindows>(quillaro::app::CursorWindows::Services{
         platform, model.hotkeys(), model.store(), model.scheduler(), quillaro::SystemClock::shared(), nullptr,
-        nullptr, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION), std::nullopt,
-        &model.backend(), [&sound](quillaro::SoundSynth::Name::Kind kind, float volume) {
+        [&onboarding] { onboarding.show(); }, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION),
+        std::nullopt, &model.backend(), [&sound](quillaro::SoundSynth::Name::Kind kind, float volume) {
             sound.play(quillaro::SoundSynth::Name::of(kind), volume);
+        },
+        [&model] {
+            QStringList caps;
+            for (const auto& cap : model.shortcut().keycaps()) caps << QString::fromStdString(cap);
+            return caps;
         }}));
     instance.onReopen = [&delegate] { delegate.reopen(); };
     StopSignals stop([] { QCoreApplication::quit(); });

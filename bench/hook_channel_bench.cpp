@@ -48,7 +48,7 @@ void BM_RoundTrip(benchmark::State& state) {
     std::vector<double> micros;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        auto result = HookClient::send(request, channel.paths(), channel.secret(), 0.15, 1.0);
+        auto result = HookClient::send(request, channel.paths(), channel.secret(), 0.5, 1.0);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (!result.ok()) {
             state.SkipWithError(result.reason.c_str());
@@ -78,9 +78,9 @@ void BM_ConcurrentClients(benchmark::State& state) {
         clients.reserve(kClients);
         for (int c = 0; c < kClients; ++c) {
             clients.emplace_back([&] {
-                // The helper's time-outs for an event that is not held.
+                // The helper's shortest deadlines, those of a fire-and-forget event.
                 for (int i = 0; i < kRequestsEach; ++i)
-                    if (HookClient::send(request, channel.paths(), channel.secret(), 0.15, 1.0).ok()) ++answered;
+                    if (HookClient::send(request, channel.paths(), channel.secret(), 0.5, 1.0).ok()) ++answered;
             });
         }
         for (auto& client : clients) client.join();

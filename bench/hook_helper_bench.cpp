@@ -9,6 +9,7 @@
 // - No service (the secret is there, nothing listens), the safe answer:
 //   ratio at most 1.3.
 // - The helper's peak memory (peak_rss_kib) at most 4.5 MiB.
+// Beside them, 400 helpers at once make ten calls each: none may be lost.
 // The benchmark stands in for the agent: named "claude", it is the parent
 // the helper looks for, as under Claude Code, so the helper's walk up the
 // process tree does not depend on how deep the benchmark was started.
@@ -23,12 +24,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/listening_server.h"
@@ -62,8 +65,8 @@ private:
 
 // Spawns the program with `input` on standard input and output discarded,
 // and waits for it; gives its time in microseconds, or absent when it could
-// not run or did not exit with 0.
-std::optional<double> timeRun(Program program, const std::string& input) {
+// not run or did not exit with `expectedExit`.
+std::optional<double> timeRun(Program program, const std::string& input, int expectedExit = 0) {
     int in[2];
     if (::pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
     posix_spawn_file_actions_t actions;
@@ -80,7 +83,7 @@ std::optional<double> timeRun(Program program, const std::string& input) {
     ::close(in[1]);
     if (spawned != 0) return std::nullopt;
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != expectedExit) return std::nullopt;
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -212,5 +215,39 @@ void BM_HelperNoServiceVsTrue(benchmark::State& state) {
     std::filesystem::remove_all(home);
 }
 BENCHMARK(BM_HelperNoServiceVsTrue)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// 400 helpers started at once, ten calls each, against one hook server: a
+// call is lost when the helper falls back to the safe default. The server
+// answers with exit code 3, which the safe default (0) cannot be mistaken
+// for; the event is fire-and-forget, the shortest deadlines a helper has.
+void BM_ConcurrentHelpers(benchmark::State& state) {
+    ::signal(SIGPIPE, SIG_IGN);
+    constexpr int kHelpers = 400;
+    constexpr int kCallsEach = 10;
+    bench::ListeningServer service([](const HookRequest&) { return HookResponse{HookOutput{"", 3}}; });
+    if (!service.started()) {
+        state.SkipWithError("the hook server did not start");
+        return;
+    }
+    const Program helper{{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", "SessionEnd"},
+                         {"QUILLARO_HOME=" + service.home().string(), "PATH=/usr/bin:/bin"}};
+    long lost = 0;
+    for (auto _ : state) {
+        std::atomic<long> answered{0};
+        std::vector<std::thread> helpers;
+        helpers.reserve(kHelpers);
+        for (int h = 0; h < kHelpers; ++h)
+            helpers.emplace_back([&] {
+                for (int i = 0; i < kCallsEach; ++i)
+                    if (timeRun(helper, kPayload, 3)) ++answered;
+            });
+        for (auto& thread : helpers) thread.join();
+        lost += kHelpers * kCallsEach - answered;
+    }
+    state.counters["lost"] = static_cast<double>(lost);
+    state.counters["calls_per_s"] = benchmark::Counter(static_cast<double>(service.served()), benchmark::Counter::kIsRate);
+    if (lost > 0) state.SkipWithError("calls were lost");
+}
+BENCHMARK(BM_ConcurrentHelpers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace

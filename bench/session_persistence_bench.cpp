@@ -1,9 +1,14 @@
 // Saving and restoring 500 chats of 200 timeline entries each: the start of
-// a service with a full history (goal: restored in at most 200 ms).
+// a service with a full history (goal: restored in at most 200 ms, and the
+// process under 100 MiB; rss_mib is the whole benchmark process's resident
+// size with the history restored, an upper bound).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,6 +43,14 @@ std::filesystem::path benchFolder() {
     return ::mkdtemp(pattern.data());
 }
 
+// This process's resident size, from /proc/self/statm.
+double residentMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
 void BM_RestoreFullHistory(benchmark::State& state) {
     auto folder = benchFolder();
     SessionPersistence persistence(folder / "sessions.json");
@@ -48,6 +61,10 @@ void BM_RestoreFullHistory(benchmark::State& state) {
         store.restore(persistence.load());
         benchmark::DoNotOptimize(store.session({AgentKind::claude, "session-1"}));
     }
+    SessionStore kept(clock);
+    kept.restore(persistence.load());
+    ::malloc_trim(0);  // what earlier iterations freed is not the store's
+    state.counters["rss_mib"] = residentMiB();
     std::filesystem::remove_all(folder);
 }
 

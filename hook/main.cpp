@@ -4,7 +4,8 @@
 // call to the running application over the hook channel and prints its
 // answer; whenever anything stands in the way it prints the adapter's safe
 // answer instead, so an agent is never blocked by us. The event "StatusLine"
-// only records Claude Code's rate limits.
+// only records Claude Code's rate limits. A person who runs it by hand with
+// wrong arguments is told so on standard error, which agents do not read.
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,23 +15,25 @@
 #include <string>
 #include <string_view>
 
+#include "core/connections/hook_catalog.h"
 #include "core/hook/adapters.h"
 #include "core/hook/hook_client.h"
 #include "core/records/status_line_recorder.h"
 #include "core/service/host_app.h"
 #include "core/service/process_probe.h"
+#include "hook/call_deadlines.h"
 #include "hook/debug_trace.h"
-#include "hook/held_wait.h"
+#include "hook/hook_input.h"
 #include "hook/payload_trimming.h"
 
 namespace quillaro {
 namespace {
 
-constexpr size_t kMaxInputBytes = 32 * 1024 * 1024;
 constexpr int kAncestorSteps = 8;
-constexpr double kFireAndForgetWait = 1.0;
-constexpr double kFireAndForgetConnect = 0.15;
-constexpr double kHeldConnect = 0.4;
+// Agents write the whole hook at once; one that never finishes gets the safe answer.
+constexpr double kInputDeadline = 2.0;
+constexpr std::string_view kUsage =
+    "usage: quillaro-hook --agent claude|codex|cursor|antigravity --event EVENT < hook.json";
 
 // The argument after the first occurrence of `flag`; absent when the flag is
 // missing or last.
@@ -40,18 +43,22 @@ std::optional<std::string_view> argument(int argc, char** argv, std::string_view
     return std::nullopt;
 }
 
-// Standard input up to one read past 32 MiB; nothing from a terminal.
-std::string readStandardInput() {
-    std::string input;
-    if (::isatty(STDIN_FILENO)) return input;
-    char buffer[65536];
-    while (input.size() < kMaxInputBytes) {
-        ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        input.append(buffer, static_cast<size_t>(n));
-    }
-    return input;
+bool asksForHelp(int argc, char** argv) {
+    if (argc <= 1) return true;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i] == std::string_view("--help") || argv[i] == std::string_view("-h")) return true;
+    return false;
+}
+
+// One line on standard error, in one write.
+void tellPerson(std::string_view text) {
+    std::string line = std::string(text) + "\n";
+    (void)!::write(STDERR_FILENO, line.data(), line.size());
+}
+
+// The events Quillaro writes into the agent's settings, and the status line.
+bool isKnownEvent(AgentKind agent, const std::string& event) {
+    return event == "StatusLine" || HookCatalog::installedEvents(agent).contains(event);
 }
 
 // Prints the answer's text (with a line feed, in one write) and gives the
@@ -70,24 +77,52 @@ int finish(const HookOutput& output) {
     return output.exitCode == 2 ? 0 : output.exitCode;
 }
 
+// The hook's JSON object, or why there is none.
+Result<JSONValue> readPayload() {
+    HookInput input = readHookInput(STDIN_FILENO, kInputDeadline);
+    const auto* read = std::get_if<HookInput::Read>(&input.value);
+    if (!read) return Error{"No whole JSON object arrived on standard input within 2 seconds.", ETIMEDOUT};
+    auto parsed = JSONValue::parseData(read->bytes);
+    if (!parsed.ok() || !parsed->isObject()) return Error{"Standard input did not hold one JSON object.", EINVAL};
+    return std::move(parsed).value();
+}
+
 int run(int argc, char** argv) {
+    if (asksForHelp(argc, argv)) {
+        tellPerson(kUsage);
+        return 0;
+    }
     auto agentName = argument(argc, argv, "--agent");
-    if (!agentName) return 0;
-    auto agent = fromRaw<AgentKind>(*agentName);
-    if (!agent) return 0;
     auto eventName = argument(argc, argv, "--event");
-    if (!eventName) return 0;
+    if (!agentName || !eventName) {
+        tellPerson(kUsage);
+        return 0;
+    }
+    auto agent = fromRaw<AgentKind>(*agentName);
+    if (!agent) {
+        tellPerson("quillaro-hook: unknown agent \"" + std::string(*agentName) +
+                   "\"; the agents are claude, codex, cursor and antigravity.");
+        return 0;
+    }
     const std::string event(*eventName);
+    if (!isKnownEvent(*agent, event))
+        tellPerson("quillaro-hook: Quillaro does not install the event \"" + event + "\" for " +
+                   std::string(*agentName) + "; it is passed on all the same.");
 
     const AgentAdapter& adapter = Adapters::adapter(*agent);
     const HookOutput failSafe = adapter.failSafe(event);
-    const QuillaroPaths paths = QuillaroPaths::forHelper();
-
-    auto parsed = JSONValue::parseData(readStandardInput());
-    if (!parsed.ok() || !parsed->isObject()) return finish(failSafe);
-    JSONValue payload = std::move(*parsed);
+    const QuillaroPaths paths = QuillaroPaths::forThisUser();
     const bool tracing = debugTraceEnabled(paths);
     const Date now = SystemClock::shared().now();
+    // Why the agent gets its safe answer, for the trace.
+    auto fallBack = [&](const std::string& reason) {
+        if (tracing) appendFallbackTrace(paths, *agentName, event, reason, now);
+        return finish(failSafe);
+    };
+
+    auto parsed = readPayload();
+    if (!parsed.ok()) return fallBack(parsed.error().message);
+    JSONValue payload = std::move(*parsed);
 
     if (event == "StatusLine") {
         if (tracing) {
@@ -103,12 +138,12 @@ int run(int argc, char** argv) {
     if (tracing) appendDebugTrace(paths, *agentName, event, payload, now);
 
     auto secret = paths.readSecret();
-    if (!secret.ok()) return finish(failSafe);
+    if (!secret.ok()) return fallBack(secret.error().message);
 
-    const bool fireAndForget = adapter.isFireAndForget(event);
+    const CallDeadlines deadlines = callDeadlines(adapter, event, paths);
     // What follows reads other processes: worth it only once the service answers.
-    auto connection = HookClient::connect(paths, fireAndForget ? kFireAndForgetConnect : kHeldConnect);
-    if (!connection.ok()) return finish(failSafe);
+    auto connection = HookClient::connect(paths, deadlines.connect);
+    if (!connection.ok()) return fallBack(connection.error().message);
     const pid_t self = ::getpid();
     auto agentPid = ProcessProbe::agentAncestor(self, *agent, kAncestorSteps);
     const bool headless = agentPid && ProcessProbe::isHeadless(*agentPid, *agent);
@@ -122,9 +157,9 @@ int run(int argc, char** argv) {
     request.agentPid = agentPid;
     request.noHold = headless || std::getenv("QUILLARO_NO_HOLD") != nullptr;
 
-    auto sent = HookClient::send(std::move(*connection), request, *secret,
-                                 fireAndForget ? kFireAndForgetWait : heldEventWait(paths));
-    return finish(sent.ok() ? sent.response->output : failSafe);
+    auto sent = HookClient::send(std::move(*connection), request, *secret, deadlines.answer);
+    if (!sent.ok()) return fallBack(sent.reason);
+    return finish(sent.response->output);
 }
 
 }  // namespace

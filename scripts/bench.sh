@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# Runs every benchmark binary of a build folder.
+# Runs every benchmark binary of a build folder, then prints each figure that
+# has a target beside that target.
 set -euo pipefail
 build=${1:-build}
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
 status=0
 for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue
-  echo "== $(basename "$b")"
-  "$b" --benchmark_min_time=0.2 || status=1
+  name=$(basename "$b")
+  echo "== $name"
+  "$b" --benchmark_min_time=0.2 --benchmark_out="$results/$name.json" --benchmark_out_format=json || status=1
 done
+"$(dirname "$0")/bench_targets.sh" "$results" || status=1
 exit $status

@@ -10,8 +10,8 @@ base=(cmake ninja-build g++ lld pkg-config libsqlite3-dev libicu-dev
       qt6-base-dev qt6-multimedia-dev qt6-svg-dev
       libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev
       fonts-dejavu-core)
-test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev sox sqlite3
-      xvfb xauth xdotool x11-utils openbox dbus-bin imagemagick desktop-file-utils)
+test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev sox sqlite3 jq
+      xvfb xauth xdotool x11-utils openbox dbus-bin imagemagick desktop-file-utils file)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=("${base[@]}")

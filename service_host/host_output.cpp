@@ -4,10 +4,13 @@
 
 #include <cerrno>
 
+#include "core/base/text.h"
+
 namespace quillaro {
 
 void HostOutput::line(const std::string& text) {
-    std::string bytes = text + "\n";
+    // Texts from agents and commands may hold bytes that are not UTF-8.
+    std::string bytes = repairUTF8(text) + "\n";
     std::lock_guard lock(mutex_);
     size_t offset = 0;
     while (offset < bytes.size()) {

@@ -1,5 +1,6 @@
 // The service host's standard output: whole lines, written by any thread
-// (alerts arrive on the hook server's connection threads) without mixing.
+// (alerts arrive on the hook server's connection threads) without mixing,
+// with any bytes that are not UTF-8 repaired (U+FFFD).
 #pragma once
 
 #include <mutex>

@@ -1,7 +1,8 @@
-// quillaro-service-host --home DIR: runs the session service without any
+// quillaro-service-host [--home DIR]: runs the session service without any
 // window. It prints "ready" once the hook server listens, one JSON line per
-// alert, and answers the commands it reads from standard input, one per line,
-// until "quit", the end of its input, or SIGINT or SIGTERM.
+// alert and per held request that expired, and answers the commands it reads
+// from standard input, one per line. The end of that input ends the commands
+// only: the service keeps answering hooks until "quit", SIGINT or SIGTERM.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -16,6 +17,7 @@
 #include "core/connections/connection_manager.h"
 #include "core/model/quillaro_paths.h"
 #include "core/service/quillaro_service.h"
+#include "service_host/command_reader.h"
 #include "service_host/command_table.h"
 #include "service_host/connection_commands.h"
 #include "service_host/host_output.h"
@@ -26,63 +28,82 @@ namespace {
 
 constexpr const char* kUsage = "usage: quillaro-service-host [--home DIR]";
 
-// The home folder: --home DIR, else QUILLARO_HOME, else the user's home.
-std::optional<std::filesystem::path> homeFromArguments(int argc, char** argv) {
+// The paths by the rule every program follows; --home DIR names the home
+// folder of Quillaro's state explicitly. Absent on any other argument.
+std::optional<QuillaroPaths> pathsFromArguments(int argc, char** argv) {
     std::optional<std::filesystem::path> home;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         if (argument == "--home" && i + 1 < argc) home = argv[++i];
         else return std::nullopt;
     }
-    if (home) return home;
-    if (const char* env = std::getenv("QUILLARO_HOME"); env && *env) return std::filesystem::path(env);
-    return QuillaroPaths::userHome();
+    return QuillaroPaths::forThisUser(home);
 }
 
-// Reads commands until one asks to quit, the input ends or a signal comes.
+// SIGINT and SIGTERM as a descriptor to poll. Blocked before any thread
+// starts, so that every thread leaves them to the command loop.
+int stopSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    return ::signalfd(-1, &signals, SFD_CLOEXEC);
+}
+
+// Runs one line; false when it asks to quit.
+bool runLine(const CommandReader::Line& line, const CommandTable& commands, HostOutput& output) {
+    if (line.tooLong) {
+        output.error("A command line is limited to 1 MiB; a longer one was ignored.");
+        return true;
+    }
+    return commands.run(line.text, [&](const std::string& message) { output.error(message); });
+}
+
+// Runs commands until one asks to quit or a stop signal comes. Once the
+// input ends, only a signal stops the host.
 void serve(const CommandTable& commands, HostOutput& output, int signals) {
-    std::string pending;
-    auto onError = [&](const std::string& message) { output.error(message); };
+    CommandReader reader;
+    bool reading = true;
     while (true) {
-        pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals, POLLIN, 0}};
+        // A negative descriptor is left out of the poll.
+        pollfd fds[2] = {{signals, POLLIN, 0}, {reading ? STDIN_FILENO : -1, POLLIN, 0}};
         if (::poll(fds, 2, -1) < 0) {
             if (errno == EINTR) continue;
             return;
         }
-        if (fds[1].revents & POLLIN) return;
-        if (!(fds[0].revents & (POLLIN | POLLHUP))) continue;
-        char chunk[4096];
+        if (fds[0].revents & POLLIN) return;
+        if (!(fds[1].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        char chunk[65536];
         ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        pending.append(chunk, static_cast<size_t>(n));
-        size_t end;
-        while ((end = pending.find('\n')) != std::string::npos) {
-            std::string line = pending.substr(0, end);
-            pending.erase(0, end + 1);
-            if (!commands.run(line, onError)) return;
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            reading = false;
+            if (auto last = reader.finish(); last && !runLine(*last, commands, output)) return;
+            continue;
         }
+        reader.append(std::string_view(chunk, static_cast<size_t>(n)));
+        while (auto line = reader.next())
+            if (!runLine(*line, commands, output)) return;
     }
 }
 
 int run(int argc, char** argv) {
-    auto home = homeFromArguments(argc, argv);
-    if (!home) {
+    auto paths = pathsFromArguments(argc, argv);
+    if (!paths) {
         std::cerr << kUsage << "\n";
         return 2;
     }
-    // Blocked before any thread starts, so that every thread leaves them to
-    // the command loop.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    int signals = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    const int signals = stopSignals();
+    // A reader of the output that goes away must not stop the service.
+    ::signal(SIGPIPE, SIG_IGN);
 
     HostOutput output(STDOUT_FILENO);
-    QuillaroService service{QuillaroPaths(*home)};
+    QuillaroService service{*paths};
     service.setOnAlert([&output](const Alert& alert) { output.json(alertLine(alert)); });
+    service.setOnRequestEnded([&output](const QuillaroService::EndedRequest& ended) {
+        if (auto line = expiredLine(ended)) output.json(*line);
+    });
     if (auto started = service.start(); !started) {
         std::cerr << "quillaro-service-host: the hook service could not start: " << started.error().message << "\n";
         return 1;
@@ -91,7 +112,7 @@ int run(int argc, char** argv) {
 
     CommandTable commands;
     addServiceCommands(commands, service, output);
-    ConnectionManager connections(QuillaroPaths(*home), std::nullopt, ConnectionFiles::helperBesideExecutable());
+    ConnectionManager connections(*paths, std::nullopt, ConnectionFiles::helperBesideExecutable());
     addConnectionCommands(commands, connections, output);
     serve(commands, output, signals);
     service.stop();

@@ -83,4 +83,15 @@ JSONValue alertLine(const Alert& alert) {
         .build();
 }
 
+std::optional<JSONValue> expiredLine(const QuillaroService::EndedRequest& ended) {
+    if (!std::holds_alternative<SessionStore::Outcome::TimedOut>(ended.outcome.value)) return std::nullopt;
+    return JSONObjectBuilder()
+        .add("expired", ended.request.id)
+        .add("agent", ended.key.agent)
+        .add("session", ended.key.id)
+        .add("title", ended.request.title)
+        .add("after", ended.request.deadline - ended.request.createdAt)
+        .build();
+}
+
 }  // namespace quillaro

@@ -1,5 +1,5 @@
 // The service host's commands that answer held requests and list the chats,
-// and the line it prints for each alert.
+// and the lines it prints for alerts and expired requests.
 #pragma once
 
 #include "core/service/quillaro_service.h"
@@ -13,5 +13,9 @@ void addServiceCommands(CommandTable& table, QuillaroService& service, HostOutpu
 
 // {"alert", "agent", "session", "request"?, "title", "detail"?, "informational", "turnEnded"}
 JSONValue alertLine(const Alert& alert);
+
+// {"expired": request, "agent", "session", "title", "after": seconds held}
+// for a held request that nobody answered in time; absent for other ends.
+std::optional<JSONValue> expiredLine(const QuillaroService::EndedRequest& ended);
 
 }  // namespace quillaro

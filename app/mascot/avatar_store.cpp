@@ -9,7 +9,7 @@ const quillaro::AvatarPlayer& player() {
     // The override lives in the state folder of the home the application
     // serves: QUILLARO_HOME when set, else the user's home.
     static const quillaro::AvatarPlayer shared(
-        quillaro::AvatarLibrary::load(quillaro::QuillaroPaths::forHelper().avatarFile()));
+        quillaro::AvatarLibrary::load(quillaro::QuillaroPaths::forThisUser().avatarFile()));
     return shared;
 }
 

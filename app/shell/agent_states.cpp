@@ -55,7 +55,7 @@ void AgentStates::setConnection(Agent agent, ConnectionState target, std::functi
         auto change = target == ConnectionState::connected ? connections.connect(kind, true)
                                                            : connections.disconnect(kind);
         if (change) return true;
-        logToSystem("Quillaro: couldn't change " + std::string(displayName(kind)) + ": " + change.error().message);
+        logToSystem("couldn't change " + std::string(displayName(kind)) + ": " + change.error().message);
         return false;
     };
     QPointer<AgentStates> self(this);

@@ -31,14 +31,6 @@ void AppDelegate::run(const DeveloperSwitch& entry) {
     const QString value = QString::fromStdString(entry.value);
     switch (entry.kind) {
         case DeveloperSwitch::Kind::avatars: return showAvatarGallery();
-        case DeveloperSwitch::Kind::icon: {
-            const bool written = tools_.renderIcon && tools_.renderIcon(value);
-            if (!tools_.renderIcon) unavailable(entry.name, "the icon export");
-            else if (!written) std::fprintf(stderr, "Quillaro: the icon could not be written to %s.\n", entry.value.c_str());
-            // A failed export fails the process, so that scripts can trust its status.
-            QCoreApplication::exit(written ? 0 : 1);
-            return;
-        }
         case DeveloperSwitch::Kind::panel: return model_.windows().openPanel();
         case DeveloperSwitch::Kind::settingsTest:
             if (tools_.settingsSelfTest) tools_.settingsSelfTest(value);

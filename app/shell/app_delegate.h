@@ -18,7 +18,6 @@ public:
     // The developer tools other parts of the app provide; a missing one says so.
     struct Tools {
         std::function<std::unique_ptr<QWidget>()> avatarGallery;
-        std::function<bool(const QString& path)> renderIcon;
         std::function<void(const QString& path)> settingsSelfTest;
         std::function<void(const QString& path)> soundSelfTest;
     };

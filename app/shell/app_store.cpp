@@ -1,7 +1,8 @@
 #include "app/shell/app_store.h"
 
+#include "app/platform/user_defaults.h"
+
 #include <QPointer>
-#include <QSettings>
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,7 @@ namespace quillaro::app {
 
 namespace {
 
-const QString demoSessionsDefault = QStringLiteral("demoSessions");
+constexpr std::string_view demoSessionsDefault = "demoSessions";
 const QString unavailableChat = QStringLiteral("That chat isn't available.");
 
 std::optional<AgentStates::Core> agentCore(const std::optional<StoreBackend>& backend) {
@@ -66,7 +67,7 @@ AppStore::AppStore(std::optional<StoreBackend> backend, StoreServices services, 
         connect(agents_, signal, this, &AppStore::changed);
 
     if (options.demoAllowed.value_or(demoAllowed()))
-        demoMode_ = userDefaults().value(demoSessionsDefault, false).toBool();
+        demoMode_ = defaults_ && defaults_->boolValue(demoSessionsDefault);
     if (!backend_) {
         publishLists(demo_, {});
         return;
@@ -83,14 +84,6 @@ AppStore::~AppStore() {
 bool AppStore::demoAllowed() {
     static const bool allowed = std::getenv("QV_DEMO") != nullptr;
     return allowed;
-}
-
-QSettings& AppStore::userDefaults() {
-    if (!defaults_) {
-        ownDefaults_ = std::make_unique<QSettings>();
-        defaults_ = ownDefaults_.get();
-    }
-    return *defaults_;
 }
 
 void AppStore::watchCore() {
@@ -123,7 +116,7 @@ void AppStore::setDemoMode(bool on) {
 
 void AppStore::toggleDemo() {
     setDemoMode(!demoMode_);
-    userDefaults().setValue(demoSessionsDefault, demoMode_);
+    if (defaults_) defaults_->setBool(demoSessionsDefault, demoMode_);
     refresh();
 }
 
@@ -272,7 +265,7 @@ std::optional<Result<QString>> AppStore::saveHandoff(const QString& text, const 
 
 QuillaroPaths AppStore::statePaths() const {
     if (backend_) return backend_->service.paths();
-    return paths_.value_or(QuillaroPaths(QuillaroPaths::userHome()));
+    return paths_.value_or(QuillaroPaths::forThisUser());
 }
 
 Status AppStore::eraseAllData() {

@@ -33,7 +33,7 @@
 #include "core/records/context_document.h"
 #include "core/service/chat_actions.h"
 
-class QSettings;
+class UserDefaults;
 
 namespace quillaro::app {
 
@@ -52,7 +52,7 @@ struct AppStoreOptions {
     const Clock* clock = nullptr;      // the system clock when absent
     Scheduler* scheduler = nullptr;    // the GUI thread's timers when absent
     DraftStore* drafts = nullptr;      // cleared by eraseAllData
-    QSettings* defaults = nullptr;     // the user defaults ("demoSessions")
+    UserDefaults* defaults = nullptr;  // the user defaults ("demoSessions"); demo mode is not kept when absent
     std::optional<bool> demoAllowed;   // demoAllowed() when absent
     // Whether agents' processes run and can be interrupted.
     const quillaro::AgentProcesses* processes = nullptr;  // the system's when absent
@@ -145,15 +145,13 @@ private:
     void publishLists(std::vector<Session> sessions, std::vector<Session> history);
     void watchCore();
     QuillaroPaths statePaths() const;
-    QSettings& userDefaults();
 
     std::optional<StoreBackend> backend_;
     StoreServices services_;
     const Clock& clock_;
     Scheduler& scheduler_;
     DraftStore* drafts_;
-    QSettings* defaults_;
-    std::unique_ptr<QSettings> ownDefaults_;
+    UserDefaults* defaults_;
     const quillaro::AgentProcesses& processes_;
     std::function<QString(const QString&)> readableDetail_;
     std::optional<QuillaroPaths> paths_;

@@ -237,18 +237,32 @@ void Attachments::load(const QMimeData& drop, QObject* context, std::function<vo
         });
 }
 
+namespace {
+
+// remove_all removes a link itself and never descends through one.
+void removeEntry(const fs::path& path, Status& first) {
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error && first) first = systemError("Couldn't erase " + path.filename().string(), error.value());
+}
+
+}  // namespace
+
 Status Attachments::eraseAll() const {
     const fs::path folder = this->folder();
     Status first = success();
     std::error_code error;
+    const fs::file_status status = fs::symlink_status(folder, error);
+    // A folder that is a link is removed as a link: what it points at is not ours.
+    if (!fs::is_directory(status)) {
+        if (fs::exists(status)) removeEntry(folder, first);
+        return first;
+    }
     std::vector<fs::path> entries;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         entries.push_back(it->path());
     if (error) first = systemError("Couldn't list the attached files", error.value());
-    for (const fs::path& entry : entries) {
-        fs::remove_all(entry, error);
-        if (error && first) first = systemError("Couldn't erase " + entry.filename().string(), error.value());
-    }
+    for (const fs::path& entry : entries) removeEntry(entry, first);
     return first;
 }
 

@@ -30,7 +30,7 @@ Backend::Backend(const QuillaroPaths& paths, Services services, const Clock& clo
     : clock_(clock),
       workspace_(services.workspace),
       loginItem_(services.loginItem),
-      usage_(paths.home(), std::nullopt, clock),
+      usage_(paths.agentsHome(), paths.claudeLimitsFile(), clock),
       service_(paths, clock),
       connections_(paths, std::nullopt, ConnectionFiles::helperBesideExecutable(), clock),
       notifier_(services.notifications) {

@@ -12,6 +12,9 @@
 #include "core/service/session_continuer.h"
 
 #include "app/mascot/palette.h"
+#include "app/panel/alert_chip_view.h"
+#include "app/popup/dial_entry.h"
+#include "app/popup/popup_placement.h"
 #include "app/shell/backend.h"
 #include "app/shell/image_preview.h"
 #include "app/shell/placeholder_views.h"
@@ -41,10 +44,21 @@ const QColor kIntroYellow(255, 214, 10);
 CursorWindows::CursorWindows(Services services, Views views)
     : s_(std::move(services)), views_(std::move(views)), notices_(s_.scheduler) {
     if (!views_.card) views_.card = [](CursorWindows& w) { return PlaceholderViews::card(w); };
-    if (!views_.chip) views_.chip = [](CursorWindows& w) { return PlaceholderViews::chip(w); };
+    if (!views_.chip)
+        views_.chip = [keycaps = s_.keycaps](CursorWindows& w) {
+            auto* view = new AlertChipView();
+            view->setItems(w.chipItems());
+            if (keycaps) view->setKeycaps(keycaps());
+            view->onOpen = [&w] { w.openFromChip(); };
+            view->onHover = [&w](bool hovered) { w.setChipHovered(hovered); };
+            QObject::connect(&w, &CursorWindows::changed, view, [view, &w] {
+                if (view->items() != w.chipItems() && !w.chipItems().empty()) view->setItems(w.chipItems());
+            });
+            return view;
+        };
     if (!views_.session)
         views_.session = [](CursorWindows& w, const UUID& chat, QPointF) { return PlaceholderViews::session(w, chat); };
-    if (!views_.glow) views_.glow = [](CursorWindows& w, const QImage& cursor) { return PlaceholderViews::glow(w, cursor); };
+    if (!views_.glow) views_.glow = [](CursorWindows& w, const QImage&) { return PlaceholderViews::glow(w); };
     connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
     if (s_.platform.outside)
         s_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
@@ -81,6 +95,10 @@ std::vector<QRectF> CursorWindows::visibleFrames() const {
     std::vector<QRectF> frames;
     for (const auto& screen : s_.platform.screens->screens()) frames.push_back(screen.visibleFrame);
     return frames;
+}
+
+QRectF CursorWindows::placement(QSizeF size) const {
+    return PopupPlacement::frame(anchor_, size, visibleFrames(), WindowPlacement::panelInset, WindowPlacement::panelGap);
 }
 
 bool CursorWindows::reduceMotion() const {
@@ -169,7 +187,7 @@ void CursorWindows::open(CardKind kind, Route route) {
 
     QRectF frame = kind == CardKind::spotlight
                        ? WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen))
-                       : WindowPlacement::popupFrame(anchor_, cardSize(), visibleFrames());
+                       : placement(cardSize());
     if (!popup_) {
         popup_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro"));
         connect(popup_, &CursorPanel::moved, this, &CursorWindows::windowMoved);
@@ -392,7 +410,7 @@ void CursorWindows::resizeCard(bool animated, const std::function<void()>& chang
             }
         frame = WindowPlacement::pinnedResize(old, size, visible ? &*visible : nullptr);
     } else {
-        frame = WindowPlacement::popupFrame(anchor_, size, visibleFrames());
+        frame = placement(size);
     }
     dragArmed_ = false;
     if (animated && !reduceMotion()) {
@@ -439,7 +457,7 @@ void CursorWindows::screensChanged() {
 
 void CursorWindows::placePopup() {
     const QRectF frame = cardKind_ == CardKind::panel
-                             ? WindowPlacement::popupFrame(anchor_, cardSize(), visibleFrames())
+                             ? placement(cardSize())
                              : WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen));
     dragArmed_ = false;
     popup_->setFrame(frame, space());
@@ -677,23 +695,22 @@ Scheduler::Handle CursorWindows::scheduleAlert(double after, std::function<void(
 }
 
 void CursorWindows::presentAlert(const Alert& alert, const AlertDelivery& delivery) {
-    std::vector<ChipEntry> current = chip_ && chip_->isVisible() ? chipItems_ : std::vector<ChipEntry>{};
+    std::vector<ChipItem> current = chip_ && chip_->isVisible() ? chipItems_ : std::vector<ChipItem>{};
     if (delivery.glow) glowOnly(*delivery.glow);
     if (!delivery.chip) return;
     const auto& sessions = s_.store.sessions();
     auto chat = std::find_if(sessions.begin(), sessions.end(),
                              [&](const Session& s) { return s.key && *s.key == alert.key; });
     if (chat == sessions.end()) return;
-    ChipEntry entry{chat->id,
-                    chat->agent,
-                    chat->tint,
-                    chat->status,
-                    alert.kind == Alert::Kind::needsPermission ? SessionStatus::needsPermission
-                                                               : SessionStatus::waitingReply,
-                    chat->project,
-                    alert.informational ? std::optional<QString>(QString::fromStdString(alert.title)) : std::nullopt,
-                    alert.turnEnded};
-    std::erase_if(current, [&](const ChipEntry& e) { return e.chat == entry.chat; });
+    ChipItem entry{chat->id,
+                   chat->agent,
+                   chat->tint,
+                   moodOf(chat->status),
+                   alert.kind == Alert::Kind::needsPermission ? SessionStatus::needsPermission : SessionStatus::waitingReply,
+                   chat->project,
+                   alert.informational ? std::optional<QString>(QString::fromStdString(alert.title)) : std::nullopt,
+                   alert.turnEnded};
+    std::erase_if(current, [&](const ChipItem& e) { return e.sessionID == entry.sessionID; });
     current.push_back(entry);
     showChip(std::move(current));
 }
@@ -710,7 +727,7 @@ void CursorWindows::glowOnly(GlowColor color) {
     });
 }
 
-void CursorWindows::showChip(std::vector<ChipEntry> items) {
+void CursorWindows::showChip(std::vector<ChipItem> items) {
     hideAlert(true);
     chipItems_ = std::move(items);
     const QPointF p = s_.platform.screens->pointer();
@@ -721,7 +738,7 @@ void CursorWindows::showChip(std::vector<ChipEntry> items) {
     chip_->setContent(views_.chip(*this));
     chip_->show();
     chip_->raise();
-    const bool allNotes = std::all_of(chipItems_.begin(), chipItems_.end(), [](const ChipEntry& e) { return e.note; });
+    const bool allNotes = std::all_of(chipItems_.begin(), chipItems_.end(), [](const ChipItem& e) { return e.note; });
     if (allNotes) {
         s_.scheduler.cancel(chipTask_);
         chipTask_ = scheduleAlert(kChipHide, [this] { chipCheck(); });
@@ -755,9 +772,9 @@ void CursorWindows::hideAlert(bool keepGlow) {
 
 void CursorWindows::pruneChip() {
     if (!chip_ || !chip_->isVisible() || chipItems_.empty()) return;
-    std::vector<ChipEntry> kept;
+    std::vector<ChipItem> kept;
     for (const auto& entry : chipItems_) {
-        auto chat = s_.store.session(entry.chat);
+        auto chat = s_.store.session(entry.sessionID);
         if (entry.note || (chat && needsYou(chat->status))) kept.push_back(entry);
     }
     if (kept.empty()) return hideAlert(false);
@@ -771,7 +788,7 @@ void CursorWindows::openFromChip() {
     const auto items = chipItems_;
     hideAlert(false);
     if (popupVisible()) {
-        if (pinned_ && !items.empty()) openSessionWindow(items.front().chat, QRectF());
+        if (pinned_ && !items.empty()) openSessionWindow(items.front().sessionID, QRectF());
         else popup_->raise();
         return;
     }
@@ -789,8 +806,8 @@ void CursorWindows::demoAlert(SessionStatus status) {
              : status == SessionStatus::finished      ? GlowColor::green
                                                       : GlowColor::red);
     if (status == SessionStatus::needsPermission || status == SessionStatus::waitingReply)
-        showChip({ChipEntry{chosen.id, chosen.agent, chosen.tint, chosen.status, status, chosen.project, std::nullopt,
-                            false}});
+        showChip({ChipItem{chosen.id, chosen.agent, chosen.tint, moodOf(chosen.status), status, chosen.project,
+                           std::nullopt, false}});
 }
 
 // --- session windows ---

@@ -35,7 +35,10 @@ Session demoChat(const Seed& seed) {
     chat.status = seed.status;
     chat.tint = demoTints()[static_cast<size_t>(seed.tint)];
     chat.startedMinutesAgo = seed.startedMinutesAgo;
-    if (seed.command) chat.command = QString::fromUtf8(seed.command);
+    if (seed.command) {
+        chat.command = QString::fromUtf8(seed.command);
+        chat.commandIsShell = true;
+    }
     if (seed.lastMessage) chat.lastMessage = QString::fromUtf8(seed.lastMessage);
     for (const Line& line : seed.timeline)
         chat.timeline.push_back({UUID::random(), line.kind, QString::fromUtf8(line.text), QString::fromUtf8(line.time),

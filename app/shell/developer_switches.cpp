@@ -3,7 +3,7 @@
 std::vector<DeveloperSwitch> DeveloperSwitch::read(
     const std::function<std::optional<std::string>(const char*)>& lookup) {
     static const DeveloperSwitch table[] = {
-        {Kind::avatars, "QV_AVATARS", 0, {}},        {Kind::icon, "QV_ICON", 0, {}},
+        {Kind::avatars, "QV_AVATARS", 0, {}},
         {Kind::panel, "QV_PANEL", 3.0, {}},          {Kind::settingsTest, "QV_SETTINGS_TEST", 2.0, {}},
         {Kind::soundTest, "QV_SOUND_TEST", 2.0, {}}, {Kind::onboarding, "QV_ONBOARDING", 0.8, {}},
         {Kind::flash, "QV_FLASH", 5.0, {}},          {Kind::session, "QV_SESSION", 5.0, {}},
@@ -14,8 +14,6 @@ std::vector<DeveloperSwitch> DeveloperSwitch::read(
         if (!value) continue;
         set.push_back(entry);
         set.back().value = *value;
-        // The icon export ends the process: nothing after it is read.
-        if (entry.kind == Kind::icon) break;
     }
     return set;
 }

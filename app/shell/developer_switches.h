@@ -1,6 +1,7 @@
 // The developer switches: environment variables read once launching has
 // finished, each acting at once or after its delay. A switch acts whenever
-// its variable is set, the empty value included.
+// its variable is set, the empty value included. "QV_ICON" is not among
+// them: the icon export runs before anything starts (see main.cpp).
 #pragma once
 
 #include <functional>
@@ -9,7 +10,7 @@
 #include <vector>
 
 struct DeveloperSwitch {
-    enum class Kind { avatars, icon, panel, settingsTest, soundTest, onboarding, flash, session };
+    enum class Kind { avatars, panel, settingsTest, soundTest, onboarding, flash, session };
 
     Kind kind;
     const char* name;  // "QV_PANEL", …

@@ -36,7 +36,6 @@ QuillaroModel::QuillaroModel(const QuillaroPaths& paths, Platform& platform, con
       backend_(paths, {*platform.workspace, *platform.loginItem, *platform.notifications}, clock),
       hotkeys_(*platform.keys),
       updates_(backend_.service().settings().current().checkForUpdates),
-      storeDefaults_(QString::fromStdString((paths.appSupport() / "store-defaults.ini").string()), QSettings::IniFormat),
       drafts_(paths.draftsFile(), scheduler),
       shortcut_(readShortcut(*platform.defaults)) {
     windows_ = std::make_unique<PlaceholderWindows>([this] {
@@ -65,7 +64,7 @@ app::AppStore& QuillaroModel::store() {
         options.clock = &clock_;
         options.scheduler = &scheduler_;
         options.drafts = &drafts_;
-        options.defaults = &storeDefaults_;
+        options.defaults = platform_.defaults.get();
         store_ = std::make_unique<app::AppStore>(backend_.storeBackend(),
                                                  app::StoreServices{&backend_.notifier(), &backend_, sound_, &updates_},
                                                  std::move(options));

@@ -6,7 +6,6 @@
 
 #include <QObject>
 #include <QRectF>
-#include <QSettings>
 
 #include <functional>
 #include <memory>
@@ -106,7 +105,6 @@ private:
     UpdateManager updates_;
     quillaro::app::SoundControl* sound_ = nullptr;
     std::unique_ptr<ShellWindows> windows_;
-    QSettings storeDefaults_;
     quillaro::app::DraftStore drafts_;
     std::unique_ptr<quillaro::app::AppStore> store_;
 

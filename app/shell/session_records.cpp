@@ -75,6 +75,7 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
     if (permission) {
         record.command = qs(permission->detail.value_or(permission->title));
         record.requestTitle = qs(permission->title);
+        record.commandIsShell = permission->holdsShellCommand;
     }
     record.lastMessage = reply && reply->detail ? text(reply->detail) : text(chat.lastMessage);
     record.key = chat.key;

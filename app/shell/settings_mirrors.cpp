@@ -100,7 +100,7 @@ Status SettingsMirrors::setLaunchAtLogin(bool on) {
     if (settings_ && services_.loginItem) {
         applied = services_.loginItem->setEnabled(on);
         if (!applied) {
-            logToSystem("Quillaro: launch at login couldn't be changed: " + applied.error().message);
+            logToSystem("launch at login couldn't be changed: " + applied.error().message);
             launchAtLogin_ = services_.loginItem->isEnabled();
         }
     }

@@ -113,6 +113,7 @@ struct Session {
     QColor tint;
     int startedMinutesAgo = 0;         // never negative
     std::optional<QString> command;    // what a waiting permission request asks to run
+    bool commandIsShell = false;       // `command` is a shell command line (risk is assessed)
     std::optional<QString> lastMessage;
     std::vector<TimelineEvent> timeline;  // newest first
     std::optional<SessionKey> key;

@@ -68,8 +68,8 @@ bool anythingAt(const fs::path& path) {
 ConnectionManager::ConnectionManager(QuillaroPaths paths, std::optional<AgentDetector> detector,
                                      std::optional<fs::path> bundledHelper, const Clock& clock)
     : paths_(paths),
-      home_(paths.home()),
-      detector_(detector ? std::move(*detector) : AgentDetector(paths.home())),
+      home_(paths.agentsHome()),
+      detector_(detector ? std::move(*detector) : AgentDetector(paths.agentsHome())),
       clock_(clock),
       files_(paths, std::move(bundledHelper), clock) {
     load();
@@ -86,10 +86,13 @@ Result<ConfigChange> ConnectionManager::previewConnect(AgentKind kind, bool gate
     if (!detector_.detect(kind).installed && !anythingAt(path)) return ConnectionError::notInstalled(kind);
     auto oldDocument = files_.readDocument(path);
     if (!oldDocument) return oldDocument.error();
-    // The entries always run the installed helper copy, never the bundled one.
+    // The entries always run the installed helper copy, never the bundled one,
+    // and name Quillaro's home when it is not the agents' own.
     const fs::path helper = paths_.helperPath();
-    auto newDocument = editor.install(*oldDocument, HookCatalog::specs(kind, gateCommands),
-                                      [&](const std::string& event) { return HookCatalog::command(helper, kind, event); });
+    const auto quillaroHome = paths_.home() == paths_.agentsHome() ? std::nullopt : std::optional(paths_.home());
+    auto newDocument = editor.install(*oldDocument, HookCatalog::specs(kind, gateCommands), [&](const std::string& event) {
+        return HookCatalog::command(helper, kind, event, quillaroHome);
+    });
     if (!newDocument) return newDocument.error();
     return describe(kind, path, *oldDocument, *newDocument, editor);
 }

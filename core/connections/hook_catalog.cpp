@@ -16,6 +16,16 @@ HookSpec waiting(std::string event) {
     return spec;
 }
 
+// One shell word that stands for `text` exactly.
+std::string singleQuoted(const std::string& text) {
+    std::string word = "'";
+    for (char c : text) {
+        if (c == '\'') word += "'\\''";
+        else word += c;
+    }
+    return word + "'";
+}
+
 }  // namespace
 
 std::vector<HookSpec> HookCatalog::specs(AgentKind agent, bool gateCommands) {
@@ -53,13 +63,12 @@ std::vector<HookSpec> HookCatalog::specs(AgentKind agent, bool gateCommands) {
     return {};
 }
 
-std::string HookCatalog::command(const std::filesystem::path& helper, AgentKind agent, std::string_view event) {
-    std::string line = "'";
-    for (char c : helper.string()) {
-        if (c == '\'') line += "'\\''";
-        else line += c;
-    }
-    line += "' --agent ";
+std::string HookCatalog::command(const std::filesystem::path& helper, AgentKind agent, std::string_view event,
+                                 const std::optional<std::filesystem::path>& quillaroHome) {
+    std::string line;
+    if (quillaroHome) line = "QUILLARO_HOME=" + singleQuoted(quillaroHome->string()) + " ";
+    line += singleQuoted(helper.string());
+    line += " --agent ";
     line += cliName(agent);
     line += " --event ";
     line += event;

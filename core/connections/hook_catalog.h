@@ -39,8 +39,12 @@ inline constexpr std::string_view marker = "quillaro-hook";
 std::vector<HookSpec> specs(AgentKind agent, bool gateCommands);
 
 // The shell command line of one entry: the helper's path as one single-quoted
-// word, then "--agent <name> --event <event>".
-std::string command(const std::filesystem::path& helper, AgentKind agent, std::string_view event);
+// word, then "--agent <name> --event <event>". With `quillaroHome` (Quillaro's
+// state lies below another folder than the agents' files) the line first sets
+// QUILLARO_HOME to it, so that the helper meets the service whatever
+// environment the agent runs in.
+std::string command(const std::filesystem::path& helper, AgentKind agent, std::string_view event,
+                    const std::optional<std::filesystem::path>& quillaroHome = std::nullopt);
 
 // The events that count as the system's for the agent, whatever gating the
 // user chose: those of specs(agent, true).

@@ -42,6 +42,10 @@ public:
     // Events whose call must not wait on the application.
     virtual bool isFireAndForget(std::string_view event) const = 0;
 
+    // Events whose call the application may hold for the user, by the
+    // helper's --event name; every other call is answered at once.
+    virtual bool mayHold(std::string_view event) const = 0;
+
 protected:
     virtual std::optional<ParsedHook> read(std::string_view event, const Payload& payload, Date now) const = 0;
 };

@@ -97,4 +97,6 @@ HookOutput AntigravityAdapter::failSafe(std::string_view event) const {
 
 bool AntigravityAdapter::isFireAndForget(std::string_view) const { return false; }
 
+bool AntigravityAdapter::mayHold(std::string_view event) const { return event == "PreToolUse" || event == "Stop"; }
+
 }  // namespace quillaro

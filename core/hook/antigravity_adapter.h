@@ -14,6 +14,8 @@ public:
     HookOutput failSafe(std::string_view event) const override;
     // No event: every call may wait.
     bool isFireAndForget(std::string_view event) const override;
+    // "PreToolUse" (a shell command) and "Stop".
+    bool mayHold(std::string_view event) const override;
 
 protected:
     std::optional<ParsedHook> read(std::string_view event, const Payload& payload, Date now) const override;

@@ -104,4 +104,6 @@ bool ClaudeStyleAdapter::isFireAndForget(std::string_view event) const {
     return event == "SessionEnd" || event == "Interrupt";
 }
 
+bool ClaudeStyleAdapter::mayHold(std::string_view event) const { return event == "PermissionRequest" || event == "Stop"; }
+
 }  // namespace quillaro

@@ -17,6 +17,8 @@ public:
     HookOutput failSafe(std::string_view event) const override;
     // "SessionEnd" and "Interrupt".
     bool isFireAndForget(std::string_view event) const override;
+    // "PermissionRequest" and "Stop".
+    bool mayHold(std::string_view event) const override;
 
 protected:
     std::optional<ParsedHook> read(std::string_view event, const Payload& payload, Date now) const override;

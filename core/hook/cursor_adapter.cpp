@@ -108,4 +108,8 @@ HookOutput CursorAdapter::failSafe(std::string_view event) const {
 
 bool CursorAdapter::isFireAndForget(std::string_view event) const { return event == "sessionEnd"; }
 
+bool CursorAdapter::mayHold(std::string_view event) const {
+    return event == "beforeShellExecution" || event == "beforeMCPExecution" || event == "stop";
+}
+
 }  // namespace quillaro

@@ -20,6 +20,8 @@ public:
     HookOutput failSafe(std::string_view event) const override;
     // "sessionEnd" only.
     bool isFireAndForget(std::string_view event) const override;
+    // The shell and MCP gates, and "stop".
+    bool mayHold(std::string_view event) const override;
 
 protected:
     std::optional<ParsedHook> read(std::string_view event, const Payload& payload, Date now) const override;

@@ -9,14 +9,15 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <set>
 #include <system_error>
 
+#include "core/base/file_io.h"
 #include "core/base/system_log.h"
 
 namespace quillaro {
 
-constexpr int kListenBacklog = 32;
 // A failing accept (out of descriptors, say) is retried after this pause.
 constexpr auto kAcceptRetryPause = std::chrono::milliseconds(100);
 // How long the destructor waits for connection threads.
@@ -32,28 +33,34 @@ struct HookServer::Connections {
 
     std::mutex mutex;
     std::condition_variable idle;
+    std::condition_variable room;
     std::set<int> unverified;  // descriptors still before their request line
     size_t threads = 0;        // connection threads alive
-    bool refusing = false;     // past the cap; logged once per spell
+    bool full = false;         // at the cap; logged once per spell
 
-    // Registers an accepted connection, or refuses it past the cap.
-    bool admit(int fd) {
+    // Waits until fewer connections than the cap are before their request
+    // line, so that a burst of helpers waits in the listen queue instead of
+    // being turned away. False once the server stops.
+    bool waitForRoom(const std::atomic<bool>& stopping) {
+        std::unique_lock guard(mutex);
+        const bool atCap = unverified.size() >= options.maxUnverifiedConnections;
+        if (atCap && !full)
+            logToSystem("the hook server holds new connections back: too many have not sent their request yet");
+        full = atCap;
+        room.wait(guard, [&] { return stopping || unverified.size() < options.maxUnverifiedConnections; });
+        return !stopping;
+    }
+    // Registers an accepted connection and its thread.
+    void admit(int fd) {
         std::lock_guard guard(mutex);
-        if (unverified.size() >= options.maxUnverifiedConnections) {
-            if (!refusing)
-                logToSystem("the hook server refuses connections: too many are waiting to send their request");
-            refusing = true;
-            return false;
-        }
-        refusing = false;
         unverified.insert(fd);
         ++threads;
-        return true;
     }
     // Called before the descriptor is closed, so stop() never touches a reused number.
     void verified(int fd) {
         std::lock_guard guard(mutex);
         unverified.erase(fd);
+        room.notify_one();
     }
     void finished() {
         std::lock_guard guard(mutex);
@@ -85,6 +92,18 @@ void HookServer::serve(const std::shared_ptr<Connections>& connections, int fd) 
 }
 
 namespace {
+
+// The longest listen queue the system allows, so that a burst of helpers
+// waits in the queue instead of being turned away (the kernel caps a larger
+// backlog at this value anyway).
+int listenBacklog() {
+    auto text = readFile("/proc/sys/net/core/somaxconn");
+    if (text.ok()) {
+        int value = std::atoi(text->c_str());
+        if (value > 0) return value;
+    }
+    return SOMAXCONN;
+}
 
 // Whether a process answers at the address: a live listener accepts, or its
 // queue is full; a stale socket file refuses.
@@ -146,7 +165,7 @@ Status HookServer::start() {
     ::umask(previousMask);
     if (bound != 0) return systemError("Could not create the hook socket " + socketPath_, bindError);
     ::chmod(socketPath_.c_str(), 0600);
-    if (::listen(listener.get(), kListenBacklog) != 0) {
+    if (::listen(listener.get(), listenBacklog()) != 0) {
         int listenError = errno;
         ::unlink(socketPath_.c_str());
         return systemError("Could not listen on the hook socket " + socketPath_, listenError);
@@ -163,6 +182,7 @@ void HookServer::acceptLoop(int listener) {
     nameThisThread("qv-hook-server");
     const uid_t self = ::geteuid();
     for (;;) {
+        if (!connections_->waitForRoom(stopping_)) return;
         int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (stopping_) return;
@@ -175,7 +195,7 @@ void HookServer::acceptLoop(int listener) {
         // Another user's process is turned away before it costs a thread.
         auto peer = Wire::peerUserId(fd);
         if (!peer || *peer != self) continue;
-        if (!connections_->admit(fd)) continue;
+        connections_->admit(fd);
         try {
             std::thread(serve, connections_, fd).detach();
             connection.release();
@@ -190,7 +210,12 @@ void HookServer::stop() {
     std::lock_guard guard(lock_);
     if (!running_) return;
     running_ = false;
-    stopping_ = true;
+    {
+        // Under the lock, so that an accept thread waiting for room sees it.
+        std::lock_guard connectionsGuard(connections_->mutex);
+        stopping_ = true;
+    }
+    connections_->room.notify_all();
     // Shutting a listening socket down wakes its accept() on Linux.
     ::shutdown(listener_, SHUT_RDWR);
     acceptThread_.join();

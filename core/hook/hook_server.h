@@ -36,8 +36,9 @@ public:
     struct Options {
         // How long a connection has to deliver its request line.
         double requestTimeout = 10.0;
-        // Connections that have not yet shown the secret; past this many a new
-        // connection is closed at once, so a peer cannot pile up threads and buffers.
+        // Connections that have not yet shown the secret; while this many wait,
+        // no new connection is accepted (it waits in the listen queue), so a
+        // peer cannot pile up threads and buffers.
         size_t maxUnverifiedConnections = 128;
     };
 

@@ -60,9 +60,11 @@ std::filesystem::path QuillaroPaths::userHome() {
     return "/";
 }
 
-QuillaroPaths QuillaroPaths::forHelper() {
-    if (const char* home = std::getenv("QUILLARO_HOME"); home && *home) return QuillaroPaths(home);
-    return QuillaroPaths(userHome());
+QuillaroPaths QuillaroPaths::forThisUser(const std::optional<std::filesystem::path>& explicitHome) {
+    std::filesystem::path agents = userHome();
+    if (explicitHome) return QuillaroPaths(*explicitHome, agents);
+    if (const char* home = std::getenv("QUILLARO_HOME"); home && *home) return QuillaroPaths(home, agents);
+    return QuillaroPaths(agents, agents);
 }
 
 bool QuillaroPaths::usesSocketFallback() const {

@@ -1,9 +1,11 @@
 // QuillaroPaths: the one table of the system's own file locations, built from
-// a home folder. Besides the paths it makes the state folders, chooses the
-// hook channel's socket path and makes and reads the channel's secret.
+// a home folder, and the home folder under which the agents keep theirs.
+// Besides the paths it makes the state folders, chooses the hook channel's
+// socket path and makes and reads the channel's secret.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/base/result.h"
@@ -12,15 +14,25 @@ namespace quillaro {
 
 class QuillaroPaths {
 public:
-    explicit QuillaroPaths(std::filesystem::path home) : home_(std::move(home)) {}
+    // One folder for both: the state folder and the agents' files below `home`.
+    explicit QuillaroPaths(std::filesystem::path home) : home_(home), agentsHome_(std::move(home)) {}
+    QuillaroPaths(std::filesystem::path home, std::filesystem::path agentsHome)
+        : home_(std::move(home)), agentsHome_(std::move(agentsHome)) {}
 
-    // The application's home: the user's home folder. The helper's home:
-    // QUILLARO_HOME when set, else the user's home folder.
+    // The user's home folder: HOME, else the password database's entry.
     static std::filesystem::path userHome();
-    static QuillaroPaths forHelper();
+    // The one rule of every program (application, service host, helper):
+    // Quillaro's own state lies below `explicitHome` when given, else below
+    // QUILLARO_HOME when set, else below the user's home folder; the agents'
+    // files are always read below the user's home folder.
+    static QuillaroPaths forThisUser(const std::optional<std::filesystem::path>& explicitHome = std::nullopt);
 
+    // The folder below which the state folder lies.
     const std::filesystem::path& home() const { return home_; }
-    std::filesystem::path appSupport() const { return home_ / "Library/Application Support/Quillaro"; }
+    // The folder below which the agents keep their settings and records.
+    const std::filesystem::path& agentsHome() const { return agentsHome_; }
+    // Where Linux programs keep their data, built from the home folder only.
+    std::filesystem::path appSupport() const { return home_ / ".local/share/quillaro"; }
     std::filesystem::path settingsFile() const { return appSupport() / "settings.json"; }
     std::filesystem::path sessionsFile() const { return appSupport() / "sessions.json"; }
     std::filesystem::path activityFile() const { return appSupport() / "activity.jsonl"; }
@@ -62,6 +74,7 @@ public:
 
 private:
     std::filesystem::path home_;
+    std::filesystem::path agentsHome_;
 };
 
 // Succeeds only for a real folder (not a link) of this user with mode 0700.

@@ -39,6 +39,7 @@ JSONValue toJSON(const PendingRequest& request) {
         .add("kind", request.kind)
         .add("title", request.title)
         .add("detail", request.detail)
+        .add("holdsShellCommand", request.holdsShellCommand)
         .add("createdAt", request.createdAt)
         .add("deadline", request.deadline)
         .build();
@@ -48,7 +49,8 @@ bool fromJSON(const JSONValue& value, PendingRequest& request) {
     PendingRequest read;
     JSONObjectReader reader(value);
     reader.required("id", read.id).required("kind", read.kind).required("title", read.title);
-    reader.optional("detail", read.detail).required("createdAt", read.createdAt).required("deadline", read.deadline);
+    reader.optional("detail", read.detail).withDefault("holdsShellCommand", read.holdsShellCommand);
+    reader.required("createdAt", read.createdAt).required("deadline", read.deadline);
     if (!reader.ok()) return false;
     request = std::move(read);
     return true;

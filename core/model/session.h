@@ -30,6 +30,8 @@ struct PendingRequest {
     std::optional<std::string> detail;
     Date createdAt = 0;
     Date deadline = 0;
+    // A permission request to run a shell command, whose command is `detail`.
+    bool holdsShellCommand = false;
 
     bool operator==(const PendingRequest&) const = default;
 };

@@ -14,6 +14,7 @@
 #include "core/base/text.h"
 #include "core/json/json_value.h"
 #include "core/base/scoped_fd.h"
+#include "core/model/quillaro_paths.h"
 #include "core/records/status_line_recorder.h"
 
 namespace quillaro {
@@ -78,7 +79,7 @@ std::optional<double> PlatformUsage::fraction() const {
 
 UsageReader::UsageReader(std::filesystem::path home, std::optional<std::filesystem::path> limitsFile, const Clock& clock)
     : home_(std::move(home)),
-      limitsFile_(limitsFile ? std::move(*limitsFile) : home_ / "Library/Application Support/Quillaro/claude-limits.json"),
+      limitsFile_(limitsFile ? std::move(*limitsFile) : QuillaroPaths(home_).claudeLimitsFile()),
       clock_(clock) {}
 
 std::map<AgentKind, PlatformUsage> UsageReader::snapshot() {

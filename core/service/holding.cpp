@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/model/tool_describer.h"
 #include "core/service/quillaro_service.h"
 
 namespace quillaro {
@@ -56,6 +57,7 @@ HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEve
     request.kind = permission ? PendingKind::permission : PendingKind::reply;
     request.title = event.title.value_or(permission ? "Permission needed" : "Finished");
     request.detail = event.detail;
+    request.holdsShellCommand = permission && ToolDescriber::isShellTool(event.toolName) && event.detail.has_value();
     request.createdAt = clock_.now();
     request.deadline = clock_.now() + timeout;
 
@@ -81,6 +83,7 @@ HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEve
     else if (result.is<DecisionBroker::Result::ClientGone>() && hold->leftChat) end = endOf(Decision::letStop());
 
     store_.resolvePending(request.id, key, end.outcome);
+    notifyRequestEnded(EndedRequest{key, request, end.outcome});
     if (end.finishedTurn && !permission && store_.session(key))
         raiseAlert(Alert{.kind = Alert::Kind::finished, .key = key, .title = "Finished", .detail = event.detail});
     notifyUpdate();

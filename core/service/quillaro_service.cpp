@@ -18,7 +18,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
     : paths_(std::move(paths)),
       clock_(clock),
       processes_(processes),
-      userHome_(QuillaroPaths::userHome().string()),
+      userHome_(paths_.agentsHome().string()),
       settings_(paths_.settingsFile()),
       store_(clock_),
       activity_(paths_.activityFile(), kActivityCapacity),
@@ -107,22 +107,21 @@ void QuillaroService::setOnUpdate(std::function<void()> callback) {
     onUpdate_ = std::move(callback);
 }
 
+void QuillaroService::setOnRequestEnded(std::function<void(const EndedRequest&)> callback) {
+    std::lock_guard lock(callbackMutex_);
+    onRequestEnded_ = std::move(callback);
+}
+
 void QuillaroService::raiseAlert(const Alert& alert) {
-    std::function<void(const Alert&)> callback;
-    {
-        std::lock_guard lock(callbackMutex_);
-        callback = onAlert_;
-    }
-    if (callback) callback(alert);
+    if (auto callback = copied(onAlert_)) callback(alert);
 }
 
 void QuillaroService::notifyUpdate() {
-    std::function<void()> callback;
-    {
-        std::lock_guard lock(callbackMutex_);
-        callback = onUpdate_;
-    }
-    if (callback) callback();
+    if (auto callback = copied(onUpdate_)) callback();
+}
+
+void QuillaroService::notifyRequestEnded(const EndedRequest& ended) {
+    if (auto callback = copied(onRequestEnded_)) callback(ended);
 }
 
 void QuillaroService::scheduleSave() {

@@ -55,6 +55,13 @@ public:
         PendingRequest request;
     };
 
+    // A held request that has ended, and how.
+    struct EndedRequest {
+        SessionKey key;
+        PendingRequest request;
+        SessionStore::Outcome outcome;
+    };
+
     // Loads the settings, restores the saved chats (without the agents' own
     // background runs and those quiet for more than a day) and starts nothing.
     explicit QuillaroService(QuillaroPaths paths, const Clock& clock = SystemClock::shared(),
@@ -85,6 +92,9 @@ public:
     // within onAlert, whose thread is the one about to wait for the answer.
     void setOnAlert(std::function<void(const Alert&)> callback);
     void setOnUpdate(std::function<void()> callback);
+    // Called the same way once a held request has ended, whatever ended it
+    // (the user's answer, its time-out, the helper hanging up, a stop).
+    void setOnRequestEnded(std::function<void(const EndedRequest&)> callback);
 
     // Answers one hook call; may block while the call is held for the user.
     HookResponse handle(const HookRequest& request, const ClientProbe& probe);
@@ -191,11 +201,18 @@ private:
     std::optional<std::string> syncAntigravity(const AgentEvent& event, bool atEndOfTurn);
     void raiseAlert(const Alert& alert);
     void notifyUpdate();
+    void notifyRequestEnded(const EndedRequest& ended);
+    // A copy taken under the lock, so that the callback runs without it.
+    template <class Callback>
+    Callback copied(const Callback& callback) {
+        std::lock_guard lock(callbackMutex_);
+        return callback;
+    }
 
     QuillaroPaths paths_;
     const Clock& clock_;
     const AgentProcesses& processes_;
-    // The user's home folder, where the agents keep their own files.
+    // The folder where the agents keep their own files.
     std::string userHome_;
     SettingsStore settings_;
     SessionStore store_;
@@ -206,6 +223,7 @@ private:
     std::mutex callbackMutex_;
     std::function<void(const Alert&)> onAlert_;
     std::function<void()> onUpdate_;
+    std::function<void(const EndedRequest&)> onRequestEnded_;
 
     std::unique_ptr<HookServer> server_;
     std::shared_ptr<CallGate> calls_ = std::make_shared<CallGate>();

@@ -17,9 +17,11 @@ inline const std::string kHookHelper = std::string(QV_BIN_DIR) + "/quillaro-hook
 
 class QuillaroProcess {
 public:
+    // `home` holds both Quillaro's state and the agents' files, unless the
+    // environment names another HOME for the agents.
     QuillaroProcess(const std::filesystem::path& home, std::map<std::string, std::string> environment = {})
         : process_({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", kQuillaro, "--home", home.string()},
-                   std::move(environment)) {}
+                   withHome(std::move(environment), home)) {}
 
     ChildProcess& process() { return process_; }
 
@@ -37,6 +39,12 @@ public:
     }
 
 private:
+    static std::map<std::string, std::string> withHome(std::map<std::string, std::string> environment,
+                                                       const std::filesystem::path& home) {
+        environment.emplace("HOME", home.string());
+        return environment;
+    }
+
     ChildProcess process_;
 };
 

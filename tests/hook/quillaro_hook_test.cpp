@@ -111,6 +111,7 @@ private:
 
 struct RunResult {
     std::string output;
+    std::string errors;  // standard error
     int exitCode = -1;
     double seconds = 0;
     pid_t parent = 0;  // the process standing in for the agent
@@ -125,7 +126,8 @@ protected:
     std::string makeSecret() { return *paths().loadOrCreateSecret(); }
 
     // Runs the helper with `args` under a shell named `parentName` (a copy of
-    // dash, so that the helper finds it as the agent), feeding `input`.
+    // dash, so that the helper finds it as the agent), feeding `input`; its
+    // standard input stays open until it exits while `keepInputOpen` is set.
     RunResult run(std::vector<std::string> args, const std::string& input, std::vector<std::string> environment = {},
                   const std::string& parentName = "claude") {
         fs::path parent = programs_.path() / parentName;
@@ -136,13 +138,15 @@ protected:
             environment.push_back("QUILLARO_HOME=" + home_.path().string());
         environment.push_back("PATH=/usr/bin:/bin");
 
-        int in[2], out[2];
+        int in[2], out[2], err[2];
         EXPECT_EQ(::pipe2(in, O_CLOEXEC), 0);
         EXPECT_EQ(::pipe2(out, O_CLOEXEC), 0);
+        EXPECT_EQ(::pipe2(err, O_CLOEXEC), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
         std::vector<char*> argp, envp;
         for (auto& a : argv) argp.push_back(a.data());
         for (auto& e : environment) envp.push_back(e.data());
@@ -155,16 +159,20 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
+        ::close(err[1]);
         // The helper reads all of its input before it writes anything.
         for (size_t done = 0; done < input.size();) {
             ssize_t n = ::write(in[1], input.data() + done, input.size() - done);
             if (n <= 0) break;
             done += static_cast<size_t>(n);
         }
-        ::close(in[1]);
+        if (!keepInputOpen) ::close(in[1]);
         char buffer[65536];
         for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, static_cast<size_t>(n));
+        for (ssize_t n; (n = ::read(err[0], buffer, sizeof buffer)) > 0;) result.errors.append(buffer, static_cast<size_t>(n));
         ::close(out[0]);
+        ::close(err[0]);
+        if (keepInputOpen) ::close(in[1]);
         int status = 0;
         ::waitpid(result.parent, &status, 0);
         result.seconds = monotonicSeconds() - started;
@@ -174,6 +182,7 @@ protected:
 
     TempDir home_{"qv-hook"};
     TempDir programs_{"qv-agents"};
+    bool keepInputOpen = false;
 };
 
 JSONValue parse(const std::string& text) {
@@ -302,6 +311,12 @@ TEST_F(QuillaroHookTest, GivesTheSafeAnswerWhenNoServiceAnswers) {
         EXPECT_LT(hung.seconds, 30);
         EXPECT_EQ(listener.requests().size(), 1u);
 
+        // So does every other event the service never holds, a little longer.
+        RunResult unheld = run({"--agent", "cursor", "--event", "preToolUse"}, input, {}, "cursor");
+        EXPECT_EQ(unheld.output, ask);
+        EXPECT_GE(unheld.seconds, 1.9);
+        EXPECT_LT(unheld.seconds, 30);
+
         // An event that may be held waits longer than that.
         listener.answerWith({"late", 0}, 1.5);
         EXPECT_EQ(run({"--agent", "claude", "--event", "PermissionRequest"}, input).output, "late\n");
@@ -347,45 +362,116 @@ TEST_F(QuillaroHookTest, NeverTalksToAListenerOfAnotherUser) {
     EXPECT_EQ(result.output, "{\"permission\":\"ask\"}\n");
 }
 
-TEST_F(QuillaroHookTest, BadArgumentsExitSilently) {
+// A person gets one line on standard error; standard output and the exit
+// status stay what an agent needs.
+TEST_F(QuillaroHookTest, BadArgumentsAreToldOnStandardErrorOnly) {
     makeSecret();
     TestListener listener(paths());
     listener.answerWith({"answered", 0});
-    const std::vector<std::vector<std::string>> cases{
-        {},
-        {"--agent", "claude"},
-        {"--event", "Stop"},
-        {"--agent", "Claude", "--event", "Stop"},
-        {"--agent", "gemini", "--event", "Stop"},
-        {"--agent=claude", "--event", "Stop"},
-        {"--event", "Stop", "--agent"},
-        {"--agent", "claude", "--event"},
+    const std::string usage = "usage: quillaro-hook --agent claude|codex|cursor|antigravity --event EVENT < hook.json\n";
+    auto unknownAgent = [](const std::string& name) {
+        return "quillaro-hook: unknown agent \"" + name + "\"; the agents are claude, codex, cursor and antigravity.\n";
     };
-    for (const auto& args : cases) {
-        RunResult result = run(args, R"({"session_id":"s1"})");
-        EXPECT_EQ(result.output, "") << ::testing::PrintToString(args);
-        EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(args);
+    struct Case {
+        std::vector<std::string> args;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{}, usage},
+        {{"--help"}, usage},
+        {{"--agent", "claude", "--event", "Stop", "-h"}, usage},
+        {{"--agent", "claude"}, usage},
+        {{"--event", "Stop"}, usage},
+        {{"--agent=claude", "--event", "Stop"}, usage},
+        {{"--event", "Stop", "--agent"}, usage},
+        {{"--agent", "claude", "--event"}, usage},
+        {{"--agent", "Claude", "--event", "Stop"}, unknownAgent("Claude")},
+        {{"--agent", "gemini", "--event", "Stop"}, unknownAgent("gemini")},
+    };
+    for (const auto& c : cases) {
+        RunResult result = run(c.args, R"({"session_id":"s1"})");
+        EXPECT_EQ(result.output, "") << ::testing::PrintToString(c.args);
+        EXPECT_EQ(result.errors, c.told) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(result.exitCode, 0) << ::testing::PrintToString(c.args);
     }
     EXPECT_TRUE(listener.requests().empty());
 
-    // The first occurrence of a flag counts.
-    EXPECT_EQ(run({"--agent", "codex", "--agent", "claude", "--event", "Stop"}, "{}").output, "answered\n");
+    // The first occurrence of a flag counts; a known event says nothing.
+    RunResult first = run({"--agent", "codex", "--agent", "claude", "--event", "Stop"}, "{}");
+    EXPECT_EQ(first.output, "answered\n");
+    EXPECT_EQ(first.errors, "");
     ASSERT_EQ(listener.requests().size(), 1u);
     EXPECT_EQ(listener.requests()[0].request.agent, "codex");
+
+    // An event Quillaro does not install is passed on all the same.
+    RunResult unknownEvent = run({"--agent", "claude", "--event", "BeforeLunch"}, "{}");
+    EXPECT_EQ(unknownEvent.output, "answered\n");
+    EXPECT_EQ(unknownEvent.errors,
+              "quillaro-hook: Quillaro does not install the event \"BeforeLunch\" for claude; it is passed on all the "
+              "same.\n");
+    EXPECT_EQ(listener.requests().size(), 2u);
 }
 
+// Some agents keep standard input open after writing the hook.
+TEST_F(QuillaroHookTest, ReadsOneWholeObjectAndNeverWaitsPastTheInputDeadline) {
+    makeSecret();
+    TestListener listener(paths());
+    listener.answerWith({"answered", 0});
+    keepInputOpen = true;
+    // Braces and quotes inside a text do not end the object early.
+    const std::string whole = R"( {"session_id":"s1","tool_input":{"a":"}{\"]","b":[{}]}})";
+    RunResult answered = run({"--agent", "claude", "--event", "PostToolUse"}, whole);
+    EXPECT_EQ(answered.output, "answered\n");
+    ASSERT_EQ(listener.requests().size(), 1u);
+    EXPECT_EQ(listener.requests()[0].request.payload, parse(whole));
+
+    // Half an object that never ends: the safe answer, nothing sent.
+    RunResult half = run({"--agent", "cursor", "--event", "preToolUse"}, R"({"conversation_id":"c1","command":"ls)", {},
+                         "cursor");
+    EXPECT_EQ(half.output, "{\"permission\":\"ask\"}\n");
+    EXPECT_GE(half.seconds, 1.9);
+    EXPECT_LT(half.seconds, 30);
+    EXPECT_EQ(listener.requests().size(), 1u);
+}
+
+// Every reason for a safe answer lands in the trace, and no payload with it.
 TEST_F(QuillaroHookTest, InputThatIsNotAnObjectGetsTheSafeAnswerUnasked) {
     makeSecret();
     TestListener listener(paths());
     listener.answerWith({"answered", 0});
     writeTextFile(stateFile("debug-hooks"), "");
-    for (const char* input : {"", "[1,2]", "not json", "\"text\"", "{\"a\":1} trailing"}) {
+    const char* inputs[] = {"", "[1,2]", "not json", "\"text\"", "{\"a\":1} trailing"};
+    for (const char* input : inputs) {
         RunResult result = run({"--agent", "antigravity", "--event", "Stop"}, input, {}, "antigravity");
         EXPECT_EQ(result.output, "{\"decision\":\"stop\"}\n") << input;
         EXPECT_EQ(result.exitCode, 0) << input;
     }
     EXPECT_TRUE(listener.requests().empty());
-    EXPECT_FALSE(fs::exists(stateFile("hook-debug.jsonl")));
+    size_t lines = 0;
+    const std::string text = readTextFile(stateFile("hook-debug.jsonl"));
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1, ++lines) {
+        JSONValue line = parse(text.substr(start, end - start));
+        EXPECT_EQ(*line.get("fallback"), JSONValue::string("Standard input did not hold one JSON object."));
+        EXPECT_FALSE(line.get("payload"));
+    }
+    EXPECT_EQ(lines, std::size(inputs));
+}
+
+TEST_F(QuillaroHookTest, DebugTraceTellsWhyTheServiceWasNotAsked) {
+    ASSERT_TRUE(paths().ensureDirectories().ok());
+    writeTextFile(stateFile("debug-hooks"), "");
+    run({"--agent", "claude", "--event", "Stop"}, R"({"session_id":"s1"})");
+    makeSecret();
+    run({"--agent", "claude", "--event", "Stop"}, R"({"session_id":"s2"})");
+    std::vector<std::string> reasons;
+    std::string text = readTextFile(stateFile("hook-debug.jsonl"));
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        JSONValue line = parse(text.substr(start, end - start));
+        if (const JSONValue* reason = line.get("fallback")) reasons.push_back(*reason->stringValue());
+    }
+    ASSERT_EQ(reasons.size(), 2u);
+    EXPECT_NE(reasons[0].find(paths().secretFile().string()), std::string::npos) << reasons[0];
+    EXPECT_NE(reasons[1].find("Quillaro is not answering at " + paths().socketPath()), std::string::npos) << reasons[1];
 }
 
 TEST_F(QuillaroHookTest, StatusLineRecordsTheLimitsAndPrintsNothing) {

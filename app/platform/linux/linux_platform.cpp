@@ -17,7 +17,8 @@
 
 Platform Platform::forThisDesktop(const quillaro::QuillaroPaths& paths) {
     Platform platform;
-    const auto& home = paths.home();
+    // Programs and applications are looked for where the user installs them.
+    const auto& home = paths.agentsHome();
     auto windows = std::make_unique<X11WindowSystem>();
     platform.workspace = std::make_unique<LinuxWorkspace>(
         *windows, home, quillaro::AgentDetector::defaultApplicationDirectories(home),

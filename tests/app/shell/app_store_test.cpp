@@ -121,7 +121,7 @@ TEST_F(StoreTest, RefreshesEveryTwentySeconds) {
 }
 
 TEST_F(StoreTest, DemoModeNeedsTheSwitchAndFollowsTheLiveChats) {
-    defaults.setValue("demoSessions", true);
+    defaults.setBool("demoSessions", true);
     EXPECT_FALSE(open(true, false).demoMode());
 
     const SessionKey live = addChat("live");
@@ -136,13 +136,13 @@ TEST_F(StoreTest, DemoModeNeedsTheSwitchAndFollowsTheLiveChats) {
 
     s.toggleDemo();
     EXPECT_FALSE(s.demoMode());
-    EXPECT_EQ(defaults.value("demoSessions").toBool(), false);
+    EXPECT_FALSE(defaults.boolValue("demoSessions"));
     EXPECT_EQ(s.sessions().size(), 1u);
 
     // A plain assignment only publishes.
     s.setDemoMode(true);
     EXPECT_EQ(s.sessions().size(), 1u);
-    EXPECT_EQ(defaults.value("demoSessions").toBool(), false);
+    EXPECT_FALSE(defaults.boolValue("demoSessions"));
 }
 
 TEST_F(StoreTest, WithoutABackEndTheSixDemoChatsAreListed) {
@@ -167,7 +167,7 @@ TEST_F(StoreTest, WithoutABackEndTheSixDemoChatsAreListed) {
 }
 
 TEST_F(StoreTest, DemoChatsChangeOnlyInMemory) {
-    defaults.setValue("demoSessions", true);
+    defaults.setBool("demoSessions", true);
     AppStore& s = open(true, true);
     const UUID permission = s.sessions()[0].id, waiting = s.sessions()[1].id, finished = s.sessions()[3].id;
 

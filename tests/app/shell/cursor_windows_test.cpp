@@ -30,7 +30,7 @@ protected:
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
             fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [this] { ++onboardings; },
             [this] { ++quits; }, QStringLiteral("1.2.3"), true, nullptr,
-            [this](SoundSynth::Name::Kind played, float volume) { sounds.emplace_back(played, volume); }});
+            [this](SoundSynth::Name::Kind played, float volume) { sounds.emplace_back(played, volume); }, nullptr});
     }
     ~WindowsTest() override { windows.reset(); }
 
@@ -414,7 +414,7 @@ TEST_F(WindowsTest, AChipClickWithThePopupPinnedOpensTheChatsWindow) {
     openSettled(CardKind::panel);
     windows->togglePinned();
     windows->demoAlert(SessionStatus::waitingReply);
-    const auto chat = windows->chipItems().front().chat;
+    const auto chat = windows->chipItems().front().sessionID;
     windows->openFromChip();
     EXPECT_NE(windows->sessionWindow(chat), nullptr);
     EXPECT_TRUE(windows->popupVisible());
@@ -438,7 +438,7 @@ protected:
         windows.reset();
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
             fake.platform, *hotkeys, *store, scheduler, clock, &preview, nullptr, nullptr, QStringLiteral("1"), true,
-            nullptr, nullptr});
+            nullptr, nullptr, nullptr});
     }
     ~WindowsWithPreviewTest() override { windows.reset(); }
 
@@ -511,7 +511,7 @@ TEST_F(WindowsTest, TheKeyboardGoesBackOnlyAfterTheSpotlightTookIt) {
 TEST_F(WindowsTest, AChipWhoseChatsWereAnsweredElsewhereHidesOnTheNextRefresh) {
     windows->demoAlert(SessionStatus::needsPermission);
     ASSERT_TRUE(windows->chip()->isVisible());
-    const auto chat = windows->chipItems().front().chat;
+    const auto chat = windows->chipItems().front().sessionID;
     windows->refresh();
     EXPECT_TRUE(windows->chip()->isVisible());
     ASSERT_TRUE(store->decide(chat, true));

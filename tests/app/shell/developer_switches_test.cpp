@@ -24,9 +24,8 @@ TEST(DeveloperSwitches, ReadInOrderWithTheirDelays) {
               (std::vector<std::string>{"QV_AVATARS= after 0.0", "QV_PANEL= after 3.0", "QV_SETTINGS_TEST=/tmp/r after 2.0",
                                         "QV_SOUND_TEST=/tmp/s after 2.0", "QV_ONBOARDING=0 after 0.8",
                                         "QV_FLASH=Saved after 5.0", "QV_SESSION=abc after 5.0"}));
-    // The icon export ends the process: the switches after it are never read.
-    EXPECT_EQ(read({{"QV_ICON", "/tmp/icon.png"}, {"QV_PANEL", "1"}}),
-              std::vector<std::string>{"QV_ICON=/tmp/icon.png after 0.0"});
+    // The icon export is main's, before start-up.
+    EXPECT_EQ(read({{"QV_ICON", "/tmp/icon.png"}, {"QV_PANEL", "1"}}), std::vector<std::string>{"QV_PANEL=1 after 3.0"});
 }
 
 }  // namespace

@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QSettings>
 #include <QTest>
 
 #include <atomic>
 #include <memory>
 #include <vector>
 
+#include "app/platform/fake/fake_user_defaults.h"
 #include "app/shell/app_store.h"
 #include "app_support/qt_printing.h"
 #include "app/shell/draft_store.h"
@@ -114,7 +114,7 @@ protected:
                                   std::filesystem::path(QV_BIN_DIR) / "quillaro-hook", clock};
     UsageReader usage{paths.home(), paths.claudeLimitsFile(), clock};
     DraftStore drafts{paths.draftsFile(), scheduler};
-    QSettings defaults{QString::fromStdString((root / "defaults.ini").string()), QSettings::IniFormat};
+    FakeUserDefaults defaults;
     ScriptedProcesses processes;
     std::atomic<int> processQuestions{0};
     FakeSound sound;

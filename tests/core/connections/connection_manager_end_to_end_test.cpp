@@ -131,7 +131,9 @@ TEST_F(ConnectionManagerEndToEndTest, ServiceHostConnectsEveryAgentAndHearsItsHo
     ASSERT_TRUE(paths.ensureDirectories().ok());
     testing::writeTextFile(paths.settingsFile(), settings.compact());
 
-    ChildProcess host({std::string(QV_BIN_DIR) + "/quillaro-service-host", "--home", home.string()}, {});
+    // The agents' files lie in the test's home too.
+    ChildProcess host({std::string(QV_BIN_DIR) + "/quillaro-service-host", "--home", home.string()},
+                      {{"HOME", home.string()}});
     ASSERT_TRUE(host.started());
     ASSERT_EQ(host.readLine(20), "ready");
     // The host's answer to a command; alert lines may come in between.

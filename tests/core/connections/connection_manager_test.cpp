@@ -292,5 +292,25 @@ TEST_F(ConnectionManagerTest, HelperProblemsStopConnectingFirst) {
     EXPECT_NE(readTextFile(settings(AgentKind::claude)).find(JSONValue::quote(command)), std::string::npos);
 }
 
+// Entries written when the state folder lay elsewhere run a helper that is
+// no longer ours: the status asks for a reconnect, which re-points them.
+TEST_F(ConnectionManagerTest, EntriesOfAnEarlierStateFolderAreRepointedByTheNextConnect) {
+    install(AgentKind::claude);
+    const fs::path earlier = home() / "earlier-state/bin/quillaro-hook";
+    auto old = HookConfigEditor::forAgent(AgentKind::claude)
+                   .install(std::nullopt, HookCatalog::specs(AgentKind::claude, true),
+                            [&](const std::string& event) { return HookCatalog::command(earlier, AgentKind::claude, event); });
+    ASSERT_TRUE(old.ok());
+    writeTextFile(settings(AgentKind::claude), old->written());
+    EXPECT_EQ(manager().status(AgentKind::claude, true).state, ConnectionState::needsReconnect({"helper"}));
+
+    ASSERT_TRUE(manager().connect(AgentKind::claude, true).ok());
+    EXPECT_EQ(manager().status(AgentKind::claude, true).state, ConnectionState::connected());
+    const std::string text = readTextFile(settings(AgentKind::claude));
+    EXPECT_EQ(text.find("earlier-state"), std::string::npos);
+    const std::string command = HookCatalog::command(paths.helperPath(), AgentKind::claude, "Stop");
+    EXPECT_NE(text.find(JSONValue::quote(command)), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillaro

@@ -9,6 +9,7 @@
 
 #include "core/connections/hook_catalog.h"
 #include "core/connections/hook_config_editor.h"
+#include "core/model/quillaro_paths.h"
 
 namespace quillaro {
 // Failure messages show JSON values as text.
@@ -24,7 +25,7 @@ inline JSONValue parsed(const std::string& text) {
 }
 
 inline std::string ourCommand(AgentKind agent, const std::string& event) {
-    return HookCatalog::command("/home/u/Library/Application Support/Quillaro/bin/quillaro-hook", agent, event);
+    return HookCatalog::command(QuillaroPaths("/home/u").helperPath(), agent, event);
 }
 
 // Installs the catalog's entries for the agent (command gating on).

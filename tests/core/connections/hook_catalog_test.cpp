@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/connections/hook_catalog.h"
+#include "core/model/quillaro_paths.h"
 
 namespace quillaro {
 namespace {
@@ -59,11 +60,12 @@ TEST(HookCatalogTest, InstalledEventsIncludeCursorGatesWhateverTheGating) {
 }
 
 TEST(HookCatalogTest, CommandQuotesThePathAsOneShellWord) {
-    EXPECT_EQ(HookCatalog::command("/Users/me/Library/Application Support/Quillaro/bin/quillaro-hook",
-                                   AgentKind::claude, "PreToolUse"),
-              "'/Users/me/Library/Application Support/Quillaro/bin/quillaro-hook' --agent claude --event PreToolUse");
+    EXPECT_EQ(HookCatalog::command(QuillaroPaths("/home/Ann Lee").helperPath(), AgentKind::claude, "PreToolUse"),
+              "'/home/Ann Lee/.local/share/quillaro/bin/quillaro-hook' --agent claude --event PreToolUse");
     EXPECT_EQ(HookCatalog::command("/tmp/it's here/quillaro-hook", AgentKind::antigravity, "Stop"),
               "'/tmp/it'\\''s here/quillaro-hook' --agent antigravity --event Stop");
+    EXPECT_EQ(HookCatalog::command("/q/bin/quillaro-hook", AgentKind::codex, "Stop", "/srv/it's"),
+              "QUILLARO_HOME='/srv/it'\\''s' '/q/bin/quillaro-hook' --agent codex --event Stop");
 }
 
 TEST(HookCatalogTest, IsOursLooksAtTheFirstCommandString) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 
 #include "core/hook/adapters.h"
@@ -77,6 +78,10 @@ TEST_P(AdapterCaseTest, ReadsAndAnswersTheCall) {
     EXPECT_EQ(rawValue(e.decisionType), hold);  // the hold and the decision type share their names
     EXPECT_EQ(e.needsDecision, hold != "none");
     EXPECT_EQ(static_cast<int>(parsed->hold), static_cast<int>(e.decisionType));
+    // The helper waits long only for what may be held.
+    if (parsed->hold != HoldKind::none && e.hookEvent == event) {
+        EXPECT_TRUE(adapter.mayHold(event));
+    }
     EXPECT_EQ(e.sessionId, optionalText(expect, "sessionId").value_or("s1"));
     EXPECT_EQ(e.hookEvent, optionalText(expect, "hookEvent").value_or(event));
     EXPECT_EQ(e.receivedAt, 1'750'000'000.5);
@@ -145,6 +150,23 @@ TEST(AdaptersTest, FailSafeAnswersAndFireAndForgetEvents) {
         EXPECT_EQ(adapter.failSafe(row.event), (HookOutput{row.failSafe, 0})) << cliName(row.agent) << " " << row.event;
         EXPECT_EQ(adapter.isFireAndForget(row.event), row.fireAndForget) << cliName(row.agent) << " " << row.event;
     }
+}
+
+// The events whose helper waits as long as the user may take; every other
+// call gets a short deadline. Every held fixture case above is among them.
+TEST(AdaptersTest, EventsTheServiceMayHold) {
+    const std::map<AgentKind, std::set<std::string>> held{
+        {AgentKind::claude, {"PermissionRequest", "Stop"}},
+        {AgentKind::codex, {"PermissionRequest", "Stop"}},
+        {AgentKind::cursor, {"beforeShellExecution", "beforeMCPExecution", "stop"}},
+        {AgentKind::antigravity, {"PreToolUse", "Stop"}},
+    };
+    const char* events[] = {"PreToolUse", "PostToolUse", "PermissionRequest", "Stop", "SessionStart", "SessionEnd",
+                            "UserPromptSubmit", "Notification", "beforeShellExecution", "beforeMCPExecution",
+                            "beforeReadFile", "preToolUse", "stop", "sessionEnd", "PreInvocation", "permissionrequest"};
+    for (const auto& [agent, names] : held)
+        for (const char* event : events)
+            EXPECT_EQ(Adapters::adapter(agent).mayHold(event), names.contains(event)) << cliName(agent) << " " << event;
 }
 
 }  // namespace

@@ -284,21 +284,29 @@ TEST(HookServerTest, StartAndStopLifecycle) {
     EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
 }
 
-TEST(HookServerTest, ConnectionsPastTheUnverifiedCapAreRefusedAtOnce) {
-    ServerFixture fixture(HookServer::Options{.requestTimeout = 30, .maxUnverifiedConnections = 1});
+TEST(HookServerTest, ConnectionsPastTheUnverifiedCapWaitInTheQueue) {
+    ServerFixture fixture(HookServer::Options{.requestTimeout = 30, .maxUnverifiedConnections = 2});
     ASSERT_TRUE(fixture.server->start().ok());
     std::string path = fixture.paths.socketPath();
-    ScopedFd first = connectRaw(path);
-    ASSERT_TRUE(eventually([&] { return !fixture.server->waitUntilIdle(0); }));  // registered by the accept thread
-    ScopedFd second = connectRaw(path);
-    ASSERT_GE(second.get(), 0);
-    EXPECT_EQ(Wire::readLine(second.get(), 10), std::nullopt);
-    EXPECT_TRUE(closedByServer(second.get())) << "not left open until the request time-out";
+    ScopedFd first = connectRaw(path), second = connectRaw(path);
+    // A third caller gets through to the queue and sends, but is not served
+    // while two connections sit before their request line.
+    ScopedFd third = connectRaw(path);
+    ASSERT_GE(third.get(), 0);
+    ASSERT_TRUE(Wire::writeAll(third.get(), Wire::encode(request("Stop"), kSecret)));
+    EXPECT_EQ(Wire::readLine(third.get(), 0.3), std::nullopt);
 
-    // Once that one goes, the owner's requests are served again.
+    // Once one of them goes, the waiting call is served.
     first.reset();
+    auto answer = Wire::readLine(third.get(), 10);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(Wire::decodeResponse(*answer));
+    second.reset();
+    third.reset();
     EXPECT_TRUE(fixture.server->waitUntilIdle(5));
-    EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
+    // Stopping does not hang on an accept thread that waits for room.
+    ScopedFd idle1 = connectRaw(path), idle2 = connectRaw(path), queued = connectRaw(path);
+    fixture.server->stop();
 }
 
 TEST(HookServerTest, ProbeNoticesTheHelperHangingUp) {

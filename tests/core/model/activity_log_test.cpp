@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "core/model/quillaro_paths.h"
 #include "support/temp_dir.h"
 
 namespace quillaro {
@@ -33,7 +34,7 @@ struct stat statOf(const std::filesystem::path& path) {
 class ActivityLogTest : public ::testing::Test {
 protected:
     testing::TempDir home;
-    std::filesystem::path folder = home / "Library/Application Support/Quillaro";
+    std::filesystem::path folder = QuillaroPaths(home.path()).appSupport();
     std::filesystem::path file = folder / "activity.jsonl";
 };
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +18,7 @@ using testing::writeTextFile;
 
 // A home below `base` whose socket path in the state folder is exactly `bytes` long.
 std::filesystem::path homeWithSocketPathLength(const std::filesystem::path& base, size_t bytes) {
-    std::string fixed = base.string() + "/" + "/Library/Application Support/Quillaro/quillaro.sock";
+    std::string fixed = base.string() + "/" + "/.local/share/quillaro/quillaro.sock";
     EXPECT_LT(fixed.size(), bytes);
     return base / std::string(bytes - fixed.size(), 'h');
 }
@@ -30,16 +31,42 @@ std::string hexHash(const std::filesystem::path& folder) {
 
 TEST(QuillaroPathsTest, LocationsLieInTheStateFolder) {
     QuillaroPaths paths("/home/ann");
-    EXPECT_EQ(paths.appSupport(), "/home/ann/Library/Application Support/Quillaro");
+    EXPECT_EQ(paths.appSupport(), "/home/ann/.local/share/quillaro");
     EXPECT_EQ(paths.settingsFile().filename(), "settings.json");
     EXPECT_EQ(paths.sessionsFile().filename(), "sessions.json");
     EXPECT_EQ(paths.activityFile().filename(), "activity.jsonl");
     EXPECT_EQ(paths.secretFile().filename(), "secret");
     EXPECT_EQ(paths.connectionsFile().filename(), "connections.json");
     EXPECT_EQ(paths.claudeLimitsFile().filename(), "claude-limits.json");
-    EXPECT_EQ(paths.helperPath(), "/home/ann/Library/Application Support/Quillaro/bin/quillaro-hook");
+    EXPECT_EQ(paths.helperPath(), "/home/ann/.local/share/quillaro/bin/quillaro-hook");
     EXPECT_EQ(paths.backupsDirectory().filename(), "Backups");
-    EXPECT_EQ(paths.socketPath(), "/home/ann/Library/Application Support/Quillaro/quillaro.sock");
+    EXPECT_EQ(paths.socketPath(), "/home/ann/.local/share/quillaro/quillaro.sock");
+}
+
+TEST(QuillaroPathsTest, OneRuleChoosesTheHomeOfEveryProgram) {
+    // The test support points HOME at a fresh folder and clears QUILLARO_HOME.
+    const std::filesystem::path user = QuillaroPaths::userHome();
+    struct Case {
+        const char* quillaroHome;  // nullptr: unset
+        std::optional<std::filesystem::path> explicitHome;
+        std::filesystem::path home;
+    };
+    const Case cases[] = {
+        {nullptr, std::nullopt, user},
+        {"", std::nullopt, user},
+        {"/srv/q", std::nullopt, "/srv/q"},
+        {"/srv/q", "/opt/x", "/opt/x"},
+        {nullptr, "/opt/x", "/opt/x"},
+    };
+    for (const Case& c : cases) {
+        if (c.quillaroHome) ::setenv("QUILLARO_HOME", c.quillaroHome, 1);
+        else ::unsetenv("QUILLARO_HOME");
+        QuillaroPaths paths = QuillaroPaths::forThisUser(c.explicitHome);
+        EXPECT_EQ(paths.home(), c.home) << (c.quillaroHome ? c.quillaroHome : "unset");
+        // The agents' files stay where the agents keep them.
+        EXPECT_EQ(paths.agentsHome(), user);
+    }
+    ::unsetenv("QUILLARO_HOME");
 }
 
 TEST(QuillaroPathsTest, SocketFallsBackPastOneHundredBytes) {
@@ -100,7 +127,7 @@ TEST(QuillaroPathsTest, EnsureDirectoriesMakesPrivateFoldersAndNarrowsTheStateFo
     EXPECT_EQ(fileMode(paths.binDirectory()), 0755);
 
     TempDir blocked;
-    writeTextFile(blocked / "Library", "a file in the way");
+    writeTextFile(blocked / ".local", "a file in the way");
     EXPECT_FALSE(QuillaroPaths(blocked.path()).ensureDirectories().ok());
 }
 

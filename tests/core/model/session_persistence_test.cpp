@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/model/quillaro_paths.h"
 #include "core/model/session_store.h"
 #include "support/temp_dir.h"
 
@@ -15,7 +16,7 @@ using testing::writeTextFile;
 class SessionPersistenceTest : public ::testing::Test {
 protected:
     testing::TempDir home;
-    std::filesystem::path folder = home / "Library/Application Support/Quillaro";
+    std::filesystem::path folder = QuillaroPaths(home.path()).appSupport();
     std::filesystem::path file = folder / "sessions.json";
     std::filesystem::path bad = folder / "sessions.json.bad";
 };
@@ -157,7 +158,7 @@ TEST_F(SessionPersistenceTest, FilesThatAreNotAChatListGiveNoChatsAndAreKept) {
 }
 
 TEST_F(SessionPersistenceTest, ASaveThatCannotWriteLeavesNothingBehind) {
-    writeTextFile(home / "Library", "a file where the folder should be");
+    writeTextFile(folder.parent_path(), "a file where a folder should be");
     SessionPersistence(file).save({});
     EXPECT_FALSE(std::filesystem::exists(file));
 }

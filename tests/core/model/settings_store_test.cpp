@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/model/quillaro_paths.h"
 #include "support/temp_dir.h"
 
 namespace quillaro {
@@ -19,7 +20,7 @@ protected:
     }
 
     TempDir home;
-    std::filesystem::path folder = home / "Library/Application Support/Quillaro";
+    std::filesystem::path folder = QuillaroPaths(home.path()).appSupport();
     std::filesystem::path file = folder / "settings.json";
 };
 

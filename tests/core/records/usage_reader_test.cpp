@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "core/model/quillaro_paths.h"
 #include "core/records/usage_reader.h"
 #include "support/temp_dir.h"
 
@@ -110,7 +111,7 @@ TEST_F(UsageReaderTest, FilesUnchangedForFourteenDaysDropOut) {
 }
 
 TEST_F(UsageReaderTest, LimitsFileGivesTheWindows) {
-    auto limits = home.path() / "Library/Application Support/Quillaro/claude-limits.json";
+    auto limits = QuillaroPaths(home.path()).claudeLimitsFile();
     writeTextFile(limits, R"({"at":)" + std::to_string(kNow) + R"(,"rate_limits":{"seven_day":{"used_percentage":40}}})");
     auto usage = reader.snapshot();
     ASSERT_TRUE(usage.contains(AgentKind::claude));  // no chat files: limits alone still give an entry

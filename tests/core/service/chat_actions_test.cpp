@@ -472,7 +472,7 @@ TEST_F(ServiceChatActions, EraseAllReleasesHeldHooksAndLeavesNothingToComeBack) 
     EXPECT_TRUE(service->activity().recent(10).empty());
 
     // Past the delayed saves of the sessions and the activity history.
-    const auto state = home.path() / "Library/Application Support/Quillaro";
+    const auto state = service->paths().appSupport();
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_EQ(readTextFile(state / "sessions.json"), "[]");
     EXPECT_EQ(readTextFile(state / "activity.jsonl").find("s1"), std::string::npos);

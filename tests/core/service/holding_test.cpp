@@ -28,6 +28,9 @@ TEST_F(Holding, PermissionHeldThenAllowed) {
     const PendingRequest request = pending[0].request;
     EXPECT_EQ(request.kind, PendingKind::permission);
     EXPECT_EQ(request.deadline, clock.now() + 300);
+    // A shell tool's request says so, whatever its title: the popup assesses its risk.
+    EXPECT_TRUE(request.holdsShellCommand);
+    EXPECT_EQ(request.detail, "rm -rf build");
     EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::needsPermission);
 
     // The alert names the same request, so answering from it finds it.
@@ -135,6 +138,36 @@ TEST_F(Holding, HelperThatHangsUpWithdrawsTheRequest) {
     EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working);
     EXPECT_EQ(alertsSoFar().size(), 1u);
     EXPECT_GT(updates, updatesBefore);
+}
+
+TEST_F(Holding, EveryEndedHoldIsReportedWithHowItEnded) {
+    std::mutex lock;
+    std::vector<QuillaroService::EndedRequest> ended;
+    service->setOnRequestEnded([&](const QuillaroService::EndedRequest& request) {
+        std::lock_guard guard(lock);
+        ended.push_back(request);
+    });
+    const HookRequest permission = hookRequest("claude", "PermissionRequest", kClaudePermission);
+
+    auto allowed = callInBackground(permission);
+    const UUID first = waitForPending()[0].request.id;
+    service->answerPermission(kChat, true);
+    allowed.answer.get();
+    auto withdrawn = callInBackground(permission);
+    waitForPending();
+    withdrawn.connection->hangUp();
+    withdrawn.answer.get();
+    setTimeouts(0.05, 0.05);
+    callInBackground(permission).answer.get();
+
+    std::lock_guard guard(lock);
+    ASSERT_EQ(ended.size(), 3u);
+    EXPECT_EQ(ended[0].request.id, first);
+    EXPECT_EQ(ended[0].key, kChat);
+    EXPECT_EQ(ended[0].outcome, SessionStore::Outcome::allowed());
+    EXPECT_EQ(ended[1].outcome, SessionStore::Outcome::withdrawn());
+    EXPECT_EQ(ended[2].outcome, SessionStore::Outcome::timedOut());
+    EXPECT_EQ(ended[2].request.title, ended[0].request.title);
 }
 
 TEST_F(Holding, TwoPermissionsOfOneChatAreAnsweredInTheOrderMade) {
@@ -249,7 +282,7 @@ TEST_F(Holding, StopReleasesHeldCallsWithTheSafeDefault) {
     EXPECT_EQ(cursor.answer.get().stdoutText, R"({"permission":"ask"})");
     EXPECT_EQ(antigravity.answer.get().stdoutText, R"({"decision":"ask"})");
     // The chats were saved after the held calls finished.
-    auto saved = readTextFile(home.path() / "Library/Application Support/Quillaro/sessions.json");
+    auto saved = readTextFile(service->paths().sessionsFile());
     EXPECT_NE(saved.find("Answered in Cursor"), std::string::npos);
 }
 

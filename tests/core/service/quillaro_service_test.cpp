@@ -9,7 +9,7 @@ namespace {
 
 class Service : public ServiceTest {
 protected:
-    std::filesystem::path stateFolder() const { return home.path() / "Library/Application Support/Quillaro"; }
+    std::filesystem::path stateFolder() const { return service->paths().appSupport(); }
     std::filesystem::path sessionsFile() const { return stateFolder() / "sessions.json"; }
 
     static Session chat(AgentKind agent, std::string id, std::optional<std::string> folder, Date lastActivity) {
@@ -87,8 +87,8 @@ TEST_F(Service, ABurstOfChangesIsSavedOnceAfterItsFirstChange) {
 }
 
 TEST_F(Service, StartFailsWhenTheStateFolderCannotBeMade) {
-    // A file where the "Library" folder should be.
-    writeTextFile(home.path() / "Library", "not a folder");
+    // A file where a folder of the state folder's path should be.
+    writeTextFile(QuillaroPaths(home.path()).appSupport().parent_path(), "not a folder");
     makeService();
     auto started = service->start();
     EXPECT_FALSE(started.ok());

@@ -41,7 +41,7 @@ protected:
         model = std::make_unique<QuillaroModel>(QuillaroPaths(home.path()), fakes.platform);
         auto owned = std::make_unique<CursorWindows>(CursorWindows::Services{
             fakes.platform, model->hotkeys(), model->store(), model->scheduler(), SystemClock::shared(), nullptr,
-            nullptr, nullptr, QStringLiteral("test"), std::nullopt, &model->backend(), nullptr});
+            nullptr, nullptr, QStringLiteral("test"), std::nullopt, &model->backend(), nullptr, nullptr});
         windows = owned.get();
         model->setWindows(std::move(owned));
         model->start();

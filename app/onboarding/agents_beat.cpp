@@ -1,0 +1,115 @@
+#include "app/onboarding/agents_beat.h"
+
+#include <QPainter>
+
+#include "app/kit/fonts.h"
+#include "app/kit/icon_set.h"
+#include "app/mascot/palette.h"
+#include "app/onboarding/beat_motion.h"
+#include "app/onboarding/onboarding_rules.h"
+
+using namespace quillaro;
+using namespace quillaro::app;
+
+namespace {
+
+constexpr int kTileTop = 112;
+constexpr int kTileGap = 4;
+const QString kNote = QStringLiteral(
+    "Quillaro adds a small hook to each agent's settings and saves a backup first. Nothing leaves this computer.");
+
+}  // namespace
+
+AgentsBeat::AgentsBeat(OnboardingModel& model, Mascot::Sources faces, QWidget* parent)
+    : QWidget(parent), model_(model), animator_(this), note_(model.revealDone()), shake_(3.0 * model.shakes()) {
+    resize(600, 416);
+    for (auto agent : kAllAgents) {
+        auto* tile = new AgentTile(agent, static_cast<int>(agent), faces, this);
+        connect(tile, &QAbstractButton::clicked, this, [this, agent] { model_.connect(agent); });
+        tiles_[static_cast<size_t>(agent)] = tile;
+    }
+    left_ = new ObButton(QString(), onboarding::ButtonStyle::quiet, this);
+    right_ = new ObButton(QString(), onboarding::ButtonStyle::primary, this);
+    auto moveOn = [this] {
+        model_.press();
+        model_.go(OnboardingStep::shortcut);
+    };
+    connect(left_, &QAbstractButton::clicked, this, moveOn);
+    connect(right_, &QAbstractButton::clicked, this, [this, moveOn] {
+        if (rightConnects_) model_.connectAllFound();
+        else moveOn();
+    });
+    connect(&animator_, &Animator::frame, this, &AgentsBeat::placeTiles);
+    refresh(false);
+}
+
+ObButton* AgentsBeat::primary() const { return right_->isHidden() ? nullptr : right_; }
+
+void AgentsBeat::follow(const OnboardingChange& change) {
+    using Field = OnboardingChange::Field;
+    if (change.field == Field::revealDone)
+        ::follow(animator_, note_, model_.revealDone() ? 1 : 0,
+                 model_.revealDone() ? std::optional(Animation::easeOut(0.4)) : std::nullopt);
+    // Each failure swings every failed tile three times and ends at rest.
+    if (change.field == Field::shakes) animator_.animate(shake_, 3.0 * model_.shakes(), Animation::linear(0.4));
+    refresh();
+}
+
+void AgentsBeat::refresh(bool animated) {
+    bool connecting = false;
+    for (auto agent : kAllAgents) {
+        tile(agent)->show(model_.bot(agent), model_.progress(agent), model_.failed(agent), model_.gaze(), animated);
+        connecting = connecting || model_.bot(agent) == BotState::connecting;
+    }
+    auto buttons = onboarding::agentsSlots(model_.foundAgents(), model_.connectedAgents(), connecting, model_.revealDone());
+    auto place = [this](ObButton* button, const std::optional<onboarding::SlotButton>& slot, bool leading) {
+        button->setVisible(slot.has_value());
+        if (!slot) return;
+        button->setText(slot->title);
+        button->setStyle(slot->style);
+        button->setEnabled(slot->enabled);
+        auto size = button->sizeHint();
+        int x = leading ? 30 : width() - 30 - size.width();
+        button->setGeometry(x, height() - 28 - 42, size.width(), 42);
+    };
+    place(left_, buttons.left, true);
+    place(right_, buttons.right, false);
+    rightConnects_ = buttons.right && buttons.right->connects;
+    placeTiles();
+    update();
+}
+
+void AgentsBeat::placeTiles() {
+    int rowWidth = 4 * AgentTile::kSize.width() + 3 * kTileGap;
+    int x = (width() - rowWidth) / 2;
+    double offset = onboarding::shakeOffset(shake_.value(animator_.now()));
+    for (auto agent : kAllAgents) {
+        int shift = model_.failed(agent) ? static_cast<int>(std::lround(offset)) : 0;
+        tile(agent)->move(x + shift, kTileTop);
+        x += AgentTile::kSize.width() + kTileGap;
+    }
+    update();
+}
+
+void AgentsBeat::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto title = uiFont(21, QFont::DemiBold);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    p.setFont(title);
+    p.setPen(Palette::text());
+    p.drawText(QRectF(98, 38, width() - 98, 28), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Meet your agents"));
+    p.setFont(uiFont(12.5));
+    p.setPen(Palette::muted());
+    p.drawText(QRectF(98, 69, width() - 98, 18), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("Connect the ones you use. Quillaro never signs in to anything."));
+
+    double note = note_.value(animator_.now());
+    if (note > 0.001) {
+        p.setOpacity(std::clamp(note, 0.0, 1.0));
+        QRectF box(36, 276, width() - 72, 44);
+        IconSet::paint(p, QStringLiteral("lock.shield"), QRectF(box.left(), box.top(), 14, 16), 11.5, Palette::muted());
+        p.setFont(uiFont(11.5));
+        p.drawText(box.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, kNote);
+    }
+}

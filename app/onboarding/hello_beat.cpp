@@ -1,0 +1,76 @@
+#include "app/onboarding/hello_beat.h"
+
+#include <QPainter>
+
+#include "app/kit/fonts.h"
+#include "app/mascot/palette.h"
+#include "app/onboarding/beat_motion.h"
+
+using namespace quillaro::app;
+
+namespace {
+
+// A revealed text: opaque and in place; hidden: transparent, 10 points lower.
+void drawRevealed(QPainter& p, double shown, const QRectF& box, const QString& text, int flags) {
+    if (shown <= 0.001) return;
+    p.save();
+    p.setOpacity(p.opacity() * std::clamp(shown, 0.0, 1.0));
+    p.drawText(box.translated(0, 10 * (1 - shown)), flags, text);
+    p.restore();
+}
+
+}  // namespace
+
+HelloBeat::HelloBeat(OnboardingModel& model, QWidget* parent)
+    : QWidget(parent), model_(model), animator_(this), title_(model.titleShown()),
+      subtitle_(model.subtitleShown()), button_(model.primaryShown()) {
+    resize(540, 372);
+    go_ = new ObButton(QStringLiteral("Let's go"), onboarding::ButtonStyle::primary, this);
+    connect(go_, &QAbstractButton::clicked, this, [this] {
+        model_.press();
+        model_.go(OnboardingStep::agents);
+    });
+    connect(&animator_, &Animator::frame, this, &HelloBeat::placeButton);
+    placeButton();
+}
+
+void HelloBeat::follow(const OnboardingChange& change) {
+    using Field = OnboardingChange::Field;
+    switch (change.field) {
+        case Field::titleShown: ::follow(animator_, title_, model_.titleShown(), change.animation); break;
+        case Field::subtitleShown: ::follow(animator_, subtitle_, model_.subtitleShown(), change.animation); break;
+        case Field::primaryShown: ::follow(animator_, button_, model_.primaryShown(), change.animation); break;
+        case Field::reset:
+            animator_.set(title_, model_.titleShown());
+            animator_.set(subtitle_, model_.subtitleShown());
+            animator_.set(button_, model_.primaryShown());
+            break;
+        default: return;
+    }
+    placeButton();
+}
+
+void HelloBeat::placeButton() {
+    double shown = button_.value(animator_.now());
+    auto size = go_->sizeHint();
+    go_->setGeometry((width() - size.width()) / 2, height() - 34 - 42 + static_cast<int>(10 * (1 - shown)), size.width(), 42);
+    go_->setVisible(shown > 0.01);
+    go_->setEnabled(model_.primaryShown());
+}
+
+void HelloBeat::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    auto now = animator_.now();
+    auto title = uiFont(32, QFont::DemiBold);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, -0.7);
+    p.setFont(title);
+    p.setPen(Palette::text());
+    drawRevealed(p, title_.value(now), QRectF(0, 196, width(), 40), QStringLiteral("Hi, I'm Quillaro."), Qt::AlignHCenter | Qt::AlignTop);
+    p.setFont(uiFont(15));
+    QColor sub = Palette::text();
+    sub.setAlphaF(0.62f);
+    p.setPen(sub);
+    drawRevealed(p, subtitle_.value(now), QRectF(0, 246, width(), 44),
+                 QStringLiteral("I keep an eye on your coding agents,\nso you don't have to."), Qt::AlignHCenter | Qt::AlignTop);
+}

@@ -1,0 +1,28 @@
+// OnboardingActions: the five ways the onboarding model reaches the rest of
+// the application. The controller binds them to the agent detector and the
+// app store; tests bind them to fakes.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "core/connections/agent_detector.h"
+#include "core/model/agent_kind.h"
+
+namespace quillaro::app {
+
+struct OnboardingActions {
+    // Detects the agents now: one entry per kind, no kind twice.
+    std::function<std::vector<DetectedAgent>()> detect;
+    // Whether the agent's hooks are connected now (the store re-reads them).
+    std::function<bool(AgentKind)> isConnected;
+    // Connects the agent's hooks; the completion runs once, later, on the GUI
+    // thread, with true on success.
+    std::function<void(AgentKind, std::function<void(bool)>)> connect;
+    // The agents whose hooks are connected now, as the store reads them.
+    std::function<std::vector<AgentKind>()> connectedNow;
+    // Ends the onboarding: closes the window and records it as seen.
+    std::function<void()> finish;
+};
+
+}  // namespace quillaro::app

@@ -1,0 +1,105 @@
+#include "app/onboarding/onboarding_controller.h"
+
+#include <QTimer>
+
+#include "app/kit/monotonic_clock.h"
+#include "app/onboarding/onboarding_rules.h"
+#include "app/onboarding/onboarding_view.h"
+#include "app/onboarding/onboarding_window.h"
+#include "app/platform/screens.h"
+#include "app/platform/user_defaults.h"
+#include "app/shell/agent_states.h"
+#include "app/shell/quillaro_model.h"
+
+using namespace quillaro;
+using namespace quillaro::app;
+
+namespace {
+
+constexpr std::string_view kSeenKey = "onboardingV1Seen";
+
+// AgentKind and the store's Agent list the same agents in the same order.
+Agent storeAgent(AgentKind kind) { return static_cast<Agent>(static_cast<int>(kind)); }
+
+}  // namespace
+
+OnboardingController::OnboardingController(Services services, QObject* parent)
+    : QObject(parent), services_(std::move(services)) {
+    if (!services_.shortcut.state) {
+        auto& app = services_.app;
+        services_.shortcut.state = [&app] {
+            ShortcutState state;
+            state.keycaps = app.shortcut().keycaps();
+            state.recording = app.recording();
+            state.error = app.shortcutError();
+            return state;
+        };
+    }
+}
+
+OnboardingController::~OnboardingController() { close(false); }
+
+OnboardingActions OnboardingController::makeActions() {
+    auto& agents = services_.app.store().agents();
+    OnboardingActions actions;
+    actions.detect = [home = services_.home] {
+        auto all = AgentDetector(home).detectAll();
+        return std::vector<DetectedAgent>(all.begin(), all.end());
+    };
+    actions.isConnected = [&agents](AgentKind kind) {
+        agents.refreshConnections();
+        auto found = agents.connections().find(storeAgent(kind));
+        return found != agents.connections().end() && found->second == app::ConnectionState::connected;
+    };
+    actions.connect = [&agents](AgentKind kind, std::function<void(bool)> done) {
+        agents.setConnection(storeAgent(kind), app::ConnectionState::connected, std::move(done));
+    };
+    actions.connectedNow = [&agents] {
+        agents.refreshConnections();
+        std::vector<AgentKind> connected;
+        for (auto kind : kAllAgents) {
+            auto found = agents.connections().find(storeAgent(kind));
+            if (found != agents.connections().end() && found->second == app::ConnectionState::connected)
+                connected.push_back(kind);
+        }
+        return connected;
+    };
+    QPointer<OnboardingController> self(this);
+    // Later, not inside the model's own step: closing releases the model.
+    actions.finish = [self] {
+        if (self) QTimer::singleShot(0, self.data(), [self] { self->close(true); });
+    };
+    return actions;
+}
+
+void OnboardingController::show() {
+    close(false);
+    bool reduce = services_.reduceMotion && services_.reduceMotion();
+    model_ = std::make_unique<OnboardingModel>(
+        makeActions(), OnboardingModel::Environment{services_.sounds, services_.scheduler, SystemClock::shared(),
+                                                    services_.defaults, reduce});
+    QPointer<OnboardingModel> model(model_.get());
+    services_.app.onHotkeyUsed = [model] {
+        if (model) model->hotkeyUsed();
+    };
+
+    auto frame = onboarding::windowFrame(services_.screens.screenAt(services_.screens.pointer()));
+    auto* view = new OnboardingView(*model_, {services_.sounds, services_.scheduler, MonotonicClock::shared(),
+                                              services_.faces, services_.shortcut});
+    window_ = std::make_unique<OnboardingWindow>(view);
+    window_->move(services_.screens.space().toQt(frame).topLeft().toPoint());
+    model_->setCloseAnchor(onboarding::closeAnchor(services_.trayFrame ? services_.trayFrame() : std::nullopt, frame));
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    view->setFocus();
+    model_->startIntro(reduce);
+}
+
+void OnboardingController::close(bool markSeen) {
+    if (markSeen) services_.defaults.setBool(kSeenKey, true);
+    services_.app.onHotkeyUsed = nullptr;
+    // The window and its views go before the model they read.
+    window_.reset();
+    model_.reset();
+}

@@ -1,0 +1,68 @@
+// OnboardingController: puts the onboarding on screen and takes it down.
+// Each show() builds a fresh model over actions bound to the agent detector
+// and the app store, opens the window on the pointer's screen, follows the
+// global shortcut and starts the intro; when the model finishes it closes
+// the window and records "onboardingV1Seen". The shell's windows call show()
+// (start-up, "Replay onboarding", QV_ONBOARDING, a reopen).
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRectF>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/mascot/mascot.h"
+#include "app/onboarding/onboarding_model.h"
+#include "app/onboarding/shortcut_beat.h"
+
+class OnboardingWindow;
+class QuillaroModel;
+class Screens;
+class UserDefaults;
+
+namespace quillaro::app {
+class AgentStates;
+}
+
+class OnboardingController : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        QuillaroModel& app;
+        UserDefaults& defaults;
+        Screens& screens;
+        quillaro::app::InterfaceSounds& sounds;
+        quillaro::app::Scheduler& scheduler;
+        std::filesystem::path home;  // where the agents are looked for
+        // The desktop asks for reduced motion now.
+        std::function<bool()> reduceMotion;
+        // The tray item's frame in the bottom-left space, when the tray tells it.
+        std::function<std::optional<QRectF>()> trayFrame;
+        // What the shortcut step shows of the recorder; the keys of the
+        // current shortcut when not given.
+        ShortcutSource shortcut;
+        Mascot::Sources faces;
+    };
+
+    explicit OnboardingController(Services services, QObject* parent = nullptr);
+    ~OnboardingController() override;
+
+    // Opens the onboarding from its start; an open one is taken down first
+    // without being recorded as seen.
+    void show();
+    bool isShown() const { return window_ != nullptr; }
+    OnboardingWindow* window() const { return window_.get(); }
+    quillaro::app::OnboardingModel* model() const { return model_.get(); }
+
+private:
+    void close(bool markSeen);
+    quillaro::app::OnboardingActions makeActions();
+
+    Services services_;
+    std::unique_ptr<OnboardingWindow> window_;
+    std::unique_ptr<quillaro::app::OnboardingModel> model_;
+};

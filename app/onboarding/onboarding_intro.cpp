@@ -1,0 +1,38 @@
+#include "app/onboarding/onboarding_intro.h"
+
+#include <QPainter>
+
+#include "app/onboarding/intro_art.h"
+
+using namespace quillaro;
+using namespace quillaro::app;
+using Kind = SoundSynth::Name::Kind;
+
+OnboardingIntro::OnboardingIntro(InterfaceSounds& sounds, Scheduler& scheduler, const Clock& clock,
+                                 std::function<void()> onCard, std::function<void()> onDone, QWidget* parent)
+    : QWidget(parent), clock_(clock), scheduler_(scheduler), animator_(this, &clock), start_(clock.now()) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto at = [this](double delay, std::function<void()> step) { steps_.push_back(scheduler_.after(delay, std::move(step))); };
+    auto play = [&sounds](SoundSynth::Name name, float volume) { sounds.play(name, volume, 0, 0); };
+    at(0.05, [play] { play(SoundSynth::Name::of(Kind::wake), 0.5f); });
+    // Each note sounds as an agent reaches the centre.
+    for (int i = 0; i < 4; ++i) at(2.635 + 0.255 * i, [play, i] { play(SoundSynth::Name::note(2 * i), 0.45f); });
+    at(3.485, [play] {
+        play(SoundSynth::Name::of(Kind::pop), 0.55f);
+        play(SoundSynth::Name::of(Kind::whoosh), 0.4f);
+    });
+    at(3.995, std::move(onCard));
+    at(5.015, std::move(onDone));
+    animator_.setSteady(true);
+}
+
+OnboardingIntro::~OnboardingIntro() {
+    for (auto step : steps_) scheduler_.cancel(step);
+}
+
+double OnboardingIntro::elapsed() const { return clock_.now() - start_; }
+
+void OnboardingIntro::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    IntroArt::draw(painter, size(), elapsed());
+}

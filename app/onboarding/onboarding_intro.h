@@ -1,0 +1,35 @@
+// OnboardingIntro: the particle scene before the first card. It draws
+// IntroArt frame by frame, plays its sounds and calls onCard at 3.995 s and
+// onDone at 5.015 s. Its schedule goes with it: once the intro is destroyed
+// (Escape, a replay), nothing more plays and nothing is called.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "app/kit/animator.h"
+#include "app/onboarding/interface_sounds.h"
+#include "app/shell/scheduler.h"
+
+class OnboardingIntro : public QWidget {
+public:
+    OnboardingIntro(quillaro::app::InterfaceSounds& sounds, quillaro::app::Scheduler& scheduler,
+                    const quillaro::Clock& clock, std::function<void()> onCard, std::function<void()> onDone,
+                    QWidget* parent = nullptr);
+    ~OnboardingIntro() override;
+
+    // Seconds since the scene began.
+    double elapsed() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const quillaro::Clock& clock_;
+    quillaro::app::Scheduler& scheduler_;
+    Animator animator_;
+    double start_;
+    std::vector<quillaro::app::Scheduler::Handle> steps_;
+};

@@ -1,0 +1,150 @@
+#include "app/onboarding/onboarding_rules.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "app/mascot/palette.h"
+
+namespace quillaro::app::onboarding {
+
+namespace {
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+QString nameOf(AgentKind agent) { return QString::fromUtf8(displayName(agent).data(), qsizetype(displayName(agent).size())); }
+
+}  // namespace
+
+QSizeF cardSize(OnboardingStep step) {
+    switch (step) {
+        case OnboardingStep::hello: return {540, 372};
+        case OnboardingStep::agents: return {600, 416};
+        case OnboardingStep::shortcut: return {560, 408};
+        case OnboardingStep::ready: return {540, 440};
+    }
+    return {540, 372};
+}
+
+MascotSpot mascotSpot(OnboardingStep step) {
+    switch (step) {
+        case OnboardingStep::hello: return {{270, 112}, 124};
+        case OnboardingStep::agents:
+        case OnboardingStep::shortcut: return {{62, 62}, 48};
+        case OnboardingStep::ready: return {{270, 104}, 108};
+    }
+    return {{270, 112}, 124};
+}
+
+MascotMood mascotMood(OnboardingStep step, bool anyConnected, bool shortcutTried) {
+    switch (step) {
+        case OnboardingStep::hello: return MascotMood::watching;
+        case OnboardingStep::agents: return anyConnected ? MascotMood::finished : MascotMood::watching;
+        case OnboardingStep::shortcut: return shortcutTried ? MascotMood::finished : MascotMood::watching;
+        case OnboardingStep::ready: return MascotMood::finished;
+    }
+    return MascotMood::watching;
+}
+
+CardLook cardLook(double shown, double closing) {
+    double revealed = 0.92 + 0.08 * shown;
+    return {revealed + (0.06 - revealed) * closing, std::clamp(shown, 0.0, 1.0) * (1 - std::clamp(closing, 0.0, 1.0)),
+            closing > 0};
+}
+
+AgentsSlots agentsSlots(const std::vector<AgentKind>& found, const std::vector<AgentKind>& connected,
+                        bool connecting, bool revealDone) {
+    const SlotButton moveOn{"Continue", ButtonStyle::primary};
+    AgentsSlots buttons;
+    if (connected.empty()) buttons.left = SlotButton{"Skip for now", ButtonStyle::quiet};
+    else if (!found.empty() && !connecting) buttons.left = SlotButton{"Continue", ButtonStyle::quiet};
+
+    if (!found.empty()) {
+        auto title = found.size() == 1 ? "Connect " + nameOf(found.front())
+                                       : QStringLiteral("Connect %1 found").arg(found.size());
+        buttons.right = SlotButton{title, ButtonStyle::primary, !connecting, true};
+    } else if ((!connected.empty() || revealDone) && !connecting) {
+        buttons.right = moveOn;
+    }
+    return buttons;
+}
+
+TileLook tileLook(BotState state, bool failed, QColor tint) {
+    using namespace Palette;
+    switch (state) {
+        case BotState::hidden:
+        case BotState::scanning:
+            return {QStringLiteral("Looking…"), withOpacity(muted(), 0.7), MascotMood::sleepy, 0.25, 0.55, 1, 0.04};
+        case BotState::found:
+            if (failed)
+                return {QStringLiteral("Couldn't connect · retry"), red(), MascotMood::error, 1, 1, 1, 0.1};
+            return {QStringLiteral("Found · tap to connect"), withOpacity(text(), 0.75), MascotMood::watching, 1, 1, 1, 0.1};
+        case BotState::missing:
+            return {QStringLiteral("Not installed"), withOpacity(muted(), 0.6), MascotMood::sleepy, 0.25, 0.1, 0.5, 0.04};
+        case BotState::connecting:
+            return {QStringLiteral("Connecting…"), tint, MascotMood::reply, 1, 1, 1, 0.1};
+        case BotState::connected:
+            return {QStringLiteral("Connected"), green(), MascotMood::finished, 1, 1, 1, 0.1};
+    }
+    return {};
+}
+
+StatusLine shortcutStatus(const std::optional<QString>& error, const std::optional<QString>& notice, bool recording,
+                          bool tried) {
+    using namespace Palette;
+    if (error && (recording || (!error->isEmpty() && !tried)))
+        return {*error, QStringLiteral("exclamationmark.triangle.fill"), amber()};
+    if (notice && !recording) return {*notice, QStringLiteral("info.circle.fill"), amber()};
+    if (tried)
+        return {QStringLiteral("That's it. I'll be right there whenever you need me."),
+                QStringLiteral("checkmark.circle.fill"), green()};
+    if (recording) return {QStringLiteral("Press the keys you want. Esc to cancel."), {}, muted()};
+    return {QStringLiteral("Try it now — press it anywhere."), {}, withOpacity(text(), 0.7)};
+}
+
+QString agentsLine(const std::vector<AgentKind>& agents) {
+    // The tray menu is where agents are added later; there is no other control for it.
+    if (agents.empty()) return QStringLiteral("No agents connected yet. Add them any time from the Agents page in Quillaro's tray menu.");
+    QStringList names;
+    for (auto agent : agents) names << nameOf(agent);
+    if (names.size() == 1) return names.front() + " is connected.";
+    auto last = names.takeLast();
+    return names.join(", ") + " and " + last + " are connected.";
+}
+
+std::vector<ReadyRow> readyRows(const std::vector<AgentKind>& agents, const std::vector<std::string>& keycaps) {
+    QStringList caps;
+    for (const auto& cap : keycaps) caps << QString::fromStdString(cap);
+    return {
+        {QStringLiteral("point.3.connected.trianglepath.dotted"), agentsLine(agents)},
+        {QStringLiteral("command"), "Press " + caps.join(' ') + " anywhere to open me."},
+        {QStringLiteral("bubble.left.and.text.bubble.right"),
+         QStringLiteral("Start a new chat in any agent. It shows up in Quillaro by itself.")},
+        {QStringLiteral("lock.shield"), QStringLiteral("Everything stays on this computer. No account, no API keys.")},
+    };
+}
+
+double shakeOffset(double progress) {
+    if (progress == std::round(progress)) return 0;  // sin(2πn) is only nearly 0
+    return 7 * std::sin(2 * std::numbers::pi * progress);
+}
+
+QRectF windowFrame(const std::optional<Screens::Screen>& screen) {
+    QRectF area = screen ? screen->visibleFrame : QRectF(0, 0, 1440, 900);
+    return {area.center().x() - kWindowSize.width() / 2, area.center().y() - kWindowSize.height() / 2 + 20,
+            kWindowSize.width(), kWindowSize.height()};
+}
+
+QPointF closeAnchor(const std::optional<QRectF>& trayFrame, const QRectF& window) {
+    if (!trayFrame || trayFrame->isEmpty()) return {0.5, 0};
+    auto x = (trayFrame->center().x() - window.left()) / window.width();
+    auto y = 1 - (trayFrame->center().y() - window.top()) / window.height();
+    return {std::clamp(x, 0.0, 1.0), std::clamp(y, 0.0, 1.0)};
+}
+
+}  // namespace quillaro::app::onboarding

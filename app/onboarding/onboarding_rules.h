@@ -1,0 +1,97 @@
+// The onboarding views' rules as plain functions: the card and mascot per
+// step, the agents step's button slots, a tile's look per state, the
+// shortcut step's status line, the ready step's rows, the shake, and where
+// the window opens and toward what point it closes. The views only draw what
+// these return.
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/mascot/mascot_mood.h"
+#include "app/onboarding/onboarding_model.h"
+#include "app/platform/screens.h"
+
+namespace quillaro::app::onboarding {
+
+inline constexpr QSizeF kWindowSize{680, 560};
+
+QSizeF cardSize(OnboardingStep step);
+// The mascot's centre from the card's top-left corner, and its side.
+struct MascotSpot {
+    QPointF centre;
+    double size;
+};
+MascotSpot mascotSpot(OnboardingStep step);
+MascotMood mascotMood(OnboardingStep step, bool anyConnected, bool shortcutTried);
+
+// The card's reveal and closing: `shown` and `closing` run from 0 to 1 as
+// the model's cardShown and closing animate (a spring may pass 1).
+struct CardLook {
+    double scale;
+    double opacity;
+    bool towardAnchor;  // scaled about the close anchor, else about the centre
+};
+CardLook cardLook(double shown, double closing);
+
+enum class ButtonStyle { primary, secondary, quiet };
+struct SlotButton {
+    QString title;
+    ButtonStyle style;
+    bool enabled = true;
+    bool connects = false;  // connects every found agent; else moves on to the shortcut step
+    bool operator==(const SlotButton&) const = default;
+};
+struct AgentsSlots {
+    std::optional<SlotButton> left, right;
+};
+AgentsSlots agentsSlots(const std::vector<AgentKind>& found, const std::vector<AgentKind>& connected,
+                        bool connecting, bool revealDone);
+
+struct TileLook {
+    QString caption;
+    QColor captionColor;  // with its opacity
+    MascotMood mood;
+    double eyes;
+    double saturation;
+    double faceOpacity;
+    double ringOpacity;
+};
+// The agent's tint colours a connecting caption.
+TileLook tileLook(BotState state, bool failed, QColor tint);
+
+struct StatusLine {
+    QString text;
+    QString symbol;  // none when empty
+    QColor color;
+    bool operator==(const StatusLine&) const = default;
+};
+StatusLine shortcutStatus(const std::optional<QString>& error, const std::optional<QString>& notice, bool recording,
+                          bool tried);
+
+// The first ready row's sentence.
+QString agentsLine(const std::vector<AgentKind>& agents);
+struct ReadyRow {
+    QString symbol;
+    QString text;
+};
+std::vector<ReadyRow> readyRows(const std::vector<AgentKind>& agents, const std::vector<std::string>& keycaps);
+
+// The shake's sideways offset at `progress` (whole numbers are at rest).
+double shakeOffset(double progress);
+
+// The window's frame (bottom-left space) on the screen under the pointer,
+// else the primary one, else a 1440 × 900 screen at the origin.
+QRectF windowFrame(const std::optional<Screens::Screen>& screen);
+// The unit point of the card (y down) toward which closing shrinks it: the
+// tray item's centre across the window, clamped; the top centre without one.
+QPointF closeAnchor(const std::optional<QRectF>& trayFrame, const QRectF& window);
+
+}  // namespace quillaro::app::onboarding

@@ -1,0 +1,245 @@
+#include "app/onboarding/onboarding_view.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QRadialGradient>
+
+#include "app/kit/icon_button.h"
+#include "app/onboarding/agents_beat.h"
+#include "app/onboarding/beat_motion.h"
+#include "app/onboarding/hello_beat.h"
+#include "app/onboarding/onboarding_intro.h"
+#include "app/onboarding/onboarding_rules.h"
+#include "app/onboarding/ready_beat.h"
+
+using namespace quillaro::app;
+using Field = OnboardingChange::Field;
+
+namespace {
+
+// The card's glass: a dark translucent fill, a light from the top left and a
+// fine border that fades downward.
+class GlassCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QRectF box = rect();
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgbF(0.06f, 0.065f, 0.075f, 0.92f));
+        p.drawRoundedRect(box, 32, 32);
+        QRadialGradient light(QPointF(box.width() * 0.25, 0), 420);
+        light.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.09f));
+        light.setColorAt(1, Qt::transparent);
+        p.setBrush(light);
+        p.drawRoundedRect(box, 32, 32);
+        QLinearGradient border(box.topLeft(), box.bottomLeft());
+        border.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.26f));
+        border.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.05f));
+        p.setPen(QPen(QBrush(border), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 31.5, 31.5);
+    }
+};
+
+}  // namespace
+
+OnboardingView::OnboardingView(OnboardingModel& model, Parts parts, QWidget* parent)
+    : QWidget(parent), model_(model), parts_(std::move(parts)), animator_(this),
+      width_(onboarding::cardSize(model.step()).width()), height_(onboarding::cardSize(model.step()).height()),
+      shown_(model.cardShown()), closing_(model.closing()), eyes_(model.eyesOpen()),
+      fromSpot_(onboarding::mascotSpot(model.step())), placedSpot_(fromSpot_) {
+    setFixedSize(onboarding::kWindowSize.toSize());
+    setFocusPolicy(Qt::StrongFocus);
+    card_ = new GlassCard(this);
+    mascot_ = new Mascot(MascotMood::watching, std::nullopt, parts_.faces, card_);
+    mascot_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sound_ = new IconButton(QString(), QString(), false, card_);
+    connect(sound_, &QAbstractButton::clicked, this, [this] { model_.toggleSound(); });
+    card_->setMouseTracking(true);
+    card_->installEventFilter(this);
+    connect(&model_, &OnboardingModel::changed, this, &OnboardingView::follow);
+    connect(&animator_, &Animator::frame, this, &OnboardingView::layoutCard);
+    showStep();
+    showIntro(model_.introPlaying());
+    follow({Field::soundOn, std::nullopt, std::nullopt});
+}
+
+void OnboardingView::shortcutChanged() {
+    if (auto* beat = dynamic_cast<ShortcutBeat*>(beat_)) beat->refresh();
+}
+
+void OnboardingView::follow(const OnboardingChange& change) {
+    switch (change.field) {
+        case Field::step: {
+            auto size = onboarding::cardSize(model_.step());
+            ::follow(animator_, width_, size.width(), change.animation);
+            ::follow(animator_, height_, size.height(), change.animation);
+            showStep(change.animation);
+            return;
+        }
+        case Field::reset:
+            showStep();
+            animator_.set(shown_, model_.cardShown());
+            animator_.set(closing_, model_.closing());
+            animator_.set(eyes_, model_.eyesOpen());
+            break;
+        case Field::cardShown: ::follow(animator_, shown_, model_.cardShown(), change.animation); break;
+        case Field::closing: ::follow(animator_, closing_, model_.closing(), change.animation); break;
+        case Field::eyesOpen: ::follow(animator_, eyes_, model_.eyesOpen(), change.animation); break;
+        case Field::introPlaying: showIntro(model_.introPlaying()); break;
+        case Field::soundOn:
+            sound_->setSymbol(model_.soundOn() ? "speaker.wave.2.fill" : "speaker.slash.fill");
+            sound_->setToolTip(model_.soundOn() ? "Mute interface sounds" : "Turn on interface sounds");
+            break;
+        case Field::gaze: mascot_->setGaze(model_.gaze()); break;
+        default: break;
+    }
+    if (auto* hello = dynamic_cast<HelloBeat*>(beat_)) hello->follow(change);
+    if (auto* agents = dynamic_cast<AgentsBeat*>(beat_)) agents->follow(change);
+    if (auto* shortcut = dynamic_cast<ShortcutBeat*>(beat_)) shortcut->follow(change);
+    if (auto* ready = dynamic_cast<ReadyBeat*>(beat_)) ready->follow(change);
+    layoutCard();
+}
+
+void OnboardingView::showStep(const std::optional<Animation>& entrance) {
+    // The old step may be inside its own button's click: it goes later.
+    if (beat_) {
+        beat_->hide();
+        beat_->setParent(nullptr);
+        beat_->deleteLater();
+    }
+    switch (model_.step()) {
+        case OnboardingStep::hello: beat_ = new HelloBeat(model_, card_); break;
+        case OnboardingStep::agents: beat_ = new AgentsBeat(model_, parts_.faces, card_); break;
+        case OnboardingStep::shortcut: beat_ = new ShortcutBeat(model_, parts_.shortcut, card_); break;
+        case OnboardingStep::ready: {
+            auto state = parts_.shortcut.state;
+            beat_ = new ReadyBeat(model_, [state] { return state ? state().keycaps : std::vector<std::string>{}; }, card_);
+            break;
+        }
+    }
+    watchPointer(beat_);
+    // The new step rises 16 points into place as it fades in.
+    beat_->setGraphicsEffect(new QGraphicsOpacityEffect(beat_));
+    fromSpot_ = placedSpot_;
+    animator_.set(entered_, 0);
+    ::follow(animator_, entered_, 1, entrance);
+    beat_->show();
+    mascot_->raise();
+    sound_->raise();
+    layoutCard();
+}
+
+void OnboardingView::watchPointer(QWidget* widget) {
+    widget->setMouseTracking(true);
+    widget->installEventFilter(this);
+    for (auto* child : widget->findChildren<QWidget*>()) {
+        child->setMouseTracking(true);
+        child->installEventFilter(this);
+    }
+}
+
+void OnboardingView::layoutCard() {
+    auto now = animator_.now();
+    QSize size(static_cast<int>(std::lround(width_.value(now))), static_cast<int>(std::lround(height_.value(now))));
+    card_->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+    auto look = onboarding::cardLook(shown_.value(now), closing_.value(now));
+    // At rest the card paints itself; growing or shrinking it is drawn as a picture.
+    bool atRest = std::abs(look.scale - 1) < 0.001 && look.opacity > 0.999;
+    pictured_ = atRest ? std::nullopt : std::optional(look);
+    card_->setVisible(atRest);
+    update();
+    if (beat_) {
+        double entered = entered_.value(now);
+        beat_->move(0, static_cast<int>(std::lround(16 * (1 - entered))));
+        auto* fade = static_cast<QGraphicsOpacityEffect*>(beat_->graphicsEffect());
+        fade->setOpacity(std::clamp(entered, 0.0, 1.0));
+        fade->setEnabled(entered < 0.999);  // at rest the step paints directly
+    }
+    auto spot = mascotSpotNow();
+    placedSpot_ = spot;
+    int side = static_cast<int>(spot.size);
+    mascot_->setGeometry(static_cast<int>(spot.centre.x() - spot.size / 2), static_cast<int>(spot.centre.y() - spot.size / 2), side, side);
+    mascot_->setMood(onboarding::mascotMood(model_.step(), !model_.connectedAgents().empty(), model_.shortcutTried()));
+    mascot_->setEyeOpen(model_.step() == OnboardingStep::hello ? eyes_.value(now) : 1);
+    sound_->setGeometry(size.width() - 14 - 26, 14, 26, 26);
+}
+
+onboarding::MascotSpot OnboardingView::mascotSpotNow() const {
+    // The mascot travels to the new step's spot as the step comes in.
+    auto to = onboarding::mascotSpot(model_.step());
+    double t = entered_.value(animator_.now());
+    if (t >= 1) return to;
+    return {fromSpot_.centre + (to.centre - fromSpot_.centre) * t, fromSpot_.size + (to.size - fromSpot_.size) * t};
+}
+
+void OnboardingView::showIntro(bool playing) {
+    if (!playing) {
+        if (intro_) intro_->deleteLater();
+        return;
+    }
+    if (intro_) return;
+    intro_ = new OnboardingIntro(parts_.sounds, parts_.scheduler, parts_.clock, [this] { model_.begin(); },
+                                 [this] { model_.setIntroPlaying(false); }, this);
+    intro_->setGeometry(rect());
+    intro_->show();
+    intro_->raise();
+}
+
+ObButton* OnboardingView::primaryButton() const {
+    if (auto* hello = dynamic_cast<HelloBeat*>(beat_)) return hello->primary();
+    if (auto* agents = dynamic_cast<AgentsBeat*>(beat_)) return agents->primary();
+    if (auto* shortcut = dynamic_cast<ShortcutBeat*>(beat_)) return shortcut->primary();
+    if (auto* ready = dynamic_cast<ReadyBeat*>(beat_)) return ready->primary();
+    return nullptr;
+}
+
+void OnboardingView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        // Closing ends the intro at once: nothing of it plays on.
+        if (intro_) delete intro_;
+        model_.finish();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* button = primaryButton();
+        if (button && !button->isHidden() && button->isEnabled()) button->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void OnboardingView::paintEvent(QPaintEvent*) {
+    if (!pictured_ || pictured_->opacity < 0.001) return;
+    // Only what the card paints: its rounded corners stay clear.
+    QPixmap picture(card_->size() * devicePixelRatioF());
+    picture.setDevicePixelRatio(devicePixelRatioF());
+    picture.fill(Qt::transparent);
+    card_->render(&picture, {}, {}, QWidget::DrawChildren);
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setOpacity(pictured_->opacity);
+    QRectF box = card_->geometry();
+    QPointF unit = pictured_->towardAnchor ? model_.closeAnchor() : QPointF(0.5, 0.5);
+    QPointF anchor(box.left() + unit.x() * box.width(), box.top() + unit.y() * box.height());
+    p.translate(anchor);
+    p.scale(pictured_->scale, pictured_->scale);
+    p.translate(-anchor);
+    p.drawPixmap(box.topLeft(), picture);
+}
+
+bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        auto point = card_->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition());
+        model_.lookToward(point, onboarding::mascotSpot(model_.step()).centre);
+    } else if (event->type() == QEvent::Leave && watched == card_) {
+        model_.lookToward(std::nullopt, onboarding::mascotSpot(model_.step()).centre);
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,73 @@
+// OnboardingView: the window's whole content — the glass card sized for the
+// step, the step's view in it, the mascot at its spot and mood, the sound
+// toggle, the intro over everything while it plays. Escape finishes,
+// Return presses the step's primary button. Everything shown is the model's.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+#include "app/kit/animator.h"
+#include "app/mascot/mascot.h"
+#include "app/onboarding/onboarding_intro.h"
+#include "app/onboarding/onboarding_model.h"
+#include "app/onboarding/onboarding_rules.h"
+#include "app/onboarding/shortcut_beat.h"
+
+class AgentsBeat;
+class HelloBeat;
+class IconButton;
+class ObButton;
+
+class ReadyBeat;
+
+class OnboardingView : public QWidget {
+public:
+    struct Parts {
+        quillaro::app::InterfaceSounds& sounds;
+        quillaro::app::Scheduler& scheduler;
+        const quillaro::Clock& clock;  // the intro's and the animations' time
+        Mascot::Sources faces;
+        ShortcutSource shortcut;
+    };
+
+    OnboardingView(quillaro::app::OnboardingModel& model, Parts parts, QWidget* parent = nullptr);
+
+    QWidget* card() const { return card_; }
+    QWidget* beat() const { return beat_; }
+    OnboardingIntro* intro() const { return intro_; }
+    Mascot* mascot() const { return mascot_; }
+    // The application's shortcut or its recorder changed.
+    void shortcutChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void follow(const quillaro::app::OnboardingChange& change);
+    void showStep(const std::optional<Animation>& entrance = std::nullopt);
+    void layoutCard();
+    quillaro::app::onboarding::MascotSpot mascotSpotNow() const;
+    void showIntro(bool playing);
+    ObButton* primaryButton() const;
+    void watchPointer(QWidget* widget);
+
+    quillaro::app::OnboardingModel& model_;
+    Parts parts_;
+    Animator animator_;
+    AnimatedValue width_, height_, shown_, closing_, eyes_;
+    AnimatedValue entered_{1};  // the step's view coming in: 0 … 1
+    quillaro::app::onboarding::MascotSpot fromSpot_;    // where the mascot moves from
+    quillaro::app::onboarding::MascotSpot placedSpot_;  // where it was drawn last
+    QWidget* card_;
+    // The card as a picture while it grows in or shrinks away, else none.
+    std::optional<quillaro::app::onboarding::CardLook> pictured_;
+    QWidget* beat_ = nullptr;
+    Mascot* mascot_;
+    IconButton* sound_;
+    QPointer<OnboardingIntro> intro_;
+};

@@ -1,0 +1,21 @@
+// OnboardingWindow: the borderless, always-on-top window that holds the
+// onboarding view. It takes the keyboard (Escape and Return must reach it)
+// and is moved by dragging its background. Its class name is what the
+// motion gate watches for while it is dragged.
+#pragma once
+
+#include <QWidget>
+
+class OnboardingView;
+class WindowDragger;
+
+class OnboardingWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit OnboardingWindow(OnboardingView* view);
+    OnboardingView* view() const { return view_; }
+
+private:
+    OnboardingView* view_;
+    WindowDragger* dragger_;
+};

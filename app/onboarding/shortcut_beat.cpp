@@ -1,0 +1,143 @@
+#include "app/onboarding/shortcut_beat.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "app/kit/fonts.h"
+#include "app/kit/icon_set.h"
+#include "app/mascot/palette.h"
+#include "app/onboarding/beat_motion.h"
+#include "app/onboarding/onboarding_rules.h"
+
+using namespace quillaro::app;
+
+namespace {
+
+constexpr double kAreaTop = 150;
+constexpr double kCapGap = 12;
+
+QFont capFont(const QString& label) { return uiFont(label.size() <= 2 ? 26 : 17, QFont::DemiBold); }
+
+void paintCap(QPainter& p, const QRectF& box, const QString& label, double glow) {
+    QColor shadow = glow > 0 ? Palette::green() : QColor(Qt::black);
+    shadow.setAlphaF(float(glow > 0 ? 0.55 * glow : 0.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(shadow);
+    auto under = glow > 0 ? box.adjusted(-4, -4, 4, 4) : box.translated(0, 5);
+    p.drawRoundedRect(under, 19, 19);
+    QLinearGradient body(box.topLeft(), box.bottomLeft());
+    body.setColorAt(0, QColor::fromRgbF(0.2f, 0.2f, 0.2f));
+    body.setColorAt(1, QColor::fromRgbF(0.12f, 0.12f, 0.12f));
+    p.setBrush(body);
+    p.drawRoundedRect(box, 17, 17);
+    QLinearGradient border(box.topLeft(), box.bottomLeft());
+    border.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.28f));
+    border.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.04f));
+    p.setPen(QPen(QBrush(border), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 16.5, 16.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgbF(1, 1, 1, 0.18f));
+    p.drawRoundedRect(QRectF(box.left() + 14, box.top() + 1, box.width() - 28, 1), 0.5, 0.5);
+    p.setPen(Palette::text());
+    p.setFont(capFont(label));
+    p.drawText(box, Qt::AlignCenter, label);
+}
+
+}  // namespace
+
+double ShortcutBeat::capWidth(const QString& label) {
+    double inset = label.size() <= 2 ? 0 : 14;
+    return std::max(64.0, QFontMetricsF(capFont(label)).horizontalAdvance(label) + 2 * inset);
+}
+
+ShortcutBeat::ShortcutBeat(OnboardingModel& model, ShortcutSource source, QWidget* parent)
+    : QWidget(parent), model_(model), source_(std::move(source)), animator_(this), shake_(3.0 * model.shakes()),
+      glow_(model.shortcutTried()) {
+    resize(560, 408);
+    change_ = new ObButton(QStringLiteral("Change shortcut"), onboarding::ButtonStyle::secondary, this);
+    continue_ = new ObButton(QStringLiteral("Continue"), onboarding::ButtonStyle::primary, this);
+    connect(change_, &QAbstractButton::clicked, this, [this] {
+        model_.press();
+        if (source_.record) source_.record();
+        refresh();
+    });
+    connect(continue_, &QAbstractButton::clicked, this, [this] {
+        model_.press();
+        model_.go(OnboardingStep::ready);
+    });
+    change_->setVisible(bool(source_.record));
+    refresh();
+}
+
+void ShortcutBeat::follow(const OnboardingChange& change) {
+    using Field = OnboardingChange::Field;
+    if (change.field == Field::shakes) animator_.animate(shake_, 3.0 * model_.shakes(), Animation::linear(0.4));
+    if (change.field == Field::shortcutTried || change.field == Field::reset)
+        ::follow(animator_, glow_, model_.shortcutTried(), change.animation);
+    refresh();
+}
+
+void ShortcutBeat::refresh() {
+    state_ = source_.state ? source_.state() : ShortcutState{};
+    change_->setText(state_.recording ? QStringLiteral("Cancel") : QStringLiteral("Change shortcut"));
+    auto size = change_->sizeHint();
+    change_->setGeometry(30, height() - 28 - 42, size.width(), 42);
+    size = continue_->sizeHint();
+    continue_->setGeometry(width() - 30 - size.width(), height() - 28 - 42, size.width(), 42);
+    continue_->setEnabled(!state_.recording);
+    update();
+}
+
+void ShortcutBeat::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    auto now = animator_.now();
+    auto title = uiFont(21, QFont::DemiBold);
+    title.setLetterSpacing(QFont::AbsoluteSpacing, -0.3);
+    p.setFont(title);
+    p.setPen(Palette::text());
+    p.drawText(QRectF(98, 38, width() - 98, 28), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Call me from anywhere"));
+    p.setFont(uiFont(12.5));
+    p.setPen(Palette::muted());
+    p.drawText(QRectF(98, 69, width() - 98, 18), Qt::AlignLeft | Qt::AlignTop,
+               QStringLiteral("One shortcut opens me right at your cursor."));
+
+    double shift = onboarding::shakeOffset(shake_.value(now));
+    if (state_.recording) {
+        auto text = QStringLiteral("Press your shortcut…");
+        p.setFont(uiFont(17, QFont::Medium));
+        double w = QFontMetricsF(p.font()).horizontalAdvance(text) + 60;
+        QRectF pill((width() - w) / 2 + shift, kAreaTop + 4, w, 64);
+        QColor fill = Palette::amber();
+        fill.setAlphaF(0.1f);
+        QColor edge = Palette::amber();
+        edge.setAlphaF(0.35f);
+        p.setBrush(fill);
+        p.setPen(QPen(edge, 1.5));
+        p.drawRoundedRect(pill.adjusted(0.75, 0.75, -0.75, -0.75), 31, 31);
+        p.setPen(Palette::text());
+        p.drawText(pill, Qt::AlignCenter, text);
+    } else {
+        double total = 0;
+        for (const auto& cap : state_.keycaps) total += capWidth(QString::fromStdString(cap)) + kCapGap;
+        double x = (width() - (total - kCapGap)) / 2 + shift;
+        for (const auto& cap : state_.keycaps) {
+            auto label = QString::fromStdString(cap);
+            QRectF box(x, kAreaTop + 4, capWidth(label), 64);
+            paintCap(p, box, label, glow_.value(now));
+            x += box.width() + kCapGap;
+        }
+    }
+
+    auto line = onboarding::shortcutStatus(state_.error, state_.notice, state_.recording, model_.shortcutTried());
+    p.setFont(uiFont(13, QFont::Medium));
+    QFontMetricsF metrics(p.font());
+    double iconWidth = line.symbol.isEmpty() ? 0 : 19;
+    double w = metrics.horizontalAdvance(line.text) + iconWidth;
+    QRectF row((width() - w) / 2, kAreaTop + 72 + 18, w, 20);
+    if (!line.symbol.isEmpty()) IconSet::paint(p, line.symbol, QRectF(row.left(), row.top(), 14, 20), 13, line.color);
+    p.setPen(line.color);
+    p.drawText(row.adjusted(iconWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, line.text);
+}

@@ -1,0 +1,25 @@
+// The block a page shows when it has nothing to list: a symbol, a title and
+// a centred detail that wraps.
+#pragma once
+
+#include <QWidget>
+
+#include "app/panel/sessions_filter.h"
+
+class QLabel;
+
+class EmptyState : public QWidget {
+public:
+    explicit EmptyState(const quillaro::app::EmptyStateText& text, QWidget* parent = nullptr);
+
+    void setText(const quillaro::app::EmptyStateText& text);
+    const quillaro::app::EmptyStateText& text() const { return text_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    quillaro::app::EmptyStateText text_;
+    QLabel* title_;
+    QLabel* detail_;
+};

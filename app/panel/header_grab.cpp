@@ -1,0 +1,9 @@
+#include "app/panel/header_grab.h"
+
+#include <QWidget>
+
+void applyHeaderGrab(QWidget& view, bool enabled) {
+    if (!enabled) return;
+    view.setToolTip(QStringLiteral("Hold here and drag to move this window"));
+    view.setCursor(Qt::OpenHandCursor);
+}

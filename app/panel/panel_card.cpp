@@ -1,0 +1,271 @@
+#include "app/panel/panel_card.h"
+#include "app/panel/retire_widget.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "app/kit/monotonic_clock.h"
+#include "app/mascot/motion_gate.h"
+#include "app/mascot/palette.h"
+#include "app/panel/empty_state.h"
+#include "app/panel/hairline.h"
+#include "app/panel/panel_header.h"
+#include "app/panel/page_stage.h"
+#include "app/panel/panel_navigator.h"
+#include "app/panel/sessions_list.h"
+#include "app/panel/scale_fade_effect.h"
+#include "app/panel/sessions_page.h"
+#include "app/panel/subpage_bar.h"
+#include "app/shell/app_store.h"
+
+using namespace quillaro::app;
+
+namespace {
+
+constexpr int kListWidth = 272;
+
+// Stands in for a page another part of the application has not plugged in.
+QWidget* placeholder(const QString& symbol, const QString& title, QWidget* parent) {
+    return new EmptyState({symbol, title, QString()}, parent);
+}
+
+// Without the dashboard's own frames, pages grow from its inner area.
+QRectF innerArea(const Route&, QSizeF size) { return {12, 4, size.width() - 24, size.height() - 16}; }
+
+void setFade(QGraphicsOpacityEffect* effect, double opacity) {
+    // An effect renders its widget off screen: only while it changes anything.
+    effect->setEnabled(opacity < 1);
+    effect->setOpacity(opacity);
+}
+
+}  // namespace
+
+PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages pages, QWidget* parent)
+    : PanelCard(store, navigator, std::move(pages), Sources{}, parent) {}
+
+PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages pages, Sources sources, QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      navigator_(navigator),
+      pages_(std::move(pages)),
+      gate_(sources.gate ? sources.gate : &MotionGate::shared()),
+      animator_(this, sources.clock),
+      header_(new PanelHeader(store, navigator, this)),
+      body_(new QWidget(this)) {
+    if (!pages_.revealOrigin) pages_.revealOrigin = innerArea;
+    reveal_ = std::make_unique<PageReveal>(sources.scheduler ? *sources.scheduler : QtScheduler::shared(),
+                                           sources.clock ? *sources.clock : MonotonicClock::shared(),
+                                           pages_.revealOrigin);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(header_);
+    column->addWidget(body_, 1);
+
+    dashboard_ = pages_.home ? pages_.home(body_) : placeholder("square.grid.2x2", "Dashboard", body_);
+    dashboardFade_ = new ScaleFadeEffect(dashboard_);
+    dashboard_->setGraphicsEffect(dashboardFade_);
+    container_ = new QWidget(body_);
+    container_->setAutoFillBackground(true);
+    auto* stack = new QVBoxLayout(container_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    clock_ = sources.clock;
+    stage_ = new PageStage(container_, clock_);
+    stack->addWidget(stage_, 1);
+    containerFade_ = new QGraphicsOpacityEffect(container_);
+    container_->setGraphicsEffect(containerFade_);
+    container_->hide();
+
+    // The page area's own size drives its layers (the card's layout sets it).
+    body_->installEventFilter(this);
+    reveal_->onChange = [this] { applyReveal(); };
+    connect(&animator_, &Animator::frame, this, [this] { applyReveal(); });
+    connect(&store_, &AppStore::changed, header_, [this] { header_->refresh(); });
+
+    lastRoute_ = navigator_.route();
+    lastExpanded_ = navigator_.expanded();
+    if (lastExpanded_) buildExpanded();
+    reveal_->sync(context());
+}
+
+PanelCard::~PanelCard() = default;
+
+PageReveal::Context PanelCard::context() const {
+    return {navigator_.route(), navigator_.expanded(), navigator_.routeInstant(), gate_->reduceMotion()};
+}
+
+void PanelCard::stateChanged() {
+    header_->refresh();
+    const Route route = navigator_.route();
+    const bool expanded = navigator_.expanded();
+    if (expanded != lastExpanded_) {
+        if (expanded) buildExpanded();
+        else dropExpanded();
+    }
+    if (expanded != lastExpanded_ || route != lastRoute_) {
+        lastRoute_ = route;
+        lastExpanded_ = expanded;
+        reveal_->routeChanged(context());
+    }
+    if (expanded_) {
+        const auto selected = navigator_.selectedSession();
+        expandedList_->setSelected(selected);
+        if (selected != expandedChat_) buildExpanded();
+    }
+    applyReveal();
+}
+
+void PanelCard::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (synced_) return;
+    synced_ = true;
+    layoutBody();
+    reveal_->sync(context());
+}
+
+bool PanelCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == body_ && event->type() == QEvent::Resize) layoutBody();
+    return QWidget::eventFilter(watched, event);
+}
+
+void PanelCard::layoutBody() {
+    const QRect area(QPoint(0, 0), body_->size());
+    reveal_->setBodySize(area.size());
+    dashboard_->setGeometry(area);
+    container_->setGeometry(area);
+    if (expanded_) expanded_->setGeometry(area);
+    applyReveal();
+}
+
+void PanelCard::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), Palette::surface());
+}
+
+void PanelCard::applyReveal() {
+    animator_.setSteady(reveal_->moving());
+    if (expanded_) {
+        dashboard_->hide();
+        container_->hide();
+        unmountPage();
+        expanded_->show();
+        return;
+    }
+    const bool open = reveal_->pageOpen();
+    const double progress = reveal_->reveal();
+    dashboard_->show();
+    dashboardFade_->set(TileReveal::dashboardOpacity(open, progress), TileReveal::dashboardScale(open, progress));
+    // Under an open page, and until it is unmounted, no card can be clicked.
+    dashboard_->setAttribute(Qt::WA_TransparentForMouseEvents, open);
+    if (!open) {
+        container_->hide();
+        unmountPage();
+        return;
+    }
+    mountPage();
+    QPalette palette = container_->palette();
+    palette.setColor(QPalette::Window, TileReveal::containerBackground(progress));
+    container_->setPalette(palette);
+    setFade(containerFade_, TileReveal::containerOpacity(progress));
+    const QRectF area(QPointF(0, 0), QSizeF(body_->size()));
+    if (progress >= 1) {
+        container_->clearMask();
+    } else {
+        QPainterPath tile;
+        const double radius = TileReveal::cornerRadius(progress);
+        tile.addRoundedRect(TileReveal::rect(progress, reveal_->revealFrom(), area), radius, radius);
+        container_->setMask(QRegion(tile.toFillPolygon().toPolygon()));
+    }
+    container_->show();
+    container_->raise();
+}
+
+void PanelCard::mountPage() {
+    const Route shown = reveal_->shown();
+    if (mounted_ == shown) return;
+    // From one page to another the new one slides in; a page that grows
+    // out of the dashboard appears in place.
+    const bool swapping = mounted_.has_value();
+    mounted_ = shown;
+    retireWidget(bar_);
+    bar_ = nullptr;
+    if (shown.page != Route::Page::session) {
+        bar_ = new SubpageBar(QStringLiteral("Dashboard"), [this] { navigator_.back(); }, container_);
+        static_cast<QVBoxLayout*>(container_->layout())->insertWidget(0, bar_);
+        bar_->show();
+    }
+    using Entrance = PageStage::Entrance;
+    // The slide plays with the route's own change: a spring, or a short fade under reduce motion.
+    const bool reduceMotion = gate_->reduceMotion();
+    const Entrance entrance = !swapping                 ? Entrance::instant
+                              : reduceMotion            ? Entrance::fade
+                              : navigator_.navForward() ? Entrance::fromRight
+                                                        : Entrance::fromLeft;
+    stage_->setPage(makePage(shown, stage_), entrance, reduceMotion ? Animation::easeOut(0.15) : Motion::move);
+    page_ = stage_->page();
+}
+
+void PanelCard::unmountPage() {
+    if (!mounted_) return;
+    mounted_.reset();
+    page_ = nullptr;
+    retireWidget(bar_);
+    bar_ = nullptr;
+    stage_->clear();
+}
+
+QWidget* PanelCard::makePage(const Route& route, QWidget* parent) {
+    switch (route.page) {
+        case Route::Page::session:
+            if (pages_.chat) return pages_.chat(route.chat, true, parent);
+            return placeholder("bubble.left.and.bubble.right", "Chat", parent);
+        case Route::Page::agents:
+            return pages_.agents ? pages_.agents(parent) : placeholder("person.2", "Agents", parent);
+        case Route::Page::settings:
+            return pages_.settings ? pages_.settings(parent) : placeholder("gearshape", "Settings", parent);
+        case Route::Page::home:
+        case Route::Page::sessions: return new SessionsPage(store_, navigator_, parent);
+    }
+    return nullptr;
+}
+
+void PanelCard::buildExpanded() {
+    if (!expanded_) {
+        expanded_ = new QWidget(body_);
+        auto* row = new QHBoxLayout(expanded_);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        expandedList_ = new SessionsList(store_, navigator_, true, expanded_);
+        expandedList_->setFixedWidth(kListWidth);
+        row->addWidget(expandedList_);
+        row->addWidget(new Hairline(true, expanded_));
+        detailStage_ = new PageStage(expanded_, clock_);
+        row->addWidget(detailStage_, 1);
+        expanded_->setGeometry(QRect(QPoint(0, 0), body_->size()));
+    }
+    // Another chat picked: the old detail fades out and the new one in.
+    const bool fades = detailStage_->page() != nullptr;
+    expandedChat_ = navigator_.selectedSession();
+    expandedList_->setSelected(expandedChat_);
+    QWidget* detail = nullptr;
+    if (expandedChat_ && pages_.chat) detail = pages_.chat(*expandedChat_, false, detailStage_);
+    else if (expandedChat_) detail = placeholder("bubble.left.and.bubble.right", "Chat", detailStage_);
+    else
+        detail = new EmptyState({QStringLiteral("rectangle.on.rectangle"), QStringLiteral("Pick a session"),
+                                 QStringLiteral("Press 1\u20139 or click one on the left.")},
+                                detailStage_);
+    detailStage_->setPage(detail, fades ? PageStage::Entrance::fade : PageStage::Entrance::instant, Motion::snappy);
+    expanded_->show();
+}
+
+void PanelCard::dropExpanded() {
+    retireWidget(expanded_);
+    expanded_ = nullptr;
+    expandedList_ = nullptr;
+    detailStage_ = nullptr;
+    expandedChat_.reset();
+}

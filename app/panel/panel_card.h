@@ -1,0 +1,98 @@
+// The panel card: the header over the page area. The page area shows the
+// home dashboard, the page of the current route grown out of its dashboard
+// card (PageReveal) with a bar back to the dashboard, or, while the card is
+// expanded, the compact session list beside the selected chat. The shell's
+// card window hosts it and calls stateChanged() after the controller's route,
+// modes or selection change.
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+#include "app/kit/animator.h"
+#include "app/panel/page_reveal.h"
+#include "app/panel/panel_pages.h"
+
+class PageStage;
+class PanelHeader;
+class ScaleFadeEffect;
+class SubpageBar;
+class QGraphicsOpacityEffect;
+class SessionsList;
+class MotionGate;
+
+namespace quillaro::app {
+class AppStore;
+class PanelNavigator;
+}  // namespace quillaro::app
+
+class PanelCard : public QWidget {
+public:
+    struct Sources {
+        quillaro::app::Scheduler* scheduler = nullptr;  // the GUI thread's by default
+        const quillaro::Clock* clock = nullptr;         // the animations' clock by default
+        MotionGate* gate = nullptr;                     // reduce motion; the shared gate by default
+    };
+
+    PanelCard(quillaro::app::AppStore& store, quillaro::app::PanelNavigator& navigator,
+              quillaro::app::PanelPages pages, QWidget* parent = nullptr);
+    PanelCard(quillaro::app::AppStore& store, quillaro::app::PanelNavigator& navigator,
+              quillaro::app::PanelPages pages, Sources sources, QWidget* parent = nullptr);
+    ~PanelCard() override;
+
+    // After any change of the controller's route, modes or selection.
+    void stateChanged();
+
+    const quillaro::app::PageReveal& reveal() const { return *reveal_; }
+    PanelHeader& header() { return *header_; }
+    // The mounted page, if any (the chat's detail in the expanded layout).
+    QWidget* page() const { return page_; }
+    QWidget* dashboard() const { return dashboard_; }
+    SessionsList* expandedList() const { return expandedList_; }
+
+    QSize sizeHint() const override { return {440, 540}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    quillaro::app::PageReveal::Context context() const;
+    void layoutBody();
+    void applyReveal();
+    void mountPage();
+    void unmountPage();
+    void buildExpanded();
+    void dropExpanded();
+    QWidget* makePage(const quillaro::app::Route& route, QWidget* parent);
+
+    quillaro::app::AppStore& store_;
+    quillaro::app::PanelNavigator& navigator_;
+    quillaro::app::PanelPages pages_;
+    MotionGate* gate_;
+    const quillaro::Clock* clock_ = nullptr;  // the animations' clock; none for the default
+    Animator animator_;
+    std::unique_ptr<quillaro::app::PageReveal> reveal_;
+
+    PanelHeader* header_;
+    QWidget* body_;
+    QWidget* dashboard_ = nullptr;
+    ScaleFadeEffect* dashboardFade_ = nullptr;
+    QWidget* container_ = nullptr;  // the bar and the page, masked by the reveal
+    QGraphicsOpacityEffect* containerFade_ = nullptr;
+    SubpageBar* bar_ = nullptr;
+    PageStage* stage_ = nullptr;
+    QWidget* page_ = nullptr;
+    std::optional<quillaro::app::Route> mounted_;
+    QWidget* expanded_ = nullptr;
+    SessionsList* expandedList_ = nullptr;
+    PageStage* detailStage_ = nullptr;
+    std::optional<quillaro::UUID> expandedChat_;
+
+    quillaro::app::Route lastRoute_;
+    bool lastExpanded_ = false;
+    bool synced_ = false;
+};

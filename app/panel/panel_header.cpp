@@ -1,0 +1,90 @@
+#include "app/panel/panel_header.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include "app/kit/fonts.h"
+#include "app/kit/icon_button.h"
+#include "app/kit/window_dragger.h"
+#include "app/mascot/palette.h"
+#include "app/panel/panel_navigator.h"
+#include "app/panel/pin_button.h"
+#include "app/shell/app_store.h"
+
+using namespace quillaro::app;
+
+namespace {
+
+// The mascot's slot in the card: x 12, y 10, 32 square.
+constexpr int kSlot = 32, kLead = 12, kTop = 10, kBottom = 8, kTrail = 10, kSpacing = 10;
+
+const QFont& titleFont() {
+    static const QFont font = uiFont(14.5, QFont::Bold);
+    return font;
+}
+const QFont& summaryFont() {
+    static const QFont font = uiFont(10.5, QFont::DemiBold);
+    return font;
+}
+
+}  // namespace
+
+PanelHeader::PanelHeader(AppStore& store, PanelNavigator& navigator, QWidget* parent)
+    : QWidget(parent), store_(store), navigator_(navigator) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedHeight(kTop + kSlot + kBottom);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kLead, kTop, kTrail, kBottom);
+    row->setSpacing(kSpacing);
+    row->addStretch(1);  // the slot, title and summary are painted
+    grid_ = new IconButton(QStringLiteral("square.grid.2x2"), QStringLiteral("Back to the dashboard"), false, this);
+    pin_ = new PinButton(navigator.pinned(), this);
+    expand_ = new IconButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("Expand"), false, this);
+    close_ = new IconButton(QStringLiteral("xmark"), QStringLiteral("Close (Esc)"), false, this);
+    for (QWidget* button : std::initializer_list<QWidget*>{grid_, pin_, expand_, close_}) row->addWidget(button);
+    connect(grid_, &IconButton::clicked, this, [this] { navigator_.goHome(); });
+    connect(pin_, &PinButton::clicked, this, [this] { navigator_.togglePinned(); });
+    connect(expand_, &IconButton::clicked, this, [this] { navigator_.toggleExpanded(); });
+    connect(close_, &IconButton::clicked, this, [this] { navigator_.dismiss(); });
+    new WindowDragger(this, [this] { navigator_.armDrag(); });
+    refresh();
+}
+
+void PanelHeader::refresh() {
+    const bool expanded = navigator_.expanded();
+    const auto page = navigator_.route().page;
+    grid_->setVisible(expanded);
+    pin_->setPinned(navigator_.pinned());
+    expand_->setVisible(page == Route::Page::sessions || page == Route::Page::session);
+    expand_->setSymbol(expanded ? QStringLiteral("arrow.down.right.and.arrow.up.left")
+                                : QStringLiteral("arrow.up.left.and.arrow.down.right"));
+    const QString help = expanded ? QStringLiteral("Compact") : QStringLiteral("Expand");
+    expand_->setToolTip(help);
+    expand_->setAccessibleName(help);
+    summary_ = headerSummary(store_.needsYou().size(), store_.active().size());
+    update();
+}
+
+void PanelHeader::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double left = kLead + kSlot + kSpacing;
+    const QFontMetricsF title(titleFont()), summary(summaryFont());
+    const double top = kTop + (kSlot - (title.height() + 3 + summary.height())) / 2;
+    p.setFont(titleFont());
+    p.setPen(Palette::text());
+    p.drawText(QPointF(left, top + title.ascent()), QStringLiteral("Quillaro"));
+    double x = left;
+    const double mid = top + title.height() + 3 + summary.height() / 2;
+    p.setFont(summaryFont());
+    for (const auto& item : summary_) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(item.dot);
+        p.drawEllipse(QRectF(x, mid - 2.75, 5.5, 5.5));
+        x += 5.5 + 4;
+        p.setPen(Palette::muted());
+        p.drawText(QPointF(x, mid - summary.height() / 2 + summary.ascent()), item.text);
+        x += summary.horizontalAdvance(item.text) + 8;
+    }
+}

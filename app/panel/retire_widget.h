@@ -1,0 +1,11 @@
+// Takes a widget off screen and out of its parent at once and deletes it on
+// the next turn of the event loop: a row or page may be replaced from inside
+// its own click, which must not delete it under the signal still running.
+#pragma once
+
+class QWidget;
+class QLayout;
+
+void retireWidget(QWidget* widget);
+// Every item of the layout out, its widgets retired.
+void retireLayoutItems(QLayout& layout);

@@ -1,0 +1,181 @@
+#include "app/panel/sessions_page.h"
+#include "app/panel/retire_widget.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include "app/kit/icon_button.h"
+#include "app/kit/icon_set.h"
+#include "app/kit/reply_field.h"
+#include "app/kit/section_label.h"
+#include "app/mascot/palette.h"
+#include "app/panel/empty_state.h"
+#include "app/panel/hairline.h"
+#include "app/panel/listed_chats.h"
+#include "app/panel/panel_navigator.h"
+#include "app/panel/session_row.h"
+#include "app/panel/sessions_controls.h"
+#include "app/panel/sessions_list.h"
+#include "app/shell/app_store.h"
+
+using namespace quillaro::app;
+
+namespace {
+
+// The search field's capsule with its magnifying glass.
+class SearchCapsule : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 255, 255, qRound(255 * 0.06)));
+        const QRectF box(rect());
+        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        const double side = IconSet::side(11);
+        IconSet::paint(p, QStringLiteral("magnifyingglass"), QRectF(12, (box.height() - side) / 2, side, side), 11,
+                       Palette::muted(), QFont::Medium);
+    }
+};
+
+}  // namespace
+
+SessionsPage::SessionsPage(AppStore& store, PanelNavigator& navigator, QWidget* parent)
+    : SessionsPage(store, navigator, Calendar{}, parent) {}
+
+SessionsPage::SessionsPage(AppStore& store, PanelNavigator& navigator, Calendar calendar, QWidget* parent)
+    : QWidget(parent), store_(store), navigator_(navigator), calendar_(std::move(calendar)) {
+    if (!calendar_.clock) calendar_.clock = &quillaro::SystemClock::shared();
+    if (!calendar_.zone) calendar_.zone = [] { return QTimeZone::systemTimeZone(); };
+    if (!calendar_.locale) calendar_.locale = [] { return QLocale(); };
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildControls());
+    column->addWidget(new Hairline(false, this));
+    scroll_ = new QScrollArea(this);
+    makeScrollColumn(*scroll_, 2, {8, 0, 8, 8});
+    column->addWidget(scroll_, 1);
+    connect(&store_, &AppStore::sessionsChanged, this, [this] { refresh(); });
+    connect(&store_, &AppStore::historyChanged, this, [this] { refresh(); });
+    refresh();
+}
+
+QWidget* SessionsPage::buildControls() {
+    auto* controls = new QWidget(this);
+    auto* column = new QVBoxLayout(controls);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(10);
+
+    auto* tabs = new QHBoxLayout;
+    tabs->setSpacing(6);
+    liveTab_ = new TabButton(tabTitle(SessionsTab::live), controls);
+    historyTab_ = new TabButton(tabTitle(SessionsTab::history), controls);
+    connect(liveTab_, &TabButton::clicked, this, [this] { setTab(SessionsTab::live); });
+    connect(historyTab_, &TabButton::clicked, this, [this] { setTab(SessionsTab::history); });
+    tabs->addWidget(liveTab_);
+    tabs->addWidget(historyTab_);
+    tabs->addStretch(1);
+    column->addLayout(tabs);
+
+    auto* capsule = new SearchCapsule(controls);
+    capsule->setFixedHeight(32);
+    auto* searchRow = new QHBoxLayout(capsule);
+    searchRow->setContentsMargins(12 + qRound(IconSet::side(11)) + 8, 0, 6, 0);
+    searchRow->setSpacing(8);
+    search_ = new ReplyField({.mono = false, .fontSize = 12.5, .autofocus = false}, capsule);
+    search_->setFixedHeight(18);
+    search_->setPlaceholder(QStringLiteral("Search chats"));
+    search_->setTextColor(Qt::white);
+    search_->setPlaceholderColor(QColor(255, 255, 255, qRound(255 * 0.32)));
+    search_->setSubmitsEmpty(false);
+    connect(search_, &ReplyField::boundTextChanged, this, [this](const QString& text) { setQuery(text); });
+    connect(search_, &ReplyField::activated, this, [this] { navigator_.activateTextEntry(); });
+    clear_ = new IconButton(QStringLiteral("xmark.circle.fill"), QStringLiteral("Clear"), false, capsule);
+    connect(clear_, &IconButton::clicked, this, [this] {
+        search_->setBoundText({});
+        setQuery({});
+    });
+    searchRow->addWidget(search_, 1);
+    searchRow->addWidget(clear_);
+    column->addWidget(capsule);
+
+    auto* chipRow = new QHBoxLayout;
+    chipRow->setSpacing(6);
+    auto addChip = [&](std::optional<Agent> agent, const QString& label) {
+        auto* chip = new AgentChip(label, agent ? std::optional(agentTint(*agent)) : std::nullopt, controls);
+        connect(chip, &AgentChip::clicked, this, [this, agent] { setAgent(agent); });
+        chipRow->addWidget(chip);
+        chips_.emplace_back(agent, chip);
+    };
+    addChip(std::nullopt, QStringLiteral("All"));
+    for (Agent agent : kAgents) addChip(agent, chipLabel(agent));
+    chipRow->addStretch(1);
+    column->addLayout(chipRow);
+    return controls;
+}
+
+void SessionsPage::setTab(SessionsTab tab) {
+    if (tab == tab_) return;
+    tab_ = tab;
+    refresh();
+}
+
+void SessionsPage::setAgent(std::optional<Agent> agent) {
+    if (agent == filter_.agent) return;
+    filter_.agent = agent;
+    refresh();
+}
+
+void SessionsPage::setQuery(const QString& query) {
+    if (query == filter_.query) return;
+    filter_.query = query;
+    search_->setBoundText(query);
+    refresh();
+}
+
+void SessionsPage::refresh() {
+    const bool live = tab_ == SessionsTab::live;
+    liveTab_->setSelected(live);
+    historyTab_->setSelected(!live);
+    liveTab_->setCount(static_cast<int>(store_.sessions().size()));
+    historyTab_->setCount(static_cast<int>(store_.history().size()));
+    const auto& list = live ? store_.sessions() : store_.history();
+    for (auto& [agent, chip] : chips_) {
+        chip->setSelected(agent == filter_.agent);
+        chip->setCount(chipCount(list, agent));
+    }
+    clear_->setVisible(!filter_.query.isEmpty());
+    fillList();
+}
+
+void SessionsPage::fillList() {
+    QWidget* content = scroll_->widget();
+    content->setUpdatesEnabled(false);
+    auto* column = static_cast<QVBoxLayout*>(content->layout());
+    retireLayoutItems(*column);
+    const bool live = tab_ == SessionsTab::live;
+    const quillaro::Date now = calendar_.clock->now();
+    const auto shown = live ? filtered(listedChats(store_.sessions()), filter_)
+                            : filtered(pointersTo(store_.history()), filter_);
+    const auto groups = live ? liveSections(shown) : dayGroups(shown, now, calendar_.zone(), calendar_.locale());
+    for (const auto& group : groups) {
+        column->addWidget(new SectionLabel(group.title, static_cast<int>(group.chats.size()), content));
+        for (const Session* chat : group.chats) {
+            const auto time = live ? std::nullopt : agoLabel(chat->lastActive, now);
+            auto* row = new SessionRow(*chat, {std::nullopt, false, false, time}, content);
+            connect(row, &SessionRow::clicked, this, [this, id = chat->id] { navigator_.open(id); });
+            column->addWidget(row);
+        }
+    }
+    if (shown.empty()) column->addWidget(new EmptyState(emptyStateFor(tab_, filter_), content));
+    column->addStretch(1);
+    content->setUpdatesEnabled(true);
+}

@@ -1,0 +1,66 @@
+// The sessions page: the Live and History tabs with their counts, a search
+// field, the agent chips and the list of the tab (live sections, or the
+// history by day) with its empty state. Its tab, search and filter live as
+// long as the page; the panel builds a new page on each visit.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/panel/sessions_filter.h"
+#include "core/base/clock.h"
+
+class AgentChip;
+class QScrollArea;
+class QVBoxLayout;
+class ReplyField;
+class IconButton;
+class TabButton;
+
+namespace quillaro::app {
+class AppStore;
+class PanelNavigator;
+}  // namespace quillaro::app
+
+class SessionsPage : public QWidget {
+public:
+    // The time, zone and locale the history is grouped and aged with.
+    struct Calendar {
+        const quillaro::Clock* clock = nullptr;  // the system clock by default
+        std::function<QTimeZone()> zone;         // the system's zone by default
+        std::function<QLocale()> locale;         // the default locale by default
+    };
+
+    SessionsPage(quillaro::app::AppStore& store, quillaro::app::PanelNavigator& navigator, QWidget* parent = nullptr);
+    SessionsPage(quillaro::app::AppStore& store, quillaro::app::PanelNavigator& navigator, Calendar calendar,
+                 QWidget* parent = nullptr);
+
+    quillaro::app::SessionsTab tab() const { return tab_; }
+    void setTab(quillaro::app::SessionsTab tab);
+    void setAgent(std::optional<quillaro::app::Agent> agent);
+    void setQuery(const QString& query);
+    ReplyField& searchField() { return *search_; }
+    QScrollArea& list() { return *scroll_; }
+
+private:
+    QWidget* buildControls();
+    void refresh();
+    void fillList();
+
+    quillaro::app::AppStore& store_;
+    quillaro::app::PanelNavigator& navigator_;
+    Calendar calendar_;
+
+    quillaro::app::SessionsTab tab_ = quillaro::app::SessionsTab::live;
+    quillaro::app::SessionsFilter filter_;
+
+    TabButton* liveTab_ = nullptr;
+    TabButton* historyTab_ = nullptr;
+    ReplyField* search_ = nullptr;
+    IconButton* clear_ = nullptr;
+    std::vector<std::pair<std::optional<quillaro::app::Agent>, AgentChip*>> chips_;
+    QScrollArea* scroll_ = nullptr;
+};

@@ -1,0 +1,125 @@
+#include "app/popup/dial_entry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/base/text.h"
+
+namespace quillaro::app {
+
+MascotMood moodOf(SessionStatus status) {
+    switch (status) {
+        case SessionStatus::working: return MascotMood::watching;
+        case SessionStatus::needsPermission: return MascotMood::permission;
+        case SessionStatus::waitingReply: return MascotMood::reply;
+        case SessionStatus::finished: return MascotMood::finished;
+        case SessionStatus::idle: return MascotMood::sleepy;
+        case SessionStatus::error: return MascotMood::error;
+        case SessionStatus::ended: return MascotMood::asleep;
+    }
+    return MascotMood::watching;
+}
+
+DialEntry DialEntry::chat(const Session& chat) {
+    DialEntry entry;
+    entry.id = QString::fromStdString(chat.id.uuidString());
+    entry.agent = chat.agent;
+    entry.tint = chat.tint;
+    entry.mood = moodOf(chat.status);
+    entry.status = chat.status;
+    entry.count = 1;
+    entry.needing = needsYou(chat.status) ? 1 : 0;
+    entry.target = chat;
+    return entry;
+}
+
+DialEntry DialEntry::agentEntry(Agent agent, const std::vector<Session>& chats, const std::optional<UUID>& prefer) {
+    auto first = [&](auto test) { return std::find_if(chats.begin(), chats.end(), test); };
+    auto target = chats.end();
+    if (prefer) target = first([&](const Session& s) { return s.id == *prefer; });
+    if (target == chats.end()) target = first([](const Session& s) { return needsYou(s.status); });
+    if (target == chats.end()) target = first([](const Session& s) { return s.status == SessionStatus::error; });
+    if (target == chats.end()) target = chats.begin();
+
+    DialEntry entry = chat(*target);
+    entry.id = QStringLiteral("agent-") + displayName(agent);
+    entry.agent = agent;
+    entry.count = static_cast<int>(chats.size());
+    entry.needing = static_cast<int>(std::count_if(chats.begin(), chats.end(), [](const Session& s) { return needsYou(s.status); }));
+    entry.isAgent = true;
+    return entry;
+}
+
+namespace Ring {
+namespace {
+
+QString trimmedSpacesAndTabs(const QString& text) {
+    return QString::fromStdString(std::string(trimmedSpaces(text.toStdString())));
+}
+
+std::vector<Session> ofAgent(const std::vector<Session>& chats, Agent agent) {
+    std::vector<Session> out;
+    std::copy_if(chats.begin(), chats.end(), std::back_inserter(out), [&](const Session& s) { return s.agent == agent; });
+    return out;
+}
+
+std::vector<DialEntry> chatEntries(const std::vector<Session>& chats, size_t cap) {
+    std::vector<DialEntry> out;
+    for (const Session& chat : chats) {
+        if (out.size() == cap) break;
+        out.push_back(DialEntry::chat(chat));
+    }
+    return out;
+}
+
+bool matches(const Session& chat, const QString& q) {
+    return chat.title.toLower().contains(q) || chat.project.toLower().contains(q) ||
+           displayName(chat.agent).toLower().contains(q) || statusLabel(chat.status).toLower().contains(q);
+}
+
+}  // namespace
+
+std::vector<Session> ordered(const std::vector<Session>& sessions) {
+    std::vector<Session> out;
+    for (auto group : {+[](SessionStatus s) { return needsYou(s); }, +[](SessionStatus s) { return isActive(s); },
+                       +[](SessionStatus s) { return isPast(s); }})
+        std::copy_if(sessions.begin(), sessions.end(), std::back_inserter(out),
+                     [&](const Session& s) { return group(s.status); });
+    return out;
+}
+
+bool searching(const QString& query) { return !trimmedSpacesAndTabs(query).isEmpty(); }
+
+std::optional<Agent> scopedAgent(const std::optional<Agent>& scope, const std::vector<Session>& chats) {
+    if (!scope) return std::nullopt;
+    const bool has = std::any_of(chats.begin(), chats.end(), [&](const Session& s) { return s.agent == *scope; });
+    return has ? scope : std::nullopt;
+}
+
+std::vector<DialEntry> entries(const std::vector<Session>& chats, const RingQuery& query) {
+    if (!query.expanded && searching(query.query)) {
+        const QString q = trimmedSpacesAndTabs(query.query).toLower();
+        std::vector<Session> hits;
+        std::copy_if(chats.begin(), chats.end(), std::back_inserter(hits), [&](const Session& s) { return matches(s, q); });
+        return chatEntries(hits, kCap);
+    }
+    if (auto scoped = scopedAgent(query.scope, chats)) return chatEntries(ofAgent(chats, *scoped), kCap);
+    if (chats.size() < static_cast<size_t>(kAgentLevelFrom)) return chatEntries(chats, chats.size());
+    std::vector<DialEntry> out;
+    std::vector<Agent> seen;
+    for (const Session& chat : chats) {
+        if (std::find(seen.begin(), seen.end(), chat.agent) != seen.end()) continue;
+        seen.push_back(chat.agent);
+        out.push_back(DialEntry::agentEntry(chat.agent, ofAgent(chats, chat.agent), query.prefer));
+    }
+    return out;
+}
+
+int selectedIndex(double pos, size_t count) {
+    if (count == 0 || !std::isfinite(pos)) return 0;
+    const double rounded = std::round(std::clamp(pos, -1e9, 1e9));
+    return static_cast<int>(std::clamp(rounded, 0.0, static_cast<double>(count - 1)));
+}
+
+}  // namespace Ring
+}  // namespace quillaro::app

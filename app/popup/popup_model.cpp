@@ -1,0 +1,764 @@
+#include "app/popup/popup_model.h"
+
+#include <QFileInfo>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/popup/permission_request.h"
+#include "app/popup/usage_style.h"
+#include "core/base/text.h"
+
+namespace quillaro::app {
+namespace {
+
+using Kind = SoundSynth::Name::Kind;
+SoundSynth::Name sound(Kind kind) { return SoundSynth::Name::of(kind); }
+
+QString shortName(Agent agent) { return agent == Agent::claude ? QStringLiteral("Claude") : displayName(agent); }
+
+// Trims white space and line breaks at both ends.
+QString trimmedText(const QString& text) { return QString::fromStdString(std::string(trimmed(text.toStdString()))); }
+
+QStringList existingFiles(const QStringList& paths) {
+    QStringList out;
+    for (const QString& path : paths)
+        if (QFileInfo::exists(path)) out << path;
+    return out;
+}
+
+}  // namespace
+
+PopupModel::PopupModel(Ports ports, QObject* parent)
+    : QObject(parent), ports_(ports),
+      handoff_(std::make_unique<HandoffModel>(ports.scheduler, ports.runner, ports.clipboard, ports.clock)) {
+    handoff_->stageChanged = [this](int stage) {
+        if (handoff_->phase() == HandoffModel::Phase::gathering) playInterface(SoundSynth::Name::note(stage + 1), 0.4f);
+    };
+    handoff_->phaseChanged = [this](HandoffModel::Phase phase) {
+        if (phase == HandoffModel::Phase::ready) playInterface(sound(Kind::pop), 0.5f);
+        if (phase == HandoffModel::Phase::copied) playInterface(sound(Kind::success), 0.55f);
+    };
+    handoff_->changed = [this] { emit changed(); };
+}
+
+PopupModel::~PopupModel() {
+    for (auto task : pending_) ports_.scheduler.cancel(task);
+    ports_.scheduler.cancel(armTask_);
+}
+
+// ---- Derived ----
+
+std::vector<Session> PopupModel::chats() const { return Ring::ordered(ports_.store.sessions()); }
+
+bool PopupModel::searching() const { return Ring::searching(query_); }
+
+std::optional<Agent> PopupModel::scopedAgent() const { return Ring::scopedAgent(scope_, chats()); }
+
+std::vector<DialEntry> PopupModel::entries() const {
+    return Ring::entries(chats(), {query_, expanded_, scope_, lastSentID_});
+}
+
+int PopupModel::chatCountInScope() const {
+    const auto agent = scopedAgent();
+    if (!agent) return 0;
+    const auto all = chats();
+    return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Session& s) { return s.agent == *agent; }));
+}
+
+int PopupModel::selectedIndex() const { return Ring::selectedIndex(pos_, entries().size()); }
+
+std::optional<DialEntry> PopupModel::targetEntry() const {
+    const auto list = entries();
+    if (list.empty()) return std::nullopt;
+    return list[static_cast<size_t>(Ring::selectedIndex(pos_, list.size()))];
+}
+
+std::optional<Session> PopupModel::permission() const {
+    if (handoff_->phase() != HandoffModel::Phase::off || !expanded_) return std::nullopt;
+    auto target = targetEntry();
+    if (!target || target->target.status != SessionStatus::needsPermission || !target->target.command) return std::nullopt;
+    return target->target;
+}
+
+std::optional<Session> PopupModel::replyRequest() const {
+    if (handoff_->phase() != HandoffModel::Phase::off || !expanded_) return std::nullopt;
+    auto target = targetEntry();
+    if (!target || target->target.status != SessionStatus::waitingReply || !target->target.lastMessage) return std::nullopt;
+    return target->target;
+}
+
+PopupAccent PopupModel::accent() const {
+    switch (handoff_->phase()) {
+        case HandoffModel::Phase::copied: return PopupAccent::copied;
+        case HandoffModel::Phase::gathering:
+        case HandoffModel::Phase::ready: return handoff_->session() ? PopupAccent::handoffChat : PopupAccent::neutral;
+        case HandoffModel::Phase::off: break;
+    }
+    if (auto chat = permission()) return PermissionRequest(*chat).risk ? PopupAccent::risky : PopupAccent::permission;
+    if (replyRequest()) return PopupAccent::reply;
+    return PopupAccent::neutral;
+}
+
+bool PopupModel::needsYou() const {
+    const auto all = ports_.store.sessions();
+    return std::any_of(all.begin(), all.end(),
+                       [](const Session& s) { return app::needsYou(s.status) || s.status == SessionStatus::error; });
+}
+
+bool PopupModel::wrapsInBar() const {
+    return graphemeCount(query_.toStdString()) > static_cast<size_t>(kWrapLimit) || query_.contains(QLatin1Char('\n'));
+}
+
+std::optional<AvatarAnimation> PopupModel::barAnimation() const {
+    switch (handoff_->phase()) {
+        case HandoffModel::Phase::gathering: return AvatarAnimation::searching;
+        case HandoffModel::Phase::ready: return AvatarAnimation::excited;
+        case HandoffModel::Phase::copied: return AvatarAnimation::celebrate;
+        case HandoffModel::Phase::off: break;
+    }
+    if (!query_.isEmpty() || pasted_ || !attachments_.isEmpty()) return AvatarAnimation::listening;
+    return std::nullopt;
+}
+
+int PopupModel::pastedLines() const {
+    if (!pasted_) return 0;
+    static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
+    return static_cast<int>(pasted_->split(lineBreaks, Qt::SkipEmptyParts).size());
+}
+
+QString PopupModel::placeholder() const {
+    if (dropTargeted_) return QStringLiteral("Drop files to attach");
+    if (newChat_)
+        return chosenFolder() ? QStringLiteral("First message for %1…").arg(shortName(newAgent_))
+                              : QStringLiteral("Pick a folder below");
+    if (!expanded_) return QStringLiteral("Search your agents");
+    const auto target = targetEntry();
+    if (!target) return QStringLiteral("No agents running yet");
+    const Session& chat = target->target;
+    const QString name = displayName(chat.agent);
+    if (chat.status == SessionStatus::ended || chat.status == SessionStatus::finished || chat.status == SessionStatus::idle) {
+        switch (ports_.controller.continuePlan(chat)) {
+            case ContinuePlan::needsSignIn:
+                return QStringLiteral("Connect %1 to continue this chat")
+                    .arg(chat.agent == Agent::codex ? QStringLiteral("Codex") : QStringLiteral("Claude"));
+            case ContinuePlan::openOnly: return QStringLiteral("Open %1 to continue").arg(name);
+            case ContinuePlan::stillOpen: return QStringLiteral("Can't reply here · open in %1").arg(name);
+            case ContinuePlan::replyNow:
+                if (chat.status == SessionStatus::ended) return QStringLiteral("Chat ended · reply to continue it");
+                break;
+        }
+    }
+    return chat.status == SessionStatus::waitingReply ? QStringLiteral("Reply to %1…").arg(name)
+                                                      : QStringLiteral("Message %1…").arg(name);
+}
+
+QString PopupModel::fullMessage() const {
+    QStringList parts;
+    for (const QString& part : {pasted_.value_or(QString()), query_}) {
+        const QString text = trimmedText(part);
+        if (!text.isEmpty()) parts << text;
+    }
+    return Attachments::compose(parts.join(QStringLiteral("\n\n")), attachments_);
+}
+
+std::vector<QString> PopupModel::folders() const {
+    std::vector<QString> out;
+    auto add = [&](const QString& folder) {
+        if (out.size() < static_cast<size_t>(kFolderLimit) && std::find(out.begin(), out.end(), folder) == out.end())
+            out.push_back(folder);
+    };
+    if (pickedFolder_) add(*pickedFolder_);
+    for (const Session& chat : ports_.store.sessions())
+        if (chat.projectPath) add(*chat.projectPath);
+    return out;
+}
+
+std::optional<QString> PopupModel::chosenFolder() const {
+    const auto list = folders();
+    if (list.empty()) return std::nullopt;
+    if (folderIndex_ >= 0 && static_cast<size_t>(folderIndex_) < list.size()) return list[static_cast<size_t>(folderIndex_)];
+    return list.front();
+}
+
+std::vector<ChatAction> PopupModel::chatActions(const Session& chat) const {
+    std::vector<ChatAction> out;
+    const QString name = displayName(chat.agent);
+    if (chat.canStop && (chat.status == SessionStatus::working || chat.status == SessionStatus::needsPermission))
+        out.push_back({ChatAction::Kind::stop, "stop.fill", "Stop", "Stop it?", true,
+                       QStringLiteral("Stop %1 so it stops using tokens (Ctrl+.)").arg(name)});
+    if (chat.status != SessionStatus::ended)
+        out.push_back({ChatAction::Kind::end, "power", "End", "End it?", false, "Turn this session off completely"});
+    out.push_back({ChatAction::Kind::remove, "trash", "Remove", "Remove?", false,
+                   "Take this chat out of Quillaro (Ctrl+Backspace)"});
+    return out;
+}
+
+std::vector<Agent> PopupModel::railAgents() const {
+    const auto all = chats();
+    std::vector<Agent> out;
+    for (Agent agent : kAgents) {
+        const bool hasChats = std::any_of(all.begin(), all.end(), [&](const Session& s) { return s.agent == agent; });
+        const auto state = ports_.store.connection(agent);
+        if (hasChats || (state && *state != ConnectionState::notInstalled)) out.push_back(agent);
+    }
+    return out;
+}
+
+RailPill PopupModel::railPill(std::optional<Agent> agent) const {
+    const auto all = chats();
+    RailPill pill;
+    pill.agent = agent;
+    if (!agent) {
+        pill.label = QStringLiteral("All");
+        pill.count = static_cast<int>(all.size());
+        pill.selected = !scopedAgent();
+        pill.live = true;
+        pill.detail = QStringLiteral("All platforms");
+        return pill;
+    }
+    static const char* const labels[] = {"CC", "Cx", "Cu", "AG"};
+    pill.label = QString::fromLatin1(labels[static_cast<size_t>(*agent)]);
+    pill.count = static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Session& s) { return s.agent == *agent; }));
+    pill.selected = scopedAgent() == agent;
+    pill.live = pill.count != 0;
+    pill.usage = ports_.store.usage(*agent);
+    const QString name = displayName(*agent);
+    if (pill.usage) pill.detail = UsageStyle::detail(*pill.usage, name);
+    else if (pill.count == 0) pill.detail = name + QStringLiteral(" · no chats yet");
+    else pill.detail = QStringLiteral("%1 · %2 %3").arg(name).arg(pill.count).arg(pill.count == 1 ? "chat" : "chats");
+    return pill;
+}
+
+bool PopupModel::showContinueCard(const Session& chat) const {
+    if (ports_.controller.continuePlan(chat) == ContinuePlan::replyNow) return false;
+    return chat.status == SessionStatus::ended || !fullMessage().isEmpty() || ports_.controller.pendingSendChat() == chat.id;
+}
+
+std::optional<Session> PopupModel::continueCardChat() const {
+    const auto target = targetEntry();
+    if (!target || !expanded_ || newChat_ || handoff_->phase() != HandoffModel::Phase::off || replyRequest() ||
+        permission() || !showContinueCard(target->target))
+        return std::nullopt;
+    return target->target;
+}
+
+// ---- Opening and changes ----
+
+void PopupModel::resetForOpen() {
+    // A follow-up of the last opening must not close or move this one.
+    for (auto task : pending_) ports_.scheduler.cancel(task);
+    pending_.clear();
+    shake_ = 0;
+    lastSentID_.reset();
+    const auto draft = ports_.drafts.draft(DraftStore::barKey);
+    query_ = draft ? draft->text : QString();
+    scope_.reset();
+    setPos(0);
+    disarm();
+    handoff_->cancel();
+    newChat_ = false;
+    folderIndex_ = 0;
+    pasted_ = draft ? draft->pasted : std::nullopt;
+    if (pasted_ && pasted_->isEmpty()) pasted_.reset();
+    attachments_ = draft ? existingFiles(draft->files) : QStringList();
+    const auto all = ports_.store.sessions();
+    expanded_ = std::any_of(all.begin(), all.end(), [](const Session& s) { return app::needsYou(s.status); }) ||
+                (draft && !draft->isEmpty());
+    ports_.store.refreshUsage();
+    ports_.store.refreshSignIn();
+    lastIds_.clear();
+    for (const auto& entry : entries()) lastIds_.push_back(entry.id);
+    setPos(0);
+    emit changed();
+}
+
+void PopupModel::storeChanged() {
+    settle();
+    emit changed();
+}
+
+void PopupModel::settle() {
+    const auto list = entries();
+    std::vector<QString> ids;
+    for (const auto& entry : list) ids.push_back(entry.id);
+    if (ids != lastIds_) {
+        const int n = static_cast<int>(ids.size());
+        if (ids.size() != lastIds_.size()) {
+            pos_ = n == 0 ? 0 : std::clamp(pos_, 0.0, static_cast<double>(n - 1));
+        } else if (expanded_ && anchorID_) {
+            auto sorted = [](std::vector<QString> v) {
+                std::sort(v.begin(), v.end());
+                return v;
+            };
+            const auto found = std::find(ids.begin(), ids.end(), *anchorID_);
+            if (sorted(ids) == sorted(lastIds_) && found != ids.end()) {
+                const int i = static_cast<int>(found - ids.begin());
+                if (Ring::selectedIndex(pos_, ids.size()) != i) pos_ = i;
+            }
+        }
+        lastIds_ = std::move(ids);
+        if (!list.empty()) anchorID_ = list[static_cast<size_t>(Ring::selectedIndex(pos_, list.size()))].id;
+    }
+    // Allow stays armed only for the request it was armed for.
+    if (armed_) {
+        const auto shown = permission();
+        if (!shown || requestOf(*shown) != armedFor_) disarm();
+    }
+    const int folderCount = static_cast<int>(folders().size());
+    folderIndex_ = std::clamp(folderIndex_, 0, std::max(folderCount - 1, 0));
+}
+
+void PopupModel::setQuery(const QString& text) {
+    if (text == query_) return;
+    query_ = text;
+    if (handoff_->phase() != HandoffModel::Phase::off) {
+        query_.clear();  // the field takes no text while the hand-off card is up
+    } else if (!permission() && !expanded_) {
+        setPos(0);  // each change of a search selects its first match
+    }
+    saveDraft();
+    settle();
+    emit changed();
+}
+
+void PopupModel::setDropTargeted(bool on) {
+    dropTargeted_ = on;
+    emit changed();
+}
+
+void PopupModel::setHover(std::optional<int> index) {
+    hover_ = index;
+    emit changed();
+}
+
+void PopupModel::tapCanvas(QPointF point) {
+    const bool inRing = (expanded_ || searching()) && point.x() > kRingMinX &&
+                        std::abs(point.y() - kRingCentreY) < kRingHalfHeight;
+    if (!ports_.controller.pinned() && !inRing) ports_.controller.dismissPopup(true);
+}
+
+// ---- Navigation ----
+
+void PopupModel::setPos(double pos) {
+    pos_ = pos;
+    if (auto target = targetEntry()) anchorID_ = target->id;
+}
+
+void PopupModel::go(int index) {
+    const int last = std::max(static_cast<int>(entries().size()) - 1, 0);
+    const int idx = std::clamp(index, 0, last);
+    const int old = selectedIndex();
+    setPos(idx);
+    if (idx != old) selectionChanged(idx);
+    settle();
+    emit changed();
+}
+
+void PopupModel::selectionChanged(int index) {
+    lastSentID_.reset();
+    disarm();
+    playUnlessMuted(SoundSynth::Name::note(index % 6), 0.34f);
+    ++pops_;
+    ++hubKicks_;
+}
+
+void PopupModel::toggleDial() {
+    expanded_ = !expanded_;
+    if (expanded_) setPos(0);
+    else scope_.reset();
+    playInterface(sound(expanded_ ? Kind::pop : Kind::tick), 0.4f);
+    settle();
+    emit changed();
+}
+
+void PopupModel::openSelected() {
+    const auto target = targetEntry();
+    if (!target) return;
+    if (target->isAgent) return drill(target->agent);
+    playInterface(sound(Kind::snap), 0.5f);
+    ++hubKicks_;
+    ports_.controller.activateTextEntry();
+    emit changed();
+}
+
+void PopupModel::changeLevel(const std::function<void()>& body) {
+    body();
+    ++levelChanges_;
+    playInterface(sound(Kind::pop), 0.4f);
+    ++hubKicks_;
+    settle();
+    emit changed();
+}
+
+void PopupModel::drill(Agent agent) {
+    changeLevel([&] {
+        scope_ = agent;
+        hover_.reset();
+        setPos(0);
+    });
+}
+
+void PopupModel::back() {
+    const auto from = scopedAgent();
+    if (!from) return;
+    changeLevel([&] {
+        scope_.reset();
+        hover_.reset();
+        const auto list = entries();
+        std::vector<Agent> agents;
+        for (const auto& entry : list)
+            if (entry.isAgent) agents.push_back(entry.agent);
+        const auto found = std::find(agents.begin(), agents.end(), *from);
+        setPos(found == agents.end() ? 0 : static_cast<double>(found - agents.begin()));
+    });
+}
+
+void PopupModel::selectPlatform(std::optional<Agent> agent) {
+    const auto current = scopedAgent();
+    if (!agent) {
+        if (current)
+            changeLevel([&] {
+                scope_.reset();
+                setPos(0);
+                hover_.reset();
+            });
+        return;
+    }
+    if (agent == current) return;
+    const auto all = chats();
+    if (std::any_of(all.begin(), all.end(), [&](const Session& s) { return s.agent == *agent; })) {
+        expanded_ = true;
+        changeLevel([&] {
+            scope_ = agent;
+            setPos(0);
+            hover_.reset();
+        });
+        return;
+    }
+    const QString name = displayName(*agent);
+    QString notice;
+    switch (ports_.store.connection(*agent).value_or(ConnectionState::notInstalled)) {
+        case ConnectionState::connected:
+            if (ports_.store.hasBackend() && ports_.store.hasSeenEvents(*agent))
+                notice = QStringLiteral("No %1 chats yet · start one and it appears here").arg(name);
+            else if (*agent == Agent::codex)
+                notice = QStringLiteral("Codex needs your OK once · open Codex, type /hooks and approve Quillaro");
+            else
+                notice = QStringLiteral("%1 hasn't sent anything yet · start a new chat in it, or restart it").arg(name);
+            break;
+        case ConnectionState::disconnected:
+        case ConnectionState::hooksDisabled: notice = QStringLiteral("%1 isn't connected · turn it on in Agents").arg(name); break;
+        case ConnectionState::notInstalled: notice = QStringLiteral("%1 isn't installed on this computer").arg(name); break;
+    }
+    ports_.controller.flash(notice, std::nullopt);
+}
+
+void PopupModel::cyclePlatform() {
+    std::vector<std::optional<Agent>> stops{std::nullopt};
+    const auto all = chats();
+    for (Agent agent : kAgents)
+        if (std::any_of(all.begin(), all.end(), [&](const Session& s) { return s.agent == agent; })) stops.push_back(agent);
+    if (stops.size() < 2) return;
+    const auto found = std::find(stops.begin(), stops.end(), scopedAgent());
+    const size_t next = found == stops.end() ? 1 % stops.size() : (static_cast<size_t>(found - stops.begin()) + 1) % stops.size();
+    selectPlatform(stops[next]);
+}
+
+// ---- Permission ----
+
+PopupModel::ArmedFor PopupModel::requestOf(const Session& chat) {
+    return {chat.id, chat.command, chat.requestTitle};
+}
+
+void PopupModel::disarm() {
+    ports_.scheduler.cancel(armTask_);
+    armTask_ = 0;
+    armed_ = false;
+    armedFor_.reset();
+}
+
+void PopupModel::allowPressed() {
+    const auto chat = permission();
+    if (!chat) return answer(true);
+    const PermissionRequest request(*chat);
+    if (!request.needsConfirm()) return answer(true);
+    if (armed_ && armedFor_ == requestOf(*chat)) return answer(true);
+
+    disarm();
+    armed_ = true;
+    armedFor_ = requestOf(*chat);
+    playUnlessMuted(sound(Kind::error), 0.5f);
+    shakeButton();
+    armTask_ = ports_.scheduler.after(kDisarmAfter, [this] {
+        armTask_ = 0;
+        armed_ = false;
+        armedFor_.reset();
+        emit changed();
+    });
+    emit changed();
+}
+
+void PopupModel::answer(bool allow) {
+    const auto chat = permission();
+    if (!chat) return;
+    disarm();
+    playUnlessMuted(sound(allow ? Kind::success : Kind::tick), 0.5f);
+    ports_.controller.decide(chat->id, allow);
+    afterAnswer();
+    emit changed();
+}
+
+void PopupModel::shakeButton() {
+    const double frames[] = {-5, 5, -3, 3, 0};
+    for (int i = 0; i < 5; ++i)
+        pending_.push_back(ports_.scheduler.after(i * 0.05, [this, value = frames[i]] {
+            shake_ = value;
+            emit changed();
+        }));
+}
+
+void PopupModel::afterAnswer() {
+    std::optional<UUID> answered;
+    if (auto target = targetEntry()) answered = target->target.id;
+    pending_.push_back(ports_.scheduler.after(kFollowUpAfter, [this, answered] {
+        const auto list = entries();
+        for (size_t i = 0; i < list.size(); ++i) {
+            const Session& chat = list[i].target;
+            if (app::needsYou(chat.status) && (!answered || chat.id != *answered)) return go(static_cast<int>(i));
+        }
+        if (!ports_.controller.pinned()) ports_.controller.dismissPopup(true);
+    }));
+}
+
+void PopupModel::sendQuickReply(const QString& text) {
+    const auto chat = replyRequest();
+    if (!chat) return;
+    playUnlessMuted(sound(Kind::snap), 0.45f);
+    ports_.controller.reply(chat->id, text);
+    afterAnswer();
+}
+
+// ---- Chat actions ----
+
+void PopupModel::stopChat(const Session& chat) { ports_.controller.stopSession(chat.id); }
+
+void PopupModel::endChat(const Session& chat) { ports_.controller.endSession(chat.id); }
+
+void PopupModel::removeChat(const Session& chat) {
+    playInterface(sound(Kind::tick), 0.4f);
+    ports_.controller.removeSession(chat.id);
+    // The selection rests on the entry that takes the removed chat's place.
+    const int n = static_cast<int>(entries().size());
+    setPos(n == 0 ? 0 : std::clamp(pos_, 0.0, static_cast<double>(n - 1)));
+    settle();
+    emit changed();
+}
+
+// ---- Attachments and pasted text ----
+
+void PopupModel::expandForInput() {
+    if (!expanded_ && !newChat_) expanded_ = true;
+}
+
+void PopupModel::attach(const QStringList& files) {
+    QStringList kept;
+    for (const QString& file : files)
+        if (!attachments_.contains(file) && !kept.contains(file)) kept << file;
+    if (kept.isEmpty()) return;
+    expandForInput();
+    attachments_ << kept;
+    saveDraft();
+    playInterface(sound(Kind::tick), 0.4f);
+    ports_.controller.activateTextEntry();
+    settle();
+    emit changed();
+}
+
+void PopupModel::dropped(const QStringList& files) {
+    if (files.isEmpty()) return ports_.controller.flash(QStringLiteral("Couldn't attach that · save it as a file, then drop the file"), std::nullopt);
+    attach(files);
+}
+
+void PopupModel::removeAttachment(const QString& file) {
+    attachments_.removeAll(file);
+    saveDraft();
+    emit changed();
+}
+
+void PopupModel::removePasted() {
+    pasted_.reset();
+    saveDraft();
+    emit changed();
+}
+
+bool PopupModel::pasteKey() {
+    if (permission() || handoff_->phase() != HandoffModel::Phase::off) return false;
+    const auto urls = ports_.clipboard.fileUrls();
+    if (!urls.isEmpty()) {
+        const QStringList files = ports_.attachments.keepFiles(urls);
+        if (!files.isEmpty()) {
+            expandForInput();
+            attach(files);
+            return true;
+        }
+    }
+    const QString text = ports_.clipboard.text();
+    if (text.isEmpty()) {
+        const auto image = ports_.clipboard.image();
+        const auto file = image.isNull() ? std::nullopt : ports_.attachments.saveImage(image);
+        if (!file) return false;
+        expandForInput();
+        attach({*file});
+        return true;
+    }
+    static const QRegularExpression lineBreak(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
+    if (!text.contains(lineBreak) && graphemeCount(text.toStdString()) <= static_cast<size_t>(kPasteLimit)) return false;
+    expandForInput();
+    pasted_ = pasted_ ? *pasted_ + QStringLiteral("\n") + text : text;
+    saveDraft();
+    playInterface(sound(Kind::tick), 0.4f);
+    settle();
+    emit changed();
+    return true;
+}
+
+// ---- Drafts and the new-chat card ----
+
+void PopupModel::saveDraft() {
+    if (newChat_) return;
+    ports_.drafts.save(DraftStore::barKey, Draft{query_, pasted_, attachments_});
+}
+
+void PopupModel::restore(const Draft& draft) {
+    query_ = draft.text;
+    pasted_ = draft.pasted;
+    attachments_ = draft.files;
+}
+
+void PopupModel::toggleNewChat() {
+    if (handoff_->phase() != HandoffModel::Phase::off) return;
+    playInterface(sound(Kind::tick), 0.4f);
+    if (!newChat_) stash_ = Draft{query_, pasted_, attachments_};
+    newChat_ = !newChat_;
+    folderIndex_ = 0;
+    if (newChat_) {
+        expanded_ = false;
+        query_.clear();
+        pasted_.reset();
+        attachments_.clear();
+        if (auto target = targetEntry(); target && (target->agent == Agent::claude || target->agent == Agent::codex))
+            newAgent_ = target->agent;
+        ports_.store.refreshSignIn();
+    } else if (stash_) {
+        restore(*stash_);
+        expanded_ = !stash_->isEmpty();
+        stash_.reset();
+    }
+    settle();
+    emit changed();
+}
+
+void PopupModel::chooseAgent(Agent agent) {
+    newAgent_ = agent;
+    ports_.store.refreshSignIn();
+    emit changed();
+}
+
+void PopupModel::chooseFolder(int index) {
+    folderIndex_ = index;
+    settle();
+    emit changed();
+}
+
+void PopupModel::pickedFolder(const QString& folder) {
+    pickedFolder_ = folder;
+    folderIndex_ = 0;
+    ports_.controller.activateTextEntry();
+    settle();
+    emit changed();
+}
+
+void PopupModel::startNewChat() {
+    const QString message = fullMessage();
+    if (message.isEmpty()) return;
+    const auto folder = chosenFolder();
+    if (!folder) return ports_.controller.flash(QStringLiteral("Pick a project folder first"), std::nullopt);
+    if (!ports_.store.hasBackend())
+        return ports_.controller.flash(QStringLiteral("Starting chats needs a connected agent."), std::nullopt);
+    QPointer<PopupModel> self(this);
+    const StartOutcome outcome = ports_.controller.startChat(newAgent_, *folder, message, [self](const QString& text) {
+        if (self) self->ports_.controller.flash(text, std::nullopt);
+    });
+    if (!outcome.started()) return ports_.controller.flash(*outcome.unavailable, std::nullopt);
+    playInterface(sound(Kind::snap), 0.45f);
+    ports_.controller.flash(shortName(newAgent_) + QStringLiteral(" is starting…"), std::nullopt);
+    newChat_ = false;
+    // The draft set aside when the card opened comes back.
+    restore(stash_.value_or(Draft{}));
+    stash_.reset();
+    expanded_ = true;
+    scope_.reset();
+    setPos(0);
+    saveDraft();
+    settle();
+    emit changed();
+}
+
+// ---- Hand-off ----
+
+void PopupModel::startHandoff() {
+    expanded_ = true;
+    std::optional<Session> chat;
+    if (auto target = targetEntry()) chat = target->target;
+    else if (auto list = entries(); !list.empty()) chat = list.front().target;
+    if (!chat) return ports_.controller.flash(QStringLiteral("No chat to hand off yet"), std::nullopt);
+    playInterface(sound(Kind::eyesOpen), 0.4f);
+    disarm();
+    QPointer<PopupModel> self(this);
+    handoff_->start(*chat, ports_.store.handoffGather(chat->id), reduceMotion_, [self] {
+        if (self) self->ports_.controller.flash(QStringLiteral("Couldn't read that chat's record"), std::nullopt);
+    });
+    settle();
+    emit changed();
+}
+
+void PopupModel::handoffSave() {
+    const auto& chat = handoff_->session();
+    if (!chat || !handoff_->isReady()) return;
+    const HandoffSave saved = ports_.store.saveHandoff(handoff_->fullText(), chat->id);
+    handoff_->noteSaved(saved.name);
+    // A failed write says why; the card alone would only show that nothing was saved.
+    if (saved.error) ports_.controller.flash(*saved.error, chat->id);
+    playInterface(sound(saved.name ? Kind::tick : Kind::error), 0.45f);
+}
+
+void PopupModel::handoffOpen(Agent agent) {
+    if (ports_.store.hasBackend()) ports_.controller.launchAgent(agent);
+    if (!ports_.controller.pinned()) ports_.controller.dismissPopup(false);
+}
+
+std::vector<Agent> PopupModel::otherAgents() const {
+    std::vector<Agent> out;
+    const auto& chat = handoff_->session();
+    if (!chat) return out;
+    for (Agent agent : kAgents) {
+        const auto state = ports_.store.connection(agent);
+        if (agent != chat->agent && state && *state != ConnectionState::notInstalled) out.push_back(agent);
+    }
+    return out;
+}
+
+// ---- Sounds ----
+
+void PopupModel::playInterface(SoundSynth::Name name, float volume) {
+    if (!ports_.sounds.muted() && ports_.sounds.interfaceSounds()) ports_.sounds.play(name, volume);
+}
+
+void PopupModel::playUnlessMuted(SoundSynth::Name name, float volume) {
+    if (!ports_.sounds.muted()) ports_.sounds.play(name, volume);
+}
+
+}  // namespace quillaro::app

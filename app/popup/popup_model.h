@@ -1,0 +1,247 @@
+// PopupModel: the popup at the pointer without its pixels. It owns the
+// popup's state (the field's text, the ring's open state, position and agent
+// scope, the pasted block and attachments, the new-chat card, the arming of
+// a risky Allow), derives what the ring lists and what is selected, and
+// carries out every key and action of the popup through the narrow ports
+// onto the store, the controller, the drafts, the sounds and the clipboard.
+//
+// GUI thread only. The view calls storeChanged() when the store publishes,
+// translates its keys into PopupKey and redraws on `changed`.
+#pragma once
+
+#include <QObject>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/kit/text_input_rules.h"
+#include "app/mascot/avatar_animation.h"
+#include "app/platform/clipboard.h"
+#include "app/popup/dial_entry.h"
+#include "app/popup/handoff_model.h"
+#include "app/popup/popup_key.h"
+#include "app/popup/popup_ports.h"
+#include "app/shell/attachments.h"
+#include "app/shell/draft_store.h"
+#include "app/shell/scheduler.h"
+
+namespace quillaro::app {
+
+// The bar's outline colour, by role; the view maps roles to colours.
+enum class PopupAccent { neutral, handoffChat, copied, risky, permission, reply };
+
+// One two-step button under the front chat of the ring.
+struct ChatAction {
+    enum class Kind { stop, end, remove };
+    Kind kind;
+    QString symbol;
+    QString title;
+    QString confirmTitle;
+    bool red = false;  // else the muted tone
+    QString help;
+
+    bool operator==(const ChatAction&) const = default;
+};
+
+// One pill of the platform rail: "All" (no agent) or one agent.
+struct RailPill {
+    std::optional<Agent> agent;
+    QString label;  // "All", "CC", "Cx", "Cu", "AG"
+    int count = 0;
+    bool selected = false;
+    bool live = false;  // has chats; "All" always
+    std::optional<PlatformUsage> usage;
+    QString detail;  // the tooltip
+};
+
+class PopupModel : public QObject {
+    Q_OBJECT
+public:
+    struct Ports {
+        PopupStore& store;
+        PopupController& controller;
+        PopupSounds& sounds;
+        DraftStore& drafts;
+        Clipboard& clipboard;
+        const Attachments& attachments;
+        Scheduler& scheduler;
+        BackgroundRunner& runner;
+        const Clock& clock;
+    };
+
+    static constexpr double kDisarmAfter = 4.0;
+    static constexpr double kFollowUpAfter = 0.3;
+    static constexpr int kPasteLimit = 120;  // characters typed into the field; longer becomes a block
+    static constexpr int kWrapLimit = 34;
+    static constexpr int kFolderLimit = 5;
+    static constexpr int kQuickReplyKeys = 4;
+    // The ring's band on the canvas: a tap there does not close the popup.
+    static constexpr double kRingMinX = 505.8;
+    static constexpr double kRingCentreY = 144;
+    static constexpr double kRingHalfHeight = 193.5;
+
+    explicit PopupModel(Ports ports, QObject* parent = nullptr);
+    ~PopupModel() override;
+
+    void setReduceMotion(bool on) { reduceMotion_ = on; }
+
+    // State.
+    const QString& query() const { return query_; }
+    bool newChat() const { return newChat_; }
+    Agent newAgent() const { return newAgent_; }
+    const std::optional<QString>& pasted() const { return pasted_; }
+    const QStringList& attachments() const { return attachments_; }
+    bool expanded() const { return expanded_; }
+    double pos() const { return pos_; }
+    const std::optional<Agent>& scope() const { return scope_; }
+    const std::optional<UUID>& lastSentID() const { return lastSentID_; }
+    bool armed() const { return armed_; }
+    double shake() const { return shake_; }
+    int folderIndex() const { return folderIndex_; }
+    bool dropTargeted() const { return dropTargeted_; }
+    // The ring entry under the pointer.
+    const std::optional<int>& hover() const { return hover_; }
+    void setHover(std::optional<int> index);
+    // Counters the view animates on: a bump of the faces, a nudge of the hub, a level change.
+    int pops() const { return pops_; }
+    int hubKicks() const { return hubKicks_; }
+    int levelChanges() const { return levelChanges_; }
+    HandoffModel& handoff() { return *handoff_; }
+
+    // Derived, afresh on each call.
+    std::vector<Session> chats() const;
+    bool searching() const;
+    std::optional<Agent> scopedAgent() const;
+    std::vector<DialEntry> entries() const;
+    int chatCountInScope() const;
+    int selectedIndex() const;
+    std::optional<DialEntry> targetEntry() const;
+    std::optional<Session> permission() const;
+    std::optional<Session> replyRequest() const;
+    PopupAccent accent() const;
+    bool needsYou() const;
+    bool wrapsInBar() const;
+    // What the bar's mascot plays; none plays its mood's own animation.
+    std::optional<AvatarAnimation> barAnimation() const;
+    int pastedLines() const;
+    QString placeholder() const;
+    QString fullMessage() const;
+    std::vector<QString> folders() const;
+    std::optional<QString> chosenFolder() const;
+    std::vector<ChatAction> chatActions(const Session& chat) const;
+    // The agents with a pill: those with chats, and those installed.
+    std::vector<Agent> railAgents() const;
+    RailPill railPill(std::optional<Agent> agent) const;
+    // Whether a stopped chat shows the continue card instead of taking a reply.
+    bool showContinueCard(const Session& chat) const;
+    // The chat whose continue card shows, if any.
+    std::optional<Session> continueCardChat() const;
+
+    // Events.
+    void resetForOpen();
+    void storeChanged();
+    // The field's text changed.
+    void setQuery(const QString& text);
+    void setDropTargeted(bool on);
+    // True when the key was used and must not reach the field.
+    bool keyPressed(const PopupKey& key);
+    bool handleMove(FieldMove move);
+    // Return in the field.
+    void submit();
+    void tapCanvas(QPointF point);
+
+    // Navigation.
+    void go(int index);
+    void toggleDial();
+    void openSelected();
+    void selectPlatform(std::optional<Agent> agent);
+    void cyclePlatform();
+    void drill(Agent agent);
+    void back();
+
+    // Actions.
+    void allowPressed();
+    void answer(bool allow);
+    void sendQuickReply(const QString& text);
+    void stopChat(const Session& chat);
+    void endChat(const Session& chat);
+    void removeChat(const Session& chat);
+    void attach(const QStringList& files);
+    void dropped(const QStringList& files);
+    void removeAttachment(const QString& file);
+    void removePasted();
+    bool pasteKey();
+    void toggleNewChat();
+    void chooseAgent(Agent agent);
+    void chooseFolder(int index);
+    void pickedFolder(const QString& folder);
+    void startNewChat();
+    void startHandoff();
+    void handoffSave();
+    void handoffOpen(Agent agent);
+    // The agents a hand-off can go to: installed ones other than the chat's own.
+    std::vector<Agent> otherAgents() const;
+
+signals:
+    void changed();
+
+private:
+    // Identifies a permission request: Allow armed for one never allows another.
+    struct ArmedFor {
+        UUID chat;
+        std::optional<QString> command;
+        std::optional<QString> title;
+        bool operator==(const ArmedFor&) const = default;
+    };
+    static ArmedFor requestOf(const Session& chat);
+
+    void selectionChanged(int index);
+    void changeLevel(const std::function<void()>& body);
+    void setPos(double pos);
+    void afterAnswer();
+    void shakeButton();
+    void disarm();
+    void saveDraft();
+    void restore(const Draft& draft);
+    void expandForInput();
+    void playInterface(SoundSynth::Name name, float volume);
+    void playUnlessMuted(SoundSynth::Name name, float volume);
+    bool quickReplyKey(const PopupKey& key);
+    // Applies the rules that follow a change of the entries or the folders.
+    void settle();
+
+    Ports ports_;
+    std::unique_ptr<HandoffModel> handoff_;
+    bool reduceMotion_ = false;
+
+    QString query_;
+    bool newChat_ = false;
+    Agent newAgent_ = Agent::claude;
+    std::optional<QString> pasted_;
+    QStringList attachments_;
+    std::optional<Draft> stash_;
+    bool dropTargeted_ = false;
+    int folderIndex_ = 0;
+    std::optional<QString> pickedFolder_;
+    bool expanded_ = false;
+    double pos_ = 0;
+    std::optional<QString> anchorID_;
+    std::optional<UUID> lastSentID_;
+    std::optional<int> hover_;
+    std::optional<Agent> scope_;
+    bool armed_ = false;
+    std::optional<ArmedFor> armedFor_;
+    Scheduler::Handle armTask_ = 0;
+    double shake_ = 0;
+    int pops_ = 0;
+    int hubKicks_ = 0;
+    int levelChanges_ = 0;
+    std::vector<QString> lastIds_;
+    std::vector<Scheduler::Handle> pending_;  // shake frames and follow-ups
+};
+
+}  // namespace quillaro::app

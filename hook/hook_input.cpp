@@ -1,0 +1,81 @@
+#include "hook/hook_input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "core/base/clock.h"
+
+namespace quillaro {
+namespace {
+
+constexpr size_t kMaxInputBytes = 32 * 1024 * 1024;
+
+bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Finds where the first top-level JSON object of a text ends, looking at
+// each byte once as the text grows. Only braces, brackets and strings are
+// followed: the parser judges the rest.
+class ObjectEndScanner {
+public:
+    enum class State { reading, complete, notAnObject };
+
+    // Scans the bytes of `text` not scanned before; `text` only ever grows.
+    State scan(const std::string& text);
+
+private:
+    size_t scanned_ = 0;
+    size_t depth_ = 0;
+    bool inString_ = false;
+    bool escaped_ = false;
+    State state_ = State::reading;
+};
+
+ObjectEndScanner::State ObjectEndScanner::scan(const std::string& text) {
+    for (; scanned_ < text.size() && state_ == State::reading; ++scanned_) {
+        const char c = text[scanned_];
+        if (inString_) {
+            if (escaped_) escaped_ = false;
+            else if (c == '\\') escaped_ = true;
+            else if (c == '"') inString_ = false;
+        } else if (depth_ == 0) {
+            if (c == '{') depth_ = 1;
+            else if (!isJSONSpace(c)) state_ = State::notAnObject;
+        } else if (c == '"') {
+            inString_ = true;
+        } else if (c == '{' || c == '[') {
+            ++depth_;
+        } else if (c == '}' || c == ']') {
+            if (--depth_ == 0) state_ = State::complete;
+        }
+    }
+    return state_;
+}
+
+}  // namespace
+
+HookInput readHookInput(int fd, double timeoutSeconds) {
+    std::string input;
+    if (::isatty(fd)) return {HookInput::Read{}};
+    const double deadline = monotonicSeconds() + timeoutSeconds;
+    ObjectEndScanner scanner;
+    char buffer[65536];
+    while (input.size() < kMaxInputBytes) {
+        const double remaining = deadline - monotonicSeconds();
+        if (remaining <= 0) return {HookInput::TimedOut{}};
+        pollfd waiting{.fd = fd, .events = POLLIN, .revents = 0};
+        int ready = ::poll(&waiting, 1, static_cast<int>(std::ceil(remaining * 1000)));
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) break;
+        input.append(buffer, static_cast<size_t>(n));
+        if (scanner.scan(input) != ObjectEndScanner::State::reading) break;
+    }
+    return {HookInput::Read{std::move(input)}};
+}
+
+}  // namespace quillaro

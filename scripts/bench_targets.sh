@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Prints each benchmark figure that has a target ("Performance of the core"
+# in the project's Linux decisions) beside that target.
+# Usage: scripts/bench_targets.sh RESULTS_DIR (Google Benchmark JSON files
+# named after their programs, as scripts/bench.sh writes them).
+set -euo pipefail
+results=${1:?usage: bench_targets.sh RESULTS_DIR}
+
+# figure PROGRAM BENCHMARK JQ: one number from the benchmark's entries (those
+# whose run name starts with BENCHMARK), or nothing when it did not run or
+# failed. JQ sees the entries as an array; ms turns an entry's time into
+# milliseconds.
+figure() {
+    local file=$results/$1.json
+    [[ -f $file ]] || return 0
+    jq -r --arg name "$2" "
+        def ms: .real_time * ({\"ns\": 1e-6, \"us\": 1e-3, \"ms\": 1, \"s\": 1e3}[.time_unit]);
+        [.benchmarks[] | select(.run_name | startswith(\$name))]
+        | if length == 0 or any(.[]; .error_occurred) then empty else ($3) end" "$file"
+}
+median() { figure "$1" "$2" '[.[] | select(.aggregate_name == "median")][0] | ms'; }
+only() { figure "$1" "$2" ".[0] | $3"; }
+
+# row TEXT MEASURED TARGET MET: MET is an awk condition on the measured number.
+row() {
+    local verdict=missed
+    if [[ -z $2 ]]; then
+        verdict="not measured"
+    elif awk "BEGIN { exit !($4) }" </dev/null; then
+        verdict=ok
+    fi
+    printf '%-52s %-18s %-34s %s\n' "$1" "${2:+$(printf '%.3g' "$2") $5}" "$3" "$verdict"
+}
+
+helper=$(only bench_hook_helper BM_HelperRoundTripVsTrue '.helper_us / 1000')
+ratio=$(only bench_hook_helper BM_HelperRoundTripVsTrue .ratio)
+noservice=$(only bench_hook_helper BM_HelperNoServiceVsTrue .ratio)
+peak=$(only bench_hook_helper BM_HelperRoundTripVsTrue '.peak_rss_kib / 1024')
+clients=$(only bench_hook_channel BM_ConcurrentClients .lost)
+helpers=$(only bench_hook_helper BM_ConcurrentHelpers .lost)
+release=$(only bench_hold_release BM_HoldRelease ms)
+restore=$(only bench_session_persistence BM_RestoreFullHistory ms)
+memory=$(only bench_session_persistence BM_RestoreFullHistory .rss_mib)
+process=$(only bench_watchers BM_ProcessCheck ms)
+turn=$(only bench_watchers BM_TurnCheck ms)
+poll=$(only bench_watchers BM_QuestionPoll ms)
+# The timers run every 4 s, 1.2 s and 2 s: their share of one core in percent.
+timers=
+[[ -n $process && -n $turn && -n $poll ]] && timers=$(awk "BEGIN { print ($process / 4000 + $turn / 1200 + $poll / 2000) * 100 }")
+
+echo
+echo "== Performance of the core: figure beside target"
+printf '%-52s %-18s %-34s %s\n' figure measured target verdict
+row "quillaro-hook round trip, median" "$helper" "at most 5 ms" "${helper:-0} <= 5" ms
+row "  the same against spawning /bin/true, pair by pair" "$ratio" "at most 1.5x" "${ratio:-0} <= 1.5" x
+row "  no service: the safe answer against /bin/true" "$noservice" "at most 1.3x" "${noservice:-0} <= 1.3" x
+row "quillaro-hook peak memory" "$peak" "at most 4.5 MiB" "${peak:-0} <= 4.5" MiB
+row "1,000 calls from 100 concurrent clients" "$clients" "none lost" "${clients:-1} == 0" lost
+row "4,000 calls from 400 concurrent helpers" "$helpers" "none lost" "${helpers:-1} == 0" lost
+row "held request released after the decision" "$release" "within 5 ms" "${release:-0} <= 5" ms
+row "500 chats of 200 items restored" "$restore" "at most 200 ms" "${restore:-0} <= 200" ms
+row "  resident memory with them (upper bound)" "$memory" "under 100 MiB" "${memory:-0} < 100" MiB
+row "timers idle with ten chats open" "$timers" "under 1 % of one core" "${timers:-0} < 1" "%"

@@ -1,0 +1,97 @@
+#include "app/onboarding/onboarding_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <filesystem>
+
+#include "app/onboarding/onboarding_window.h"
+#include "app/platform/fake/fake_platform.h"
+#include "app/shell/quillaro_model.h"
+#include "support/temp_dir.h"
+#include "tests/app/onboarding/onboarding_fixture.h"
+
+namespace quillaro::app {
+namespace {
+
+class OnboardingControllerTest : public ::testing::Test {
+protected:
+    OnboardingControllerTest() {
+        std::filesystem::create_directories(home.path() / ".codex");  // Codex is installed
+        app = std::make_unique<QuillaroModel>(paths, fakes.platform, clock, scheduler);
+        controller = std::make_unique<OnboardingController>(OnboardingController::Services{
+            *app, *fakes.defaults, *fakes.screens, sounds, scheduler, home.path(), [] { return reduce; },
+            [this] { return tray; }, {}, {}});
+    }
+    ~OnboardingControllerTest() override {
+        controller.reset();
+        app->backend().service().stop();
+    }
+    // Runs the virtual clock and then the GUI thread's queued work.
+    void run(double seconds) {
+        scheduler.advance(seconds);
+        QCoreApplication::processEvents();
+    }
+
+    static inline bool reduce = false;
+    quillaro::testing::TempDir home{"qv-onboarding"};
+    QuillaroPaths paths{home.path()};
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    RecordingSounds sounds{clock, clock.now()};
+    FakePlatform fakes;
+    std::optional<QRectF> tray;
+    std::unique_ptr<QuillaroModel> app;
+    std::unique_ptr<OnboardingController> controller;
+};
+
+TEST_F(OnboardingControllerTest, OpensOnThePointersScreenAndRecordsFinishing) {
+    fakes.screens->all.push_back({QRectF(1440, 0, 1920, 1080), QRectF(1440, 0, 1920, 1050)});
+    fakes.screens->pointerAt = QPointF(2000, 500);
+    tray = QRectF(1440 + 1920 - 40, 1056, 24, 24);
+    controller->show();
+    ASSERT_TRUE(controller->isShown());
+    EXPECT_STREQ(controller->window()->metaObject()->className(), "OnboardingWindow");
+    // 20 points above the centre of the second screen's visible frame (Qt's space: y down from 900).
+    EXPECT_EQ(controller->window()->pos(), QPoint(1440 + 960 - 340, 900 - (525 + 20 + 280)));
+    EXPECT_EQ(controller->model()->closeAnchor().y(), 0);
+    EXPECT_TRUE(controller->model()->introPlaying());
+    ASSERT_TRUE(app->onHotkeyUsed);
+
+    controller->model()->finish();
+    run(0.7);
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_TRUE(fakes.defaults->boolValue("onboardingV1Seen"));
+    EXPECT_FALSE(app->onHotkeyUsed);
+}
+
+TEST_F(OnboardingControllerTest, ReplayRestartsWithoutMarkingSeen) {
+    controller->show();
+    auto* first = controller->model();
+    first->finish();
+    controller->show();  // "Replay onboarding" before the first one closed
+    run(1);
+    EXPECT_TRUE(controller->isShown());
+    EXPECT_NE(controller->model(), nullptr);
+    EXPECT_FALSE(fakes.defaults->value("onboardingV1Seen").has_value());
+}
+
+TEST_F(OnboardingControllerTest, ScanFindsTheInstalledAgentAndTheShortcutReachesTheModel) {
+    reduce = true;
+    controller->show();
+    reduce = false;
+    auto* model = controller->model();
+    EXPECT_FALSE(model->introPlaying());
+    model->go(OnboardingStep::agents);
+    run(3);
+    EXPECT_EQ(model->bot(AgentKind::codex), BotState::found);
+    EXPECT_EQ(model->bot(AgentKind::claude), BotState::missing);
+    model->go(OnboardingStep::shortcut);
+    app->onHotkeyUsed();
+    run(1.2);
+    EXPECT_TRUE(model->shortcutTried());
+}
+
+}  // namespace
+}  // namespace quillaro::app

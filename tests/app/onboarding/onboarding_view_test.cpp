@@ -1,0 +1,229 @@
+#include "app/onboarding/onboarding_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+
+#include "app/mascot/motion_gate.h"
+#include "app/onboarding/agent_tile.h"
+#include "app/onboarding/agents_beat.h"
+#include "app/onboarding/hello_beat.h"
+#include "app/onboarding/intro_art.h"
+#include "app/onboarding/onboarding_intro.h"
+#include "app_support/golden.h"
+#include "tests/app/onboarding/onboarding_fixture.h"
+
+namespace quillaro::app {
+namespace {
+
+using enum AgentKind;
+
+// Faces that hold still on a clock that does not move, so pictures repeat.
+struct StillFaces {
+    StillFaces() { gate.setReduceMotion(true); }
+    ManualClock clock;
+    MotionGate gate{[](const QWidget&) { return false; }, 200};
+    Mascot::Sources sources() { return {nullptr, &clock, &gate}; }
+};
+
+struct ViewFixture : OnboardingFixture {
+    explicit ViewFixture(ShortcutState shortcut = {{"Ctrl", "Alt", "Space"}, false, {}, {}}) : shortcutState(shortcut) {}
+    // The view as it shows the model now (built after the model got there).
+    OnboardingView& view() {
+        shown = std::make_unique<OnboardingView>(
+            *model, OnboardingView::Parts{sounds, scheduler, clock, faces.sources(),
+                                          {[this] { return shortcutState; }, {}}});
+        return *shown;
+    }
+    ShortcutState shortcutState;
+    StillFaces faces;
+    std::unique_ptr<OnboardingView> shown;
+};
+
+TEST(OnboardingView, StepsInTheirStates) {
+    struct Case {
+        const char* name;
+        std::function<void(ViewFixture&)> reach;
+    };
+    const Case cases[] = {
+        {"hello", [](ViewFixture& f) { f.model->begin(); f.at(3); }},
+        {"hello-eyes-shut", [](ViewFixture& f) { f.model->begin(); f.at(0.3); }},
+        {"agents-scanned",
+         [](ViewFixture& f) {
+             f.install({claude, codex, cursor});
+             f.hooked[cursor] = true;
+             f.model->begin();
+             f.at(2.2);
+             f.model->go(OnboardingStep::agents);
+             f.at(5.2);
+         }},
+        {"agents-connecting-and-failed",
+         [](ViewFixture& f) {
+             f.install({claude, codex});
+             f.model->begin();
+             f.at(2.2);
+             f.model->go(OnboardingStep::agents);
+             f.at(5.2);
+             f.model->connect(codex);
+             f.complete(codex, false);
+             f.at(6.5);
+             f.model->connect(claude);
+             f.at(6.6);
+         }},
+        {"shortcut-waiting", [](ViewFixture& f) { f.model->begin(); f.at(2.2); f.model->go(OnboardingStep::shortcut); }},
+        {"shortcut-tried",
+         [](ViewFixture& f) {
+             f.model->begin();
+             f.at(2.2);
+             f.model->go(OnboardingStep::shortcut);
+             f.model->hotkeyUsed();
+             f.at(3.5);
+         }},
+        {"shortcut-recording-rejected",
+         [](ViewFixture& f) {
+             f.shortcutState = {{"Ctrl", "Alt", "Space"}, true, QString("Already in use. Try another shortcut."), {}};
+             f.model->begin();
+             f.at(2.2);
+             f.model->go(OnboardingStep::shortcut);
+         }},
+        {"ready-two-rows",
+         [](ViewFixture& f) {
+             f.hooked[claude] = f.hooked[cursor] = true;
+             f.model->begin();
+             f.at(2.2);
+             f.model->go(OnboardingStep::ready);
+             f.at(3.2);
+         }},
+        {"ready-no-agents", [](ViewFixture& f) { f.model->begin(); f.at(2.2); f.model->go(OnboardingStep::ready); f.at(5.3); }},
+    };
+    for (const auto& c : cases) {
+        ViewFixture f;
+        c.reach(f);
+        EXPECT_TRUE(matchesGoldens(f.view(), "onboarding", c.name)) << c.name;
+    }
+}
+
+TEST(OnboardingView, EscapeFinishesAndReturnPressesThePrimaryButton) {
+    ViewFixture f;
+    f.model->begin();
+    f.at(3);
+    auto& view = f.view();
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(f.model->step(), OnboardingStep::agents);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_TRUE(f.model->closing());
+    f.at(4);
+    EXPECT_EQ(f.finished.size(), 1u);
+}
+
+TEST(OnboardingView, OnlyAFoundTileConnectsWhenClicked) {
+    ViewFixture f;
+    f.install({codex});
+    f.model->begin();
+    f.model->go(OnboardingStep::agents);
+    f.at(3);
+    auto& view = f.view();
+    auto* beat = dynamic_cast<AgentsBeat*>(view.beat());
+    ASSERT_NE(beat, nullptr);
+    QTest::mouseClick(beat->tile(claude), Qt::LeftButton);  // missing
+    EXPECT_TRUE(f.connectCalls.empty());
+    QTest::mouseClick(beat->tile(codex), Qt::LeftButton);
+    EXPECT_EQ(f.connectCalls.size(), 1u);
+    EXPECT_EQ(f.model->bot(codex), BotState::connecting);
+}
+
+TEST(OnboardingView, GazeFollowsThePointerFromTheMascotsSpot) {
+    ViewFixture f;
+    f.model->begin();
+    f.model->go(OnboardingStep::agents);
+    auto& view = f.view();
+    QMouseEvent move(QEvent::MouseMove, QPointF(282, 62), view.card()->mapToGlobal(QPointF(282, 62)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.card(), &move);
+    EXPECT_EQ(f.model->gaze(), QSizeF(1, 0));
+}
+
+TEST(OnboardingIntro, PlaysItsScheduleAndStopsWithItsWidget) {
+    for (bool closedEarly : {false, true}) {
+        OnboardingFixture f;
+        int cards = 0, dones = 0;
+        auto intro = std::make_unique<OnboardingIntro>(f.sounds, f.scheduler, f.clock, [&] { ++cards; }, [&] { ++dones; });
+        if (closedEarly) {
+            f.at(3.0);
+            intro.reset();  // Escape or a replay during the scene
+        }
+        f.at(6);
+        if (closedEarly) {
+            EXPECT_EQ(f.takeSounds(), (std::vector<std::string>{"0.05 wake 0.50", "2.63 note(0) 0.45", "2.89 note(2) 0.45"}));
+            EXPECT_EQ(cards + dones, 0);
+        } else {
+            EXPECT_EQ(f.takeSounds(), (std::vector<std::string>{"0.05 wake 0.50", "2.63 note(0) 0.45", "2.89 note(2) 0.45",
+                                                                "3.14 note(4) 0.45", "3.40 note(6) 0.45", "3.48 pop 0.55",
+                                                                "3.48 whoosh 0.40"}));
+            EXPECT_EQ(cards, 1);
+            EXPECT_EQ(dones, 1);
+        }
+    }
+}
+
+TEST(OnboardingIntro, ViewEndsTheIntroAndStartsTheCard) {
+    ViewFixture f;
+    f.model->startIntro(false);
+    auto& view = f.view();
+    ASSERT_NE(view.intro(), nullptr);
+    f.at(3.9);
+    EXPECT_FALSE(f.model->cardShown());
+    f.at(4.1);  // the intro reached the card: begin() revealed it
+    EXPECT_TRUE(f.model->cardShown());
+    EXPECT_TRUE(f.model->introPlaying());
+    f.at(5.1);
+    EXPECT_FALSE(f.model->introPlaying());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(view.intro(), nullptr);
+}
+
+QImage introFrame(double t, qreal ratio) {
+    QImage image(QSize(680, 560) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    IntroArt::draw(painter, QSizeF(680, 560), t);
+    return image;
+}
+
+TEST(IntroArt, FramesAlongTheScene) {
+    for (double t : {0.0, 1.0, 2.7, 3.6, 4.0}) {
+        auto name = QStringLiteral("intro-%1").arg(t, 0, 'f', 1);
+        EXPECT_TRUE(matchesGolden(introFrame(t, 1), "onboarding", name)) << t;
+        EXPECT_TRUE(matchesGolden(introFrame(t, 2), "onboarding", name + "@2x")) << t;
+    }
+    for (double t : {0.0, 4.7}) {
+        auto frame = introFrame(t, 1);
+        bool blank = true;
+        for (int y = 0; y < frame.height() && blank; ++y)
+            for (int x = 0; x < frame.width() && blank; ++x) blank = qAlpha(frame.pixel(x, y)) == 0;
+        EXPECT_TRUE(blank) << t;
+    }
+}
+
+TEST(IntroArt, DotsTakeTheirSectorFromTheirDirection) {
+    const auto& dots = IntroArt::dots();
+    ASSERT_FALSE(dots.empty());
+    for (const auto& dot : dots) {
+        EXPECT_GE(dot.reach, 50);
+        EXPECT_LT(dot.reach, 200);
+        EXPECT_GE(dot.swirl, -0.7);
+        EXPECT_LT(dot.swirl, 0.7);
+        // Up-left 0, up-right 1, down-right 2, down-left 3 (y grows downward).
+        int expected = dot.angle < -M_PI / 2 ? 0 : dot.angle < 0 ? 1 : dot.angle < M_PI / 2 ? 2 : 3;
+        if (std::abs(std::fmod(dot.angle, M_PI / 2)) > 1e-9) {
+            EXPECT_EQ(dot.sector, expected) << dot.x << "," << dot.y;
+        }
+    }
+    // The first dot is hashed with n = 1.
+    EXPECT_NEAR(dots.front().reach, (std::sin(12.9898 + 78.233) * 43758.5453 - std::floor(std::sin(12.9898 + 78.233) * 43758.5453)) * 150 + 50, 1e-6);
+}
+
+}  // namespace
+}  // namespace quillaro::app

@@ -1,0 +1,132 @@
+// The first start of the real program on a private desktop: the onboarding
+// opens by itself, a tile click connects an agent, the global shortcut and
+// the last button work, and Escape during the intro closes it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "app_support/quillaro_process.h"
+#include "core/base/file_io.h"
+
+namespace quillaro::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string run(std::vector<std::string> argv) {
+    ChildProcess child(argv, {});
+    return child.readToEnd(10);
+}
+
+// The onboarding window's id, when it shows.
+std::string onboardingWindow() {
+    auto found = run({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Welcome to Quillaro$"});
+    return found.substr(0, found.find('\n'));
+}
+
+bool waitUntil(const std::function<bool()>& condition, double seconds = 30) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (Clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+struct Geometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+Geometry geometryOf(const std::string& window) {
+    Geometry g;
+    std::istringstream lines(run({"/usr/bin/xdotool", "getwindowgeometry", "--shell", window}));
+    for (std::string line; std::getline(lines, line);) {
+        auto value = [&](const char* key) { return line.rfind(key, 0) == 0 ? std::stoi(line.substr(std::strlen(key))) : -1; };
+        if (auto v = value("X="); v >= 0) g.x = v;
+        if (auto v = value("Y="); v >= 0) g.y = v;
+        if (auto v = value("WIDTH="); v >= 0) g.width = v;
+        if (auto v = value("HEIGHT="); v >= 0) g.height = v;
+    }
+    return g;
+}
+
+void click(const Geometry& window, int x, int y) {
+    run({"/usr/bin/xdotool", "mousemove", std::to_string(window.x + x), std::to_string(window.y + y), "click", "1"});
+}
+
+bool seen(const QuillaroPaths& paths) {
+    auto text = readTextFile(paths.appSupport() / "defaults.json");
+    return text.find("\"onboardingV1Seen\": true") != std::string::npos ||
+           text.find("\"onboardingV1Seen\":true") != std::string::npos;
+}
+
+struct FirstRun {
+    FirstRun() {
+        std::filesystem::create_directories(home.path() / ".claude");
+        std::filesystem::create_directories(home.path() / ".codex");
+        run({"/usr/bin/xdotool", "mousemove", "100", "100"});
+    }
+    TempDir home{"qv-first-run"};
+    QuillaroPaths paths{home.path()};
+};
+
+TEST(OnboardingFirstRun, ConnectsAnAgentTriesTheShortcutAndIsRememberedAsSeen) {
+    FirstRun f;
+    QuillaroProcess app(f.home.path(), {{"QUILLARO_SOUND_FILE", (f.home.path() / "mix.wav").string()}});
+    ASSERT_TRUE(waitUntil([] { return !onboardingWindow().empty(); }));
+    auto window = geometryOf(onboardingWindow());
+    // Centred on the 1440 × 900 screen, 20 points above its middle.
+    EXPECT_EQ(window.width, 680);
+    EXPECT_EQ(window.height, 560);
+    EXPECT_EQ(window.x, 380);
+    EXPECT_EQ(window.y, 150);
+
+    // After the intro: "Let's go", then Claude Code's tile, until its hooks are written.
+    auto hooks = f.home.path() / ".claude/settings.json";
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            click(window, 340, 411);       // "Let's go" on the first card
+            click(window, 40 + 18 + 69, 72 + 112 + 50);  // Claude Code's tile on the agents card
+            return std::filesystem::exists(hooks) && readTextFile(hooks).find("quillaro-hook") != std::string::npos;
+        },
+        40));
+
+    // "Continue" (left, Codex is still found), the shortcut, "Continue", "Start using Quillaro".
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            click(window, 40 + 30 + 34, 72 + 416 - 28 - 21);  // agents: Continue
+            run({"/usr/bin/xdotool", "key", "ctrl+alt+space"});
+            click(window, 60 + 560 - 30 - 40, 76 + 408 - 28 - 21);  // shortcut: Continue
+            click(window, 340, 60 + 440 - 32 - 21);                 // ready: Start using Quillaro
+            return seen(f.paths);
+        },
+        40));
+    EXPECT_TRUE(waitUntil([] { return onboardingWindow().empty(); }, 10));
+    EXPECT_EQ(app.stop(), 0);
+}
+
+TEST(OnboardingFirstRun, EscapeDuringTheIntroClosesIt) {
+    FirstRun f;
+    QuillaroProcess app(f.home.path(), {{"QUILLARO_SOUND_FILE", (f.home.path() / "mix.wav").string()}});
+    ASSERT_TRUE(waitUntil([] { return !onboardingWindow().empty(); }));
+    auto id = onboardingWindow();
+    run({"/usr/bin/xdotool", "windowactivate", "--sync", id});
+    run({"/usr/bin/xdotool", "key", "--window", id, "Escape"});
+    EXPECT_TRUE(waitUntil([] { return onboardingWindow().empty(); }, 10));
+    EXPECT_TRUE(seen(f.paths));
+    EXPECT_EQ(app.stop(), 0);
+}
+
+TEST(OnboardingFirstRun, OpensForTheDeveloperSwitchAfterItWasSeen) {
+    FirstRun f;
+    writeTextFile(f.paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true})");
+    QuillaroProcess app(f.home.path(), {{"QV_ONBOARDING", ""}});
+    EXPECT_TRUE(waitUntil([] { return !onboardingWindow().empty(); }));
+    EXPECT_EQ(app.stop(), 0);
+}
+
+}  // namespace
+}  // namespace quillaro::testing

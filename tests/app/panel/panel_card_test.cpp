@@ -1,0 +1,144 @@
+#include "app/panel/panel_card.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QGraphicsEffect>
+#include <QTest>
+
+#include "app/panel/empty_state.h"
+#include "app/panel/panel_header.h"
+#include "app/panel/scale_fade_effect.h"
+#include "app/panel/session_row.h"
+#include "app/panel/sessions_list.h"
+#include "app/panel/sessions_page.h"
+#include "app_support/golden.h"
+#include "panel_fixture.h"
+
+namespace quillaro::app {
+namespace {
+
+class PanelCardTest : public PanelTest {
+protected:
+    std::unique_ptr<PanelCard> make() {
+        auto made = std::make_unique<PanelCard>(*store, navigator, PanelPages{},
+                                                PanelCard::Sources{.scheduler = &scheduler, .clock = &clock});
+        navigator.onChange = [card = made.get()] { card->stateChanged(); };
+        made->resize(440, 540);
+        made->show();
+        return made;
+    }
+    // The header's buttons that show, by tooltip.
+    static std::vector<QString> buttons(PanelCard& card) {
+        std::vector<QString> shown;
+        for (auto* button : card.header().findChildren<QAbstractButton*>())
+            if (button->isVisibleTo(&card.header())) shown.push_back(button->toolTip());
+        return shown;
+    }
+};
+
+TEST_F(PanelCardTest, TheHeaderShowsTheSummaryAndTheButtonsOfTheRoute) {
+    fill();
+    auto card = make();
+    const auto& summary = card->header().summary();
+    ASSERT_EQ(summary.size(), 2u);
+    EXPECT_EQ(summary[0].text, "2 need you");
+    EXPECT_EQ(summary[1].text, "2 working");
+    EXPECT_EQ(buttons(*card), (std::vector<QString>{"Pin open", "Close (Esc)"}));
+    navigator.navigate(Route::sessions(), true);
+    EXPECT_EQ(buttons(*card), (std::vector<QString>{"Pin open", "Expand", "Close (Esc)"}));
+    navigator.toggleExpanded();
+    navigator.togglePinned();
+    EXPECT_EQ(buttons(*card), (std::vector<QString>{"Back to the dashboard", "Unpin (closes on outside click)",
+                                                    "Compact", "Close (Esc)"}));
+    navigator.navigate(Route::agents(), true);
+    navigator.toggleExpanded();
+    EXPECT_EQ(buttons(*card), (std::vector<QString>{"Unpin (closes on outside click)", "Close (Esc)"}));
+}
+
+TEST_F(PanelCardTest, TheExpandedCardListsChatsBesideThePickedOne) {
+    StillMotion still;
+    fill();
+    navigator.route_ = Route::sessions();
+    navigator.expanded_ = true;
+    auto card = make();
+    ASSERT_NE(card->expandedList(), nullptr);
+    EXPECT_EQ(card->expandedList()->width(), 272);
+    EmptyState* pick = nullptr;
+    for (auto* widget : card->findChildren<QWidget*>())
+        if (auto* state = dynamic_cast<EmptyState*>(widget); state && state->isVisibleTo(card.get())) pick = state;
+    ASSERT_NE(pick, nullptr);
+    EXPECT_EQ(pick->text().title, "Pick a session");
+    EXPECT_EQ(pick->text().detail, "Press 1\u20139 or click one on the left.");
+    EXPECT_TRUE(matchesGoldens(*card, "panel", "card_expanded", {.channel = 40, .fraction = 0.02}));
+}
+
+TEST_F(PanelCardTest, ASessionsPageOpenedFromHome) {
+    fill();
+    auto card = make();
+    navigator.navigate(Route::sessions(), true);
+    scheduler.advance(0);
+    scheduler.advance(0.2);
+    const double midway = card->reveal().reveal();
+    EXPECT_GT(midway, 0);
+    EXPECT_LT(midway, 1);
+    EXPECT_TRUE(card->dashboard()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // The dashboard fades and shrinks behind the growing page.
+    card->stateChanged();
+    auto* behind = dynamic_cast<ScaleFadeEffect*>(card->dashboard()->graphicsEffect());
+    ASSERT_NE(behind, nullptr);
+    EXPECT_NEAR(behind->scale(), 1 - 0.04 * midway, 1e-3);
+    EXPECT_NEAR(behind->opacity(), std::max(0.0, 1 - 1.4 * midway), 1e-3);
+    scheduler.advance(3);
+    StillMotion still;
+    // As the card's next frame would: the layers follow the finished reveal.
+    card->stateChanged();
+    EXPECT_TRUE(matchesGoldens(*card, "panel", "card_sessions", {.channel = 40, .fraction = 0.02}));
+    navigator.back();
+    scheduler.advance(0.59);
+    EXPECT_NE(card->page(), nullptr);  // still shrinking into its card
+    scheduler.advance(0.02);
+    EXPECT_EQ(card->page(), nullptr);
+    EXPECT_FALSE(card->dashboard()->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(PanelCardTest, PagesSlideInTheDirectionOfTheNavigation) {
+    fill();
+    navigator.route_ = Route::sessions();
+    auto card = make();
+    ASSERT_NE(card->page(), nullptr);
+    EXPECT_EQ(card->page()->x(), 0);  // on screen at once, no slide
+    const UUID chat = store->sessions().front().id;
+    navigator.navigate(Route::session(chat), true);
+    EXPECT_EQ(card->page()->x(), 36);
+    clock.advance(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->page()->x() == 0; }, 2000));
+    navigator.navigate(Route::sessions(), false);
+    EXPECT_EQ(card->page()->x(), -36);
+    EXPECT_NE(dynamic_cast<SessionsPage*>(card->page()), nullptr);
+    // The reveal stays open throughout.
+    EXPECT_EQ(card->reveal().reveal(), 1);
+}
+
+TEST_F(PanelCardTest, ARowOrTheBackButtonReplacesThePageFromInsideItsOwnClick) {
+    fill();
+    navigator.route_ = Route::sessions();
+    auto card = make();
+    SessionRow* row = nullptr;
+    for (auto* button : card->page()->findChildren<QAbstractButton*>())
+        if (auto* r = dynamic_cast<SessionRow*>(button)) row = r;
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    EXPECT_EQ(navigator.route(), Route::session(row->chat()));
+    navigator.navigate(Route::agents(), true);
+    QAbstractButton* back = nullptr;
+    for (auto* button : card->findChildren<QAbstractButton*>())
+        if (button->toolTip() == "Back to the dashboard" && button->isVisibleTo(card.get())) back = button;
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(13, 13));
+    EXPECT_EQ(navigator.route(), Route::home());
+    QTest::qWait(10);  // the replaced widgets go on the next turn
+}
+
+}  // namespace
+}  // namespace quillaro::app

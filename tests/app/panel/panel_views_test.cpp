@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/kit/reply_field.h"
+#include "app/mascot/mascot.h"
+#include "app/mascot/motion_gate.h"
+#include "app/mascot/palette.h"
+#include "app/panel/alert_chip_view.h"
+#include "app/panel/listed_chats.h"
+#include "app/panel/panel_card.h"
+#include "app/panel/panel_header.h"
+#include "app/panel/session_row.h"
+#include "app/panel/sessions_list.h"
+#include "app/panel/sessions_page.h"
+#include "app_support/golden.h"
+#include "panel_fixture.h"
+
+namespace quillaro::app {
+namespace {
+
+std::vector<SessionRow*> rowsIn(QWidget& view) {
+    std::vector<SessionRow*> rows;
+    // SessionRow has no meta-object of its own: find it by its C++ type.
+    for (auto* button : view.findChildren<QAbstractButton*>())
+        if (auto* row = dynamic_cast<SessionRow*>(button)) rows.push_back(row);
+    return rows;
+}
+
+std::vector<Agent> agentsOf(QWidget& view, AppStore& store) {
+    std::vector<Agent> agents;
+    for (auto* row : rowsIn(view)) {
+        for (const auto& chat : store.sessions())
+            if (chat.id == row->chat()) agents.push_back(chat.agent);
+    }
+    return agents;
+}
+
+class Backdrop : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::surface()); }
+};
+
+class PanelViews : public PanelTest {
+protected:
+    SessionsPage::Calendar calendar() {
+        return {&clock, [] { return QTimeZone("Europe/London"); },
+                [] { return QLocale(QLocale::English, QLocale::UnitedStates); }};
+    }
+    // The panel card's surface under a view, with the desktop's light or dark
+    // palette: the panel keeps its own colours under either.
+    std::unique_ptr<QWidget> onCard(QWidget* view, bool dark, QSize size) {
+        auto card = std::make_unique<Backdrop>();
+        card->setPalette(dark ? QPalette(QColor(30, 30, 30)) : QPalette(QColor(240, 240, 240)));
+        auto* layout = new QVBoxLayout(card.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(view);
+        card->resize(size);
+        return card;
+    }
+};
+
+TEST_F(PanelViews, TypingCodexShowsOnlyTheCodexRows) {
+    fill();
+    SessionsPage page(*store, navigator, calendar());
+    page.resize(440, 490);
+    EXPECT_EQ(rowsIn(page).size(), store->sessions().size());
+    QTest::keyClicks(&page.searchField(), "CODEX");
+    const auto agents = agentsOf(page, *store);
+    EXPECT_EQ(agents, (std::vector<Agent>{Agent::codex, Agent::codex}));
+    // A click opens the chat through the controller.
+    auto* row = rowsIn(page).front();
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    ASSERT_EQ(navigator.opened.size(), 1u);
+    EXPECT_EQ(navigator.opened.front(), row->chat());
+}
+
+TEST_F(PanelViews, TheListNumbersRowsInTheOrderOfTheDigitKeys) {
+    fill();
+    SessionsList list(*store, navigator, false);
+    list.resize(440, 490);
+    const auto rows = rowsIn(list);
+    const auto listed = listedChats(store->sessions());
+    ASSERT_EQ(rows.size(), listed.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(rows[i]->chat(), listed[i]->id) << i;
+    EXPECT_TRUE(needsYou(listed.front()->status));
+}
+
+TEST_F(PanelViews, SessionListGoldens) {
+    StillMotion still;
+    fill();
+    for (bool dark : {false, true}) {
+        const QString theme = dark ? "dark" : "light";
+        auto live = onCard(new SessionsPage(*store, navigator, calendar()), dark, {440, 490});
+        EXPECT_TRUE(matchesGoldens(*live, "panel", "sessions_live_" + theme));
+        auto* historyPage = new SessionsPage(*store, navigator, calendar());
+        historyPage->setTab(SessionsTab::history);
+        auto history = onCard(historyPage, dark, {440, 490});
+        EXPECT_TRUE(matchesGoldens(*history, "panel", "sessions_history_" + theme));
+    }
+    auto* list = new SessionsList(*store, navigator, true);
+    list->setSelected(listedChats(store->sessions())[1]->id);
+    auto compact = onCard(list, true, {272, 400});
+    EXPECT_TRUE(matchesGoldens(*compact, "panel", "sessions_list_compact"));
+}
+
+ChipItem chipItem(Agent agent, SessionStatus status, bool finished = false) {
+    return {*UUID::parse("00000000-0000-4000-8000-000000000001"), agent, agentTint(agent), MascotMood::permission,
+            status, "quillaro", std::nullopt, finished};
+}
+
+TEST_F(PanelViews, ChipGoldens) {
+    const std::vector<std::pair<QString, std::vector<ChipItem>>> cases = {
+        {"one_permission", {chipItem(Agent::claude, SessionStatus::needsPermission)}},
+        {"five_mixed",
+         {chipItem(Agent::claude, SessionStatus::needsPermission), chipItem(Agent::codex, SessionStatus::waitingReply),
+          chipItem(Agent::cursor, SessionStatus::waitingReply, true),
+          chipItem(Agent::antigravity, SessionStatus::waitingReply), chipItem(Agent::claude, SessionStatus::waitingReply)}},
+    };
+    for (const auto& [name, items] : cases)
+        for (bool dark : {false, true}) {
+            AlertChipView chip({.scheduler = &scheduler, .clock = &clock});
+            chip.setPalette(dark ? QPalette(QColor(30, 30, 30)) : QPalette(QColor(240, 240, 240)));
+            chip.setItems(items);
+            chip.setKeycaps({"Ctrl", "Alt", "Space"});
+            chip.resize(items.size() > 1 ? 330 : 320, 48);
+            chip.show();
+            scheduler.advance(3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.graphicsEffect(); }, 2000));
+            for (Mascot* face : chip.faces()) face->setStill(true);
+            EXPECT_TRUE(matchesGoldens(chip, "panel", "chip_" + name + (dark ? "_dark" : "_light"),
+                                       {.channel = 40, .fraction = 0.03}));
+        }
+}
+
+TEST_F(PanelViews, ChipEntersOnceAndSettlesItsFacesAndReportsClicks) {
+    MotionGate gate([](const QWidget&) { return false; }, 200);
+    AlertChipView chip({.scheduler = &scheduler, .gate = &gate, .clock = &clock});
+    chip.setItems({chipItem(Agent::codex, SessionStatus::waitingReply)});
+    int opened = 0;
+    chip.onOpen = [&] { ++opened; };
+    chip.resize(320, 48);
+    chip.show();
+    EXPECT_TRUE(chip.entering());
+    EXPECT_EQ(chip.faces().front()->x(), 3);  // at 0.92 of its place (10), 6 points to the left
+    scheduler.advance(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.entering() && !chip.graphicsEffect(); }, 2000));
+    EXPECT_EQ(chip.faces().front()->pos(), QPoint(10, 11));
+    EXPECT_FALSE(chip.settled());
+    scheduler.advance(1.5);
+    EXPECT_TRUE(chip.settled());
+    EXPECT_FALSE(chip.faces().front()->isAnimating());
+    QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(160, 24));
+    EXPECT_EQ(opened, 1);
+
+    // Under reduce motion it fades in place within 0.15 s.
+    gate.setReduceMotion(true);
+    AlertChipView still({.scheduler = &scheduler, .gate = &gate, .clock = &clock});
+    still.setItems({chipItem(Agent::codex, SessionStatus::waitingReply)});
+    still.resize(320, 48);
+    still.show();
+    EXPECT_EQ(still.faces().front()->x(), 9);
+    clock.advance(0.151);
+    EXPECT_FALSE(still.entering());
+}
+
+TEST_F(PanelViews, TheCardOpensPagesOverTheDashboardAndTheExpandedListBesideAChat) {
+    fill();
+    PanelCard card(*store, navigator, {}, {.scheduler = &scheduler, .clock = &clock});
+    navigator.onChange = [&] { card.stateChanged(); };
+    card.resize(440, 540);
+    card.show();
+    EXPECT_EQ(card.page(), nullptr);
+    navigator.navigate(Route::sessions(), true);
+    scheduler.advance(0);
+    ASSERT_NE(card.page(), nullptr);
+    EXPECT_NE(dynamic_cast<SessionsPage*>(card.page()), nullptr);
+    scheduler.advance(2);
+    EXPECT_EQ(card.reveal().reveal(), 1);
+
+    navigator.toggleExpanded();
+    EXPECT_EQ(card.page(), nullptr);
+    ASSERT_NE(card.expandedList(), nullptr);
+    navigator.open(store->sessions().front().id);
+    EXPECT_EQ(card.page(), nullptr);  // picking a row never mounts a page
+    EXPECT_EQ(navigator.selected_, store->sessions().front().id);
+    navigator.toggleExpanded();
+    navigator.goHome();
+    scheduler.advance(0.61);
+    EXPECT_EQ(card.page(), nullptr);
+}
+
+}  // namespace
+}  // namespace quillaro::app

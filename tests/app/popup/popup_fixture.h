@@ -1,0 +1,159 @@
+// A popup model over fakes of the store, the controller and the sounds, a
+// real draft store and attachments folder in a temporary home, a fake
+// clipboard, and time moved by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <map>
+#include <set>
+#include <memory>
+#include <vector>
+
+#include "app/platform/fake/fake_clipboard.h"
+#include "app/popup/popup_model.h"
+#include "manual_runner.h"
+#include "popup_chats.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::app::popup_test {
+
+class FakeStore final : public PopupStore {
+public:
+    std::vector<Session> sessions() const override { return chats; }
+    QStringList quickReplies() const override { return replies; }
+    std::optional<ConnectionState> connection(Agent agent) const override {
+        auto found = connections.find(agent);
+        return found == connections.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool hasBackend() const override { return backend; }
+    std::optional<PlatformUsage> usage(Agent agent) const override {
+        auto found = usages.find(agent);
+        return found == usages.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool hasSeenEvents(Agent agent) const override { return seen.contains(agent); }
+    void refreshUsage() override { ++usageRefreshes; }
+    void refreshSignIn() override { ++signInRefreshes; }
+    HandoffModel::Gather handoffGather(const UUID& chat) const override {
+        ++gathersMade;
+        return [document = documents.contains(chat) ? std::optional(documents.at(chat)) : std::nullopt] { return document; };
+    }
+    HandoffSave saveHandoff(const QString& text, const UUID&) override {
+        saved.push_back(text);
+        return saveResult;
+    }
+    void remove(const UUID& id) {
+        std::erase_if(chats, [&](const Session& s) { return s.id == id; });
+    }
+
+    std::vector<Session> chats;
+    QStringList replies;
+    std::map<Agent, ConnectionState> connections;
+    std::map<Agent, PlatformUsage> usages;
+    bool backend = true;
+    std::set<Agent> seen;
+    std::map<UUID, ContextDocument> documents;
+    HandoffSave saveResult{QStringLiteral("HANDOFF.md"), std::nullopt};
+    std::vector<QString> saved;
+    int usageRefreshes = 0;
+    int signInRefreshes = 0;
+    mutable int gathersMade = 0;
+};
+
+class FakeController final : public PopupController {
+public:
+    explicit FakeController(FakeStore& store) : store_(store) {}
+    ContinuePlan continuePlan(const Session&) const override { return plan; }
+    std::optional<UUID> pendingSendChat() const override { return pendingSend; }
+    bool pinned() const override { return isPinned; }
+    void setPinned(bool on) override { isPinned = on; }
+    void activateTextEntry() override { ++activations; }
+    void dismissPopup(bool restoreFocus) override { dismissals.push_back(restoreFocus); }
+    void flash(const QString& text, std::optional<UUID>) override { notices.push_back(text); }
+    void decide(const UUID& chat, bool allow) override { decisions.push_back({chat, allow}); }
+    bool reply(const UUID& chat, const QString& text) override {
+        replies.push_back({chat, text});
+        return replyGoesOut;
+    }
+    void stopSession(const UUID& chat) override { stopped.push_back(chat); }
+    void endSession(const UUID& chat) override { ended.push_back(chat); }
+    void removeSession(const UUID& chat) override { store_.remove(chat); }
+    void launchAgent(Agent agent) override { launched.push_back(agent); }
+    StartOutcome startChat(Agent agent, const QString& folder, const QString& text,
+                           std::function<void(const QString&)> onFailure) override {
+        starts.push_back({agent, folder, text});
+        failLater = std::move(onFailure);
+        return startOutcome;
+    }
+
+    struct Start {
+        Agent agent;
+        QString folder;
+        QString text;
+        bool operator==(const Start&) const = default;
+    };
+    ContinuePlan plan = ContinuePlan::replyNow;
+    std::optional<UUID> pendingSend;
+    bool isPinned = false;
+    int activations = 0;
+    std::vector<bool> dismissals;
+    std::vector<QString> notices;
+    std::vector<std::pair<UUID, bool>> decisions;
+    std::vector<std::pair<UUID, QString>> replies;
+    bool replyGoesOut = true;
+    std::vector<UUID> stopped, ended;
+    std::vector<Agent> launched;
+    std::vector<Start> starts;
+    StartOutcome startOutcome;
+    std::function<void(const QString&)> failLater;
+
+private:
+    FakeStore& store_;
+};
+
+class FakeSounds final : public PopupSounds {
+public:
+    bool muted() const override { return isMuted; }
+    bool interfaceSounds() const override { return interface; }
+    void play(SoundSynth::Name name, float) override { played.push_back(name); }
+    bool isMuted = false;
+    bool interface = true;
+    std::vector<SoundSynth::Name> played;
+};
+
+inline SoundSynth::Name named(SoundSynth::Name::Kind kind) { return SoundSynth::Name::of(kind); }
+
+class PopupFixture : public ::testing::Test {
+protected:
+    PopupKey key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { return {k, mods, false, {}}; }
+    PopupKey ctrl(Qt::Key k) { return key(k, Qt::ControlModifier); }
+    // Opens the popup over these chats.
+    void open(std::vector<Session> chats) {
+        store.chats = std::move(chats);
+        model.resetForOpen();
+    }
+    void publish() { model.storeChanged(); }
+    QString file(const QString& name) {
+        const QString path = QString::fromStdString((home.path() / name.toStdString()).string());
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("x");
+        return path;
+    }
+
+    quillaro::testing::TempDir home{"qv-popup"};
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    ManualRunner runner;
+    FakeClipboard clipboard;
+    FakeStore store;
+    FakeController controller{store};
+    FakeSounds sounds;
+    DraftStore drafts{home.path() / "drafts.json", scheduler};
+    Attachments attachments{QuillaroPaths(home.path()), clock};
+    PopupModel model{{store, controller, sounds, drafts, clipboard, attachments, scheduler, runner, clock}};
+};
+
+}  // namespace quillaro::app::popup_test
