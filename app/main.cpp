@@ -17,7 +17,6 @@
 #include "app/platform/display_check.h"
 #include "app/onboarding/interface_sounds.h"
 #include "app/onboarding/onboarding_controller.h"
-#include "app/onboarding/with_onboarding.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/cursor_windows.h"
 #include "app/shell/settings_self_test.h"
@@ -115,13 +114,19 @@ int main(int argc, char** argv) {
     QuillaroModel& model = delegate.model();
     quillaro::app::EngineInterfaceSounds interfaceSounds(sound);
     OnboardingController onboarding({model, *platform.defaults, *platform.screens, interfaceSounds, model.scheduler(),
-                                     paths.agentsHome(), [&platform] { return platform.preferences->reduceMotion(); }, {},
-                                     {}, {}});
-    model.setWindows(std::make_unique<WithOnboarding>(
-        std::make_unique<quillaro::app::CursorWindows>(quillaro::app::CursorWindows::Services{
-            platform, model.hotkeys(), model.store(), model.scheduler(), quillaro::SystemClock::shared(), nullptr,
-            nullptr, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION), std::nullopt, &model.backend()}),
-        onboarding));
+                                     paths.agentsHome(), [&platform] { return platform.preferences->reduceMotion(); }, {}, {},
+                                     {}});
+    model.setWindows(std::make_unique<quillaro::app::CursorWindows>(quillaro::app::CursorWindows::Services{
+        platform, model.hotkeys(), model.store(), model.scheduler(), quillaro::SystemClock::shared(), nullptr,
+        [&onboarding] { onboarding.show(); }, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION),
+        std::nullopt, &model.backend(), [&sound](quillaro::SoundSynth::Name::Kind kind, float volume) {
+            sound.play(quillaro::SoundSynth::Name::of(kind), volume);
+        },
+        [&model] {
+            QStringList caps;
+            for (const auto& cap : model.shortcut().keycaps()) caps << QString::fromStdString(cap);
+            return caps;
+        }}));
     instance.onReopen = [&delegate] { delegate.reopen(); };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });

@@ -23,7 +23,7 @@ struct Shell {
         store = std::make_unique<AppStore>(std::nullopt, StoreServices{}, options);
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
             fake.platform, hotkeys, *store, scheduler, clock, nullptr, nullptr, nullptr, QStringLiteral("bench"),
-            false});
+            false, nullptr, nullptr, nullptr});
     }
     ~Shell() { windows.reset(); }
 

@@ -11,7 +11,7 @@
 #include "app/platform/global_keys.h"
 #include "app/platform/login_item.h"
 #include "app/platform/notifications.h"
-#include "app/platform/pointer_watch.h"
+#include "app/platform/outside_input.h"
 #include "app/platform/screens.h"
 #include "app/platform/tray.h"
 #include "app/platform/user_defaults.h"
@@ -29,7 +29,7 @@ struct Platform {
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<DesktopPreferences> preferences;
     std::unique_ptr<Clipboard> clipboard;
-    std::unique_ptr<PointerWatch> pointer;
+    std::unique_ptr<OutsideInput> outside;
     std::unique_ptr<UserDefaults> defaults;
 
     // The services of this desktop (X11, the session bus, XDG files) for the

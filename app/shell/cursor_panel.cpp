@@ -27,7 +27,11 @@ void CursorPanel::setIgnoresMouse(bool ignores) {
 
 void CursorPanel::setContent(QWidget* content) {
     if (content_ == content) return;
-    delete content_.data();
+    // Later: the old view may be the one whose click led here.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
     content_ = content;
     if (!content) return;
     content->setParent(this);

@@ -12,6 +12,9 @@
 #include "core/service/session_continuer.h"
 
 #include "app/mascot/palette.h"
+#include "app/panel/alert_chip_view.h"
+#include "app/popup/dial_entry.h"
+#include "app/popup/popup_placement.h"
 #include "app/shell/backend.h"
 #include "app/shell/image_preview.h"
 #include "app/shell/placeholder_views.h"
@@ -41,21 +44,32 @@ const QColor kIntroYellow(255, 214, 10);
 CursorWindows::CursorWindows(Services services, Views views)
     : s_(std::move(services)), views_(std::move(views)), notices_(s_.scheduler) {
     if (!views_.card) views_.card = [](CursorWindows& w) { return PlaceholderViews::card(w); };
-    if (!views_.chip) views_.chip = [](CursorWindows& w) { return PlaceholderViews::chip(w); };
+    if (!views_.chip)
+        views_.chip = [keycaps = s_.keycaps](CursorWindows& w) {
+            auto* view = new AlertChipView();
+            view->setItems(w.chipItems());
+            if (keycaps) view->setKeycaps(keycaps());
+            view->onOpen = [&w] { w.openFromChip(); };
+            view->onHover = [&w](bool hovered) { w.setChipHovered(hovered); };
+            QObject::connect(&w, &CursorWindows::changed, view, [view, &w] {
+                if (view->items() != w.chipItems() && !w.chipItems().empty()) view->setItems(w.chipItems());
+            });
+            return view;
+        };
     if (!views_.session)
         views_.session = [](CursorWindows& w, const UUID& chat, QPointF) { return PlaceholderViews::session(w, chat); };
-    if (!views_.glow) views_.glow = [](CursorWindows& w, const QImage& cursor) { return PlaceholderViews::glow(w, cursor); };
+    if (!views_.glow) views_.glow = [](CursorWindows& w, const QImage&) { return PlaceholderViews::glow(w); };
     connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
-    if (s_.platform.pointer)
-        s_.platform.pointer->onEvent = [this](PointerWatch::Event event) { outsideEvent(event); };
+    if (s_.platform.outside)
+        s_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
     qApp->installEventFilter(this);
 }
 
 CursorWindows::~CursorWindows() {
     qApp->removeEventFilter(this);
-    if (s_.platform.pointer) {
-        s_.platform.pointer->stop();
-        s_.platform.pointer->onEvent = nullptr;
+    if (s_.platform.outside) {
+        s_.platform.outside->stop();
+        s_.platform.outside->onEvent = nullptr;
     }
     if (s_.platform.tray) s_.platform.tray->onActivated = nullptr;
     for (auto handle : introTasks_) s_.scheduler.cancel(handle);
@@ -81,6 +95,10 @@ std::vector<QRectF> CursorWindows::visibleFrames() const {
     std::vector<QRectF> frames;
     for (const auto& screen : s_.platform.screens->screens()) frames.push_back(screen.visibleFrame);
     return frames;
+}
+
+QRectF CursorWindows::placement(QSizeF size) const {
+    return PopupPlacement::frame(anchor_, size, visibleFrames(), WindowPlacement::panelInset, WindowPlacement::panelGap);
 }
 
 bool CursorWindows::reduceMotion() const {
@@ -115,6 +133,10 @@ void CursorWindows::fade(QWidget& window, double from, double to, double seconds
     // The step after the fade runs on the scheduler, so it does not hang on a
     // display without a compositor (where opacity does not animate).
     if (done) later(seconds, std::move(done));
+}
+
+void CursorWindows::play(SoundSynth::Name::Kind sound, float volume) {
+    if (s_.interfaceSound) s_.interfaceSound(sound, volume);
 }
 
 // --- toggle, open, dismiss ---
@@ -165,7 +187,7 @@ void CursorWindows::open(CardKind kind, Route route) {
 
     QRectF frame = kind == CardKind::spotlight
                        ? WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen))
-                       : WindowPlacement::popupFrame(anchor_, cardSize(), visibleFrames());
+                       : placement(cardSize());
     if (!popup_) {
         popup_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro"));
         connect(popup_, &CursorPanel::moved, this, &CursorWindows::windowMoved);
@@ -189,8 +211,14 @@ void CursorWindows::open(CardKind kind, Route route) {
             introPhase_ = IntroPhase::glow;
             glowLit_ = true;
         });
-        scheduleIntro(spot ? 0.2 : 0.3, [this] { introPhase_ = IntroPhase::face; });
-        scheduleIntro(spot ? 0.36 : 0.52, [this] { introPhase_ = IntroPhase::eyes; });
+        scheduleIntro(spot ? 0.2 : 0.3, [this] {
+            introPhase_ = IntroPhase::face;
+            play(SoundSynth::Name::Kind::pop, 0.5f);
+        });
+        scheduleIntro(spot ? 0.36 : 0.52, [this] {
+            introPhase_ = IntroPhase::eyes;
+            play(SoundSynth::Name::Kind::eyesOpen, 0.35f);
+        });
         scheduleIntro(spot ? 0.6 : 0.95, [this] {
             glowLit_ = false;
             introPhase_ = IntroPhase::morph;
@@ -204,20 +232,19 @@ void CursorWindows::open(CardKind kind, Route route) {
         popup_->show();
         fade(*popup_, 0, 1, 0.16, nullptr);
     }
-    s_.hotkeys.unregisterEscape();
-    s_.hotkeys.registerEscape();
-    if (s_.platform.pointer && !watchingPointer_) watchingPointer_ = s_.platform.pointer->start();
+    if (s_.platform.outside && !watchingPointer_) watchingPointer_ = s_.platform.outside->start();
     emit changed();
 }
 
 void CursorWindows::dismissPopup(bool restoreFocus) {
     if (!popupVisible() || closing_) return;
     cancelIntro();
+    if (onDismiss) onDismiss();
+    play(SoundSynth::Name::Kind::tick, 0.5f);
     closing_ = true;
     dragArmed_ = false;
-    s_.hotkeys.unregisterEscape();
     s_.hotkeys.setPanelKeys({});
-    if (s_.platform.pointer && watchingPointer_) s_.platform.pointer->stop();
+    if (s_.platform.outside && watchingPointer_) s_.platform.outside->stop();
     watchingPointer_ = false;
     outside_.reset();
     popup_->setPermitsKeyboard(false);
@@ -262,7 +289,11 @@ bool CursorWindows::previewBlocksClicks() const {
     return (s_.clock.now() - s_.preview->closedAt()) < kPreviewQuiet;
 }
 
-void CursorWindows::outsideEvent(PointerWatch::Event event) {
+void CursorWindows::outsideEvent(OutsideInput::Event event) {
+    if (event == OutsideInput::Event::escape) {
+        if (popupVisible() && !closing_ && !pinned_) escape();
+        return;
+    }
     if (!popupVisible() || closing_ || pinned_ || previewBlocksClicks()) return;
     if (outside_.closes(event)) dismissPopup(false);
 }
@@ -324,10 +355,10 @@ void CursorWindows::cancelIntro() {
 }
 
 void CursorWindows::showCursorGlow(const QColor& color) {
-    PointerWatch::Cursor cursor{PlaceholderViews::arrowCursor(), QPointF(0, 0)};
+    OutsideInput::Cursor cursor{PlaceholderViews::arrowCursor(), QPointF(0, 0)};
     qreal ratio = 1;
     // The display's picture is in device pixels.
-    if (auto current = s_.platform.pointer ? s_.platform.pointer->cursor() : std::nullopt) {
+    if (auto current = s_.platform.outside ? s_.platform.outside->cursor() : std::nullopt) {
         cursor = *current;
         ratio = qApp->devicePixelRatio();
     }
@@ -354,15 +385,12 @@ void CursorWindows::hideGlow() {
 void CursorWindows::windowMoved() {
     if (!dragArmed_ || pinned_ || !popupVisible()) return;
     pinned_ = true;
-    s_.hotkeys.unregisterEscape();
     updatePanelKeys();
     emit changed();
 }
 
 void CursorWindows::togglePinned() {
     pinned_ = !pinned_;
-    s_.hotkeys.unregisterEscape();
-    if (!pinned_) s_.hotkeys.registerEscape();
     updatePanelKeys();
     emit changed();
 }
@@ -382,7 +410,7 @@ void CursorWindows::resizeCard(bool animated, const std::function<void()>& chang
             }
         frame = WindowPlacement::pinnedResize(old, size, visible ? &*visible : nullptr);
     } else {
-        frame = WindowPlacement::popupFrame(anchor_, size, visibleFrames());
+        frame = placement(size);
     }
     dragArmed_ = false;
     if (animated && !reduceMotion()) {
@@ -429,7 +457,7 @@ void CursorWindows::screensChanged() {
 
 void CursorWindows::placePopup() {
     const QRectF frame = cardKind_ == CardKind::panel
-                             ? WindowPlacement::popupFrame(anchor_, cardSize(), visibleFrames())
+                             ? placement(cardSize())
                              : WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen));
     dragArmed_ = false;
     popup_->setFrame(frame, space());
@@ -667,23 +695,22 @@ Scheduler::Handle CursorWindows::scheduleAlert(double after, std::function<void(
 }
 
 void CursorWindows::presentAlert(const Alert& alert, const AlertDelivery& delivery) {
-    std::vector<ChipEntry> current = chip_ && chip_->isVisible() ? chipItems_ : std::vector<ChipEntry>{};
+    std::vector<ChipItem> current = chip_ && chip_->isVisible() ? chipItems_ : std::vector<ChipItem>{};
     if (delivery.glow) glowOnly(*delivery.glow);
     if (!delivery.chip) return;
     const auto& sessions = s_.store.sessions();
     auto chat = std::find_if(sessions.begin(), sessions.end(),
                              [&](const Session& s) { return s.key && *s.key == alert.key; });
     if (chat == sessions.end()) return;
-    ChipEntry entry{chat->id,
-                    chat->agent,
-                    chat->tint,
-                    chat->status,
-                    alert.kind == Alert::Kind::needsPermission ? SessionStatus::needsPermission
-                                                               : SessionStatus::waitingReply,
-                    chat->project,
-                    alert.informational ? std::optional<QString>(QString::fromStdString(alert.title)) : std::nullopt,
-                    alert.turnEnded};
-    std::erase_if(current, [&](const ChipEntry& e) { return e.chat == entry.chat; });
+    ChipItem entry{chat->id,
+                   chat->agent,
+                   chat->tint,
+                   moodOf(chat->status),
+                   alert.kind == Alert::Kind::needsPermission ? SessionStatus::needsPermission : SessionStatus::waitingReply,
+                   chat->project,
+                   alert.informational ? std::optional<QString>(QString::fromStdString(alert.title)) : std::nullopt,
+                   alert.turnEnded};
+    std::erase_if(current, [&](const ChipItem& e) { return e.sessionID == entry.sessionID; });
     current.push_back(entry);
     showChip(std::move(current));
 }
@@ -700,7 +727,7 @@ void CursorWindows::glowOnly(GlowColor color) {
     });
 }
 
-void CursorWindows::showChip(std::vector<ChipEntry> items) {
+void CursorWindows::showChip(std::vector<ChipItem> items) {
     hideAlert(true);
     chipItems_ = std::move(items);
     const QPointF p = s_.platform.screens->pointer();
@@ -711,7 +738,7 @@ void CursorWindows::showChip(std::vector<ChipEntry> items) {
     chip_->setContent(views_.chip(*this));
     chip_->show();
     chip_->raise();
-    const bool allNotes = std::all_of(chipItems_.begin(), chipItems_.end(), [](const ChipEntry& e) { return e.note; });
+    const bool allNotes = std::all_of(chipItems_.begin(), chipItems_.end(), [](const ChipItem& e) { return e.note; });
     if (allNotes) {
         s_.scheduler.cancel(chipTask_);
         chipTask_ = scheduleAlert(kChipHide, [this] { chipCheck(); });
@@ -745,9 +772,9 @@ void CursorWindows::hideAlert(bool keepGlow) {
 
 void CursorWindows::pruneChip() {
     if (!chip_ || !chip_->isVisible() || chipItems_.empty()) return;
-    std::vector<ChipEntry> kept;
+    std::vector<ChipItem> kept;
     for (const auto& entry : chipItems_) {
-        auto chat = s_.store.session(entry.chat);
+        auto chat = s_.store.session(entry.sessionID);
         if (entry.note || (chat && needsYou(chat->status))) kept.push_back(entry);
     }
     if (kept.empty()) return hideAlert(false);
@@ -761,7 +788,7 @@ void CursorWindows::openFromChip() {
     const auto items = chipItems_;
     hideAlert(false);
     if (popupVisible()) {
-        if (pinned_ && !items.empty()) openSessionWindow(items.front().chat, QRectF());
+        if (pinned_ && !items.empty()) openSessionWindow(items.front().sessionID, QRectF());
         else popup_->raise();
         return;
     }
@@ -779,8 +806,8 @@ void CursorWindows::demoAlert(SessionStatus status) {
              : status == SessionStatus::finished      ? GlowColor::green
                                                       : GlowColor::red);
     if (status == SessionStatus::needsPermission || status == SessionStatus::waitingReply)
-        showChip({ChipEntry{chosen.id, chosen.agent, chosen.tint, chosen.status, status, chosen.project, std::nullopt,
-                            false}});
+        showChip({ChipItem{chosen.id, chosen.agent, chosen.tint, moodOf(chosen.status), status, chosen.project,
+                           std::nullopt, false}});
 }
 
 // --- session windows ---

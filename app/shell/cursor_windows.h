@@ -3,7 +3,8 @@
 // a window per chat, and the tray item with its menu; the rules for when the
 // popup closes (Escape, clicks elsewhere, the toggle), pinning, resizing and
 // expanding, the panel's route, and the one-line outcome notice. The views
-// inside the windows come from `Views`; each defaults to a plain placeholder.
+// inside the windows come from `Views`: the chip's is the alert chip view,
+// the others default to plain placeholders until their views plug in.
 #pragma once
 
 #include <QColor>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/panel/chip_item.h"
 #include "app/platform/platform.h"
 #include "app/shell/app_store.h"
 #include "app/shell/chat_replies.h"
@@ -27,6 +29,7 @@
 #include "app/shell/scheduler.h"
 #include "app/shell/shell_windows.h"
 #include "app/shell/window_placement.h"
+#include "core/sound/sound_synth.h"
 
 class Backend;
 class QMenu;
@@ -37,19 +40,6 @@ class ImagePreview;
 
 enum class CardKind { panel, spotlight };
 enum class IntroPhase { idle, glow, face, eyes, morph, done };
-
-// One entry of the alert chip.
-struct ChipEntry {
-    UUID chat;
-    Agent agent = Agent::claude;
-    QColor tint;
-    SessionStatus chatStatus = SessionStatus::idle;  // the chat's own status
-    SessionStatus status = SessionStatus::waitingReply;  // needsPermission or waitingReply
-    QString project;
-    std::optional<QString> note;  // the title of an informational alert
-    bool finished = false;
-    bool operator==(const ChipEntry&) const = default;
-};
 
 class CursorWindows : public QObject, public ShellWindows {
     Q_OBJECT
@@ -82,6 +72,10 @@ public:
         std::optional<bool> demoAllowed;
         // Brings a chat's application forward; none in tests.
         Backend* backend = nullptr;
+        // Plays an interface sound (the engine skips it when muted or switched off).
+        std::function<void(SoundSynth::Name::Kind, float volume)> interfaceSound;
+        // The global shortcut's key caps, which the alert chip shows.
+        std::function<QStringList()> keycaps;
     };
     // The views hosted by the windows; each gets the windows to read and act on.
     struct Views {
@@ -123,10 +117,10 @@ public:
     CursorPanel* popup() const { return popup_; }
     QRectF popupFrame() const;
     // The popup takes the keyboard (typing in the spotlight, recording).
-    void activateTextEntry();
+    void activateTextEntry() override;
     bool activatedForText() const { return activatedForText_; }
     // A click in another program (from the pointer watch).
-    void outsideEvent(PointerWatch::Event event);
+    void outsideEvent(OutsideInput::Event event);
     // A key or a press in one of the app's windows, before the window sees it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -177,12 +171,12 @@ public:
     std::vector<uint32_t> panelKeys();
 
     // Alerts
-    const std::vector<ChipEntry>& chipItems() const { return chipItems_; }
+    const std::vector<ChipItem>& chipItems() const { return chipItems_; }
     CursorPanel* chip() const { return chip_; }
     CursorPanel* glow() const { return glow_; }
     void setChipHovered(bool hovered) { chipHovered_ = hovered; }
     void glowOnly(GlowColor color);
-    void showChip(std::vector<ChipEntry> items);
+    void showChip(std::vector<ChipItem> items);
     void hideAlert(bool keepGlow);
     void openFromChip();
     void demoAlert(SessionStatus status);
@@ -203,6 +197,8 @@ private:
     ScreenSpace space() const;
     QRectF visibleFrameAt(QPointF point, const QRectF& fallback) const;
     std::vector<QRectF> visibleFrames() const;
+    // The panel card of this size beside the pointer where the popup opened.
+    QRectF placement(QSizeF size) const;
     bool reduceMotion() const;
     double now() const;
     bool previewBlocksClicks() const;
@@ -221,6 +217,7 @@ private:
     void windowMoved();
     void fade(QWidget& window, double from, double to, double seconds, std::function<void()> done);
     void later(double seconds, std::function<void()> work);
+    void play(SoundSynth::Name::Kind sound, float volume);
 
     Services s_;
     Views views_;
@@ -256,7 +253,7 @@ private:
     bool glowLit_ = false;
     QColor glowColor_;
 
-    std::vector<ChipEntry> chipItems_;
+    std::vector<ChipItem> chipItems_;
     bool chipHovered_ = false;
     Scheduler::Handle chipTask_ = 0;
     std::vector<Scheduler::Handle> alertTasks_;

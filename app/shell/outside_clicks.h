@@ -3,26 +3,27 @@
 // and release there (selecting text, moving a window) leaves it open.
 #pragma once
 
-#include "app/platform/pointer_watch.h"
+#include "app/platform/outside_input.h"
 
 class OutsideClicks {
 public:
     // True when this event closes the popup.
-    bool closes(PointerWatch::Event event) {
+    bool closes(OutsideInput::Event event) {
         switch (event) {
-            case PointerWatch::Event::leftDrag:
+            case OutsideInput::Event::leftDrag:
                 if (press_) drag_ = true;
                 return false;
-            case PointerWatch::Event::leftDown:
+            case OutsideInput::Event::leftDown:
                 press_ = true;
                 drag_ = false;
                 return false;
-            case PointerWatch::Event::leftUp: {
+            case OutsideInput::Event::leftUp: {
                 const bool click = press_ && !drag_;
                 reset();
                 return click;
             }
-            case PointerWatch::Event::otherDown: return true;
+            case OutsideInput::Event::otherDown: return true;
+            case OutsideInput::Event::escape: return false;
         }
         return false;
     }

@@ -1,7 +1,6 @@
 #include "app/shell/placeholder_views.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -27,7 +26,7 @@ QString routeName(const Route& route) {
 // A rounded card with a line of text that follows the windows' state.
 class TextCard : public QWidget {
 public:
-    TextCard(CursorWindows& windows, std::function<QString()> text) : windows_(windows), text_(std::move(text)) {
+    TextCard(CursorWindows& windows, std::function<QString()> text) : text_(std::move(text)) {
         label_ = new QLabel(this);
         label_->setTextFormat(Qt::PlainText);
         label_->setWordWrap(true);
@@ -46,8 +45,6 @@ protected:
         painter.setBrush(palette().color(QPalette::Window));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
-
-    CursorWindows& windows_;
 
 private:
     std::function<QString()> text_;
@@ -68,26 +65,9 @@ public:
     }
 };
 
-class ChipView : public TextCard {
-public:
-    explicit ChipView(CursorWindows& windows)
-        : TextCard(windows, [&windows] {
-              QStringList projects;
-              for (const auto& entry : windows.chipItems()) projects << entry.note.value_or(entry.project);
-              return projects.join(QStringLiteral(" · "));
-          }) {}
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton) windows_.openFromChip();
-    }
-    void enterEvent(QEnterEvent*) override { windows_.setChipHovered(true); }
-    void leaveEvent(QEvent*) override { windows_.setChipHovered(false); }
-};
-
 class GlowView : public QWidget {
 public:
-    GlowView(CursorWindows& windows, QImage cursor) : windows_(windows), cursor_(std::move(cursor)) {
+    explicit GlowView(CursorWindows& windows) : windows_(windows) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         QObject::connect(&windows, &CursorWindows::changed, this, qOverload<>(&QWidget::update));
     }
@@ -109,13 +89,11 @@ protected:
 
 private:
     CursorWindows& windows_;
-    QImage cursor_;
 };
 
 }  // namespace
 
 QWidget* card(CursorWindows& windows) { return new CardView(windows); }
-QWidget* chip(CursorWindows& windows) { return new ChipView(windows); }
 
 QWidget* session(CursorWindows& windows, const UUID& chat) {
     return new TextCard(windows, [&windows, chat] {
@@ -124,7 +102,7 @@ QWidget* session(CursorWindows& windows, const UUID& chat) {
     });
 }
 
-QWidget* glow(CursorWindows& windows, const QImage& cursor) { return new GlowView(windows, cursor); }
+QWidget* glow(CursorWindows& windows) { return new GlowView(windows); }
 
 QImage arrowCursor() {
     QImage image(16, 24, QImage::Format_ARGB32_Premultiplied);

@@ -1,5 +1,5 @@
-// The plain views the shell's windows host until the popup's, the panel's,
-// the chip's and the chat's own views plug in through CursorWindows::Views.
+// The plain views the shell's windows host until the popup's, the panel's
+// and the chat's own views plug in through CursorWindows::Views.
 // Each shows what its window is for and forwards the one action it has.
 #pragma once
 
@@ -16,11 +16,9 @@ namespace PlaceholderViews {
 
 // The card: its kind, route and the current notice; drags pin it.
 QWidget* card(CursorWindows& windows);
-// The chip: the waiting chats' projects; a click opens them.
-QWidget* chip(CursorWindows& windows);
 QWidget* session(CursorWindows& windows, const UUID& chat);
-// A soft ring in the glow colour while lit, around the cursor's picture.
-QWidget* glow(CursorWindows& windows, const QImage& cursor);
+// A soft disc in the glow colour while lit, around the cursor.
+QWidget* glow(CursorWindows& windows);
 // A plain arrow with its hot spot at the top left, when the display does not
 // tell the cursor's picture.
 QImage arrowCursor();

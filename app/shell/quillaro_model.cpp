@@ -1,10 +1,12 @@
 #include "app/shell/quillaro_model.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPointer>
 
 #include <cstdio>
 
+#include "app/platform/key_map.h"
 #include "app/shell/placeholder_windows.h"
 
 using namespace quillaro;
@@ -78,6 +80,7 @@ void QuillaroModel::start() {
         else windows_->togglePopup();
     };
     hotkeys_.onEscape = [this] { windows_->escape(); };
+    windows_->onDismiss = [this] { cancelRecording(); };
     hotkeys_.onPanelKey = [this](uint32_t code) { windows_->panelKey(code); };
 
     backend_.quillaroIsVisible = [self] { return self && self->windows_->popupVisible(); };
@@ -166,4 +169,64 @@ void QuillaroModel::reopen() {
 void QuillaroModel::showOnboarding() {
     if (windows_->popupVisible()) windows_->dismissPopup(false);
     windows_->showOnboarding();
+}
+
+void QuillaroModel::recordShortcut() {
+    if (recording_) return cancelRecording();
+    windows_->activateTextEntry();
+    recording_ = true;
+    shortcutError_.reset();
+    shortcutNotice_.reset();
+    qApp->installEventFilter(this);
+}
+
+void QuillaroModel::cancelRecording() {
+    if (!recording_) return;
+    qApp->removeEventFilter(this);
+    recording_ = false;
+}
+
+void QuillaroModel::notifyRecorder(ShortcutEvent event, const QString& message) {
+    if (shortcutObserver) shortcutObserver(event, message);
+}
+
+bool QuillaroModel::eventFilter(QObject*, QEvent* event) {
+    if (!recording_ || event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto code = KeyMap::keyCodeOfKeysym(key->nativeVirtualKey());
+    if (!code) code = KeyMap::keyCodeOfQtKey(key->key());
+    // A lone modifier is part of the shortcut still being pressed.
+    if (!code) return true;
+    QString characters = key->text();
+    recordKey(*code, KeyMap::modifiersOfQt(key->modifiers() & ~Qt::KeypadModifier), characters.toLower().toStdString());
+    return true;
+}
+
+bool QuillaroModel::recordKey(uint32_t keyCode, uint32_t modifiers, const std::string& characters) {
+    if (!recording_) return false;
+    if (keyCode == KeyMap::kEscape) {
+        cancelRecording();
+        return true;
+    }
+    notifyRecorder(ShortcutEvent::keyPressed);
+    auto recorded = Shortcut::from(keyCode, modifiers, characters);
+    if (!recorded) return true;
+    if (*recorded == shortcut_ && shortcutRegistered_) {
+        notifyRecorder(ShortcutEvent::accepted);
+        cancelRecording();
+        return true;
+    }
+    if (hotkeys_.registerMain(*recorded) != GlobalKeys::Grab::grabbed) {
+        shortcutError_ = QStringLiteral("Already in use. Try another shortcut.");
+        notifyRecorder(ShortcutEvent::rejected, *shortcutError_);
+        return true;
+    }
+    shortcut_ = *recorded;
+    shortcutRegistered_ = true;
+    shortcutError_.reset();
+    if (auto caution = shortcut_.caution()) shortcutNotice_ = QString::fromStdString(*caution);
+    platform_.defaults->set(kShortcutKey, shortcut_.toJSON());
+    notifyRecorder(ShortcutEvent::accepted);
+    cancelRecording();
+    return true;
 }

@@ -54,7 +54,18 @@ public:
     bool shortcutRegistered() const { return shortcutRegistered_; }
     const std::optional<QString>& shortcutError() const { return shortcutError_; }
     bool recording() const { return recording_; }
-    void cancelRecording() { recording_ = false; }
+    // Records the next key pressed in the app's windows as the shortcut;
+    // called again while recording, it stops. Escape stops it too.
+    void recordShortcut();
+    void cancelRecording();
+    // A warning about the shortcut just recorded (it takes a typing key).
+    const std::optional<QString>& shortcutNotice() const { return shortcutNotice_; }
+    enum class ShortcutEvent { rejected, keyPressed, accepted };
+    // What the recorder did; `rejected` carries the message shown.
+    std::function<void(ShortcutEvent, const QString& message)> shortcutObserver;
+    // A key pressed while recording: the stored key code, modifiers and the
+    // characters the key types. True when it was taken.
+    bool recordKey(uint32_t keyCode, uint32_t modifiers, const std::string& characters);
 
     // Called on every press of the global shortcut (onboarding follows it).
     std::function<void()> onHotkeyUsed;
@@ -78,8 +89,12 @@ public:
     // Something the tray or the panel keys depend on changed.
     void noteChange();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void registerShortcut();
+    void notifyRecorder(ShortcutEvent event, const QString& message = {});
 
     Platform& platform_;
     quillaro::QuillaroPaths paths_;
@@ -97,6 +112,7 @@ private:
     bool shortcutRegistered_ = false;
     std::optional<QString> shortcutError_;
     bool recording_ = false;
+    std::optional<QString> shortcutNotice_;
     quillaro::app::Scheduler::Handle refreshTask_ = 0;
     quillaro::app::Scheduler::Handle onboardingTask_ = 0;
 };

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
 #include "core/model/uuid.h"
 #include "core/service/alert.h"
@@ -41,4 +42,9 @@ public:
     virtual void openSessionWindow(const quillaro::UUID& chat, const QRectF& from) = 0;
     // At quit: session windows closed, pending steps cancelled, the alert hidden.
     virtual void cleanUp() = 0;
+    // The popup takes the keyboard (recording a shortcut, typing in it).
+    virtual void activateTextEntry() {}
+
+    // The popup starts to close (a shortcut being recorded stops then).
+    std::function<void()> onDismiss;
 };

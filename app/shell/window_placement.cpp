@@ -1,56 +1,15 @@
 #include "app/shell/window_placement.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace quillaro::app::WindowPlacement {
 
 namespace {
 
-// Half-open containment: a point on the maximum edges is outside.
-bool holds(const QRectF& rect, QPointF p) {
-    return p.x() >= rect.left() && p.x() < rect.right() && p.y() >= rect.top() && p.y() < rect.bottom();
-}
-
-double squaredDistance(const QRectF& rect, QPointF p) {
-    const double dx = p.x() < rect.left() ? rect.left() - p.x() : p.x() > rect.right() ? p.x() - rect.right() : 0;
-    const double dy = p.y() < rect.top() ? rect.top() - p.y() : p.y() > rect.bottom() ? p.y() - rect.bottom() : 0;
-    return dx * dx + dy * dy;
-}
-
 // Lower bound first, so the upper bound wins when the range is empty.
 double clampUpperWins(double value, double low, double high) { return std::min(std::max(value, low), high); }
 
 }  // namespace
-
-QRectF popupFrame(QPointF p, QSizeF requested, const std::vector<QRectF>& visibleFrames, double inset, double gap) {
-    if (visibleFrames.empty()) return {p, requested};
-    const QRectF* screen = nullptr;
-    for (const auto& frame : visibleFrames)
-        if (holds(frame, p)) {
-            screen = &frame;
-            break;
-        }
-    if (!screen) {
-        double best = std::numeric_limits<double>::infinity();
-        for (const auto& frame : visibleFrames)
-            if (double d = squaredDistance(frame, p); d < best) {
-                best = d;
-                screen = &frame;
-            }
-    }
-    const double margin = std::min(inset, std::max(0.0, std::min(screen->width(), screen->height()) / 4));
-    const QRectF area = screen->adjusted(margin, margin, -margin, -margin);
-    const double w = std::min(requested.width(), area.width());
-    const double h = std::min(requested.height(), area.height());
-    double x = p.x() + gap;
-    double y = p.y() - gap - h;
-    if (area.right() < x + w) x = p.x() - gap - w;
-    if (y < area.top()) y = p.y() + gap;
-    x = clampUpperWins(x, area.left(), area.right() - w);
-    y = clampUpperWins(y, area.top(), area.bottom() - h);
-    return {x, y, w, h};
-}
 
 QRectF spotlightFrame(const QRectF& v) {
     const double x = v.center().x() - (spotlightBar.left() + spotlightArrow.right()) / 2;

@@ -22,17 +22,12 @@ inline constexpr QRectF spotlightArrow{514.8, 118.8, 50.4, 50.4};
 inline constexpr QRectF spotlightAvatar{50.4, 129.6, 28.8, 28.8};
 // The visible frame used when there is no screen at all.
 inline constexpr QRectF fallbackScreen{0, 0, 1440, 900};
+// The panel card keeps this far inside the screen and from the pointer.
 inline constexpr double panelInset = 12;
 inline constexpr double panelGap = 8;
 inline constexpr double glowGrowth = 18;
 inline constexpr QSizeF sessionWindowSize{444, 644};
 inline constexpr double sessionCascade = 26;
-
-// A card next to the pointer: right of and below it at `gap`, flipped at a
-// screen's edge and kept inside the screen holding the pointer (else the
-// nearest one) less a margin of min(inset, a quarter of its smaller side).
-QRectF popupFrame(QPointF pointer, QSizeF requested, const std::vector<QRectF>& visibleFrames,
-                  double inset = panelInset, double gap = panelGap);
 
 // The spotlight card on the visible frame: the span from the bar's left edge
 // to the arrow's right edge centred, the bar's top 26 % of the height below

@@ -7,7 +7,7 @@
 #include "app/platform/fake/fake_global_keys.h"
 #include "app/platform/fake/fake_login_item.h"
 #include "app/platform/fake/fake_notifications.h"
-#include "app/platform/fake/fake_pointer_watch.h"
+#include "app/platform/fake/fake_outside_input.h"
 #include "app/platform/fake/fake_screens.h"
 #include "app/platform/fake/fake_tray.h"
 #include "app/platform/fake/fake_user_defaults.h"
@@ -27,7 +27,7 @@ struct FakePlatform {
         platform.preferences.reset(preferences = new FakeDesktopPreferences);
         platform.clipboard.reset(clipboard = new FakeClipboard);
         platform.defaults.reset(defaults = new FakeUserDefaults);
-        platform.pointer.reset(pointer = new FakePointerWatch);
+        platform.outside.reset(outside = new FakeOutsideInput);
     }
 
     Platform platform;
@@ -41,5 +41,5 @@ struct FakePlatform {
     FakeDesktopPreferences* preferences;
     FakeClipboard* clipboard;
     FakeUserDefaults* defaults;
-    FakePointerWatch* pointer;
+    FakeOutsideInput* outside;
 };

@@ -9,7 +9,7 @@
 #include "app/platform/linux/qt_tray.h"
 #include "app/platform/linux/user_defaults_file.h"
 #include "app/platform/linux/x11_global_keys.h"
-#include "app/platform/linux/x11_pointer_watch.h"
+#include "app/platform/linux/x11_outside_input.h"
 #include "app/platform/linux/x11_window_system.h"
 #include "app/platform/linux/xdg_autostart.h"
 #include "app/platform/platform.h"
@@ -32,7 +32,7 @@ Platform Platform::forThisDesktop(const quillaro::QuillaroPaths& paths) {
                                                         QCoreApplication::applicationFilePath().toStdString());
     platform.preferences = std::make_unique<PortalDesktopPreferences>();
     platform.clipboard = std::make_unique<QtClipboard>();
-    platform.pointer = std::make_unique<X11PointerWatch>();
+    platform.outside = std::make_unique<X11OutsideInput>();
     platform.defaults = std::make_unique<UserDefaultsFile>(paths.appSupport() / "defaults.json");
     return platform;
 }

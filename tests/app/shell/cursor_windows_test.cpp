@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QSignalSpy>
 
@@ -16,7 +17,8 @@ using quillaro::app::CursorWindows;
 using quillaro::app::IntroPhase;
 using quillaro::app::Route;
 using quillaro::app::SessionStatus;
-using Event = PointerWatch::Event;
+using Event = OutsideInput::Event;
+namespace SoundSynth = quillaro::SoundSynth;
 
 namespace {
 
@@ -27,12 +29,12 @@ protected:
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
             fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [this] { ++onboardings; },
-            [this] { ++quits; }, QStringLiteral("1.2.3"), true});
+            [this] { ++quits; }, QStringLiteral("1.2.3"), true, nullptr,
+            [this](SoundSynth::Name::Kind played, float volume) { sounds.emplace_back(played, volume); }, nullptr});
     }
     ~WindowsTest() override { windows.reset(); }
 
     void advance(double seconds) { scheduler.advance(seconds); }
-    bool escapeGrabbed() const { return fake.keys->grabs.count(Hotkeys::kEscapeId) > 0; }
     // Opens the popup and lets its intro run to the end.
     void openSettled(CardKind kind) {
         windows->open(kind, Route::home());
@@ -48,6 +50,7 @@ protected:
     std::unique_ptr<CursorWindows> windows;
     int onboardings = 0;
     int quits = 0;
+    std::vector<std::pair<SoundSynth::Name::Kind, float>> sounds;
 };
 
 }  // namespace
@@ -56,7 +59,9 @@ TEST_F(WindowsTest, TheShortcutOpensAndAPressWithinTheGuardIsIgnored) {
     windows->togglePopup();
     ASSERT_TRUE(windows->popupVisible());
     EXPECT_EQ(windows->cardKind(), CardKind::spotlight);
-    EXPECT_TRUE(escapeGrabbed());
+    // Escape and clicks in other programs are watched, never grabbed.
+    EXPECT_TRUE(fake.outside->watching);
+    EXPECT_FALSE(fake.keys->grabs.count(Hotkeys::kEscapeId));
     EXPECT_EQ(windows->popup()->windowTitle(), "Quillaro");
     advance(0.5);
     windows->togglePopup();  // 0.5 s after opening: ignored
@@ -65,7 +70,7 @@ TEST_F(WindowsTest, TheShortcutOpensAndAPressWithinTheGuardIsIgnored) {
     advance(0.2);
     windows->togglePopup();
     EXPECT_TRUE(windows->closing());
-    EXPECT_FALSE(escapeGrabbed());
+    EXPECT_FALSE(fake.outside->watching);
     // Pressed during the fade, the shortcut opens it again.
     windows->togglePopup();
     EXPECT_FALSE(windows->closing());
@@ -114,6 +119,7 @@ TEST_F(WindowsTest, IntroTimetableOfBothCards) {
         SCOPED_TRACE(int(kind));
         windows->dismissPopup(false);
         advance(1);
+        sounds.clear();
         windows->open(kind, Route::home());
         ASSERT_TRUE(windows->glow() && windows->glow()->isVisible());
         EXPECT_TRUE(windows->popup()->ignoresMouse());
@@ -126,6 +132,9 @@ TEST_F(WindowsTest, IntroTimetableOfBothCards) {
         }
         EXPECT_FALSE(windows->glow()->isVisible());
         EXPECT_FALSE(windows->popup()->ignoresMouse());
+        using Sound = SoundSynth::Name::Kind;
+        EXPECT_EQ(sounds, (std::vector<std::pair<Sound, float>>{{Sound::pop, 0.5f}, {Sound::eyesOpen, 0.35f}}));
+        sounds.clear();
         // Only the spotlight takes the keyboard for typing.
         EXPECT_EQ(windows->activatedForText(), kind == CardKind::spotlight);
     }
@@ -158,36 +167,38 @@ TEST_F(WindowsTest, OutsideClicksCloseAnUnpinnedPopupButDragsDoNot) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         openSettled(CardKind::panel);
-        ASSERT_TRUE(fake.pointer->watching);
-        for (auto event : c.events) fake.pointer->send(event);
+        ASSERT_TRUE(fake.outside->watching);
+        for (auto event : c.events) fake.outside->send(event);
         EXPECT_EQ(windows->closing(), c.closes);
         windows->dismissPopup(false);
         advance(1);
-        EXPECT_FALSE(fake.pointer->watching);
+        EXPECT_FALSE(fake.outside->watching);
     }
     // Pinned: nothing closes it.
     openSettled(CardKind::panel);
     windows->togglePinned();
-    fake.pointer->send(Event::leftDown);
-    fake.pointer->send(Event::leftUp);
-    fake.pointer->send(Event::otherDown);
+    fake.outside->send(Event::leftDown);
+    fake.outside->send(Event::leftUp);
+    fake.outside->send(Event::otherDown);
     EXPECT_TRUE(windows->popupVisible());
     EXPECT_FALSE(windows->closing());
 }
 
 TEST_F(WindowsTest, DraggingPinsAndTheButtonUnpins) {
     openSettled(CardKind::panel);
-    EXPECT_TRUE(escapeGrabbed());
     // A move the app makes itself does not pin.
     windows->toggleExpanded();
     EXPECT_FALSE(windows->pinned());
     windows->armDrag();
     windows->popup()->move(windows->popup()->pos() + QPoint(40, 30));
     EXPECT_TRUE(windows->pinned());
-    EXPECT_FALSE(escapeGrabbed());
+    // Pinned, Escape in another program leaves it open.
+    fake.outside->send(Event::escape);
+    EXPECT_FALSE(windows->closing());
     windows->togglePinned();
     EXPECT_FALSE(windows->pinned());
-    EXPECT_TRUE(escapeGrabbed());
+    fake.outside->send(Event::escape);
+    EXPECT_TRUE(windows->closing());
 }
 
 TEST_F(WindowsTest, APinnedCardGrowsFromItsTopLeftCorner) {
@@ -334,9 +345,10 @@ TEST_F(WindowsTest, ReturnAllowsTheShownRequestAndSaysSo) {
     ASSERT_TRUE(windows->notices().current());
     EXPECT_TRUE(windows->notices().current()->text.startsWith("Allowed"));
     EXPECT_FALSE(windows->notices().receipt(request.id));  // about no one chat
-    // Answered already: no second "Allowed".
-    windows->panelKey(CursorWindows::kReturnCode);
-    EXPECT_TRUE(windows->notices().current()->text.startsWith("Allowed"));
+    // Answered already: no second "Allowed", the notice says it had closed.
+    windows->decide(request.id, true);
+    EXPECT_FALSE(windows->notices().current()->text.startsWith("Allowed"));
+    EXPECT_EQ(windows->notices().current()->tone, quillaro::app::NoticeTone::bad);
 }
 
 TEST_F(WindowsTest, TheTrayMenuAndItsAttentionIcon) {
@@ -402,7 +414,7 @@ TEST_F(WindowsTest, AChipClickWithThePopupPinnedOpensTheChatsWindow) {
     openSettled(CardKind::panel);
     windows->togglePinned();
     windows->demoAlert(SessionStatus::waitingReply);
-    const auto chat = windows->chipItems().front().chat;
+    const auto chat = windows->chipItems().front().sessionID;
     windows->openFromChip();
     EXPECT_NE(windows->sessionWindow(chat), nullptr);
     EXPECT_TRUE(windows->popupVisible());
@@ -425,7 +437,8 @@ protected:
     WindowsWithPreviewTest() {
         windows.reset();
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, *hotkeys, *store, scheduler, clock, &preview, nullptr, nullptr, QStringLiteral("1"), true});
+            fake.platform, *hotkeys, *store, scheduler, clock, &preview, nullptr, nullptr, QStringLiteral("1"), true,
+            nullptr, nullptr, nullptr});
     }
     ~WindowsWithPreviewTest() override { windows.reset(); }
 
@@ -439,8 +452,8 @@ protected:
         return shown.wait(5000);
     }
     void click() {
-        fake.pointer->send(Event::leftDown);
-        fake.pointer->send(Event::leftUp);
+        fake.outside->send(Event::leftDown);
+        fake.outside->send(Event::leftUp);
     }
 
     quillaro::app::Attachments attachments{paths};
@@ -475,4 +488,49 @@ TEST_F(WindowsTest, AReplyToAChatThatCannotBeContinuedSaysWhereToGo) {
     EXPECT_EQ(windows->notices().receipt(over->id),
               "Antigravity chats can't be restarted from Quillaro yet · open it to carry on");
     EXPECT_FALSE(windows->pendingSend());
+}
+
+TEST_F(WindowsTest, TheKeyboardGoesBackOnlyAfterTheSpotlightTookIt) {
+    fake.windows->otherActive = 42;
+    windows->togglePopup();
+    advance(2);  // the spotlight took the keyboard for typing
+    EXPECT_EQ(fake.windows->activated, windows->popup());
+    windows->togglePopup();
+    EXPECT_EQ(fake.windows->restored, 42u);
+
+    // A click elsewhere gives the keyboard to where the user clicked instead.
+    fake.windows->restored.reset();
+    advance(1);
+    windows->togglePopup();
+    advance(2);
+    fake.outside->send(Event::otherDown);
+    EXPECT_TRUE(windows->closing());
+    EXPECT_FALSE(fake.windows->restored);
+}
+
+TEST_F(WindowsTest, AChipWhoseChatsWereAnsweredElsewhereHidesOnTheNextRefresh) {
+    windows->demoAlert(SessionStatus::needsPermission);
+    ASSERT_TRUE(windows->chip()->isVisible());
+    const auto chat = windows->chipItems().front().sessionID;
+    windows->refresh();
+    EXPECT_TRUE(windows->chip()->isVisible());
+    ASSERT_TRUE(store->decide(chat, true));
+    windows->refresh();
+    EXPECT_FALSE(windows->chip()->isVisible());
+    EXPECT_TRUE(windows->chipItems().empty());
+}
+
+TEST_F(WindowsTest, APressInAChatsWindowClosesTheUnpinnedPopup) {
+    fake.preferences->set(true, false);
+    const auto chat = store->sessions().front().id;
+    windows->openSessionWindow(chat, QRectF(600, 500, 10, 10));
+    openSettled(CardKind::panel);
+    int dismissals = 0;
+    windows->onDismiss = [&] { ++dismissals; };
+    QWidget* content = windows->sessionWindow(chat)->content();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(content, &press);
+    EXPECT_FALSE(windows->popupVisible());
+    EXPECT_EQ(dismissals, 1);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/fake/fake_platform.h"
+#include "app/platform/key_map.h"
 #include "app_support/recording_windows.h"
 #include "support/temp_dir.h"
 
@@ -128,6 +129,52 @@ TEST_F(ControllerTest, CleanUpLetsGoOfEscapeAndThePanelKeys) {
     EXPECT_TRUE(fakes.keys->grabs.count(Hotkeys::kMainId));  // the shortcut stays until the process ends
     EXPECT_TRUE(model->hotkeys().panelCodes().empty());
     EXPECT_EQ(windows->calls.back(), "clean up");
+}
+
+TEST_F(ControllerTest, RecordingTakesTheNextKeyUnlessItIsInUseOrEscape) {
+    auto& m = make();
+    m.start();
+    std::vector<QuillaroModel::ShortcutEvent> events;
+    m.shortcutObserver = [&](QuillaroModel::ShortcutEvent event, const QString&) { events.push_back(event); };
+    const Shortcut before = m.shortcut();
+
+    // Escape stops recording and changes nothing.
+    m.recordShortcut();
+    EXPECT_TRUE(m.recording());
+    EXPECT_TRUE(m.recordKey(KeyMap::kEscape, 0, ""));
+    EXPECT_FALSE(m.recording());
+    EXPECT_EQ(m.shortcut(), before);
+
+    // A key another program holds: refused, recording goes on, the old one stays.
+    const uint32_t f5 = *KeyMap::keyCodeOfQtKey(Qt::Key_F5);
+    fakes.keys->taken.insert({f5, KeyMap::kControl});
+    m.recordShortcut();
+    m.recordKey(f5, KeyMap::kControl, "");
+    EXPECT_TRUE(m.recording());
+    EXPECT_EQ(m.shortcutError(), QStringLiteral("Already in use. Try another shortcut."));
+    EXPECT_EQ(fakes.keys->grabs.at(Hotkeys::kMainId).first, before.keyCode);
+
+    // A free key: grabbed, stored, accepted.
+    m.recordKey(f5, KeyMap::kOption, "");
+    EXPECT_FALSE(m.recording());
+    EXPECT_EQ(m.shortcut().label(), "Alt+F5");
+    EXPECT_FALSE(m.shortcutError());
+    EXPECT_EQ(Shortcut::fromJSON(*fakes.defaults->value("shortcut")), m.shortcut());
+    EXPECT_EQ(events.back(), QuillaroModel::ShortcutEvent::accepted);
+
+    // The same shortcut again is accepted without a new grab.
+    const int grabs = fakes.keys->grabCalls;
+    m.recordShortcut();
+    m.recordKey(f5, KeyMap::kOption, "");
+    EXPECT_EQ(fakes.keys->grabCalls, grabs);
+    EXPECT_FALSE(m.recording());
+
+    // The global shortcut while recording cancels it instead of toggling.
+    m.recordShortcut();
+    const size_t calls = windows->calls.size();
+    fakes.keys->press(Hotkeys::kMainId);
+    EXPECT_FALSE(m.recording());
+    EXPECT_EQ(windows->calls.size(), calls);
 }
 
 TEST(SessionSwitch, ChoosesByTheAgentsSessionIdElseTheFirstListed) {

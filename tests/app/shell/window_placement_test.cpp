@@ -48,35 +48,6 @@ TEST(WindowPlacement, SpotlightBarSitsAQuarterDownAndNeverBelowTheFloor) {
     }
 }
 
-TEST(WindowPlacement, PanelGoesBesideThePointerFlippedAndClamped) {
-    const std::vector<QRectF> one{QRectF(0, 0, 1440, 875)};
-    struct Case {
-        const char* name;
-        QPointF pointer;
-        QSizeF size;
-        std::vector<QRectF> screens;
-        QRectF want;
-    };
-    const Case cases[] = {
-        {"right of and below", {500, 600}, panelSize, one, {508, 52, 440, 540}},
-        {"flipped left near the right edge", {1340, 700}, panelSize, one, {892, 152, 440, 540}},
-        {"flipped above near the bottom", {500, 100}, panelSize, one, {508, 108, 440, 540}},
-        {"both flips in a corner, clamped", {1430, 5}, panelSize, one, {982, 13, 440, 540}},
-        {"cut to the free height", {500, 450}, panelSize, {QRectF(0, 0, 1440, 500)}, {508, 12, 440, 476}},
-        {"small screen keeps a quarter", {10, 10}, {440, 540}, {QRectF(0, 0, 40, 30)}, {7.5, 7.5, 25, 15}},
-        {"no screens: at the pointer", {3000, -50}, panelSize, {}, {3000, -50, 440, 540}},
-        // Outside every screen: the nearest one; on a tie the earlier.
-        {"nearest screen", {1500, 1000}, panelSize, {QRectF(0, 0, 1440, 900), QRectF(1440, 0, 1000, 700)},
-         {1440 - 12 - 440, 900 - 12 - 540, 440, 540}},
-        // On the top-right corner of the first screen: outside it, but nearest at distance 0.
-        {"maximum edges excluded", {1440, 875}, panelSize, one, {1440 - 12 - 440, 875 - 12 - 540, 440, 540}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        expectRect(popupFrame(c.pointer, c.size, c.screens), c.want);
-    }
-}
-
 TEST(WindowPlacement, PinnedResizeKeepsTheTopLeftCornerInsideByEight) {
     const QRectF visible(0, 0, 1440, 875);
     struct Case {

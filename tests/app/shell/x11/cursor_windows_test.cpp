@@ -9,7 +9,7 @@
 #include "app/platform/fake/fake_platform.h"
 #include "app/platform/linux/qt_screens.h"
 #include "app/platform/linux/x11_global_keys.h"
-#include "app/platform/linux/x11_pointer_watch.h"
+#include "app/platform/linux/x11_outside_input.h"
 #include "app/platform/linux/x11_window_system.h"
 #include "app/shell/cursor_windows.h"
 #include "app/shell/quillaro_model.h"
@@ -36,12 +36,12 @@ protected:
         fakes.platform.keys = std::make_unique<X11GlobalKeys>();
         fakes.platform.windows = std::make_unique<X11WindowSystem>();
         fakes.platform.screens = std::make_unique<QtScreens>();
-        fakes.platform.pointer = std::make_unique<X11PointerWatch>();
+        fakes.platform.outside = std::make_unique<X11OutsideInput>();
         fakes.defaults->setBool("onboardingV1Seen", true);
         model = std::make_unique<QuillaroModel>(QuillaroPaths(home.path()), fakes.platform);
         auto owned = std::make_unique<CursorWindows>(CursorWindows::Services{
             fakes.platform, model->hotkeys(), model->store(), model->scheduler(), SystemClock::shared(), nullptr,
-            nullptr, nullptr, QStringLiteral("test"), std::nullopt, &model->backend()});
+            nullptr, nullptr, QStringLiteral("test"), std::nullopt, &model->backend(), nullptr, nullptr});
         windows = owned.get();
         model->setWindows(std::move(owned));
         model->start();

@@ -1,9 +1,9 @@
 // A pointer watch for tests: the test sends the events.
 #pragma once
 
-#include "app/platform/pointer_watch.h"
+#include "app/platform/outside_input.h"
 
-class FakePointerWatch : public PointerWatch {
+class FakeOutsideInput : public OutsideInput {
 public:
     bool start() override {
         watching = available;

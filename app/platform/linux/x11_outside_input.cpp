@@ -1,10 +1,11 @@
-#include "app/platform/linux/x11_pointer_watch.h"
+#include "app/platform/linux/x11_outside_input.h"
 
 #include <QCursor>
 #include <QGuiApplication>
 #include <QWindow>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
+#include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
 
 #include <cstdlib>
@@ -25,7 +26,7 @@ bool overOwnWindow() {
 
 }  // namespace
 
-X11PointerWatch::X11PointerWatch() {
+X11OutsideInput::X11OutsideInput() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection()) return;
     connection_ = x11->connection();
@@ -37,15 +38,23 @@ X11PointerWatch::X11PointerWatch() {
         &std::free);
     if (!version || version->major_version < 2) return;
     xinputOpcode_ = xinput->major_opcode;
+    if (auto* symbols = xcb_key_symbols_alloc(connection_)) {
+        constexpr xcb_keysym_t kEscape = 0xff1b;
+        if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, kEscape)) {
+            escapeKeycode_ = codes[0];
+            std::free(codes);
+        }
+        xcb_key_symbols_free(symbols);
+    }
     qGuiApp->installNativeEventFilter(this);
 }
 
-X11PointerWatch::~X11PointerWatch() {
+X11OutsideInput::~X11OutsideInput() {
     stop();
     if (xinputOpcode_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
 }
 
-void X11PointerWatch::select(uint32_t mask) {
+void X11OutsideInput::select(uint32_t mask) {
     struct {
         xcb_input_event_mask_t head;
         uint32_t bits;
@@ -54,23 +63,23 @@ void X11PointerWatch::select(uint32_t mask) {
     xcb_flush(connection_);
 }
 
-bool X11PointerWatch::start() {
+bool X11OutsideInput::start() {
     if (!xinputOpcode_) return false;
     if (!watching_)
         select(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
-               XCB_INPUT_XI_EVENT_MASK_RAW_MOTION);
+               XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS);
     watching_ = true;
     leftDown_ = false;
     return true;
 }
 
-void X11PointerWatch::stop() {
+void X11OutsideInput::stop() {
     if (!watching_) return;
     watching_ = false;
     select(0);
 }
 
-bool X11PointerWatch::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool X11OutsideInput::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (!watching_ || eventType != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     if ((event->response_type & 0x7f) != XCB_GE_GENERIC) return false;
@@ -93,15 +102,23 @@ bool X11PointerWatch::nativeEventFilter(const QByteArray& eventType, void* messa
         case XCB_INPUT_RAW_MOTION:
             if (leftDown_) seen = Event::leftDrag;
             break;
+        case XCB_INPUT_RAW_KEY_PRESS:
+            // Typed into one of the app's own windows, the key reaches that window.
+            if (escapeKeycode_ && raw->detail == escapeKeycode_ && !QGuiApplication::focusWindow()) seen = Event::escape;
+            return notify(seen);
         default: break;
     }
     // Presses in the app's own windows reach those windows as usual.
     if (seen && *seen != Event::leftDrag && *seen != Event::leftUp && overOwnWindow()) seen.reset();
-    if (seen && onEvent) onEvent(*seen);
+    return notify(seen);
+}
+
+bool X11OutsideInput::notify(std::optional<Event> event) {
+    if (event && onEvent) onEvent(*event);
     return false;
 }
 
-std::optional<PointerWatch::Cursor> X11PointerWatch::cursor() const {
+std::optional<OutsideInput::Cursor> X11OutsideInput::cursor() const {
     if (!connection_) return std::nullopt;
     const auto* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present) return std::nullopt;

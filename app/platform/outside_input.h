@@ -1,0 +1,33 @@
+// Input the user gives other programs while the popup shows: mouse presses,
+// drags and releases, and the Escape key, seen without grabbing the pointer
+// or the keyboard (X11: XInput2 raw events on the root window), so the other
+// program gets them too. Also the cursor's current picture, for the glow
+// drawn around it.
+#pragma once
+
+#include <QImage>
+#include <QPointF>
+
+#include <functional>
+#include <optional>
+
+class OutsideInput {
+public:
+    enum class Event { leftDown, leftUp, leftDrag, otherDown, escape };
+    struct Cursor {
+        QImage image;     // at the screen's pixel size
+        QPointF hotSpot;  // from the image's top left
+    };
+
+    virtual ~OutsideInput() = default;
+
+    // Starts reporting; false when this display cannot (then nothing is reported).
+    virtual bool start() = 0;
+    virtual void stop() = 0;
+    // The cursor's picture now, if the display tells.
+    virtual std::optional<Cursor> cursor() const = 0;
+
+    // Called on the GUI thread for each event away from the app's own windows
+    // (Escape: while another program has the keyboard).
+    std::function<void(Event)> onEvent;
+};
