@@ -9,27 +9,14 @@
 #include "app/settings/group_card.h"
 #include "app/settings/page_title.h"
 #include "app/settings/symbol_view.h"
+#include "app/settings/page_scroll.h"
 #include "app/shell/app_store.h"
 
 namespace quillaro::app {
 
 AgentsPage::AgentsPage(AppStore& store, const Clock& clock, QWidget* parent)
     : QWidget(parent), store_(store), clock_(clock) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
-    auto* content = new QWidget;
-    content->setAutoFillBackground(false);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(10);
+    auto* column = scrollingColumn(this, 10);
     column->addWidget(new PageTitle(
         "Agents", QString("Quillaro adds hooks to each agent's settings. It never signs in and never calls a model.")));
     auto* card = new GroupCard;
@@ -52,8 +39,6 @@ AgentsPage::AgentsPage(AppStore& store, const Clock& clock, QWidget* parent)
     footer->layout()->setContentsMargins(4, 0, 4, 0);
     column->addWidget(footer);
     column->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);  // the panel's surface shows through
 
     connect(&store_, &AppStore::changed, this, [this] { refresh(); });
     connect(&store_.agents(), &AgentStates::connectionsChanged, this, [this] { refresh(); });

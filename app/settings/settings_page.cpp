@@ -23,6 +23,7 @@
 #include "app/settings/settings_controls.h"
 #include "app/settings/settings_rows.h"
 #include "app/settings/symbol_view.h"
+#include "app/settings/page_scroll.h"
 #include "app/shell/app_store.h"
 
 namespace quillaro::app {
@@ -53,26 +54,11 @@ QWidget* padded(QWidget* content, QMargins margins) {
 
 SettingsPage::SettingsPage(AppStore& store, SettingsPageLinks links, QWidget* parent)
     : QWidget(parent), store_(store), links_(std::move(links)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    outer->addWidget(scroll);
-
-    auto* content = new QWidget;
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(16);
+    auto* column = scrollingColumn(this, 16);
     column->addWidget(new PageTitle("Settings", std::nullopt));
     for (QWidget* group : {general(), alerts(), approvals(), quickReplies(), updates(), privacy()})
         column->addWidget(group);
     column->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);  // the panel's surface shows through
 
     connect(&store_.settings(), &SettingsMirrors::changed, this, [this] { refresh(); });
     // Notifications may have been allowed in the desktop's settings meanwhile.
