@@ -18,12 +18,16 @@
 #include "app/onboarding/interface_sounds.h"
 #include "app/onboarding/onboarding_controller.h"
 #include "app/shell/app_delegate.h"
+#include "app/shell/app_views.h"
+#include "app/shell/attachments.h"
 #include "app/shell/cursor_windows.h"
 #include "app/shell/settings_self_test.h"
 #include "app/shell/legacy_defaults.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/sound_engine.h"
 #include "app/shell/stop_signals.h"
+#include "app/shell/thumbnails.h"
+#include "app/shell/update_manager.h"
 
 namespace {
 
@@ -90,6 +94,9 @@ int main(int argc, char** argv) {
     LegacyDefaults::migrate(*platform.defaults, LegacyDefaults::kThisIdentifier,
                             LegacyDefaults::formerFile(paths.appSupport()));
     quillaro::app::SoundEngine sound(SoundOutput::forThisDesktop(), *platform.defaults);
+    // Before the delegate: the chat views its windows hold use them until the end.
+    quillaro::app::Attachments attachments(paths);
+    quillaro::app::Thumbnails thumbnails(attachments);
     AppDelegate::Tools tools;
     tools.avatarGallery = [] { return std::make_unique<AvatarGallery>(); };
     tools.soundSelfTest = [&sound](const QString& path) { quillaro::app::writeSoundSelfTest(sound, path.toStdString()); };
@@ -116,7 +123,29 @@ int main(int argc, char** argv) {
     OnboardingController onboarding({model, *platform.defaults, *platform.screens, interfaceSounds, model.scheduler(),
                                      paths.agentsHome(), [&platform] { return platform.preferences->reduceMotion(); }, {}, {},
                                      {}});
-    model.setWindows(std::make_unique<quillaro::app::CursorWindows>(quillaro::app::CursorWindows::Services{
+    quillaro::app::ChatParts chat{&model.store(), &model.drafts(), &model.scheduler(), &attachments, &thumbnails,
+                                  QString::fromStdString(paths.agentsHome().string()),
+                                  platform.preferences->reduceMotion()};
+    quillaro::app::SettingsPageLinks settingsLinks;
+    settingsLinks.shortcut = [&model] {
+        quillaro::app::ShortcutView view;
+        for (const auto& cap : model.shortcut().keycaps()) view.keycaps << QString::fromStdString(cap);
+        view.recording = model.recording();
+        view.error = model.shortcutError();
+        view.notice = model.shortcutNotice();
+        return view;
+    };
+    settingsLinks.recordShortcut = [&model] { model.recordShortcut(); };
+    quillaro::app::CursorWindows* windows = nullptr;  // set below, before anything shows
+    settingsLinks.demoAlert = [&windows](quillaro::app::SessionStatus status) { windows->demoAlert(status); };
+    settingsLinks.activateForText = [&model] { model.windows().activateTextEntry(); };
+    settingsLinks.updatesConfigured = model.updates().hasController();
+    settingsLinks.versionText = UpdateManager::versionText();
+    quillaro::app::AppViews views = quillaro::app::appViews(model.store(), chat, settingsLinks);
+    model.shortcutObserver = [changed = views.shortcutChanged](QuillaroModel::ShortcutEvent, const QString&) {
+        changed();
+    };
+    auto cursorWindows = std::make_unique<quillaro::app::CursorWindows>(quillaro::app::CursorWindows::Services{
         platform, model.hotkeys(), model.store(), model.scheduler(), quillaro::SystemClock::shared(), nullptr,
         [&onboarding] { onboarding.show(); }, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION),
         std::nullopt, &model.backend(), [&sound](quillaro::SoundSynth::Name::Kind kind, float volume) {
@@ -126,7 +155,10 @@ int main(int argc, char** argv) {
             QStringList caps;
             for (const auto& cap : model.shortcut().keycaps()) caps << QString::fromStdString(cap);
             return caps;
-        }}));
+        }},
+        views.views);
+    windows = cursorWindows.get();
+    model.setWindows(std::move(cursorWindows));
     instance.onReopen = [&delegate] { delegate.reopen(); };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });

@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include "app/panel/hairline.h"
+
 GroupCard::GroupCard(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -15,7 +17,7 @@ void GroupCard::addDivider(double inset) {
     holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* layout = new QHBoxLayout(holder);
     layout->setContentsMargins(int(inset), 0, 0, 0);
-    layout->addWidget(new Hairline);
+    layout->addWidget(new Hairline(false));
     column_->addWidget(holder);
 }
 
@@ -26,14 +28,4 @@ void GroupCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(QColor(255, 255, 255, int(0.06 * 255)), 1));
     p.setBrush(QColor(255, 255, 255, int(0.04 * 255)));
     p.drawRoundedRect(box, 12, 12);
-}
-
-Hairline::Hairline(QWidget* parent) : QWidget(parent) {
-    setFixedHeight(1);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void Hairline::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(255, 255, 255, int(0.07 * 255)));
 }

@@ -19,12 +19,3 @@ protected:
 private:
     QVBoxLayout* column_;
 };
-
-// The hairline between rows: 1 px of white at 7 %.
-class Hairline : public QWidget {
-public:
-    explicit Hairline(QWidget* parent = nullptr);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-};

@@ -45,6 +45,8 @@ public:
 
     Backend& backend() { return backend_; }
     Hotkeys& hotkeys() { return hotkeys_; }
+    // The chats' unsent replies, which the chat views keep.
+    quillaro::app::DraftStore& drafts() { return drafts_; }
     UpdateManager& updates() { return updates_; }
     quillaro::app::Scheduler& scheduler() { return scheduler_; }
     // Made on first use, with the back end.

@@ -1,0 +1,23 @@
+// The views the application's windows host: the panel card with its pages
+// (home, chats, agents, settings) for the panel, the plain card for the
+// spotlight until its own view exists, and a chat's own window.
+#pragma once
+
+#include <functional>
+
+#include "app/chat/session_window_factory.h"
+#include "app/settings/settings_page.h"
+#include "app/shell/cursor_windows.h"
+
+namespace quillaro::app {
+
+struct AppViews {
+    CursorWindows::Views views;
+    // Call after the global shortcut or its recording changed: the settings
+    // page on show reads it again.
+    std::function<void()> shortcutChanged;
+};
+
+AppViews appViews(AppStore& store, ChatParts chat, SettingsPageLinks settings);
+
+}  // namespace quillaro::app
