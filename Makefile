@@ -6,6 +6,10 @@ WERROR    ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
 
 CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=$(WERROR)
+# CI reads no debug information: leaving it out saves a good part of the build.
+ifdef CI
+CMAKE_FLAGS += -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+endif
 # What `make run` builds: the programs it starts, and nothing else.
 RUN_PROGRAMS = Quillaro quillaro-hook quillaro-service-host
 PREFIX    ?= /usr/local
