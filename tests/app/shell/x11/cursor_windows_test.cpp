@@ -6,14 +6,10 @@
 
 #include <QtTest/QTest>
 
-#include "app/platform/fake/fake_platform.h"
-#include "app/platform/linux/qt_screens.h"
-#include "app/platform/linux/x11_global_keys.h"
-#include "app/platform/linux/x11_outside_input.h"
-#include "app/platform/linux/x11_window_system.h"
 #include "app/shell/cursor_windows.h"
 #include "app/shell/quillaro_model.h"
 #include "app_support/quillaro_process.h"
+#include "app_support/x11_desktop.h"
 #include "support/temp_dir.h"
 
 namespace quillaro::testing {
@@ -21,22 +17,12 @@ namespace {
 
 using app::CursorWindows;
 
-bool xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{"/usr/bin/xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChildProcess tool(argv, {});
-    return tool.exitCode() == 0;
-}
-
 bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
 
 class WindowsOnX11 : public ::testing::Test {
 protected:
     WindowsOnX11() {
-        fakes.platform.keys = std::make_unique<X11GlobalKeys>();
-        fakes.platform.windows = std::make_unique<X11WindowSystem>();
-        fakes.platform.screens = std::make_unique<QtScreens>();
-        fakes.platform.outside = std::make_unique<X11OutsideInput>();
+        useX11(fakes);
         fakes.defaults->setBool("onboardingV1Seen", true);
         model = std::make_unique<QuillaroModel>(QuillaroPaths(home.path()), fakes.platform);
         auto owned = std::make_unique<CursorWindows>(CursorWindows::Services{

@@ -8,17 +8,11 @@
 #include "app/platform/linux/x11_global_keys.h"
 #include "app/shell/quillaro_model.h"
 #include "app_support/quillaro_process.h"
+#include "app_support/x11_desktop.h"
 #include "app_support/recording_windows.h"
 
 namespace quillaro::testing {
 namespace {
-
-bool xdotool(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{"/usr/bin/xdotool"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    ChildProcess tool(argv, {});
-    return tool.exitCode() == 0;
-}
 
 class GlobalShortcut : public ::testing::Test {
 protected:
