@@ -14,6 +14,7 @@
 #include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
 #include "app/mascot/palette.h"
+#include "app/panel/card_press.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"
 
@@ -230,11 +231,7 @@ void BentoCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void BentoCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-    animator_.animate(pressed_, 1, Animation::easeOut(0.12));
-    QPointer<BentoCard> self(this);
-    sources_.scheduler->after(0.1, [self] {
-        if (!self) return;
-        self->animator_.animate(self->pressed_, 0, Animation::easeOut(0.12));
-        if (self->action_) self->action_();
+    pressThenAct(this, animator_, pressed_, *sources_.scheduler, 0.1, [this] {
+        if (action_) action_();
     });
 }

@@ -11,6 +11,7 @@
 #include "app/mascot/palette.h"
 #include "app/mascot/quiet_faces.h"
 #include "app/panel/agents_illustration_rules.h"
+#include "app/panel/card_press.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"
 
@@ -233,11 +234,7 @@ void SessionCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void SessionCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
-    animator_.animate(pressed_, 1, Animation::easeOut(0.12));
-    QPointer<SessionCard> self(this);
-    sources_.scheduler->after(0.09, [self] {
-        if (!self) return;
-        self->animator_.animate(self->pressed_, 0, Animation::easeOut(0.12));
-        if (self->open) self->open();
+    pressThenAct(this, animator_, pressed_, *sources_.scheduler, 0.09, [this] {
+        if (open) open();
     });
 }
