@@ -1,6 +1,7 @@
 #include "app/onboarding/ob_button.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsDropShadowEffect>
 #include <QPainter>
 
 #include <cmath>
@@ -26,12 +27,34 @@ ObButton::ObButton(const QString& title, ButtonStyle style, QWidget* parent)
     setText(title);
     setCursor(Qt::PointingHandCursor);
     resize(sizeHint());
+    setGlow(0);
 }
 
 void ObButton::setStyle(ButtonStyle style) {
     style_ = style;
+    setGlow(hovering() ? 1 : 0);
     update();
 }
+
+void ObButton::setGlow(double hover) {
+    if (style_ != ButtonStyle::primary) {
+        setGraphicsEffect(nullptr);  // deletes it
+        glow_ = nullptr;
+        return;
+    }
+    if (!glow_) {
+        glow_ = new QGraphicsDropShadowEffect(this);
+        glow_->setBlurRadius(14);
+        glow_->setOffset(0, 4);
+        setGraphicsEffect(glow_);
+    }
+    QColor color = Palette::cream();
+    // Faded with the rest of the button while disabled.
+    color.setAlphaF(float((0.1 + 0.15 * hover) * (isEnabled() ? 1 : 0.4)));
+    glow_->setColor(color);
+}
+
+double ObButton::glowOpacity() const { return glow_ ? glow_->color().alphaF() : 0; }
 
 QSize ObButton::sizeHint() const {
     auto width = QFontMetricsF(uiFont(14, QFont::DemiBold)).horizontalAdvance(text());
@@ -39,6 +62,8 @@ QSize ObButton::sizeHint() const {
 }
 
 void ObButton::paintContent(QPainter& p, double hover) {
+    // The glow follows the hover fade; changed after this frame, not inside it.
+    if (glow_) QMetaObject::invokeMethod(this, [this, hover] { setGlow(hover); }, Qt::QueuedConnection);
     if (!isEnabled()) p.setOpacity(0.4);
     const QRectF box(0, 0, width(), height());
     const double r = box.height() / 2;

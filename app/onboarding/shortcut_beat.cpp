@@ -2,10 +2,15 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPainterPath>
 #include <QPainter>
+
+#include <cmath>
 
 #include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
+#include "app/mascot/alpha_blur.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/onboarding_rules.h"
@@ -52,8 +57,8 @@ double ShortcutBeat::capWidth(const QString& label) {
     return std::max(64.0, QFontMetricsF(capFont(label)).horizontalAdvance(label) + 2 * inset);
 }
 
-ShortcutBeat::ShortcutBeat(OnboardingModel& model, ShortcutSource source, QWidget* parent)
-    : QWidget(parent), model_(model), source_(std::move(source)), animator_(this), shake_(3.0 * model.shakes()),
+ShortcutBeat::ShortcutBeat(OnboardingModel& model, ShortcutSource source, const quillaro::Clock& clock, QWidget* parent)
+    : QWidget(parent), model_(model), source_(std::move(source)), animator_(this, &clock), shake_(3.0 * model.shakes()),
       glow_(model.shortcutTried()) {
     resize(560, 408);
     change_ = new ObButton(QStringLiteral("Change shortcut"), onboarding::ButtonStyle::secondary, this);
@@ -68,7 +73,20 @@ ShortcutBeat::ShortcutBeat(OnboardingModel& model, ShortcutSource source, QWidge
         model_.go(OnboardingStep::ready);
     });
     change_->setVisible(bool(source_.record));
+    auto& gate = MotionGate::shared();
+    connect(&gate, &MotionGate::movingChanged, this, [this] { updatePulse(); });
+    connect(&gate, &MotionGate::reduceMotionChanged, this, [this] { updatePulse(); });
     refresh();
+}
+
+void ShortcutBeat::updatePulse() {
+    animator_.setSteady(state_.recording && !model_.reduceMotion() && !MotionGate::shared().paused());
+    update();
+}
+
+double ShortcutBeat::pulse() const {
+    if (!state_.recording || model_.reduceMotion() || MotionGate::shared().paused()) return 0;
+    return onboarding::recordingPulse(animator_.now() - pillSince_);
 }
 
 void ShortcutBeat::follow(const OnboardingChange& change) {
@@ -80,7 +98,11 @@ void ShortcutBeat::follow(const OnboardingChange& change) {
 }
 
 void ShortcutBeat::refresh() {
+    const bool wasRecording = state_.recording;
     state_ = source_.state ? source_.state() : ShortcutState{};
+    // The pill starts breathing from rest each time it comes on screen.
+    if (state_.recording && !wasRecording) pillSince_ = animator_.now();
+    updatePulse();
     change_->setText(state_.recording ? QStringLiteral("Cancel") : QStringLiteral("Change shortcut"));
     auto size = change_->sizeHint();
     change_->setGeometry(30, height() - 28 - 42, size.width(), 42);
@@ -106,19 +128,7 @@ void ShortcutBeat::paintEvent(QPaintEvent*) {
 
     double shift = onboarding::shakeOffset(shake_.value(now));
     if (state_.recording) {
-        auto text = QStringLiteral("Press your shortcut…");
-        p.setFont(uiFont(17, QFont::Medium));
-        double w = QFontMetricsF(p.font()).horizontalAdvance(text) + 60;
-        QRectF pill((width() - w) / 2 + shift, kAreaTop + 4, w, 64);
-        QColor fill = Palette::amber();
-        fill.setAlphaF(0.1f);
-        QColor edge = Palette::amber();
-        edge.setAlphaF(0.35f);
-        p.setBrush(fill);
-        p.setPen(QPen(edge, 1.5));
-        p.drawRoundedRect(pill.adjusted(0.75, 0.75, -0.75, -0.75), 31, 31);
-        p.setPen(Palette::text());
-        p.drawText(pill, Qt::AlignCenter, text);
+        paintPill(p, shift);
     } else {
         double total = 0;
         for (const auto& cap : state_.keycaps) total += capWidth(QString::fromStdString(cap)) + kCapGap;
@@ -140,4 +150,41 @@ void ShortcutBeat::paintEvent(QPaintEvent*) {
     if (!line.symbol.isEmpty()) IconSet::paint(p, line.symbol, QRectF(row.left(), row.top(), 14, 20), 13, line.color);
     p.setPen(line.color);
     p.drawText(row.adjusted(iconWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, line.text);
+}
+
+void ShortcutBeat::paintPill(QPainter& p, double shift) {
+    const auto text = QStringLiteral("Press your shortcut…");
+    p.setFont(uiFont(17, QFont::Medium));
+    const double w = QFontMetricsF(p.font()).horizontalAdvance(text) + 60;
+    const QRectF pill((width() - w) / 2 + shift, kAreaTop + 4, w, 64);
+    const double breath = pulse();
+
+    // The glow is the same each frame but for its strength: blurred once.
+    constexpr double kGlowRadius = 14;
+    const double margin = std::ceil(1.5 * kGlowRadius) + 1;
+    const double ratio = devicePixelRatioF();
+    const QSize glowSize = ((pill.size() + QSizeF(2 * margin, 2 * margin)) * ratio).toSize();
+    if (pillGlow_.size() != glowSize) {
+        pillGlow_ = QImage(glowSize, QImage::Format_ARGB32_Premultiplied);
+        pillGlow_.setDevicePixelRatio(ratio);
+        pillGlow_.fill(Qt::transparent);
+        QPainter glow(&pillGlow_);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(margin, margin, pill.width(), pill.height()), 32, 32);
+        paintBlurredShadow(glow, shape, Palette::amber(), kGlowRadius, {});
+    }
+    p.save();
+    p.setOpacity(0.1 + 0.25 * breath);
+    p.drawImage(pill.topLeft() - QPointF(margin, margin), pillGlow_);
+    p.restore();
+
+    QColor fill = Palette::amber();
+    fill.setAlphaF(0.1f);
+    QColor edge = Palette::amber();
+    edge.setAlphaF(float(0.35 + 0.55 * breath));
+    p.setBrush(fill);
+    p.setPen(QPen(edge, 1.5));
+    p.drawRoundedRect(pill.adjusted(0.75, 0.75, -0.75, -0.75), 31.25, 31.25);
+    p.setPen(Palette::text());
+    p.drawText(pill, Qt::AlignCenter, text);
 }

@@ -3,6 +3,7 @@
 // the recorder shows comes from the application through ShortcutState.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -28,11 +29,16 @@ struct ShortcutSource {
 
 class ShortcutBeat : public QWidget {
 public:
-    ShortcutBeat(quillaro::app::OnboardingModel& model, ShortcutSource source, QWidget* parent = nullptr);
+    ShortcutBeat(quillaro::app::OnboardingModel& model, ShortcutSource source, const quillaro::Clock& clock,
+                 QWidget* parent = nullptr);
     void follow(const quillaro::app::OnboardingChange& change);
     // The application's shortcut or recorder changed.
     void refresh();
     ObButton* primary() const { return continue_; }
+    // How far the recording pill breathes now: 0 at rest … 1; it rests while
+    // not recording, with reduced motion and while a window is dragged.
+    double pulse() const;
+    bool pulsing() const { return animator_.running(); }
 
     // A cap's width for its label: 64 points at least, and long labels get 14 on each side.
     static double capWidth(const QString& label);
@@ -41,11 +47,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void updatePulse();
+    void paintPill(QPainter& p, double shift);
+
     quillaro::app::OnboardingModel& model_;
     ShortcutSource source_;
     ShortcutState state_;
     Animator animator_;
     AnimatedValue shake_, glow_;
+    double pillSince_ = 0;
+    QImage pillGlow_;  // the pill's glow at full strength, made once per size
     ObButton* change_;
     ObButton* continue_;
 };

@@ -17,7 +17,6 @@
 #include "app/settings/flow_chips.h"
 #include "app/settings/group_card.h"
 #include "app/settings/minutes_stepper.h"
-#include "app/settings/notification_settings.h"
 #include "app/settings/page_label.h"
 #include "app/settings/page_title.h"
 #include "app/settings/settings_controls.h"
@@ -80,7 +79,7 @@ QWidget* SettingsPage::general() {
     auto* button = new ShortcutButton;
     shortcutButton_ = button;
     connect(button, &QAbstractButton::clicked, this, [this] {
-        if (links_.recordShortcut) links_.recordShortcut();
+        if (links_.recordShortcut) links_.recordShortcut(window());
         refreshShortcut();
     });
     card->column()->addWidget(settingsRow("Shortcut", button));
@@ -161,10 +160,7 @@ QWidget* SettingsPage::alerts() {
     notice->addWidget(noticeText, 1);
     auto* open = new TextButton("Open Settings", uiFont(10.5, QFont::DemiBold), Palette::amber());
     connect(open, &QAbstractButton::clicked, this, [this] {
-        if (links_.openNotificationSettings)
-            links_.openNotificationSettings();
-        else
-            NotificationSettings::open();
+        if (links_.openNotificationSettings) links_.openNotificationSettings();
     });
     notice->addWidget(open);
     blockedNotice_->hide();
@@ -279,9 +275,8 @@ QWidget* SettingsPage::privacy() {
                                   "this build doesn't.";
     for (const auto& [symbol, text] :
          {std::pair<QString, QString>{"lock.shield", "Your chats, commands and files are never sent anywhere."},
-          // The icon set has no "network" or "xmark.circle" yet: the nearest it has.
-          {"link", network},
-          {"xmark", "Disconnect any agent on the Agents page and it stops listening."}}) {
+          {"network", network},
+          {"xmark.circle", "Disconnect any agent on the Agents page and it stops listening."}}) {
         auto* item = new QHBoxLayout;
         item->setSpacing(8);
         auto* icon = new SymbolView(symbol, 10.5, Palette::muted(), QFont::Medium);
