@@ -41,6 +41,9 @@ public:
     QWidget* leavingBeat() const { return leaving_; }
     OnboardingIntro* intro() const { return intro_; }
     Mascot* mascot() const { return mascot_; }
+    // The card's look while it is drawn as a picture (growing in, shrinking
+    // away), as of the last frame; none at rest.
+    const std::optional<quillaro::app::onboarding::CardLook>& cardPicture() const { return pictured_; }
     // The application's shortcut or its recorder changed.
     void shortcutChanged();
 
