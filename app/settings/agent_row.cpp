@@ -13,6 +13,7 @@
 #include "app/kit/qv_switch.h"
 #include "app/mascot/palette.h"
 #include "app/settings/agent_row_text.h"
+#include "app/settings/changing_text.h"
 #include "app/settings/change_preview.h"
 #include "app/settings/page_label.h"
 #include "app/settings/reveal.h"
@@ -103,7 +104,8 @@ AgentRow::AgentRow(Agent agent, Callbacks callbacks, const Clock* motion, QWidge
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(pageLabel(displayName(agent), uiFont(12.5, QFont::Medium), Palette::text()));
-    status_ = pageLabel({}, uiFont(10.5), Palette::muted());
+    // A new status cross-fades into the old.
+    status_ = new ChangingText(uiFont(10.5), 0, Qt::AlignLeft, motion_);
     heard_ = pageLabel({}, uiFont(10), Palette::muted());
     texts->addWidget(status_);
     texts->addWidget(heard_);
@@ -127,8 +129,8 @@ void AgentRow::setInputs(const Inputs& inputs, Date now) {
                          inputs.plan != inputs_.plan;
     built_ = true;
     inputs_ = inputs;
-    status_->setText(AgentRowText::status(agent_, inputs.state));
-    setLabelColor(status_, statusColor(inputs.state));
+    status_->setText(AgentRowText::status(agent_, inputs.state), Motion::snappy);
+    status_->setColor(statusColor(inputs.state));
     const bool connected = inputs.state == ConnectionState::connected;
     heard_->setVisible(connected);
     heard_->setText(inputs.formatChanged ? AgentRowText::formatChanged() : AgentRowText::heard(agent_, inputs.heard, now));
@@ -169,7 +171,7 @@ void AgentRow::updateTrailing() {
     switch (kind) {
         case Trailing::spinner: layout->addWidget(new Spinner); break;
         case Trailing::toggle:
-            switch_ = new QVSwitch(inputs_.state == ConnectionState::connected || inputs_.expanded);
+            switch_ = new QVSwitch(inputs_.state == ConnectionState::connected || inputs_.expanded, nullptr, motion_);
             // The switch only opens the preview: it shows the state again and asks the page.
             connect(switch_, &QAbstractButton::clicked, this, [this] {
                 switch_->setChecked(inputs_.state == ConnectionState::connected || inputs_.expanded);

@@ -20,6 +20,7 @@ class QLabel;
 class QVSwitch;
 class PillButton;
 class Reveal;
+class ChangingText;
 
 namespace quillaro::app {
 
@@ -82,7 +83,7 @@ private:
     bool working_ = false;
     QString failure_;
 
-    QLabel* status_;
+    ChangingText* status_;
     QLabel* heard_;
     const Clock* motion_;
     QWidget* trailingHolder_;

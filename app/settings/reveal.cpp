@@ -25,6 +25,10 @@ Reveal::Reveal(double offset, const quillaro::Clock* clock, QWidget* parent)
 }
 
 void Reveal::setContent(QWidget* content, const std::optional<Animation>& animation) {
+    // The target first: showing lays it out, and a closed one at rest lets its content go.
+    const double target = content ? 1 : 0;
+    if (animation) animator_.animate(shown_, target, *animation);
+    else animator_.set(shown_, target);
     if (content) {
         if (content_) dispose(content_);
         content_ = content;
@@ -33,9 +37,6 @@ void Reveal::setContent(QWidget* content, const std::optional<Animation>& animat
         content_->show();
         show();
     }
-    const double target = content ? 1 : 0;
-    if (animation) animator_.animate(shown_, target, *animation);
-    else animator_.set(shown_, target);
     place();
 }
 
