@@ -14,6 +14,7 @@
 #include "app/mascot/palette.h"
 #include "app/settings/agent_row_text.h"
 #include "app/settings/changing_text.h"
+#include "app/settings/fade_in.h"
 #include "app/settings/change_preview.h"
 #include "app/settings/page_label.h"
 #include "app/settings/reveal.h"
@@ -159,6 +160,8 @@ void AgentRow::updateTrailing() {
         if (fix_) fix_->setText(inputs_.expanded ? "Hide" : "Fix");
         return;
     }
+    // A control taking another's place (the spinner, the switch after it) fades in.
+    const bool replacing = trailing_.has_value() && isVisible();
     trailing_ = kind;
     auto* layout = trailingHolder_->layout();
     switch_ = nullptr;
@@ -191,6 +194,7 @@ void AgentRow::updateTrailing() {
             break;
         }
     }
+    if (replacing) fadeIn(layout->itemAt(0)->widget(), Motion::snappy, motion_);
 }
 
 void AgentRow::rebuildDetail() {

@@ -14,6 +14,7 @@
 #include "app/kit/qv_switch.h"
 #include "app/kit/reply_field.h"
 #include "app/mascot/palette.h"
+#include "app/settings/fade_in.h"
 #include "app/settings/flow_chips.h"
 #include "app/settings/group_card.h"
 #include "app/settings/minutes_stepper.h"
@@ -211,6 +212,7 @@ QWidget* SettingsPage::quickReplies() {
     connect(addReply_, &QAbstractButton::clicked, this, [this] {
         addReply_->hide();
         newReply_->show();
+        fadeIn(newReply_, Motion::snappy);
     });
     connect(newReply_, &ReplyField::submitted, this, [this] { addReply(); });
     connect(newReply_, &ReplyField::activated, this, [this] {
@@ -234,6 +236,7 @@ void SettingsPage::addReply() {
     newReply_->setBoundText({});
     newReply_->hide();
     addReply_->show();
+    fadeIn(addReply_, Motion::move);
 }
 
 QWidget* SettingsPage::updates() {

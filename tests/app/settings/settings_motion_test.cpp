@@ -90,6 +90,38 @@ TEST(SettingsMotion, AnOpeningRowsSwitchSlidesInsteadOfBeingReplaced) {
     EXPECT_FALSE(row.detailReveal()->isOpen());
 }
 
+TEST(SettingsMotion, TheSpinnerFadesInWhereTheSwitchWasAndAFailureUnfolds) {
+    ManualClock clock;
+    std::function<void(bool)> finish;
+    AgentRow row(Agent::claude,
+                 {.toggleExpanded = [] {},
+                  .commit = [&](ConnectionState, std::function<void(bool)> done) { finish = std::move(done); },
+                  .recheck = [] {}},
+                 &clock);
+    AgentRow::Inputs inputs;
+    inputs.state = ConnectionState::connected;
+    row.setInputs(inputs, 0);
+    row.resize(400, 60);
+    row.show();
+
+    row.runThen(ConnectionState::disconnected);
+    EXPECT_EQ(row.toggle(), nullptr);
+    auto effects = [&] { return row.findChildren<QGraphicsOpacityEffect*>(); };
+    ASSERT_EQ(effects().size(), 1);
+    EXPECT_EQ(effects()[0]->opacity(), 0);
+    clock.advance(0.1);
+    ASSERT_TRUE(frameShows([&] { return std::abs(effects()[0]->opacity() - Motion::snappy.progress(0.1)) < 1e-6; }));
+    clock.advance(1);
+    ASSERT_TRUE(frameShows([&] { return effects().isEmpty(); }));
+
+    finish(false);
+    EXPECT_NE(row.toggle(), nullptr);
+    EXPECT_TRUE(row.failureReveal()->isOpen());
+    EXPECT_EQ(row.failureReveal()->shown(), 0);
+    clock.advance(1);
+    EXPECT_EQ(row.failureReveal()->shown(), 1);
+}
+
 TEST(SettingsMotion, AChipWidensForItsRemoveButtonOver120Ms) {
     ManualClock clock;
     RemovableChip chip("Looks good", [] {}, &clock);
