@@ -80,7 +80,8 @@ ShortcutBeat::ShortcutBeat(OnboardingModel& model, ShortcutSource source, const 
 }
 
 void ShortcutBeat::updatePulse() {
-    animator_.setSteady(state_.recording && !model_.reduceMotion() && !MotionGate::shared().paused());
+    breathing_ = state_.recording && !model_.reduceMotion() && !MotionGate::shared().paused();
+    animator_.setSteady(breathing_);
     update();
 }
 
@@ -97,12 +98,30 @@ void ShortcutBeat::follow(const OnboardingChange& change) {
     refresh();
 }
 
+void ShortcutBeat::updateLine() {
+    auto line = onboarding::shortcutStatus(state_.error, state_.notice, state_.recording, model_.shortcutTried());
+    const bool stepChanged = state_.recording != lineRecording_ || model_.shortcutTried() != lineTried_;
+    lineRecording_ = state_.recording;
+    lineTried_ = model_.shortcutTried();
+    if (line == line_) return;
+    // A rejection while recording replaces the line at once.
+    if (stepChanged && !line_.text.isEmpty()) {
+        previousLine_ = line_;
+        animator_.set(lineIn_, 0);
+        animator_.animate(lineIn_, 1, Animation::easeOut(0.2));
+    } else {
+        animator_.set(lineIn_, 1);
+    }
+    line_ = line;
+}
+
 void ShortcutBeat::refresh() {
     const bool wasRecording = state_.recording;
     state_ = source_.state ? source_.state() : ShortcutState{};
     // The pill starts breathing from rest each time it comes on screen.
     if (state_.recording && !wasRecording) pillSince_ = animator_.now();
     updatePulse();
+    updateLine();
     change_->setText(state_.recording ? QStringLiteral("Cancel") : QStringLiteral("Change shortcut"));
     auto size = change_->sizeHint();
     change_->setGeometry(30, height() - 28 - 42, size.width(), 42);
@@ -141,7 +160,15 @@ void ShortcutBeat::paintEvent(QPaintEvent*) {
         }
     }
 
-    auto line = onboarding::shortcutStatus(state_.error, state_.notice, state_.recording, model_.shortcutTried());
+    const double shown = std::clamp(statusLineShown(), 0.0, 1.0);
+    if (shown < 1) paintStatus(p, previousLine_, 1 - shown);
+    paintStatus(p, line_, shown);
+}
+
+void ShortcutBeat::paintStatus(QPainter& p, const onboarding::StatusLine& line, double opacity) {
+    if (opacity <= 0.001) return;
+    p.save();
+    p.setOpacity(opacity);
     p.setFont(uiFont(13, QFont::Medium));
     QFontMetricsF metrics(p.font());
     double iconWidth = line.symbol.isEmpty() ? 0 : 19;
@@ -150,6 +177,7 @@ void ShortcutBeat::paintEvent(QPaintEvent*) {
     if (!line.symbol.isEmpty()) IconSet::paint(p, line.symbol, QRectF(row.left(), row.top(), 14, 20), 13, line.color);
     p.setPen(line.color);
     p.drawText(row.adjusted(iconWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, line.text);
+    p.restore();
 }
 
 void ShortcutBeat::paintPill(QPainter& p, double shift) {

@@ -14,6 +14,7 @@
 #include "app/kit/animator.h"
 #include "app/onboarding/ob_button.h"
 #include "app/onboarding/onboarding_model.h"
+#include "app/onboarding/onboarding_rules.h"
 
 struct ShortcutState {
     std::vector<std::string> keycaps;
@@ -38,7 +39,12 @@ public:
     // How far the recording pill breathes now: 0 at rest … 1; it rests while
     // not recording, with reduced motion and while a window is dragged.
     double pulse() const;
-    bool pulsing() const { return animator_.running(); }
+    // Whether it asks for frames to breathe.
+    bool pulsing() const { return breathing_; }
+    // The status line, and how far it has faded in over the one before (0 … 1):
+    // it cross-fades when recording starts or stops or the shortcut is tried.
+    const quillaro::app::onboarding::StatusLine& statusLine() const { return line_; }
+    double statusLineShown() const { return lineIn_.value(animator_.now()); }
 
     // A cap's width for its label: 64 points at least, and long labels get 14 on each side.
     static double capWidth(const QString& label);
@@ -48,7 +54,9 @@ protected:
 
 private:
     void updatePulse();
+    void updateLine();
     void paintPill(QPainter& p, double shift);
+    void paintStatus(QPainter& p, const quillaro::app::onboarding::StatusLine& line, double opacity);
 
     quillaro::app::OnboardingModel& model_;
     ShortcutSource source_;
@@ -56,6 +64,10 @@ private:
     Animator animator_;
     AnimatedValue shake_, glow_;
     double pillSince_ = 0;
+    bool breathing_ = false;
+    quillaro::app::onboarding::StatusLine line_, previousLine_;
+    bool lineRecording_ = false, lineTried_ = false;
+    AnimatedValue lineIn_{1};
     QImage pillGlow_;  // the pill's glow at full strength, made once per size
     ObButton* change_;
     ObButton* continue_;

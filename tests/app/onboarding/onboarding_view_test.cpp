@@ -175,6 +175,33 @@ TEST(OnboardingView, TheRecordingPillBreathesOnlyWhileMotionIsAllowed) {
     }
 }
 
+TEST(OnboardingView, TheShortcutStatusCrossFadesWhenRecordingStartsButNotOnARejection) {
+    ViewFixture f;
+    f.model->begin();
+    f.at(2.2);
+    f.model->go(OnboardingStep::shortcut);
+    auto& view = f.view();
+    view.show();
+    auto* beat = dynamic_cast<ShortcutBeat*>(view.beat());
+    ASSERT_NE(beat, nullptr);
+    EXPECT_EQ(beat->statusLine().text, "Try it now \u2014 press it anywhere.");
+    EXPECT_EQ(beat->statusLineShown(), 1);
+
+    f.shortcutState.recording = true;
+    view.shortcutChanged();
+    EXPECT_EQ(beat->statusLine().text, "Press the keys you want. Esc to cancel.");
+    EXPECT_EQ(beat->statusLineShown(), 0);
+    f.at(2.3);
+    EXPECT_NEAR(beat->statusLineShown(), Animation::easeOut(0.2).progress(0.1), 1e-6);
+    f.at(2.5);
+    EXPECT_EQ(beat->statusLineShown(), 1);
+
+    f.shortcutState.error = QString("Already in use. Try another shortcut.");
+    view.shortcutChanged();
+    EXPECT_EQ(beat->statusLine().text, "Already in use. Try another shortcut.");
+    EXPECT_EQ(beat->statusLineShown(), 1);
+}
+
 TEST(OnboardingView, EscapeFinishesAndReturnPressesThePrimaryButton) {
     ViewFixture f;
     f.model->begin();
