@@ -1,12 +1,13 @@
 #include "app/onboarding/ob_button.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsDropShadowEffect>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
 
 #include "app/kit/fonts.h"
+#include "app/mascot/alpha_blur.h"
 #include "app/mascot/palette.h"
 
 using quillaro::app::onboarding::ButtonStyle;
@@ -20,41 +21,108 @@ QColor alpha(QColor color, double opacity) {
 
 double sidePadding(ButtonStyle style) { return style == ButtonStyle::quiet ? 8 : 22; }
 
+constexpr double kGlowRadius = 14;
+constexpr QPointF kGlowOffset(0, 4);
+const double kGlowMargin = std::ceil(1.5 * kGlowRadius) + 1;
+
 }  // namespace
+
+// The primary button's soft cream light, blurred once per size and drawn at
+// the strength the button asks for.
+class ButtonGlow : public QWidget {
+public:
+    explicit ButtonGlow(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    void setStrength(double strength) {
+        if (strength == strength_) return;
+        strength_ = strength;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const double ratio = devicePixelRatioF();
+        const QSize size = (QSizeF(this->size()) * ratio).toSize();
+        if (light_.size() != size) {
+            light_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            light_.setDevicePixelRatio(ratio);
+            light_.fill(Qt::transparent);
+            QPainter light(&light_);
+            const QRectF capsule = QRectF(rect()).adjusted(kGlowMargin, kGlowMargin, -kGlowMargin, -kGlowMargin);
+            QPainterPath shape;
+            shape.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+            paintBlurredShadow(light, shape, Palette::cream(), kGlowRadius, {});
+        }
+        QPainter p(this);
+        p.setOpacity(strength_);
+        p.drawImage(QPointF(), light_);
+    }
+
+private:
+    double strength_ = 0;
+    QImage light_;
+};
 
 ObButton::ObButton(const QString& title, ButtonStyle style, QWidget* parent)
     : PressableButton(0.95, 0.15, parent), style_(style) {
     setText(title);
     setCursor(Qt::PointingHandCursor);
     resize(sizeHint());
-    setGlow(0);
+    placeGlow();
 }
+
+ObButton::~ObButton() { delete glow_.data(); }
 
 void ObButton::setStyle(ButtonStyle style) {
     style_ = style;
-    setGlow(hovering() ? 1 : 0);
+    placeGlow();
     update();
 }
 
-void ObButton::setGlow(double hover) {
-    if (style_ != ButtonStyle::primary) {
-        setGraphicsEffect(nullptr);  // deletes it
-        glow_ = nullptr;
-        return;
-    }
-    if (!glow_) {
-        glow_ = new QGraphicsDropShadowEffect(this);
-        glow_->setBlurRadius(14);
-        glow_->setOffset(0, 4);
-        setGraphicsEffect(glow_);
-    }
-    QColor color = Palette::cream();
+double ObButton::glowOpacity() const {
+    if (style_ != ButtonStyle::primary) return 0;
     // Faded with the rest of the button while disabled.
-    color.setAlphaF(float((0.1 + 0.15 * hover) * (isEnabled() ? 1 : 0.4)));
-    glow_->setColor(color);
+    return (0.1 + 0.15 * glowHover_) * (isEnabled() ? 1 : 0.4);
 }
 
-double ObButton::glowOpacity() const { return glow_ ? glow_->color().alphaF() : 0; }
+void ObButton::placeGlow() {
+    const bool wanted = style_ == ButtonStyle::primary && parentWidget() && isVisibleTo(parentWidget());
+    if (!wanted) {
+        if (glow_) glow_->hide();
+        return;
+    }
+    if (!glow_) glow_ = new ButtonGlow(parentWidget());
+    const QRectF area = QRectF(geometry()).translated(kGlowOffset).adjusted(-kGlowMargin, -kGlowMargin, kGlowMargin,
+                                                                             kGlowMargin);
+    glow_->setGeometry(area.toAlignedRect());
+    glow_->setStrength(glowOpacity());
+    glow_->stackUnder(this);
+    glow_->show();
+}
+
+void ObButton::moveEvent(QMoveEvent* event) {
+    PressableButton::moveEvent(event);
+    placeGlow();
+}
+
+void ObButton::resizeEvent(QResizeEvent* event) {
+    PressableButton::resizeEvent(event);
+    placeGlow();
+}
+
+void ObButton::showEvent(QShowEvent* event) {
+    PressableButton::showEvent(event);
+    placeGlow();
+}
+
+void ObButton::hideEvent(QHideEvent* event) {
+    PressableButton::hideEvent(event);
+    placeGlow();
+}
+
+void ObButton::changeEvent(QEvent* event) {
+    PressableButton::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange) placeGlow();
+}
 
 QSize ObButton::sizeHint() const {
     auto width = QFontMetricsF(uiFont(14, QFont::DemiBold)).horizontalAdvance(text());
@@ -62,8 +130,9 @@ QSize ObButton::sizeHint() const {
 }
 
 void ObButton::paintContent(QPainter& p, double hover) {
-    // The glow follows the hover fade; changed after this frame, not inside it.
-    if (glow_) QMetaObject::invokeMethod(this, [this, hover] { setGlow(hover); }, Qt::QueuedConnection);
+    // The glow follows the hover fade.
+    glowHover_ = hover;
+    if (glow_) glow_->setStrength(glowOpacity());
     if (!isEnabled()) p.setOpacity(0.4);
     const QRectF box(0, 0, width(), height());
     const double r = box.height() / 2;

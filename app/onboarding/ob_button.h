@@ -2,14 +2,17 @@
 // It plays no sound itself; callers press() the model in their action.
 #pragma once
 
+#include <QPointer>
+
 #include "app/kit/pressable_button.h"
 #include "app/onboarding/onboarding_rules.h"
 
-class QGraphicsDropShadowEffect;
+class ButtonGlow;
 
 class ObButton : public PressableButton {
 public:
     ObButton(const QString& title, quillaro::app::onboarding::ButtonStyle style, QWidget* parent = nullptr);
+    ~ObButton() override;
 
     void setStyle(quillaro::app::onboarding::ButtonStyle style);
     quillaro::app::onboarding::ButtonStyle style() const { return style_; }
@@ -19,10 +22,18 @@ public:
 
 protected:
     void paintContent(QPainter& painter, double hover) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
-    void setGlow(double hover);
+    void placeGlow();
 
     quillaro::app::onboarding::ButtonStyle style_;
-    QGraphicsDropShadowEffect* glow_ = nullptr;
+    double glowHover_ = 0;
+    // Drawn beside the button, under it, by its parent: a graphics effect
+    // here would nest inside the step's fade, which Qt cannot draw.
+    QPointer<ButtonGlow> glow_;
 };
