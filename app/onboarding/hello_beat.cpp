@@ -32,12 +32,12 @@ void drawRevealed(QPainter& p, double shown, const QRectF& box, const QStringLis
     p.setOpacity(p.opacity() * std::clamp(shown, 0.0, 1.0));
     const QRectF place = box.translated(0, 10 * (1 - shown));
     const double blur = 6 * (1 - std::clamp(shown, 0.0, 1.0));
-    if (blur < 0.05) {
+    const double ratio = p.device()->devicePixelRatioF();
+    if (blur * ratio < 1) {  // too faint to see
         drawLines(p, place, lines, gap);
         p.restore();
         return;
     }
-    const double ratio = p.device()->devicePixelRatioF();
     const double margin = std::ceil(1.5 * blur);
     QImage picture((place.size() + QSizeF(2 * margin, 2 * margin)).toSize() * ratio, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);

@@ -250,7 +250,7 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     // Only what the card paints: its rounded corners stay clear. Out of
     // focus, it spreads past its edges.
     const double ratio = devicePixelRatioF();
-    const double margin = pictured_->blur > 0.05 ? std::ceil(1.5 * pictured_->blur) : 0;
+    const double margin = pictured_->blur * ratio >= 1 ? std::ceil(1.5 * pictured_->blur) : 0;
     QImage picture((QSizeF(card_->size()) + QSizeF(2 * margin, 2 * margin)).toSize() * ratio,
                    QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);

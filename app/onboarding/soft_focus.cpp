@@ -7,23 +7,16 @@
 
 namespace {
 
-// Below this the blur is worked out at full size.
-constexpr qreal kFullSizeRadius = 4;
+// The reduced copy keeps a blur of this radius, in its own pixels: scaling
+// down and up again spreads the rest. Never less than half size: a faint blur
+// at full size costs more than a frame.
+constexpr qreal kReducedRadius = 2;
+constexpr qreal kLeastShrink = 2;
+// Below this the scaling alone spreads it enough.
+constexpr qreal kLeastReach = 1.5;
 
-}  // namespace
-
-QImage softFocus(const QImage& picture, qreal radius) {
-    if (!(radius > 0.05) || picture.isNull()) return picture;
-    const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    // A wide blur keeps no detail finer than a few pixels: work on a smaller copy.
-    const qreal shrink = std::max<qreal>(1, radius / kFullSizeRadius);
-    const QSize small(std::max(1, int(std::ceil(source.width() / shrink))),
-                      std::max(1, int(std::ceil(source.height() / shrink))));
-    const QImage reduced =
-        shrink > 1 ? source.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : source;
-    const qreal reach = radius / shrink;
-
-    // Each channel on its own through the kit's alpha blur.
+// A Gaussian blur of each channel on its own, through the kit's alpha blur.
+QImage blurChannels(const QImage& reduced, qreal reach) {
     QImage channels[4];
     for (int c = 0; c < 4; ++c) {
         QImage mask(reduced.size(), QImage::Format_Alpha8);
@@ -45,7 +38,23 @@ QImage softFocus(const QImage& picture, qreal radius) {
         for (int x = 0; x < reduced.width(); ++x)
             out[x] = qRgba(std::min(r[x], a[x]), std::min(g[x], a[x]), std::min(b[x], a[x]), a[x]);
     }
-    QImage result = shrink > 1 ? blurred.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation) : blurred;
+    return blurred;
+}
+
+}  // namespace
+
+QImage softFocus(const QImage& picture, qreal radius) {
+    // Under a pixel it can't be seen.
+    if (!(radius >= 1) || picture.isNull()) return picture;
+    const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // A wide blur keeps no detail finer than a few pixels: work on a smaller copy.
+    const qreal shrink = std::max(kLeastShrink, radius / kReducedRadius);
+    const QSize small(std::max(1, int(std::ceil(source.width() / shrink))),
+                      std::max(1, int(std::ceil(source.height() / shrink))));
+    const QImage reduced = source.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const qreal reach = radius / shrink;
+    QImage result = reach < kLeastReach ? reduced : blurChannels(reduced, reach);
+    result = result.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     result.setDevicePixelRatio(picture.devicePixelRatio());
     return result;
 }
