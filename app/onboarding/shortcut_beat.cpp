@@ -6,6 +6,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <map>
+#include <tuple>
 
 #include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
@@ -24,13 +26,45 @@ constexpr double kCapGap = 12;
 
 QFont capFont(const QString& label) { return uiFont(label.size() <= 2 ? 26 : 17, QFont::DemiBold); }
 
+// A soft light of the cap's shape, blurred once per size and colour.
+struct CapLight {
+    QImage image;
+    double margin = 0;
+};
+const CapLight& capLight(QSizeF size, double ratio, const QColor& color, double radius) {
+    static std::map<std::tuple<int, int, double, QRgb, double>, CapLight> made;
+    auto& light = made[{int(size.width()), int(size.height()), ratio, color.rgba(), radius}];
+    if (light.image.isNull()) {
+        light.margin = std::ceil(1.5 * radius) + 1;
+        light.image = QImage((QSizeF(size.width() + 2 * light.margin, size.height() + 2 * light.margin) * ratio).toSize(),
+                             QImage::Format_ARGB32_Premultiplied);
+        light.image.setDevicePixelRatio(ratio);
+        light.image.fill(Qt::transparent);
+        QPainter painter(&light.image);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(light.margin, light.margin), size), 17, 17);
+        paintBlurredShadow(painter, shape, color, radius, {});
+    }
+    return light;
+}
+
 void paintCap(QPainter& p, const QRectF& box, const QString& label, double glow) {
-    QColor shadow = glow > 0 ? Palette::green() : QColor(Qt::black);
-    shadow.setAlphaF(float(glow > 0 ? 0.55 * glow : 0.5));
+    // Its dark shadow gives way to the green glow as the shortcut is tried.
+    const double ratio = p.device()->devicePixelRatioF();
+    const double lit = std::clamp(glow, 0.0, 1.0);
+    p.save();
+    if (lit < 1) {
+        const auto& shadow = capLight(box.size(), ratio, Qt::black, 8);
+        p.setOpacity(0.5 * (1 - lit));
+        p.drawImage(box.topLeft() + QPointF(0, 5) - QPointF(shadow.margin, shadow.margin), shadow.image);
+    }
+    if (lit > 0) {
+        const auto& green = capLight(box.size(), ratio, Palette::green(), 16);
+        p.setOpacity(0.55 * lit);
+        p.drawImage(box.topLeft() - QPointF(green.margin, green.margin), green.image);
+    }
+    p.restore();
     p.setPen(Qt::NoPen);
-    p.setBrush(shadow);
-    auto under = glow > 0 ? box.adjusted(-4, -4, 4, 4) : box.translated(0, 5);
-    p.drawRoundedRect(under, 19, 19);
     QLinearGradient body(box.topLeft(), box.bottomLeft());
     body.setColorAt(0, QColor::fromRgbF(0.2f, 0.2f, 0.2f));
     body.setColorAt(1, QColor::fromRgbF(0.12f, 0.12f, 0.12f));
