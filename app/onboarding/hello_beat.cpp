@@ -88,6 +88,7 @@ void HelloBeat::placeButton() {
     double shown = button_.value(animator_.now());
     auto size = go_->sizeHint();
     go_->setGeometry((width() - size.width()) / 2, height() - 34 - 42 + static_cast<int>(10 * (1 - shown)), size.width(), 42);
+    go_->setShown(shown);
     go_->setVisible(shown > 0.01);
     go_->setEnabled(model_.primaryShown());
 }

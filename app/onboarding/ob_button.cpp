@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/kit/fonts.h"
@@ -80,8 +81,16 @@ void ObButton::setStyle(ButtonStyle style) {
 
 double ObButton::glowOpacity() const {
     if (style_ != ButtonStyle::primary) return 0;
-    // Faded with the rest of the button while disabled.
-    return (0.1 + 0.15 * glowHover_) * (isEnabled() ? 1 : 0.4);
+    // Faded with the rest of the button while disabled or coming in.
+    return (0.1 + 0.15 * glowHover_) * (isEnabled() ? 1 : 0.4) * shown_;
+}
+
+void ObButton::setShown(double shown) {
+    shown = std::clamp(shown, 0.0, 1.0);
+    if (shown == shown_) return;
+    shown_ = shown;
+    if (glow_) glow_->setStrength(glowOpacity());
+    update();
 }
 
 void ObButton::placeGlow() {
@@ -133,8 +142,14 @@ void ObButton::paintContent(QPainter& p, double hover) {
     // The glow follows the hover fade.
     glowHover_ = hover;
     if (glow_) glow_->setStrength(glowOpacity());
-    if (!isEnabled()) p.setOpacity(0.4);
+    p.setOpacity((isEnabled() ? 1 : 0.4) * shown_);
     const QRectF box(0, 0, width(), height());
+    if (shown_ < 1) {
+        const double scale = 0.85 + 0.15 * shown_;
+        p.translate(box.center());
+        p.scale(scale, scale);
+        p.translate(-box.center());
+    }
     const double r = box.height() / 2;
     QColor textColor = Palette::text();
     p.setPen(Qt::NoPen);

@@ -19,6 +19,9 @@ public:
     QSize sizeHint() const override;
     // The primary button's cream glow, 0.1 at rest and 0.25 hovered; none for the others.
     double glowOpacity() const;
+    // How far it has come in (0 … 1): from transparent at 0.85 of its size
+    // about its centre. Its place is its owner's.
+    void setShown(double shown);
 
 protected:
     void paintContent(QPainter& painter, double hover) override;
@@ -33,6 +36,7 @@ private:
 
     quillaro::app::onboarding::ButtonStyle style_;
     double glowHover_ = 0;
+    double shown_ = 1;
     // Drawn beside the button, under it, by its parent: a graphics effect
     // here would nest inside the step's fade, which Qt cannot draw.
     QPointer<ButtonGlow> glow_;

@@ -151,6 +151,33 @@ TEST(OnboardingView, TheCardComesIntoFocusAsItGrowsIn) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.cardPicture(); }, 5000));
 }
 
+TEST(OnboardingView, LetsGoComesInFromBelowSmallAndClearWithItsGlow) {
+    ViewFixture f;
+    auto& view = f.view();
+    view.show();
+    f.model->begin();
+    f.at(3);
+    auto revealed = std::find_if(f.changes.begin(), f.changes.end(), [](const auto& change) {
+        return change.second.field == OnboardingChange::Field::primaryShown;
+    });
+    ASSERT_NE(revealed, f.changes.end());
+    auto* hello = dynamic_cast<HelloBeat*>(view.beat());
+    ASSERT_NE(hello, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(hello->primary()->glowOpacity() - 0.1) < 1e-9; }, 5000));
+    const int restY = hello->primary()->y();
+
+    // The same change again, followed from its start.
+    ViewFixture g;
+    auto& again = g.view();
+    again.show();
+    g.model->begin();
+    g.at(revealed->first + 0.05);
+    auto* button = dynamic_cast<HelloBeat*>(again.beat())->primary();
+    const double shown = Motion::land.progress(0.05);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(button->glowOpacity() - 0.1 * shown) < 1e-6; }, 5000));
+    EXPECT_EQ(button->y(), restY + static_cast<int>(10 * (1 - shown)));
+}
+
 TEST(OnboardingView, TheRecordingPillBreathesOnlyWhileMotionIsAllowed) {
     for (bool reduced : {false, true}) {
         ViewFixture f({{"Ctrl", "Alt", "Space"}, true, {}, {}}, reduced);
