@@ -1,6 +1,5 @@
 #include "app/chat/chat_thread.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -11,6 +10,7 @@
 #include <cmath>
 
 #include "app/chat/card_parts.h"
+#include "app/chat/chat_motion.h"
 #include "app/chat/chat_rows.h"
 #include "app/chat/confirm_pill.h"
 #include "app/chat/copy_chip.h"
@@ -19,6 +19,8 @@
 #include "app/chat/permission_card.h"
 #include "app/chat/question_card.h"
 #include "app/kit/fonts.h"
+#include "app/kit/monotonic_clock.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/shell/attachment_strip.h"
 #include "app/shell/attachments.h"
@@ -70,54 +72,76 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-// Three dots in a wave while the agent works; still under reduce motion and
-// no timer while hidden.
+// Three dots in a wave while the agent works, at most 24 frames a second;
+// at rest under reduce motion, and no frames while the gate holds or the
+// dots are hidden.
 class WorkingDots : public QWidget {
 public:
-    WorkingDots(QColor tint, bool still, QWidget* parent) : QWidget(parent), tint_(tint), still_(still) {
+    WorkingDots(QColor tint, MotionGate& gate, const quillaro::Clock* clock, QWidget* parent)
+        : QWidget(parent), tint_(tint), gate_(gate), animator_(this, clock, 1000 / 24) {
+        setObjectName(QStringLiteral("workingDots"));
         setFixedSize(52, 30);
-        timer_.setInterval(1000 / 24);
-        connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+        follow();
+        connect(&gate_, &MotionGate::reduceMotionChanged, this, [this] { follow(); });
+        connect(&gate_, &MotionGate::movingChanged, this, [this] { follow(); });
     }
 
+    // How high dot i stands (0 at rest, 1 lifted by 3 px) at time t.
+    static double phase(int i, double t, bool still) { return still ? 0 : std::max(0.0, std::sin(6 * t - 0.7 * i)); }
+    bool running() const { return animator_.running(); }
+
 protected:
-    void showEvent(QShowEvent*) override {
-        if (!still_) timer_.start();
-    }
-    void hideEvent(QHideEvent*) override { timer_.stop(); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(tint_, 0.13));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        const double t = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+        const double t = animator_.now();
         for (int i = 0; i < 3; ++i) {
-            const double phase = still_ ? 0 : std::max(0.0, std::sin(6 * t - 0.7 * i));
-            p.setBrush(withAlpha(tint_, 0.55 + 0.45 * phase));
-            p.drawEllipse(QRectF(13 + 10 * i, height() / 2.0 - 3 - 3 * phase, 6, 6));
+            const double lift = phase(i, t, gate_.reduceMotion());
+            p.setBrush(withAlpha(tint_, 0.55 + 0.45 * lift));
+            p.drawEllipse(QRectF(13 + 10 * i, height() / 2.0 - 3 - 3 * lift, 6, 6));
         }
     }
 
 private:
+    void follow() {
+        animator_.setSteady(!gate_.paused());
+        update();
+    }
+
     QColor tint_;
-    bool still_;
-    QTimer timer_;
+    MotionGate& gate_;
+    Animator animator_;
 };
+
+QString blockKey(const char* name) { return QString::fromLatin1(name); }
+QString stepsKey(const quillaro::UUID& id) { return QStringLiteral("steps:") + QString::fromStdString(id.uuidString()); }
 
 }  // namespace
 
 ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
-    : QScrollArea(parent), actions_(std::move(actions)), options_(std::move(options)) {
+    : QScrollArea(parent),
+      actions_(std::move(actions)),
+      options_(std::move(options)),
+      gate_(options_.gate ? options_.gate : &MotionGate::shared()),
+      animator_(viewport(), options_.clock),
+      entrances_(animator_),
+      copied_(std::make_unique<CopyMarker>(options_.scheduler ? *options_.scheduler : QtScheduler::shared())) {
     setObjectName(QStringLiteral("chatThread"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    // Content that grows keeps the newest part in view.
+    connect(&animator_, &Animator::frame, this, &ChatThread::onFrame);
+    // Content that grows keeps the newest part in view; a scroll under way
+    // follows the new end.
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-        if (keepFromBottom_) {
+        if (scrollRunning_) {
+            if (max != scroll_.target()) animator_.animate(scroll_, max, ChatMotion::scroll());
+        } else if (keepFromBottom_) {
             // Wait for the taller content: a swap of contents passes through an empty range.
             if (max > *keepFromBottom_) {
                 verticalScrollBar()->setValue(max - *keepFromBottom_);
@@ -128,6 +152,7 @@ ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
         }
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (scrollRunning_) return;
         pinnedToBottom_ = value >= verticalScrollBar()->maximum() - 2;
         if (keepFromBottom_) return;  // older rows are coming in
         if (value == 0 && verticalScrollBar()->maximum() > 0 && shownRows_ < rows_.size())
@@ -135,7 +160,12 @@ ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
     });
 }
 
+ChatThread::~ChatThread() = default;
+
+bool ChatThread::reduceMotion() const { return gate_->reduceMotion(); }
+
 void ChatThread::setChat(const Session& session, std::optional<Notice> receipt, ContinuePlan plan, bool saved) {
+    const bool first = !built_;
     const std::optional<quillaro::UUID> lastBefore =
         rows_.empty() ? std::nullopt : std::optional<quillaro::UUID>(rows_.back().id);
     const bool statusChanged = session.status != session_.status;
@@ -147,12 +177,49 @@ void ChatThread::setChat(const Session& session, std::optional<Notice> receipt, 
     rebuild();
     const std::optional<quillaro::UUID> lastNow =
         rows_.empty() ? std::nullopt : std::optional<quillaro::UUID>(rows_.back().id);
-    if (lastNow != lastBefore || statusChanged) scrollToBottom(true);
+    if (first) scrollToBottom(false);
+    else if (lastNow != lastBefore || statusChanged) scrollToBottom(true);
 }
 
-void ChatThread::scrollToBottom(bool) {
+void ChatThread::scrollToBottom(bool animated) {
     pinnedToBottom_ = true;
-    QTimer::singleShot(0, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
+    if (!animated) {
+        // After the first layout.
+        QTimer::singleShot(0, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
+        return;
+    }
+    // From where the view stands to the end; the end moves on as the new
+    // content is laid out (rangeChanged retargets).
+    scroll_.set(verticalScrollBar()->value());
+    scrollRunning_ = true;
+    awaitingLayout_ = true;
+    animator_.animate(scroll_, verticalScrollBar()->maximum(), ChatMotion::scroll());
+    QTimer::singleShot(0, this, [this] {
+        awaitingLayout_ = false;
+        // Nothing to travel (the end did not move): done at once.
+        if (scrollRunning_ && !scroll_.moving(animator_.now())) onFrame();
+    });
+}
+
+void ChatThread::onFrame() {
+    const double now = animator_.now();
+    if (scrollRunning_) {
+        verticalScrollBar()->setValue(int(std::lround(scroll_.value(now))));
+        if (!scroll_.moving(now) && !awaitingLayout_) {
+            scrollRunning_ = false;
+            pinnedToBottom_ = verticalScrollBar()->value() >= verticalScrollBar()->maximum() - 2;
+        }
+    }
+    entrances_.settle();
+}
+
+void ChatThread::enterNewKeys(const std::vector<std::pair<QString, Animation>>& shown) {
+    std::set<QString> keys;
+    for (const auto& [key, animation] : shown) {
+        keys.insert(key);
+        if (built_ && !reduceMotion() && !shownKeys_.contains(key)) entrances_.start(key, animation);
+    }
+    shownKeys_ = std::move(keys);
 }
 
 void ChatThread::showEarlierRows() {
@@ -180,22 +247,53 @@ void ChatThread::rebuild() {
     }
 
     const Rules::Foot foot = Rules::foot(session_, plan_, saved_, receipt_.has_value(), !rows_.empty());
-    if (foot.emptyState) column_->addWidget(emptyState());
+    // What shows now, by key: the rows (built or not, so older rows brought
+    // in by scrolling up do not fade in), the blocks and the open groups' steps.
+    std::vector<std::pair<QString, Animation>> keys;
+    for (const ChatRow& row : rows_) keys.emplace_back(rowName(row.id), ChatMotion::appear());
+    for (const auto& [on, name] : {std::pair{foot.emptyState, "empty"}, {foot.receipt, "receipt"}, {foot.permission, "permission"},
+                                   {foot.working, "working"}, {foot.ended, "ended"}})
+        if (on) keys.emplace_back(blockKey(name), ChatMotion::appear());
+    for (const ChatRow& row : rows_)
+        if (const auto* group = row.as<ChatRow::Activity>();
+            group && Rules::group(row.id, group->events.size(), row.id == rows_.back().id, session_.status, state_).open)
+            keys.emplace_back(stepsKey(row.id), Motion::move);
+    if (foot.receipt && !shownKeys_.contains(blockKey("receipt")) && !reduceMotion()) {
+        // The symbol bounces once as the receipt comes in, not when its text changes.
+        receiptBounce_.set(1);
+        animator_.animate(receiptBounce_, ChatMotion::bounceScale, ChatMotion::bounceUp());
+        animator_.animate(receiptBounce_, 1, ChatMotion::bounceDown());
+    }
+    enterNewKeys(keys);
+
+    using ChatMotion::Transition;
+    auto add = [this](QWidget* view, const QString& key, Transition transition) {
+        column_->addWidget(view);
+        // A notice moving in from the bottom starts below the thread's end.
+        entrances_.dress(key, view, transition, transition == Transition::fadeFromBottom ? 40 : 0);
+    };
+    if (foot.emptyState) add(emptyState(), blockKey("empty"), Transition::fade);
     const size_t first = rows_.size() > shownRows_ ? rows_.size() - shownRows_ : 0;
     for (size_t i = first; i < rows_.size(); ++i) {
         QWidget* view = rowView(i);
         view->setObjectName(rowName(rows_[i].id));
-        column_->addWidget(view);
+        add(view, rowName(rows_[i].id), Transition::fade);
     }
-    if (foot.receipt) column_->addWidget(new Receipt(receipt_->text, receipt_->tone, content_));
+    if (foot.receipt) {
+        auto* receipt = new Receipt(receipt_->text, receipt_->tone, content_);
+        receipt->setSymbolScale([this] { return receiptBounce_.value(animator_.now()); });
+        add(receipt, blockKey("receipt"), Transition::fade);
+    }
     if (foot.permission)
-        column_->addWidget(new PermissionCard(session_, *session_.command, options_.home,
-                                              [this](bool allow) { actions_.decide(allow); }, content_));
-    if (foot.working) column_->addWidget(workingIndicator(foot));
+        add(new PermissionCard(session_, *session_.command, options_.home, [this](bool allow) { actions_.decide(allow); },
+                               content_),
+            blockKey("permission"), Transition::fadeScaleBottom);
+    if (foot.working) add(workingIndicator(foot), blockKey("working"), Transition::fade);
     if (foot.ended)
-        column_->addWidget(new EndedNotice(session_, plan_, saved_, [this] { actions_.openApp(); },
-                                           [this] { actions_.connect(); }, content_));
+        add(new EndedNotice(session_, plan_, saved_, [this] { actions_.openApp(); }, [this] { actions_.connect(); }, content_),
+            blockKey("ended"), Transition::fadeFromBottom);
     column_->addStretch();
+    built_ = true;
 }
 
 QWidget* ChatThread::rowView(size_t index) {
@@ -232,15 +330,19 @@ QWidget* ChatThread::userBubble(const ChatRow& row, const ChatRow::User& user) {
                                     bubble, true));
         }
     }
-    if (!parts.text.isEmpty()) inside->addWidget(new MessageText(parts.text, bubble));
+    if (!parts.text.isEmpty()) {
+        auto* text = new MessageText(parts.text, bubble);
+        addCopyMenu(text, parts.text, row.id, *copied_);
+        inside->addWidget(text);
+        addCopyMenu(bubble, parts.text, row.id, *copied_);
+    }
     stack->addWidget(bubble, 0, Qt::AlignRight);
     auto* meta = new QHBoxLayout;
+    meta->setSpacing(8);
     meta->addStretch();
+    // The typed words are what is copied; files only with the text that lists them.
+    if (!parts.text.isEmpty()) meta->addWidget(new CopyChip(parts.text, row.id, *copied_, holder, options_.clock));
     meta->addWidget(label(QStringLiteral("You · ") + user.time, uiFont(9.5), Palette::muted(), holder));
-    auto* copy = new CopyChip(user.text, holder);
-    copy->setCopied(copied_ == row.id);
-    copy->onCopied = [this, id = row.id] { copied_ = id; };
-    meta->addWidget(copy);
     stack->addLayout(meta);
     line->addLayout(stack);
     holder->setAccessibleName(QStringLiteral("You: ") + user.text);
@@ -253,6 +355,7 @@ QWidget* ChatThread::agentBubble(const ChatRow& row, const ChatRow::Agent& agent
     stack->setContentsMargins(0, 0, 40, 0);
     stack->setSpacing(6);
     auto* text = new MessageText(agent.text, holder);
+    addCopyMenu(text, agent.text, row.id, *copied_);
     const bool isLong = Rules::isLong(agent.text);
     const bool open = state_.longOpen.contains(row.id);
     text->setLineLimit(isLong && !open ? Rules::foldedLines : 0);
@@ -273,10 +376,7 @@ QWidget* ChatThread::agentBubble(const ChatRow& row, const ChatRow::Agent& agent
     auto* meta = new QHBoxLayout;
     meta->setSpacing(8);
     meta->addWidget(label(displayName(session_.agent) + QStringLiteral(" · ") + agent.time, uiFont(9.5), Palette::muted(), holder));
-    auto* copy = new CopyChip(agent.text, holder);
-    copy->setCopied(copied_ == row.id);
-    copy->onCopied = [this, id = row.id] { copied_ = id; };
-    meta->addWidget(copy);
+    meta->addWidget(new CopyChip(agent.text, row.id, *copied_, holder, options_.clock));
     meta->addStretch();
     stack->addLayout(meta);
     holder->setAccessibleName(displayName(session_.agent) + QStringLiteral(": ") + agent.text);
@@ -301,7 +401,13 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
     const QString summary = ChatRows::summary(group.events);
     headerRow->addWidget(label(summary, uiFont(11, QFont::Medium), Palette::text(), header), 1);
     auto* chevron = new Symbol(QStringLiteral("chevron.right"), 8.5, Palette::muted(), header);
-    chevron->setRotation(shown.open ? 90 : 0);
+    // The chevron turns as the group opens or closes.
+    AnimatedValue& turn = chevrons_.try_emplace(row.id, shown.open ? 90 : 0).first->second;
+    if (turn.target() != (shown.open ? 90 : 0)) {
+        if (reduceMotion()) turn.set(shown.open ? 90 : 0);
+        else animator_.animate(turn, shown.open ? 90 : 0, Motion::move);
+    }
+    chevron->setRotation([this, &turn] { return turn.value(animator_.now()); });
     headerRow->addWidget(chevron);
     header->setMinimumHeight(32);
     header->setAccessibleName(summary);
@@ -311,6 +417,7 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
     if (shown.open) {
         auto* steps = new QWidget(plate);
         steps->setObjectName(QStringLiteral("groupSteps"));
+        entrances_.dress(stepsKey(row.id), steps, ChatMotion::Transition::fade);
         auto* list = new QVBoxLayout(steps);
         list->setContentsMargins(12, 0, 12, 8);
         list->setSpacing(4);
@@ -384,7 +491,7 @@ QWidget* ChatThread::workingIndicator(const Rules::Foot& foot) {
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     if (!foot.stalled) {
-        line->addWidget(new WorkingDots(session_.tint, options_.reduceMotion, holder));
+        line->addWidget(new WorkingDots(session_.tint, *gate_, options_.clock, holder));
         line->addWidget(label(Rules::workingText(session_.agent), uiFont(10.5), Palette::muted(), holder));
     } else {
         auto* warning = label(Rules::stallText(session_.quietSeconds), uiFont(11), Palette::muted(), holder, true);

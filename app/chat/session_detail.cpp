@@ -58,7 +58,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
         [this](bool allow) { services_.controls.decide(id_, allow); },
         [this](const QString& text) { return services_.controls.reply(id_, text); },
     };
-    thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.reduceMotion}, this);
+    thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.gate, services_.clock}, this);
     column->addWidget(thread_, 1);
 
     hairline_ = new QWidget(this);
@@ -75,7 +75,8 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
                                  {services_.attachments, services_.thumbnails,
                                   [this](const QString& text) {
                                       if (services_.notices) services_.notices->flash({text, NoticeTone::bad, std::nullopt, 0});
-                                  }},
+                                  },
+                                  services_.scheduler, services_.gate, services_.clock},
                                  this);
     column->addWidget(composer_);
 
@@ -160,7 +161,8 @@ void SessionDetail::rebuildBar(const Session& s) {
         end->setObjectName(QStringLiteral("end"));
         barRow_->addWidget(end);
     }
-    copyChat_ = new CopyChip(ChatRows::plainText(s), bar_, QStringLiteral("Copy chat"));
+    copyChat_ = new CopyChatButton(scheduler ? *scheduler : QtScheduler::shared(), bar_);
+    copyChat_->setCopyText(ChatRows::plainText(s));
     copyChat_->setObjectName(QStringLiteral("copyChat"));
     barRow_->addWidget(copyChat_);
     auto* remove = new ConfirmPill({QStringLiteral("trash"), QStringLiteral("Remove"), QStringLiteral("Remove?"),
