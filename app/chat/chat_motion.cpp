@@ -14,6 +14,7 @@ Look look(Transition transition, double progress, double travel) {
             look.anchor = {0.5, 1.0};
             break;
         case Transition::fadeFromBottom: look.offset = {0, travel * (1 - progress)}; break;
+        case Transition::pop: look.scale = 0.8 + 0.2 * progress; break;
     }
     return look;
 }

@@ -50,10 +50,12 @@ struct Look {
     bool identity() const { return opacity >= 1 && scale == 1 && offset.isNull(); }
 };
 
-// The thread's transitions: a fade (rows, receipt, working indicator); a
-// fade with a scale from 0.97 anchored at the bottom (permission card); a
-// fade with a move in from the bottom edge of the thread (ended notice).
-enum class Transition { fade, fadeScaleBottom, fadeFromBottom };
+// The transitions of views coming in: a fade (rows, receipt, working
+// indicator); a fade with a scale from 0.97 anchored at the bottom
+// (permission card); a fade with a move in from the bottom edge of the
+// thread (ended notice); a fade with a scale from 0.8 about the centre (the
+// top bar's Stop).
+enum class Transition { fade, fadeScaleBottom, fadeFromBottom, pop };
 
 // The look at `progress` (0 hidden, 1 in place); `travel` is how far the
 // move from the bottom starts below its place.

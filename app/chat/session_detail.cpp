@@ -14,6 +14,7 @@
 #include "app/chat/copy_chip.h"
 #include "app/kit/agent_face.h"
 #include "app/kit/fonts.h"
+#include "app/mascot/motion_gate.h"
 #include "app/kit/icon_button.h"
 #include "app/mascot/palette.h"
 #include "app/shell/app_store.h"
@@ -38,7 +39,15 @@ protected:
 
 SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bool showsBack, bool standalone,
                              QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), id_(id), showsBack_(showsBack), standalone_(standalone) {
+    : QWidget(parent),
+      services_(std::move(services)),
+      id_(id),
+      showsBack_(showsBack),
+      standalone_(standalone),
+      gate_(services_.gate ? *services_.gate : MotionGate::shared()),
+      animator_(this, services_.clock),
+      entrances_(animator_) {
+    connect(&animator_, &Animator::frame, this, [this] { entrances_.settle(); });
     setObjectName(QStringLiteral("sessionDetail"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -118,6 +127,7 @@ void SessionDetail::rebuildBar(const Session& s) {
     const auto key = std::tuple{s.title, s.project, int(s.agent), int(s.status), s.canStop, s.tint.rgba()};
     if (copyChat_) copyChat_->setCopyText(ChatRows::plainText(s));
     if (barKey_ == key) return;
+    const bool barBuilt = barKey_.has_value();
     barKey_ = key;
     while (QLayoutItem* item = barRow_->takeAt(0)) {
         delete item->widget();
@@ -152,6 +162,12 @@ void SessionDetail::rebuildBar(const Session& s) {
                                      bar_, scheduler);
         stop->setObjectName(QStringLiteral("stop"));
         barRow_->addWidget(stop);
+        // Stop comes in growing from 0.8 as it fades in when the agent starts to work.
+        if (!hadStop_ && barBuilt && !gate_.reduceMotion()) entrances_.start(QStringLiteral("stop"), ChatMotion::appear());
+        entrances_.dress(QStringLiteral("stop"), stop, ChatMotion::Transition::pop);
+        hadStop_ = true;
+    } else {
+        hadStop_ = false;
     }
     if (s.status != SessionStatus::ended) {
         auto* end = new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End chat?"),

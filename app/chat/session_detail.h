@@ -12,6 +12,8 @@
 #include <tuple>
 
 #include "app/chat/continue_plan.h"
+#include "app/chat/entrances.h"
+#include "app/kit/animator.h"
 #include "app/shell/scheduler.h"
 #include "app/shell/view_types.h"
 
@@ -93,6 +95,10 @@ private:
     ComposerView* composer_ = nullptr;
     QWidget* hairline_ = nullptr;
     CopyChatButton* copyChat_ = nullptr;
+    MotionGate& gate_;
+    Animator animator_;
+    Entrances entrances_;
+    bool hadStop_ = false;
     // What the bar was built from; it is rebuilt only when this changes, so a
     // drag on it is never cut short by a refresh.
     std::optional<std::tuple<QString, QString, int, int, bool, QRgb>> barKey_;
