@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -265,8 +266,15 @@ void ComposerView::paintEvent(QPaintEvent*) {
     p.scale(scale, scale);
     p.translate(-outer.center());
     constexpr double radius = 18;
-    // A glow of the chat's colour around the box while typing.
+    // A glow of the chat's colour around the box while typing, outside it only:
+    // the box's own fill is faint and would show it through.
     if (typing > 0) {
+        QPainterPath around;
+        around.addRect(outer.adjusted(-10, -10, 10, 10));
+        QPainterPath inside;
+        inside.addRoundedRect(outer, radius, radius);
+        p.save();
+        p.setClipPath(around.subtracted(inside));
         for (int i = 8; i > 0; --i) {
             QColor glow = session_.tint;
             glow.setAlphaF(float(0.28 * typing / 8));
@@ -274,6 +282,7 @@ void ComposerView::paintEvent(QPaintEvent*) {
             p.setBrush(glow);
             p.drawRoundedRect(outer.adjusted(-i, -i, i, i), radius + i, radius + i);
         }
+        p.restore();
     }
     const double line = dropTargeted_ ? 1.8 : 1 + 0.8 * typing;
     const QRectF box = outer.adjusted(line / 2, line / 2, -line / 2, -line / 2);

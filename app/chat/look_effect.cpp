@@ -9,11 +9,9 @@ QRectF LookEffect::boundingRectFor(const QRectF& rect) const {
 }
 
 void LookEffect::draw(QPainter* painter) {
+    // Always through the source's pixmap: drawing the source directly is
+    // placed wrongly when the widget is rendered into another device.
     const ChatMotion::Look now = look();
-    if (now.identity()) {
-        drawSource(painter);
-        return;
-    }
     if (now.opacity <= 0) return;
     QPoint offset;
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);

@@ -141,7 +141,7 @@ void SessionDetail::rebuildBar(const Session& s) {
         });
         barRow_->addWidget(back);
     }
-    barRow_->addWidget(new AgentFace(s.tint, s.status, 26, bar_));
+    barRow_->addWidget(new AgentFace(s.tint, s.status, 26, {services_.clock, &gate_}, bar_));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
     auto* title = ChatCards::label(s.title.isEmpty() ? s.project : s.title, uiFont(13, QFont::DemiBold), Palette::text(), bar_);

@@ -152,8 +152,10 @@ void AttachmentStrip::refresh(bool listChanged) {
 }
 
 void AttachmentStrip::placeItems(bool animated) {
+    const double now = animator_.now();
     for (Item& item : items_) {
-        if (animated) {
+        // An item on its way keeps going, to its new place (a resize while it slides).
+        if (animated || item.left.moving(now) || item.top.moving(now)) {
             animator_.animate(item.left, item.rect.left(), moveSpring());
             animator_.animate(item.top, item.rect.top(), moveSpring());
         } else {
@@ -220,6 +222,7 @@ int AttachmentStrip::heightForWidth(int width) const { return int(std::ceil(cont
 void AttachmentStrip::resizeEvent(QResizeEvent*) {
     layoutItems();
     placeItems(false);
+    for (Item& item : leaving_) item.hover.set(0);
 }
 
 QRectF AttachmentStrip::removeButton(const Item& item) const {

@@ -166,6 +166,19 @@ TEST(ConfirmPill, ArmingSpringsDisarmingEasesAndAConfirmedTapSnapsBack) {
     EXPECT_NEAR(compact.armAmount(), early, 1e-5);
     scheduler.advance(1.0);
     const int armedWidth = compact.sizeHint().width();
+    {
+        // Part way through arming: widening, filling and turning white.
+        ManualClock clock2;
+        ManualScheduler scheduler2{clock2};
+        ChatBackdrop armed(new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End it?"),
+                                            Palette::muted(), QStringLiteral("help"), true},
+                                           [] {}, nullptr, &scheduler2, &clock2),
+                           120);
+        QTest::mouseClick(armed.findChild<ConfirmPill*>(), Qt::LeftButton);
+        scheduler2.advance(0.08);
+        armed.layout()->activate();
+        EXPECT_TRUE(matchesGoldens(armed, folder, "confirm_pill_arming"));
+    }
     EXPECT_GT(armedWidth, 60);
     EXPECT_NEAR(compact.armAmount(), 1, 1e-3);
 

@@ -8,6 +8,7 @@
 #include "app/chat/chat_motion.h"
 #include "app/kit/wrapping_field.h"
 #include "app/shell/draft_store.h"
+#include "app_support/golden.h"
 #include "app_support/qt_printing.h"
 #include "chat_backdrop.h"
 #include "chat_fixture.h"
@@ -91,6 +92,16 @@ TEST_F(ComposerViewTest, TheBoxLightsUpAndSwellsAsTheFieldTakesTheKeyboard) {
     scheduler.advance(2);
     EXPECT_EQ(view.boxScale(), 1);
     EXPECT_EQ(view.typingAmount(), 1);
+    {
+        // Typing, on the page's surface.
+        auto* typing = new ComposerView(std::make_unique<ComposerState>(drafts, "chat:claude:d", [](const QString&) { return true; }),
+                                        {nullptr, nullptr, {}, &scheduler, &gate, &clock});
+        typing->setChat(chat(SessionStatus::waitingReply), ContinuePlan::replyNow, {"Yes", "Run the tests."});
+        ChatBackdrop host(typing, 420);
+        emit typing->field()->focusChanged(true);
+        scheduler.advance(2);
+        EXPECT_TRUE(matchesGoldens(host, "chat", "composer_typing"));
+    }
 
     // Losing the keyboard only dims the box; under reduce motion it never swells.
     emit view.field()->focusChanged(false);

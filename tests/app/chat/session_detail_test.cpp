@@ -172,6 +172,15 @@ TEST_F(SessionDetailTest, AWindowsCardGrowsOutOfItsAnchorAndWearsItsBorder) {
     scheduler.advance(1);
     EXPECT_TRUE(window.cardLook().identity());
     EXPECT_TRUE(window.findChild<QWidget*>("sessionWindowBorder"));
+    gate.setReduceMotion(true);  // the faces hold still for the picture
+    EXPECT_TRUE(matchesGoldens(window, "chat", "session_window"));
+    // Half way in: grown out of the top-left corner, half faded.
+    SessionWindowView growing(services(s), record->id, QPointF(0, 0));
+    gate.setReduceMotion(false);
+    growing.show();
+    scheduler.advance(0);
+    scheduler.advance(0.06);
+    EXPECT_TRUE(matchesGoldens(growing, "chat", "session_window_growing"));
 
     // Under reduce motion the card keeps its size and only fades in.
     gate.setReduceMotion(true);

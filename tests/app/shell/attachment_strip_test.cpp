@@ -135,6 +135,9 @@ TEST_F(AttachmentStripTest, ItemsComeAndGoWithASpringAndTheOthersSlide) {
     EXPECT_EQ(moving->lookOf(pdf, true)->opacity, 1);
     EXPECT_EQ(moving->lookOf(missing)->rect, from);
     clock.advance(0.1);
+    moving->setGeometry(8, 8, 200, 48);
+    panel.resize(216, 64);
+    EXPECT_TRUE(matchesGoldens(panel, QStringLiteral("shell"), QStringLiteral("attachment_strip_moving")));
     EXPECT_NEAR(moving->lookOf(pdf, true)->scale, 1 - 0.2 * Motion::snappy.progress(0.1), 1e-5);
     const double left = moving->lookOf(missing)->rect.left();
     EXPECT_NEAR(left, from.left() * (1 - Motion::snappy.progress(0.1)), 1e-3);
