@@ -32,6 +32,7 @@ public:
     bool bad() const { return bad_; }
     // The symbol's scale, asked at every drawing (its bounce as it comes in).
     void setSymbolScale(std::function<double()> scale) { symbolScale_ = std::move(scale); }
+    double symbolScale() const { return symbolScale_ ? symbolScale_() : 1; }
     QSize sizeHint() const override;
 
 protected:

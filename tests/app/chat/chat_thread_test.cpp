@@ -15,6 +15,7 @@
 #include "app/chat/copy_chip.h"
 #include "app/chat/look_effect.h"
 #include "app/chat/message_text.h"
+#include "app/chat/permission_card.h"
 #include "app/shell/attachment_strip.h"
 #include "app/shell/attachments.h"
 #include "app/shell/thumbnails.h"
@@ -252,9 +253,22 @@ TEST_F(ChatThreadTest, TheFootBlocksComeInTheirOwnWays) {
     ASSERT_TRUE(notice);
     EXPECT_GT(notice->look().offset.y(), 0);
     EXPECT_EQ(notice->look().opacity, 0);
-    EXPECT_TRUE(lookOf(thread.findChild<QWidget*>("receipt")));
-    clock.advance(0.2);
+    // The receipt fades in and its symbol bounces once.
+    auto* receipt = thread.findChild<Receipt*>("receipt");
+    ASSERT_TRUE(receipt);
+    EXPECT_TRUE(lookOf(receipt));
+    EXPECT_EQ(receipt->symbolScale(), 1);
+    clock.advance(0.12);
+    EXPECT_NEAR(receipt->symbolScale(), ChatMotion::bounceScale, 1e-3);
+    EXPECT_GT(notice->look().opacity, 0.8);
+    clock.advance(0.1);
     EXPECT_TRUE(notice->look().identity());
+    clock.advance(1);
+    EXPECT_EQ(receipt->symbolScale(), 1);
+    // A new text for the same receipt does not bounce again.
+    thread.setChat(s, Notice{QStringLiteral("Ended again"), NoticeTone::good, std::nullopt, 0}, ContinuePlan::replyNow, false);
+    clock.advance(0.12);
+    EXPECT_EQ(thread.findChild<Receipt*>("receipt")->symbolScale(), 1);
 }
 
 TEST_F(ChatThreadTest, UnderReduceMotionRowsAndBlocksAppearAtOnceAndTheDotsStandStill) {
