@@ -128,6 +128,7 @@ ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
       gate_(options_.gate ? options_.gate : &MotionGate::shared()),
       animator_(viewport(), options_.clock),
       entrances_(animator_),
+      leaving_(animator_),
       copied_(std::make_unique<CopyMarker>(options_.scheduler ? *options_.scheduler : QtScheduler::shared())) {
     setObjectName(QStringLiteral("chatThread"));
     setWidgetResizable(true);
@@ -211,6 +212,23 @@ void ChatThread::onFrame() {
         }
     }
     entrances_.settle();
+    leaving_.settle();
+}
+
+void ChatThread::leaveOldKeys(const std::vector<std::pair<QString, Animation>>& shown) {
+    if (!built_ || reduceMotion()) return;
+    std::set<QString> keys;
+    for (const auto& [key, animation] : shown) keys.insert(key);
+    // Rows, the permission card, the ended notice and a group's steps go the
+    // way they came; the receipt and the working indicator go at once.
+    using ChatMotion::Transition;
+    for (const auto& [key, view] : views_) {
+        if (keys.contains(key) || !view || key == blockKey("receipt") || key == blockKey("working")) continue;
+        if (key == blockKey("permission")) leaving_.leave(view, content_, Transition::fadeScaleBottom, ChatMotion::appear());
+        else if (key == blockKey("ended")) leaving_.leave(view, content_, Transition::fadeFromBottom, ChatMotion::appear(), 40);
+        else if (key.startsWith(QStringLiteral("steps:"))) leaving_.leave(view, content_, Transition::fade, Motion::move);
+        else leaving_.leave(view, content_, Transition::fade, ChatMotion::appear());
+    }
 }
 
 void ChatThread::enterNewKeys(const std::vector<std::pair<QString, Animation>>& shown) {
@@ -241,11 +259,6 @@ void ChatThread::rebuild() {
         setWidget(content_);
         content_->setAutoFillBackground(false);  // the thread sits on its page's surface
     }
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-
     const Rules::Foot foot = Rules::foot(session_, plan_, saved_, receipt_.has_value(), !rows_.empty());
     // What shows now, by key: the rows (built or not, so older rows brought
     // in by scrolling up do not fade in), the blocks and the open groups' steps.
@@ -264,11 +277,18 @@ void ChatThread::rebuild() {
         animator_.animate(receiptBounce_, ChatMotion::bounceScale, ChatMotion::bounceUp());
         animator_.animate(receiptBounce_, 1, ChatMotion::bounceDown());
     }
+    leaveOldKeys(keys);
     enterNewKeys(keys);
+    while (QLayoutItem* item = column_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    views_.clear();
 
     using ChatMotion::Transition;
     auto add = [this](QWidget* view, const QString& key, Transition transition) {
         column_->addWidget(view);
+        views_[key] = view;
         // A notice moving in from the bottom starts below the thread's end.
         entrances_.dress(key, view, transition, transition == Transition::fadeFromBottom ? 40 : 0);
     };
@@ -418,6 +438,7 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
         auto* steps = new QWidget(plate);
         steps->setObjectName(QStringLiteral("groupSteps"));
         entrances_.dress(stepsKey(row.id), steps, ChatMotion::Transition::fade);
+        views_[stepsKey(row.id)] = steps;
         auto* list = new QVBoxLayout(steps);
         list->setContentsMargins(12, 0, 12, 8);
         list->setSpacing(4);

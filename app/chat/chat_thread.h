@@ -5,6 +5,7 @@
 // itself scrolled to the newest content and talks to nothing but its actions.
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include "app/chat/chat_row.h"
 #include "app/chat/continue_plan.h"
 #include "app/chat/entrances.h"
+#include "app/chat/leaving_views.h"
 #include "app/chat/thread_rules.h"
 #include "app/kit/animator.h"
 #include "app/shell/notice_board.h"
@@ -66,6 +68,8 @@ public:
     double scrollTarget() const { return scroll_.target(); }
     // Where the scroll stands at the animator's now.
     double scrollPosition() const { return scroll_.value(animator_.now()); }
+    // Pictures of views on their way out.
+    size_t leavingCount() const { return leaving_.count(); }
 
 private:
     void rebuild();
@@ -82,6 +86,8 @@ private:
     void toggle(std::set<quillaro::UUID>& set, const quillaro::UUID& id);
     // Starts the entrances of the keys that were not shown before.
     void enterNewKeys(const std::vector<std::pair<QString, Animation>>& shown);
+    // Lets the views of the keys no longer shown go their way.
+    void leaveOldKeys(const std::vector<std::pair<QString, Animation>>& shown);
     void onFrame();
     bool reduceMotion() const;
 
@@ -96,8 +102,10 @@ private:
     MotionGate* gate_;
     Animator animator_;
     Entrances entrances_;
+    LeavingViews leaving_;
     std::unique_ptr<CopyMarker> copied_;
     std::set<QString> shownKeys_;     // rows and blocks of the last build
+    std::map<QString, QPointer<QWidget>> views_;  // the views of the last build, by key
     bool built_ = false;              // the first build comes in at once
     AnimatedValue scroll_;            // the spring to the newest content
     bool scrollRunning_ = false;

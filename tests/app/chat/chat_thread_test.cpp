@@ -246,11 +246,15 @@ TEST_F(ChatThreadTest, TheFootBlocksComeInTheirOwnWays) {
 
     // The ended notice moves in from below.
     clock.advance(1);
+    settle();
     s.status = SessionStatus::ended;
     s.command.reset();
     thread.setChat(s, Notice{QStringLiteral("Ended"), NoticeTone::good, std::nullopt, 0}, ContinuePlan::replyNow, false);
     LookEffect* notice = lookOf(thread.findChild<QWidget*>(QStringLiteral("endedNotice")));
     ASSERT_TRUE(notice);
+    // The permission card goes the way it came, as a picture where it stood.
+    EXPECT_EQ(thread.leavingCount(), 1u);
+    EXPECT_FALSE(thread.findChild<QWidget*>("permissionCard"));
     EXPECT_GT(notice->look().offset.y(), 0);
     EXPECT_EQ(notice->look().opacity, 0);
     // The receipt fades in and its symbol bounces once.
@@ -265,6 +269,7 @@ TEST_F(ChatThreadTest, TheFootBlocksComeInTheirOwnWays) {
     EXPECT_TRUE(notice->look().identity());
     clock.advance(1);
     EXPECT_EQ(receipt->symbolScale(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.leavingCount() == 0; }));
     // A new text for the same receipt does not bounce again.
     thread.setChat(s, Notice{QStringLiteral("Ended again"), NoticeTone::good, std::nullopt, 0}, ContinuePlan::replyNow, false);
     clock.advance(0.12);
