@@ -279,6 +279,11 @@ void ChatThread::rebuild() {
     }
     leaveOldKeys(keys);
     enterNewKeys(keys);
+    // The stall warning's pill outlives its row; it goes with the warning.
+    if (stallStop_) {
+        if (foot.working && foot.stallStop) stallStop_->setParent(content_);
+        else delete stallStop_.data();
+    }
     while (QLayoutItem* item = column_->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -518,10 +523,17 @@ QWidget* ChatThread::workingIndicator(const Rules::Foot& foot) {
         auto* warning = label(Rules::stallText(session_.quietSeconds), uiFont(11), Palette::muted(), holder, true);
         warning->setObjectName(QStringLiteral("stallWarning"));
         line->addWidget(warning);
-        if (foot.stallStop)
-            line->addWidget(new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"),
-                                             Palette::red(), QStringLiteral("Stop it so it stops using tokens"), false},
-                                            [this] { actions_.stop(); }, holder, options_.scheduler));
+        if (foot.stallStop) {
+            // One pill for as long as the warning shows, so a refresh of the
+            // chat never disarms it between the two clicks.
+            if (!stallStop_)
+                stallStop_ = new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"),
+                                              Palette::red(), QStringLiteral("Stop it so it stops using tokens"), false},
+                                             [this] { actions_.stop(); }, holder, options_.scheduler, options_.clock);
+            stallStop_->setParent(holder);
+            line->addWidget(stallStop_);
+            stallStop_->show();
+        }
     }
     line->addStretch();
     return holder;

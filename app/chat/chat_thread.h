@@ -23,6 +23,7 @@
 #include "app/shell/scheduler.h"
 #include "app/shell/view_types.h"
 
+class ConfirmPill;
 class CopyMarker;
 class MotionGate;
 class QVBoxLayout;
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<CopyMarker> copied_;
     std::set<QString> shownKeys_;     // rows and blocks of the last build
     std::map<QString, QPointer<QWidget>> views_;  // the views of the last build, by key
+    QPointer<ConfirmPill> stallStop_;
     bool built_ = false;              // the first build comes in at once
     AnimatedValue scroll_;            // the spring to the newest content
     bool scrollRunning_ = false;

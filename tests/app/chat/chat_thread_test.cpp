@@ -121,6 +121,12 @@ TEST_F(ChatThreadTest, StalledWorkOffersStopThroughTheConfirmPill) {
     auto* pill = thread.findChild<QWidget*>("working")->findChild<QAbstractButton*>();
     ASSERT_TRUE(pill);
     QTest::mouseClick(pill, Qt::LeftButton);
+    // A refresh of the chat between the two clicks keeps the pill armed.
+    s.quietSeconds = 220;
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    auto* same = thread.findChild<QWidget*>("working")->findChild<QAbstractButton*>();
+    ASSERT_EQ(same, pill);
     QTest::mouseClick(pill, Qt::LeftButton);
     EXPECT_EQ(stops, 1);
 }
