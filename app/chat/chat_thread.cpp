@@ -19,7 +19,6 @@
 #include "app/chat/permission_card.h"
 #include "app/chat/question_card.h"
 #include "app/kit/fonts.h"
-#include "app/kit/monotonic_clock.h"
 #include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/shell/attachment_strip.h"
@@ -86,10 +85,6 @@ public:
         connect(&gate_, &MotionGate::movingChanged, this, [this] { follow(); });
     }
 
-    // How high dot i stands (0 at rest, 1 lifted by 3 px) at time t.
-    static double phase(int i, double t, bool still) { return still ? 0 : std::max(0.0, std::sin(6 * t - 0.7 * i)); }
-    bool running() const { return animator_.running(); }
-
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
@@ -99,7 +94,8 @@ protected:
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         const double t = animator_.now();
         for (int i = 0; i < 3; ++i) {
-            const double lift = phase(i, t, gate_.reduceMotion());
+            // Each dot lags the one before by 0.7 rad and rises only in the positive half.
+            const double lift = gate_.reduceMotion() ? 0 : std::max(0.0, std::sin(6 * t - 0.7 * i));
             p.setBrush(withAlpha(tint_, 0.55 + 0.45 * lift));
             p.drawEllipse(QRectF(13 + 10 * i, height() / 2.0 - 3 - 3 * lift, 6, 6));
         }

@@ -149,6 +149,7 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
             state_->detach(path);
             refresh();
         });
+        connect(strip_, &AttachmentStrip::settled, this, [this] { refresh(); });
         column->addWidget(strip_);
     }
 
@@ -251,7 +252,8 @@ void ComposerView::refresh() {
     static_cast<SendButton*>(send_)->setReady(state_->canSend());
     if (strip_) {
         strip_->setFiles(state_->files());
-        strip_->setVisible(!state_->files().isEmpty());
+        // Shown while the last file removed is still on its way out.
+        strip_->setVisible(!state_->files().isEmpty() || strip_->leaving());
     }
     update();
 }

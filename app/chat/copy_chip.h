@@ -13,8 +13,6 @@
 #include "app/kit/icon_button.h"
 #include "app/kit/pressable_button.h"
 
-class QMenu;
-
 class CopyChip : public PressableButton {
 public:
     CopyChip(QString copyText, const quillaro::UUID& id, CopyMarker& marker, QWidget* parent = nullptr,

@@ -45,6 +45,13 @@ QString baseName(const QString& path) { return QFileInfo(path).fileName(); }
 
 AttachmentStrip::AttachmentStrip(Thumbnails& thumbnails, QWidget* parent, const quillaro::Clock* clock, MotionGate* gate)
     : QWidget(parent), thumbnails_(thumbnails), animator_(this, clock), gate_(gate ? *gate : MotionGate::shared()) {
+    // Once the last item on its way out is gone, its room goes too.
+    connect(&animator_, &Animator::frame, this, [this] {
+        if (leaving_.empty() || leaving()) return;
+        leaving_.clear();
+        updateGeometry();
+        emit settled();
+    });
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&thumbnails_, &Thumbnails::ready, this, [this](const QString& path) {
@@ -213,11 +220,27 @@ QSizeF AttachmentStrip::contentSize(double width, std::vector<Item>* place) cons
 void AttachmentStrip::layoutItems() { contentSize(width(), &items_); }
 
 QSize AttachmentStrip::sizeHint() const {
-    const QSizeF size = contentSize(wrap_ && width() > 0 ? width() : 1e9, nullptr);
+    const QSizeF size = withLeaving(contentSize(wrap_ && width() > 0 ? width() : 1e9, nullptr));
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 
-int AttachmentStrip::heightForWidth(int width) const { return int(std::ceil(contentSize(width, nullptr).height())); }
+int AttachmentStrip::heightForWidth(int width) const {
+    return int(std::ceil(withLeaving(contentSize(width, nullptr)).height()));
+}
+
+QSizeF AttachmentStrip::withLeaving(QSizeF size) const {
+    // Items on their way out keep their room until they are gone, so the
+    // last one leaving is still seen.
+    for (const Item& item : leaving_)
+        if (item.presence.moving(animator_.now()))
+            size = size.expandedTo(QSizeF(item.rect.right(), item.rect.bottom()));
+    return size;
+}
+
+bool AttachmentStrip::leaving() const {
+    return std::any_of(leaving_.begin(), leaving_.end(),
+                       [this](const Item& item) { return item.presence.moving(animator_.now()); });
+}
 
 void AttachmentStrip::resizeEvent(QResizeEvent*) {
     layoutItems();

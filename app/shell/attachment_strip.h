@@ -58,10 +58,14 @@ public:
         QRectF rect;
     };
     std::optional<ItemLook> lookOf(const QString& path, bool leaving = false) const;
+    // Whether items are still on their way out.
+    bool leaving() const;
 
 signals:
     void activated(const QString& path);
     void removeRequested(const QString& path);
+    // The last items on their way out are gone.
+    void settled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -86,6 +90,7 @@ private:
     };
 
     void refresh(bool listChanged = false);
+    QSizeF withLeaving(QSizeF size) const;
     void placeItems(bool animated);
     ItemLook look(const Item& item, double now) const;
     bool animates() const;

@@ -107,6 +107,7 @@ TEST_F(AttachmentStripTest, WrappingFlowsItemsOntoMoreLines) {
     EXPECT_EQ(strip->heightForWidth(90), 40 + 6 + 40);
     EXPECT_EQ(strip->heightForWidth(60), 3 * 40 + 2 * 6);
     strip->setFiles({});
+    clock.advance(1);  // once the items have gone out
     EXPECT_EQ(strip->sizeHint(), QSize(0, 0));
 }
 
@@ -144,6 +145,17 @@ TEST_F(AttachmentStripTest, ItemsComeAndGoWithASpringAndTheOthersSlide) {
     clock.advance(1);
     EXPECT_FALSE(moving->lookOf(pdf, true));
     EXPECT_EQ(moving->lookOf(missing)->rect.left(), 0);
+
+    // The last item leaving keeps its room until it is gone.
+    panel.show();
+    QSignalSpy settled(moving, &AttachmentStrip::settled);
+    moving->setFiles({});
+    EXPECT_TRUE(moving->leaving());
+    EXPECT_GT(moving->sizeHint().height(), 0);
+    clock.advance(1);
+    EXPECT_TRUE(settled.wait(5000));
+    EXPECT_FALSE(moving->leaving());
+    EXPECT_EQ(moving->sizeHint(), QSize(0, 0));
 
     // Under reduce motion a change shows at once.
     gate.setReduceMotion(true);
