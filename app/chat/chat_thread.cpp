@@ -2,11 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 #include "app/chat/card_parts.h"
@@ -18,6 +20,7 @@
 #include "app/chat/message_text.h"
 #include "app/chat/permission_card.h"
 #include "app/chat/question_card.h"
+#include "app/kit/agent_face.h"
 #include "app/kit/fonts.h"
 #include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
@@ -42,24 +45,57 @@ QColor toneColor(NoteTone tone) {
     return Palette::muted();
 }
 
-// A rounded plate behind a bubble or a group.
+// A rounded plate behind a bubble or a group; a bubble has one corner
+// tighter than the others, the one next to who said it.
 class Plate : public QWidget {
 public:
-    Plate(QColor fill, QColor border, QWidget* parent) : QWidget(parent), fill_(fill), border_(border) {}
+    Plate(QColor fill, QColor border, double radius, QWidget* parent)
+        : QWidget(parent), fill_(fill), border_(border), radii_{radius, radius, radius, radius} {}
+    // Radii in the order top-left, top-right, bottom-right, bottom-left.
+    void setCorner(int corner, double radius) { radii_[size_t(corner)] = radius; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(fill_);
-        p.setPen(border_.alpha() ? QPen(border_, 1) : Qt::NoPen);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.setPen(border_.isValid() && border_.alpha() ? QPen(border_, 1) : Qt::NoPen);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const auto [tl, tr, br, bl] = radii_;
+        QPainterPath path;
+        path.moveTo(r.left() + tl, r.top());
+        path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+        path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+        path.closeSubpath();
+        p.drawPath(path);
     }
 
 private:
     QColor fill_;
     QColor border_;
+    std::array<double, 4> radii_;
 };
+
+constexpr int kTopLeft = 0;
+constexpr int kBottomRight = 2;
+
+// The faces beside agent messages are drawn once and never move.
+MotionGate& stillFaces() {
+    static MotionGate* gate = [] {
+        auto* still = new MotionGate([](const QWidget&) { return false; }, 200);
+        still->setReduceMotion(true);
+        return still;
+    }();
+    return *gate;
+}
+
+// The face beside an agent's message: asleep-ish while it works (the
+// working indicator has the watching face).
+SessionStatus rowFace(SessionStatus status) {
+    return status == SessionStatus::working ? SessionStatus::idle : status;
+}
 
 // A row that is a button: its children draw it; it only takes the click.
 class RowButton : public QAbstractButton {
@@ -330,40 +366,47 @@ QWidget* ChatThread::userBubble(const ChatRow& row, const ChatRow::User& user) {
     const Attachments::Parts parts = Attachments::split(user.text);
     auto* holder = new QWidget(content_);
     auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(40, 0, 0, 0);
+    line->setContentsMargins(56, 0, 0, 0);
     line->addStretch();
     auto* stack = new QVBoxLayout;
     stack->setSpacing(4);
-    auto* bubble = new Plate(withAlpha(session_.tint, 0.22), QColor(), holder);
-    auto* inside = new QVBoxLayout(bubble);
-    inside->setContentsMargins(12, 8, 12, 8);
-    inside->setSpacing(6);
     if (!parts.files.isEmpty()) {
         // Pictures only through the strip, which draws regular files of the
         // attachments folder and a plain chip for anything else.
         if (options_.thumbnails) {
-            auto* strip = new AttachmentStrip(*options_.thumbnails, bubble);
+            const bool one = parts.files.size() == 1;
+            auto* strip = new AttachmentStrip(*options_.thumbnails, holder, options_.clock, gate_);
+            strip->setItemSize(one ? 120 : 64);
+            strip->setFit(one);
             strip->setWrap(true);
+            strip->setMaximumWidth(270);
             strip->setFiles(parts.files);
-            inside->addWidget(strip);
+            stack->addWidget(strip);
         } else {
-            inside->addWidget(label(QStringLiteral("📎 ") + QStringList(parts.files).join(u'\n'), uiFont(11), Palette::muted(),
-                                    bubble, true));
+            stack->addWidget(label(QStringLiteral("📎 ") + QStringList(parts.files).join(u'\n'), uiFont(11), Palette::muted(),
+                                   holder, true),
+                             0, Qt::AlignRight);
         }
     }
     if (!parts.text.isEmpty()) {
+        auto* bubble = new Plate(QColor(255, 255, 255, 28), QColor(), 16, holder);  // white at 0.11
+        bubble->setCorner(kBottomRight, 5);
+        auto* inside = new QVBoxLayout(bubble);
+        inside->setContentsMargins(12, 8, 12, 8);
         auto* text = new MessageText(parts.text, bubble);
         addCopyMenu(text, parts.text, row.id, *copied_);
         inside->addWidget(text);
         addCopyMenu(bubble, parts.text, row.id, *copied_);
+        // No alignment of its own: the row gives the stack its width, and
+        // the bubble's height is asked at that same width, so no line is cut.
+        stack->addWidget(bubble);
     }
-    stack->addWidget(bubble, 0, Qt::AlignRight);
     auto* meta = new QHBoxLayout;
     meta->setSpacing(8);
     meta->addStretch();
     // The typed words are what is copied; files only with the text that lists them.
     if (!parts.text.isEmpty()) meta->addWidget(new CopyChip(parts.text, row.id, *copied_, holder, options_.clock));
-    meta->addWidget(label(QStringLiteral("You · ") + user.time, uiFont(9.5), Palette::muted(), holder));
+    meta->addWidget(label(user.time, uiFont(9.5), Palette::muted(), holder));
     stack->addLayout(meta);
     line->addLayout(stack);
     holder->setAccessibleName(QStringLiteral("You: ") + user.text);
@@ -372,17 +415,28 @@ QWidget* ChatThread::userBubble(const ChatRow& row, const ChatRow::User& user) {
 
 QWidget* ChatThread::agentBubble(const ChatRow& row, const ChatRow::Agent& agent) {
     auto* holder = new QWidget(content_);
-    auto* stack = new QVBoxLayout(holder);
-    stack->setContentsMargins(0, 0, 40, 0);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 24, 0);
+    line->setSpacing(8);
+    line->addWidget(new AgentFace(session_.tint, rowFace(session_.status), 28, {options_.clock, &stillFaces()}, holder), 0,
+                    Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(3);
+    line->addLayout(column, 1);
+    auto* bubble = new Plate(withAlpha(session_.tint, 0.13), withAlpha(session_.tint, 0.22), 16, holder);
+    bubble->setCorner(kTopLeft, 5);
+    auto* stack = new QVBoxLayout(bubble);
+    stack->setContentsMargins(12, 9, 12, 9);
     stack->setSpacing(6);
-    auto* text = new MessageText(agent.text, holder);
+    column->addWidget(bubble);
+    auto* text = new MessageText(agent.text, bubble);
     addCopyMenu(text, agent.text, row.id, *copied_);
     const bool isLong = Rules::isLong(agent.text);
     const bool open = state_.longOpen.contains(row.id);
     text->setLineLimit(isLong && !open ? Rules::foldedLines : 0);
     stack->addWidget(text);
     if (isLong) {
-        auto* more = new QPushButton(open ? QStringLiteral("Show less") : QStringLiteral("Show more"), holder);
+        auto* more = new QPushButton(open ? QStringLiteral("Show less") : QStringLiteral("Show more"), bubble);
         more->setObjectName(QStringLiteral("showMore"));
         more->setFlat(true);
         more->setFont(uiFont(11, QFont::DemiBold));
@@ -399,7 +453,7 @@ QWidget* ChatThread::agentBubble(const ChatRow& row, const ChatRow::Agent& agent
     meta->addWidget(label(displayName(session_.agent) + QStringLiteral(" · ") + agent.time, uiFont(9.5), Palette::muted(), holder));
     meta->addWidget(new CopyChip(agent.text, row.id, *copied_, holder, options_.clock));
     meta->addStretch();
-    stack->addLayout(meta);
+    column->addLayout(meta);
     holder->setAccessibleName(displayName(session_.agent) + QStringLiteral(": ") + agent.text);
     return holder;
 }
@@ -407,7 +461,12 @@ QWidget* ChatThread::agentBubble(const ChatRow& row, const ChatRow::Agent& agent
 QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group) {
     const bool isLast = !rows_.empty() && rows_.back().id == row.id;
     const Rules::Group shown = Rules::group(row.id, group.events.size(), isLast, session_.status, state_);
-    auto* plate = new Plate(QColor(255, 255, 255, 8), QColor(255, 255, 255, 15), content_);
+    // In line with the text of the agent's messages (28 px face and 8 px gap).
+    auto* holder = new QWidget(content_);
+    auto* inset = new QHBoxLayout(holder);
+    inset->setContentsMargins(36, 0, 0, 0);
+    auto* plate = new Plate(QColor(255, 255, 255, 11), QColor(255, 255, 255, 15), 12, holder);  // 0.045 and 0.06
+    inset->addWidget(plate);
     auto* column = new QVBoxLayout(plate);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -479,8 +538,8 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
         }
         column->addWidget(steps);
     }
-    plate->setAccessibleName(summary);
-    return plate;
+    holder->setAccessibleName(summary);
+    return holder;
 }
 
 QWidget* ChatThread::note(const ChatRow::Note& n) {

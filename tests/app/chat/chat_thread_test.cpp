@@ -102,7 +102,7 @@ TEST_F(ChatThreadTest, OnlyWebLinksAreLiveAndMarkupStaysText) {
                      timeline({agentSays(1, "<img src=\"file:///etc/passwd\"> see [docs](https://e.org) or [x](file:///etc)")}));
     thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
     settle();
-    auto* text = thread.findChild<MessageText*>();
+    auto* text = thread.findChild<QLabel*>("messageText");  // MessageText has no meta-object of its own
     ASSERT_TRUE(text);
     EXPECT_FALSE(text->text().contains("<img"));
     EXPECT_TRUE(text->text().contains("<a href=\"https://e.org\">docs</a>"));
