@@ -571,6 +571,9 @@ QWidget* ChatThread::workingIndicator(const Rules::Foot& foot) {
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
+    // A watching face while it works, a sleepy one once it has gone quiet.
+    line->addWidget(new AgentFace(session_.tint, foot.stalled ? SessionStatus::idle : SessionStatus::working, 28,
+                                  {nullptr, gate_}, holder));
     if (!foot.stalled) {
         line->addWidget(new WorkingDots(session_.tint, *gate_, options_.clock, holder));
         line->addWidget(label(Rules::workingText(session_.agent), uiFont(10.5), Palette::muted(), holder));
@@ -600,6 +603,7 @@ QWidget* ChatThread::emptyState() {
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 70, 0, 0);
     column->setSpacing(8);
+    column->addWidget(new AgentFace(session_.tint, SessionStatus::idle, 54, {nullptr, gate_}, holder), 0, Qt::AlignHCenter);
     column->addWidget(label(QStringLiteral("Nothing here yet"), uiFont(12.5, QFont::DemiBold), Palette::text(), holder), 0,
                       Qt::AlignHCenter);
     column->addWidget(label(QStringLiteral("Messages and work show up as the chat goes."), uiFont(11), Palette::muted(), holder),
