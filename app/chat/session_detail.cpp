@@ -157,9 +157,9 @@ void SessionDetail::rebuildBar(const Session& s) {
     auto* scheduler = services_.scheduler;
     if (s.canStop && (s.status == SessionStatus::working || s.status == SessionStatus::needsPermission)) {
         auto* stop = new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"),
-                                      Palette::red(), QStringLiteral("Stop the agent's turn"), true},
+                                      Palette::red(), QStringLiteral("Stop %1 so it stops using tokens").arg(displayName(s.agent)), true},
                                      [this] { services_.controls.stop(id_); },
-                                     bar_, scheduler);
+                                     bar_, scheduler, services_.clock);
         stop->setObjectName(QStringLiteral("stop"));
         barRow_->addWidget(stop);
         // Stop comes in growing from 0.8 as it fades in when the agent starts to work.
@@ -170,10 +170,10 @@ void SessionDetail::rebuildBar(const Session& s) {
         hadStop_ = false;
     }
     if (s.status != SessionStatus::ended) {
-        auto* end = new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End chat?"),
-                                     Palette::amber(), QStringLiteral("End this chat"), true},
+        auto* end = new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End it?"),
+                                     Palette::muted(), QStringLiteral("Turn this session off completely"), true},
                                     [this] { services_.controls.end(id_); },
-                                    bar_, scheduler);
+                                    bar_, scheduler, services_.clock);
         end->setObjectName(QStringLiteral("end"));
         barRow_->addWidget(end);
     }
@@ -188,7 +188,7 @@ void SessionDetail::rebuildBar(const Session& s) {
                                        if (standalone_ && onClose) onClose();
                                        else if (onBack) onBack();
                                    },
-                                   bar_, scheduler);
+                                   bar_, scheduler, services_.clock);
     remove->setObjectName(QStringLiteral("remove"));
     barRow_->addWidget(remove);
     auto* open = new IconButton(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Open in ") + displayName(s.agent),
