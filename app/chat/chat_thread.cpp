@@ -291,6 +291,9 @@ void ChatThread::rebuild() {
         setWidget(content_);
         content_->setAutoFillBackground(false);  // the thread sits on its page's surface
     }
+    // Movements that ended while the thread was hidden (no frame told) end here.
+    entrances_.settle();
+    leaving_.settle();
     const Rules::Foot foot = Rules::foot(session_, plan_, saved_, receipt_.has_value(), !rows_.empty());
     // What shows now, by key: the rows (built or not, so older rows brought
     // in by scrolling up do not fade in), the blocks and the open groups' steps.
