@@ -125,8 +125,7 @@ int main(int argc, char** argv) {
                                      paths.agentsHome(), [&platform] { return platform.preferences->reduceMotion(); }, {}, {},
                                      {}});
     quillaro::app::ChatParts chat{&model.store(), &model.drafts(), &model.scheduler(), &attachments, &thumbnails,
-                                  QString::fromStdString(paths.agentsHome().string()),
-                                  platform.preferences->reduceMotion()};
+                                  QString::fromStdString(paths.agentsHome().string())};
     quillaro::app::SettingsPageLinks settingsLinks;
     settingsLinks.shortcut = [&model] {
         quillaro::app::ShortcutView view;
