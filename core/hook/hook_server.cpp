@@ -38,6 +38,7 @@ struct HookServer::Workers {
     const std::string secret;
     const Handler handler;
     const Options options;
+    const uid_t owner = ::geteuid();  // the only user whose processes are served
 
     std::mutex mutex;
     std::condition_variable turn;  // the turn to accept is free, or the server stopped
@@ -76,7 +77,6 @@ struct HookServer::Workers {
         accepting = true;
         guard.unlock();
 
-        const uid_t self = ::geteuid();
         for (;;) {
             int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) {
@@ -95,7 +95,7 @@ struct HookServer::Workers {
             }
             // Another user's process is turned away before it costs anything.
             auto peer = Wire::peerUserId(fd);
-            if (peer && *peer == self) return Accepted{fd, admit(fd)};
+            if (peer && *peer == owner) return Accepted{fd, admit(fd)};
             ::close(fd);
         }
     }
@@ -185,7 +185,7 @@ void HookServer::serve(Workers& workers, int fd) {
     workers.verified(fd);
     if (admitted) {
         HookResponse response = workers.handler(decoded->request, ClientProbe{fd});
-        // A peer that never reads its answer holds the worker no longer than this.
+        // A peer that stops reading its answer holds the worker about this long, not for ever.
         const timeval limit = timevalOf(workers.options.answerTimeout);
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         Wire::writeAll(fd, Wire::encode(response));  // the helper may have gone; nothing to do then

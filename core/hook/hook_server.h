@@ -55,8 +55,9 @@ public:
     HookServer& operator=(const HookServer&) = delete;
 
     // Listens at the paths' socket. Fails, listening nowhere, when the socket's
-    // private folder cannot be used, another instance answers at the socket, or
-    // the socket cannot be made. Does nothing while running.
+    // private folder cannot be used, another instance answers at the socket,
+    // the socket cannot be made or no worker can be started. Does nothing
+    // while running.
     Status start();
     // Stops accepting, removes the socket file and closes connections still
     // waiting for their request; idle workers end. Handlers already running
