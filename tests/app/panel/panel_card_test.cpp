@@ -76,6 +76,8 @@ TEST_F(PanelCardTest, TheExpandedCardListsChatsBesideThePickedOne) {
 TEST_F(PanelCardTest, ASessionsPageOpenedFromHome) {
     fill();
     auto card = make();
+    // At rest nothing is drawn through an effect (each would render off screen).
+    EXPECT_EQ(card->dashboard()->graphicsEffect(), nullptr);
     navigator.navigate(Route::sessions(), true);
     scheduler.advance(0);
     scheduler.advance(0.2);
@@ -93,6 +95,7 @@ TEST_F(PanelCardTest, ASessionsPageOpenedFromHome) {
     StillMotion still;
     // As the card's next frame would: the layers follow the finished reveal.
     card->stateChanged();
+    EXPECT_EQ(card->container()->graphicsEffect(), nullptr);
     EXPECT_TRUE(matchesGoldens(*card, "panel", "card_sessions", {.channel = 40, .fraction = 0.02}));
     navigator.back();
     scheduler.advance(0.59);
@@ -100,6 +103,8 @@ TEST_F(PanelCardTest, ASessionsPageOpenedFromHome) {
     scheduler.advance(0.02);
     EXPECT_EQ(card->page(), nullptr);
     EXPECT_FALSE(card->dashboard()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    card->stateChanged();
+    EXPECT_EQ(card->dashboard()->graphicsEffect(), nullptr);
 }
 
 TEST_F(PanelCardTest, PagesSlideInTheDirectionOfTheNavigation) {
