@@ -17,6 +17,7 @@
 #include "app/panel/card_press.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"
+#include "app/panel/scale_fade_effect.h"
 
 namespace {
 
@@ -67,9 +68,7 @@ BentoCard::BentoCard(const QString& title, int order, HomeSources sources, QWidg
         animator_.animate(hover_, inside ? 1 : 0, Animation::easeOut(0.18));
     });
     connect(&animator_, &Animator::frame, this, &BentoCard::place);
-    fade_ = new QGraphicsOpacityEffect(this);
-    fade_->setOpacity(0);
-    setGraphicsEffect(fade_);
+    setScaleFade(*this, 0);
 }
 
 void BentoCard::setRect(const QRectF& rect) {
@@ -104,8 +103,9 @@ void BentoCard::setAppeared(bool appeared) {
     place();
 }
 
-// Moves the card for its lift and drop and fades it; the fade is dropped once
-// the card is fully shown, so a shown card costs no offscreen rendering.
+// Moves the card for its lift and drop, fades it and shrinks it to 0.985
+// while pressed; the effect that does the last two goes once the card is
+// fully shown at rest, so a shown card costs no offscreen rendering.
 void BentoCard::place() {
     const double now = animator_.now();
     const double appear = appear_.value(now);
@@ -117,17 +117,10 @@ void BentoCard::place() {
     const bool shadowMoves = frame != before || hover_.moving(now) || appear_.moving(now);
     if (frame != before) setGeometry(frame);
     if (shadowMoves && parentWidget()) parentWidget()->update(frame.united(before).adjusted(-40, -40, 40, 40));
-    const double opacity = std::clamp(appear, 0.0, 1.0);
-    if (opacity >= 1) {
-        if (fade_) setGraphicsEffect(nullptr);
-    } else {
-        if (!fade_) {
-            fade_ = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(fade_);
-        }
-        fade_->setOpacity(opacity);
-    }
+    setScaleFade(*this, appear, scaleAt(now));
 }
+
+double BentoCard::scaleAt(double now) const { return lerp(1, 0.985, pressed_.value(now)); }
 
 void BentoCard::paintShadow(QPainter& painter) const {
     const double now = animator_.now();

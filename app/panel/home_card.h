@@ -7,8 +7,6 @@
 // raises it by 12 points after its place in the stagger.
 #pragma once
 
-#include <QGraphicsOpacityEffect>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -36,6 +34,8 @@ public:
     void paintShadow(QPainter& painter) const;
     bool hovering() const { return hover_.target() == 1; }
     bool pressed() const { return pressed_.target() == 1; }
+    // The drawing's scale about the centre at `now`: 0.985 pressed, else 1.
+    double scaleAt(double now) const;
     Animator& animator() { return animator_; }
 
 protected:
@@ -55,5 +55,4 @@ private:
     std::function<void()> action_;
     Animator animator_;
     AnimatedValue hover_, pressed_, appear_;
-    QPointer<QGraphicsOpacityEffect> fade_;
 };

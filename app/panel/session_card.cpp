@@ -14,6 +14,7 @@
 #include "app/panel/card_press.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"
+#include "app/panel/scale_fade_effect.h"
 
 using namespace quillaro::app;
 using HomeColors::black;
@@ -46,9 +47,7 @@ SessionCard::SessionCard(const Session& session, int order, HomeSources sources,
     setAttribute(Qt::WA_Hover);
     connect(&animator_, &Animator::frame, this, &SessionCard::place);
     connect(sources_.gate, &MotionGate::reduceMotionChanged, this, &SessionCard::updateMotion);
-    fade_ = new QGraphicsOpacityEffect(this);
-    fade_->setOpacity(0);
-    setGraphicsEffect(fade_);
+    setScaleFade(*this, 0);
     updateLook();
 }
 
@@ -62,9 +61,10 @@ void SessionCard::setSession(const Session& session, int order) {
 }
 
 void SessionCard::updateLook() {
-    face_->setLook({session_.tint, 0.9 * order_, style_.face, style_.active ? 15.0 : 8.0, kFace});
+    // A chat at rest shows a faded face that has lost most of its colour (saturation 0.3).
+    const QColor tint = style_.active ? session_.tint : desaturated(session_.tint, 0.3);
+    face_->setLook({tint, 0.9 * order_, style_.face, style_.active ? 15.0 : 8.0, kFace});
     face_->move(qRound(kPadding + (kFaceBox - kFace) / 2), qRound((height - kFace) / 2));
-    // A chat at rest shows a faded face (and would lose most of its colour).
     veil_->setGeometry(face_->geometry());
     veil_->setStrength(style_.active ? 0 : 0.35);
     setToolTip(SessionCards::tooltip(session_));
@@ -110,16 +110,7 @@ void SessionCard::place() {
     const bool shadowMoves = frame != before || hover_.moving(now) || dim_.moving(now) || appear_.moving(now);
     if (frame != before) setGeometry(frame);
     if (shadowMoves && parentWidget()) parentWidget()->update(frame.united(before).adjusted(-24, -24, 24, 24));
-    const double opacity = std::clamp(appear, 0.0, 1.0) * lerp(1, 0.55, dim_.value(now));
-    if (opacity >= 1) {
-        if (fade_) setGraphicsEffect(nullptr);
-    } else {
-        if (!fade_) {
-            fade_ = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(fade_);
-        }
-        fade_->setOpacity(std::max(opacity, 0.0));
-    }
+    setScaleFade(*this, std::clamp(appear, 0.0, 1.0) * lerp(1, 0.55, dim_.value(now)));
 }
 
 void SessionCard::paintShadow(QPainter& p) const {

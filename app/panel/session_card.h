@@ -6,8 +6,6 @@
 // stop with the dashboard's quiet faces and under reduce motion.
 #pragma once
 
-#include <QGraphicsOpacityEffect>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -59,5 +57,4 @@ private:
     FaceVeil* veil_ = nullptr;
     QRectF rest_;
     AnimatedValue hover_, dim_, pressed_, appear_;
-    QPointer<QGraphicsOpacityEffect> fade_;
 };

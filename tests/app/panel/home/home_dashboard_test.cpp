@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QPalette>
 #include <QTest>
 
@@ -17,6 +16,7 @@
 #include "app/panel/home_card.h"
 #include "app/panel/home_layout.h"
 #include "app/panel/home_page.h"
+#include "app/panel/scale_fade_effect.h"
 #include "app/panel/panel_card.h"
 #include "app/panel/session_card.h"
 #include "app/panel/sessions_illustration.h"
@@ -185,8 +185,17 @@ TEST_F(HomeDashboardTest, ASwitchWritesTheSettingAndTheCardOpensItsPage) {
     QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(20, card.height() - 20));
     EXPECT_TRUE(card.pressed());
     EXPECT_TRUE(opened.empty());
-    scheduler.advance(0.11);
+    // The whole card, well and all, dips to 0.985 with a 0.12 s ease-out.
+    scheduler.advance(0.05);
+    EXPECT_NEAR(card.scaleAt(clock.now()), 1 - 0.015 * Animation::easeOut(0.12).progress(0.05), 1e-5);
+    emit card.animator().frame();  // as the next frame would
+    auto* dip = dynamic_cast<ScaleFadeEffect*>(card.graphicsEffect());
+    ASSERT_NE(dip, nullptr);
+    EXPECT_NEAR(dip->scale(), card.scaleAt(clock.now()), 1e-5);
+    scheduler.advance(0.06);
     EXPECT_EQ(opened, std::vector<Route::Page>{Route::Page::settings});
+    scheduler.advance(0.5);
+    EXPECT_EQ(card.scaleAt(clock.now()), 1);
 }
 
 TEST_F(HomeDashboardTest, ASessionCardOpensItsChatAfterThePress) {
@@ -229,6 +238,25 @@ TEST_F(HomeDashboardTest, HoveringChipsKeepsTheLastAgentAndWakesTheQuietWires) {
     EXPECT_EQ(agents.lastHovered(), Agent::cursor);  // the label fades out still naming it
     scheduler.advance(1.0);
     EXPECT_TRUE(eventually([&] { return !agents.wiresMoving(); }));
+    // The same agent again: the same label fades in, nothing to cross-fade.
+    hover(agents.chip(Agent::cursor), QEvent::HoverEnter);
+    EXPECT_EQ(agents.labelAt(clock.now()).leaving, std::nullopt);
+
+    // From one chip straight to another while the label shows: the label
+    // cross-fades to the new agent with the hover's 0.15 s ease-out.
+    scheduler.advance(0.3);
+    hover(agents.chip(Agent::codex), QEvent::HoverEnter);
+    hover(agents.chip(Agent::cursor), QEvent::HoverLeave);
+    scheduler.advance(0.05);
+    const auto look = agents.labelAt(clock.now());
+    const double swap = Animation::easeOut(0.15).progress(0.05);
+    EXPECT_EQ(look.agent, Agent::codex);
+    EXPECT_EQ(look.leaving, Agent::cursor);
+    EXPECT_NEAR(look.opacity, swap, 1e-5);
+    EXPECT_NEAR(look.leavingOpacity, 1 - swap, 1e-5);
+    scheduler.advance(0.2);
+    EXPECT_EQ(agents.labelAt(clock.now()).leaving, std::nullopt);
+    EXPECT_EQ(agents.labelAt(clock.now()).opacity, 1);
 }
 
 TEST_F(HomeDashboardTest, SessionCardsFollowTheStoreAndHoverDimsTheOthers) {
@@ -254,7 +282,7 @@ TEST_F(HomeDashboardTest, SessionCardsFollowTheStoreAndHoverDimsTheOthers) {
     advance(*home, 1.5);
     EXPECT_EQ(cards[1]->graphicsEffect(), nullptr);  // the hovered card at full strength
     for (SessionCard* other : {cards[0], cards[2]}) {
-        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(other->graphicsEffect());
+        auto* fade = dynamic_cast<ScaleFadeEffect*>(other->graphicsEffect());
         ASSERT_NE(fade, nullptr);
         EXPECT_NEAR(fade->opacity(), 0.55, 0.01);
     }
