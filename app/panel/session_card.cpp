@@ -95,28 +95,57 @@ void SessionCard::setAppeared(bool appeared) {
     place();
 }
 
-void SessionCard::setRest(const QRectF& rest) {
+// Changes of the column (cards moving, coming and going) move with a spring,
+// and under reduce motion only fade, over 0.15 s.
+Animation SessionCard::listMove(bool reduceMotion) {
+    return reduceMotion ? Animation::easeOut(0.15) : Animation::spring(0.45, 0.86);
+}
+
+void SessionCard::setRest(const QRectF& rest, bool glide) {
     rest_ = rest;
+    if (glide && !sources_.reduceMotion()) animator_.animate(top_, rest.top(), listMove(false));
+    else animator_.set(top_, rest.top());
     place();
 }
 
+void SessionCard::enterFrom(double bottom) {
+    if (!sources_.reduceMotion()) top_.set(bottom);
+    insertion_.set(0);
+    animator_.animate(insertion_, 1, listMove(sources_.reduceMotion()));
+}
+
+void SessionCard::leave() {
+    leaving_ = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    animator_.animate(insertion_, 0, listMove(sources_.reduceMotion()));
+    place();
+}
+
+double SessionCard::insertionAt(double now) const { return std::clamp(insertion_.value(now), 0.0, 1.0); }
+
 void SessionCard::place() {
     const double now = animator_.now();
+    if (leaving_ && !insertion_.moving(now)) {
+        hide();
+        deleteLater();
+        return;
+    }
     const double appear = appear_.value(now);
     const double drop = sources_.reduceMotion() ? 0 : 12 * (1 - appear);
-    const QRect frame = rest_.translated(0, drop).toRect();
+    const QRect frame = QRectF(rest_.left(), top_.value(now), rest_.width(), rest_.height()).translated(0, drop).toRect();
     // The column paints the shadow, which follows the frame, hover and fade.
     const QRect before = geometry();
-    const bool shadowMoves = frame != before || hover_.moving(now) || dim_.moving(now) || appear_.moving(now);
+    const bool shadowMoves =
+        frame != before || hover_.moving(now) || dim_.moving(now) || appear_.moving(now) || insertion_.moving(now);
     if (frame != before) setGeometry(frame);
     if (shadowMoves && parentWidget()) parentWidget()->update(frame.united(before).adjusted(-24, -24, 24, 24));
-    setScaleFade(*this, std::clamp(appear, 0.0, 1.0) * lerp(1, 0.55, dim_.value(now)));
+    setScaleFade(*this, std::clamp(appear, 0.0, 1.0) * insertionAt(now) * lerp(1, 0.55, dim_.value(now)));
 }
 
 void SessionCard::paintShadow(QPainter& p) const {
     const double now = animator_.now();
     const double h = std::clamp(hover_.value(now), 0.0, 1.0);
-    const double alpha = std::clamp(appear_.value(now), 0.0, 1.0) * lerp(1, 0.55, dim_.value(now));
+    const double alpha = std::clamp(appear_.value(now), 0.0, 1.0) * insertionAt(now) * lerp(1, 0.55, dim_.value(now));
     if (alpha <= 0) return;
     p.save();
     p.setOpacity(alpha);

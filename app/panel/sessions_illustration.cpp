@@ -55,17 +55,23 @@ void SessionsIllustration::readStore() {
                 else if (hovered_ == id)
                     setHovered(std::nullopt);
             });
+            // A chat new to a column on show rises in from the bottom edge.
+            if (listed_) card->enterFrom(height());
             card->show();
             if (appeared_) card->setAppeared(true);
         }
         kept.push_back(card);
     }
-    for (SessionCard* gone : cards_) delete gone;
+    for (SessionCard* gone : cards_) {
+        if (gone->isVisible()) gone->leave();
+        else delete gone;
+    }
     cards_ = std::move(kept);
     if (hovered_ && std::none_of(cards_.begin(), cards_.end(), [&](SessionCard* c) { return c->session().id == *hovered_; }))
         hovered_.reset();
     emptyFace_->setVisible(cards_.empty());
-    layoutCards();
+    layoutCards(listed_);
+    listed_ = true;
     update();
 }
 
@@ -82,12 +88,12 @@ void SessionsIllustration::setAppeared(bool appeared) {
     for (SessionCard* card : cards_) card->setAppeared(appeared);
 }
 
-void SessionsIllustration::resizeEvent(QResizeEvent*) { layoutCards(); }
+void SessionsIllustration::resizeEvent(QResizeEvent*) { layoutCards(false); }
 
-void SessionsIllustration::layoutCards() {
+void SessionsIllustration::layoutCards(bool glide) {
     double y = kPadding;
     for (SessionCard* card : cards_) {
-        card->setRest(QRectF(kPadding, y, width() - 2 * kPadding, SessionCard::height));
+        card->setRest(QRectF(kPadding, y, width() - 2 * kPadding, SessionCard::height), glide);
         y += SessionCard::height + kSpacing;
     }
     const double textHeight = QFontMetricsF(uiFont(10.5, QFont::Medium)).height();

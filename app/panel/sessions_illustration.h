@@ -37,7 +37,8 @@ protected:
 
 private:
     void readStore();
-    void layoutCards();
+    // glide: cards move to their places with the list's spring.
+    void layoutCards(bool glide);
     void setHovered(std::optional<quillaro::UUID> id);
 
     quillaro::app::AppStore& store_;
@@ -46,4 +47,5 @@ private:
     StableFace* emptyFace_ = nullptr;
     std::optional<quillaro::UUID> hovered_;
     bool appeared_ = false;
+    bool listed_ = false;  // the column has been filled once: later changes animate
 };

@@ -278,6 +278,30 @@ TEST_F(HomeDashboardTest, SessionCardsFollowTheStoreAndHoverDimsTheOthers) {
     s.refresh();
     const auto cards = home->sessions().cards();
     ASSERT_EQ(cards.size(), 3u);
+    // The cards on show, leaving ones too. (SessionCard has no meta-object of
+    // its own, so findChildren cannot tell it apart.)
+    auto shownCards = [&] {
+        std::vector<SessionCard*> found;
+        for (QWidget* child : home->sessions().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (auto* shown = dynamic_cast<SessionCard*>(child)) found.push_back(shown);
+        return found;
+    };
+    // The demo chats that need the user come in on top: they rise from the
+    // well's bottom edge as they fade in, and the chat shown before glides
+    // down to its new place, all with the list's spring.
+    const double t0 = clock.now();
+    const auto move = SessionCard::listMove(false);
+    const double bottom = home->sessions().height();
+    EXPECT_EQ(cards[0]->restTopAt(t0), bottom);
+    EXPECT_NEAR(cards[0]->restTopAt(t0 + 0.1), bottom + (8 - bottom) * move.progress(0.1), 1e-3);
+    EXPECT_NEAR(cards[0]->insertionAt(t0 + 0.1), move.progress(0.1), 1e-4);
+    ASSERT_NE(std::find(cards.begin(), cards.end(), &card), cards.end());
+    const double rest = card.restTopAt(t0 + 5);
+    EXPECT_GT(rest, 8);
+    EXPECT_EQ(card.restTopAt(t0), 8);
+    EXPECT_NEAR(card.restTopAt(t0 + 0.1), 8 + (rest - 8) * move.progress(0.1), 1e-3);
+    EXPECT_EQ(card.insertionAt(t0), 1);
+    advance(*home, 1.5);
     hover(*cards[1], QEvent::HoverEnter);
     advance(*home, 1.5);
     EXPECT_EQ(cards[1]->graphicsEffect(), nullptr);  // the hovered card at full strength
@@ -286,6 +310,18 @@ TEST_F(HomeDashboardTest, SessionCardsFollowTheStoreAndHoverDimsTheOthers) {
         ASSERT_NE(fade, nullptr);
         EXPECT_NEAR(fade->opacity(), 0.55, 0.01);
     }
+
+    // Without the demo chats their cards fade out where they were, then go.
+    s.setDemoMode(false);
+    s.refresh();
+    const double t1 = clock.now();
+    std::vector<SessionCard*> leaving;
+    for (SessionCard* shown : shownCards())
+        if (shown->leaving()) leaving.push_back(shown);
+    EXPECT_EQ(leaving.size(), 2u);
+    for (SessionCard* gone : leaving) EXPECT_NEAR(gone->insertionAt(t1 + 0.1), 1 - move.progress(0.1), 1e-4);
+    advance(*home, 1.5);
+    EXPECT_TRUE(eventually([&] { return shownCards().size() == 1; }));
 }
 
 TEST_F(HomeDashboardTest, UnderReduceMotionCardsOnlyFadeAndNothingLoops) {
