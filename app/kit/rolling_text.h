@@ -36,6 +36,8 @@ public:
     explicit RollingText(QString text = {}) : from_(text), to_(std::move(text)) {}
 
     const QString& text() const { return to_; }
+    // The text it rolls from (the text itself at rest).
+    const QString& previous() const { return from_; }
     // Rolls to `text` (nothing when it is the text already shown).
     void roll(const QString& text, const Animation& animation, Animator& animator);
     // Shows `text` at once.

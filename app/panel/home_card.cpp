@@ -82,8 +82,9 @@ QRectF BentoCard::wellRect() const {
 }
 
 void BentoCard::setDetail(const QString& detail) {
-    if (detail == detail_) return;
-    detail_ = detail;
+    if (detail == detail_.text()) return;
+    if (detail_.text().isEmpty()) detail_.set(detail);
+    else detail_.roll(detail, Animation::easeOut(0.3), animator_);
     update();
 }
 
@@ -152,40 +153,96 @@ void BentoCard::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(left, top, box.width() - 2 * left - 30, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, title_);
     paintBadge(p, now);
 
-    const QFont detailFont = uiFont(11);
-    // Wrapped to at most two lines; text beyond them ends the second with "…".
-    const double width = box.width() - 2 * left;
-    QTextLayout layout(detail_, detailFont);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    double y = top + rowHeight + 3;
-    int shown = 0;
-    for (int line = 0; line < 2; ++line) {
-        QTextLine text = layout.createLine();
-        if (!text.isValid()) break;
-        text.setLineWidth(width);
-        text.setPosition(QPointF(left, y));
-        y += text.height();
-        shown = text.textStart() + text.textLength();
-    }
-    layout.endLayout();
-    p.setPen(Palette::muted());
-    if (shown >= detail_.size()) {
-        layout.draw(&p, {});
-    } else {
-        const QTextLine first = layout.lineAt(0), second = layout.lineAt(1);
-        first.draw(&p, {});
-        p.setFont(detailFont);
-        const QString rest = detail_.mid(second.textStart());
-        p.drawText(QRectF(left, second.y(), width, second.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                   QFontMetricsF(detailFont).elidedText(rest.simplified(), Qt::ElideRight, width));
-    }
+    paintDetail(p, QRectF(left, top + rowHeight + 3, box.width() - 2 * left, 40), now);
 
     p.setPen(QPen(white(lerp(0.07, 0.16, h)), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 21.5, 21.5);
+}
+
+namespace {
+
+// The detail wrapped to at most two lines; text beyond them ends the second
+// with "…". `area`'s width is the lines' width, its top the first line's.
+struct DetailLines {
+    QTextLayout layout;
+    bool cut = false;
+
+    DetailLines(const QString& text, const QFont& font, const QRectF& area) : layout(text, font) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        double y = area.top();
+        int shown = 0;
+        for (int line = 0; line < 2; ++line) {
+            QTextLine row = layout.createLine();
+            if (!row.isValid()) break;
+            row.setLineWidth(area.width());
+            row.setPosition(QPointF(area.left(), y));
+            y += row.height();
+            shown = row.textStart() + row.textLength();
+        }
+        layout.endLayout();
+        cut = shown < text.size();
+    }
+    QString first() const {
+        const QTextLine line = layout.lineAt(0);
+        return layout.text().mid(line.textStart(), line.textLength());
+    }
+    QString rest() const { return layout.lineCount() > 1 ? layout.text().mid(layout.lineAt(1).textStart()) : QString(); }
+
+    // From the second line on (all of it when `fromSecond` is false).
+    void paint(QPainter& p, bool fromSecond) const {
+        if (!fromSecond) layout.lineAt(0).draw(&p, {});
+        if (layout.lineCount() < 2) return;
+        const QTextLine second = layout.lineAt(1);
+        if (!cut) {
+            second.draw(&p, {});
+            return;
+        }
+        const QFontMetricsF metrics(layout.font());
+        p.setFont(layout.font());
+        p.drawText(QRectF(second.x(), second.y(), second.width(), second.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                   metrics.elidedText(rest().simplified(), Qt::ElideRight, second.width()));
+    }
+};
+
+}  // namespace
+
+// A changed number counts over 0.3 s: on the first line its digits roll while
+// the rest stays; a change that rewraps the lines cross-fades instead.
+void BentoCard::paintDetail(QPainter& p, const QRectF& area, double now) const {
+    const QFont font = uiFont(11);
+    p.setPen(Palette::muted());
+    const double t = detail_.progress(now);
+    const DetailLines shown(detail_.text(), font, area);
+    if (t >= 1) {
+        shown.paint(p, false);
+        return;
+    }
+    const DetailLines was(detail_.previous(), font, area);
+    if (was.rest() == shown.rest() && shown.layout.lineCount() > 0 && was.layout.lineCount() > 0) {
+        const QTextLine line = shown.layout.lineAt(0);
+        const QFontMetricsF metrics(font);
+        p.setFont(font);
+        p.save();
+        p.setClipRect(QRectF(area.left(), line.y(), area.width(), line.height()));
+        const double base = p.opacity();
+        for (const RollingText::Run& run : RollingText::runs(was.first(), shown.first(), t, metrics)) {
+            p.setOpacity(base * run.opacity);
+            p.drawText(QPointF(line.x() + run.x, line.y() + line.ascent() + run.rise * metrics.height()), run.text);
+        }
+        p.restore();
+        shown.paint(p, true);
+        return;
+    }
+    const double base = p.opacity();
+    p.setOpacity(base * (1 - t));
+    was.paint(p, false);
+    p.setOpacity(base * t);
+    shown.paint(p, false);
+    p.setOpacity(base);
 }
 
 // A 24-point circle with the arrow at rest; hovered, a pill reading "Open"

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/kit/animator.h"
+#include "app/kit/rolling_text.h"
 #include "app/panel/home_sources.h"
 
 class BentoCard : public QWidget {
@@ -23,7 +24,9 @@ public:
 
     // The card's frame in the dashboard; the well is resized to match.
     void setRect(const QRectF& rect);
+    // A changed detail counts to the new one (the first setting shows at once).
     void setDetail(const QString& detail);
+    const RollingText& detail() const { return detail_; }
     void setAppeared(bool appeared);
     // Takes the well's illustration as a child.
     void setWell(QWidget* well);
@@ -46,8 +49,10 @@ protected:
 private:
     void place();
     void paintBadge(QPainter& painter, double now);
+    void paintDetail(QPainter& painter, const QRectF& area, double now) const;
 
-    QString title_, detail_;
+    QString title_;
+    RollingText detail_;  // counts over 0.3 s when its number changes
     int order_;
     HomeSources sources_;
     QRectF rect_;

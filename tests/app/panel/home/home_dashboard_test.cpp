@@ -274,10 +274,17 @@ TEST_F(HomeDashboardTest, SessionCardsFollowTheStoreAndHoverDimsTheOthers) {
     EXPECT_EQ(card.geometry().top(), 8);  // at the top of the well
     EXPECT_EQ(card.toolTip(), card.session().title + " · " + statusLabel(card.session().status));
 
+    const QString working = home->card(1).detail().text();
     s.setDemoMode(true);
     s.refresh();
     const auto cards = home->sessions().cards();
     ASSERT_EQ(cards.size(), 3u);
+    // The Sessions card's subtitle counts to its new text over a 0.3 s ease-out.
+    const RollingText& detail = home->card(1).detail();
+    EXPECT_EQ(detail.previous(), working);
+    EXPECT_EQ(detail.text(), "2 waiting for you.");
+    EXPECT_NEAR(detail.progress(clock.now() + 0.1), Animation::easeOut(0.3).progress(0.1), 1e-5);
+    EXPECT_EQ(detail.progress(clock.now() + 0.31), 1);
     // The cards on show, leaving ones too. (SessionCard has no meta-object of
     // its own, so findChildren cannot tell it apart.)
     auto shownCards = [&] {
