@@ -304,10 +304,8 @@ void AgentsIllustration::paintChip(QPainter& p, int index) const {
     const QRectF body((kChipBox - side) / 2, (kChipBox - side) / 2, side, side);
     QPainterPath shape;
     shape.addRoundedRect(body, 15, 15);
-    p.fillPath(shape, HomeColors::card());
-    QColor wash = tint;
-    wash.setAlphaF(chip.facts.connected() ? 0.14f : 0.05f);
-    p.fillPath(shape, wash);
+    // The chip's surface with its tint washed over it, in one fill.
+    p.fillPath(shape, mixColors(HomeColors::card(), tint, chip.facts.connected() ? 0.14 : 0.05));
     QColor edge = tint;
     edge.setAlphaF(static_cast<float>(chip.facts.connected() ? lerp(0.5, 0.9, focus) : 0.18));
     p.setPen(QPen(edge, 1.2));
@@ -327,6 +325,39 @@ void AgentsIllustration::paintChip(QPainter& p, int index) const {
     p.drawEllipse(dot.adjusted(2, 2, -2, -2));
 }
 
+// The wires without their pulses change only with the connections and the
+// hover, so they are stroked (dashes and all) once per look, not per frame.
+const QImage& AgentsIllustration::restingWires(qreal ratio) {
+    int connected = 0;
+    for (int i = 0; i < 4; ++i)
+        if (chips_[static_cast<size_t>(i)].facts.connected()) connected |= 1 << i;
+    const WiresKey key{size(), ratio, hovered_ ? static_cast<int>(*hovered_) : -1, connected};
+    if (key == wiresKey_ && !wires_.isNull()) return wires_;
+    wiresKey_ = key;
+    wires_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    wires_.setDevicePixelRatio(ratio);
+    wires_.fill(Qt::transparent);
+    QPainter p(&wires_);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 4; ++i) {
+        const bool focused = hovered_ == kAgents[static_cast<size_t>(i)];
+        QPen pen(Qt::SolidLine);
+        pen.setWidthF(1.4);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        if (connected & (1 << i)) {
+            QColor c = agentTint(kAgents[static_cast<size_t>(i)]);
+            c.setAlphaF(static_cast<float>(focused ? 0.55 : hovered_ ? 0.12 : 0.28));
+            pen.setColor(c);
+        } else {
+            pen.setColor(white(0.1));
+            pen.setDashPattern({3 / 1.4, 4 / 1.4});
+        }
+        p.strokePath(wirePath(i, size()), pen);
+    }
+    return wires_;
+}
+
 void AgentsIllustration::paintEvent(QPaintEvent*) {
     const double now = animator_.now();
     const double t = sources_.wall->now() - phaseOrigin;
@@ -335,34 +366,16 @@ void AgentsIllustration::paintEvent(QPaintEvent*) {
     const QSizeF well = size();
     const bool reduce = reduceMotion();
     const double trim = appeared_ || reduce ? 1 : 0;
+    if (trim > 0) p.drawImage(QPointF(), restingWires(std::max<qreal>(1, p.deviceTransform().m11())));
     for (int i = 0; i < 4; ++i) {
         const Chip& chip = chips_[static_cast<size_t>(i)];
-        const QColor tint = agentTint(kAgents[static_cast<size_t>(i)]);
+        if (!chip.facts.connected() || reduce || trim <= 0) continue;
         const bool focused = hovered_ == kAgents[static_cast<size_t>(i)];
-        const bool otherHovered = hovered_ && !focused;
-        const QPainterPath wire = wirePath(i, well);
-        if (trim > 0) {
-            QPen pen(Qt::SolidLine);
-            pen.setWidthF(1.4);
-            pen.setCapStyle(Qt::RoundCap);
-            pen.setJoinStyle(Qt::MiterJoin);
-            if (chip.facts.connected()) {
-                QColor c = tint;
-                c.setAlphaF(static_cast<float>(focused ? 0.55 : otherHovered ? 0.12 : 0.28));
-                pen.setColor(c);
-            } else {
-                pen.setColor(white(0.1));
-                pen.setDashPattern({3 / 1.4, 4 / 1.4});
-            }
-            p.strokePath(wire, pen);
-        }
-        if (chip.facts.connected() && !reduce && trim > 0) {
-            const PulseSpan span = pulseAt(t, i, chip.facts.working);
-            QColor c = tint;
-            c.setAlphaF(otherHovered ? 0.3f : 0.95f);
-            QPen pen(c, focused ? 3.0 : 2.4, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-            p.strokePath(trimmed(wire, span.tail, span.head), pen);
-        }
+        const PulseSpan span = pulseAt(t, i, chip.facts.working);
+        QColor c = agentTint(kAgents[static_cast<size_t>(i)]);
+        c.setAlphaF(hovered_ && !focused ? 0.3f : 0.95f);
+        QPen pen(c, focused ? 3.0 : 2.4, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        p.strokePath(trimmed(wirePath(i, well), span.tail, span.head), pen);
     }
     // Shadows of the hub and chips, beneath them.
     const double hubAlpha = std::clamp(hubAppear_.value(now), 0.0, 1.0);

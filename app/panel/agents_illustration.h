@@ -8,6 +8,7 @@
 // second, and not at all while the faces are quiet and no chip is hovered.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -67,6 +68,7 @@ private:
     void paintChip(QPainter& painter, int index) const;
     double hubScale(double now) const;
     double chipScale(int index, double now) const;
+    const QImage& restingWires(qreal ratio);
     bool reduceMotion() const { return sources_.reduceMotion(); }
 
     quillaro::app::AppStore& store_;
@@ -81,6 +83,15 @@ private:
     AnimatedValue labelSwap_{1};  // 0 shows labelLeaving_, 1 lastHovered_
     std::optional<quillaro::app::Agent> labelLeaving_;
     bool appeared_ = false;
+    struct WiresKey {
+        QSize size;
+        qreal ratio = 0;
+        int hovered = -1;
+        int connected = 0;  // one bit per agent
+        bool operator==(const WiresKey&) const = default;
+    };
+    WiresKey wiresKey_;
+    QImage wires_;
     std::optional<quillaro::app::Agent> hovered_;
     quillaro::app::Agent lastHovered_ = quillaro::app::Agent::claude;
 };

@@ -26,9 +26,13 @@ using HomeColors::white;
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
+constexpr double kBorderAtRest = 0.07, kBorderHovered = 0.16;
+
 // The parts of a card that never change, drawn once per size and scale: the
-// tile, the well with its dots (white at 0.07 every 14 points from 7) and the
-// well's border.
+// tile with its resting border (white at 0.07), the well with its dots
+// (white at 0.07 every 14 points from 7) and the well's border. Stroking the
+// large rounded border anew on every frame cost more than all the rest of the
+// card.
 const QImage& cardBackground(QSizeF size, const QRectF& well, qreal ratio) {
     static std::map<std::tuple<qreal, qreal, qreal>, QImage> backgrounds;
     const std::tuple key{size.width(), size.height(), ratio};
@@ -55,6 +59,8 @@ const QImage& cardBackground(QSizeF size, const QRectF& well, qreal ratio) {
     p.setPen(QPen(white(0.05), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), 14.5, 14.5);
+    p.setPen(QPen(white(kBorderAtRest), 1));
+    p.drawRoundedRect(QRectF(QPointF(), size).adjusted(0.5, 0.5, -0.5, -0.5), 21.5, 21.5);
     return image;
 }
 
@@ -155,9 +161,14 @@ void BentoCard::paintEvent(QPaintEvent*) {
 
     paintDetail(p, QRectF(left, top + rowHeight + 3, box.width() - 2 * left, 40), now);
 
-    p.setPen(QPen(white(lerp(0.07, 0.16, h)), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 21.5, 21.5);
+    // Hovered, the border brightens: white over the resting border's white
+    // adds up to the hovered strength.
+    const double border = lerp(kBorderAtRest, kBorderHovered, h);
+    if (border > kBorderAtRest) {
+        p.setPen(QPen(white((border - kBorderAtRest) / (1 - kBorderAtRest)), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 21.5, 21.5);
+    }
 }
 
 namespace {
