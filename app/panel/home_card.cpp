@@ -28,14 +28,45 @@ double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 constexpr double kBorderAtRest = 0.07, kBorderHovered = 0.16;
 
+// A 24-point circle with the arrow at rest; lit (hovered), a pill reading
+// "Open" and the arrow. `card` and `well` are the card's box and its well.
+void paintOpenBadge(QPainter& p, const QRectF& card, const QRectF& well, double lit, double press) {
+    const QFont openFont = uiFont(10.5, QFont::DemiBold);
+    const double openWidth = QFontMetricsF(openFont).horizontalAdvance(QStringLiteral("Open"));
+    const double arrow = IconSet::side(9.5);
+    const double width = std::max(24.0, arrow + lit * (openWidth + 4 + 18));
+    const double top = well.bottom() + BentoCard::wellInset + 2;
+    const QRectF badge(card.width() - 16 - width, top, width, 24);
+    p.setPen(Qt::NoPen);
+    p.setBrush(white(lerp(lerp(0.06, 0.12, lit), 0.18, press)));
+    p.drawRoundedRect(badge, 12, 12);
+    p.setPen(QPen(white(lerp(0.07, 0.16, lit)), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
+    const QColor ink = mixColors(Palette::muted(), Palette::text(), lit);
+    if (lit > 0.01) {
+        p.save();
+        p.setOpacity(lit);
+        p.setFont(openFont);
+        p.setPen(ink);
+        p.drawText(QRectF(badge.left() + 9, badge.top(), openWidth, 24), Qt::AlignVCenter | Qt::AlignLeft,
+                   QStringLiteral("Open"));
+        p.restore();
+    }
+    const QRectF arrowBox(badge.right() - 12 - lit * 9 - arrow / 2 + lit, badge.center().y() - arrow / 2 - lit, arrow,
+                          arrow);
+    IconSet::paint(p, QStringLiteral("arrow.up.right"), arrowBox, 9.5, ink, QFont::Bold);
+}
+
 // The parts of a card that never change, drawn once per size and scale: the
 // tile with its resting border (white at 0.07), the well with its dots
-// (white at 0.07 every 14 points from 7) and the well's border. Stroking the
+// (white at 0.07 every 14 points from 7), the well's border and, while the
+// card is neither hovered nor pressed, the badge. Stroking the
 // large rounded border anew on every frame cost more than all the rest of the
 // card.
-const QImage& cardBackground(QSizeF size, const QRectF& well, qreal ratio) {
-    static std::map<std::tuple<qreal, qreal, qreal>, QImage> backgrounds;
-    const std::tuple key{size.width(), size.height(), ratio};
+const QImage& cardBackground(QSizeF size, const QRectF& well, qreal ratio, bool badgeAtRest) {
+    static std::map<std::tuple<qreal, qreal, qreal, bool>, QImage> backgrounds;
+    const std::tuple key{size.width(), size.height(), ratio, badgeAtRest};
     if (!backgrounds.count(key) && backgrounds.size() > 16) backgrounds.clear();
     QImage& image = backgrounds[key];
     if (!image.isNull()) return image;
@@ -61,6 +92,7 @@ const QImage& cardBackground(QSizeF size, const QRectF& well, qreal ratio) {
     p.drawRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), 14.5, 14.5);
     p.setPen(QPen(white(kBorderAtRest), 1));
     p.drawRoundedRect(QRectF(QPointF(), size).adjusted(0.5, 0.5, -0.5, -0.5), 21.5, 21.5);
+    if (badgeAtRest) paintOpenBadge(p, QRectF(QPointF(), size), well, 0, 0);
     return image;
 }
 
@@ -148,7 +180,8 @@ void BentoCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0, 0, rect_.width(), rect_.height());
     const QRectF well = wellRect();
-    p.drawImage(QPointF(), cardBackground(box.size(), well, std::max<qreal>(1, p.deviceTransform().m11())));
+    const bool badgeAtRest = hover_.value(now) <= 0 && pressed_.value(now) <= 0;
+    p.drawImage(QPointF(), cardBackground(box.size(), well, std::max<qreal>(1, p.deviceTransform().m11()), badgeAtRest));
 
     // The header: title and badge in a row, the subtitle below.
     const double left = 16, top = well.bottom() + wellInset + 2;
@@ -256,36 +289,10 @@ void BentoCard::paintDetail(QPainter& p, const QRectF& area, double now) const {
     p.setOpacity(base);
 }
 
-// A 24-point circle with the arrow at rest; hovered, a pill reading "Open"
-// and the arrow.
 void BentoCard::paintBadge(QPainter& p, double now) {
-    const double lit = hover_.value(now);
-    const double press = pressed_.value(now);
-    const QFont openFont = uiFont(10.5, QFont::DemiBold);
-    const double openWidth = QFontMetricsF(openFont).horizontalAdvance(QStringLiteral("Open"));
-    const double arrow = IconSet::side(9.5);
-    const double width = std::max(24.0, arrow + lit * (openWidth + 4 + 18));
-    const double top = wellRect().bottom() + wellInset + 2;
-    const QRectF badge(rect_.width() - 16 - width, top, width, 24);
-    p.setPen(Qt::NoPen);
-    p.setBrush(white(lerp(lerp(0.06, 0.12, lit), 0.18, press)));
-    p.drawRoundedRect(badge, 12, 12);
-    p.setPen(QPen(white(lerp(0.07, 0.16, lit)), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
-    const QColor ink = mixColors(Palette::muted(), Palette::text(), lit);
-    if (lit > 0.01) {
-        p.save();
-        p.setOpacity(lit);
-        p.setFont(openFont);
-        p.setPen(ink);
-        p.drawText(QRectF(badge.left() + 9, badge.top(), openWidth, 24), Qt::AlignVCenter | Qt::AlignLeft,
-                   QStringLiteral("Open"));
-        p.restore();
-    }
-    const QRectF arrowBox(badge.right() - 12 - lit * 9 - arrow / 2 + lit, badge.center().y() - arrow / 2 - lit, arrow,
-                          arrow);
-    IconSet::paint(p, QStringLiteral("arrow.up.right"), arrowBox, 9.5, ink, QFont::Bold);
+    const double lit = hover_.value(now), press = pressed_.value(now);
+    if (lit <= 0 && press <= 0) return;  // the background holds it at rest
+    paintOpenBadge(p, QRectF(0, 0, rect_.width(), rect_.height()), wellRect(), lit, press);
 }
 
 void BentoCard::mousePressEvent(QMouseEvent* event) { event->accept(); }

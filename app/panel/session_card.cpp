@@ -5,6 +5,8 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 #include "app/kit/color_mix.h"
 #include "app/kit/fonts.h"
@@ -25,6 +27,28 @@ namespace {
 constexpr double kFaceBox = 32, kFace = 24, kPadding = 9;
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+// The card's surface and border at rest, drawn once per size and scale:
+// stroking the rounded border on every frame cost as much as the rest.
+const QImage& restingSurface(QSizeF size, qreal ratio) {
+    static std::map<std::tuple<qreal, qreal, qreal>, QImage> surfaces;
+    const std::tuple key{size.width(), size.height(), ratio};
+    if (!surfaces.count(key) && surfaces.size() > 16) surfaces.clear();
+    QImage& image = surfaces[key];
+    if (!image.isNull()) return image;
+    image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(QPointF(), size);
+    QPainterPath shape;
+    shape.addRoundedRect(box, 14, 14);
+    p.fillPath(shape, HomeColors::card());
+    p.setPen(QPen(white(0.07), 1));
+    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+    return image;
+}
 
 }  // namespace
 
@@ -169,7 +193,9 @@ void SessionCard::paintEvent(QPaintEvent*) {
     p.translate(-box.center());
     QPainterPath shape;
     shape.addRoundedRect(box, 14, 14);
-    p.fillPath(shape, mixColors(HomeColors::card(), white(0.085), h));
+    const bool atRest = h <= 0 && press <= 0;
+    if (atRest) p.drawImage(QPointF(), restingSurface(box.size(), std::max<qreal>(1, p.deviceTransform().m11())));
+    else p.fillPath(shape, mixColors(HomeColors::card(), white(0.085), h));
     if (style_.sheen) {
         p.save();
         p.setClipPath(shape);
@@ -182,9 +208,11 @@ void SessionCard::paintEvent(QPaintEvent*) {
                           1, 1);
         p.restore();
     }
-    p.setPen(QPen(white(lerp(0.07, 0.18, h)), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+    if (!atRest) {
+        p.setPen(QPen(white(lerp(0.07, 0.18, h)), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+    }
 
     // The face's disc and, while the chat is active, its breathing ring.
     const QPointF faceCentre(kPadding + kFaceBox / 2, height / 2);
