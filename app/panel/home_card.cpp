@@ -37,24 +37,30 @@ void paintOpenBadge(QPainter& p, const QRectF& card, const QRectF& well, double 
     const double width = std::max(24.0, arrow + lit * (openWidth + 4 + 18));
     const double top = well.bottom() + BentoCard::wellInset + 2;
     const QRectF badge(card.width() - 16 - width, top, width, 24);
+    // The width follows the spring past its ends; colours stay within theirs.
+    const double glow = std::clamp(lit, 0.0, 1.0);
     p.setPen(Qt::NoPen);
-    p.setBrush(white(lerp(lerp(0.06, 0.12, lit), 0.18, press)));
+    p.setBrush(white(lerp(lerp(0.06, 0.12, glow), 0.18, press)));
     p.drawRoundedRect(badge, 12, 12);
-    p.setPen(QPen(white(lerp(0.07, 0.16, lit)), 1));
+    p.setPen(QPen(white(lerp(0.07, 0.16, glow)), 1));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
-    const QColor ink = mixColors(Palette::muted(), Palette::text(), lit);
-    if (lit > 0.01) {
+    const QColor ink = mixColors(Palette::muted(), Palette::text(), glow);
+    // The arrow moves from the circle's middle to 9 points from the pill's end,
+    // nudged by (1, −1); "Open" rides in from the trailing edge just before it,
+    // fading in, inside the pill.
+    const double centreX = lerp(badge.right() - 12, badge.right() - 9 - arrow / 2 + 1, lit);
+    const QRectF arrowBox(centreX - arrow / 2, badge.center().y() - arrow / 2 - glow, arrow, arrow);
+    if (glow > 0.01) {
         p.save();
-        p.setOpacity(lit);
+        p.setClipRect(badge);
+        p.setOpacity(glow);
         p.setFont(openFont);
         p.setPen(ink);
-        p.drawText(QRectF(badge.left() + 9, badge.top(), openWidth, 24), Qt::AlignVCenter | Qt::AlignLeft,
+        p.drawText(QRectF(arrowBox.left() - 4 - openWidth, badge.top(), openWidth, 24), Qt::AlignVCenter | Qt::AlignLeft,
                    QStringLiteral("Open"));
         p.restore();
     }
-    const QRectF arrowBox(badge.right() - 12 - lit * 9 - arrow / 2 + lit, badge.center().y() - arrow / 2 - lit, arrow,
-                          arrow);
     IconSet::paint(p, QStringLiteral("arrow.up.right"), arrowBox, 9.5, ink, QFont::Bold);
 }
 
@@ -104,6 +110,7 @@ BentoCard::BentoCard(const QString& title, int order, HomeSources sources, QWidg
     onHoverAlways(this, [this](bool inside) {
         if (inside == hovering()) return;
         animator_.animate(hover_, inside ? 1 : 0, Animation::easeOut(0.18));
+        animator_.animate(lit_, inside ? 1 : 0, Animation::spring(0.32, 0.82));
     });
     connect(&animator_, &Animator::frame, this, &BentoCard::place);
     setScaleFade(*this, 0);
@@ -180,7 +187,7 @@ void BentoCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0, 0, rect_.width(), rect_.height());
     const QRectF well = wellRect();
-    const bool badgeAtRest = hover_.value(now) <= 0 && pressed_.value(now) <= 0;
+    const bool badgeAtRest = lit_.value(now) <= 0 && pressed_.value(now) <= 0;
     p.drawImage(QPointF(), cardBackground(box.size(), well, std::max<qreal>(1, p.deviceTransform().m11()), badgeAtRest));
 
     // The header: title and badge in a row, the subtitle below.
@@ -290,7 +297,7 @@ void BentoCard::paintDetail(QPainter& p, const QRectF& area, double now) const {
 }
 
 void BentoCard::paintBadge(QPainter& p, double now) {
-    const double lit = hover_.value(now), press = pressed_.value(now);
+    const double lit = lit_.value(now), press = pressed_.value(now);
     if (lit <= 0 && press <= 0) return;  // the background holds it at rest
     paintOpenBadge(p, QRectF(0, 0, rect_.width(), rect_.height()), wellRect(), lit, press);
 }

@@ -60,4 +60,5 @@ private:
     std::function<void()> action_;
     Animator animator_;
     AnimatedValue hover_, pressed_, appear_;
+    AnimatedValue lit_;  // the badge's own hover look, with its springier motion
 };
