@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/panel/home_face_veil.h"
 #include "app/panel/stable_face.h"
 #include "app/panel/home_sources.h"
 #include "app/shell/view_types.h"
@@ -45,6 +46,7 @@ private:
     HomeSources sources_;
     std::vector<SessionCard*> cards_;
     StableFace* emptyFace_ = nullptr;
+    FaceVeil* emptyVeil_ = nullptr;
     std::optional<quillaro::UUID> hovered_;
     bool appeared_ = false;
     bool listed_ = false;  // the column has been filled once: later changes animate
