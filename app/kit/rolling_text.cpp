@@ -7,7 +7,7 @@
 #include "app/kit/animator.h"
 
 std::vector<RollingText::Run> RollingText::runs(const QString& from, const QString& to, double progress,
-                                                const QFontMetricsF& metrics) {
+                                                const QFontMetricsF& metrics, bool rises) {
     const double t = std::clamp(progress, 0.0, 1.0);
     if (from == to || t >= 1) return {{to, 0, 0, 1}};
     qsizetype start = 0;
@@ -21,14 +21,16 @@ std::vector<RollingText::Run> RollingText::runs(const QString& from, const QStri
     const double middle = metrics.horizontalAdvance(was) + t * (metrics.horizontalAdvance(now) - metrics.horizontalAdvance(was));
     std::vector<Run> out;
     if (!head.isEmpty()) out.push_back({head, 0, 0, 1});
-    if (!was.isEmpty()) out.push_back({was, x, -travel * t, 1 - t});
-    if (!now.isEmpty()) out.push_back({now, x, travel * (1 - t), t});
+    const double reach = rises ? travel : 0;
+    if (!was.isEmpty()) out.push_back({was, x, -reach * t, 1 - t});
+    if (!now.isEmpty()) out.push_back({now, x, reach * (1 - t), t});
     if (!tail.isEmpty()) out.push_back({tail, x + middle, 0, 1});
     return out;
 }
 
-void RollingText::roll(const QString& text, const Animation& animation, Animator& animator) {
+void RollingText::roll(const QString& text, const Animation& animation, Animator& animator, bool rises) {
     if (text == to_) return;
+    rises_ = rises;
     // A change during a roll starts from the text it was rolling to.
     from_ = to_;
     to_ = text;

@@ -29,9 +29,10 @@ public:
     // The old and new middle travel half a line.
     static constexpr double travel = 0.5;
 
-    // The line part way (0 to 1) from `from` to `to`.
+    // The line part way (0 to 1) from `from` to `to`; without `rises` (reduce
+    // motion) the changed characters only cross-fade.
     static std::vector<Run> runs(const QString& from, const QString& to, double progress,
-                                 const QFontMetricsF& metrics);
+                                 const QFontMetricsF& metrics, bool rises = true);
 
     explicit RollingText(QString text = {}) : from_(text), to_(std::move(text)) {}
 
@@ -39,13 +40,13 @@ public:
     // The text it rolls from (the text itself at rest).
     const QString& previous() const { return from_; }
     // Rolls to `text` (nothing when it is the text already shown).
-    void roll(const QString& text, const Animation& animation, Animator& animator);
+    void roll(const QString& text, const Animation& animation, Animator& animator, bool rises = true);
     // Shows `text` at once.
     void set(const QString& text);
 
     double progress(double now) const;
     std::vector<Run> runsAt(double now, const QFontMetricsF& metrics) const {
-        return runs(from_, to_, progress(now), metrics);
+        return runs(from_, to_, progress(now), metrics, rises_);
     }
     double width(double now, const QFontMetricsF& metrics) const;
     // Draws with the painter's font and pen, the baseline's start at `at`.
@@ -54,4 +55,5 @@ public:
 private:
     QString from_, to_;
     AnimatedValue progress_{1};
+    bool rises_ = true;
 };

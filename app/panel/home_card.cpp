@@ -129,7 +129,7 @@ QRectF BentoCard::wellRect() const {
 void BentoCard::setDetail(const QString& detail) {
     if (detail == detail_.text()) return;
     if (detail_.text().isEmpty()) detail_.set(detail);
-    else detail_.roll(detail, Animation::easeOut(0.3), animator_);
+    else detail_.roll(detail, Animation::easeOut(0.3), animator_, !sources_.reduceMotion());
     update();
 }
 
@@ -280,7 +280,8 @@ void BentoCard::paintDetail(QPainter& p, const QRectF& area, double now) const {
         p.save();
         p.setClipRect(QRectF(area.left(), line.y(), area.width(), line.height()));
         const double base = p.opacity();
-        for (const RollingText::Run& run : RollingText::runs(was.first(), shown.first(), t, metrics)) {
+        for (const RollingText::Run& run :
+             RollingText::runs(was.first(), shown.first(), t, metrics, !sources_.reduceMotion())) {
             p.setOpacity(base * run.opacity);
             p.drawText(QPointF(line.x() + run.x, line.y() + line.ascent() + run.rise * metrics.height()), run.text);
         }

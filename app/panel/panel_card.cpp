@@ -47,7 +47,7 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
       pages_(std::move(pages)),
       gate_(sources.gate ? sources.gate : &MotionGate::shared()),
       animator_(this, sources.clock),
-      header_(new PanelHeader(store, navigator, this, sources.clock)),
+      header_(new PanelHeader(store, navigator, this, sources.clock, sources.gate)),
       body_(new QWidget(this)) {
     if (!pages_.revealOrigin) pages_.revealOrigin = innerArea;
     reveal_ = std::make_unique<PageReveal>(sources.scheduler ? *sources.scheduler : QtScheduler::shared(),

@@ -9,6 +9,7 @@
 #include "app/kit/fonts.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/window_dragger.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/panel/panel_navigator.h"
 #include "app/panel/pin_button.h"
@@ -32,8 +33,13 @@ const QFont& summaryFont() {
 
 }  // namespace
 
-PanelHeader::PanelHeader(AppStore& store, PanelNavigator& navigator, QWidget* parent, const quillaro::Clock* clock)
-    : QWidget(parent), store_(store), navigator_(navigator), animator_(this, clock) {
+PanelHeader::PanelHeader(AppStore& store, PanelNavigator& navigator, QWidget* parent, const quillaro::Clock* clock,
+                         MotionGate* gate)
+    : QWidget(parent),
+      store_(store),
+      navigator_(navigator),
+      animator_(this, clock),
+      gate_(gate ? gate : &MotionGate::shared()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(kTop + kSlot + kBottom);
     auto* row = new QHBoxLayout(this);
@@ -65,7 +71,10 @@ void PanelHeader::refresh() {
     expand_->setToolTip(help);
     expand_->setAccessibleName(help);
     summary_ = headerSummary(store_.needsYou().size(), store_.active().size());
-    // The first reading shows at once; later ones roll and slide.
+    // The first reading shows at once; later ones roll and slide (under
+    // reduce motion they only fade, over 0.15 s).
+    const bool still = gate_->reduceMotion();
+    const Animation change = still ? Animation::easeOut(0.15) : Motion::snappy;
     for (size_t kind = 0; kind < slots_.size(); ++kind) {
         Slot& slot = slots_[kind];
         const auto item = std::find_if(summary_.begin(), summary_.end(),
@@ -74,9 +83,9 @@ void PanelHeader::refresh() {
         if (present) {
             slot.dot = item->dot;
             if (!shown_ || slot.presence.target() == 0) slot.text.set(item->text);
-            else slot.text.roll(item->text, Motion::snappy, animator_);
+            else slot.text.roll(item->text, change, animator_, !still);
         }
-        if (shown_) animator_.animate(slot.presence, present ? 1 : 0, Motion::snappy);
+        if (shown_) animator_.animate(slot.presence, present ? 1 : 0, change);
         else animator_.set(slot.presence, present ? 1 : 0);
     }
     shown_ = true;

@@ -16,6 +16,7 @@
 #include "app/panel/header_summary.h"
 
 class IconButton;
+class MotionGate;
 class PinButton;
 
 namespace quillaro::app {
@@ -25,9 +26,9 @@ class PanelNavigator;
 
 class PanelHeader : public QWidget {
 public:
-    // clock: the animations' (the steady clock by default).
+    // clock: the animations' (the steady clock by default); gate: reduce motion (the shared gate by default).
     PanelHeader(quillaro::app::AppStore& store, quillaro::app::PanelNavigator& navigator, QWidget* parent = nullptr,
-                const quillaro::Clock* clock = nullptr);
+                const quillaro::Clock* clock = nullptr, MotionGate* gate = nullptr);
 
     // Reads the controller and the store again.
     void refresh();
@@ -56,6 +57,7 @@ private:
     quillaro::app::AppStore& store_;
     quillaro::app::PanelNavigator& navigator_;
     Animator animator_;
+    MotionGate* gate_;
     std::vector<quillaro::app::SummaryItem> summary_;
     std::array<Slot, 3> slots_;  // needing the user, working, all quiet
     bool shown_ = false;

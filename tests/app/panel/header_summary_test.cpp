@@ -42,6 +42,8 @@ TEST(RollingText, TheDigitsThatChangeRollAndTheRestSlides) {
     EXPECT_EQ(digit[2].text, "3");
     EXPECT_EQ(digit[2].x, metrics.horizontalAdvance("1"));
     EXPECT_EQ(digit[3].text, " need you");
+    // Under reduce motion the changed characters only cross-fade in place.
+    for (const auto& run : RollingText::runs("2 working", "3 working", 0.4, metrics, false)) EXPECT_EQ(run.rise, 0);
     // At rest, and for an unchanged text, one run.
     EXPECT_EQ(RollingText::runs("2 working", "3 working", 1, metrics),
               (std::vector<RollingText::Run>{{"3 working", 0, 0, 1}}));
