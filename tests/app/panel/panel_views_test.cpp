@@ -226,6 +226,16 @@ TEST_F(PanelViews, ChipEntersOnceAndSettlesItsFacesAndReportsClicks) {
     QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(160, 24));
     EXPECT_EQ(opened, 1);
 
+    // Two more chats arrive: the texts make room for the faces with Motion.land.
+    const double one = chip.textLeftAt(clock.now());
+    chip.setItems({chipItem(Agent::codex, SessionStatus::waitingReply),
+                   chipItem(Agent::claude, SessionStatus::needsPermission),
+                   chipItem(Agent::cursor, SessionStatus::working)});
+    const double three = one + chipFacesWidth(3) - chipFacesWidth(1);
+    EXPECT_NEAR(chip.textLeftAt(clock.now()), one, 1e-6);
+    EXPECT_NEAR(chip.textLeftAt(clock.now() + 0.1), one + (three - one) * Motion::land.progress(0.1), 1e-4);
+    EXPECT_NEAR(chip.textLeftAt(clock.now() + 2), three, 1e-6);
+
     // Under reduce motion it fades in place within 0.15 s.
     gate.setReduceMotion(true);
     AlertChipView still({.scheduler = &scheduler, .gate = &gate, .clock = &clock});
