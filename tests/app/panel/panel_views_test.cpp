@@ -148,9 +148,13 @@ TEST_F(PanelViews, AChipTapMovesTheRowsAndTheLooksWithTheirSprings) {
     const size_t gone = listed.size() - 2 + 1;
     EXPECT_EQ(column.leaving(start + 0.1), gone);
     EXPECT_EQ(column.leaving(start + Motion::move.duration()), 0u);
+    // Midway: the leaving rows shrink and fade where they stood while the Codex rows move up past them.
+    clock.advance(0.12);
+    column.place();
+    EXPECT_TRUE(matchesGoldens(*card, "panel", "sessions_filter_midway"));
 
     // Back to all: the rows that return grow from 0.98 while they fade in.
-    clock.advance(5);
+    clock.advance(4.88);
     page->setAgent(std::nullopt);
     const Session* other = listed.front();
     clock.advance(0.1);
