@@ -9,6 +9,7 @@
 #include "app/kit/fonts.h"
 #include "app/kit/window_dragger.h"
 #include "app/kit/wrapping_field.h"
+#include "app/popup/bar_icon.h"
 #include "app/popup/bar_surface.h"
 #include "app/popup/hub_button.h"
 #include "app/popup/intro_face.h"
@@ -26,7 +27,9 @@ namespace {
 
 // The field sits in the bar between the avatar slot and the bar's end.
 constexpr double kFieldLeft = 90;
-constexpr double kFieldRight = 486;
+constexpr double kFieldRight = 460;  // room for the close button
+// The close button at the bar's end while the popup is pinned.
+constexpr QPointF kCloseCentre{504 - 14.4 - 12.6, 144};
 constexpr double kFieldMinHeight = 21.6;
 constexpr double kFieldFont = 19;
 constexpr double kFieldWrappedFont = 14.5;
@@ -206,6 +209,16 @@ void addField(PopupCanvas& canvas) {
                     [&canvas] { return IntroLook::revealed(phaseOf(canvas)); });
 }
 
+// A pinned popup stays until closed here.
+void addCloseButton(PopupCanvas& canvas) {
+    auto* close = new BarIcon(QStringLiteral("xmark"), QStringLiteral("Close"), nullptr, canvas.scene().clock);
+    QObject::connect(close, &BarIcon::clicked, &canvas, [&canvas] { canvas.scene().close(); });
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, close,
+                     [&canvas, close] { close->setScheme(canvas.theme().scheme); });
+    canvas.addLayer(close, PopupDepth::barContent, [] { return kCloseCentre; },
+                    [&canvas] { return canvas.scene().pinned() && IntroLook::revealed(phaseOf(canvas)); });
+}
+
 void addHub(PopupCanvas& canvas) {
     auto* hub = new HubButton(nullptr, canvas.scene().clock);
     hub->resize(hub->sizeHint());
@@ -274,6 +287,7 @@ void addPopupLayers(PopupCanvas& canvas) {
     addBar(canvas);
     addDragArea(canvas);
     addField(canvas);
+    addCloseButton(canvas);
     addHub(canvas);
     addTargetFace(canvas);
     addMascot(canvas);

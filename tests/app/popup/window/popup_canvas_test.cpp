@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "app/kit/wrapping_field.h"
+#include "app/popup/bar_icon.h"
 #include "app/popup/popup_fixture.h"
 #include "app/popup/popup_layers.h"
 #include "app/popup/ring_layout.h"
@@ -28,6 +29,7 @@ protected:
         PopupScene scene{model};
         scene.clock = &clock;
         scene.pinned = [this] { return controller.isPinned; };
+        scene.close = [this] { controller.dismissPopup(true); };
         canvas = std::make_unique<PopupCanvas>(std::move(scene));
         addPopupLayers(*canvas);
     }
@@ -158,4 +160,18 @@ TEST_F(CanvasTest, ASearchOnTheClosedRingShowsNoMatchesButNoScopeChip) {
     EXPECT_NEAR(QRectF(none->geometry()).center().x(), 648, 1);
     EXPECT_NEAR(QRectF(none->geometry()).center().y(), 144, 1);
     EXPECT_FALSE(layer<ScopeChip>()->isVisibleTo(canvas.get()));
+}
+
+TEST_F(CanvasTest, APinnedPopupShowsACloseButtonThatClosesIt) {
+    openWith(1);
+    auto* close = layer<BarIcon>();
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->isVisibleTo(canvas.get()));
+    controller.isPinned = true;
+    canvas->refresh();
+    ASSERT_TRUE(close->isVisibleTo(canvas.get()));
+    EXPECT_EQ(close->toolTip(), "Close");
+    EXPECT_NEAR(QRectF(close->geometry()).center().x(), 477, 1);
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    EXPECT_EQ(controller.dismissals, std::vector<bool>{true});
 }
