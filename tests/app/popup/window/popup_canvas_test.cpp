@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
@@ -174,4 +175,18 @@ TEST_F(CanvasTest, APinnedPopupShowsACloseButtonThatClosesIt) {
     EXPECT_NEAR(QRectF(close->geometry()).center().x(), 477, 1);
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     EXPECT_EQ(controller.dismissals, std::vector<bool>{true});
+}
+
+TEST(PopupKeyOf, KeepsWhatDefeatsACtrlShortcutAndWhatTheKeyTypes) {
+    const QKeyEvent ctrlOne(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+    EXPECT_TRUE(popupKeyOf(ctrlOne).exactCommand());
+    EXPECT_EQ(popupKeyOf(ctrlOne).chars(), "1");
+    const QKeyEvent keypad(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier, QStringLiteral("1"));
+    EXPECT_FALSE(popupKeyOf(keypad).exactCommand());
+    // X's Lock bit in the native state is Caps Lock.
+    const QKeyEvent locked(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier, 0, 0, 0x2, QStringLiteral("N"));
+    EXPECT_TRUE(popupKeyOf(locked).capsLock);
+    EXPECT_FALSE(popupKeyOf(locked).exactCommand());
+    const QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","));
+    EXPECT_EQ(popupKeyOf(comma).chars(), ",");
 }
