@@ -174,6 +174,13 @@ void addDragArea(PopupCanvas& canvas) {
                     [&canvas] { return IntroLook::settled(phaseOf(canvas)); });
 }
 
+// The field's text fades in with the bar's content after the bar has grown.
+struct FieldDriver : QObject {
+    FieldDriver(WrappingField* field, const Clock* clock) : QObject(field), animator(new Animator(field, clock)) {}
+    Animator* animator;
+    AnimatedValue shown;
+};
+
 void addField(PopupCanvas& canvas) {
     WrappingField::Setup setup;
     setup.autofocus = true;
@@ -190,17 +197,28 @@ void addField(PopupCanvas& canvas) {
         field->resize(field->width(), int(std::ceil(std::max(kFieldMinHeight, height))));
         canvas.refresh();
     });
-    QObject::connect(&canvas, &PopupCanvas::stateChanged, field, [&canvas, field] {
-        PopupModel& m = canvas.model();
+    auto* driver = new FieldDriver(field, canvas.scene().clock);
+    auto colour = [&canvas, field, driver] {
         const SpotTheme theme = canvas.theme();
-        const bool shown = Rules::fieldShown(m);
+        const double shown = Rules::fieldShown(canvas.model()) ? driver->shown.value(driver->animator->now()) : 0;
+        // Hidden behind a request or the hand-off, the field keeps its text.
+        field->setTextColor(fadedBy(theme.fieldText(), shown));
+        field->setPlaceholderColor(fadedBy(theme.fieldPlaceholder(), shown));
+    };
+    QObject::connect(driver->animator, &Animator::frame, field, colour);
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, field, [&canvas, field, driver, colour] {
+        PopupModel& m = canvas.model();
+        const IntroPhase phase = phaseOf(canvas);
+        const double target = IntroLook::revealProgress(phase);
+        if (driver->shown.target() != target) {
+            if (canvas.scene().reduceMotion() || target == 0) driver->animator->set(driver->shown, target);
+            else driver->animator->animate(driver->shown, target, IntroLook::barContentFade(phase));
+        }
         field->setBoundText(m.query());
         field->setPlaceholder(m.placeholder());
         field->setFontSize(m.wrapsInBar() ? kFieldWrappedFont : kFieldFont);
-        // Hidden behind a request or the hand-off, the field keeps its text.
-        field->setTextColor(shown ? theme.fieldText() : Qt::transparent);
-        field->setPlaceholderColor(shown ? theme.fieldPlaceholder() : Qt::transparent);
-        field->setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+        colour();
+        field->setAttribute(Qt::WA_TransparentForMouseEvents, !Rules::fieldShown(m));
         field->setDragsWindow(IntroLook::settled(phaseOf(canvas)), canvas.scene().armDrag);
         field->measure();
     });
@@ -222,21 +240,25 @@ void addCloseButton(PopupCanvas& canvas) {
 void addHub(PopupCanvas& canvas) {
     auto* hub = new HubButton(nullptr, canvas.scene().clock);
     hub->resize(hub->sizeHint());
+    hub->setEntrance(0, Animation::linear(0));
     auto kicks = std::make_shared<int>(-1);
     QObject::connect(hub, &HubButton::clicked, &canvas, [&canvas] { canvas.model().toggleDial(); });
     QObject::connect(&canvas, &PopupCanvas::stateChanged, hub, [&canvas, hub, kicks] {
         PopupModel& model = canvas.model();
+        const IntroPhase phase = phaseOf(canvas);
         const bool ring = Rules::ringShown(model);
         hub->setScheme(canvas.theme().scheme);
         hub->setOpen(ring);
         const auto target = model.targetEntry();
         hub->setTint(target ? std::optional<QColor>(target->tint) : std::nullopt);
         hub->setAttention(model.needsYou() && !ring);
+        // It grows in with the bar, after it.
+        hub->setEntrance(IntroLook::revealProgress(phase),
+                         canvas.scene().reduceMotion() ? Animation::linear(0) : IntroLook::hubEntrance(phase));
         if (*kicks >= 0 && model.hubKicks() != *kicks) hub->kick();
         *kicks = model.hubKicks();
     });
-    canvas.addLayer(hub, PopupDepth::hub, [] { return SpotlightLayout::arrow.center(); },
-                    [&canvas] { return IntroLook::revealed(phaseOf(canvas)); });
+    canvas.addLayer(hub, PopupDepth::hub, [] { return SpotlightLayout::arrow.center(); });
 }
 
 // The selected chat's face stands in the avatar slot while the ring is open.
