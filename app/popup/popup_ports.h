@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/chat/continue_plan.h"
 #include "app/popup/handoff_model.h"
 #include "app/shell/view_types.h"
 #include "core/records/usage_reader.h"
@@ -50,8 +51,6 @@ struct StartOutcome {
     bool started() const { return !unavailable; }
 };
 
-// How a chat that has stopped can be carried on.
-enum class ContinuePlan { replyNow, needsSignIn, openOnly, stillOpen };
 
 class PopupController {
 public:
