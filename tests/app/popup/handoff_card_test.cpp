@@ -201,6 +201,8 @@ TEST_F(HandoffCardTest, AFailedSaveShowsWhyBesideCouldntSave) {
     EXPECT_EQ(card.saveProblem(), "That project folder isn't on this computer.");
     EXPECT_EQ(card.saveChip().toolTip(), "That project folder isn't on this computer.");
     EXPECT_EQ(controller.notices.back(), "That project folder isn't on this computer.");
+    scheduler.advance(1);
+    EXPECT_TRUE(matchesGoldens(card, kFolder, "handoff_card_save_failed_light"));
     // A later save that works clears it.
     store.saveResult = {QStringLiteral("HANDOFF.md"), std::nullopt};
     click(card.saveChip());
