@@ -41,7 +41,7 @@ HandoffLayers addHandoffLayers(PopupCanvas& canvas) {
         card, PopupDepth::cards,
         [&handoff] { return SpotlightLayout::handoffCardCentre(static_cast<int>(handoff.rows().size())); },
         [&canvas, &handoff] { return handoff.isReady() && IntroLook::revealed(canvas.scene().introPhase()); });
-    canvas.addLayer(layers.effects, PopupDepth::effects, {}, running);
+    canvas.addLayer(layers.effects, PopupDepth::effects, [] { return HandoffEffects::area().center(); }, running);
     canvas.refresh();
     return layers;
 }
