@@ -208,6 +208,13 @@ TEST_F(HandoffCardTest, AFailedSaveShowsWhyBesideCouldntSave) {
     click(card.saveChip());
     EXPECT_EQ(card.saveChip().text(), "Saved HANDOFF.md");
     EXPECT_EQ(card.saveProblem(), QString());
+    // So does a new hand-off.
+    store.saveResult = {std::nullopt, QStringLiteral("Could not save /x/HANDOFF.md: Permission denied")};
+    click(card.saveChip());
+    EXPECT_EQ(card.saveProblem(), "Could not save /x/HANDOFF.md: Permission denied");
+    readyWith(oneRow());
+    EXPECT_EQ(card.saveChip().text(), "Save HANDOFF.md");
+    EXPECT_EQ(card.saveProblem(), QString());
 }
 
 TEST_F(HandoffCardTest, Goldens) {
