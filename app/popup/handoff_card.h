@@ -9,8 +9,9 @@
 //
 // The card comes in growing from 0.97 about its top edge while it drops 10
 // into place and fades in, and goes out the same way back; on its way out it
-// keeps showing what it last showed and takes no clicks. The save row glides
-// to its new layout when the card is copied or goes back.
+// keeps showing what it last showed and takes no clicks. The save row springs
+// to its new layout once copied and eases along when the save chip's title
+// changes.
 #pragma once
 
 #include <QWidget>
@@ -24,8 +25,8 @@
 #include "app/popup/handoff_model.h"
 #include "app/popup/spot_theme.h"
 
-class HandoffCopyButton;
 class QGraphicsEffect;
+class HandoffCopyButton;
 class HandoffCloseButton;
 class SmallChip;
 
