@@ -1,5 +1,6 @@
 #include "app/popup/popup_spotlight.h"
 
+#include "app/popup/handoff_layers.h"
 #include "app/popup/intro_look.h"
 #include "app/popup/popup_layers.h"
 
@@ -48,6 +49,7 @@ PopupSpotlight::PopupSpotlight(CursorWindows& windows, AppStore& store, const Po
     scene.close = [&windows] { windows.dismissPopup(true); };
     canvas_ = new PopupCanvas(std::move(scene), this);
     addPopupLayers(*canvas_);
+    addHandoffLayers(*canvas_);
     resize(canvas_->size());
     model_->resetForOpen();
     connect(&store, &AppStore::changed, model_.get(), &PopupModel::storeChanged);
