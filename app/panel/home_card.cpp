@@ -6,11 +6,11 @@
 #include <QTextLayout>
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 #include "app/kit/color_mix.h"
 #include "app/kit/fonts.h"
+#include "app/kit/kept_pictures.h"
 #include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
 #include "app/mascot/palette.h"
@@ -71,35 +71,27 @@ void paintOpenBadge(QPainter& p, const QRectF& card, const QRectF& well, double 
 // large rounded border anew on every frame cost more than all the rest of the
 // card.
 const QImage& cardBackground(QSizeF size, const QRectF& well, qreal ratio, bool badgeAtRest) {
-    static std::map<std::tuple<qreal, qreal, qreal, bool>, QImage> backgrounds;
-    const std::tuple key{size.width(), size.height(), ratio, badgeAtRest};
-    if (!backgrounds.count(key) && backgrounds.size() > 16) backgrounds.clear();
-    QImage& image = backgrounds[key];
-    if (!image.isNull()) return image;
-    image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath card;
-    card.addRoundedRect(QRectF(QPointF(), size), 22, 22);
-    p.fillPath(card, HomeColors::card());
-    QPainterPath wellShape;
-    wellShape.addRoundedRect(well, 15, 15);
-    p.fillPath(wellShape, HomeColors::well());
-    p.setClipPath(wellShape);
-    p.setPen(Qt::NoPen);
-    p.setBrush(white(0.07));
-    for (double x = 7; x < well.width(); x += 14)
-        for (double y = 7; y < well.height(); y += 14) p.drawEllipse(well.topLeft() + QPointF(x, y), 0.6, 0.6);
-    p.setClipping(false);
-    p.setPen(QPen(white(0.05), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), 14.5, 14.5);
-    p.setPen(QPen(white(kBorderAtRest), 1));
-    p.drawRoundedRect(QRectF(QPointF(), size).adjusted(0.5, 0.5, -0.5, -0.5), 21.5, 21.5);
-    if (badgeAtRest) paintOpenBadge(p, QRectF(QPointF(), size), well, 0, 0);
-    return image;
+    static KeptPictures<std::tuple<qreal, qreal, qreal, bool>> backgrounds;
+    return backgrounds.get({size.width(), size.height(), ratio, badgeAtRest}, size, ratio, [&](QPainter& p) {
+        QPainterPath card;
+        card.addRoundedRect(QRectF(QPointF(), size), 22, 22);
+        p.fillPath(card, HomeColors::card());
+        QPainterPath wellShape;
+        wellShape.addRoundedRect(well, 15, 15);
+        p.fillPath(wellShape, HomeColors::well());
+        p.setClipPath(wellShape);
+        p.setPen(Qt::NoPen);
+        p.setBrush(white(0.07));
+        for (double x = 7; x < well.width(); x += 14)
+            for (double y = 7; y < well.height(); y += 14) p.drawEllipse(well.topLeft() + QPointF(x, y), 0.6, 0.6);
+        p.setClipping(false);
+        p.setPen(QPen(white(0.05), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), 14.5, 14.5);
+        p.setPen(QPen(white(kBorderAtRest), 1));
+        p.drawRoundedRect(QRectF(QPointF(), size).adjusted(0.5, 0.5, -0.5, -0.5), 21.5, 21.5);
+        if (badgeAtRest) paintOpenBadge(p, QRectF(QPointF(), size), well, 0, 0);
+    });
 }
 
 }  // namespace

@@ -5,11 +5,11 @@
 #include <QPainterPath>
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 #include "app/kit/color_mix.h"
 #include "app/kit/fonts.h"
+#include "app/kit/kept_pictures.h"
 #include "app/mascot/palette.h"
 #include "app/mascot/quiet_faces.h"
 #include "app/panel/agents_illustration_rules.h"
@@ -31,23 +31,15 @@ double lerp(double a, double b, double t) { return a + (b - a) * t; }
 // The card's surface and border at rest, drawn once per size and scale:
 // stroking the rounded border on every frame cost as much as the rest.
 const QImage& restingSurface(QSizeF size, qreal ratio) {
-    static std::map<std::tuple<qreal, qreal, qreal>, QImage> surfaces;
-    const std::tuple key{size.width(), size.height(), ratio};
-    if (!surfaces.count(key) && surfaces.size() > 16) surfaces.clear();
-    QImage& image = surfaces[key];
-    if (!image.isNull()) return image;
-    image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(QPointF(), size);
-    QPainterPath shape;
-    shape.addRoundedRect(box, 14, 14);
-    p.fillPath(shape, HomeColors::card());
-    p.setPen(QPen(white(0.07), 1));
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
-    return image;
+    static KeptPictures<std::tuple<qreal, qreal, qreal>> surfaces;
+    return surfaces.get({size.width(), size.height(), ratio}, size, ratio, [&](QPainter& p) {
+        const QRectF box(QPointF(), size);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 14, 14);
+        p.fillPath(shape, HomeColors::card());
+        p.setPen(QPen(white(0.07), 1));
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+    });
 }
 
 }  // namespace
