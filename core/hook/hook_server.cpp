@@ -179,15 +179,16 @@ void HookServer::work(const std::shared_ptr<Workers>& workers, uint64_t generati
 // One connection: read, check, answer, close.
 void HookServer::serve(Workers& workers, int fd) {
     ScopedFd connection(fd);
+    // A peer that stops reading its answer holds the worker about this long,
+    // not for ever. Set while the request is still on its way.
+    const timeval limit = timevalOf(workers.options.answerTimeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     auto line = Wire::readLine(fd, workers.options.requestTimeout);
     auto decoded = line ? Wire::decode(*line) : std::nullopt;
     bool admitted = decoded && constantTimeEqual(decoded->secret, workers.secret);
     workers.verified(fd);
     if (admitted) {
         HookResponse response = workers.handler(decoded->request, ClientProbe{fd});
-        // A peer that stops reading its answer holds the worker about this long, not for ever.
-        const timeval limit = timevalOf(workers.options.answerTimeout);
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         Wire::writeAll(fd, Wire::encode(response));  // the helper may have gone; nothing to do then
     }
     connection.reset();
