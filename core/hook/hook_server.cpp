@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <deque>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <set>
 #include <system_error>
