@@ -149,6 +149,13 @@ bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
         restoreFrames(reparent->window);
         emptyFrames(reparent->window);
         xcb_flush(connection_);
+    } else if (type == XCB_DESTROY_NOTIFY) {
+        // Gone while ignoring the mouse: its id may come back for another window.
+        const auto* destroy = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+        if (!ignoring_.count(destroy->window)) return false;
+        restoreFrames(destroy->window);
+        ignoring_.erase(destroy->window);
+        xcb_flush(connection_);
     } else if (type == shapeEvent_ + XCB_SHAPE_NOTIFY) {
         // The window manager set a frame's input shape again (as it does when
         // our window's shape changes): that becomes the one to restore.

@@ -91,18 +91,19 @@ TEST(X11Platform, AWindowIgnoringTheMouseEmptiesTheInputOfItsFrameUntilItTakesTh
     system.makeFloating(window);
     window.setGeometry(300, 200, 200, 100);
     window.show();
+    // Framed, and the frame sized to the window: its input is all of it.
+    const Shape framed{{0, 0, 200, 100}};
     std::optional<xcb_window_t> frame;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (frame = frameOf(window)).has_value(); }, 20000));
-    const Shape framed = inputShape(*frame);
-    ASSERT_FALSE(framed.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (frame = frameOf(window)) && inputShape(*frame) == framed; }, 20000));
 
     system.setIgnoresMouse(window, true);
     EXPECT_TRUE(inputShape(*frame).empty());
     // Hidden and shown again, it gets a new frame, emptied as well.
     window.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frameOf(window); }, 20000));
     window.show();
     std::optional<xcb_window_t> again;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (again = frameOf(window)) && *again != *frame; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (again = frameOf(window)).has_value(); }, 20000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return inputShape(*again).empty(); }, 20000));
 
     // Taking the mouse again gives the frame back the input it had.
