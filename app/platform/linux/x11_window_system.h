@@ -1,6 +1,7 @@
 // Floating windows on X11: Qt's window flags for the look and the keyboard,
-// and the EWMH properties and messages for what Qt does not set (every
-// desktop, the active window, the compositor).
+// the EWMH properties and messages for what Qt does not set (every desktop,
+// the active window, the compositor), and the input shape of the window
+// manager's frames while a window lets clicks through.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
