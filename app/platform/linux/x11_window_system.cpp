@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -31,6 +32,15 @@ X11WindowSystem::X11WindowSystem() {
     if (!x11 || !x11->connection()) return;
     connection_ = x11->connection();
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    const auto* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
+    if (shape && shape->present) shapeEvent_ = shape->first_event;
+    qGuiApp->installNativeEventFilter(this);
+}
+
+X11WindowSystem::~X11WindowSystem() {
+    if (!connection_) return;
+    if (qGuiApp) qGuiApp->removeNativeEventFilter(this);
+    for (auto& [window, frames] : ignoring_) restoreFrames(window);
 }
 
 uint32_t X11WindowSystem::atom(const char* name) const {
@@ -56,7 +66,114 @@ void X11WindowSystem::setAcceptsKeyboard(QWidget& window, bool accepts) {
 }
 
 void X11WindowSystem::setIgnoresMouse(QWidget& window, bool ignores) {
+    // Qt empties the input shape of our own window; a window manager's frame
+    // around it would still catch the click, so its frames are emptied too.
     setFlag(window, Qt::WindowTransparentForInput, ignores);
+    if (!connection_ || !shapeEvent_) return;
+    const auto id = static_cast<uint32_t>(window.winId());
+    if (ignores) {
+        if (ignoring_.count(id)) return;
+        ignoring_[id];
+        emptyFrames(id);
+    } else if (ignoring_.count(id)) {
+        restoreFrames(id);
+        ignoring_.erase(id);
+    }
+    xcb_flush(connection_);
+}
+
+bool X11WindowSystem::remember(Frame& frame) const {
+    auto geometry = reply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, frame.window), nullptr));
+    auto shape = reply(xcb_shape_get_rectangles_reply(
+        connection_, xcb_shape_get_rectangles(connection_, frame.window, XCB_SHAPE_SK_INPUT), nullptr));
+    if (!geometry || !shape) return false;
+    const auto* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
+    const int count = xcb_shape_get_rectangles_rectangles_length(shape.get());
+    for (int i = 0; i < count; ++i)
+        frame.rectangles.push_back({rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height});
+    // The default input shape is the whole window with its border; set back
+    // as rectangles it would no longer follow the frame's size.
+    const int border = geometry->border_width;
+    frame.shaped = !(count == 1 && rectangles[0].x == -border && rectangles[0].y == -border &&
+                     rectangles[0].width == geometry->width + 2 * border &&
+                     rectangles[0].height == geometry->height + 2 * border);
+    return true;
+}
+
+void X11WindowSystem::emptyFrames(uint32_t window) {
+    auto found = ignoring_.find(window);
+    if (found == ignoring_.end()) return;
+    // Up from our window to the root: every ancestor is the window manager's.
+    for (uint32_t child = window;;) {
+        auto tree = reply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, child), nullptr));
+        if (!tree || tree->parent == root_ || tree->parent == XCB_WINDOW_NONE) break;
+        child = tree->parent;
+        Frame frame{child, false, {}};
+        if (!remember(frame)) break;
+        // Told when the window manager reshapes it, to empty it again.
+        xcb_shape_select_input(connection_, child, 1);
+        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, child, 0,
+                             0, 0, nullptr);
+        found->second.push_back(std::move(frame));
+    }
+}
+
+void X11WindowSystem::restoreFrames(uint32_t window) {
+    auto found = ignoring_.find(window);
+    if (found == ignoring_.end()) return;
+    std::vector<Frame> frames = std::move(found->second);
+    found->second.clear();
+    for (const Frame& frame : frames) {
+        // The frame may be gone with its window already: checked, so no error is reported.
+        xcb_request_check(connection_, xcb_shape_select_input_checked(connection_, frame.window, 0));
+        if (frame.shaped)
+            xcb_request_check(connection_,
+                              xcb_shape_rectangles_checked(
+                                  connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED,
+                                  frame.window, 0, 0, static_cast<uint32_t>(frame.rectangles.size()),
+                                  reinterpret_cast<const xcb_rectangle_t*>(frame.rectangles.data())));
+        else
+            xcb_request_check(connection_, xcb_shape_mask_checked(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                                                  frame.window, 0, 0, XCB_PIXMAP_NONE));
+    }
+}
+
+bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (ignoring_.empty() || eventType != "xcb_generic_event_t") return false;
+    auto* event = static_cast<xcb_generic_event_t*>(message);
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_REPARENT_NOTIFY) {
+        // Framed (or unframed) by the window manager: the new frames are emptied.
+        const auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
+        if (!ignoring_.count(reparent->window)) return false;
+        restoreFrames(reparent->window);
+        emptyFrames(reparent->window);
+        xcb_flush(connection_);
+    } else if (type == XCB_DESTROY_NOTIFY) {
+        // Gone while ignoring the mouse: its id may come back for another window.
+        const auto* destroy = reinterpret_cast<xcb_destroy_notify_event_t*>(event);
+        if (!ignoring_.count(destroy->window)) return false;
+        restoreFrames(destroy->window);
+        ignoring_.erase(destroy->window);
+        xcb_flush(connection_);
+    } else if (type == shapeEvent_ + XCB_SHAPE_NOTIFY) {
+        // The window manager set a frame's input shape again (as it does when
+        // our window's shape changes): that becomes the one to restore.
+        const auto* shape = reinterpret_cast<xcb_shape_notify_event_t*>(event);
+        if (shape->shape_kind != XCB_SHAPE_SK_INPUT) return false;
+        if (shape->shaped && shape->extents_width == 0 && shape->extents_height == 0) return false;
+        for (auto& [window, frames] : ignoring_)
+            for (Frame& frame : frames)
+                if (frame.window == shape->affected_window) {
+                    Frame again{frame.window, false, {}};
+                    if (!remember(again)) continue;
+                    frame = std::move(again);
+                    xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                                         XCB_CLIP_ORDERING_UNSORTED, frame.window, 0, 0, 0, nullptr);
+                    xcb_flush(connection_);
+                }
+    }
+    return false;
 }
 
 void X11WindowSystem::activate(QWidget& window) {

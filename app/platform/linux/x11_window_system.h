@@ -1,15 +1,22 @@
 // Floating windows on X11: Qt's window flags for the look and the keyboard,
-// and the EWMH properties and messages for what Qt does not set (every
-// desktop, the active window, the compositor).
+// the EWMH properties and messages for what Qt does not set (every desktop,
+// the active window, the compositor), and the input shape of the window
+// manager's frames while a window lets clicks through.
 #pragma once
+
+#include <QAbstractNativeEventFilter>
+
+#include <map>
+#include <vector>
 
 #include "app/platform/window_system.h"
 
 struct xcb_connection_t;
 
-class X11WindowSystem : public WindowSystem {
+class X11WindowSystem : public WindowSystem, public QAbstractNativeEventFilter {
 public:
     X11WindowSystem();
+    ~X11WindowSystem() override;
 
     void makeFloating(QWidget& window) override;
     void setAcceptsKeyboard(QWidget& window, bool accepts) override;
@@ -22,9 +29,31 @@ public:
     bool grabKeyboard(QWidget& window) override;
     void releaseKeyboard() override;
 
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
 private:
+    // A window manager's frame around one of our windows, and the input shape
+    // it had before we emptied it.
+    struct Frame {
+        uint32_t window = 0;
+        bool shaped = false;  // false: it had the default input shape
+        struct Rectangle {
+            int16_t x, y;
+            uint16_t width, height;
+        };
+        std::vector<Rectangle> rectangles;
+    };
+
     uint32_t atom(const char* name) const;
+    // Empties the input shape of the frames the window manager put around
+    // `window`, remembering what they had; restores what frames it remembered.
+    void emptyFrames(uint32_t window);
+    void restoreFrames(uint32_t window);
+    bool remember(Frame& frame) const;
 
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
+    uint8_t shapeEvent_ = 0;
+    // Our windows that ignore the mouse, with the frames emptied for each.
+    std::map<uint32_t, std::vector<Frame>> ignoring_;
 };

@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QWidget>
 #include <QtTest/QTest>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <tuple>
 
 #include "app/platform/linux/qt_screens.h"
 #include "app/platform/linux/x11_window_system.h"
@@ -48,6 +54,61 @@ TEST(X11Platform, AFloatingWindowShowsOnEveryDesktopWithoutTakingTheKeyboard) {
     EXPECT_NE(system.activeWindow(), std::optional<WindowSystem::WindowId>(window.winId()));
     EXPECT_EQ(system.windowOf({int(::getpid())}), std::optional<WindowSystem::WindowId>(window.winId()));
     EXPECT_EQ(system.windowOf({}), std::nullopt);
+}
+
+xcb_connection_t* connection() {
+    return qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+}
+
+// The window manager's frame around a window, once it has framed it.
+std::optional<xcb_window_t> frameOf(const QWidget& window) {
+    xcb_connection_t* x = connection();
+    auto* tree = xcb_query_tree_reply(x, xcb_query_tree(x, static_cast<xcb_window_t>(window.winId())), nullptr);
+    if (!tree) return std::nullopt;
+    const xcb_window_t parent = tree->parent, root = tree->root;
+    std::free(tree);
+    if (parent == root) return std::nullopt;
+    return parent;
+}
+
+using Shape = std::vector<std::tuple<int, int, int, int>>;
+
+Shape inputShape(xcb_window_t window) {
+    xcb_connection_t* x = connection();
+    auto* answer = xcb_shape_get_rectangles_reply(x, xcb_shape_get_rectangles(x, window, XCB_SHAPE_SK_INPUT), nullptr);
+    Shape shape;
+    if (!answer) return shape;
+    const xcb_rectangle_t* rectangles = xcb_shape_get_rectangles_rectangles(answer);
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(answer); ++i)
+        shape.emplace_back(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    std::free(answer);
+    return shape;
+}
+
+TEST(X11Platform, AWindowIgnoringTheMouseEmptiesTheInputOfItsFrameUntilItTakesTheMouseAgain) {
+    X11WindowSystem system;
+    QWidget window;
+    system.makeFloating(window);
+    window.setGeometry(300, 200, 200, 100);
+    window.show();
+    // Framed, and the frame sized to the window: its input is all of it.
+    const Shape framed{{0, 0, 200, 100}};
+    std::optional<xcb_window_t> frame;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (frame = frameOf(window)) && inputShape(*frame) == framed; }, 20000));
+
+    system.setIgnoresMouse(window, true);
+    EXPECT_TRUE(inputShape(*frame).empty());
+    // Hidden and shown again, it gets a new frame, emptied as well.
+    window.hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !frameOf(window); }, 20000));
+    window.show();
+    std::optional<xcb_window_t> again;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (again = frameOf(window)).has_value(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return inputShape(*again).empty(); }, 20000));
+
+    // Taking the mouse again gives the frame back the input it had.
+    system.setIgnoresMouse(window, false);
+    EXPECT_EQ(inputShape(*again), framed);
 }
 
 }  // namespace

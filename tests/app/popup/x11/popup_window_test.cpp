@@ -1,12 +1,13 @@
 // The popup on a real X server with a window manager and no compositor: the
 // shortcut grows the card at the pointer while the glow marks it and then
-// leaves, the popup takes no click until the intro ends, and the window
+// leaves, a click before the intro ends reaches the window below, and the window
 // floats above the others on every desktop, shaped rather than black-cornered.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QApplication>
 #include <QScreen>
+#include <QWidget>
 #include <QtTest/QTest>
 
 #include "app/shell/app_views.h"
@@ -140,7 +141,14 @@ private:
     QWidget* window_;
 };
 
-TEST_F(PopupOnX11, AClickBeforeTheIntroEndsDoesNotReachThePopup) {
+TEST_F(PopupOnX11, AClickBeforeTheIntroEndsPassesThroughToTheWindowBelow) {
+    // An ordinary managed window, framed by the window manager, under where the popup opens.
+    QWidget below;
+    below.setWindowTitle(QStringLiteral("below"));
+    below.setGeometry(200, 150, 1040, 600);
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    Presses belowPresses(&below);
     ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
     ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() >= IntroPhase::glow; }));
@@ -148,12 +156,16 @@ TEST_F(PopupOnX11, AClickBeforeTheIntroEndsDoesNotReachThePopup) {
     Presses presses(windows->popup());
     // On the popup's window where its bar will be.
     const QPoint bar = windows->popup()->geometry().topLeft() + QPoint(300, 144);
+    ASSERT_TRUE(below.frameGeometry().contains(bar));
     ASSERT_TRUE(xdotool({"mousemove", std::to_string(bar.x()), std::to_string(bar.y()), "click", "1"}));
+    EXPECT_TRUE(eventually([&] { return belowPresses.count == 1; }));
     ASSERT_TRUE(eventually([&] { return windows->introPhase() == IntroPhase::done; }));
     EXPECT_EQ(presses.count, 0);
-    // Once the intro is over the popup takes clicks.
+    // Once the intro is over the popup takes clicks, and the window below no longer does.
+    ASSERT_TRUE(windows->popupVisible());
     ASSERT_TRUE(xdotool({"click", "1"}));
     EXPECT_TRUE(eventually([&] { return presses.count == 1; }));
+    EXPECT_EQ(belowPresses.count, 1);
 }
 
 TEST_F(PopupOnX11, TheWindowFloatsOnEveryDesktopAndIsShapedWithoutACompositor) {
