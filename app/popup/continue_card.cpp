@@ -65,7 +65,7 @@ QRectF ContinueCard::explanationRect() const {
 
 double ContinueCard::cardHeight() const {
     const double text = QFontMetricsF(titleFont()).height() + titleGap + explanationRect().height();
-    return std::max(text, SmallChip::kHeight) + 2 * vPadding;
+    return std::max(text, SmallChip::chipHeight) + 2 * vPadding;
 }
 
 void ContinueCard::refresh() {
@@ -89,7 +89,7 @@ void ContinueCard::refresh() {
     // The height follows the explanation, which wraps beside the chips.
     setFixedSize(int(std::ceil(PopupCard::width() + 2 * PopupCard::margin)),
                  int(std::ceil(cardHeight() + 2 * PopupCard::margin)));
-    const double chipY = card().center().y() - SmallChip::kHeight / 2;
+    const double chipY = card().center().y() - SmallChip::chipHeight / 2;
     open_->move(open_->x(), int(std::lround(chipY)));
     connect_->move(connect_->x(), int(std::lround(chipY)));
     update();

@@ -10,7 +10,6 @@
 #include "app/kit/hover_tracker.h"
 #include "app/mascot/alpha_blur.h"
 #include "app/popup/popup_card_look.h"
-#include "app/popup/usage_meter.h"
 #include "app/popup/usage_style.h"
 
 using namespace quillaro::app;
@@ -32,12 +31,16 @@ QFont usageFont() { return uiFont(9, QFont::Bold); }
 
 }  // namespace
 
-PlatformPill::PlatformPill(QWidget* parent, const quillaro::Clock* clock) : PressableButton(0.94, 0, parent, clock) {
+PlatformPill::PlatformPill(QWidget* parent, const quillaro::Clock* clock)
+    : PressableButton(0.94, 0, parent, clock), meter_(new UsageMeter(meterHeight, this, clock)) {
     setCursor(Qt::PointingHandCursor);
+    meter_->setFixedSize(int(meterWidth), int(std::ceil(meterHeight)));
+    meter_->hide();
     onHoverAlways(this, [this](bool inside) {
         if (inside == pointed_) return;
         pointed_ = inside;
         setFixedSize(sizeHint());
+        placeMeter();
         emit widthChanged();
         update();
     });
@@ -45,17 +48,30 @@ PlatformPill::PlatformPill(QWidget* parent, const quillaro::Clock* clock) : Pres
 
 void PlatformPill::setPill(const RailPill& pill) {
     pill_ = pill;
+    meter_->setUsage(pill.usage);
+    meter_->setVisible(hasMeter());
     setText(pill.label);
     setAccessibleName(pill.label);
     setToolTip(pill.detail);
     setFixedSize(sizeHint());
+    placeMeter();
     update();
 }
 
 void PlatformPill::setScheme(ColorScheme scheme) {
     theme_ = SpotTheme{scheme};
+    meter_->setTrack(fadedBy(textColor(), 0.12));
     update();
 }
+
+void PlatformPill::placeMeter() {
+    // Under the label row, both centred in the pill.
+    const double row = QFontMetricsF(labelFont()).height();
+    const double top = (kHeight - row - stackSpacing - meterHeight) / 2;
+    meter_->move(int(std::lround((width() - meterWidth) / 2)), int(std::lround(top + row + stackSpacing)));
+}
+
+bool PlatformPill::hasMeter() const { return pill_.usage && usageFraction(*pill_.usage); }
 
 bool PlatformPill::showsUsage() const { return pointed_ && pill_.usage; }
 
@@ -72,7 +88,7 @@ QSize PlatformPill::sizeHint() const {
     if (pill_.agent) row += dot + itemSpacing;
     if (const QString side = sideText(); !side.isEmpty())
         row += itemSpacing + QFontMetricsF(showsUsage() ? usageFont() : countFont()).horizontalAdvance(side);
-    if (pill_.usage && pill_.usage->fraction()) row = std::max(row, meterWidth);
+    if (hasMeter()) row = std::max(row, meterWidth);
     return {int(std::ceil(row + 2 * pillPadding)), int(std::ceil(kHeight))};
 }
 
@@ -86,7 +102,7 @@ void PlatformPill::paintContent(QPainter& painter, double) {
         PopupCard::strokeCapsule(painter, capsule, fadedBy(edge, 0.8), 1.2);
     }
 
-    const bool meter = pill_.usage && pill_.usage->fraction();
+    const bool meter = hasMeter();
     const QFontMetricsF label(labelFont());
     const QString side = sideText();
     const QFont sideFont = showsUsage() ? usageFont() : countFont();
@@ -112,14 +128,10 @@ void PlatformPill::paintContent(QPainter& painter, double) {
     x += labelWidth + itemSpacing;
     if (!side.isEmpty()) {
         QColor ink = dark ? whiteAt(0.5) : grey(0.1, 0.45);
-        if (showsUsage()) ink = UsageMeter::color(pill_.usage->fraction());
+        if (showsUsage()) ink = usageColor(usageFraction(*pill_.usage));
         painter.setFont(sideFont);
         painter.setPen(ink);
         painter.drawText(QRectF(x, top, width() - x, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, side);
-    }
-    if (meter) {
-        const QRectF bar((width() - meterWidth) / 2, top + rowHeight + stackSpacing, meterWidth, meterHeight);
-        UsageMeter::paint(painter, bar, pill_.usage, fadedBy(textColor(), 0.12));
     }
 }
 

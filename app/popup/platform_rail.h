@@ -12,6 +12,7 @@
 #include "app/kit/pressable_button.h"
 #include "app/popup/popup_model.h"
 #include "app/popup/spot_theme.h"
+#include "app/popup/usage_meter.h"
 
 class PlatformPill : public PressableButton {
     Q_OBJECT
@@ -34,11 +35,14 @@ protected:
     void paintContent(QPainter& painter, double hover) override;
 
 private:
+    bool hasMeter() const;
+    void placeMeter();
     bool showsUsage() const;
     QColor textColor() const;
 
     quillaro::app::RailPill pill_;
     quillaro::app::SpotTheme theme_;
+    quillaro::app::UsageMeter* meter_;
     bool pointed_ = false;
 };
 

@@ -800,8 +800,8 @@ void PopupModel::handoffSave() {
     const auto& chat = handoff_->session();
     if (!chat || !handoff_->isReady()) return;
     const HandoffSave saved = ports_.store.saveHandoff(handoff_->fullText(), chat->id);
-    handoff_->noteSaved(saved.name);
-    // A failed write says why; the card alone would only show that nothing was saved.
+    handoff_->noteSaved(saved.name, saved.error);
+    // A failed write says why, in the toast as well as on the card.
     if (saved.error) flash(*saved.error, NoticeTone::bad, chat->id);
     playInterface(sound(saved.name ? Kind::tick : Kind::error), 0.45f);
 }

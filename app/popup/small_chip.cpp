@@ -1,71 +1,107 @@
 #include "app/popup/small_chip.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
-#include "app/popup/popup_card_look.h"
 
 using namespace quillaro::app;
 
 namespace {
 
-constexpr double padding = 8.1;
-constexpr double spacing = 4.5;
-constexpr double symbolSize = 9;
+constexpr double kPadding = 8.1;
+constexpr double kSpacing = 4.5;
+constexpr double kSymbolSize = 9;
+constexpr double kHoverDepth = 1.7;  // the well's opacity under the pointer
+constexpr double kEnterScale = 0.8;
+const Animation kPresence = Animation::easeOut(0.2);
 
 QFont titleFont() { return uiFont(9.9, QFont::Medium); }
 QFont keyFont() { return uiFont(8.1, QFont::DemiBold); }
 
 }  // namespace
 
-SmallChip::SmallChip(std::optional<QString> symbol, const QString& title, const QString& key, QWidget* parent,
+SmallChip::SmallChip(const QString& symbol, const QString& title, const QString& key, QWidget* parent,
                      const quillaro::Clock* clock)
-    : PressableButton(0.95, 0.12, parent, clock), symbol_(std::move(symbol)), key_(key) {
+    : PressableButton(0.95, 0.12, parent, clock), symbol_(symbol), key_(key) {
+    setText(title);
     setCursor(Qt::PointingHandCursor);
-    setTitle(title);
+    resize(sizeHint());
+    // A chip that has faded out takes no clicks.
+    connect(&animator(), &Animator::frame, this, [this] {
+        if (!present() && presence_.value(now()) <= 0) hide();
+    });
 }
 
 void SmallChip::setTitle(const QString& title) {
+    if (title == text()) return;
     setText(title);
-    setAccessibleName(title);
-    setFixedSize(sizeHint());
+    resize(sizeHint());
     update();
 }
 
 void SmallChip::setScheme(ColorScheme scheme) {
-    theme_ = SpotTheme{scheme};
+    theme_.scheme = scheme;
     update();
 }
 
-QSize SmallChip::sizeHint() const {
-    double width = 2 * padding + QFontMetricsF(titleFont()).horizontalAdvance(text());
-    if (symbol_) width += IconSet::side(symbolSize) + spacing;
-    if (!key_.isEmpty()) width += spacing + QFontMetricsF(keyFont()).horizontalAdvance(key_);
-    return {int(std::ceil(width)), int(std::ceil(kHeight))};
+void SmallChip::setPresent(bool present, bool animated) {
+    const double target = present ? 1 : 0;
+    if (present) show();
+    if (target == presence_.target()) return;
+    if (animated) {
+        animator().animate(presence_, target, kPresence);
+    } else {
+        animator().set(presence_, target);
+        if (!present) hide();
+    }
 }
 
-void SmallChip::paintContent(QPainter& painter, double hover) {
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule(0, 0, width(), kHeight);
-    PopupCard::paintCapsule(painter, capsule, fadedBy(theme_.controlFill(), 1 + 0.7 * hover));
+double SmallChip::naturalWidth() const {
+    double width = QFontMetricsF(titleFont()).horizontalAdvance(text());
+    if (!symbol_.isEmpty()) width += IconSet::side(kSymbolSize) + kSpacing;
+    if (!key_.isEmpty()) width += kSpacing + QFontMetricsF(keyFont()).horizontalAdvance(key_);
+    return width + 2 * kPadding;
+}
+
+QSize SmallChip::sizeHint() const { return {int(std::ceil(naturalWidth())), int(std::ceil(chipHeight))}; }
+
+void SmallChip::paintContent(QPainter& p, double hover) {
+    const double presence = std::clamp(presence_.value(now()), 0.0, 1.0);
+    if (presence <= 0) return;
+    const QRectF box(0, (height() - chipHeight) / 2, naturalWidth(), chipHeight);
+    p.setOpacity(presence);
+    const double scale = kEnterScale + (1 - kEnterScale) * presence;
+    p.translate(box.center());
+    p.scale(scale, scale);
+    p.translate(-box.center());
+
+    QPainterPath capsule;
+    capsule.addRoundedRect(box, chipHeight / 2, chipHeight / 2);
+    p.fillPath(capsule, fadedBy(theme_.controlFill(), 1 + (kHoverDepth - 1) * hover));
+
     const QColor ink = fadedBy(theme_.primaryText(), 0.85);
-    double x = padding;
-    if (symbol_) {
-        const double side = IconSet::side(symbolSize);
-        IconSet::paint(painter, *symbol_, QRectF(x, (kHeight - side) / 2, side, side), symbolSize, ink, QFont::Medium);
-        x += side + spacing;
+    double x = box.left() + kPadding;
+    if (!symbol_.isEmpty()) {
+        const double side = IconSet::side(kSymbolSize);
+        IconSet::paint(p, symbol_, QRectF(x, box.center().y() - side / 2, side, side), kSymbolSize, ink, QFont::Medium);
+        x += side + kSpacing;
     }
+    p.setFont(titleFont());
+    p.setPen(ink);
     const double titleWidth = QFontMetricsF(titleFont()).horizontalAdvance(text());
-    painter.setFont(titleFont());
-    painter.setPen(ink);
-    painter.drawText(QRectF(x, 0, titleWidth + 1, kHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.drawText(QRectF(x, box.top(), titleWidth + 1, chipHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+               text());
+    x += titleWidth + kSpacing;
     if (!key_.isEmpty()) {
-        painter.setFont(keyFont());
-        painter.setPen(theme_.secondaryText());
-        painter.drawText(QRectF(x + titleWidth + spacing, 0, width() - x - titleWidth - spacing, kHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter, key_);
+        p.setFont(keyFont());
+        p.setPen(theme_.secondaryText());
+        p.drawText(QRectF(x, box.top(), box.right() - x, chipHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                   key_);
     }
 }

@@ -201,6 +201,7 @@ TEST_F(PopupRows, TheRailWithAUsagePillHovered) {
         open({chat(Agent::claude, S::working), chat(Agent::claude, S::needsPermission), chat(Agent::cursor, S::idle)});
         PlatformRail rail(model, nullptr, &clock);
         rail.setScheme(scheme);
+        rail.show();  // the meters grow in once on screen
         ASSERT_EQ(rail.pills().size(), 4u);  // All, CC, Cx (connected), Cu
         PlatformPill& claude = *rail.pills()[1];
         EXPECT_EQ(claude.sideText(), "2");
