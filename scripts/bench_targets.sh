@@ -61,3 +61,14 @@ row "held request released after the decision" "$release" "within 5 ms" "${relea
 row "500 chats of 200 items restored" "$restore" "at most 200 ms" "${restore:-0} <= 200" ms
 row "  resident memory with them (upper bound)" "$memory" "under 100 MiB" "${memory:-0} < 100" MiB
 row "timers idle with ten chats open" "$timers" "under 1 % of one core" "${timers:-0} < 1" "%"
+
+popup=$(median bench_app_popup_frame BM_PopupFrameRingTurning)
+[[ -n $popup ]] || popup=$(only bench_app_popup_frame BM_PopupFrameRingTurning ms)
+glow=$(median bench_app_popup_frame BM_GlowFrame)
+[[ -n $glow ]] || glow=$(only bench_app_popup_frame BM_GlowFrame ms)
+
+echo
+echo "== Performance of the application: figure beside target"
+printf '%-52s %-18s %-34s %s\n' figure measured target verdict
+row "one popup frame, ring turning, ratio 2" "$popup" "at most 8 ms" "${popup:-0} <= 8" ms
+row "one glow frame, ratio 2" "$glow" "at most 4 ms" "${glow:-0} <= 4" ms

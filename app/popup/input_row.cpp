@@ -29,8 +29,9 @@ QFont hintFont(double size) { return uiFont(size, QFont::Medium); }
 
 }  // namespace
 
-InputRow::InputRow(PopupModel& model, Thumbnails& thumbnails, QWidget* parent, const quillaro::Clock* clock)
-    : QWidget(parent), model_(model), handle_(new QWidget(this)), strip_(new AttachmentStrip(thumbnails, this, clock)),
+InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, const quillaro::Clock* clock)
+    : QWidget(parent), model_(model), handle_(new QWidget(this)),
+      strip_(thumbnails ? new AttachmentStrip(*thumbnails, this, clock) : nullptr),
       pasted_(new PastedChip(model, this, clock)),
       field_(new WrappingField({.autofocus = true, .caretClock = clock}, this)) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -40,18 +41,23 @@ InputRow::InputRow(PopupModel& model, Thumbnails& thumbnails, QWidget* parent, c
     handle_->setToolTip(QStringLiteral("Hold the bar anywhere and drag to move it"));
     handle_->setCursor(Qt::OpenHandCursor);
 
-    strip_->setItemSize(thumbnail);
-    strip_->setFit(false);
-    strip_->setWrap(false);
-    strip_->setRemovable(true);
-    connect(strip_, &AttachmentStrip::removeRequested, this, [this](const QString& path) { model_.removeAttachment(path); });
+    if (strip_) {
+        strip_->setItemSize(thumbnail);
+        strip_->setFit(false);
+        strip_->setWrap(false);
+        strip_->setRemovable(true);
+        connect(strip_, &AttachmentStrip::removeRequested, this,
+                [this](const QString& path) { model_.removeAttachment(path); });
+    }
 
     field_->setMaxLines(2);
     field_->setSubmitsEmpty(true);
     field_->setOnMove([this](FieldMove move) { return model_.handleMove(move); });
-    field_->setDragsWindow(true);
     connect(field_, &WrappingField::boundTextChanged, this, [this](const QString& text) { model_.setQuery(text); });
-    connect(field_, &WrappingField::contentHeightChanged, this, [this] { relayout(); });
+    connect(field_, &WrappingField::contentHeightChanged, this, [this](double height) {
+        field_->setContentHeight(height);
+        relayout();
+    });
     connect(field_, &WrappingField::activated, this, [this] { model_.activateTextEntry(); });
     connect(field_, &WrappingField::submitted, this, [this] { model_.submit(); });
 
@@ -105,13 +111,21 @@ PopupButton* InputRow::hint(const QString& text, double fontSize, double height)
 void InputRow::setScheme(ColorScheme scheme) {
     theme_ = SpotTheme{scheme};
     pasted_->setScheme(scheme);
-    field_->setTextColor(theme_.fieldText());
-    field_->setPlaceholderColor(theme_.fieldPlaceholder());
+    refresh();
     for (auto* child : findChildren<PopupButton*>()) child->update();
     update();
 }
 
-void InputRow::setOnDragStart(std::function<void()> onDragStart) { field_->setDragsWindow(true, std::move(onDragStart)); }
+void InputRow::setDragsWindow(bool drags, std::function<void()> onDragStart) {
+    field_->setDragsWindow(drags, std::move(onDragStart));
+}
+
+void InputRow::setConcealed(bool concealed) {
+    if (concealed == concealed_) return;
+    concealed_ = concealed;
+    setAttribute(Qt::WA_TransparentForMouseEvents, concealed);
+    refresh();
+}
 
 void InputRow::refresh() {
     const bool typed = !model_.query().isEmpty();
@@ -123,20 +137,24 @@ void InputRow::refresh() {
     field_->setBoundText(model_.query());
     field_->setPlaceholder(pasted ? QStringLiteral("Add a note…") : model_.placeholder());
     field_->setFontSize(model_.wrapsInBar() ? 14.5 : 19);
-    field_->setTextColor(theme_.fieldText());
-    field_->setPlaceholderColor(theme_.fieldPlaceholder());
+    field_->setTextColor(concealed_ ? Qt::transparent : theme_.fieldText());
+    field_->setPlaceholderColor(concealed_ ? Qt::transparent : theme_.fieldPlaceholder());
 
-    if (strip_->files() != model_.attachments()) strip_->setFiles(model_.attachments());
-    strip_->setVisible(attached);
-    pasted_->setVisible(pasted);
-    cancelHint_->setVisible(model_.newChat() && !typed);
-    plus_->setVisible(!model_.newChat() && bare);
-    clip_->setVisible(bare);
-    open_->setVisible(target && bare && !model_.newChat());
+    const bool shown = !concealed_;
+    if (strip_) {
+        if (strip_->files() != model_.attachments()) strip_->setFiles(model_.attachments());
+        strip_->setVisible(shown && attached);
+    }
+    pasted_->setVisible(shown && pasted);
+    cancelHint_->setVisible(shown && model_.newChat() && !typed);
+    plus_->setVisible(shown && !model_.newChat() && bare);
+    clip_->setVisible(shown && bare);
+    open_->setVisible(shown && target && bare && !model_.newChat());
     handoffHint_->setVisible(open_->isVisibleTo(this));
-    sendHint_->setVisible(target && !model_.fullMessage().isEmpty());
-    close_->setVisible(model_.pinned());
+    sendHint_->setVisible(shown && target && !model_.fullMessage().isEmpty());
+    close_->setVisible(shown && model_.pinned());
     relayout();
+    field_->measure();
 }
 
 void InputRow::relayout() {
@@ -146,7 +164,7 @@ void InputRow::relayout() {
         return x + widget->width() + spacing;
     };
     double x = place(handle_, leading);
-    if (strip_->isVisibleTo(this)) {
+    if (strip_ && strip_->isVisibleTo(this)) {
         strip_->setFixedSize(strip_->sizeHint());
         x = place(strip_, x);
     }

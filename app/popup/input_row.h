@@ -27,12 +27,16 @@ class InputRow : public QWidget {
 public:
     static constexpr double minFieldHeight = 21.6;
 
-    InputRow(quillaro::app::PopupModel& model, quillaro::app::Thumbnails& thumbnails, QWidget* parent = nullptr,
+    // Without thumbnails (a gallery) attached files show no strip.
+    InputRow(quillaro::app::PopupModel& model, quillaro::app::Thumbnails* thumbnails, QWidget* parent = nullptr,
              const quillaro::Clock* clock = nullptr);
 
     void setScheme(quillaro::app::ColorScheme scheme);
-    // Called once per drag of the field, before the window first moves.
-    void setOnDragStart(std::function<void()> onDragStart);
+    // Dragging the field moves the window; `onDragStart` runs once per drag, before it first moves.
+    void setDragsWindow(bool drags, std::function<void()> onDragStart);
+    // Behind a permission row or a hand-off the row is invisible and takes no
+    // clicks, but keeps its text and the keyboard.
+    void setConcealed(bool concealed);
 
     WrappingField& field() { return *field_; }
     PopupButton& plusButton() { return *plus_; }
@@ -40,7 +44,7 @@ public:
     PopupButton& openButton() { return *open_; }
     IconButton& closeButton() { return *close_; }
     PastedChip& pastedChip() { return *pasted_; }
-    quillaro::app::AttachmentStrip& strip() { return *strip_; }
+    quillaro::app::AttachmentStrip* strip() { return strip_; }
 
 private:
     PopupButton* smallButton(const QString& symbol, double size, QFont::Weight weight, const QString& help);
@@ -50,6 +54,7 @@ private:
 
     quillaro::app::PopupModel& model_;
     quillaro::app::SpotTheme theme_;
+    bool concealed_ = false;
     QWidget* handle_;
     quillaro::app::AttachmentStrip* strip_;
     PastedChip* pasted_;

@@ -48,6 +48,7 @@ PopupModel::PopupModel(Ports ports, QObject* parent)
 PopupModel::~PopupModel() {
     for (auto task : pending_) ports_.scheduler.cancel(task);
     ports_.scheduler.cancel(armTask_);
+    ports_.scheduler.cancel(snapTask_);
 }
 
 // ---- Derived ----

@@ -162,6 +162,11 @@ public:
     // Return in the field.
     void submit();
     void tapCanvas(QPointF point);
+    // The wheel (lines) or a touchpad (precise, in points) over the canvas;
+    // true when it turned the ring. The ring snaps to an entry soon after.
+    bool scrolled(QPointF point, double deltaY, bool precise, bool ended);
+    // The pointer over the canvas, none once it left: which face it lifts.
+    void hoverMoved(std::optional<QPointF> point);
 
     // Navigation.
     void go(int index);
@@ -276,6 +281,7 @@ private:
     std::optional<ArmedFor> armedFor_;
     std::optional<ArmedFor> shownCutFor_;
     Scheduler::Handle armTask_ = 0;
+    Scheduler::Handle snapTask_ = 0;
     double shake_ = 0;
     int pops_ = 0;
     int hubKicks_ = 0;

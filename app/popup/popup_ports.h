@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/chat/continue_plan.h"
 #include "app/popup/handoff_model.h"
 #include "app/shell/notice_board.h"
 #include "app/shell/view_types.h"
@@ -54,8 +55,6 @@ struct StartOutcome {
     bool started() const { return !unavailable; }
 };
 
-// How a chat that has stopped can be carried on.
-enum class ContinuePlan { replyNow, needsSignIn, openOnly, stillOpen };
 
 class PopupController {
 public:

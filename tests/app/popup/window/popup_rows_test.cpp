@@ -233,7 +233,7 @@ protected:
 
 TEST_F(InputRowTest, ButtonsAndHintsFollowWhatIsTypedPastedAndPinned) {
     open({chat(Agent::claude, S::working)});
-    InputRow row(model, thumbnails, nullptr, &clock);
+    InputRow row(model, &thumbnails, nullptr, &clock);
     auto shown = [&row](QWidget& w) { return w.isVisibleTo(&row); };
     EXPECT_TRUE(shown(row.plusButton()));
     EXPECT_TRUE(shown(row.clipButton()));
@@ -265,7 +265,7 @@ TEST_F(InputRowTest, ButtonsAndHintsFollowWhatIsTypedPastedAndPinned) {
 
 TEST_F(InputRowTest, ThePaperclipPicksFilesWithThePopupPinnedAndPlusOpensTheNewChatCard) {
     open({});
-    InputRow row(model, thumbnails, nullptr, &clock);
+    InputRow row(model, &thumbnails, nullptr, &clock);
     const QString picked = file("notes.txt");
     bool pinnedDuring = false;
     model.setFilePicker([&] {
@@ -276,9 +276,10 @@ TEST_F(InputRowTest, ThePaperclipPicksFilesWithThePopupPinnedAndPlusOpensTheNewC
     EXPECT_TRUE(pinnedDuring);
     EXPECT_FALSE(controller.isPinned);
     EXPECT_EQ(model.attachments(), QStringList{picked});
-    EXPECT_TRUE(row.strip().isVisibleTo(&row));
-    EXPECT_EQ(row.strip().files(), QStringList{picked});
-    emit row.strip().removeRequested(picked);
+    ASSERT_TRUE(row.strip());
+    EXPECT_TRUE(row.strip()->isVisibleTo(&row));
+    EXPECT_EQ(row.strip()->files(), QStringList{picked});
+    emit row.strip()->removeRequested(picked);
     EXPECT_TRUE(model.attachments().isEmpty());
 
     row.plusButton().click();
