@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QtTest/QTest>
 
+#include "app/kit/wrapping_field.h"
+#include "app/popup/popup_spotlight.h"
 #include "app/shell/app_views.h"
 #include "app/shell/attachments.h"
 #include "app/shell/cursor_windows.h"
@@ -159,12 +161,27 @@ TEST_F(PopupOnX11, TheWindowFloatsOnEveryDesktopAndIsShapedWithoutACompositor) {
     // The bounding shape is cut to what the card paints: smaller than the window.
     ASSERT_TRUE(eventually([&] {
         const std::string shape = output({"/usr/bin/xwininfo", "-shape", "-id", id});
-        return shape.find("Bounding shape extents") != std::string::npos && !windows->popup()->mask().isEmpty();
+        return shape.find("Window shape extents") != std::string::npos && !windows->popup()->mask().isEmpty();
     }));
     const QRegion mask = windows->popup()->mask();
     EXPECT_LT(mask.boundingRect().width() * mask.boundingRect().height(), 891 * 409);
     EXPECT_TRUE(mask.contains(QPoint(270, 144)));   // the bar
     EXPECT_FALSE(mask.contains(QPoint(5, 5)));       // a corner the card leaves clear
+}
+
+TEST_F(PopupOnX11, TypingGoesToTheFieldOnceThePopupTakesTheKeyboard) {
+    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
+    auto* spotlight = windows->popup()->findChild<app::PopupSpotlight*>();
+    ASSERT_NE(spotlight, nullptr);
+    auto* field = spotlight->canvas().findChild<WrappingField*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(eventually([&] { return field->hasFocus() && windows->popup()->isActiveWindow(); }));
+    ASSERT_TRUE(xdotool({"type", "--delay", "20", "fix tests"}));
+    EXPECT_TRUE(eventually([&] { return spotlight->model().query() == QStringLiteral("fix tests"); }))
+        << spotlight->model().query().toStdString();
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("fix tests"));
 }
 
 }  // namespace
