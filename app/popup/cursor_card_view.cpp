@@ -12,6 +12,7 @@ namespace quillaro::app {
 namespace {
 // After a change the card keeps moving a while; the shape follows at these moments.
 constexpr int kReshapeMs = 60;
+constexpr int kShapeAlpha = 77;  // of 255
 }  // namespace
 
 CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidget* panel, Setup setup, QWidget* parent)
@@ -89,7 +90,18 @@ QRegion CursorCardView::paintedRegion() {
     QImage image(size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither)));
+    // Faint text and lines count; soft shadows do not (they would show dark on a plain display).
+    QImage bits(size(), QImage::Format_MonoLSB);
+    bits.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});  // as a bitmap: 0 clear, 1 set
+    bits.fill(0);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) >= kShapeAlpha) bits.setPixel(x, y, 1);
+    }
+    const QRegion painted(QBitmap::fromImage(bits));
+    // An empty mask would show the whole window: nothing painted yet shapes it to a point outside.
+    return painted.isEmpty() ? QRegion(-1, -1, 1, 1) : painted;
 }
 
 void CursorCardView::reshapeSoon() {

@@ -379,6 +379,9 @@ void CursorWindows::showCursorGlow(const QColor& color) {
     glowColor_ = color;
     glowLit_ = false;
     glow_->setContent(views_.glow(*this, cursor.image));
+    // Without a compositor the window would show black around the halo.
+    if (s_.platform.windows->isComposited()) glow_->clearMask();
+    else glow_->setMask(PointerGlow::haloRegion(cursor.image));
     glow_->show();
     glow_->raise();
 }

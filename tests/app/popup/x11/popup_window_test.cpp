@@ -1,12 +1,11 @@
 // The popup on a real X server with a window manager and no compositor: the
 // shortcut grows the card at the pointer while the glow marks it and then
-// leaves, clicks pass through until the intro ends, and the window floats
-// above the others on every desktop, shaped rather than black-cornered.
+// leaves, the popup takes no click until the intro ends, and the window
+// floats above the others on every desktop, shaped rather than black-cornered.
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QMouseEvent>
+#include <QApplication>
 #include <QScreen>
 #include <QtTest/QTest>
 
@@ -35,15 +34,6 @@ std::string output(const std::vector<std::string>& argv) {
     tool.exitCode();
     return text;
 }
-
-// A plain window that counts the presses it gets.
-class Below : public QWidget {
-public:
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override { ++presses; }
-};
 
 // Pixels of `frame` that differ from `before`.
 int changed(const QImage& before, const QImage& frame) {
@@ -134,19 +124,38 @@ TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeav
     EXPECT_GT(frames[4].painted, 468 * 40);  // at least the bar
 }
 
-TEST_F(PopupOnX11, AClickBeforeTheIntroEndsPassesThroughToTheWindowBelow) {
-    Below below;
-    below.setGeometry(0, 0, 1440, 900);
-    below.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+// Counts the presses that reach one window's widgets.
+class Presses : public QObject {
+public:
+    explicit Presses(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~Presses() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::MouseButtonPress && widget && widget->window() == window_) ++count;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+TEST_F(PopupOnX11, AClickBeforeTheIntroEndsDoesNotReachThePopup) {
     ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
     ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() >= IntroPhase::glow; }));
     ASSERT_LT(windows->introPhase(), IntroPhase::morph);
-    // On the popup's window, where its face grows.
-    const QPoint face = windows->popup()->geometry().topLeft() + QPoint(64, 144);
-    ASSERT_TRUE(xdotool({"mousemove", std::to_string(face.x()), std::to_string(face.y()), "click", "1"}));
-    EXPECT_TRUE(eventually([&] { return below.presses == 1; }));
+    Presses presses(windows->popup());
+    // On the popup's window where its bar will be.
+    const QPoint bar = windows->popup()->geometry().topLeft() + QPoint(300, 144);
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(bar.x()), std::to_string(bar.y()), "click", "1"}));
+    ASSERT_TRUE(eventually([&] { return windows->introPhase() == IntroPhase::done; }));
+    EXPECT_EQ(presses.count, 0);
+    // Once the intro is over the popup takes clicks.
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    EXPECT_TRUE(eventually([&] { return presses.count == 1; }));
 }
 
 TEST_F(PopupOnX11, TheWindowFloatsOnEveryDesktopAndIsShapedWithoutACompositor) {
@@ -159,14 +168,15 @@ TEST_F(PopupOnX11, TheWindowFloatsOnEveryDesktopAndIsShapedWithoutACompositor) {
     EXPECT_NE(properties.find("_NET_WM_STATE_ABOVE"), std::string::npos) << properties;
     EXPECT_NE(properties.find("4294967295"), std::string::npos) << properties;
     // The bounding shape is cut to what the card paints: smaller than the window.
-    ASSERT_TRUE(eventually([&] {
-        const std::string shape = output({"/usr/bin/xwininfo", "-shape", "-id", id});
-        return shape.find("Window shape extents") != std::string::npos && !windows->popup()->mask().isEmpty();
-    }));
+    // The X server's shape of the window: the bar and the hub, not the whole canvas.
+    std::string shape;
+    EXPECT_TRUE(eventually([&] {
+        shape = output({"/usr/bin/xwininfo", "-shape", "-id", id});
+        return shape.find("Window shape extents:  530x51+36+119") != std::string::npos;
+    })) << shape;
     const QRegion mask = windows->popup()->mask();
-    EXPECT_LT(mask.boundingRect().width() * mask.boundingRect().height(), 891 * 409);
-    EXPECT_TRUE(mask.contains(QPoint(270, 144)));   // the bar
-    EXPECT_FALSE(mask.contains(QPoint(5, 5)));       // a corner the card leaves clear
+    EXPECT_TRUE(mask.contains(QPoint(270, 144)));  // the bar
+    EXPECT_FALSE(mask.contains(QPoint(5, 5)));     // a corner the card leaves clear
 }
 
 TEST_F(PopupOnX11, TypingGoesToTheFieldOnceThePopupTakesTheKeyboard) {
