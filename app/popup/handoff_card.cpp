@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
@@ -286,6 +287,11 @@ void HandoffCard::paintSaveRow(QPainter& p) {
     p.setPen(Palette::red());
     p.drawText(saveRow_.problem, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetricsF(openFont()).elidedText(saveProblem(), Qt::ElideRight, saveRow_.problem.width()));
+}
+
+void HandoffCard::mousePressEvent(QMouseEvent* event) {
+    // A press on the card is the card's; around it (the shadow) it goes on to the canvas below.
+    event->setAccepted(cardRect().contains(event->position()));
 }
 
 bool HandoffCard::event(QEvent* event) {

@@ -10,6 +10,7 @@
 #include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
 #include "app/mascot/palette.h"
+#include "app/popup/handoff_texts.h"
 
 using namespace quillaro::app;
 
@@ -53,7 +54,7 @@ void HandoffCopyButton::setDone(bool done) {
     const double target = done ? 1 : 0;
     if (target == done_.target()) return;
     animator().animate(done_, target, kDoneChange);
-    setAccessibleName(done ? QStringLiteral("Copied") : title_);
+    setAccessibleName(done ? HandoffTexts::copiedTitle : title_);
 }
 
 void HandoffCopyButton::setScheme(ColorScheme scheme) {
@@ -80,7 +81,7 @@ void HandoffCopyButton::paintContent(QPainter& p, double hover) {
                    QRectF(x, box.center().y() - side / 2, side, side), kSymbolSize, ink, QFont::Bold);
     x += side + kSpacing;
 
-    const QString title = showsDone ? QStringLiteral("Copied") : title_;
+    const QString title = showsDone ? HandoffTexts::copiedTitle : title_;
     const double titleWidth = QFontMetricsF(titleFont()).horizontalAdvance(title);
     p.setPen(ink);
     p.setFont(titleFont());

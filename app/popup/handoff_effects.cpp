@@ -17,11 +17,18 @@ QPointF HandoffEffects::lightsTo() {
     return {SpotlightLayout::bar.center().x(), SpotlightLayout::bar.bottom() + 63};
 }
 
+QRectF HandoffEffects::area() {
+    // From the canvas's left edge (the largest ring reaches just past it) to
+    // the right-most landing light, and from above the highest arc to below
+    // the landing point, glows included.
+    return {0, 70, 314, 182};
+}
+
 HandoffEffects::HandoffEffects(const HandoffModel& model, QWidget* parent, const Clock* clock)
     : QWidget(parent), model_(model), animator_(this, clock) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
-    resize(int(std::ceil(SpotlightLayout::canvas.width())), int(std::ceil(SpotlightLayout::canvas.height())));
+    resize(area().size().toSize());
     refresh();
 }
 
@@ -53,6 +60,7 @@ void HandoffEffects::paintEvent(QPaintEvent*) {
     if (!on_) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    p.translate(-area().topLeft());  // drawn in the canvas's coordinates
     const QColor color = tint();
 
     if (auto elapsed = sinceBurst(); elapsed && *elapsed < HandoffMotion::burstLength) {

@@ -1,6 +1,6 @@
 // HandoffEffects: the ring burst out of the bar's mascot and the lights that
 // fly from it down towards the card while a hand-off gathers. It covers the
-// whole popup canvas, in the canvas's own coordinates, and takes no clicks.
+// part of the popup canvas they reach (area()) and takes no clicks.
 // Each frame is drawn from the clock: the rings from the time since the last
 // burst, the lights from the flight's eased progress.
 #pragma once
@@ -21,6 +21,8 @@ public:
     // Where the lights leave from (the mascot) and land (under the bar).
     static QPointF lightsFrom();
     static QPointF lightsTo();
+    // Where the widget sits on the canvas: the rings and the lights' arcs with their glow.
+    static QRectF area();
 
     HandoffEffects(const HandoffModel& model, QWidget* parent = nullptr, const Clock* clock = nullptr);
 

@@ -1,6 +1,7 @@
 #include "app/popup/popup_spotlight.h"
 
 #include "app/popup/folder_picker.h"
+#include "app/popup/handoff_layers.h"
 #include "app/popup/intro_look.h"
 #include "app/popup/popup_layers.h"
 #include "app/shell/attachment_picker.h"
@@ -55,6 +56,7 @@ PopupSpotlight::PopupSpotlight(CursorWindows& windows, AppStore& store, const Po
     model_->setFolderPicker([this] { return pickProjectFolder(this); });
     canvas_ = new PopupCanvas(std::move(scene), this);
     addPopupLayers(*canvas_);
+    addHandoffLayers(*canvas_);
     resize(canvas_->size());
     model_->resetForOpen();
     connect(&store, &AppStore::changed, model_.get(), &PopupModel::storeChanged);

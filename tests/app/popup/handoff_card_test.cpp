@@ -6,10 +6,13 @@
 #include <QTest>
 
 #include "app/popup/handoff_copy_button.h"
-#include "app/popup/handoff_binding.h"
+#include "app/popup/handoff_layers.h"
+#include "app/popup/popup_canvas.h"
+#include "app/popup/popup_layers.h"
 #include "app/popup/handoff_effects.h"
 #include "app/popup/handoff_status_row.h"
 #include "app/popup/small_chip.h"
+#include "app/popup/spotlight_layout.h"
 #include "app_support/golden.h"
 #include "popup_fixture.h"
 
@@ -21,23 +24,18 @@ using S = SessionStatus;
 
 const QString kFolder = QStringLiteral("popup");
 
-// The bar's fill behind the status row, as in the popup.
-class BarBackdrop : public QWidget {
-public:
-    explicit BarBackdrop(QWidget& content) : content_(content) {
-        content.setParent(this);
-        resize(content.size());
+// The status row over the bar's fill, as the popup shows it, at ratios 1 and 2.
+::testing::AssertionResult matchesOverBar(QWidget& row, ColorScheme scheme, const QString& name) {
+    for (qreal ratio : {1.0, 2.0}) {
+        QImage image(row.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(SpotTheme{scheme}.barFill());
+        row.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        auto result = matchesGolden(image, kFolder, ratio == 1 ? name : name + QStringLiteral("@2x"));
+        if (!result) return result;
     }
-    ~BarBackdrop() override { content_.setParent(nullptr); }  // the test owns it
-    void setScheme(ColorScheme scheme) { theme_.scheme = scheme; }
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), theme_.barFill()); }
-
-private:
-    QWidget& content_;
-    SpotTheme theme_;
-};
+    return ::testing::AssertionSuccess();
+}
 
 ContextDocument oneRow() {
     ContextDocument d;
@@ -61,9 +59,14 @@ class HandoffCardTest : public PopupFixture {
 protected:
     HandoffCardTest() {
         store.connections = {{Agent::codex, ConnectionState::connected}, {Agent::cursor, ConnectionState::hooksDisabled}};
-        card.setAttribute(Qt::WA_DontShowOnScreen);
-        bar.setAttribute(Qt::WA_DontShowOnScreen);
-        bindHandoffViews(model, &row, &card, nullptr);
+        canvas.setAttribute(Qt::WA_DontShowOnScreen);
+        canvas.show();
+    }
+    PopupScene scene() {
+        PopupScene scene(model);
+        scene.clock = &clock;
+        scene.scheme = [this] { return shownScheme; };
+        return scene;
     }
 
     // A hand-off of a Claude Code chat, ready with every row shown.
@@ -80,9 +83,12 @@ protected:
     void settle() { scheduler.advance(1); }
     void click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, QRect(QPoint(), w.size()).center()); }
 
-    HandoffCard card{model.handoff(), nullptr, &clock};
-    HandoffStatusRow row{model.handoff(), nullptr, &clock};
-    BarBackdrop bar{row};
+    ColorScheme shownScheme = ColorScheme::light;
+    PopupCanvas canvas{scene()};
+    HandoffLayers layers = addHandoffLayers(canvas);
+    HandoffCard& card = *layers.card;
+    HandoffStatusRow& row = *layers.statusRow;
+    HandoffEffects& effects = *layers.effects;
 };
 
 TEST_F(HandoffCardTest, ItsHeightFollowsTheRowsAndItsCentreStaysPut) {
@@ -94,15 +100,21 @@ TEST_F(HandoffCardTest, ItsHeightFollowsTheRowsAndItsCentreStaysPut) {
     EXPECT_NEAR(card.cardRect().width(), 442.8, 1e-9);
     EXPECT_NEAR(card.cardRect().center().x(), card.width() / 2.0, 1e-9) << "the widget's centre is the card's";
     EXPECT_NEAR(card.cardRect().center().y(), card.height() / 2.0, 1e-9);
+    // On the canvas: centred under the bar, its top edge 12.6 below the bar whatever its rows.
+    const QRectF placed = card.cardRect().translated(card.pos());
+    EXPECT_NEAR(placed.center().x(), SpotlightLayout::bar.center().x(), 0.5);
+    EXPECT_NEAR(placed.top(), SpotlightLayout::bar.bottom() + 12.6, 0.5);
+    readyWith(oneRow());
+    EXPECT_NEAR(card.cardRect().translated(card.pos()).top(), SpotlightLayout::bar.bottom() + 12.6, 0.5);
 }
 
 TEST_F(HandoffCardTest, TheStatusRowTellsEachStepInTheBar) {
     Session c = chat(Agent::codex, S::finished, QStringLiteral("Fix the build"));
     store.documents[c.id] = oneRow();
     open({c});
-    EXPECT_FALSE(row.isVisibleTo(&bar));
+    EXPECT_FALSE(row.isVisible());
     model.startHandoff();
-    EXPECT_TRUE(row.isVisibleTo(&bar));
+    EXPECT_TRUE(row.isVisible());
     struct Step {
         double after;
         QString title;
@@ -178,7 +190,7 @@ TEST_F(HandoffCardTest, ButtonsCopySaveOpenAndClose) {
     click(card.doneChip());
     EXPECT_EQ(model.handoff().phase(), Phase::off);
     EXPECT_FALSE(card.isVisible());
-    EXPECT_FALSE(row.isVisibleTo(&bar));
+    EXPECT_FALSE(row.isVisible());
 }
 
 TEST_F(HandoffCardTest, AFailedSaveShowsWhyBesideCouldntSave) {
@@ -189,28 +201,35 @@ TEST_F(HandoffCardTest, AFailedSaveShowsWhyBesideCouldntSave) {
     EXPECT_EQ(card.saveProblem(), "That project folder isn't on this computer.");
     EXPECT_EQ(card.saveChip().toolTip(), "That project folder isn't on this computer.");
     EXPECT_EQ(controller.notices.back(), "That project folder isn't on this computer.");
+    scheduler.advance(1);
+    EXPECT_TRUE(matchesGoldens(card, kFolder, "handoff_card_save_failed_light"));
     // A later save that works clears it.
     store.saveResult = {QStringLiteral("HANDOFF.md"), std::nullopt};
     click(card.saveChip());
     EXPECT_EQ(card.saveChip().text(), "Saved HANDOFF.md");
+    EXPECT_EQ(card.saveProblem(), QString());
+    // So does a new hand-off.
+    store.saveResult = {std::nullopt, QStringLiteral("Could not save /x/HANDOFF.md: Permission denied")};
+    click(card.saveChip());
+    EXPECT_EQ(card.saveProblem(), "Could not save /x/HANDOFF.md: Permission denied");
+    readyWith(oneRow());
+    EXPECT_EQ(card.saveChip().text(), "Save HANDOFF.md");
     EXPECT_EQ(card.saveProblem(), QString());
 }
 
 TEST_F(HandoffCardTest, Goldens) {
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         const QString tone = scheme == ColorScheme::light ? "light" : "dark";
-        card.setScheme(scheme);
-        row.setScheme(scheme);
-        bar.setScheme(scheme);
+        shownScheme = scheme;
         readyWith(oneRow());
         EXPECT_TRUE(matchesGoldens(card, kFolder, "handoff_card_one_row_" + tone));
         readyWith(fiveRows());
         EXPECT_TRUE(matchesGoldens(card, kFolder, "handoff_card_five_rows_" + tone));
-        EXPECT_TRUE(matchesGoldens(bar, kFolder, "handoff_status_ready_" + tone));
+        EXPECT_TRUE(matchesOverBar(row, scheme, "handoff_status_ready_" + tone));
         model.keyPressed(key(Qt::Key_Return));
         settle();
         EXPECT_TRUE(matchesGoldens(card, kFolder, "handoff_card_copied_" + tone));
-        EXPECT_TRUE(matchesGoldens(bar, kFolder, "handoff_status_copied_" + tone));
+        EXPECT_TRUE(matchesOverBar(row, scheme, "handoff_status_copied_" + tone));
     }
 }
 
@@ -221,13 +240,10 @@ TEST_F(HandoffCardTest, GatheringGoldenWithTheSpinnerAtAKnownAngle) {
     clock.set(978307200 + 1'000'000'000 * 0.9);  // the spinner at 0°
     model.startHandoff();
     scheduler.advance(1.0 + 0.625);  // stage 2 settled in, the spinner a quarter turn on
-    EXPECT_TRUE(matchesGoldens(bar, kFolder, "handoff_status_gathering_light"));
+    EXPECT_TRUE(matchesOverBar(row, ColorScheme::light, "handoff_status_gathering_light"));
 }
 
 TEST_F(HandoffCardTest, TheBurstFiresAtTheStartAndAtHalfASecondAndTheLightsFly) {
-    HandoffEffects effects(model.handoff(), nullptr, &clock);
-    effects.setAttribute(Qt::WA_DontShowOnScreen);
-    bindHandoffViews(model, nullptr, nullptr, &effects);
     Session c = chat(Agent::claude, S::finished, QStringLiteral("Retry uploads"));
     store.documents[c.id] = oneRow();
     open({c});
@@ -259,6 +275,43 @@ TEST_F(HandoffCardTest, TheBurstFiresAtTheStartAndAtHalfASecondAndTheLightsFly) 
     EXPECT_NEAR(*effects.sinceBurst(), 1.2, 1e-6);
     EXPECT_EQ(effects.flight(), 0);
 }
+
+// The whole popup with its own layers and the hand-off's, as the shortcut shows it.
+class HandoffOnCanvas : public PopupFixture, public ::testing::WithParamInterface<ColorScheme> {
+protected:
+    HandoffOnCanvas() {
+        PopupScene scene(model);
+        scene.clock = &clock;
+        scene.faces.clock = &clock;
+        scene.scheme = [scheme = GetParam()] { return scheme; };
+        canvas = std::make_unique<PopupCanvas>(std::move(scene));
+        addPopupLayers(*canvas);
+        addHandoffLayers(*canvas);
+    }
+    QString named(const char* state) const {
+        return QStringLiteral("popup_handoff_%1_%2")
+            .arg(QLatin1String(state), GetParam() == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    }
+    std::unique_ptr<PopupCanvas> canvas;
+};
+
+TEST_P(HandoffOnCanvas, GatheringThenCopied) {
+    store.connections = {{Agent::codex, ConnectionState::connected}};
+    Session c = chat(Agent::claude, S::finished, QStringLiteral("Retry uploads"));
+    store.documents[c.id] = fiveRows();
+    open({c, chat(Agent::cursor, S::idle, QStringLiteral("Api docs"))});
+    model.startHandoff();
+    ASSERT_EQ(model.handoff().session()->id, c.id);
+    runner.finishNext();
+    scheduler.advance(1.4);  // the lights half way
+    EXPECT_TRUE(matchesGoldens(*canvas, kFolder, named("gathering")));
+    scheduler.advance(2);
+    model.keyPressed(key(Qt::Key_Return));
+    scheduler.advance(1);
+    EXPECT_TRUE(matchesGoldens(*canvas, kFolder, named("copied")));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSchemes, HandoffOnCanvas, ::testing::Values(ColorScheme::light, ColorScheme::dark));
 
 }  // namespace
 }  // namespace quillaro::app::popup_test

@@ -1,6 +1,6 @@
 // A hand-off from Ctrl+H to the saved file, through the real app store over a
 // real session service in a temporary home, a Claude Code transcript on
-// disk, the desktop clipboard, and the card and status row the popup shows.
+// disk, the desktop clipboard, and the card and status row on the popup canvas.
 #include <gtest/gtest.h>
 
 #include <QClipboard>
@@ -11,7 +11,8 @@
 
 #include "app/platform/linux/qt_clipboard.h"
 #include "app/popup/app_store_ports.h"
-#include "app/popup/handoff_binding.h"
+#include "app/popup/handoff_layers.h"
+#include "app/popup/popup_canvas.h"
 #include "app/popup/handoff_card.h"
 #include "app/popup/handoff_status_row.h"
 #include "app/popup/small_chip.h"
@@ -64,11 +65,14 @@ protected:
         ports = std::make_unique<AppStorePorts>(*store);
         model = std::make_unique<PopupModel>(PopupModel::Ports{*ports, controller, sounds, drafts, clipboard,
                                                                 attachments, scheduler, runner, clock});
-        row = std::make_unique<HandoffStatusRow>(model->handoff(), nullptr, &clock);
-        card = std::make_unique<HandoffCard>(model->handoff(), nullptr, &clock);
-        row->setAttribute(Qt::WA_DontShowOnScreen);
-        card->setAttribute(Qt::WA_DontShowOnScreen);
-        bindHandoffViews(*model, row.get(), card.get(), nullptr);
+        PopupScene scene(*model);
+        scene.clock = &clock;
+        canvas = std::make_unique<PopupCanvas>(std::move(scene));
+        canvas->setAttribute(Qt::WA_DontShowOnScreen);
+        const HandoffLayers layers = addHandoffLayers(*canvas);
+        row = layers.statusRow;
+        card = layers.card;
+        canvas->show();
         model->resetForOpen();
     }
     bool key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { return model->keyPressed({k, mods, false, {}}); }
@@ -92,8 +96,9 @@ protected:
     Attachments attachments{paths, clock};
     std::unique_ptr<AppStorePorts> ports;
     std::unique_ptr<PopupModel> model;
-    std::unique_ptr<HandoffStatusRow> row;
-    std::unique_ptr<HandoffCard> card;
+    std::unique_ptr<PopupCanvas> canvas;  // goes before the model it reads
+    HandoffStatusRow* row = nullptr;
+    HandoffCard* card = nullptr;
 };
 
 TEST_F(HandoffEndToEnd, FromCtrlHToTheClipboardAndTheSavedFiles) {

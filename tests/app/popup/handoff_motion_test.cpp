@@ -44,6 +44,25 @@ TEST(HandoffMotion, LightsFlyInArcsFromTheMascotToTheCard) {
     EXPECT_NEAR(M::light(2, 0.3, from, to).diameter, 10.8, 1e-9);
 }
 
+// The effects' widget covers only part of the canvas: nothing they draw falls outside it
+// (but the largest ring, which the canvas's own left edge cuts).
+TEST(HandoffMotion, TheEffectsStayInsideTheirArea) {
+    const QRectF area = HandoffEffects::area();
+    for (int step = 0; step <= 100; ++step)
+        for (int i = 0; i < M::lights; ++i) {
+            const auto l = M::light(i, step / 100.0, HandoffEffects::lightsFrom(), HandoffEffects::lightsTo());
+            const double reach = l.diameter * l.scale / 2 + M::lightShadowRadius;
+            EXPECT_TRUE(area.contains(QRectF(l.centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach))))
+                << "light " << i << " at " << step / 100.0;
+        }
+    const double ring = 135.0 / 2 + 1.5;
+    const QPointF c = HandoffEffects::lightsFrom();
+    EXPECT_LE(area.top(), c.y() - ring);
+    EXPECT_GE(area.bottom(), c.y() + ring);
+    EXPECT_GE(area.right(), c.x() + ring);
+    EXPECT_EQ(area.left(), 0);
+}
+
 TEST(HandoffMotion, TheBurstGrowsThreeStaggeredRings) {
     // At the trigger: three small visible rings.
     for (int i = 0; i < M::burstRings; ++i) {

@@ -75,3 +75,31 @@ TEST(UsageMeter, PaintsTheFillOverTheTrack) {
 
 }  // namespace
 }  // namespace quillaro::app
+
+namespace quillaro::app {
+namespace {
+
+// On screen the fill grows in from a dot after 0.2 s and then springs to each new figure.
+TEST(UsageMeter, GrowsInFromADotWhenShown) {
+    ManualClock clock;
+    UsageMeter meter(10, nullptr, &clock);
+    meter.setAttribute(Qt::WA_DontShowOnScreen);
+    meter.resize(100, 10);
+    meter.setTrack(Qt::black);
+    meter.setUsage(limit(104));
+    meter.show();
+    const auto at = [&](int x) { return meter.grab().toImage().pixel(x, 5); };
+    EXPECT_EQ(at(5), Palette::red().rgb()) << "the dot";
+    EXPECT_EQ(at(95), QColor(Qt::black).rgb());
+    clock.advance(0.2);
+    EXPECT_EQ(at(95), QColor(Qt::black).rgb()) << "still waiting";
+    clock.advance(3);
+    EXPECT_EQ(at(95), Palette::red().rgb()) << "full and red";
+    meter.setUsage(limit(-5));
+    clock.advance(3);
+    EXPECT_EQ(at(5), Palette::green().rgb()) << "back to a green dot";
+    EXPECT_EQ(at(50), QColor(Qt::black).rgb());
+}
+
+}  // namespace
+}  // namespace quillaro::app
