@@ -156,3 +156,16 @@ TEST_F(PopupRoundTrip, AHeldReplyTakesQuickReplyOneFromCtrl1) {
 
 }  // namespace
 }  // namespace quillaro::app
+
+namespace quillaro::app {
+namespace {
+
+TEST_F(PopupRoundTrip, ASignInThatCannotStartIsToldAsAFailure) {
+    // Codex is not installed here: its sign-in cannot start.
+    windows->connectAgent(Agent::codex);
+    ASSERT_TRUE(windows->notices().current());
+    EXPECT_EQ(windows->notices().current()->tone, NoticeTone::bad) << windows->notices().current()->text.toStdString();
+}
+
+}  // namespace
+}  // namespace quillaro::app
