@@ -17,6 +17,7 @@
 #include "app/platform/display_check.h"
 #include "app/onboarding/interface_sounds.h"
 #include "app/onboarding/onboarding_controller.h"
+#include "app/settings/notification_settings.h"
 #include "app/shell/app_delegate.h"
 #include "app/shell/app_views.h"
 #include "app/shell/attachments.h"
@@ -124,8 +125,7 @@ int main(int argc, char** argv) {
                                      paths.agentsHome(), [&platform] { return platform.preferences->reduceMotion(); }, {}, {},
                                      {}});
     quillaro::app::ChatParts chat{&model.store(), &model.drafts(), &model.scheduler(), &attachments, &thumbnails,
-                                  QString::fromStdString(paths.agentsHome().string()),
-                                  platform.preferences->reduceMotion()};
+                                  QString::fromStdString(paths.agentsHome().string())};
     quillaro::app::SettingsPageLinks settingsLinks;
     settingsLinks.shortcut = [&model] {
         quillaro::app::ShortcutView view;
@@ -135,11 +135,13 @@ int main(int argc, char** argv) {
         view.notice = model.shortcutNotice();
         return view;
     };
-    settingsLinks.recordShortcut = [&model] { model.recordShortcut(); };
+    settingsLinks.recordShortcut = [&model](QWidget* window) { model.recordShortcut(window); };
     quillaro::app::CursorWindows* windows = nullptr;  // set below, before anything shows
     settingsLinks.demoAlert = [&windows](quillaro::app::SessionStatus status) { windows->demoAlert(status); };
     settingsLinks.activateForText = [&model] { model.windows().activateTextEntry(); };
+    // No updater on Linux: the page says "Off in this build" and "Check now" stays disabled.
     settingsLinks.updatesConfigured = model.updates().hasController();
+    settingsLinks.openNotificationSettings = &NotificationSettings::open;
     settingsLinks.versionText = UpdateManager::versionText();
     quillaro::app::PopupParts popupParts;
     popupParts.clipboard = platform.clipboard.get();

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "app/chat/chat_thread.h"
+#include "app/mascot/motion_gate.h"
 #include "app/shell/view_types.h"
 
 namespace {
@@ -38,8 +39,10 @@ Session longChat(int rows) {
 }
 
 ChatThread* openThread(const Session& chat) {
+    // The dots stand still, so frames are the scrolling's alone.
+    MotionGate::shared().setReduceMotion(true);
     auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }},
-                                  {nullptr, nullptr, QString(), true});
+                                  {nullptr, nullptr, QString(), &MotionGate::shared()});
     thread->resize(420, 480);
     thread->setChat(chat, std::nullopt, ContinuePlan::replyNow, false);
     thread->show();

@@ -111,7 +111,7 @@ int run(int argc, char** argv) {
 
     const AgentAdapter& adapter = Adapters::adapter(*agent);
     const HookOutput failSafe = adapter.failSafe(event);
-    const QuillaroPaths paths = QuillaroPaths::forThisUser();
+    const QuillaroPaths paths = QuillaroPaths::forOwnFilesOfThisUser();
     const bool tracing = debugTraceEnabled(paths);
     const Date now = SystemClock::shared().now();
     // Why the agent gets its safe answer, for the trace.

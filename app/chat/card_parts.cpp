@@ -38,7 +38,7 @@ void Symbol::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(width() / 2.0, height() / 2.0);
-    p.rotate(rotation_);
+    if (rotation_) p.rotate(rotation_());
     p.translate(-width() / 2.0, -height() / 2.0);
     IconSet::paint(p, name_, rect(), size_, color_);
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace ChatCards {
 
 // Always plain text: agent and user words never become markup.
@@ -16,8 +18,9 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 class Symbol : public QWidget {
 public:
     Symbol(QString name, double size, QColor color, QWidget* parent);
-    // Turned about its centre, in degrees.
-    void setRotation(double degrees) { rotation_ = degrees; }
+    // Turned about its centre, in degrees, asked at every drawing (so it
+    // can follow an animation's clock).
+    void setRotation(std::function<double()> degrees) { rotation_ = std::move(degrees); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,7 +29,7 @@ private:
     QString name_;
     double size_;
     QColor color_;
-    double rotation_ = 0;
+    std::function<double()> rotation_;
 };
 
 // A 28 px capsule of a symbol and a title; prominent is black on cream.

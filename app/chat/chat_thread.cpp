@@ -1,16 +1,18 @@
 #include "app/chat/chat_thread.h"
 
-#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cmath>
 
 #include "app/chat/card_parts.h"
+#include "app/chat/chat_motion.h"
 #include "app/chat/chat_rows.h"
 #include "app/chat/confirm_pill.h"
 #include "app/chat/copy_chip.h"
@@ -18,7 +20,9 @@
 #include "app/chat/message_text.h"
 #include "app/chat/permission_card.h"
 #include "app/chat/question_card.h"
+#include "app/kit/agent_face.h"
 #include "app/kit/fonts.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/shell/attachment_strip.h"
 #include "app/shell/attachments.h"
@@ -41,24 +45,57 @@ QColor toneColor(NoteTone tone) {
     return Palette::muted();
 }
 
-// A rounded plate behind a bubble or a group.
+// A rounded plate behind a bubble or a group; a bubble has one corner
+// tighter than the others, the one next to who said it.
 class Plate : public QWidget {
 public:
-    Plate(QColor fill, QColor border, QWidget* parent) : QWidget(parent), fill_(fill), border_(border) {}
+    Plate(QColor fill, QColor border, double radius, QWidget* parent)
+        : QWidget(parent), fill_(fill), border_(border), radii_{radius, radius, radius, radius} {}
+    // Radii in the order top-left, top-right, bottom-right, bottom-left.
+    void setCorner(int corner, double radius) { radii_[size_t(corner)] = radius; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setBrush(fill_);
-        p.setPen(border_.alpha() ? QPen(border_, 1) : Qt::NoPen);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        p.setPen(border_.isValid() && border_.alpha() ? QPen(border_, 1) : Qt::NoPen);
+        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const auto [tl, tr, br, bl] = radii_;
+        QPainterPath path;
+        path.moveTo(r.left() + tl, r.top());
+        path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
+        path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+        path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+        path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
+        path.closeSubpath();
+        p.drawPath(path);
     }
 
 private:
     QColor fill_;
     QColor border_;
+    std::array<double, 4> radii_;
 };
+
+constexpr int kTopLeft = 0;
+constexpr int kBottomRight = 2;
+
+// The faces beside agent messages are drawn once and never move.
+MotionGate& stillFaces() {
+    static MotionGate* gate = [] {
+        auto* still = new MotionGate([](const QWidget&) { return false; }, 200);
+        still->setReduceMotion(true);
+        return still;
+    }();
+    return *gate;
+}
+
+// The face beside an agent's message: asleep-ish while it works (the
+// working indicator has the watching face).
+SessionStatus rowFace(SessionStatus status) {
+    return status == SessionStatus::working ? SessionStatus::idle : status;
+}
 
 // A row that is a button: its children draw it; it only takes the click.
 class RowButton : public QAbstractButton {
@@ -70,54 +107,74 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 };
 
-// Three dots in a wave while the agent works; still under reduce motion and
-// no timer while hidden.
+// Three dots in a wave while the agent works, at most 24 frames a second;
+// at rest under reduce motion, and no frames while the gate holds or the
+// dots are hidden.
 class WorkingDots : public QWidget {
 public:
-    WorkingDots(QColor tint, bool still, QWidget* parent) : QWidget(parent), tint_(tint), still_(still) {
+    WorkingDots(QColor tint, MotionGate& gate, const quillaro::Clock* clock, QWidget* parent)
+        : QWidget(parent), tint_(tint), gate_(gate), animator_(this, clock, 1000 / 24) {
+        setObjectName(QStringLiteral("workingDots"));
         setFixedSize(52, 30);
-        timer_.setInterval(1000 / 24);
-        connect(&timer_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
+        follow();
+        connect(&gate_, &MotionGate::reduceMotionChanged, this, [this] { follow(); });
+        connect(&gate_, &MotionGate::movingChanged, this, [this] { follow(); });
     }
 
 protected:
-    void showEvent(QShowEvent*) override {
-        if (!still_) timer_.start();
-    }
-    void hideEvent(QHideEvent*) override { timer_.stop(); }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(tint_, 0.13));
         p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        const double t = QDateTime::currentMSecsSinceEpoch() / 1000.0;
+        const double t = animator_.now();
         for (int i = 0; i < 3; ++i) {
-            const double phase = still_ ? 0 : std::max(0.0, std::sin(6 * t - 0.7 * i));
-            p.setBrush(withAlpha(tint_, 0.55 + 0.45 * phase));
-            p.drawEllipse(QRectF(13 + 10 * i, height() / 2.0 - 3 - 3 * phase, 6, 6));
+            // Each dot lags the one before by 0.7 rad and rises only in the positive half.
+            const double lift = gate_.reduceMotion() ? 0 : std::max(0.0, std::sin(6 * t - 0.7 * i));
+            p.setBrush(withAlpha(tint_, 0.55 + 0.45 * lift));
+            p.drawEllipse(QRectF(13 + 10 * i, height() / 2.0 - 3 - 3 * lift, 6, 6));
         }
     }
 
 private:
+    void follow() {
+        animator_.setSteady(!gate_.paused());
+        update();
+    }
+
     QColor tint_;
-    bool still_;
-    QTimer timer_;
+    MotionGate& gate_;
+    Animator animator_;
 };
+
+QString blockKey(const char* name) { return QString::fromLatin1(name); }
+QString stepsKey(const quillaro::UUID& id) { return QStringLiteral("steps:") + QString::fromStdString(id.uuidString()); }
 
 }  // namespace
 
 ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
-    : QScrollArea(parent), actions_(std::move(actions)), options_(std::move(options)) {
+    : QScrollArea(parent),
+      actions_(std::move(actions)),
+      options_(std::move(options)),
+      gate_(options_.gate ? options_.gate : &MotionGate::shared()),
+      animator_(viewport(), options_.clock),
+      entrances_(animator_),
+      leaving_(animator_),
+      copied_(std::make_unique<CopyMarker>(options_.scheduler ? *options_.scheduler : QtScheduler::shared())) {
     setObjectName(QStringLiteral("chatThread"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    // Content that grows keeps the newest part in view.
+    connect(&animator_, &Animator::frame, this, &ChatThread::onFrame);
+    // Content that grows keeps the newest part in view; a scroll under way
+    // follows the new end.
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
-        if (keepFromBottom_) {
+        if (scrollRunning_) {
+            if (max != scroll_.target()) animator_.animate(scroll_, max, ChatMotion::scroll());
+        } else if (keepFromBottom_) {
             // Wait for the taller content: a swap of contents passes through an empty range.
             if (max > *keepFromBottom_) {
                 verticalScrollBar()->setValue(max - *keepFromBottom_);
@@ -128,6 +185,7 @@ ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
         }
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (scrollRunning_) return;
         pinnedToBottom_ = value >= verticalScrollBar()->maximum() - 2;
         if (keepFromBottom_) return;  // older rows are coming in
         if (value == 0 && verticalScrollBar()->maximum() > 0 && shownRows_ < rows_.size())
@@ -135,7 +193,12 @@ ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
     });
 }
 
+ChatThread::~ChatThread() = default;
+
+bool ChatThread::reduceMotion() const { return gate_->reduceMotion(); }
+
 void ChatThread::setChat(const Session& session, std::optional<Notice> receipt, ContinuePlan plan, bool saved) {
+    const bool first = !built_;
     const std::optional<quillaro::UUID> lastBefore =
         rows_.empty() ? std::nullopt : std::optional<quillaro::UUID>(rows_.back().id);
     const bool statusChanged = session.status != session_.status;
@@ -147,12 +210,66 @@ void ChatThread::setChat(const Session& session, std::optional<Notice> receipt, 
     rebuild();
     const std::optional<quillaro::UUID> lastNow =
         rows_.empty() ? std::nullopt : std::optional<quillaro::UUID>(rows_.back().id);
-    if (lastNow != lastBefore || statusChanged) scrollToBottom(true);
+    if (first) scrollToBottom(false);
+    else if (lastNow != lastBefore || statusChanged) scrollToBottom(true);
 }
 
-void ChatThread::scrollToBottom(bool) {
+void ChatThread::scrollToBottom(bool animated) {
     pinnedToBottom_ = true;
-    QTimer::singleShot(0, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
+    if (!animated) {
+        // After the first layout.
+        QTimer::singleShot(0, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
+        return;
+    }
+    // From where the view stands to the end; the end moves on as the new
+    // content is laid out (rangeChanged retargets).
+    scroll_.set(verticalScrollBar()->value());
+    scrollRunning_ = true;
+    awaitingLayout_ = true;
+    animator_.animate(scroll_, verticalScrollBar()->maximum(), ChatMotion::scroll());
+    QTimer::singleShot(0, this, [this] {
+        awaitingLayout_ = false;
+        // Nothing to travel (the end did not move): done at once.
+        if (scrollRunning_ && !scroll_.moving(animator_.now())) onFrame();
+    });
+}
+
+void ChatThread::onFrame() {
+    const double now = animator_.now();
+    if (scrollRunning_) {
+        verticalScrollBar()->setValue(int(std::lround(scroll_.value(now))));
+        if (!scroll_.moving(now) && !awaitingLayout_) {
+            scrollRunning_ = false;
+            pinnedToBottom_ = verticalScrollBar()->value() >= verticalScrollBar()->maximum() - 2;
+        }
+    }
+    entrances_.settle();
+    leaving_.settle();
+}
+
+void ChatThread::leaveOldKeys(const std::vector<std::pair<QString, Animation>>& shown) {
+    if (!built_ || reduceMotion()) return;
+    std::set<QString> keys;
+    for (const auto& [key, animation] : shown) keys.insert(key);
+    // Rows, the permission card, the ended notice and a group's steps go the
+    // way they came; the receipt and the working indicator go at once.
+    using ChatMotion::Transition;
+    for (const auto& [key, view] : views_) {
+        if (keys.contains(key) || !view || key == blockKey("receipt") || key == blockKey("working")) continue;
+        if (key == blockKey("permission")) leaving_.leave(view, content_, Transition::fadeScaleBottom, ChatMotion::appear());
+        else if (key == blockKey("ended")) leaving_.leave(view, content_, Transition::fadeFromBottom, ChatMotion::appear(), 40);
+        else if (key.startsWith(QStringLiteral("steps:"))) leaving_.leave(view, content_, Transition::fade, Motion::move);
+        else leaving_.leave(view, content_, Transition::fade, ChatMotion::appear());
+    }
+}
+
+void ChatThread::enterNewKeys(const std::vector<std::pair<QString, Animation>>& shown) {
+    std::set<QString> keys;
+    for (const auto& [key, animation] : shown) {
+        keys.insert(key);
+        if (built_ && !reduceMotion() && !shownKeys_.contains(key)) entrances_.start(key, animation);
+    }
+    shownKeys_ = std::move(keys);
 }
 
 void ChatThread::showEarlierRows() {
@@ -174,28 +291,69 @@ void ChatThread::rebuild() {
         setWidget(content_);
         content_->setAutoFillBackground(false);  // the thread sits on its page's surface
     }
+    // Movements that ended while the thread was hidden (no frame told) end here.
+    entrances_.settle();
+    leaving_.settle();
+    const Rules::Foot foot = Rules::foot(session_, plan_, saved_, receipt_.has_value(), !rows_.empty());
+    // What shows now, by key: the rows (built or not, so older rows brought
+    // in by scrolling up do not fade in), the blocks and the open groups' steps.
+    std::vector<std::pair<QString, Animation>> keys;
+    for (const ChatRow& row : rows_) keys.emplace_back(rowName(row.id), ChatMotion::appear());
+    for (const auto& [on, name] : {std::pair{foot.emptyState, "empty"}, {foot.receipt, "receipt"}, {foot.permission, "permission"},
+                                   {foot.working, "working"}, {foot.ended, "ended"}})
+        if (on) keys.emplace_back(blockKey(name), ChatMotion::appear());
+    for (const ChatRow& row : rows_)
+        if (const auto* group = row.as<ChatRow::Activity>();
+            group && Rules::group(row.id, group->events.size(), row.id == rows_.back().id, session_.status, state_).open)
+            keys.emplace_back(stepsKey(row.id), Motion::move);
+    if (foot.receipt && !shownKeys_.contains(blockKey("receipt")) && !reduceMotion()) {
+        // The symbol bounces once as the receipt comes in, not when its text changes.
+        receiptBounce_.set(1);
+        animator_.animate(receiptBounce_, ChatMotion::bounceScale, ChatMotion::bounceUp());
+        animator_.animate(receiptBounce_, 1, ChatMotion::bounceDown());
+    }
+    leaveOldKeys(keys);
+    enterNewKeys(keys);
+    // The stall warning's pill outlives its row; it goes with the warning.
+    if (stallStop_) {
+        if (foot.working && foot.stallStop) stallStop_->setParent(content_);
+        else delete stallStop_.data();
+    }
     while (QLayoutItem* item = column_->takeAt(0)) {
         delete item->widget();
         delete item;
     }
+    views_.clear();
 
-    const Rules::Foot foot = Rules::foot(session_, plan_, saved_, receipt_.has_value(), !rows_.empty());
-    if (foot.emptyState) column_->addWidget(emptyState());
+    using ChatMotion::Transition;
+    auto add = [this](QWidget* view, const QString& key, Transition transition) {
+        column_->addWidget(view);
+        views_[key] = view;
+        // A notice moving in from the bottom starts below the thread's end.
+        entrances_.dress(key, view, transition, transition == Transition::fadeFromBottom ? 40 : 0);
+    };
+    if (foot.emptyState) add(emptyState(), blockKey("empty"), Transition::fade);
     const size_t first = rows_.size() > shownRows_ ? rows_.size() - shownRows_ : 0;
     for (size_t i = first; i < rows_.size(); ++i) {
         QWidget* view = rowView(i);
         view->setObjectName(rowName(rows_[i].id));
-        column_->addWidget(view);
+        add(view, rowName(rows_[i].id), Transition::fade);
     }
-    if (foot.receipt) column_->addWidget(new Receipt(receipt_->text, receipt_->tone, content_));
+    if (foot.receipt) {
+        auto* receipt = new Receipt(receipt_->text, receipt_->tone, content_);
+        receipt->setSymbolScale([this] { return receiptBounce_.value(animator_.now()); });
+        add(receipt, blockKey("receipt"), Transition::fade);
+    }
     if (foot.permission)
-        column_->addWidget(new PermissionCard(session_, *session_.command, options_.home,
-                                              [this](bool allow) { actions_.decide(allow); }, content_));
-    if (foot.working) column_->addWidget(workingIndicator(foot));
+        add(new PermissionCard(session_, *session_.command, options_.home, [this](bool allow) { actions_.decide(allow); },
+                               content_),
+            blockKey("permission"), Transition::fadeScaleBottom);
+    if (foot.working) add(workingIndicator(foot), blockKey("working"), Transition::fade);
     if (foot.ended)
-        column_->addWidget(new EndedNotice(session_, plan_, saved_, [this] { actions_.openApp(); },
-                                           [this] { actions_.connect(); }, content_));
+        add(new EndedNotice(session_, plan_, saved_, [this] { actions_.openApp(); }, [this] { actions_.connect(); }, content_),
+            blockKey("ended"), Transition::fadeFromBottom);
     column_->addStretch();
+    built_ = true;
 }
 
 QWidget* ChatThread::rowView(size_t index) {
@@ -211,36 +369,47 @@ QWidget* ChatThread::userBubble(const ChatRow& row, const ChatRow::User& user) {
     const Attachments::Parts parts = Attachments::split(user.text);
     auto* holder = new QWidget(content_);
     auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(40, 0, 0, 0);
+    line->setContentsMargins(56, 0, 0, 0);
     line->addStretch();
     auto* stack = new QVBoxLayout;
     stack->setSpacing(4);
-    auto* bubble = new Plate(withAlpha(session_.tint, 0.22), QColor(), holder);
-    auto* inside = new QVBoxLayout(bubble);
-    inside->setContentsMargins(12, 8, 12, 8);
-    inside->setSpacing(6);
     if (!parts.files.isEmpty()) {
         // Pictures only through the strip, which draws regular files of the
         // attachments folder and a plain chip for anything else.
         if (options_.thumbnails) {
-            auto* strip = new AttachmentStrip(*options_.thumbnails, bubble);
+            const bool one = parts.files.size() == 1;
+            auto* strip = new AttachmentStrip(*options_.thumbnails, holder, options_.clock, gate_);
+            strip->setItemSize(one ? 120 : 64);
+            strip->setFit(one);
             strip->setWrap(true);
+            strip->setMaximumWidth(270);
             strip->setFiles(parts.files);
-            inside->addWidget(strip);
+            stack->addWidget(strip);
         } else {
-            inside->addWidget(label(QStringLiteral("📎 ") + QStringList(parts.files).join(u'\n'), uiFont(11), Palette::muted(),
-                                    bubble, true));
+            stack->addWidget(label(QStringLiteral("📎 ") + QStringList(parts.files).join(u'\n'), uiFont(11), Palette::muted(),
+                                   holder, true),
+                             0, Qt::AlignRight);
         }
     }
-    if (!parts.text.isEmpty()) inside->addWidget(new MessageText(parts.text, bubble));
-    stack->addWidget(bubble, 0, Qt::AlignRight);
+    if (!parts.text.isEmpty()) {
+        auto* bubble = new Plate(QColor(255, 255, 255, 28), QColor(), 16, holder);  // white at 0.11
+        bubble->setCorner(kBottomRight, 5);
+        auto* inside = new QVBoxLayout(bubble);
+        inside->setContentsMargins(12, 8, 12, 8);
+        auto* text = new MessageText(parts.text, bubble);
+        addCopyMenu(text, parts.text, row.id, *copied_);
+        inside->addWidget(text);
+        addCopyMenu(bubble, parts.text, row.id, *copied_);
+        // No alignment of its own: the row gives the stack its width, and
+        // the bubble's height is asked at that same width, so no line is cut.
+        stack->addWidget(bubble);
+    }
     auto* meta = new QHBoxLayout;
+    meta->setSpacing(8);
     meta->addStretch();
-    meta->addWidget(label(QStringLiteral("You · ") + user.time, uiFont(9.5), Palette::muted(), holder));
-    auto* copy = new CopyChip(user.text, holder);
-    copy->setCopied(copied_ == row.id);
-    copy->onCopied = [this, id = row.id] { copied_ = id; };
-    meta->addWidget(copy);
+    // The typed words are what is copied; files only with the text that lists them.
+    if (!parts.text.isEmpty()) meta->addWidget(new CopyChip(parts.text, row.id, *copied_, holder, options_.clock));
+    meta->addWidget(label(user.time, uiFont(9.5), Palette::muted(), holder));
     stack->addLayout(meta);
     line->addLayout(stack);
     holder->setAccessibleName(QStringLiteral("You: ") + user.text);
@@ -249,16 +418,28 @@ QWidget* ChatThread::userBubble(const ChatRow& row, const ChatRow::User& user) {
 
 QWidget* ChatThread::agentBubble(const ChatRow& row, const ChatRow::Agent& agent) {
     auto* holder = new QWidget(content_);
-    auto* stack = new QVBoxLayout(holder);
-    stack->setContentsMargins(0, 0, 40, 0);
+    auto* line = new QHBoxLayout(holder);
+    line->setContentsMargins(0, 0, 24, 0);
+    line->setSpacing(8);
+    line->addWidget(new AgentFace(session_.tint, rowFace(session_.status), 28, {options_.clock, &stillFaces()}, holder), 0,
+                    Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(3);
+    line->addLayout(column, 1);
+    auto* bubble = new Plate(withAlpha(session_.tint, 0.13), withAlpha(session_.tint, 0.22), 16, holder);
+    bubble->setCorner(kTopLeft, 5);
+    auto* stack = new QVBoxLayout(bubble);
+    stack->setContentsMargins(12, 9, 12, 9);
     stack->setSpacing(6);
-    auto* text = new MessageText(agent.text, holder);
+    column->addWidget(bubble);
+    auto* text = new MessageText(agent.text, bubble);
+    addCopyMenu(text, agent.text, row.id, *copied_);
     const bool isLong = Rules::isLong(agent.text);
     const bool open = state_.longOpen.contains(row.id);
     text->setLineLimit(isLong && !open ? Rules::foldedLines : 0);
     stack->addWidget(text);
     if (isLong) {
-        auto* more = new QPushButton(open ? QStringLiteral("Show less") : QStringLiteral("Show more"), holder);
+        auto* more = new QPushButton(open ? QStringLiteral("Show less") : QStringLiteral("Show more"), bubble);
         more->setObjectName(QStringLiteral("showMore"));
         more->setFlat(true);
         more->setFont(uiFont(11, QFont::DemiBold));
@@ -273,12 +454,9 @@ QWidget* ChatThread::agentBubble(const ChatRow& row, const ChatRow::Agent& agent
     auto* meta = new QHBoxLayout;
     meta->setSpacing(8);
     meta->addWidget(label(displayName(session_.agent) + QStringLiteral(" · ") + agent.time, uiFont(9.5), Palette::muted(), holder));
-    auto* copy = new CopyChip(agent.text, holder);
-    copy->setCopied(copied_ == row.id);
-    copy->onCopied = [this, id = row.id] { copied_ = id; };
-    meta->addWidget(copy);
+    meta->addWidget(new CopyChip(agent.text, row.id, *copied_, holder, options_.clock));
     meta->addStretch();
-    stack->addLayout(meta);
+    column->addLayout(meta);
     holder->setAccessibleName(displayName(session_.agent) + QStringLiteral(": ") + agent.text);
     return holder;
 }
@@ -286,7 +464,12 @@ QWidget* ChatThread::agentBubble(const ChatRow& row, const ChatRow::Agent& agent
 QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group) {
     const bool isLast = !rows_.empty() && rows_.back().id == row.id;
     const Rules::Group shown = Rules::group(row.id, group.events.size(), isLast, session_.status, state_);
-    auto* plate = new Plate(QColor(255, 255, 255, 8), QColor(255, 255, 255, 15), content_);
+    // In line with the text of the agent's messages (28 px face and 8 px gap).
+    auto* holder = new QWidget(content_);
+    auto* inset = new QHBoxLayout(holder);
+    inset->setContentsMargins(36, 0, 0, 0);
+    auto* plate = new Plate(QColor(255, 255, 255, 11), QColor(255, 255, 255, 15), 12, holder);  // 0.045 and 0.06
+    inset->addWidget(plate);
     auto* column = new QVBoxLayout(plate);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -301,7 +484,13 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
     const QString summary = ChatRows::summary(group.events);
     headerRow->addWidget(label(summary, uiFont(11, QFont::Medium), Palette::text(), header), 1);
     auto* chevron = new Symbol(QStringLiteral("chevron.right"), 8.5, Palette::muted(), header);
-    chevron->setRotation(shown.open ? 90 : 0);
+    // The chevron turns as the group opens or closes.
+    AnimatedValue& turn = chevrons_.try_emplace(row.id, shown.open ? 90 : 0).first->second;
+    if (turn.target() != (shown.open ? 90 : 0)) {
+        if (reduceMotion()) turn.set(shown.open ? 90 : 0);
+        else animator_.animate(turn, shown.open ? 90 : 0, Motion::move);
+    }
+    chevron->setRotation([this, &turn] { return turn.value(animator_.now()); });
     headerRow->addWidget(chevron);
     header->setMinimumHeight(32);
     header->setAccessibleName(summary);
@@ -311,6 +500,8 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
     if (shown.open) {
         auto* steps = new QWidget(plate);
         steps->setObjectName(QStringLiteral("groupSteps"));
+        entrances_.dress(stepsKey(row.id), steps, ChatMotion::Transition::fade);
+        views_[stepsKey(row.id)] = steps;
         auto* list = new QVBoxLayout(steps);
         list->setContentsMargins(12, 0, 12, 8);
         list->setSpacing(4);
@@ -350,8 +541,8 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
         }
         column->addWidget(steps);
     }
-    plate->setAccessibleName(summary);
-    return plate;
+    holder->setAccessibleName(summary);
+    return holder;
 }
 
 QWidget* ChatThread::note(const ChatRow::Note& n) {
@@ -383,17 +574,27 @@ QWidget* ChatThread::workingIndicator(const Rules::Foot& foot) {
     auto* line = new QHBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
+    // A watching face while it works, a sleepy one once it has gone quiet.
+    line->addWidget(new AgentFace(session_.tint, foot.stalled ? SessionStatus::idle : SessionStatus::working, 28,
+                                  {nullptr, gate_}, holder));
     if (!foot.stalled) {
-        line->addWidget(new WorkingDots(session_.tint, options_.reduceMotion, holder));
+        line->addWidget(new WorkingDots(session_.tint, *gate_, options_.clock, holder));
         line->addWidget(label(Rules::workingText(session_.agent), uiFont(10.5), Palette::muted(), holder));
     } else {
         auto* warning = label(Rules::stallText(session_.quietSeconds), uiFont(11), Palette::muted(), holder, true);
         warning->setObjectName(QStringLiteral("stallWarning"));
         line->addWidget(warning);
-        if (foot.stallStop)
-            line->addWidget(new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"),
-                                             Palette::red(), QStringLiteral("Stop it so it stops using tokens"), false},
-                                            [this] { actions_.stop(); }, holder, options_.scheduler));
+        if (foot.stallStop) {
+            // One pill for as long as the warning shows, so a refresh of the
+            // chat never disarms it between the two clicks.
+            if (!stallStop_)
+                stallStop_ = new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"),
+                                              Palette::red(), QStringLiteral("Stop it so it stops using tokens"), false},
+                                             [this] { actions_.stop(); }, holder, options_.scheduler, options_.clock);
+            stallStop_->setParent(holder);
+            line->addWidget(stallStop_);
+            stallStop_->show();
+        }
     }
     line->addStretch();
     return holder;
@@ -405,6 +606,7 @@ QWidget* ChatThread::emptyState() {
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 70, 0, 0);
     column->setSpacing(8);
+    column->addWidget(new AgentFace(session_.tint, SessionStatus::idle, 54, {nullptr, gate_}, holder), 0, Qt::AlignHCenter);
     column->addWidget(label(QStringLiteral("Nothing here yet"), uiFont(12.5, QFont::DemiBold), Palette::text(), holder), 0,
                       Qt::AlignHCenter);
     column->addWidget(label(QStringLiteral("Messages and work show up as the chat goes."), uiFont(11), Palette::muted(), holder),

@@ -5,18 +5,27 @@
 // itself scrolled to the newest content and talks to nothing but its actions.
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include "app/chat/chat_row.h"
 #include "app/chat/continue_plan.h"
+#include "app/chat/entrances.h"
+#include "app/chat/leaving_views.h"
 #include "app/chat/thread_rules.h"
+#include "app/kit/animator.h"
 #include "app/shell/notice_board.h"
 #include "app/shell/scheduler.h"
 #include "app/shell/view_types.h"
 
+class ConfirmPill;
+class CopyMarker;
+class MotionGate;
 class QVBoxLayout;
 
 namespace quillaro::app {
@@ -37,7 +46,8 @@ public:
         quillaro::app::Thumbnails* thumbnails = nullptr;  // pictures of attached files; none shows names
         quillaro::app::Scheduler* scheduler = nullptr;    // the GUI thread's when absent
         QString home;                                      // written "~" in folders
-        bool reduceMotion = false;
+        MotionGate* gate = nullptr;                        // reduce motion; the shared gate when absent
+        const quillaro::Clock* clock = nullptr;            // the animations' clock; monotonic when absent
     };
 
     // A long thread opens with its newest rows; scrolling up to the top of
@@ -45,12 +55,22 @@ public:
     static constexpr size_t rowsPerPage = 80;
 
     ChatThread(Actions actions, Options options, QWidget* parent = nullptr);
+    ~ChatThread() override;
 
     // Rebuilds the thread for the chat as it is now.
     void setChat(const quillaro::app::Session& session, std::optional<quillaro::app::Notice> receipt,
                  quillaro::app::ContinuePlan plan, bool saved);
     const std::vector<quillaro::app::ChatRow>& rows() const { return rows_; }
     const quillaro::app::ThreadViewState& viewState() const { return state_; }
+    // The thread's one marker of the message copied last.
+    CopyMarker& copyMarker() { return *copied_; }
+    // Whether the scroll to the newest content is under way.
+    bool scrolling() const { return scroll_.moving(animator_.now()); }
+    double scrollTarget() const { return scroll_.target(); }
+    // Where the scroll stands at the animator's now.
+    double scrollPosition() const { return scroll_.value(animator_.now()); }
+    // Pictures of views on their way out.
+    size_t leavingCount() const { return leaving_.count(); }
 
 private:
     void rebuild();
@@ -65,6 +85,12 @@ private:
     QWidget* workingIndicator(const quillaro::app::ThreadRules::Foot& foot);
     QWidget* emptyState();
     void toggle(std::set<quillaro::UUID>& set, const quillaro::UUID& id);
+    // Starts the entrances of the keys that were not shown before.
+    void enterNewKeys(const std::vector<std::pair<QString, Animation>>& shown);
+    // Lets the views of the keys no longer shown go their way.
+    void leaveOldKeys(const std::vector<std::pair<QString, Animation>>& shown);
+    void onFrame();
+    bool reduceMotion() const;
 
     Actions actions_;
     Options options_;
@@ -74,7 +100,20 @@ private:
     bool saved_ = false;
     std::vector<quillaro::app::ChatRow> rows_;
     quillaro::app::ThreadViewState state_;
-    std::optional<quillaro::UUID> copied_;
+    MotionGate* gate_;
+    Animator animator_;
+    Entrances entrances_;
+    LeavingViews leaving_;
+    std::unique_ptr<CopyMarker> copied_;
+    std::set<QString> shownKeys_;     // rows and blocks of the last build
+    std::map<QString, QPointer<QWidget>> views_;  // the views of the last build, by key
+    QPointer<ConfirmPill> stallStop_;
+    bool built_ = false;              // the first build comes in at once
+    AnimatedValue scroll_;            // the spring to the newest content
+    bool scrollRunning_ = false;
+    bool awaitingLayout_ = false;     // the new end is not laid out yet
+    std::map<quillaro::UUID, AnimatedValue> chevrons_;  // degrees
+    AnimatedValue receiptBounce_{1};  // the receipt symbol's scale
     QWidget* content_ = nullptr;
     QVBoxLayout* column_ = nullptr;
     bool pinnedToBottom_ = true;

@@ -4,17 +4,23 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/chat/chat_motion.h"
+#include "app/kit/color_mix.h"
 #include "app/kit/fonts.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/pressable_button.h"
 #include "app/kit/wrapping_field.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/shell/attachment_picker.h"
 #include "app/shell/attachment_strip.h"
@@ -51,37 +57,68 @@ protected:
     }
 };
 
-// The round send button: cream when there is something to send.
+// The round send button: cream and full size when there is something to
+// send, faint and at 0.92 otherwise; it springs between the two.
 class SendButton : public PressableButton {
 public:
-    explicit SendButton(QWidget* parent) : PressableButton(0.88, 0, parent) {
+    SendButton(QWidget* parent, const quillaro::Clock* clock) : PressableButton(0.88, 0, parent, clock) {
         setObjectName(QStringLiteral("send"));
         setToolTip(QStringLiteral("Send (⏎)"));
         setAccessibleName(QStringLiteral("Send"));
         setFixedSize(26, 26);
         setCursor(Qt::PointingHandCursor);
+        ready_.set(0);
+        setEnabled(false);
+    }
+    void setReady(bool ready) {
+        if (ready == isEnabled()) return;
+        setEnabled(ready);
+        animator().animate(ready_, ready ? 1 : 0, ChatMotion::sendReady());
     }
 
 protected:
     void paintContent(QPainter& p, double) override {
-        const bool on = isEnabled();
+        const double ready = ready_.value(now());
+        const double shown = std::clamp(ready, 0.0, 1.0);
         const QRectF box(rect());
-        if (!on) {
-            p.translate(box.center());
-            p.scale(0.92, 0.92);
-            p.translate(-box.center());
-        }
+        const double scale = 0.92 + 0.08 * ready;
+        p.translate(box.center());
+        p.scale(scale, scale);
+        p.translate(-box.center());
         p.setPen(Qt::NoPen);
-        p.setBrush(on ? Palette::cream() : QColor(255, 255, 255, 18));
+        p.setBrush(mixColors(QColor(255, 255, 255, 18), Palette::cream(), shown));
         p.drawEllipse(box);
-        IconSet::paint(p, QStringLiteral("arrow.up"), box, 11, on ? QColor(Qt::black) : Palette::muted(), QFont::Bold);
+        IconSet::paint(p, QStringLiteral("arrow.up"), box, 11, mixColors(Palette::muted(), Qt::black, shown), QFont::Bold);
     }
+
+private:
+    AnimatedValue ready_;
+};
+
+// The input box: a tap anywhere on it puts the keyboard in the field.
+class InputBox : public QWidget {
+public:
+    InputBox(QWidget* parent, WrappingField*& field) : QWidget(parent), field_(field) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        if (field_) field_->setFocus(Qt::MouseFocusReason);
+        event->accept();
+    }
+
+private:
+    WrappingField*& field_;
 };
 
 }  // namespace
 
 ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QWidget* parent)
-    : QWidget(parent), state_(std::move(state)), parts_(std::move(parts)) {
+    : QWidget(parent),
+      state_(std::move(state)),
+      parts_(std::move(parts)),
+      scheduler_(parts_.scheduler ? *parts_.scheduler : QtScheduler::shared()),
+      gate_(parts_.gate ? *parts_.gate : MotionGate::shared()),
+      animator_(this, parts_.clock) {
     setObjectName(QStringLiteral("composer"));
     setAcceptDrops(parts_.attachments != nullptr);
     auto* column = new QVBoxLayout(this);
@@ -112,15 +149,18 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
             state_->detach(path);
             refresh();
         });
+        connect(strip_, &AttachmentStrip::settled, this, [this] { refresh(); });
         column->addWidget(strip_);
     }
 
-    inputBox_ = new QWidget(this);
+    inputBox_ = new InputBox(this, field_);
+    inputBox_->setObjectName(QStringLiteral("inputBox"));
     auto* box = new QHBoxLayout(inputBox_);
-    box->setContentsMargins(10, 6, 6, 6);
+    box->setContentsMargins(12, 4, 4, 4);
     box->setSpacing(8);
     if (parts_.attachments) {
-        auto* attach = new IconButton(QStringLiteral("paperclip"), QStringLiteral("Attach files"), false, inputBox_);
+        auto* attach = new IconButton(QStringLiteral("paperclip"),
+                                      QStringLiteral("Add images, PDFs or any files (or drag them here)"), false, inputBox_);
         attach->setObjectName(QStringLiteral("attach"));
         connect(attach, &QAbstractButton::clicked, this, [this] {
             state_->attach(pickAttachments(*parts_.attachments, this));
@@ -135,11 +175,17 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
     field_->setTextColor(Palette::text());
     field_->setPlaceholderColor(QColor(255, 255, 255, 82));
     field_->setBoundText(state_->text());
-    // The field is as tall as its text, up to its six lines.
-    connect(field_, &WrappingField::contentHeightChanged, this,
-            [this](double height) { field_->setFixedHeight(int(std::ceil(height))); });
+    // The field is as tall as its text, up to its six lines, and eases to
+    // each new height.
+    connect(field_, &WrappingField::contentHeightChanged, this, [this](double height) {
+        if (field_->isVisible()) animator_.animate(fieldHeight_, std::ceil(height), ChatMotion::fieldHeight());
+        else animator_.set(fieldHeight_, std::ceil(height));
+        field_->setFixedHeight(int(std::lround(fieldHeight())));
+    });
+    connect(&animator_, &Animator::frame, this, [this] { field_->setFixedHeight(int(std::lround(fieldHeight()))); });
     field_->setFixedHeight(24);
     field_->measure();
+    connect(field_, &WrappingField::focusChanged, this, &ComposerView::focusChanged);
     connect(field_, &WrappingField::boundTextChanged, this, [this](const QString& text) {
         state_->setText(text);
         refresh();
@@ -149,7 +195,7 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
         refresh();
     });
     box->addWidget(field_, 1);
-    send_ = new SendButton(inputBox_);
+    send_ = new SendButton(inputBox_, parts_.clock);
     connect(send_, &QAbstractButton::clicked, this, [this] {
         if (state_->send()) field_->setBoundText(state_->text());
         refresh();
@@ -159,7 +205,21 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
     refresh();
 }
 
-ComposerView::~ComposerView() = default;
+ComposerView::~ComposerView() { scheduler_.cancel(pulseBack_); }
+
+double ComposerView::boxScale() const { return 1 + 0.018 * pulse_.value(animator_.now()); }
+
+void ComposerView::focusChanged(bool focused) {
+    animator_.animate(typing_, focused ? 1 : 0, ChatMotion::typing());
+    if (!focused || gate_.reduceMotion()) return;
+    // A small swell of the box as it takes the keyboard, then back.
+    animator_.animate(pulse_, 1, ChatMotion::pulseIn());
+    scheduler_.cancel(pulseBack_);
+    pulseBack_ = scheduler_.after(ChatMotion::pulseHold, [this] {
+        pulseBack_ = 0;
+        animator_.animate(pulse_, 0, ChatMotion::pulseOut());
+    });
+}
 
 void ComposerView::setChat(const Session& session, ContinuePlan plan, const QStringList& quickReplies) {
     session_ = session;
@@ -189,10 +249,11 @@ void ComposerView::rebuildChips(const QStringList& replies) {
 void ComposerView::refresh() {
     chipsHolder_->setVisible(!quickReplies_.isEmpty() && ComposerState::showsQuickReplies(session_, plan_));
     field_->setPlaceholder(ComposerState::placeholder(session_, plan_, dropTargeted_));
-    send_->setEnabled(state_->canSend());
+    static_cast<SendButton*>(send_)->setReady(state_->canSend());
     if (strip_) {
         strip_->setFiles(state_->files());
-        strip_->setVisible(!state_->files().isEmpty());
+        // Shown while the last file removed is still on its way out.
+        strip_->setVisible(!state_->files().isEmpty() || strip_->leaving());
     }
     update();
 }
@@ -200,10 +261,39 @@ void ComposerView::refresh() {
 void ComposerView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(inputBox_->geometry()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.setBrush(QColor(255, 255, 255, 13));
-    p.setPen(dropTargeted_ ? QPen(Palette::blue(), 1.8) : QPen(QColor(255, 255, 255, 26), 1));
-    p.drawRoundedRect(box, 14, 14);
+    const double typing = std::clamp(typingAmount(), 0.0, 1.0);
+    const QRectF outer(inputBox_->geometry());
+    const double scale = boxScale();
+    p.translate(outer.center());
+    p.scale(scale, scale);
+    p.translate(-outer.center());
+    constexpr double radius = 18;
+    // A glow of the chat's colour around the box while typing, outside it only:
+    // the box's own fill is faint and would show it through.
+    if (typing > 0) {
+        QPainterPath around;
+        around.addRect(outer.adjusted(-10, -10, 10, 10));
+        QPainterPath inside;
+        inside.addRoundedRect(outer, radius, radius);
+        p.save();
+        p.setClipPath(around.subtracted(inside));
+        for (int i = 8; i > 0; --i) {
+            QColor glow = session_.tint;
+            glow.setAlphaF(float(0.28 * typing / 8));
+            p.setPen(Qt::NoPen);
+            p.setBrush(glow);
+            p.drawRoundedRect(outer.adjusted(-i, -i, i, i), radius + i, radius + i);
+        }
+        p.restore();
+    }
+    const double line = dropTargeted_ ? 1.8 : 1 + 0.8 * typing;
+    const QRectF box = outer.adjusted(line / 2, line / 2, -line / 2, -line / 2);
+    QColor tint = session_.tint;
+    tint.setAlphaF(0.9f);
+    const QColor border = dropTargeted_ ? Palette::blue() : mixColors(QColor(255, 255, 255, 20), tint, typing);
+    p.setBrush(QColor(255, 255, 255, int(std::lround(255 * (0.05 + 0.04 * typing)))));
+    p.setPen(QPen(border, line));
+    p.drawRoundedRect(box, radius - line / 2, radius - line / 2);
 }
 
 void ComposerView::dragEnterEvent(QDragEnterEvent* event) {

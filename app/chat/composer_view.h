@@ -1,6 +1,9 @@
 // ComposerView: the reply box at the foot of a chat: quick-reply chips, the
 // attached files, the attach button, the growing field and the send button.
 // It draws and forwards input; what it holds and sends is its ComposerState.
+// The box lights up in the chat's colour while the field has the keyboard
+// (and swells a little as it takes it), the field grows with its text and the
+// send button comes alive when there is something to send.
 #pragma once
 
 #include <QWidget>
@@ -9,10 +12,12 @@
 #include <memory>
 
 #include "app/chat/composer_state.h"
+#include "app/kit/animator.h"
 
 class QHBoxLayout;
 class WrappingField;
 class PressableButton;
+class MotionGate;
 
 namespace quillaro::app {
 class Attachments;
@@ -27,6 +32,9 @@ public:
         quillaro::app::Thumbnails* thumbnails = nullptr;    // the strip of attached files; none shows no strip
         // Said when a drop brought no file.
         std::function<void(const QString&)> flash;
+        quillaro::app::Scheduler* scheduler = nullptr;  // the GUI thread's when absent
+        MotionGate* gate = nullptr;                     // reduce motion; the shared gate when absent
+        const quillaro::Clock* clock = nullptr;         // the animations' clock; monotonic when absent
     };
 
     ComposerView(std::unique_ptr<quillaro::app::ComposerState> state, Parts parts, QWidget* parent = nullptr);
@@ -36,6 +44,11 @@ public:
     void setChat(const quillaro::app::Session& session, quillaro::app::ContinuePlan plan, const QStringList& quickReplies);
     quillaro::app::ComposerState& state() { return *state_; }
     WrappingField* field() const { return field_; }
+    // The looks that move, at the animator's now: how far the focus look has
+    // come in (0 to 1), the box's swell (its scale) and the field's height.
+    double typingAmount() const { return typing_.value(animator_.now()); }
+    double boxScale() const;
+    double fieldHeight() const { return fieldHeight_.value(animator_.now()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -45,6 +58,7 @@ protected:
 
 private:
     void refresh();
+    void focusChanged(bool focused);
     void rebuildChips(const QStringList& replies);
 
     std::unique_ptr<quillaro::app::ComposerState> state_;
@@ -60,4 +74,11 @@ private:
     QWidget* inputBox_ = nullptr;
     WrappingField* field_ = nullptr;
     PressableButton* send_ = nullptr;
+    quillaro::app::Scheduler& scheduler_;
+    MotionGate& gate_;
+    Animator animator_;
+    AnimatedValue typing_;
+    AnimatedValue pulse_;  // 0 at rest, 1 swollen
+    AnimatedValue fieldHeight_{24};
+    quillaro::app::Scheduler::Handle pulseBack_ = 0;
 };

@@ -3,8 +3,11 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
+#include "app/chat/chat_motion.h"
+#include "app/kit/color_mix.h"
 #include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
 
@@ -13,14 +16,16 @@ namespace {
 constexpr double kSymbolSize = 9.5;
 constexpr double kSpacing = 5;
 constexpr double kPadding = 10;
+constexpr double kSwell = 0.04;
 
 QFont titleFont() { return uiFont(11, QFont::DemiBold); }
+double textWidth(const QString& text) { return text.isEmpty() ? 0 : QFontMetricsF(titleFont()).horizontalAdvance(text); }
 
 }  // namespace
 
-ConfirmPill::ConfirmPill(Look look, std::function<void()> action, QWidget* parent,
-                         quillaro::app::Scheduler* scheduler)
-    : PressableButton(1.0, 0, parent),
+ConfirmPill::ConfirmPill(Look look, std::function<void()> action, QWidget* parent, quillaro::app::Scheduler* scheduler,
+                         const quillaro::Clock* clock)
+    : PressableButton(1.0, 0, parent, clock),
       look_(std::move(look)),
       action_(std::move(action)),
       state_(scheduler ? *scheduler : quillaro::app::QtScheduler::shared()) {
@@ -28,45 +33,65 @@ ConfirmPill::ConfirmPill(Look look, std::function<void()> action, QWidget* paren
     setAccessibleName(look_.title);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    state_.onChange = [this] {
+    state_.onChange = [this](quillaro::app::ConfirmPillState::Change change) {
+        using Change = quillaro::app::ConfirmPillState::Change;
         setAccessibleName(state_.armed() ? look_.confirmTitle : look_.title);
+        switch (change) {
+            case Change::armed: animator().animate(arm_, 1, ChatMotion::arm()); break;
+            case Change::expired: animator().animate(arm_, 0, ChatMotion::disarm()); break;
+            case Change::confirmed: animator().set(arm_, 0); break;
+        }
         updateGeometry();
-        update();
     };
+    // The width follows the movement frame by frame.
+    connect(&animator(), &Animator::frame, this, [this] {
+        if (const QSize hint = sizeHint(); hint != lastHint_) {
+            lastHint_ = hint;
+            updateGeometry();
+        }
+    });
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (state_.tap() && action_) action_();
     });
 }
 
 QSize ConfirmPill::sizeHint() const {
-    const bool armed = state_.armed();
-    if (look_.compact && !armed) return {26, 26};
+    const double amount = std::max(0.0, armAmount());
     const double symbol = IconSet::side(kSymbolSize);
-    const double text = QFontMetricsF(titleFont()).horizontalAdvance(armed ? look_.confirmTitle : look_.title);
-    return {int(std::ceil(symbol + kSpacing + text + 2 * kPadding)), look_.compact ? 26 : 24};
+    const double rest = look_.compact ? 26 : symbol + kSpacing + textWidth(look_.title) + 2 * kPadding;
+    const double armed = symbol + kSpacing + textWidth(look_.confirmTitle) + 2 * kPadding;
+    return {int(std::ceil(rest + (armed - rest) * amount)), look_.compact ? 26 : 24};
 }
 
 void ConfirmPill::paintContent(QPainter& p, double) {
-    const bool armed = state_.armed();
+    const double amount = armAmount();
+    const double shown = std::clamp(amount, 0.0, 1.0);
     const QRectF box(0, 0, width(), height());
+    p.translate(box.center());
+    p.scale(1 + kSwell * amount, 1 + kSwell * amount);
+    p.translate(-box.center());
     QColor fill = look_.tone;
-    if (!armed) fill.setAlphaF(0.14f);
+    fill.setAlphaF(float(0.14 + 0.86 * shown));
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
 
-    const QColor ink = armed ? QColor(Qt::white) : look_.tone;
+    const QColor ink = mixColors(look_.tone, Qt::white, shown);
     const double side = IconSet::side(kSymbolSize);
-    if (look_.compact && !armed) {
-        IconSet::paint(p, look_.symbol, box, kSymbolSize, ink, QFont::Bold);
-        return;
-    }
-    const QString title = armed ? look_.confirmTitle : look_.title;
-    const double textWidth = QFontMetricsF(titleFont()).horizontalAdvance(title);
-    double x = (box.width() - side - kSpacing - textWidth) / 2;
+    // The resting title gives way to the question; the compact form has none at rest.
+    const QString rest = look_.compact ? QString() : look_.title;
+    const double text = textWidth(rest) + (textWidth(look_.confirmTitle) - textWidth(rest)) * shown;
+    const double gap = rest.isEmpty() ? kSpacing * shown : kSpacing;
+    double x = (box.width() - side - gap - text) / 2;
     IconSet::paint(p, look_.symbol, QRectF(x, (box.height() - side) / 2, side, side), kSymbolSize, ink, QFont::Bold);
-    x += side + kSpacing;
+    x += side + gap;
+    p.setClipRect(box.adjusted(0, 0, -kPadding * shown, 0));
     p.setFont(titleFont());
-    p.setPen(ink);
-    p.drawText(QRectF(x, 0, textWidth + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    for (const auto& [title, alpha] : {std::pair{rest, 1 - shown}, std::pair{look_.confirmTitle, shown}}) {
+        if (title.isEmpty() || alpha <= 0) continue;
+        QColor color = ink;
+        color.setAlphaF(float(ink.alphaF() * alpha));
+        p.setPen(color);
+        p.drawText(QRectF(x, 0, textWidth(title) + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+    }
 }

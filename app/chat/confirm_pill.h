@@ -1,7 +1,9 @@
 // ConfirmPill: the two-step button of an action that cannot be taken back.
 // The first click arms it (filled with its colour, showing its question);
 // a second click within 3 s runs the action; otherwise it disarms by itself.
-// The compact form is a 26 px circle that widens only while armed.
+// The compact form is a 26 px circle that widens only while armed. Arming
+// springs (colour, width, text and a 1.04 swell together), disarming by
+// itself eases out over 0.2 s, and a confirmed click snaps back.
 #pragma once
 
 #include <QColor>
@@ -24,9 +26,11 @@ public:
     };
 
     ConfirmPill(Look look, std::function<void()> action, QWidget* parent = nullptr,
-                quillaro::app::Scheduler* scheduler = nullptr);
+                quillaro::app::Scheduler* scheduler = nullptr, const quillaro::Clock* clock = nullptr);
 
     bool armed() const { return state_.armed(); }
+    // How far the armed look has come in at the animator's now: 0 unarmed, 1 armed.
+    double armAmount() const { return arm_.value(now()); }
     QSize sizeHint() const override;
 
 protected:
@@ -36,4 +40,6 @@ private:
     Look look_;
     std::function<void()> action_;
     quillaro::app::ConfirmPillState state_;
+    AnimatedValue arm_;
+    QSize lastHint_;
 };

@@ -4,22 +4,22 @@ namespace quillaro::app {
 
 bool ConfirmPillState::tap() {
     if (!armed_) {
-        set(true);
+        set(true, Change::armed);
         reset_ = scheduler_.after(disarmAfter, [this] {
             reset_ = 0;
-            set(false);
+            set(false, Change::expired);
         });
         return false;
     }
     scheduler_.cancel(reset_);
     reset_ = 0;
-    set(false);
+    set(false, Change::confirmed);
     return true;
 }
 
-void ConfirmPillState::set(bool armed) {
+void ConfirmPillState::set(bool armed, Change change) {
     armed_ = armed;
-    if (onChange) onChange();
+    if (onChange) onChange(change);
 }
 
 }  // namespace quillaro::app

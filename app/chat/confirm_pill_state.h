@@ -18,15 +18,18 @@ public:
     ConfirmPillState(const ConfirmPillState&) = delete;
     ConfirmPillState& operator=(const ConfirmPillState&) = delete;
 
+    // How `armed` last changed: each comes with its own movement.
+    enum class Change { armed, confirmed, expired };
+
     bool armed() const { return armed_; }
     // True when this tap confirms: the pill is disarmed again before the
     // caller runs the action.
     bool tap();
     // Called after every change of `armed`.
-    std::function<void()> onChange;
+    std::function<void(Change)> onChange;
 
 private:
-    void set(bool armed);
+    void set(bool armed, Change change);
 
     Scheduler& scheduler_;
     bool armed_ = false;

@@ -1,29 +1,55 @@
-// CopyChip: copies one text as plain text to the clipboard and says
-// "Copied" for 1.4 s; the thread keeps which message was copied last, so one
-// chip at a time shows it.
+// The copy controls of a chat. CopyChip: "Copy" under a message; it reads
+// "Copied" while the thread's marker names its message, fading between the
+// two, and brightens under the pointer. CopyChatButton: the top bar's button
+// that copies the whole chat and shows a check for 1.4 s. A message bubble's
+// context menu ("Copy message") copies through the same marker.
 #pragma once
 
-#include <QAbstractButton>
+#include <QPointer>
 
-#include <functional>
+#include <vector>
 
-class CopyChip : public QAbstractButton {
+#include "app/chat/copy_marker.h"
+#include "app/kit/icon_button.h"
+#include "app/kit/pressable_button.h"
+
+class CopyChip : public PressableButton {
 public:
-    static constexpr int copiedMs = 1400;
+    CopyChip(QString copyText, const quillaro::UUID& id, CopyMarker& marker, QWidget* parent = nullptr,
+             const quillaro::Clock* clock = nullptr);
 
-    // `onCopied` is told after each copy (the thread records the message).
-    CopyChip(QString text, QWidget* parent = nullptr, QString title = QStringLiteral("Copy"));
-    void setCopied(bool copied);
-    void setCopyText(const QString& text) { copyText_ = text; }
-    bool copied() const { return copied_; }
+    bool copied() const { return copied_.target() == 1; }
+    // How far the "Copied" look has come in at the animator's now (0 to 1).
+    double copiedAmount() const { return copied_.value(now()); }
     QSize sizeHint() const override;
-    std::function<void()> onCopied;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintContent(QPainter& painter, double hover) override;
 
 private:
+    void follow();
+
     QString copyText_;
-    QString title_;
-    bool copied_ = false;
+    quillaro::UUID id_;
+    QPointer<CopyMarker> marker_;
+    AnimatedValue copied_;
 };
+
+class CopyChatButton : public IconButton {
+public:
+    CopyChatButton(quillaro::app::Scheduler& scheduler, QWidget* parent = nullptr);
+    ~CopyChatButton() override;
+
+    void setCopyText(const QString& text) { text_ = text; }
+    bool done() const { return active(); }
+
+private:
+    void setDone(bool done);
+
+    quillaro::app::Scheduler& scheduler_;
+    QString text_;
+    std::vector<quillaro::app::Scheduler::Handle> resets_;
+};
+
+// Gives a message bubble its context menu with "Copy message".
+void addCopyMenu(QWidget* bubble, const QString& text, const quillaro::UUID& id, CopyMarker& marker);

@@ -18,6 +18,7 @@ using quillaro::app::InlineMarkdown::toHtml;
 MessageText::MessageText(const QString& markdown, QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::RichText);
     setText(toHtml(markdown));
+    setObjectName(QStringLiteral("messageText"));
     setAccessibleName(markdown);
     setWordWrap(true);
     setFont(uiFont(12.5));

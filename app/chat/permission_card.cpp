@@ -192,8 +192,17 @@ void Receipt::paintEvent(QPaintEvent*) {
     p.setBrush(withAlpha(tone, 0.10));
     p.drawRoundedRect(QRectF(rect()), 10, 10);
     const double side = IconSet::side(11.5);
-    IconSet::paint(p, bad_ ? QStringLiteral("exclamationmark.circle.fill") : QStringLiteral("checkmark.circle.fill"),
-                   QRectF(11, (height() - side) / 2, side, side), 11.5, tone);
+    const QRectF symbol(11, (height() - side) / 2, side, side);
+    p.save();
+    if (symbolScale_) {
+        const double scale = symbolScale_();
+        p.translate(symbol.center());
+        p.scale(scale, scale);
+        p.translate(-symbol.center());
+    }
+    IconSet::paint(p, bad_ ? QStringLiteral("exclamationmark.circle.fill") : QStringLiteral("checkmark.circle.fill"), symbol,
+                   11.5, tone);
+    p.restore();
     p.setFont(uiFont(11.5, QFont::Medium));
     p.setPen(Palette::text());
     const QRectF textBox(11 + side + 7, 0, width() - 11 - side - 7 - 11, height());

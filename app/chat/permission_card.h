@@ -30,6 +30,9 @@ public:
                      QWidget* parent = nullptr);
     void setText(const QString& text, std::optional<quillaro::app::NoticeTone> tone = std::nullopt);
     bool bad() const { return bad_; }
+    // The symbol's scale, asked at every drawing (its bounce as it comes in).
+    void setSymbolScale(std::function<double()> scale) { symbolScale_ = std::move(scale); }
+    double symbolScale() const { return symbolScale_ ? symbolScale_() : 1; }
     QSize sizeHint() const override;
 
 protected:
@@ -38,4 +41,5 @@ protected:
 private:
     QString text_;
     bool bad_ = false;
+    std::function<double()> symbolScale_;
 };

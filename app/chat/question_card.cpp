@@ -5,22 +5,34 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/chat/card_parts.h"
 #include "app/kit/fonts.h"
+#include "app/kit/pressable_button.h"
 #include "app/mascot/palette.h"
+#include "app/settings/flow_layout.h"
 
 using namespace ChatCards;
 
 namespace {
 
-// One option on a capsule: blue when it is the answer, dimmed when it cannot answer.
-class OptionButton : public QAbstractButton {
+constexpr double kInsetX = 11;
+constexpr double kInsetY = 6;
+constexpr int kMostLines = 2;
+
+QFont optionFont() { return uiFont(11.5, QFont::Medium); }
+
+// One option on a capsule: blue when it is the answer, dimmed when it cannot
+// answer. Its text wraps onto two lines at most within the width it is
+// given, and is cut after the second.
+class OptionButton : public PressableButton {
 public:
-    OptionButton(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    OptionButton(const QString& text, QWidget* parent) : PressableButton(0.97, 0, parent) {
         setText(text);
         setAccessibleName(text);
         setCursor(Qt::PointingHandCursor);
@@ -31,29 +43,116 @@ public:
         live_ = live;
         update();
     }
-    QSize sizeHint() const override {
-        const QFontMetricsF metrics(uiFont(11.5, QFont::Medium));
-        return {int(std::ceil(metrics.horizontalAdvance(text()) + 22)), int(std::ceil(metrics.height() + 12))};
+    // The size the option takes when it may be at most `most` wide.
+    QSizeF sizeFor(double most) const {
+        const QStringList shown = lines(most);
+        const QFontMetricsF metrics(optionFont());
+        double widest = 0;
+        for (const QString& line : shown) widest = std::max(widest, metrics.horizontalAdvance(line));
+        return {std::ceil(widest + 2 * kInsetX), std::ceil(shown.size() * metrics.lineSpacing() + 2 * kInsetY)};
     }
+    // Lays the text out for the room it was given.
+    void setMost(double most) {
+        most_ = most;
+        update();
+    }
+    QSize sizeHint() const override { return sizeFor(most_).toSize(); }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+    void paintContent(QPainter& p, double) override {
         const QRectF box(rect());
         p.setPen(Qt::NoPen);
         p.setBrush(chosen_ ? Palette::blue() : QColor(255, 255, 255, live_ ? 23 : 10));
-        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-        p.setFont(uiFont(11.5, QFont::Medium));
+        const double radius = std::min(box.height(), box.width()) / 2;
+        p.drawRoundedRect(box, radius, radius);
+        p.setFont(optionFont());
         p.setPen(chosen_ ? QColor(Qt::black) : withAlpha(Palette::text(), live_ ? 1.0 : 0.6));
-        const QRectF inner = box.adjusted(11, 0, -11, 0);
-        p.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                   QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, inner.width()));
+        const QFontMetricsF metrics(optionFont());
+        double y = kInsetY;
+        for (const QString& line : lines(most_)) {
+            p.drawText(QRectF(kInsetX, y, box.width() - 2 * kInsetX + 1, metrics.lineSpacing()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            y += metrics.lineSpacing();
+        }
     }
 
 private:
+    // The text as it is drawn: wrapped at word boundaries to the room there
+    // is, two lines at most, the second cut with an ellipsis when more follows.
+    QStringList lines(double most) const {
+        const QFontMetricsF metrics(optionFont());
+        const double room = std::max(1.0, most - 2 * kInsetX);
+        QTextLayout layout(text(), optionFont());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QStringList lines;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            if (lines.size() == kMostLines - 1) {
+                lines << metrics.elidedText(text().mid(line.textStart()).simplified(), Qt::ElideRight, room);
+                break;
+            }
+            lines << text().mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (lines.isEmpty()) lines << QString();
+        return lines;
+    }
+
     bool chosen_ = false;
     bool live_ = true;
+    double most_ = 1e6;
+};
+
+// The options in rows that wrap, as FlowLayout arranges them, each option
+// at most as wide as the row.
+class OptionFlow : public QWidget {
+public:
+    static constexpr double spacing = 6;
+
+    explicit OptionFlow(QWidget* parent) : QWidget(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    void add(OptionButton* option) {
+        options_.push_back(option);
+        updateGeometry();
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        return int(std::ceil(FlowLayout::sizeThatFits(width, sizes(width), spacing).height()));
+    }
+    QSize sizeHint() const override {
+        const QSizeF natural = FlowLayout::sizeThatFits(std::nullopt, sizes(1e6), spacing);
+        return {int(std::ceil(natural.width())), int(std::ceil(natural.height()))};
+    }
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        const auto fitted = sizes(width());
+        for (const FlowLayout::Row& row : FlowLayout::arrange(width(), fitted, spacing)) {
+            double x = 0;
+            for (int index : row.items) {
+                OptionButton* option = options_[size_t(index)];
+                option->setMost(width());
+                option->setGeometry(QRectF(QPointF(x, row.y), fitted[size_t(index)]).toRect());
+                x += fitted[size_t(index)].width() + spacing;
+            }
+        }
+    }
+
+private:
+    std::vector<QSizeF> sizes(double most) const {
+        std::vector<QSizeF> sizes;
+        for (const OptionButton* option : options_) sizes.push_back(option->sizeFor(most));
+        return sizes;
+    }
+
+    std::vector<OptionButton*> options_;
 };
 
 }  // namespace
@@ -79,11 +178,16 @@ QuestionCard::QuestionCard(Model model, std::function<bool(const QString&)> answ
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(text);
 
-    for (const std::string& option : model_.question.options) {
-        auto* button = new OptionButton(QString::fromStdString(option), this);
-        connect(button, &QAbstractButton::clicked, this, [this, button] { choose(button->text()); });
-        options_.push_back(button);
-        column->addWidget(button, 0, Qt::AlignLeft);
+    if (!model_.question.options.empty()) {
+        auto* flow = new OptionFlow(this);
+        flow->setObjectName(QStringLiteral("questionOptions"));
+        for (const std::string& option : model_.question.options) {
+            auto* button = new OptionButton(QString::fromStdString(option), flow);
+            connect(button, &QAbstractButton::clicked, this, [this, button] { choose(button->text()); });
+            options_.push_back(button);
+            flow->add(button);
+        }
+        column->addWidget(flow);
     }
     refresh();
 }

@@ -14,6 +14,7 @@
 #include "app/chat/copy_chip.h"
 #include "app/kit/agent_face.h"
 #include "app/kit/fonts.h"
+#include "app/mascot/motion_gate.h"
 #include "app/kit/icon_button.h"
 #include "app/mascot/palette.h"
 #include "app/shell/app_store.h"
@@ -38,7 +39,15 @@ protected:
 
 SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bool showsBack, bool standalone,
                              QWidget* parent)
-    : QWidget(parent), services_(std::move(services)), id_(id), showsBack_(showsBack), standalone_(standalone) {
+    : QWidget(parent),
+      services_(std::move(services)),
+      id_(id),
+      showsBack_(showsBack),
+      standalone_(standalone),
+      gate_(services_.gate ? *services_.gate : MotionGate::shared()),
+      animator_(this, services_.clock),
+      entrances_(animator_) {
+    connect(&animator_, &Animator::frame, this, [this] { entrances_.settle(); });
     setObjectName(QStringLiteral("sessionDetail"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -58,7 +67,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
         [this](bool allow) { services_.controls.decide(id_, allow); },
         [this](const QString& text) { return services_.controls.reply(id_, text); },
     };
-    thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.reduceMotion}, this);
+    thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.gate, services_.clock}, this);
     column->addWidget(thread_, 1);
 
     hairline_ = new QWidget(this);
@@ -75,7 +84,8 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
                                  {services_.attachments, services_.thumbnails,
                                   [this](const QString& text) {
                                       if (services_.notices) services_.notices->flash({text, NoticeTone::bad, std::nullopt, 0});
-                                  }},
+                                  },
+                                  services_.scheduler, services_.gate, services_.clock},
                                  this);
     column->addWidget(composer_);
 
@@ -117,6 +127,7 @@ void SessionDetail::rebuildBar(const Session& s) {
     const auto key = std::tuple{s.title, s.project, int(s.agent), int(s.status), s.canStop, s.tint.rgba()};
     if (copyChat_) copyChat_->setCopyText(ChatRows::plainText(s));
     if (barKey_ == key) return;
+    const bool barBuilt = barKey_.has_value();
     barKey_ = key;
     while (QLayoutItem* item = barRow_->takeAt(0)) {
         delete item->widget();
@@ -130,7 +141,7 @@ void SessionDetail::rebuildBar(const Session& s) {
         });
         barRow_->addWidget(back);
     }
-    barRow_->addWidget(new AgentFace(s.tint, s.status, 26, bar_));
+    barRow_->addWidget(new AgentFace(s.tint, s.status, 26, {services_.clock, &gate_}, bar_));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
     auto* title = ChatCards::label(s.title.isEmpty() ? s.project : s.title, uiFont(13, QFont::DemiBold), Palette::text(), bar_);
@@ -146,21 +157,28 @@ void SessionDetail::rebuildBar(const Session& s) {
     auto* scheduler = services_.scheduler;
     if (s.canStop && (s.status == SessionStatus::working || s.status == SessionStatus::needsPermission)) {
         auto* stop = new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"),
-                                      Palette::red(), QStringLiteral("Stop the agent's turn"), true},
+                                      Palette::red(), QStringLiteral("Stop %1 so it stops using tokens").arg(displayName(s.agent)), true},
                                      [this] { services_.controls.stop(id_); },
-                                     bar_, scheduler);
+                                     bar_, scheduler, services_.clock);
         stop->setObjectName(QStringLiteral("stop"));
         barRow_->addWidget(stop);
+        // Stop comes in growing from 0.8 as it fades in when the agent starts to work.
+        if (!hadStop_ && barBuilt && !gate_.reduceMotion()) entrances_.start(QStringLiteral("stop"), ChatMotion::appear());
+        entrances_.dress(QStringLiteral("stop"), stop, ChatMotion::Transition::pop);
+        hadStop_ = true;
+    } else {
+        hadStop_ = false;
     }
     if (s.status != SessionStatus::ended) {
-        auto* end = new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End chat?"),
-                                     Palette::amber(), QStringLiteral("End this chat"), true},
+        auto* end = new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End it?"),
+                                     Palette::muted(), QStringLiteral("Turn this session off completely"), true},
                                     [this] { services_.controls.end(id_); },
-                                    bar_, scheduler);
+                                    bar_, scheduler, services_.clock);
         end->setObjectName(QStringLiteral("end"));
         barRow_->addWidget(end);
     }
-    copyChat_ = new CopyChip(ChatRows::plainText(s), bar_, QStringLiteral("Copy chat"));
+    copyChat_ = new CopyChatButton(scheduler ? *scheduler : QtScheduler::shared(), bar_);
+    copyChat_->setCopyText(ChatRows::plainText(s));
     copyChat_->setObjectName(QStringLiteral("copyChat"));
     barRow_->addWidget(copyChat_);
     auto* remove = new ConfirmPill({QStringLiteral("trash"), QStringLiteral("Remove"), QStringLiteral("Remove?"),
@@ -170,7 +188,7 @@ void SessionDetail::rebuildBar(const Session& s) {
                                        if (standalone_ && onClose) onClose();
                                        else if (onBack) onBack();
                                    },
-                                   bar_, scheduler);
+                                   bar_, scheduler, services_.clock);
     remove->setObjectName(QStringLiteral("remove"));
     barRow_->addWidget(remove);
     auto* open = new IconButton(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Open in ") + displayName(s.agent),

@@ -12,11 +12,14 @@
 #include <tuple>
 
 #include "app/chat/continue_plan.h"
+#include "app/chat/entrances.h"
+#include "app/kit/animator.h"
 #include "app/shell/scheduler.h"
 #include "app/shell/view_types.h"
 
 class ChatThread;
-class CopyChip;
+class MotionGate;
+class CopyChatButton;
 class ComposerView;
 class QHBoxLayout;
 class QLabel;
@@ -54,7 +57,8 @@ struct ChatServices {
     Thumbnails* thumbnails = nullptr;
     Scheduler* scheduler = nullptr;
     QString home;  // written "~" in folders
-    bool reduceMotion = false;  // the working dots stand still
+    MotionGate* gate = nullptr;              // reduce motion; the shared gate when absent
+    const Clock* clock = nullptr;            // the animations' clock; monotonic when absent
 };
 }  // namespace quillaro::app
 
@@ -90,7 +94,11 @@ private:
     ChatThread* thread_ = nullptr;
     ComposerView* composer_ = nullptr;
     QWidget* hairline_ = nullptr;
-    CopyChip* copyChat_ = nullptr;
+    CopyChatButton* copyChat_ = nullptr;
+    MotionGate& gate_;
+    Animator animator_;
+    Entrances entrances_;
+    bool hadStop_ = false;
     // What the bar was built from; it is rebuilt only when this changes, so a
     // drag on it is never cut short by a refresh.
     std::optional<std::tuple<QString, QString, int, int, bool, QRgb>> barKey_;

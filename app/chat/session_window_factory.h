@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class MotionGate;
+
 #include "app/chat/session_detail.h"
 
 namespace quillaro::app {
@@ -26,7 +28,7 @@ struct ChatParts {
     Attachments* attachments = nullptr;
     Thumbnails* thumbnails = nullptr;
     QString home;
-    bool reduceMotion = false;
+    MotionGate* gate = nullptr;  // reduce motion; the shared gate when absent
 };
 
 // Makes a chat's window content; its Close closes that window.

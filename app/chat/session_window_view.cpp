@@ -4,16 +4,89 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include <algorithm>
+
+#include "app/chat/look_effect.h"
 #include "app/kit/window_dragger.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 
-SessionWindowView::SessionWindowView(quillaro::app::ChatServices services, const quillaro::UUID& id, QWidget* parent)
-    : QWidget(parent), detail_(new SessionDetail(std::move(services), id, false, true, this)) {
+namespace {
+
+// The card's faint border, drawn over the page inside the card's edge.
+class CardBorder : public QWidget {
+public:
+    explicit CardBorder(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("sessionWindowBorder"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(255, 255, 255, 26), 1));  // white at 0.1
+        p.setBrush(Qt::NoBrush);
+        const double r = SessionWindowView::radius - 0.5;
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    }
+};
+
+}  // namespace
+
+SessionWindowView::SessionWindowView(quillaro::app::ChatServices services, const quillaro::UUID& id, QPointF anchor,
+                                     QWidget* parent)
+    : QWidget(parent),
+      gate_(services.gate ? *services.gate : MotionGate::shared()),
+      scheduler_(services.scheduler ? *services.scheduler : quillaro::app::QtScheduler::shared()),
+      anchor_(std::clamp(anchor.x(), 0.0, 1.0), std::clamp(anchor.y(), 0.0, 1.0)),
+      card_(new QWidget(this)),
+      detail_(nullptr),
+      animator_(this, services.clock) {
     setObjectName(QStringLiteral("sessionWindow"));
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(windowSize);
-    detail_->setGeometry(margin, margin, windowSize.width() - 2 * margin, windowSize.height() - 2 * margin);
+    card_->setObjectName(QStringLiteral("sessionWindowCard"));
+    card_->setGeometry(cardRect().toRect());
+    detail_ = new SessionDetail(std::move(services), id, false, true, card_);
+    detail_->setGeometry(0, 0, card_->width(), card_->height());
+    auto* border = new CardBorder(card_);
+    border->setGeometry(0, 0, card_->width(), card_->height());
+    border->raise();
     if (auto* bar = detail_->findChild<QWidget*>(QStringLiteral("sessionBar"))) dragsWindow(bar, true);
+
+    // Hidden until it comes in; the look is read from the clock at each drawing.
+    card_->setGraphicsEffect(new LookEffect([this] { return cardLook(); }, card_));
+    connect(&animator_, &Animator::frame, this, [this] {
+        if (!shown_.moving(animator_.now()) && shown_.target() == 1) card_->setGraphicsEffect(nullptr);
+    });
+}
+
+QRectF SessionWindowView::cardRect() const { return QRectF(rect()).adjusted(margin, margin, -margin, -margin); }
+
+ChatMotion::Look SessionWindowView::cardLook() const {
+    // The anchor is a point of the whole view; the card is inset by the margin.
+    const QRectF card = cardRect();
+    const QPointF pivot(anchor_.x() * width(), anchor_.y() * height());
+    const QPointF cardAnchor((pivot.x() - card.left()) / card.width(), (pivot.y() - card.top()) / card.height());
+    return ChatMotion::windowLook(shown_.value(animator_.now()), cardAnchor, gate_.reduceMotion());
+}
+
+void SessionWindowView::showEvent(QShowEvent*) {
+    if (appeared_) return;
+    appeared_ = true;
+    // On the next turn, after the first layout; and shown at the latest 0.6 s on.
+    scheduler_.after(0, [this] { appear(); });
+    scheduler_.after(ChatMotion::windowShownBy, [this] {
+        if (shown_.target() == 1) return;
+        animator_.set(shown_, 1);
+        card_->setGraphicsEffect(nullptr);
+    });
+}
+
+void SessionWindowView::appear() {
+    if (shown_.target() == 1) return;
+    animator_.animate(shown_, 1, ChatMotion::windowEntrance(gate_.reduceMotion()));
 }
 
 void SessionWindowView::resizeEvent(QResizeEvent*) {
@@ -27,7 +100,15 @@ void SessionWindowView::resizeEvent(QResizeEvent*) {
 void SessionWindowView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF card = QRectF(rect()).adjusted(margin, margin, -margin, -margin);
+    // The shadow and the dark plate behind the card move with it.
+    const ChatMotion::Look look = cardLook();
+    if (look.opacity <= 0) return;
+    const QRectF card = cardRect();
+    const QPointF pivot(card.left() + look.anchor.x() * card.width(), card.top() + look.anchor.y() * card.height());
+    p.setOpacity(look.opacity);
+    p.translate(pivot);
+    p.scale(look.scale, look.scale);
+    p.translate(-pivot);
     // A soft shadow falling 4 px down into the margin.
     for (int i = 9; i > 0; --i) {
         p.setPen(Qt::NoPen);

@@ -1,14 +1,22 @@
 // SessionWindowView: the whole content of a chat's own floating window: the
 // chat's page in its standalone form (Close, no Back) on a rounded dark card
-// with a 12 px margin for its shadow, 444 × 644 in all. The card's top bar
-// drags the window. The shell's session-window frame makes the window
-// (frameless, translucent, floating) and sets this as its only child; it
-// closes the window when onClose is called.
+// with a faint white border and a 12 px margin for its shadow, 444 × 644 in
+// all. The card's top bar drags the window. When first shown the card grows
+// out of `anchor` (the point it was opened from, in unit coordinates of the
+// view) from 45 % of its size while it fades in; under reduce motion it only
+// fades in. The shell's session-window frame makes the window (frameless,
+// translucent, floating) and sets this as its only child; it closes the
+// window when onClose is called.
 #pragma once
 
+#include <QPointF>
 #include <QWidget>
 
+#include "app/chat/chat_motion.h"
 #include "app/chat/session_detail.h"
+#include "app/kit/animator.h"
+
+class MotionGate;
 
 class SessionWindowView : public QWidget {
 public:
@@ -16,15 +24,29 @@ public:
     static constexpr int margin = 12;
     static constexpr double radius = 22;
 
-    SessionWindowView(quillaro::app::ChatServices services, const quillaro::UUID& id, QWidget* parent = nullptr);
+    SessionWindowView(quillaro::app::ChatServices services, const quillaro::UUID& id, QPointF anchor = {0.5, 0.5},
+                      QWidget* parent = nullptr);
 
     SessionDetail* detail() const { return detail_; }
     std::function<void()>& onClose() { return detail_->onClose; }
+    // The card's look at the animator's now (identity once it has come in).
+    ChatMotion::Look cardLook() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
+    void appear();
+    QRectF cardRect() const;
+
+    MotionGate& gate_;
+    quillaro::app::Scheduler& scheduler_;
+    QPointF anchor_;
+    QWidget* card_;
     SessionDetail* detail_;
+    Animator animator_;
+    AnimatedValue shown_{0};
+    bool appeared_ = false;
 };

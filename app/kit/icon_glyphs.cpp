@@ -371,6 +371,32 @@ const std::map<QString, GlyphDrawing>& glyphDrawings() {
             g.polyline({{6.5, 9}, {9.5, 12}, {6.5, 15}});
             g.line({11.5, 15.5}, {16, 15.5});
         };
+        t["command"] = [](GlyphPen& g) {
+            // The square's sides run on into a loop at each corner.
+            QPainterPath p;
+            for (double x : {9.0, 15.0}) {
+                p.moveTo(x, 6);
+                p.lineTo(x, 18);
+            }
+            for (double y : {9.0, 15.0}) {
+                p.moveTo(6, y);
+                p.lineTo(18, y);
+            }
+            const std::pair<QPointF, double> loops[] = {{{6, 6}, 0}, {{18, 6}, 270}, {{6, 18}, 90}, {{18, 18}, 180}};
+            for (const auto& [centre, start] : loops) p.addPath(arc(centre, 3, start, 270));
+            g.stroke(p);
+        };
+        t["network"] = [](GlyphPen& g) {
+            // A globe: its rim, one meridian and three parallels.
+            g.circle(kCentre, 9);
+            QPainterPath meridian;
+            meridian.addEllipse(kCentre, 4, 9);
+            g.stroke(meridian);
+            g.line({3, 12}, {21, 12});
+            const double half = std::sqrt(81 - 4.5 * 4.5);
+            g.line({12 - half, 7.5}, {12 + half, 7.5});
+            g.line({12 - half, 16.5}, {12 + half, 16.5});
+        };
         t["folder"] = [](GlyphPen& g) {
             g.polyline({{3, 6}, {9, 6}, {11, 8}, {21, 8}, {21, 19}, {3, 19}}, true);
         };

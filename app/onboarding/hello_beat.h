@@ -10,7 +10,7 @@
 
 class HelloBeat : public QWidget {
 public:
-    HelloBeat(quillaro::app::OnboardingModel& model, QWidget* parent = nullptr);
+    HelloBeat(quillaro::app::OnboardingModel& model, const quillaro::Clock& clock, QWidget* parent = nullptr);
     void follow(const quillaro::app::OnboardingChange& change);
     ObButton* primary() const { return go_; }
 

@@ -2,20 +2,42 @@
 // It plays no sound itself; callers press() the model in their action.
 #pragma once
 
+#include <QPointer>
+
 #include "app/kit/pressable_button.h"
 #include "app/onboarding/onboarding_rules.h"
+
+class ButtonGlow;
 
 class ObButton : public PressableButton {
 public:
     ObButton(const QString& title, quillaro::app::onboarding::ButtonStyle style, QWidget* parent = nullptr);
+    ~ObButton() override;
 
     void setStyle(quillaro::app::onboarding::ButtonStyle style);
     quillaro::app::onboarding::ButtonStyle style() const { return style_; }
     QSize sizeHint() const override;
+    // The primary button's cream glow, 0.1 at rest and 0.25 hovered; none for the others.
+    double glowOpacity() const;
+    // How far it has come in (0 … 1): from transparent at 0.85 of its size
+    // about its centre. Its place is its owner's.
+    void setShown(double shown);
 
 protected:
     void paintContent(QPainter& painter, double hover) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void placeGlow();
+
     quillaro::app::onboarding::ButtonStyle style_;
+    double glowHover_ = 0;
+    double shown_ = 1;
+    // Drawn beside the button, under it, by its parent: a graphics effect
+    // here would nest inside the step's fade, which Qt cannot draw.
+    QPointer<ButtonGlow> glow_;
 };

@@ -32,9 +32,12 @@ OnboardingController::OnboardingController(Services services, QObject* parent)
             state.keycaps = app.shortcut().keycaps();
             state.recording = app.recording();
             state.error = app.shortcutError();
+            state.notice = app.shortcutNotice();
             return state;
         };
     }
+    // The onboarding's window shows the recorder, and holds the keyboard while it records.
+    if (!services_.shortcut.record) services_.shortcut.record = [this] { services_.app.recordShortcut(window_.get()); };
 }
 
 OnboardingController::~OnboardingController() { close(false); }
@@ -82,6 +85,7 @@ void OnboardingController::show() {
     services_.app.onHotkeyUsed = [model] {
         if (model) model->hotkeyUsed();
     };
+    outerObserver_ = services_.app.shortcutObserver;
 
     auto frame = onboarding::windowFrame(services_.screens.screenAt(services_.screens.pointer()));
     auto* view = new OnboardingView(*model_, {services_.sounds, services_.scheduler, MonotonicClock::shared(),
@@ -89,6 +93,17 @@ void OnboardingController::show() {
     window_ = std::make_unique<OnboardingWindow>(view);
     window_->move(services_.screens.space().toQt(frame).topLeft().toPoint());
     model_->setCloseAnchor(onboarding::closeAnchor(services_.trayFrame ? services_.trayFrame() : std::nullopt, frame));
+    QPointer<OnboardingView> shown(view);
+    services_.app.shortcutObserver = [this, model, shown](QuillaroModel::ShortcutEvent event, const QString& message) {
+        if (outerObserver_) outerObserver_(event, message);
+        using Event = QuillaroModel::ShortcutEvent;
+        if (model && event != Event::cancelled)
+            model->handleShortcut(event == Event::rejected   ? ShortcutEvent::rejected
+                                  : event == Event::accepted ? ShortcutEvent::accepted
+                                                             : ShortcutEvent::keyPressed);
+        // After the recorder has settled: it ends the recording after telling.
+        if (shown) QTimer::singleShot(0, shown.data(), [shown] { shown->shortcutChanged(); });
+    };
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -99,6 +114,10 @@ void OnboardingController::show() {
 void OnboardingController::close(bool markSeen) {
     if (markSeen) services_.defaults.setBool(kSeenKey, true);
     services_.app.onHotkeyUsed = nullptr;
+    if (model_) {
+        services_.app.shortcutObserver = std::exchange(outerObserver_, nullptr);
+        services_.app.cancelRecording();
+    }
     // The window and its views go before the model they read.
     window_.reset();
     model_.reset();

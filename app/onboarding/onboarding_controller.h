@@ -18,9 +18,9 @@
 #include "app/mascot/mascot.h"
 #include "app/onboarding/onboarding_model.h"
 #include "app/onboarding/shortcut_beat.h"
+#include "app/shell/quillaro_model.h"
 
 class OnboardingWindow;
-class QuillaroModel;
 class Screens;
 class UserDefaults;
 
@@ -63,6 +63,8 @@ private:
     quillaro::app::OnboardingActions makeActions();
 
     Services services_;
+    // The application's recorder observer from before the onboarding showed; it is told too.
+    std::function<void(QuillaroModel::ShortcutEvent, const QString&)> outerObserver_;
     std::unique_ptr<OnboardingWindow> window_;
     std::unique_ptr<quillaro::app::OnboardingModel> model_;
 };

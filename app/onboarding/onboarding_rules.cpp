@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/kit/animation.h"
 #include "app/mascot/palette.h"
 
 namespace quillaro::app::onboarding {
@@ -54,8 +55,20 @@ MascotMood mascotMood(OnboardingStep step, bool anyConnected, bool shortcutTried
 CardLook cardLook(double shown, double closing) {
     double revealed = 0.92 + 0.08 * shown;
     return {revealed + (0.06 - revealed) * closing, std::clamp(shown, 0.0, 1.0) * (1 - std::clamp(closing, 0.0, 1.0)),
-            closing > 0};
+            closing > 0, 10 * (1 - std::clamp(shown, 0.0, 1.0))};
 }
+
+double recordingPulse(double sinceShown) {
+    static const Animation breath = Animation::easeInOut(0.8);
+    if (sinceShown <= 0) return 0;
+    // Autoreversing: the curve forward, then the same curve backward.
+    const double phase = std::fmod(sinceShown, 1.6);
+    return phase < 0.8 ? breath.progress(phase) : breath.progress(1.6 - phase);
+}
+
+StepPlace enteringStep(double entered) { return {16 * (1 - entered), std::clamp(entered, 0.0, 1.0)}; }
+
+StepPlace leavingStep(double left) { return {-8 * left, 1 - std::clamp(left, 0.0, 1.0)}; }
 
 AgentsSlots agentsSlots(const std::vector<AgentKind>& found, const std::vector<AgentKind>& connected,
                         bool connecting, bool revealDone) {

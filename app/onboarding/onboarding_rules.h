@@ -38,6 +38,7 @@ struct CardLook {
     double scale;
     double opacity;
     bool towardAnchor;  // scaled about the close anchor, else about the centre
+    double blur;        // points; the hidden card is out of focus, closing or not
 };
 CardLook cardLook(double shown, double closing);
 
@@ -83,6 +84,19 @@ struct ReadyRow {
     QString text;
 };
 std::vector<ReadyRow> readyRows(const std::vector<AgentKind>& agents, const std::vector<std::string>& keycaps);
+
+// How far the recording pill's breath has come (0 at rest … 1 full), the
+// given seconds after the pill showed: in over 0.8 s and back out, for ever.
+double recordingPulse(double sinceShown);
+
+// A step's view coming in (`entered` 0 … 1: from 16 points lower, fading in)
+// or going out (`left` 0 … 1: 8 points up, fading out).
+struct StepPlace {
+    double offset;  // points down
+    double opacity;
+};
+StepPlace enteringStep(double entered);
+StepPlace leavingStep(double left);
 
 // The shake's sideways offset at `progress` (whole numbers are at rest).
 double shakeOffset(double progress);

@@ -1,5 +1,6 @@
 #include "app/onboarding/onboarding_view.h"
 
+#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -13,6 +14,7 @@
 #include "app/onboarding/onboarding_intro.h"
 #include "app/onboarding/onboarding_rules.h"
 #include "app/onboarding/ready_beat.h"
+#include "app/onboarding/soft_focus.h"
 
 using namespace quillaro::app;
 using Field = OnboardingChange::Field;
@@ -50,7 +52,7 @@ protected:
 }  // namespace
 
 OnboardingView::OnboardingView(OnboardingModel& model, Parts parts, QWidget* parent)
-    : QWidget(parent), model_(model), parts_(std::move(parts)), animator_(this),
+    : QWidget(parent), model_(model), parts_(std::move(parts)), animator_(this, &parts_.clock),
       width_(onboarding::cardSize(model.step()).width()), height_(onboarding::cardSize(model.step()).height()),
       shown_(model.cardShown()), closing_(model.closing()), eyes_(model.eyesOpen()),
       fromSpot_(onboarding::mascotSpot(model.step())), placedSpot_(fromSpot_) {
@@ -59,6 +61,10 @@ OnboardingView::OnboardingView(OnboardingModel& model, Parts parts, QWidget* par
     card_ = new GlassCard(this);
     mascot_ = new Mascot(MascotMood::watching, std::nullopt, parts_.faces, card_);
     mascot_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Its shadow grows with it: laid out in layoutCard.
+    auto* shadow = new QGraphicsDropShadowEffect(mascot_);
+    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.35f));
+    mascot_->setGraphicsEffect(shadow);
     sound_ = new IconButton(QString(), QString(), false, card_);
     connect(sound_, &QAbstractButton::clicked, this, [this] { model_.toggleSound(); });
     card_->setMouseTracking(true);
@@ -108,16 +114,21 @@ void OnboardingView::follow(const OnboardingChange& change) {
 }
 
 void OnboardingView::showStep(const std::optional<Animation>& entrance) {
-    // The old step may be inside its own button's click: it goes later.
-    if (beat_) {
-        beat_->hide();
-        beat_->setParent(nullptr);
-        beat_->deleteLater();
+    dropLeaving();
+    if (beat_ && entrance) {
+        // The old step leaves as the new one comes in, and takes no more clicks.
+        leaving_ = beat_;
+        leaving_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        animator_.set(left_, 0);
+        animator_.animate(left_, 1, *entrance);
+    } else if (beat_) {
+        leaving_ = beat_;
+        dropLeaving();
     }
     switch (model_.step()) {
-        case OnboardingStep::hello: beat_ = new HelloBeat(model_, card_); break;
+        case OnboardingStep::hello: beat_ = new HelloBeat(model_, parts_.clock, card_); break;
         case OnboardingStep::agents: beat_ = new AgentsBeat(model_, parts_.faces, card_); break;
-        case OnboardingStep::shortcut: beat_ = new ShortcutBeat(model_, parts_.shortcut, card_); break;
+        case OnboardingStep::shortcut: beat_ = new ShortcutBeat(model_, parts_.shortcut, parts_.clock, card_); break;
         case OnboardingStep::ready: {
             auto state = parts_.shortcut.state;
             beat_ = new ReadyBeat(model_, [state] { return state ? state().keycaps : std::vector<std::string>{}; }, card_);
@@ -125,7 +136,6 @@ void OnboardingView::showStep(const std::optional<Animation>& entrance) {
         }
     }
     watchPointer(beat_);
-    // The new step rises 16 points into place as it fades in.
     beat_->setGraphicsEffect(new QGraphicsOpacityEffect(beat_));
     fromSpot_ = placedSpot_;
     animator_.set(entered_, 0);
@@ -134,6 +144,15 @@ void OnboardingView::showStep(const std::optional<Animation>& entrance) {
     mascot_->raise();
     sound_->raise();
     layoutCard();
+}
+
+void OnboardingView::dropLeaving() {
+    // It may be inside its own button's click: it goes later.
+    if (!leaving_) return;
+    leaving_->hide();
+    leaving_->setParent(nullptr);
+    leaving_->deleteLater();
+    leaving_ = nullptr;
 }
 
 void OnboardingView::watchPointer(QWidget* widget) {
@@ -156,16 +175,27 @@ void OnboardingView::layoutCard() {
     card_->setVisible(atRest);
     update();
     if (beat_) {
-        double entered = entered_.value(now);
-        beat_->move(0, static_cast<int>(std::lround(16 * (1 - entered))));
+        auto place = onboarding::enteringStep(entered_.value(now));
+        beat_->move(0, static_cast<int>(std::lround(place.offset)));
         auto* fade = static_cast<QGraphicsOpacityEffect*>(beat_->graphicsEffect());
-        fade->setOpacity(std::clamp(entered, 0.0, 1.0));
-        fade->setEnabled(entered < 0.999);  // at rest the step paints directly
+        fade->setOpacity(place.opacity);
+        fade->setEnabled(place.opacity < 0.999);  // at rest the step paints directly
+    }
+    if (leaving_ && !left_.moving(now)) dropLeaving();
+    if (leaving_) {
+        auto place = onboarding::leavingStep(left_.value(now));
+        leaving_->move(0, static_cast<int>(std::lround(place.offset)));
+        auto* fade = static_cast<QGraphicsOpacityEffect*>(leaving_->graphicsEffect());
+        fade->setOpacity(place.opacity);
+        fade->setEnabled(true);
     }
     auto spot = mascotSpotNow();
     placedSpot_ = spot;
     int side = static_cast<int>(spot.size);
     mascot_->setGeometry(static_cast<int>(spot.centre.x() - spot.size / 2), static_cast<int>(spot.centre.y() - spot.size / 2), side, side);
+    auto* shadow = static_cast<QGraphicsDropShadowEffect*>(mascot_->graphicsEffect());
+    shadow->setBlurRadius(0.12 * spot.size);
+    shadow->setOffset(0, 0.06 * spot.size);
     mascot_->setMood(onboarding::mascotMood(model_.step(), !model_.connectedAgents().empty(), model_.shortcutTried()));
     mascot_->setEyeOpen(model_.step() == OnboardingStep::hello ? eyes_.value(now) : 1);
     sound_->setGeometry(size.width() - 14 - 26, 14, 26, 26);
@@ -217,11 +247,16 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
 
 void OnboardingView::paintEvent(QPaintEvent*) {
     if (!pictured_ || pictured_->opacity < 0.001) return;
-    // Only what the card paints: its rounded corners stay clear.
-    QPixmap picture(card_->size() * devicePixelRatioF());
-    picture.setDevicePixelRatio(devicePixelRatioF());
+    // Only what the card paints: its rounded corners stay clear. Out of
+    // focus, it spreads past its edges.
+    const double ratio = devicePixelRatioF();
+    const double margin = pictured_->blur * ratio >= 1 ? std::ceil(1.5 * pictured_->blur) : 0;
+    QImage picture((QSizeF(card_->size()) + QSizeF(2 * margin, 2 * margin)).toSize() * ratio,
+                   QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::transparent);
-    card_->render(&picture, {}, {}, QWidget::DrawChildren);
+    card_->render(&picture, QPoint(int(margin), int(margin)), {}, QWidget::DrawChildren);
+    picture = softFocus(picture, pictured_->blur * ratio);
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(pictured_->opacity);
@@ -231,7 +266,7 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     p.translate(anchor);
     p.scale(pictured_->scale, pictured_->scale);
     p.translate(-anchor);
-    p.drawPixmap(box.topLeft(), picture);
+    p.drawImage(box.topLeft() - QPointF(margin, margin), picture);
 }
 
 bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {

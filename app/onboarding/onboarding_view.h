@@ -37,8 +37,13 @@ public:
 
     QWidget* card() const { return card_; }
     QWidget* beat() const { return beat_; }
+    // The step's view going out while the next comes in, if one is.
+    QWidget* leavingBeat() const { return leaving_; }
     OnboardingIntro* intro() const { return intro_; }
     Mascot* mascot() const { return mascot_; }
+    // The card's look while it is drawn as a picture (growing in, shrinking
+    // away), as of the last frame; none at rest.
+    const std::optional<quillaro::app::onboarding::CardLook>& cardPicture() const { return pictured_; }
     // The application's shortcut or its recorder changed.
     void shortcutChanged();
 
@@ -55,18 +60,21 @@ private:
     void showIntro(bool playing);
     ObButton* primaryButton() const;
     void watchPointer(QWidget* widget);
+    void dropLeaving();
 
     quillaro::app::OnboardingModel& model_;
     Parts parts_;
     Animator animator_;
     AnimatedValue width_, height_, shown_, closing_, eyes_;
     AnimatedValue entered_{1};  // the step's view coming in: 0 … 1
+    AnimatedValue left_{1};     // the old step's view going out: 0 … 1
     quillaro::app::onboarding::MascotSpot fromSpot_;    // where the mascot moves from
     quillaro::app::onboarding::MascotSpot placedSpot_;  // where it was drawn last
     QWidget* card_;
     // The card as a picture while it grows in or shrinks away, else none.
     std::optional<quillaro::app::onboarding::CardLook> pictured_;
     QWidget* beat_ = nullptr;
+    QPointer<QWidget> leaving_;
     Mascot* mascot_;
     IconButton* sound_;
     QPointer<OnboardingIntro> intro_;

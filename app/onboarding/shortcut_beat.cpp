@@ -2,10 +2,17 @@
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPainterPath>
 #include <QPainter>
+
+#include <cmath>
+#include <map>
+#include <tuple>
 
 #include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
+#include "app/mascot/alpha_blur.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/onboarding_rules.h"
@@ -19,13 +26,45 @@ constexpr double kCapGap = 12;
 
 QFont capFont(const QString& label) { return uiFont(label.size() <= 2 ? 26 : 17, QFont::DemiBold); }
 
+// A soft light of the cap's shape, blurred once per size and colour.
+struct CapLight {
+    QImage image;
+    double margin = 0;
+};
+const CapLight& capLight(QSizeF size, double ratio, const QColor& color, double radius) {
+    static std::map<std::tuple<int, int, double, QRgb, double>, CapLight> made;
+    auto& light = made[{int(size.width()), int(size.height()), ratio, color.rgba(), radius}];
+    if (light.image.isNull()) {
+        light.margin = std::ceil(1.5 * radius) + 1;
+        light.image = QImage((QSizeF(size.width() + 2 * light.margin, size.height() + 2 * light.margin) * ratio).toSize(),
+                             QImage::Format_ARGB32_Premultiplied);
+        light.image.setDevicePixelRatio(ratio);
+        light.image.fill(Qt::transparent);
+        QPainter painter(&light.image);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(light.margin, light.margin), size), 17, 17);
+        paintBlurredShadow(painter, shape, color, radius, {});
+    }
+    return light;
+}
+
 void paintCap(QPainter& p, const QRectF& box, const QString& label, double glow) {
-    QColor shadow = glow > 0 ? Palette::green() : QColor(Qt::black);
-    shadow.setAlphaF(float(glow > 0 ? 0.55 * glow : 0.5));
+    // Its dark shadow gives way to the green glow as the shortcut is tried.
+    const double ratio = p.device()->devicePixelRatioF();
+    const double lit = std::clamp(glow, 0.0, 1.0);
+    p.save();
+    if (lit < 1) {
+        const auto& shadow = capLight(box.size(), ratio, Qt::black, 8);
+        p.setOpacity(0.5 * (1 - lit));
+        p.drawImage(box.topLeft() + QPointF(0, 5) - QPointF(shadow.margin, shadow.margin), shadow.image);
+    }
+    if (lit > 0) {
+        const auto& green = capLight(box.size(), ratio, Palette::green(), 16);
+        p.setOpacity(0.55 * lit);
+        p.drawImage(box.topLeft() - QPointF(green.margin, green.margin), green.image);
+    }
+    p.restore();
     p.setPen(Qt::NoPen);
-    p.setBrush(shadow);
-    auto under = glow > 0 ? box.adjusted(-4, -4, 4, 4) : box.translated(0, 5);
-    p.drawRoundedRect(under, 19, 19);
     QLinearGradient body(box.topLeft(), box.bottomLeft());
     body.setColorAt(0, QColor::fromRgbF(0.2f, 0.2f, 0.2f));
     body.setColorAt(1, QColor::fromRgbF(0.12f, 0.12f, 0.12f));
@@ -52,8 +91,8 @@ double ShortcutBeat::capWidth(const QString& label) {
     return std::max(64.0, QFontMetricsF(capFont(label)).horizontalAdvance(label) + 2 * inset);
 }
 
-ShortcutBeat::ShortcutBeat(OnboardingModel& model, ShortcutSource source, QWidget* parent)
-    : QWidget(parent), model_(model), source_(std::move(source)), animator_(this), shake_(3.0 * model.shakes()),
+ShortcutBeat::ShortcutBeat(OnboardingModel& model, ShortcutSource source, const quillaro::Clock& clock, QWidget* parent)
+    : QWidget(parent), model_(model), source_(std::move(source)), animator_(this, &clock), shake_(3.0 * model.shakes()),
       glow_(model.shortcutTried()) {
     resize(560, 408);
     change_ = new ObButton(QStringLiteral("Change shortcut"), onboarding::ButtonStyle::secondary, this);
@@ -68,7 +107,21 @@ ShortcutBeat::ShortcutBeat(OnboardingModel& model, ShortcutSource source, QWidge
         model_.go(OnboardingStep::ready);
     });
     change_->setVisible(bool(source_.record));
+    auto& gate = MotionGate::shared();
+    connect(&gate, &MotionGate::movingChanged, this, [this] { updatePulse(); });
+    connect(&gate, &MotionGate::reduceMotionChanged, this, [this] { updatePulse(); });
     refresh();
+}
+
+void ShortcutBeat::updatePulse() {
+    breathing_ = state_.recording && !model_.reduceMotion() && !MotionGate::shared().paused();
+    animator_.setSteady(breathing_);
+    update();
+}
+
+double ShortcutBeat::pulse() const {
+    if (!state_.recording || model_.reduceMotion() || MotionGate::shared().paused()) return 0;
+    return onboarding::recordingPulse(animator_.now() - pillSince_);
 }
 
 void ShortcutBeat::follow(const OnboardingChange& change) {
@@ -79,8 +132,30 @@ void ShortcutBeat::follow(const OnboardingChange& change) {
     refresh();
 }
 
+void ShortcutBeat::updateLine() {
+    auto line = onboarding::shortcutStatus(state_.error, state_.notice, state_.recording, model_.shortcutTried());
+    const bool stepChanged = state_.recording != lineRecording_ || model_.shortcutTried() != lineTried_;
+    lineRecording_ = state_.recording;
+    lineTried_ = model_.shortcutTried();
+    if (line == line_) return;
+    // A rejection while recording replaces the line at once.
+    if (stepChanged && !line_.text.isEmpty()) {
+        previousLine_ = line_;
+        animator_.set(lineIn_, 0);
+        animator_.animate(lineIn_, 1, Animation::easeOut(0.2));
+    } else {
+        animator_.set(lineIn_, 1);
+    }
+    line_ = line;
+}
+
 void ShortcutBeat::refresh() {
+    const bool wasRecording = state_.recording;
     state_ = source_.state ? source_.state() : ShortcutState{};
+    // The pill starts breathing from rest each time it comes on screen.
+    if (state_.recording && !wasRecording) pillSince_ = animator_.now();
+    updatePulse();
+    updateLine();
     change_->setText(state_.recording ? QStringLiteral("Cancel") : QStringLiteral("Change shortcut"));
     auto size = change_->sizeHint();
     change_->setGeometry(30, height() - 28 - 42, size.width(), 42);
@@ -106,19 +181,7 @@ void ShortcutBeat::paintEvent(QPaintEvent*) {
 
     double shift = onboarding::shakeOffset(shake_.value(now));
     if (state_.recording) {
-        auto text = QStringLiteral("Press your shortcut…");
-        p.setFont(uiFont(17, QFont::Medium));
-        double w = QFontMetricsF(p.font()).horizontalAdvance(text) + 60;
-        QRectF pill((width() - w) / 2 + shift, kAreaTop + 4, w, 64);
-        QColor fill = Palette::amber();
-        fill.setAlphaF(0.1f);
-        QColor edge = Palette::amber();
-        edge.setAlphaF(0.35f);
-        p.setBrush(fill);
-        p.setPen(QPen(edge, 1.5));
-        p.drawRoundedRect(pill.adjusted(0.75, 0.75, -0.75, -0.75), 31, 31);
-        p.setPen(Palette::text());
-        p.drawText(pill, Qt::AlignCenter, text);
+        paintPill(p, shift);
     } else {
         double total = 0;
         for (const auto& cap : state_.keycaps) total += capWidth(QString::fromStdString(cap)) + kCapGap;
@@ -131,7 +194,15 @@ void ShortcutBeat::paintEvent(QPaintEvent*) {
         }
     }
 
-    auto line = onboarding::shortcutStatus(state_.error, state_.notice, state_.recording, model_.shortcutTried());
+    const double shown = std::clamp(statusLineShown(), 0.0, 1.0);
+    if (shown < 1) paintStatus(p, previousLine_, 1 - shown);
+    paintStatus(p, line_, shown);
+}
+
+void ShortcutBeat::paintStatus(QPainter& p, const onboarding::StatusLine& line, double opacity) {
+    if (opacity <= 0.001) return;
+    p.save();
+    p.setOpacity(opacity);
     p.setFont(uiFont(13, QFont::Medium));
     QFontMetricsF metrics(p.font());
     double iconWidth = line.symbol.isEmpty() ? 0 : 19;
@@ -140,4 +211,42 @@ void ShortcutBeat::paintEvent(QPaintEvent*) {
     if (!line.symbol.isEmpty()) IconSet::paint(p, line.symbol, QRectF(row.left(), row.top(), 14, 20), 13, line.color);
     p.setPen(line.color);
     p.drawText(row.adjusted(iconWidth, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, line.text);
+    p.restore();
+}
+
+void ShortcutBeat::paintPill(QPainter& p, double shift) {
+    const auto text = QStringLiteral("Press your shortcut…");
+    p.setFont(uiFont(17, QFont::Medium));
+    const double w = QFontMetricsF(p.font()).horizontalAdvance(text) + 60;
+    const QRectF pill((width() - w) / 2 + shift, kAreaTop + 4, w, 64);
+    const double breath = pulse();
+
+    // The glow is the same each frame but for its strength: blurred once.
+    constexpr double kGlowRadius = 14;
+    const double margin = std::ceil(1.5 * kGlowRadius) + 1;
+    const double ratio = devicePixelRatioF();
+    const QSize glowSize = ((pill.size() + QSizeF(2 * margin, 2 * margin)) * ratio).toSize();
+    if (pillGlow_.size() != glowSize) {
+        pillGlow_ = QImage(glowSize, QImage::Format_ARGB32_Premultiplied);
+        pillGlow_.setDevicePixelRatio(ratio);
+        pillGlow_.fill(Qt::transparent);
+        QPainter glow(&pillGlow_);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(margin, margin, pill.width(), pill.height()), 32, 32);
+        paintBlurredShadow(glow, shape, Palette::amber(), kGlowRadius, {});
+    }
+    p.save();
+    p.setOpacity(0.1 + 0.25 * breath);
+    p.drawImage(pill.topLeft() - QPointF(margin, margin), pillGlow_);
+    p.restore();
+
+    QColor fill = Palette::amber();
+    fill.setAlphaF(0.1f);
+    QColor edge = Palette::amber();
+    edge.setAlphaF(float(0.35 + 0.55 * breath));
+    p.setBrush(fill);
+    p.setPen(QPen(edge, 1.5));
+    p.drawRoundedRect(pill.adjusted(0.75, 0.75, -0.75, -0.75), 31.25, 31.25);
+    p.setPen(Palette::text());
+    p.drawText(pill, Qt::AlignCenter, text);
 }

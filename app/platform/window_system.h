@@ -35,4 +35,10 @@ public:
     // Whether a compositor draws translucent windows; without one they are
     // shaped with hard edges instead.
     virtual bool isComposited() const = 0;
+    // Every key press goes to the window until released, even one that
+    // another program grabbed for itself (so a shortcut being recorded can be
+    // any combination). False when refused: the window isn't shown, or
+    // another program holds the whole keyboard.
+    virtual bool grabKeyboard(QWidget& window) = 0;
+    virtual void releaseKeyboard() = 0;
 };

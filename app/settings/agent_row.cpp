@@ -13,8 +13,11 @@
 #include "app/kit/qv_switch.h"
 #include "app/mascot/palette.h"
 #include "app/settings/agent_row_text.h"
+#include "app/settings/changing_text.h"
+#include "app/settings/fade_in.h"
 #include "app/settings/change_preview.h"
 #include "app/settings/page_label.h"
+#include "app/settings/reveal.h"
 #include "app/settings/symbol_view.h"
 
 namespace quillaro::app {
@@ -81,18 +84,16 @@ QColor statusColor(ConnectionState state) {
     return Palette::muted();
 }
 
-void clear(QWidget*& widget) {
-    if (!widget) return;
+void clear(QWidget* widget) {
     widget->hide();
     widget->setParent(nullptr);
     widget->deleteLater();
-    widget = nullptr;
 }
 
 }  // namespace
 
-AgentRow::AgentRow(Agent agent, Callbacks callbacks, QWidget* parent)
-    : QWidget(parent), agent_(agent), callbacks_(std::move(callbacks)) {
+AgentRow::AgentRow(Agent agent, Callbacks callbacks, const Clock* motion, QWidget* parent)
+    : QWidget(parent), agent_(agent), callbacks_(std::move(callbacks)), motion_(motion) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -104,7 +105,8 @@ AgentRow::AgentRow(Agent agent, Callbacks callbacks, QWidget* parent)
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addWidget(pageLabel(displayName(agent), uiFont(12.5, QFont::Medium), Palette::text()));
-    status_ = pageLabel({}, uiFont(10.5), Palette::muted());
+    // A new status cross-fades into the old.
+    status_ = new ChangingText(uiFont(10.5), 0, Qt::AlignLeft, motion_);
     heard_ = pageLabel({}, uiFont(10), Palette::muted());
     texts->addWidget(status_);
     texts->addWidget(heard_);
@@ -116,15 +118,11 @@ AgentRow::AgentRow(Agent agent, Callbacks callbacks, QWidget* parent)
     header->addWidget(trailingHolder_);
     column->addLayout(header);
 
-    detailHolder_ = new QWidget;
-    auto* detail = new QVBoxLayout(detailHolder_);
-    detail->setContentsMargins(10, 0, 10, 12);
-    column->addWidget(detailHolder_);
-
-    failureNote_ = symbolNote("exclamationmark.triangle.fill", {}, 10.5, Palette::amber());
-    failureNote_->layout()->setContentsMargins(10, 0, 10, 10);
-    column->addWidget(failureNote_);
-    failureNote_->hide();
+    // The open part slides 4 points down into place as it fades in.
+    detail_ = new Reveal(4, motion_);
+    column->addWidget(detail_);
+    failure_reveal_ = new Reveal(0, motion_);
+    column->addWidget(failure_reveal_);
 }
 
 void AgentRow::setInputs(const Inputs& inputs, Date now) {
@@ -132,35 +130,51 @@ void AgentRow::setInputs(const Inputs& inputs, Date now) {
                          inputs.plan != inputs_.plan;
     built_ = true;
     inputs_ = inputs;
-    status_->setText(AgentRowText::status(agent_, inputs.state));
-    setLabelColor(status_, statusColor(inputs.state));
+    status_->setText(AgentRowText::status(agent_, inputs.state), Motion::snappy);
+    status_->setColor(statusColor(inputs.state));
     const bool connected = inputs.state == ConnectionState::connected;
     heard_->setVisible(connected);
     heard_->setText(inputs.formatChanged ? AgentRowText::formatChanged() : AgentRowText::heard(agent_, inputs.heard, now));
     setLabelColor(heard_, inputs.formatChanged ? Palette::amber() : Palette::muted());
     if (rebuild) {
-        rebuildTrailing();
+        updateTrailing();
         rebuildDetail();
     }
 }
 
-void AgentRow::rebuildTrailing() {
+AgentRow::Trailing AgentRow::trailingKind() const {
+    switch (inputs_.state) {
+        case ConnectionState::connected:
+        case ConnectionState::disconnected: return working_ ? Trailing::spinner : Trailing::toggle;
+        case ConnectionState::hooksDisabled: return Trailing::fix;
+        case ConnectionState::notInstalled: return Trailing::notInstalled;
+    }
+    return Trailing::notInstalled;
+}
+
+void AgentRow::updateTrailing() {
+    const Trailing kind = trailingKind();
+    if (kind == trailing_) {
+        // Same control: the switch slides to its value, the button takes its title.
+        if (switch_) switch_->setChecked(inputs_.state == ConnectionState::connected || inputs_.expanded);
+        if (fix_) fix_->setText(inputs_.expanded ? "Hide" : "Fix");
+        return;
+    }
+    // A control taking another's place (the spinner, the switch after it) fades in.
+    const bool replacing = trailing_.has_value() && isVisible();
+    trailing_ = kind;
     auto* layout = trailingHolder_->layout();
     switch_ = nullptr;
     fix_ = nullptr;
     while (QLayoutItem* item = layout->takeAt(0)) {
         QWidget* widget = item->widget();
         delete item;
-        clear(widget);
+        if (widget) clear(widget);
     }
-    switch (inputs_.state) {
-        case ConnectionState::connected:
-        case ConnectionState::disconnected:
-            if (working_) {
-                layout->addWidget(new Spinner);
-                break;
-            }
-            switch_ = new QVSwitch(inputs_.state == ConnectionState::connected || inputs_.expanded);
+    switch (kind) {
+        case Trailing::spinner: layout->addWidget(new Spinner); break;
+        case Trailing::toggle:
+            switch_ = new QVSwitch(inputs_.state == ConnectionState::connected || inputs_.expanded, nullptr, motion_);
             // The switch only opens the preview: it shows the state again and asks the page.
             connect(switch_, &QAbstractButton::clicked, this, [this] {
                 switch_->setChecked(inputs_.state == ConnectionState::connected || inputs_.expanded);
@@ -168,28 +182,42 @@ void AgentRow::rebuildTrailing() {
             });
             layout->addWidget(switch_);
             break;
-        case ConnectionState::hooksDisabled:
+        case Trailing::fix:
             fix_ = new PillButton(inputs_.expanded ? "Hide" : "Fix", PillButton::Kind::secondary());
             connect(fix_, &QAbstractButton::clicked, this, [this] { callbacks_.toggleExpanded(); });
             layout->addWidget(fix_);
             break;
-        case ConnectionState::notInstalled: {
+        case Trailing::notInstalled: {
             QColor faded = Palette::muted();
             faded.setAlphaF(0.7f);
             layout->addWidget(pageLabel("Not installed", uiFont(10.5), faded));
             break;
         }
     }
+    if (replacing) fadeIn(layout->itemAt(0)->widget(), Motion::snappy, motion_);
 }
 
 void AgentRow::rebuildDetail() {
-    clear(detail_);
-    detailHolder_->setVisible(inputs_.expanded && inputs_.state != ConnectionState::notInstalled);
-    if (!detailHolder_->isVisibleTo(this)) return;
+    const bool open = inputs_.expanded && inputs_.state != ConnectionState::notInstalled;
+    // Built before the row is first laid out it just shows; after that it unfolds with the page's spring.
+    const std::optional<Animation> motion = isVisible() ? std::optional(Motion::move) : std::nullopt;
+    if (!open) {
+        detail_->setContent(nullptr, motion);
+        return;
+    }
+    auto* holder = new QWidget;
+    auto* margins = new QVBoxLayout(holder);
+    margins->setContentsMargins(10, 0, 10, 12);
+    margins->addWidget(makeDetail());
+    // Only a row that opens unfolds; one whose plan arrived while open swaps its content.
+    detail_->setContent(holder, detail_->isOpen() ? std::nullopt : motion);
+}
+
+QWidget* AgentRow::makeDetail() {
     const bool connecting = inputs_.state == ConnectionState::disconnected;
     if (inputs_.state == ConnectionState::hooksDisabled) {
-        detail_ = new QWidget;
-        auto* layout = new QVBoxLayout(detail_);
+        auto* detail = new QWidget;
+        auto* layout = new QVBoxLayout(detail);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
         auto* text = pageLabel(hooksOffText(agent_), uiFont(11), Palette::muted(), true);
@@ -206,35 +234,35 @@ void AgentRow::rebuildDetail() {
         });
         buttons->addWidget(changed);
         layout->addLayout(buttons);
-    } else if (const auto* preview = std::get_if<HookChangePreview>(&inputs_.plan)) {
-        const ConnectionState target = connecting ? ConnectionState::connected : ConnectionState::disconnected;
-        detail_ = new ChangePreview(
-            *preview, [this, target] { runThen(target); }, [this] { callbacks_.toggleExpanded(); });
-    } else {
-        const auto* error = std::get_if<QString>(&inputs_.plan);
-        auto* label = error ? pageLabel(*error, uiFont(10.5), Palette::amber(), true)
-                            : pageLabel("Reading the settings file\u2026", uiFont(10.5), Palette::muted(), true);
-        label->setObjectName("text");
-        detail_ = label;
+        return detail;
     }
-    detailHolder_->layout()->addWidget(detail_);
+    if (const auto* preview = std::get_if<HookChangePreview>(&inputs_.plan)) {
+        const ConnectionState target = connecting ? ConnectionState::connected : ConnectionState::disconnected;
+        return new ChangePreview(*preview, [this, target] { runThen(target); }, [this] { callbacks_.toggleExpanded(); });
+    }
+    const auto* error = std::get_if<QString>(&inputs_.plan);
+    auto* label = error ? pageLabel(*error, uiFont(10.5), Palette::amber(), true)
+                        : pageLabel("Reading the settings file\u2026", uiFont(10.5), Palette::muted(), true);
+    label->setObjectName("text");
+    return label;
 }
 
 void AgentRow::runThen(ConnectionState target) {
     working_ = true;
     failure_.clear();
-    failureNote_->hide();
-    rebuildTrailing();
+    failure_reveal_->setContent(nullptr, Motion::snappy);
+    updateTrailing();
     QPointer<AgentRow> self(this);
     callbacks_.commit(target, [self](bool ok) {
         if (!self) return;
         self->working_ = false;
         if (!ok) {
             self->failure_ = AgentRowText::failure(self->agent_);
-            self->failureNote_->findChild<QLabel*>("text")->setText(self->failure_);
-            self->failureNote_->show();
+            auto* note = symbolNote("exclamationmark.triangle.fill", self->failure_, 10.5, Palette::amber());
+            note->layout()->setContentsMargins(10, 0, 10, 10);
+            self->failure_reveal_->setContent(note, Motion::snappy);
         }
-        self->rebuildTrailing();
+        self->updateTrailing();
     });
 }
 
@@ -244,12 +272,20 @@ QString AgentRow::heardText() const { return heard_->isVisibleTo(this) ? heard_-
 
 QString AgentRow::failureText() const { return failure_; }
 
-ChangePreview* AgentRow::preview() const { return dynamic_cast<ChangePreview*>(detail_); }
+// The open part's own widget, inside its margins; none while closed or closing.
+static QWidget* shownDetail(const Reveal* reveal) {
+    if (!reveal->isOpen() || !reveal->content()) return nullptr;
+    auto* item = reveal->content()->layout()->itemAt(0);
+    return item ? item->widget() : nullptr;
+}
+
+ChangePreview* AgentRow::preview() const { return dynamic_cast<ChangePreview*>(shownDetail(detail_)); }
 
 QString AgentRow::detailText() const {
-    auto* text = detail_ ? (detail_->objectName() == "text" ? qobject_cast<QLabel*>(detail_)
-                                                           : detail_->findChild<QLabel*>("text", Qt::FindDirectChildrenOnly))
-                         : nullptr;
+    QWidget* detail = shownDetail(detail_);
+    auto* text = detail ? (detail->objectName() == "text" ? qobject_cast<QLabel*>(detail)
+                                                         : detail->findChild<QLabel*>("text", Qt::FindDirectChildrenOnly))
+                        : nullptr;
     return text ? text->text() : QString();
 }
 

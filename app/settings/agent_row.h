@@ -19,6 +19,8 @@
 class QLabel;
 class QVSwitch;
 class PillButton;
+class Reveal;
+class ChangingText;
 
 namespace quillaro::app {
 
@@ -43,7 +45,8 @@ public:
         std::function<void()> recheck;
     };
 
-    AgentRow(Agent agent, Callbacks callbacks, QWidget* parent = nullptr);
+    // `motion`: the clock its animations run on (the monotonic one when none).
+    AgentRow(Agent agent, Callbacks callbacks, const Clock* motion = nullptr, QWidget* parent = nullptr);
 
     void setInputs(const Inputs& inputs, Date now);
     // Runs a commit towards `target` with the working and failure states.
@@ -61,10 +64,17 @@ public:
     ChangePreview* preview() const;
     // The detail's own text when it holds no preview (reading, an error, the hooks-off help).
     QString detailText() const;
+    // The open part and the failure line, each unfolding as it comes and goes.
+    Reveal* detailReveal() const { return detail_; }
+    Reveal* failureReveal() const { return failure_reveal_; }
 
 private:
-    void rebuildTrailing();
+    // The trailing control's kind: the switch stays (and slides) while only its value changes.
+    enum class Trailing { toggle, spinner, fix, notInstalled };
+    Trailing trailingKind() const;
+    void updateTrailing();
     void rebuildDetail();
+    QWidget* makeDetail();
 
     Agent agent_;
     Callbacks callbacks_;
@@ -73,14 +83,15 @@ private:
     bool working_ = false;
     QString failure_;
 
-    QLabel* status_;
+    ChangingText* status_;
     QLabel* heard_;
+    const Clock* motion_;
     QWidget* trailingHolder_;
+    std::optional<Trailing> trailing_;
     QVSwitch* switch_ = nullptr;
     PillButton* fix_ = nullptr;
-    QWidget* detailHolder_;
-    QWidget* detail_ = nullptr;
-    QWidget* failureNote_;
+    Reveal* detail_;
+    Reveal* failure_reveal_;
 };
 
 }  // namespace quillaro::app

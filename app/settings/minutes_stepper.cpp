@@ -1,7 +1,6 @@
 #include "app/settings/minutes_stepper.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 
 #include <algorithm>
@@ -9,16 +8,18 @@
 #include "app/kit/fonts.h"
 #include "app/kit/icon_button.h"
 #include "app/mascot/palette.h"
-#include "app/settings/page_label.h"
+#include "app/kit/animation.h"
+#include "app/settings/changing_text.h"
 
-MinutesStepper::MinutesStepper(std::function<void(int)> change, QWidget* parent)
+MinutesStepper::MinutesStepper(std::function<void(int)> change, const quillaro::Clock* clock, QWidget* parent)
     : QWidget(parent), change_(std::move(change)), minus_(new IconButton("minus", "Shorter")),
-      value_(pageLabel({}, uiFont(11.5, QFont::Medium), Palette::text())), plus_(new IconButton("plus", "Longer")) {
+      value_(new ChangingText(uiFont(11.5, QFont::Medium), 8, Qt::AlignHCenter, clock)),
+      plus_(new IconButton("plus", "Longer")) {
+    value_->setColor(Palette::text());
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     value_->setMinimumWidth(44);
-    value_->setAlignment(Qt::AlignCenter);
     layout->addWidget(minus_);
     layout->addWidget(value_);
     layout->addWidget(plus_);
@@ -29,7 +30,7 @@ MinutesStepper::MinutesStepper(std::function<void(int)> change, QWidget* parent)
 
 void MinutesStepper::setMinutes(int minutes) {
     minutes_ = minutes;
-    value_->setText(QString("%1 min").arg(minutes));
+    value_->setText(QString("%1 min").arg(minutes), Motion::snappy);
     minus_->setEnabled(minutes > kLeast);
     plus_->setEnabled(minutes < kMost);
 }

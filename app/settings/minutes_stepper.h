@@ -6,14 +6,19 @@
 
 #include <functional>
 
+#include "core/base/clock.h"
+
+class ChangingText;
 class IconButton;
-class QLabel;
 
 class MinutesStepper : public QWidget {
 public:
     static constexpr int kLeast = 1, kMost = 10;
 
-    explicit MinutesStepper(std::function<void(int minutes)> change, QWidget* parent = nullptr);
+    explicit MinutesStepper(std::function<void(int minutes)> change, const quillaro::Clock* clock = nullptr,
+                            QWidget* parent = nullptr);
+    // The value's change: its digits roll on, whichever way they go.
+    const ChangingText* value() const { return value_; }
     void setMinutes(int minutes);
     QString valueText() const;
     IconButton* minus() const { return minus_; }
@@ -26,6 +31,6 @@ private:
     std::function<void(int)> change_;
     int minutes_ = kLeast;
     IconButton* minus_;
-    QLabel* value_;
+    ChangingText* value_;
     IconButton* plus_;
 };

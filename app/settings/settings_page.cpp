@@ -14,10 +14,10 @@
 #include "app/kit/qv_switch.h"
 #include "app/kit/reply_field.h"
 #include "app/mascot/palette.h"
+#include "app/settings/fade_in.h"
 #include "app/settings/flow_chips.h"
 #include "app/settings/group_card.h"
 #include "app/settings/minutes_stepper.h"
-#include "app/settings/notification_settings.h"
 #include "app/settings/page_label.h"
 #include "app/settings/page_title.h"
 #include "app/settings/settings_controls.h"
@@ -80,7 +80,7 @@ QWidget* SettingsPage::general() {
     auto* button = new ShortcutButton;
     shortcutButton_ = button;
     connect(button, &QAbstractButton::clicked, this, [this] {
-        if (links_.recordShortcut) links_.recordShortcut();
+        if (links_.recordShortcut) links_.recordShortcut(window());
         refreshShortcut();
     });
     card->column()->addWidget(settingsRow("Shortcut", button));
@@ -161,10 +161,7 @@ QWidget* SettingsPage::alerts() {
     notice->addWidget(noticeText, 1);
     auto* open = new TextButton("Open Settings", uiFont(10.5, QFont::DemiBold), Palette::amber());
     connect(open, &QAbstractButton::clicked, this, [this] {
-        if (links_.openNotificationSettings)
-            links_.openNotificationSettings();
-        else
-            NotificationSettings::open();
+        if (links_.openNotificationSettings) links_.openNotificationSettings();
     });
     notice->addWidget(open);
     blockedNotice_->hide();
@@ -215,6 +212,7 @@ QWidget* SettingsPage::quickReplies() {
     connect(addReply_, &QAbstractButton::clicked, this, [this] {
         addReply_->hide();
         newReply_->show();
+        fadeIn(newReply_, Motion::snappy);
     });
     connect(newReply_, &ReplyField::submitted, this, [this] { addReply(); });
     connect(newReply_, &ReplyField::activated, this, [this] {
@@ -238,6 +236,7 @@ void SettingsPage::addReply() {
     newReply_->setBoundText({});
     newReply_->hide();
     addReply_->show();
+    fadeIn(addReply_, Motion::move);
 }
 
 QWidget* SettingsPage::updates() {
@@ -279,9 +278,8 @@ QWidget* SettingsPage::privacy() {
                                   "this build doesn't.";
     for (const auto& [symbol, text] :
          {std::pair<QString, QString>{"lock.shield", "Your chats, commands and files are never sent anywhere."},
-          // The icon set has no "network" or "xmark.circle" yet: the nearest it has.
-          {"link", network},
-          {"xmark", "Disconnect any agent on the Agents page and it stops listening."}}) {
+          {"network", network},
+          {"xmark.circle", "Disconnect any agent on the Agents page and it stops listening."}}) {
         auto* item = new QHBoxLayout;
         item->setSpacing(8);
         auto* icon = new SymbolView(symbol, 10.5, Palette::muted(), QFont::Medium);

@@ -39,14 +39,15 @@ struct ShortcutView {
 // What the page reaches beyond the store. Any link may be absent.
 struct SettingsPageLinks {
     std::function<ShortcutView()> shortcut;
-    std::function<void()> recordShortcut;
+    // Starts or stops recording; the window shows the recorder (it holds the keyboard meanwhile).
+    std::function<void(QWidget* window)> recordShortcut;
     std::function<void(SessionStatus)> demoAlert;
     // Called when the user clicks into the new-reply field, so the panel takes the keyboard.
     std::function<void()> activateForText;
     bool updatesConfigured = false;
     QString versionText;
     std::function<void()> checkForUpdatesNow;
-    // The desktop's own notification settings (NotificationSettings::open) when absent.
+    // Opens the desktop's own notification settings.
     std::function<bool()> openNotificationSettings;
     Scheduler* scheduler = nullptr;  // the confirm pill's timer; the GUI thread's by default
 };

@@ -14,6 +14,7 @@
 
 #include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/shell/attachments.h"
 #include "app/shell/thumbnails.h"
@@ -23,6 +24,9 @@ namespace quillaro::app {
 namespace {
 
 const Animation hoverSpring = Animation::spring(0.3, 0.8);
+// Items coming, going and sliding to their places.
+const Animation& moveSpring() { return Motion::snappy; }
+constexpr double comingScale = 0.8;
 constexpr double chipPadding = 8;
 constexpr double chipGap = 6;
 constexpr double nameWidthLimit = 110;
@@ -39,8 +43,15 @@ QString baseName(const QString& path) { return QFileInfo(path).fileName(); }
 
 }  // namespace
 
-AttachmentStrip::AttachmentStrip(Thumbnails& thumbnails, QWidget* parent, const quillaro::Clock* clock)
-    : QWidget(parent), thumbnails_(thumbnails), animator_(this, clock) {
+AttachmentStrip::AttachmentStrip(Thumbnails& thumbnails, QWidget* parent, const quillaro::Clock* clock, MotionGate* gate)
+    : QWidget(parent), thumbnails_(thumbnails), animator_(this, clock), gate_(gate ? *gate : MotionGate::shared()) {
+    // Once the last item on its way out is gone, its room goes too.
+    connect(&animator_, &Animator::frame, this, [this] {
+        if (leaving_.empty() || leaving()) return;
+        leaving_.clear();
+        updateGeometry();
+        emit settled();
+    });
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
     connect(&thumbnails_, &Thumbnails::ready, this, [this](const QString& path) {
@@ -49,10 +60,14 @@ AttachmentStrip::AttachmentStrip(Thumbnails& thumbnails, QWidget* parent, const 
 }
 
 void AttachmentStrip::setFiles(const QStringList& files) {
+    const bool changed = listed_ && files != files_;
+    listed_ = true;
     files_ = files;
     hovered_ = pressed_ = -1;
-    refresh();
+    refresh(changed);
 }
+
+bool AttachmentStrip::animates() const { return !gate_.reduceMotion(); }
 
 void AttachmentStrip::setItemSize(double size) {
     size_ = size;
@@ -95,21 +110,79 @@ void AttachmentStrip::describe(Item& item) const {
     item.size = QSizeF(chipPadding + 0.5 * size_ + chipGap + std::ceil(text) + chipPadding, 0.75 * size_);
 }
 
-void AttachmentStrip::refresh() {
+void AttachmentStrip::refresh(bool listChanged) {
+    const double now = animator_.now();
+    const bool animated = listChanged && animates();
+    std::vector<Item> old = std::move(items_);
+    std::vector<bool> kept(old.size(), false);
     std::vector<Item> items;
+    std::vector<bool> coming;
     for (const QString& path : files_) {
         Item item;
         item.path = path;
-        // An item keeps its hover while it stays in the strip.
-        for (const Item& old : items_)
-            if (old.path == path) item.hover = old.hover;
+        // An item keeps its hover, presence and place while it stays in the
+        // strip (a path listed twice matches its copies in order).
+        auto same = std::find_if(old.begin(), old.end(), [&](const Item& o) { return o.path == path && !kept[size_t(&o - old.data())]; });
+        if (same != old.end()) {
+            kept[size_t(same - old.begin())] = true;
+            item.hover = same->hover;
+            item.presence = same->presence;
+            item.left = same->left;
+            item.top = same->top;
+            item.rect = same->rect;
+        }
+        coming.push_back(same == old.end());
         describe(item);
         items.push_back(std::move(item));
     }
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (kept[i] || !animated) continue;
+        old[i].hover.set(0);
+        animator_.animate(old[i].presence, 0, moveSpring());
+        leaving_.push_back(std::move(old[i]));
+    }
+    std::erase_if(leaving_, [now](const Item& item) { return !item.presence.moving(now); });
     items_ = std::move(items);
     layoutItems();
+    for (size_t i = 0; i < items_.size(); ++i) {
+        Item& item = items_[i];
+        if (coming[i]) {
+            item.left.set(item.rect.left());
+            item.top.set(item.rect.top());
+            item.presence.set(animated ? 0 : 1);
+            if (animated) animator_.animate(item.presence, 1, moveSpring());
+        }
+    }
+    placeItems(animated);
     updateGeometry();
     update();
+}
+
+void AttachmentStrip::placeItems(bool animated) {
+    const double now = animator_.now();
+    for (Item& item : items_) {
+        // An item on its way keeps going, to its new place (a resize while it slides).
+        if (animated || item.left.moving(now) || item.top.moving(now)) {
+            animator_.animate(item.left, item.rect.left(), moveSpring());
+            animator_.animate(item.top, item.rect.top(), moveSpring());
+        } else {
+            animator_.set(item.left, item.rect.left());
+            animator_.set(item.top, item.rect.top());
+        }
+    }
+}
+
+AttachmentStrip::ItemLook AttachmentStrip::look(const Item& item, double now) const {
+    const double presence = item.presence.value(now);
+    return {std::clamp(presence, 0.0, 1.0), comingScale + (1 - comingScale) * presence,
+            QRectF(QPointF(item.left.value(now), item.top.value(now)), item.size)};
+}
+
+std::optional<AttachmentStrip::ItemLook> AttachmentStrip::lookOf(const QString& path, bool leaving) const {
+    const double now = animator_.now();
+    for (const Item& item : leaving ? leaving_ : items_)
+        if (item.path == path && (!leaving || item.presence.moving(now))) return look(item, now);
+    return std::nullopt;
 }
 
 // Places items in lines (one line without wrap) and returns the size they
@@ -147,13 +220,33 @@ QSizeF AttachmentStrip::contentSize(double width, std::vector<Item>* place) cons
 void AttachmentStrip::layoutItems() { contentSize(width(), &items_); }
 
 QSize AttachmentStrip::sizeHint() const {
-    const QSizeF size = contentSize(wrap_ && width() > 0 ? width() : 1e9, nullptr);
+    const QSizeF size = withLeaving(contentSize(wrap_ && width() > 0 ? width() : 1e9, nullptr));
     return {int(std::ceil(size.width())), int(std::ceil(size.height()))};
 }
 
-int AttachmentStrip::heightForWidth(int width) const { return int(std::ceil(contentSize(width, nullptr).height())); }
+int AttachmentStrip::heightForWidth(int width) const {
+    return int(std::ceil(withLeaving(contentSize(width, nullptr)).height()));
+}
 
-void AttachmentStrip::resizeEvent(QResizeEvent*) { layoutItems(); }
+QSizeF AttachmentStrip::withLeaving(QSizeF size) const {
+    // Items on their way out keep their room until they are gone, so the
+    // last one leaving is still seen.
+    for (const Item& item : leaving_)
+        if (item.presence.moving(animator_.now()))
+            size = size.expandedTo(QSizeF(item.rect.right(), item.rect.bottom()));
+    return size;
+}
+
+bool AttachmentStrip::leaving() const {
+    return std::any_of(leaving_.begin(), leaving_.end(),
+                       [this](const Item& item) { return item.presence.moving(animator_.now()); });
+}
+
+void AttachmentStrip::resizeEvent(QResizeEvent*) {
+    layoutItems();
+    placeItems(false);
+    for (Item& item : leaving_) item.hover.set(0);
+}
 
 QRectF AttachmentStrip::removeButton(const Item& item) const {
     return QRectF(item.rect.right() - buttonSide + buttonOverhang, item.rect.top() - buttonOverhang, buttonSide,
@@ -222,11 +315,9 @@ void AttachmentStrip::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const double now = animator_.now();
-    for (const Item& item : items_) {
-        const double hover = std::clamp(item.hover.value(now), 0.0, 1.2);
-        if (item.image) paintImage(painter, item, hover);
-        else paintChip(painter, item);
-    }
+    for (const Item& item : leaving_)
+        if (item.presence.moving(now)) paintItem(painter, item, now);
+    for (const Item& item : items_) paintItem(painter, item, now);
     // Buttons last, above any neighbour they overlap.
     if (removable_)
         for (const Item& item : items_)
@@ -234,14 +325,30 @@ void AttachmentStrip::paintEvent(QPaintEvent*) {
                 paintRemoveButton(painter, item, hover);
 }
 
-void AttachmentStrip::paintImage(QPainter& painter, const Item& item, double hover) const {
+void AttachmentStrip::paintItem(QPainter& painter, const Item& item, double now) const {
+    const ItemLook shown = look(item, now);
+    if (shown.opacity <= 0) return;
     painter.save();
-    const QPointF centre = item.rect.center();
+    painter.setOpacity(shown.opacity);
+    // Drawn where it is on its way, grown or shrunk about its centre.
+    const QPointF centre = shown.rect.center();
+    painter.translate(centre);
+    painter.scale(shown.scale, shown.scale);
+    painter.translate(-centre);
+    const double hover = std::clamp(item.hover.value(now), 0.0, 1.2);
+    if (item.image) paintImage(painter, item, shown.rect, hover);
+    else paintChip(painter, item, shown.rect);
+    painter.restore();
+}
+
+void AttachmentStrip::paintImage(QPainter& painter, const Item& item, const QRectF& rect, double hover) const {
+    painter.save();
+    const QPointF centre = rect.center();
     painter.translate(centre);
     painter.scale(1 + 0.04 * hover, 1 + 0.04 * hover);
     painter.translate(-centre);
     QPainterPath shape;
-    shape.addRoundedRect(item.rect, radius(), radius());
+    shape.addRoundedRect(rect, radius(), radius());
     if (item.thumbnail.isNull()) {
         painter.fillPath(shape, withAlpha(Qt::white, 0.08));  // while it decodes
     } else {
@@ -252,18 +359,17 @@ void AttachmentStrip::paintImage(QPainter& painter, const Item& item, double hov
             const double side = std::min(source.width(), source.height());
             source = QRectF(source.center().x() - side / 2, source.center().y() - side / 2, side, side);
         }
-        painter.drawImage(item.rect, image, source);
+        painter.drawImage(rect, image, source);
         painter.setClipping(false);
     }
-    const QRectF inner = item.rect.adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF inner = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(withAlpha(Qt::white, 0.14 + 0.21 * std::min(hover, 1.0)), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(inner, radius() - 0.5, radius() - 0.5);
     painter.restore();
 }
 
-void AttachmentStrip::paintChip(QPainter& painter, const Item& item) const {
-    const QRectF& rect = item.rect;
+void AttachmentStrip::paintChip(QPainter& painter, const Item& item, const QRectF& rect) const {
     const double capsule = rect.height() / 2;
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(Qt::white, 0.08));

@@ -4,16 +4,22 @@
 // name, dimmed when the file is gone. Pointing at an item highlights it and,
 // when the strip is removable, shows its remove button; clicking an item
 // whose file exists asks for it to be shown (activated). The strip never
-// changes its list: the owner does, on removeRequested.
+// changes its list: the owner does, on removeRequested. The first list
+// shows at once; later, items that come grow from 0.8 as they fade in, items
+// that go shrink and fade out, and the others slide to their new places
+// (none of it under reduce motion).
 #pragma once
 
 #include <QStringList>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 #include "app/kit/animated_value.h"
 #include "app/kit/animator.h"
+
+class MotionGate;
 
 namespace quillaro::app {
 
@@ -27,7 +33,7 @@ public:
     static constexpr double buttonOverhang = 5;
 
     explicit AttachmentStrip(Thumbnails& thumbnails, QWidget* parent = nullptr,
-                             const quillaro::Clock* clock = nullptr);
+                             const quillaro::Clock* clock = nullptr, MotionGate* gate = nullptr);
 
     void setFiles(const QStringList& files);
     const QStringList& files() const { return files_; }
@@ -44,9 +50,22 @@ public:
     bool hasHeightForWidth() const override { return wrap_; }
     int heightForWidth(int width) const override;
 
+    // How an item is drawn at the animator's now, by its place in the list
+    // (`leaving`: among the items on their way out).
+    struct ItemLook {
+        double opacity = 1;
+        double scale = 1;
+        QRectF rect;
+    };
+    std::optional<ItemLook> lookOf(const QString& path, bool leaving = false) const;
+    // Whether items are still on their way out.
+    bool leaving() const;
+
 signals:
     void activated(const QString& path);
     void removeRequested(const QString& path);
+    // The last items on their way out are gone.
+    void settled();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -66,9 +85,15 @@ private:
         QSizeF size;
         QRectF rect;  // laid out, in the widget
         AnimatedValue hover;
+        AnimatedValue presence{1};  // 0 away, 1 in place
+        AnimatedValue left, top;    // where it is drawn, on its way to rect
     };
 
-    void refresh();
+    void refresh(bool listChanged = false);
+    QSizeF withLeaving(QSizeF size) const;
+    void placeItems(bool animated);
+    ItemLook look(const Item& item, double now) const;
+    bool animates() const;
     void describe(Item& item) const;
     QSizeF contentSize(double width, std::vector<Item>* place) const;
     void layoutItems();
@@ -77,14 +102,18 @@ private:
     void setHovered(int index);
     double radius() const;
 
-    void paintImage(QPainter& painter, const Item& item, double hover) const;
-    void paintChip(QPainter& painter, const Item& item) const;
+    void paintItem(QPainter& painter, const Item& item, double now) const;
+    void paintImage(QPainter& painter, const Item& item, const QRectF& rect, double hover) const;
+    void paintChip(QPainter& painter, const Item& item, const QRectF& rect) const;
     void paintRemoveButton(QPainter& painter, const Item& item, double hover) const;
 
     Thumbnails& thumbnails_;
     Animator animator_;
+    MotionGate& gate_;
     QStringList files_;
     std::vector<Item> items_;
+    std::vector<Item> leaving_;  // drawn at their last place until they are gone
+    bool listed_ = false;        // a first list was given
     double size_ = 48;
     bool fit_ = false;
     bool wrap_ = false;

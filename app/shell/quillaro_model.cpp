@@ -1,6 +1,6 @@
 #include "app/shell/quillaro_model.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPointer>
 
@@ -44,6 +44,7 @@ QuillaroModel::QuillaroModel(const QuillaroPaths& paths, Platform& platform, con
 }
 
 QuillaroModel::~QuillaroModel() {
+    cancelRecording();
     scheduler_.cancel(refreshTask_);
     scheduler_.cancel(onboardingTask_);
     qApp->removeEventFilter(&hotkeys_);
@@ -171,33 +172,56 @@ void QuillaroModel::showOnboarding() {
     windows_->showOnboarding();
 }
 
-void QuillaroModel::recordShortcut() {
-    if (recording_) return cancelRecording();
+void QuillaroModel::recordShortcut(QWidget* window) {
+    if (recording_) {
+        cancelRecording();
+        notifyRecorder(ShortcutEvent::cancelled);
+        return;
+    }
     windows_->activateTextEntry();
     recording_ = true;
     shortcutError_.reset();
     shortcutNotice_.reset();
     qApp->installEventFilter(this);
+    recorderWindow_ = window ? window->window() : QApplication::activeWindow();
+    // Without the grab, a combination another program holds never reaches us.
+    keyboardGrabbed_ = recorderWindow_ && platform_.windows->grabKeyboard(*recorderWindow_);
 }
 
 void QuillaroModel::cancelRecording() {
     if (!recording_) return;
     qApp->removeEventFilter(this);
     recording_ = false;
+    recorderWindow_ = nullptr;
+    if (std::exchange(keyboardGrabbed_, false)) platform_.windows->releaseKeyboard();
 }
 
 void QuillaroModel::notifyRecorder(ShortcutEvent event, const QString& message) {
     if (shortcutObserver) shortcutObserver(event, message);
 }
 
-bool QuillaroModel::eventFilter(QObject*, QEvent* event) {
-    if (!recording_ || event->type() != QEvent::KeyPress) return false;
+bool QuillaroModel::eventFilter(QObject* watched, QEvent* event) {
+    if (!recording_) return false;
+    if (watched == recorderWindow_ && (event->type() == QEvent::Hide || event->type() == QEvent::Close)) {
+        // The recorder went away with its window: so does the keyboard grab.
+        cancelRecording();
+        notifyRecorder(ShortcutEvent::cancelled);
+        return false;
+    }
+    // The override is asked first: taking it keeps a window's own shortcuts from firing instead.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     auto code = KeyMap::keyCodeOfKeysym(key->nativeVirtualKey());
     if (!code) code = KeyMap::keyCodeOfQtKey(key->key());
     // A lone modifier is part of the shortcut still being pressed.
     if (!code) return true;
-    QString characters = key->text();
+    // What the key types without modifiers: Ctrl turns a letter's text into a control character.
+    const int qtKey = key->key();
+    const QString characters = qtKey >= 0x20 && qtKey < 0x7f ? QString(QChar(qtKey)) : key->text();
     recordKey(*code, KeyMap::modifiersOfQt(key->modifiers() & ~Qt::KeypadModifier), characters.toLower().toStdString());
     return true;
 }
@@ -206,6 +230,7 @@ bool QuillaroModel::recordKey(uint32_t keyCode, uint32_t modifiers, const std::s
     if (!recording_) return false;
     if (keyCode == KeyMap::kEscape) {
         cancelRecording();
+        notifyRecorder(ShortcutEvent::cancelled);
         return true;
     }
     notifyRecorder(ShortcutEvent::keyPressed);

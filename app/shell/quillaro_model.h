@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QRectF>
 
 #include <functional>
@@ -56,13 +57,18 @@ public:
     bool shortcutRegistered() const { return shortcutRegistered_; }
     const std::optional<QString>& shortcutError() const { return shortcutError_; }
     bool recording() const { return recording_; }
-    // Records the next key pressed in the app's windows as the shortcut;
-    // called again while recording, it stops. Escape stops it too.
-    void recordShortcut();
+    // Records the next key pressed as the shortcut; called again while
+    // recording, it stops. Escape stops it too, and so does `window` (the
+    // one showing the recorder, else the active one) closing. While it
+    // records, `window` holds the whole keyboard, so a combination another
+    // program grabbed reaches it too.
+    void recordShortcut(QWidget* window = nullptr);
     void cancelRecording();
     // A warning about the shortcut just recorded (it takes a typing key).
     const std::optional<QString>& shortcutNotice() const { return shortcutNotice_; }
-    enum class ShortcutEvent { rejected, keyPressed, accepted };
+    // `cancelled`: the recording ended with the shortcut unchanged (Escape,
+    // a second call, its window closed).
+    enum class ShortcutEvent { rejected, keyPressed, accepted, cancelled };
     // What the recorder did; `rejected` carries the message shown.
     std::function<void(ShortcutEvent, const QString& message)> shortcutObserver;
     // A key pressed while recording: the stored key code, modifiers and the
@@ -114,6 +120,8 @@ private:
     bool shortcutRegistered_ = false;
     std::optional<QString> shortcutError_;
     bool recording_ = false;
+    bool keyboardGrabbed_ = false;
+    QPointer<QWidget> recorderWindow_;
     std::optional<QString> shortcutNotice_;
     quillaro::app::Scheduler::Handle refreshTask_ = 0;
     quillaro::app::Scheduler::Handle onboardingTask_ = 0;

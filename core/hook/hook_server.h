@@ -1,17 +1,19 @@
 // The application's end of the hook channel: a local stream socket on which
-// every hook call arrives as one connection. One thread accepts; each
-// connection is served on a thread of its own, admitted only for a peer of
-// this user that shows the shared secret, and answered by one handler that
-// may block for as long as the user takes to decide.
+// every hook call arrives as one connection. Connections are served by a pool
+// of worker threads that take turns accepting: the worker that accepts serves
+// the connection itself (no hand-over, no thread start on the call's path)
+// and passes the turn to an idle worker, or starts one when none is idle, so
+// a handler that blocks for as long as the user takes to decide never holds
+// up another call. A connection is admitted only for a peer of this user that
+// shows the shared secret.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 #include "core/base/result.h"
 #include "core/hook/hook_wire.h"
@@ -30,12 +32,14 @@ struct ClientProbe {
 
 class HookServer {
 public:
-    // Called concurrently on connection threads.
+    // Called concurrently on worker threads.
     using Handler = std::function<HookResponse(const HookRequest&, const ClientProbe&)>;
 
     struct Options {
         // How long a connection has to deliver its request line.
         double requestTimeout = 10.0;
+        // How long writing the answer may stall on a peer that does not read it.
+        double answerTimeout = 10.0;
         // Connections that have not yet shown the secret; while this many wait,
         // no new connection is accepted (it waits in the listen queue), so a
         // peer cannot pile up threads and buffers.
@@ -45,39 +49,42 @@ public:
     HookServer(QuillaroPaths paths, std::string secret, Handler handler, Options options);
     HookServer(QuillaroPaths paths, std::string secret, Handler handler)
         : HookServer(std::move(paths), std::move(secret), std::move(handler), Options()) {}
-    // Stops, then waits briefly for connection threads (see waitUntilIdle).
+    // Stops, then waits briefly for the workers (see waitUntilIdle).
     ~HookServer();
     HookServer(const HookServer&) = delete;
     HookServer& operator=(const HookServer&) = delete;
 
     // Listens at the paths' socket. Fails, listening nowhere, when the socket's
-    // private folder cannot be used, another instance answers at the socket, or
-    // the socket cannot be made. Does nothing while running.
+    // private folder cannot be used, another instance answers at the socket,
+    // the socket cannot be made or no worker can be started. Does nothing
+    // while running.
     Status start();
     // Stops accepting, removes the socket file and closes connections still
-    // waiting for their request. Handlers already running finish on their own.
+    // waiting for their request; idle workers end. Handlers already running
+    // finish on their own.
     void stop();
     bool isRunning() const;
     const std::string& socketPath() const { return socketPath_; }
 
-    // Waits until no connection thread is left or `timeoutSeconds` pass;
-    // whether none is left.
+    // Waits until no connection is being served (and, once stopped, no
+    // worker is left) or `timeoutSeconds` pass; whether that came.
     bool waitUntilIdle(double timeoutSeconds) const;
 
 private:
-    struct Connections;  // shared with the connection threads, which may outlive the server
+    struct Workers;  // shared with the worker threads, which may outlive the server
 
-    void acceptLoop(int listener);
-    static void serve(const std::shared_ptr<Connections>& connections, int fd);
+    // Starts one more worker for the listener of `generation`; false when no
+    // thread could be made.
+    static bool startWorker(const std::shared_ptr<Workers>& workers, uint64_t generation, int listener);
+    static void work(const std::shared_ptr<Workers>& workers, uint64_t generation, int listener);
+    static void serve(Workers& workers, int fd);
 
     QuillaroPaths paths_;
     std::string socketPath_;
-    std::shared_ptr<Connections> connections_;
+    std::shared_ptr<Workers> workers_;
     mutable std::mutex lock_;  // guards start() and stop()
     int listener_ = -1;
     bool running_ = false;
-    std::atomic<bool> stopping_{false};
-    std::thread acceptThread_;
 };
 
 // Compares two secrets in time that does not depend on where they differ.

@@ -32,6 +32,11 @@ std::optional<std::string> readPrivateSecret(const std::filesystem::path& file) 
     return secret;
 }
 
+std::optional<std::filesystem::path> quillaroHomeVariable() {
+    if (const char* home = std::getenv("QUILLARO_HOME"); home && *home) return home;
+    return std::nullopt;
+}
+
 }  // namespace
 
 Status checkPrivateFolder(const std::string& folder) {
@@ -63,8 +68,12 @@ std::filesystem::path QuillaroPaths::userHome() {
 QuillaroPaths QuillaroPaths::forThisUser(const std::optional<std::filesystem::path>& explicitHome) {
     std::filesystem::path agents = userHome();
     if (explicitHome) return QuillaroPaths(*explicitHome, agents);
-    if (const char* home = std::getenv("QUILLARO_HOME"); home && *home) return QuillaroPaths(home, agents);
-    return QuillaroPaths(agents, agents);
+    return QuillaroPaths(quillaroHomeVariable().value_or(agents), agents);
+}
+
+QuillaroPaths QuillaroPaths::forOwnFilesOfThisUser() {
+    auto home = quillaroHomeVariable();
+    return QuillaroPaths(home ? *home : userHome());
 }
 
 bool QuillaroPaths::usesSocketFallback() const {

@@ -26,6 +26,10 @@ public:
     // QUILLARO_HOME when set, else below the user's home folder; the agents'
     // files are always read below the user's home folder.
     static QuillaroPaths forThisUser(const std::optional<std::filesystem::path>& explicitHome = std::nullopt);
+    // The same rule for a program that reads none of the agents' files (the
+    // hook helper, on every call): the user's home is looked up only when the
+    // state lies below it, and agentsHome() is the state's home.
+    static QuillaroPaths forOwnFilesOfThisUser();
 
     // The folder below which the state folder lies.
     const std::filesystem::path& home() const { return home_; }

@@ -78,6 +78,39 @@ TEST_F(HookRoundTrip, HelperKilledDuringAHold) {
     EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working);
 }
 
+// Every held helper keeps its connection open for as long as the user takes:
+// with hundreds of them waiting, another agent's calls are still served at
+// once, and every held one gets its own answer when it comes.
+TEST_F(HookRoundTrip, HundredsOfHeldHelpersLeaveOtherCallsFree) {
+    constexpr int kHeld = 250;
+    auto permission = [](int chat) {
+        return R"({"session_id":"held-)" + std::to_string(chat) +
+               R"(","hook_event_name":"PermissionRequest","tool_name":"Bash","tool_input":{"command":"make"}})";
+    };
+    std::vector<std::future<HookRun>> held;
+    for (int chat = 0; chat < kHeld; ++chat) held.push_back(hook("claude", "PermissionRequest", permission(chat)));
+    std::vector<QuillaroService::PendingItem> pending = waitForPending(kHeld);
+    ASSERT_EQ(pending.size(), static_cast<size_t>(kHeld));
+
+    for (int call = 0; call < 3; ++call) {
+        const std::string chat = "free-" + std::to_string(call);
+        HookRun answer = hook("claude", "UserPromptSubmit",
+                              R"({"session_id":")" + chat + R"(","hook_event_name":"UserPromptSubmit","prompt":"Go"})")
+                             .get();
+        EXPECT_EQ(answer.exitCode, 0);
+        // Served while every held call still waits, not by falling back.
+        EXPECT_TRUE(service->store().session(SessionKey{AgentKind::claude, chat})) << chat;
+        EXPECT_EQ(service->pendingRequests().size(), static_cast<size_t>(kHeld));
+    }
+
+    for (const auto& item : pending) EXPECT_TRUE(service->answerRequest(item.request.id, Decision::allow()));
+    for (auto& run : held) {
+        HookRun answer = run.get();
+        EXPECT_EQ(answer.out,
+                  "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    }
+}
+
 TEST_F(HookRoundTrip, UnknownAgentIsAnsweredWithNothing) {
     HookRun answer = hook("gemini", "Stop", R"({"session_id":"x"})").get();
     EXPECT_EQ(answer.out, "");

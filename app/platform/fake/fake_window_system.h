@@ -22,6 +22,13 @@ public:
         return std::nullopt;
     }
     bool isComposited() const override { return composited; }
+    bool grabKeyboard(QWidget& window) override {
+        if (refusesKeyboard) return false;
+        keyboardGrab = &window;
+        ++keyboardGrabs;
+        return true;
+    }
+    void releaseKeyboard() override { keyboardGrab = nullptr; }
 
     std::set<const QWidget*> floating;
     std::map<const QWidget*, bool> acceptsKeyboard;
@@ -31,4 +38,7 @@ public:
     std::optional<WindowId> restored;
     std::map<int, WindowId> windowsOfProcesses;
     bool composited = true;
+    const QWidget* keyboardGrab = nullptr;  // the window holding the keyboard now
+    int keyboardGrabs = 0;
+    bool refusesKeyboard = false;
 };

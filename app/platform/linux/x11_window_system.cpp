@@ -120,3 +120,20 @@ bool X11WindowSystem::isComposited() const {
         connection_, xcb_get_selection_owner(connection_, atom("_NET_WM_CM_S0")), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
+
+bool X11WindowSystem::grabKeyboard(QWidget& window) {
+    // Only a shown window can hold a grab; owner events keep our other windows' keys theirs.
+    if (!connection_ || !window.isVisible()) return false;
+    auto answer = reply(xcb_grab_keyboard_reply(
+        connection_,
+        xcb_grab_keyboard(connection_, 1, static_cast<xcb_window_t>(window.window()->winId()), XCB_CURRENT_TIME,
+                          XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr));
+    return answer && answer->status == XCB_GRAB_STATUS_SUCCESS;
+}
+
+void X11WindowSystem::releaseKeyboard() {
+    if (!connection_) return;
+    xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+}

@@ -19,6 +19,8 @@ public:
     void activate(WindowId window) override;
     std::optional<WindowId> windowOf(const std::vector<int>& processIds) const override;
     bool isComposited() const override;
+    bool grabKeyboard(QWidget& window) override;
+    void releaseKeyboard() override;
 
 private:
     uint32_t atom(const char* name) const;

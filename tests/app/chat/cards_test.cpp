@@ -1,14 +1,18 @@
 // The thread's cards: pictures of each, and what their buttons do.
+#include <QFontMetricsF>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "app/chat/chat_motion.h"
 #include "app/chat/confirm_pill.h"
 #include "app/chat/ended_notice.h"
 #include "app/chat/permission_card.h"
 #include "app/chat/question_card.h"
+#include "app/kit/fonts.h"
 #include "app/mascot/palette.h"
 #include "app_support/golden.h"
 #include "app_support/qt_printing.h"
@@ -142,15 +146,85 @@ TEST(ConfirmPill, ArmsThenRunsAndKeepsItsHelp) {
     EXPECT_EQ(stopped, 1);
     EXPECT_EQ(pill.toolTip(), "Stop it so it stops using tokens");
 
+}
+
+TEST(ConfirmPill, ArmingSpringsDisarmingEasesAndAConfirmedTapSnapsBack) {
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    int removed = 0;
     ConfirmPill compact({QStringLiteral("trash"), QStringLiteral("Remove"), QStringLiteral("Remove?"), Palette::red(),
                          QStringLiteral("Remove"), true},
-                        [] {}, nullptr, &scheduler);
+                        [&] { ++removed; }, nullptr, &scheduler, &clock);
     EXPECT_EQ(compact.sizeHint(), QSize(26, 26));
     compact.resize(compact.sizeHint());
     QTest::mouseClick(&compact, Qt::LeftButton);
-    EXPECT_GT(compact.sizeHint().width(), 26);
-    scheduler.advance(3);
+    EXPECT_TRUE(compact.armed());
+    EXPECT_EQ(compact.armAmount(), 0);
     EXPECT_EQ(compact.sizeHint(), QSize(26, 26));
+    scheduler.advance(0.1);
+    const double early = ChatMotion::arm().progress(0.1);
+    EXPECT_NEAR(compact.armAmount(), early, 1e-5);
+    scheduler.advance(1.0);
+    const int armedWidth = compact.sizeHint().width();
+    {
+        // Part way through arming: widening, filling and turning white.
+        ManualClock clock2;
+        ManualScheduler scheduler2{clock2};
+        ChatBackdrop armed(new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End it?"),
+                                            Palette::muted(), QStringLiteral("help"), true},
+                                           [] {}, nullptr, &scheduler2, &clock2),
+                           120);
+        QTest::mouseClick(armed.findChild<ConfirmPill*>(), Qt::LeftButton);
+        scheduler2.advance(0.08);
+        armed.layout()->activate();
+        EXPECT_TRUE(matchesGoldens(armed, folder, "confirm_pill_arming"));
+    }
+    EXPECT_GT(armedWidth, 60);
+    EXPECT_NEAR(compact.armAmount(), 1, 1e-3);
+
+    // Left alone it disarms 3 s after the tap, easing out over 0.2 s.
+    scheduler.advance(1.9);
+    EXPECT_FALSE(compact.armed());
+    scheduler.advance(0.1);
+    EXPECT_NEAR(compact.armAmount(), 1 - ChatMotion::disarm().progress(0.1), 1e-5);
+    EXPECT_GT(compact.sizeHint().width(), 26);
+    EXPECT_LT(compact.sizeHint().width(), armedWidth);
+    scheduler.advance(0.15);
+    EXPECT_EQ(compact.sizeHint(), QSize(26, 26));
+
+    // A confirming tap runs the action with the pill already at rest.
+    QTest::mouseClick(&compact, Qt::LeftButton);
+    scheduler.advance(0.5);
+    QTest::mouseClick(&compact, Qt::LeftButton);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(compact.armAmount(), 0);
+    EXPECT_EQ(compact.sizeHint(), QSize(26, 26));
+}
+
+TEST(QuestionCard, OptionsFlowIntoRowsAndALongOneWrapsOntoTwoLinesAtMost) {
+    QuestionCard::Model model = question(true);
+    model.question.options = {"Yes", "No", "Later",
+                              "Rewrite the whole parser from scratch so that every error names its line and column, and "
+                              "keep the old one for a release behind a switch"};
+    auto* card = new QuestionCard(model, [](const QString&) { return true; }, [] {});
+    ChatBackdrop host(card, 360);
+    host.show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const QRect yes = option(*card, "Yes")->geometry();
+    const QRect no = option(*card, "No")->geometry();
+    const QRect later = option(*card, "Later")->geometry();
+    EXPECT_EQ(yes.top(), no.top());
+    EXPECT_EQ(no.top(), later.top());
+    EXPECT_EQ(no.left(), yes.right() + 1 + 6);
+    QAbstractButton* longOne = nullptr;
+    for (auto* b : card->findChildren<QAbstractButton*>())
+        if (b->text().startsWith("Rewrite")) longOne = b;
+    ASSERT_TRUE(longOne);
+    EXPECT_GT(longOne->geometry().top(), yes.bottom());
+    EXPECT_LE(longOne->width(), card->findChild<QWidget*>("questionOptions")->width());
+    const double line = QFontMetricsF(uiFont(11.5, QFont::Medium)).lineSpacing();
+    EXPECT_NEAR(longOne->height(), 2 * line + 12, 1.0) << "two lines, the rest cut";
+    EXPECT_TRUE(matchesGoldens(host, folder, "question_card_flow"));
 }
 
 }  // namespace

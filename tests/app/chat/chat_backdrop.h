@@ -6,7 +6,15 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
+
+// A motion gate of the test's own, watching no window, with reduce motion as asked.
+struct TestGate : MotionGate {
+    explicit TestGate(bool reduceMotion = false) : MotionGate([](const QWidget&) { return false; }, 200) {
+        setReduceMotion(reduceMotion);
+    }
+};
 
 class ChatBackdrop : public QWidget {
 public:

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -10,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_rows.h"
+#include "app/chat/chat_motion.h"
 #include "app/chat/copy_chip.h"
+#include "app/chat/look_effect.h"
 #include "app/chat/message_text.h"
+#include "app/chat/permission_card.h"
 #include "app/shell/attachment_strip.h"
 #include "app/shell/attachments.h"
 #include "app/shell/thumbnails.h"
@@ -41,6 +45,7 @@ protected:
     }
     ManualClock clock;
     ManualScheduler scheduler{clock};
+    TestGate gate;
     QStringList answers;
     int stops = 0;
     ChatThread thread{{[] {}, [] {}, [this] { ++stops; }, [](bool) {},
@@ -48,7 +53,7 @@ protected:
                            answers << text;
                            return true;
                        }},
-                      {nullptr, &scheduler, QStringLiteral("/home/ann"), true}};
+                      {nullptr, &scheduler, QStringLiteral("/home/ann"), &gate, &clock}};
 };
 
 TEST_F(ChatThreadTest, ATimelineOfThirtyEntriesShowsEveryRowByItsId) {
@@ -97,7 +102,7 @@ TEST_F(ChatThreadTest, OnlyWebLinksAreLiveAndMarkupStaysText) {
                      timeline({agentSays(1, "<img src=\"file:///etc/passwd\"> see [docs](https://e.org) or [x](file:///etc)")}));
     thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
     settle();
-    auto* text = thread.findChild<MessageText*>();
+    auto* text = thread.findChild<QLabel*>("messageText");  // MessageText has no meta-object of its own
     ASSERT_TRUE(text);
     EXPECT_FALSE(text->text().contains("<img"));
     EXPECT_TRUE(text->text().contains("<a href=\"https://e.org\">docs</a>"));
@@ -116,6 +121,12 @@ TEST_F(ChatThreadTest, StalledWorkOffersStopThroughTheConfirmPill) {
     auto* pill = thread.findChild<QWidget*>("working")->findChild<QAbstractButton*>();
     ASSERT_TRUE(pill);
     QTest::mouseClick(pill, Qt::LeftButton);
+    // A refresh of the chat between the two clicks keeps the pill armed.
+    s.quietSeconds = 220;
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    auto* same = thread.findChild<QWidget*>("working")->findChild<QAbstractButton*>();
+    ASSERT_EQ(same, pill);
     QTest::mouseClick(pill, Qt::LeftButton);
     EXPECT_EQ(stops, 1);
 }
@@ -156,8 +167,9 @@ TEST(ChatThreadAttachments, AUserBubbleDrawsOnlyTheAttachmentsFolderAsPictures) 
                              .arg(kept);
     ManualClock clock;
     ManualScheduler scheduler{clock};
+    TestGate gate{true};
     ChatThread thread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }},
-                      {&thumbnails, &scheduler, QString(), true});
+                      {&thumbnails, &scheduler, QString(), &gate, &clock});
     thread.resize(420, 400);
     thread.setChat(chat(SessionStatus::waitingReply, timeline({userSays(1, text)})), std::nullopt,
                    ContinuePlan::replyNow, false);
@@ -176,8 +188,9 @@ TEST(ChatThreadPicture, AFoldedLongAgentMessage) {
     for (int i = 0; i < 60; ++i) words += QStringLiteral("Line %1 of a long **answer** with `code` in it. ").arg(i);
     ManualClock clock;
     ManualScheduler scheduler{clock};
+    TestGate gate{true};
     auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }},
-                                  {nullptr, &scheduler, QString(), true});
+                                  {nullptr, &scheduler, QString(), &gate, &clock});
     thread->setFixedSize(420, 320);
     thread->setChat(chat(SessionStatus::waitingReply, timeline({agentSays(1, words)})), std::nullopt,
                     ContinuePlan::replyNow, false);
@@ -186,6 +199,196 @@ TEST(ChatThreadPicture, AFoldedLongAgentMessage) {
     settle();
     EXPECT_TRUE(thread->findChild<QPushButton*>("showMore"));
     EXPECT_TRUE(matchesGoldens(host, "chat", "agent_message_folded"));
+}
+
+}  // namespace
+}  // namespace quillaro::app
+
+namespace quillaro::app {
+namespace {
+
+using namespace quillaro::app::testing;
+
+LookEffect* lookOf(QWidget* view) { return view ? dynamic_cast<LookEffect*>(view->graphicsEffect()) : nullptr; }
+
+TEST_F(ChatThreadTest, AnAppendedRowFadesInWhileTheOthersStayAsTheyAre) {
+    Session s = chat(SessionStatus::waitingReply, timeline({userSays(1, "one"), agentSays(2, "two")}));
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    EXPECT_FALSE(lookOf(thread.findChild<QWidget*>(rowName(idOf(2))))) << "the first build shows at once";
+
+    s.timeline = timeline({userSays(1, "one"), agentSays(2, "two"), userSays(3, "three")});
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    EXPECT_FALSE(lookOf(thread.findChild<QWidget*>(rowName(idOf(2)))));
+    LookEffect* added = lookOf(thread.findChild<QWidget*>(rowName(idOf(3))));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->look().opacity, 0);
+    EXPECT_EQ(added->look().scale, 1);
+    clock.advance(0.08);
+    EXPECT_NEAR(added->look().opacity, ChatMotion::appear().progress(0.08), 1e-5);
+    EXPECT_GT(added->look().opacity, 0.5);
+    EXPECT_LT(added->look().opacity, 1);
+    clock.advance(0.1);
+    EXPECT_TRUE(added->look().identity());
+}
+
+TEST_F(ChatThreadTest, TheFootBlocksComeInTheirOwnWays) {
+    Session s = chat(SessionStatus::working, timeline({userSays(1, "go")}));
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    EXPECT_FALSE(lookOf(thread.findChild<QWidget*>("working")));
+
+    // The permission card grows from 0.97 about its bottom edge as it fades in.
+    s.status = SessionStatus::needsPermission;
+    s.command = QStringLiteral("make");
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    LookEffect* card = lookOf(thread.findChild<QWidget*>("permissionCard"));
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->look().opacity, 0);
+    EXPECT_NEAR(card->look().scale, 0.97, 1e-5);
+    EXPECT_EQ(card->look().anchor, QPointF(0.5, 1));
+    clock.advance(0.1);
+    EXPECT_NEAR(card->look().scale, 0.97 + 0.03 * ChatMotion::appear().progress(0.1), 1e-5);
+
+    // The ended notice moves in from below.
+    clock.advance(1);
+    settle();
+    s.status = SessionStatus::ended;
+    s.command.reset();
+    thread.setChat(s, Notice{QStringLiteral("Ended"), NoticeTone::good, std::nullopt, 0}, ContinuePlan::replyNow, false);
+    LookEffect* notice = lookOf(thread.findChild<QWidget*>(QStringLiteral("endedNotice")));
+    ASSERT_TRUE(notice);
+    // The permission card goes the way it came, as a picture where it stood.
+    EXPECT_EQ(thread.leavingCount(), 1u);
+    EXPECT_FALSE(thread.findChild<QWidget*>("permissionCard"));
+    EXPECT_GT(notice->look().offset.y(), 0);
+    EXPECT_EQ(notice->look().opacity, 0);
+    // The receipt fades in and its symbol bounces once.
+    auto* receipt = thread.findChild<Receipt*>("receipt");
+    ASSERT_TRUE(receipt);
+    EXPECT_TRUE(lookOf(receipt));
+    EXPECT_EQ(receipt->symbolScale(), 1);
+    clock.advance(0.12);
+    EXPECT_NEAR(receipt->symbolScale(), ChatMotion::bounceScale, 1e-3);
+    EXPECT_GT(notice->look().opacity, 0.8);
+    clock.advance(0.1);
+    EXPECT_TRUE(notice->look().identity());
+    clock.advance(1);
+    EXPECT_EQ(receipt->symbolScale(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.leavingCount() == 0; }));
+    // A new text for the same receipt does not bounce again.
+    thread.setChat(s, Notice{QStringLiteral("Ended again"), NoticeTone::good, std::nullopt, 0}, ContinuePlan::replyNow, false);
+    clock.advance(0.12);
+    EXPECT_EQ(thread.findChild<Receipt*>("receipt")->symbolScale(), 1);
+}
+
+TEST_F(ChatThreadTest, UnderReduceMotionRowsAndBlocksAppearAtOnceAndTheDotsStandStill) {
+    Session s = chat(SessionStatus::working, timeline({userSays(1, "go")}));
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    auto* dots = thread.findChild<QWidget*>("workingDots");
+    ASSERT_TRUE(dots);
+    auto* frames = dots->findChild<Animator*>();
+    ASSERT_TRUE(frames);
+    EXPECT_TRUE(frames->running());
+
+    gate.setReduceMotion(true);
+    EXPECT_FALSE(frames->running());
+    s.timeline = timeline({userSays(1, "go"), agentSays(2, "done")});
+    s.status = SessionStatus::finished;
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    EXPECT_FALSE(lookOf(thread.findChild<QWidget*>(rowName(idOf(2)))));
+}
+
+TEST_F(ChatThreadTest, ANewRowScrollsToTheEndWithTheSpringAndAGrowingGroupDoesNot) {
+    std::vector<TimelineEvent> oldestFirst;
+    for (int n = 1; n <= 30; ++n)
+        oldestFirst.push_back(n % 2 ? userSays(n, QStringLiteral("ask %1").arg(n)) : agentSays(n, QStringLiteral("answer %1").arg(n)));
+    oldestFirst.push_back(tool(31));
+    Session s = chat(SessionStatus::working, {oldestFirst.rbegin(), oldestFirst.rend()});
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    EXPECT_FALSE(thread.scrolling());
+
+    // One more step in the last group: the same rows, no animated scroll.
+    oldestFirst.push_back(tool(32));
+    s.timeline = {oldestFirst.rbegin(), oldestFirst.rend()};
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    EXPECT_FALSE(thread.scrolling());
+
+    const double start = thread.verticalScrollBar()->value();
+    oldestFirst.push_back(agentSays(33, "All done, and here is a longer answer that takes a few lines in the thread."));
+    s.timeline = {oldestFirst.rbegin(), oldestFirst.rend()};
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();  // the new row is laid out: the scroll follows the new end
+    const double end = thread.verticalScrollBar()->maximum();
+    ASSERT_GT(end, start);
+    EXPECT_TRUE(thread.scrolling());
+    EXPECT_EQ(thread.scrollTarget(), end);
+    EXPECT_NEAR(thread.scrollPosition(), start, 1e-5);
+    clock.advance(0.15);
+    EXPECT_NEAR(thread.scrollPosition(), start + (end - start) * Motion::move.progress(0.15), 1e-3);
+    clock.advance(1);
+    EXPECT_FALSE(thread.scrolling());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return thread.verticalScrollBar()->value() == end; }));
+}
+
+TEST_F(ChatThreadTest, OneMessageAtATimeReadsCopied) {
+    Session s = chat(SessionStatus::waitingReply, timeline({agentSays(1, "first"), agentSays(2, "second")}));
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    auto chipOf = [&](int n) { return thread.findChild<QWidget*>(rowName(idOf(n)))->findChild<CopyChip*>(); };
+    QTest::mouseClick(chipOf(1), Qt::LeftButton);
+    EXPECT_TRUE(chipOf(1)->copied());
+    EXPECT_EQ(chipOf(1)->copiedAmount(), 0);
+    clock.advance(0.075);
+    EXPECT_NEAR(chipOf(1)->copiedAmount(), ChatMotion::copied().progress(0.075), 1e-5);
+
+    scheduler.advance(0.925);  // 1 s after the first copy
+    QTest::mouseClick(chipOf(2), Qt::LeftButton);
+    EXPECT_FALSE(chipOf(1)->copied());
+    EXPECT_TRUE(chipOf(2)->copied());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "second");
+    scheduler.advance(0.5);  // the first copy's clearing leaves the second alone
+    EXPECT_TRUE(chipOf(2)->copied());
+    scheduler.advance(0.9);
+    EXPECT_FALSE(chipOf(2)->copied());
+    EXPECT_FALSE(thread.copyMarker().current());
+}
+
+TEST_F(ChatThreadTest, AMessagesContextMenuCopiesIt) {
+    Session s = chat(SessionStatus::waitingReply, timeline({userSays(1, "deploy **now**"), agentSays(2, "Done.")}));
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    QGuiApplication::clipboard()->setText("before");
+    QLabel* text = nullptr;  // the message's words (MessageText has no meta-object of its own)
+    for (auto* label : thread.findChild<QWidget*>(rowName(idOf(1)))->findChildren<QLabel*>())
+        if (label->accessibleName() == "deploy **now**") text = label;
+    ASSERT_TRUE(text);
+    emit text->customContextMenuRequested(QPoint(4, 4));
+    auto* menu = text->findChild<QMenu*>("messageMenu");
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), "Copy message");
+    menu->actions()[0]->trigger();
+    menu->close();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "deploy **now**");
+    EXPECT_TRUE(thread.findChild<QWidget*>(rowName(idOf(1)))->findChild<CopyChip*>()->copied());
+}
+
+TEST_F(ChatThreadTest, AGroupsChevronTurnsAsItOpens) {
+    Session s = chat(SessionStatus::finished, timeline({tool(1), shell(2), agentSays(3, "ok")}));
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    QTest::mouseClick(thread.findChild<QWidget*>(rowName(idOf(1)))->findChild<QAbstractButton*>("groupHeader"), Qt::LeftButton);
+    settle();
+    auto* group = thread.findChild<QWidget*>(rowName(idOf(1)));
+    LookEffect* steps = lookOf(group->findChild<QWidget*>("groupSteps"));
+    ASSERT_TRUE(steps);
+    EXPECT_EQ(steps->look().opacity, 0);
+    clock.advance(0.1);
+    EXPECT_NEAR(steps->look().opacity, Motion::move.progress(0.1), 1e-5);
 }
 
 }  // namespace

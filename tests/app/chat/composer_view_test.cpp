@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "app/chat/chat_motion.h"
 #include "app/kit/wrapping_field.h"
 #include "app/shell/draft_store.h"
+#include "app_support/golden.h"
 #include "app_support/qt_printing.h"
+#include "chat_backdrop.h"
 #include "chat_fixture.h"
 #include "support/temp_dir.h"
 
@@ -32,13 +35,14 @@ protected:
     quillaro::testing::TempDir home;
     ManualClock clock;
     ManualScheduler scheduler{clock};
+    TestGate gate;
     DraftStore drafts{home / "drafts.json", scheduler};
     QStringList sent;
     ComposerView view{std::make_unique<ComposerState>(drafts, "chat:claude:c", [this](const QString& m) {
                           sent << m;
                           return true;
                       }),
-                      {}};
+                      {nullptr, nullptr, {}, &scheduler, &gate, &clock}};
 };
 
 TEST_F(ComposerViewTest, TheSendButtonFollowsTheSendRule) {
@@ -70,6 +74,54 @@ TEST_F(ComposerViewTest, ChipsOnlyForAChatThatTakesAReplyNow) {
     EXPECT_TRUE(button("Yes")->isVisibleTo(&view));
     view.setChat(chat(SessionStatus::working), ContinuePlan::replyNow, {"Yes", "Run the tests."});
     EXPECT_FALSE(button("Yes")->isVisibleTo(&view));
+}
+
+TEST_F(ComposerViewTest, TheBoxLightsUpAndSwellsAsTheFieldTakesTheKeyboard) {
+    EXPECT_EQ(view.typingAmount(), 0);
+    EXPECT_EQ(view.boxScale(), 1);
+    emit view.field()->focusChanged(true);
+    scheduler.advance(0.09);
+    EXPECT_NEAR(view.typingAmount(), ChatMotion::typing().progress(0.09), 1e-5);
+    EXPECT_NEAR(view.boxScale(), 1 + 0.018 * ChatMotion::pulseIn().progress(0.09), 1e-5);
+    // 0.16 s after taking the keyboard the swell springs back.
+    scheduler.advance(0.07);
+    const double swollen = view.boxScale();
+    EXPECT_GT(swollen, 1.01);
+    scheduler.advance(0.1);
+    EXPECT_LT(view.boxScale(), swollen);
+    scheduler.advance(2);
+    EXPECT_EQ(view.boxScale(), 1);
+    EXPECT_EQ(view.typingAmount(), 1);
+    {
+        // Typing, on the page's surface.
+        auto* typing = new ComposerView(std::make_unique<ComposerState>(drafts, "chat:claude:d", [](const QString&) { return true; }),
+                                        {nullptr, nullptr, {}, &scheduler, &gate, &clock});
+        typing->setChat(chat(SessionStatus::waitingReply), ContinuePlan::replyNow, {"Yes", "Run the tests."});
+        ChatBackdrop host(typing, 420);
+        emit typing->field()->focusChanged(true);
+        scheduler.advance(2);
+        EXPECT_TRUE(matchesGoldens(host, "chat", "composer_typing"));
+    }
+
+    // Losing the keyboard only dims the box; under reduce motion it never swells.
+    emit view.field()->focusChanged(false);
+    scheduler.advance(0.09);
+    EXPECT_EQ(view.boxScale(), 1);
+    EXPECT_NEAR(view.typingAmount(), 1 - ChatMotion::typing().progress(0.09), 1e-5);
+    gate.setReduceMotion(true);
+    emit view.field()->focusChanged(true);
+    scheduler.advance(0.09);
+    EXPECT_EQ(view.boxScale(), 1);
+}
+
+TEST_F(ComposerViewTest, TheFieldEasesToItsNewHeight) {
+    const double before = view.fieldHeight();
+    emit view.field()->contentHeightChanged(before + 36);
+    EXPECT_EQ(view.fieldHeight(), before);
+    clock.advance(0.06);
+    EXPECT_NEAR(view.fieldHeight(), before + 36 * ChatMotion::fieldHeight().progress(0.06), 1e-3);
+    clock.advance(0.1);
+    EXPECT_EQ(view.fieldHeight(), before + 36);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST_F(ConfirmPillStateTest, ASecondTapWithinThreeSecondsConfirmsOnce) {
 
 TEST_F(ConfirmPillStateTest, DisarmsByItselfAfterThreeSeconds) {
     int changes = 0;
-    pill.onChange = [&] { ++changes; };
+    pill.onChange = [&](ConfirmPillState::Change) { ++changes; };
     pill.tap();
     scheduler.advance(3.0);
     EXPECT_FALSE(pill.armed());

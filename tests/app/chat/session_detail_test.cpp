@@ -9,11 +9,14 @@
 #include "app/chat/chat_thread.h"
 #include "app/chat/composer_view.h"
 #include "app/chat/confirm_pill.h"
+#include "app/chat/chat_motion.h"
 #include "app/chat/session_window_view.h"
 #include "app/kit/wrapping_field.h"
 #include "app/shell/notice_board.h"
 #include "app/shell/store_fixture.h"
 #include "e2e/child_process.h"
+#include "app_support/golden.h"
+#include "chat_backdrop.h"
 
 namespace quillaro::app {
 namespace {
@@ -62,9 +65,12 @@ protected:
         c.saved = [](const UUID&) { return false; };
         return c;
     }
-    ChatServices services(AppStore& s) { return {s, drafts, controls(s), &notices, nullptr, nullptr, &scheduler, "/home/u"}; }
+    ChatServices services(AppStore& s) {
+        return {s, drafts, controls(s), &notices, nullptr, nullptr, &scheduler, "/home/u", &gate, &clock};
+    }
 
     NoticeBoard notices{scheduler};
+    TestGate gate;
 };
 
 TEST_F(SessionDetailTest, AReplyFromTheComposerAnswersTheHeldHook) {
@@ -143,6 +149,48 @@ TEST_F(SessionDetailTest, TheTopBarFollowsTheChat) {
     EXPECT_TRUE(listed({AgentKind::claude, "bar-one"}));
     QTest::mouseClick(inPanel.findChild<ConfirmPill*>("remove"), Qt::LeftButton);
     EXPECT_EQ(back, 1);
+}
+
+TEST_F(SessionDetailTest, AWindowsCardGrowsOutOfItsAnchorAndWearsItsBorder) {
+    AppStore& s = open();
+    addChat("window-one");
+    s.refresh();
+    const Session* record = listed({AgentKind::claude, "window-one"});
+    ASSERT_TRUE(record);
+    SessionWindowView window(services(s), record->id, QPointF(0, 0));
+    window.show();
+    EXPECT_EQ(window.cardLook().opacity, 0) << "hidden until the next turn";
+    scheduler.advance(0);
+    ChatMotion::Look look = window.cardLook();
+    EXPECT_EQ(look.opacity, 0);
+    EXPECT_NEAR(look.scale, 0.45, 1e-5);
+    // The view's top-left corner, in the card's own unit coordinates.
+    EXPECT_NEAR(look.anchor.x(), -12.0 / 420, 1e-5);
+    EXPECT_NEAR(look.anchor.y(), -12.0 / 620, 1e-5);
+    scheduler.advance(0.1);
+    EXPECT_NEAR(window.cardLook().scale, 0.45 + 0.55 * Motion::land.progress(0.1), 1e-5);
+    scheduler.advance(1);
+    EXPECT_TRUE(window.cardLook().identity());
+    EXPECT_TRUE(window.findChild<QWidget*>("sessionWindowBorder"));
+    gate.setReduceMotion(true);  // the faces hold still for the picture
+    EXPECT_TRUE(matchesGoldens(window, "chat", "session_window"));
+    // Half way in: grown out of the top-left corner, half faded.
+    SessionWindowView growing(services(s), record->id, QPointF(0, 0));
+    gate.setReduceMotion(false);
+    growing.show();
+    scheduler.advance(0);
+    scheduler.advance(0.06);
+    EXPECT_TRUE(matchesGoldens(growing, "chat", "session_window_growing"));
+
+    // Under reduce motion the card keeps its size and only fades in.
+    gate.setReduceMotion(true);
+    SessionWindowView calm(services(s), record->id, QPointF(1, 1));
+    calm.show();
+    scheduler.advance(0.05);
+    EXPECT_EQ(calm.cardLook().scale, 1);
+    EXPECT_NEAR(calm.cardLook().opacity, ChatMotion::windowEntrance(true).progress(0.05), 1e-5);
+    scheduler.advance(0.6);
+    EXPECT_TRUE(calm.cardLook().identity());
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 
 #include <filesystem>
 
+#include "app/onboarding/onboarding_view.h"
 #include "app/onboarding/onboarding_window.h"
+#include "app/onboarding/shortcut_beat.h"
+#include "app/platform/key_map.h"
 #include "app/platform/fake/fake_platform.h"
 #include "app/shell/quillaro_model.h"
 #include "support/temp_dir.h"
@@ -91,6 +94,42 @@ TEST_F(OnboardingControllerTest, ScanFindsTheInstalledAgentAndTheShortcutReaches
     app->onHotkeyUsed();
     run(1.2);
     EXPECT_TRUE(model->shortcutTried());
+}
+
+TEST_F(OnboardingControllerTest, TheShortcutStepRecordsThroughTheAppHoldingTheKeyboardInItsWindow) {
+    std::vector<QuillaroModel::ShortcutEvent> outer;
+    app->shortcutObserver = [&](QuillaroModel::ShortcutEvent event, const QString&) { outer.push_back(event); };
+    app->start();
+    reduce = true;
+    controller->show();
+    reduce = false;
+    auto* model = controller->model();
+    model->go(OnboardingStep::shortcut);
+    run(1);
+    auto* beat = dynamic_cast<ShortcutBeat*>(controller->window()->view()->beat());
+    ASSERT_NE(beat, nullptr);
+    auto* change = beat->findChildren<ObButton*>().at(0);
+    ASSERT_TRUE(change->isVisibleTo(beat));
+    change->click();
+    EXPECT_TRUE(app->recording());
+    EXPECT_EQ(fakes.windows->keyboardGrab, controller->window());
+
+    // A taken key: the model hears the rejection (its shake), the app's own observer too.
+    const uint32_t f7 = *KeyMap::keyCodeOfQtKey(Qt::Key_F7);
+    fakes.keys->taken.insert({f7, KeyMap::kControl});
+    app->recordKey(f7, KeyMap::kControl, "");
+    EXPECT_EQ(model->shakes(), 1);
+    EXPECT_EQ(outer.back(), QuillaroModel::ShortcutEvent::rejected);
+
+    // Closing the onboarding ends the recording and gives the keyboard back.
+    controller->model()->finish();
+    run(0.7);
+    EXPECT_FALSE(app->recording());
+    EXPECT_EQ(fakes.windows->keyboardGrab, nullptr);
+    // The app's observer is its own again.
+    app->recordShortcut();
+    app->recordKey(KeyMap::kEscape, 0, "");
+    EXPECT_EQ(outer.back(), QuillaroModel::ShortcutEvent::cancelled);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/animation.h"
 #include "app/mascot/palette.h"
 
 namespace quillaro::app::onboarding {
@@ -145,14 +146,42 @@ TEST(OnboardingRules, CardGrowsInAndShrinksAwayTowardTheAnchor) {
     struct Case {
         double shown, closing, scale, opacity;
         bool towardAnchor;
+        double blur;
     };
-    for (auto c : {Case{0, 0, 0.92, 0, false}, Case{1, 0, 1, 1, false}, Case{1, 1, 0.06, 0, true},
-                   Case{0.5, 0, 0.96, 0.5, false}}) {
+    // The blur follows the reveal alone: a closing card that was shown stays sharp.
+    for (auto c : {Case{0, 0, 0.92, 0, false, 10}, Case{1, 0, 1, 1, false, 0}, Case{1, 1, 0.06, 0, true, 0},
+                   Case{0.5, 0, 0.96, 0.5, false, 5}, Case{1.04, 0, 1.0032, 1, false, 0}}) {
         auto look = cardLook(c.shown, c.closing);
         EXPECT_NEAR(look.scale, c.scale, 1e-12);
         EXPECT_NEAR(look.opacity, c.opacity, 1e-12);
         EXPECT_EQ(look.towardAnchor, c.towardAnchor);
+        EXPECT_NEAR(look.blur, c.blur, 1e-12);
     }
+}
+
+TEST(OnboardingRules, RecordingPillBreathesInAndOutEvery1600Ms) {
+    const Animation curve = Animation::easeInOut(0.8);
+    struct Case {
+        double t, pulse;
+    };
+    for (auto c : {Case{0, 0}, Case{0.4, 0.5}, Case{0.8, 1}, Case{1.2, 0.5}, Case{1.6, 0}, Case{0.2, curve.progress(0.2)},
+                   Case{1.0, curve.progress(0.6)}, Case{3.2 + 0.2, curve.progress(0.2)}}) {
+        EXPECT_NEAR(recordingPulse(c.t), c.pulse, 1e-9) << c.t;
+    }
+}
+
+TEST(OnboardingRules, StepsComeUpFrom16PointsBelowAndLeave8PointsUp) {
+    EXPECT_EQ(enteringStep(0).offset, 16);
+    EXPECT_EQ(enteringStep(0).opacity, 0);
+    EXPECT_EQ(enteringStep(0.5).offset, 8);
+    EXPECT_EQ(enteringStep(1).offset, 0);
+    EXPECT_EQ(enteringStep(1.05).opacity, 1);  // a spring's overshoot stays opaque
+    EXPECT_EQ(leavingStep(0).offset, 0);
+    EXPECT_EQ(leavingStep(0).opacity, 1);
+    EXPECT_EQ(leavingStep(0.5).offset, -4);
+    EXPECT_EQ(leavingStep(0.5).opacity, 0.5);
+    EXPECT_EQ(leavingStep(1).offset, -8);
+    EXPECT_EQ(leavingStep(1).opacity, 0);
 }
 
 TEST(OnboardingRules, CardAndMascotPerStep) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTest>
 
@@ -28,7 +29,8 @@ struct StillFaces {
 };
 
 struct ViewFixture : OnboardingFixture {
-    explicit ViewFixture(ShortcutState shortcut = {{"Ctrl", "Alt", "Space"}, false, {}, {}}) : shortcutState(shortcut) {}
+    explicit ViewFixture(ShortcutState shortcut = {{"Ctrl", "Alt", "Space"}, false, {}, {}}, bool reduceMotion = false)
+        : OnboardingFixture(reduceMotion), shortcutState(shortcut) {}
     // The view as it shows the model now (built after the model got there).
     OnboardingView& view() {
         shown = std::make_unique<OnboardingView>(
@@ -102,6 +104,129 @@ TEST(OnboardingView, StepsInTheirStates) {
         c.reach(f);
         EXPECT_TRUE(matchesGoldens(f.view(), "onboarding", c.name)) << c.name;
     }
+}
+
+// The view's frames run on the fixture's virtual clock: after a step of the
+// clock, the next frame shows the values of that moment.
+TEST(OnboardingView, TheOldStepLeavesUpwardAsTheNewComesIn) {
+    ViewFixture f;
+    f.model->begin();
+    f.at(3);
+    auto& view = f.view();
+    view.show();
+    QWidget* hello = view.beat();
+    f.model->go(OnboardingStep::agents);
+    ASSERT_EQ(view.leavingBeat(), hello);
+    EXPECT_TRUE(hello->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QWidget* agents = view.beat();
+    EXPECT_EQ(agents->y(), 16);
+
+    f.at(3.1);
+    const double progress = Motion::move.progress(0.1);
+    const auto leaving = onboarding::leavingStep(progress);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hello->y() == std::lround(leaving.offset); }, 5000));
+    EXPECT_LT(hello->y(), 0);
+    auto* fade = static_cast<QGraphicsOpacityEffect*>(hello->graphicsEffect());
+    EXPECT_NEAR(fade->opacity(), leaving.opacity, 1e-5);
+    EXPECT_EQ(agents->y(), std::lround(onboarding::enteringStep(progress).offset));
+
+    f.at(4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return view.leavingBeat() == nullptr; }, 5000));
+    EXPECT_EQ(agents->y(), 0);
+}
+
+TEST(OnboardingView, TheCardComesIntoFocusAsItGrowsIn) {
+    ViewFixture f;
+    auto& view = f.view();
+    view.show();
+    f.model->begin();
+    f.at(0.02 + 0.12);  // the reveal's spring began at 0.02 s
+    const double shown = Animation::spring(0.62, 0.78).progress(0.12);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return view.cardPicture() && std::abs(view.cardPicture()->blur - 10 * (1 - shown)) < 1e-5; }, 5000));
+    EXPECT_NEAR(view.cardPicture()->scale, 0.92 + 0.08 * shown, 1e-5);
+    EXPECT_TRUE(matchesGoldens(view, "onboarding", "hello-coming-into-focus"));
+
+    f.at(3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.cardPicture(); }, 5000));
+}
+
+TEST(OnboardingView, LetsGoComesInFromBelowSmallAndClearWithItsGlow) {
+    ViewFixture f;
+    auto& view = f.view();
+    view.show();
+    f.model->begin();
+    f.at(3);
+    auto revealed = std::find_if(f.changes.begin(), f.changes.end(), [](const auto& change) {
+        return change.second.field == OnboardingChange::Field::primaryShown;
+    });
+    ASSERT_NE(revealed, f.changes.end());
+    auto* hello = dynamic_cast<HelloBeat*>(view.beat());
+    ASSERT_NE(hello, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(hello->primary()->glowOpacity() - 0.1) < 1e-9; }, 5000));
+    const int restY = hello->primary()->y();
+
+    // The same change again, followed from its start.
+    ViewFixture g;
+    auto& again = g.view();
+    again.show();
+    g.model->begin();
+    g.at(revealed->first + 0.05);
+    auto* button = dynamic_cast<HelloBeat*>(again.beat())->primary();
+    const double shown = Motion::land.progress(0.05);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(button->glowOpacity() - 0.1 * shown) < 1e-6; }, 5000));
+    EXPECT_EQ(button->y(), restY + static_cast<int>(10 * (1 - shown)));
+}
+
+TEST(OnboardingView, TheRecordingPillBreathesOnlyWhileMotionIsAllowed) {
+    for (bool reduced : {false, true}) {
+        ViewFixture f({{"Ctrl", "Alt", "Space"}, true, {}, {}}, reduced);
+        f.model->begin();
+        f.at(2.2);
+        f.model->go(OnboardingStep::shortcut);
+        auto& view = f.view();
+        view.show();
+        auto* beat = dynamic_cast<ShortcutBeat*>(view.beat());
+        ASSERT_NE(beat, nullptr);
+        EXPECT_EQ(beat->pulse(), 0);
+        f.at(2.2 + 0.4);
+        EXPECT_NEAR(beat->pulse(), reduced ? 0 : 0.5, 1e-5);
+        EXPECT_EQ(beat->pulsing(), !reduced);
+        f.at(2.2 + 1.6);
+        EXPECT_NEAR(beat->pulse(), 0, 1e-5);
+        // Not recording: at rest, no frames.
+        f.shortcutState.recording = false;
+        view.shortcutChanged();
+        EXPECT_EQ(beat->pulse(), 0);
+        EXPECT_FALSE(beat->pulsing());
+    }
+}
+
+TEST(OnboardingView, TheShortcutStatusCrossFadesWhenRecordingStartsButNotOnARejection) {
+    ViewFixture f;
+    f.model->begin();
+    f.at(2.2);
+    f.model->go(OnboardingStep::shortcut);
+    auto& view = f.view();
+    view.show();
+    auto* beat = dynamic_cast<ShortcutBeat*>(view.beat());
+    ASSERT_NE(beat, nullptr);
+    EXPECT_EQ(beat->statusLine().text, "Try it now \u2014 press it anywhere.");
+    EXPECT_EQ(beat->statusLineShown(), 1);
+
+    f.shortcutState.recording = true;
+    view.shortcutChanged();
+    EXPECT_EQ(beat->statusLine().text, "Press the keys you want. Esc to cancel.");
+    EXPECT_EQ(beat->statusLineShown(), 0);
+    f.at(2.3);
+    EXPECT_NEAR(beat->statusLineShown(), Animation::easeOut(0.2).progress(0.1), 1e-6);
+    f.at(2.5);
+    EXPECT_EQ(beat->statusLineShown(), 1);
+
+    f.shortcutState.error = QString("Already in use. Try another shortcut.");
+    view.shortcutChanged();
+    EXPECT_EQ(beat->statusLine().text, "Already in use. Try another shortcut.");
+    EXPECT_EQ(beat->statusLineShown(), 1);
 }
 
 TEST(OnboardingView, EscapeFinishesAndReturnPressesThePrimaryButton) {

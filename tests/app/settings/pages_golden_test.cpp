@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include "app/mascot/palette.h"
 #include "app/settings/agent_row.h"
 #include "app/settings/group_card.h"
 #include "app/settings/page_title.h"
+#include "app/settings/reveal.h"
 #include "app/settings/settings_page.h"
 #include "app/shell/app_store.h"
 #include "app_support/golden.h"
@@ -66,6 +69,43 @@ TEST(PagesGoldenTest, AgentRowsInEveryState) {
     surface.resize(420, surface.sizeHint().height());
     surface.resize(420, surface.heightForWidth(420) > 0 ? surface.heightForWidth(420) : surface.sizeHint().height());
     EXPECT_TRUE(matchesGoldens(surface, "settings", "agent_rows"));
+}
+
+// Halfway through opening: the preview slides down into the growing row as it fades in.
+TEST(PagesGoldenTest, ARowUnfoldingItsPreview) {
+    ManualClock clock;
+    auto* card = new GroupCard;
+    auto* row = new AgentRow(Agent::antigravity, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}}, &clock);
+    card->column()->addWidget(row);
+    AgentRow::Inputs inputs;
+    inputs.state = ConnectionState::disconnected;
+    inputs.plan = connectPreview(Agent::antigravity);
+    row->setInputs(inputs, 0);
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->addWidget(card);
+    layout->addStretch(1);
+    Surface surface(page);
+    surface.resize(420, 320);
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+
+    const int closedHeight = row->height();
+    inputs.expanded = true;
+    row->setInputs(inputs, 0);
+    clock.advance(0.12);
+    const double shown = Motion::move.progress(0.12);
+    Reveal* reveal = row->detailReveal();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto* fade = static_cast<QGraphicsOpacityEffect*>(reveal->content()->graphicsEffect());
+        return std::abs(fade->opacity() - shown) < 1e-6;
+    }));
+    EXPECT_GT(reveal->height(), 0);
+    EXPECT_LT(reveal->height(), reveal->content()->height());
+    // The column has taken the new height before the picture is taken.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return row->height() == closedHeight + reveal->height(); }));
+    EXPECT_TRUE(matchesGoldens(surface, "settings", "agent_row_unfolding"));
 }
 
 TEST(PagesGoldenTest, SettingsPageWithoutABackEnd) {

@@ -163,7 +163,7 @@ TEST_F(SettingsPageTest, TheShortcutButtonShowsTheRecorderAndItsErrorOverItsNoti
     int records = 0;
     SettingsPageLinks links;
     links.shortcut = [&] { return view; };
-    links.recordShortcut = [&] {
+    links.recordShortcut = [&](QWidget*) {
         ++records;
         view.recording = !view.recording;
     };

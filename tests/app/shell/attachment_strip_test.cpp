@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/shell/thumbnails.h"
 #include "app_support/golden.h"
@@ -106,7 +107,60 @@ TEST_F(AttachmentStripTest, WrappingFlowsItemsOntoMoreLines) {
     EXPECT_EQ(strip->heightForWidth(90), 40 + 6 + 40);
     EXPECT_EQ(strip->heightForWidth(60), 3 * 40 + 2 * 6);
     strip->setFiles({});
+    clock.advance(1);  // once the items have gone out
     EXPECT_EQ(strip->sizeHint(), QSize(0, 0));
+}
+
+TEST_F(AttachmentStripTest, ItemsComeAndGoWithASpringAndTheOthersSlide) {
+    MotionGate gate([](const QWidget&) { return false; }, 200);
+    auto* moving = new AttachmentStrip(thumbnails, &panel, &clock, &gate);
+    moving->setItemSize(48);
+    moving->setFiles({pdf});
+    EXPECT_EQ(moving->lookOf(pdf)->opacity, 1) << "the first list shows at once";
+
+    moving->setFiles({pdf, missing});
+    auto coming = *moving->lookOf(missing);
+    EXPECT_EQ(coming.opacity, 0);
+    EXPECT_DOUBLE_EQ(coming.scale, 0.8);
+    clock.advance(0.1);
+    coming = *moving->lookOf(missing);
+    EXPECT_NEAR(coming.opacity, Motion::snappy.progress(0.1), 1e-5);
+    EXPECT_NEAR(coming.scale, 0.8 + 0.2 * Motion::snappy.progress(0.1), 1e-5);
+    clock.advance(1);
+    EXPECT_EQ(moving->lookOf(missing)->opacity, 1);
+
+    // The PDF goes: it shrinks and fades where it stood while the other slides into its place.
+    const QRectF from = moving->lookOf(missing)->rect;
+    moving->setFiles({missing});
+    ASSERT_TRUE(moving->lookOf(pdf, true));
+    EXPECT_EQ(moving->lookOf(pdf, true)->opacity, 1);
+    EXPECT_EQ(moving->lookOf(missing)->rect, from);
+    clock.advance(0.1);
+    moving->setGeometry(8, 8, 200, 48);
+    panel.resize(216, 64);
+    EXPECT_TRUE(matchesGoldens(panel, QStringLiteral("shell"), QStringLiteral("attachment_strip_moving")));
+    EXPECT_NEAR(moving->lookOf(pdf, true)->scale, 1 - 0.2 * Motion::snappy.progress(0.1), 1e-5);
+    const double left = moving->lookOf(missing)->rect.left();
+    EXPECT_NEAR(left, from.left() * (1 - Motion::snappy.progress(0.1)), 1e-3);
+    clock.advance(1);
+    EXPECT_FALSE(moving->lookOf(pdf, true));
+    EXPECT_EQ(moving->lookOf(missing)->rect.left(), 0);
+
+    // The last item leaving keeps its room until it is gone.
+    panel.show();
+    QSignalSpy settled(moving, &AttachmentStrip::settled);
+    moving->setFiles({});
+    EXPECT_TRUE(moving->leaving());
+    EXPECT_GT(moving->sizeHint().height(), 0);
+    clock.advance(1);
+    EXPECT_TRUE(settled.wait(5000));
+    EXPECT_FALSE(moving->leaving());
+    EXPECT_EQ(moving->sizeHint(), QSize(0, 0));
+
+    // Under reduce motion a change shows at once.
+    gate.setReduceMotion(true);
+    moving->setFiles({missing, pdf});
+    EXPECT_EQ(moving->lookOf(pdf)->opacity, 1);
 }
 
 }  // namespace

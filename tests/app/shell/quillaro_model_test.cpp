@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "app/platform/fake/fake_platform.h"
 #include "app/platform/key_map.h"
 #include "app_support/recording_windows.h"
@@ -175,6 +177,36 @@ TEST_F(ControllerTest, RecordingTakesTheNextKeyUnlessItIsInUseOrEscape) {
     fakes.keys->press(Hotkeys::kMainId);
     EXPECT_FALSE(m.recording());
     EXPECT_EQ(windows->calls.size(), calls);
+}
+
+TEST_F(ControllerTest, TheRecordersWindowHoldsTheKeyboardUntilEveryWayOut) {
+    auto& m = make();
+    m.start();
+    QWidget window;
+    window.show();
+    const uint32_t f6 = *KeyMap::keyCodeOfQtKey(Qt::Key_F6);
+    // Escape, a second call, the shortcut recorded, the window hidden: each lets the keyboard go.
+    const std::function<void()> ways[] = {
+        [&] { m.recordKey(KeyMap::kEscape, 0, ""); },
+        [&] { m.recordShortcut(&window); },
+        [&] { m.recordKey(f6, KeyMap::kControl, ""); },
+        [&] { window.hide(); },
+    };
+    for (const auto& wayOut : ways) {
+        window.show();
+        m.recordShortcut(&window);
+        EXPECT_EQ(fakes.windows->keyboardGrab, &window);
+        wayOut();
+        EXPECT_FALSE(m.recording());
+        EXPECT_EQ(fakes.windows->keyboardGrab, nullptr);
+    }
+    // Refused, the recording still takes the keys typed into our windows.
+    fakes.windows->refusesKeyboard = true;
+    window.show();
+    m.recordShortcut(&window);
+    EXPECT_TRUE(m.recording());
+    m.recordKey(f6, KeyMap::kOption, "");
+    EXPECT_EQ(m.shortcut().label(), "Alt+F6");
 }
 
 TEST(SessionSwitch, ChoosesByTheAgentsSessionIdElseTheFirstListed) {

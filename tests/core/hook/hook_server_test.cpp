@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -205,6 +206,31 @@ TEST(HookServerTest, SilentConnectionIsClosedAfterTheRequestTimeout) {
     EXPECT_EQ(Wire::readLine(fd.get(), 10), std::nullopt);
     EXPECT_TRUE(closedByServer(fd.get())) << "not ended by our own wait";
     EXPECT_TRUE(fixture.server->waitUntilIdle(5));
+}
+
+// A peer that sends its request and then never reads (nor closes) ties up
+// no worker past the answer's time-out, however long the answer.
+TEST(HookServerTest, PeerThatNeverReadsItsAnswerIsLetGo) {
+    constexpr size_t kAnswerBytes = 8 * 1024 * 1024;
+    ServerFixture fixture(HookServer::Options{.answerTimeout = 0.2}, [](const HookRequest& r, const ClientProbe&) {
+        return HookResponse{HookOutput{r.event == "Stop" ? std::string(kAnswerBytes, 'x') : r.event, 0}};
+    });
+    ASSERT_TRUE(fixture.server->start().ok());
+    ScopedFd fd = connectRaw(fixture.paths.socketPath());
+    ASSERT_TRUE(Wire::writeAll(fd.get(), Wire::encode(request("Stop"), kSecret)));
+    ASSERT_TRUE(eventually([&] { return !fixture.server->waitUntilIdle(0); }));  // taken by a worker
+    EXPECT_TRUE(fixture.server->waitUntilIdle(10));
+
+    // The server has closed its end with the answer cut short.
+    const timeval limit{.tv_sec = 5, .tv_usec = 0};
+    ASSERT_EQ(::setsockopt(fd.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit), 0);
+    size_t received = 0;
+    char buffer[65536];
+    ssize_t count;
+    while ((count = ::recv(fd.get(), buffer, sizeof buffer, 0)) > 0) received += static_cast<size_t>(count);
+    EXPECT_EQ(count, 0);
+    EXPECT_LT(received, kAnswerBytes);
+    EXPECT_EQ(fixture.send("Notification"), "Notification|0") << "still served afterwards";
 }
 
 TEST(HookServerTest, LineWithoutLineFeedThenEndOfStreamIsServed) {

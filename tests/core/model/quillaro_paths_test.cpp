@@ -65,6 +65,10 @@ TEST(QuillaroPathsTest, OneRuleChoosesTheHomeOfEveryProgram) {
         EXPECT_EQ(paths.home(), c.home) << (c.quillaroHome ? c.quillaroHome : "unset");
         // The agents' files stay where the agents keep them.
         EXPECT_EQ(paths.agentsHome(), user);
+        // The helper's paths follow the same rule for Quillaro's own files.
+        if (!c.explicitHome) {
+            EXPECT_EQ(QuillaroPaths::forOwnFilesOfThisUser().home(), c.home);
+        }
     }
     ::unsetenv("QUILLARO_HOME");
 }

@@ -67,6 +67,10 @@ TEST_F(SessionWindowOnX11, OpensWithTheChatAndMovesByItsTopBar) {
     auto* title = view->findChild<QWidget*>("chatTitle");
     ASSERT_TRUE(title);
     QTest::qWait(300);  // mapped and placed by the window manager
+    // The card comes in on the real clock, then draws as it is.
+    EXPECT_TRUE(eventually([&] {
+        return view->cardLook().identity() && !view->findChild<QWidget*>("sessionWindowCard")->graphicsEffect();
+    }));
 
     const QPoint before = window->frameGeometry().topLeft();
     const QPoint grab = title->mapToGlobal(QPoint(10, title->height() / 2));

@@ -1,6 +1,8 @@
-// Recording the global shortcut on a real X server: a combination another
-// X client has grabbed is refused as in use and the recording goes on; keys
-// typed into the app's window then record a free one.
+// Recording the global shortcut on a real X server. While it records, the
+// recorder's window holds the keyboard, so a combination another X client
+// has grabbed reaches it (and is refused as in use, the recording going on);
+// once the recording ends the keyboard is let go and that combination goes
+// to its owner again.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -9,21 +11,17 @@
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
-#include "app/platform/fake/fake_user_defaults.h"
-#include "app/platform/linux/x11_global_keys.h"
-#include "app/settings/shortcut_recorder.h"
-#include "app/shell/hotkeys.h"
+#include <cstdlib>
+
+#include "app/platform/fake/fake_platform.h"
+#include "app/shell/quillaro_model.h"
 #include "app_support/qt_printing.h"
-#include "e2e/child_process.h"
+#include "app_support/recording_windows.h"
+#include "app_support/x11_desktop.h"
+#include "support/temp_dir.h"
 
+namespace quillaro::testing {
 namespace {
-
-// Sends the keys straight to the window.
-bool typeInto(const QWidget& window, const std::string& keys) {
-    quillaro::testing::ChildProcess tool(
-        {"/usr/bin/xdotool", "key", "--window", std::to_string(window.winId()), keys}, {});
-    return tool.exitCode() == 0;
-}
 
 // Another X client holding Ctrl+Alt+K for the whole desktop.
 class OtherClient {
@@ -43,36 +41,84 @@ public:
     ~OtherClient() { xcb_disconnect(connection_); }
     bool grabbed() const { return grabbed_; }
 
+    // Whether a key press of its grab has reached it since last asked.
+    bool pressed() {
+        bool seen = false;
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            seen = seen || (event->response_type & ~0x80) == XCB_KEY_PRESS;
+            free(event);
+        }
+        return seen;
+    }
+
 private:
     xcb_connection_t* connection_;
     bool grabbed_ = false;
 };
 
-TEST(ShortcutRecording, AKeyAnotherClientHoldsIsInUseAndAFreeOneIsStored) {
+TEST(ShortcutRecording, ACombinationAnotherClientGrabbedReachesTheRecorder) {
     OtherClient other;
     ASSERT_TRUE(other.grabbed());
-    X11GlobalKeys keys;
-    Hotkeys hotkeys(keys);
-    FakeUserDefaults defaults;
-    ShortcutRecorder recorder(hotkeys, defaults, Shortcut::defaultShortcut());
+    TempDir home{"qv-recording"};
+    FakePlatform fakes;
+    useX11(fakes);
+    fakes.defaults->setBool("onboardingV1Seen", true);
+    QuillaroModel app(QuillaroPaths(home.path()), fakes.platform);
+    app.setWindows(std::make_unique<RecordingWindows>());
+    app.start();
     QWidget window;
     window.resize(200, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    recorder.toggle();
-    // The X server hands a key another client has grabbed to that client, so
-    // it is given to the recorder here; the refusal is the real server's.
-    EXPECT_TRUE(recorder.handleKey(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier, "k"));
-    EXPECT_EQ(recorder.view().error, "Already in use. Try another shortcut.");
-    EXPECT_TRUE(recorder.recording());
+    app.recordShortcut(&window);
+    ASSERT_TRUE(app.recording());
+    // Pressed for the whole desktop, as the user would.
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+k"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shortcutError().has_value(); }, 20000));
+    EXPECT_EQ(app.shortcutError(), QStringLiteral("Already in use. Try another shortcut."));
+    EXPECT_TRUE(app.recording());
+    EXPECT_FALSE(other.pressed());
 
-    ASSERT_TRUE(typeInto(window, "ctrl+alt+j"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !recorder.recording(); }, 20000));
-    auto stored = defaults.value("shortcut");
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(Shortcut::fromJSON(*stored), recorder.shortcut());
-    EXPECT_EQ(recorder.view().keycaps, (QStringList{"Ctrl", "Alt", "J"}));
+    // Escape ends the recording and lets the keyboard go.
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.recording(); }, 20000));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+k"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.pressed(); }, 20000));
+
+    // A free combination becomes the shortcut.
+    app.recordShortcut(&window);
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+j"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.recording(); }, 20000));
+    EXPECT_EQ(app.shortcut().label(), "Ctrl+Alt+J");
+    EXPECT_EQ(Shortcut::fromJSON(*fakes.defaults->value("shortcut")), app.shortcut());
+    app.backend().service().stop();
+}
+
+TEST(ShortcutRecording, ClosingTheRecordersWindowEndsTheRecordingAndItsGrab) {
+    OtherClient other;
+    ASSERT_TRUE(other.grabbed());
+    TempDir home{"qv-recording"};
+    FakePlatform fakes;
+    useX11(fakes);
+    fakes.defaults->setBool("onboardingV1Seen", true);
+    QuillaroModel app(QuillaroPaths(home.path()), fakes.platform);
+    app.setWindows(std::make_unique<RecordingWindows>());
+    app.start();
+    std::vector<QuillaroModel::ShortcutEvent> events;
+    app.shortcutObserver = [&](QuillaroModel::ShortcutEvent event, const QString&) { events.push_back(event); };
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    app.recordShortcut(&window);
+    window.hide();
+    EXPECT_FALSE(app.recording());
+    EXPECT_EQ(events, std::vector{QuillaroModel::ShortcutEvent::cancelled});
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+k"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.pressed(); }, 20000));
+    app.backend().service().stop();
 }
 
 }  // namespace
+}  // namespace quillaro::testing
