@@ -92,6 +92,8 @@ struct ShadowPicture {
 
 QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb color, qreal ratio) {
     constexpr size_t kKept = 24;
+    constexpr qsizetype kKeptBytes = 8 << 20;
+    constexpr qsizetype kLargest = 2 << 20;
     thread_local std::vector<ShadowPicture> kept;
     for (auto it = kept.begin(); it != kept.end(); ++it)
         if (it->size == size && it->blur == blur && it->color == color && it->ratio == ratio && it->shape == shape) {
@@ -119,8 +121,17 @@ QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb col
         }
     }
     shadow.setDevicePixelRatio(ratio);
-    if (kept.size() == kKept) kept.pop_back();
+    // A window-sized shadow (the image preview's) is not worth its memory.
+    if (shadow.sizeInBytes() > kLargest) return shadow;
     kept.insert(kept.begin(), ShadowPicture{shape, size, blur, color, ratio, shadow});
+    qsizetype bytes = 0;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        bytes += it->picture.sizeInBytes();
+        if (bytes > kKeptBytes || it - kept.begin() >= qsizetype(kKept)) {
+            kept.erase(it, kept.end());
+            break;
+        }
+    }
     return shadow;
 }
 

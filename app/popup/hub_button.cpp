@@ -65,6 +65,10 @@ void HubButton::refreshTexts() {
     update();
 }
 
+void HubButton::setEntrance(double shown, const Animation& animation) {
+    if (entrance_.target() != shown) animator().animate(entrance_, shown, animation);
+}
+
 bool HubButton::hitButton(const QPoint& pos) const {
     QPainterPath circle;
     circle.addEllipse(disc());
@@ -88,6 +92,12 @@ void HubButton::paintContent(QPainter& painter, double hover) {
 
     const QRectF d = disc();
     const QPointF c = d.center();
+    const double entrance = entrance_.value(t);
+    if (entrance <= 0) return;
+    painter.setOpacity(painter.opacity() * std::min(entrance, 1.0));
+    painter.translate(c);
+    painter.scale(0.5 + 0.5 * entrance, 0.5 + 0.5 * entrance);
+    painter.translate(-c);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath circle;
     circle.addEllipse(d);

@@ -28,6 +28,8 @@ public:
     void setScheme(quillaro::app::ColorScheme scheme);
     // Plays the kick; a kick during the spring back starts again from the jump.
     void kick();
+    // Grows in from half size and fades in (1), or the reverse (0).
+    void setEntrance(double shown, const Animation& animation);
 
     double nudgeNow() const { return nudge_.value(now()); }
     double squeezeNow() const { return squeeze_.value(now()); }
@@ -45,4 +47,5 @@ private:
     AnimatedValue dot_;       // the attention dot's presence
     AnimatedValue nudge_;     // the chevron's offset to the right
     AnimatedValue squeeze_;   // 1 fully squeezed
+    AnimatedValue entrance_{1};
 };

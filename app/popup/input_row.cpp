@@ -73,7 +73,7 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
     connect(open_, &QAbstractButton::clicked, this, [this] { model_.openChatWindow(); });
     handoffHint_ = hint(inAppKeyHint(QStringLiteral("⌘H")) + QStringLiteral(" handoff"), 10.5, buttonHeight);
     sendHint_ = hint(QStringLiteral("↩ send"), 11, 21.6);
-    close_ = new IconButton(QStringLiteral("xmark"), QStringLiteral("Close"), false, this, clock);
+    close_ = new BarIcon(QStringLiteral("xmark"), QStringLiteral("Close"), this, clock);
     connect(close_, &QAbstractButton::clicked, this, [this] { model_.closePopup(); });
 
     connect(&model_, &PopupModel::changed, this, &InputRow::refresh);
@@ -111,6 +111,7 @@ PopupButton* InputRow::hint(const QString& text, double fontSize, double height)
 void InputRow::setScheme(ColorScheme scheme) {
     theme_ = SpotTheme{scheme};
     pasted_->setScheme(scheme);
+    close_->setScheme(scheme);
     refresh();
     for (auto* child : findChildren<PopupButton*>()) child->update();
     update();
@@ -118,6 +119,14 @@ void InputRow::setScheme(ColorScheme scheme) {
 
 void InputRow::setDragsWindow(bool drags, std::function<void()> onDragStart) {
     field_->setDragsWindow(drags, std::move(onDragStart));
+}
+
+void InputRow::setTextShown(double shown) {
+    if (shown == textShown_) return;
+    textShown_ = shown;
+    const double text = concealed_ ? 0 : textShown_;
+    field_->setTextColor(fadedBy(theme_.fieldText(), text));
+    field_->setPlaceholderColor(fadedBy(theme_.fieldPlaceholder(), text));
 }
 
 void InputRow::setConcealed(bool concealed) {
@@ -137,8 +146,9 @@ void InputRow::refresh() {
     field_->setBoundText(model_.query());
     field_->setPlaceholder(pasted ? QStringLiteral("Add a note…") : model_.placeholder());
     field_->setFontSize(model_.wrapsInBar() ? 14.5 : 19);
-    field_->setTextColor(concealed_ ? Qt::transparent : theme_.fieldText());
-    field_->setPlaceholderColor(concealed_ ? Qt::transparent : theme_.fieldPlaceholder());
+    const double text = concealed_ ? 0 : textShown_;
+    field_->setTextColor(fadedBy(theme_.fieldText(), text));
+    field_->setPlaceholderColor(fadedBy(theme_.fieldPlaceholder(), text));
 
     const bool shown = !concealed_;
     if (strip_) {

@@ -10,8 +10,8 @@
 
 #include <functional>
 
-#include "app/kit/icon_button.h"
 #include "app/kit/wrapping_field.h"
+#include "app/popup/bar_icon.h"
 #include "app/popup/pasted_chip.h"
 #include "app/popup/popup_button.h"
 #include "app/popup/popup_model.h"
@@ -37,12 +37,14 @@ public:
     // Behind a permission row or a hand-off the row is invisible and takes no
     // clicks, but keeps its text and the keyboard.
     void setConcealed(bool concealed);
+    // How far the field's text has faded in (it follows the bar's growth).
+    void setTextShown(double shown);
 
     WrappingField& field() { return *field_; }
     PopupButton& plusButton() { return *plus_; }
     PopupButton& clipButton() { return *clip_; }
     PopupButton& openButton() { return *open_; }
-    IconButton& closeButton() { return *close_; }
+    BarIcon& closeButton() { return *close_; }
     PastedChip& pastedChip() { return *pasted_; }
     quillaro::app::AttachmentStrip* strip() { return strip_; }
 
@@ -55,6 +57,7 @@ private:
     quillaro::app::PopupModel& model_;
     quillaro::app::SpotTheme theme_;
     bool concealed_ = false;
+    double textShown_ = 1;
     QWidget* handle_;
     quillaro::app::AttachmentStrip* strip_;
     PastedChip* pasted_;
@@ -65,5 +68,5 @@ private:
     PopupButton* open_;
     PopupButton* handoffHint_;
     PopupButton* sendHint_;
-    IconButton* close_;
+    BarIcon* close_;
 };

@@ -167,21 +167,25 @@ void addDragArea(PopupCanvas& canvas) {
 void addHub(PopupCanvas& canvas) {
     auto* hub = new HubButton(nullptr, canvas.scene().clock);
     hub->resize(hub->sizeHint());
+    hub->setEntrance(0, Animation::linear(0));
     auto kicks = std::make_shared<int>(-1);
     QObject::connect(hub, &HubButton::clicked, &canvas, [&canvas] { canvas.model().toggleDial(); });
     QObject::connect(&canvas, &PopupCanvas::stateChanged, hub, [&canvas, hub, kicks] {
         PopupModel& model = canvas.model();
+        const IntroPhase phase = phaseOf(canvas);
         const bool ring = Rules::ringShown(model);
         hub->setScheme(canvas.theme().scheme);
         hub->setOpen(ring);
         const auto target = model.targetEntry();
         hub->setTint(target ? std::optional<QColor>(target->tint) : std::nullopt);
         hub->setAttention(model.needsYou() && !ring);
+        // It grows in with the bar, after it.
+        hub->setEntrance(IntroLook::revealProgress(phase),
+                         canvas.scene().reduceMotion() ? Animation::linear(0) : IntroLook::hubEntrance(phase));
         if (*kicks >= 0 && model.hubKicks() != *kicks) hub->kick();
         *kicks = model.hubKicks();
     });
-    canvas.addLayer(hub, PopupDepth::hub, [] { return SpotlightLayout::arrow.center(); },
-                    [&canvas] { return IntroLook::revealed(phaseOf(canvas)); });
+    canvas.addLayer(hub, PopupDepth::hub, [] { return SpotlightLayout::arrow.center(); });
 }
 
 // The selected chat's face stands in the avatar slot while the ring is open.

@@ -1,5 +1,6 @@
 #include "app/popup/popup_row_layers.h"
 
+#include "app/kit/animator.h"
 #include "app/popup/continue_card.h"
 #include "app/popup/input_row.h"
 #include "app/popup/intro_look.h"
@@ -28,13 +29,30 @@ void followScheme(PopupCanvas& canvas, Layer* layer) {
     QObject::connect(&canvas, &PopupCanvas::stateChanged, layer, [&canvas, layer] { layer->setScheme(canvas.theme().scheme); });
 }
 
+// The field's text fades in after the bar has grown.
+struct TextFade : QObject {
+    TextFade(InputRow* row, const Clock* clock) : QObject(row), animator(new Animator(row, clock)) {}
+    Animator* animator;
+    AnimatedValue shown;
+};
+
 void addInputRow(PopupCanvas& canvas) {
     const PopupScene& scene = canvas.scene();
     auto* row = new InputRow(canvas.model(), scene.thumbnails, nullptr, scene.clock);
-    QObject::connect(&canvas, &PopupCanvas::stateChanged, row, [&canvas, row] {
+    auto* fade = new TextFade(row, scene.clock);
+    QObject::connect(fade->animator, &Animator::frame, row,
+                     [row, fade] { row->setTextShown(fade->shown.value(fade->animator->now())); });
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, row, [&canvas, row, fade] {
+        const IntroPhase phase = canvas.scene().introPhase();
+        const double target = IntroLook::revealProgress(phase);
+        if (fade->shown.target() != target) {
+            if (canvas.scene().reduceMotion() || target == 0) fade->animator->set(fade->shown, target);
+            else fade->animator->animate(fade->shown, target, IntroLook::barContentFade(phase));
+        }
+        row->setTextShown(fade->shown.value(fade->animator->now()));
         row->setScheme(canvas.theme().scheme);
         row->setConcealed(!Rules::fieldShown(canvas.model()));
-        row->setDragsWindow(IntroLook::settled(canvas.scene().introPhase()), canvas.scene().armDrag);
+        row->setDragsWindow(IntroLook::settled(phase), canvas.scene().armDrag);
     });
     // The row stays while concealed, so its text and the keyboard stay with it.
     canvas.addLayer(row, PopupDepth::barContent, barCentre, [&canvas] { return revealed(canvas); });

@@ -3,8 +3,9 @@
 // a window per chat, and the tray item with its menu; the rules for when the
 // popup closes (Escape, clicks elsewhere, the toggle), pinning, resizing and
 // expanding, the panel's route, and the one-line outcome notice. The views
-// inside the windows come from `Views`: the chip's is the alert chip view,
-// the others default to plain placeholders until their views plug in.
+// inside the windows come from `Views`: the chip's is the alert chip view and
+// the glow's the pointer glow; the card and a chat's window default to plain
+// placeholders when none is given.
 #pragma once
 
 #include <QColor>

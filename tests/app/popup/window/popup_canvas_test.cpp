@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
 
 #include "app/kit/wrapping_field.h"
+#include "app/popup/bar_icon.h"
 #include "app/popup/input_row.h"
 #include "app/popup/popup_fixture.h"
 #include "app/popup/popup_layers.h"
@@ -29,6 +31,7 @@ protected:
         PopupScene scene{model};
         scene.clock = &clock;
         scene.pinned = [this] { return controller.isPinned; };
+        scene.close = [this] { controller.dismissPopup(true); };
         canvas = std::make_unique<PopupCanvas>(std::move(scene));
         addPopupLayers(*canvas);
     }
@@ -159,4 +162,33 @@ TEST_F(CanvasTest, ASearchOnTheClosedRingShowsNoMatchesButNoScopeChip) {
     EXPECT_NEAR(QRectF(none->geometry()).center().x(), 648, 1);
     EXPECT_NEAR(QRectF(none->geometry()).center().y(), 144, 1);
     EXPECT_FALSE(layer<ScopeChip>()->isVisibleTo(canvas.get()));
+}
+
+TEST_F(CanvasTest, APinnedPopupShowsACloseButtonThatClosesIt) {
+    openWith(1);
+    auto* close = layer<BarIcon>();
+    ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->isVisibleTo(canvas.get()));
+    controller.isPinned = true;
+    canvas->refresh();
+    ASSERT_TRUE(close->isVisibleTo(canvas.get()));
+    EXPECT_EQ(close->toolTip(), "Close");
+    // The last item of the input row, 12.6 before the bar's end.
+    EXPECT_NEAR(QRectF(close->mapTo(canvas.get(), QPoint(0, 0)), QSizeF(close->width(), close->height())).center().x(), 36 + 468 - 12.6 - 12.6, 1);
+    QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
+    EXPECT_EQ(controller.dismissals, std::vector<bool>{true});
+}
+
+TEST(PopupKeyOf, KeepsWhatDefeatsACtrlShortcutAndWhatTheKeyTypes) {
+    const QKeyEvent ctrlOne(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier, QStringLiteral("1"));
+    EXPECT_TRUE(popupKeyOf(ctrlOne).exactCommand());
+    EXPECT_EQ(popupKeyOf(ctrlOne).chars(), "1");
+    const QKeyEvent keypad(QEvent::KeyPress, Qt::Key_1, Qt::ControlModifier | Qt::KeypadModifier, QStringLiteral("1"));
+    EXPECT_FALSE(popupKeyOf(keypad).exactCommand());
+    // X's Lock bit in the native state is Caps Lock.
+    const QKeyEvent locked(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier, 0, 0, 0x2, QStringLiteral("N"));
+    EXPECT_TRUE(popupKeyOf(locked).capsLock);
+    EXPECT_FALSE(popupKeyOf(locked).exactCommand());
+    const QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","));
+    EXPECT_EQ(popupKeyOf(comma).chars(), ",");
 }

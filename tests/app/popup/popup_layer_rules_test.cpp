@@ -1,0 +1,79 @@
+// When the popup canvas's layers show, and the bar's accent, over the popup
+// model and fakes.
+#include "app/popup/popup_layer_rules.h"
+
+#include "app/mascot/palette.h"
+#include "app/popup/intro_look.h"
+#include "popup_fixture.h"
+
+using namespace quillaro::app;
+using namespace quillaro::app::popup_test;
+namespace Rules = PopupLayerRules;
+
+namespace {
+
+class LayerRulesTest : public PopupFixture {
+protected:
+    void twoAgents() {
+        open({chat(Agent::claude, SessionStatus::working), chat(Agent::codex, SessionStatus::idle)});
+    }
+};
+
+}  // namespace
+
+TEST_F(LayerRulesTest, TheRailNeedsTheOpenRingAndMoreThanOneAgent) {
+    twoAgents();
+    EXPECT_FALSE(Rules::railVisible(model, IntroPhase::done));
+    model.toggleDial();
+    EXPECT_TRUE(Rules::railVisible(model, IntroPhase::done));
+    EXPECT_FALSE(Rules::railVisible(model, IntroPhase::eyes));  // not yet revealed
+    model.toggleNewChat();
+    EXPECT_FALSE(Rules::railVisible(model, IntroPhase::done));
+    // A search on the open ring keeps it; on the closed ring it does not.
+    twoAgents();
+    model.toggleDial();
+    model.setQuery(QStringLiteral("chat"));
+    EXPECT_TRUE(Rules::railVisible(model, IntroPhase::done));
+    model.toggleDial();
+    ASSERT_FALSE(model.expanded());
+    EXPECT_TRUE(Rules::ringShown(model));
+    EXPECT_FALSE(Rules::railVisible(model, IntroPhase::done));
+    EXPECT_EQ(Rules::ringReveal(model, IntroPhase::morph), 1);
+    EXPECT_EQ(Rules::ringReveal(model, IntroPhase::face), 0);
+}
+
+TEST_F(LayerRulesTest, TheScopeChipShowsForOneAgentWhereTheRailDoesNot) {
+    open({chat(Agent::claude, SessionStatus::working), chat(Agent::claude, SessionStatus::idle)});
+    model.toggleDial();
+    model.drill(Agent::claude);
+    EXPECT_TRUE(Rules::scopeChipShown(model, IntroPhase::done));
+    EXPECT_FALSE(Rules::scopeChipShown(model, IntroPhase::glow));
+    EXPECT_TRUE(Rules::targetFaceShown(model, IntroPhase::done));
+    EXPECT_FALSE(Rules::targetFaceShown(model, IntroPhase::morph));  // only once settled
+}
+
+TEST_F(LayerRulesTest, ARequestHidesTheFieldAndColoursTheBar) {
+    const SpotTheme light{ColorScheme::light};
+    open({permissionChat(Agent::claude, QStringLiteral("rm -rf build"), QStringLiteral("Run rm -rf build"))});
+    ASSERT_TRUE(model.expanded());  // a chat that needs the user opens the ring
+    ASSERT_TRUE(model.permission());
+    EXPECT_FALSE(Rules::fieldShown(model));
+    EXPECT_EQ(Rules::accentColor(model, light), Palette::red());
+    open({permissionChat(Agent::claude, QStringLiteral("ls"))});
+    EXPECT_EQ(Rules::accentColor(model, light), Palette::amber());
+    open({replyChat(Agent::codex)});
+    EXPECT_EQ(Rules::accentColor(model, light), Palette::blue());
+    EXPECT_TRUE(Rules::fieldShown(model));
+    open({chat(Agent::codex, SessionStatus::idle)});
+    EXPECT_EQ(Rules::accentColor(model, light), light.cardBorder());
+    EXPECT_EQ(Rules::accentColor(model, SpotTheme{ColorScheme::dark}), SpotTheme{ColorScheme::dark}.cardBorder());
+}
+
+TEST(IntroLookMood, AsksThenWaitsThenWatches) {
+    std::vector<Session> chats{chat(Agent::claude, SessionStatus::working)};
+    EXPECT_EQ(IntroLook::mood(chats), MascotMood::watching);
+    chats.push_back(replyChat(Agent::codex));
+    EXPECT_EQ(IntroLook::mood(chats), MascotMood::reply);
+    chats.push_back(permissionChat(Agent::cursor, QStringLiteral("ls")));
+    EXPECT_EQ(IntroLook::mood(chats), MascotMood::permission);
+}

@@ -1,0 +1,70 @@
+// The card in the popup's window across the windows' intro: the spotlight
+// canvas for the popup; for the panel, the card grows out of the face and
+// shows its content only inside the outline until the intro ends.
+#include "app/popup/cursor_card_view.h"
+
+#include <gtest/gtest.h>
+
+#include "app/platform/fake/fake_platform.h"
+#include "app/shell/store_fixture.h"
+
+using namespace quillaro::app;
+
+namespace {
+
+class CardViewTest : public StoreTest {
+protected:
+    CardViewTest() {
+        open(false, true);
+        hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
+        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
+            fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [] {}, [] {}, QStringLiteral("1.2.3"), true,
+            nullptr, nullptr, nullptr});
+        spotlight = new QWidget;
+        panel = new QWidget;
+        CursorCardView::Setup setup;
+        setup.clock = &clock;
+        setup.faces.clock = &clock;
+        setup.panelChanged = [this] { ++panelChanges; };
+        card = std::make_unique<CursorCardView>(*windows, spotlight, panel, setup);
+        card->resize(440, 540);
+    }
+    ~CardViewTest() override {
+        card.reset();
+        windows.reset();
+    }
+
+    FakePlatform fake;
+    std::unique_ptr<Hotkeys> hotkeys;
+    std::unique_ptr<CursorWindows> windows;
+    QWidget* spotlight;
+    QWidget* panel;
+    std::unique_ptr<CursorCardView> card;
+    int panelChanges = 0;
+};
+
+}  // namespace
+
+TEST_F(CardViewTest, ThePanelGrowsOutOfTheFaceAndShowsOnlyInsideItsOutline) {
+    windows->open(CardKind::panel, Route::home());
+    EXPECT_FALSE(spotlight->isVisibleTo(card.get()));
+    EXPECT_FALSE(panel->isVisibleTo(card.get()));  // only the dot at the pointer so far
+    scheduler.advance(0.96);
+    ASSERT_EQ(windows->introPhase(), IntroPhase::morph);
+    EXPECT_TRUE(panel->isVisibleTo(card.get()));
+    clock.advance(0.05);
+    card->resize(440, 540);  // repaints the growth at this moment
+    EXPECT_FALSE(panel->mask().isEmpty());
+    EXPECT_LT(panel->mask().boundingRect().width(), 440);
+    scheduler.advance(1);
+    ASSERT_EQ(windows->introPhase(), IntroPhase::done);
+    EXPECT_TRUE(panel->mask().isEmpty());  // the whole card
+    EXPECT_GT(panelChanges, 0);
+}
+
+TEST_F(CardViewTest, ThePopupShowsTheCanvasAlone) {
+    windows->open(CardKind::spotlight, Route::home());
+    scheduler.advance(2);
+    EXPECT_TRUE(spotlight->isVisibleTo(card.get()));
+    EXPECT_FALSE(panel->isVisibleTo(card.get()));
+}
