@@ -1,6 +1,7 @@
 #include "app/popup/handoff_card.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsEffect>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +17,7 @@
 #include "app/mascot/alpha_blur.h"
 #include "app/mascot/palette.h"
 #include "app/popup/handoff_copy_button.h"
+#include "app/popup/handoff_motion.h"
 #include "app/popup/handoff_close_button.h"
 #include "app/popup/handoff_texts.h"
 #include "app/popup/small_chip.h"
@@ -47,6 +49,8 @@ constexpr double kCopiedBorder = 1.4;
 constexpr double kCopiedBorderOpacity = 0.7;
 const Animation kRowIn = Animation::spring(0.4, 0.78);
 const Animation kCopiedChange = Animation::easeOut(0.25);
+const Animation kSaveRowMove = Animation::spring(0.38, 0.8);
+const Animation kSavedChange = Animation::easeOut(0.2);  // a new save title
 
 QFont headerFont() { return uiFont(9.45, QFont::DemiBold); }
 QFont noteFont() { return uiFont(9); }
@@ -56,19 +60,55 @@ QFont openFont() { return uiFont(9.45); }
 
 QRect outward(const QRectF& r) { return r.toAlignedRect(); }
 
+// Draws the card, children included, as its presence says: scaled about the
+// top edge's middle, lifted and faded. The card turns it on only while it
+// comes or goes (a card rendered into an image with its parent lands in the
+// wrong place when an effect draws it straight).
+class CardTransition : public QGraphicsEffect {
+public:
+    explicit CardTransition(HandoffCard* card) : QGraphicsEffect(card), card_(card) {}
+
+protected:
+    void draw(QPainter* painter) override {
+        const auto look = HandoffMotion::cardLook(card_->presence());
+        if (look.scale == 1 && look.offset == 0 && look.opacity == 1) {
+            drawSource(painter);
+            return;
+        }
+        if (look.opacity <= 0) return;
+        QPoint offset;
+        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QPointF anchor(card_->cardRect().center().x(), card_->cardRect().top());
+        painter->save();
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->setOpacity(painter->opacity() * look.opacity);
+        painter->translate(anchor.x(), anchor.y() + look.offset);
+        painter->scale(look.scale, look.scale);
+        painter->translate(-anchor);
+        painter->drawPixmap(offset, pixmap);
+        painter->restore();
+    }
+
+private:
+    HandoffCard* card_;
+};
+
 }  // namespace
 
 double HandoffCard::cardHeight(int rows) { return (std::max(rows, 1) * 23 + 128) * 0.9; }
 
 HandoffCard::HandoffCard(const HandoffModel& model, QWidget* parent, const Clock* clock)
-    : QWidget(parent), model_(model), clock_(clock), animator_(this, clock) {
+    : QWidget(parent), model_(model), clock_(clock), animator_(this, clock), transition_(new CardTransition(this)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    setGraphicsEffect(transition_);
+    transition_->setEnabled(false);
+    connect(&animator_, &Animator::frame, this, &HandoffCard::frame);
     close_ = new HandoffCloseButton(this, clock);
     quick_ = new HandoffCopyButton(HandoffTexts::copyQuick, HandoffTexts::quickKey, true, this, clock);
     full_ = new HandoffCopyButton(HandoffTexts::copyFull, HandoffTexts::fullKey, false, this, clock);
     save_ = new SmallChip(QStringLiteral("square.and.arrow.down"), QString(), HandoffTexts::saveKey, this, clock);
     done_ = new SmallChip(QStringLiteral("checkmark"), HandoffTexts::done, HandoffTexts::doneKey, this, clock);
-    done_->setPresent(false, false);
+    done_->setPresent(false);
     connect(close_, &QAbstractButton::clicked, this, [this] { if (onClose) onClose(); });
     connect(done_, &QAbstractButton::clicked, this, [this] { if (onClose) onClose(); });
     connect(quick_, &QAbstractButton::clicked, this, [this] { if (onCopy) onCopy(false); });
@@ -89,19 +129,20 @@ void HandoffCard::setScheme(ColorScheme scheme) {
 }
 
 void HandoffCard::setOtherAgents(std::vector<Agent> agents) {
-    if (agents == agents_) return;
+    if (leaving() || agents == agents_) return;
     agents_ = std::move(agents);
     rebuildAgentChips();
-    layoutControls();
+    arrangeSaveRow(false);
 }
 
 void HandoffCard::rebuildAgentChips() {
     for (SmallChip* chip : agentChips_) chip->deleteLater();
     agentChips_.clear();
+    saveRow_.agentX.clear();
     for (size_t i = 0; i < agents_.size(); ++i) {
         auto* chip = new SmallChip(QString(), displayName(agents_[i]), QString::number(i + 1), this, clock_);
         chip->setScheme(theme_.scheme);
-        chip->setPresent(copied(), false);
+        chip->setPresent(copied_);
         connect(chip, &QAbstractButton::clicked, this, [this, agent = agents_[i]] { if (onOpen) onOpen(agent); });
         agentChips_.push_back(chip);
     }
@@ -109,8 +150,43 @@ void HandoffCard::rebuildAgentChips() {
 
 bool HandoffCard::copied() const { return model_.phase() == Phase::copied; }
 
+void HandoffCard::setPresent(bool present, bool reduceMotion) {
+    if (present == wanted_) return;
+    wanted_ = present;
+    setAttribute(Qt::WA_TransparentForMouseEvents, !present);
+    if (present) refresh();
+    if (!present && !isVisible()) {
+        animator_.set(presence_, 0);
+        transition_->setEnabled(false);
+        hide();
+        return;
+    }
+    // Coming in always moves: the card is hidden until the canvas shows it.
+    transition_->setEnabled(true);
+    animator_.animate(presence_, present ? 1 : 0,
+                      present ? HandoffMotion::cardIn
+                              : (reduceMotion ? HandoffMotion::cardOutReduced : HandoffMotion::cardOut));
+}
+
+bool HandoffCard::onScreen() const { return wanted_ || leaving(); }
+
+bool HandoffCard::leaving() const { return !wanted_ && presence_.moving(animator_.now()); }
+
+double HandoffCard::presence() const { return presence_.value(animator_.now()); }
+
+void HandoffCard::frame() {
+    placeControls();
+    settle();
+}
+
+void HandoffCard::settle() {
+    if (presence_.moving(animator_.now())) return;
+    transition_->setEnabled(false);
+    if (!wanted_) hide();
+}
+
 QRectF HandoffCard::cardRect() const {
-    const double h = cardHeight(static_cast<int>(model_.rows().size()));
+    const double h = cardHeight(rowCount());
     return {(width() - cardWidth) / 2, (height() - h) / 2, cardWidth, h};
 }
 
@@ -121,13 +197,16 @@ QString HandoffCard::saveProblem() const {
 }
 
 void HandoffCard::refresh() {
-    const int rows = static_cast<int>(model_.rows().size());
+    if (leaving()) return;
+    settle();
+    rows_ = model_.rows();
+    const int rows = static_cast<int>(rows_.size());
     if (rows != rowCount_) {
         rowCount_ = rows;
         setFixedSize(int(std::ceil(cardWidth + 2 * margin)), int(std::ceil(cardHeight(rows) + 2 * margin)));
     }
 
-    for (const auto& row : model_.rows()) {
+    for (const auto& row : rows_) {
         AnimatedValue& shown = rowShown_[row.id];
         const double target = model_.rowsShown() > row.id ? 1 : 0;
         if (target == shown.target()) continue;
@@ -135,24 +214,71 @@ void HandoffCard::refresh() {
         else animator_.set(shown, 0);
     }
 
-    const bool isCopied = copied();
-    const double copiedTarget = isCopied ? 1 : 0;
+    copied_ = copied();
+    const QString payload = copied_ ? model_.copiedText() : QString();
+    const bool payloadChanged = payload != payload_;
+    payload_ = payload;
+    const double copiedTarget = copied_ ? 1 : 0;
     if (copiedTarget != copiedLook_.target()) animator_.animate(copiedLook_, copiedTarget, kCopiedChange);
     quick_->setDetail(HandoffTexts::quickDetail(model_.quickLines()));
     full_->setDetail(HandoffTexts::fullDetail(model_.fullWords()));
-    quick_->setDone(isCopied && model_.copiedText() == QLatin1String("Quick"));
-    full_->setDone(isCopied && model_.copiedText() == QLatin1String("Full"));
+    quick_->setDone(payload == QLatin1String("Quick"));
+    full_->setDone(payload == QLatin1String("Full"));
     save_->setTitle(HandoffTexts::saveTitle(model_));
     const QString problem = saveProblem();
     save_->setToolTip(problem.isEmpty() ? HandoffTexts::saveHelp : problem);
-    const bool visible = isVisible();
-    done_->setPresent(isCopied, visible);
-    for (SmallChip* chip : agentChips_) chip->setPresent(isCopied, visible);
-    layoutControls();
+    arrangeSaveRow(payloadChanged);
     update();
 }
 
-void HandoffCard::layoutControls() {
+void HandoffCard::arrangeSaveRow(bool payloadChanged) {
+    // Seen moving only on screen; the copied change springs, a new save title eases.
+    const bool animated = isVisible();
+    const Animation& motion = payloadChanged ? kSaveRowMove : kSavedChange;
+    const auto moveTo = [&](AnimatedValue& value, double target, bool glides) {
+        if (target == value.target()) return;
+        if (animated && glides) animator_.animate(value, target, motion);
+        else animator_.set(value, target);
+    };
+    const auto fade = [&](SmallChip* chip) {
+        if (animated) chip->setPresent(copied_, kSaveRowMove);
+        else chip->setPresent(copied_);
+    };
+
+    const bool wasOpen = saveRow_.open.target() == 1;
+    const bool opens = copied_ && !agentChips_.empty();
+    double x = save_->naturalWidth();
+    moveTo(saveRow_.saveWidth, x, true);
+    if (opens) {
+        // Parts coming in start where they end; parts already there glide.
+        moveTo(saveRow_.openX, x + kChipGap + kOpenPadding, wasOpen);
+        x = saveRow_.openX.target() + QFontMetricsF(openFont()).horizontalAdvance(HandoffTexts::openLabel);
+        const size_t placed = saveRow_.agentX.size();
+        saveRow_.agentX.resize(agentChips_.size());
+        for (size_t i = 0; i < agentChips_.size(); ++i) {
+            moveTo(saveRow_.agentX[i], x + kChipGap, wasOpen && i < placed);
+            x = saveRow_.agentX[i].target() + agentChips_[i]->naturalWidth();
+        }
+    }
+    if (opens != wasOpen) {
+        if (animated) animator_.animate(saveRow_.open, opens ? 1 : 0, kSaveRowMove);
+        else animator_.set(saveRow_.open, opens ? 1 : 0);
+    }
+    for (SmallChip* chip : agentChips_) fade(chip);
+    fade(done_);
+
+    const QRectF card = cardRect();
+    const double inner = card.width() - 2 * kPadding;
+    const double end = copied_ ? inner - done_->naturalWidth() : inner;
+    saveRow_.problem = {};
+    if (!saveProblem().isEmpty() && end - x - 2 * kGap >= kProblemRoom)
+        saveRow_.problem =
+            QRectF(card.left() + kPadding + x + kGap, card.bottom() - kPadding - SmallChip::chipHeight, end - x - 2 * kGap,
+                   SmallChip::chipHeight);
+    placeControls();
+}
+
+void HandoffCard::placeControls() {
     const QRectF card = cardRect();
     const double left = card.left() + kPadding, right = card.right() - kPadding;
     const double inner = right - left;
@@ -166,22 +292,34 @@ void HandoffCard::layoutControls() {
     quick_->setGeometry(outward(QRectF(left, copyTop, copyWidth, HandoffCopyButton::capsuleHeight)));
     full_->setGeometry(outward(QRectF(left + copyWidth + kCopyGap, copyTop, copyWidth, HandoffCopyButton::capsuleHeight)));
 
-    const auto place = [&](SmallChip* chip, double x) {
-        chip->setGeometry(outward(QRectF(x, saveTop, chip->naturalWidth(), SmallChip::chipHeight)));
-        return x + chip->naturalWidth();
+    const auto place = [this](SmallChip* chip) {
+        const QRectF r = chipRect(*chip);
+        chip->setGeometry(QRect(qRound(r.left()), qRound(r.top()), qRound(r.width()), int(std::ceil(r.height()))));
     };
-    double x = place(save_, left);
-    saveRow_ = {};
-    if (copied() && !agentChips_.empty()) {
-        saveRow_.openLabelX = x + kChipGap + kOpenPadding;
-        x = saveRow_.openLabelX + QFontMetricsF(openFont()).horizontalAdvance(HandoffTexts::openLabel);
-        for (SmallChip* chip : agentChips_) x = place(chip, x + kChipGap);
+    place(save_);
+    for (SmallChip* chip : agentChips_) place(chip);
+    place(done_);
+}
+
+QRectF HandoffCard::chipRect(const SmallChip& chip) const {
+    const QRectF card = cardRect();
+    const double left = card.left() + kPadding, inner = card.width() - 2 * kPadding;
+    const double top = card.bottom() - kPadding - SmallChip::chipHeight;
+    const double now = animator_.now();
+    if (&chip == save_) return {left, top, saveRow_.saveWidth.value(now), SmallChip::chipHeight};
+    double x = inner - chip.naturalWidth();  // "Done" keeps to the end
+    const auto agent = std::find(agentChips_.begin(), agentChips_.end(), &chip);
+    if (agent != agentChips_.end()) {
+        const auto i = static_cast<size_t>(agent - agentChips_.begin());
+        x = i < saveRow_.agentX.size() ? saveRow_.agentX[i].value(now) : 0;
     }
-    const double doneLeft = right - done_->naturalWidth();
-    place(done_, doneLeft);
-    const double end = copied() ? doneLeft : right;
-    if (!saveProblem().isEmpty() && end - x - 2 * kGap >= kProblemRoom)
-        saveRow_.problem = QRectF(x + kGap, saveTop, end - x - 2 * kGap, SmallChip::chipHeight);
+    return {left + x, top, chip.naturalWidth(), SmallChip::chipHeight};
+}
+
+QPointF HandoffCard::openLabelAt() const {
+    const QRectF card = cardRect();
+    return {card.left() + kPadding + saveRow_.openX.value(animator_.now()),
+            card.bottom() - kPadding - SmallChip::chipHeight / 2};
 }
 
 void HandoffCard::paintEvent(QPaintEvent*) {
@@ -191,7 +329,7 @@ void HandoffCard::paintEvent(QPaintEvent*) {
     paintFrame(p, now);
     paintHeader(p);
     paintRows(p, now);
-    paintSaveRow(p);
+    paintSaveRow(p, now);
 }
 
 void HandoffCard::paintFrame(QPainter& p, double now) {
@@ -249,7 +387,7 @@ void HandoffCard::paintRows(QPainter& p, double now) {
     const double textWidth = card.right() - kPadding - textLeft;
     const QFontMetricsF textMetrics(textFont());
     double y = card.top() + kPadding + kHeaderHeight + kGap;
-    for (const auto& row : model_.rows()) {
+    for (const auto& row : rows_) {
         const auto found = rowShown_.find(row.id);
         const double shown = found == rowShown_.end() ? 0 : std::clamp(found->second.value(now), 0.0, 1.0);
         if (shown > 0) {
@@ -274,13 +412,17 @@ void HandoffCard::paintRows(QPainter& p, double now) {
     }
 }
 
-void HandoffCard::paintSaveRow(QPainter& p) {
+void HandoffCard::paintSaveRow(QPainter& p, double now) {
     const double top = cardRect().bottom() - kPadding - SmallChip::chipHeight;
-    if (saveRow_.openLabelX >= 0) {
+    const double open = std::clamp(saveRow_.open.value(now), 0.0, 1.0);
+    if (open > 0) {
+        p.save();
+        p.setOpacity(open);
         p.setFont(openFont());
         p.setPen(theme_.secondaryText());
-        p.drawText(QRectF(saveRow_.openLabelX, top, 100, SmallChip::chipHeight),
+        p.drawText(QRectF(openLabelAt().x(), top, 100, SmallChip::chipHeight),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, HandoffTexts::openLabel);
+        p.restore();
     }
     if (saveRow_.problem.isEmpty()) return;
     p.setFont(openFont());

@@ -10,6 +10,7 @@
 #include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
 #include "app/mascot/palette.h"
+#include "app/popup/handoff_motion.h"
 #include "app/popup/handoff_texts.h"
 
 using namespace quillaro::app;
@@ -77,8 +78,17 @@ void HandoffCopyButton::paintContent(QPainter& p, double hover) {
     const QColor ink = mixColors(restInk, Qt::white, done);
     double x = box.left() + kPadding;
     const double side = IconSet::side(kSymbolSize);
-    IconSet::paint(p, showsDone ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"),
-                   QRectF(x, box.center().y() - side / 2, side, side), kSymbolSize, ink, QFont::Bold);
+    // The symbol swaps with the done spring: the old one shrinks away, the new one grows in.
+    const auto swap = HandoffMotion::symbolSwap(done_.value(now()));
+    const QRectF symbol(x, box.center().y() - side / 2, side, side);
+    p.save();
+    p.setOpacity(p.opacity() * swap.opacity);
+    p.translate(symbol.center());
+    p.scale(swap.scale, swap.scale);
+    p.translate(-symbol.center());
+    IconSet::paint(p, swap.showsSecond ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), symbol, kSymbolSize,
+                   ink, QFont::Bold);
+    p.restore();
     x += side + kSpacing;
 
     const QString title = showsDone ? HandoffTexts::copiedTitle : title_;

@@ -28,6 +28,8 @@ HandoffLayers addHandoffLayers(PopupCanvas& canvas) {
         layers.statusRow->setScheme(scheme);
         layers.statusRow->refresh();
         layers.effects->refresh();
+        layers.card->setPresent(canvas.model().handoff().isReady() && IntroLook::revealed(canvas.scene().introPhase()),
+                                canvas.scene().reduceMotion());
         layers.card->setScheme(scheme);
         layers.card->setOtherAgents(canvas.model().otherAgents());
         layers.card->refresh();
@@ -37,10 +39,10 @@ HandoffLayers addHandoffLayers(PopupCanvas& canvas) {
         return handoff.phase() != HandoffModel::Phase::off && IntroLook::revealed(canvas.scene().introPhase());
     };
     canvas.addLayer(layers.statusRow, PopupDepth::barContent, [] { return SpotlightLayout::bar.center(); }, running);
+    // The card decides when it shows: it stays on its way out.
     canvas.addLayer(
-        card, PopupDepth::cards,
-        [&handoff] { return SpotlightLayout::handoffCardCentre(static_cast<int>(handoff.rows().size())); },
-        [&canvas, &handoff] { return handoff.isReady() && IntroLook::revealed(canvas.scene().introPhase()); });
+        card, PopupDepth::cards, [card] { return SpotlightLayout::handoffCardCentre(card->rowCount()); },
+        [card] { return card->onScreen(); });
     canvas.addLayer(layers.effects, PopupDepth::effects, [] { return HandoffEffects::area().center(); }, running);
     canvas.refresh();
     return layers;

@@ -16,6 +16,10 @@ constexpr double kScale = 0.9;
 constexpr double kSpread = 6.3;  // sideways between landing points
 constexpr double kShrink = 0.55;
 
+constexpr double kCardScale = 0.97;
+constexpr double kCardRise = -10;
+constexpr double kSwapSmallest = 0.5;  // the symbols' size half way through a swap
+
 // 2001-01-01 in seconds since 1970: the spinner's turns count from there.
 constexpr Date kSpinnerEpoch = 978307200;
 
@@ -42,6 +46,17 @@ Light light(int index, double t, QPointF from, QPointF to) {
     out.scale = 1 - kShrink * e;
     out.opacity = t > 0.001 ? std::sin(std::numbers::pi * p) : 0;
     return out;
+}
+
+CardLook cardLook(double presence) {
+    const double p = std::clamp(presence, 0.0, 1.0);
+    // The scale may follow a spring past 1; the fade cannot.
+    return {lerp(kCardScale, 1, std::max(presence, 0.0)), lerp(kCardRise, 0, presence), p};
+}
+
+SymbolSwap symbolSwap(double progress) {
+    const double away = std::abs(progress - 0.5) * 2;  // 1 at either end, 0 half way
+    return {progress >= 0.5, lerp(kSwapSmallest, 1, away), std::clamp(away, 0.0, 1.0)};
 }
 
 double spinnerAngle(Date now) {

@@ -48,6 +48,32 @@ struct Light {
 // Light `index` (0…8) at flight progress `t` (0…1).
 Light light(int index, double t, QPointF from, QPointF to);
 
+// ---- The card's coming and going: it shrinks to 0.97 about its top edge,
+// rises 10 and fades as `presence` goes from 1 to 0.
+inline const Animation cardIn = Animation::spring(0.45, 0.82);  // as the hand-off turns ready
+inline const Animation cardOut = Animation::spring(0.42, 0.78);
+inline const Animation cardOutReduced = Animation::easeOut(0.15);
+
+struct CardLook {
+    double scale = 1;    // about the middle of the card's top edge
+    double offset = 0;   // downwards
+    double opacity = 1;
+};
+
+CardLook cardLook(double presence);
+
+// ---- The copy button's symbol swap: the old symbol shrinks and fades, the
+// new one grows back in its place; past the target (a spring's overshoot)
+// the new one swells a little.
+struct SymbolSwap {
+    bool showsSecond = false;
+    double scale = 1;
+    double opacity = 1;
+};
+
+// `progress` 0 shows the first symbol at rest, 1 the second.
+SymbolSwap symbolSwap(double progress);
+
 // ---- Spinner: an open circle turning once every 0.9 s, in step with the clock.
 inline constexpr double spinnerTurn = 0.9;
 inline constexpr double spinnerArc = 0.72;  // share of the circle drawn

@@ -19,7 +19,6 @@ constexpr double kSpacing = 4.5;
 constexpr double kSymbolSize = 9;
 constexpr double kHoverDepth = 1.7;  // the well's opacity under the pointer
 constexpr double kEnterScale = 0.8;
-const Animation kPresence = Animation::easeOut(0.2);
 
 QFont titleFont() { return uiFont(9.9, QFont::Medium); }
 QFont keyFont() { return uiFont(8.1, QFont::DemiBold); }
@@ -50,16 +49,16 @@ void SmallChip::setScheme(ColorScheme scheme) {
     update();
 }
 
-void SmallChip::setPresent(bool present, bool animated) {
+void SmallChip::setPresent(bool present) {
+    if (present) show();
+    animator().set(presence_, present ? 1 : 0);
+    if (!present) hide();
+}
+
+void SmallChip::setPresent(bool present, const Animation& animation) {
     const double target = present ? 1 : 0;
     if (present) show();
-    if (target == presence_.target()) return;
-    if (animated) {
-        animator().animate(presence_, target, kPresence);
-    } else {
-        animator().set(presence_, target);
-        if (!present) hide();
-    }
+    if (target != presence_.target()) animator().animate(presence_, target, animation);
 }
 
 double SmallChip::naturalWidth() const {
@@ -74,7 +73,7 @@ QSize SmallChip::sizeHint() const { return {int(std::ceil(naturalWidth())), int(
 void SmallChip::paintContent(QPainter& p, double hover) {
     const double presence = std::clamp(presence_.value(now()), 0.0, 1.0);
     if (presence <= 0) return;
-    const QRectF box(0, (height() - chipHeight) / 2, naturalWidth(), chipHeight);
+    const QRectF box(0, (height() - chipHeight) / 2, width(), chipHeight);
     p.setOpacity(presence);
     const double scale = kEnterScale + (1 - kEnterScale) * presence;
     p.translate(box.center());

@@ -19,11 +19,14 @@ public:
 
     void setTitle(const QString& title);
     void setScheme(quillaro::app::ColorScheme scheme);
-    // Shows or hides the chip, fading and scaling when `animated`.
-    void setPresent(bool present, bool animated);
+    // Shows or hides the chip at once.
+    void setPresent(bool present);
+    // Shows or hides the chip, fading and scaling with `animation`.
+    void setPresent(bool present, const Animation& animation);
     bool present() const { return presence_.target() == 1; }
 
-    // The chip's width for its content.
+    // The chip's width for its content; the capsule fills the widget's width,
+    // so a row can stretch or shrink it while its title changes.
     double naturalWidth() const;
     QSize sizeHint() const override;
 

@@ -9,7 +9,9 @@
 #include "app/popup/handoff_layers.h"
 #include "app/popup/popup_canvas.h"
 #include "app/popup/popup_layers.h"
+#include "app/kit/fonts.h"
 #include "app/popup/handoff_effects.h"
+#include "app/popup/handoff_motion.h"
 #include "app/popup/handoff_status_row.h"
 #include "app/popup/small_chip.h"
 #include "app/popup/spotlight_layout.h"
@@ -66,6 +68,7 @@ protected:
         PopupScene scene(model);
         scene.clock = &clock;
         scene.scheme = [this] { return shownScheme; };
+        scene.reduceMotion = [this] { return reduceMotion; };
         return scene;
     }
 
@@ -84,6 +87,7 @@ protected:
     void click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, QRect(QPoint(), w.size()).center()); }
 
     ColorScheme shownScheme = ColorScheme::light;
+    bool reduceMotion = false;
     PopupCanvas canvas{scene()};
     HandoffLayers layers = addHandoffLayers(canvas);
     HandoffCard& card = *layers.card;
@@ -189,8 +193,92 @@ TEST_F(HandoffCardTest, ButtonsCopySaveOpenAndClose) {
     EXPECT_EQ(controller.launched, std::vector<Agent>{Agent::cursor});
     click(card.doneChip());
     EXPECT_EQ(model.handoff().phase(), Phase::off);
-    EXPECT_FALSE(card.isVisible());
     EXPECT_FALSE(row.isVisible());
+    EXPECT_TRUE(card.isVisible()) << "on its way out";
+    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !card.isVisible(); }));
+}
+
+// The card drops in as the hand-off turns ready and rises away on close, on
+// the clock; on its way out it keeps its last look and takes no clicks.
+TEST_F(HandoffCardTest, TheCardComesInAndGoesOutOnTheClock) {
+    Session c = chat(Agent::claude, S::finished, QStringLiteral("Retry uploads"));
+    store.documents[c.id] = oneRow();
+    open({c});
+    model.startHandoff();
+    runner.finishNext();
+    scheduler.advance(HandoffModel::kReadyAfter - 0.01);
+    EXPECT_FALSE(card.isVisible());
+    scheduler.advance(0.01);
+    ASSERT_TRUE(model.handoff().isReady());
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_NEAR(card.presence(), 0, 1e-5);
+    double elapsed = 0;
+    for (double t : {0.05, 0.15, 0.3, 1.0}) {
+        scheduler.advance(t - elapsed);
+        elapsed = t;
+        EXPECT_NEAR(card.presence(), HandoffMotion::cardIn.progress(t), 1e-5) << t;
+    }
+    EXPECT_FALSE(card.testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    model.keyPressed(key(Qt::Key_Return));
+    settle();
+    click(card.doneChip());
+    ASSERT_EQ(model.handoff().phase(), Phase::off);
+    EXPECT_TRUE(card.onScreen());
+    EXPECT_TRUE(card.testAttribute(Qt::WA_TransparentForMouseEvents)) << "no second close while it goes";
+    scheduler.advance(0.1);
+    EXPECT_NEAR(card.presence(), 1 - HandoffMotion::cardOut.progress(0.1), 1e-5);
+    EXPECT_TRUE(card.quickButton().done()) << "the last look stays while it goes";
+    EXPECT_EQ(card.saveChip().text(), "Save");
+    EXPECT_TRUE(card.doneChip().isVisible());
+    scheduler.advance(1);
+    EXPECT_FALSE(card.onScreen());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !card.isVisible(); }));
+
+    // With reduced motion it fades out in 0.15 s.
+    reduceMotion = true;
+    readyWith(oneRow());
+    model.keyPressed(ctrl(Qt::Key_H));
+    ASSERT_EQ(model.handoff().phase(), Phase::off);
+    scheduler.advance(0.075);
+    EXPECT_NEAR(card.presence(), 1 - HandoffMotion::cardOutReduced.progress(0.075), 1e-5);
+    scheduler.advance(0.075);
+    EXPECT_FALSE(card.onScreen());
+}
+
+// After a copy the save chip shortens and the row springs to its new layout;
+// the agents' chips and "Done" come in where they end.
+TEST_F(HandoffCardTest, TheSaveRowSpringsWhenCopied) {
+    readyWith(oneRow());
+    const QRectF wide = card.chipRect(card.saveChip());
+    EXPECT_NEAR(wide.width(), card.saveChip().naturalWidth(), 1e-3);
+    model.keyPressed(key(Qt::Key_Return));
+    const double narrow = card.saveChip().naturalWidth();
+    ASSERT_LT(narrow, wide.width());
+    const QRectF firstAgent = card.chipRect(*card.agentChips()[0]);
+    const Animation spring = Animation::spring(0.38, 0.8);
+    double elapsed = 0;
+    for (double t : {0.0, 0.05, 0.12, 0.25, 1.0}) {
+        scheduler.advance(t - elapsed);
+        elapsed = t;
+        EXPECT_NEAR(card.chipRect(card.saveChip()).width(), wide.width() + (narrow - wide.width()) * spring.progress(t), 1e-3)
+            << t;
+        EXPECT_EQ(card.chipRect(*card.agentChips()[0]), firstAgent) << "comes in where it ends";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(card.saveChip().width() - narrow) < 1; })) << "the widget follows";
+    EXPECT_NEAR(card.openLabelAt().x(), wide.left() + narrow + 5.4 + 3.6, 1e-3);
+    EXPECT_NEAR(firstAgent.left(), card.openLabelAt().x() + QFontMetricsF(uiFont(9.45)).horizontalAdvance("Open") + 5.4,
+                1e-9);
+    EXPECT_NEAR(card.chipRect(card.doneChip()).right(), card.cardRect().right() - 12.6, 1e-3);
+
+    // A save while copied ("Save" to "Saved") eases the row along in 0.2 s.
+    click(card.saveChip());
+    const double saved = card.saveChip().naturalWidth();
+    scheduler.advance(0.1);
+    const double k = Animation::easeOut(0.2).progress(0.1);
+    EXPECT_NEAR(card.chipRect(card.saveChip()).width(), narrow + (saved - narrow) * k, 1e-3);
+    EXPECT_NEAR(card.chipRect(*card.agentChips()[0]).left(), firstAgent.left() + (saved - narrow) * k, 1e-3);
 }
 
 TEST_F(HandoffCardTest, AFailedSaveShowsWhyBesideCouldntSave) {
@@ -309,6 +397,23 @@ TEST_P(HandoffOnCanvas, GatheringThenCopied) {
     model.keyPressed(key(Qt::Key_Return));
     scheduler.advance(1);
     EXPECT_TRUE(matchesGoldens(*canvas, kFolder, named("copied")));
+}
+
+// Part way in, the card's buttons and chips shrink, drop and fade with it;
+// part way through a copy the symbol swaps from the page to the check.
+TEST_P(HandoffOnCanvas, CardComingInAndCopying) {
+    store.connections = {{Agent::codex, ConnectionState::connected}};
+    Session c = chat(Agent::claude, S::finished, QStringLiteral("Retry uploads"));
+    store.documents[c.id] = oneRow();
+    open({c});
+    model.startHandoff();
+    runner.finishNext();
+    scheduler.advance(HandoffModel::kReadyAfter + 0.08);
+    EXPECT_TRUE(matchesGoldens(*canvas, kFolder, named("coming_in")));
+    scheduler.advance(1);
+    model.keyPressed(key(Qt::Key_Return));
+    scheduler.advance(0.06);
+    EXPECT_TRUE(matchesGoldens(*canvas, kFolder, named("copying")));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSchemes, HandoffOnCanvas, ::testing::Values(ColorScheme::light, ColorScheme::dark));

@@ -94,6 +94,35 @@ TEST(HandoffMotion, TheBurstGrowsThreeStaggeredRings) {
     EXPECT_LT(halfway.opacity, 0.375);
 }
 
+TEST(HandoffMotion, TheCardShrinksRisesAndFadesAsItGoes) {
+    struct Case {
+        double presence, scale, offset, opacity;
+    };
+    for (const Case& c : {Case{1, 1, 0, 1}, Case{0, 0.97, -10, 0}, Case{0.5, 0.985, -5, 0.5},
+                          Case{1.04, 1.0012, 0.4, 1}, Case{-0.02, 0.97, -10.2, 0}}) {
+        const auto look = M::cardLook(c.presence);
+        EXPECT_NEAR(look.scale, c.scale, 1e-9) << c.presence;
+        EXPECT_NEAR(look.offset, c.offset, 1e-9) << c.presence;
+        EXPECT_NEAR(look.opacity, c.opacity, 1e-9) << c.presence;
+    }
+}
+
+TEST(HandoffMotion, TheCopySymbolShrinksAwayAndTheNewOneGrowsIn) {
+    struct Case {
+        double progress;
+        bool second;
+        double scale, opacity;
+    };
+    for (const Case& c : {Case{0, false, 1, 1}, Case{0.25, false, 0.75, 0.5}, Case{0.5, true, 0.5, 0},
+                          Case{0.75, true, 0.75, 0.5}, Case{1, true, 1, 1}, Case{1.1, true, 1.1, 1},
+                          Case{-0.05, false, 1.05, 1}}) {
+        const auto swap = M::symbolSwap(c.progress);
+        EXPECT_EQ(swap.showsSecond, c.second) << c.progress;
+        EXPECT_NEAR(swap.scale, c.scale, 1e-9) << c.progress;
+        EXPECT_NEAR(swap.opacity, c.opacity, 1e-9) << c.progress;
+    }
+}
+
 TEST(HandoffMotion, TheSpinnerTurnsWithTheClock) {
     constexpr Date epoch = 978307200;  // 2001-01-01
     // Dates near 2001 carry about 1e-7 s of rounding: 1e-4 degrees of angle.
