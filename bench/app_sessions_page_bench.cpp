@@ -79,7 +79,7 @@ SavedChats& saved() {
 }
 
 SessionsPage::Calendar calendar() {
-    return {&saved().clock, [] { return QTimeZone("UTC"); }, [] { return QLocale(QLocale::English); }};
+    return {&saved().clock, [] { return QTimeZone("UTC"); }, [] { return QLocale(QLocale::English); }, nullptr, nullptr};
 }
 
 void BM_SessionsPageOpens(benchmark::State& state) {

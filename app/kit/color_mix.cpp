@@ -5,3 +5,9 @@ QColor mixColors(const QColor& from, const QColor& to, double amount) {
     return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
                             mix(from.alphaF(), to.alphaF()));
 }
+
+QColor desaturated(const QColor& color, double saturation) {
+    const float grey = 0.299f * color.redF() + 0.587f * color.greenF() + 0.114f * color.blueF();
+    QColor flat = QColor::fromRgbF(grey, grey, grey, color.alphaF());
+    return mixColors(flat, color, saturation);
+}

@@ -5,3 +5,7 @@
 #include <QColor>
 
 QColor mixColors(const QColor& from, const QColor& to, double amount);
+
+// The colour pulled towards its own grey (Rec. 601 luma): saturation 1 keeps
+// it, 0 leaves the grey. Alpha is kept.
+QColor desaturated(const QColor& color, double saturation);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/kit/animator.h"
+#include "app/kit/color_mix.h"
 #include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
 #include "app/mascot/mascot_art.h"
@@ -20,12 +21,6 @@ using namespace quillaro::app;
 namespace {
 
 constexpr QRectF kFace{19, 0, 100, 100};
-
-// The tint washed toward its own grey: saturation 1 keeps it, 0 leaves grey.
-QColor saturated(const QColor& color, double saturation) {
-    auto grey = 0.299 * color.redF() + 0.587 * color.greenF() + 0.114 * color.blueF();
-    return MascotArt::blend(QColor::fromRgbF(float(grey), float(grey), float(grey)), color, saturation);
-}
 
 }  // namespace
 
@@ -79,7 +74,7 @@ void AgentTile::show(BotState state, double progress, bool failed, QSizeF gaze, 
     auto look = onboarding::tileLook(state, failed, agentTint(kind_));
     face_->setMood(look.mood);
     face_->setEyeOpen(look.eyes);
-    face_->setTint(saturated(agentTint(kind_), look.saturation));
+    face_->setTint(desaturated(agentTint(kind_), look.saturation));
     setEnabled(state == BotState::found);
     placeFace();
     update();

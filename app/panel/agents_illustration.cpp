@@ -13,6 +13,7 @@
 #include "app/mascot/quiet_faces.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"
+#include "app/panel/scale_fade_effect.h"
 #include "app/shell/app_store.h"
 
 using namespace quillaro::app;
@@ -34,20 +35,6 @@ void scaleFace(QWidget& face, double side, double scale, double box) {
     if (face.width() != scaled) face.setFixedSize(scaled, scaled);
     const int at = qRound((box - scaled) / 2);
     if (face.pos() != QPoint(at, at)) face.move(at, at);
-}
-
-// Sets the widget's opacity, with an effect only while it is below 1.
-void fadeTo(QWidget& view, QPointer<QGraphicsOpacityEffect>& fade, double opacity) {
-    opacity = std::clamp(opacity, 0.0, 1.0);
-    if (opacity >= 1) {
-        if (fade) view.setGraphicsEffect(nullptr);
-        return;
-    }
-    if (!fade) {
-        fade = new QGraphicsOpacityEffect(&view);
-        view.setGraphicsEffect(fade);
-    }
-    if (fade->opacity() != opacity) fade->setOpacity(opacity);
 }
 
 // The part of `path` between the shares `from` and `to` of its length.
@@ -81,33 +68,54 @@ private:
     int index_;
 };
 
-// The name and state of the last hovered agent on a dark capsule.
+// The name and state of the last hovered agent on a dark capsule; while it
+// changes agent, the old capsule fades out under the new one.
 class AgentsIllustration::Label : public QWidget {
 public:
     explicit Label(AgentsIllustration& owner) : QWidget(&owner), owner_(owner) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
-    void show(Agent agent) {
-        agent_ = agent;
-        const int index = static_cast<int>(agent);
-        facts_ = owner_.chips_[static_cast<size_t>(index)].facts;
-        const double width = 9 + 5 + 5 + QFontMetricsF(nameFont()).horizontalAdvance(displayName(agent)) + 5 +
-                             QFontMetricsF(uiFont(10)).horizontalAdvance(stateWord(facts_)) + 9;
-        const double height = 4 + std::max(QFontMetricsF(nameFont()).height(), 5.0) + 4;
-        const QPointF centre(0.5 * owner_.width(), owner_.height() - 17);
-        setGeometry(QRectF(centre.x() - width / 2, centre.y() - height / 2, width, height).toAlignedRect());
+    // Covers the capsules of the label's agents, centred at (w / 2, h − 17).
+    void place() {
+        const LabelLook look = owner_.labelAt(owner_.animator_.now());
+        QRectF area = capsule(look.agent);
+        if (look.leaving) area = area.united(capsule(*look.leaving));
+        const QRect frame = area.toAlignedRect();
+        if (frame != geometry()) setGeometry(frame);
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        const double opacity = owner_.labelOpacity_.value(owner_.animator_.now());
-        if (opacity <= 0.005) return;
+        const LabelLook look = owner_.labelAt(owner_.animator_.now());
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.translate(-QPointF(pos()));
+        if (look.leaving) paintCapsule(p, *look.leaving, look.leavingOpacity);
+        paintCapsule(p, look.agent, look.opacity);
+    }
+
+private:
+    static QFont nameFont() { return uiFont(10.5, QFont::DemiBold); }
+
+    const AgentFacts& facts(Agent agent) const { return owner_.chips_[static_cast<size_t>(agent)].facts; }
+
+    // In the illustration's coordinates.
+    QRectF capsule(Agent agent) const {
+        const double width = 9 + 5 + 5 + QFontMetricsF(nameFont()).horizontalAdvance(displayName(agent)) + 5 +
+                             QFontMetricsF(uiFont(10)).horizontalAdvance(stateWord(facts(agent))) + 9;
+        const double height = 4 + std::max(QFontMetricsF(nameFont()).height(), 5.0) + 4;
+        const QPointF centre(0.5 * owner_.width(), owner_.height() - 17);
+        return {centre.x() - width / 2, centre.y() - height / 2, width, height};
+    }
+
+    void paintCapsule(QPainter& p, Agent agent, double opacity) const {
+        if (opacity <= 0.005) return;
+        const AgentFacts& state = facts(agent);
+        p.save();
         p.setOpacity(std::min(opacity, 1.0));
-        const QRectF box = QRectF(rect());
+        const QRectF box = capsule(agent);
         p.setPen(Qt::NoPen);
         p.setBrush(black(0.72));
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
@@ -115,25 +123,21 @@ protected:
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), box.height() / 2 - 0.5, box.height() / 2 - 0.5);
         p.setPen(Qt::NoPen);
-        p.setBrush(facts_.connected() ? Palette::green() : Palette::muted());
-        p.drawEllipse(QRectF(9, box.center().y() - 2.5, 5, 5));
-        double x = 9 + 5 + 5;
+        p.setBrush(state.connected() ? Palette::green() : Palette::muted());
+        p.drawEllipse(QRectF(box.left() + 9, box.center().y() - 2.5, 5, 5));
+        double x = box.left() + 9 + 5 + 5;
         p.setFont(nameFont());
         p.setPen(Palette::text());
-        const QString name = displayName(agent_);
-        p.drawText(QRectF(x, 0, 400, box.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
+        const QString name = displayName(agent);
+        p.drawText(QRectF(x, box.top(), 400, box.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
         x += QFontMetricsF(nameFont()).horizontalAdvance(name) + 5;
         p.setFont(uiFont(10));
         p.setPen(Palette::muted());
-        p.drawText(QRectF(x, 0, 400, box.height()), Qt::AlignLeft | Qt::AlignVCenter, stateWord(facts_));
+        p.drawText(QRectF(x, box.top(), 400, box.height()), Qt::AlignLeft | Qt::AlignVCenter, stateWord(state));
+        p.restore();
     }
 
-private:
-    static QFont nameFont() { return uiFont(10.5, QFont::DemiBold); }
-
     AgentsIllustration& owner_;
-    Agent agent_ = Agent::claude;
-    AgentFacts facts_;
 };
 
 AgentsIllustration::AgentsIllustration(AppStore& store, HomeSources sources, QWidget* parent)
@@ -180,14 +184,15 @@ void AgentsIllustration::readStore() {
         if (found != connections.end()) facts.state = found->second;
         facts.working = std::any_of(working.begin(), working.end(), [&](const Session& s) { return s.agent == agent; });
         chip.facts = facts;
+        // Not connected: the face loses most of its colour (saturation 0.2) and fades to half.
         StableFaceLook look = chip.face->look();
         look.animation = faceAnimation(i, facts);
+        look.tint = facts.connected() ? agentTint(agent) : desaturated(agentTint(agent), 0.2);
         chip.face->setLook(look);
-        // Not connected: the face fades (and would lose most of its colour).
         chip.veil->setStrength(facts.connected() ? 0 : 0.5);
         chip.view->update();
     }
-    if (hovered_) label_->show(lastHovered_);
+    label_->place();
     updateMotion();
     update();
 }
@@ -209,11 +214,18 @@ void AgentsIllustration::setAppeared(bool appeared) {
 void AgentsIllustration::setHovered(std::optional<Agent> agent) {
     if (agent == hovered_) return;
     hovered_ = agent;
-    if (agent) {
+    // Every change of the hover moves with one 0.15 s ease-out: the label's
+    // strength and, from one agent to another, its cross-fade.
+    const Animation hoverMove = Animation::easeOut(0.15);
+    if (agent && *agent != lastHovered_) {
+        const bool showing = labelOpacity_.value(animator_.now()) > 0.005;
+        labelLeaving_ = showing ? std::optional(lastHovered_) : std::nullopt;
+        labelSwap_.set(showing ? 0 : 1);
+        if (showing) animator_.animate(labelSwap_, 1, hoverMove);
         lastHovered_ = *agent;
-        label_->show(*agent);
     }
-    animator_.animate(labelOpacity_, agent ? 1 : 0, Animation::easeOut(0.15));
+    animator_.animate(labelOpacity_, agent ? 1 : 0, hoverMove);
+    label_->place();
     for (int i = 0; i < 4; ++i) {
         Chip& chip = chips_[static_cast<size_t>(i)];
         const bool focused = agent == kAgents[static_cast<size_t>(i)];
@@ -239,9 +251,17 @@ bool AgentsIllustration::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void AgentsIllustration::resizeEvent(QResizeEvent*) {
-    place();
-    if (hovered_) label_->show(lastHovered_);
+void AgentsIllustration::resizeEvent(QResizeEvent*) { place(); }
+
+AgentsIllustration::LabelLook AgentsIllustration::labelAt(double now) const {
+    const double shown = std::clamp(labelOpacity_.value(now), 0.0, 1.0);
+    const double swap = std::clamp(labelSwap_.value(now), 0.0, 1.0);
+    LabelLook look{lastHovered_, shown * swap, std::nullopt, 0};
+    if (labelLeaving_ && swap < 1) {
+        look.leaving = labelLeaving_;
+        look.leavingOpacity = shown * (1 - swap);
+    }
+    return look;
 }
 
 // Puts the hub and chips where their entrance, focus and dimming have them.
@@ -250,7 +270,7 @@ void AgentsIllustration::place() {
     const QSizeF well = size();
     const QPointF hub = hubCentre(well);
     hub_->move(qRound(hub.x() - hubSide / 2), qRound(hub.y() - hubSide / 2));
-    fadeTo(*hub_, hubFade_, hubAppear_.value(now));
+    setScaleFade(*hub_, hubAppear_.value(now));
     scaleFace(*hubFace_, kHubFace, hubScale(now), hubSide);
     for (int i = 0; i < 4; ++i) {
         Chip& chip = chips_[static_cast<size_t>(i)];
@@ -259,9 +279,9 @@ void AgentsIllustration::place() {
         scaleFace(*chip.face, kChipFace, chipScale(i, now), kChipBox);
         chip.veil->setGeometry(chip.face->geometry());
         const double appear = std::clamp(chip.appear.value(now), 0.0, 1.0);
-        fadeTo(*chip.view, chip.fade, appear * lerp(1, 0.55, chip.dim.value(now)));
+        setScaleFade(*chip.view, appear * lerp(1, 0.55, chip.dim.value(now)));
     }
-    if (labelOpacity_.moving(now) || labelOpacity_.target() > 0) label_->update();
+    if (labelOpacity_.moving(now) || labelSwap_.moving(now) || labelOpacity_.target() > 0) label_->place();
 }
 
 // The entrance grows the hub and chips from 0.7 (not under reduce motion);
@@ -284,10 +304,8 @@ void AgentsIllustration::paintChip(QPainter& p, int index) const {
     const QRectF body((kChipBox - side) / 2, (kChipBox - side) / 2, side, side);
     QPainterPath shape;
     shape.addRoundedRect(body, 15, 15);
-    p.fillPath(shape, HomeColors::card());
-    QColor wash = tint;
-    wash.setAlphaF(chip.facts.connected() ? 0.14f : 0.05f);
-    p.fillPath(shape, wash);
+    // The chip's surface with its tint washed over it, in one fill.
+    p.fillPath(shape, mixColors(HomeColors::card(), tint, chip.facts.connected() ? 0.14 : 0.05));
     QColor edge = tint;
     edge.setAlphaF(static_cast<float>(chip.facts.connected() ? lerp(0.5, 0.9, focus) : 0.18));
     p.setPen(QPen(edge, 1.2));
@@ -307,6 +325,39 @@ void AgentsIllustration::paintChip(QPainter& p, int index) const {
     p.drawEllipse(dot.adjusted(2, 2, -2, -2));
 }
 
+// The wires without their pulses change only with the connections and the
+// hover, so they are stroked (dashes and all) once per look, not per frame.
+const QImage& AgentsIllustration::restingWires(qreal ratio) {
+    int connected = 0;
+    for (int i = 0; i < 4; ++i)
+        if (chips_[static_cast<size_t>(i)].facts.connected()) connected |= 1 << i;
+    const WiresKey key{size(), ratio, hovered_ ? static_cast<int>(*hovered_) : -1, connected};
+    if (key == wiresKey_ && !wires_.isNull()) return wires_;
+    wiresKey_ = key;
+    wires_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    wires_.setDevicePixelRatio(ratio);
+    wires_.fill(Qt::transparent);
+    QPainter p(&wires_);
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < 4; ++i) {
+        const bool focused = hovered_ == kAgents[static_cast<size_t>(i)];
+        QPen pen(Qt::SolidLine);
+        pen.setWidthF(1.4);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        if (connected & (1 << i)) {
+            QColor c = agentTint(kAgents[static_cast<size_t>(i)]);
+            c.setAlphaF(static_cast<float>(focused ? 0.55 : hovered_ ? 0.12 : 0.28));
+            pen.setColor(c);
+        } else {
+            pen.setColor(white(0.1));
+            pen.setDashPattern({3 / 1.4, 4 / 1.4});
+        }
+        p.strokePath(wirePath(i, size()), pen);
+    }
+    return wires_;
+}
+
 void AgentsIllustration::paintEvent(QPaintEvent*) {
     const double now = animator_.now();
     const double t = sources_.wall->now() - phaseOrigin;
@@ -315,34 +366,16 @@ void AgentsIllustration::paintEvent(QPaintEvent*) {
     const QSizeF well = size();
     const bool reduce = reduceMotion();
     const double trim = appeared_ || reduce ? 1 : 0;
+    if (trim > 0) p.drawImage(QPointF(), restingWires(std::max<qreal>(1, p.deviceTransform().m11())));
     for (int i = 0; i < 4; ++i) {
         const Chip& chip = chips_[static_cast<size_t>(i)];
-        const QColor tint = agentTint(kAgents[static_cast<size_t>(i)]);
+        if (!chip.facts.connected() || reduce || trim <= 0) continue;
         const bool focused = hovered_ == kAgents[static_cast<size_t>(i)];
-        const bool otherHovered = hovered_ && !focused;
-        const QPainterPath wire = wirePath(i, well);
-        if (trim > 0) {
-            QPen pen(Qt::SolidLine);
-            pen.setWidthF(1.4);
-            pen.setCapStyle(Qt::RoundCap);
-            pen.setJoinStyle(Qt::MiterJoin);
-            if (chip.facts.connected()) {
-                QColor c = tint;
-                c.setAlphaF(static_cast<float>(focused ? 0.55 : otherHovered ? 0.12 : 0.28));
-                pen.setColor(c);
-            } else {
-                pen.setColor(white(0.1));
-                pen.setDashPattern({3 / 1.4, 4 / 1.4});
-            }
-            p.strokePath(wire, pen);
-        }
-        if (chip.facts.connected() && !reduce && trim > 0) {
-            const PulseSpan span = pulseAt(t, i, chip.facts.working);
-            QColor c = tint;
-            c.setAlphaF(otherHovered ? 0.3f : 0.95f);
-            QPen pen(c, focused ? 3.0 : 2.4, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
-            p.strokePath(trimmed(wire, span.tail, span.head), pen);
-        }
+        const PulseSpan span = pulseAt(t, i, chip.facts.working);
+        QColor c = agentTint(kAgents[static_cast<size_t>(i)]);
+        c.setAlphaF(hovered_ && !focused ? 0.3f : 0.95f);
+        QPen pen(c, focused ? 3.0 : 2.4, Qt::SolidLine, Qt::RoundCap, Qt::MiterJoin);
+        p.strokePath(trimmed(wirePath(i, well), span.tail, span.head), pen);
     }
     // Shadows of the hub and chips, beneath them.
     const double hubAlpha = std::clamp(hubAppear_.value(now), 0.0, 1.0);

@@ -8,8 +8,7 @@
 // second, and not at all while the faces are quiet and no chip is hovered.
 #pragma once
 
-#include <QGraphicsOpacityEffect>
-#include <QPointer>
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -33,6 +32,15 @@ public:
     // The agent whose chip is under the pointer.
     std::optional<quillaro::app::Agent> hovered() const { return hovered_; }
     quillaro::app::Agent lastHovered() const { return lastHovered_; }
+    // The hover label at `now`: the agent it names and how strongly it shows,
+    // and while it cross-fades to another agent, the one it leaves.
+    struct LabelLook {
+        quillaro::app::Agent agent;
+        double opacity;
+        std::optional<quillaro::app::Agent> leaving;
+        double leavingOpacity;
+    };
+    LabelLook labelAt(double now) const;
     QWidget& chip(quillaro::app::Agent agent) { return *chips_[static_cast<size_t>(agent)].view; }
     bool wiresMoving() const { return animator_.running(); }
     Animator& animator() { return animator_; }
@@ -49,7 +57,6 @@ private:
         FaceVeil* veil = nullptr;
         AgentsIllustrationRules::AgentFacts facts;
         AnimatedValue appear, focus, dim;
-        QPointer<QGraphicsOpacityEffect> fade;
     };
     class ChipView;
     class Label;
@@ -61,6 +68,7 @@ private:
     void paintChip(QPainter& painter, int index) const;
     double hubScale(double now) const;
     double chipScale(int index, double now) const;
+    const QImage& restingWires(qreal ratio);
     bool reduceMotion() const { return sources_.reduceMotion(); }
 
     quillaro::app::AppStore& store_;
@@ -70,10 +78,20 @@ private:
     QWidget* hub_ = nullptr;
     StableFace* hubFace_ = nullptr;
     AnimatedValue hubAppear_;
-    QPointer<QGraphicsOpacityEffect> hubFade_;
     Label* label_ = nullptr;
     AnimatedValue labelOpacity_;
+    AnimatedValue labelSwap_{1};  // 0 shows labelLeaving_, 1 lastHovered_
+    std::optional<quillaro::app::Agent> labelLeaving_;
     bool appeared_ = false;
+    struct WiresKey {
+        QSize size;
+        qreal ratio = 0;
+        int hovered = -1;
+        int connected = 0;  // one bit per agent
+        bool operator==(const WiresKey&) const = default;
+    };
+    WiresKey wiresKey_;
+    QImage wires_;
     std::optional<quillaro::app::Agent> hovered_;
     quillaro::app::Agent lastHovered_ = quillaro::app::Agent::claude;
 };

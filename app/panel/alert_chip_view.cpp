@@ -44,6 +44,9 @@ AlertChipView::AlertChipView(Sources sources, QWidget* parent)
 AlertChipView::~AlertChipView() { scheduler_.cancel(settleTask_); }
 
 void AlertChipView::setItems(const std::vector<ChipItem>& items) {
+    const double room = chipFacesWidth(items.size());
+    if (items_.empty()) animator().set(facesWidth_, room);
+    else animator().animate(facesWidth_, room, gate_.reduceMotion() ? Animation::easeOut(0.15) : Motion::land);
     items_ = items;
     const size_t shown = std::min(items_.size(), kChipFaces);
     while (faces_.size() > shown) {
@@ -112,6 +115,10 @@ void AlertChipView::showEvent(QShowEvent* event) {
     });
 }
 
+double AlertChipView::textLeftAt(double now) const {
+    return capsule().left() + kLead + facesWidth_.value(now) + kSpacing;
+}
+
 double AlertChipView::entranceScale() const { return 0.92 + 0.08 * entrance_.value(now()); }
 
 double AlertChipView::entranceShift() const { return slides_ ? -6 * (1 - entrance_.value(now())) : 0; }
@@ -150,7 +157,7 @@ void AlertChipView::paintContent(QPainter& p, double) {
         if (i > 0) right -= kCapGap;
     }
 
-    const double left = box.left() + kLead + chipFacesWidth(items_.size()) + kSpacing;
+    const double left = textLeftAt(now());
     const double room = std::max(0.0, right - kMinSpacer - left);
     const QFont headlineFont = uiFont(11.5, QFont::DemiBold), sublineFont = uiFont(10);
     const QFontMetricsF head(headlineFont), sub(sublineFont);

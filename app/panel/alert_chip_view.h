@@ -32,7 +32,11 @@ public:
     AlertChipView(Sources sources, QWidget* parent = nullptr);
     ~AlertChipView() override;
 
+    // A change of the items' count moves the texts with Motion.land (a short
+    // ease-out under reduce motion); the first items show at once.
     void setItems(const std::vector<quillaro::app::ChipItem>& items);
+    // Where the headline and subline start at `now`.
+    double textLeftAt(double now) const;
     // The global shortcut as key-cap texts.
     void setKeycaps(const QStringList& keycaps);
     const std::vector<quillaro::app::ChipItem>& items() const { return items_; }
@@ -69,6 +73,7 @@ private:
     bool settled_ = false;
     bool entered_ = false;
     AnimatedValue hoverBorder_;
+    AnimatedValue facesWidth_;  // the faces' room, moving with Motion.land as the items' count changes
     AnimatedValue entrance_{0};  // 0 before the chip first shows, 1 once in
     bool slides_ = true;         // off under reduce motion
     QGraphicsOpacityEffect* fade_ = nullptr;

@@ -10,8 +10,10 @@
 namespace quillaro::app {
 
 struct SummaryItem {
+    enum class Kind { needYou, working, quiet };
     QColor dot;
     QString text;
+    Kind kind = Kind::quiet;
     bool operator==(const SummaryItem&) const = default;
 };
 

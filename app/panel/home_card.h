@@ -7,13 +7,12 @@
 // raises it by 12 points after its place in the stagger.
 #pragma once
 
-#include <QGraphicsOpacityEffect>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 #include "app/kit/animator.h"
+#include "app/kit/rolling_text.h"
 #include "app/panel/home_sources.h"
 
 class BentoCard : public QWidget {
@@ -25,7 +24,9 @@ public:
 
     // The card's frame in the dashboard; the well is resized to match.
     void setRect(const QRectF& rect);
+    // A changed detail counts to the new one (the first setting shows at once).
     void setDetail(const QString& detail);
+    const RollingText& detail() const { return detail_; }
     void setAppeared(bool appeared);
     // Takes the well's illustration as a child.
     void setWell(QWidget* well);
@@ -36,6 +37,8 @@ public:
     void paintShadow(QPainter& painter) const;
     bool hovering() const { return hover_.target() == 1; }
     bool pressed() const { return pressed_.target() == 1; }
+    // The drawing's scale about the centre at `now`: 0.985 pressed, else 1.
+    double scaleAt(double now) const;
     Animator& animator() { return animator_; }
 
 protected:
@@ -46,8 +49,10 @@ protected:
 private:
     void place();
     void paintBadge(QPainter& painter, double now);
+    void paintDetail(QPainter& painter, const QRectF& area, double now) const;
 
-    QString title_, detail_;
+    QString title_;
+    RollingText detail_;  // counts over 0.3 s when its number changes
     int order_;
     HomeSources sources_;
     QRectF rect_;
@@ -55,5 +60,5 @@ private:
     std::function<void()> action_;
     Animator animator_;
     AnimatedValue hover_, pressed_, appear_;
-    QPointer<QGraphicsOpacityEffect> fade_;
+    AnimatedValue lit_;  // the badge's own hover look, with its springier motion
 };

@@ -2,7 +2,6 @@
 #include "app/panel/retire_widget.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -36,12 +35,6 @@ QWidget* placeholder(const QString& symbol, const QString& title, QWidget* paren
 // Without the dashboard's own frames, pages grow from its inner area.
 QRectF innerArea(const Route&, QSizeF size) { return {12, 4, size.width() - 24, size.height() - 16}; }
 
-void setFade(QGraphicsOpacityEffect* effect, double opacity) {
-    // An effect renders its widget off screen: only while it changes anything.
-    effect->setEnabled(opacity < 1);
-    effect->setOpacity(opacity);
-}
-
 }  // namespace
 
 PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages pages, QWidget* parent)
@@ -54,7 +47,7 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
       pages_(std::move(pages)),
       gate_(sources.gate ? sources.gate : &MotionGate::shared()),
       animator_(this, sources.clock),
-      header_(new PanelHeader(store, navigator, this)),
+      header_(new PanelHeader(store, navigator, this, sources.clock, sources.gate)),
       body_(new QWidget(this)) {
     if (!pages_.revealOrigin) pages_.revealOrigin = innerArea;
     reveal_ = std::make_unique<PageReveal>(sources.scheduler ? *sources.scheduler : QtScheduler::shared(),
@@ -67,8 +60,6 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     column->addWidget(body_, 1);
 
     dashboard_ = pages_.home ? pages_.home(body_) : placeholder("square.grid.2x2", "Dashboard", body_);
-    dashboardFade_ = new ScaleFadeEffect(dashboard_);
-    dashboard_->setGraphicsEffect(dashboardFade_);
     container_ = new QWidget(body_);
     container_->setAutoFillBackground(true);
     auto* stack = new QVBoxLayout(container_);
@@ -77,8 +68,6 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     clock_ = sources.clock;
     stage_ = new PageStage(container_, clock_);
     stack->addWidget(stage_, 1);
-    containerFade_ = new QGraphicsOpacityEffect(container_);
-    container_->setGraphicsEffect(containerFade_);
     container_->hide();
 
     // The page area's own size drives its layers (the card's layout sets it).
@@ -158,7 +147,7 @@ void PanelCard::applyReveal() {
     const bool open = reveal_->pageOpen();
     const double progress = reveal_->reveal();
     dashboard_->show();
-    dashboardFade_->set(TileReveal::dashboardOpacity(open, progress), TileReveal::dashboardScale(open, progress));
+    setScaleFade(*dashboard_, TileReveal::dashboardOpacity(open, progress), TileReveal::dashboardScale(open, progress));
     // Under an open page, and until it is unmounted, no card can be clicked.
     dashboard_->setAttribute(Qt::WA_TransparentForMouseEvents, open);
     if (!open) {
@@ -170,7 +159,7 @@ void PanelCard::applyReveal() {
     QPalette palette = container_->palette();
     palette.setColor(QPalette::Window, TileReveal::containerBackground(progress));
     container_->setPalette(palette);
-    setFade(containerFade_, TileReveal::containerOpacity(progress));
+    setScaleFade(*container_, TileReveal::containerOpacity(progress));
     const QRectF area(QPointF(0, 0), QSizeF(body_->size()));
     if (progress >= 1) {
         container_->clearMask();
@@ -228,7 +217,13 @@ QWidget* PanelCard::makePage(const Route& route, QWidget* parent) {
         case Route::Page::settings:
             return pages_.settings ? pages_.settings(parent) : placeholder("gearshape", "Settings", parent);
         case Route::Page::home:
-        case Route::Page::sessions: return new SessionsPage(store_, navigator_, parent);
+        case Route::Page::sessions:
+        {
+            SessionsPage::Calendar calendar;
+            calendar.motion = clock_;
+            calendar.gate = gate_;
+            return new SessionsPage(store_, navigator_, std::move(calendar), parent);
+        }
     }
     return nullptr;
 }
@@ -239,7 +234,7 @@ void PanelCard::buildExpanded() {
         auto* row = new QHBoxLayout(expanded_);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
-        expandedList_ = new SessionsList(store_, navigator_, true, expanded_);
+        expandedList_ = new SessionsList(store_, navigator_, true, expanded_, clock_, gate_);
         expandedList_->setFixedWidth(kListWidth);
         row->addWidget(expandedList_);
         row->addWidget(new Hairline(true, expanded_));

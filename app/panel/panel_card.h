@@ -17,9 +17,7 @@
 
 class PageStage;
 class PanelHeader;
-class ScaleFadeEffect;
 class SubpageBar;
-class QGraphicsOpacityEffect;
 class SessionsList;
 class MotionGate;
 
@@ -50,6 +48,8 @@ public:
     // The mounted page, if any (the chat's detail in the expanded layout).
     QWidget* page() const { return page_; }
     QWidget* dashboard() const { return dashboard_; }
+    // The page's layer: the bar and the page, masked by the reveal.
+    QWidget* container() const { return container_; }
     SessionsList* expandedList() const { return expandedList_; }
 
     QSize sizeHint() const override { return {440, 540}; }
@@ -80,9 +80,7 @@ private:
     PanelHeader* header_;
     QWidget* body_;
     QWidget* dashboard_ = nullptr;
-    ScaleFadeEffect* dashboardFade_ = nullptr;
     QWidget* container_ = nullptr;  // the bar and the page, masked by the reveal
-    QGraphicsOpacityEffect* containerFade_ = nullptr;
     SubpageBar* bar_ = nullptr;
     PageStage* stage_ = nullptr;
     QWidget* page_ = nullptr;

@@ -4,9 +4,12 @@
 #include <QHBoxLayout>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "app/kit/fonts.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/window_dragger.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/panel/panel_navigator.h"
 #include "app/panel/pin_button.h"
@@ -30,8 +33,13 @@ const QFont& summaryFont() {
 
 }  // namespace
 
-PanelHeader::PanelHeader(AppStore& store, PanelNavigator& navigator, QWidget* parent)
-    : QWidget(parent), store_(store), navigator_(navigator) {
+PanelHeader::PanelHeader(AppStore& store, PanelNavigator& navigator, QWidget* parent, const quillaro::Clock* clock,
+                         MotionGate* gate)
+    : QWidget(parent),
+      store_(store),
+      navigator_(navigator),
+      animator_(this, clock),
+      gate_(gate ? gate : &MotionGate::shared()) {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedHeight(kTop + kSlot + kBottom);
     auto* row = new QHBoxLayout(this);
@@ -63,10 +71,42 @@ void PanelHeader::refresh() {
     expand_->setToolTip(help);
     expand_->setAccessibleName(help);
     summary_ = headerSummary(store_.needsYou().size(), store_.active().size());
+    // The first reading shows at once; later ones roll and slide (under
+    // reduce motion they only fade, over 0.15 s).
+    const bool still = gate_->reduceMotion();
+    const Animation change = still ? Animation::easeOut(0.15) : Motion::snappy;
+    for (size_t kind = 0; kind < slots_.size(); ++kind) {
+        Slot& slot = slots_[kind];
+        const auto item = std::find_if(summary_.begin(), summary_.end(),
+                                       [kind](const SummaryItem& i) { return size_t(i.kind) == kind; });
+        const bool present = item != summary_.end();
+        if (present) {
+            slot.dot = item->dot;
+            if (!shown_ || slot.presence.target() == 0) slot.text.set(item->text);
+            else slot.text.roll(item->text, change, animator_, !still);
+        }
+        if (shown_) animator_.animate(slot.presence, present ? 1 : 0, change);
+        else animator_.set(slot.presence, present ? 1 : 0);
+    }
+    shown_ = true;
     update();
 }
 
+std::vector<PanelHeader::ItemLook> PanelHeader::summaryAt(double now) const {
+    const QFontMetricsF metrics(summaryFont());
+    std::vector<ItemLook> looks;
+    double x = kLead + kSlot + kSpacing;
+    for (const Slot& slot : slots_) {
+        const double presence = std::clamp(slot.presence.value(now), 0.0, 1.0);
+        if (presence <= 0) continue;
+        looks.push_back({slot.text.runsAt(now, metrics), presence, x});
+        x += presence * (5.5 + 4 + slot.text.width(now, metrics) + 8);
+    }
+    return looks;
+}
+
 void PanelHeader::paintEvent(QPaintEvent*) {
+    const double now = animator_.now();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double left = kLead + kSlot + kSpacing;
@@ -75,16 +115,22 @@ void PanelHeader::paintEvent(QPaintEvent*) {
     p.setFont(titleFont());
     p.setPen(Palette::text());
     p.drawText(QPointF(left, top + title.ascent()), QStringLiteral("Quillaro"));
-    double x = left;
     const double mid = top + title.height() + 3 + summary.height() / 2;
     p.setFont(summaryFont());
-    for (const auto& item : summary_) {
+    // Each item slides to where the items before it end; one coming or going fades.
+    double x = left;
+    for (const Slot& slot : slots_) {
+        const double presence = std::clamp(slot.presence.value(now), 0.0, 1.0);
+        if (presence <= 0) continue;
+        p.setOpacity(presence);
         p.setPen(Qt::NoPen);
-        p.setBrush(item.dot);
+        p.setBrush(slot.dot);
         p.drawEllipse(QRectF(x, mid - 2.75, 5.5, 5.5));
-        x += 5.5 + 4;
         p.setPen(Palette::muted());
-        p.drawText(QPointF(x, mid - summary.height() / 2 + summary.ascent()), item.text);
-        x += summary.horizontalAdvance(item.text) + 8;
+        p.save();
+        p.setClipRect(QRectF(x, mid - summary.height() / 2 - 1, 1e4, summary.height() + 2));
+        slot.text.paint(p, QPointF(x + 5.5 + 4, mid - summary.height() / 2 + summary.ascent()), now);
+        p.restore();
+        x += presence * (5.5 + 4 + slot.text.width(now, summary) + 8);
     }
 }

@@ -1,12 +1,14 @@
 #include "app/panel/scale_fade_effect.h"
 
 #include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
 
 void ScaleFadeEffect::set(double opacity, double scale) {
     if (opacity == opacity_ && scale == scale_) return;
     opacity_ = opacity;
     scale_ = scale;
-    setEnabled(opacity < 1 || scale != 1);
     update();
 }
 
@@ -16,10 +18,24 @@ void ScaleFadeEffect::draw(QPainter* painter) {
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
     const QPointF centre = boundingRect().center();
     painter->save();
-    painter->setOpacity(opacity_);
+    painter->setOpacity(painter->opacity() * opacity_);
     painter->translate(centre);
     painter->scale(scale_, scale_);
     painter->translate(-centre);
     painter->drawPixmap(offset, pixmap);
     painter->restore();
+}
+
+void setScaleFade(QWidget& view, double opacity, double scale) {
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    auto* effect = dynamic_cast<ScaleFadeEffect*>(view.graphicsEffect());
+    if (opacity >= 1 && scale == 1) {
+        if (effect) view.setGraphicsEffect(nullptr);  // deletes it
+        return;
+    }
+    if (!effect) {
+        effect = new ScaleFadeEffect(&view);
+        view.setGraphicsEffect(effect);
+    }
+    effect->set(opacity, scale);
 }

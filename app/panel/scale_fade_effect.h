@@ -1,8 +1,10 @@
 // Draws a widget faded and scaled about its centre, as the dashboard looks
-// under a page that grows over it. Off (drawn as is) at opacity and scale 1.
+// under a page that grows over it or a card while it is pressed or enters.
 #pragma once
 
 #include <QGraphicsEffect>
+
+class QWidget;
 
 class ScaleFadeEffect : public QGraphicsEffect {
 public:
@@ -19,3 +21,8 @@ private:
     double opacity_ = 1;
     double scale_ = 1;
 };
+
+// Draws `view` at `opacity` and `scale` about its centre. A widget with an
+// effect is rendered off screen on every paint, so the effect is there only
+// while it changes something and is removed once the view is back at rest.
+void setScaleFade(QWidget& view, double opacity, double scale = 1);

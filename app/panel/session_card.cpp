@@ -5,15 +5,18 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <tuple>
 
 #include "app/kit/color_mix.h"
 #include "app/kit/fonts.h"
+#include "app/kit/kept_pictures.h"
 #include "app/mascot/palette.h"
 #include "app/mascot/quiet_faces.h"
 #include "app/panel/agents_illustration_rules.h"
 #include "app/panel/card_press.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"
+#include "app/panel/scale_fade_effect.h"
 
 using namespace quillaro::app;
 using HomeColors::black;
@@ -24,6 +27,20 @@ namespace {
 constexpr double kFaceBox = 32, kFace = 24, kPadding = 9;
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
+
+// The card's surface and border at rest, drawn once per size and scale:
+// stroking the rounded border on every frame cost as much as the rest.
+const QImage& restingSurface(QSizeF size, qreal ratio) {
+    static KeptPictures<std::tuple<qreal, qreal, qreal>> surfaces;
+    return surfaces.get({size.width(), size.height(), ratio}, size, ratio, [&](QPainter& p) {
+        const QRectF box(QPointF(), size);
+        QPainterPath shape;
+        shape.addRoundedRect(box, 14, 14);
+        p.fillPath(shape, HomeColors::card());
+        p.setPen(QPen(white(0.07), 1));
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+    });
+}
 
 }  // namespace
 
@@ -46,9 +63,7 @@ SessionCard::SessionCard(const Session& session, int order, HomeSources sources,
     setAttribute(Qt::WA_Hover);
     connect(&animator_, &Animator::frame, this, &SessionCard::place);
     connect(sources_.gate, &MotionGate::reduceMotionChanged, this, &SessionCard::updateMotion);
-    fade_ = new QGraphicsOpacityEffect(this);
-    fade_->setOpacity(0);
-    setGraphicsEffect(fade_);
+    setScaleFade(*this, 0);
     updateLook();
 }
 
@@ -62,9 +77,10 @@ void SessionCard::setSession(const Session& session, int order) {
 }
 
 void SessionCard::updateLook() {
-    face_->setLook({session_.tint, 0.9 * order_, style_.face, style_.active ? 15.0 : 8.0, kFace});
+    // A chat at rest shows a faded face that has lost most of its colour (saturation 0.3).
+    const QColor tint = style_.active ? session_.tint : desaturated(session_.tint, 0.3);
+    face_->setLook({tint, 0.9 * order_, style_.face, style_.active ? 15.0 : 8.0, kFace});
     face_->move(qRound(kPadding + (kFaceBox - kFace) / 2), qRound((height - kFace) / 2));
-    // A chat at rest shows a faded face (and would lose most of its colour).
     veil_->setGeometry(face_->geometry());
     veil_->setStrength(style_.active ? 0 : 0.35);
     setToolTip(SessionCards::tooltip(session_));
@@ -95,37 +111,57 @@ void SessionCard::setAppeared(bool appeared) {
     place();
 }
 
-void SessionCard::setRest(const QRectF& rest) {
+// Changes of the column (cards moving, coming and going) move with a spring,
+// and under reduce motion only fade, over 0.15 s.
+Animation SessionCard::listMove(bool reduceMotion) {
+    return reduceMotion ? Animation::easeOut(0.15) : Animation::spring(0.45, 0.86);
+}
+
+void SessionCard::setRest(const QRectF& rest, bool glide) {
     rest_ = rest;
+    if (glide && !sources_.reduceMotion()) animator_.animate(top_, rest.top(), listMove(false));
+    else animator_.set(top_, rest.top());
     place();
 }
 
+void SessionCard::enterFrom(double bottom) {
+    if (!sources_.reduceMotion()) top_.set(bottom);
+    insertion_.set(0);
+    animator_.animate(insertion_, 1, listMove(sources_.reduceMotion()));
+}
+
+void SessionCard::leave() {
+    leaving_ = true;
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    animator_.animate(insertion_, 0, listMove(sources_.reduceMotion()));
+    place();
+}
+
+double SessionCard::insertionAt(double now) const { return std::clamp(insertion_.value(now), 0.0, 1.0); }
+
 void SessionCard::place() {
     const double now = animator_.now();
+    if (leaving_ && !insertion_.moving(now)) {
+        hide();
+        deleteLater();
+        return;
+    }
     const double appear = appear_.value(now);
     const double drop = sources_.reduceMotion() ? 0 : 12 * (1 - appear);
-    const QRect frame = rest_.translated(0, drop).toRect();
+    const QRect frame = QRectF(rest_.left(), top_.value(now), rest_.width(), rest_.height()).translated(0, drop).toRect();
     // The column paints the shadow, which follows the frame, hover and fade.
     const QRect before = geometry();
-    const bool shadowMoves = frame != before || hover_.moving(now) || dim_.moving(now) || appear_.moving(now);
+    const bool shadowMoves =
+        frame != before || hover_.moving(now) || dim_.moving(now) || appear_.moving(now) || insertion_.moving(now);
     if (frame != before) setGeometry(frame);
     if (shadowMoves && parentWidget()) parentWidget()->update(frame.united(before).adjusted(-24, -24, 24, 24));
-    const double opacity = std::clamp(appear, 0.0, 1.0) * lerp(1, 0.55, dim_.value(now));
-    if (opacity >= 1) {
-        if (fade_) setGraphicsEffect(nullptr);
-    } else {
-        if (!fade_) {
-            fade_ = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(fade_);
-        }
-        fade_->setOpacity(std::max(opacity, 0.0));
-    }
+    setScaleFade(*this, std::clamp(appear, 0.0, 1.0) * insertionAt(now) * lerp(1, 0.55, dim_.value(now)));
 }
 
 void SessionCard::paintShadow(QPainter& p) const {
     const double now = animator_.now();
     const double h = std::clamp(hover_.value(now), 0.0, 1.0);
-    const double alpha = std::clamp(appear_.value(now), 0.0, 1.0) * lerp(1, 0.55, dim_.value(now));
+    const double alpha = std::clamp(appear_.value(now), 0.0, 1.0) * insertionAt(now) * lerp(1, 0.55, dim_.value(now));
     if (alpha <= 0) return;
     p.save();
     p.setOpacity(alpha);
@@ -149,7 +185,9 @@ void SessionCard::paintEvent(QPaintEvent*) {
     p.translate(-box.center());
     QPainterPath shape;
     shape.addRoundedRect(box, 14, 14);
-    p.fillPath(shape, mixColors(HomeColors::card(), white(0.085), h));
+    const bool atRest = h <= 0 && press <= 0;
+    if (atRest) p.drawImage(QPointF(), restingSurface(box.size(), std::max<qreal>(1, p.deviceTransform().m11())));
+    else p.fillPath(shape, mixColors(HomeColors::card(), white(0.085), h));
     if (style_.sheen) {
         p.save();
         p.setClipPath(shape);
@@ -162,9 +200,11 @@ void SessionCard::paintEvent(QPaintEvent*) {
                           1, 1);
         p.restore();
     }
-    p.setPen(QPen(white(lerp(0.07, 0.18, h)), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+    if (!atRest) {
+        p.setPen(QPen(white(lerp(0.07, 0.18, h)), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+    }
 
     // The face's disc and, while the chat is active, its breathing ring.
     const QPointF faceCentre(kPadding + kFaceBox / 2, height / 2);

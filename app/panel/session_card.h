@@ -3,11 +3,10 @@
 // title and project, a status badge and how long it has been quiet. A working
 // chat has a sheen gliding along the card's bottom edge. Hover lifts it; a
 // click shows the press for 0.09 s and then opens the chat. The ring and sheen
-// stop with the dashboard's quiet faces and under reduce motion.
+// stop with the dashboard's quiet faces and under reduce motion. Cards glide
+// to new places in the column, rise in from its bottom and fade out.
 #pragma once
 
-#include <QGraphicsOpacityEffect>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -29,8 +28,19 @@ public:
     void setSession(const quillaro::app::Session& session, int order);
     void setHovered(bool hovered, bool dimmed);
     void setAppeared(bool appeared);
-    // The card's resting frame; hover and entrance move it from there.
-    void setRest(const QRectF& rest);
+    // The card's resting frame; hover and entrance move it from there. A
+    // move within the column glides there with the list's spring.
+    void setRest(const QRectF& rest, bool glide);
+    // A card new to the column rises in from `bottom` while it fades in.
+    void enterFrom(double bottom);
+    // Fades out and deletes itself once gone.
+    void leave();
+    bool leaving() const { return leaving_; }
+    // Where the card's top rests and how far it has come into the column (0
+    // to 1; fading when it leaves) at `now`.
+    double restTopAt(double now) const { return top_.value(now); }
+    double insertionAt(double now) const;
+    static Animation listMove(bool reduceMotion);
     bool pressed() const { return pressed_.target() == 1; }
     bool looping() const { return animator_.running(); }
     Animator& animator() { return animator_; }
@@ -58,6 +68,8 @@ private:
     StableFace* face_ = nullptr;
     FaceVeil* veil_ = nullptr;
     QRectF rest_;
+    AnimatedValue top_;
     AnimatedValue hover_, dim_, pressed_, appear_;
-    QPointer<QGraphicsOpacityEffect> fade_;
+    AnimatedValue insertion_{1};
+    bool leaving_ = false;
 };

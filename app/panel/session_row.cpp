@@ -101,7 +101,7 @@ void SessionRow::paintContent(QPainter& p, double hover) {
         const QString digit = QString::number(*setup_.number);
         const QSizeF cap = KeyHint::sizeFor(digit);
         p.save();
-        p.setOpacity(hover > 0.5 || setup_.selected ? 1.0 : 0.45);
+        p.setOpacity(setup_.selected ? 1.0 : 0.45 + 0.55 * hover);
         KeyHint::paint(p, QRectF(right - cap.width(), midY - cap.height() / 2, cap.width(), cap.height()), digit, true);
         p.restore();
         right -= cap.width() + kGap;

@@ -3,7 +3,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+
+#include "app/kit/color_mix.h"
 
 #include "app/kit/fonts.h"
 #include "app/mascot/palette.h"
@@ -27,6 +30,15 @@ QColor faded(QColor color, double alpha) {
     return color;
 }
 
+void select(AnimatedValue& selection, bool selected, bool animated, Animator& animator) {
+    const double target = selected ? 1 : 0;
+    if (target == selection.target()) return;
+    if (animated) animator.animate(selection, target, Motion::snappy);
+    else animator.set(selection, target);
+}
+
+double clamped(const AnimatedValue& selection, double now) { return std::clamp(selection.value(now), 0.0, 1.0); }
+
 const QFont& tabTitleFont() {
     static const QFont font = uiFont(12, QFont::DemiBold);
     return font;
@@ -46,7 +58,8 @@ const QFont& chipCountFont() {
 
 }  // namespace
 
-TabButton::TabButton(const QString& title, QWidget* parent) : PressableButton(0.96, 0, parent), title_(title) {
+TabButton::TabButton(const QString& title, QWidget* parent, const quillaro::Clock* clock)
+    : PressableButton(0.96, 0, parent, clock), title_(title) {
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(28);
@@ -59,10 +72,9 @@ void TabButton::setCount(int count) {
     update();
 }
 
-void TabButton::setSelected(bool selected) {
-    selected_ = selected;
-    update();
-}
+void TabButton::setSelected(bool selected, bool animated) { select(selection_, selected, animated, animator()); }
+
+double TabButton::selection(double now) const { return clamped(selection_, now); }
 
 QSize TabButton::sizeHint() const {
     const double width = 24 + QFontMetricsF(tabTitleFont()).horizontalAdvance(title_) + 5 +
@@ -72,18 +84,19 @@ QSize TabButton::sizeHint() const {
 
 void TabButton::paintContent(QPainter& p, double) {
     const QRectF box(QPointF(0, 0), QSizeF(size()));
-    if (selected_) {
+    const double on = selection(now());
+    if (on > 0) {
         p.setPen(Qt::NoPen);
-        p.setBrush(white(0.1));
+        p.setBrush(white(0.1 * on));
         p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
     }
-    const QColor color = selected_ ? Palette::text() : Palette::muted();
+    const QColor color = mixColors(Palette::muted(), Palette::text(), on);
     const double x = 12 + drawRun(p, box, 12, title_, tabTitleFont(), color) + 5;
     drawRun(p, box, x, QString::number(count_), tabCountFont(), faded(color, 0.6));
 }
 
-AgentChip::AgentChip(const QString& label, std::optional<QColor> dot, QWidget* parent)
-    : PressableButton(0.96, 0, parent), label_(label), dot_(dot) {
+AgentChip::AgentChip(const QString& label, std::optional<QColor> dot, QWidget* parent, const quillaro::Clock* clock)
+    : PressableButton(0.96, 0, parent, clock), label_(label), dot_(dot) {
     setAccessibleName(label);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(24);
@@ -96,10 +109,9 @@ void AgentChip::setCount(int count) {
     update();
 }
 
-void AgentChip::setSelected(bool selected) {
-    selected_ = selected;
-    update();
-}
+void AgentChip::setSelected(bool selected, bool animated) { select(selection_, selected, animated, animator()); }
+
+double AgentChip::selection(double now) const { return clamped(selection_, now); }
 
 QSize AgentChip::sizeHint() const {
     double width = 20 + QFontMetricsF(chipLabelFont()).horizontalAdvance(label_) + 5 +
@@ -111,11 +123,12 @@ QSize AgentChip::sizeHint() const {
 void AgentChip::paintContent(QPainter& p, double) {
     const QRectF box(QPointF(0, 0), QSizeF(size()));
     const double radius = box.height() / 2;
+    const double on = selection(now());
     p.setPen(Qt::NoPen);
-    p.setBrush(white(selected_ ? 0.1 : 0.03));
+    p.setBrush(white(0.03 + 0.07 * on));
     p.drawRoundedRect(box, radius, radius);
-    if (selected_) {
-        p.setPen(QPen(white(0.18), 1));
+    if (on > 0) {
+        p.setPen(QPen(white(0.18 * on), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
     }
@@ -126,7 +139,7 @@ void AgentChip::paintContent(QPainter& p, double) {
         p.drawEllipse(QRectF(x, box.center().y() - 3, 6, 6));
         x += 6 + 5;
     }
-    const QColor color = selected_ ? Palette::text() : Palette::muted();
+    const QColor color = mixColors(Palette::muted(), Palette::text(), on);
     x += drawRun(p, box, x, label_, chipLabelFont(), color) + 5;
     drawRun(p, box, x, QString::number(count_), chipCountFont(), faded(color, 0.55));
 }

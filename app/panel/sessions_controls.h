@@ -1,6 +1,7 @@
 // The sessions page's filter buttons: a tab with its count, and an agent
 // chip (agent dot, label, count). Both are capsules that light up when
-// selected; the page decides what a click selects.
+// selected, the colours moving with the kit's snappy spring; the page decides
+// what a click selects.
 #pragma once
 
 #include <QColor>
@@ -10,10 +11,14 @@
 
 class TabButton : public PressableButton {
 public:
-    TabButton(const QString& title, QWidget* parent = nullptr);
+    TabButton(const QString& title, QWidget* parent = nullptr, const quillaro::Clock* clock = nullptr);
 
     void setCount(int count);
-    void setSelected(bool selected);
+    // animated: the look moves over to the new state; else it changes at once.
+    void setSelected(bool selected, bool animated);
+    bool selected() const { return selection_.target() == 1; }
+    // How far the selected look has come in at `now`, 0 to 1.
+    double selection(double now) const;
     QSize sizeHint() const override;
 
 protected:
@@ -22,17 +27,19 @@ protected:
 private:
     QString title_;
     int count_ = 0;
-    bool selected_ = false;
+    AnimatedValue selection_;
 };
 
 class AgentChip : public PressableButton {
 public:
     // dot: the agent's colour; none for the "All" chip.
-    AgentChip(const QString& label, std::optional<QColor> dot, QWidget* parent = nullptr);
+    AgentChip(const QString& label, std::optional<QColor> dot, QWidget* parent = nullptr,
+              const quillaro::Clock* clock = nullptr);
 
     void setCount(int count);
-    void setSelected(bool selected);
-    bool selected() const { return selected_; }
+    void setSelected(bool selected, bool animated);
+    bool selected() const { return selection_.target() == 1; }
+    double selection(double now) const;
     QSize sizeHint() const override;
 
 protected:
@@ -42,5 +49,5 @@ private:
     QString label_;
     std::optional<QColor> dot_;
     int count_ = 0;
-    bool selected_ = false;
+    AnimatedValue selection_;
 };

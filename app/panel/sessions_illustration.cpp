@@ -1,6 +1,5 @@
 #include "app/panel/sessions_illustration.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include "app/kit/fonts.h"
 #include "app/kit/hover_tracker.h"
 #include "app/mascot/palette.h"
+#include "app/panel/home_colors.h"
 #include "app/panel/session_card.h"
 #include "app/panel/session_card_style.h"
 #include "app/shell/app_store.h"
@@ -24,9 +24,9 @@ constexpr double kPadding = 8, kSpacing = 6, kEmptyFace = 52;
 SessionsIllustration::SessionsIllustration(AppStore& store, HomeSources sources, QWidget* parent)
     : QWidget(parent), store_(store), sources_(sources.resolved()) {
     emptyFace_ = new StableFace({std::nullopt, 0.2, AvatarAnimation::sleeping, 12, kEmptyFace}, sources_.faces(), this);
-    auto* fade = new QGraphicsOpacityEffect(emptyFace_);
-    fade->setOpacity(0.8);
-    emptyFace_->setGraphicsEffect(fade);
+    // At 0.8: washed with the well's colour rather than drawn through an effect.
+    emptyVeil_ = new FaceVeil(*emptyFace_, [] { return HomeColors::well(); });
+    emptyVeil_->setStrength(0.2);
     connect(&store_, &AppStore::sessionsChanged, this, &SessionsIllustration::readStore);
     readStore();
 }
@@ -55,17 +55,24 @@ void SessionsIllustration::readStore() {
                 else if (hovered_ == id)
                     setHovered(std::nullopt);
             });
+            // A chat new to a column on show rises in from the bottom edge.
+            if (listed_) card->enterFrom(height());
             card->show();
             if (appeared_) card->setAppeared(true);
         }
         kept.push_back(card);
     }
-    for (SessionCard* gone : cards_) delete gone;
+    for (SessionCard* gone : cards_) {
+        if (gone->isVisible()) gone->leave();
+        else delete gone;
+    }
     cards_ = std::move(kept);
     if (hovered_ && std::none_of(cards_.begin(), cards_.end(), [&](SessionCard* c) { return c->session().id == *hovered_; }))
         hovered_.reset();
     emptyFace_->setVisible(cards_.empty());
-    layoutCards();
+    emptyVeil_->setVisible(cards_.empty());
+    layoutCards(listed_);
+    listed_ = true;
     update();
 }
 
@@ -82,17 +89,18 @@ void SessionsIllustration::setAppeared(bool appeared) {
     for (SessionCard* card : cards_) card->setAppeared(appeared);
 }
 
-void SessionsIllustration::resizeEvent(QResizeEvent*) { layoutCards(); }
+void SessionsIllustration::resizeEvent(QResizeEvent*) { layoutCards(false); }
 
-void SessionsIllustration::layoutCards() {
+void SessionsIllustration::layoutCards(bool glide) {
     double y = kPadding;
     for (SessionCard* card : cards_) {
-        card->setRest(QRectF(kPadding, y, width() - 2 * kPadding, SessionCard::height));
+        card->setRest(QRectF(kPadding, y, width() - 2 * kPadding, SessionCard::height), glide);
         y += SessionCard::height + kSpacing;
     }
     const double textHeight = QFontMetricsF(uiFont(10.5, QFont::Medium)).height();
     const double top = (height() - kEmptyFace - 6 - textHeight) / 2;
     emptyFace_->move(qRound((width() - kEmptyFace) / 2), qRound(top));
+    emptyVeil_->setGeometry(emptyFace_->geometry());
 }
 
 void SessionsIllustration::paintEvent(QPaintEvent*) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/panel/home_face_veil.h"
 #include "app/panel/stable_face.h"
 #include "app/panel/home_sources.h"
 #include "app/shell/view_types.h"
@@ -37,13 +38,16 @@ protected:
 
 private:
     void readStore();
-    void layoutCards();
+    // glide: cards move to their places with the list's spring.
+    void layoutCards(bool glide);
     void setHovered(std::optional<quillaro::UUID> id);
 
     quillaro::app::AppStore& store_;
     HomeSources sources_;
     std::vector<SessionCard*> cards_;
     StableFace* emptyFace_ = nullptr;
+    FaceVeil* emptyVeil_ = nullptr;
     std::optional<quillaro::UUID> hovered_;
     bool appeared_ = false;
+    bool listed_ = false;  // the column has been filled once: later changes animate
 };

@@ -1,10 +1,8 @@
 #include "app/panel/sessions_list.h"
-#include "app/panel/retire_widget.h"
 
-#include <QScrollBar>
-#include <QVBoxLayout>
 
 #include "app/kit/section_label.h"
+#include "app/mascot/motion_gate.h"
 #include "app/panel/empty_state.h"
 #include "app/panel/listed_chats.h"
 #include "app/panel/panel_navigator.h"
@@ -14,52 +12,65 @@
 
 using namespace quillaro::app;
 
-QWidget* makeScrollColumn(QScrollArea& area, int spacing, QMargins margins) {
+AnimatedColumn* makeScrollColumn(QScrollArea& area, int spacing, QMargins margins, const quillaro::Clock* clock) {
     area.setFrameShape(QFrame::NoFrame);
     area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area.setWidgetResizable(true);
     area.setAttribute(Qt::WA_TranslucentBackground);
-    area.viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
-    content->setAttribute(Qt::WA_TranslucentBackground);
-    auto* column = new QVBoxLayout(content);
-    column->setSpacing(spacing);
-    column->setContentsMargins(margins);
-    area.setWidget(content);
     // The list draws on the card's surface: neither the area nor its content fills.
-    content->setAutoFillBackground(false);
     area.viewport()->setAutoFillBackground(false);
-    return content;
+    auto* column = new AnimatedColumn(spacing, margins, clock);
+    area.setWidget(column);
+    column->setAutoFillBackground(false);
+    return column;
 }
 
-SessionsList::SessionsList(AppStore& store, PanelNavigator& navigator, bool compact, QWidget* parent)
-    : QScrollArea(parent), store_(store), navigator_(navigator), compact_(compact) {
-    makeScrollColumn(*this, 2, {8, 0, 8, 8});
-    connect(&store_, &AppStore::sessionsChanged, this, [this] { rebuild(); });
-    rebuild();
+std::vector<AnimatedColumn::Item> groupedItems(const std::vector<ChatGroup>& groups,
+                                               const std::function<QWidget*(const Session&, size_t)>& row) {
+    std::vector<AnimatedColumn::Item> items;
+    size_t index = 0;
+    for (const auto& group : groups) {
+        items.push_back({QStringLiteral("group:") + group.title,
+                         new SectionLabel(group.title, static_cast<int>(group.chats.size()))});
+        for (const Session* chat : group.chats)
+            items.push_back({QStringLiteral("chat:") + QString::fromStdString(chat->id.uuidString()),
+                             row(*chat, index++)});
+    }
+    return items;
+}
+
+AnimatedColumn::Change listChange(const Animation& animation, const MotionGate& gate) {
+    if (gate.reduceMotion()) return {Animation::easeOut(0.15), false};
+    return {animation, true};
+}
+
+SessionsList::SessionsList(AppStore& store, PanelNavigator& navigator, bool compact, QWidget* parent,
+                           const quillaro::Clock* clock, MotionGate* gate)
+    : QScrollArea(parent),
+      store_(store),
+      navigator_(navigator),
+      compact_(compact),
+      gate_(gate ? gate : &MotionGate::shared()),
+      column_(makeScrollColumn(*this, 2, {8, 0, 8, 8}, clock)) {
+    connect(&store_, &AppStore::sessionsChanged, this, [this] { rebuild(true); });
+    rebuild(false);
 }
 
 void SessionsList::setSelected(std::optional<quillaro::UUID> selected) {
     if (selected == selected_) return;
     selected_ = selected;
-    rebuild();
+    rebuild(false);
 }
 
-void SessionsList::rebuild() {
-    auto* column = static_cast<QVBoxLayout*>(widget()->layout());
-    retireLayoutItems(*column);
+void SessionsList::rebuild(bool animated) {
     const auto listed = listedChats(store_.sessions());
-    size_t index = 0;
-    for (const auto& section : liveSections(listed)) {
-        column->addWidget(new SectionLabel(section.title, static_cast<int>(section.chats.size())));
-        for (const Session* chat : section.chats) {
-            // Sections keep the listed order, so the running index is the chat's place in it.
-            auto* row = new SessionRow(*chat, {listedDigit(index++), selected_ == chat->id, compact_, std::nullopt});
-            connect(row, &SessionRow::clicked, this, [this, id = chat->id] { navigator_.open(id); });
-            column->addWidget(row);
-        }
-    }
-    if (listed.empty()) column->addWidget(new EmptyState(allQuiet()));
-    column->addStretch(1);
+    // Sections keep the listed order, so the running index is the chat's place in it.
+    auto items = groupedItems(liveSections(listed), [this](const Session& chat, size_t index) {
+        auto* row = new SessionRow(chat, {listedDigit(index), selected_ == chat.id, compact_, std::nullopt});
+        connect(row, &SessionRow::clicked, this, [this, id = chat.id] { navigator_.open(id); });
+        return row;
+    });
+    if (listed.empty()) items.push_back({QStringLiteral("empty"), new EmptyState(allQuiet())});
+    column_->setItems(std::move(items), animated ? std::optional(listChange(Motion::move, *gate_)) : std::nullopt);
 }

@@ -1,14 +1,20 @@
 // The live chats grouped "Needs you", "Working" and "Recent", each a
 // SessionRow, the first nine numbered with the digit key that opens them
 // (the listed order of listed_chats.h). The expanded panel shows it compact
-// beside the selected chat. Rebuilt whenever the store's chats change.
+// beside the selected chat. Rebuilt whenever the store's chats change; rows
+// glide to their new places and come and go with a scale and fade.
 #pragma once
 
 #include <QScrollArea>
 
+#include <functional>
 #include <optional>
 
+#include "app/panel/animated_column.h"
+#include "app/panel/sessions_filter.h"
 #include "app/shell/view_types.h"
+
+class MotionGate;
 
 namespace quillaro::app {
 class AppStore;
@@ -17,18 +23,33 @@ class PanelNavigator;
 
 class SessionsList : public QScrollArea {
 public:
+    // clock: the animations' (the steady clock by default); gate: reduce motion (the shared gate by default).
     SessionsList(quillaro::app::AppStore& store, quillaro::app::PanelNavigator& navigator, bool compact,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, const quillaro::Clock* clock = nullptr, MotionGate* gate = nullptr);
 
     void setSelected(std::optional<quillaro::UUID> selected);
-    void rebuild();
+    AnimatedColumn& column() { return *column_; }
 
 private:
+    void rebuild(bool animated);
+
     quillaro::app::AppStore& store_;
     quillaro::app::PanelNavigator& navigator_;
     bool compact_;
+    MotionGate* gate_;
+    AnimatedColumn* column_;
     std::optional<quillaro::UUID> selected_;
 };
 
-// A vertical scroll area with no scroll bars shown, its content one column.
-QWidget* makeScrollColumn(QScrollArea& area, int spacing, QMargins margins);
+// A vertical scroll area with no scroll bars shown, holding one animated column.
+AnimatedColumn* makeScrollColumn(QScrollArea& area, int spacing, QMargins margins, const quillaro::Clock* clock);
+
+// The column's items for groups of chats: each group's label and its rows,
+// made by `row` (with the chat's place among all rows); a chat's row keeps its
+// key across changes, so it glides rather than reappears.
+std::vector<AnimatedColumn::Item> groupedItems(
+    const std::vector<quillaro::app::ChatGroup>& groups,
+    const std::function<QWidget*(const quillaro::app::Session&, size_t index)>& row);
+
+// How a list changes with `animation`: rows also scale, unless motion is reduced (then a short fade).
+AnimatedColumn::Change listChange(const Animation& animation, const MotionGate& gate);

@@ -1,5 +1,4 @@
 #include "app/panel/sessions_page.h"
-#include "app/panel/retire_widget.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -11,7 +10,9 @@
 #include "app/kit/icon_set.h"
 #include "app/kit/reply_field.h"
 #include "app/kit/section_label.h"
+#include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
+#include "app/panel/animated_column.h"
 #include "app/panel/empty_state.h"
 #include "app/panel/hairline.h"
 #include "app/panel/listed_chats.h"
@@ -54,6 +55,7 @@ SessionsPage::SessionsPage(AppStore& store, PanelNavigator& navigator, Calendar 
     if (!calendar_.clock) calendar_.clock = &quillaro::SystemClock::shared();
     if (!calendar_.zone) calendar_.zone = [] { return QTimeZone::systemTimeZone(); };
     if (!calendar_.locale) calendar_.locale = [] { return QLocale(); };
+    if (!calendar_.gate) calendar_.gate = &MotionGate::shared();
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -61,11 +63,12 @@ SessionsPage::SessionsPage(AppStore& store, PanelNavigator& navigator, Calendar 
     column->addWidget(buildControls());
     column->addWidget(new Hairline(false, this));
     scroll_ = new QScrollArea(this);
-    makeScrollColumn(*scroll_, 2, {8, 0, 8, 8});
+    column_ = makeScrollColumn(*scroll_, 2, {8, 0, 8, 8}, calendar_.motion);
     column->addWidget(scroll_, 1);
     connect(&store_, &AppStore::sessionsChanged, this, [this] { refresh(); });
     connect(&store_, &AppStore::historyChanged, this, [this] { refresh(); });
     refresh();
+    built_ = true;
 }
 
 QWidget* SessionsPage::buildControls() {
@@ -76,8 +79,8 @@ QWidget* SessionsPage::buildControls() {
 
     auto* tabs = new QHBoxLayout;
     tabs->setSpacing(6);
-    liveTab_ = new TabButton(tabTitle(SessionsTab::live), controls);
-    historyTab_ = new TabButton(tabTitle(SessionsTab::history), controls);
+    liveTab_ = new TabButton(tabTitle(SessionsTab::live), controls, calendar_.motion);
+    historyTab_ = new TabButton(tabTitle(SessionsTab::history), controls, calendar_.motion);
     connect(liveTab_, &TabButton::clicked, this, [this] { setTab(SessionsTab::live); });
     connect(historyTab_, &TabButton::clicked, this, [this] { setTab(SessionsTab::history); });
     tabs->addWidget(liveTab_);
@@ -110,7 +113,8 @@ QWidget* SessionsPage::buildControls() {
     auto* chipRow = new QHBoxLayout;
     chipRow->setSpacing(6);
     auto addChip = [&](std::optional<Agent> agent, const QString& label) {
-        auto* chip = new AgentChip(label, agent ? std::optional(agentTint(*agent)) : std::nullopt, controls);
+        auto* chip = new AgentChip(label, agent ? std::optional(agentTint(*agent)) : std::nullopt, controls,
+                                   calendar_.motion);
         connect(chip, &AgentChip::clicked, this, [this, agent] { setAgent(agent); });
         chipRow->addWidget(chip);
         chips_.emplace_back(agent, chip);
@@ -125,13 +129,13 @@ QWidget* SessionsPage::buildControls() {
 void SessionsPage::setTab(SessionsTab tab) {
     if (tab == tab_) return;
     tab_ = tab;
-    refresh();
+    refresh(&Motion::snappy);
 }
 
 void SessionsPage::setAgent(std::optional<Agent> agent) {
     if (agent == filter_.agent) return;
     filter_.agent = agent;
-    refresh();
+    refresh(&Motion::snappy);
 }
 
 void SessionsPage::setQuery(const QString& query) {
@@ -141,41 +145,46 @@ void SessionsPage::setQuery(const QString& query) {
     refresh();
 }
 
-void SessionsPage::refresh() {
+void SessionsPage::refresh(const Animation* tapped) {
     const bool live = tab_ == SessionsTab::live;
-    liveTab_->setSelected(live);
-    historyTab_->setSelected(!live);
+    // A tap moves the looks with its spring; the first drawing shows them at once.
+    liveTab_->setSelected(live, built_);
+    historyTab_->setSelected(!live, built_);
     liveTab_->setCount(static_cast<int>(store_.sessions().size()));
     historyTab_->setCount(static_cast<int>(store_.history().size()));
     const auto& list = live ? store_.sessions() : store_.history();
     for (auto& [agent, chip] : chips_) {
-        chip->setSelected(agent == filter_.agent);
+        chip->setSelected(agent == filter_.agent, built_);
         chip->setCount(chipCount(list, agent));
     }
     clear_->setVisible(!filter_.query.isEmpty());
-    fillList();
+    fillList(tapped);
 }
 
-void SessionsPage::fillList() {
-    QWidget* content = scroll_->widget();
-    content->setUpdatesEnabled(false);
-    auto* column = static_cast<QVBoxLayout*>(content->layout());
-    retireLayoutItems(*column);
+void SessionsPage::fillList(const Animation* tapped) {
     const bool live = tab_ == SessionsTab::live;
     const quillaro::Date now = calendar_.clock->now();
-    const auto shown = live ? filtered(listedChats(store_.sessions()), filter_)
-                            : filtered(pointersTo(store_.history()), filter_);
+    const auto liveShown = filtered(listedChats(store_.sessions()), filter_);
+    const auto shown = live ? liveShown : filtered(pointersTo(store_.history()), filter_);
     const auto groups = live ? liveSections(shown) : dayGroups(shown, now, calendar_.zone(), calendar_.locale());
-    for (const auto& group : groups) {
-        column->addWidget(new SectionLabel(group.title, static_cast<int>(group.chats.size()), content));
-        for (const Session* chat : group.chats) {
-            const auto time = live ? std::nullopt : agoLabel(chat->lastActive, now);
-            auto* row = new SessionRow(*chat, {std::nullopt, false, false, time}, content);
-            connect(row, &SessionRow::clicked, this, [this, id = chat->id] { navigator_.open(id); });
-            column->addWidget(row);
-        }
+    auto items = groupedItems(groups, [this, live, now](const Session& chat, size_t) {
+        const auto time = live ? std::nullopt : agoLabel(chat.lastActive, now);
+        auto* row = new SessionRow(chat, {std::nullopt, false, false, time});
+        connect(row, &SessionRow::clicked, this, [this, id = chat.id] { navigator_.open(id); });
+        return row;
+    });
+    if (shown.empty()) {
+        const EmptyStateText text = emptyStateFor(tab_, filter_);
+        items.push_back({QStringLiteral("empty:") + text.title, new EmptyState(text)});
     }
-    if (shown.empty()) column->addWidget(new EmptyState(emptyStateFor(tab_, filter_), content));
-    column->addStretch(1);
-    content->setUpdatesEnabled(true);
+    // The rows move whenever the filtered live list changes, on either tab;
+    // otherwise a tap's own animation carries the change.
+    std::vector<quillaro::UUID> ids;
+    for (const Session* chat : liveShown) ids.push_back(chat->id);
+    const bool moved = built_ && ids != liveShown_;
+    liveShown_ = std::move(ids);
+    std::optional<AnimatedColumn::Change> change;
+    if (moved) change = listChange(Motion::move, *calendar_.gate);
+    else if (tapped) change = listChange(*tapped, *calendar_.gate);
+    column_->setItems(std::move(items), change);
 }

@@ -14,6 +14,9 @@
 #include "core/base/clock.h"
 
 class AgentChip;
+class AnimatedColumn;
+class Animation;
+class MotionGate;
 class QScrollArea;
 class QVBoxLayout;
 class ReplyField;
@@ -32,6 +35,8 @@ public:
         const quillaro::Clock* clock = nullptr;  // the system clock by default
         std::function<QTimeZone()> zone;         // the system's zone by default
         std::function<QLocale()> locale;         // the default locale by default
+        const quillaro::Clock* motion = nullptr;  // the animations' steady clock by default
+        MotionGate* gate = nullptr;               // reduce motion; the shared gate by default
     };
 
     SessionsPage(quillaro::app::AppStore& store, quillaro::app::PanelNavigator& navigator, QWidget* parent = nullptr);
@@ -44,11 +49,13 @@ public:
     void setQuery(const QString& query);
     ReplyField& searchField() { return *search_; }
     QScrollArea& list() { return *scroll_; }
+    AnimatedColumn& column() { return *column_; }
 
 private:
     QWidget* buildControls();
-    void refresh();
-    void fillList();
+    // `tapped`: the animation of the tap that changed the tab or filter, if one did.
+    void refresh(const Animation* tapped = nullptr);
+    void fillList(const Animation* tapped);
 
     quillaro::app::AppStore& store_;
     quillaro::app::PanelNavigator& navigator_;
@@ -63,4 +70,7 @@ private:
     IconButton* clear_ = nullptr;
     std::vector<std::pair<std::optional<quillaro::app::Agent>, AgentChip*>> chips_;
     QScrollArea* scroll_ = nullptr;
+    AnimatedColumn* column_ = nullptr;
+    std::vector<quillaro::UUID> liveShown_;  // the filtered live list's ids, whose change moves the rows
+    bool built_ = false;
 };

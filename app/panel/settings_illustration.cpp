@@ -57,7 +57,9 @@ void SwitchRow::place() {
 
 void SwitchRow::setValue(bool on) {
     setChecked(on);
-    if (on != value()) animator_.animate(value_, on ? 1 : 0, Animation::spring(0.28, 0.75));
+    if (on == value()) return;
+    animator_.animate(value_, on ? 1 : 0, Animation::spring(0.28, 0.75));
+    animator_.animate(ink_, on ? 1 : 0, Animation::easeOut(0.15));
 }
 
 void SwitchRow::setAppeared(bool appeared) {
@@ -90,7 +92,7 @@ void SwitchRow::paintEvent(QPaintEvent*) {
     p.setPen(QPen(white(lerp(0.07, 0.16, hover)), 1));
     p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10.5, 10.5);
 
-    const QColor ink = mixColors(Palette::muted(), Palette::text(), on);
+    const QColor ink = mixColors(Palette::muted(), Palette::text(), std::clamp(ink_.value(now), 0.0, 1.0));
     IconSet::paint(p, symbol_, QRectF(10, 0, 14, height()), 10, ink, QFont::DemiBold);
     const QFont titleFont = uiFont(11, QFont::Medium);
     p.setFont(titleFont);

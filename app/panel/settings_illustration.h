@@ -50,7 +50,9 @@ private:
     int order_;
     HomeSources sources_;
     Animator animator_;
-    AnimatedValue value_, hover_, pressing_, appear_;
+    AnimatedValue value_;  // the switch: knob and track, with its spring
+    AnimatedValue ink_;    // the symbol's and title's colour, with a 0.15 s ease-out
+    AnimatedValue hover_, pressing_, appear_;
     QRect rest_;
 };
 

@@ -13,6 +13,7 @@
 
 #include "app/mascot/palette.h"
 #include "app/panel/alert_chip_view.h"
+#include "app/panel/listed_chats.h"
 #include "app/popup/dial_entry.h"
 #include "app/popup/pointer_glow_look.h"
 #include "app/popup/pointer_glow_view.h"
@@ -611,7 +612,7 @@ std::vector<uint32_t> CursorWindows::panelKeys() {
         cardKind_ != CardKind::panel)
         return {};
     std::vector<uint32_t> codes;
-    const size_t listed = s_.store.needsYou().size() + s_.store.active().size() + s_.store.recent().size();
+    const size_t listed = listedChats(s_.store.sessions()).size();
     for (size_t i = 0; i < std::min<size_t>(listed, 9); ++i) codes.push_back(kDigitCodes[i]);
     if (auto chat = currentSession(); chat && chat->status == SessionStatus::needsPermission) {
         codes.push_back(kReturnCode);
@@ -630,12 +631,11 @@ void CursorWindows::updatePanelKeys() {
 void CursorWindows::panelKey(uint32_t code) {
     const auto* digit = std::find(std::begin(kDigitCodes), std::end(kDigitCodes), code);
     if (digit != std::end(kDigitCodes)) {
-        std::vector<Session> listed;
-        for (const auto& group : {s_.store.needsYou(), s_.store.active(), s_.store.recent()})
-            listed.insert(listed.end(), group.begin(), group.end());
+        // The digit on a row of the panel's list is the key that opens it.
+        const auto listed = listedChats(s_.store.sessions());
         const size_t index = size_t(digit - std::begin(kDigitCodes));
         if (index < listed.size()) {
-            if (cardKind_ != CardKind::spotlight) openSession(listed[index].id);
+            if (cardKind_ != CardKind::spotlight) openSession(listed[index]->id);
             updatePanelKeys();
             return;
         }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "app/panel/listed_chats.h"
 #include "app/platform/key_map.h"
 #include "app/shell/placeholder_windows.h"
 
@@ -150,8 +151,7 @@ void QuillaroModel::noteChange() {
 
 std::vector<app::Session> QuillaroModel::listedSessions() {
     std::vector<app::Session> listed;
-    for (auto part : {store().needsYou(), store().active(), store().recent()})
-        listed.insert(listed.end(), part.begin(), part.end());
+    for (const app::Session* chat : app::listedChats(store().sessions())) listed.push_back(*chat);
     return listed;
 }
 

@@ -7,11 +7,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -26,7 +28,7 @@ namespace quillaro {
 constexpr auto kAcceptRetryPause = std::chrono::milliseconds(100);
 // How long the destructor waits for the workers.
 constexpr double kDestructionGraceSeconds = 2.0;
-// Idle workers kept waiting for their turn; a worker that finishes a
+// Idle workers kept for the next connections; a worker that finishes a
 // connection while this many wait ends instead, so a burst of calls leaves
 // no crowd of threads behind.
 constexpr size_t kSpareWorkers = 4;
@@ -41,85 +43,60 @@ struct HookServer::Workers {
     const uid_t owner = ::geteuid();  // the only user whose processes are served
 
     std::mutex mutex;
-    std::condition_variable turn;  // the turn to accept is free, or the server stopped
-    std::condition_variable idle;  // a count below went down
-    std::set<int> unverified;      // descriptors still before their request line
-    uint64_t generation = 0;       // counts starts: a worker of an earlier one ends
-    bool listening = false;
-    bool accepting = false;        // a worker holds the turn to accept
-    size_t waiting = 0;            // idle workers waiting for the turn
-    size_t threads = 0;            // workers alive
-    size_t serving = 0;            // connections accepted and not yet closed
-    bool full = false;             // at the cap; logged once per spell
+    std::condition_variable room;      // fewer connections before their request line, or stopping
+    std::condition_variable handOver;  // a connection for an idle worker, or stopping
+    std::condition_variable idle;      // a count below went down
+    std::set<int> unverified;          // descriptors still before their request line
+    std::deque<int> handedOver;        // accepted, each waiting for an idle worker of its own
+    size_t idleWorkers = 0;            // waiting for a connection
+    size_t threads = 0;                // workers alive
+    size_t serving = 0;                // connections accepted and not yet closed
+    std::atomic<bool> stopping{false};  // written under the mutex
+    bool full = false;                 // at the cap; logged once per spell
 
-    bool current(uint64_t of) const { return listening && generation == of; }
-
-    struct Accepted {
-        int fd;
-        bool turnPassed;  // an idle worker was there to take the turn
-    };
-
-    // Waits for the turn, then accepts the next connection of this user on
-    // `listener`. Absent once the server stops or, for a worker back from a
-    // connection (`spare`), when enough idle workers wait already. While a
-    // worker holds the turn no other accepts, so the cap on unverified
-    // connections is exact and a burst of helpers waits in the listen queue
-    // instead of being turned away.
-    std::optional<Accepted> accept(uint64_t of, int listener, bool spare) {
+    // Waits until fewer connections than the cap are before their request
+    // line, so that a burst of helpers waits in the listen queue instead of
+    // being turned away. False once the server stops.
+    bool waitForRoom() {
         std::unique_lock guard(mutex);
-        if (spare && waiting >= kSpareWorkers) return std::nullopt;
-        ++waiting;
-        turn.wait(guard, [&] {
-            return !current(of) || (!accepting && unverified.size() < options.maxUnverifiedConnections);
-        });
-        --waiting;
-        if (!current(of)) return std::nullopt;
-        accepting = true;
-        guard.unlock();
-
-        for (;;) {
-            int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) {
-                const int error = errno;
-                guard.lock();
-                if (!current(of)) {
-                    accepting = false;
-                    idle.notify_all();
-                    return std::nullopt;
-                }
-                guard.unlock();
-                if (error == EINTR || error == ECONNABORTED) continue;
-                // Out of descriptors or memory: keep listening rather than go deaf.
-                std::this_thread::sleep_for(kAcceptRetryPause);
-                continue;
-            }
-            // Another user's process is turned away before it costs anything.
-            auto peer = Wire::peerUserId(fd);
-            if (peer && *peer == owner) return Accepted{fd, admit(fd)};
-            ::close(fd);
-        }
-    }
-    // Registers a connection and frees the turn; whether an idle worker was
-    // there to take it.
-    bool admit(int fd) {
-        std::lock_guard guard(mutex);
-        unverified.insert(fd);
-        ++serving;
         const bool atCap = unverified.size() >= options.maxUnverifiedConnections;
         if (atCap && !full)
             logToSystem("the hook server holds new connections back: too many have not sent their request yet");
         full = atCap;
-        accepting = false;
-        if (waiting == 0) return false;
-        turn.notify_one();
+        room.wait(guard, [&] { return stopping || unverified.size() < options.maxUnverifiedConnections; });
+        return !stopping;
+    }
+    void admit(int fd) {
+        std::lock_guard guard(mutex);
+        unverified.insert(fd);
+        ++serving;
+    }
+    // Gives the connection to an idle worker; false when none is idle.
+    bool handToIdleWorker(int fd) {
+        std::lock_guard guard(mutex);
+        if (idleWorkers <= handedOver.size()) return false;
+        handedOver.push_back(fd);
+        handOver.notify_one();
         return true;
+    }
+    // The next connection for a worker that has finished one; absent when
+    // enough workers are idle already, or once the server stops.
+    std::optional<int> nextConnection() {
+        std::unique_lock guard(mutex);
+        if (idleWorkers >= kSpareWorkers) return std::nullopt;
+        ++idleWorkers;
+        handOver.wait(guard, [&] { return stopping || !handedOver.empty(); });
+        --idleWorkers;
+        if (handedOver.empty()) return std::nullopt;
+        int fd = handedOver.front();
+        handedOver.pop_front();
+        return fd;
     }
     // Called before the descriptor is closed, so stop() never touches a reused number.
     void verified(int fd) {
         std::lock_guard guard(mutex);
         unverified.erase(fd);
-        // Only a drop below the cap can free the turn for a waiting worker.
-        if (unverified.size() + 1 == options.maxUnverifiedConnections) turn.notify_one();
+        room.notify_one();
     }
     void closed() {
         std::lock_guard guard(mutex);
@@ -144,50 +121,27 @@ timeval timevalOf(double seconds) {
 
 }  // namespace
 
-bool HookServer::startWorker(const std::shared_ptr<Workers>& workers, uint64_t generation, int listener) {
-    {
-        std::lock_guard guard(workers->mutex);
-        ++workers->threads;
-    }
-    try {
-        std::thread(work, workers, generation, listener).detach();
-        return true;
-    } catch (const std::system_error&) {
-        workers->ended();
-        return false;
-    }
-}
-
-void HookServer::work(const std::shared_ptr<Workers>& workers, uint64_t generation, int listener) {
+// A worker serves the connection it was started for, then those handed to
+// it while it is idle.
+void HookServer::work(const std::shared_ptr<Workers>& workers, int fd) {
     nameThisThread("qv-hook-worker");
-    bool spare = false;
-    while (auto accepted = workers->accept(generation, listener, spare)) {
-        spare = true;
-        // Someone must take the turn before this connection's handler may
-        // block; without a thread for it, the connection is turned away.
-        if (!accepted->turnPassed && !startWorker(workers, generation, listener)) {
-            workers->verified(accepted->fd);
-            ::close(accepted->fd);
-            workers->closed();
-            continue;
-        }
-        serve(*workers, accepted->fd);
-    }
+    for (std::optional<int> next = fd; next; next = workers->nextConnection()) serve(*workers, *next);
     workers->ended();
 }
 
 // One connection: read, check, answer, close.
 void HookServer::serve(Workers& workers, int fd) {
     ScopedFd connection(fd);
+    // A peer that stops reading its answer holds the worker about this long,
+    // not for ever. Set while the request is still on its way.
+    const timeval limit = timevalOf(workers.options.answerTimeout);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     auto line = Wire::readLine(fd, workers.options.requestTimeout);
     auto decoded = line ? Wire::decode(*line) : std::nullopt;
     bool admitted = decoded && constantTimeEqual(decoded->secret, workers.secret);
     workers.verified(fd);
     if (admitted) {
         HookResponse response = workers.handler(decoded->request, ClientProbe{fd});
-        // A peer that stops reading its answer holds the worker about this long, not for ever.
-        const timeval limit = timevalOf(workers.options.answerTimeout);
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         Wire::writeAll(fd, Wire::encode(response));  // the helper may have gone; nothing to do then
     }
     connection.reset();
@@ -274,21 +228,53 @@ Status HookServer::start() {
         return systemError("Could not listen on the hook socket " + socketPath_, listenError);
     }
 
-    uint64_t generation;
     {
         std::lock_guard workersGuard(workers_->mutex);
-        generation = ++workers_->generation;
-        workers_->listening = true;
-    }
-    if (!startWorker(workers_, generation, listener.get())) {
-        std::lock_guard workersGuard(workers_->mutex);
-        workers_->listening = false;
-        ::unlink(socketPath_.c_str());
-        return Error{"Could not start the hook server's thread.", EAGAIN};
+        workers_->stopping = false;
     }
     listener_ = listener.release();
     running_ = true;
+    acceptThread_ = std::thread([this, fd = listener_] { acceptLoop(fd); });
     return success();
+}
+
+// Accepts without ever waiting on another thread, so that a burst of calls
+// is taken in as fast as it comes: each connection goes to an idle worker,
+// or to a worker started for it when none is idle.
+void HookServer::acceptLoop(int listener) {
+    nameThisThread("qv-hook-server");
+    for (;;) {
+        if (!workers_->waitForRoom()) return;
+        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (workers_->stopping) return;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            // Out of descriptors or memory: keep listening rather than go deaf.
+            std::this_thread::sleep_for(kAcceptRetryPause);
+            continue;
+        }
+        // Another user's process is turned away before it costs anything.
+        auto peer = Wire::peerUserId(fd);
+        if (!peer || *peer != workers_->owner) {
+            ::close(fd);
+            continue;
+        }
+        workers_->admit(fd);
+        if (workers_->handToIdleWorker(fd)) continue;
+        {
+            std::lock_guard guard(workers_->mutex);
+            ++workers_->threads;
+        }
+        try {
+            std::thread(work, workers_, fd).detach();
+        } catch (const std::system_error&) {
+            // No thread for it: the connection is turned away.
+            workers_->verified(fd);
+            ::close(fd);
+            workers_->closed();
+            workers_->ended();
+        }
+    }
 }
 
 void HookServer::stop() {
@@ -296,19 +282,20 @@ void HookServer::stop() {
     if (!running_) return;
     running_ = false;
     {
-        std::unique_lock workersGuard(workers_->mutex);
-        workers_->listening = false;
-        workers_->turn.notify_all();
-        // Shutting a listening socket down wakes its accept() on Linux; the
-        // descriptor is closed only once no worker is inside accept(), so
-        // none can wait on a reused number.
-        ::shutdown(listener_, SHUT_RDWR);
-        workers_->idle.wait(workersGuard, [&] { return !workers_->accepting; });
-        for (int fd : workers_->unverified) ::shutdown(fd, SHUT_RDWR);
+        // Under the lock, so that a thread waiting for room or for a connection sees it.
+        std::lock_guard workersGuard(workers_->mutex);
+        workers_->stopping = true;
     }
+    workers_->room.notify_all();
+    workers_->handOver.notify_all();
+    // Shutting a listening socket down wakes its accept() on Linux.
+    ::shutdown(listener_, SHUT_RDWR);
+    acceptThread_.join();
     ::close(listener_);
     listener_ = -1;
     ::unlink(socketPath_.c_str());
+    std::lock_guard workersGuard(workers_->mutex);
+    for (int fd : workers_->unverified) ::shutdown(fd, SHUT_RDWR);
 }
 
 bool HookServer::isRunning() const {
@@ -319,7 +306,7 @@ bool HookServer::isRunning() const {
 bool HookServer::waitUntilIdle(double timeoutSeconds) const {
     std::unique_lock guard(workers_->mutex);
     return workers_->idle.wait_for(guard, std::chrono::duration<double>(timeoutSeconds), [&] {
-        return workers_->serving == 0 && (workers_->listening || workers_->threads == 0);
+        return workers_->serving == 0 && (!workers_->stopping || workers_->threads == 0);
     });
 }
 

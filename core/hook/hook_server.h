@@ -1,19 +1,18 @@
 // The application's end of the hook channel: a local stream socket on which
-// every hook call arrives as one connection. Connections are served by a pool
-// of worker threads that take turns accepting: the worker that accepts serves
-// the connection itself (no hand-over, no thread start on the call's path)
-// and passes the turn to an idle worker, or starts one when none is idle, so
-// a handler that blocks for as long as the user takes to decide never holds
-// up another call. A connection is admitted only for a peer of this user that
-// shows the shared secret.
+// every hook call arrives as one connection. One thread accepts and hands
+// each connection to an idle worker of a small pool, starting a worker only
+// when none is idle, so a call costs no thread start and a handler that
+// blocks for as long as the user takes to decide never holds up another
+// call. A connection is admitted only for a peer of this user that shows the
+// shared secret.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "core/base/result.h"
 #include "core/hook/hook_wire.h"
@@ -55,9 +54,8 @@ public:
     HookServer& operator=(const HookServer&) = delete;
 
     // Listens at the paths' socket. Fails, listening nowhere, when the socket's
-    // private folder cannot be used, another instance answers at the socket,
-    // the socket cannot be made or no worker can be started. Does nothing
-    // while running.
+    // private folder cannot be used, another instance answers at the socket, or
+    // the socket cannot be made. Does nothing while running.
     Status start();
     // Stops accepting, removes the socket file and closes connections still
     // waiting for their request; idle workers end. Handlers already running
@@ -73,10 +71,8 @@ public:
 private:
     struct Workers;  // shared with the worker threads, which may outlive the server
 
-    // Starts one more worker for the listener of `generation`; false when no
-    // thread could be made.
-    static bool startWorker(const std::shared_ptr<Workers>& workers, uint64_t generation, int listener);
-    static void work(const std::shared_ptr<Workers>& workers, uint64_t generation, int listener);
+    void acceptLoop(int listener);
+    static void work(const std::shared_ptr<Workers>& workers, int fd);
     static void serve(Workers& workers, int fd);
 
     QuillaroPaths paths_;
@@ -85,6 +81,7 @@ private:
     mutable std::mutex lock_;  // guards start() and stop()
     int listener_ = -1;
     bool running_ = false;
+    std::thread acceptThread_;
 };
 
 // Compares two secrets in time that does not depend on where they differ.

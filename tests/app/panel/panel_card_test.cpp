@@ -6,6 +6,8 @@
 #include <QGraphicsEffect>
 #include <QTest>
 
+#include "app/kit/fonts.h"
+#include "app/kit/rolling_text.h"
 #include "app/panel/empty_state.h"
 #include "app/panel/panel_header.h"
 #include "app/panel/scale_fade_effect.h"
@@ -56,6 +58,48 @@ TEST_F(PanelCardTest, TheHeaderShowsTheSummaryAndTheButtonsOfTheRoute) {
     EXPECT_EQ(buttons(*card), (std::vector<QString>{"Unpin (closes on outside click)", "Close (Esc)"}));
 }
 
+TEST_F(PanelCardTest, TheSummaryCountsUpAndItsItemsSlideWithTheSnappySpring) {
+    fill();
+    auto card = make();
+    const PanelHeader& header = card->header();
+    const double before = header.summaryAt(clock.now())[0].x;
+    const double second = header.summaryAt(clock.now())[1].x;
+    // A third chat at work.
+    add("w3", AgentKind::claude, EventKind::toolFinished, 10, "cli");
+    store->refresh();
+    ASSERT_EQ(header.summary()[1].text, "3 working");
+    const double t0 = clock.now(), p = Motion::snappy.progress(0.1);
+    const QFontMetricsF metrics(uiFont(10.5, QFont::DemiBold));
+    const auto rolling = header.summaryAt(t0 + 0.1)[1].runs;
+    const auto expected = RollingText::runs("2 working", "3 working", p, metrics);
+    ASSERT_EQ(rolling.size(), expected.size());
+    for (size_t i = 0; i < rolling.size(); ++i) {
+        EXPECT_EQ(rolling[i].text, expected[i].text);
+        EXPECT_NEAR(rolling[i].x, expected[i].x, 1e-6);
+        EXPECT_NEAR(rolling[i].rise, expected[i].rise, 1e-6);
+        EXPECT_NEAR(rolling[i].opacity, expected[i].opacity, 1e-6);
+    }
+    EXPECT_EQ(header.summaryAt(t0 + 1)[1].runs, (std::vector<RollingText::Run>{{"3 working", 0, 0, 1}}));
+    EXPECT_NEAR(header.summaryAt(t0 + 1)[1].x, second, 1e-9);  // the first item did not change
+
+    // Nobody needs the user any more: that item fades as the working item
+    // slides into its place.
+    clock.advance(1);
+    const double from = header.summaryAt(clock.now())[1].x;
+    service->store().remove({AgentKind::claude, "p1"});
+    service->store().remove({AgentKind::cursor, "q1"});
+    store->refresh();
+    const double t1 = clock.now();
+    const auto leaving = header.summaryAt(t1 + 0.1);
+    ASSERT_EQ(leaving.size(), 2u);
+    EXPECT_NEAR(leaving[0].presence, 1 - p, 1e-6);
+    EXPECT_NEAR(leaving[1].x, before + (1 - p) * (from - before), 1e-3);
+    const auto settled = header.summaryAt(t1 + 1);
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_EQ(settled[0].x, before);
+    EXPECT_EQ(settled[0].runs, (std::vector<RollingText::Run>{{"3 working", 0, 0, 1}}));
+}
+
 TEST_F(PanelCardTest, TheExpandedCardListsChatsBesideThePickedOne) {
     StillMotion still;
     fill();
@@ -76,6 +120,8 @@ TEST_F(PanelCardTest, TheExpandedCardListsChatsBesideThePickedOne) {
 TEST_F(PanelCardTest, ASessionsPageOpenedFromHome) {
     fill();
     auto card = make();
+    // At rest nothing is drawn through an effect (each would render off screen).
+    EXPECT_EQ(card->dashboard()->graphicsEffect(), nullptr);
     navigator.navigate(Route::sessions(), true);
     scheduler.advance(0);
     scheduler.advance(0.2);
@@ -93,6 +139,7 @@ TEST_F(PanelCardTest, ASessionsPageOpenedFromHome) {
     StillMotion still;
     // As the card's next frame would: the layers follow the finished reveal.
     card->stateChanged();
+    EXPECT_EQ(card->container()->graphicsEffect(), nullptr);
     EXPECT_TRUE(matchesGoldens(*card, "panel", "card_sessions", {.channel = 40, .fraction = 0.02}));
     navigator.back();
     scheduler.advance(0.59);
@@ -100,6 +147,8 @@ TEST_F(PanelCardTest, ASessionsPageOpenedFromHome) {
     scheduler.advance(0.02);
     EXPECT_EQ(card->page(), nullptr);
     EXPECT_FALSE(card->dashboard()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    card->stateChanged();
+    EXPECT_EQ(card->dashboard()->graphicsEffect(), nullptr);
 }
 
 TEST_F(PanelCardTest, PagesSlideInTheDirectionOfTheNavigation) {

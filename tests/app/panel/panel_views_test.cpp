@@ -11,8 +11,11 @@
 #include "app/panel/alert_chip_view.h"
 #include "app/panel/listed_chats.h"
 #include "app/panel/panel_card.h"
+#include "app/panel/animated_column.h"
 #include "app/panel/panel_header.h"
+#include "app/panel/scale_fade_effect.h"
 #include "app/panel/session_row.h"
+#include "app/panel/sessions_controls.h"
 #include "app/panel/sessions_list.h"
 #include "app/panel/sessions_page.h"
 #include "app_support/golden.h"
@@ -45,9 +48,10 @@ protected:
 
 class PanelViews : public PanelTest {
 protected:
+    // The fixture's clock for the "ago" texts and the animations alike.
     SessionsPage::Calendar calendar() {
         return {&clock, [] { return QTimeZone("Europe/London"); },
-                [] { return QLocale(QLocale::English, QLocale::UnitedStates); }};
+                [] { return QLocale(QLocale::English, QLocale::UnitedStates); }, &clock, nullptr};
     }
     // The panel card's surface under a view, with the desktop's light or dark
     // palette: the panel keeps its own colours under either.
@@ -97,6 +101,7 @@ TEST_F(PanelViews, SessionListGoldens) {
         EXPECT_TRUE(matchesGoldens(*live, "panel", "sessions_live_" + theme));
         auto* historyPage = new SessionsPage(*store, navigator, calendar());
         historyPage->setTab(SessionsTab::history);
+        clock.advance(1);  // past the tap's spring
         auto history = onCard(historyPage, dark, {440, 490});
         EXPECT_TRUE(matchesGoldens(*history, "panel", "sessions_history_" + theme));
     }
@@ -104,6 +109,76 @@ TEST_F(PanelViews, SessionListGoldens) {
     list->setSelected(listedChats(store->sessions())[1]->id);
     auto compact = onCard(list, true, {272, 400});
     EXPECT_TRUE(matchesGoldens(*compact, "panel", "sessions_list_compact"));
+}
+
+// The key the lists give a chat's row.
+QString rowKey(const Session& chat) { return "chat:" + QString::fromStdString(chat.id.uuidString()); }
+
+TEST_F(PanelViews, AChipTapMovesTheRowsAndTheLooksWithTheirSprings) {
+    fill();
+    MotionGate gate([](const QWidget&) { return false; }, 200);
+    auto setup = calendar();
+    setup.gate = &gate;
+    auto* page = new SessionsPage(*store, navigator, setup);
+    auto card = onCard(page, true, {440, 490});
+    card->show();
+    AnimatedColumn& column = page->column();
+    const auto listed = listedChats(store->sessions());
+    const Session* codex = nullptr;  // the last Codex chat of the list: it moves up when the others go
+    for (const Session* chat : listed)
+        if (chat->agent == Agent::codex) codex = chat;
+    ASSERT_NE(codex, nullptr);
+    const double before = *column.top(rowKey(*codex), clock.now());
+    AgentChip* cx = nullptr;
+    for (auto* chip : page->findChildren<AgentChip*>())
+        if (chip->accessibleName() == "Cx") cx = chip;
+    ASSERT_NE(cx, nullptr);
+    EXPECT_EQ(cx->selection(clock.now()), 0);
+
+    page->setAgent(Agent::codex);
+    const double start = clock.now();
+    const double after = *column.top(rowKey(*codex), start + 5);
+    EXPECT_LT(after, before);
+    // The filtered live list changed: the rows move with the list's spring, the chip's look with the tap's.
+    for (double t : {0.0, 0.1, 0.25}) {
+        EXPECT_NEAR(*column.top(rowKey(*codex), start + t), before + (after - before) * Motion::move.progress(t), 1e-3);
+        EXPECT_NEAR(cx->selection(start + t), Motion::snappy.progress(t), 1e-6);
+    }
+    // The other chats' rows and the emptied "Needs you" heading shrink and fade where they were.
+    const size_t gone = listed.size() - 2 + 1;
+    EXPECT_EQ(column.leaving(start + 0.1), gone);
+    EXPECT_EQ(column.leaving(start + Motion::move.duration()), 0u);
+    // Midway: the leaving rows shrink and fade where they stood while the Codex rows move up past them.
+    clock.advance(0.12);
+    column.place();
+    EXPECT_TRUE(matchesGoldens(*card, "panel", "sessions_filter_midway"));
+
+    // Back to all: the rows that return grow from 0.98 while they fade in.
+    clock.advance(4.88);
+    page->setAgent(std::nullopt);
+    const Session* other = listed.front();
+    clock.advance(0.1);
+    column.place();
+    const double shown = Motion::move.progress(0.1);
+    EXPECT_NEAR(*column.appearance(rowKey(*other), clock.now()), shown, 1e-6);
+    auto* effect = dynamic_cast<ScaleFadeEffect*>(column.view(rowKey(*other))->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_NEAR(effect->scale(), 0.98 + 0.02 * shown, 1e-6);
+    EXPECT_NEAR(effect->opacity(), shown, 1e-6);
+    clock.advance(2);
+    column.place();
+    EXPECT_EQ(column.view(rowKey(*other))->graphicsEffect(), nullptr);  // at rest, drawn directly
+
+    // Under reduce motion the rows only fade, over 0.15 s.
+    gate.setReduceMotion(true);
+    page->setAgent(Agent::codex);
+    page->setAgent(std::nullopt);
+    clock.advance(0.05);
+    column.place();
+    effect = dynamic_cast<ScaleFadeEffect*>(column.view(rowKey(*other))->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->scale(), 1);
+    EXPECT_NEAR(effect->opacity(), Animation::easeOut(0.15).progress(0.05), 1e-6);
 }
 
 ChipItem chipItem(Agent agent, SessionStatus status, bool finished = false) {
@@ -154,6 +229,16 @@ TEST_F(PanelViews, ChipEntersOnceAndSettlesItsFacesAndReportsClicks) {
     EXPECT_FALSE(chip.faces().front()->isAnimating());
     QTest::mouseClick(&chip, Qt::LeftButton, {}, QPoint(160, 24));
     EXPECT_EQ(opened, 1);
+
+    // Two more chats arrive: the texts make room for the faces with Motion.land.
+    const double one = chip.textLeftAt(clock.now());
+    chip.setItems({chipItem(Agent::codex, SessionStatus::waitingReply),
+                   chipItem(Agent::claude, SessionStatus::needsPermission),
+                   chipItem(Agent::cursor, SessionStatus::working)});
+    const double three = one + chipFacesWidth(3) - chipFacesWidth(1);
+    EXPECT_NEAR(chip.textLeftAt(clock.now()), one, 1e-6);
+    EXPECT_NEAR(chip.textLeftAt(clock.now() + 0.1), one + (three - one) * Motion::land.progress(0.1), 1e-4);
+    EXPECT_NEAR(chip.textLeftAt(clock.now() + 2), three, 1e-6);
 
     // Under reduce motion it fades in place within 0.15 s.
     gate.setReduceMotion(true);

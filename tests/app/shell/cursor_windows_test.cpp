@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "app/mascot/palette.h"
+#include "app/panel/listed_chats.h"
 #include "app/platform/fake/fake_platform.h"
 #include "app/shell/attachment_launcher.h"
 #include "app/shell/image_preview.h"
@@ -334,6 +335,18 @@ TEST_F(WindowsTest, PanelKeysOnlyOnASettledUnpinnedPanel) {
     EXPECT_TRUE(windows->panelKeys().empty());
     windows->panelKey(CursorWindows::kDigitCodes[0]);
     EXPECT_EQ(windows->route(), Route::home());
+}
+
+TEST_F(WindowsTest, EachDigitOpensTheChatThePanelsListNumbersWithIt) {
+    const auto listed = listedChats(store->sessions());
+    ASSERT_GE(listed.size(), 3u);
+    for (size_t i = 0; i < std::min<size_t>(listed.size(), 9); ++i) {
+        openSettled(CardKind::panel);
+        windows->panelKey(CursorWindows::kDigitCodes[i]);
+        EXPECT_EQ(windows->route(), Route::session(listed[i]->id)) << "digit " << i + 1;
+        windows->dismissPopup(false);
+        advance(1);
+    }
 }
 
 TEST_F(WindowsTest, ReturnAllowsTheShownRequestAndSaysSo) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QPalette>
 #include <QTest>
 
@@ -17,6 +16,7 @@
 #include "app/panel/home_card.h"
 #include "app/panel/home_layout.h"
 #include "app/panel/home_page.h"
+#include "app/panel/scale_fade_effect.h"
 #include "app/panel/panel_card.h"
 #include "app/panel/session_card.h"
 #include "app/panel/sessions_illustration.h"
@@ -185,8 +185,17 @@ TEST_F(HomeDashboardTest, ASwitchWritesTheSettingAndTheCardOpensItsPage) {
     QTest::mouseClick(&card, Qt::LeftButton, {}, QPoint(20, card.height() - 20));
     EXPECT_TRUE(card.pressed());
     EXPECT_TRUE(opened.empty());
-    scheduler.advance(0.11);
+    // The whole card, well and all, dips to 0.985 with a 0.12 s ease-out.
+    scheduler.advance(0.05);
+    EXPECT_NEAR(card.scaleAt(clock.now()), 1 - 0.015 * Animation::easeOut(0.12).progress(0.05), 1e-5);
+    emit card.animator().frame();  // as the next frame would
+    auto* dip = dynamic_cast<ScaleFadeEffect*>(card.graphicsEffect());
+    ASSERT_NE(dip, nullptr);
+    EXPECT_NEAR(dip->scale(), card.scaleAt(clock.now()), 1e-5);
+    scheduler.advance(0.06);
     EXPECT_EQ(opened, std::vector<Route::Page>{Route::Page::settings});
+    scheduler.advance(0.5);
+    EXPECT_EQ(card.scaleAt(clock.now()), 1);
 }
 
 TEST_F(HomeDashboardTest, ASessionCardOpensItsChatAfterThePress) {
@@ -229,6 +238,25 @@ TEST_F(HomeDashboardTest, HoveringChipsKeepsTheLastAgentAndWakesTheQuietWires) {
     EXPECT_EQ(agents.lastHovered(), Agent::cursor);  // the label fades out still naming it
     scheduler.advance(1.0);
     EXPECT_TRUE(eventually([&] { return !agents.wiresMoving(); }));
+    // The same agent again: the same label fades in, nothing to cross-fade.
+    hover(agents.chip(Agent::cursor), QEvent::HoverEnter);
+    EXPECT_EQ(agents.labelAt(clock.now()).leaving, std::nullopt);
+
+    // From one chip straight to another while the label shows: the label
+    // cross-fades to the new agent with the hover's 0.15 s ease-out.
+    scheduler.advance(0.3);
+    hover(agents.chip(Agent::codex), QEvent::HoverEnter);
+    hover(agents.chip(Agent::cursor), QEvent::HoverLeave);
+    scheduler.advance(0.05);
+    const auto look = agents.labelAt(clock.now());
+    const double swap = Animation::easeOut(0.15).progress(0.05);
+    EXPECT_EQ(look.agent, Agent::codex);
+    EXPECT_EQ(look.leaving, Agent::cursor);
+    EXPECT_NEAR(look.opacity, swap, 1e-5);
+    EXPECT_NEAR(look.leavingOpacity, 1 - swap, 1e-5);
+    scheduler.advance(0.2);
+    EXPECT_EQ(agents.labelAt(clock.now()).leaving, std::nullopt);
+    EXPECT_EQ(agents.labelAt(clock.now()).opacity, 1);
 }
 
 TEST_F(HomeDashboardTest, SessionCardsFollowTheStoreAndHoverDimsTheOthers) {
@@ -246,18 +274,61 @@ TEST_F(HomeDashboardTest, SessionCardsFollowTheStoreAndHoverDimsTheOthers) {
     EXPECT_EQ(card.geometry().top(), 8);  // at the top of the well
     EXPECT_EQ(card.toolTip(), card.session().title + " · " + statusLabel(card.session().status));
 
+    const QString working = home->card(1).detail().text();
     s.setDemoMode(true);
     s.refresh();
     const auto cards = home->sessions().cards();
     ASSERT_EQ(cards.size(), 3u);
+    // The Sessions card's subtitle counts to its new text over a 0.3 s ease-out.
+    const RollingText& detail = home->card(1).detail();
+    EXPECT_EQ(detail.previous(), working);
+    EXPECT_EQ(detail.text(), "2 waiting for you.");
+    EXPECT_NEAR(detail.progress(clock.now() + 0.1), Animation::easeOut(0.3).progress(0.1), 1e-5);
+    EXPECT_EQ(detail.progress(clock.now() + 0.31), 1);
+    // The cards on show, leaving ones too. (SessionCard has no meta-object of
+    // its own, so findChildren cannot tell it apart.)
+    auto shownCards = [&] {
+        std::vector<SessionCard*> found;
+        for (QWidget* child : home->sessions().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (auto* shown = dynamic_cast<SessionCard*>(child)) found.push_back(shown);
+        return found;
+    };
+    // The demo chats that need the user come in on top: they rise from the
+    // well's bottom edge as they fade in, and the chat shown before glides
+    // down to its new place, all with the list's spring.
+    const double t0 = clock.now();
+    const auto move = SessionCard::listMove(false);
+    const double bottom = home->sessions().height();
+    EXPECT_EQ(cards[0]->restTopAt(t0), bottom);
+    EXPECT_NEAR(cards[0]->restTopAt(t0 + 0.1), bottom + (8 - bottom) * move.progress(0.1), 1e-3);
+    EXPECT_NEAR(cards[0]->insertionAt(t0 + 0.1), move.progress(0.1), 1e-4);
+    ASSERT_NE(std::find(cards.begin(), cards.end(), &card), cards.end());
+    const double rest = card.restTopAt(t0 + 5);
+    EXPECT_GT(rest, 8);
+    EXPECT_EQ(card.restTopAt(t0), 8);
+    EXPECT_NEAR(card.restTopAt(t0 + 0.1), 8 + (rest - 8) * move.progress(0.1), 1e-3);
+    EXPECT_EQ(card.insertionAt(t0), 1);
+    advance(*home, 1.5);
     hover(*cards[1], QEvent::HoverEnter);
     advance(*home, 1.5);
     EXPECT_EQ(cards[1]->graphicsEffect(), nullptr);  // the hovered card at full strength
     for (SessionCard* other : {cards[0], cards[2]}) {
-        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(other->graphicsEffect());
+        auto* fade = dynamic_cast<ScaleFadeEffect*>(other->graphicsEffect());
         ASSERT_NE(fade, nullptr);
         EXPECT_NEAR(fade->opacity(), 0.55, 0.01);
     }
+
+    // Without the demo chats their cards fade out where they were, then go.
+    s.setDemoMode(false);
+    s.refresh();
+    const double t1 = clock.now();
+    std::vector<SessionCard*> leaving;
+    for (SessionCard* shown : shownCards())
+        if (shown->leaving()) leaving.push_back(shown);
+    EXPECT_EQ(leaving.size(), 2u);
+    for (SessionCard* gone : leaving) EXPECT_NEAR(gone->insertionAt(t1 + 0.1), 1 - move.progress(0.1), 1e-4);
+    advance(*home, 1.5);
+    EXPECT_TRUE(eventually([&] { return shownCards().size() == 1; }));
 }
 
 TEST_F(HomeDashboardTest, UnderReduceMotionCardsOnlyFadeAndNothingLoops) {

@@ -1,0 +1,155 @@
+#include "app/panel/animated_column.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "app/panel/retire_widget.h"
+#include "app/panel/scale_fade_effect.h"
+
+namespace {
+
+constexpr double kFrom = 0.98;  // the scale a view grows from and shrinks to
+
+double scaleFor(double appear) { return kFrom + (1 - kFrom) * std::clamp(appear, 0.0, 1.0); }
+
+int heightOf(QWidget& view, int width) {
+    return view.hasHeightForWidth() ? view.heightForWidth(width) : view.sizeHint().height();
+}
+
+}  // namespace
+
+AnimatedColumn::AnimatedColumn(int spacing, QMargins margins, const quillaro::Clock* clock, QWidget* parent)
+    : QWidget(parent), spacing_(spacing), margins_(margins), animator_(this, clock) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    connect(&animator_, &Animator::frame, this, &AnimatedColumn::place);
+}
+
+void AnimatedColumn::setItems(std::vector<Item> items, const std::optional<Change>& change) {
+    const double now = animator_.now();
+    std::vector<Entry> old = std::move(entries_);
+    entries_.clear();
+    entries_.reserve(items.size());
+    std::vector<bool> fresh;
+    for (Item& item : items) {
+        item.view->setParent(this);
+        auto kept = std::find_if(old.begin(), old.end(), [&](const Entry& e) { return e.key == item.key; });
+        Entry entry;
+        entry.key = item.key;
+        fresh.push_back(kept == old.end());
+        if (kept != old.end()) {
+            // The same item drawn anew goes on from where the old one was.
+            entry.top = kept->top;
+            entry.appear = kept->appear;
+            retireWidget(kept->view);
+            old.erase(kept);
+        } else if (change) {
+            entry.appear.set(0);
+            animator_.animate(entry.appear, 1, change->animation);
+        }
+        entry.view = item.view;
+        entries_.push_back(std::move(entry));
+    }
+    // What went fades out where it stood.
+    if (!change) ghosts_.clear();
+    for (Entry& gone : old) {
+        if (change && gone.view && gone.view->isVisible() && gone.appear.value(now) > 0) {
+            ghosts_.push_back({gone.view->grab(), gone.view->geometry(), gone.appear});
+            animator_.animate(ghosts_.back().appear, 0, change->animation);
+        }
+        retireWidget(gone.view);
+    }
+    scales_ = change ? change->scales : true;
+    const std::vector<double> tops = targets();
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        // A new item appears in its place; one that stays glides there.
+        if (change && !fresh[i]) animator_.animate(entries_[i].top, tops[i], change->animation);
+        else entries_[i].top.set(tops[i]);
+    }
+    place();
+    for (Entry& entry : entries_) entry.view->show();
+}
+
+std::vector<double> AnimatedColumn::targets() {
+    const int width = std::max(0, this->width() - margins_.left() - margins_.right());
+    std::vector<double> tops;
+    double y = margins_.top();
+    for (Entry& entry : entries_) {
+        entry.height = entry.view ? heightOf(*entry.view, width) : 0;
+        tops.push_back(y);
+        y += entry.height + spacing_;
+    }
+    if (!entries_.empty()) y -= spacing_;
+    const int height = static_cast<int>(std::ceil(y + margins_.bottom()));
+    if (height != height_) {
+        height_ = height;
+        setMinimumHeight(height);
+        updateGeometry();
+    }
+    return tops;
+}
+
+void AnimatedColumn::place() {
+    const double now = animator_.now();
+    const int width = std::max(0, this->width() - margins_.left() - margins_.right());
+    for (Entry& entry : entries_) {
+        if (!entry.view) continue;
+        const double appear = entry.appear.value(now);
+        entry.view->setGeometry(margins_.left(), qRound(entry.top.value(now)), width, qRound(entry.height));
+        setScaleFade(*entry.view, appear, scales_ ? scaleFor(appear) : 1);
+    }
+    std::erase_if(ghosts_, [now](const Ghost& g) { return !g.appear.moving(now); });
+    update();
+}
+
+void AnimatedColumn::resizeEvent(QResizeEvent*) {
+    // A new width places everything at once.
+    const std::vector<double> tops = targets();
+    for (size_t i = 0; i < entries_.size(); ++i)
+        if (!entries_[i].top.moving(animator_.now())) entries_[i].top.set(tops[i]);
+    place();
+}
+
+void AnimatedColumn::paintEvent(QPaintEvent*) {
+    if (ghosts_.empty()) return;
+    const double now = animator_.now();
+    QPainter p(this);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Ghost& ghost : ghosts_) {
+        const double appear = std::clamp(ghost.appear.value(now), 0.0, 1.0);
+        if (appear <= 0) continue;
+        const double scale = scales_ ? scaleFor(appear) : 1;
+        p.save();
+        p.setOpacity(appear);
+        p.translate(QRectF(ghost.frame).center());
+        p.scale(scale, scale);
+        p.translate(-QRectF(ghost.frame).center());
+        p.drawPixmap(ghost.frame.topLeft(), ghost.picture);
+        p.restore();
+    }
+}
+
+std::optional<double> AnimatedColumn::top(const QString& key, double now) const {
+    for (const Entry& e : entries_)
+        if (e.key == key) return e.top.value(now);
+    return std::nullopt;
+}
+
+std::optional<double> AnimatedColumn::appearance(const QString& key, double now) const {
+    for (const Entry& e : entries_)
+        if (e.key == key) return std::clamp(e.appear.value(now), 0.0, 1.0);
+    return std::nullopt;
+}
+
+size_t AnimatedColumn::leaving(double now) const {
+    return static_cast<size_t>(std::count_if(ghosts_.begin(), ghosts_.end(), [now](const Ghost& g) { return g.appear.moving(now); }));
+}
+
+QWidget* AnimatedColumn::view(const QString& key) const {
+    for (const Entry& e : entries_)
+        if (e.key == key) return e.view;
+    return nullptr;
+}
+
+// As wide as it is given; as tall as its views.
+QSize AnimatedColumn::sizeHint() const { return {margins_.left() + margins_.right(), height_}; }
