@@ -151,6 +151,7 @@ int main(int argc, char** argv) {
     popupParts.windowSystem = platform.windows.get();
     popupParts.drafts = &model.drafts();
     popupParts.attachments = &attachments;
+    popupParts.thumbnails = &thumbnails;
     popupParts.scheduler = &model.scheduler();
     quillaro::app::AppViews views = quillaro::app::appViews(model.store(), chat, settingsLinks, popupParts);
     model.shortcutObserver = [changed = views.shortcutChanged](QuillaroModel::ShortcutEvent, const QString&) {

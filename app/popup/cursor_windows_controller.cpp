@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "app/chat/receipt_tone.h"
 #include "app/shell/backend.h"
 
 namespace quillaro::app {
@@ -18,8 +17,14 @@ void CursorWindowsController::setPinned(bool pinned) {
     if (pinned != windows_.pinned()) windows_.togglePinned();
 }
 
-void CursorWindowsController::flash(const QString& text, std::optional<UUID> chat) {
-    windows_.flash(Notice{text, ReceiptTone::isBad(text) ? NoticeTone::bad : NoticeTone::good, chat});
+void CursorWindowsController::openChatWindow(const UUID& chat, const QRectF& anchor) {
+    // The windows work in the bottom-left space; the canvas's origin is the
+    // popup's top-left corner. Without a popup the window grows from the pointer.
+    const QRectF frame = windows_.popupFrame();
+    QRectF from;
+    if (!frame.isNull())
+        from = QRectF(frame.left() + anchor.left(), frame.bottom() - anchor.bottom(), anchor.width(), anchor.height());
+    windows_.openSessionWindow(chat, from);
 }
 
 void CursorWindowsController::launchAgent(Agent agent) {

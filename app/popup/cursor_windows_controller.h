@@ -24,14 +24,16 @@ public:
     void setPinned(bool pinned) override;
     void activateTextEntry() override { windows_.activateTextEntry(); }
     void dismissPopup(bool restoreFocus) override { windows_.dismissPopup(restoreFocus); }
-    // The popup's own notices carry no tone: their words give it.
-    void flash(const QString& text, std::optional<UUID> chat) override;
+    void flash(Notice notice) override { windows_.flash(std::move(notice)); }
     void decide(const UUID& chat, bool allow) override { windows_.decide(chat, allow); }
     bool reply(const UUID& chat, const QString& text) override { return windows_.reply(chat, text); }
     void stopSession(const UUID& chat) override { windows_.stopSession(chat); }
     void endSession(const UUID& chat) override { windows_.endSession(chat); }
     void removeSession(const UUID& chat) override { windows_.removeSession(chat); }
     void launchAgent(Agent agent) override;
+    void openInAgentApp(const UUID& chat) override { windows_.openInAgentApp(chat); }
+    void openChatWindow(const UUID& chat, const QRectF& anchor) override;
+    void connectAgent(Agent agent) override { windows_.connectAgent(agent); }
     StartOutcome startChat(Agent agent, const QString& folder, const QString& text,
                            std::function<void(const QString&)> onFailure) override;
 

@@ -25,6 +25,8 @@
 
 namespace quillaro::app {
 
+class Thumbnails;
+
 // What the canvas's layers read besides the popup's state: the intro as the
 // windows run it, the colour scheme and the window's services.
 struct PopupScene {
@@ -40,6 +42,10 @@ struct PopupScene {
     // The bar starts moving the window (the windows then pin the popup).
     std::function<void()> armDrag = [] {};
     std::function<void()> close = [] {};
+    // The attached files' pictures in the input row: no strip without them.
+    Thumbnails* thumbnails = nullptr;
+    // The notices the toast shows: no toast without them.
+    const NoticeBoard* notices = nullptr;
     // The animations' clock and the faces' sources; the app's own when absent.
     const Clock* clock = nullptr;
     Mascot::Sources faces;

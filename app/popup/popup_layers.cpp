@@ -8,13 +8,12 @@
 
 #include "app/kit/fonts.h"
 #include "app/kit/window_dragger.h"
-#include "app/kit/wrapping_field.h"
-#include "app/popup/bar_icon.h"
 #include "app/popup/bar_surface.h"
 #include "app/popup/hub_button.h"
 #include "app/popup/intro_face.h"
 #include "app/popup/intro_look.h"
 #include "app/popup/popup_layer_rules.h"
+#include "app/popup/popup_row_layers.h"
 #include "app/popup/ring_view.h"
 #include "app/popup/scope_chip.h"
 #include "app/popup/spotlight_layout.h"
@@ -24,15 +23,6 @@ namespace quillaro::app {
 namespace Rules = PopupLayerRules;
 
 namespace {
-
-// The field sits in the bar between the avatar slot and the bar's end.
-constexpr double kFieldLeft = 90;
-constexpr double kFieldRight = 460;  // room for the close button
-// The close button at the bar's end while the popup is pinned.
-constexpr QPointF kCloseCentre{504 - 14.4 - 12.6, 144};
-constexpr double kFieldMinHeight = 21.6;
-constexpr double kFieldFont = 19;
-constexpr double kFieldWrappedFont = 14.5;
 
 // Every move and expand or collapse of the ring.
 Animation popupMotion(bool reduceMotion) {
@@ -174,69 +164,6 @@ void addDragArea(PopupCanvas& canvas) {
                     [&canvas] { return IntroLook::settled(phaseOf(canvas)); });
 }
 
-// The field's text fades in with the bar's content after the bar has grown.
-struct FieldDriver : QObject {
-    FieldDriver(WrappingField* field, const Clock* clock) : QObject(field), animator(new Animator(field, clock)) {}
-    Animator* animator;
-    AnimatedValue shown;
-};
-
-void addField(PopupCanvas& canvas) {
-    WrappingField::Setup setup;
-    setup.autofocus = true;
-    setup.caretClock = canvas.scene().clock;
-    auto* field = new WrappingField(setup);
-    field->setMaxLines(2);
-    field->resize(int(kFieldRight - kFieldLeft), int(kFieldMinHeight));
-    PopupModel& model = canvas.model();
-    field->setOnMove([&model](FieldMove move) { return model.handleMove(move); });
-    QObject::connect(field, &WrappingField::boundTextChanged, &model, &PopupModel::setQuery);
-    QObject::connect(field, &WrappingField::submitted, &model, &PopupModel::submit);
-    QObject::connect(field, &WrappingField::contentHeightChanged, field, [&canvas, field](double height) {
-        field->setContentHeight(height);
-        field->resize(field->width(), int(std::ceil(std::max(kFieldMinHeight, height))));
-        canvas.refresh();
-    });
-    auto* driver = new FieldDriver(field, canvas.scene().clock);
-    auto colour = [&canvas, field, driver] {
-        const SpotTheme theme = canvas.theme();
-        const double shown = Rules::fieldShown(canvas.model()) ? driver->shown.value(driver->animator->now()) : 0;
-        // Hidden behind a request or the hand-off, the field keeps its text.
-        field->setTextColor(fadedBy(theme.fieldText(), shown));
-        field->setPlaceholderColor(fadedBy(theme.fieldPlaceholder(), shown));
-    };
-    QObject::connect(driver->animator, &Animator::frame, field, colour);
-    QObject::connect(&canvas, &PopupCanvas::stateChanged, field, [&canvas, field, driver, colour] {
-        PopupModel& m = canvas.model();
-        const IntroPhase phase = phaseOf(canvas);
-        const double target = IntroLook::revealProgress(phase);
-        if (driver->shown.target() != target) {
-            if (canvas.scene().reduceMotion() || target == 0) driver->animator->set(driver->shown, target);
-            else driver->animator->animate(driver->shown, target, IntroLook::barContentFade(phase));
-        }
-        field->setBoundText(m.query());
-        field->setPlaceholder(m.placeholder());
-        field->setFontSize(m.wrapsInBar() ? kFieldWrappedFont : kFieldFont);
-        colour();
-        field->setAttribute(Qt::WA_TransparentForMouseEvents, !Rules::fieldShown(m));
-        field->setDragsWindow(IntroLook::settled(phaseOf(canvas)), canvas.scene().armDrag);
-        field->measure();
-    });
-    canvas.addLayer(field, PopupDepth::barContent,
-                    [] { return QPointF((kFieldLeft + kFieldRight) / 2, SpotlightLayout::bar.center().y()); },
-                    [&canvas] { return IntroLook::revealed(phaseOf(canvas)); });
-}
-
-// A pinned popup stays until closed here.
-void addCloseButton(PopupCanvas& canvas) {
-    auto* close = new BarIcon(QStringLiteral("xmark"), QStringLiteral("Close"), nullptr, canvas.scene().clock);
-    QObject::connect(close, &BarIcon::clicked, &canvas, [&canvas] { canvas.scene().close(); });
-    QObject::connect(&canvas, &PopupCanvas::stateChanged, close,
-                     [&canvas, close] { close->setScheme(canvas.theme().scheme); });
-    canvas.addLayer(close, PopupDepth::barContent, [] { return kCloseCentre; },
-                    [&canvas] { return canvas.scene().pinned() && IntroLook::revealed(phaseOf(canvas)); });
-}
-
 void addHub(PopupCanvas& canvas) {
     auto* hub = new HubButton(nullptr, canvas.scene().clock);
     hub->resize(hub->sizeHint());
@@ -308,8 +235,8 @@ void addPopupLayers(PopupCanvas& canvas) {
     addScopeChip(canvas);
     addBar(canvas);
     addDragArea(canvas);
-    addField(canvas);
-    addCloseButton(canvas);
+    // The input and permission rows in the bar, the rail, the cards and the toast.
+    addPopupRowLayers(canvas);
     addHub(canvas);
     addTargetFace(canvas);
     addMascot(canvas);

@@ -1,8 +1,8 @@
 // The layers of the popup's canvas, built in one place: the ring, the
 // "No sessions match" text, the scope chip, the bar with its drag area, the
-// text field, the close button of a pinned popup, the hub, the selected
-// chat's face and the mascot. Other layers
-// join with one PopupCanvas::addLayer call each, at the depths below.
+// hub, the selected chat's face and the mascot, and the rows and cards of
+// popup_row_layers. Other layers join with one PopupCanvas::addLayer call
+// each, at the depths below.
 #pragma once
 
 #include "app/popup/popup_canvas.h"

@@ -1,8 +1,10 @@
 #include "app/popup/popup_spotlight.h"
 
+#include "app/popup/folder_picker.h"
 #include "app/popup/handoff_layers.h"
 #include "app/popup/intro_look.h"
 #include "app/popup/popup_layers.h"
+#include "app/shell/attachment_picker.h"
 
 namespace quillaro::app {
 
@@ -47,6 +49,11 @@ PopupSpotlight::PopupSpotlight(CursorWindows& windows, AppStore& store, const Po
     scene.reduceMotion = [preferences] { return preferences && preferences->reduceMotion(); };
     scene.armDrag = [&windows] { windows.armDrag(); };
     scene.close = [&windows] { windows.dismissPopup(true); };
+    scene.thumbnails = parts.thumbnails;
+    scene.notices = &windows.notices();
+    const Attachments* attachments = parts.attachments;
+    model_->setFilePicker([this, attachments] { return pickAttachments(*attachments, this); });
+    model_->setFolderPicker([this] { return pickProjectFolder(this); });
     canvas_ = new PopupCanvas(std::move(scene), this);
     addPopupLayers(*canvas_);
     addHandoffLayers(*canvas_);

@@ -28,6 +28,7 @@ struct PopupParts {
     WindowSystem* windowSystem = nullptr;        // taken as composited when absent
     DraftStore* drafts = nullptr;
     const Attachments* attachments = nullptr;
+    Thumbnails* thumbnails = nullptr;  // attached files show no strip when absent
     Scheduler* scheduler = nullptr;  // the GUI thread's timers when absent
     const Clock* clock = nullptr;    // the system clock when absent
 };

@@ -585,7 +585,7 @@ void CursorWindows::connectAgent(Agent agent) {
     QPointer<CursorWindows> self(this);
     s_.store.agents().signIn(
         agent, [self](const QString& failure) {
-            if (self) self->flash(failure, std::nullopt);
+            if (self) self->flash(Notice{failure, NoticeTone::bad, std::nullopt});
         },
         [self, agent](bool ok) {
             if (!self || !ok) return;

@@ -39,15 +39,26 @@ protected:
 
 }  // namespace
 
-TEST_F(ControllerTest, NoticesTakeTheirToneFromTheirWordsAndKeepTheirChat) {
+TEST_F(ControllerTest, NoticesKeepTheToneTheyCarryAndTheirChat) {
     const UUID chat = store->sessions().front().id;
-    controller->flash(QStringLiteral("Couldn't attach that"), chat);
+    controller->flash({QStringLiteral("Couldn't attach that"), NoticeTone::bad, chat, 0});
     ASSERT_TRUE(windows->notices().current());
     EXPECT_EQ(windows->notices().current()->tone, NoticeTone::bad);
     EXPECT_EQ(windows->notices().receipt(chat), QStringLiteral("Couldn't attach that"));
-    controller->flash(QStringLiteral("Claude is starting…"), std::nullopt);
+    // Words that read as a failure do not make a success one.
+    controller->flash({QStringLiteral("Stopped Claude Code · it's no longer using tokens"), NoticeTone::good,
+                       std::nullopt, 0});
     EXPECT_EQ(windows->notices().current()->tone, NoticeTone::good);
     EXPECT_FALSE(windows->notices().current()->chat);
+}
+
+TEST_F(ControllerTest, TheChatWindowGrowsFromTheAnchorBesideTheHub) {
+    windows->open(CardKind::spotlight, Route::home());
+    scheduler.advance(2);
+    const UUID chat = store->sessions().front().id;
+    controller->openChatWindow(chat, QRectF(605, 122.4, 43.2, 43.2));
+    EXPECT_EQ(windows->sessionWindowCount(), 1u);
+    EXPECT_NE(windows->sessionWindow(chat), nullptr);
 }
 
 TEST_F(ControllerTest, AnswersAndRemovalsReachTheStoreWithTheWindowsNotices) {

@@ -13,6 +13,7 @@
 
 #include "app/kit/wrapping_field.h"
 #include "app/popup/bar_icon.h"
+#include "app/popup/input_row.h"
 #include "app/popup/popup_fixture.h"
 #include "app/popup/popup_layers.h"
 #include "app/popup/ring_layout.h"
@@ -74,10 +75,10 @@ TEST_F(CanvasTest, LayersStackByDepthAndOneCallAddsOne) {
     canvas->refresh();
     EXPECT_TRUE(card->isVisibleTo(canvas.get()));
     EXPECT_EQ(card->geometry().center(), QPoint(269, 213));  // a 100 × 40 box centred on (270, 214.2)
-    // Above the ring, below the field.
+    // Above the ring, below the input row.
     const auto children = canvas->children();
     EXPECT_GT(children.indexOf(card), children.indexOf(layer<RingView>()));
-    EXPECT_LT(children.indexOf(card), children.indexOf(layer<WrappingField>()));
+    EXPECT_LT(children.indexOf(card), children.indexOf(layer<InputRow>()));
 }
 
 TEST_F(CanvasTest, APreciseScrollMovesTwoStepsAndSnapsAfterTheGesturePauses) {
@@ -126,7 +127,7 @@ TEST_F(CanvasTest, WhileARequestShowsDAnswersItAndTheFieldKeepsItsText) {
     if (!model.expanded()) model.toggleDial();
     model.go(0);  // the request sorts first
     ASSERT_TRUE(model.permission());
-    EXPECT_TRUE(field->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_TRUE(layer<InputRow>()->testAttribute(Qt::WA_TransparentForMouseEvents));
     QTest::keyClick(field, Qt::Key_D);
     ASSERT_EQ(controller.decisions.size(), 1u);
     EXPECT_FALSE(controller.decisions.front().second);
@@ -172,7 +173,8 @@ TEST_F(CanvasTest, APinnedPopupShowsACloseButtonThatClosesIt) {
     canvas->refresh();
     ASSERT_TRUE(close->isVisibleTo(canvas.get()));
     EXPECT_EQ(close->toolTip(), "Close");
-    EXPECT_NEAR(QRectF(close->geometry()).center().x(), 477, 1);
+    // The last item of the input row, 12.6 before the bar's end.
+    EXPECT_NEAR(QRectF(close->mapTo(canvas.get(), QPoint(0, 0)), QSizeF(close->width(), close->height())).center().x(), 36 + 468 - 12.6 - 12.6, 1);
     QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     EXPECT_EQ(controller.dismissals, std::vector<bool>{true});
 }

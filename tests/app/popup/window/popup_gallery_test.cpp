@@ -101,6 +101,33 @@ TEST_P(GalleryTest, NamedStates) {
              show(chats(2, Agent::claude));
              m.setDropTargeted(true);
          }},
+        {"permission_risky_armed",
+         [this](PopupFixture&, PopupModel& m, std::vector<Session>&) {
+             show({permissionChat(Agent::claude, QStringLiteral("rm -rf build/")), chats(1, Agent::codex)[0]});
+             m.allowPressed();
+             scheduler.advance(0.3);
+         }},
+        {"reply_card",
+         [this](PopupFixture&, PopupModel&, std::vector<Session>&) {
+             store.replies = {"Yes, go ahead", "Run the tests first", "Not now"};
+             show({replyChat(Agent::codex, QStringLiteral("The migration ran. Shall I drop the old table too?"))});
+         }},
+        {"continue_card",
+         [this](PopupFixture&, PopupModel& m, std::vector<Session>&) {
+             controller.plan = ContinuePlan::openOnly;
+             show({chat(Agent::cursor, SessionStatus::ended, QStringLiteral("Docs"))});
+             if (!m.expanded()) m.toggleDial();
+         }},
+        {"new_chat_sign_in",
+         [this](PopupFixture&, PopupModel& m, std::vector<Session>&) {
+             controller.plan = ContinuePlan::replyNow;
+             store.signIns[Agent::codex] = false;
+             Session shop = chat(Agent::codex, SessionStatus::working, QStringLiteral("Shop"));
+             shop.projectPath = QStringLiteral("/srv/shop");
+             show({shop});
+             m.toggleNewChat();
+             m.chooseAgent(Agent::codex);
+         }},
     };
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);

@@ -4,12 +4,18 @@
 // floats above the others on every desktop, shaped rather than black-cornered.
 #include <gtest/gtest.h>
 
+#include <QDrag>
 #include <QElapsedTimer>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QApplication>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include "app/kit/wrapping_field.h"
+#include "app/popup/popup_spotlight.h"
 #include "app/shell/app_views.h"
 #include "app/shell/attachments.h"
 #include "app/shell/cursor_windows.h"
@@ -17,6 +23,8 @@
 #include "app_support/x11_desktop.h"
 #include "e2e/child_process.h"
 #include "support/temp_dir.h"
+
+#include <future>
 
 namespace quillaro::testing {
 namespace {
@@ -187,6 +195,59 @@ TEST_F(PopupOnX11, TheWindowFloatsOnEveryDesktopAndIsShapedWithoutACompositor) {
     const QRegion mask = windows->popup()->mask();
     EXPECT_TRUE(mask.contains(QPoint(270, 144)));  // the bar
     EXPECT_FALSE(mask.contains(QPoint(5, 5)));     // a corner the card leaves clear
+}
+
+TEST_F(PopupOnX11, TypingGoesToTheFieldOnceThePopupTakesTheKeyboard) {
+    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
+    auto* spotlight = windows->popup()->findChild<app::PopupSpotlight*>();
+    ASSERT_NE(spotlight, nullptr);
+    auto* field = spotlight->canvas().findChild<WrappingField*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(eventually([&] { return field->hasFocus() && windows->popup()->isActiveWindow(); }));
+    ASSERT_TRUE(xdotool({"type", "--delay", "20", "fix tests"}));
+    EXPECT_TRUE(eventually([&] { return spotlight->model().query() == QStringLiteral("fix tests"); }))
+        << spotlight->model().query().toStdString();
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("fix tests"));
+}
+
+TEST_F(PopupOnX11, AFileDroppedOnThePopupIsAttached) {
+    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
+    auto* spotlight = windows->popup()->findChild<app::PopupSpotlight*>();
+    ASSERT_NE(spotlight, nullptr);
+    const QString file = QString::fromStdString((home.path() / "notes.txt").string());
+    writeTextFile(home.path() / "notes.txt", "notes");
+
+    // A window of this program drags the file over the bar and lets go there,
+    // through the X server's drag-and-drop protocol.
+    QWidget source;
+    source.setGeometry(40, 600, 120, 80);
+    source.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&source));
+    const QPoint bar = windows->popup()->geometry().topLeft() + QPoint(200, 144);
+    ASSERT_TRUE(xdotool({"mousemove", "100", "640"}));
+    ASSERT_TRUE(xdotool({"mousedown", "1"}));
+    auto* drag = new QDrag(&source);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(file)});
+    drag->setMimeData(data);
+    std::future<bool> moves;
+    // From inside the drag (it holds the pointer by then): over the bar, then release.
+    QTimer::singleShot(0, &source, [&] {
+        moves = std::async(std::launch::async, [bar] {
+            const std::string x = std::to_string(bar.x()), y = std::to_string(bar.y());
+            return xdotool({"mousemove", "300", "500"}) && xdotool({"mousemove", x, y}) &&
+                   xdotool({"mousemove", std::to_string(bar.x() + 10), y}) && xdotool({"mouseup", "1"});
+        });
+    });
+    drag->exec(Qt::CopyAction);
+    ASSERT_TRUE(moves.valid());
+    EXPECT_TRUE(moves.get());
+    EXPECT_TRUE(eventually([&] { return spotlight->model().attachments().size() == 1; }));
+    EXPECT_FALSE(spotlight->model().dropTargeted());
 }
 
 }  // namespace
