@@ -84,21 +84,36 @@ inline void clickAt(std::pair<int, int> spot) {
 inline void typeText(const std::string& text) { runTool({"/usr/bin/xdotool", "type", "--delay", "5", text}); }
 inline void pressKey(const std::string& key) { runTool({"/usr/bin/xdotool", "key", key}); }
 
+inline xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+inline xcb_window_t windowId(const ScreenWindow& window) { return static_cast<xcb_window_t>(std::stoul(window.id)); }
+
 // Whether this window has the keyboard.
 inline bool hasKeyboard(const ScreenWindow& window) {
-    std::string active = runTool({"/usr/bin/xdotool", "getactivewindow"});
-    return active.substr(0, active.find('\n')) == window.id;
+    xcb_connection_t* connection = x11Connection();
+    auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    if (!reply) return false;
+    const bool has = reply->focus == windowId(window);
+    std::free(reply);
+    return has;
+}
+
+// Takes the keyboard from every window, so that a window taking it later shows.
+inline void dropKeyboard() {
+    xcb_connection_t* connection = x11Connection();
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // a round trip
 }
 
 // Whether the window takes the pointer: the card lets clicks through while
 // it opens (an empty input shape).
 inline bool takesPointer(const ScreenWindow& window) {
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11) return false;
-    xcb_connection_t* connection = x11->connection();
-    auto id = static_cast<xcb_window_t>(std::stoul(window.id));
+    xcb_connection_t* connection = x11Connection();
     auto* reply = xcb_shape_get_rectangles_reply(
-        connection, xcb_shape_get_rectangles(connection, id, XCB_SHAPE_SK_INPUT), nullptr);
+        connection, xcb_shape_get_rectangles(connection, windowId(window), XCB_SHAPE_SK_INPUT), nullptr);
     if (!reply) return false;
     const bool takes = xcb_shape_get_rectangles_rectangles_length(reply) > 0;
     std::free(reply);
@@ -115,6 +130,12 @@ public:
         process_->closeInput();
         answer_ = std::async(std::launch::async, [process = process_] { return process->readToEnd(60); });
     }
+
+    // A test that stops early ends the helper rather than wait for its answer.
+    ~HookCall() {
+        if (answer_.valid()) process_->signal(SIGKILL);
+    }
+    HookCall(HookCall&&) = default;
 
     // What the helper printed for the agent, once it has ended.
     std::string answer() { return answer_.get(); }
@@ -158,6 +179,7 @@ public:
     // From the panel's home: opens its first chat and clicks into the reply
     // field; true once the panel has the keyboard.
     static bool focusFirstChatsReply(const ScreenWindow& panel) {
+        dropKeyboard();
         return eventually(
             [&] {
                 if (hasKeyboard(panel)) return true;
