@@ -141,7 +141,17 @@ int main(int argc, char** argv) {
     settingsLinks.activateForText = [&model] { model.windows().activateTextEntry(); };
     settingsLinks.updatesConfigured = model.updates().hasController();
     settingsLinks.versionText = UpdateManager::versionText();
-    quillaro::app::AppViews views = quillaro::app::appViews(model.store(), chat, settingsLinks);
+    quillaro::app::PopupParts popupParts;
+    popupParts.clipboard = platform.clipboard.get();
+    popupParts.sound = &sound;
+    popupParts.backend = &model.backend();
+    popupParts.preferences = platform.preferences.get();
+    popupParts.windowSystem = platform.windows.get();
+    popupParts.drafts = &model.drafts();
+    popupParts.attachments = &attachments;
+    popupParts.thumbnails = &thumbnails;
+    popupParts.scheduler = &model.scheduler();
+    quillaro::app::AppViews views = quillaro::app::appViews(model.store(), chat, settingsLinks, popupParts);
     model.shortcutObserver = [changed = views.shortcutChanged](QuillaroModel::ShortcutEvent, const QString&) {
         changed();
     };

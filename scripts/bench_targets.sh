@@ -73,6 +73,10 @@ history=$(only bench_app_sessions_page BM_SessionsPageOpens/1 ms)
 listframe=$(only bench_app_sessions_page BM_SessionsPageScrollFrame ms)
 chat=$(only bench_app_chat_thread BM_OpenChatOf2000Rows ms)
 chatframe=$(only bench_app_chat_thread BM_ScrolledFrameOf2000Rows ms)
+popup=$(median bench_app_popup_frame BM_PopupFrameRingTurning)
+[[ -n $popup ]] || popup=$(only bench_app_popup_frame BM_PopupFrameRingTurning ms)
+glow=$(median bench_app_popup_frame BM_GlowFrame)
+[[ -n $glow ]] || glow=$(only bench_app_popup_frame BM_GlowFrame ms)
 
 echo
 echo "== Performance of the application: figure beside target"
@@ -87,3 +91,5 @@ row "  the same, history" "$history" "at most 100 ms" "${history:-0} <= 100" ms
 row "  one scrolled frame at 2x" "$listframe" "at most 8 ms" "${listframe:-0} <= 8" ms
 row "chat of 2,000 rows opens" "$chat" "at most 150 ms" "${chat:-0} <= 150" ms
 row "  one scrolled frame at 2x" "$chatframe" "at most 8 ms" "${chatframe:-0} <= 8" ms
+row "one popup frame, ring turning, ratio 2" "$popup" "at most 8 ms" "${popup:-0} <= 8" ms
+row "one glow frame, ratio 2" "$glow" "at most 4 ms" "${glow:-0} <= 4" ms

@@ -514,6 +514,17 @@ const std::map<QString, GlyphDrawing>& glyphDrawings() {
             g.cut(g.drawn({12, 12}, 1, triangleMark));
         };
         t["info.circle"] = [](GlyphPen& g) { circled(g, info); };
+        t["checkmark.circle"] = [](GlyphPen& g) { circled(g, checkmark); };
+        t["checkmark.circle.fill"] = [](GlyphPen& g) { onDisc(g, checkmark); };
+        // A target: two rings with sights on the four sides.
+        t["scope"] = [](GlyphPen& g) {
+            g.circle(kCentre, 7.5);
+            g.circle(kCentre, 2.5);
+            g.line({12, 2}, {12, 6.5});
+            g.line({12, 17.5}, {12, 22});
+            g.line({2, 12}, {6.5, 12});
+            g.line({17.5, 12}, {22, 12});
+        };
         t["info.circle.fill"] = [](GlyphPen& g) { onDisc(g, info); };
         t["pause.circle.fill"] = [](GlyphPen& g) { onDisc(g, pauseBars); };
         return t;

@@ -21,20 +21,35 @@ std::vector<float> gaussianKernel(qreal sigma) {
     return kernel;
 }
 
-// One pass of the separable blur over `lines` lines of `length` samples;
-// `step` is the distance between neighbouring samples of a line, `lineStep`
-// between the starts of neighbouring lines.
-void blurLines(const std::vector<float>& in, std::vector<float>& out, int lines, int length, int step, int lineStep,
-               const std::vector<float>& kernel) {
+// The separable blur's two passes over a width × height picture. Both run
+// along memory in their inner loop: the pass down the columns adds whole
+// weighted lines (each sample still sums its neighbours in the same order).
+void blurRows(const std::vector<float>& in, std::vector<float>& out, int width, int height,
+              const std::vector<float>& kernel) {
     const int reach = int(kernel.size() / 2);
-    for (int line = 0; line < lines; ++line) {
-        const float* src = in.data() + line * lineStep;
-        float* dst = out.data() + line * lineStep;
-        for (int i = 0; i < length; ++i) {
-            const int from = std::max(0, i - reach), to = std::min(length - 1, i + reach);
+    for (int y = 0; y < height; ++y) {
+        const float* src = in.data() + size_t(y) * width;
+        float* dst = out.data() + size_t(y) * width;
+        for (int i = 0; i < width; ++i) {
+            const int from = std::max(0, i - reach), to = std::min(width - 1, i + reach);
             float sum = 0;
-            for (int j = from; j <= to; ++j) sum += src[j * step] * kernel[j - i + reach];
-            dst[i * step] = sum;
+            for (int j = from; j <= to; ++j) sum += src[j] * kernel[j - i + reach];
+            dst[i] = sum;
+        }
+    }
+}
+
+void blurColumns(const std::vector<float>& in, std::vector<float>& out, int width, int height,
+                 const std::vector<float>& kernel) {
+    const int reach = int(kernel.size() / 2);
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (int y = 0; y < height; ++y) {
+        float* dst = out.data() + size_t(y) * width;
+        const int from = std::max(0, y - reach), to = std::min(height - 1, y + reach);
+        for (int j = from; j <= to; ++j) {
+            const float weight = kernel[j - y + reach];
+            const float* src = in.data() + size_t(j) * width;
+            for (int x = 0; x < width; ++x) dst[x] += src[x] * weight;
         }
     }
 }
@@ -52,14 +67,64 @@ QImage blurAlphaMask(const QImage& mask, qreal radius) {
         for (int x = 0; x < width; ++x) a[size_t(y) * width + x] = line[x];
     }
     const std::vector<float> kernel = gaussianKernel(radius / 2);
-    blurLines(a, b, height, width, 1, width, kernel);
-    blurLines(b, a, width, height, width, 1, kernel);
+    blurRows(a, b, width, height, kernel);
+    blurColumns(b, a, width, height, kernel);
     for (int y = 0; y < height; ++y) {
         uchar* line = alpha.scanLine(y);
         for (int x = 0; x < width; ++x) line[x] = uchar(std::clamp(std::lround(a[size_t(y) * width + x]), 0L, 255L));
     }
     return alpha;
 }
+
+namespace {
+
+// A view's shadow is the same from frame to frame (a button, a bar, a card):
+// the last few are kept, by the shape's place inside its picture, the blur and
+// the colour, so a frame that moves nothing blurs nothing.
+struct ShadowPicture {
+    QPainterPath shape;  // in device pixels, relative to the picture
+    QSize size;
+    qreal blur = 0;
+    QRgb color = 0;
+    qreal ratio = 1;
+    QImage picture;
+};
+
+QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb color, qreal ratio) {
+    constexpr size_t kKept = 24;
+    thread_local std::vector<ShadowPicture> kept;
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->size == size && it->blur == blur && it->color == color && it->ratio == ratio && it->shape == shape) {
+            std::rotate(kept.begin(), it, it + 1);  // most recent first
+            return kept.front().picture;
+        }
+
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHint(QPainter::Antialiasing);
+        maskPainter.fillPath(shape, Qt::black);
+    }
+    const QImage blurred = blurAlphaMask(mask, blur);
+    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+    const QRgb premultiplied = qPremultiply(color);
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar* alpha = blurred.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const uint a = alpha[x];
+            line[x] = qRgba(qRed(premultiplied) * a / 255, qGreen(premultiplied) * a / 255,
+                            qBlue(premultiplied) * a / 255, qAlpha(premultiplied) * a / 255);
+        }
+    }
+    shadow.setDevicePixelRatio(ratio);
+    if (kept.size() == kKept) kept.pop_back();
+    kept.insert(kept.begin(), ShadowPicture{shape, size, blur, color, ratio, shadow});
+    return shadow;
+}
+
+}  // namespace
 
 void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius,
                         QPointF offset) {
@@ -71,28 +136,8 @@ void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QCol
     const QRect area = devicePath.boundingRect().adjusted(-spread, -spread, spread, spread).toAlignedRect();
     if (area.isEmpty()) return;
 
-    QImage mask(area.size(), QImage::Format_Alpha8);
-    mask.fill(0);
-    {
-        QPainter maskPainter(&mask);
-        maskPainter.setRenderHint(QPainter::Antialiasing);
-        maskPainter.translate(-area.topLeft());
-        maskPainter.fillPath(devicePath, Qt::black);
-    }
-    const QImage blurred = blurAlphaMask(mask, radius * ratio);
-
-    QImage shadow(area.size(), QImage::Format_ARGB32_Premultiplied);
-    const QRgb premultiplied = qPremultiply(color.rgba());
-    for (int y = 0; y < area.height(); ++y) {
-        const uchar* alpha = blurred.constScanLine(y);
-        auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
-        for (int x = 0; x < area.width(); ++x) {
-            const uint a = alpha[x];
-            line[x] = qRgba(qRed(premultiplied) * a / 255, qGreen(premultiplied) * a / 255,
-                            qBlue(premultiplied) * a / 255, qAlpha(premultiplied) * a / 255);
-        }
-    }
-    shadow.setDevicePixelRatio(ratio);
+    const QImage shadow =
+        shadowPicture(devicePath.translated(-area.topLeft()), area.size(), radius * ratio, color.rgba(), ratio);
     painter.save();
     painter.resetTransform();
     painter.drawImage(QPointF(area.topLeft()) / ratio, shadow);

@@ -16,6 +16,13 @@ std::optional<PlatformUsage> AppStorePorts::usage(Agent agent) const {
     return found->second;
 }
 
+std::optional<bool> AppStorePorts::signedIn(Agent agent) const {
+    const auto& all = store_.agents().signedIn();
+    const auto found = all.find(agent);
+    if (found == all.end()) return std::nullopt;
+    return found->second;
+}
+
 HandoffModel::Gather AppStorePorts::handoffGather(const UUID& chat) const {
     auto snapshot = store_.handoffSnapshot(chat);
     return [snapshot = std::move(snapshot)]() -> std::optional<ContextDocument> {

@@ -20,6 +20,7 @@ public:
     bool hasSeenEvents(Agent agent) const override { return store_.agents().lastEventDate(agent).has_value(); }
     void refreshUsage() override { store_.agents().refreshUsage(); }
     void refreshSignIn() override { store_.agents().refreshSignIn(); }
+    std::optional<bool> signedIn(Agent agent) const override;
     // The chat is looked up here, on the GUI thread; only the reading of its
     // record runs elsewhere.
     HandoffModel::Gather handoffGather(const UUID& chat) const override;

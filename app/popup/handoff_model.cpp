@@ -45,6 +45,7 @@ void HandoffModel::start(const Session& chat, Gather gather, bool reduceMotion, 
     rowsShown_ = 0;
     fly_ = 0;
     savedName_.reset();
+    saveError_.reset();
     ++burst_;
     docReady_ = false;
     timelineDone_ = false;
@@ -137,7 +138,8 @@ void HandoffModel::copy(bool full) {
     notify();
 }
 
-void HandoffModel::noteSaved(std::optional<QString> name) {
+void HandoffModel::noteSaved(std::optional<QString> name, std::optional<QString> error) {
+    saveError_ = name ? std::nullopt : std::move(error);
     savedName_ = name.value_or(QString());
     notify();
 }

@@ -57,8 +57,9 @@ public:
     void cancel();
     // Ignored unless ready.
     void copy(bool full);
-    // The saved file's name; none after a failed save.
-    void noteSaved(std::optional<QString> name);
+    // The saved file's name; none after a failed save, with the sentence
+    // saying why when there is one.
+    void noteSaved(std::optional<QString> name, std::optional<QString> error = std::nullopt);
 
     Phase phase() const { return phase_; }
     bool isReady() const { return phase_ == Phase::ready || phase_ == Phase::copied; }
@@ -74,6 +75,8 @@ public:
     int fullWords() const { return fullWords_; }
     // Empty after a failed save, none before the first save of a run.
     const std::optional<QString>& savedName() const { return savedName_; }
+    // Why the last save of this run failed; none after a save that worked.
+    const std::optional<QString>& saveError() const { return saveError_; }
     const std::vector<QString>& unavailable() const { return unavailable_; }
     const QString& fullText() const { return fullText_; }
 
@@ -114,6 +117,7 @@ private:
     int quickLines_ = 0;
     int fullWords_ = 0;
     std::optional<QString> savedName_;
+    std::optional<QString> saveError_;
     std::vector<QString> unavailable_;
 
     QString quickText_;

@@ -89,15 +89,15 @@ void HubButton::paintContent(QPainter& painter, double hover) {
     const QRectF d = disc();
     const QPointF c = d.center();
     painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(d);
+    // The shadows stay put while the disc squeezes: the same shadow every frame of a kick.
+    paintBlurredShadow(painter, circle, a.shadow, 12.6, {0, 5.4});
+    paintBlurredShadow(painter, circle, fadedBy(a.shadow, 0.4), 2, {0, 1});
     painter.translate(c);
     const double squeeze = 1 - (1 - Hub::squeezeScale) * squeeze_.value(t);
     painter.scale(squeeze, squeeze);
     painter.translate(-c);
-
-    QPainterPath circle;
-    circle.addEllipse(d);
-    paintBlurredShadow(painter, circle, a.shadow, 12.6, {0, 5.4});
-    paintBlurredShadow(painter, circle, fadedBy(a.shadow, 0.4), 2, {0, 1});
     painter.setPen(Qt::NoPen);
     painter.setBrush(mixColors(a.disc, b.disc, hover));
     painter.drawPath(circle);

@@ -1,5 +1,7 @@
 #include "app/popup/intro_look.h"
 
+#include <algorithm>
+
 namespace quillaro::app::IntroLook {
 
 namespace {
@@ -49,5 +51,26 @@ Animation panelContentFade(IntroPhase phase) { return afterMorph(Animation::ease
 Animation barContentFade(IntroPhase phase) { return afterMorph(Animation::easeOut(0.22), phase, 0.16); }
 Animation hubEntrance(IntroPhase phase) { return afterMorph(Motion::land, phase, 0.2); }
 double hubScale(IntroPhase phase) { return revealed(phase) ? 1 : 0.5; }
+
+Animation step(IntroPhase phase) {
+    switch (phase) {
+        case IntroPhase::glow: return Animation::easeOut(0.16);
+        case IntroPhase::face: return Animation::spring(0.4, 0.62);
+        case IntroPhase::eyes: return Animation::spring(0.28, 0.45);
+        case IntroPhase::morph: return Animation::spring(0.46, 0.84);
+        case IntroPhase::idle:
+        case IntroPhase::done: break;
+    }
+    return Animation::linear(0);
+}
+
+MascotMood mood(const std::vector<Session>& chats) {
+    auto any = [&](SessionStatus status) {
+        return std::any_of(chats.begin(), chats.end(), [&](const Session& chat) { return chat.status == status; });
+    };
+    if (any(SessionStatus::needsPermission)) return MascotMood::permission;
+    if (any(SessionStatus::waitingReply)) return MascotMood::reply;
+    return MascotMood::watching;
+}
 
 }  // namespace quillaro::app::IntroLook

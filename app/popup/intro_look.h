@@ -9,6 +9,7 @@
 #include <QRectF>
 
 #include "app/kit/animation.h"
+#include "app/mascot/mascot_mood.h"
 #include "app/shell/cursor_windows.h"
 #include "app/shell/window_placement.h"
 
@@ -49,5 +50,10 @@ Animation barContentFade(IntroPhase phase);
 Animation hubEntrance(IntroPhase phase);
 // The hub sits at half size until revealed.
 double hubScale(IntroPhase phase);
+
+// The animation with which the card moves into `phase` (the windows step it).
+Animation step(IntroPhase phase);
+// The face's mood: a chat asks for permission, else one waits for a reply, else watching.
+MascotMood mood(const std::vector<Session>& chats);
 
 }  // namespace quillaro::app::IntroLook

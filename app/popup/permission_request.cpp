@@ -5,15 +5,12 @@
 #include "core/base/text.h"
 
 namespace quillaro::app {
-namespace {
 
 bool isBidiControl(char32_t c) {
     return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029; }
-
-}  // namespace
 
 QString visibleEscapes(const QString& text) {
     QString out;
@@ -60,10 +57,11 @@ QString PermissionRequest::title(const Session& chat) const {
     return visibleEscapes(chat.requestTitle.value_or(QString())) + QStringLiteral("?");
 }
 
-QString PermissionRequest::detail(const Session& chat, bool armed) const {
+QString PermissionRequest::detail(const Session& chat, bool armed, bool shortened) const {
     const QString confirm = armed ? QStringLiteral(" · ⏎ again to confirm") : QString();
     if (risk) return QStringLiteral("⚠ ") + QString::fromStdString(risk->reason) + confirm;
-    return displayName(chat.agent) + QStringLiteral(" · ") + chat.project + confirm;
+    const QString cutNote = shortened && !armed ? QStringLiteral(" · shortened, point at it to read it all") : QString();
+    return displayName(chat.agent) + QStringLiteral(" · ") + chat.project + cutNote + confirm;
 }
 
 }  // namespace quillaro::app

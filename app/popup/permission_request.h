@@ -34,9 +34,15 @@ struct PermissionRequest {
     bool needsConfirm() const { return risk.has_value() || cut; }
     // "Run <command>?" or "<title>?".
     QString title(const Session& chat) const;
-    // The risk (with the confirm hint while armed), else agent and project.
-    QString detail(const Session& chat, bool armed) const;
+    // The risk (with the confirm hint while armed), else agent and project;
+    // `shortened`: the row could not show the whole command.
+    QString detail(const Session& chat, bool armed, bool shortened) const;
 };
+
+// C0 and C1 controls and the line and paragraph separators.
+bool isControl(char32_t c);
+// The characters that change the direction text is laid out in.
+bool isBidiControl(char32_t c);
 
 // Control characters (but the line breaks the caller handles) and bidi
 // controls as "\u{XXXX}"; everything else unchanged.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/popup/permission_request.h"
+#include "app/popup/spotlight_layout.h"
 #include "app/popup/usage_style.h"
 #include "core/base/text.h"
 
@@ -17,7 +18,7 @@ namespace {
 using Kind = SoundSynth::Name::Kind;
 SoundSynth::Name sound(Kind kind) { return SoundSynth::Name::of(kind); }
 
-QString shortName(Agent agent) { return agent == Agent::claude ? QStringLiteral("Claude") : displayName(agent); }
+using CardTexts::shortName;
 
 // Trims white space and line breaks at both ends.
 QString trimmedText(const QString& text) { return QString::fromStdString(std::string(trimmed(text.toStdString()))); }
@@ -47,6 +48,7 @@ PopupModel::PopupModel(Ports ports, QObject* parent)
 PopupModel::~PopupModel() {
     for (auto task : pending_) ports_.scheduler.cancel(task);
     ports_.scheduler.cancel(armTask_);
+    ports_.scheduler.cancel(snapTask_);
 }
 
 // ---- Derived ----
@@ -235,6 +237,18 @@ RailPill PopupModel::railPill(std::optional<Agent> agent) const {
 bool PopupModel::showContinueCard(const Session& chat) const {
     if (ports_.controller.continuePlan(chat) == ContinuePlan::replyNow) return false;
     return chat.status == SessionStatus::ended || !fullMessage().isEmpty() || ports_.controller.pendingSendChat() == chat.id;
+}
+
+CardTexts::ContinueCard PopupModel::continueCard(const Session& chat) const {
+    return CardTexts::continueCard(chat, ports_.controller.continuePlan(chat),
+                                   ports_.controller.pendingSendChat() == chat.id);
+}
+
+bool PopupModel::signInRowShown() const { return ports_.store.signedIn(newAgent_) == false; }
+
+bool PopupModel::commandShownCut() const {
+    const auto chat = permission();
+    return chat && shownCutFor_ == requestOf(*chat);
 }
 
 std::optional<Session> PopupModel::continueCardChat() const {
@@ -453,7 +467,8 @@ void PopupModel::selectPlatform(std::optional<Agent> agent) {
         case ConnectionState::hooksDisabled: notice = QStringLiteral("%1 isn't connected · turn it on in Agents").arg(name); break;
         case ConnectionState::notInstalled: notice = QStringLiteral("%1 isn't installed on this computer").arg(name); break;
     }
-    ports_.controller.flash(notice, std::nullopt);
+    const bool good = notice.startsWith(QStringLiteral("No "));
+    flash(notice, good ? NoticeTone::good : NoticeTone::bad);
 }
 
 void PopupModel::cyclePlatform() {
@@ -484,7 +499,7 @@ void PopupModel::allowPressed() {
     const auto chat = permission();
     if (!chat) return answer(true);
     const PermissionRequest request(*chat);
-    if (!request.needsConfirm()) return answer(true);
+    if (!request.needsConfirm() && !commandShownCut()) return answer(true);
     if (armed_ && armedFor_ == requestOf(*chat)) return answer(true);
 
     disarm();
@@ -578,7 +593,7 @@ void PopupModel::attach(const QStringList& files) {
 }
 
 void PopupModel::dropped(const QStringList& files) {
-    if (files.isEmpty()) return ports_.controller.flash(QStringLiteral("Couldn't attach that · save it as a file, then drop the file"), std::nullopt);
+    if (files.isEmpty()) return flash(QStringLiteral("Couldn't attach that · save it as a file, then drop the file"), NoticeTone::bad);
     attach(files);
 }
 
@@ -681,20 +696,49 @@ void PopupModel::pickedFolder(const QString& folder) {
     emit changed();
 }
 
+template <typename Dialog>
+auto PopupModel::whilePinned(const Dialog& dialog) {
+    const bool wasPinned = ports_.controller.pinned();
+    ports_.controller.setPinned(true);
+    auto result = dialog();
+    ports_.controller.setPinned(wasPinned);
+    return result;
+}
+
+void PopupModel::pickFolder() {
+    if (!folderPicker_) return;
+    const auto folder = whilePinned(folderPicker_);
+    if (folder) return pickedFolder(*folder);
+    ports_.controller.activateTextEntry();
+}
+
+void PopupModel::pickFiles() {
+    if (!filePicker_) return;
+    attach(whilePinned(filePicker_));
+}
+
+void PopupModel::closePopup() { ports_.controller.dismissPopup(true); }
+
+void PopupModel::activateTextEntry() { ports_.controller.activateTextEntry(); }
+
+bool PopupModel::pinned() const { return ports_.controller.pinned(); }
+
 void PopupModel::startNewChat() {
     const QString message = fullMessage();
     if (message.isEmpty()) return;
     const auto folder = chosenFolder();
-    if (!folder) return ports_.controller.flash(QStringLiteral("Pick a project folder first"), std::nullopt);
-    if (!ports_.store.hasBackend())
-        return ports_.controller.flash(QStringLiteral("Starting chats needs a connected agent."), std::nullopt);
+    if (!folder) {
+        flash(QStringLiteral("Pick a project folder first"), NoticeTone::bad);
+        return pickFolder();
+    }
+    if (!ports_.store.hasBackend()) return flash(QStringLiteral("Starting chats needs a connected agent."), NoticeTone::bad);
     QPointer<PopupModel> self(this);
     const StartOutcome outcome = ports_.controller.startChat(newAgent_, *folder, message, [self](const QString& text) {
-        if (self) self->ports_.controller.flash(text, std::nullopt);
+        if (self) self->flash(text, NoticeTone::bad);
     });
-    if (!outcome.started()) return ports_.controller.flash(*outcome.unavailable, std::nullopt);
+    if (!outcome.started()) return flash(*outcome.unavailable, NoticeTone::bad);
     playInterface(sound(Kind::snap), 0.45f);
-    ports_.controller.flash(shortName(newAgent_) + QStringLiteral(" is starting…"), std::nullopt);
+    flash(shortName(newAgent_) + QStringLiteral(" is starting…"), NoticeTone::good);
     newChat_ = false;
     // The draft set aside when the card opened comes back.
     restore(stash_.value_or(Draft{}));
@@ -707,6 +751,34 @@ void PopupModel::startNewChat() {
     emit changed();
 }
 
+QStringList PopupModel::shownQuickReplies() const { return ports_.store.quickReplies().mid(0, kQuickReplyKeys); }
+
+void PopupModel::openChatWindow() {
+    const auto target = targetEntry();
+    if (!target) return;
+    const double side = 43.2;
+    const QPointF centre = SpotlightLayout::arrow.center() + QPointF(86.4, 0);
+    ports_.controller.openChatWindow(target->target.id, QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)));
+}
+
+void PopupModel::signInNewAgent() {
+    if (ports_.store.hasBackend()) ports_.controller.connectAgent(newAgent_);
+}
+
+void PopupModel::openInAgentApp(const Session& chat) { ports_.controller.openInAgentApp(chat.id); }
+
+void PopupModel::connectAgent(Agent agent) { ports_.controller.connectAgent(agent); }
+
+void PopupModel::setCommandShownCut(bool cut) {
+    const auto chat = permission();
+    if (cut && chat) shownCutFor_ = requestOf(*chat);
+    else shownCutFor_.reset();
+}
+
+void PopupModel::flash(const QString& text, NoticeTone tone, std::optional<UUID> chat) {
+    ports_.controller.flash({text, tone, chat, 0});
+}
+
 // ---- Hand-off ----
 
 void PopupModel::startHandoff() {
@@ -714,12 +786,12 @@ void PopupModel::startHandoff() {
     std::optional<Session> chat;
     if (auto target = targetEntry()) chat = target->target;
     else if (auto list = entries(); !list.empty()) chat = list.front().target;
-    if (!chat) return ports_.controller.flash(QStringLiteral("No chat to hand off yet"), std::nullopt);
+    if (!chat) return flash(QStringLiteral("No chat to hand off yet"), NoticeTone::bad);
     playInterface(sound(Kind::eyesOpen), 0.4f);
     disarm();
     QPointer<PopupModel> self(this);
     handoff_->start(*chat, ports_.store.handoffGather(chat->id), reduceMotion_, [self] {
-        if (self) self->ports_.controller.flash(QStringLiteral("Couldn't read that chat's record"), std::nullopt);
+        if (self) self->flash(QStringLiteral("Couldn't read that chat's record"), NoticeTone::bad);
     });
     settle();
     emit changed();
@@ -729,9 +801,9 @@ void PopupModel::handoffSave() {
     const auto& chat = handoff_->session();
     if (!chat || !handoff_->isReady()) return;
     const HandoffSave saved = ports_.store.saveHandoff(handoff_->fullText(), chat->id);
-    handoff_->noteSaved(saved.name);
-    // A failed write says why; the card alone would only show that nothing was saved.
-    if (saved.error) ports_.controller.flash(*saved.error, chat->id);
+    handoff_->noteSaved(saved.name, saved.error);
+    // A failed write says why, in the toast as well as on the card.
+    if (saved.error) flash(*saved.error, NoticeTone::bad, chat->id);
     playInterface(sound(saved.name ? Kind::tick : Kind::error), 0.45f);
 }
 

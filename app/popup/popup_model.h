@@ -21,6 +21,7 @@
 #include "app/kit/text_input_rules.h"
 #include "app/mascot/avatar_animation.h"
 #include "app/platform/clipboard.h"
+#include "app/popup/card_texts.h"
 #include "app/popup/dial_entry.h"
 #include "app/popup/handoff_model.h"
 #include "app/popup/popup_key.h"
@@ -140,6 +141,14 @@ public:
     bool showContinueCard(const Session& chat) const;
     // The chat whose continue card shows, if any.
     std::optional<Session> continueCardChat() const;
+    // What the continue card says about that chat.
+    CardTexts::ContinueCard continueCard(const Session& chat) const;
+    // The new-chat card asks to sign in: the store knows the chosen agent's tool is signed out.
+    bool signInRowShown() const;
+    // The quick replies the reply card offers: the first four.
+    QStringList shownQuickReplies() const;
+    // The permission row shows the current request's command only in part.
+    bool commandShownCut() const;
 
     // Events.
     void resetForOpen();
@@ -153,6 +162,11 @@ public:
     // Return in the field.
     void submit();
     void tapCanvas(QPointF point);
+    // The wheel (lines) or a touchpad (precise, in points) over the canvas;
+    // true when it turned the ring. The ring snaps to an entry soon after.
+    bool scrolled(QPointF point, double deltaY, bool precise, bool ended);
+    // The pointer over the canvas, none once it left: which face it lifts.
+    void hoverMoved(std::optional<QPointF> point);
 
     // Navigation.
     void go(int index);
@@ -179,7 +193,31 @@ public:
     void chooseAgent(Agent agent);
     void chooseFolder(int index);
     void pickedFolder(const QString& folder);
+    // The project-folder dialog the card's last row runs; none when cancelled.
+    using FolderPicker = std::function<std::optional<QString>()>;
+    void setFolderPicker(FolderPicker picker) { folderPicker_ = std::move(picker); }
+    // Runs it with the popup counted as pinned, so it stays open meanwhile.
+    void pickFolder();
+    // The dialog of the paperclip button: the files to attach, none when cancelled.
+    using FilePicker = std::function<QStringList()>;
+    void setFilePicker(FilePicker picker) { filePicker_ = std::move(picker); }
+    // Runs it as pickFolder does and attaches what it gives.
+    void pickFiles();
+    // The input row's close button (shown while pinned) and the field's activation.
+    void closePopup();
+    void activateTextEntry();
+    bool pinned() const;
     void startNewChat();
+    // Opens the selected chat in its own window.
+    void openChatWindow();
+    // The sign-in row: starts the chosen agent's own sign-in.
+    void signInNewAgent();
+    // The continue card's chips.
+    void openInAgentApp(const Session& chat);
+    void connectAgent(Agent agent);
+    // The permission row reports whether its command had to be shortened to
+    // fit; a shortened command takes the second press like a risky one.
+    void setCommandShownCut(bool cut);
     void startHandoff();
     void handoffSave();
     void handoffOpen(Agent agent);
@@ -206,6 +244,10 @@ private:
     void shakeButton();
     void disarm();
     void saveDraft();
+    // Runs a modal dialog with the popup counted as pinned.
+    template <typename Dialog>
+    auto whilePinned(const Dialog& dialog);
+    void flash(const QString& text, NoticeTone tone, std::optional<UUID> chat = std::nullopt);
     void restore(const Draft& draft);
     void expandForInput();
     void playInterface(SoundSynth::Name name, float volume);
@@ -227,6 +269,8 @@ private:
     bool dropTargeted_ = false;
     int folderIndex_ = 0;
     std::optional<QString> pickedFolder_;
+    FolderPicker folderPicker_;
+    FilePicker filePicker_;
     bool expanded_ = false;
     double pos_ = 0;
     std::optional<QString> anchorID_;
@@ -235,7 +279,9 @@ private:
     std::optional<Agent> scope_;
     bool armed_ = false;
     std::optional<ArmedFor> armedFor_;
+    std::optional<ArmedFor> shownCutFor_;
     Scheduler::Handle armTask_ = 0;
+    Scheduler::Handle snapTask_ = 0;
     double shake_ = 0;
     int pops_ = 0;
     int hubKicks_ = 0;

@@ -3,6 +3,7 @@
 // Each has a fake in the tests, so the popup's rules run without a display.
 #pragma once
 
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "app/chat/continue_plan.h"
 #include "app/popup/handoff_model.h"
+#include "app/shell/notice_board.h"
 #include "app/shell/view_types.h"
 #include "core/records/usage_reader.h"
 #include "core/sound/sound_synth.h"
@@ -36,6 +39,8 @@ public:
     virtual std::optional<PlatformUsage> usage(Agent agent) const = 0;
     // The session service has seen a hook request from the agent.
     virtual bool hasSeenEvents(Agent agent) const = 0;
+    // Whether the agent's command-line tool is signed in; none when not known.
+    virtual std::optional<bool> signedIn(Agent agent) const = 0;
     virtual void refreshUsage() = 0;
     virtual void refreshSignIn() = 0;
     // Made on the GUI thread from a snapshot of the chat; run anywhere.
@@ -50,8 +55,6 @@ struct StartOutcome {
     bool started() const { return !unavailable; }
 };
 
-// How a chat that has stopped can be carried on.
-enum class ContinuePlan { replyNow, needsSignIn, openOnly, stillOpen };
 
 class PopupController {
 public:
@@ -64,8 +67,8 @@ public:
     // The popup takes the keyboard.
     virtual void activateTextEntry() = 0;
     virtual void dismissPopup(bool restoreFocus) = 0;
-    // The toast; tied to a chat when given.
-    virtual void flash(const QString& text, std::optional<UUID> chat) = 0;
+    // The toast, in the tone the notice carries.
+    virtual void flash(Notice notice) = 0;
     virtual void decide(const UUID& chat, bool allow) = 0;
     // Whether the text went out.
     virtual bool reply(const UUID& chat, const QString& text) = 0;
@@ -75,6 +78,13 @@ public:
     virtual void removeSession(const UUID& chat) = 0;
     // Brings the agent's own application to the front, or opens it.
     virtual void launchAgent(Agent agent) = 0;
+    // Brings the chat's own window forward, or its agent's application.
+    virtual void openInAgentApp(const UUID& chat) = 0;
+    // Opens the chat in its own window, grown from `anchor` (in the popup
+    // canvas's coordinates, origin top left).
+    virtual void openChatWindow(const UUID& chat, const QRectF& anchor) = 0;
+    // Starts the agent's own sign-in; a failure comes back as a notice.
+    virtual void connectAgent(Agent agent) = 0;
     // `onFailure` runs later on the GUI thread when the started tool fails.
     virtual StartOutcome startChat(Agent agent, const QString& folder, const QString& text,
                                    std::function<void(const QString&)> onFailure) = 0;

@@ -1,7 +1,6 @@
 #include "app/shell/app_views.h"
 
 #include <QPointer>
-#include <QStackedLayout>
 #include <QTimer>
 
 #include <memory>
@@ -10,7 +9,9 @@
 #include "app/panel/panel_card.h"
 #include "app/panel/panel_navigator.h"
 #include "app/settings/agents_page.h"
-#include "app/shell/placeholder_views.h"
+#include "app/platform/window_system.h"
+#include "app/popup/cursor_card_view.h"
+#include "app/popup/intro_look.h"
 
 namespace quillaro::app {
 
@@ -42,42 +43,36 @@ private:
     CursorWindows& w_;
 };
 
-// The popup's content: the panel card for the panel, the plain card for the
-// spotlight; it follows the kind the popup opened as.
-class PopupCard final : public QWidget {
-public:
-    PopupCard(CursorWindows& windows, AppStore& store, const std::function<PanelPages(PanelNavigator&)>& pages)
-        : windows_(windows), navigator_(windows) {
-        layout_ = new QStackedLayout(this);
-        spotlight_ = PlaceholderViews::card(windows);
-        panel_ = new PanelCard(store, navigator_, pages(navigator_));
-        layout_->addWidget(spotlight_);
-        layout_->addWidget(panel_);
-        connect(&windows, &CursorWindows::changed, this, [this] { sync(); });
-        sync();
-    }
-    // The card reads the navigator until it goes.
-    ~PopupCard() override { delete panel_; }
-
-private:
-    void sync() {
-        layout_->setCurrentWidget(windows_.cardKind() == CardKind::panel ? static_cast<QWidget*>(panel_) : spotlight_);
-        panel_->stateChanged();
-    }
-
-    CursorWindows& windows_;
-    WindowsNavigator navigator_;
-    QStackedLayout* layout_;
-    QWidget* spotlight_;
-    PanelCard* panel_;
+struct NavigatorHolder : QObject {
+    NavigatorHolder(WindowsNavigator* held, QObject* parent) : QObject(parent), navigator(held) {}
+    ~NavigatorHolder() override { delete navigator; }
+    WindowsNavigator* navigator;
 };
+
+// The popup's content: the spotlight canvas or the panel card, as the
+// windows open it, with the intro around them.
+QWidget* popupCard(CursorWindows& windows, AppStore& store, const PopupParts& popup,
+                   const std::function<PanelPages(PanelNavigator&)>& pages) {
+    auto* navigator = new WindowsNavigator(windows);
+    auto* spotlight = new PopupSpotlight(windows, store, popup);
+    auto* panel = new PanelCard(store, *navigator, pages(*navigator));
+    CursorCardView::Setup setup;
+    setup.mood = [&store] { return IntroLook::mood(store.sessions()); };
+    if (WindowSystem* system = popup.windowSystem) setup.composited = [system] { return system->isComposited(); };
+    setup.panelChanged = [panel] { panel->stateChanged(); };
+    auto* card = new CursorCardView(windows, spotlight, panel, std::move(setup));
+    QObject::connect(&spotlight->canvas(), &PopupCanvas::stateChanged, card, &CursorCardView::reshapeSoon);
+    // The panel reads the navigator until it goes: the card's last child goes after it.
+    new NavigatorHolder(navigator, card);
+    return card;
+}
 
 }  // namespace
 
-AppViews appViews(AppStore& store, ChatParts chat, SettingsPageLinks settings) {
+AppViews appViews(AppStore& store, ChatParts chat, SettingsPageLinks settings, PopupParts popup) {
     auto livePage = std::make_shared<QPointer<SettingsPage>>();
     AppViews made;
-    made.views.card = [&store, chat, settings, livePage](CursorWindows& windows) -> QWidget* {
+    made.views.card = [&store, chat, settings, livePage, popup](CursorWindows& windows) -> QWidget* {
         auto pages = [&](PanelNavigator& navigator) {
             PanelPages panel;
             panel.home = homePage(store, navigator, [&windows] { return windows.introPhase() == IntroPhase::done; });
@@ -91,7 +86,7 @@ AppViews appViews(AppStore& store, ChatParts chat, SettingsPageLinks settings) {
             };
             return panel;
         };
-        return new PopupCard(windows, store, pages);
+        return popupCard(windows, store, popup, pages);
     };
     made.views.session = sessionWindowViews(chat);
     made.shortcutChanged = [livePage] {

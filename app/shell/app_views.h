@@ -1,11 +1,12 @@
 // The views the application's windows host: the panel card with its pages
-// (home, chats, agents, settings) for the panel, the plain card for the
-// spotlight until its own view exists, and a chat's own window.
+// (home, chats, agents, settings) for the panel, the popup at the pointer,
+// and a chat's own window.
 #pragma once
 
 #include <functional>
 
 #include "app/chat/session_window_factory.h"
+#include "app/popup/popup_spotlight.h"
 #include "app/settings/settings_page.h"
 #include "app/shell/cursor_windows.h"
 
@@ -18,6 +19,6 @@ struct AppViews {
     std::function<void()> shortcutChanged;
 };
 
-AppViews appViews(AppStore& store, ChatParts chat, SettingsPageLinks settings);
+AppViews appViews(AppStore& store, ChatParts chat, SettingsPageLinks settings, PopupParts popup);
 
 }  // namespace quillaro::app

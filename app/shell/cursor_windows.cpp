@@ -14,6 +14,8 @@
 #include "app/mascot/palette.h"
 #include "app/panel/alert_chip_view.h"
 #include "app/popup/dial_entry.h"
+#include "app/popup/pointer_glow_look.h"
+#include "app/popup/pointer_glow_view.h"
 #include "app/popup/popup_placement.h"
 #include "app/shell/backend.h"
 #include "app/shell/image_preview.h"
@@ -36,9 +38,6 @@ QColor glowColorOf(GlowColor color) {
     return Palette::amber();
 }
 
-// The intro's yellow glow.
-const QColor kIntroYellow(255, 214, 10);
-
 }  // namespace
 
 CursorWindows::CursorWindows(Services services, Views views)
@@ -58,7 +57,17 @@ CursorWindows::CursorWindows(Services services, Views views)
         };
     if (!views_.session)
         views_.session = [](CursorWindows& w, const UUID& chat, QPointF) { return PlaceholderViews::session(w, chat); };
-    if (!views_.glow) views_.glow = [](CursorWindows& w, const QImage&) { return PlaceholderViews::glow(w); };
+    if (!views_.glow)
+        views_.glow = [](CursorWindows& w, const QImage& cursor) -> QWidget* {
+            auto* view = new PointerGlowView(cursor);
+            auto follow = [view, &w] {
+                view->setColor(w.glowColor());
+                view->setLit(w.glowLit());
+            };
+            QObject::connect(&w, &CursorWindows::changed, view, follow);
+            follow();
+            return view;
+        };
     connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
     if (s_.platform.outside)
         s_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
@@ -205,7 +214,7 @@ void CursorWindows::open(CardKind kind, Route route) {
         introPhase_ = IntroPhase::idle;
         popup_->setIgnoresMouse(true);
         popup_->show();
-        showCursorGlow(kIntroYellow);
+        showCursorGlow(PointerGlow::yellow());
         const bool spot = kind == CardKind::spotlight;
         scheduleIntro(0.02, [this] {
             introPhase_ = IntroPhase::glow;
@@ -370,6 +379,9 @@ void CursorWindows::showCursorGlow(const QColor& color) {
     glowColor_ = color;
     glowLit_ = false;
     glow_->setContent(views_.glow(*this, cursor.image));
+    // Without a compositor the window would show black around the halo.
+    if (s_.platform.windows->isComposited()) glow_->clearMask();
+    else glow_->setMask(PointerGlow::haloRegion(cursor.image));
     glow_->show();
     glow_->raise();
 }
@@ -572,7 +584,7 @@ void CursorWindows::connectAgent(Agent agent) {
     QPointer<CursorWindows> self(this);
     s_.store.agents().signIn(
         agent, [self](const QString& failure) {
-            if (self) self->flash(failure, std::nullopt);
+            if (self) self->flash(Notice{failure, NoticeTone::bad, std::nullopt});
         },
         [self, agent](bool ok) {
             if (!self || !ok) return;

@@ -65,32 +65,6 @@ public:
     }
 };
 
-class GlowView : public QWidget {
-public:
-    explicit GlowView(CursorWindows& windows) : windows_(windows) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        QObject::connect(&windows, &CursorWindows::changed, this, qOverload<>(&QWidget::update));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!windows_.glowLit()) return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QRadialGradient gradient(QRectF(rect()).center(), width() / 2.0);
-        QColor color = windows_.glowColor();
-        gradient.setColorAt(0, color);
-        color.setAlpha(0);
-        gradient.setColorAt(1, color);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(gradient);
-        painter.drawEllipse(rect());
-    }
-
-private:
-    CursorWindows& windows_;
-};
-
 }  // namespace
 
 QWidget* card(CursorWindows& windows) { return new CardView(windows); }
@@ -101,8 +75,6 @@ QWidget* session(CursorWindows& windows, const UUID& chat) {
         return QStringLiteral("Quillaro session") + (record ? QStringLiteral("\n") + *record : QString());
     });
 }
-
-QWidget* glow(CursorWindows& windows) { return new GlowView(windows); }
 
 QImage arrowCursor() {
     QImage image(16, 24, QImage::Format_ARGB32_Premultiplied);

@@ -17,8 +17,6 @@ namespace PlaceholderViews {
 // The card: its kind, route and the current notice; drags pin it.
 QWidget* card(CursorWindows& windows);
 QWidget* session(CursorWindows& windows, const UUID& chat);
-// A soft disc in the glow colour while lit, around the cursor.
-QWidget* glow(CursorWindows& windows);
 // A plain arrow with its hot spot at the top left, when the display does not
 // tell the cursor's picture.
 QImage arrowCursor();

@@ -64,8 +64,9 @@ int placeWithoutReplacing(const std::filesystem::path& temp, const std::filesyst
 }  // namespace
 
 Result<std::filesystem::path> write(std::string_view text, const std::filesystem::path& folder) {
+    // A relative folder would be taken from wherever the program happens to run.
     struct stat st{};
-    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Error{std::string(kFolderMissing), ENOENT};
+    if (!folder.is_absolute() || ::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return Error{std::string(kFolderMissing), ENOENT};
 
     auto temp = writeTemporary(text, folder);
     if (!temp) return temp.error();

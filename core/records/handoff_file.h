@@ -13,8 +13,8 @@ namespace quillaro::HandoffFile {
 inline constexpr std::string_view kFolderMissing = "That project folder isn't on this computer.";
 
 // Writes `text` under the first free hand-off name and returns its path. A
-// folder that is missing or not a folder fails with kFolderMissing (code
-// ENOENT) and writes nothing; a failed write fails with the system's reason
+// folder that is relative, missing or not a folder fails with kFolderMissing
+// (code ENOENT) and writes nothing; a failed write fails with the system's reason
 // and leaves no partial file under the chosen name.
 Result<std::filesystem::path> write(std::string_view text, const std::filesystem::path& folder);
 

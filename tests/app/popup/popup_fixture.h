@@ -36,6 +36,10 @@ public:
     bool hasSeenEvents(Agent agent) const override { return seen.contains(agent); }
     void refreshUsage() override { ++usageRefreshes; }
     void refreshSignIn() override { ++signInRefreshes; }
+    std::optional<bool> signedIn(Agent agent) const override {
+        auto found = signIns.find(agent);
+        return found == signIns.end() ? std::nullopt : std::optional(found->second);
+    }
     HandoffModel::Gather handoffGather(const UUID& chat) const override {
         ++gathersMade;
         return [document = documents.contains(chat) ? std::optional(documents.at(chat)) : std::nullopt] { return document; };
@@ -52,6 +56,7 @@ public:
     QStringList replies;
     std::map<Agent, ConnectionState> connections;
     std::map<Agent, PlatformUsage> usages;
+    std::map<Agent, bool> signIns;
     bool backend = true;
     std::set<Agent> seen;
     std::map<UUID, ContextDocument> documents;
@@ -71,7 +76,10 @@ public:
     void setPinned(bool on) override { isPinned = on; }
     void activateTextEntry() override { ++activations; }
     void dismissPopup(bool restoreFocus) override { dismissals.push_back(restoreFocus); }
-    void flash(const QString& text, std::optional<UUID>) override { notices.push_back(text); }
+    void flash(Notice notice) override {
+        notices.push_back(notice.text);
+        tones.push_back(notice.tone);
+    }
     void decide(const UUID& chat, bool allow) override { decisions.push_back({chat, allow}); }
     bool reply(const UUID& chat, const QString& text) override {
         replies.push_back({chat, text});
@@ -81,6 +89,9 @@ public:
     void endSession(const UUID& chat) override { ended.push_back(chat); }
     void removeSession(const UUID& chat) override { store_.remove(chat); }
     void launchAgent(Agent agent) override { launched.push_back(agent); }
+    void openInAgentApp(const UUID& chat) override { openedInApp.push_back(chat); }
+    void connectAgent(Agent agent) override { connected.push_back(agent); }
+    void openChatWindow(const UUID& chat, const QRectF& anchor) override { chatWindows.push_back({chat, anchor}); }
     StartOutcome startChat(Agent agent, const QString& folder, const QString& text,
                            std::function<void(const QString&)> onFailure) override {
         starts.push_back({agent, folder, text});
@@ -100,11 +111,15 @@ public:
     int activations = 0;
     std::vector<bool> dismissals;
     std::vector<QString> notices;
+    std::vector<NoticeTone> tones;
     std::vector<std::pair<UUID, bool>> decisions;
     std::vector<std::pair<UUID, QString>> replies;
     bool replyGoesOut = true;
     std::vector<UUID> stopped, ended;
     std::vector<Agent> launched;
+    std::vector<UUID> openedInApp;
+    std::vector<Agent> connected;
+    std::vector<std::pair<UUID, QRectF>> chatWindows;
     std::vector<Start> starts;
     StartOutcome startOutcome;
     std::function<void(const QString&)> failLater;

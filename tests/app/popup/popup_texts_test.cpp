@@ -65,7 +65,10 @@ TEST(PermissionRequest, RiskIsAssessedForEveryShellCommand) {
     Session harmless = permissionChat(Agent::claude, "ls -la");
     EXPECT_FALSE(PermissionRequest(harmless).needsConfirm());
     EXPECT_EQ(PermissionRequest(harmless).title(harmless), "Run ls -la?");
-    EXPECT_EQ(PermissionRequest(harmless).detail(harmless, false), "Claude Code · proj");
+    EXPECT_EQ(PermissionRequest(harmless).detail(harmless, false, false), "Claude Code · proj");
+    EXPECT_EQ(PermissionRequest(harmless).detail(harmless, false, true),
+              "Claude Code · proj · shortened, point at it to read it all");
+    EXPECT_EQ(PermissionRequest(harmless).detail(harmless, true, true), "Claude Code · proj · ⏎ again to confirm");
     Session edit = permissionChat(Agent::codex, "x", QStringLiteral("Edit a.txt"));
     EXPECT_EQ(PermissionRequest(edit).title(edit), "Edit a.txt?");
 }

@@ -32,7 +32,13 @@ protected:
                                       QString::fromStdString(root.path().string())};
         quillaro::app::SettingsPageLinks links;
         links.scheduler = &scheduler;
-        views = quillaro::app::appViews(*store, chat, links);
+        quillaro::app::PopupParts popup;
+        popup.clipboard = fake.platform.clipboard.get();
+        popup.drafts = &drafts;
+        popup.attachments = &attachments;
+        popup.scheduler = &scheduler;
+        popup.clock = &clock;
+        views = quillaro::app::appViews(*store, chat, links, popup);
         windows = std::make_unique<CursorWindows>(
             CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler, clock, nullptr, nullptr, nullptr,
                                     QStringLiteral("1.2.3"), true, nullptr, nullptr, nullptr},
@@ -47,6 +53,7 @@ protected:
     PanelCard* panelCard() const { return below<PanelCard>(windows->popup()->content()); }
 
     FakePlatform fake;
+    quillaro::app::Attachments attachments{paths};
     std::unique_ptr<Hotkeys> hotkeys;
     quillaro::app::AppViews views;
     std::unique_ptr<CursorWindows> windows;

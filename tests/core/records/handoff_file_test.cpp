@@ -76,6 +76,16 @@ TEST(HandoffFileTest, NeverWritesThroughALink) {
 TEST(HandoffFileTest, MissingFolderWritesNothing) {
     TempDir dir;
     writeTextFile(dir / "file.txt", "");
+    // A relative name is refused even where the working folder holds it.
+    std::filesystem::create_directory(dir / "here");
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    auto relative = HandoffFile::write("x", "here");
+    std::filesystem::current_path(before);
+    ASSERT_FALSE(relative);
+    EXPECT_EQ(relative.error().message, "That project folder isn't on this computer.");
+    EXPECT_FALSE(std::filesystem::exists(dir / "here" / "HANDOFF.md"));
+
     for (auto folder : {dir / "missing", dir / "file.txt"}) {
         auto written = HandoffFile::write("x", folder);
         ASSERT_FALSE(written);

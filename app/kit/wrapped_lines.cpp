@@ -1,0 +1,27 @@
+#include "app/kit/wrapped_lines.h"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+
+QStringList wrappedLines(const QString& text, const QFont& font, double width, int maxLines) {
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(flat, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    int end = 0;
+    while (lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        lines << flat.mid(line.textStart(), line.textLength()).trimmed();
+        end = line.textStart() + line.textLength();
+    }
+    layout.endLayout();
+    if (end < flat.size() && !lines.isEmpty() && !flat.mid(end).trimmed().isEmpty())
+        lines.back() = QFontMetricsF(font).elidedText(lines.back() + QStringLiteral("…"), Qt::ElideRight, width);
+    return lines;
+}

@@ -1,0 +1,66 @@
+// CursorCardView: what the popup's window shows, following the windows'
+// card kind and opening intro. For the popup it is the spotlight canvas,
+// whose own bar and mascot grow out of the pointer; for the panel it is the
+// panel card inside an outline that grows from the intro's face into the
+// whole card, with the face on top moving to the card's corner. Without a
+// compositor the window is cut to what the card paints.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "app/kit/animator.h"
+#include "app/mascot/mascot.h"
+#include "app/shell/cursor_windows.h"
+
+class CardSurface;
+class IntroFace;
+
+namespace quillaro::app {
+
+class CursorCardView : public QWidget {
+    Q_OBJECT
+public:
+    struct Setup {
+        std::function<MascotMood()> mood = [] { return MascotMood::watching; };
+        // Whether translucent windows show as such; when not, the window is shaped.
+        std::function<bool()> composited = [] { return true; };
+        // The panel card reads the windows again.
+        std::function<void()> panelChanged = [] {};
+        const Clock* clock = nullptr;
+        Mascot::Sources faces;
+    };
+
+    // Takes both views.
+    CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidget* panel, Setup setup, QWidget* parent = nullptr);
+
+    // The window's shape without a compositor: what the card paints now.
+    QRegion paintedRegion();
+    // Something the card shows changed: without a compositor the shape follows.
+    void reshapeSoon();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void sync();
+    void syncPanel(IntroPhase phase);
+    void showGrowth();
+
+    CursorWindows& windows_;
+    Setup setup_;
+    QWidget* spotlight_;
+    QWidget* panel_;
+    CardSurface* surface_;
+    IntroFace* face_;
+    Animator* animator_;
+    AnimatedValue growth_;
+    std::optional<IntroPhase> shownPhase_;
+    QTimer reshape_;
+};
+
+}  // namespace quillaro::app

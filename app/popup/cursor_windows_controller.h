@@ -1,0 +1,46 @@
+// The popup's controller in the running application: the shell's windows
+// (notices, answers, replies, pinning, the keyboard, dismissing), the app
+// store for starting chats and the back end for bringing an agent's own
+// application forward.
+#pragma once
+
+#include "app/popup/popup_ports.h"
+#include "app/shell/app_store.h"
+#include "app/shell/cursor_windows.h"
+
+class Backend;
+
+namespace quillaro::app {
+
+class CursorWindowsController final : public PopupController {
+public:
+    // `backend` may be null (tests, no back end): nothing is launched then.
+    CursorWindowsController(CursorWindows& windows, AppStore& store, Backend* backend)
+        : windows_(windows), store_(store), backend_(backend) {}
+
+    ContinuePlan continuePlan(const Session& chat) const override;
+    std::optional<UUID> pendingSendChat() const override;
+    bool pinned() const override { return windows_.pinned(); }
+    void setPinned(bool pinned) override;
+    void activateTextEntry() override { windows_.activateTextEntry(); }
+    void dismissPopup(bool restoreFocus) override { windows_.dismissPopup(restoreFocus); }
+    void flash(Notice notice) override { windows_.flash(std::move(notice)); }
+    void decide(const UUID& chat, bool allow) override { windows_.decide(chat, allow); }
+    bool reply(const UUID& chat, const QString& text) override { return windows_.reply(chat, text); }
+    void stopSession(const UUID& chat) override { windows_.stopSession(chat); }
+    void endSession(const UUID& chat) override { windows_.endSession(chat); }
+    void removeSession(const UUID& chat) override { windows_.removeSession(chat); }
+    void launchAgent(Agent agent) override;
+    void openInAgentApp(const UUID& chat) override { windows_.openInAgentApp(chat); }
+    void openChatWindow(const UUID& chat, const QRectF& anchor) override;
+    void connectAgent(Agent agent) override { windows_.connectAgent(agent); }
+    StartOutcome startChat(Agent agent, const QString& folder, const QString& text,
+                           std::function<void(const QString&)> onFailure) override;
+
+private:
+    CursorWindows& windows_;
+    AppStore& store_;
+    Backend* backend_;
+};
+
+}  // namespace quillaro::app

@@ -1,0 +1,184 @@
+#include "app/popup/input_row.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/kit/fonts.h"
+#include "app/kit/icon_set.h"
+#include "app/kit/key_hint.h"
+#include "app/popup/popup_card_look.h"
+#include "app/popup/spotlight_layout.h"
+#include "app/shell/attachment_strip.h"
+
+using namespace quillaro::app;
+
+namespace {
+
+constexpr double leading = 14.4;
+constexpr double trailing = 12.6;
+constexpr double spacing = 10.8;
+constexpr double handleSide = 28.8;
+constexpr double buttonWidth = 23.4;
+constexpr double buttonHeight = 19.8;
+constexpr double hintPadding = 8.1;
+constexpr double thumbnail = 30.6;
+
+QFont hintFont(double size) { return uiFont(size, QFont::Medium); }
+
+}  // namespace
+
+InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, const quillaro::Clock* clock)
+    : QWidget(parent), model_(model), handle_(new QWidget(this)),
+      strip_(thumbnails ? new AttachmentStrip(*thumbnails, this, clock) : nullptr),
+      pasted_(new PastedChip(model, this, clock)),
+      field_(new WrappingField({.autofocus = true, .caretClock = clock}, this)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(SpotlightLayout::bar.size().toSize());
+
+    handle_->setFixedSize(int(std::ceil(handleSide)), int(std::ceil(handleSide)));
+    handle_->setToolTip(QStringLiteral("Hold the bar anywhere and drag to move it"));
+    handle_->setCursor(Qt::OpenHandCursor);
+
+    if (strip_) {
+        strip_->setItemSize(thumbnail);
+        strip_->setFit(false);
+        strip_->setWrap(false);
+        strip_->setRemovable(true);
+        connect(strip_, &AttachmentStrip::removeRequested, this,
+                [this](const QString& path) { model_.removeAttachment(path); });
+    }
+
+    field_->setMaxLines(2);
+    field_->setSubmitsEmpty(true);
+    field_->setOnMove([this](FieldMove move) { return model_.handleMove(move); });
+    connect(field_, &WrappingField::boundTextChanged, this, [this](const QString& text) { model_.setQuery(text); });
+    connect(field_, &WrappingField::contentHeightChanged, this, [this](double height) {
+        field_->setContentHeight(height);
+        relayout();
+    });
+    connect(field_, &WrappingField::activated, this, [this] { model_.activateTextEntry(); });
+    connect(field_, &WrappingField::submitted, this, [this] { model_.submit(); });
+
+    cancelHint_ = hint(inAppKeyHint(QStringLiteral("⌘N")) + QStringLiteral(" cancel"), 10.5, buttonHeight);
+    plus_ = smallButton(QStringLiteral("plus"), 9, QFont::Bold,
+                        QStringLiteral("Start a new chat with Claude (%1)").arg(inAppKeyHint(QStringLiteral("⌘N"))));
+    connect(plus_, &QAbstractButton::clicked, this, [this] { model_.toggleNewChat(); });
+    clip_ = smallButton(QStringLiteral("paperclip"), 9, QFont::DemiBold,
+                        QStringLiteral("Add images, PDFs or any files (or drag them here)"));
+    connect(clip_, &QAbstractButton::clicked, this, [this] { model_.pickFiles(); });
+    open_ = smallButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), 8.1, QFont::DemiBold,
+                        QStringLiteral("Open the full chat"));
+    connect(open_, &QAbstractButton::clicked, this, [this] { model_.openChatWindow(); });
+    handoffHint_ = hint(inAppKeyHint(QStringLiteral("⌘H")) + QStringLiteral(" handoff"), 10.5, buttonHeight);
+    sendHint_ = hint(QStringLiteral("↩ send"), 11, 21.6);
+    close_ = new IconButton(QStringLiteral("xmark"), QStringLiteral("Close"), false, this, clock);
+    connect(close_, &QAbstractButton::clicked, this, [this] { model_.closePopup(); });
+
+    connect(&model_, &PopupModel::changed, this, &InputRow::refresh);
+    refresh();
+}
+
+PopupButton* InputRow::smallButton(const QString& symbol, double size, QFont::Weight weight, const QString& help) {
+    auto* button = new PopupButton(0.95, 0, this);
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setFixedSize(int(std::round(buttonWidth)), int(std::round(buttonHeight)));
+    button->setPaint([this, symbol, size, weight](QPainter& p, const QRectF& rect, double) {
+        PopupCard::paintCapsule(p, rect, theme_.controlFill());
+        IconSet::paint(p, symbol, rect, size, theme_.secondaryText(), weight);
+    });
+    return button;
+}
+
+PopupButton* InputRow::hint(const QString& text, double fontSize, double height) {
+    auto* label = new PopupButton(1, 0, this);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setFocusPolicy(Qt::NoFocus);
+    label->setText(text);
+    label->setFixedSize(int(std::ceil(2 * hintPadding + QFontMetricsF(hintFont(fontSize)).horizontalAdvance(text))),
+                        int(std::round(height)));
+    label->setPaint([this, text, fontSize](QPainter& p, const QRectF& rect, double) {
+        PopupCard::paintCapsule(p, rect, theme_.controlFill());
+        p.setFont(hintFont(fontSize));
+        p.setPen(theme_.secondaryText());
+        p.drawText(rect, Qt::AlignCenter, text);
+    });
+    return label;
+}
+
+void InputRow::setScheme(ColorScheme scheme) {
+    theme_ = SpotTheme{scheme};
+    pasted_->setScheme(scheme);
+    refresh();
+    for (auto* child : findChildren<PopupButton*>()) child->update();
+    update();
+}
+
+void InputRow::setDragsWindow(bool drags, std::function<void()> onDragStart) {
+    field_->setDragsWindow(drags, std::move(onDragStart));
+}
+
+void InputRow::setConcealed(bool concealed) {
+    if (concealed == concealed_) return;
+    concealed_ = concealed;
+    setAttribute(Qt::WA_TransparentForMouseEvents, concealed);
+    refresh();
+}
+
+void InputRow::refresh() {
+    const bool typed = !model_.query().isEmpty();
+    const bool pasted = model_.pasted().has_value();
+    const bool attached = !model_.attachments().isEmpty();
+    const bool bare = !typed && !pasted && !attached;
+    const bool target = model_.expanded() && model_.targetEntry().has_value();
+
+    field_->setBoundText(model_.query());
+    field_->setPlaceholder(pasted ? QStringLiteral("Add a note…") : model_.placeholder());
+    field_->setFontSize(model_.wrapsInBar() ? 14.5 : 19);
+    field_->setTextColor(concealed_ ? Qt::transparent : theme_.fieldText());
+    field_->setPlaceholderColor(concealed_ ? Qt::transparent : theme_.fieldPlaceholder());
+
+    const bool shown = !concealed_;
+    if (strip_) {
+        if (strip_->files() != model_.attachments()) strip_->setFiles(model_.attachments());
+        strip_->setVisible(shown && attached);
+    }
+    pasted_->setVisible(shown && pasted);
+    cancelHint_->setVisible(shown && model_.newChat() && !typed);
+    plus_->setVisible(shown && !model_.newChat() && bare);
+    clip_->setVisible(shown && bare);
+    open_->setVisible(shown && target && bare && !model_.newChat());
+    handoffHint_->setVisible(open_->isVisibleTo(this));
+    sendHint_->setVisible(shown && target && !model_.fullMessage().isEmpty());
+    close_->setVisible(shown && model_.pinned());
+    relayout();
+    field_->measure();
+}
+
+void InputRow::relayout() {
+    const double middle = height() / 2.0;
+    auto place = [middle](QWidget* widget, double x) {
+        widget->move(int(std::lround(x)), int(std::lround(middle - widget->height() / 2.0)));
+        return x + widget->width() + spacing;
+    };
+    double x = place(handle_, leading);
+    if (strip_ && strip_->isVisibleTo(this)) {
+        strip_->setFixedSize(strip_->sizeHint());
+        x = place(strip_, x);
+    }
+    if (pasted_->isVisibleTo(this)) x = place(pasted_, x);
+
+    // The trailing items, right to left.
+    double right = width() - trailing;
+    for (QWidget* widget : std::initializer_list<QWidget*>{close_, sendHint_, handoffHint_, open_, clip_, plus_, cancelHint_}) {
+        if (!widget->isVisibleTo(this)) continue;
+        right -= widget->width();
+        widget->move(int(std::lround(right)), int(std::lround(middle - widget->height() / 2.0)));
+        right -= spacing;
+    }
+    const double fieldHeight = std::max(minFieldHeight, field_->contentHeight());
+    field_->setGeometry(int(std::lround(x)), int(std::lround(middle - fieldHeight / 2)),
+                        std::max(1, int(std::lround(right - x))), int(std::ceil(fieldHeight)));
+}

@@ -1,0 +1,69 @@
+// InputRow: the popup bar's line for typing: one field both searches the
+// agents and writes to the selected chat (two lines at most, its font
+// dropping from 19 to 14.5 for long text), with the attached files and the
+// pasted-text chip before it and, after it, key hints and the small buttons
+// (new chat, attach, open the full chat, close while pinned) as the state
+// calls for them.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+#include "app/kit/icon_button.h"
+#include "app/kit/wrapping_field.h"
+#include "app/popup/pasted_chip.h"
+#include "app/popup/popup_button.h"
+#include "app/popup/popup_model.h"
+#include "app/popup/spot_theme.h"
+
+namespace quillaro::app {
+class AttachmentStrip;
+class Thumbnails;
+}  // namespace quillaro::app
+
+class InputRow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double minFieldHeight = 21.6;
+
+    // Without thumbnails (a gallery) attached files show no strip.
+    InputRow(quillaro::app::PopupModel& model, quillaro::app::Thumbnails* thumbnails, QWidget* parent = nullptr,
+             const quillaro::Clock* clock = nullptr);
+
+    void setScheme(quillaro::app::ColorScheme scheme);
+    // Dragging the field moves the window; `onDragStart` runs once per drag, before it first moves.
+    void setDragsWindow(bool drags, std::function<void()> onDragStart);
+    // Behind a permission row or a hand-off the row is invisible and takes no
+    // clicks, but keeps its text and the keyboard.
+    void setConcealed(bool concealed);
+
+    WrappingField& field() { return *field_; }
+    PopupButton& plusButton() { return *plus_; }
+    PopupButton& clipButton() { return *clip_; }
+    PopupButton& openButton() { return *open_; }
+    IconButton& closeButton() { return *close_; }
+    PastedChip& pastedChip() { return *pasted_; }
+    quillaro::app::AttachmentStrip* strip() { return strip_; }
+
+private:
+    PopupButton* smallButton(const QString& symbol, double size, QFont::Weight weight, const QString& help);
+    PopupButton* hint(const QString& text, double fontSize, double height);
+    void refresh();
+    void relayout();
+
+    quillaro::app::PopupModel& model_;
+    quillaro::app::SpotTheme theme_;
+    bool concealed_ = false;
+    QWidget* handle_;
+    quillaro::app::AttachmentStrip* strip_;
+    PastedChip* pasted_;
+    WrappingField* field_;
+    PopupButton* cancelHint_;
+    PopupButton* plus_;
+    PopupButton* clip_;
+    PopupButton* open_;
+    PopupButton* handoffHint_;
+    PopupButton* sendHint_;
+    IconButton* close_;
+};

@@ -1,0 +1,61 @@
+#include "app/popup/intro_face.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/mascot/alpha_blur.h"
+
+using quillaro::app::IntroLook::Face;
+
+namespace {
+constexpr double kShadowRadius = 6;
+constexpr double kShadowDrop = 3;
+}  // namespace
+
+IntroFace::IntroFace(Mascot::Sources sources, const quillaro::Clock* clock, QWidget* parent)
+    : QWidget(parent), animator_(this, clock) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    mascot_ = new Mascot(MascotMood::watching, std::nullopt, sources, this);
+    mascot_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    mascot_->setSmall(true);
+    connect(&animator_, &Animator::frame, this, &IntroFace::follow);
+}
+
+void IntroFace::setFace(const Face& face, const Animation& animation, bool animated) {
+    face_ = face;
+    const std::pair<AnimatedValue*, double> targets[] = {
+        {&x_, face.rect.x()}, {&y_, face.rect.y()},   {&width_, face.rect.width()},
+        {&height_, face.rect.height()}, {&scale_, face.scale}, {&shadow_, face.shadowOpacity}};
+    for (auto [value, target] : targets) {
+        if (!animated) animator_.set(*value, target);
+        else if (value->target() != target) animator_.animate(*value, target, animation);
+    }
+    mascot_->setEyeOpen(face.eyeOpen);
+    mascot_->setRate(face.rate);
+    mascot_->setVisible(face.opacity > 0);
+    follow();
+}
+
+QRectF IntroFace::drawn() const {
+    const double now = animator_.now();
+    const QRectF rect(x_.value(now), y_.value(now), width_.value(now), height_.value(now));
+    const double scale = scale_.value(now);
+    const QPointF anchor(rect.left() + face_.anchor.x() * rect.width(), rect.top() + face_.anchor.y() * rect.height());
+    return QRectF(anchor + (rect.topLeft() - anchor) * scale, rect.size() * scale);
+}
+
+void IntroFace::follow() {
+    mascot_->setGeometry(drawn().toRect());
+    update();
+}
+
+void IntroFace::paintEvent(QPaintEvent*) {
+    const double shadow = shadow_.value(animator_.now());
+    if (shadow <= 0 || !mascot_->isVisible()) return;
+    // The face floats at the pointer with a shadow until it settles.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addEllipse(drawn());
+    paintBlurredShadow(painter, shape, QColor::fromRgbF(0, 0, 0, shadow), kShadowRadius, {0, kShadowDrop});
+}

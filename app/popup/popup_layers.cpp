@@ -1,0 +1,242 @@
+#include "app/popup/popup_layers.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/kit/fonts.h"
+#include "app/kit/window_dragger.h"
+#include "app/popup/bar_surface.h"
+#include "app/popup/hub_button.h"
+#include "app/popup/intro_face.h"
+#include "app/popup/intro_look.h"
+#include "app/popup/popup_layer_rules.h"
+#include "app/popup/popup_row_layers.h"
+#include "app/popup/ring_view.h"
+#include "app/popup/scope_chip.h"
+#include "app/popup/spotlight_layout.h"
+
+namespace quillaro::app {
+
+namespace Rules = PopupLayerRules;
+
+namespace {
+
+// Every move and expand or collapse of the ring.
+Animation popupMotion(bool reduceMotion) {
+    return reduceMotion ? Animation::easeOut(0.15) : Animation::spring(0.42, 0.78);
+}
+
+IntroPhase phaseOf(const PopupCanvas& canvas) { return canvas.scene().introPhase(); }
+
+// The ring's moving numbers: the position glides unless the wheel moved it,
+// the reveal springs open and shut, a level change closes it to its centre
+// and reopens it, a selection bumps the selected face.
+struct RingDriver : QObject {
+    RingDriver(RingView* ring, const Clock* clock) : QObject(ring), animator(new Animator(ring, clock)) {}
+    Animator* animator;
+    AnimatedValue pos, reveal, swap{1}, pop;
+    int pops = 0, levels = 0;
+    bool started = false;
+};
+
+void addRing(PopupCanvas& canvas) {
+    const PopupScene& scene = canvas.scene();
+    auto* ring = new RingView(scene.faces);
+    ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* driver = new RingDriver(ring, scene.clock);
+    auto show = [ring, driver] {
+        const double now = driver->animator->now();
+        ring->setPos(driver->pos.value(now));
+        ring->setReveal(driver->reveal.value(now) * driver->swap.value(now));
+        ring->setPop(driver->pop.value(now));
+    };
+    QObject::connect(driver->animator, &Animator::frame, ring, show);
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, ring, [&canvas, ring, driver, show] {
+        PopupModel& model = canvas.model();
+        const bool reduce = canvas.scene().reduceMotion();
+        Animator& a = *driver->animator;
+        ring->setEntries(model.entries());
+        ring->setHover(model.hover());
+        ring->setScheme(canvas.theme().scheme);
+        if (!driver->started || canvas.wheelTurning()) a.set(driver->pos, model.pos());
+        else if (driver->pos.target() != model.pos()) a.animate(driver->pos, model.pos(), popupMotion(reduce));
+        const double reveal = Rules::ringReveal(model, phaseOf(canvas));
+        if (!driver->started) a.set(driver->reveal, reveal);
+        else if (driver->reveal.target() != reveal)
+            a.animate(driver->reveal, reveal, reduce ? Animation::easeOut(0.15) : Animation::spring(0.55, 0.8));
+        if (driver->started && model.levelChanges() != driver->levels) {
+            a.set(driver->swap, 0);
+            a.animate(driver->swap, 1, Animation::spring(0.5, 0.78));
+        }
+        if (driver->started && model.pops() != driver->pops) {
+            a.set(driver->pop, 1);
+            a.animate(driver->pop, 0, Animation::spring(0.34, 0.42));
+        }
+        driver->levels = model.levelChanges();
+        driver->pops = model.pops();
+        driver->started = true;
+        show();
+    });
+    canvas.addLayer(ring, PopupDepth::ring);
+}
+
+void addNoMatches(PopupCanvas& canvas) {
+    auto* text = new QLabel(SpotlightLayout::noMatchesText);
+    text->setTextFormat(Qt::PlainText);
+    text->setFont(uiFont(12, QFont::Medium));
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
+    text->adjustSize();
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, text, [&canvas, text] {
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::WindowText, canvas.theme().secondaryText());
+        text->setPalette(palette);
+    });
+    canvas.addLayer(text, PopupDepth::noMatches, SpotlightLayout::noMatchesCentre,
+                    [&canvas] { return Rules::noMatchesShown(canvas.model(), phaseOf(canvas)); });
+}
+
+void addScopeChip(PopupCanvas& canvas) {
+    auto* chip = new ScopeChip(nullptr, canvas.scene().clock);
+    QObject::connect(chip, &ScopeChip::clicked, &canvas, [&canvas] { canvas.model().back(); });
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, chip, [&canvas, chip] {
+        chip->setScheme(canvas.theme().scheme);
+        if (auto agent = canvas.model().scopedAgent()) {
+            chip->setScope(*agent, canvas.model().chatCountInScope());
+            chip->resize(chip->sizeHint());
+        }
+    });
+    canvas.addLayer(chip, PopupDepth::scopeChip, SpotlightLayout::scopeChipCentre,
+                    [&canvas] { return Rules::scopeChipShown(canvas.model(), phaseOf(canvas)); });
+}
+
+// The bar grows out of the intro's face when the intro morphs.
+struct BarDriver : QObject {
+    BarDriver(BarSurface* bar, const Clock* clock) : QObject(bar), animator(new Animator(bar, clock)) {}
+    Animator* animator;
+    AnimatedValue progress;
+};
+
+void addBar(PopupCanvas& canvas) {
+    auto* bar = new BarSurface();
+    bar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* driver = new BarDriver(bar, canvas.scene().clock);
+    auto show = [&canvas, bar, driver] {
+        bar->setGrowth(canvas.scene().intro().face, driver->progress.value(driver->animator->now()));
+    };
+    QObject::connect(driver->animator, &Animator::frame, bar, show);
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, bar, [&canvas, bar, driver, show] {
+        PopupModel& model = canvas.model();
+        const SpotTheme theme = canvas.theme();
+        const IntroPhase phase = phaseOf(canvas);
+        const double target = IntroLook::revealProgress(phase);
+        if (driver->progress.target() != target) {
+            if (IntroLook::settled(phase) || target == 0) driver->animator->set(driver->progress, target);
+            else driver->animator->animate(driver->progress, target, Animation::easeOut(0.1));
+        }
+        bar->setScheme(theme.scheme);
+        bar->setAccent(Rules::accentColor(model, theme));
+        bar->setDropTargeted(model.dropTargeted());
+        bar->setGripShown(IntroLook::settled(phase) ? 1 : 0);
+        show();
+    });
+    canvas.addLayer(bar, PopupDepth::bar, {}, [&canvas] { return IntroLook::revealed(phaseOf(canvas)); });
+}
+
+// Pressing the bar where there is no control moves the window once the intro is over.
+class DragArea : public QWidget {
+public:
+    explicit DragArea(std::function<void()> armDrag) {
+        resize(SpotlightLayout::bar.size().toSize());
+        new WindowDragger(this, std::move(armDrag));
+    }
+
+protected:
+    // A press here is the bar's, never a tap on the canvas behind it.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+void addDragArea(PopupCanvas& canvas) {
+    canvas.addLayer(new DragArea(canvas.scene().armDrag), PopupDepth::dragArea,
+                    [] { return SpotlightLayout::bar.center(); },
+                    [&canvas] { return IntroLook::settled(phaseOf(canvas)); });
+}
+
+void addHub(PopupCanvas& canvas) {
+    auto* hub = new HubButton(nullptr, canvas.scene().clock);
+    hub->resize(hub->sizeHint());
+    auto kicks = std::make_shared<int>(-1);
+    QObject::connect(hub, &HubButton::clicked, &canvas, [&canvas] { canvas.model().toggleDial(); });
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, hub, [&canvas, hub, kicks] {
+        PopupModel& model = canvas.model();
+        const bool ring = Rules::ringShown(model);
+        hub->setScheme(canvas.theme().scheme);
+        hub->setOpen(ring);
+        const auto target = model.targetEntry();
+        hub->setTint(target ? std::optional<QColor>(target->tint) : std::nullopt);
+        hub->setAttention(model.needsYou() && !ring);
+        if (*kicks >= 0 && model.hubKicks() != *kicks) hub->kick();
+        *kicks = model.hubKicks();
+    });
+    canvas.addLayer(hub, PopupDepth::hub, [] { return SpotlightLayout::arrow.center(); },
+                    [&canvas] { return IntroLook::revealed(phaseOf(canvas)); });
+}
+
+// The selected chat's face stands in the avatar slot while the ring is open.
+void addTargetFace(PopupCanvas& canvas) {
+    auto* face = new Mascot(MascotMood::watching, std::nullopt, canvas.scene().faces);
+    face->setAttribute(Qt::WA_TransparentForMouseEvents);
+    face->setSmall(true);
+    face->setSeed(0.5);
+    face->resize(SpotlightLayout::avatar.size().toSize());
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, face, [&canvas, face] {
+        const auto target = canvas.model().targetEntry();
+        if (!target) return;
+        face->setMood(moodOf(target->target.status));
+        face->setTint(target->tint);
+        face->setAnimation(canvas.model().barAnimation());
+    });
+    canvas.addLayer(face, PopupDepth::faces, [] { return SpotlightLayout::avatar.center(); },
+                    [&canvas] { return Rules::targetFaceShown(canvas.model(), phaseOf(canvas)); });
+}
+
+// The mascot grows out of the pointer during the intro and settles into the avatar slot.
+void addMascot(PopupCanvas& canvas) {
+    auto* face = new IntroFace(canvas.scene().faces, canvas.scene().clock);
+    struct Shown {
+        std::optional<IntroPhase> phase;
+        bool targetFace = false;
+    };
+    auto shown = std::make_shared<Shown>();
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, face, [&canvas, face, shown] {
+        const IntroPhase phase = phaseOf(canvas);
+        const bool targetFace = Rules::targetFaceShown(canvas.model(), phase);
+        face->setMood(canvas.scene().mood());
+        if (shown->phase == phase && shown->targetFace == targetFace) return;
+        const bool animated = shown->phase.has_value() && !canvas.scene().reduceMotion();
+        const Animation animation = shown->phase == phase ? Animation::easeOut(0.15) : IntroLook::step(phase);
+        face->setFace(IntroLook::spotlightFace(phase, canvas.scene().intro(), targetFace), animation, animated);
+        *shown = {phase, targetFace};
+    });
+    canvas.addLayer(face, PopupDepth::faces);
+}
+
+}  // namespace
+
+void addPopupLayers(PopupCanvas& canvas) {
+    addRing(canvas);
+    addNoMatches(canvas);
+    addScopeChip(canvas);
+    addBar(canvas);
+    addDragArea(canvas);
+    // The input and permission rows in the bar, the rail, the cards and the toast.
+    addPopupRowLayers(canvas);
+    addHub(canvas);
+    addTargetFace(canvas);
+    addMascot(canvas);
+    canvas.refresh();
+}
+
+}  // namespace quillaro::app

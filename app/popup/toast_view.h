@@ -1,0 +1,38 @@
+// ToastView: the capsule above the popup's bar with the latest notice: a
+// green tick or an amber sign by the tone the notice carries (never guessed
+// from its words), and the text cleaned of control characters and capped,
+// since it may be an agent's tool's own error sentence.
+#pragma once
+
+#include <QWidget>
+
+#include "app/popup/spot_theme.h"
+#include "app/shell/notice_board.h"
+
+class ToastView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double maxWidth = 414;
+
+    explicit ToastView(const quillaro::app::NoticeBoard& notices, QWidget* parent = nullptr);
+
+    void setScheme(quillaro::app::ColorScheme scheme);
+
+    const QString& shownText() const { return text_; }
+    const QString& symbol() const { return symbol_; }
+    QRectF capsule() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    const quillaro::app::NoticeBoard& notices_;
+    quillaro::app::SpotTheme theme_;
+    QString text_;
+    QStringList lines_;
+    QString symbol_;
+    QColor symbolColor_;
+    QSizeF textSize_;
+};

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "app/popup/card_texts.h"
+#include "app_support/qt_printing.h"
+#include "popup_chats.h"
+
+namespace quillaro::app {
+namespace {
+
+using namespace popup_test;
+using S = SessionStatus;
+
+TEST(CardTexts, ContinueCardByPlanStatusAndSavedMessage) {
+    struct Case {
+        Agent agent;
+        S status;
+        ContinuePlan plan;
+        bool saved;
+        QString symbol, title, explanation, connect;
+    };
+    const Case cases[] = {
+        {Agent::cursor, S::ended, ContinuePlan::openOnly, false, "moon.zzz.fill", "This chat has ended",
+         "Cursor can't restart its chats from Quillaro yet. Open it to carry on where you stopped.", ""},
+        {Agent::claude, S::finished, ContinuePlan::needsSignIn, true, "pause.circle.fill", "This chat is paused",
+         "Your message is saved. Connect Claude once to send it, or carry on in the app.", "Connect Claude"},
+        {Agent::codex, S::idle, ContinuePlan::needsSignIn, false, "pause.circle.fill", "This chat is paused",
+         "Connect Codex once to continue from here, or carry on in the app.", "Connect Codex"},
+        {Agent::codex, S::ended, ContinuePlan::stillOpen, false, "moon.zzz.fill", "This chat is open in Codex",
+         "Codex is still holding this chat, so Quillaro can't add to it. Reply there. Quillaro answers only while "
+         "it's waiting for you.",
+         ""},
+    };
+    for (const Case& c : cases) {
+        const auto card = CardTexts::continueCard(chat(c.agent, c.status), c.plan, c.saved);
+        EXPECT_EQ(card.symbol, c.symbol) << c.title.toStdString();
+        EXPECT_EQ(card.title, c.title);
+        EXPECT_EQ(card.explanation, c.explanation);
+        EXPECT_EQ(card.connectTitle, c.connect);
+        EXPECT_EQ(card.saved, c.saved);
+        EXPECT_EQ(card.openTitle, "Open " + CardTexts::shortName(c.agent));
+    }
+}
+
+TEST(CardTexts, SignInRowNamesTheOwnerOfTheSignInPage) {
+    EXPECT_EQ(CardTexts::signInTitle(Agent::codex), "Codex isn't connected to Quillaro yet");
+    EXPECT_EQ(CardTexts::signInButton(Agent::claude), "Connect Claude");
+    EXPECT_EQ(CardTexts::signInNote(Agent::codex), "You sign in on OpenAI's own page. Quillaro never sees your login.");
+    EXPECT_EQ(CardTexts::signInNote(Agent::claude), "You sign in on Claude's own page. Quillaro never sees your login.");
+}
+
+TEST(CardTexts, PastedLabelAndHomeAbbreviation) {
+    EXPECT_EQ(CardTexts::pastedLabel(1), "Pasted · 1 line");
+    EXPECT_EQ(CardTexts::pastedLabel(0), "Pasted · 0 lines");
+    EXPECT_EQ(CardTexts::homeAbbreviated("/home/ann/shop", "/home/ann"), "~/shop");
+    EXPECT_EQ(CardTexts::homeAbbreviated("/home/ann", "/home/ann"), "~");
+    EXPECT_EQ(CardTexts::homeAbbreviated("/home/anna/shop", "/home/ann"), "/home/anna/shop");
+}
+
+TEST(CardTexts, ToastTextDropsEscapesAndControlsAndIsCapped) {
+    EXPECT_EQ(CardTexts::toastText("\x1b[31mError:\x1b[0m not\r\nsigned in\x07"), "Error: not signed in");
+    EXPECT_EQ(CardTexts::toastText("\x1b]8;;http://x\x1b\\link\x1b]8;;\x07 text"), "link text");
+    EXPECT_EQ(CardTexts::toastText(QStringLiteral("evil\u202Etxt.exe") + QChar(0) + QStringLiteral("  done ")),
+              "eviltxt.exe done");
+    const QString long160(160, QLatin1Char('a'));
+    EXPECT_EQ(CardTexts::toastText(long160), long160);
+    const QString shown = CardTexts::toastText(long160 + QStringLiteral("b"));
+    EXPECT_EQ(shown.size(), 160);
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("a…")));
+}
+
+}  // namespace
+}  // namespace quillaro::app

@@ -1,0 +1,171 @@
+// The popup answering real agents, offscreen: a session service started in a
+// temporary home, the app store over it, the shell's windows on the fake
+// platform and the popup as the application builds it, with real
+// quillaro-hook processes held until the popup answers them.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <future>
+#include <memory>
+
+#include "app/kit/wrapping_field.h"
+#include "app/platform/fake/fake_platform.h"
+#include "app/popup/input_row.h"
+#include "app/popup/permission_row.h"
+#include "app/popup/popup_spotlight.h"
+#include "app/popup/reply_card.h"
+#include "app/popup/toast_view.h"
+#include "app/shell/attachments.h"
+#include "app/shell/store_fixture.h"
+#include "e2e/child_process.h"
+
+namespace quillaro::app {
+namespace {
+
+using quillaro::testing::ChildProcess;
+
+struct HookRun {
+    std::string out;
+    int exitCode;
+};
+
+class PopupRoundTrip : public StoreTest {
+protected:
+    PopupRoundTrip() {
+        auto started = service->start();
+        EXPECT_TRUE(started.ok()) << started.error().message;
+        open();
+        hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
+        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
+            fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [] {}, [] {}, QStringLiteral("1.2.3"), false,
+            nullptr, nullptr, nullptr});
+        PopupParts parts;
+        parts.clipboard = fake.clipboard;
+        parts.drafts = &drafts;
+        parts.attachments = &attachments;
+        parts.scheduler = &scheduler;
+        parts.clock = &clock;
+        popup = std::make_unique<PopupSpotlight>(*windows, *store, parts);
+        popup->show();  // the canvas sees the keys of its children from now on
+    }
+    ~PopupRoundTrip() override {
+        popup.reset();
+        windows.reset();
+    }
+
+    // Runs quillaro-hook for one call of Claude Code; its answer comes later.
+    std::future<HookRun> hook(const std::string& event, const std::string& payload) {
+        auto child = std::make_shared<ChildProcess>(
+            std::vector<std::string>{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", event},
+            std::map<std::string, std::string>{{"QUILLARO_HOME", paths.home().string()}});
+        EXPECT_TRUE(child->started());
+        child->send(payload);
+        child->closeInput();
+        return std::async(std::launch::async, [child] {
+            std::string out = child->readToEnd(60);
+            return HookRun{out, child->exitCode()};
+        });
+    }
+    bool listedAs(const std::string& chat, SessionStatus status) {
+        return eventually([&] {
+            const Session* record = listed({AgentKind::claude, chat});
+            return record && record->status == status;
+        });
+    }
+    // The shortcut: the popup opens at the pointer and its intro plays out.
+    void openPopup() {
+        windows->togglePopup();
+        scheduler.advance(3);
+        ASSERT_TRUE(windows->popupVisible());
+        ASSERT_EQ(windows->introPhase(), IntroPhase::done);
+    }
+    template <class T>
+    T& layer() {
+        T* found = popup->canvas().findChild<T*>();
+        EXPECT_NE(found, nullptr);
+        return *found;
+    }
+    bool shown(QWidget& widget) { return widget.isVisibleTo(&popup->canvas()); }
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(&layer<WrappingField>(), Qt::Key(key), modifiers);
+    }
+
+    FakePlatform fake;
+    std::unique_ptr<Hotkeys> hotkeys;
+    std::unique_ptr<CursorWindows> windows;
+    Attachments attachments{paths, clock};
+    std::unique_ptr<PopupSpotlight> popup;
+};
+
+TEST_F(PopupRoundTrip, ARiskyCommandIsAllowedWithTheSecondReturn) {
+    const std::string tool = R"("tool_name":"Bash","tool_input":{"command":"rm -rf build/","description":"Clean"})";
+    // Claude Code announces the tool, then asks for the permission and waits.
+    HookRun announced = hook("PreToolUse", R"({"session_id":"risky","hook_event_name":"PreToolUse","cwd":"/home/u/shop",)" +
+                                               tool + "}")
+                            .get();
+    EXPECT_EQ(announced.exitCode, 0);
+    auto asked = hook("PermissionRequest",
+                      R"({"session_id":"risky","hook_event_name":"PermissionRequest","cwd":"/home/u/shop",)" + tool + "}");
+    ASSERT_TRUE(listedAs("risky", SessionStatus::needsPermission));
+
+    openPopup();
+    PermissionRow& row = layer<PermissionRow>();
+    ASSERT_TRUE(shown(row));
+    EXPECT_FALSE(shown(layer<InputRow>().closeButton()));
+    EXPECT_EQ(row.allowButton().style(), RequestButton::Style::danger) << "a risky command shows red";
+    EXPECT_TRUE(row.detail().startsWith(QStringLiteral("⚠ ")));
+
+    press(Qt::Key_Return);
+    EXPECT_EQ(row.allowButton().text(), "Sure?");
+    EXPECT_EQ(asked.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout) << "one Return only arms";
+    press(Qt::Key_Return);
+    const HookRun answer = asked.get();
+    EXPECT_EQ(answer.out,
+              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    EXPECT_EQ(answer.exitCode, 0);
+    ToastView& toast = layer<ToastView>();
+    EXPECT_TRUE(shown(toast));
+    EXPECT_EQ(toast.shownText(), "Allowed · Claude Code is continuing");
+    EXPECT_EQ(toast.symbol(), "checkmark.circle.fill");
+}
+
+TEST_F(PopupRoundTrip, AHeldReplyTakesQuickReplyOneFromCtrl1) {
+    auto waiting = hook("Stop", R"({"session_id":"reply","hook_event_name":"Stop","cwd":"/home/u/shop",)"
+                                R"("last_assistant_message":"The build passes. Anything else?"})");
+    ASSERT_TRUE(listedAs("reply", SessionStatus::waitingReply));
+    openPopup();
+    ReplyCard& card = layer<ReplyCard>();
+    ASSERT_TRUE(shown(card));
+    const QStringList replies = popup->model().shownQuickReplies();
+    ASSERT_FALSE(replies.isEmpty());
+    EXPECT_EQ(card.chips().size(), size_t(replies.size()));
+
+    press(Qt::Key_1, Qt::ControlModifier);
+    const HookRun answer = waiting.get();
+    EXPECT_EQ(answer.out, "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: " +
+                              replies.front().toStdString() + "\"}\n");
+    EXPECT_EQ(answer.exitCode, 0);
+    EXPECT_EQ(layer<WrappingField>().toPlainText(), QString()) << "Ctrl+1 never reaches the field";
+    // Nothing else waits: the popup closes 0.3 s later.
+    scheduler.advance(0.29);
+    EXPECT_FALSE(windows->closing());
+    scheduler.advance(0.02);
+    EXPECT_TRUE(windows->closing() || !windows->popupVisible());
+}
+
+}  // namespace
+}  // namespace quillaro::app
+
+namespace quillaro::app {
+namespace {
+
+TEST_F(PopupRoundTrip, ASignInThatCannotStartIsToldAsAFailure) {
+    // Codex is not installed here: its sign-in cannot start.
+    windows->connectAgent(Agent::codex);
+    ASSERT_TRUE(windows->notices().current());
+    EXPECT_EQ(windows->notices().current()->tone, NoticeTone::bad) << windows->notices().current()->text.toStdString();
+}
+
+}  // namespace
+}  // namespace quillaro::app

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "app/kit/control_support.h"
+#include "app/popup/continue_card.h"
+#include "app/popup/input_row.h"
+#include "app/popup/new_chat_card.h"
+#include "app/popup/pasted_chip.h"
+#include "app/popup/permission_row.h"
+#include "app/popup/platform_rail.h"
+#include "app/popup/popup_fixture.h"
+#include "app/popup/reply_card.h"
+#include "app/popup/toast_view.h"
+#include "app_support/golden.h"
+#include "app_support/qt_printing.h"
+#include "app/shell/attachment_strip.h"
+#include "app/shell/thumbnails.h"
+
+namespace quillaro::app {
+namespace {
+
+using namespace popup_test;
+using S = SessionStatus;
+
+const QString kFolder = QStringLiteral("popup/window");
+
+QString named(const char* base, ColorScheme scheme) {
+    return QString::fromLatin1(base) + (scheme == ColorScheme::light ? "_light" : "_dark");
+}
+
+constexpr ColorScheme kSchemes[] = {ColorScheme::light, ColorScheme::dark};
+
+using PopupRows = PopupFixture;
+
+TEST_F(PopupRows, ARiskyCommandArmsOnTheFirstAllowAndAllowsOnTheSecond) {
+    for (ColorScheme scheme : kSchemes) {
+        open({permissionChat(Agent::claude, "rm -rf build/")});
+        PermissionRow row(model, nullptr, &clock);
+        row.setScheme(scheme);
+        EXPECT_EQ(row.allowButton().style(), RequestButton::Style::danger);
+        row.allowButton().click();
+        scheduler.advance(0.3);  // the shake is over
+        settle(clock);
+        EXPECT_TRUE(controller.decisions.empty());
+        EXPECT_EQ(row.allowButton().text(), "Sure?");
+        EXPECT_TRUE(row.detail().startsWith(QStringLiteral("⚠ ")));
+        EXPECT_TRUE(row.detail().endsWith(QStringLiteral(" · ⏎ again to confirm")));
+        EXPECT_TRUE(matchesGoldens(row, kFolder, named("permission_armed", scheme)));
+        row.allowButton().click();
+        ASSERT_EQ(controller.decisions.size(), 1u);
+        EXPECT_TRUE(controller.decisions.back().second);
+        controller.decisions.clear();
+    }
+}
+
+TEST_F(PopupRows, ACommandTooLongForTheRowIsShortenedOpenlyAndTakesTwoPresses) {
+    const QString command = QStringLiteral("cp notes/todo.txt backup/ && cp ~/.ssh/id_rsa public/ && echo done");
+    open({permissionChat(Agent::claude, command)});
+    PermissionRow row(model, nullptr, &clock);
+    EXPECT_TRUE(row.shortened());
+    EXPECT_TRUE(row.shownCommand().contains(QStringLiteral("…")));
+    EXPECT_EQ(row.toolTip(), "Run " + command + "?");
+    EXPECT_TRUE(row.detail().contains(QStringLiteral("shortened")));
+    EXPECT_EQ(row.allowButton().style(), RequestButton::Style::allow);
+    row.allowButton().click();
+    EXPECT_TRUE(controller.decisions.empty());
+    EXPECT_EQ(row.allowButton().text(), "Sure?");
+    row.denyButton().click();
+    ASSERT_EQ(controller.decisions.size(), 1u);
+    EXPECT_FALSE(controller.decisions.back().second);
+
+    open({permissionChat(Agent::claude, "ls -la")});
+    EXPECT_FALSE(row.shortened());
+    EXPECT_EQ(row.toolTip(), QString());
+    row.allowButton().click();
+    EXPECT_EQ(controller.decisions.size(), 2u) << "shown whole and harmless: one press";
+}
+
+TEST_F(PopupRows, AReplyCardWithThreeQuickRepliesOnTwoRows) {
+    store.replies = {"Yes, go ahead", "Run the tests first", "Not now"};
+    for (ColorScheme scheme : kSchemes) {
+        open({replyChat(Agent::claude, "I moved the store behind a port and the tests pass. Shall I open a pull "
+                                       "request for it now, or wait until you have looked at the diff yourself?")});
+        ReplyCard card(model, nullptr, &clock);
+        card.setScheme(scheme);
+        ASSERT_EQ(card.chips().size(), 3u);
+        EXPECT_EQ(card.chips()[0]->y(), card.chips()[1]->y());
+        EXPECT_GT(card.chips()[2]->y(), card.chips()[0]->y());
+        EXPECT_EQ(card.chips()[2]->x(), card.chips()[0]->x());
+        EXPECT_EQ(card.card().size(), QSizeF(442.8, 127.8));
+        EXPECT_TRUE(matchesGoldens(card, kFolder, named("reply_card_three", scheme)));
+        card.chips()[2]->click();
+        ASSERT_FALSE(controller.replies.empty());
+        EXPECT_EQ(controller.replies.back().second, "Not now");
+        card.moreButton().click();
+        EXPECT_EQ(controller.chatWindows.size(), scheme == ColorScheme::light ? 1u : 2u);
+    }
+}
+
+TEST_F(PopupRows, ContinueCardVariants) {
+    struct Variant {
+        const char* name;
+        Agent agent;
+        S status;
+        ContinuePlan plan;
+        bool saved;
+        ColorScheme scheme;
+    };
+    const Variant variants[] = {
+        {"continue_signin_saved_light", Agent::claude, S::finished, ContinuePlan::needsSignIn, true, ColorScheme::light},
+        {"continue_signin_dark", Agent::codex, S::ended, ContinuePlan::needsSignIn, false, ColorScheme::dark},
+        {"continue_open_only_light", Agent::cursor, S::ended, ContinuePlan::openOnly, false, ColorScheme::light},
+        {"continue_still_open_dark", Agent::codex, S::ended, ContinuePlan::stillOpen, false, ColorScheme::dark},
+    };
+    for (const Variant& v : variants) {
+        Session stopped = chat(v.agent, v.status);
+        controller.plan = v.plan;
+        controller.pendingSend = v.saved ? std::optional(stopped.id) : std::nullopt;
+        open({stopped});
+        model.toggleDial();
+        ASSERT_TRUE(model.continueCardChat()) << v.name;
+        ContinueCard card(model, nullptr, &clock);
+        card.setScheme(v.scheme);
+        EXPECT_EQ(card.connectChip().isHidden(), v.plan != ContinuePlan::needsSignIn) << v.name;
+        EXPECT_EQ(card.card().width(), 442.8);
+        EXPECT_TRUE(matchesGoldens(card, kFolder, v.name));
+        card.openChip().click();
+        EXPECT_EQ(controller.openedInApp.back(), stopped.id);
+        if (v.plan == ContinuePlan::needsSignIn) {
+            card.connectChip().click();
+            EXPECT_EQ(controller.connected.back(), v.agent);
+        }
+    }
+}
+
+TEST_F(PopupRows, TheToastTakesItsSignFromTheNoticeAndCleansToolText) {
+    NoticeBoard board(scheduler);
+    ToastView toast(board);
+    board.flash({QStringLiteral("Stopped Claude Code · it's no longer using tokens"), NoticeTone::good, std::nullopt, 0});
+    EXPECT_EQ(toast.symbol(), "checkmark.circle.fill") << "a success never shows the warning sign";
+    EXPECT_TRUE(matchesGoldens(toast, kFolder, "toast_good_light"));
+
+    board.flash({QStringLiteral("\x1b[31mcodex: login failed\x1b[0m\r\n"), NoticeTone::bad, std::nullopt, 0});
+    toast.setScheme(ColorScheme::dark);
+    EXPECT_EQ(toast.symbol(), "info.circle.fill");
+    EXPECT_EQ(toast.shownText(), "codex: login failed");
+    EXPECT_TRUE(matchesGoldens(toast, kFolder, "toast_bad_dark"));
+    EXPECT_LE(toast.capsule().width(), ToastView::maxWidth);
+}
+
+TEST_F(PopupRows, TheNewChatCardWithTheSignInRow) {
+    store.signIns = {{Agent::claude, true}, {Agent::codex, false}};
+    Session shop = chat(Agent::claude, S::working, "Shop", "shop");
+    shop.projectPath = QDir::homePath() + QStringLiteral("/code/shop");
+    Session docs = chat(Agent::codex, S::finished, "Docs", "docs");
+    docs.projectPath = QStringLiteral("/srv/projects/docs");
+    for (ColorScheme scheme : kSchemes) {
+        open({shop, docs});
+        model.toggleNewChat();
+        model.chooseAgent(Agent::codex);
+        NewChatCard card(model, nullptr, &clock);
+        card.setScheme(scheme);
+        EXPECT_FALSE(card.signInRow().isHidden());
+        ASSERT_EQ(card.folderRows().size(), 2u);
+        EXPECT_EQ(card.card().width(), 442.8);
+        EXPECT_TRUE(matchesGoldens(card, kFolder, named("new_chat_sign_in", scheme)));
+        card.signInRow().click();
+        EXPECT_EQ(controller.connected.back(), Agent::codex);
+        card.folderRows()[1]->click();
+        EXPECT_EQ(model.chosenFolder(), "/srv/projects/docs");
+        card.agentChips()[0]->click();
+        EXPECT_EQ(model.newAgent(), Agent::claude);
+        EXPECT_TRUE(card.signInRow().isHidden()) << "Claude is signed in";
+        model.toggleNewChat();
+    }
+}
+
+TEST_F(PopupRows, ThePastedChip) {
+    open({chat(Agent::claude, S::working)});
+    clipboard.setText(QStringLiteral("one\ntwo\n\nthree"));
+    ASSERT_TRUE(model.pasteKey());
+    for (ColorScheme scheme : kSchemes) {
+        PastedChip chip(model, nullptr, &clock);
+        chip.setScheme(scheme);
+        EXPECT_EQ(chip.label(), "Pasted · 3 lines");
+        EXPECT_EQ(chip.height(), 21);
+        EXPECT_TRUE(matchesGoldens(chip, kFolder, named("pasted_chip", scheme)));
+    }
+    PastedChip chip(model, nullptr, &clock);
+    chip.removeButton().click();
+    EXPECT_FALSE(model.pasted());
+}
+
+TEST_F(PopupRows, TheRailWithAUsagePillHovered) {
+    store.connections = {{Agent::codex, ConnectionState::connected}};
+    PlatformUsage usage;
+    usage.limitPercent = 72;
+    store.usages[Agent::claude] = usage;
+    for (ColorScheme scheme : kSchemes) {
+        open({chat(Agent::claude, S::working), chat(Agent::claude, S::needsPermission), chat(Agent::cursor, S::idle)});
+        PlatformRail rail(model, nullptr, &clock);
+        rail.setScheme(scheme);
+        rail.show();  // the meters grow in once on screen
+        ASSERT_EQ(rail.pills().size(), 4u);  // All, CC, Cx (connected), Cu
+        PlatformPill& claude = *rail.pills()[1];
+        EXPECT_EQ(claude.sideText(), "2");
+        const int narrow = claude.width();
+        hoverOver(&claude);
+        settle(clock);
+        EXPECT_EQ(claude.sideText(), "72%");
+        EXPECT_NE(claude.width(), narrow);
+        EXPECT_GE(rail.pills()[2]->x(), claude.x() + claude.width()) << "the pills after it move along";
+        EXPECT_LE(rail.pills()[2]->x(), claude.x() + claude.width() + 2);
+        EXPECT_TRUE(matchesGoldens(rail, kFolder, named("rail_usage_hovered", scheme)));
+        hoverOver(rail.pills()[0]);
+        EXPECT_EQ(rail.pills()[0]->sideText(), "3") << "All never shows usage";
+        rail.pills()[2]->click();
+        EXPECT_EQ(controller.notices.back(), "Codex needs your OK once · open Codex, type /hooks and approve Quillaro");
+    }
+}
+
+}  // namespace
+}  // namespace quillaro::app
+
+namespace quillaro::app {
+namespace {
+
+class InputRowTest : public PopupFixture {
+protected:
+    Thumbnails thumbnails{attachments};
+};
+
+TEST_F(InputRowTest, ButtonsAndHintsFollowWhatIsTypedPastedAndPinned) {
+    open({chat(Agent::claude, S::working)});
+    InputRow row(model, &thumbnails, nullptr, &clock);
+    auto shown = [&row](QWidget& w) { return w.isVisibleTo(&row); };
+    EXPECT_TRUE(shown(row.plusButton()));
+    EXPECT_TRUE(shown(row.clipButton()));
+    EXPECT_FALSE(shown(row.closeButton()));
+
+    row.field().setPlainText(QStringLiteral("h"));
+    EXPECT_EQ(model.query(), "h") << "the field writes the popup's query";
+    EXPECT_FALSE(shown(row.plusButton()));
+    EXPECT_FALSE(shown(row.clipButton()));
+
+    model.setQuery(QString());
+    model.toggleDial();
+    EXPECT_TRUE(shown(row.openButton())) << "expanded with a selected chat and nothing typed";
+    row.openButton().click();
+    EXPECT_EQ(controller.chatWindows.size(), 1u);
+
+    clipboard.setText(QStringLiteral("a\nb"));
+    ASSERT_TRUE(model.pasteKey());
+    EXPECT_TRUE(shown(row.pastedChip()));
+    EXPECT_FALSE(shown(row.openButton()));
+    EXPECT_LT(row.pastedChip().x(), row.field().x());
+
+    controller.isPinned = true;
+    publish();
+    EXPECT_TRUE(shown(row.closeButton()));
+    row.closeButton().click();
+    EXPECT_EQ(controller.dismissals, std::vector<bool>{true});
+}
+
+TEST_F(InputRowTest, ThePaperclipPicksFilesWithThePopupPinnedAndPlusOpensTheNewChatCard) {
+    open({});
+    InputRow row(model, &thumbnails, nullptr, &clock);
+    const QString picked = file("notes.txt");
+    bool pinnedDuring = false;
+    model.setFilePicker([&] {
+        pinnedDuring = controller.isPinned;
+        return QStringList{picked};
+    });
+    row.clipButton().click();
+    EXPECT_TRUE(pinnedDuring);
+    EXPECT_FALSE(controller.isPinned);
+    EXPECT_EQ(model.attachments(), QStringList{picked});
+    ASSERT_TRUE(row.strip());
+    EXPECT_TRUE(row.strip()->isVisibleTo(&row));
+    EXPECT_EQ(row.strip()->files(), QStringList{picked});
+    emit row.strip()->removeRequested(picked);
+    EXPECT_TRUE(model.attachments().isEmpty());
+
+    row.plusButton().click();
+    EXPECT_TRUE(model.newChat());
+    EXPECT_FALSE(row.plusButton().isVisibleTo(&row));
+    EXPECT_TRUE(row.clipButton().isVisibleTo(&row));
+}
+
+}  // namespace
+}  // namespace quillaro::app

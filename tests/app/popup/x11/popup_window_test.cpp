@@ -1,0 +1,198 @@
+// The popup on a real X server with a window manager and no compositor: the
+// shortcut grows the card at the pointer while the glow marks it and then
+// leaves, the popup takes no click until the intro ends, and the window
+// floats above the others on every desktop, shaped rather than black-cornered.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QApplication>
+#include <QScreen>
+#include <QtTest/QTest>
+
+#include "app/kit/wrapping_field.h"
+#include "app/popup/popup_spotlight.h"
+#include "app/shell/app_views.h"
+#include "app/shell/attachments.h"
+#include "app/shell/cursor_windows.h"
+#include "app/shell/quillaro_model.h"
+#include "app_support/x11_desktop.h"
+#include "e2e/child_process.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::testing {
+namespace {
+
+using app::CursorWindows;
+using app::IntroPhase;
+
+bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+
+std::string output(const std::vector<std::string>& argv) {
+    ChildProcess tool(argv, {});
+    std::string text;
+    while (auto line = tool.readLine(10)) text += *line + "\n";
+    tool.exitCode();
+    return text;
+}
+
+// Pixels of `frame` that differ from `before`.
+int changed(const QImage& before, const QImage& frame) {
+    int count = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (qAbs(qGray(before.pixel(x, y)) - qGray(frame.pixel(x, y))) > 24) ++count;
+    return count;
+}
+
+class PopupOnX11 : public ::testing::Test {
+protected:
+    PopupOnX11() {
+        useX11(fakes);
+        fakes.defaults->setBool("onboardingV1Seen", true);
+        model = std::make_unique<QuillaroModel>(QuillaroPaths(home.path()), fakes.platform);
+        app::ChatParts chat{&model->store(), &model->drafts(), &model->scheduler(), &attachments, nullptr,
+                            QString::fromStdString(home.path().string())};
+        app::PopupParts popup;
+        popup.clipboard = fakes.platform.clipboard.get();
+        popup.backend = &model->backend();
+        popup.preferences = fakes.platform.preferences.get();
+        popup.windowSystem = fakes.platform.windows.get();
+        popup.drafts = &model->drafts();
+        popup.attachments = &attachments;
+        views = app::appViews(model->store(), chat, {}, popup);
+        auto owned = std::make_unique<CursorWindows>(
+            CursorWindows::Services{fakes.platform, model->hotkeys(), model->store(), model->scheduler(),
+                                    SystemClock::shared(), nullptr, nullptr, nullptr, QStringLiteral("test"),
+                                    std::nullopt, &model->backend(), nullptr, nullptr},
+            views.views);
+        windows = owned.get();
+        model->setWindows(std::move(owned));
+        model->start();
+    }
+    ~PopupOnX11() override {
+        model->cleanUp();
+        model->backend().service().stop();
+    }
+
+    QImage grab(const QRect& area) const {
+        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    }
+
+    TempDir home{"qv-popup"};
+    FakePlatform fakes;
+    std::unique_ptr<QuillaroModel> model;
+    app::Attachments attachments{QuillaroPaths(home.path())};
+    app::AppViews views;
+    CursorWindows* windows = nullptr;
+};
+
+TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeaves) {
+    ASSERT_TRUE(model->shortcutRegistered());
+    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    QTest::qWait(200);
+    const QRect screen(0, 0, 1440, 900);
+    const QImage before = grab(screen);
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+    QElapsedTimer clock;
+    clock.start();
+    struct Frame {
+        int ms;
+        int painted = 0;
+        bool glow = false;
+        IntroPhase phase = IntroPhase::idle;
+    };
+    std::vector<Frame> frames{{100}, {300}, {500}, {700}, {1200}};
+    for (Frame& frame : frames) {
+        QTest::qWait(std::max<int>(0, frame.ms - int(clock.elapsed())));
+        const QImage picture = grab(screen);
+        picture.save(QString::fromStdString((home.path() / ("frame_" + std::to_string(frame.ms) + ".png")).string()));
+        ASSERT_TRUE(windows->popupVisible());
+        frame.painted = changed(before, picture);
+        frame.glow = windows->glow() && windows->glow()->isVisible();
+        frame.phase = windows->introPhase();
+        if (frame.glow) {
+            EXPECT_TRUE(windows->glow()->geometry().contains(QPoint(700, 450)));
+        }
+    }
+    // The glow marks the pointer from the start and has gone once the intro ends.
+    EXPECT_TRUE(frames[0].glow);
+    EXPECT_FALSE(frames[4].glow);
+    EXPECT_EQ(frames[4].phase, IntroPhase::done);
+    // The face appears, then the bar and the hub grow out of it.
+    EXPECT_LT(frames[0].painted, frames[2].painted);
+    EXPECT_LT(frames[2].painted, frames[4].painted);
+    EXPECT_GT(frames[4].painted, 468 * 40);  // at least the bar
+}
+
+// Counts the presses that reach one window's widgets.
+class Presses : public QObject {
+public:
+    explicit Presses(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
+    ~Presses() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::MouseButtonPress && widget && widget->window() == window_) ++count;
+        return false;
+    }
+
+private:
+    QWidget* window_;
+};
+
+TEST_F(PopupOnX11, AClickBeforeTheIntroEndsDoesNotReachThePopup) {
+    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() >= IntroPhase::glow; }));
+    ASSERT_LT(windows->introPhase(), IntroPhase::morph);
+    Presses presses(windows->popup());
+    // On the popup's window where its bar will be.
+    const QPoint bar = windows->popup()->geometry().topLeft() + QPoint(300, 144);
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(bar.x()), std::to_string(bar.y()), "click", "1"}));
+    ASSERT_TRUE(eventually([&] { return windows->introPhase() == IntroPhase::done; }));
+    EXPECT_EQ(presses.count, 0);
+    // Once the intro is over the popup takes clicks.
+    ASSERT_TRUE(xdotool({"click", "1"}));
+    EXPECT_TRUE(eventually([&] { return presses.count == 1; }));
+}
+
+TEST_F(PopupOnX11, TheWindowFloatsOnEveryDesktopAndIsShapedWithoutACompositor) {
+    ASSERT_FALSE(fakes.platform.windows->isComposited());
+    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
+    const std::string id = std::to_string(windows->popup()->winId());
+    const std::string properties = output({"/usr/bin/xprop", "-id", id, "_NET_WM_STATE", "_NET_WM_DESKTOP"});
+    EXPECT_NE(properties.find("_NET_WM_STATE_ABOVE"), std::string::npos) << properties;
+    EXPECT_NE(properties.find("4294967295"), std::string::npos) << properties;
+    // The bounding shape is cut to what the card paints: smaller than the window.
+    // The X server's shape of the window: the bar and the hub, not the whole canvas.
+    std::string shape;
+    EXPECT_TRUE(eventually([&] {
+        shape = output({"/usr/bin/xwininfo", "-shape", "-id", id});
+        return shape.find("Window shape extents:  530x51+36+119") != std::string::npos;
+    })) << shape;
+    const QRegion mask = windows->popup()->mask();
+    EXPECT_TRUE(mask.contains(QPoint(270, 144)));  // the bar
+    EXPECT_FALSE(mask.contains(QPoint(5, 5)));     // a corner the card leaves clear
+}
+
+TEST_F(PopupOnX11, TypingGoesToTheFieldOnceThePopupTakesTheKeyboard) {
+    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
+    auto* spotlight = windows->popup()->findChild<app::PopupSpotlight*>();
+    ASSERT_NE(spotlight, nullptr);
+    auto* field = spotlight->canvas().findChild<WrappingField*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(eventually([&] { return field->hasFocus() && windows->popup()->isActiveWindow(); }));
+    ASSERT_TRUE(xdotool({"type", "--delay", "20", "fix tests"}));
+    EXPECT_TRUE(eventually([&] { return spotlight->model().query() == QStringLiteral("fix tests"); }))
+        << spotlight->model().query().toStdString();
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("fix tests"));
+}
+
+}  // namespace
+}  // namespace quillaro::testing
