@@ -48,7 +48,7 @@ still() {
         local changed pixels
         changed=$(compare -metric AE "$previous" "$current" null: 2>&1 || true)
         pixels=$(identify -format '%[fx:w*h]' "$current")
-        if ((${changed%%.*} * 100 < pixels)); then
+        if awk -v changed="${changed%% *}" -v pixels="$pixels" 'BEGIN { exit !(changed * 100 < pixels) }'; then
             if ((++same == 6)); then
                 mv "$current" "$2"
                 return 0
@@ -62,6 +62,9 @@ still() {
     return 1
 }
 
+# A plain desktop behind the windows, as the glow, the chip and the popup
+# are seen over one (display exits with 1 once it has set it).
+display -size 2880x1800 -window root 'gradient:#8aa0b4-#c9d3dc' || true
 xdotool mousemove 500 400
 QV_DEMO=1 QT_SCALE_FACTOR=$scale HOME=$home QUILLARO_SOUND_FILE=$home/sound.wav \
     "$build/bin/Quillaro" --home "$home" >"$home/quillaro.log" 2>&1 &
@@ -95,5 +98,13 @@ eval "$(xdotool getwindowgeometry --shell "$(xdotool search --onlyvisible --name
 left=$((X < 580 ? X - 40 : 540)) top=$((Y < 580 ? Y - 40 : 540))
 right=$((X + WIDTH > 820 ? X + WIDTH + 40 : 860)) bottom=$((Y + HEIGHT > 820 ? Y + HEIGHT + 40 : 860))
 import -window root -crop $((right - left))x$((bottom - top))+$left+$top +repage "$out/alert.png"
+
+# The shortcut: the popup at the pointer, on the chat that asks.
+xdotool key ctrl+alt+space
+until_ok 20 shows Quillaro
+still "$(panel_id)" "$home/popup.png"
+# Shaped to what it paints, it is taken from the screen with the desktop behind.
+eval "$(xdotool getwindowgeometry --shell "$(panel_id)")"
+import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$out/popup.png"
 
 echo "screenshots.sh: wrote $(ls "$out" | tr '\n' ' ')"
