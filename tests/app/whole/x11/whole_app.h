@@ -26,8 +26,7 @@ namespace quillaro::testing {
 // The positions the tests click, from the card's top left corner, as the
 // panel lays them out at its usual 440 × 540.
 namespace panelSpots {
-// Home: the Agents card, and the first chat of the Sessions card.
-inline constexpr int kAgentsCard[] = {200, 200};
+// Home: the first chat of the Sessions card.
 inline constexpr int kFirstChat[] = {121, 312};
 // A chat: its reply field, 33 px above the card's foot. On the home page the
 // same spot falls between the Sessions and Settings cards, so a click there
@@ -35,7 +34,8 @@ inline constexpr int kFirstChat[] = {121, 312};
 inline constexpr int kReplyField[] = {243, -33};
 // A chat's "Copy chat" button, 116 px left of the card's right edge.
 inline constexpr int kCopyChat[] = {-116, 74};
-// The agents page: Claude Code's switch, then "Connect" below its changes.
+// The agents page: Claude Code's switch (on the home page, a spot of the
+// Agents card, which opens that page), then "Connect" below its changes.
 inline constexpr int kClaudeSwitch[] = {401, 193};
 inline constexpr int kConnect[] = {373, 438};
 }  // namespace panelSpots
