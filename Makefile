@@ -14,7 +14,7 @@ endif
 RUN_PROGRAMS = Quillaro quillaro-hook quillaro-service-host
 PREFIX    ?= /usr/local
 
-.PHONY: all build test bench fuzz run install uninstall deps clean
+.PHONY: all build test bench fuzz run screenshots install uninstall deps clean
 
 all: build
 
@@ -42,6 +42,13 @@ run: $(BUILD)/build.ninja
 	scripts/deps.sh test
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS)
 	scripts/run.sh $(BUILD)
+
+# The README's pictures: the real program with the demo chats on a private
+# desktop at twice the pixels, into docs/screenshots.
+screenshots: $(BUILD)/build.ninja
+	scripts/deps.sh test
+	cmake --build $(BUILD) -j $(JOBS) --target Quillaro quillaro-hook
+	QV_SCREEN=2880x1800x24 scripts/desktop.sh scripts/screenshots.sh $(BUILD) docs/screenshots
 
 # Installs Quillaro, the helper, the desktop entry and the icons below PREFIX
 # (/usr/local, or ~/.local for one user).

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prints each benchmark figure that has a target ("Performance of the core"
-# in the project's Linux decisions) beside that target.
+# and "Performance of the application" in the project's Linux decisions)
+# beside that target.
 # Usage: scripts/bench_targets.sh RESULTS_DIR (Google Benchmark JSON files
 # named after their programs, as scripts/bench.sh writes them).
 set -euo pipefail
@@ -62,6 +63,16 @@ row "500 chats of 200 items restored" "$restore" "at most 200 ms" "${restore:-0}
 row "  resident memory with them (upper bound)" "$memory" "under 100 MiB" "${memory:-0} < 100" MiB
 row "timers idle with ten chats open" "$timers" "under 1 % of one core" "${timers:-0} < 1" "%"
 
+shortcut=$(only bench_app_cursor_windows BM_ShortcutToPopupPainted ms)
+alert=$(only bench_app_cursor_windows BM_HeldHookToGlowAndChip ms)
+mascot=$(only bench_app_mascot BM_MascotFrame/160 ms)
+face=$(only bench_app_agent_face BM_WorkingFaceFrame ms)
+dashboard=$(only bench_app_home_dashboard BM_DashboardEntranceFrame ms)
+live=$(only bench_app_sessions_page BM_SessionsPageOpens/0 ms)
+history=$(only bench_app_sessions_page BM_SessionsPageOpens/1 ms)
+listframe=$(only bench_app_sessions_page BM_SessionsPageScrollFrame ms)
+chat=$(only bench_app_chat_thread BM_OpenChatOf2000Rows ms)
+chatframe=$(only bench_app_chat_thread BM_ScrolledFrameOf2000Rows ms)
 popup=$(median bench_app_popup_frame BM_PopupFrameRingTurning)
 [[ -n $popup ]] || popup=$(only bench_app_popup_frame BM_PopupFrameRingTurning ms)
 glow=$(median bench_app_popup_frame BM_GlowFrame)
@@ -70,5 +81,15 @@ glow=$(median bench_app_popup_frame BM_GlowFrame)
 echo
 echo "== Performance of the application: figure beside target"
 printf '%-52s %-18s %-34s %s\n' figure measured target verdict
+row "shortcut to popup painted (offscreen)" "$shortcut" "at most 50 ms" "${shortcut:-0} <= 50" ms
+row "held hook alert to glow and chip painted" "$alert" "at most 50 ms" "${alert:-0} <= 50" ms
+row "mascot frame at 2x (160 pt)" "$mascot" "at most 8 ms" "${mascot:-0} <= 8" ms
+row "agent face frame at 2x" "$face" "at most 8 ms" "${face:-0} <= 8" ms
+row "home dashboard entrance frame at 2x" "$dashboard" "at most 8 ms" "${dashboard:-0} <= 8" ms
+row "sessions list of 500 chats opens (live)" "$live" "at most 100 ms" "${live:-0} <= 100" ms
+row "  the same, history" "$history" "at most 100 ms" "${history:-0} <= 100" ms
+row "  one scrolled frame at 2x" "$listframe" "at most 8 ms" "${listframe:-0} <= 8" ms
+row "chat of 2,000 rows opens" "$chat" "at most 150 ms" "${chat:-0} <= 150" ms
+row "  one scrolled frame at 2x" "$chatframe" "at most 8 ms" "${chatframe:-0} <= 8" ms
 row "one popup frame, ring turning, ratio 2" "$popup" "at most 8 ms" "${popup:-0} <= 8" ms
 row "one glow frame, ratio 2" "$glow" "at most 4 ms" "${glow:-0} <= 4" ms

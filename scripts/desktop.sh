@@ -3,6 +3,7 @@
 # manager and a private D-Bus session, all gone when the command ends. The
 # application's X11 tests and end-to-end scripts run inside it.
 # Usage: scripts/desktop.sh COMMAND [ARG]...
+# QV_SCREEN sets the screen's size (default 1440x900x24).
 set -euo pipefail
 
 if [ -z "${QV_DESKTOP_INNER:-}" ]; then
@@ -16,7 +17,7 @@ export XDG_RUNTIME_DIR=$runtime
 
 # -displayfd picks a free display number, so parallel runs never collide.
 exec {fd}<> <(:)
-Xvfb -displayfd "$fd" -screen 0 1440x900x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb -displayfd "$fd" -screen 0 "${QV_SCREEN:-1440x900x24}" -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 read -r -t 30 display <&"$fd" || { echo "desktop.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$display

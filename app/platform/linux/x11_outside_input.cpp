@@ -1,6 +1,5 @@
 #include "app/platform/linux/x11_outside_input.h"
 
-#include <QCursor>
 #include <QGuiApplication>
 #include <QWindow>
 #include <xcb/xcb.h>
@@ -16,11 +15,21 @@ namespace {
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
-// Whether the pointer is over one of the app's own visible windows.
-bool overOwnWindow() {
-    const QPoint at = QCursor::pos();
-    for (QWindow* window : QGuiApplication::topLevelWindows())
-        if (window->isVisible() && window->frameGeometry().contains(at)) return true;
+// Whether the pointer is over one of the app's own visible windows. Each
+// window is asked where the pointer is: Qt's copy of a window's place can
+// lag behind the window manager's moves (a card shown beside the pointer
+// was still taken for 0,0), which made clicks in it close it.
+bool overOwnWindow(xcb_connection_t* connection) {
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (!window->isVisible()) continue;
+        Reply<xcb_query_pointer_reply_t> pointer(
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, xcb_window_t(window->winId())), nullptr),
+            &std::free);
+        if (!pointer || !pointer->same_screen) continue;
+        const QSize size = window->size() * window->devicePixelRatio();
+        if (pointer->win_x >= 0 && pointer->win_y >= 0 && pointer->win_x < size.width() && pointer->win_y < size.height())
+            return true;
+    }
     return false;
 }
 
@@ -109,7 +118,7 @@ bool X11OutsideInput::nativeEventFilter(const QByteArray& eventType, void* messa
         default: break;
     }
     // Presses in the app's own windows reach those windows as usual.
-    if (seen && *seen != Event::leftDrag && *seen != Event::leftUp && overOwnWindow()) seen.reset();
+    if (seen && *seen != Event::leftDrag && *seen != Event::leftUp && overOwnWindow(connection_)) seen.reset();
     return notify(seen);
 }
 

@@ -1,0 +1,94 @@
+// An agent connected from the panel's agents page, then its own hooks at
+// work: in a home where Claude Code is installed (its folder and a stand-in
+// program), the user turns on Claude Code's switch and confirms with
+// "Connect"; the hook commands written into its settings then run as Claude
+// Code runs them, and the chat they make is answered from the panel.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+
+#include "app/whole/x11/whole_app.h"
+#include "core/json/json_value.h"
+
+namespace quillaro::testing {
+namespace {
+
+// Whether the switch at `spot` shows on: its track turns green.
+bool switchOn(std::pair<int, int> spot) {
+    QImage image =
+        QGuiApplication::primaryScreen()->grabWindow(0, spot.first - 14, spot.second - 3, 28, 6).toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QColor c = image.pixelColor(x, y);
+            if (c.green() > c.red() + 40 && c.green() > c.blue() + 20) return true;
+        }
+    return false;
+}
+
+// The command Claude Code's settings run for `event`, if there is one.
+std::optional<std::string> hookCommand(const std::filesystem::path& settings, const std::string& event) {
+    if (!std::filesystem::exists(settings)) return std::nullopt;
+    auto json = JSONValue::parse(readTextFile(settings));
+    if (!json.ok() || !json->get("hooks") || !json->get("hooks")->get(event)) return std::nullopt;
+    for (const auto& group : *json->get("hooks")->get(event)->arrayValue())
+        for (const auto& hook : *group.get("hooks")->arrayValue())
+            if (hook.get("command")->stringValue()->find("quillaro-hook") != std::string::npos)
+                return *hook.get("command")->stringValue();
+    return std::nullopt;
+}
+
+TEST(WholeAppAgents, ConnectedFromTheAgentsPageItsHookEventsReachThePanel) {
+    WholeApp whole;
+    std::filesystem::create_directories(whole.home / ".claude");
+    writeTextFile(whole.home / ".local/bin/claude", "#!/bin/sh\nexit 0\n");
+    std::filesystem::permissions(whole.home / ".local/bin/claude", std::filesystem::perms::owner_all);
+    const auto settings = whole.home / ".claude/settings.json";
+    ASSERT_TRUE(whole.start());
+    auto panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+
+    // On the home page the switch's spot lies on the Agents card, which
+    // opens the agents page; there it turns the switch on.
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (switchOn(panel->at(panelSpots::kClaudeSwitch))) return true;
+            clickAt(panel->at(panelSpots::kClaudeSwitch));
+            return eventually([&] { return switchOn(panel->at(panelSpots::kClaudeSwitch)); }, 1);
+        },
+        20));
+    ASSERT_TRUE(eventually(
+        [&] {
+            if (hookCommand(settings, "Stop")) return true;
+            clickAt(panel->at(panelSpots::kConnect));
+            return eventually([&] { return hookCommand(settings, "Stop").has_value(); }, 1);
+        },
+        20));
+
+    // Claude Code runs its hooks through a shell, with the user's home.
+    auto run = [&](const std::string& event, const std::string& payload) {
+        return HookCall({"/bin/sh", "-c", *hookCommand(settings, event)}, {{"HOME", whole.home.path().string()}},
+                        payload);
+    };
+    EXPECT_EQ(run("SessionStart", R"({"session_id":"c-1","hook_event_name":"SessionStart","cwd":"/home/u/shop"})")
+                  .exitCode(),
+              0);
+    HookCall stop =
+        run("Stop", R"({"session_id":"c-1","hook_event_name":"Stop","cwd":"/home/u/shop","last_assistant_message":"Done."})");
+
+    // Back to the panel's home, where the new chat is listed first.
+    pressKey("Escape");
+    ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));
+    panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(WholeApp::focusFirstChatsReply(*panel));
+    typeText("Ship it.");
+    pressKey("Return");
+    EXPECT_EQ(stop.answer(), "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: Ship it.\"}\n");
+    EXPECT_EQ(stop.exitCode(), 0);
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+}  // namespace
+}  // namespace quillaro::testing

@@ -1,0 +1,62 @@
+// A permission request answered from the popup at the pointer: Claude Code's
+// PermissionRequest is held, the glow and the alert chip show by the
+// pointer, the shortcut opens the popup on that chat and a click on Allow
+// (then, for the next request, on Deny) answers the helper.
+#include <gtest/gtest.h>
+
+#include "app/whole/x11/whole_app.h"
+
+namespace quillaro::testing {
+namespace {
+
+// The permission row's buttons, from the popup window's top left corner.
+constexpr int kAllow[] = {453, 143};
+constexpr int kDeny[] = {360, 143};
+constexpr int kPointer[] = {700, 450};
+
+std::string permission(const std::string& command) {
+    return R"({"session_id":"p-1","hook_event_name":"PermissionRequest","cwd":"/home/u/shop",)"
+           R"("transcript_path":"/nonexistent/p-1.jsonl","tool_name":"Bash",)"
+           R"("tool_input":{"command":")" + command + R"("}})";
+}
+
+bool near(const ScreenWindow& window, int x, int y, int margin) {
+    return x >= window.x - margin && x < window.x + window.width + margin && y >= window.y - margin &&
+           y < window.y + window.height + margin;
+}
+
+// Holds a request, sees its glow and chip by the pointer, opens the popup
+// with the shortcut and clicks `button`; what the helper then prints.
+std::string answeredFromThePopup(WholeApp& whole, const std::string& command, const int (&button)[2]) {
+    runTool({"/usr/bin/xdotool", "mousemove", std::to_string(kPointer[0]), std::to_string(kPointer[1])});
+    HookCall call = whole.claudeHook("PermissionRequest", permission(command));
+    EXPECT_TRUE(eventually(
+        [] {
+            auto glow = visibleWindow("Quillaro cursor glow");
+            auto chip = visibleWindow("Quillaro alert");
+            return glow && chip && near(*glow, kPointer[0], kPointer[1], 0) && near(*chip, kPointer[0], kPointer[1], 80);
+        },
+        20))
+        << "the glow and the chip by the pointer";
+    pressKey("ctrl+alt+space");
+    std::optional<ScreenWindow> popup;
+    EXPECT_TRUE(eventually([&] { return (popup = visibleWindow("Quillaro")) && takesPointer(*popup); }, 20));
+    if (!popup) return "(no popup)";
+    clickAt(popup->at(button));
+    return call.answer();
+}
+
+TEST(WholeAppPopup, AllowAndDenyClickedInThePopupReachTheHelper) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    EXPECT_EQ(answeredFromThePopup(whole, "npm test", kAllow),
+              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));
+    EXPECT_EQ(answeredFromThePopup(whole, "npm run lint", kDeny),
+              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
+              "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n");
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+}  // namespace
+}  // namespace quillaro::testing

@@ -1,0 +1,55 @@
+// Quitting and starting again: the chats and their timelines come back, and
+// a second launch while Quillaro runs opens its panel and exits at once.
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include "app/whole/x11/whole_app.h"
+
+namespace quillaro::testing {
+namespace {
+
+// The chat the panel lists first, as its "Copy chat" button copies it. The
+// clipboard starts empty: the program that copied last has quit.
+std::string copiedFirstChat(const ScreenWindow& panel) {
+    if (!WholeApp::focusFirstChatsReply(panel)) return "(the chat did not open)";
+    std::string copied;
+    eventually(
+        [&] {
+            clickAt(panel.at(panelSpots::kCopyChat));
+            QCoreApplication::processEvents();
+            copied = QGuiApplication::clipboard()->text().toStdString();
+            return !copied.empty();
+        },
+        10);
+    return copied;
+}
+
+TEST(WholeAppRestart, ChatsComeBackAndASecondLaunchOpensThePanel) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    EXPECT_EQ(whole.claudeHook("UserPromptSubmit", R"({"session_id":"q-1","hook_event_name":"UserPromptSubmit",)"
+                                                   R"("cwd":"/home/u/shop","prompt":"Add a cart page"})")
+                  .exitCode(),
+              0);
+    EXPECT_EQ(whole.claudeHook("PreToolUse", R"({"session_id":"q-1","hook_event_name":"PreToolUse","cwd":"/home/u/shop",)"
+                                             R"("tool_name":"Bash","tool_input":{"command":"git status"}})")
+                  .exitCode(),
+              0);
+    EXPECT_FALSE(visibleWindow("Quillaro"));
+    auto panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+    const std::string before = copiedFirstChat(*panel);
+    EXPECT_NE(before.find("Add a cart page"), std::string::npos) << before;
+    EXPECT_EQ(whole.stop(), 0);
+
+    ASSERT_TRUE(whole.start());
+    panel = whole.openPanel();  // a second launch, with the first one running
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(copiedFirstChat(*panel), before);
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+}  // namespace
+}  // namespace quillaro::testing

@@ -1,0 +1,201 @@
+// The whole of Quillaro on the private desktop: the real program in a home
+// of the test's own, real quillaro-hook processes run as an agent runs its
+// hooks, and xdotool in place of the user's hands. Every wait polls for what
+// the user would see (a window, the keyboard's owner, the helper's answer)
+// with a deadline.
+#pragma once
+
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <cstdlib>
+#include <future>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "app_support/quillaro_process.h"
+#include "support/eventually.h"
+
+namespace quillaro::testing {
+
+// The positions the tests click, from the card's top left corner, as the
+// panel lays them out at its usual 440 × 540.
+namespace panelSpots {
+// Home: the first chat of the Sessions card.
+inline constexpr int kFirstChat[] = {121, 312};
+// A chat: its reply field, 33 px above the card's foot. On the home page the
+// same spot falls between the Sessions and Settings cards, so a click there
+// before the chat shows does nothing.
+inline constexpr int kReplyField[] = {243, -33};
+// A chat's "Copy chat" button, 116 px left of the card's right edge.
+inline constexpr int kCopyChat[] = {-116, 74};
+// The agents page: Claude Code's switch (on the home page, a spot of the
+// Agents card, which opens that page), then "Connect" below its changes.
+inline constexpr int kClaudeSwitch[] = {401, 193};
+inline constexpr int kConnect[] = {373, 438};
+}  // namespace panelSpots
+
+struct ScreenWindow {
+    std::string id;
+    int x = 0, y = 0, width = 0, height = 0;
+
+    // A spot of the window; negative coordinates count from the right or bottom edge.
+    std::pair<int, int> at(const int (&spot)[2]) const {
+        return {x + (spot[0] < 0 ? width + spot[0] : spot[0]), y + (spot[1] < 0 ? height + spot[1] : spot[1])};
+    }
+};
+
+// A tool's output; its complaints (a window gone meanwhile) stay out of the test's log.
+inline std::string runTool(const std::vector<std::string>& argv) {
+    std::vector<std::string> quiet{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>/dev/null"};
+    quiet.insert(quiet.end(), argv.begin(), argv.end());
+    ChildProcess tool(quiet, {});
+    return tool.readToEnd(10);
+}
+
+// The visible window whose whole name is `name`, if one shows.
+inline std::optional<ScreenWindow> visibleWindow(const std::string& name) {
+    std::string found = runTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"});
+    if (found.empty()) return std::nullopt;
+    ScreenWindow window;
+    window.id = found.substr(0, found.find('\n'));
+    std::istringstream lines(runTool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", window.id}));
+    for (std::string line; std::getline(lines, line);) {
+        auto value = [&](const std::string& key) {
+            return line.rfind(key, 0) == 0 ? std::optional<int>(std::stoi(line.substr(key.size()))) : std::nullopt;
+        };
+        if (auto v = value("X=")) window.x = *v;
+        if (auto v = value("Y=")) window.y = *v;
+        if (auto v = value("WIDTH=")) window.width = *v;
+        if (auto v = value("HEIGHT=")) window.height = *v;
+    }
+    return window;
+}
+
+inline void clickAt(std::pair<int, int> spot) {
+    runTool({"/usr/bin/xdotool", "mousemove", std::to_string(spot.first), std::to_string(spot.second), "click", "1"});
+}
+
+inline void typeText(const std::string& text) { runTool({"/usr/bin/xdotool", "type", "--delay", "5", text}); }
+inline void pressKey(const std::string& key) { runTool({"/usr/bin/xdotool", "key", key}); }
+
+inline xcb_connection_t* x11Connection() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+inline xcb_window_t windowId(const ScreenWindow& window) { return static_cast<xcb_window_t>(std::stoul(window.id)); }
+
+// Whether this window has the keyboard.
+inline bool hasKeyboard(const ScreenWindow& window) {
+    xcb_connection_t* connection = x11Connection();
+    auto* reply = xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    if (!reply) return false;
+    const bool has = reply->focus == windowId(window);
+    std::free(reply);
+    return has;
+}
+
+// Takes the keyboard from every window, so that a window taking it later shows.
+inline void dropKeyboard() {
+    xcb_connection_t* connection = x11Connection();
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_CURRENT_TIME);
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));  // a round trip
+}
+
+// Whether the window takes the pointer: the card lets clicks through while
+// it opens (an empty input shape).
+inline bool takesPointer(const ScreenWindow& window) {
+    xcb_connection_t* connection = x11Connection();
+    auto* reply = xcb_shape_get_rectangles_reply(
+        connection, xcb_shape_get_rectangles(connection, windowId(window), XCB_SHAPE_SK_INPUT), nullptr);
+    if (!reply) return false;
+    const bool takes = xcb_shape_get_rectangles_rectangles_length(reply) > 0;
+    std::free(reply);
+    return takes;
+}
+
+// One hook call of an agent through the real helper; its answer comes later.
+class HookCall {
+public:
+    HookCall(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
+             const std::string& payload)
+        : process_(std::make_shared<ChildProcess>(command, environment)) {
+        process_->send(payload);
+        process_->closeInput();
+        answer_ = std::async(std::launch::async, [process = process_] { return process->readToEnd(60); });
+    }
+
+    // A test that stops early ends the helper rather than wait for its answer.
+    ~HookCall() {
+        if (answer_.valid()) process_->signal(SIGKILL);
+    }
+    HookCall(HookCall&&) = default;
+
+    // What the helper printed for the agent, once it has ended.
+    std::string answer() { return answer_.get(); }
+    int exitCode() { return process_->exitCode(); }
+
+private:
+    std::shared_ptr<ChildProcess> process_;
+    std::future<std::string> answer_;
+};
+
+// Quillaro in a home of its own, past its first start.
+class WholeApp {
+public:
+    explicit WholeApp(std::map<std::string, std::string> environment = {}) : environment_(std::move(environment)) {
+        writeTextFile(paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true})");
+        // The panel opens beside the pointer: somewhere it fits whole.
+        runTool({"/usr/bin/xdotool", "mousemove", "300", "250"});
+    }
+
+    bool start() {
+        app_ = std::make_unique<QuillaroProcess>(home.path(), environment_);
+        return waitForFile(paths.socketPath());
+    }
+    int stop() { return app_->stop(); }
+
+    // A Claude Code hook call through the helper, as its settings would run it.
+    HookCall claudeHook(const std::string& event, const std::string& payload) {
+        return HookCall({kHookHelper, "--agent", "claude", "--event", event}, {{"HOME", home.path().string()}}, payload);
+    }
+
+    // Opens the panel the way a second launch does; its window once it takes clicks.
+    std::optional<ScreenWindow> openPanel() {
+        ChildProcess second({kQuillaro, "--home", home.path().string()}, {});
+        if (second.exitCode() != 0) return std::nullopt;
+        std::optional<ScreenWindow> panel;
+        if (!eventually([&] { return (panel = visibleWindow("Quillaro")) && takesPointer(*panel); }, 20))
+            return std::nullopt;
+        return panel;
+    }
+
+    // From the panel's home: opens its first chat and clicks into the reply
+    // field; true once the panel has the keyboard.
+    static bool focusFirstChatsReply(const ScreenWindow& panel) {
+        dropKeyboard();
+        return eventually(
+            [&] {
+                if (hasKeyboard(panel)) return true;
+                clickAt(panel.at(panelSpots::kFirstChat));
+                clickAt(panel.at(panelSpots::kReplyField));
+                return false;
+            },
+            20);
+    }
+
+    TempDir home{"qv-whole"};
+    QuillaroPaths paths{home.path()};
+
+private:
+    std::map<std::string, std::string> environment_;
+    std::unique_ptr<QuillaroProcess> app_;
+};
+
+}  // namespace quillaro::testing
