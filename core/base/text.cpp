@@ -39,6 +39,10 @@ bool bindSymbol(void* library, const char* name, Function& function) {
 }
 
 GraphemeRules loadGraphemeRules() {
+#ifdef QV_ICU_LINKED
+    // A program linked with ICU (statically) binds its entry points directly.
+    return {&ubrk_open, &ubrk_close, &ubrk_setUText, &ubrk_setText, &ubrk_next, &utext_openUTF8, &utext_close};
+#else
     GraphemeRules rules;
     void* library = ::dlopen("libicuuc.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
     if (!library) return rules;
@@ -51,6 +55,7 @@ GraphemeRules loadGraphemeRules() {
                        bindSymbol(library, QV_ICU_NAME(utext_close), rules.closeText);
     if (!bound) rules.open = nullptr;
     return rules;
+#endif
 }
 
 const GraphemeRules* graphemeRules() {

@@ -1,6 +1,7 @@
 // The real quillaro-hook from build/bin, run as an agent runs it: under a
 // parent process named after the agent, with the hook's JSON on standard
 // input, talking to a listener at the real socket path.
+#include <elf.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -14,10 +15,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
-#include "core/base/child_process.h"
 #include "core/base/clock.h"
 #include "core/hook/hook_wire.h"
 #include "core/model/quillaro_paths.h"
@@ -534,19 +535,22 @@ TEST_F(QuillaroHookTest, DebugTraceStaysInTheStateFolderWhenTheSocketMovesToTmp)
     EXPECT_TRUE(fs::exists(far.appSupport() / "hook-debug.jsonl"));
 }
 
-// Every tool call starts the helper, so it loads no shared library but the C
-// library's: the C++ runtime is linked in and ICU is loaded only when a text
-// needs its grapheme rules (as in TrimsLongStringsBeforeSending).
-TEST(QuillaroHookStartTest, LoadsNeitherICUNorTheSharedCppRuntime) {
-    ChildProcessSpec spec;
-    spec.executable = kHelper;
-    spec.environment = std::vector<std::string>{"LD_TRACE_LOADED_OBJECTS=1"};
-    auto loaded = runChild(spec, 30);
-    ASSERT_TRUE(loaded.ok() && loaded->succeeded());
-    const std::string& libraries = loaded->standardOutput;
-    EXPECT_NE(libraries.find("libc.so"), std::string::npos) << libraries;
-    for (const char* library : {"libicu", "libstdc++", "libgcc_s"})
-        EXPECT_EQ(libraries.find(library), std::string::npos) << library << " in\n" << libraries;
+// Every tool call starts the helper, so it is a static program: the kernel
+// starts it without the dynamic loader and it maps no shared library (ICU's
+// grapheme rules are linked in, as TrimsLongStringsBeforeSending uses them).
+TEST(QuillaroHookStartTest, LoadsNoSharedLibrary) {
+    const std::string image = readTextFile(kHelper);
+    Elf64_Ehdr header{};
+    ASSERT_GE(image.size(), sizeof header);
+    std::memcpy(&header, image.data(), sizeof header);
+    ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(header.e_ident), SELFMAG), ELFMAG);
+    ASSERT_GE(image.size(), header.e_phoff + size_t{header.e_phnum} * sizeof(Elf64_Phdr));
+    for (size_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        std::memcpy(&segment, image.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        EXPECT_NE(segment.p_type, PT_INTERP) << "the helper asks for the dynamic loader";
+        EXPECT_NE(segment.p_type, PT_DYNAMIC) << "the helper has a dynamic section";
+    }
 }
 
 }  // namespace
