@@ -32,8 +32,8 @@ inline constexpr int kFirstChat[] = {121, 312};
 // same spot falls between the Sessions and Settings cards, so a click there
 // before the chat shows does nothing.
 inline constexpr int kReplyField[] = {243, -33};
-// A chat's "Copy chat" button, 116 px left of the card's right edge.
-inline constexpr int kCopyChat[] = {-116, 74};
+// A chat's "Copy the whole chat" button, 89 px left of the card's right edge.
+inline constexpr int kCopyChat[] = {-89, 74};
 // The agents page: Claude Code's switch (on the home page, a spot of the
 // Agents card, which opens that page), then "Connect" below its changes.
 inline constexpr int kClaudeSwitch[] = {401, 193};
