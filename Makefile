@@ -55,7 +55,7 @@ screenshots: $(BUILD)/build.ninja
 install: $(BUILD)/build.ninja
 	scripts/deps.sh test
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS) app_icons
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 # Removes what `make install` put below PREFIX (Quillaro's own state stays).
 uninstall:
