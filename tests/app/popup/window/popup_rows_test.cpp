@@ -77,6 +77,31 @@ TEST_F(PopupRows, ACommandTooLongForTheRowIsShortenedOpenlyAndTakesTwoPresses) {
     EXPECT_EQ(controller.decisions.size(), 2u) << "shown whole and harmless: one press";
 }
 
+TEST_F(PopupRows, AShortenedCommandKeepsItsMoreLinesNoteAndQuestionMarkWhole) {
+    const QString longLine = QStringLiteral("npm run deploy -- --environment production --region eu-west-1 --verbose");
+    struct Case {
+        const char* name;
+        QString command;
+        QString note;
+        bool elided;
+    };
+    const Case cases[] = {
+        {"long one line", longLine, QString(), true},
+        {"two lines", QStringLiteral("npm test\n\nnpm run deploy"), QStringLiteral(" (+1 more line)"), false},
+        {"long, many lines", longLine + QStringLiteral("\n\necho one\necho two\n\necho three"),
+         QStringLiteral(" (+3 more lines)"), true},
+    };
+    for (const Case& c : cases) {
+        open({permissionChat(Agent::claude, c.command)});
+        PermissionRow row(model, nullptr, &clock);
+        const QString title = row.shownTitle();
+        EXPECT_TRUE(title.startsWith(QStringLiteral("Run "))) << c.name << ": " << title.toStdString();
+        EXPECT_TRUE(title.endsWith(c.note + QStringLiteral("?"))) << c.name << ": " << title.toStdString();
+        EXPECT_EQ(title.contains(QStringLiteral("…")), c.elided) << c.name << ": " << title.toStdString();
+        EXPECT_TRUE(row.shortened()) << c.name;
+    }
+}
+
 TEST_F(PopupRows, AReplyCardWithThreeQuickRepliesOnTwoRows) {
     store.replies = {"Yes, go ahead", "Run the tests first", "Not now"};
     for (ColorScheme scheme : kSchemes) {
