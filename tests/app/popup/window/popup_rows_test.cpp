@@ -288,6 +288,27 @@ TEST_F(InputRowTest, ButtonsAndHintsFollowWhatIsTypedPastedAndPinned) {
     EXPECT_EQ(controller.dismissals, std::vector<bool>{true});
 }
 
+TEST_F(InputRowTest, APlaceholderTooLongForTheFieldEndsInAnEllipsis) {
+    controller.plan = ContinuePlan::stillOpen;
+    controller.isPinned = true;
+    open({chat(Agent::antigravity, S::ended)});
+    if (!model.expanded()) model.toggleDial();
+    InputRow row(model, &thumbnails, nullptr, &clock);
+    ASSERT_TRUE(row.openButton().isVisibleTo(&row));
+    row.grab();  // lays the field out
+    const QString whole = model.placeholder();
+    const QString shown = row.field().shownPlaceholder();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LE(QFontMetricsF(row.field().font()).horizontalAdvance(shown), row.field().viewport()->width());
+    EXPECT_EQ(row.field().accessibleName(), whole) << "read out whole";
+
+    controller.isPinned = false;
+    model.toggleDial();
+    row.grab();
+    EXPECT_EQ(row.field().shownPlaceholder(), "Search your agents") << "shown whole where it fits";
+}
+
 TEST_F(InputRowTest, ThePaperclipPicksFilesWithThePopupPinnedAndPlusOpensTheNewChatCard) {
     open({});
     InputRow row(model, &thumbnails, nullptr, &clock);
