@@ -12,6 +12,7 @@
 #include "app/popup/hub_button.h"
 #include "app/popup/intro_face.h"
 #include "app/popup/intro_look.h"
+#include "app/popup/layer_presence.h"
 #include "app/popup/popup_layer_rules.h"
 #include "app/popup/popup_row_layers.h"
 #include "app/popup/ring_view.h"
@@ -23,11 +24,6 @@ namespace quillaro::app {
 namespace Rules = PopupLayerRules;
 
 namespace {
-
-// Every move and expand or collapse of the ring.
-Animation popupMotion(bool reduceMotion) {
-    return reduceMotion ? Animation::easeOut(0.15) : Animation::spring(0.42, 0.78);
-}
 
 IntroPhase phaseOf(const PopupCanvas& canvas) { return canvas.scene().introPhase(); }
 
