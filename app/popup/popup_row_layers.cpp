@@ -71,6 +71,7 @@ void addInputRow(PopupCanvas& canvas) {
             else fade->animator->animate(fade->shown, target, IntroLook::barContentFade(phase));
         }
         row->setTextShown(fade->shown.value(fade->animator->now()));
+        row->setReduceMotion(canvas.scene().reduceMotion());
         row->setScheme(canvas.theme().scheme);
         row->setConcealed(!Rules::fieldShown(canvas.model()));
         row->setDragsWindow(IntroLook::settled(phase), canvas.scene().armDrag);

@@ -5,6 +5,7 @@
 #include "app/kit/control_support.h"
 #include "app/popup/continue_card.h"
 #include "app/popup/input_row.h"
+#include "app/popup/layer_presence.h"
 #include "app/popup/new_chat_card.h"
 #include "app/popup/pasted_chip.h"
 #include "app/popup/permission_row.h"
@@ -286,6 +287,63 @@ TEST_F(InputRowTest, ButtonsAndHintsFollowWhatIsTypedPastedAndPinned) {
     EXPECT_TRUE(shown(row.closeButton()));
     row.closeButton().click();
     EXPECT_EQ(controller.dismissals, std::vector<bool>{true});
+}
+
+TEST_F(InputRowTest, ItemsFadeAndGrowInAndOutOnTheSnappySpring) {
+    open({chat(Agent::claude, S::working)});
+    controller.isPinned = true;
+    InputRow row(model, &thumbnails, nullptr, &clock);
+    row.setAttribute(Qt::WA_DontShowOnScreen);
+    row.show();
+    const auto presenceOf = [](QWidget& item) -> const LayerPresence& {
+        return *item.findChild<LayerPresence*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    // Each step moves the clock on and has the row read the popup again.
+    quillaro::Date start = clock.now();
+    const auto at = [&](double seconds) {
+        clock.set(start + seconds);
+        row.setScheme(ColorScheme::light);
+    };
+    at(1);
+    EXPECT_TRUE(presenceOf(row.plusButton()).look().atRest());
+    const QRect plusAtRest = row.plusButton().geometry();
+
+    start = clock.now();
+    model.setQuery(QStringLiteral("h"));
+    at(0.1);
+    EXPECT_TRUE(row.plusButton().isVisible()) << "fades out where it was";
+    EXPECT_EQ(row.plusButton().geometry(), plusAtRest);
+    EXPECT_TRUE(row.plusButton().testAttribute(Qt::WA_TransparentForMouseEvents));
+    LayerLook look = presenceOf(row.plusButton()).look();
+    EXPECT_EQ(look.scale, 1);
+    EXPECT_GT(look.opacity, 0);
+    EXPECT_LT(look.opacity, 1);
+    at(1);
+    EXPECT_FALSE(row.plusButton().isVisible());
+
+    start = clock.now();
+    controller.isPinned = false;
+    publish();
+    at(0.1);
+    look = presenceOf(row.closeButton()).look();
+    EXPECT_GT(look.scale, 0.6);
+    EXPECT_LT(look.scale, 1);
+    EXPECT_NEAR(look.opacity, (look.scale - 0.6) / 0.4, 1e-6);
+    EXPECT_TRUE(matchesGoldens(row, kFolder, "input_row_close_leaving"));
+    at(1);
+    EXPECT_FALSE(row.closeButton().isVisible());
+
+    // With reduced motion it only fades, within 0.15 s.
+    row.setReduceMotion(true);
+    start = clock.now();
+    controller.isPinned = true;
+    publish();
+    at(0.05);
+    EXPECT_EQ(presenceOf(row.closeButton()).look().scale, 1);
+    EXPECT_GT(presenceOf(row.closeButton()).look().opacity, 0);
+    at(0.15);
+    EXPECT_TRUE(presenceOf(row.closeButton()).look().atRest());
+    EXPECT_FALSE(row.closeButton().testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 TEST_F(InputRowTest, APlaceholderTooLongForTheFieldEndsInAnEllipsis) {
