@@ -90,8 +90,10 @@ void addNoMatches(PopupCanvas& canvas) {
         palette.setColor(QPalette::WindowText, canvas.theme().secondaryText());
         text->setPalette(palette);
     });
-    canvas.addLayer(text, PopupDepth::noMatches, SpotlightLayout::noMatchesCentre,
-                    [&canvas] { return Rules::noMatchesShown(canvas.model(), phaseOf(canvas)); });
+    canvas.addMovingLayer(
+        text, PopupDepth::noMatches, SpotlightLayout::noMatchesCentre,
+        [&canvas] { return Rules::noMatchesShown(canvas.model(), phaseOf(canvas)); },
+        LayerMotion::both(LayerTransition::fade(), popupMotion(false)));
 }
 
 void addScopeChip(PopupCanvas& canvas) {
@@ -104,8 +106,10 @@ void addScopeChip(PopupCanvas& canvas) {
             chip->resize(chip->sizeHint());
         }
     });
-    canvas.addLayer(chip, PopupDepth::scopeChip, SpotlightLayout::scopeChipCentre,
-                    [&canvas] { return Rules::scopeChipShown(canvas.model(), phaseOf(canvas)); });
+    canvas.addMovingLayer(
+        chip, PopupDepth::scopeChip, SpotlightLayout::scopeChipCentre,
+        [&canvas] { return Rules::scopeChipShown(canvas.model(), phaseOf(canvas)); },
+        LayerMotion::both(LayerTransition::scaled(0.85), popupMotion(false)));
 }
 
 // The bar grows out of the intro's face when the intro morphs.

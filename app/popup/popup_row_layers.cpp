@@ -34,16 +34,6 @@ const LayerMotion kContinueMotion = LayerMotion::both(T::moved({0, -6}), popupMo
 const LayerMotion kToastMotion{T::scaled(0.9, {0.5, 1}), T::fade(), Motion::land, Motion::snappy};
 const LayerMotion kReplyMotion{T::fade(), T::fade(), Animation::easeOut(0.22).delayed(0.25), Animation::easeOut(0.12)};
 
-// Adds a layer that comes in while `wanted` holds and goes out as `motion` says.
-void addMovingLayer(PopupCanvas& canvas, QWidget* layer, double depth, std::function<QPointF()> centre,
-                    std::function<bool()> wanted, const LayerMotion& motion) {
-    auto* presence = new LayerPresence(layer, canvas.scene().clock);
-    QObject::connect(&canvas, &PopupCanvas::stateChanged, presence, [&canvas, presence, wanted, motion] {
-        presence->setPresent(wanted(), motion, canvas.scene().reduceMotion());
-    });
-    canvas.addLayer(layer, depth, std::move(centre), [presence] { return presence->onScreen(); });
-}
-
 // Every layer of these takes the canvas's colour scheme.
 template <typename Layer>
 void followScheme(PopupCanvas& canvas, Layer* layer) {
@@ -83,8 +73,8 @@ void addInputRow(PopupCanvas& canvas) {
 void addPermissionRow(PopupCanvas& canvas) {
     auto* row = new PermissionRow(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, row);
-    addMovingLayer(
-        canvas, row, PopupDepth::barContent, barCentre,
+    canvas.addMovingLayer(
+        row, PopupDepth::barContent, barCentre,
         [&canvas] { return revealed(canvas) && canvas.model().permission() && handoffOff(canvas.model()); },
         kPermissionMotion);
 }
@@ -92,16 +82,16 @@ void addPermissionRow(PopupCanvas& canvas) {
 void addRail(PopupCanvas& canvas) {
     auto* rail = new PlatformRail(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, rail);
-    addMovingLayer(
-        canvas, rail, PopupDepth::rail, SpotlightLayout::railCentre,
+    canvas.addMovingLayer(
+        rail, PopupDepth::rail, SpotlightLayout::railCentre,
         [&canvas] { return Rules::railVisible(canvas.model(), canvas.scene().introPhase()); }, kRailMotion);
 }
 
 void addNewChatCard(PopupCanvas& canvas) {
     auto* card = new NewChatCard(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, card);
-    addMovingLayer(
-        canvas, card, PopupDepth::cards,
+    canvas.addMovingLayer(
+        card, PopupDepth::cards,
         [&canvas] {
             PopupModel& model = canvas.model();
             return SpotlightLayout::newChatCardCentre(int(model.folders().size()), model.signInRowShown());
@@ -112,16 +102,16 @@ void addNewChatCard(PopupCanvas& canvas) {
 void addContinueCard(PopupCanvas& canvas) {
     auto* card = new ContinueCard(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, card);
-    addMovingLayer(
-        canvas, card, PopupDepth::cards, SpotlightLayout::continueCardCentre,
+    canvas.addMovingLayer(
+        card, PopupDepth::cards, SpotlightLayout::continueCardCentre,
         [&canvas] { return revealed(canvas) && canvas.model().continueCardChat().has_value(); }, kContinueMotion);
 }
 
 void addReplyCard(PopupCanvas& canvas) {
     auto* card = new ReplyCard(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, card);
-    addMovingLayer(
-        canvas, card, PopupDepth::cards, SpotlightLayout::replyCardCentre,
+    canvas.addMovingLayer(
+        card, PopupDepth::cards, SpotlightLayout::replyCardCentre,
         [&canvas] { return revealed(canvas) && canvas.model().replyRequest() && !canvas.model().newChat(); },
         kReplyMotion);
 }
@@ -133,8 +123,8 @@ void addToast(PopupCanvas& canvas) {
     followScheme(canvas, toast);
     // A new notice places and shows the toast at once.
     QObject::connect(notices, &NoticeBoard::changed, &canvas, &PopupCanvas::refresh);
-    addMovingLayer(
-        canvas, toast, PopupDepth::toast, SpotlightLayout::toastCentre,
+    canvas.addMovingLayer(
+        toast, PopupDepth::toast, SpotlightLayout::toastCentre,
         [&canvas, notices] { return revealed(canvas) && notices->current().has_value(); }, kToastMotion);
 }
 

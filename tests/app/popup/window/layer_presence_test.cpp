@@ -11,6 +11,7 @@
 #include "app/popup/popup_fixture.h"
 #include "app/popup/popup_layers.h"
 #include "app/popup/reply_card.h"
+#include "app/popup/scope_chip.h"
 #include "app/popup/toast_view.h"
 #include "app/shell/notice_board.h"
 #include "app_support/golden.h"
@@ -181,6 +182,24 @@ TEST_F(LayerMotionTest, ThePermissionRowGrowsFromNinetyEightPercentOverPointOneE
     EXPECT_LT(look.scale, 1);
     EXPECT_NEAR(look.opacity, (look.scale - 0.98) / 0.02, 1e-6);
     at(0.18);
+    EXPECT_TRUE(presence.look().atRest());
+}
+
+TEST_F(LayerMotionTest, TheScopeChipGrowsFromEightyFivePercentOnThePopupSpring) {
+    open({chat(Agent::codex, SessionStatus::working, QStringLiteral("A")),
+          chat(Agent::codex, SessionStatus::idle, QStringLiteral("B"))});
+    if (!model.expanded()) model.toggleDial();
+    at(1);
+    start = clock.now();
+    model.drill(Agent::codex);
+    ASSERT_TRUE(model.scopedAgent());
+    const LayerPresence& presence = presenceOf<ScopeChip>();
+    at(0.05);
+    const LayerLook look = presence.look();
+    EXPECT_NEAR(presence.presence(), popupMotion(false).progress(0.05), 1e-6);
+    EXPECT_NEAR(look.scale, 0.85 + 0.15 * presence.presence(), 1e-9);
+    EXPECT_NEAR(look.opacity, presence.presence(), 1e-9);
+    at(1);
     EXPECT_TRUE(presence.look().atRest());
 }
 
