@@ -77,6 +77,10 @@ void WrappingField::setPlaceholder(const QString& placeholder) {
     viewport()->update();
 }
 
+QString WrappingField::shownPlaceholder() const {
+    return QFontMetricsF(font()).elidedText(placeholder_, Qt::ElideRight, viewport()->width() - kLinePadding);
+}
+
 void WrappingField::setFontSize(double pixels) {
     const QFont font = uiFont(pixels);
     if (font == this->font()) return;
@@ -258,7 +262,7 @@ void WrappingField::paintEvent(QPaintEvent* event) {
     p.setFont(font());
     p.setPen(placeholderColor_);
     p.drawText(QRectF(kLinePadding, 0, viewport()->width() - kLinePadding, lineHeight()),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, placeholder_);
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shownPlaceholder());
 }
 
 bool WrappingField::event(QEvent* event) {

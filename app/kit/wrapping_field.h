@@ -33,6 +33,8 @@ public:
     // The owner's text: written only when it differs, with the caret put at its end.
     void setBoundText(const QString& text);
     void setPlaceholder(const QString& placeholder);
+    // The placeholder as drawn: ending in "…" where the line is too narrow for it.
+    QString shownPlaceholder() const;
     void setFontSize(double pixels);
     void setMaxLines(int maxLines);
     // The colour of the text and of the caret.

@@ -1,7 +1,6 @@
 #include "app/popup/handoff_card.h"
 
 #include <QFontMetricsF>
-#include <QGraphicsEffect>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -60,49 +59,14 @@ QFont openFont() { return uiFont(9.45); }
 
 QRect outward(const QRectF& r) { return r.toAlignedRect(); }
 
-// Draws the card, children included, as its presence says: scaled about the
-// top edge's middle, lifted and faded. The card turns it on only while it
-// comes or goes (a card rendered into an image with its parent lands in the
-// wrong place when an effect draws it straight).
-class CardTransition : public QGraphicsEffect {
-public:
-    explicit CardTransition(HandoffCard* card) : QGraphicsEffect(card), card_(card) {}
-
-protected:
-    void draw(QPainter* painter) override {
-        const auto look = HandoffMotion::cardLook(card_->presence());
-        if (look.scale == 1 && look.offset == 0 && look.opacity == 1) {
-            drawSource(painter);
-            return;
-        }
-        if (look.opacity <= 0) return;
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
-        const QPointF anchor(card_->cardRect().center().x(), card_->cardRect().top());
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->setOpacity(painter->opacity() * look.opacity);
-        painter->translate(anchor.x(), anchor.y() + look.offset);
-        painter->scale(look.scale, look.scale);
-        painter->translate(-anchor);
-        painter->drawPixmap(offset, pixmap);
-        painter->restore();
-    }
-
-private:
-    HandoffCard* card_;
-};
-
 }  // namespace
 
 double HandoffCard::cardHeight(int rows) { return (std::max(rows, 1) * 23 + 128) * 0.9; }
 
 HandoffCard::HandoffCard(const HandoffModel& model, QWidget* parent, const Clock* clock)
-    : QWidget(parent), model_(model), clock_(clock), animator_(this, clock), transition_(new CardTransition(this)) {
+    : QWidget(parent), model_(model), clock_(clock), animator_(this, clock), presence_(new LayerPresence(this, clock)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setGraphicsEffect(transition_);
-    transition_->setEnabled(false);
-    connect(&animator_, &Animator::frame, this, &HandoffCard::frame);
+    connect(&animator_, &Animator::frame, this, &HandoffCard::placeControls);
     close_ = new HandoffCloseButton(this, clock);
     quick_ = new HandoffCopyButton(HandoffTexts::copyQuick, HandoffTexts::quickKey, true, this, clock);
     full_ = new HandoffCopyButton(HandoffTexts::copyFull, HandoffTexts::fullKey, false, this, clock);
@@ -151,39 +115,18 @@ void HandoffCard::rebuildAgentChips() {
 bool HandoffCard::copied() const { return model_.phase() == Phase::copied; }
 
 void HandoffCard::setPresent(bool present, bool reduceMotion) {
-    if (present == wanted_) return;
-    wanted_ = present;
-    setAttribute(Qt::WA_TransparentForMouseEvents, !present);
-    if (present) refresh();
-    if (!present && !isVisible()) {
-        animator_.set(presence_, 0);
-        transition_->setEnabled(false);
-        hide();
-        return;
-    }
-    // Coming in always moves: the card is hidden until the canvas shows it.
-    transition_->setEnabled(true);
-    animator_.animate(presence_, present ? 1 : 0,
-                      present ? HandoffMotion::cardIn
-                              : (reduceMotion ? HandoffMotion::cardOutReduced : HandoffMotion::cardOut));
+    const bool coming = present && !presence_->present();
+    const LayerTransition transition = HandoffMotion::cardTransition(margin / std::max(height(), 1));
+    presence_->setPresent(present, {transition, transition, HandoffMotion::cardIn, HandoffMotion::cardOut},
+                          reduceMotion);
+    if (coming) refresh();
 }
 
-bool HandoffCard::onScreen() const { return wanted_ || leaving(); }
+bool HandoffCard::onScreen() const { return presence_->onScreen(); }
 
-bool HandoffCard::leaving() const { return !wanted_ && presence_.moving(animator_.now()); }
+bool HandoffCard::leaving() const { return presence_->leaving(); }
 
-double HandoffCard::presence() const { return presence_.value(animator_.now()); }
-
-void HandoffCard::frame() {
-    placeControls();
-    settle();
-}
-
-void HandoffCard::settle() {
-    if (presence_.moving(animator_.now())) return;
-    transition_->setEnabled(false);
-    if (!wanted_) hide();
-}
+double HandoffCard::presence() const { return presence_->presence(); }
 
 QRectF HandoffCard::cardRect() const {
     const double h = cardHeight(rowCount());
@@ -198,7 +141,6 @@ QString HandoffCard::saveProblem() const {
 
 void HandoffCard::refresh() {
     if (leaving()) return;
-    settle();
     rows_ = model_.rows();
     const int rows = static_cast<int>(rows_.size());
     if (rows != rowCount_) {

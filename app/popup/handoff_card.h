@@ -23,9 +23,9 @@
 
 #include "app/kit/animator.h"
 #include "app/popup/handoff_model.h"
+#include "app/popup/layer_presence.h"
 #include "app/popup/spot_theme.h"
 
-class QGraphicsEffect;
 class HandoffCopyButton;
 class HandoffCloseButton;
 class SmallChip;
@@ -99,9 +99,6 @@ private:
 
     void arrangeSaveRow(bool payloadChanged);
     void placeControls();
-    void frame();
-    // Once the card has come in or gone: no effect, or hidden.
-    void settle();
     void rebuildAgentChips();
     void paintFrame(QPainter& painter, double now);
     void paintHeader(QPainter& painter);
@@ -125,9 +122,7 @@ private:
     std::vector<SmallChip*> agentChips_;
     std::map<int, AnimatedValue> rowShown_;  // by row id
     AnimatedValue copiedLook_;               // the green border
-    AnimatedValue presence_;
-    bool wanted_ = false;
-    QGraphicsEffect* transition_;
+    LayerPresence* presence_;
     SaveRow saveRow_;
     // What the card last read, kept while it goes out.
     std::vector<HandoffModel::Row> rows_;

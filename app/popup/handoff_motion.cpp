@@ -48,11 +48,7 @@ Light light(int index, double t, QPointF from, QPointF to) {
     return out;
 }
 
-CardLook cardLook(double presence) {
-    const double p = std::clamp(presence, 0.0, 1.0);
-    // The scale may follow a spring past 1; the fade cannot.
-    return {lerp(kCardScale, 1, std::max(presence, 0.0)), lerp(kCardRise, 0, presence), p};
-}
+LayerTransition cardTransition(double top) { return {kCardScale, {0.5, top}, {0, kCardRise}, true}; }
 
 SymbolSwap symbolSwap(double progress) {
     const double away = std::abs(progress - 0.5) * 2;  // 1 at either end, 0 half way

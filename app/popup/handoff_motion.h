@@ -7,6 +7,7 @@
 #include <QPointF>
 
 #include "app/kit/animation.h"
+#include "app/popup/layer_presence.h"
 #include "core/base/clock.h"
 
 namespace quillaro::app::HandoffMotion {
@@ -52,15 +53,9 @@ Light light(int index, double t, QPointF from, QPointF to);
 // rises 10 and fades as `presence` goes from 1 to 0.
 inline const Animation cardIn = Animation::spring(0.45, 0.82);  // as the hand-off turns ready
 inline const Animation cardOut = Animation::spring(0.42, 0.78);
-inline const Animation cardOutReduced = Animation::easeOut(0.15);
 
-struct CardLook {
-    double scale = 1;    // about the middle of the card's top edge
-    double offset = 0;   // downwards
-    double opacity = 1;
-};
-
-CardLook cardLook(double presence);
+// `top`: the card's top edge as a share of its widget's height.
+LayerTransition cardTransition(double top);
 
 // ---- The copy button's symbol swap: the old symbol shrinks and fades, the
 // new one grows back in its place; past the target (a spring's overshoot)

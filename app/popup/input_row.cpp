@@ -24,13 +24,15 @@ constexpr double buttonWidth = 23.4;
 constexpr double buttonHeight = 19.8;
 constexpr double hintPadding = 8.1;
 constexpr double thumbnail = 30.6;
+// Items come and go with the row's spring.
+const Animation itemMotion = Motion::snappy;
 
 QFont hintFont(double size) { return uiFont(size, QFont::Medium); }
 
 }  // namespace
 
 InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, const quillaro::Clock* clock)
-    : QWidget(parent), model_(model), handle_(new QWidget(this)),
+    : QWidget(parent), model_(model), clock_(clock), handle_(new QWidget(this)),
       strip_(thumbnails ? new AttachmentStrip(*thumbnails, this, clock) : nullptr),
       pasted_(new PastedChip(model, this, clock)),
       field_(new WrappingField({.autofocus = true, .caretClock = clock}, this)) {
@@ -76,9 +78,30 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
     close_ = new BarIcon(QStringLiteral("xmark"), QStringLiteral("Close"), this, clock);
     connect(close_, &QAbstractButton::clicked, this, [this] { model_.closePopup(); });
 
+    using T = LayerTransition;
+    if (strip_) addItem(strip_, T::scaled(0.85));
+    addItem(pasted_, T::scaled(0.85));
+    for (QWidget* item : std::initializer_list<QWidget*>{cancelHint_, plus_, clip_, open_, handoffHint_})
+        addItem(item, T::fade());
+    addItem(sendHint_, T::scaled(0.8));
+    addItem(close_, T::scaled(0.6));
+
     connect(&model_, &PopupModel::changed, this, &InputRow::refresh);
     refresh();
 }
+
+void InputRow::addItem(QWidget* item, LayerTransition transition) {
+    items_[item] = {new LayerPresence(item, clock_), transition};
+    item->hide();
+}
+
+void InputRow::setItemShown(QWidget* item, bool shown) {
+    const auto& [presence, transition] = items_.at(item);
+    presence->setPresent(shown, LayerMotion::both(transition, itemMotion), reduceMotion_);
+    item->setVisible(presence->onScreen());
+}
+
+bool InputRow::itemPresent(QWidget* item) const { return items_.at(item).first->present(); }
 
 PopupButton* InputRow::smallButton(const QString& symbol, double size, QFont::Weight weight, const QString& help) {
     auto* button = new PopupButton(0.95, 0, this);
@@ -152,17 +175,19 @@ void InputRow::refresh() {
 
     const bool shown = !concealed_;
     if (strip_) {
-        if (strip_->files() != model_.attachments()) strip_->setFiles(model_.attachments());
-        strip_->setVisible(shown && attached);
+        // A strip on its way out keeps the files it showed.
+        if (attached && strip_->files() != model_.attachments()) strip_->setFiles(model_.attachments());
+        setItemShown(strip_, shown && attached);
     }
-    pasted_->setVisible(shown && pasted);
-    cancelHint_->setVisible(shown && model_.newChat() && !typed);
-    plus_->setVisible(shown && !model_.newChat() && bare);
-    clip_->setVisible(shown && bare);
-    open_->setVisible(shown && target && bare && !model_.newChat());
-    handoffHint_->setVisible(open_->isVisibleTo(this));
-    sendHint_->setVisible(shown && target && !model_.fullMessage().isEmpty());
-    close_->setVisible(shown && model_.pinned());
+    setItemShown(pasted_, shown && pasted);
+    setItemShown(cancelHint_, shown && model_.newChat() && !typed);
+    setItemShown(plus_, shown && !model_.newChat() && bare);
+    setItemShown(clip_, shown && bare);
+    const bool openShown = shown && target && bare && !model_.newChat();
+    setItemShown(open_, openShown);
+    setItemShown(handoffHint_, openShown);
+    setItemShown(sendHint_, shown && target && !model_.fullMessage().isEmpty());
+    setItemShown(close_, shown && model_.pinned());
     relayout();
     field_->measure();
 }
@@ -174,16 +199,17 @@ void InputRow::relayout() {
         return x + widget->width() + spacing;
     };
     double x = place(handle_, leading);
-    if (strip_ && strip_->isVisibleTo(this)) {
+    // An item on its way out stays where it was and leaves its room to the others.
+    if (strip_ && itemPresent(strip_)) {
         strip_->setFixedSize(strip_->sizeHint());
         x = place(strip_, x);
     }
-    if (pasted_->isVisibleTo(this)) x = place(pasted_, x);
+    if (itemPresent(pasted_)) x = place(pasted_, x);
 
     // The trailing items, right to left.
     double right = width() - trailing;
     for (QWidget* widget : std::initializer_list<QWidget*>{close_, sendHint_, handoffHint_, open_, clip_, plus_, cancelHint_}) {
-        if (!widget->isVisibleTo(this)) continue;
+        if (!itemPresent(widget)) continue;
         right -= widget->width();
         widget->move(int(std::lround(right)), int(std::lround(middle - widget->height() / 2.0)));
         right -= spacing;

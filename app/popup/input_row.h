@@ -3,15 +3,19 @@
 // dropping from 19 to 14.5 for long text), with the attached files and the
 // pasted-text chip before it and, after it, key hints and the small buttons
 // (new chat, attach, open the full chat, close while pinned) as the state
-// calls for them.
+// calls for them. The items after the field and the chips before it fade
+// (and some grow) in and out with the popup's snappy spring; one on its way
+// out keeps its place and takes no clicks.
 #pragma once
 
 #include <QWidget>
 
 #include <functional>
+#include <map>
 
 #include "app/kit/wrapping_field.h"
 #include "app/popup/bar_icon.h"
+#include "app/popup/layer_presence.h"
 #include "app/popup/pasted_chip.h"
 #include "app/popup/popup_button.h"
 #include "app/popup/popup_model.h"
@@ -39,6 +43,8 @@ public:
     void setConcealed(bool concealed);
     // How far the field's text has faded in (it follows the bar's growth).
     void setTextShown(double shown);
+    // Items then only fade, briefly.
+    void setReduceMotion(bool reduce) { reduceMotion_ = reduce; }
 
     WrappingField& field() { return *field_; }
     PopupButton& plusButton() { return *plus_; }
@@ -53,10 +59,18 @@ private:
     PopupButton* hint(const QString& text, double fontSize, double height);
     void refresh();
     void relayout();
+    // Makes the item come and go with this transition.
+    void addItem(QWidget* item, quillaro::app::LayerTransition transition);
+    void setItemShown(QWidget* item, bool shown);
+    // Whether the item is wanted in the row (it may still be leaving).
+    bool itemPresent(QWidget* item) const;
 
     quillaro::app::PopupModel& model_;
+    const quillaro::Clock* clock_;
     quillaro::app::SpotTheme theme_;
     bool concealed_ = false;
+    bool reduceMotion_ = false;
+    std::map<QWidget*, std::pair<quillaro::app::LayerPresence*, quillaro::app::LayerTransition>> items_;
     double textShown_ = 1;
     QWidget* handle_;
     quillaro::app::AttachmentStrip* strip_;

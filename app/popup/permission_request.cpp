@@ -46,10 +46,11 @@ PermissionRequest::PermissionRequest(const Session& chat) {
         cut = true;
     }
     if (moreLines > 0) {
-        shown += QStringLiteral(" (+%1 more %2)").arg(moreLines).arg(moreLines == 1 ? "line" : "lines");
+        moreNote = QStringLiteral(" (+%1 more %2)").arg(moreLines).arg(moreLines == 1 ? "line" : "lines");
         cut = true;
     }
-    shownCommand = shown;
+    commandLine = shown;
+    shownCommand = commandLine + moreNote;
 }
 
 QString PermissionRequest::title(const Session& chat) const {

@@ -26,7 +26,12 @@ struct PermissionRequest {
     bool isCommand = false;
     std::optional<CommandRisk::Finding> risk;
     // The command as one line: the first paragraph, line breaks as spaces,
-    // escapes made visible, cut at kShownLimit, then "(+N more lines)".
+    // escapes made visible, cut at kShownLimit…
+    QString commandLine;
+    // …then " (+N more lines)" when paragraphs follow (else empty). Kept apart
+    // so a row that shortens the line never shortens the note.
+    QString moreNote;
+    // commandLine + moreNote.
     QString shownCommand;
     bool cut = false;
 

@@ -70,12 +70,16 @@ void PermissionRow::refresh() {
         const QFontMetricsF title(titleFont());
         const double commandRoom = room - title.horizontalAdvance(kRun) - title.horizontalAdvance(kAsk);
         const QFontMetricsF mono(commandFont());
-        command_ = request.shownCommand;
-        if (mono.horizontalAdvance(command_) > commandRoom) {
-            command_ = mono.elidedText(request.shownCommand, Qt::ElideMiddle, commandRoom);
+        // Only the command gives way: the note says lines are hidden.
+        note_ = request.moreNote;
+        const double lineRoom = commandRoom - mono.horizontalAdvance(note_);
+        command_ = request.commandLine;
+        if (mono.horizontalAdvance(command_) > lineRoom) {
+            command_ = mono.elidedText(request.commandLine, Qt::ElideMiddle, lineRoom);
             cut = true;
         }
     } else {
+        note_.clear();
         const QString whole = request.title(*chat);
         command_ = QFontMetricsF(titleFont()).elidedText(whole, Qt::ElideMiddle, room);
     }
@@ -86,6 +90,8 @@ void PermissionRow::refresh() {
     setToolTip(shortened_ ? request.title(*chat) : QString());
     update();
 }
+
+QString PermissionRow::shownTitle() const { return isCommand_ ? kRun + command_ + note_ + kAsk : command_; }
 
 void PermissionRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
@@ -104,8 +110,8 @@ void PermissionRow::paintEvent(QPaintEvent*) {
         p.drawText(QPointF(x, baseline), kRun);
         x += title.horizontalAdvance(kRun);
         p.setFont(commandFont());
-        p.drawText(QPointF(x, baseline), command_);
-        x += QFontMetricsF(commandFont()).horizontalAdvance(command_);
+        p.drawText(QPointF(x, baseline), command_ + note_);
+        x += QFontMetricsF(commandFont()).horizontalAdvance(command_ + note_);
         p.setFont(titleFont());
         p.drawText(QPointF(x, baseline), kAsk);
     } else {

@@ -20,8 +20,10 @@ public:
 
     RequestButton& denyButton() { return *deny_; }
     RequestButton& allowButton() { return *allow_; }
-    // The command as the title line shows it, and whether it had to be shortened.
-    const QString& shownCommand() const { return command_; }
+    // The command as the title line shows it (with its "(+N more lines)"
+    // note), the whole title line, and whether the command had to be shortened.
+    QString shownCommand() const { return command_ + note_; }
+    QString shownTitle() const;
     const QString& detail() const { return detail_; }
     bool shortened() const { return shortened_; }
 
@@ -38,6 +40,7 @@ private:
     RequestButton* allow_;
     bool isCommand_ = false;
     QString command_;  // the command, or the request's title with its "?"
+    QString note_;     // the command's "(+N more lines)", never shortened
     QString detail_;
     bool risky_ = false;
     bool shortened_ = false;

@@ -64,6 +64,15 @@ void PopupCanvas::addLayer(QWidget* widget, double depth, std::function<QPointF(
     restack();
 }
 
+void PopupCanvas::addMovingLayer(QWidget* widget, double depth, std::function<QPointF()> centre,
+                                 std::function<bool()> wanted, const LayerMotion& motion) {
+    auto* presence = new LayerPresence(widget, scene_.clock);
+    connect(this, &PopupCanvas::stateChanged, presence, [this, presence, wanted = std::move(wanted), motion] {
+        presence->setPresent(wanted(), motion, scene_.reduceMotion());
+    });
+    addLayer(widget, depth, std::move(centre), [presence] { return presence->onScreen(); });
+}
+
 void PopupCanvas::refresh() {
     // A layer's update may change the model again; that change is read in this pass.
     if (refreshing_) return;

@@ -18,6 +18,7 @@
 
 #include "app/mascot/mascot.h"
 #include "app/mascot/mascot_mood.h"
+#include "app/popup/layer_presence.h"
 #include "app/popup/popup_model.h"
 #include "app/popup/spot_theme.h"
 #include "app/shell/cursor_windows.h"
@@ -65,6 +66,10 @@ public:
     // `present`: whether it shows (none: always).
     void addLayer(QWidget* widget, double depth, std::function<QPointF()> centre = {},
                   std::function<bool()> present = {});
+    // Adds a layer that comes in while `wanted` holds and goes out as
+    // `motion` says, staying on screen while it leaves (see LayerPresence).
+    void addMovingLayer(QWidget* widget, double depth, std::function<QPointF()> centre, std::function<bool()> wanted,
+                        const LayerMotion& motion);
 
     const PopupScene& scene() const { return scene_; }
     PopupModel& model() const { return scene_.model; }

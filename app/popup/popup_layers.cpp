@@ -12,6 +12,7 @@
 #include "app/popup/hub_button.h"
 #include "app/popup/intro_face.h"
 #include "app/popup/intro_look.h"
+#include "app/popup/layer_presence.h"
 #include "app/popup/popup_layer_rules.h"
 #include "app/popup/popup_row_layers.h"
 #include "app/popup/ring_view.h"
@@ -23,11 +24,6 @@ namespace quillaro::app {
 namespace Rules = PopupLayerRules;
 
 namespace {
-
-// Every move and expand or collapse of the ring.
-Animation popupMotion(bool reduceMotion) {
-    return reduceMotion ? Animation::easeOut(0.15) : Animation::spring(0.42, 0.78);
-}
 
 IntroPhase phaseOf(const PopupCanvas& canvas) { return canvas.scene().introPhase(); }
 
@@ -94,8 +90,10 @@ void addNoMatches(PopupCanvas& canvas) {
         palette.setColor(QPalette::WindowText, canvas.theme().secondaryText());
         text->setPalette(palette);
     });
-    canvas.addLayer(text, PopupDepth::noMatches, SpotlightLayout::noMatchesCentre,
-                    [&canvas] { return Rules::noMatchesShown(canvas.model(), phaseOf(canvas)); });
+    canvas.addMovingLayer(
+        text, PopupDepth::noMatches, SpotlightLayout::noMatchesCentre,
+        [&canvas] { return Rules::noMatchesShown(canvas.model(), phaseOf(canvas)); },
+        LayerMotion::both(LayerTransition::fade(), popupMotion(false)));
 }
 
 void addScopeChip(PopupCanvas& canvas) {
@@ -108,8 +106,10 @@ void addScopeChip(PopupCanvas& canvas) {
             chip->resize(chip->sizeHint());
         }
     });
-    canvas.addLayer(chip, PopupDepth::scopeChip, SpotlightLayout::scopeChipCentre,
-                    [&canvas] { return Rules::scopeChipShown(canvas.model(), phaseOf(canvas)); });
+    canvas.addMovingLayer(
+        chip, PopupDepth::scopeChip, SpotlightLayout::scopeChipCentre,
+        [&canvas] { return Rules::scopeChipShown(canvas.model(), phaseOf(canvas)); },
+        LayerMotion::both(LayerTransition::scaled(0.85), popupMotion(false)));
 }
 
 // The bar grows out of the intro's face when the intro morphs.

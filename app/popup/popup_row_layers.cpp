@@ -4,6 +4,7 @@
 #include "app/popup/continue_card.h"
 #include "app/popup/input_row.h"
 #include "app/popup/intro_look.h"
+#include "app/popup/layer_presence.h"
 #include "app/popup/new_chat_card.h"
 #include "app/popup/permission_row.h"
 #include "app/popup/platform_rail.h"
@@ -22,6 +23,16 @@ namespace {
 bool revealed(const PopupCanvas& canvas) { return IntroLook::revealed(canvas.scene().introPhase()); }
 bool handoffOff(PopupModel& model) { return model.handoff().phase() == HandoffModel::Phase::off; }
 QPointF barCentre() { return SpotlightLayout::bar.center(); }
+
+// How the rows and cards come and go.
+using T = LayerTransition;
+const LayerMotion kPermissionMotion = LayerMotion::both(T::scaled(0.98), Animation::easeOut(0.18));
+const LayerMotion kRailMotion = LayerMotion::both(T::moved({0, 6}), popupMotion(false));
+const LayerMotion kNewChatMotion{T::fade(), T::fade(), Animation::easeOut(0.2).delayed(0.1), Animation::easeOut(0.1)};
+const LayerMotion kContinueMotion = LayerMotion::both(T::moved({0, -6}), popupMotion(false));
+// The toast grows up from its bottom edge as the notice lands, and only fades as it goes.
+const LayerMotion kToastMotion{T::scaled(0.9, {0.5, 1}), T::fade(), Motion::land, Motion::snappy};
+const LayerMotion kReplyMotion{T::fade(), T::fade(), Animation::easeOut(0.22).delayed(0.25), Animation::easeOut(0.12)};
 
 // Every layer of these takes the canvas's colour scheme.
 template <typename Layer>
@@ -50,6 +61,7 @@ void addInputRow(PopupCanvas& canvas) {
             else fade->animator->animate(fade->shown, target, IntroLook::barContentFade(phase));
         }
         row->setTextShown(fade->shown.value(fade->animator->now()));
+        row->setReduceMotion(canvas.scene().reduceMotion());
         row->setScheme(canvas.theme().scheme);
         row->setConcealed(!Rules::fieldShown(canvas.model()));
         row->setDragsWindow(IntroLook::settled(phase), canvas.scene().armDrag);
@@ -61,44 +73,47 @@ void addInputRow(PopupCanvas& canvas) {
 void addPermissionRow(PopupCanvas& canvas) {
     auto* row = new PermissionRow(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, row);
-    canvas.addLayer(row, PopupDepth::barContent, barCentre, [&canvas] {
-        return revealed(canvas) && canvas.model().permission() && handoffOff(canvas.model());
-    });
+    canvas.addMovingLayer(
+        row, PopupDepth::barContent, barCentre,
+        [&canvas] { return revealed(canvas) && canvas.model().permission() && handoffOff(canvas.model()); },
+        kPermissionMotion);
 }
 
 void addRail(PopupCanvas& canvas) {
     auto* rail = new PlatformRail(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, rail);
-    canvas.addLayer(rail, PopupDepth::rail, SpotlightLayout::railCentre, [&canvas] {
-        return Rules::railVisible(canvas.model(), canvas.scene().introPhase());
-    });
+    canvas.addMovingLayer(
+        rail, PopupDepth::rail, SpotlightLayout::railCentre,
+        [&canvas] { return Rules::railVisible(canvas.model(), canvas.scene().introPhase()); }, kRailMotion);
 }
 
 void addNewChatCard(PopupCanvas& canvas) {
     auto* card = new NewChatCard(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, card);
-    canvas.addLayer(
+    canvas.addMovingLayer(
         card, PopupDepth::cards,
         [&canvas] {
             PopupModel& model = canvas.model();
             return SpotlightLayout::newChatCardCentre(int(model.folders().size()), model.signInRowShown());
         },
-        [&canvas] { return revealed(canvas) && canvas.model().newChat(); });
+        [&canvas] { return revealed(canvas) && canvas.model().newChat(); }, kNewChatMotion);
 }
 
 void addContinueCard(PopupCanvas& canvas) {
     auto* card = new ContinueCard(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, card);
-    canvas.addLayer(card, PopupDepth::cards, SpotlightLayout::continueCardCentre,
-                    [&canvas] { return revealed(canvas) && canvas.model().continueCardChat(); });
+    canvas.addMovingLayer(
+        card, PopupDepth::cards, SpotlightLayout::continueCardCentre,
+        [&canvas] { return revealed(canvas) && canvas.model().continueCardChat().has_value(); }, kContinueMotion);
 }
 
 void addReplyCard(PopupCanvas& canvas) {
     auto* card = new ReplyCard(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, card);
-    canvas.addLayer(card, PopupDepth::cards, SpotlightLayout::replyCardCentre, [&canvas] {
-        return revealed(canvas) && canvas.model().replyRequest() && !canvas.model().newChat();
-    });
+    canvas.addMovingLayer(
+        card, PopupDepth::cards, SpotlightLayout::replyCardCentre,
+        [&canvas] { return revealed(canvas) && canvas.model().replyRequest() && !canvas.model().newChat(); },
+        kReplyMotion);
 }
 
 void addToast(PopupCanvas& canvas) {
@@ -108,8 +123,9 @@ void addToast(PopupCanvas& canvas) {
     followScheme(canvas, toast);
     // A new notice places and shows the toast at once.
     QObject::connect(notices, &NoticeBoard::changed, &canvas, &PopupCanvas::refresh);
-    canvas.addLayer(toast, PopupDepth::toast, SpotlightLayout::toastCentre,
-                    [&canvas, notices] { return revealed(canvas) && notices->current().has_value(); });
+    canvas.addMovingLayer(
+        toast, PopupDepth::toast, SpotlightLayout::toastCentre,
+        [&canvas, notices] { return revealed(canvas) && notices->current().has_value(); }, kToastMotion);
 }
 
 }  // namespace

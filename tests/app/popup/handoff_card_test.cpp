@@ -242,7 +242,7 @@ TEST_F(HandoffCardTest, TheCardComesInAndGoesOutOnTheClock) {
     model.keyPressed(ctrl(Qt::Key_H));
     ASSERT_EQ(model.handoff().phase(), Phase::off);
     scheduler.advance(0.075);
-    EXPECT_NEAR(card.presence(), 1 - HandoffMotion::cardOutReduced.progress(0.075), 1e-5);
+    EXPECT_NEAR(card.presence(), 1 - Animation::easeOut(0.15).progress(0.075), 1e-5);
     scheduler.advance(0.075);
     EXPECT_FALSE(card.onScreen());
 }

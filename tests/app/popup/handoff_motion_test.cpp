@@ -100,9 +100,10 @@ TEST(HandoffMotion, TheCardShrinksRisesAndFadesAsItGoes) {
     };
     for (const Case& c : {Case{1, 1, 0, 1}, Case{0, 0.97, -10, 0}, Case{0.5, 0.985, -5, 0.5},
                           Case{1.04, 1.0012, 0.4, 1}, Case{-0.02, 0.97, -10.2, 0}}) {
-        const auto look = M::cardLook(c.presence);
+        const auto look = layerLook(M::cardTransition(0.1), c.presence);
+        EXPECT_EQ(look.anchor, QPointF(0.5, 0.1));
         EXPECT_NEAR(look.scale, c.scale, 1e-9) << c.presence;
-        EXPECT_NEAR(look.offset, c.offset, 1e-9) << c.presence;
+        EXPECT_NEAR(look.offset.y(), c.offset, 1e-9) << c.presence;
         EXPECT_NEAR(look.opacity, c.opacity, 1e-9) << c.presence;
     }
 }

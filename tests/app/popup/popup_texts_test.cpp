@@ -77,6 +77,7 @@ TEST(PermissionRequest, ACutCommandSaysWhatIsHiddenAndNeedsConfirming) {
     Session s = permissionChat(Agent::claude, "echo one\necho two\n\necho three\n\nrm -rf /\n");
     PermissionRequest request(s);
     EXPECT_EQ(request.shownCommand, "echo one echo two (+2 more lines)");
+    EXPECT_EQ(request.moreNote, " (+2 more lines)");
     EXPECT_TRUE(request.cut);
     EXPECT_TRUE(request.needsConfirm());
 

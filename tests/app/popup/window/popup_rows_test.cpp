@@ -5,6 +5,7 @@
 #include "app/kit/control_support.h"
 #include "app/popup/continue_card.h"
 #include "app/popup/input_row.h"
+#include "app/popup/layer_presence.h"
 #include "app/popup/new_chat_card.h"
 #include "app/popup/pasted_chip.h"
 #include "app/popup/permission_row.h"
@@ -75,6 +76,31 @@ TEST_F(PopupRows, ACommandTooLongForTheRowIsShortenedOpenlyAndTakesTwoPresses) {
     EXPECT_EQ(row.toolTip(), QString());
     row.allowButton().click();
     EXPECT_EQ(controller.decisions.size(), 2u) << "shown whole and harmless: one press";
+}
+
+TEST_F(PopupRows, AShortenedCommandKeepsItsMoreLinesNoteAndQuestionMarkWhole) {
+    const QString longLine = QStringLiteral("npm run deploy -- --environment production --region eu-west-1 --verbose");
+    struct Case {
+        const char* name;
+        QString command;
+        QString note;
+        bool elided;
+    };
+    const Case cases[] = {
+        {"long one line", longLine, QString(), true},
+        {"two lines", QStringLiteral("npm test\n\nnpm run deploy"), QStringLiteral(" (+1 more line)"), false},
+        {"long, many lines", longLine + QStringLiteral("\n\necho one\necho two\n\necho three"),
+         QStringLiteral(" (+3 more lines)"), true},
+    };
+    for (const Case& c : cases) {
+        open({permissionChat(Agent::claude, c.command)});
+        PermissionRow row(model, nullptr, &clock);
+        const QString title = row.shownTitle();
+        EXPECT_TRUE(title.startsWith(QStringLiteral("Run "))) << c.name << ": " << title.toStdString();
+        EXPECT_TRUE(title.endsWith(c.note + QStringLiteral("?"))) << c.name << ": " << title.toStdString();
+        EXPECT_EQ(title.contains(QStringLiteral("…")), c.elided) << c.name << ": " << title.toStdString();
+        EXPECT_TRUE(row.shortened()) << c.name;
+    }
 }
 
 TEST_F(PopupRows, AReplyCardWithThreeQuickRepliesOnTwoRows) {
@@ -261,6 +287,84 @@ TEST_F(InputRowTest, ButtonsAndHintsFollowWhatIsTypedPastedAndPinned) {
     EXPECT_TRUE(shown(row.closeButton()));
     row.closeButton().click();
     EXPECT_EQ(controller.dismissals, std::vector<bool>{true});
+}
+
+TEST_F(InputRowTest, ItemsFadeAndGrowInAndOutOnTheSnappySpring) {
+    open({chat(Agent::claude, S::working)});
+    controller.isPinned = true;
+    InputRow row(model, &thumbnails, nullptr, &clock);
+    row.setAttribute(Qt::WA_DontShowOnScreen);
+    row.show();
+    const auto presenceOf = [](QWidget& item) -> const LayerPresence& {
+        return *item.findChild<LayerPresence*>(QString(), Qt::FindDirectChildrenOnly);
+    };
+    // Each step moves the clock on and has the row read the popup again.
+    quillaro::Date start = clock.now();
+    const auto at = [&](double seconds) {
+        clock.set(start + seconds);
+        row.setScheme(ColorScheme::light);
+    };
+    at(1);
+    EXPECT_TRUE(presenceOf(row.plusButton()).look().atRest());
+    const QRect plusAtRest = row.plusButton().geometry();
+
+    start = clock.now();
+    model.setQuery(QStringLiteral("h"));
+    at(0.1);
+    EXPECT_TRUE(row.plusButton().isVisible()) << "fades out where it was";
+    EXPECT_EQ(row.plusButton().geometry(), plusAtRest);
+    EXPECT_TRUE(row.plusButton().testAttribute(Qt::WA_TransparentForMouseEvents));
+    LayerLook look = presenceOf(row.plusButton()).look();
+    EXPECT_EQ(look.scale, 1);
+    EXPECT_GT(look.opacity, 0);
+    EXPECT_LT(look.opacity, 1);
+    at(1);
+    EXPECT_FALSE(row.plusButton().isVisible());
+
+    start = clock.now();
+    controller.isPinned = false;
+    publish();
+    at(0.1);
+    look = presenceOf(row.closeButton()).look();
+    EXPECT_GT(look.scale, 0.6);
+    EXPECT_LT(look.scale, 1);
+    EXPECT_NEAR(look.opacity, (look.scale - 0.6) / 0.4, 1e-6);
+    EXPECT_TRUE(matchesGoldens(row, kFolder, "input_row_close_leaving"));
+    at(1);
+    EXPECT_FALSE(row.closeButton().isVisible());
+
+    // With reduced motion it only fades, within 0.15 s.
+    row.setReduceMotion(true);
+    start = clock.now();
+    controller.isPinned = true;
+    publish();
+    at(0.05);
+    EXPECT_EQ(presenceOf(row.closeButton()).look().scale, 1);
+    EXPECT_GT(presenceOf(row.closeButton()).look().opacity, 0);
+    at(0.15);
+    EXPECT_TRUE(presenceOf(row.closeButton()).look().atRest());
+    EXPECT_FALSE(row.closeButton().testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST_F(InputRowTest, APlaceholderTooLongForTheFieldEndsInAnEllipsis) {
+    controller.plan = ContinuePlan::stillOpen;
+    controller.isPinned = true;
+    open({chat(Agent::antigravity, S::ended)});
+    if (!model.expanded()) model.toggleDial();
+    InputRow row(model, &thumbnails, nullptr, &clock);
+    ASSERT_TRUE(row.openButton().isVisibleTo(&row));
+    row.grab();  // lays the field out
+    const QString whole = model.placeholder();
+    const QString shown = row.field().shownPlaceholder();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
+    EXPECT_LE(QFontMetricsF(row.field().font()).horizontalAdvance(shown), row.field().viewport()->width());
+    EXPECT_EQ(row.field().accessibleName(), whole) << "read out whole";
+
+    controller.isPinned = false;
+    model.toggleDial();
+    row.grab();
+    EXPECT_EQ(row.field().shownPlaceholder(), "Search your agents") << "shown whole where it fits";
 }
 
 TEST_F(InputRowTest, ThePaperclipPicksFilesWithThePopupPinnedAndPlusOpensTheNewChatCard) {
