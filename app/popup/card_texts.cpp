@@ -1,6 +1,6 @@
 #include "app/popup/card_texts.h"
 
-#include "app/popup/permission_request.h"
+#include "app/shell/command_display.h"
 #include "core/base/text.h"
 
 namespace quillaro::app::CardTexts {
@@ -81,7 +81,7 @@ QString toastText(const QString& text) {
             space = !out.empty();
             continue;
         }
-        if (isControl(c) || isBidiControl(c)) continue;
+        if (isHiddenCharacter(c)) continue;
         if (space) out.push_back(U' ');
         space = false;
         out.push_back(c);

@@ -2,27 +2,10 @@
 
 #include <QStringList>
 
+#include "app/shell/command_display.h"
 #include "core/base/text.h"
 
 namespace quillaro::app {
-
-bool isBidiControl(char32_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029; }
-
-QString visibleEscapes(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (char32_t c : text.toUcs4()) {
-        if (isControl(c) || isBidiControl(c))
-            out += QStringLiteral("\\u{%1}").arg(QString::number(static_cast<uint>(c), 16).toUpper());
-        else
-            out += QString::fromUcs4(&c, 1);
-    }
-    return out;
-}
 
 PermissionRequest::PermissionRequest(const Session& chat) {
     isCommand = chat.commandIsShell || !chat.requestTitle || chat.requestTitle->startsWith(QStringLiteral("Run "));
@@ -39,7 +22,7 @@ PermissionRequest::PermissionRequest(const Session& chat) {
             if (!line.trimmed().isEmpty()) ++moreLines;
     first.replace(QLatin1Char('\n'), QLatin1Char(' '));
 
-    const std::string utf8 = visibleEscapes(first).toStdString();
+    const std::string utf8 = visibleCommand(first).toStdString();
     QString shown = QString::fromStdString(utf8);
     if (graphemeCount(utf8) > static_cast<size_t>(kShownLimit)) {
         shown = QString::fromStdString(std::string(graphemePrefix(utf8, kShownLimit - 1))) + QStringLiteral("…");
@@ -55,7 +38,9 @@ PermissionRequest::PermissionRequest(const Session& chat) {
 
 QString PermissionRequest::title(const Session& chat) const {
     if (isCommand) return QStringLiteral("Run ") + shownCommand + QStringLiteral("?");
-    return visibleEscapes(chat.requestTitle.value_or(QString())) + QStringLiteral("?");
+    QString title = visibleCommand(chat.requestTitle.value_or(QString()));
+    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return title + QStringLiteral("?");
 }
 
 QString PermissionRequest::detail(const Session& chat, bool armed, bool shortened) const {

@@ -44,13 +44,4 @@ struct PermissionRequest {
     QString detail(const Session& chat, bool armed, bool shortened) const;
 };
 
-// C0 and C1 controls and the line and paragraph separators.
-bool isControl(char32_t c);
-// The characters that change the direction text is laid out in.
-bool isBidiControl(char32_t c);
-
-// Control characters (but the line breaks the caller handles) and bidi
-// controls as "\u{XXXX}"; everything else unchanged.
-QString visibleEscapes(const QString& text);
-
 }  // namespace quillaro::app

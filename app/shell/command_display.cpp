@@ -4,17 +4,15 @@
 
 namespace quillaro::app {
 
-namespace {
-
 bool isHiddenFormat(char32_t c) {
     return (c >= 0x80 && c <= 0x9F)                       // C1 controls
            || (c >= 0x200B && c <= 0x200F)                // zero-width, LRM, RLM
-           || (c >= 0x202A && c <= 0x202E)                // embeddings and overrides
+           || (c >= 0x2028 && c <= 0x202E)                // line and paragraph separators, embeddings, overrides
            || (c >= 0x2060 && c <= 0x2069)                // word joiner… isolates
            || c == 0x061C || c == 0xFEFF || c == 0x00AD;  // ALM, BOM, soft hyphen
 }
 
-}  // namespace
+bool isHiddenCharacter(char32_t c) { return c < 0x20 || c == 0x7F || isHiddenFormat(c); }
 
 QString visibleCommand(const QString& text) {
     QString out;

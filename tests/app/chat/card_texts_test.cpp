@@ -50,6 +50,7 @@ TEST(CommandDisplay, ShowsHiddenCharactersAndKeepsTheRest) {
         {QString("a\rb\x7f"), QString::fromUtf8("a␍b␡")},
         {QString::fromUtf8("rm -rf /\u202E/ssh.exe"), "rm -rf /<U+202E>/ssh.exe"},
         {QString::fromUtf8("x\u2066y\u200Bz\uFEFF"), "x<U+2066>y<U+200B>z<U+FEFF>"},
+        {QString::fromUtf8("ls\u2028rm -rf ~"), "ls<U+2028>rm -rf ~"},
         {QString::fromUtf8("café 日本 🚀"), QString::fromUtf8("café 日本 🚀")},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(visibleCommand(in), out);

@@ -89,7 +89,7 @@ TEST(PermissionRequest, ACutCommandSaysWhatIsHiddenAndNeedsConfirming) {
     // Controls and direction overrides are shown, not obeyed.
     s.command = QStringLiteral("echo safe\u202E\x1b[2K");
     request = PermissionRequest(s);
-    EXPECT_EQ(request.shownCommand, "echo safe\\u{202E}\\u{1B}[2K");
+    EXPECT_EQ(request.shownCommand, QStringLiteral("echo safe<U+202E>\u241B[2K"));
     EXPECT_FALSE(request.cut);
 }
 
