@@ -710,10 +710,18 @@ void CursorWindows::presentAlert(const Alert& alert, const AlertDelivery& delive
     std::vector<ChipItem> current = chip_ && chip_->isVisible() ? chipItems_ : std::vector<ChipItem>{};
     if (delivery.glow) glowOnly(*delivery.glow);
     if (!delivery.chip) return;
-    const auto& sessions = s_.store.sessions();
-    auto chat = std::find_if(sessions.begin(), sessions.end(),
-                             [&](const Session& s) { return s.key && *s.key == alert.key; });
-    if (chat == sessions.end()) return;
+    const auto find = [&] {
+        const auto& sessions = s_.store.sessions();
+        return std::find_if(sessions.begin(), sessions.end(),
+                            [&](const Session& s) { return s.key && *s.key == alert.key; });
+    };
+    auto chat = find();
+    // A chat's first request can arrive before the store has published the chat.
+    if (chat == s_.store.sessions().end()) {
+        s_.store.refresh();
+        chat = find();
+    }
+    if (chat == s_.store.sessions().end()) return;
     ChipItem entry{chat->id,
                    chat->agent,
                    chat->tint,

@@ -521,6 +521,25 @@ TEST_F(WindowsTest, TheKeyboardGoesBackOnlyAfterTheSpotlightTookIt) {
     EXPECT_FALSE(fake.windows->restored);
 }
 
+TEST_F(WindowsTest, AChatsFirstAlertShowsItsChipBeforeTheStoreListedIt) {
+    windows.reset();
+    open();  // over the service, which knows the chat before the store lists it
+    windows = std::make_unique<CursorWindows>(CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler, clock,
+                                                                      nullptr, nullptr, nullptr, QStringLiteral("1"),
+                                                                      true, nullptr, nullptr, nullptr});
+    const auto key = addChat("first-ask");
+    ASSERT_FALSE(listed(key));
+    quillaro::Alert alert;
+    alert.kind = quillaro::Alert::Kind::needsPermission;
+    alert.key = key;
+    alert.title = "Run make";
+    quillaro::AlertDelivery delivery;
+    delivery.chip = true;
+    windows->presentAlert(alert, delivery);
+    ASSERT_EQ(windows->chipItems().size(), 1u);
+    EXPECT_EQ(windows->chipItems().front().sessionID, listed(key)->id);
+}
+
 TEST_F(WindowsTest, AChipWhoseChatsWereAnsweredElsewhereHidesOnTheNextRefresh) {
     windows->demoAlert(SessionStatus::needsPermission);
     ASSERT_TRUE(windows->chip()->isVisible());
