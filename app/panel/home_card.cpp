@@ -6,6 +6,8 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <deque>
+#include <memory>
 #include <tuple>
 
 #include "app/kit/color_mix.h"
@@ -251,6 +253,32 @@ struct DetailLines {
     }
 };
 
+// The detail's lines for `text` in `area`. Wrapping anew on every frame of
+// an entrance cost as much as drawing the lines, so the few details on screen
+// keep theirs; a hit moves to the back, so the last two asked for stay valid
+// while a third is made.
+const DetailLines& keptDetailLines(const QString& text, const QFont& font, const QRectF& area) {
+    struct Kept {
+        QString text;
+        QFont font;
+        QRectF area;
+        std::unique_ptr<DetailLines> lines;
+    };
+    static std::deque<Kept> kept;
+    const auto found = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+        return k.text == text && k.area == area && k.font == font;
+    });
+    if (found != kept.end()) {
+        Kept hit = std::move(*found);
+        kept.erase(found);
+        kept.push_back(std::move(hit));
+    } else {
+        if (kept.size() >= 8) kept.pop_front();
+        kept.push_back({text, font, area, std::make_unique<DetailLines>(text, font, area)});
+    }
+    return *kept.back().lines;
+}
+
 }  // namespace
 
 // A changed number counts over 0.3 s: on the first line its digits roll while
@@ -259,12 +287,12 @@ void BentoCard::paintDetail(QPainter& p, const QRectF& area, double now) const {
     const QFont font = uiFont(11);
     p.setPen(Palette::muted());
     const double t = detail_.progress(now);
-    const DetailLines shown(detail_.text(), font, area);
+    const DetailLines& shown = keptDetailLines(detail_.text(), font, area);
     if (t >= 1) {
         shown.paint(p, false);
         return;
     }
-    const DetailLines was(detail_.previous(), font, area);
+    const DetailLines& was = keptDetailLines(detail_.previous(), font, area);
     if (was.rest() == shown.rest() && shown.layout.lineCount() > 0 && was.layout.lineCount() > 0) {
         const QTextLine line = shown.layout.lineAt(0);
         const QFontMetricsF metrics(font);
