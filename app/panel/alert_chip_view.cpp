@@ -20,6 +20,8 @@ namespace {
 
 constexpr double kMargin = 2, kLead = 8, kTrail = 10, kSpacing = 9, kMinSpacer = 4, kCapGap = 2, kBorder = 1.2;
 
+QFont chipHeadlineFont() { return uiFont(11.5, QFont::DemiBold); }
+
 }  // namespace
 
 AlertChipView::AlertChipView(QWidget* parent) : AlertChipView(Sources{}, parent) {}
@@ -77,6 +79,16 @@ void AlertChipView::setItems(const std::vector<ChipItem>& items) {
 void AlertChipView::setKeycaps(const QStringList& keycaps) {
     keycaps_ = keycaps;
     update();
+}
+
+double AlertChipView::widthFor(const std::vector<ChipItem>& items, const QStringList& keycaps) {
+    double caps = 0;
+    for (const QString& cap : keycaps) caps += KeyHint::sizeFor(cap).width();
+    if (keycaps.size() > 1) caps += kCapGap * double(keycaps.size() - 1);
+    const double headline = QFontMetricsF(chipHeadlineFont()).horizontalAdvance(chipHeadline(items));
+    const double needed = 2 * kMargin + kLead + chipFacesWidth(items.size()) + kSpacing + std::ceil(headline) +
+                          kMinSpacer + caps + kTrail;
+    return std::min(needed, 330.0 + 160);
 }
 
 QRectF AlertChipView::capsule() const {
@@ -159,7 +171,7 @@ void AlertChipView::paintContent(QPainter& p, double) {
 
     const double left = textLeftAt(now());
     const double room = std::max(0.0, right - kMinSpacer - left);
-    const QFont headlineFont = uiFont(11.5, QFont::DemiBold), sublineFont = uiFont(10);
+    const QFont headlineFont = chipHeadlineFont(), sublineFont = uiFont(10);
     const QFontMetricsF head(headlineFont), sub(sublineFont);
     const double top = box.center().y() - (head.height() + 1 + sub.height()) / 2;
     p.setFont(headlineFont);

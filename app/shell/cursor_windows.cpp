@@ -751,7 +751,8 @@ void CursorWindows::showChip(std::vector<ChipItem> items) {
     hideAlert(true);
     chipItems_ = std::move(items);
     const QPointF p = s_.platform.screens->pointer();
-    const QRectF frame = WindowPlacement::chipFrame(p, int(chipItems_.size()), visibleFrameAt(p, QRectF()));
+    const double width = AlertChipView::widthFor(chipItems_, s_.keycaps ? s_.keycaps() : QStringList());
+    const QRectF frame = WindowPlacement::chipFrame(p, int(chipItems_.size()), visibleFrameAt(p, QRectF()), width);
     if (!chip_) chip_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro alert"));
     chip_->setFrame(frame, space());
     chip_->setIgnoresMouse(false);

@@ -43,8 +43,8 @@ QPointF sessionWindowOrigin(const QRectF& anchor, const QRectF& frame) {
     return {std::clamp(ux, 0.0, 1.0), std::clamp(uy, 0.0, 1.0)};
 }
 
-QRectF chipFrame(QPointF p, int entries, const QRectF& v) {
-    const double w = entries < 2 ? 320 : 330;
+QRectF chipFrame(QPointF p, int entries, const QRectF& v, double width) {
+    const double w = std::max(entries < 2 ? 320.0 : 330.0, width);
     const double h = 48;
     double x = p.x() + 22;
     if (x + w > v.right()) x = p.x() - w - 12;

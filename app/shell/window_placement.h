@@ -48,7 +48,8 @@ QPointF sessionWindowOrigin(const QRectF& anchor, const QRectF& frame);
 // The alert chip beside the pointer: 22 right and 54 down, flipped left at
 // the right edge and above at the bottom edge. 320 wide for one entry, 330
 // for more; 48 high.
-QRectF chipFrame(QPointF pointer, int entries, const QRectF& visibleFrame);
+// `width` overrides the usual width when the chip's texts need more room.
+QRectF chipFrame(QPointF pointer, int entries, const QRectF& visibleFrame, double width = 0);
 
 // The glow around the cursor image of `imageSize` with its hot spot (from the
 // image's top left) at `pointer`, grown by 18 on every side.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/kit/fonts.h"
+#include "app/kit/key_hint.h"
 #include "app/mascot/palette.h"
+#include "app/panel/alert_chip_view.h"
 #include "app_support/qt_printing.h"
 
 namespace quillaro::app {
@@ -65,6 +68,22 @@ TEST(ChipTexts, FacesAndIdentity) {
     EXPECT_EQ(a, b);
     b.note = "";
     EXPECT_NE(a, b);  // an empty note is not an absent one
+}
+
+TEST(ChipTexts, TheChipWidensForLongKeyNamesUpToItsLimit) {
+    const std::vector<ChipItem> asks{item(Agent::claude, S::needsPermission)};
+    const QStringList linuxCaps{"Ctrl", "Alt", "Space"};
+    const double wide = AlertChipView::widthFor(asks, linuxCaps);
+    const double symbols = AlertChipView::widthFor(asks, {QString::fromUtf8("⌃"), QString::fromUtf8("⌥"), "Space"});
+    EXPECT_GT(wide, symbols);
+    EXPECT_GT(wide, 320);  // "Claude Code · needs permission" beside Ctrl Alt Space does not fit the usual width
+    // The whole headline fits: its width plus the caps are inside the chip.
+    const QFontMetricsF head(uiFont(11.5, QFont::DemiBold));
+    double caps = 0;
+    for (const QString& cap : linuxCaps) caps += KeyHint::sizeFor(cap).width();
+    EXPECT_GE(wide, head.horizontalAdvance(chipHeadline(asks)) + caps);
+    const QStringList many(40, "Ctrl");
+    EXPECT_EQ(AlertChipView::widthFor(asks, many), 490);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/mascot/motion_gate.h"
 #include "app/mascot/palette.h"
 #include "app/panel/alert_chip_view.h"
+#include "app/shell/window_placement.h"
 #include "app/panel/listed_chats.h"
 #include "app/panel/panel_card.h"
 #include "app/panel/animated_column.h"
@@ -200,7 +201,9 @@ TEST_F(PanelViews, ChipGoldens) {
             chip.setPalette(dark ? QPalette(QColor(30, 30, 30)) : QPalette(QColor(240, 240, 240)));
             chip.setItems(items);
             chip.setKeycaps({"Ctrl", "Alt", "Space"});
-            chip.resize(items.size() > 1 ? 330 : 320, 48);
+            const QRectF frame = quillaro::app::WindowPlacement::chipFrame(
+                {100, 100}, int(items.size()), {0, 0, 2000, 2000}, AlertChipView::widthFor(items, {"Ctrl", "Alt", "Space"}));
+            chip.resize(int(std::ceil(frame.width())), int(frame.height()));
             chip.show();
             scheduler.advance(3);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.graphicsEffect(); }, 2000));
