@@ -18,30 +18,15 @@
 namespace quillaro::app {
 namespace {
 
-using quillaro::testing::ChildProcess;
-
-struct HookRun {
-    std::string out;
-    int exitCode;
-};
 
 TEST_F(PanelTest, AHeldPermissionOpenedFromItsRowAndAllowedReachesTheHelper) {
     auto started = service->start();
     ASSERT_TRUE(started.ok()) << started.error().message;
     AppStore& s = open();
     // Claude holds its permission requests through this event.
-    auto child = std::make_shared<ChildProcess>(
-        std::vector<std::string>{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event",
-                                 "PermissionRequest"},
-        std::map<std::string, std::string>{{"QUILLARO_HOME", paths.home().string()}});
-    ASSERT_TRUE(child->started());
-    child->send(R"({"session_id":"held-chat","hook_event_name":"PermissionRequest","cwd":"/home/u/shop",)"
-                R"("tool_name":"Bash","tool_input":{"command":"npm run build"}})");
-    child->closeInput();
-    auto run = std::async(std::launch::async, [child] {
-        std::string out = child->readToEnd(60);
-        return HookRun{out, child->exitCode()};
-    });
+    auto run = hook("PermissionRequest",
+                    R"({"session_id":"held-chat","hook_event_name":"PermissionRequest","cwd":"/home/u/shop",)"
+                    R"("tool_name":"Bash","tool_input":{"command":"npm run build"}})");
     const SessionKey key{AgentKind::claude, "held-chat"};
     ASSERT_TRUE(eventually([&] { return listed(key) && listed(key)->status == SessionStatus::needsPermission; }));
 

@@ -15,7 +15,6 @@ namespace quillaro::app {
 namespace {
 
 namespace fs = std::filesystem;
-using quillaro::testing::ChildProcess;
 using quillaro::testing::readTextFile;
 using quillaro::testing::writeTextFile;
 
@@ -28,11 +27,6 @@ std::string stopPayload(const std::string& chat) {
     return R"({"session_id":")" + chat + R"(","hook_event_name":"Stop","last_assistant_message":"Built it."})";
 }
 
-struct HookRun {
-    std::string out;
-    int exitCode;
-};
-
 class StoreActionsTest : public StoreTest {
 protected:
     StoreActionsTest() {
@@ -40,19 +34,6 @@ protected:
         EXPECT_TRUE(started.ok()) << started.error().message;
     }
 
-    // Runs quillaro-hook for one call as an agent would; its answer comes later.
-    std::future<HookRun> hook(const std::string& event, const std::string& payload) {
-        auto child = std::make_shared<ChildProcess>(
-            std::vector<std::string>{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", event},
-            std::map<std::string, std::string>{{"QUILLARO_HOME", paths.home().string()}});
-        EXPECT_TRUE(child->started());
-        child->send(payload);
-        child->closeInput();
-        return std::async(std::launch::async, [child] {
-            std::string out = child->readToEnd(60);
-            return HookRun{out, child->exitCode()};
-        });
-    }
     // Waits until the store lists the chat in `status` (through the core's
     // update callback) and returns its record.
     Session waitFor(const SessionKey& key, SessionStatus status) {

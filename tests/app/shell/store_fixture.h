@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include <atomic>
+#include <future>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "core/connections/connection_manager.h"
 #include "core/service/quillaro_service.h"
 #include "core/service/service_event.h"
+#include "e2e/child_process.h"
 #include "support/temp_dir.h"
 
 namespace quillaro::app {
@@ -62,6 +65,12 @@ public:
     std::vector<bool> calls;
 };
 
+// What one run of quillaro-hook printed, and how it exited.
+struct HookRun {
+    std::string out;
+    int exitCode;
+};
+
 class StoreTest : public ::testing::Test {
 protected:
     StoreTest() {
@@ -96,6 +105,19 @@ protected:
         event.toolName = "Read";
         service->store().apply(event);
         return {agent, id};
+    }
+    // Runs quillaro-hook for one call as Claude Code would; its answer comes later.
+    std::future<HookRun> hook(const std::string& event, const std::string& payload) {
+        auto child = std::make_shared<quillaro::testing::ChildProcess>(
+            std::vector<std::string>{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", event},
+            std::map<std::string, std::string>{{"QUILLARO_HOME", paths.home().string()}});
+        EXPECT_TRUE(child->started());
+        child->send(payload);
+        child->closeInput();
+        return std::async(std::launch::async, [child] {
+            std::string out = child->readToEnd(60);
+            return HookRun{out, child->exitCode()};
+        });
     }
     const Session* listed(const SessionKey& key) const {
         for (const Session& chat : store->sessions())

@@ -23,12 +23,6 @@
 namespace quillaro::app {
 namespace {
 
-using quillaro::testing::ChildProcess;
-
-struct HookRun {
-    std::string out;
-    int exitCode;
-};
 
 class PopupRoundTrip : public StoreTest {
 protected:
@@ -54,19 +48,6 @@ protected:
         windows.reset();
     }
 
-    // Runs quillaro-hook for one call of Claude Code; its answer comes later.
-    std::future<HookRun> hook(const std::string& event, const std::string& payload) {
-        auto child = std::make_shared<ChildProcess>(
-            std::vector<std::string>{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", event},
-            std::map<std::string, std::string>{{"QUILLARO_HOME", paths.home().string()}});
-        EXPECT_TRUE(child->started());
-        child->send(payload);
-        child->closeInput();
-        return std::async(std::launch::async, [child] {
-            std::string out = child->readToEnd(60);
-            return HookRun{out, child->exitCode()};
-        });
-    }
     bool listedAs(const std::string& chat, SessionStatus status) {
         return eventually([&] {
             const Session* record = listed({AgentKind::claude, chat});
