@@ -1,6 +1,7 @@
-// The plain views the shell's windows host until the popup's, the panel's
-// and the chat's own views plug in through CursorWindows::Views.
-// Each shows what its window is for and forwards the one action it has.
+// The plain views the shell's windows host when CursorWindows is built
+// without its views (the shell's own tests), and the arrow drawn when the
+// display does not tell the cursor's picture. Each view shows what its
+// window is for and forwards the one action it has.
 #pragma once
 
 #include <QImage>
