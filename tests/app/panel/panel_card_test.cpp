@@ -6,8 +6,8 @@
 #include <QGraphicsEffect>
 #include <QTest>
 
-#include "app/kit/fonts.h"
 #include "app/kit/rolling_text.h"
+#include "app/look/fonts.h"
 #include "app/panel/empty_state.h"
 #include "app/panel/panel_header.h"
 #include "app/panel/scale_fade_effect.h"

@@ -11,8 +11,8 @@
 #include "core/model/session_store.h"
 #include "core/service/alert.h"
 #include "core/service/service_event.h"
-#include "tests/core/service/service_fixture.h"
 #include "support/temp_dir.h"
+#include "tests/core/service/service_fixture.h"
 
 namespace quillaro::testing {
 

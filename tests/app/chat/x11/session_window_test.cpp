@@ -8,8 +8,8 @@
 
 #include "app/chat/session_window_factory.h"
 #include "app/chat/session_window_view.h"
-#include "app/shell/cursor_windows.h"
 #include "app/shell/quillaro_model.h"
+#include "app/windows/cursor_windows.h"
 #include "app_support/quillaro_process.h"
 #include "app_support/x11_desktop.h"
 #include "support/temp_dir.h"
