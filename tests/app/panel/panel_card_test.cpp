@@ -186,7 +186,7 @@ TEST_F(PanelCardTest, ARowOrTheBackButtonReplacesThePageFromInsideItsOwnClick) {
     ASSERT_NE(back, nullptr);
     QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(13, 13));
     EXPECT_EQ(navigator.route(), Route::home());
-    QTest::qWait(10);  // the replaced widgets go on the next turn
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the replaced widgets go
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ TEST_F(SessionWindowOnX11, OpensWithTheChatAndMovesByItsTopBar) {
     ASSERT_TRUE(view);
     auto* title = view->findChild<QWidget*>("chatTitle");
     ASSERT_TRUE(title);
-    QTest::qWait(300);  // mapped and placed by the window manager
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // The card comes in on the real clock, then draws as it is.
     EXPECT_TRUE(eventually([&] {
         return view->cardLook().identity() && !view->findChild<QWidget*>("sessionWindowCard")->graphicsEffect();
