@@ -1,9 +1,10 @@
 // Saving and restoring 500 chats of 200 timeline entries each: the start of
 // a service with a full history (goal: restored in at most 200 ms, and the
 // process under 100 MiB; rss_mib is the whole benchmark process's resident
-// size with the history restored, an upper bound).
+// size with the history restored, as the process holds it after the timed
+// restores: an upper bound. The service host's own figure is in
+// store_history_bench.cpp).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -45,7 +46,6 @@ void BM_RestoreFullHistory(benchmark::State& state) {
     }
     SessionStore kept(clock);
     kept.restore(persistence.load());
-    ::malloc_trim(0);  // what earlier iterations freed is not the store's
     state.counters["rss_mib"] = residentMiB();
     std::filesystem::remove_all(folder);
 }

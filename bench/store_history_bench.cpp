@@ -1,7 +1,8 @@
 // The session store and the service's timers with a real user's history:
 // 500 saved chats of 200 timeline items each (see support/full_history.h).
-// - What one snapshot of the store costs, and one tick of each watcher over
-//   the history; each tick's share of one core at its interval.
+// - What one copy of the whole store costs, what its shared records cost,
+//   and one tick of each watcher over the history; each tick's share of one
+//   core at its interval.
 // - How long a change to one chat waits while another thread takes
 //   snapshots and runs the watchers' ticks back to back: the store's lock is
 //   never held while a timeline is copied, so the worst wait stays far below
@@ -22,7 +23,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "core/model/quillaro_paths.h"
@@ -47,6 +47,9 @@ constexpr double kProcessInterval = 4.0;
 constexpr double kTurnInterval = 1.2;
 constexpr double kPollInterval = 2.0;
 constexpr double kIdleSeconds = 20;
+// The start's own work settles first: the chats of editors that do not run
+// end at once, and their save follows 1.5 s later.
+constexpr double kSettleSeconds = 5;
 constexpr double kRoundTripRatioTarget = 1.5;
 constexpr double kRoundTripP99Limit = 5000;
 
@@ -78,6 +81,14 @@ void BM_SnapshotOfHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_SnapshotOfHistory)->Unit(benchmark::kMillisecond);
 
+// What the watchers and the service take instead: the shared records.
+void BM_SharedChatsOfHistory(benchmark::State& state) {
+    HistoryStore history;
+    for (auto _ : state) benchmark::DoNotOptimize(history.store.chats());
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_SharedChatsOfHistory)->Unit(benchmark::kMicrosecond);
+
 // Runs `tick` and sets its share of one core when it runs every `interval` seconds.
 template <typename Tick>
 void measureTick(benchmark::State& state, double interval, Tick tick) {
@@ -93,21 +104,21 @@ void measureTick(benchmark::State& state, double interval, Tick tick) {
 
 void BM_TurnCheckOverHistory(benchmark::State& state) {
     HistoryStore history;
-    TurnWatcher watcher(history.store, history.clock, history.home, [] {});
+    TurnWatcher watcher(history.store, history.clock, history.home);
     measureTick(state, kTurnInterval, [&] { watcher.checkInterrupted(); });
 }
 BENCHMARK(BM_TurnCheckOverHistory)->Unit(benchmark::kMillisecond);
 
 void BM_ProcessCheckOverHistory(benchmark::State& state) {
     HistoryStore history;
-    ProcessWatcher watcher(history.store, [](const UUID&, const Decision&) { return false; }, history.clock, [] {});
+    ProcessWatcher watcher(history.store, [](const UUID&, const Decision&) { return false; }, history.clock);
     measureTick(state, kProcessInterval, [&] { watcher.checkProcesses(); });
 }
 BENCHMARK(BM_ProcessCheckOverHistory)->Unit(benchmark::kMillisecond);
 
 void BM_QuestionPollOverHistory(benchmark::State& state) {
     HistoryStore history;
-    QuestionPoller poller(history.store, history.clock, history.home, [] {}, [](const Alert&) {});
+    QuestionPoller poller(history.store, history.clock, history.home, [](const Alert&) {});
     measureTick(state, kPollInterval, [&] {
         poller.checkAntigravityApprovals(1.5);
         poller.checkCursorQuestions(1.0);
@@ -122,9 +133,9 @@ BENCHMARK(BM_QuestionPollOverHistory)->Unit(benchmark::kMillisecond);
 void BM_ChangeWhileWatching(benchmark::State& state) {
     HistoryStore history;
     SessionStore& store = history.store;
-    TurnWatcher turns(store, history.clock, history.home, [] {});
-    ProcessWatcher processes(store, [](const UUID&, const Decision&) { return false; }, history.clock, [] {});
-    QuestionPoller poller(store, history.clock, history.home, [] {}, [](const Alert&) {});
+    TurnWatcher turns(store, history.clock, history.home);
+    ProcessWatcher processes(store, [](const UUID&, const Decision&) { return false; }, history.clock);
+    QuestionPoller poller(store, history.clock, history.home, [](const Alert&) {});
     std::atomic<bool> done{false};
     std::atomic<long> rounds{0};
     std::thread watching([&] {
@@ -153,7 +164,7 @@ void BM_ChangeWhileWatching(benchmark::State& state) {
     state.counters["watch_rounds"] = static_cast<double>(rounds);
     setHistoryCounters(state);
 }
-BENCHMARK(BM_ChangeWhileWatching)->Iterations(20000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ChangeWhileWatching)->Iterations(200000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // quillaro-service-host over a home folder that holds the history, with
 // the agents' files read below that folder too; ends it when done.
@@ -194,17 +205,18 @@ public:
     bool ready() const { return ready_; }
     const fs::path& home() const { return home_; }
 
-    // The host's user and system CPU time so far, in seconds.
+    // The time the host's threads have run so far, in seconds: the
+    // scheduler's own count in nanoseconds, where the user and system times
+    // of /proc/<pid>/stat only sample whole clock ticks.
     double cpuSeconds() const {
-        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        // The fields after the name, which ends at the last ")": utime and stime are 14 and 15.
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        double ticks = 0;
-        for (int number = 3; number <= 15 && fields >> field; ++number)
-            if (number >= 14) ticks += std::stod(field);
-        return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+        double nanoseconds = 0;
+        std::error_code error;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+            std::ifstream schedstat(task.path() / "schedstat");
+            double onCpu = 0;
+            if (schedstat >> onCpu) nanoseconds += onCpu;
+        }
+        return nanoseconds / 1e9;
     }
     // A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
     double statusMiB(const std::string& name) const {
@@ -226,6 +238,7 @@ void BM_ServiceHostIdleWithHistory(benchmark::State& state) {
         state.SkipWithError("quillaro-service-host did not start");
         return;
     }
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
     double share = 0;
     for (auto _ : state) {
         const double before = host.cpuSeconds();
