@@ -35,11 +35,15 @@ struct GatingPolicy {
     Verdict evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder) const;
     // Whether a shell command line only reads: short, no shell metacharacters,
     // no history or pattern the shell could turn into more, no option that
-    // writes or runs another program, and starting with one of safePrefixes.
-    // A conservative text check; doubt means false.
+    // writes or runs another program, and its words starting with the words
+    // of one of safePrefixes, compared as written. A conservative check;
+    // doubt means false.
     bool isReadOnly(std::string_view command) const;
-    // The lower-cased name of a read-only command's program ("git" for
-    // "/usr/bin/git status"); absent when the command is not read-only.
+    // The words of a read-only command as its program receives them; absent
+    // when the command is not read-only.
+    std::optional<std::vector<std::string>> readOnlyWords(std::string_view command) const;
+    // The name of a read-only command's program ("git" for "/usr/bin/git
+    // status"); absent when the command is not read-only.
     std::optional<std::string> readOnlyProgram(std::string_view command) const;
 
     bool operator==(const GatingPolicy&) const = default;
