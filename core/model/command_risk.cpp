@@ -235,19 +235,21 @@ constexpr std::array<Rule, 18> kRules{{
 
 std::optional<Finding> assess(std::optional<std::string_view> command) {
     if (!command || command->empty()) return std::nullopt;
-    const std::vector<LineCommand> commands = lineCommands(*command);
+    const LineCommands read = lineCommands(*command);
     for (const Rule& rule : kRules) {
         const bool matches = rule.line ? rule.line(*command)
-                                       : std::any_of(commands.begin(), commands.end(), rule.command);
+                                       : std::any_of(read.commands.begin(), read.commands.end(), rule.command);
         if (matches) return Finding{std::string(rule.reason)};
     }
+    // What was not read may hold anything.
+    if (!read.whole) return Finding{"holds more commands than can be checked"};
     return std::nullopt;
 }
 
 std::vector<JudgedCommand> judgedCommands(std::optional<std::string_view> command) {
     std::vector<JudgedCommand> judged;
     if (!command) return judged;
-    for (LineCommand& line : lineCommands(*command)) judged.push_back({std::move(line.words), line.depth});
+    for (LineCommand& line : lineCommands(*command).commands) judged.push_back({std::move(line.words), line.depth});
     return judged;
 }
 

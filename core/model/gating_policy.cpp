@@ -134,9 +134,9 @@ bool dateOnlyReads(const std::vector<std::string>& words) {
     return true;
 }
 
-// The files beside a command may name the program it runs, and the agent can
+// The files beside a command may make it run a program, and the agent can
 // write them with its own edit tool, which no shell hook sees.
-bool surroundingsNameProgram(std::string_view program, const std::string& workingFolder) {
+bool surroundingsMayRunProgram(std::string_view program, const std::string& workingFolder) {
     std::error_code error;
     const std::filesystem::path given(workingFolder);
     if (!given.is_absolute()) return true;
@@ -174,7 +174,7 @@ GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event,
     // An MCP tool call's detail is the tool's input, not a shell command.
     if (!event.detail || event.toolName == "mcp") return Verdict::ask;
     auto program = readOnlyProgram(*event.detail);
-    if (!program || !workingFolder || surroundingsNameProgram(*program, *workingFolder)) return Verdict::ask;
+    if (!program || !workingFolder || surroundingsMayRunProgram(*program, *workingFolder)) return Verdict::ask;
     return Verdict::allowSilently;
 }
 

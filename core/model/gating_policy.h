@@ -30,8 +30,9 @@ struct GatingPolicy {
 
     // The verdict for one hook event whose command runs in `workingFolder`;
     // every doubt leads to ask. A read-only command is allowed at once only in
-    // a known folder whose files name no program for it to run: a git
-    // repository's own configuration, a version manager's toolchain file.
+    // a known folder whose files cannot make it run a program: every git
+    // repository there holds only settings known to be harmless, and no
+    // version manager's toolchain file points its tool elsewhere.
     Verdict evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder) const;
     // Whether a shell command line only reads: short, no shell metacharacters,
     // no history or pattern the shell could turn into more, no option that

@@ -277,17 +277,30 @@ LineCommand innermost(LineCommand command) {
     return command;
 }
 
+// The commands of the line itself are always all read; those read from
+// inside them only to a depth and a number, past which the reading is not whole.
 class LineReading {
 public:
-    std::vector<LineCommand> commands;
+    LineCommands result;
 
     void text(std::string_view line, int depth, bool feedsInterpreter) {
-        if (depth > kMaxDepth || commands.size() >= kMaxCommands) return;
+        if (!mayGoDeeper(depth)) return;
         script(readShellScript(line), depth, feedsInterpreter);
     }
 
 private:
+    bool mayGoDeeper(int depth) {
+        if (depth == 0 || (depth <= kMaxDepth && result.commands.size() < kMaxCommands)) return true;
+        result.whole = false;
+        return false;
+    }
+
+    void nested(const ShellScript& nested, int depth, bool feedsInterpreter) {
+        if (mayGoDeeper(depth)) script(nested, depth, feedsInterpreter);
+    }
+
     void script(const ShellScript& script, int depth, bool feedsInterpreter) {
+        if (script.cutShort) result.whole = false;
         size_t begin = 0;
         for (size_t i = 0; i < script.commands.size(); ++i) {
             if (script.commands[i].pipesOn && i + 1 < script.commands.size()) continue;
@@ -301,26 +314,27 @@ private:
 
     void pipeline(const std::vector<ShellCommand>& all, size_t begin, size_t end, int depth, bool feedsInterpreter) {
         std::vector<LineCommand> stages;
-        std::vector<bool> readsInput;
         for (size_t i = begin; i < end; ++i) {
             std::vector<std::string> words;
             for (const ShellWord& word : all[i].words) words.push_back(word.text);
             LineCommand stage = commandOf(std::move(words), depth);
             for (const ShellRedirection& redirection : all[i].redirections)
                 if (writesFile(redirection)) stage.writes.push_back(redirection.target.text);
-            readsInput.push_back(readsProgramFromInput(innermost(stage)));
             stages.push_back(std::move(stage));
         }
+        // Whether a later stage runs as code what reaches it.
+        std::vector<bool> codeAfter(stages.size(), false);
+        for (size_t i = stages.size(); i-- > 1;)
+            codeAfter[i - 1] = codeAfter[i] || readsProgramFromInput(innermost(stages[i]));
         for (size_t i = 0; i < stages.size(); ++i) {
             LineCommand& stage = stages[i];
             const bool printsText = isOneOf(stage.name, {"echo", "printf"});
-            const bool codeAfter = std::find(readsInput.begin() + i + 1, readsInput.end(), true) != readsInput.end();
-            stage.feedsInterpreter = feedsInterpreter || codeAfter;
+            stage.feedsInterpreter = feedsInterpreter || codeAfter[i];
             // What echo prints into a shell is a script whose words are judged;
             // any other command's output is not known.
             if (i + 1 < stages.size()) stages[i + 1].fedByPipe = !printsText;
             add(stage, &all[begin + i]);
-            if (printsText && codeAfter) printedScript(stage, depth + 1);
+            if (printsText && codeAfter[i]) printedScript(stage, depth + 1);
         }
     }
 
@@ -342,22 +356,20 @@ private:
     }
 
     void add(const LineCommand& command, const ShellCommand* source) {
-        if (commands.size() >= kMaxCommands) return;
-        commands.push_back(command);
+        if (!mayGoDeeper(command.depth)) return;
+        result.commands.push_back(command);
         const int deeper = command.depth + 1;
         const bool code = runsCode(command);
         if (source) {
             // A substitution in the program's place runs what it prints.
             for (size_t w = 0; w < source->words.size(); ++w)
-                for (const ShellScript& nested : source->words[w].scripts)
-                    if (deeper <= kMaxDepth) script(nested, deeper, code || w == command.program);
+                for (const ShellScript& substitution : source->words[w].scripts)
+                    nested(substitution, deeper, code || w == command.program);
             for (const ShellRedirection& redirection : source->redirections)
-                for (const ShellScript& nested : redirection.target.scripts)
-                    if (deeper <= kMaxDepth) script(nested, deeper, code);
+                for (const ShellScript& substitution : redirection.target.scripts) nested(substitution, deeper, code);
         }
         const Inner inner = innerOf(command);
         for (const auto& [begin, end] : inner.commands) {
-            if (deeper > kMaxDepth) break;
             LineCommand wrapped = commandOf({command.words.begin() + begin, command.words.begin() + end}, deeper);
             wrapped.feedsInterpreter = command.feedsInterpreter;
             wrapped.fedByPipe = command.fedByPipe;
@@ -387,10 +399,10 @@ bool readsProgramFromInput(const LineCommand& command) {
     return scan.operand >= command.words.size() || fromInput(command.words[scan.operand]);
 }
 
-std::vector<LineCommand> lineCommands(std::string_view line) {
+LineCommands lineCommands(std::string_view line) {
     LineReading reading;
     reading.text(line, 0, false);
-    return std::move(reading.commands);
+    return std::move(reading.result);
 }
 
 }  // namespace quillaro

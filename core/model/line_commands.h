@@ -25,8 +25,13 @@ struct LineCommand {
 // runs from its input ("sh", "bash -s", "python3 -", "source /dev/stdin").
 bool readsProgramFromInput(const LineCommand& command);
 
-// Every command of the line, each before those read from inside it; nesting
-// and the number of commands are bounded.
-std::vector<LineCommand> lineCommands(std::string_view line);
+struct LineCommands {
+    std::vector<LineCommand> commands;  // each before those read from inside it
+    // Every command of the line itself is there; false when commands nested
+    // deeper, or more of them, than are followed were left out.
+    bool whole = true;
+};
+
+LineCommands lineCommands(std::string_view line);
 
 }  // namespace quillaro

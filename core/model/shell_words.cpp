@@ -47,6 +47,7 @@ void appendScalar(std::string& out, unsigned long scalar) {
 
 void mergeInto(ShellScript& outer, const ShellScript& inner) {
     if (!inner.complete) outer.complete = false;
+    if (inner.cutShort) outer.cutShort = true;
     if (inner.expandsHistory) outer.expandsHistory = true;
 }
 
@@ -83,6 +84,7 @@ private:
     bool tooDeep(ShellScript& script) {
         if (depth_ < kMaxNesting) return false;
         script.complete = false;
+        script.cutShort = true;
         pos_ = text_.size();
         return true;
     }
@@ -189,7 +191,8 @@ private:
             pos_ = at + op.size();
             skipBlanks();
             ShellRedirection redirection{std::string(op), {}};
-            if (!atEnd() && !endsWord(peek())) redirection.target = readWord(script);
+            if ((peek() == '<' || peek() == '>') && peek(1) == '(') redirection.target = processSubstitution(script);
+            else if (!atEnd() && !endsWord(peek())) redirection.target = readWord(script);
             command.redirections.push_back(std::move(redirection));
             return true;
         }
@@ -310,7 +313,10 @@ private:
             substitutionBody(word, script);
         } else if (c == '{') {
             ++pos_;
+            if (tooDeep(script)) return;
+            ++depth_;
             braced(word, script);
+            --depth_;
         } else if (!quoted && c == '\'') {
             ++pos_;
             ansiQuoted(word, script);
@@ -378,10 +384,7 @@ private:
         else ++pos_;
         word.expands = true;
         word.text += text_.substr(start, pos_ - start);
-        if (depth_ >= kMaxNesting) {
-            script.complete = false;
-            return;
-        }
+        if (tooDeep(script)) return;
         ShellScript inner = Reader(body, depth_ + 1).read();
         mergeInto(script, inner);
         word.scripts.push_back(std::move(inner));

@@ -43,6 +43,8 @@ struct ShellScript {
     std::vector<ShellCommand> commands;
     // No quote, substitution or subshell left open.
     bool complete = true;
+    // Nesting deeper than the reader follows: the rest was not read.
+    bool cutShort = false;
     // A "!" outside single quotes: an interactive shell replaces it by an
     // earlier line of its history.
     bool expandsHistory = false;
@@ -51,8 +53,8 @@ struct ShellScript {
     std::optional<std::string> leftOpen;
 };
 
-// Never fails; nesting deeper than the reader follows leaves the script
-// incomplete.
+// Never fails; nesting deeper than the reader follows cuts the script short
+// and leaves it incomplete.
 ShellScript readShellScript(std::string_view text);
 
 // The word written so that the reader (and the shell) gives it back whole:

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/model/command_risk.h"
+#include "core/model/shell_words.h"
 
 namespace quillaro {
 namespace {
@@ -309,13 +310,22 @@ TEST(CommandRiskTest, JudgesEveryCommandItReads) {
     EXPECT_EQ(CommandRisk::judgedCommands("sh -c 'a | b'"),
               (Judged{{{"sh", "-c", "a | b"}, 0}, {{"a"}, 1}, {{"b"}, 1}}));
     EXPECT_TRUE(CommandRisk::judgedCommands(std::nullopt).empty());
-    // Nesting has a floor: a line of ten thousand substitutions is judged in bounded time.
+    // Nesting and numbers are bounded: past the bound the line is flagged,
+    // in bounded time. The commands of the line itself are always judged.
+    constexpr const char* kTooMany = "holds more commands than can be checked";
     std::string deep;
     for (int i = 0; i < 10000; ++i) deep += "$(";
-    EXPECT_FALSE(CommandRisk::assess(deep + "rm -rf /"));
+    EXPECT_EQ(CommandRisk::assess(deep + "ls"), CommandRisk::Finding{kTooMany});
+    std::string braced;
+    for (int i = 0; i < 100000; ++i) braced += "${x:-\"";
+    EXPECT_EQ(CommandRisk::assess("echo " + braced), CommandRisk::Finding{kTooMany});
     std::string wide;
-    for (int i = 0; i < 20000; ++i) wide += "sh -c 'ls' ; ";
-    EXPECT_FALSE(CommandRisk::assess(wide));
+    for (int i = 0; i < 5000; ++i) wide += "sh -c 'ls' ; ";
+    EXPECT_EQ(CommandRisk::assess(wide), CommandRisk::Finding{kTooMany});
+    EXPECT_EQ(CommandRisk::assess(wide + "rm -rf /"), CommandRisk::Finding{kDeletes});
+    std::string layered = "ls";
+    for (int i = 0; i < 12; ++i) layered = "sh -c " + shellQuoted(layered);
+    EXPECT_EQ(CommandRisk::assess(layered), CommandRisk::Finding{kTooMany});
 }
 
 }  // namespace
