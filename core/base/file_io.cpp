@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 
 #include "core/base/scoped_fd.h"
 
@@ -36,26 +37,11 @@ std::string temporarySibling(const std::filesystem::path& path) {
 }  // namespace
 
 Result<std::string> readFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return systemError("Could not open " + path.string(), errno);
-    std::string data;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return systemError("Could not read " + path.string(), err);
-        }
-        if (n == 0) break;
-        data.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return data;
+    return readSmallFile(path, std::numeric_limits<size_t>::max());
 }
 
 Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxBytes) {
+    // Non-blocking, so that a pipe or device at the path is refused rather than waited on.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return systemError("Could not open " + path.string(), errno);
     ScopedFd owner(fd);
@@ -63,7 +49,7 @@ Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxB
     if (::fstat(fd, &st) != 0) return systemError("Could not read " + path.string(), errno);
     if (!S_ISREG(st.st_mode)) return Error{path.string() + " is not a regular file", EINVAL};
     std::string data;
-    char buffer[16384];
+    char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
@@ -71,7 +57,7 @@ Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxB
             return systemError("Could not read " + path.string(), errno);
         }
         if (n == 0) return data;
-        if (data.size() + static_cast<size_t>(n) > maxBytes) return Error{path.string() + " is too large", EFBIG};
+        if (static_cast<size_t>(n) > maxBytes - data.size()) return Error{path.string() + " is too large", EFBIG};
         data.append(buffer, static_cast<size_t>(n));
     }
 }

@@ -12,11 +12,12 @@
 
 namespace quillaro {
 
+// Reads a whole regular file. Anything else at the path (a pipe, a device, a
+// folder) is an Error with code EINVAL, never waited on; ENOENT when missing.
 Result<std::string> readFile(const std::filesystem::path& path);
 
-// Reads a file that someone else may have placed: a regular file of at most
-// `maxBytes`, else an Error (code EINVAL for anything but a regular file,
-// EFBIG when larger). Never blocks on a pipe or device; ENOENT when missing.
+// Reads a regular file of at most `maxBytes` as readFile does, else an Error
+// with code EFBIG: for a file that someone else may have placed.
 Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxBytes);
 
 // Writes `data` to a new file beside `path` (created 0600-style with `mode`,

@@ -1,13 +1,16 @@
 #include "core/hook/hook_server.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -19,8 +22,10 @@
 #include <system_error>
 #include <thread>
 
+#include "core/base/clock.h"
 #include "core/base/file_io.h"
 #include "core/base/system_log.h"
+#include "core/hook/unverified_connections.h"
 
 namespace quillaro {
 
@@ -32,6 +37,13 @@ constexpr double kDestructionGraceSeconds = 2.0;
 // connection while this many wait ends instead, so a burst of calls leaves
 // no crowd of threads behind.
 constexpr size_t kSpareWorkers = 4;
+constexpr int kEventsPerWait = 64;
+
+struct HookServer::Verified {
+    int fd = -1;
+    std::string start;    // the request line's first bytes, read already
+    double deadline = 0;  // when the rest of the line is due
+};
 
 struct HookServer::Workers {
     Workers(std::string secretText, Handler handlerFunction, Options serverOptions)
@@ -43,60 +55,49 @@ struct HookServer::Workers {
     const uid_t owner = ::geteuid();  // the only user whose processes are served
 
     std::mutex mutex;
-    std::condition_variable room;      // fewer connections before their request line, or stopping
     std::condition_variable handOver;  // a connection for an idle worker, or stopping
     std::condition_variable idle;      // a count below went down
-    std::set<int> unverified;          // descriptors still before their request line
-    std::deque<int> handedOver;        // accepted, each waiting for an idle worker of its own
+    std::set<int> reading;             // handed over, the rest of the request line still on its way
+    std::deque<Verified> handedOver;   // each waiting for an idle worker of its own
     size_t idleWorkers = 0;            // waiting for a connection
     size_t threads = 0;                // workers alive
     size_t serving = 0;                // connections accepted and not yet closed
-    std::atomic<bool> stopping{false};  // written under the mutex
-    bool full = false;                 // at the cap; logged once per spell
+    bool stopping = false;
 
-    // Waits until fewer connections than the cap are before their request
-    // line, so that a burst of helpers waits in the listen queue instead of
-    // being turned away. False once the server stops.
-    bool waitForRoom() {
-        std::unique_lock guard(mutex);
-        const bool atCap = unverified.size() >= options.maxUnverifiedConnections;
-        if (atCap && !full)
-            logToSystem("the hook server holds new connections back: too many have not sent their request yet");
-        full = atCap;
-        room.wait(guard, [&] { return stopping || unverified.size() < options.maxUnverifiedConnections; });
-        return !stopping;
-    }
-    void admit(int fd) {
+    void admit() {
         std::lock_guard guard(mutex);
-        unverified.insert(fd);
         ++serving;
     }
-    // Gives the connection to an idle worker; false when none is idle.
-    bool handToIdleWorker(int fd) {
+    // A connection handed over is read by its worker; stop() may cut that short.
+    void reads(int fd) {
+        std::lock_guard guard(mutex);
+        reading.insert(fd);
+    }
+    // Gives the connection to an idle worker; false (keeping it) when none is idle.
+    bool handToIdleWorker(Verified& connection) {
         std::lock_guard guard(mutex);
         if (idleWorkers <= handedOver.size()) return false;
-        handedOver.push_back(fd);
+        handedOver.push_back(std::move(connection));
         handOver.notify_one();
         return true;
     }
     // The next connection for a worker that has finished one; absent when
     // enough workers are idle already, or once the server stops.
-    std::optional<int> nextConnection() {
+    std::optional<Verified> nextConnection() {
         std::unique_lock guard(mutex);
         if (idleWorkers >= kSpareWorkers) return std::nullopt;
         ++idleWorkers;
         handOver.wait(guard, [&] { return stopping || !handedOver.empty(); });
         --idleWorkers;
         if (handedOver.empty()) return std::nullopt;
-        int fd = handedOver.front();
+        Verified next = std::move(handedOver.front());
         handedOver.pop_front();
-        return fd;
+        return next;
     }
     // Called before the descriptor is closed, so stop() never touches a reused number.
-    void verified(int fd) {
+    void requestRead(int fd) {
         std::lock_guard guard(mutex);
-        unverified.erase(fd);
-        room.notify_one();
+        reading.erase(fd);
     }
     void closed() {
         std::lock_guard guard(mutex);
@@ -119,33 +120,60 @@ timeval timevalOf(double seconds) {
     return timeval{.tv_sec = static_cast<time_t>(whole), .tv_usec = static_cast<suseconds_t>((seconds - whole) * 1e6)};
 }
 
+bool setBlocking(int fd) {
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 }  // namespace
 
 // A worker serves the connection it was started for, then those handed to
 // it while it is idle.
-void HookServer::work(const std::shared_ptr<Workers>& workers, int fd) {
+void HookServer::work(const std::shared_ptr<Workers>& workers, Verified connection) {
     nameThisThread("qv-hook-worker");
-    for (std::optional<int> next = fd; next; next = workers->nextConnection()) serve(*workers, *next);
+    for (std::optional<Verified> next = std::move(connection); next; next = workers->nextConnection())
+        serve(*workers, std::move(*next));
     workers->ended();
 }
 
-// One connection: read, check, answer, close.
-void HookServer::serve(Workers& workers, int fd) {
+// One connection that has shown the secret: read the rest, check, answer, close.
+void HookServer::serve(Workers& workers, Verified verified) {
+    const int fd = verified.fd;
     ScopedFd connection(fd);
     // A peer that stops reading its answer holds the worker about this long,
     // not for ever. Set while the request is still on its way.
     const timeval limit = timevalOf(workers.options.answerTimeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    auto line = Wire::readLine(fd, workers.options.requestTimeout);
+    auto line = setBlocking(fd) ? Wire::readLine(fd, verified.deadline - monotonicSeconds(), std::move(verified.start))
+                                : std::nullopt;
     auto decoded = line ? Wire::decode(*line) : std::nullopt;
     bool admitted = decoded && constantTimeEqual(decoded->secret, workers.secret);
-    workers.verified(fd);
+    workers.requestRead(fd);
     if (admitted) {
         HookResponse response = workers.handler(decoded->request, ClientProbe{fd});
         Wire::writeAll(fd, Wire::encode(response));  // the helper may have gone; nothing to do then
     }
     connection.reset();
     workers.closed();
+}
+
+void HookServer::dispatch(Verified connection) {
+    workers_->reads(connection.fd);
+    if (workers_->handToIdleWorker(connection)) return;
+    {
+        std::lock_guard guard(workers_->mutex);
+        ++workers_->threads;
+    }
+    const int fd = connection.fd;
+    try {
+        std::thread(work, workers_, std::move(connection)).detach();
+    } catch (const std::system_error&) {
+        // No thread for it: the connection is turned away.
+        workers_->requestRead(fd);
+        ::close(fd);
+        workers_->closed();
+        workers_->ended();
+    }
 }
 
 namespace {
@@ -172,13 +200,6 @@ bool someoneListens(const sockaddr_un& address) {
 }
 
 }  // namespace
-
-bool constantTimeEqual(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    unsigned char difference = 0;
-    for (size_t i = 0; i < a.size(); ++i) difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return difference == 0;
-}
 
 bool ClientProbe::isDisconnected() const {
     pollfd state{.fd = fd, .events = POLLIN | POLLRDHUP, .revents = 0};
@@ -213,7 +234,7 @@ Status HookServer::start() {
         ::unlink(socketPath_.c_str());  // left by an earlier run
     }
 
-    ScopedFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ScopedFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (listener.get() < 0) return systemError("Could not make the hook socket", errno);
     // Only the owner may connect, from the moment the file exists.
     mode_t previousMask = ::umask(077);
@@ -228,53 +249,101 @@ Status HookServer::start() {
         return systemError("Could not listen on the hook socket " + socketPath_, listenError);
     }
 
+    ScopedFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (wake.get() < 0) {
+        int wakeError = errno;
+        ::unlink(socketPath_.c_str());
+        return systemError("Could not start the hook server", wakeError);
+    }
+
     {
         std::lock_guard workersGuard(workers_->mutex);
         workers_->stopping = false;
     }
     listener_ = listener.release();
+    wake_ = wake.release();
     running_ = true;
-    acceptThread_ = std::thread([this, fd = listener_] { acceptLoop(fd); });
+    listenThread_ = std::thread([this, listener = listener_, wake = wake_] { listenLoop(listener, wake); });
     return success();
 }
 
-// Accepts without ever waiting on another thread, so that a burst of calls
-// is taken in as fast as it comes: each connection goes to an idle worker,
-// or to a worker started for it when none is idle.
-void HookServer::acceptLoop(int listener) {
+// Accepts and reads without ever waiting on one connection: each is read as
+// its bytes come, until it has shown the secret (then a worker serves it),
+// has shown something else, has run out of time, or makes room for a newer one.
+void HookServer::listenLoop(int listener, int wake) {
     nameThisThread("qv-hook-server");
+    ScopedFd events(::epoll_create1(EPOLL_CLOEXEC));
+    auto watch = [&](int fd, uint32_t kinds) {
+        epoll_event event{.events = kinds, .data = {.fd = fd}};
+        return ::epoll_ctl(events.get(), EPOLL_CTL_ADD, fd, &event) == 0;
+    };
+    if (events.get() < 0 || !watch(listener, EPOLLIN) || !watch(wake, EPOLLIN)) {
+        logToSystem("the hook server could not wait for connections; hooks get their safe answers");
+        return;
+    }
+    UnverifiedConnections unverified(Wire::requestPrefix(workers_->secret), workers_->options.maxUnverifiedConnections,
+                                     workers_->options.requestTimeout);
+    bool crowded = false;  // logged once per spell
+    auto drop = [&](int fd) {
+        ::epoll_ctl(events.get(), EPOLL_CTL_DEL, fd, nullptr);
+        ::close(fd);
+        workers_->closed();
+    };
+    auto acceptAll = [&] {
+        for (;;) {
+            int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+                // Out of descriptors or memory: keep listening rather than go deaf.
+                std::this_thread::sleep_for(kAcceptRetryPause);
+                return;
+            }
+            // Another user's process is turned away before it costs anything.
+            auto peer = Wire::peerUserId(fd);
+            if (!peer || *peer != workers_->owner || !watch(fd, EPOLLIN | EPOLLRDHUP)) {
+                ::close(fd);
+                continue;
+            }
+            workers_->admit();
+            if (auto quietest = unverified.add(fd, monotonicSeconds())) {
+                if (!std::exchange(crowded, true))
+                    logToSystem("the hook server closes connections that send nothing: too many are open at once");
+                drop(*quietest);
+            } else if (unverified.size() < workers_->options.maxUnverifiedConnections / 2) {
+                crowded = false;
+            }
+        }
+    };
+
+    epoll_event ready[kEventsPerWait];
     for (;;) {
-        if (!workers_->waitForRoom()) return;
-        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (workers_->stopping) return;
-            if (errno == EINTR || errno == ECONNABORTED) continue;
-            // Out of descriptors or memory: keep listening rather than go deaf.
-            std::this_thread::sleep_for(kAcceptRetryPause);
-            continue;
-        }
-        // Another user's process is turned away before it costs anything.
-        auto peer = Wire::peerUserId(fd);
-        if (!peer || *peer != workers_->owner) {
-            ::close(fd);
-            continue;
-        }
-        workers_->admit(fd);
-        if (workers_->handToIdleWorker(fd)) continue;
+        int waitMilliseconds = -1;
+        if (auto next = unverified.nextDeadline())
+            waitMilliseconds = static_cast<int>(std::ceil(std::clamp(*next - monotonicSeconds(), 0.0, 3600.0) * 1000));
+        const int count = ::epoll_wait(events.get(), ready, kEventsPerWait, waitMilliseconds);
         {
             std::lock_guard guard(workers_->mutex);
-            ++workers_->threads;
+            if (workers_->stopping) break;
         }
-        try {
-            std::thread(work, workers_, fd).detach();
-        } catch (const std::system_error&) {
-            // No thread for it: the connection is turned away.
-            workers_->verified(fd);
-            ::close(fd);
-            workers_->closed();
-            workers_->ended();
+        for (int i = 0; i < count; ++i) {
+            const int fd = ready[i].data.fd;
+            if (fd == wake) continue;
+            if (fd == listener) {
+                acceptAll();
+                continue;
+            }
+            auto verdict = unverified.read(fd, monotonicSeconds());
+            if (verdict.kind == UnverifiedConnections::Verdict::Kind::refused) {
+                drop(fd);
+            } else if (verdict.kind == UnverifiedConnections::Verdict::Kind::verified) {
+                ::epoll_ctl(events.get(), EPOLL_CTL_DEL, fd, nullptr);
+                dispatch(Verified{fd, std::move(verdict.bytes), verdict.deadline});
+            }
         }
+        for (int fd : unverified.expire(monotonicSeconds())) drop(fd);
     }
+    for (int fd : unverified.releaseAll()) drop(fd);
 }
 
 void HookServer::stop() {
@@ -282,20 +351,20 @@ void HookServer::stop() {
     if (!running_) return;
     running_ = false;
     {
-        // Under the lock, so that a thread waiting for room or for a connection sees it.
+        // Under the lock, so that a thread waiting for a connection sees it.
         std::lock_guard workersGuard(workers_->mutex);
         workers_->stopping = true;
     }
-    workers_->room.notify_all();
     workers_->handOver.notify_all();
-    // Shutting a listening socket down wakes its accept() on Linux.
-    ::shutdown(listener_, SHUT_RDWR);
-    acceptThread_.join();
+    const uint64_t one = 1;
+    (void)!::write(wake_, &one, sizeof one);
+    listenThread_.join();
     ::close(listener_);
-    listener_ = -1;
+    ::close(wake_);
+    listener_ = wake_ = -1;
     ::unlink(socketPath_.c_str());
     std::lock_guard workersGuard(workers_->mutex);
-    for (int fd : workers_->unverified) ::shutdown(fd, SHUT_RDWR);
+    for (int fd : workers_->reading) ::shutdown(fd, SHUT_RDWR);
 }
 
 bool HookServer::isRunning() const {

@@ -1,10 +1,11 @@
 // The application's end of the hook channel: a local stream socket on which
-// every hook call arrives as one connection. One thread accepts and hands
-// each connection to an idle worker of a small pool, starting a worker only
-// when none is idle, so a call costs no thread start and a handler that
-// blocks for as long as the user takes to decide never holds up another
-// call. A connection is admitted only for a peer of this user that shows the
-// shared secret.
+// every hook call arrives as one connection. One thread accepts connections
+// of this user's processes and reads them until each has shown the shared
+// secret, never waiting on any one of them; a connection that has shown it
+// goes to an idle worker of a small pool (a worker is started only when none
+// is idle), so a call costs no thread start, a silent connection holds up no
+// other, and a handler that blocks for as long as the user takes to decide
+// never holds up another call.
 #pragma once
 
 #include <cstddef>
@@ -39,9 +40,9 @@ public:
         double requestTimeout = 10.0;
         // How long writing the answer may stall on a peer that does not read it.
         double answerTimeout = 10.0;
-        // Connections that have not yet shown the secret; while this many wait,
-        // no new connection is accepted (it waits in the listen queue), so a
-        // peer cannot pile up threads and buffers.
+        // Connections that have not yet shown the secret; when one more comes,
+        // the one heard from least recently is closed to make room, so silent
+        // peers can neither pile up descriptors nor keep a new caller out.
         size_t maxUnverifiedConnections = 128;
     };
 
@@ -70,21 +71,22 @@ public:
 
 private:
     struct Workers;  // shared with the worker threads, which may outlive the server
+    struct Verified;  // a connection that has shown the secret, for a worker
 
-    void acceptLoop(int listener);
-    static void work(const std::shared_ptr<Workers>& workers, int fd);
-    static void serve(Workers& workers, int fd);
+    void listenLoop(int listener, int wake);
+    // Hands a connection that has shown the secret to a worker.
+    void dispatch(Verified connection);
+    static void work(const std::shared_ptr<Workers>& workers, Verified connection);
+    static void serve(Workers& workers, Verified connection);
 
     QuillaroPaths paths_;
     std::string socketPath_;
     std::shared_ptr<Workers> workers_;
     mutable std::mutex lock_;  // guards start() and stop()
     int listener_ = -1;
+    int wake_ = -1;  // an event descriptor that ends the listening thread's wait
     bool running_ = false;
-    std::thread acceptThread_;
+    std::thread listenThread_;
 };
-
-// Compares two secrets in time that does not depend on where they differ.
-bool constantTimeEqual(std::string_view a, std::string_view b);
 
 }  // namespace quillaro

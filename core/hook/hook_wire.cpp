@@ -53,6 +53,13 @@ const std::string* stringMember(const JSONValue& object, std::string_view key) {
     return member ? member->stringValue() : nullptr;
 }
 
+// The members every request line starts with, in this order.
+JSONObjectBuilder requestStart(std::string_view secret) {
+    JSONObjectBuilder builder;
+    builder.add("v", kVersion).add("secret", secret);
+    return builder;
+}
+
 }  // namespace
 
 std::optional<sockaddr_un> makeAddress(std::string_view socketPath) {
@@ -67,10 +74,8 @@ std::optional<sockaddr_un> makeAddress(std::string_view socketPath) {
 }
 
 std::string encode(const HookRequest& request, std::string_view secret) {
-    JSONObjectBuilder builder;
-    builder.add("v", kVersion)
-        .add("secret", secret)
-        .add("agent", request.agent)
+    JSONObjectBuilder builder = requestStart(secret);
+    builder.add("agent", request.agent)
         .add("event", request.event)
         .add("pid", request.pid)
         .add("payload", request.payload.isObject() ? request.payload : JSONValue::object())
@@ -78,6 +83,12 @@ std::string encode(const HookRequest& request, std::string_view secret) {
         .add("agentPid", request.agentPid);
     if (request.noHold) builder.add("noHold", true);
     return line(builder.build());
+}
+
+std::string requestPrefix(std::string_view secret) {
+    std::string text = line(requestStart(secret).build());
+    text.resize(text.size() - 2);  // the closing brace and line feed: more members follow
+    return text;
 }
 
 std::optional<DecodedRequest> decode(std::string_view text) {
@@ -116,9 +127,9 @@ std::optional<HookResponse> decodeResponse(std::string_view text) {
     return response;
 }
 
-std::optional<std::string> readLine(int fd, double timeoutSeconds) {
+std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string start) {
     const double deadline = monotonicSeconds() + timeoutSeconds;
-    std::string accumulated;
+    std::string accumulated = std::move(start);
     char buffer[kReadChunk];
     for (;;) {
         double remaining = deadline - monotonicSeconds();

@@ -58,6 +58,9 @@ std::optional<sockaddr_un> makeAddress(std::string_view socketPath);
 // The request line with the secret, line feed included. Text that is not
 // UTF-8 is repaired (U+FFFD), so encoding never fails.
 std::string encode(const HookRequest& request, std::string_view secret);
+// The bytes every request line with this secret begins with, secret
+// included: the server checks them before it takes in the rest.
+std::string requestPrefix(std::string_view secret);
 // One request line, with or without its line feed; absent when it is not a
 // JSON object with "v" 1 and text "secret", "agent" and "event".
 std::optional<DecodedRequest> decode(std::string_view line);
@@ -66,10 +69,11 @@ std::string encode(const HookResponse& response);
 // Absent when the line is not a JSON object with "v" 1.
 std::optional<HookResponse> decodeResponse(std::string_view line);
 
-// The next line from a connected socket without its line feed. Absent on
-// time-out, error, an end of stream with nothing read, or a line that has
+// The next line from a connected socket without its line feed, continuing
+// `start` (the line's first bytes, read already without a line feed). Absent
+// on time-out, error, an end of stream with nothing read, or a line that has
 // grown past kMaxLineBytes. Bytes after the first line feed are dropped.
-std::optional<std::string> readLine(int fd, double timeoutSeconds);
+std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string start = {});
 
 // Writes every byte to a socket (never raising SIGPIPE); false on an error.
 bool writeAll(int fd, std::string_view bytes);

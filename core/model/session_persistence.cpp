@@ -3,6 +3,7 @@
 #include "core/base/system_log.h"
 #include "core/base/text.h"
 #include "core/json/json_coding.h"
+#include "core/json/json_extents.h"
 
 namespace quillaro {
 namespace {
@@ -38,9 +39,15 @@ std::optional<Element> elementAt(std::string_view bytes, size_t pos) {
 }
 
 // After damage at `pos`: the next chat record that reads whole. Objects
-// nested in the damaged record read whole too, but are not chats.
-std::optional<Element> resumeAfter(std::string_view bytes, size_t pos) {
+// nested in the damaged record read whole too, but are not chats. Only an
+// object that the extents find whole, followed by what may follow an
+// element, is parsed.
+std::optional<Element> resumeAfter(std::string_view bytes, size_t pos, JSONExtents& extents) {
     for (size_t at = bytes.find('{', pos + 1); at != std::string_view::npos; at = bytes.find('{', at + 1)) {
+        auto end = extents.objectEnd(at);
+        if (!end) continue;
+        if (size_t next = skipSpace(bytes, *end); next < bytes.size() && bytes[next] != ',' && bytes[next] != ']')
+            continue;
         auto element = elementAt(bytes, at);
         if (element && element->session) return element;
     }
@@ -52,6 +59,7 @@ std::optional<Element> resumeAfter(std::string_view bytes, size_t pos) {
 // bytes written over) is read around the damage.
 Reading readRecords(std::string_view bytes) {
     Reading reading;
+    JSONExtents extents(bytes);
     size_t pos = skipSpace(bytes, 0);
     bool expectElement = pos < bytes.size() && bytes[pos] == '[';
     if (expectElement) pos = skipSpace(bytes, pos + 1);
@@ -62,7 +70,7 @@ Reading readRecords(std::string_view bytes) {
             // An empty array, or the end of one, followed only by white space.
             if (pos < bytes.size() && bytes[pos] == ']' && skipSpace(bytes, pos + 1) == bytes.size()) break;
             ++reading.damaged;
-            element = resumeAfter(bytes, pos);
+            element = resumeAfter(bytes, pos, extents);
             if (!element) break;
         }
         if (element->session) reading.sessions.push_back(std::move(*element->session));

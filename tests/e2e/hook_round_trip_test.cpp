@@ -1,6 +1,7 @@
 // End to end: the real quillaro-hook as a child process talks to a started
 // service over the real socket, as an agent's hook would.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include "helper_fixture.h"
 
@@ -108,6 +109,31 @@ TEST_F(HookRoundTrip, HundredsOfHeldHelpersLeaveOtherCallsFree) {
         HookRun answer = run.get();
         EXPECT_EQ(answer.out,
                   "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    }
+}
+
+// Connections of this user that connect and never write (a stuck or hostile
+// program) take no turn from a real helper: its calls are served at once, not
+// answered with the fallback while the silent ones wait out their time.
+TEST_F(HookRoundTrip, SilentConnectionsDoNotHoldUpARealCall) {
+    constexpr int kSilent = 300;
+    auto address = Wire::makeAddress(service->paths().socketPath());
+    ASSERT_TRUE(address);
+    std::vector<ScopedFd> silent;
+    for (int i = 0; i < kSilent; ++i) {
+        ScopedFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        ASSERT_EQ(::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0) << i;
+        silent.push_back(std::move(fd));
+    }
+    for (int call = 0; call < 3; ++call) {
+        const std::string chat = "after-silence-" + std::to_string(call);
+        HookRun answer = hook("claude", "UserPromptSubmit",
+                              R"({"session_id":")" + chat + R"(","transcript_path":"/nonexistent/t.jsonl",)"
+                              R"("cwd":"/home/u/shop","permission_mode":"default",)"
+                              R"("hook_event_name":"UserPromptSubmit","prompt":"do it"})")
+                             .get();
+        EXPECT_EQ(answer.exitCode, 0);
+        EXPECT_TRUE(service->store().session(SessionKey{AgentKind::claude, chat})) << chat;
     }
 }
 

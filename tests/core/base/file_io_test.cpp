@@ -62,5 +62,21 @@ TEST(FileIOTest, SmallFileReadsOnlyARegularFileWithinTheLimit) {
     EXPECT_EQ(readSmallFile(dir / "pipe", 5).error().code, EINVAL);
 }
 
+// Our own files and the agents' are read whole: anything at the path that is
+// not a regular file is refused at once, not waited on or read for ever.
+TEST(FileIOTest, WholeFileReadRefusesWhatIsNotARegularFile) {
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    for (const std::filesystem::path& path : {dir / "pipe", std::filesystem::path("/dev/null"),
+                                              std::filesystem::path("/dev/zero"), dir.path()}) {
+        auto read = readFile(path);
+        ASSERT_FALSE(read.ok()) << path;
+        EXPECT_EQ(read.error().code, EINVAL) << path;
+        EXPECT_NE(read.error().message.find("not a regular file"), std::string::npos) << read.error().message;
+    }
+    // The kernel's own files are regular files of no stated size, read whole.
+    EXPECT_FALSE(readFile("/proc/self/stat")->empty());
+}
+
 }  // namespace
 }  // namespace quillaro

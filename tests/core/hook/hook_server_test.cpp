@@ -310,29 +310,36 @@ TEST(HookServerTest, StartAndStopLifecycle) {
     EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
 }
 
-TEST(HookServerTest, ConnectionsPastTheUnverifiedCapWaitInTheQueue) {
+// Connections that send nothing fill the cap: a caller past it is served at
+// once, and the connection heard from least recently makes room for it.
+TEST(HookServerTest, ACallerPastTheUnverifiedCapClosesTheQuietest) {
     ServerFixture fixture(HookServer::Options{.requestTimeout = 30, .maxUnverifiedConnections = 2});
     ASSERT_TRUE(fixture.server->start().ok());
     std::string path = fixture.paths.socketPath();
-    ScopedFd first = connectRaw(path), second = connectRaw(path);
-    // A third caller gets through to the queue and sends, but is not served
-    // while two connections sit before their request line.
+    ScopedFd first = connectRaw(path);
+    ASSERT_TRUE(eventually([&] { return !fixture.server->waitUntilIdle(0); }));  // the first is taken before the second
+    ScopedFd second = connectRaw(path);
+    // The second has begun its line; the first, taken earlier, has sent nothing.
+    const std::string line = Wire::encode(request("Stop"), kSecret);
+    ASSERT_TRUE(Wire::writeAll(second.get(), line.substr(0, 5)));
     ScopedFd third = connectRaw(path);
-    ASSERT_GE(third.get(), 0);
-    ASSERT_TRUE(Wire::writeAll(third.get(), Wire::encode(request("Stop"), kSecret)));
-    EXPECT_EQ(Wire::readLine(third.get(), 0.3), std::nullopt);
-
-    // Once one of them goes, the waiting call is served.
-    first.reset();
+    ASSERT_TRUE(Wire::writeAll(third.get(), line));
     auto answer = Wire::readLine(third.get(), 10);
     ASSERT_TRUE(answer);
-    EXPECT_TRUE(Wire::decodeResponse(*answer));
-    second.reset();
-    third.reset();
-    EXPECT_TRUE(fixture.server->waitUntilIdle(5));
-    // Stopping does not hang on an accept thread that waits for room.
-    ScopedFd idle1 = connectRaw(path), idle2 = connectRaw(path), queued = connectRaw(path);
+    EXPECT_EQ(Wire::decodeResponse(*answer), (HookResponse{HookOutput{"claude:Stop:s1", 2}}));
+    EXPECT_EQ(Wire::readLine(first.get(), 10), std::nullopt);
+    EXPECT_TRUE(closedByServer(first.get()));
+
+    // The second still gets its answer once the rest of its line comes.
+    ASSERT_TRUE(Wire::writeAll(second.get(), line.substr(5)));
+    answer = Wire::readLine(second.get(), 10);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(Wire::decodeResponse(*answer), (HookResponse{HookOutput{"claude:Stop:s1", 2}}));
+    EXPECT_EQ(fixture.calls, 2);
+    // Stopping closes connections still before their secret.
+    ScopedFd idle1 = connectRaw(path), idle2 = connectRaw(path), idle3 = connectRaw(path);
     fixture.server->stop();
+    EXPECT_EQ(Wire::readLine(idle3.get(), 10), std::nullopt);
 }
 
 TEST(HookServerTest, ProbeNoticesTheHelperHangingUp) {
@@ -407,14 +414,6 @@ TEST(HookServerTest, HeldRequestEndsByAnswerOrByTheHelperDying) {
     ASSERT_EQ(results.size(), 2u);
     EXPECT_EQ(results[0], DecisionBroker::Result::decided(Decision::allow()));
     EXPECT_EQ(results[1], DecisionBroker::Result::clientGone());
-}
-
-TEST(HookServerTest, SecretComparison) {
-    EXPECT_TRUE(constantTimeEqual("abc", "abc"));
-    EXPECT_TRUE(constantTimeEqual("", ""));
-    EXPECT_FALSE(constantTimeEqual("abc", "abd"));
-    EXPECT_FALSE(constantTimeEqual("abc", "abcd"));
-    EXPECT_FALSE(constantTimeEqual("xbc", "abc"));
 }
 
 }  // namespace

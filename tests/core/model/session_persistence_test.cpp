@@ -146,6 +146,41 @@ TEST_F(SessionPersistenceTest, DamageInTheMiddleLosesOnlyTheChatsItCovers) {
     }
 }
 
+// Damage that nests deeply would make each "{" a fresh parse down to the
+// nesting limit: reading around it takes one pass over the file instead.
+TEST_F(SessionPersistenceTest, DeeplyNestedDamageIsReadInOnePass) {
+    Session before, after;
+    before.key = {AgentKind::claude, "before"};
+    after.key = {AgentKind::codex, "after"};
+    before.startedAt = before.lastActivityAt = after.startedAt = after.lastActivityAt = 7;
+    constexpr size_t kLevels = 300'000;
+    auto repeated = [](std::string_view unit, size_t times) {
+        std::string text;
+        for (size_t i = 0; i < times; ++i) text += unit;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string damage;
+    };
+    const Case cases[] = {
+        {"objects never closed", repeated(R"({"a":)", kLevels)},
+        {"objects in lists never closed", repeated(R"({"a":[)", kLevels)},
+        {"whole objects nested past the limit", repeated(R"({"a":)", kLevels) + "1" + std::string(kLevels, '}')},
+        {"lists of records cut short", repeated(R"([{"key":{"agent":"claude","id":"x"},"status":"idle",)", kLevels / 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(bad);
+        const std::string text = "[" + toJSON(before).written() + "," + c.damage + "," + toJSON(after).written() + "]";
+        writeTextFile(file, text);
+        SessionPersistence persistence(file);
+        EXPECT_EQ(persistence.load(), (std::vector<Session>{before, after}));
+        persistence.save({before, after});
+        EXPECT_EQ(readTextFile(bad), text);
+    }
+}
+
 TEST_F(SessionPersistenceTest, FilesThatAreNotAChatListGiveNoChatsAndAreKept) {
     for (const char* text : {"{\"sessions\":[]}", "[{\"key\":", "", "\xC3\x28"}) {
         writeTextFile(file, text);

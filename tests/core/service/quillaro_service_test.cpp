@@ -68,6 +68,26 @@ TEST_F(Service, ConstructionRestoresOnlyTheUsersRecentChats) {
     EXPECT_NE(written.find("keep"), std::string::npos);
 }
 
+// A pipe in place of a state file would hold a blocking read for ever:
+// start-up goes on without what it would have held, and nothing is written
+// through it.
+TEST_F(Service, StartsWithAPipeInPlaceOfEveryStateFile) {
+    std::filesystem::create_directories(stateFolder());
+    for (const char* name : {"sessions.json", "settings.json", "activity.jsonl"})
+        ASSERT_EQ(::mkfifo((stateFolder() / name).c_str(), 0600), 0) << name;
+    makeService();
+    EXPECT_TRUE(service->store().snapshot().empty());
+    EXPECT_EQ(service->settings().current(), QuillaroSettings());
+    ASSERT_TRUE(service->start().ok());
+    applyWorking("after");
+    service->stop();
+    // The pipe was kept aside and a real file took its place.
+    struct stat st{};
+    ASSERT_EQ(::lstat((stateFolder() / "sessions.json.bad").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_NE(readTextFile(sessionsFile()).find("\"after\""), std::string::npos);
+}
+
 TEST_F(Service, ABurstOfChangesIsSavedOnceAfterItsFirstChange) {
     for (int i = 0; i < 50; ++i) applyWorking("s" + std::to_string(i));
     EXPECT_EQ(sessionsInode(), 0u);  // nothing written yet
