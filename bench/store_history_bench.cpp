@@ -30,22 +30,17 @@
 #include "core/model/session_store.h"
 #include "core/service/process_watcher.h"
 #include "core/service/question_poller.h"
+#include "core/service/quillaro_service.h"
 #include "core/service/service_event.h"
 #include "core/service/turn_watcher.h"
 #include "support/full_history.h"
 #include "support/helper_runs.h"
-
-extern char** environ;
 
 namespace quillaro {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The service's timer intervals, in seconds.
-constexpr double kProcessInterval = 4.0;
-constexpr double kTurnInterval = 1.2;
-constexpr double kPollInterval = 2.0;
 constexpr double kIdleSeconds = 20;
 // The start's own work settles first: the chats of editors that do not run
 // end at once, and their save follows 1.5 s later.
@@ -105,21 +100,21 @@ void measureTick(benchmark::State& state, double interval, Tick tick) {
 void BM_TurnCheckOverHistory(benchmark::State& state) {
     HistoryStore history;
     TurnWatcher watcher(history.store, history.clock, history.home);
-    measureTick(state, kTurnInterval, [&] { watcher.checkInterrupted(); });
+    measureTick(state, QuillaroService::turnCheckInterval, [&] { watcher.checkInterrupted(); });
 }
 BENCHMARK(BM_TurnCheckOverHistory)->Unit(benchmark::kMillisecond);
 
 void BM_ProcessCheckOverHistory(benchmark::State& state) {
     HistoryStore history;
     ProcessWatcher watcher(history.store, [](const UUID&, const Decision&) { return false; }, history.clock);
-    measureTick(state, kProcessInterval, [&] { watcher.checkProcesses(); });
+    measureTick(state, QuillaroService::processCheckInterval, [&] { watcher.checkProcesses(); });
 }
 BENCHMARK(BM_ProcessCheckOverHistory)->Unit(benchmark::kMillisecond);
 
 void BM_QuestionPollOverHistory(benchmark::State& state) {
     HistoryStore history;
     QuestionPoller poller(history.store, history.clock, history.home, [](const Alert&) {});
-    measureTick(state, kPollInterval, [&] {
+    measureTick(state, QuillaroService::questionPollInterval, [&] {
         poller.checkAntigravityApprovals(1.5);
         poller.checkCursorQuestions(1.0);
     });

@@ -187,7 +187,11 @@ std::optional<std::string> GatingPolicy::readOnlyProgram(std::string_view comman
 }
 
 std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_view command) const {
-    const std::string_view text = trimmed(command);
+    // Only what the shell itself passes over at the ends: a no-break space
+    // or a vertical tab there is part of a word to the shell.
+    std::string_view text = command;
+    while (!text.empty() && std::string_view(" \t\n").find(text.front()) != std::string_view::npos) text.remove_prefix(1);
+    while (!text.empty() && std::string_view(" \t\n").find(text.back()) != std::string_view::npos) text.remove_suffix(1);
     if (text.empty() || graphemeCount(text) > kMaxReadOnlyLength) return std::nullopt;
     // Control characters too, but for the tab, which splits words below as
     // it does for the shell.

@@ -59,11 +59,16 @@ public:
     // Bytes up to a NUL, which is read too.
     bool text(std::string& out) {
         for (;;) {
-            unsigned char c;
-            if (!bytes(&c, 1)) return false;
-            if (c == 0) return true;
-            if (out.size() >= kMaxPathBytes) return false;
-            out += static_cast<char>(c);
+            if (start_ == end_ && !fill()) return false;
+            const auto* from = buffer_ + start_;
+            const auto* nul = static_cast<const unsigned char*>(std::memchr(from, 0, end_ - start_));
+            const size_t n = nul ? static_cast<size_t>(nul - from) : end_ - start_;
+            if (out.size() + n > kMaxPathBytes) return false;
+            out.append(reinterpret_cast<const char*>(from), n);
+            const size_t used = n + (nul ? 1 : 0);
+            start_ += used;
+            consumed_ += used;
+            if (nul) return true;
         }
     }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/base/text.h"
+
 namespace quillaro {
 namespace {
 
@@ -25,24 +27,6 @@ int hexValue(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-void appendScalar(std::string& out, unsigned long scalar) {
-    if (scalar < 0x80) {
-        out += static_cast<char>(scalar);
-    } else if (scalar < 0x800) {
-        out += static_cast<char>(0xC0 | (scalar >> 6));
-        out += static_cast<char>(0x80 | (scalar & 0x3F));
-    } else if (scalar < 0x10000) {
-        out += static_cast<char>(0xE0 | (scalar >> 12));
-        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (scalar & 0x3F));
-    } else if (scalar < 0x110000) {
-        out += static_cast<char>(0xF0 | (scalar >> 18));
-        out += static_cast<char>(0x80 | ((scalar >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((scalar >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (scalar & 0x3F));
-    }
 }
 
 void mergeInto(ShellScript& outer, const ShellScript& inner) {
@@ -394,9 +378,14 @@ private:
     void ansiQuoted(ShellWord& word, ShellScript& script) {
         const size_t open = pos_;
         bool cut = false;  // after "\0" bash keeps nothing more of the quote
-        auto add = [&](unsigned long scalar) {
+        // Bytes as they are; "\u" and "\U" name a character, written in UTF-8.
+        auto add = [&](unsigned long byte) {
+            if (byte == 0) cut = true;
+            if (!cut) word.text += static_cast<char>(byte & 0xFF);
+        };
+        auto addScalar = [&](unsigned long scalar) {
             if (scalar == 0) cut = true;
-            if (!cut) appendScalar(word.text, scalar);
+            if (!cut && scalar < 0x110000) appendUTF8(word.text, static_cast<char32_t>(scalar));
         };
         while (!atEnd()) {
             const char c = text_[pos_++];
@@ -427,8 +416,8 @@ private:
                 case 't': add(9); break;
                 case 'v': add(11); break;
                 case 'x': add(digits(16, 2)); break;
-                case 'u': add(digits(16, 4)); break;
-                case 'U': add(digits(16, 8)); break;
+                case 'u': addScalar(digits(16, 4)); break;
+                case 'U': addScalar(digits(16, 8)); break;
                 case 'c':
                     if (!atEnd()) add(static_cast<unsigned char>(text_[pos_++]) & 0x1F);
                     break;

@@ -145,6 +145,11 @@ public:
     // Whether the user wrote in the agent itself since ending the chat here.
     bool hasWrittenAgain(const Session& chat);
 
+    // How often the watchers and pollers run, in seconds.
+    static constexpr double processCheckInterval = 4.0;
+    static constexpr double turnCheckInterval = 1.2;
+    static constexpr double questionPollInterval = 2.0;
+
     // Runs `tick` on the work queue every `interval` seconds from start()
     // until stop(). The watchers and pollers are added here.
     void addTimer(double interval, std::function<void()> tick);

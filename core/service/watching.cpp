@@ -6,9 +6,6 @@
 namespace quillaro {
 namespace {
 
-constexpr double kProcessCheckInterval = 4.0;
-constexpr double kTurnCheckInterval = 1.2;
-constexpr double kQuestionPollInterval = 2.0;
 // How long a waiting step or question must stand before it is noticed.
 constexpr double kAntigravityMinWait = 1.5;
 constexpr double kCursorMinWait = 1.0;
@@ -16,9 +13,9 @@ constexpr double kCursorMinWait = 1.0;
 }  // namespace
 
 void QuillaroService::addWatchers() {
-    addTimer(kProcessCheckInterval, [this] { processWatcher_.checkProcesses(); });
-    addTimer(kTurnCheckInterval, [this] { turnWatcher_.checkInterrupted(); });
-    addTimer(kQuestionPollInterval, [this] {
+    addTimer(processCheckInterval, [this] { processWatcher_.checkProcesses(); });
+    addTimer(turnCheckInterval, [this] { turnWatcher_.checkInterrupted(); });
+    addTimer(questionPollInterval, [this] {
         questionPoller_.checkAntigravityApprovals(kAntigravityMinWait);
         questionPoller_.checkCursorQuestions(kCursorMinWait);
     });

@@ -151,6 +151,9 @@ TEST(CommandRiskTest, SpellingsTheShellReadsAlike) {
         {"r\"\"m -rf build", kDeletes},
         {"/bin/rm -rf build", kDeletes},
         {"$'\\x72\\x6d' -rf build", kDeletes},
+        {"$'\\162\\155' -rf build", kDeletes},
+        {"$'\\u0072m' -rf build", kDeletes},
+        {"$'r\\0junk'm -rf build", kDeletes},
         {"=rm -rf build", kDeletes},
         {"RM -RF build", kDeletes},
         // Flags anywhere, combined in any order, long ones cut short.

@@ -35,6 +35,8 @@ const CommandCase kCommands[] = {
     {"Git status", false},
     {"ls", true},
     {"  git status  \n", true},
+    {"git status\xC2\xA0", false},  // to the shell a no-break space is part of the word
+    {"git status\v", false},
     {"lsof", false},
     {"rm -rf build", false},
     {"", false},

@@ -181,6 +181,26 @@ const ScanCase kCases[] = {
          withGitlink(root / "w", "vendor/lib", {"core.fsmonitor", "touch pwned"});
      },
      true},
+    // Indexes of every version read whole: a clean one passes.
+    {"gitlinks in an index of version 4, to clean repositories",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         git(root / "w", {"update-index", "--index-version", "4"});
+         withGitlink(root / "w", "a/long/path/to/lib", {});
+         withGitlink(root / "w", "a/long/path/to/lib2", {});
+         writeTextFile(root / "w/a/long/path/notes.txt", "x\n");
+         git(root / "w", {"add", "a/long/path/notes.txt"});
+     },
+     false},
+    {"gitlink in an index of version 3 beside an entry with extended flags",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         git(root / "w", {"update-index", "--index-version", "3"});
+         writeTextFile(root / "w/later.txt", "x\n");
+         git(root / "w", {"add", "--intent-to-add", "later.txt"});
+         withGitlink(root / "w", "lib", {});
+     },
+     false},
     {"gitlink in an index of version 4",
      [](const fs::path& root) {
          initRepository(root / "w");
