@@ -19,7 +19,8 @@ figure() {
         [.benchmarks[] | select(.run_name | startswith(\$name))]
         | if length == 0 or any(.[]; .error_occurred) then empty else ($3) end" "$file"
 }
-median() { figure "$1" "$2" '[.[] | select(.aggregate_name == "median")][0] | ms'; }
+# A benchmark run without repetitions has no median entry: nothing, then.
+median() { figure "$1" "$2" '[.[] | select(.aggregate_name == "median")] | if length == 0 then empty else .[0] | ms end'; }
 only() { figure "$1" "$2" ".[0] | $3"; }
 
 # row TEXT MEASURED TARGET MET: MET is an awk condition on the measured number.
@@ -45,6 +46,8 @@ memory=$(only bench_session_persistence BM_RestoreFullHistory .rss_mib)
 process=$(only bench_watchers BM_ProcessCheck ms)
 turn=$(only bench_watchers BM_TurnCheck ms)
 poll=$(only bench_watchers BM_QuestionPoll ms)
+hostidle=$(only bench_store_history BM_ServiceHostIdleWithHistory .core_pct)
+hostmemory=$(only bench_store_history BM_ServiceHostIdleWithHistory .rss_mib)
 # The timers run every 4 s, 1.2 s and 2 s: their share of one core in percent.
 timers=
 [[ -n $process && -n $turn && -n $poll ]] && timers=$(awk "BEGIN { print ($process / 4000 + $turn / 1200 + $poll / 2000) * 100 }")
@@ -62,6 +65,8 @@ row "held request released after the decision" "$release" "within 5 ms" "${relea
 row "500 chats of 200 items restored" "$restore" "at most 200 ms" "${restore:-0} <= 200" ms
 row "  resident memory with them (upper bound)" "$memory" "under 100 MiB" "${memory:-0} < 100" MiB
 row "timers idle with ten chats open" "$timers" "under 1 % of one core" "${timers:-0} < 1" "%"
+row "service host idle with 500 saved chats" "$hostidle" "under 1 % of one core" "${hostidle:-0} < 1" "%"
+row "  its resident memory" "$hostmemory" "under 100 MiB" "${hostmemory:-0} < 100" MiB
 
 shortcut=$(only bench_app_cursor_windows BM_ShortcutToPopupPainted ms)
 alert=$(only bench_app_cursor_windows BM_HeldHookToGlowAndChip ms)

@@ -63,7 +63,7 @@ void addServiceCommands(CommandTable& table, QuillaroService& service, HostOutpu
     });
     table.add("sessions", "sessions", [&](std::string_view) {
         JSONValue::Array chats;
-        for (const auto& chat : service.store().snapshot()) chats.push_back(toJSON(chat));
+        for (const auto& chat : service.store().chats()) chats.push_back(toJSON(*chat));
         output.json(JSONValue::array(std::move(chats)));
         return true;
     });

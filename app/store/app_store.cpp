@@ -124,7 +124,8 @@ void AppStore::refresh() {
     std::vector<Session> listed, past;
     if (backend_) {
         const RecordContext context(clock_.now(), processes_, readableDetail_);
-        for (const quillaro::Session& chat : backend_->service.store().snapshot()) {
+        for (const quillaro::SharedSession& shared : backend_->service.store().chats()) {
+            const quillaro::Session& chat = *shared;
             if (!isShown(chat)) continue;
             const SessionStatus shown = statusOf(chat.effectiveStatus(context.now()));
             auto [entry, added] = ids_.try_emplace(chat.key, UUID());
