@@ -34,7 +34,7 @@ TEST(ComposerOnX11, AClickOnTheBoxsEdgeGivesTheFieldTheKeyboard) {
 
     TempDir home{"qv-composer-x11"};
     ManualClock clock;
-    ManualScheduler scheduler{clock};
+    app::ManualScheduler scheduler{clock};
     app::DraftStore drafts{home / "drafts.json", scheduler};
     CursorPanel panel(*fakes.platform.windows, QStringLiteral("panel"));
     auto* composer = new ComposerView(
