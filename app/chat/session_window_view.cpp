@@ -7,10 +7,10 @@
 #include <algorithm>
 
 #include "app/chat/look_effect.h"
-#include "app/windows/cursor_panel.h"
 #include "app/kit/window_dragger.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
+#include "app/windows/cursor_panel.h"
 
 namespace {
 

@@ -4,9 +4,10 @@
 // all. The card's top bar drags the window. When first shown the card grows
 // out of `anchor` (the point it was opened from, in unit coordinates of the
 // view) from 45 % of its size while it fades in; under reduce motion it only
-// fades in. As its window closes it fades out on its own. The shell's session-window frame makes the window (frameless,
-// translucent, floating) and sets this as its only child; it closes the
-// window when onClose is called.
+// fades in. As its window closes it fades out on its own. The shell's
+// session-window frame makes the window (frameless, translucent, floating)
+// and sets this as its only child; it closes the window when onClose is
+// called.
 #pragma once
 
 #include <QPointF>
