@@ -360,27 +360,22 @@ void ChatThread::rebuild() {
         if (foot.working && foot.stallStop) stallStop_->setParent(content_);
         else delete stallStop_.data();
     }
-    // The layout is laid anew; the views it held go unless a row keeps its own.
-    std::vector<QWidget*> before;
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        if (item->widget()) before.push_back(item->widget());
-        delete item;
-    }
     const auto old = std::move(views_);
     auto oldLooks = std::move(looks_);
     views_.clear();
     looks_.clear();
 
+    // The views in their new order: a row whose look stays keeps its view.
     using ChatMotion::Transition;
-    auto add = [this](QWidget* view, const QString& key, Transition transition) {
-        column_->addWidget(view);
+    std::vector<QWidget*> order;
+    auto add = [this, &order](QWidget* view, const QString& key, Transition transition) {
+        order.push_back(view);
         views_[key] = view;
         // A notice moving in from the bottom starts below the thread's end.
         entrances_.dress(key, view, transition, transition == Transition::fadeFromBottom ? 40 : 0);
     };
     if (foot.emptyState) add(emptyState(), blockKey("empty"), Transition::fade);
     const size_t first = rows_.size() > shownRows_ ? rows_.size() - shownRows_ : 0;
-    std::set<QWidget*> kept;
     for (size_t i = first; i < rows_.size(); ++i) {
         const QString key = rowName(rows_[i].id);
         RowLook look = lookOf(i);
@@ -388,9 +383,8 @@ void ChatThread::rebuild() {
         const auto wasLook = oldLooks.find(key);
         if (was != old.end() && was->second && wasLook != oldLooks.end() && wasLook->second == look) {
             // Unchanged: the same view, with its open steps.
-            column_->addWidget(was->second);
+            order.push_back(was->second);
             views_[key] = was->second;
-            kept.insert(was->second);
             if (const auto steps = old.find(stepsKey(rows_[i].id)); steps != old.end() && steps->second)
                 views_[steps->first] = steps->second;
         } else {
@@ -400,8 +394,6 @@ void ChatThread::rebuild() {
         }
         looks_.emplace(key, std::move(look));
     }
-    for (QWidget* view : before)
-        if (!kept.contains(view)) delete view;
     if (foot.receipt) {
         auto* receipt = new Receipt(receipt_->text, receipt_->tone, content_);
         receipt->setSymbolScale([this] { return receiptBounce_.value(animator_.now()); });
@@ -416,6 +408,22 @@ void ChatThread::rebuild() {
         add(new EndedNotice(session_, plan_, saved_, [this] { actions_.openApp(); }, [this] { actions_.connect(); }, content_),
             blockKey("ended"), Transition::fadeFromBottom);
     if (!live_) add(pastNotice(), blockKey("past"), Transition::fade);
+
+    // The layout keeps the items of the views that stay (and what they
+    // measured); the others go, and the new ones are put in their places.
+    const std::set<QWidget*> staying(order.begin(), order.end());
+    for (int i = column_->count() - 1; i >= 0; --i) {
+        QWidget* view = column_->itemAt(i)->widget();
+        if (view && staying.contains(view)) continue;
+        delete column_->takeAt(i);
+        delete view;
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        const QLayoutItem* at = column_->itemAt(int(i));
+        if (at && at->widget() == order[i]) continue;
+        if (const int was = column_->indexOf(order[i]); was >= 0) delete column_->takeAt(was);
+        column_->insertWidget(int(i), order[i]);
+    }
     column_->addStretch();
     built_ = true;
 }
