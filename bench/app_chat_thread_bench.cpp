@@ -1,6 +1,9 @@
 // A chat of 2,000 timeline rows: opening its thread (rows built, laid out and
 // the first frame painted) and one frame after a scroll, at device pixel
-// ratio 2. Goals: opening under 150 ms, a scrolled frame under 8 ms.
+// ratio 2. Goals: opening under 150 ms, a scrolled frame under 8 ms. Also an
+// open chat of 200 entries taking one more step (a refresh never blocks the
+// GUI thread for a frame, 16 ms), and a message's inline Markdown where
+// every run could open a style.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +11,7 @@
 #include <QScrollBar>
 
 #include "app/chat/chat_thread.h"
+#include "app/chat/inline_markdown.h"
 #include "app/look/motion_gate.h"
 #include "app/store/view_types.h"
 
@@ -83,5 +87,36 @@ void BM_ScrolledFrameOf2000Rows(benchmark::State& state) {
     delete thread;
 }
 BENCHMARK(BM_ScrolledFrameOf2000Rows)->Unit(benchmark::kMillisecond);
+
+// The agent at work in a chat of 200 entries: each refresh adds one step.
+void BM_RefreshOpenChatOf200Entries(benchmark::State& state) {
+    Session chat = longChat(200);
+    chat.status = SessionStatus::working;
+    ChatThread* thread = openThread(chat);
+    int step = 0;
+    for (auto _ : state) {
+        TimelineEvent e;
+        e.id.bytes[12] = 1;
+        e.id.bytes[13] = uint8_t(step >> 16);
+        e.id.bytes[14] = uint8_t(step >> 8);
+        e.id.bytes[15] = uint8_t(step);
+        e.kind = TimelineEvent::Kind::tool;
+        e.source = QStringLiteral("tool");
+        e.text = e.title = QStringLiteral("Read file %1.cpp").arg(step++);
+        chat.timeline.insert(chat.timeline.begin(), e);
+        chat.timeline.pop_back();  // the core keeps 200
+        thread->setChat(chat, std::nullopt, ContinuePlan::replyNow, false);
+        QCoreApplication::processEvents();
+    }
+    delete thread;
+}
+BENCHMARK(BM_RefreshOpenChatOf200Entries)->Unit(benchmark::kMillisecond);
+
+// 6,000 characters of "*a ": every star could open a style and none closes.
+void BM_InlineMarkdownOfOpenRuns(benchmark::State& state) {
+    const QString text = QStringLiteral("*a ").repeated(2000);
+    for (auto _ : state) benchmark::DoNotOptimize(InlineMarkdown::toHtml(text));
+}
+BENCHMARK(BM_InlineMarkdownOfOpenRuns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -28,8 +28,8 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
     return label;
 }
 
-Symbol::Symbol(QString name, double size, QColor color, QWidget* parent)
-    : QWidget(parent), name_(std::move(name)), size_(size), color_(color) {
+Symbol::Symbol(QString name, double size, QColor color, QWidget* parent, QFont::Weight weight)
+    : QWidget(parent), name_(std::move(name)), size_(size), color_(color), weight_(weight) {
     const int side = int(std::ceil(IconSet::side(size)));
     setFixedSize(side, side);
 }
@@ -40,7 +40,15 @@ void Symbol::paintEvent(QPaintEvent*) {
     p.translate(width() / 2.0, height() / 2.0);
     if (rotation_) p.rotate(rotation_());
     p.translate(-width() / 2.0, -height() / 2.0);
-    IconSet::paint(p, name_, rect(), size_, color_);
+    IconSet::paint(p, name_, rect(), size_, color_, weight_);
+}
+
+void Capsule::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill_);
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QColor>
+#include <QFont>
 #include <QLabel>
 #include <QString>
 #include <QWidget>
@@ -17,7 +18,7 @@ QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidg
 
 class Symbol : public QWidget {
 public:
-    Symbol(QString name, double size, QColor color, QWidget* parent);
+    Symbol(QString name, double size, QColor color, QWidget* parent, QFont::Weight weight = QFont::Normal);
     // Turned about its centre, in degrees, asked at every drawing (so it
     // can follow an animation's clock).
     void setRotation(std::function<double()> degrees) { rotation_ = std::move(degrees); }
@@ -29,7 +30,20 @@ private:
     QString name_;
     double size_;
     QColor color_;
+    QFont::Weight weight_;
     std::function<double()> rotation_;
+};
+
+// A capsule of one colour behind what it holds (a note, the actions of a chat).
+class Capsule : public QWidget {
+public:
+    Capsule(QColor fill, QWidget* parent) : QWidget(parent), fill_(fill) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor fill_;
 };
 
 // A 28 px capsule of a symbol and a title; prominent is black on cream.

@@ -34,6 +34,8 @@ inline constexpr double bounceScale = 1.25;
 // A session window's card growing out of the point it was opened from.
 inline Animation windowEntrance(bool reduceMotion) { return reduceMotion ? Animation::easeOut(0.15) : Motion::land; }
 inline constexpr double windowShownBy = 0.6;
+// The card fading out with its closing window.
+inline Animation windowExit(double seconds) { return Animation::easeOut(seconds); }
 inline constexpr double windowStartScale = 0.45;
 
 // What a view looks like on its way in: its opacity, its scale about

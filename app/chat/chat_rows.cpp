@@ -92,6 +92,9 @@ private:
             if (last && last->text == text) return;
         }
         rows_.push_back({e.id, ChatRow::User{std::move(text), e.time}});
+        // The same answer arriving twice (the turn's end, then the transcript)
+        // is one row; after the user spoke, an equal answer is a new one.
+        lastAgentText_.reset();
     }
 
     std::vector<ChatRow> rows_;

@@ -17,12 +17,16 @@
 #include "app/chat/chat_rows.h"
 #include "app/chat/copy_chip.h"
 #include "app/chat/ended_notice.h"
+#include "app/chat/ended_notice_texts.h"
+#include "app/chat/fitted_label.h"
 #include "app/chat/message_text.h"
 #include "app/chat/permission_card.h"
 #include "app/chat/question_card.h"
 #include "app/kit/agent_face.h"
 #include "app/kit/attachment_strip.h"
 #include "app/kit/confirm_pill.h"
+#include "app/kit/empty_state.h"
+#include "app/kit/icon_set.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
@@ -148,6 +152,42 @@ private:
     Animator animator_;
 };
 
+// The kinds of a group's steps, each in a small circle, overlapping.
+class KindIcons : public QWidget {
+public:
+    static constexpr int side = 18;
+    static constexpr int overlap = 4;
+
+    KindIcons(QStringList symbols, QWidget* parent) : QWidget(parent) {
+        for (int i = 0; i < symbols.size(); ++i) {
+            auto* circle = new KindCircle(symbols[i], this);
+            circle->move(i * (side - overlap), 0);
+        }
+        setFixedSize(symbols.isEmpty() ? 0 : int(symbols.size()) * (side - overlap) + overlap, side);
+    }
+
+private:
+    class KindCircle : public QWidget {
+    public:
+        KindCircle(QString symbol, QWidget* parent) : QWidget(parent), symbol_(std::move(symbol)) { setFixedSize(side, side); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setBrush(Palette::surface());
+            p.setPen(QPen(QColor(255, 255, 255, 26), 1));  // white at 0.1
+            p.drawEllipse(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+            const double glyph = IconSet::side(8.5);
+            IconSet::paint(p, symbol_, QRectF((side - glyph) / 2, (side - glyph) / 2, glyph, glyph), 8.5, Palette::muted(),
+                           QFont::DemiBold);
+        }
+
+    private:
+        QString symbol_;
+    };
+};
+
 QString blockKey(const char* name) { return QString::fromLatin1(name); }
 QString stepsKey(const quillaro::UUID& id) { return QStringLiteral("steps:") + QString::fromStdString(id.uuidString()); }
 
@@ -197,7 +237,7 @@ ChatThread::~ChatThread() = default;
 
 bool ChatThread::reduceMotion() const { return gate_->reduceMotion(); }
 
-void ChatThread::setChat(const Session& session, std::optional<Notice> receipt, ContinuePlan plan, bool saved) {
+void ChatThread::setChat(const Session& session, std::optional<Notice> receipt, ContinuePlan plan, bool saved, bool live) {
     const bool first = !built_;
     const std::optional<quillaro::UUID> lastBefore =
         rows_.empty() ? std::nullopt : std::optional<quillaro::UUID>(rows_.back().id);
@@ -206,6 +246,7 @@ void ChatThread::setChat(const Session& session, std::optional<Notice> receipt, 
     receipt_ = std::move(receipt);
     plan_ = plan;
     saved_ = saved;
+    live_ = live;
     rows_ = ChatRows::build(session_.timeline);
     rebuild();
     const std::optional<quillaro::UUID> lastNow =
@@ -294,13 +335,13 @@ void ChatThread::rebuild() {
     // Movements that ended while the thread was hidden (no frame told) end here.
     entrances_.settle();
     leaving_.settle();
-    const Rules::Foot foot = Rules::foot(session_, plan_, saved_, receipt_.has_value(), !rows_.empty());
+    const Rules::Foot foot = Rules::foot(session_, plan_, saved_, receipt_.has_value(), !rows_.empty(), live_);
     // What shows now, by key: the rows (built or not, so older rows brought
     // in by scrolling up do not fade in), the blocks and the open groups' steps.
     std::vector<std::pair<QString, Animation>> keys;
     for (const ChatRow& row : rows_) keys.emplace_back(rowName(row.id), ChatMotion::appear());
     for (const auto& [on, name] : {std::pair{foot.emptyState, "empty"}, {foot.receipt, "receipt"}, {foot.permission, "permission"},
-                                   {foot.working, "working"}, {foot.ended, "ended"}})
+                                   {foot.working, "working"}, {foot.ended, "ended"}, {!live_, "past"}})
         if (on) keys.emplace_back(blockKey(name), ChatMotion::appear());
     for (const ChatRow& row : rows_)
         if (const auto* group = row.as<ChatRow::Activity>();
@@ -319,15 +360,16 @@ void ChatThread::rebuild() {
         if (foot.working && foot.stallStop) stallStop_->setParent(content_);
         else delete stallStop_.data();
     }
-    while (QLayoutItem* item = column_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
+    const auto old = std::move(views_);
+    auto oldLooks = std::move(looks_);
     views_.clear();
+    looks_.clear();
 
+    // The views in their new order: a row whose look stays keeps its view.
     using ChatMotion::Transition;
-    auto add = [this](QWidget* view, const QString& key, Transition transition) {
-        column_->addWidget(view);
+    std::vector<QWidget*> order;
+    auto add = [this, &order](QWidget* view, const QString& key, Transition transition) {
+        order.push_back(view);
         views_[key] = view;
         // A notice moving in from the bottom starts below the thread's end.
         entrances_.dress(key, view, transition, transition == Transition::fadeFromBottom ? 40 : 0);
@@ -335,9 +377,22 @@ void ChatThread::rebuild() {
     if (foot.emptyState) add(emptyState(), blockKey("empty"), Transition::fade);
     const size_t first = rows_.size() > shownRows_ ? rows_.size() - shownRows_ : 0;
     for (size_t i = first; i < rows_.size(); ++i) {
-        QWidget* view = rowView(i);
-        view->setObjectName(rowName(rows_[i].id));
-        add(view, rowName(rows_[i].id), Transition::fade);
+        const QString key = rowName(rows_[i].id);
+        RowLook look = lookOf(i);
+        const auto was = old.find(key);
+        const auto wasLook = oldLooks.find(key);
+        if (was != old.end() && was->second && wasLook != oldLooks.end() && wasLook->second == look) {
+            // Unchanged: the same view, with its open steps.
+            order.push_back(was->second);
+            views_[key] = was->second;
+            if (const auto steps = old.find(stepsKey(rows_[i].id)); steps != old.end() && steps->second)
+                views_[steps->first] = steps->second;
+        } else {
+            QWidget* view = rowView(i);
+            view->setObjectName(key);
+            add(view, key, Transition::fade);
+        }
+        looks_.emplace(key, std::move(look));
     }
     if (foot.receipt) {
         auto* receipt = new Receipt(receipt_->text, receipt_->tone, content_);
@@ -352,8 +407,39 @@ void ChatThread::rebuild() {
     if (foot.ended)
         add(new EndedNotice(session_, plan_, saved_, [this] { actions_.openApp(); }, [this] { actions_.connect(); }, content_),
             blockKey("ended"), Transition::fadeFromBottom);
+    if (!live_) add(pastNotice(), blockKey("past"), Transition::fade);
+
+    // The layout keeps the items of the views that stay (and what they
+    // measured); the others go, and the new ones are put in their places.
+    const std::set<QWidget*> staying(order.begin(), order.end());
+    for (int i = column_->count() - 1; i >= 0; --i) {
+        QWidget* view = column_->itemAt(i)->widget();
+        if (view && staying.contains(view)) continue;
+        delete column_->takeAt(i);
+        delete view;
+    }
+    for (size_t i = 0; i < order.size(); ++i) {
+        const QLayoutItem* at = column_->itemAt(int(i));
+        if (at && at->widget() == order[i]) continue;
+        if (const int was = column_->indexOf(order[i]); was >= 0) delete column_->takeAt(was);
+        column_->insertWidget(int(i), order[i]);
+    }
     column_->addStretch();
     built_ = true;
+}
+
+ChatThread::RowLook ChatThread::lookOf(size_t index) const {
+    const ChatRow& row = rows_[index];
+    RowLook look{row, session_.tint.rgba(), session_.agent};
+    if (row.as<ChatRow::Agent>()) {
+        look.face = rowFace(session_.status);
+        look.longOpen = state_.longOpen.contains(row.id);
+    } else if (const auto* group = row.as<ChatRow::Activity>()) {
+        look.group = Rules::group(row.id, group->events.size(), row.id == rows_.back().id, session_.status, state_);
+    } else if (row.as<ChatRow::Question>()) {
+        look.question = Rules::question(rows_, index, session_.replyHeld);
+    }
+    return look;
 }
 
 QWidget* ChatThread::rowView(size_t index) {
@@ -427,12 +513,14 @@ QWidget* ChatThread::agentBubble(const ChatRow& row, const ChatRow::Agent& agent
     column->setSpacing(3);
     line->addLayout(column, 1);
     auto* bubble = new Plate(withAlpha(session_.tint, 0.13), withAlpha(session_.tint, 0.22), 16, holder);
+    bubble->setObjectName(QStringLiteral("agentBubble"));
     bubble->setCorner(kTopLeft, 5);
     auto* stack = new QVBoxLayout(bubble);
     stack->setContentsMargins(12, 9, 12, 9);
     stack->setSpacing(6);
-    column->addWidget(bubble);
-    auto* text = new MessageText(agent.text, bubble);
+    // As wide as its longest line, up to the column's width.
+    column->addWidget(bubble, 0, Qt::AlignLeft);
+    auto* text = new MessageText(agent.text, bubble, 2);
     addCopyMenu(text, agent.text, row.id, *copied_);
     const bool isLong = Rules::isLong(agent.text);
     const bool open = state_.longOpen.contains(row.id);
@@ -477,13 +565,13 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
     auto* header = new RowButton(plate);
     header->setObjectName(QStringLiteral("groupHeader"));
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 8, 12, 8);
-    headerRow->setSpacing(6);
-    for (const QString& symbol : Rules::groupSymbols(group.events))
-        headerRow->addWidget(new Symbol(symbol, 8.5, Palette::muted(), header));
+    headerRow->setContentsMargins(10, 0, 10, 0);
+    headerRow->setSpacing(7);
+    headerRow->addWidget(new KindIcons(Rules::groupSymbols(group.events), header));
     const QString summary = ChatRows::summary(group.events);
-    headerRow->addWidget(label(summary, uiFont(11, QFont::Medium), Palette::text(), header), 1);
-    auto* chevron = new Symbol(QStringLiteral("chevron.right"), 8.5, Palette::muted(), header);
+    headerRow->addWidget(label(summary, uiFont(11, QFont::Medium), withAlpha(Palette::text(), 0.75), header), 1);
+    headerRow->addSpacing(4);
+    auto* chevron = new Symbol(QStringLiteral("chevron.right"), 8.5, Palette::muted(), header, QFont::Bold);
     // The chevron turns as the group opens or closes.
     AnimatedValue& turn = chevrons_.try_emplace(row.id, shown.open ? 90 : 0).first->second;
     if (turn.target() != (shown.open ? 90 : 0)) {
@@ -492,7 +580,7 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
     }
     chevron->setRotation([this, &turn] { return turn.value(animator_.now()); });
     headerRow->addWidget(chevron);
-    header->setMinimumHeight(32);
+    header->setFixedHeight(30);
     header->setAccessibleName(summary);
     connect(header, &QPushButton::clicked, this, [this, id = row.id] { toggle(state_.expanded, id); });
     column->addWidget(header);
@@ -503,26 +591,30 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
         entrances_.dress(stepsKey(row.id), steps, ChatMotion::Transition::fade);
         views_[stepsKey(row.id)] = steps;
         auto* list = new QVBoxLayout(steps);
-        list->setContentsMargins(12, 0, 12, 8);
-        list->setSpacing(4);
+        list->setContentsMargins(12, 2, 12, shown.hidden > 0 ? 4 : 10);
+        list->setSpacing(5);
         for (size_t i = 0; i < shown.shown; ++i) {
             const TimelineEvent& step = group.events[group.events.size() - 1 - i];
             auto* line = new QHBoxLayout;
-            line->setSpacing(6);
-            line->addWidget(new Symbol(Rules::stepSymbol(step.kind), 9, Palette::muted(), steps));
+            line->setSpacing(7);
+            auto* symbol = new Symbol(Rules::stepSymbol(step.kind), 9, Palette::muted(), steps);
+            line->addWidget(symbol, 0, Qt::AlignTop);
+            line->addSpacing(14 - symbol->width());
             auto* text = new QVBoxLayout;
             text->setSpacing(1);
-            auto* headline = label(Rules::stepHeadline(step), step.kind == TimelineEvent::Kind::shell ? monoFont(10.5) : uiFont(10.5),
-                                   Palette::text(), steps);
-            headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            auto* headline = new FittedLabel(Rules::stepHeadline(step), uiFont(11), withAlpha(Palette::text(), 0.85),
+                                             FittedLabel::Fit::lines, 2, steps);
+            headline->setObjectName(QStringLiteral("stepHeadline"));
             text->addWidget(headline);
             if (const auto detail = Rules::stepDetail(step)) {
-                auto* second = label(*detail, uiFont(10), Palette::muted(), steps);
-                second->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+                // Cut at its start, so a path keeps its file's name.
+                auto* second = new FittedLabel(*detail, monoFont(10), Palette::muted(), FittedLabel::Fit::headCut, 1, steps);
+                second->setObjectName(QStringLiteral("stepDetail"));
                 text->addWidget(second);
             }
             line->addLayout(text, 1);
-            line->addWidget(label(step.time, uiFont(9.5), Palette::muted(), steps));
+            line->addSpacing(4);
+            line->addWidget(label(step.time, uiFont(9.5), Palette::muted(), steps), 0, Qt::AlignTop);
             list->addLayout(line);
         }
         if (shown.hidden > 0) {
@@ -546,17 +638,20 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
 }
 
 QWidget* ChatThread::note(const ChatRow::Note& n) {
+    // A capsule in the tone's colour, centred in the thread.
     auto* holder = new QWidget(content_);
-    auto* line = new QHBoxLayout(holder);
-    line->setContentsMargins(4, 0, 4, 0);
-    line->setSpacing(6);
+    auto* centre = new QHBoxLayout(holder);
+    centre->setContentsMargins(0, 0, 0, 0);
     const QColor color = toneColor(n.tone);
-    line->addWidget(new Symbol(n.symbol, 9.5, color, holder));
-    auto* text = label(n.text, uiFont(10.5, QFont::Medium), color, holder, true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    line->addWidget(text, 1);
-    auto* time = label(n.time, uiFont(9.5), withAlpha(Palette::muted(), 0.7), holder);
-    line->addWidget(time);
+    auto* capsule = new Capsule(withAlpha(color, 0.1), holder);
+    capsule->setObjectName(QStringLiteral("noteCapsule"));
+    auto* line = new QHBoxLayout(capsule);
+    line->setContentsMargins(10, 5, 10, 5);
+    line->setSpacing(6);
+    line->addWidget(new Symbol(n.symbol, 9.5, color, capsule, QFont::DemiBold));
+    line->addWidget(new FittedLabel(n.text, uiFont(10.5, QFont::Medium), color, FittedLabel::Fit::lines, 2, capsule), 1);
+    line->addWidget(label(n.time, uiFont(9.5), withAlpha(color, 0.7), capsule));
+    centre->addWidget(capsule, 0, Qt::AlignHCenter);
     holder->setAccessibleName(n.text);
     return holder;
 }
@@ -598,6 +693,12 @@ QWidget* ChatThread::workingIndicator(const Rules::Foot& foot) {
     }
     line->addStretch();
     return holder;
+}
+
+QWidget* ChatThread::pastNotice() {
+    auto* notice = new EmptyState(EndedNoticeTexts::gone(), content_);
+    notice->setObjectName(QStringLiteral("pastNotice"));
+    return notice;
 }
 
 QWidget* ChatThread::emptyState() {

@@ -3,6 +3,10 @@
 // what the chat needs now: the last action's receipt, the permission card,
 // the working indicator with its stall warning, the ended notice. It keeps
 // itself scrolled to the newest content and talks to nothing but its actions.
+// An update changes the rows in place by their ids: a new row comes in, a
+// changed one is drawn anew, the others (and a selection or menu in them)
+// stay as they are. A past chat, which nothing here can continue, closes
+// with "Session ended" in place of the notices that would offer to.
 #pragma once
 
 #include <QPointer>
@@ -57,9 +61,9 @@ public:
     ChatThread(Actions actions, Options options, QWidget* parent = nullptr);
     ~ChatThread() override;
 
-    // Rebuilds the thread for the chat as it is now.
+    // Shows the chat as it is now; `live` false for a chat kept in the history.
     void setChat(const quillaro::app::Session& session, std::optional<quillaro::app::Notice> receipt,
-                 quillaro::app::ContinuePlan plan, bool saved);
+                 quillaro::app::ContinuePlan plan, bool saved, bool live = true);
     const std::vector<quillaro::app::ChatRow>& rows() const { return rows_; }
     const quillaro::app::ThreadViewState& viewState() const { return state_; }
     // The thread's one marker of the message copied last.
@@ -73,7 +77,21 @@ public:
     size_t leavingCount() const { return leaving_.count(); }
 
 private:
+    // What a row's view shows: the row and what it reads of the chat and the
+    // view state. A view is kept while its look stays the same.
+    struct RowLook {
+        quillaro::app::ChatRow row;
+        QRgb tint = 0;
+        quillaro::app::Agent agent{};
+        quillaro::app::SessionStatus face{};
+        bool longOpen = false;
+        quillaro::app::ThreadRules::Group group;
+        quillaro::app::ThreadRules::QuestionState question;
+        bool operator==(const RowLook&) const = default;
+    };
+
     void rebuild();
+    RowLook lookOf(size_t index) const;
     void showEarlierRows();
     void scrollToBottom(bool animated);
     QWidget* rowView(size_t index);
@@ -84,6 +102,7 @@ private:
     QWidget* question(size_t index, const quillaro::app::ChatRow::Question& question);
     QWidget* workingIndicator(const quillaro::app::ThreadRules::Foot& foot);
     QWidget* emptyState();
+    QWidget* pastNotice();
     void toggle(std::set<quillaro::UUID>& set, const quillaro::UUID& id);
     // Starts the entrances of the keys that were not shown before.
     void enterNewKeys(const std::vector<std::pair<QString, Animation>>& shown);
@@ -98,6 +117,7 @@ private:
     std::optional<quillaro::app::Notice> receipt_;
     quillaro::app::ContinuePlan plan_ = quillaro::app::ContinuePlan::replyNow;
     bool saved_ = false;
+    bool live_ = true;
     std::vector<quillaro::app::ChatRow> rows_;
     quillaro::app::ThreadViewState state_;
     MotionGate* gate_;
@@ -107,6 +127,7 @@ private:
     std::unique_ptr<CopyMarker> copied_;
     std::set<QString> shownKeys_;     // rows and blocks of the last build
     std::map<QString, QPointer<QWidget>> views_;  // the views of the last build, by key
+    std::map<QString, RowLook> looks_;            // what the row views of the last build show
     QPointer<ConfirmPill> stallStop_;
     bool built_ = false;              // the first build comes in at once
     AnimatedValue scroll_;            // the spring to the newest content

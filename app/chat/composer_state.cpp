@@ -1,5 +1,7 @@
 #include "app/chat/composer_state.h"
 
+#include <QFileInfo>
+
 #include "app/attachments/attachments.h"
 #include "app/store/draft_store.h"
 
@@ -9,7 +11,9 @@ ComposerState::ComposerState(DraftStore& drafts, QString draftKey, Reply reply)
     : drafts_(drafts), key_(std::move(draftKey)), reply_(std::move(reply)) {
     if (const auto draft = drafts_.draft(key_)) {
         text_ = draft->text;
-        files_ = draft->files;
+        // Files deleted since are left out, so their paths never reach the agent.
+        for (const QString& file : draft->files)
+            if (QFileInfo::exists(file)) files_ << file;
     }
 }
 

@@ -21,7 +21,8 @@ public:
     // Sends one composed message; true when the controller accepted it.
     using Reply = std::function<bool(const QString& message)>;
 
-    // Starts from the draft stored under `draftKey`, if any.
+    // Starts from the draft stored under `draftKey`, if any, with the files of
+    // it that still exist.
     ComposerState(DraftStore& drafts, QString draftKey, Reply reply);
 
     static QString placeholder(const Session& session, ContinuePlan plan, bool dropTargeted);

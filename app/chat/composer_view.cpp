@@ -16,6 +16,7 @@
 #include "app/attachments/attachment_picker.h"
 #include "app/attachments/attachments.h"
 #include "app/chat/chat_motion.h"
+#include "app/chat/look_effect.h"
 #include "app/kit/attachment_strip.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/icon_set.h"
@@ -95,19 +96,22 @@ private:
     AnimatedValue ready_;
 };
 
-// The input box: a tap anywhere on it puts the keyboard in the field.
+// The input box: a click anywhere on it, its edge too, asks the field to
+// take the keyboard, which brings its window forward first (a panel shown
+// without taking the keyboard would not pass the keys on otherwise).
 class InputBox : public QWidget {
 public:
     InputBox(QWidget* parent, WrappingField*& field) : QWidget(parent), field_(field) {}
 
 protected:
     void mousePressEvent(QMouseEvent* event) override {
-        if (field_) field_->setFocus(Qt::MouseFocusReason);
+        if (field_) field_->setFocusRequest(++focusRequests_);
         event->accept();
     }
 
 private:
     WrappingField*& field_;
+    int focusRequests_ = 0;
 };
 
 }  // namespace
@@ -122,7 +126,7 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
     setObjectName(QStringLiteral("composer"));
     setAcceptDrops(parts_.attachments != nullptr);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 8, 12, 12);
+    column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
 
     // The chips scroll sideways when they are wider than the page.
@@ -183,7 +187,10 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
         field_->setFixedHeight(int(std::lround(fieldHeight())));
     });
     connect(&animator_, &Animator::frame, this, [this] { field_->setFixedHeight(int(std::lround(fieldHeight()))); });
-    field_->setFixedHeight(24);
+    // One line to begin with: the first measure finds the same, so the field
+    // does not ease in from another height as the page first shows.
+    animator_.set(fieldHeight_, std::ceil(QFontMetricsF(field_->font()).lineSpacing()));
+    field_->setFixedHeight(int(std::lround(fieldHeight())));
     field_->measure();
     connect(field_, &WrappingField::focusChanged, this, &ComposerView::focusChanged);
     connect(field_, &WrappingField::boundTextChanged, this, [this](const QString& text) {
@@ -194,7 +201,11 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
         if (state_->submit()) field_->setBoundText(state_->text());
         refresh();
     });
-    box->addWidget(field_, 1);
+    // The field has a little room above and below its lines.
+    auto* fieldRoom = new QVBoxLayout;
+    fieldRoom->setContentsMargins(0, 5, 0, 6);
+    fieldRoom->addWidget(field_);
+    box->addLayout(fieldRoom, 1);
     send_ = new SendButton(inputBox_, parts_.clock);
     connect(send_, &QAbstractButton::clicked, this, [this] {
         if (state_->send()) field_->setBoundText(state_->text());
@@ -212,12 +223,25 @@ double ComposerView::boxScale() const { return 1 + 0.018 * pulse_.value(animator
 void ComposerView::focusChanged(bool focused) {
     animator_.animate(typing_, focused ? 1 : 0, ChatMotion::typing());
     if (!focused || gate_.reduceMotion()) return;
-    // A small swell of the box as it takes the keyboard, then back.
+    // A small swell of the box and all it holds as it takes the keyboard,
+    // then back; the children are drawn through a picture only meanwhile.
+    if (!inputBox_->graphicsEffect())
+        inputBox_->setGraphicsEffect(new LookEffect(
+            [this] {
+                ChatMotion::Look look;
+                look.scale = boxScale();
+                return look;
+            },
+            inputBox_));
     animator_.animate(pulse_, 1, ChatMotion::pulseIn());
     scheduler_.cancel(pulseBack_);
     pulseBack_ = scheduler_.after(ChatMotion::pulseHold, [this] {
-        pulseBack_ = 0;
         animator_.animate(pulse_, 0, ChatMotion::pulseOut());
+        // Back at rest, the box draws its children directly again.
+        pulseBack_ = scheduler_.after(ChatMotion::pulseOut().duration(), [this] {
+            pulseBack_ = 0;
+            inputBox_->setGraphicsEffect(nullptr);
+        });
     });
 }
 

@@ -79,6 +79,6 @@ private:
     Animator animator_;
     AnimatedValue typing_;
     AnimatedValue pulse_;  // 0 at rest, 1 swollen
-    AnimatedValue fieldHeight_{24};
+    AnimatedValue fieldHeight_;
     quillaro::app::Scheduler::Handle pulseBack_ = 0;
 };

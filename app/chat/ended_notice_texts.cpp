@@ -40,4 +40,8 @@ EndedNoticeTexts EndedNoticeTexts::of(const Session& session, ContinuePlan plan,
     return t;
 }
 
+EmptyStateText EndedNoticeTexts::gone() {
+    return {QStringLiteral("questionmark.circle"), QStringLiteral("Session ended"), QStringLiteral("It's no longer running.")};
+}
+
 }  // namespace quillaro::app

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "app/kit/empty_state_text.h"
 #include "app/store/continue_plan.h"
 #include "app/store/view_types.h"
 
@@ -20,6 +21,8 @@ struct EndedNoticeTexts {
     QString connectTitle;
 
     static EndedNoticeTexts of(const Session& session, ContinuePlan plan, bool saved);
+    // A chat the service has let go: "Session ended", "It's no longer running.".
+    static EmptyStateText gone();
 };
 
 // The word naming the agent's application: "Claude", "Codex", "Cursor", "Antigravity".

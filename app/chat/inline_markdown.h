@@ -7,10 +7,14 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace quillaro::app::InlineMarkdown {
 
-// The rich text for a label; white space and line breaks are kept.
-QString toHtml(const QString& text);
+// The rich text for a label; white space and line breaks are kept. `steps`,
+// when given, gets how many steps the parser took: a number that grows in
+// step with the text's length, whatever the text holds.
+QString toHtml(const QString& text, size_t* steps = nullptr);
 // Whether a link target may be opened: an http or https address with a host.
 bool isLiveLink(const QString& target);
 

@@ -3,9 +3,13 @@
 #include <QPainter>
 
 QRectF LookEffect::boundingRectFor(const QRectF& rect) const {
-    // A move from below draws outside the widget's own rectangle.
+    // A move from below, or a scale about a point outside the widget (a
+    // window's corner beyond its card), draws outside the widget's own
+    // rectangle; what is drawn there must not be clipped away.
     const ChatMotion::Look now = look();
-    return rect.united(rect.translated(now.offset));
+    const QPointF pivot(rect.left() + now.anchor.x() * rect.width(), rect.top() + now.anchor.y() * rect.height());
+    const QRectF scaled(pivot + (rect.topLeft() - pivot) * now.scale, rect.size() * now.scale);
+    return rect.united(scaled.translated(now.offset));
 }
 
 void LookEffect::draw(QPainter* painter) {

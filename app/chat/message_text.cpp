@@ -3,7 +3,6 @@
 #include <QDesktopServices>
 #include <QStringList>
 #include <QTextDocument>
-#include <QToolTip>
 #include <QUrl>
 
 #include <cmath>
@@ -15,13 +14,25 @@
 using quillaro::app::InlineMarkdown::isLiveLink;
 using quillaro::app::InlineMarkdown::toHtml;
 
-MessageText::MessageText(const QString& markdown, QWidget* parent) : QLabel(parent) {
+namespace {
+
+// Rich text as the label lays it out: in its font, without margins.
+void layOut(QTextDocument& document, const QString& html, const QFont& font) {
+    document.setDefaultFont(font);
+    document.setDocumentMargin(0);
+    document.setHtml(html);
+}
+
+}  // namespace
+
+MessageText::MessageText(const QString& markdown, QWidget* parent, double lineSpacing)
+    : QLabel(parent), lineSpacing_(lineSpacing) {
     setTextFormat(Qt::RichText);
-    setText(toHtml(markdown));
+    setFont(uiFont(12.5));
+    setText(blockOf(toHtml(markdown)));
     setObjectName(QStringLiteral("messageText"));
     setAccessibleName(markdown);
     setWordWrap(true);
-    setFont(uiFont(12.5));
     setOpenExternalLinks(false);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -29,10 +40,25 @@ MessageText::MessageText(const QString& markdown, QWidget* parent) : QLabel(pare
     palette.setColor(QPalette::WindowText, Palette::text());
     palette.setColor(QPalette::Link, Palette::blue());
     setPalette(palette);
+    QTextDocument document;
+    layOut(document, text(), font());
+    naturalWidth_ = int(std::ceil(document.idealWidth())) + 1;
     connect(this, &QLabel::linkActivated, this, [](const QString& link) {
         if (isLiveLink(link)) QDesktopServices::openUrl(QUrl(link, QUrl::StrictMode));
     });
     connect(this, &QLabel::linkHovered, this, [this](const QString& link) { setToolTip(link); });
+}
+
+QString MessageText::blockOf(const QString& html) const {
+    if (lineSpacing_ <= 0) return html;
+    return QStringLiteral("<div style=\"-qt-line-height-type: line-distance; line-height: %1px\">%2</div>")
+        .arg(lineSpacing_)
+        .arg(html);
+}
+
+QSize MessageText::sizeHint() const {
+    const int width = std::max(naturalWidth_, 1);
+    return {width, std::min(heightForWidth(width), maximumHeight())};
 }
 
 void MessageText::setLineLimit(int lines) {
@@ -42,8 +68,6 @@ void MessageText::setLineLimit(int lines) {
     }
     // Lines of rich text are measured as the label lays them out.
     QTextDocument sample;
-    sample.setDefaultFont(font());
-    sample.setDocumentMargin(0);
-    sample.setHtml(QStringList(lines, QStringLiteral("x")).join(QStringLiteral("<br>")));
+    layOut(sample, blockOf(QStringList(lines, QStringLiteral("x")).join(QStringLiteral("<br>"))), font());
     setMaximumHeight(int(std::floor(sample.size().height())));
 }

@@ -14,7 +14,9 @@
 #include "app/chat/card_parts.h"
 #include "app/chat/permission_texts.h"
 #include "app/chat/receipt_tone.h"
+#include "app/kit/command_block.h"
 #include "app/kit/command_display.h"
+#include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/pill_button.h"
 #include "app/look/fonts.h"
@@ -59,25 +61,35 @@ protected:
 
 // The command on a dark plate, every line of it: it wraps anywhere, grows to
 // twelve lines and scrolls past them, and can be selected but not edited.
+// Hidden characters show; its copy button, shown under the pointer at its
+// top right, copies the command exactly as it runs.
 class FullCommand : public QPlainTextEdit {
 public:
     static constexpr int kMaxLines = 12;
 
-    FullCommand(const QString& command, QWidget* parent) : QPlainTextEdit(parent) {
+    FullCommand(const QString& command, QWidget* parent) : QPlainTextEdit(parent), copy_(new CopyButton(this)) {
         setObjectName(QStringLiteral("permissionCommand"));
         setReadOnly(true);
-        setPlainText(command);
+        setPlainText(visibleCommand(command));
         setFont(monoFont(11.5));
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         document()->setDocumentMargin(8);
+        // One plate under the text and the button's room beside it.
         QPalette palette = this->palette();
-        palette.setColor(QPalette::Base, QColor(0, 0, 0, 90));
+        palette.setColor(QPalette::Window, QColor(0, 0, 0, 90));
+        palette.setColor(QPalette::Base, Qt::transparent);
         palette.setColor(QPalette::Text, Palette::text());
         setPalette(palette);
+        setBackgroundRole(QPalette::Window);
+        setAutoFillBackground(true);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        copy_->setObjectName(QStringLiteral("copyCommand"));
+        setViewportMargins(0, 0, room(), 0);
+        onHoverAlways(this, [this](bool inside) { copy_->setShown(inside); });
+        connect(copy_, &QAbstractButton::clicked, this, [this, command] { copy_->copy(command); });
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -89,7 +101,7 @@ public:
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         copy.setDefaultTextOption(option);
         copy.setPlainText(toPlainText());
-        copy.setTextWidth(width);
+        copy.setTextWidth(width - room());
         const double line = QFontMetricsF(font()).lineSpacing();
         const double most = kMaxLines * line + 2 * document()->documentMargin();
         return int(std::ceil(std::min(copy.size().height(), most))) + 2 * frameWidth() + 4;
@@ -100,11 +112,18 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QPlainTextEdit::resizeEvent(event);
+        copy_->move(width() - copy_->width() - 8, 8);
         const int wanted = heightForWidth(width());
         // A scroll bar only for what is past the lines shown.
         setVerticalScrollBarPolicy(document()->lineCount() > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         if (wanted != height()) setFixedHeight(wanted);
     }
+
+private:
+    // The room at the right that the copy button keeps free of text.
+    int room() const { return copy_->width() + 8; }
+
+    CopyButton* copy_;
 };
 
 }  // namespace
@@ -131,7 +150,7 @@ PermissionCard::PermissionCard(const Session& session, const QString& command, c
 
     // The command as it runs, nothing cut: hidden characters are shown, and
     // the block lists every line.
-    column->addWidget(new FullCommand(visibleCommand(command), this));
+    column->addWidget(new FullCommand(command, this));
 
     if (const auto where = PermissionTexts::location(session.projectPath, home)) {
         auto* location = plainLabel(*where, monoFont(10.5), Palette::muted(), this);
@@ -166,7 +185,9 @@ void PermissionCard::paintEvent(QPaintEvent*) {
 
 Receipt::Receipt(const QString& text, std::optional<NoticeTone> tone, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("receipt"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     setText(text, tone);
 }
 
@@ -178,10 +199,24 @@ void Receipt::setText(const QString& text, std::optional<NoticeTone> tone) {
     update();
 }
 
+namespace {
+
+constexpr double kReceiptSymbol = 11.5;
+QFont receiptFont() { return uiFont(11.5, QFont::Medium); }
+// The text's box in a receipt `width` wide: after the symbol, inside the insets.
+double receiptTextWidth(double width) { return std::max(1.0, width - 11 - IconSet::side(kReceiptSymbol) - 7 - 11); }
+
+}  // namespace
+
+int Receipt::heightForWidth(int width) const {
+    const QRectF text = QFontMetricsF(receiptFont()).boundingRect(QRectF(0, 0, receiptTextWidth(width), 1e6),
+                                                                  Qt::TextWordWrap, text_);
+    return int(std::ceil(16 + std::max(text.height(), IconSet::side(kReceiptSymbol))));
+}
+
 QSize Receipt::sizeHint() const {
-    const QFontMetricsF metrics(uiFont(11.5, QFont::Medium));
-    return {int(std::ceil(22 + IconSet::side(11.5) + 7 + metrics.horizontalAdvance(text_))),
-            int(std::ceil(16 + std::max(metrics.height(), IconSet::side(11.5))))};
+    const double width = 22 + IconSet::side(kReceiptSymbol) + 7 + QFontMetricsF(receiptFont()).horizontalAdvance(text_);
+    return {int(std::ceil(width)), heightForWidth(int(std::ceil(width)))};
 }
 
 void Receipt::paintEvent(QPaintEvent*) {
@@ -191,7 +226,7 @@ void Receipt::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(tone, 0.10));
     p.drawRoundedRect(QRectF(rect()), 10, 10);
-    const double side = IconSet::side(11.5);
+    const double side = IconSet::side(kReceiptSymbol);
     const QRectF symbol(11, (height() - side) / 2, side, side);
     p.save();
     if (symbolScale_) {
@@ -201,11 +236,11 @@ void Receipt::paintEvent(QPaintEvent*) {
         p.translate(-symbol.center());
     }
     IconSet::paint(p, bad_ ? QStringLiteral("exclamationmark.circle.fill") : QStringLiteral("checkmark.circle.fill"), symbol,
-                   11.5, tone);
+                   kReceiptSymbol, tone);
     p.restore();
-    p.setFont(uiFont(11.5, QFont::Medium));
+    // Every word of it, on as many lines as it takes.
+    p.setFont(receiptFont());
     p.setPen(Palette::text());
-    const QRectF textBox(11 + side + 7, 0, width() - 11 - side - 7 - 11, height());
-    p.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-               QFontMetricsF(p.font()).elidedText(text_, Qt::ElideRight, textBox.width()));
+    p.drawText(QRectF(11 + side + 7, 8, receiptTextWidth(width()), height() - 16), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+               text_);
 }

@@ -1,7 +1,7 @@
 // PermissionCard: what a held permission request asks (title, kind, the
 // command verbatim and complete, the folder it runs in) with Deny and Allow.
-// Receipt: the one-line notice of the last action on a chat, green when it
-// reads as a success and amber when it reads as a failure.
+// Receipt: the notice of the last action on a chat, green when it reads as
+// a success and amber when it reads as a failure; a long one wraps.
 #pragma once
 
 #include <QWidget>
@@ -33,6 +33,8 @@ public:
     // The symbol's scale, asked at every drawing (its bounce as it comes in).
     void setSymbolScale(std::function<double()> scale) { symbolScale_ = std::move(scale); }
     double symbolScale() const { return symbolScale_ ? symbolScale_() : 1; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 protected:

@@ -1,22 +1,31 @@
 #include "app/chat/session_detail.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/chat/card_parts.h"
 #include "app/chat/chat_rows.h"
 #include "app/chat/chat_thread.h"
 #include "app/chat/composer_view.h"
 #include "app/chat/copy_chip.h"
-#include "app/kit/agent_face.h"
+#include "app/chat/ended_notice_texts.h"
+#include "app/chat/fitted_label.h"
 #include "app/kit/confirm_pill.h"
+#include "app/kit/empty_state.h"
+#include "app/kit/header_grab.h"
 #include "app/kit/icon_button.h"
+#include "app/kit/status_label.h"
+#include "app/kit/usage_meter.h"
+#include "app/kit/usage_style.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
+#include "app/mascot/mascot.h"
+#include "app/mascot/status_mood.h"
 #include "app/store/app_store.h"
 #include "app/store/draft_store.h"
 #include "app/store/notice_board.h"
@@ -27,12 +36,25 @@ namespace {
 
 // The top bar takes the presses its labels let through, so a drag that
 // starts on a title keeps reaching it (and the window dragger watching it).
+// In a chat's window a grab bar sits centred over its top edge.
 class TopBar : public QWidget {
 public:
-    using QWidget::QWidget;
+    TopBar(QWidget* parent, bool grabBar) : QWidget(parent) {
+        if (!grabBar) return;
+        grab_ = new ChatCards::Capsule(QColor(255, 255, 255, 56), this);  // white at 0.22
+        grab_->setObjectName(QStringLiteral("grabBar"));
+        grab_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        grab_->resize(34, 4);
+    }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void resizeEvent(QResizeEvent*) override {
+        if (grab_) grab_->move((width() - grab_->width()) / 2, 4);
+    }
+
+private:
+    QWidget* grab_ = nullptr;
 };
 
 }  // namespace
@@ -53,16 +75,12 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    bar_ = new TopBar(this);
-    bar_->setObjectName(QStringLiteral("sessionBar"));
-    barRow_ = new QHBoxLayout(bar_);
-    barRow_->setContentsMargins(14, 10, 12, 10);
-    barRow_->setSpacing(6);
+    buildBar();
     column->addWidget(bar_);
 
     ChatThread::Actions actions{
         [this] { services_.controls.openApp(id_); },
-        [this] { services_.controls.connect(current().agent); },
+        [this] { services_.controls.connect(record().session.agent); },
         [this] { services_.controls.stop(id_); },
         [this](bool allow) { services_.controls.decide(id_, allow); },
         [this](const QString& text) { return services_.controls.reply(id_, text); },
@@ -70,12 +88,16 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.gate, services_.clock}, this);
     column->addWidget(thread_, 1);
 
+    gone_ = new EmptyState(EndedNoticeTexts::gone(), this);
+    gone_->setObjectName(QStringLiteral("sessionGone"));
+    column->addWidget(gone_, 1);
+
     hairline_ = new QWidget(this);
     hairline_->setFixedHeight(1);
     hairline_->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 20);"));
     column->addWidget(hairline_);
 
-    const Session s = current();
+    const Session s = record().session;
     const QString key = s.key ? DraftStore::chatKey(*s.key) : QStringLiteral("chat:demo:") + QString::fromStdString(id_.uuidString());
     composer_ = new ComposerView(std::make_unique<ComposerState>(services_.drafts, key,
                                                                  [this](const QString& message) {
@@ -90,120 +112,190 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     column->addWidget(composer_);
 
     connect(&services_.store, &AppStore::sessionsChanged, this, &SessionDetail::refresh);
+    connect(&services_.store, &AppStore::historyChanged, this, &SessionDetail::refresh);
+    connect(&services_.store.agents(), &AgentStates::usageChanged, this, &SessionDetail::updateUsage);
     if (services_.notices) connect(services_.notices, &NoticeBoard::changed, this, &SessionDetail::refresh);
     refresh();
 }
 
 SessionDetail::~SessionDetail() = default;
 
-Session SessionDetail::current() const {
-    if (auto s = services_.store.session(id_)) return *s;
-    // Gone from the live list: the last record seen, as ended.
-    Session ended = last_;
-    ended.id = id_;
-    ended.status = SessionStatus::ended;
-    ended.command.reset();
-    ended.canStop = false;
-    ended.replyHeld = false;
-    return ended;
+SessionDetail::Record SessionDetail::record() const {
+    if (auto s = services_.store.session(id_)) return {Found::live, *s};
+    const auto& history = services_.store.history();
+    auto past = std::find_if(history.begin(), history.end(), [this](const Session& s) { return s.id == id_; });
+    if (past == history.end()) return {};
+    // Kept for reading: nothing here can act on it any more.
+    Session s = *past;
+    s.command.reset();
+    s.canStop = false;
+    s.replyHeld = false;
+    return {Found::past, s};
+}
+
+void SessionDetail::buildBar() {
+    const Session s = record().session;
+    auto* bar = new TopBar(this, standalone_);
+    bar_ = bar;
+    bar_->setObjectName(QStringLiteral("sessionBar"));
+    auto* row = new QHBoxLayout(bar_);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(10);
+
+    back_ = new IconButton(QStringLiteral("chevron.left"), QStringLiteral("Back"), false, bar_);
+    back_->setObjectName(QStringLiteral("back"));
+    back_->setVisible(showsBack_ && !standalone_);
+    connect(back_, &QAbstractButton::clicked, this, [this] {
+        if (onBack) onBack();
+    });
+    row->addWidget(back_);
+
+    // The face, the title, the status line and the usage: in a chat's window
+    // the handle that moves it.
+    header_ = new QWidget(bar_);
+    header_->setObjectName(QStringLiteral("chatHeader"));
+    applyHeaderGrab(*header_, standalone_);
+    auto* headerRow = new QHBoxLayout(header_);
+    headerRow->setContentsMargins(0, 0, 0, 0);
+    headerRow->setSpacing(10);
+    face_ = new Mascot(moodOf(s.status), std::nullopt, {nullptr, services_.clock, &gate_}, header_);
+    face_->setObjectName(QStringLiteral("chatFace"));
+    face_->setSeed(0.4);
+    face_->setSmall(true);
+    face_->setRate(15);
+    face_->setFixedSize(36, 36);
+    headerRow->addWidget(face_);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    title_ = new FittedLabel(QString(), uiFont(13, QFont::DemiBold), Palette::text(), FittedLabel::Fit::tailCut, 1, header_);
+    title_->setObjectName(QStringLiteral("chatTitle"));
+    texts->addWidget(title_);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(6);
+    status_ = new StatusLabel(s.status, {services_.clock, &gate_}, header_);
+    status_->setObjectName(QStringLiteral("chatStatus"));
+    statusRow->addWidget(status_);
+    line_ = new FittedLabel(QString(), uiFont(10.5), Palette::muted(), FittedLabel::Fit::tailCut, 1, header_);
+    line_->setObjectName(QStringLiteral("chatLine"));
+    statusRow->addWidget(line_, 1);
+    texts->addLayout(statusRow);
+    meter_ = new UsageMeter(2.5, header_, services_.clock);
+    meter_->setObjectName(QStringLiteral("chatUsage"));
+    meter_->setTrack(QColor(255, 255, 255, 26));
+    meter_->setFixedWidth(72);
+    texts->addSpacing(1 - texts->spacing());
+    texts->addWidget(meter_);
+    headerRow->addLayout(texts, 1);
+    headerRow->addSpacing(4);
+    row->addWidget(header_, 1);
+
+    actions_ = new ChatCards::Capsule(QColor(255, 255, 255, 13), bar_);  // white at 0.05
+    actions_->setObjectName(QStringLiteral("chatActions"));
+    auto* group = new QHBoxLayout(actions_);
+    group->setContentsMargins(2, 2, 2, 2);
+    group->setSpacing(2);
+    auto* scheduler = services_.scheduler;
+    stop_ = new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"), Palette::red(),
+                             QStringLiteral("Stop %1 so it stops using tokens").arg(displayName(s.agent)), true},
+                            [this] { services_.controls.stop(id_); }, actions_, scheduler, services_.clock);
+    stop_->setObjectName(QStringLiteral("stop"));
+    group->addWidget(stop_);
+    end_ = new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End it?"), Palette::muted(),
+                            QStringLiteral("Turn this session off completely"), true},
+                           [this] { services_.controls.end(id_); }, actions_, scheduler, services_.clock);
+    end_->setObjectName(QStringLiteral("end"));
+    group->addWidget(end_);
+    copyChat_ = new CopyChatButton(scheduler ? *scheduler : QtScheduler::shared(), actions_);
+    copyChat_->setObjectName(QStringLiteral("copyChat"));
+    group->addWidget(copyChat_);
+    // Remove asks first: it takes the chat and its history away. Leaving the
+    // page (or closing the window) is the controller's, as it removes.
+    remove_ = new ConfirmPill({QStringLiteral("trash"), QStringLiteral("Remove"), QStringLiteral("Remove?"), Palette::red(),
+                               QStringLiteral("Remove this chat from Quillaro"), true},
+                              [this] { services_.controls.remove(id_); }, actions_, scheduler, services_.clock);
+    remove_->setObjectName(QStringLiteral("remove"));
+    group->addWidget(remove_);
+    open_ = new IconButton(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Open session in ") + displayName(s.agent),
+                           false, actions_);
+    open_->setObjectName(QStringLiteral("openApp"));
+    connect(open_, &QAbstractButton::clicked, this, [this] { services_.controls.openApp(id_); });
+    group->addWidget(open_);
+    row->addWidget(actions_);
+
+    close_ = new IconButton(QStringLiteral("xmark"), QStringLiteral("Close"), false, bar_);
+    close_->setObjectName(QStringLiteral("close"));
+    close_->setVisible(standalone_);
+    connect(close_, &QAbstractButton::clicked, this, [this] {
+        if (onClose) onClose();
+    });
+    row->addWidget(close_);
 }
 
 void SessionDetail::refresh() {
-    const Session s = current();
-    last_ = s;
-    const ContinuePlan plan = services_.controls.plan(s);
-    std::optional<Notice> receipt;
-    if (services_.notices && services_.notices->current() && services_.notices->current()->chat == id_)
-        receipt = services_.notices->current();
-    thread_->setChat(s, receipt, plan, services_.controls.saved(id_));
-    composer_->setChat(s, plan, services_.store.settings().quickReplies());
-    const bool asks = s.status == SessionStatus::needsPermission;
-    composer_->setVisible(!asks);
-    hairline_->setVisible(!asks);
-    rebuildBar(s);
+    const Record r = record();
+    const Session& s = r.session;
+    const bool live = r.found == Found::live;
+    thread_->setVisible(r.found != Found::gone);
+    gone_->setVisible(r.found == Found::gone);
+    if (r.found != Found::gone) {
+        const ContinuePlan plan = services_.controls.plan(s);
+        std::optional<Notice> receipt;
+        if (live && services_.notices && services_.notices->current() && services_.notices->current()->chat == id_)
+            receipt = services_.notices->current();
+        thread_->setChat(s, receipt, plan, live && services_.controls.saved(id_), live);
+        composer_->setChat(s, plan, services_.store.settings().quickReplies());
+    }
+    // Only a live chat takes a reply, and not while a permission card asks.
+    const bool replies = live && s.status != SessionStatus::needsPermission;
+    composer_->setVisible(replies);
+    hairline_->setVisible(replies);
+    updateBar(r);
 }
 
-void SessionDetail::rebuildBar(const Session& s) {
-    const auto key = std::tuple{s.title, s.project, int(s.agent), int(s.status), s.canStop, s.tint.rgba()};
-    if (copyChat_) copyChat_->setCopyText(ChatRows::plainText(s));
-    if (barKey_ == key) return;
-    const bool barBuilt = barKey_.has_value();
-    barKey_ = key;
-    while (QLayoutItem* item = barRow_->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (showsBack_ && !standalone_) {
-        auto* back = new IconButton(QStringLiteral("chevron.left"), QStringLiteral("Back"), false, bar_);
-        back->setObjectName(QStringLiteral("back"));
-        connect(back, &QAbstractButton::clicked, this, [this] {
-            if (onBack) onBack();
-        });
-        barRow_->addWidget(back);
-    }
-    barRow_->addWidget(new AgentFace(s.tint, s.status, 26, {services_.clock, &gate_}, bar_));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    auto* title = ChatCards::label(s.title.isEmpty() ? s.project : s.title, uiFont(13, QFont::DemiBold), Palette::text(), bar_);
-    title->setObjectName(QStringLiteral("chatTitle"));
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titles->addWidget(title);
-    auto* status = ChatCards::label(displayName(s.agent) + QStringLiteral(" · ") + statusLabel(s.status), uiFont(10.5),
-                                    Palette::muted(), bar_);
-    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    titles->addWidget(status);
-    barRow_->addLayout(titles, 1);
+void SessionDetail::updateBar(const Record& r) {
+    const Session& s = r.session;
+    const bool live = r.found == Found::live;
+    // A chat neither list holds has nothing to show but the way out.
+    bar_->setVisible(r.found != Found::gone || standalone_);
+    header_->setVisible(r.found != Found::gone);
+    actions_->setVisible(r.found != Found::gone);
+    if (r.found == Found::gone) return;
 
-    auto* scheduler = services_.scheduler;
-    if (s.canStop && (s.status == SessionStatus::working || s.status == SessionStatus::needsPermission)) {
-        auto* stop = new ConfirmPill({QStringLiteral("stop.fill"), QStringLiteral("Stop"), QStringLiteral("Stop it?"),
-                                      Palette::red(), QStringLiteral("Stop %1 so it stops using tokens").arg(displayName(s.agent)), true},
-                                     [this] { services_.controls.stop(id_); },
-                                     bar_, scheduler, services_.clock);
-        stop->setObjectName(QStringLiteral("stop"));
-        barRow_->addWidget(stop);
-        // Stop comes in growing from 0.8 as it fades in when the agent starts to work.
-        if (!hadStop_ && barBuilt && !gate_.reduceMotion()) entrances_.start(QStringLiteral("stop"), ChatMotion::appear());
-        entrances_.dress(QStringLiteral("stop"), stop, ChatMotion::Transition::pop);
-        hadStop_ = true;
-    } else {
-        hadStop_ = false;
-    }
-    if (s.status != SessionStatus::ended) {
-        auto* end = new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End it?"),
-                                     Palette::muted(), QStringLiteral("Turn this session off completely"), true},
-                                    [this] { services_.controls.end(id_); },
-                                    bar_, scheduler, services_.clock);
-        end->setObjectName(QStringLiteral("end"));
-        barRow_->addWidget(end);
-    }
-    copyChat_ = new CopyChatButton(scheduler ? *scheduler : QtScheduler::shared(), bar_);
+    if (face_->mood() != moodOf(s.status)) face_->setMood(moodOf(s.status));
+    face_->setTint(s.tint);
+    title_->setFullText(s.title.isEmpty() ? s.project : s.title);
+    status_->setStatus(s.status);
+    line_->setFullText(QStringList{s.project, displayName(s.agent), s.elapsed()}.join(QStringLiteral(" · ")));
+    updateUsage();
+
+    const bool stops = live && s.canStop && (s.status == SessionStatus::working || s.status == SessionStatus::needsPermission);
+    // Stop comes in growing from 0.8 as it fades in when the agent starts to work.
+    if (stops && hadStop_ == false && !gate_.reduceMotion()) entrances_.start(QStringLiteral("stop"), ChatMotion::appear());
+    if (stops) entrances_.dress(QStringLiteral("stop"), stop_, ChatMotion::Transition::pop);
+    hadStop_ = stops;
+    stop_->setVisible(stops);
+    end_->setVisible(live && s.status != SessionStatus::ended);
     copyChat_->setCopyText(ChatRows::plainText(s));
-    copyChat_->setObjectName(QStringLiteral("copyChat"));
-    barRow_->addWidget(copyChat_);
-    auto* remove = new ConfirmPill({QStringLiteral("trash"), QStringLiteral("Remove"), QStringLiteral("Remove?"),
-                                    Palette::red(), QStringLiteral("Remove this chat from the list"), true},
-                                   [this] {
-                                       services_.controls.remove(id_);
-                                       if (standalone_ && onClose) onClose();
-                                       else if (onBack) onBack();
-                                   },
-                                   bar_, scheduler, services_.clock);
-    remove->setObjectName(QStringLiteral("remove"));
-    barRow_->addWidget(remove);
-    auto* open = new IconButton(QStringLiteral("arrow.up.forward.app"), QStringLiteral("Open in ") + displayName(s.agent),
-                                false, bar_);
-    open->setObjectName(QStringLiteral("openApp"));
-    connect(open, &QAbstractButton::clicked, this, [this] { services_.controls.openApp(id_); });
-    barRow_->addWidget(open);
-    if (standalone_) {
-        auto* close = new IconButton(QStringLiteral("xmark"), QStringLiteral("Close"), false, bar_);
-        close->setObjectName(QStringLiteral("close"));
-        connect(close, &QAbstractButton::clicked, this, [this] {
-            if (onClose) onClose();
-        });
-        barRow_->addWidget(close);
-    }
+    remove_->setVisible(live);
+    open_->setVisible(live);
+}
+
+void SessionDetail::updateUsage() {
+    const Record r = record();
+    const auto& usage = services_.store.agents().usage();
+    const auto entry = usage.find(r.session.agent);
+    const bool shows = r.found != Found::gone && entry != usage.end() &&
+                       (entry->second.limitPercent.has_value() || entry->second.peak5h >= 1);
+    meter_->setVisible(shows);
+    if (!shows) return;
+    meter_->setUsage(entry->second);
+    meter_->setToolTip(UsageStyle::detail(entry->second, displayName(r.session.agent)));
+}
+
+void SessionDetail::showEvent(QShowEvent*) {
+    // What the bar says of the agent is read again each time the page shows.
+    services_.store.agents().refreshSignIn();
+    services_.store.agents().refreshUsage();
 }
 
 void SessionDetail::paintEvent(QPaintEvent*) {

@@ -1,7 +1,9 @@
-// SessionDetail: one chat's page: its top bar (face, title, status, Stop,
-// End, Copy, Remove, Open, Back or Close), its thread and its composer. It
-// looks the chat up in the store on every change (a chat that has gone shows
-// as ended), and every action leaves through the store or its owner.
+// SessionDetail: one chat's page: its top bar (face, title, status, the
+// project, agent and age, the agent's usage, the actions Stop, End, Copy,
+// Remove and Open, Back or Close), its thread and its composer. It looks the
+// chat up in the store on every change and every action leaves through the
+// store or its owner. A chat that has left the live list for the history
+// shows its record read-only; one neither list holds shows "Session ended".
 // The panel shows it as the page of a chat; a session window shows it alone.
 #pragma once
 
@@ -9,7 +11,6 @@
 
 #include <functional>
 #include <optional>
-#include <tuple>
 
 #include "app/base/scheduler.h"
 #include "app/chat/entrances.h"
@@ -19,10 +20,14 @@
 
 class ChatThread;
 class MotionGate;
+class ConfirmPill;
 class CopyChatButton;
 class ComposerView;
-class QHBoxLayout;
-class QLabel;
+class EmptyState;
+class FittedLabel;
+class IconButton;
+class Mascot;
+class StatusLabel;
 
 namespace quillaro::app {
 class AppStore;
@@ -30,6 +35,7 @@ class Attachments;
 class DraftStore;
 class NoticeBoard;
 class Thumbnails;
+class UsageMeter;
 
 // The controller's actions on a chat; each ends in its own notice.
 struct ChatControls {
@@ -38,6 +44,7 @@ struct ChatControls {
     std::function<void(const UUID&, bool allow)> decide;
     std::function<void(const UUID&)> stop;
     std::function<void(const UUID&)> end;
+    // Takes the chat away and leaves its page or closes its window.
     std::function<void(const UUID&)> remove;
     std::function<void(const UUID&)> openApp;
     // Starts signing the agent's command-line tool in.
@@ -49,7 +56,7 @@ struct ChatControls {
 
 // What a chat's page works with; the pointers may be absent.
 struct ChatServices {
-    AppStore& store;  // read only: the chat and the quick replies
+    AppStore& store;  // read only: the chat, the usage and the quick replies
     DraftStore& drafts;
     ChatControls controls;
     NoticeBoard* notices = nullptr;  // the receipts
@@ -79,27 +86,45 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    quillaro::app::Session current() const;
-    void rebuildBar(const quillaro::app::Session& session);
+    // Where the chat is: live, kept in the history, or in neither list.
+    enum class Found { live, past, gone };
+    struct Record {
+        Found found = Found::gone;
+        quillaro::app::Session session;
+    };
+    Record record() const;
+    void buildBar();
+    void updateBar(const Record& record);
+    void updateUsage();
 
     quillaro::app::ChatServices services_;
     quillaro::UUID id_;
     bool showsBack_;
     bool standalone_;
-    quillaro::app::Session last_;
     QWidget* bar_ = nullptr;
-    QHBoxLayout* barRow_ = nullptr;
+    IconButton* back_ = nullptr;
+    QWidget* header_ = nullptr;
+    Mascot* face_ = nullptr;
+    FittedLabel* title_ = nullptr;
+    StatusLabel* status_ = nullptr;
+    FittedLabel* line_ = nullptr;
+    quillaro::app::UsageMeter* meter_ = nullptr;
+    QWidget* actions_ = nullptr;
+    ConfirmPill* stop_ = nullptr;
+    ConfirmPill* end_ = nullptr;
+    CopyChatButton* copyChat_ = nullptr;
+    ConfirmPill* remove_ = nullptr;
+    IconButton* open_ = nullptr;
+    IconButton* close_ = nullptr;
     ChatThread* thread_ = nullptr;
     ComposerView* composer_ = nullptr;
     QWidget* hairline_ = nullptr;
-    CopyChatButton* copyChat_ = nullptr;
+    EmptyState* gone_ = nullptr;
     MotionGate& gate_;
     Animator animator_;
     Entrances entrances_;
-    bool hadStop_ = false;
-    // What the bar was built from; it is rebuilt only when this changes, so a
-    // drag on it is never cut short by a refresh.
-    std::optional<std::tuple<QString, QString, int, int, bool, QRgb>> barKey_;
+    std::optional<bool> hadStop_;  // none before the first look at the chat
 };

@@ -22,7 +22,7 @@ ChatControls chatControls(CursorWindows& w) {
 std::function<QWidget*(CursorWindows&, const UUID&, QPointF)> sessionWindowViews(ChatParts parts) {
     return [parts](CursorWindows& w, const UUID& chat, QPointF origin) -> QWidget* {
         ChatServices services{*parts.store, *parts.drafts, chatControls(w), &w.notices(), parts.attachments,
-                              parts.thumbnails, parts.scheduler, parts.home, parts.gate};
+                              parts.thumbnails, parts.scheduler, parts.home, parts.gate, parts.clock};
         auto* view = new SessionWindowView(std::move(services), chat, origin);
         view->onClose() = [&w, chat] { w.closeSessionWindow(chat); };
         return view;
@@ -32,7 +32,7 @@ std::function<QWidget*(CursorWindows&, const UUID&, QPointF)> sessionWindowViews
 std::function<QWidget*(const UUID&, bool, QWidget*)> panelChatPages(ChatParts parts, CursorWindows& windows) {
     return [parts, &windows](const UUID& chat, bool showsBack, QWidget* parent) -> QWidget* {
         ChatServices services{*parts.store, *parts.drafts, chatControls(windows), &windows.notices(), parts.attachments,
-                              parts.thumbnails, parts.scheduler, parts.home, parts.gate};
+                              parts.thumbnails, parts.scheduler, parts.home, parts.gate, parts.clock};
         auto* page = new SessionDetail(std::move(services), chat, showsBack, false, parent);
         page->onBack = [&windows] { windows.back(); };
         return page;

@@ -29,6 +29,7 @@ struct ChatParts {
     Thumbnails* thumbnails = nullptr;
     QString home;
     MotionGate* gate = nullptr;  // reduce motion; the shared gate when absent
+    const Clock* clock = nullptr;  // the animations' clock; monotonic when absent
 };
 
 // Makes a chat's window content; its Close closes that window.

@@ -10,6 +10,7 @@
 #include "app/kit/window_dragger.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
+#include "app/windows/cursor_panel.h"
 
 namespace {
 
@@ -56,10 +57,20 @@ SessionWindowView::SessionWindowView(quillaro::app::ChatServices services, const
     if (auto* bar = detail_->findChild<QWidget*>(QStringLiteral("sessionBar"))) dragsWindow(bar, true);
 
     // Hidden until it comes in; the look is read from the clock at each drawing.
-    card_->setGraphicsEffect(new LookEffect([this] { return cardLook(); }, card_));
+    wearLook();
     connect(&animator_, &Animator::frame, this, [this] {
-        if (!shown_.moving(animator_.now()) && shown_.target() == 1) card_->setGraphicsEffect(nullptr);
+        const double now = animator_.now();
+        if (!shown_.moving(now) && shown_.target() == 1 && leaving_.target() == 1) card_->setGraphicsEffect(nullptr);
     });
+}
+
+void SessionWindowView::wearLook() { card_->setGraphicsEffect(new LookEffect([this] { return cardLook(); }, card_)); }
+
+void SessionWindowView::leave(double seconds) {
+    if (leaving_.target() == 0) return;
+    wearLook();
+    animator_.animate(leaving_, 0, ChatMotion::windowExit(seconds));
+    update();
 }
 
 QRectF SessionWindowView::cardRect() const { return QRectF(rect()).adjusted(margin, margin, -margin, -margin); }
@@ -69,12 +80,17 @@ ChatMotion::Look SessionWindowView::cardLook() const {
     const QRectF card = cardRect();
     const QPointF pivot(anchor_.x() * width(), anchor_.y() * height());
     const QPointF cardAnchor((pivot.x() - card.left()) / card.width(), (pivot.y() - card.top()) / card.height());
-    return ChatMotion::windowLook(shown_.value(animator_.now()), cardAnchor, gate_.reduceMotion());
+    ChatMotion::Look look = ChatMotion::windowLook(shown_.value(animator_.now()), cardAnchor, gate_.reduceMotion());
+    look.opacity *= std::clamp(leaving_.value(animator_.now()), 0.0, 1.0);
+    return look;
 }
 
 void SessionWindowView::showEvent(QShowEvent*) {
     if (appeared_) return;
     appeared_ = true;
+    // As its window starts to close the card fades out on its own, so it
+    // goes softly also where no compositor fades the window.
+    if (auto* panel = qobject_cast<CursorPanel*>(window())) connect(panel, &CursorPanel::closing, this, &SessionWindowView::leave);
     // On the next turn, after the first layout; and shown at the latest 0.6 s on.
     scheduler_.after(0, [this] { appear(); });
     scheduler_.after(ChatMotion::windowShownBy, [this] {

@@ -4,9 +4,10 @@
 // all. The card's top bar drags the window. When first shown the card grows
 // out of `anchor` (the point it was opened from, in unit coordinates of the
 // view) from 45 % of its size while it fades in; under reduce motion it only
-// fades in. The shell's session-window frame makes the window (frameless,
-// translucent, floating) and sets this as its only child; it closes the
-// window when onClose is called.
+// fades in. As its window closes it fades out on its own. The shell's
+// session-window frame makes the window (frameless, translucent, floating)
+// and sets this as its only child; it closes the window when onClose is
+// called.
 #pragma once
 
 #include <QPointF>
@@ -31,6 +32,8 @@ public:
     std::function<void()>& onClose() { return detail_->onClose; }
     // The card's look at the animator's now (identity once it has come in).
     ChatMotion::Look cardLook() const;
+    // Fades the card out over `seconds`, as its window closes.
+    void leave(double seconds);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -39,6 +42,7 @@ protected:
 
 private:
     void appear();
+    void wearLook();
     QRectF cardRect() const;
 
     MotionGate& gate_;
@@ -48,5 +52,6 @@ private:
     SessionDetail* detail_;
     Animator animator_;
     AnimatedValue shown_{0};
+    AnimatedValue leaving_{1};  // 1 until the window closes
     bool appeared_ = false;
 };

@@ -6,7 +6,7 @@
 
 namespace quillaro::app::ThreadRules {
 
-Foot foot(const Session& session, ContinuePlan plan, bool saved, bool hasReceipt, bool hasRows) {
+Foot foot(const Session& session, ContinuePlan plan, bool saved, bool hasReceipt, bool hasRows, bool live) {
     const SessionStatus s = session.status;
     Foot f;
     f.emptyState = !hasRows && s != SessionStatus::working && s != SessionStatus::needsPermission;
@@ -15,9 +15,9 @@ Foot foot(const Session& session, ContinuePlan plan, bool saved, bool hasReceipt
     f.working = s == SessionStatus::working;
     f.stalled = f.working && session.quietSeconds >= stallSeconds;
     f.stallStop = f.stalled && session.canStop;
-    f.ended = s == SessionStatus::ended ||
-              (plan != ContinuePlan::replyNow && (s == SessionStatus::finished || s == SessionStatus::idle) &&
-               (plan == ContinuePlan::stillOpen || saved));
+    f.ended = live && (s == SessionStatus::ended ||
+                       (plan != ContinuePlan::replyNow && (s == SessionStatus::finished || s == SessionStatus::idle) &&
+                        (plan == ContinuePlan::stillOpen || saved)));
     return f;
 }
 

@@ -39,7 +39,8 @@ struct Foot {
     bool stallStop = false;  // and offers to stop the agent
     bool ended = false;      // the ended notice
 };
-Foot foot(const Session& session, ContinuePlan plan, bool saved, bool hasReceipt, bool hasRows);
+// `live` false: a past chat, which nothing here can continue.
+Foot foot(const Session& session, ContinuePlan plan, bool saved, bool hasReceipt, bool hasRows, bool live = true);
 
 // "No activity for 3m · it may have stopped".
 QString stallText(int quietSeconds);
@@ -52,6 +53,7 @@ struct Group {
     bool open = false;
     size_t shown = 0;
     size_t hidden = 0;
+    bool operator==(const Group&) const = default;
 };
 Group group(const UUID& id, size_t count, bool isLast, SessionStatus status, const ThreadViewState& state);
 QString showEarlierText(size_t hidden);
@@ -72,6 +74,7 @@ struct QuestionState {
     bool latest = false;
     std::optional<QString> answered;
     bool canAnswer = false;
+    bool operator==(const QuestionState&) const = default;
 };
 QuestionState question(const std::vector<ChatRow>& rows, size_t index, bool replyHeld);
 

@@ -121,6 +121,13 @@ void CopyButton::setCopied(bool copied) {
     animator().animate(copied_, copied ? 1 : 0, Motion::snappy);
 }
 
+void CopyButton::copy(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    setCopied(true);
+    // Every copy schedules its own reset; the first one due clears the mark.
+    QTimer::singleShot(kCopiedMs, this, [this] { setCopied(false); });
+}
+
 double CopyButton::visibility() const {
     const double t = now();
     return std::clamp(std::max(shown_.value(t), copied_.value(t)), 0.0, 1.0);
@@ -162,17 +169,12 @@ CommandBlock::CommandBlock(const QString& command, QWidget* parent, const quilla
 
     text_->setCommand(command);
     onHoverAlways(this, [this](bool inside) { copy_->setShown(inside); });
-    connect(copy_, &QAbstractButton::clicked, this, &CommandBlock::copy);
+    // Always the whole command, also when the block shows it shortened.
+    connect(copy_, &QAbstractButton::clicked, this, [this] { copy_->copy(text_->command()); });
 }
 
 void CommandBlock::setCommand(const QString& command) { text_->setCommand(command); }
 
-void CommandBlock::copy() {
-    QGuiApplication::clipboard()->setText(text_->command());  // always the whole command
-    copy_->setCopied(true);
-    // Every copy schedules its own reset; the first one due clears the mark.
-    QTimer::singleShot(kCopiedMs, copy_, [button = copy_] { button->setCopied(false); });
-}
 
 void CommandBlock::paintEvent(QPaintEvent*) {
     QPainter p(this);

@@ -41,6 +41,8 @@ public:
 
     void setShown(bool shown);
     void setCopied(bool copied);
+    // Puts `text` on the clipboard and shows the check mark for a moment.
+    void copy(const QString& text);
     bool copied() const { return copied_.target() == 1; }
     // How visible the button is now (0 hidden, 1 shown).
     double visibility() const;
@@ -67,8 +69,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void copy();
-
     CommandText* text_;
     CopyButton* copy_;
 };

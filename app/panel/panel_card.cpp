@@ -11,7 +11,7 @@
 #include "app/kit/hairline.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
-#include "app/panel/empty_state.h"
+#include "app/kit/empty_state.h"
 #include "app/panel/page_stage.h"
 #include "app/panel/panel_header.h"
 #include "app/panel/panel_navigator.h"

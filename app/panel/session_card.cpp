@@ -64,6 +64,7 @@ SessionCard::SessionCard(const Session& session, int order, HomeSources sources,
     connect(&animator_, &Animator::frame, this, &SessionCard::place);
     connect(sources_.gate, &MotionGate::reduceMotionChanged, this, &SessionCard::updateMotion);
     setScaleFade(*this, 0);
+    time_.set(session.lastActiveText());
     updateLook();
 }
 
@@ -72,6 +73,8 @@ void SessionCard::setSession(const Session& session, int order) {
     session_ = session;
     order_ = order;
     style_ = SessionCardStyle::of(session.status, session.tint);
+    // The time counts up: its changed digits roll.
+    time_.roll(session.lastActiveText(), Motion::snappy, animator_, !sources_.reduceMotion());
     updateLook();
     update();
 }
@@ -233,8 +236,8 @@ void SessionCard::paintEvent(QPaintEvent*) {
     const QSizeF badgeSize(badgeMetrics.horizontalAdvance(style_.badge) + 10, badgeMetrics.height() + 4);
     const QFont timeFont = uiFont(9.5, QFont::Medium);
     const QFontMetricsF timeMetrics(timeFont);
-    const QString time = session_.lastActiveText();
-    const double trailing = std::max(badgeSize.width(), timeMetrics.horizontalAdvance(time));
+    const double timeWidth = time_.width(now, timeMetrics);
+    const double trailing = std::max(badgeSize.width(), timeWidth);
     const double columnHeight = badgeSize.height() + 3 + timeMetrics.height();
     const double right = box.width() - kPadding;
     double y = (height - columnHeight) / 2;
@@ -249,8 +252,10 @@ void SessionCard::paintEvent(QPaintEvent*) {
     p.drawText(badge, Qt::AlignCenter, style_.badge);
     p.setFont(timeFont);
     p.setPen(Palette::muted());
-    p.drawText(QRectF(right - trailing, badge.bottom() + 3, trailing, timeMetrics.height()),
-               Qt::AlignRight | Qt::AlignVCenter, time);
+    p.save();
+    p.setClipRect(QRectF(right - trailing, badge.bottom() + 3, trailing, timeMetrics.height()));
+    time_.paint(p, QPointF(right - timeWidth, badge.bottom() + 3 + timeMetrics.ascent()), now);
+    p.restore();
 
     const double textLeft = kPadding + kFaceBox + 9;
     const double textWidth = std::max(0.0, right - trailing - 4 - textLeft);

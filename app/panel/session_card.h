@@ -1,10 +1,11 @@
 // SessionCard: one chat on the home dashboard's Sessions card: its agent's
 // small face (with a breathing ring while it works or waits for the user),
-// title and project, a status badge and how long it has been quiet. A working
-// chat has a sheen gliding along the card's bottom edge. Hover lifts it; a
-// click shows the press for 0.09 s and then opens the chat. The ring and sheen
-// stop with the dashboard's quiet faces and under reduce motion. Cards glide
-// to new places in the column, rise in from its bottom and fade out.
+// title and project, a status badge and how long it has been quiet (counting
+// up: changed digits roll). A working chat has a sheen gliding along the
+// card's bottom edge. Hover lifts it; a click shows the press for 0.09 s and
+// then opens the chat. The ring and sheen stop with the dashboard's quiet
+// faces and under reduce motion. Cards glide to new places in the column,
+// rise in from its bottom and fade out.
 #pragma once
 
 #include <QWidget>
@@ -12,6 +13,7 @@
 #include <functional>
 
 #include "app/kit/animator.h"
+#include "app/kit/rolling_text.h"
 #include "app/panel/home_face_veil.h"
 #include "app/panel/home_sources.h"
 #include "app/panel/session_card_style.h"
@@ -25,6 +27,8 @@ public:
     SessionCard(const quillaro::app::Session& session, int order, HomeSources sources, QWidget* parent);
 
     const quillaro::app::Session& session() const { return session_; }
+    // How long the chat has been quiet; a new figure rolls in, counting up.
+    const RollingText& timeText() const { return time_; }
     void setSession(const quillaro::app::Session& session, int order);
     void setHovered(bool hovered, bool dimmed);
     void setAppeared(bool appeared);
@@ -71,5 +75,6 @@ private:
     AnimatedValue top_;
     AnimatedValue hover_, dim_, pressed_, appear_;
     AnimatedValue insertion_{1};
+    RollingText time_;
     bool leaving_ = false;
 };

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/kit/empty_state_text.h"
 #include "app/store/view_types.h"
 
 namespace quillaro::app {
@@ -60,11 +61,6 @@ std::vector<ChatGroup> dayGroups(const std::vector<const Session*>& chats, Date 
 // "now" under 45 s (and for the future), else "<n>m ago", "<n>h ago", "<n>d ago".
 std::optional<QString> agoLabel(std::optional<Date> date, Date now);
 
-struct EmptyStateText {
-    QString symbol;
-    QString title;
-    QString detail;
-};
 // What the page says when the tab's filtered list is empty.
 EmptyStateText emptyStateFor(SessionsTab tab, const SessionsFilter& filter);
 

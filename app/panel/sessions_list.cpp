@@ -3,7 +3,7 @@
 
 #include "app/kit/section_label.h"
 #include "app/look/motion_gate.h"
-#include "app/panel/empty_state.h"
+#include "app/kit/empty_state.h"
 #include "app/panel/panel_navigator.h"
 #include "app/panel/session_row.h"
 #include "app/panel/sessions_filter.h"

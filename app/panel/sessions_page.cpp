@@ -14,7 +14,7 @@
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 #include "app/panel/animated_column.h"
-#include "app/panel/empty_state.h"
+#include "app/kit/empty_state.h"
 #include "app/panel/panel_navigator.h"
 #include "app/panel/session_row.h"
 #include "app/panel/sessions_controls.h"

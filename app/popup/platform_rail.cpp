@@ -10,7 +10,7 @@
 #include "app/look/alpha_blur.h"
 #include "app/look/fonts.h"
 #include "app/popup/popup_card_look.h"
-#include "app/popup/usage_style.h"
+#include "app/kit/usage_style.h"
 
 using namespace quillaro::app;
 

@@ -12,7 +12,7 @@
 #include "app/kit/pressable_button.h"
 #include "app/popup/popup_model.h"
 #include "app/popup/spot_theme.h"
-#include "app/popup/usage_meter.h"
+#include "app/kit/usage_meter.h"
 
 class PlatformPill : public PressableButton {
     Q_OBJECT

@@ -9,7 +9,7 @@
 
 #include "app/popup/permission_request.h"
 #include "app/popup/spotlight_layout.h"
-#include "app/popup/usage_style.h"
+#include "app/kit/usage_style.h"
 #include "core/base/text.h"
 
 namespace quillaro::app {

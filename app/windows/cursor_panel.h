@@ -38,6 +38,8 @@ public:
 signals:
     // The window moved (by the user or by the app).
     void moved();
+    // The window fades out and goes in `seconds`: its content may go its own way.
+    void closing(double seconds);
 
 protected:
     void moveEvent(QMoveEvent* event) override;

@@ -804,6 +804,8 @@ void CursorWindows::closeSessionWindow(const UUID& chat) {
         window->hide();
         finish();
     } else {
+        // The content fades itself too, where no compositor fades the window.
+        emit window->closing(kFade);
         fade(*window, 1, 0, kFade, [window, finish] {
             if (window) window->hide();
             finish();

@@ -1,5 +1,7 @@
 // The thread's cards: pictures of each, and what their buttons do.
+#include <QClipboard>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
@@ -45,6 +47,9 @@ TEST(PermissionCard, ShowsTheRealFolderAndTheWholeCommand) {
     EXPECT_EQ(shown->property("plainText").toString(),
               "make test && \\\n  rm -rf build/<U+202E>exe.sh\n./scripts/run.sh --all");
 
+    // Its copy button copies the command as it runs, hidden characters and all.
+    QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("copyCommand")), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
     QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("deny")), Qt::LeftButton);
     QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("allow")), Qt::LeftButton);
     EXPECT_EQ(decisions, (std::vector<bool>{false, true}));
@@ -59,6 +64,17 @@ TEST(Receipt, GoodAndBad) {
     // A notice's own tone wins over its wording.
     EXPECT_FALSE(Receipt("Allowed · not asked again", NoticeTone::good).bad());
     EXPECT_TRUE(Receipt("Stopped", NoticeTone::bad).bad());
+}
+
+TEST(Receipt, ALongOneWrapsAndKeepsEveryWord) {
+    const QString text = QStringLiteral("Couldn't send your reply: Claude Code is no longer waiting for one, so it went "
+                                        "nowhere. Start the chat again in the agent and send it there.");
+    auto* receipt = new Receipt(text);
+    ChatBackdrop host(receipt);
+    const double line = QFontMetricsF(uiFont(11.5, QFont::Medium)).lineSpacing();
+    EXPECT_GE(receipt->height(), int(16 + 2 * line));
+    EXPECT_TRUE(receipt->bad());
+    EXPECT_TRUE(matchesGoldens(host, folder, "receipt_long"));
 }
 
 TEST(EndedNotice, FourPlans) {
@@ -207,7 +223,7 @@ TEST(QuestionCard, OptionsFlowIntoRowsAndALongOneWrapsOntoTwoLinesAtMost) {
                               "Rewrite the whole parser from scratch so that every error names its line and column, and "
                               "keep the old one for a release behind a switch"};
     auto* card = new QuestionCard(model, [](const QString&) { return true; }, [] {});
-    ChatBackdrop host(card, 360);
+    ChatBackdrop host(card, ChatBackdrop::windowThread);
     host.show();
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     const QRect yes = option(*card, "Yes")->geometry();

@@ -1,5 +1,5 @@
-// A widget shown on the panel's dark surface at a fixed width, as the thread
-// holds it, for pictures and clicks.
+// A widget shown on the panel's dark surface at the width the application
+// shows it at, for pictures and clicks.
 #pragma once
 
 #include <QPainter>
@@ -18,14 +18,22 @@ struct TestGate : MotionGate {
 
 class ChatBackdrop : public QWidget {
 public:
-    explicit ChatBackdrop(QWidget* content, int width = 400) {
+    // The width a card has in the panel's chat thread (the page's 440 less
+    // the thread's insets), and in a chat window's thread (its card's 420).
+    static constexpr int panelThread = 412;
+    static constexpr int windowThread = 392;
+
+    // Shows `content` at `width` with a margin of the surface around it.
+    explicit ChatBackdrop(QWidget* content, int width = panelThread) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 12, 12, 12);
         layout->addWidget(content);
-        setFixedWidth(width);
+        const int outer = width + 24;
+        setFixedWidth(outer);
         adjustSize();
-        resize(width, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
+        resize(outer, heightForWidth(outer) > 0 ? heightForWidth(outer) : sizeHint().height());
         layout->activate();
+        show();
     }
 
 protected:

@@ -194,7 +194,7 @@ TEST(ChatThreadPicture, AFoldedLongAgentMessage) {
     thread->setFixedSize(420, 320);
     thread->setChat(chat(SessionStatus::waitingReply, timeline({agentSays(1, words)})), std::nullopt,
                     ContinuePlan::replyNow, false);
-    ChatBackdrop host(thread, 444);
+    ChatBackdrop host(thread, 420);  // a chat window's thread
     host.show();
     settle();
     EXPECT_TRUE(thread->findChild<QPushButton*>("showMore"));
@@ -389,6 +389,131 @@ TEST_F(ChatThreadTest, AGroupsChevronTurnsAsItOpens) {
     EXPECT_EQ(steps->look().opacity, 0);
     clock.advance(0.1);
     EXPECT_NEAR(steps->look().opacity, Motion::move.progress(0.1), 1e-5);
+}
+
+}  // namespace
+}  // namespace quillaro::app
+
+namespace quillaro::app {
+namespace {
+
+using namespace quillaro::app::testing;
+
+// The words of a row's message (MessageText has no meta-object of its own).
+QLabel* wordsOf(QWidget* row) {
+    for (auto* label : row->findChildren<QLabel*>())
+        if (label->objectName() == "messageText") return label;
+    return nullptr;
+}
+
+TEST_F(ChatThreadTest, AnUpdateLeavesTheRowsItDidNotChangeAsTheyAre) {
+    std::vector<TimelineEvent> oldestFirst{userSays(1, "Build it"), agentSays(2, "Building now, then the tests."),
+                                           tool(3)};
+    Session s = chat(SessionStatus::working, {oldestFirst.rbegin(), oldestFirst.rend()});
+    thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+    settle();
+    QPointer<QWidget> user = thread.findChild<QWidget*>(rowName(idOf(1)));
+    QPointer<QWidget> agent = thread.findChild<QWidget*>(rowName(idOf(2)));
+    QPointer<QWidget> group = thread.findChild<QWidget*>(rowName(idOf(3)));
+    ASSERT_TRUE(user && agent && group);
+    QPointer<QLabel> words = wordsOf(agent);
+    ASSERT_TRUE(words);
+    // The user selects words of the answer and opens the menu of their own message.
+    words->setSelection(0, 8);
+    ASSERT_EQ(words->selectedText(), "Building");
+    emit wordsOf(user)->customContextMenuRequested(QPoint(4, 4));
+    QPointer<QMenu> menu = wordsOf(user)->findChild<QMenu*>("messageMenu");
+    ASSERT_TRUE(menu && menu->isVisible());
+
+    // The agent takes another step, then another: the group grows in place.
+    for (int n = 4; n <= 5; ++n) {
+        oldestFirst.push_back(tool(n));
+        s.timeline = {oldestFirst.rbegin(), oldestFirst.rend()};
+        s.quietSeconds = n;
+        thread.setChat(s, std::nullopt, ContinuePlan::replyNow, false);
+        settle();
+    }
+    EXPECT_EQ(thread.findChild<QWidget*>(rowName(idOf(1))), user.data());
+    EXPECT_EQ(thread.findChild<QWidget*>(rowName(idOf(2))), agent.data());
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->selectedText(), "Building");
+    EXPECT_TRUE(menu && menu->isVisible());
+    ASSERT_TRUE(thread.findChild<QWidget*>(rowName(idOf(3))));
+    EXPECT_EQ(thread.findChild<QWidget*>(rowName(idOf(3)))->accessibleName(), "3 steps");
+    if (menu) menu->close();
+}
+
+}  // namespace
+}  // namespace quillaro::app
+
+namespace quillaro::app {
+namespace {
+
+using namespace quillaro::app::testing;
+
+TEST(ChatThreadRows, EachRowKeepsThePartsLook) {
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    TestGate gate{true};
+    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }},
+                                  {nullptr, &scheduler, QString(), &gate, &clock});
+    thread->setFixedSize(440, 640);  // the panel's page
+    TimelineEvent read = event(3, Kind::tool,
+                               "Read every file of the chat folder, then the kit's buttons, then the tests that use them, "
+                               "and then the notes on the panel",
+                               QStringLiteral("/home/ann/src/quillaro/app/chat/views/rows/chat_thread.cpp"), "tool");
+    read.title = read.text;
+    thread->setChat(chat(SessionStatus::working,
+                         timeline({userSays(1, "Tidy the thread"), agentSays(2, "Done."),
+                                   event(7, Kind::permission, "You allowed make"), tool(4), read, shell(5, "make -j3"), edit(6)})),
+                    std::nullopt, ContinuePlan::replyNow, false);
+    ChatBackdrop host(thread, 440);
+    settle();
+
+    // A short answer makes a narrow bubble beside its face.
+    auto* agent = thread->findChild<QWidget*>(rowName(idOf(2)));
+    ASSERT_TRUE(agent);
+    auto* bubble = agent->findChild<QWidget*>("agentBubble");
+    ASSERT_TRUE(bubble);
+    EXPECT_EQ(bubble->x(), 36);
+    EXPECT_LT(bubble->width(), 100);
+
+    // The last group of a working chat is open; its kinds sit in circles.
+    auto* group = thread->findChild<QWidget*>(rowName(idOf(4)));
+    ASSERT_TRUE(group);
+    int circles = 0;
+    for (auto* icon : group->findChild<QWidget*>("groupHeader")->findChildren<QWidget*>())
+        if (icon->size() == QSize(18, 18)) ++circles;
+    EXPECT_EQ(circles, 3);
+    EXPECT_EQ(group->findChild<QWidget*>("groupHeader")->height(), 30);
+    // The long headline takes two lines at most; the detail keeps its end.
+    QLabel* headline = nullptr;
+    QLabel* detail = nullptr;
+    for (auto* label : group->findChildren<QLabel*>()) {
+        if (label->objectName() == "stepHeadline" && label->accessibleName() == read.title) headline = label;
+        if (label->objectName() == "stepDetail") detail = label;
+    }
+    ASSERT_TRUE(headline && detail);
+    EXPECT_EQ(headline->text().count('\n'), 1);
+    EXPECT_TRUE(headline->text().endsWith(QStringLiteral("…"))) << headline->text().toStdString();
+    EXPECT_TRUE(detail->text().startsWith(QStringLiteral("…"))) << detail->text().toStdString();
+    EXPECT_TRUE(detail->text().endsWith("chat_thread.cpp"));
+    EXPECT_TRUE(QFontInfo(detail->font()).fixedPitch());
+
+    // The note is a capsule in the middle of the thread.
+    auto* note = thread->findChild<QWidget*>(rowName(idOf(7)));
+    ASSERT_TRUE(note);
+    auto* capsule = note->findChild<QWidget*>("noteCapsule");
+    ASSERT_TRUE(capsule);
+    EXPECT_LT(capsule->width(), note->width() - 100);
+    EXPECT_NEAR(capsule->geometry().center().x(), note->width() / 2.0, 1.0);
+    QLabel* words = nullptr;
+    for (auto* label : capsule->findChildren<QLabel*>())
+        if (label->accessibleName() == "You allowed make") words = label;
+    ASSERT_TRUE(words);
+    EXPECT_EQ(words->text(), "You allowed make");
+    EXPECT_GE(words->width(), words->sizeHint().width());
+    EXPECT_TRUE(matchesGoldens(host, "chat", "thread_rows"));
 }
 
 }  // namespace

@@ -94,11 +94,15 @@ TEST_F(ComposerStateTest, SendRulesUseTheTrimmingOfTheMessage) {
 }
 
 TEST_F(ComposerStateTest, DraftsAreSavedAfterTypingAndClearedOnlyByAnAcceptedSend) {
+    const QString shot = QString::fromStdString((home / "shot.png").string());
+    const QString notes = QString::fromStdString((home / "notes.pdf").string());
+    const QString log = QString::fromStdString((home / "run.log").string());
+    for (const QString& file : {shot, notes, log}) quillaro::testing::writeTextFile(file.toStdString(), "x");
     {
         auto c = composer();
         c->setText("half a reply");
-        c->attach({"/tmp/a.png", "/tmp/a.png"});
-        EXPECT_EQ(c->files(), QStringList{"/tmp/a.png"});
+        c->attach({shot, shot, notes, log});
+        EXPECT_EQ(c->files(), (QStringList{shot, notes, log}));
         settle();
     }
     EXPECT_TRUE(std::filesystem::exists(home / "drafts.json"));
@@ -106,15 +110,18 @@ TEST_F(ComposerStateTest, DraftsAreSavedAfterTypingAndClearedOnlyByAnAcceptedSen
     ASSERT_TRUE(reopened.draft(key));
     EXPECT_EQ(reopened.draft(key)->text, "half a reply");
 
+    // A file deleted since stays out of the reply: the others keep their order.
+    std::filesystem::remove(notes.toStdString());
     auto c = composer();
     EXPECT_EQ(c->text(), "half a reply");
-    EXPECT_EQ(c->files(), QStringList{"/tmp/a.png"});
+    EXPECT_EQ(c->files(), (QStringList{shot, log}));
     accept = false;
     EXPECT_FALSE(c->send());
     EXPECT_EQ(c->text(), "half a reply");
     ASSERT_TRUE(drafts.draft(key));
     accept = true;
     EXPECT_TRUE(c->submit());
+    EXPECT_FALSE(sent.last().contains(notes));
     EXPECT_FALSE(drafts.draft(key));
 }
 

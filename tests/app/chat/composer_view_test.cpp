@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_motion.h"
+#include "app/chat/look_effect.h"
 #include "app/kit/wrapping_field.h"
 #include "app/store/draft_store.h"
 #include "app_support/golden.h"
@@ -79,10 +80,18 @@ TEST_F(ComposerViewTest, ChipsOnlyForAChatThatTakesAReplyNow) {
 TEST_F(ComposerViewTest, TheBoxLightsUpAndSwellsAsTheFieldTakesTheKeyboard) {
     EXPECT_EQ(view.typingAmount(), 0);
     EXPECT_EQ(view.boxScale(), 1);
+    auto* box = view.findChild<QWidget*>("inputBox");
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->graphicsEffect());
     emit view.field()->focusChanged(true);
     scheduler.advance(0.09);
     EXPECT_NEAR(view.typingAmount(), ChatMotion::typing().progress(0.09), 1e-5);
     EXPECT_NEAR(view.boxScale(), 1 + 0.018 * ChatMotion::pulseIn().progress(0.09), 1e-5);
+    // What the box holds swells with it.
+    auto* swell = dynamic_cast<LookEffect*>(box->graphicsEffect());
+    ASSERT_TRUE(swell);
+    EXPECT_EQ(swell->look().scale, view.boxScale());
+    EXPECT_EQ(swell->look().anchor, QPointF(0.5, 0.5));
     // 0.16 s after taking the keyboard the swell springs back.
     scheduler.advance(0.07);
     const double swollen = view.boxScale();
@@ -92,12 +101,13 @@ TEST_F(ComposerViewTest, TheBoxLightsUpAndSwellsAsTheFieldTakesTheKeyboard) {
     scheduler.advance(2);
     EXPECT_EQ(view.boxScale(), 1);
     EXPECT_EQ(view.typingAmount(), 1);
+    EXPECT_FALSE(box->graphicsEffect()) << "at rest the box draws as it is";
     {
         // Typing, on the page's surface.
         auto* typing = new ComposerView(std::make_unique<ComposerState>(drafts, "chat:claude:d", [](const QString&) { return true; }),
                                         {nullptr, nullptr, {}, &scheduler, &gate, &clock});
         typing->setChat(chat(SessionStatus::waitingReply), ContinuePlan::replyNow, {"Yes", "Run the tests."});
-        ChatBackdrop host(typing, 420);
+        ChatBackdrop host(typing, 420);  // as wide as a chat window
         emit typing->field()->focusChanged(true);
         scheduler.advance(2);
         EXPECT_TRUE(matchesGoldens(host, "chat", "composer_typing"));
@@ -122,6 +132,20 @@ TEST_F(ComposerViewTest, TheFieldEasesToItsNewHeight) {
     EXPECT_NEAR(view.fieldHeight(), before + 36 * ChatMotion::fieldHeight().progress(0.06), 1e-3);
     clock.advance(0.1);
     EXPECT_EQ(view.fieldHeight(), before + 36);
+}
+
+TEST_F(ComposerViewTest, TheBoxSitsInThePartsPadding) {
+    view.resize(440, view.sizeHint().height());  // as the page lays it out, under the thread
+    QCoreApplication::processEvents();
+    auto* box = view.findChild<QWidget*>("inputBox");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->x(), 10);
+    EXPECT_EQ(view.width() - box->geometry().right() - 1, 10);
+    EXPECT_EQ(view.height() - box->geometry().bottom() - 1, 10);
+    // The field has its room above and below, inside the box's own inset.
+    const QRect field = view.field()->geometry();
+    EXPECT_EQ(field.top(), 4 + 5);
+    EXPECT_EQ(box->height() - field.bottom() - 1, 4 + 6);
 }
 
 }  // namespace

@@ -69,3 +69,29 @@ TEST(InlineMarkdown, DeepNestingStaysBounded) {
 
 }  // namespace
 }  // namespace quillaro::app
+
+namespace quillaro::app {
+namespace {
+
+// Texts that make a parser look far ahead from many places; the parser's
+// steps, counted by itself, stay in step with the text's length.
+TEST(InlineMarkdown, WorkGrowsInStepWithTheText) {
+    const char* units[] = {"*a ", "_a ", "**a ", "~~a ", "[a", "[a](", "a]", "`` a ` ", "*a ***b ", "\\*a *", "[*a](b "};
+    for (const char* unit : units) {
+        auto stepsFor = [&](qsizetype length) {
+            QString text;
+            while (text.size() < length) text += QString::fromLatin1(unit);
+            size_t steps = 0;
+            EXPECT_FALSE(InlineMarkdown::toHtml(text, &steps).isEmpty());
+            return std::pair{steps, text.size()};
+        };
+        const auto [small, smallLength] = stepsFor(6000);
+        const auto [large, largeLength] = stepsFor(24000);
+        EXPECT_LE(large, size_t(16 * largeLength)) << unit;
+        // Four times the text, four times the work (a quadratic parser does sixteen).
+        EXPECT_LE(double(large), 1.1 * double(small) * double(largeLength) / double(smallLength)) << unit;
+    }
+}
+
+}  // namespace
+}  // namespace quillaro::app

@@ -2,6 +2,7 @@
 // quillaro-hook held for the user.
 #include "app/chat/session_detail.h"
 
+#include <QLabel>
 #include <QTest>
 
 #include <future>
@@ -9,11 +10,17 @@
 #include "app/chat/chat_motion.h"
 #include "app/chat/chat_thread.h"
 #include "app/chat/composer_view.h"
+#include "app/chat/session_window_factory.h"
 #include "app/chat/session_window_view.h"
+#include "app/delivery/hotkeys.h"
 #include "app/kit/confirm_pill.h"
+#include "app/kit/status_label.h"
 #include "app/kit/wrapping_field.h"
+#include "app/mascot/mascot.h"
+#include "app/platform/fake/fake_platform.h"
 #include "app/store/notice_board.h"
 #include "app/store/store_fixture.h"
+#include "app/windows/cursor_windows.h"
 #include "app_support/golden.h"
 #include "chat_backdrop.h"
 #include "e2e/child_process.h"
@@ -69,8 +76,17 @@ protected:
         return {s, drafts, controls(s), &notices, nullptr, nullptr, &scheduler, "/home/u", &gate, &clock};
     }
 
+    // The application's controller of windows over the store, on a fake desktop.
+    std::unique_ptr<CursorWindows> windowsOver(AppStore& s, CursorWindows::Views views = {}) {
+        return std::make_unique<CursorWindows>(
+            CursorWindows::Services{fake.platform, hotkeys, s, scheduler, clock, nullptr, {}, {}, QStringLiteral("1"), false},
+            std::move(views));
+    }
+
     NoticeBoard notices{scheduler};
     TestGate gate;
+    FakePlatform fake;
+    Hotkeys hotkeys{*fake.keys, [this] { return clock.now(); }};
 };
 
 TEST_F(SessionDetailTest, AReplyFromTheComposerAnswersTheHeldHook) {
@@ -126,29 +142,36 @@ TEST_F(SessionDetailTest, TheTopBarFollowsTheChat) {
     s.refresh();
     const Session* record = listed({AgentKind::claude, "bar-one"});
     ASSERT_TRUE(record);
+    // Whether `page` shows its control `name`.
+    auto shows = [](QWidget& page, const char* name) {
+        auto* control = page.findChild<QWidget*>(name);
+        return control && control->isVisibleTo(&page);
+    };
     SessionDetail inPanel(services(s), record->id, true, false);
-    EXPECT_TRUE(inPanel.findChild<QWidget*>("back"));
-    EXPECT_FALSE(inPanel.findChild<QWidget*>("close"));
-    EXPECT_TRUE(inPanel.findChild<ConfirmPill*>("end"));
-    EXPECT_TRUE(inPanel.findChild<ConfirmPill*>("remove"));
+    EXPECT_TRUE(shows(inPanel, "back"));
+    EXPECT_FALSE(shows(inPanel, "close"));
+    EXPECT_TRUE(shows(inPanel, "end"));
+    EXPECT_TRUE(shows(inPanel, "remove"));
 
     SessionWindowView window(services(s), record->id);
     EXPECT_EQ(window.size(), QSize(444, 644));
-    EXPECT_FALSE(window.findChild<QWidget*>("back"));
-    EXPECT_TRUE(window.findChild<QWidget*>("close"));
+    EXPECT_FALSE(shows(window, "back"));
+    EXPECT_TRUE(shows(window, "close"));
     int closed = 0;
     window.onClose() = [&] { ++closed; };
     QTest::mouseClick(window.findChild<QAbstractButton*>("close"), Qt::LeftButton);
     EXPECT_EQ(closed, 1);
 
-    // Remove asks first, then takes the chat away and leaves the page.
+    // Remove asks first, then takes the chat away; the page it leaves says so.
     int back = 0;
     inPanel.onBack = [&] { ++back; };
     auto* remove = inPanel.findChild<ConfirmPill*>("remove");
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_TRUE(listed({AgentKind::claude, "bar-one"}));
     QTest::mouseClick(inPanel.findChild<ConfirmPill*>("remove"), Qt::LeftButton);
-    EXPECT_EQ(back, 1);
+    EXPECT_FALSE(listed({AgentKind::claude, "bar-one"}));
+    EXPECT_EQ(back, 0) << "leaving the page is the controller's";
+    EXPECT_TRUE(inPanel.findChild<QWidget*>("sessionGone")->isVisibleTo(&inPanel));
 }
 
 TEST_F(SessionDetailTest, AWindowsCardGrowsOutOfItsAnchorAndWearsItsBorder) {
@@ -191,6 +214,205 @@ TEST_F(SessionDetailTest, AWindowsCardGrowsOutOfItsAnchorAndWearsItsBorder) {
     EXPECT_NEAR(calm.cardLook().opacity, ChatMotion::windowEntrance(true).progress(0.05), 1e-5);
     scheduler.advance(0.6);
     EXPECT_TRUE(calm.cardLook().identity());
+}
+
+// The texts a widget shows, its own labels and those of its children.
+QStringList shownTexts(QWidget& widget) {
+    QStringList texts;
+    for (auto* label : widget.findChildren<QLabel*>())
+        if (label->isVisibleTo(&widget) && !label->text().isEmpty()) texts << label->text();
+    return texts;
+}
+
+TEST_F(SessionDetailTest, OneTitleAndOneStatusLineHoweverOftenTheChatChanges) {
+    AppStore& s = open();
+    const SessionKey key = addChat("often");
+    service->store().setTitle("Ship the release", key);
+    s.refresh();
+    const Session* record = listed(key);
+    ASSERT_TRUE(record);
+    SessionDetail page(services(s), record->id, true, false);
+    page.resize(440, 490);
+    page.show();
+    const EventKind changes[] = {EventKind::turnFinished, EventKind::toolStarted, EventKind::turnFinished,
+                                 EventKind::error, EventKind::toolStarted};
+    for (EventKind kind : changes) {
+        clock.advance(5);
+        service->store().apply(serviceEvent(key, kind, clock.now(), "Step"));
+        s.refresh();
+        QCoreApplication::processEvents();
+        auto* bar = page.findChild<QWidget*>("sessionBar");
+        ASSERT_TRUE(bar);
+        const QStringList texts = shownTexts(*bar);
+        EXPECT_EQ(texts.count("Ship the release"), 1) << texts.join(" | ").toStdString();
+        EXPECT_EQ(bar->findChildren<QWidget*>("chatTitle").size(), 1);
+        EXPECT_EQ(bar->findChildren<QWidget*>("chatStatus").size(), 1);
+    }
+}
+
+TEST_F(SessionDetailTest, AChatOnlyInHistoryShowsItsRecordReadOnly) {
+    AppStore& s = open();
+    const SessionKey key{AgentKind::antigravity, "past-one"};
+    AgentEvent prompt = serviceEvent(key, EventKind::userPrompt, clock.now(), std::nullopt, "Fix the flaky login test");
+    prompt.projectPath = "/home/u/shop";
+    service->store().apply(prompt);
+    service->store().apply(serviceEvent(key, EventKind::turnFinished, clock.now() + 60, std::nullopt, "Fixed it."));
+    service->store().setTitle("Flaky login", key);
+    service->store().apply(serviceEvent(key, EventKind::sessionEnded, clock.now() + 61));
+    clock.advance(3600);
+    s.refresh();
+    ASSERT_FALSE(listed(key));
+    auto past = std::find_if(s.history().begin(), s.history().end(), [&](const Session& chat) { return chat.key == key; });
+    ASSERT_NE(past, s.history().end());
+
+    SessionDetail page(services(s), past->id, true, false);
+    page.resize(440, 490);
+    page.show();
+    QCoreApplication::processEvents();
+    auto* bar = page.findChild<QWidget*>("sessionBar");
+    ASSERT_TRUE(bar);
+    const QStringList texts = shownTexts(*bar);
+    EXPECT_TRUE(texts.contains("Flaky login")) << texts.join(" | ").toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("shop · Antigravity · 1h 0m"))) << texts.join(" | ").toStdString();
+    // Its transcript, and nothing that cannot act on a chat the service has let go.
+    QStringList said;
+    for (const ChatRow& row : page.thread()->rows()) {
+        if (const auto* user = row.as<ChatRow::User>()) said << "You: " + user->text;
+        if (const auto* agent = row.as<ChatRow::Agent>()) said << agent->text;
+    }
+    EXPECT_EQ(said, (QStringList{"You: Fix the flaky login test", "Fixed it."}));
+    EXPECT_FALSE(page.thread()->findChild<QWidget*>("emptyState"));
+    EXPECT_FALSE(page.composer()->isVisibleTo(&page));
+    for (const char* name : {"remove", "openApp", "end", "stop"}) {
+        auto* control = page.findChild<QWidget*>(name);
+        EXPECT_FALSE(control && control->isVisibleTo(&page)) << name;
+    }
+    EXPECT_TRUE(page.findChild<QWidget*>("copyChat"));
+    EXPECT_TRUE(shownTexts(page).contains("Session ended")) << shownTexts(page).join(" | ").toStdString();
+
+    // A chat neither list holds: the page says it has ended, and offers nothing.
+    SessionDetail gone(services(s), UUID::random(), true, false);
+    gone.resize(440, 490);
+    gone.show();
+    EXPECT_TRUE(shownTexts(gone).contains("Session ended"));
+    EXPECT_TRUE(shownTexts(gone).contains("It's no longer running."));
+    EXPECT_FALSE(gone.composer()->isVisibleTo(&gone));
+    EXPECT_FALSE(gone.findChild<QWidget*>("sessionBar")->isVisibleTo(&gone));
+}
+
+TEST_F(SessionDetailTest, RemoveGoesBackOnceToWhereTheChatWasOpenedFrom) {
+    AppStore& s = open();
+    const SessionKey key = addChat("remove-me");
+    s.refresh();
+    ASSERT_TRUE(listed(key));
+    const UUID id = listed(key)->id;
+    auto owned = windowsOver(s);
+    CursorWindows& windows = *owned;
+    windows.open(CardKind::panel, Route::home());
+    scheduler.advance(2);
+    windows.navigate(Route::sessions(), true);
+    windows.openSession(id);
+    ASSERT_EQ(windows.route(), Route::session(id));
+    std::unique_ptr<QWidget> page(panelChatPages({&s, &drafts, &scheduler}, windows)(id, true, nullptr));
+    page->resize(440, 490);
+    page->show();
+    // A second click confirms when Remove asks first.
+    for (int click = 0; click < 2 && listed(key); ++click) {
+        auto* remove = page->findChild<QAbstractButton*>("remove");
+        ASSERT_TRUE(remove);
+        QTest::mouseClick(remove, Qt::LeftButton);
+    }
+    EXPECT_FALSE(listed(key));
+    EXPECT_EQ(windows.route(), Route::sessions());
+}
+
+TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
+    AppStore& s = open();
+    const SessionKey key = addChat("bar-two");
+    // Claude Code's rate limits, as its status line leaves them: the meter shows once read.
+    quillaro::testing::writeTextFile(paths.claudeLimitsFile(), R"({"at":)" + std::to_string(clock.now() + 4500) +
+                                                                   R"(,"rate_limits":{"five_hour":{"used_percentage":40}}})");
+    clock.advance(75 * 60);
+    service->store().apply(serviceEvent(key, EventKind::toolStarted, clock.now(), "Edit a.ts"));
+    s.refresh();
+    ASSERT_TRUE(listed(key));
+    SessionDetail page(services(s), listed(key)->id, true, false);
+    page.resize(440, 490);
+    page.show();
+    auto* bar = page.findChild<QWidget*>("sessionBar");
+    ASSERT_TRUE(bar);
+    // The whole line, cut at its end where the bar is narrow.
+    auto* line = page.findChild<QLabel*>("chatLine");
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->accessibleName(), QStringLiteral("bar-two · Claude Code · 1h 15m"));
+    EXPECT_TRUE(QStringLiteral("bar-two · Claude Code · 1h 15m").startsWith(line->text().chopped(1))) << line->text().toStdString();
+    auto* status = page.findChild<StatusLabel*>("chatStatus");
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(status->pulsing() || gate.reduceMotion());
+    auto* face = page.findChild<Mascot*>("chatFace");
+    ASSERT_TRUE(face);
+    EXPECT_EQ(face->size(), QSize(36, 36));
+    EXPECT_EQ(face->mood(), MascotMood::watching);
+    EXPECT_EQ(page.findChild<QWidget*>("openApp")->toolTip(), "Open session in Claude Code");
+    EXPECT_EQ(page.findChild<QWidget*>("remove")->toolTip(), "Remove this chat from Quillaro");
+    EXPECT_EQ(page.findChild<QWidget*>("end")->toolTip(), "Turn this session off completely");
+    // The actions share one capsule.
+    auto* actions = page.findChild<QWidget*>("chatActions");
+    ASSERT_TRUE(actions);
+    for (const char* name : {"end", "copyChat", "remove", "openApp"})
+        EXPECT_EQ(page.findChild<QWidget*>(name)->parentWidget(), actions) << name;
+    // Shown, the page has the usage read again: the meter comes with its tooltip.
+    auto* meter = page.findChild<QWidget*>("chatUsage");
+    ASSERT_TRUE(meter);
+    EXPECT_TRUE(eventually([&] { return meter->isVisibleTo(&page); }));
+    EXPECT_TRUE(meter->toolTip().startsWith("Claude Code · 40% of the")) << meter->toolTip().toStdString();
+    EXPECT_EQ(meter->width(), 72);
+    // In the panel the header is no handle; in a chat's window it is, under a grab bar.
+    EXPECT_TRUE(page.findChild<QWidget*>("chatHeader")->toolTip().isEmpty());
+    EXPECT_FALSE(page.findChild<QWidget*>("grabBar"));
+    SessionWindowView window(services(s), listed(key)->id);
+    window.show();
+    auto* header = window.findChild<QWidget*>("chatHeader");
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->toolTip(), "Hold here and drag to move this window");
+    EXPECT_EQ(header->cursor().shape(), Qt::OpenHandCursor);
+    auto* grab = window.findChild<QWidget*>("grabBar");
+    ASSERT_TRUE(grab);
+    EXPECT_EQ(grab->size(), QSize(34, 4));
+    EXPECT_EQ(grab->y(), 4);
+    EXPECT_EQ(grab->geometry().center().x(), grab->parentWidget()->width() / 2 - 1);
+}
+
+TEST_F(SessionDetailTest, AChatsWindowFadesItsCardOutAsItCloses) {
+    AppStore& s = open();
+    const SessionKey key = addChat("window-two");
+    s.refresh();
+    ASSERT_TRUE(listed(key));
+    const UUID id = listed(key)->id;
+    CursorWindows::Views views;
+    views.session = sessionWindowViews({&s, &drafts, &scheduler, nullptr, nullptr, QString(), &gate, &clock});
+    auto owned = windowsOver(s, std::move(views));
+    CursorWindows& windows = *owned;
+    windows.openSessionWindow(id, QRectF(200, 200, 0, 0));
+    QWidget* window = windows.sessionWindow(id);
+    ASSERT_TRUE(window);
+    auto* view = window->findChild<SessionWindowView*>();
+    ASSERT_TRUE(view);
+    scheduler.advance(0);
+    scheduler.advance(1);
+    ASSERT_TRUE(view->cardLook().identity());
+
+    // Its own fade, for a desktop where no compositor fades the window.
+    windows.closeSessionWindow(id);
+    const double seconds = ChatMotion::windowExit(0.14).duration();
+    EXPECT_NEAR(seconds, 0.14, 1e-9);
+    scheduler.advance(0.07);
+    EXPECT_NEAR(view->cardLook().opacity, 1 - ChatMotion::windowExit(0.14).progress(0.07), 1e-5);
+    EXPECT_EQ(view->cardLook().scale, 1);
+    EXPECT_TRUE(view->findChild<QWidget*>("sessionWindowCard")->graphicsEffect());
+    scheduler.advance(0.06);
+    EXPECT_NEAR(view->cardLook().opacity, 1 - ChatMotion::windowExit(0.14).progress(0.13), 1e-5);
+    EXPECT_LT(view->cardLook().opacity, 0.05);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // A controller for the panel's tests: it keeps the route and modes the
-// panel reads and records what the panel asks.
+// panel reads and records what the panel asks. It goes back the way the
+// application's controller does: from a chat to the page it was opened
+// from, from any other page to the dashboard.
 #pragma once
 
 #include <functional>
@@ -20,16 +22,23 @@ public:
 
     void open(const UUID& chat) override {
         opened.push_back(chat);
-        if (expanded_) selected_ = chat;
-        else route_ = Route::session(chat);
-        changed();
+        if (expanded_) {
+            selected_ = chat;
+            changed();
+            return;
+        }
+        origin_ = route_ == Route::sessions() ? Route::sessions() : Route::home();
+        navigate(Route::session(chat), true);
     }
     void navigate(const Route& route, bool forward) override {
         route_ = route;
         forward_ = forward;
         changed();
     }
-    void back() override { navigate(Route::home(), false); }
+    void back() override {
+        if (route_ == Route::home()) return;
+        navigate(route_.page == Route::Page::session ? origin_ : Route::home(), false);
+    }
     void goHome() override { navigate(Route::home(), false); }
     void toggleExpanded() override {
         expanded_ = !expanded_;
@@ -50,6 +59,7 @@ public:
     Route route_ = Route::home();
     bool expanded_ = false;
     std::optional<UUID> selected_;
+    Route origin_ = Route::home();  // where the shown chat was opened from
     bool forward_ = true;
     bool instant_ = false;
     bool pinned_ = false;

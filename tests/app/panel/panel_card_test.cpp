@@ -8,7 +8,7 @@
 
 #include "app/kit/rolling_text.h"
 #include "app/look/fonts.h"
-#include "app/panel/empty_state.h"
+#include "app/kit/empty_state.h"
 #include "app/panel/panel_header.h"
 #include "app/panel/scale_fade_effect.h"
 #include "app/panel/session_row.h"
@@ -26,7 +26,8 @@ protected:
         auto made = std::make_unique<PanelCard>(*store, navigator, PanelPages{},
                                                 PanelCard::Sources{.scheduler = &scheduler, .clock = &clock});
         navigator.onChange = [card = made.get()] { card->stateChanged(); };
-        made->resize(440, 540);
+        // The card's size as the controller sets it: wider when expanded.
+        made->resize(navigator.expanded_ ? 720 : 440, 540);
         made->show();
         return made;
     }

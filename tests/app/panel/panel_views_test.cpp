@@ -63,6 +63,7 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
         card->resize(size);
+        card->show();
         return card;
     }
 };
@@ -108,7 +109,7 @@ TEST_F(PanelViews, SessionListGoldens) {
     }
     auto* list = new SessionsList(*store, navigator, true);
     list->setSelected(listedChats(store->sessions())[1]->id);
-    auto compact = onCard(list, true, {272, 400});
+    auto compact = onCard(list, true, {272, 490});  // the expanded card's left column
     EXPECT_TRUE(matchesGoldens(*compact, "panel", "sessions_list_compact"));
 }
 
@@ -122,7 +123,6 @@ TEST_F(PanelViews, AChipTapMovesTheRowsAndTheLooksWithTheirSprings) {
     setup.gate = &gate;
     auto* page = new SessionsPage(*store, navigator, setup);
     auto card = onCard(page, true, {440, 490});
-    card->show();
     AnimatedColumn& column = page->column();
     const auto listed = listedChats(store->sessions());
     const Session* codex = nullptr;  // the last Codex chat of the list: it moves up when the others go

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/popup/permission_request.h"
-#include "app/popup/usage_style.h"
+#include "app/kit/usage_style.h"
 #include "app_support/qt_printing.h"
 #include "popup_chats.h"
 

@@ -273,6 +273,15 @@ TEST_F(HomeDashboardTest, SessionCardsFollowTheStoreAndHoverDimsTheOthers) {
     advance(*home, 1.5);
     EXPECT_EQ(card.geometry().top(), 8);  // at the top of the well
     EXPECT_EQ(card.toolTip(), card.session().title + " · " + statusLabel(card.session().status));
+    // Two minutes on, its time counts up: the new figure rolls in.
+    EXPECT_EQ(card.timeText().text(), "now");
+    clock.advance(125);
+    s.refresh();
+    const double counted = clock.now();
+    EXPECT_EQ(card.timeText().previous(), "now");
+    EXPECT_EQ(card.timeText().text(), "2m");
+    EXPECT_NEAR(card.timeText().progress(counted + 0.1), Motion::snappy.progress(0.1), 1e-5);
+    EXPECT_EQ(card.timeText().progress(counted + 1), 1);
 
     const QString working = home->card(1).detail().text();
     s.setDemoMode(true);

@@ -1,6 +1,7 @@
 // UsageStyle: the short texts of an agent's token use and rate limit, for the
-// rail's pills and tooltips. Figures the readers could not make sense of
-// (not finite) count as unknown; huge ones are held to a printable range.
+// rail's pills, the chat's meter and their tooltips. Figures the readers
+// could not make sense of (not finite) count as unknown; huge ones are held
+// to a printable range.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,4 @@
-#include "app/panel/empty_state.h"
+#include "app/kit/empty_state.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -1,10 +1,10 @@
-// The block a page shows when it has nothing to list: a symbol, a title and
-// a centred detail that wraps.
+// The block a page shows when it has nothing to show: a symbol, a title and
+// a centred detail that wraps. The panel's lists and the chat's page use it.
 #pragma once
 
 #include <QWidget>
 
-#include "app/panel/sessions_filter.h"
+#include "app/kit/empty_state_text.h"
 
 class QLabel;
 

@@ -1,4 +1,4 @@
-#include "app/popup/usage_style.h"
+#include "app/kit/usage_style.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/popup/usage_meter.h"
+#include "app/kit/usage_meter.h"
 
 #include <QPainter>
 #include <QPainterPath>

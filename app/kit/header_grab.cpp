@@ -1,4 +1,4 @@
-#include "app/panel/header_grab.h"
+#include "app/kit/header_grab.h"
 
 #include <QWidget>
 

@@ -1,0 +1,61 @@
+#include "app/chat/fitted_label.h"
+
+#include <QFontMetricsF>
+
+#include <cmath>
+
+#include "app/kit/wrapped_lines.h"
+
+FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& color, Fit fit, int maxLines,
+                         QWidget* parent)
+    : QLabel(parent), full_(text), fit_(fit), maxLines_(std::max(maxLines, 1)) {
+    setTextFormat(Qt::PlainText);
+    setFont(font);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, color);
+    setPalette(palette);
+    setForegroundRole(QPalette::WindowText);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(fit == Fit::lines);
+    setSizePolicy(policy);
+    setFullText(text);
+}
+
+void FittedLabel::setFullText(const QString& text) {
+    full_ = text;
+    setAccessibleName(text);
+    // A line cut short names the whole under the pointer.
+    setToolTip(fit_ == Fit::lines ? QString() : text);
+    setText(shownAt(width()));
+    updateGeometry();
+}
+
+QString FittedLabel::shownAt(int width) const {
+    if (width <= 0) return full_;
+    if (fit_ != Fit::lines) {
+        QString line = full_;
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return QFontMetricsF(font()).elidedText(line, fit_ == Fit::headCut ? Qt::ElideLeft : Qt::ElideRight, width);
+    }
+    return wrappedLines(full_, font(), width, maxLines_).join(QLatin1Char('\n'));
+}
+
+int FittedLabel::heightForWidth(int width) const {
+    const double line = QFontMetricsF(font()).lineSpacing();
+    const int lines = fit_ == Fit::lines ? int(wrappedLines(full_, font(), std::max(width, 1), maxLines_).size()) : 1;
+    return int(std::ceil(std::max(lines, 1) * line));
+}
+
+QSize FittedLabel::sizeHint() const {
+    const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(full_))) + 1;
+    return {width, heightForWidth(width)};
+}
+
+QSize FittedLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font()).lineSpacing()))}; }
+
+void FittedLabel::resizeEvent(QResizeEvent* event) {
+    const QString shown = shownAt(width());
+    if (shown != text()) setText(shown);
+    QLabel::resizeEvent(event);
+}
