@@ -85,8 +85,8 @@ private:
         quillaro::app::Agent agent{};
         quillaro::app::SessionStatus face{};
         bool longOpen = false;
-        quillaro::app::ThreadRules::Group group;
-        quillaro::app::ThreadRules::QuestionState question;
+        quillaro::app::ThreadRules::Group group{};
+        quillaro::app::ThreadRules::QuestionState question{};
         bool operator==(const RowLook&) const = default;
     };
 

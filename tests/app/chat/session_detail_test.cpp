@@ -79,7 +79,7 @@ protected:
     // The application's controller of windows over the store, on a fake desktop.
     std::unique_ptr<CursorWindows> windowsOver(AppStore& s, CursorWindows::Views views = {}) {
         return std::make_unique<CursorWindows>(
-            CursorWindows::Services{fake.platform, hotkeys, s, scheduler, clock, nullptr, {}, {}, QStringLiteral("1"), false},
+            CursorWindows::Services{fake.platform, hotkeys, s, scheduler, clock, nullptr, {}, {}, QStringLiteral("1"), false, nullptr, {}, {}},
             std::move(views));
     }
 
@@ -313,7 +313,7 @@ TEST_F(SessionDetailTest, RemoveGoesBackOnceToWhereTheChatWasOpenedFrom) {
     windows.navigate(Route::sessions(), true);
     windows.openSession(id);
     ASSERT_EQ(windows.route(), Route::session(id));
-    std::unique_ptr<QWidget> page(panelChatPages({&s, &drafts, &scheduler}, windows)(id, true, nullptr));
+    std::unique_ptr<QWidget> page(panelChatPages({.store = &s, .drafts = &drafts, .scheduler = &scheduler}, windows)(id, true, nullptr));
     page->resize(440, 490);
     page->show();
     // A second click confirms when Remove asks first.
