@@ -30,6 +30,7 @@ namespace {
 
 // Image types every agent reads as they are; other image types become PNG.
 const QStringList keptImageExtensions{"png", "jpg", "jpeg", "gif", "webp"};
+const QString pdfType = QStringLiteral("application/pdf");
 
 fs::path toPath(const QString& path) { return fs::path(path.toStdString()); }
 QString toQString(const fs::path& path) { return QString::fromStdString(path.string()); }
@@ -124,11 +125,11 @@ QString Attachments::timeStamp() const {
     return QString::number(static_cast<long long>(std::trunc(clock_.now() * 1000)));
 }
 
-std::optional<QString> Attachments::storeNew(const QString& stem, const QByteArray& png) const {
+std::optional<QString> Attachments::storeNew(const QString& stem, const QByteArray& bytes, const QString& extension) const {
     const fs::path folder = this->folder();
     for (int counter = 1; counter <= 100; ++counter) {
-        const QString name = stem + (counter == 1 ? QString() : QStringLiteral("-%1").arg(counter)) + ".png";
-        switch (placeNew(folder, toPath(name), png)) {
+        const QString name = stem + (counter == 1 ? QString() : QStringLiteral("-%1").arg(counter)) + "." + extension;
+        switch (placeNew(folder, toPath(name), bytes)) {
         case Placed::placed: return toQString(folder / toPath(name));
         case Placed::failed: return std::nullopt;
         case Placed::nameTaken: break;
@@ -218,23 +219,37 @@ void Attachments::load(const QMimeData& drop, QObject* context, std::function<vo
         if (url.isLocalFile() && fs::exists(toPath(url.toLocalFile()), error)) files << url.toLocalFile();
     }
     QImage image;
+    QByteArray pdf;
     if (files.isEmpty()) {
         if (drop.hasImage()) image = qvariant_cast<QImage>(drop.imageData());
         for (const QString& format : drop.formats())
             if (image.isNull() && format.startsWith(QLatin1String("image/")))
                 image = QImage::fromData(drop.data(format));
+        if (image.isNull() && drop.hasFormat(pdfType)) pdf = drop.data(pdfType);
     }
     QPointer<QObject> receiver(context);
     runInBackground(
         *QThreadPool::globalInstance(), BackgroundPriority::userInitiated,
-        [attachments = *this, files, image] {
+        [attachments = *this, files, image, pdf] {
             QStringList kept = attachments.keep(files);
             if (auto stored = attachments.saveImage(image)) kept << *stored;
+            // A document dragged out of a viewer comes without a name of its own.
+            if (!pdf.isEmpty() && static_cast<uintmax_t>(pdf.size()) < copyLimit)
+                if (auto stored = attachments.storeNew(attachments.timeStamp() + "-document", pdf, "pdf")) kept << *stored;
             return kept;
         },
         [receiver, done = std::move(done)](QStringList kept) {
             if (receiver) done(std::move(kept));
         });
+}
+
+bool Attachments::loadable(const QMimeData& drop) {
+    for (const QUrl& url : drop.urls())
+        if (url.isLocalFile()) return true;
+    if (drop.hasImage() || drop.hasFormat(pdfType)) return true;
+    for (const QString& format : drop.formats())
+        if (format.startsWith(QLatin1String("image/"))) return true;
+    return false;
 }
 
 namespace {

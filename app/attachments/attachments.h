@@ -63,10 +63,12 @@ public:
     // Stores PNG data as "image-<ms>.png" (a counter keeps names apart).
     std::optional<QString> writePNG(const QByteArray& png) const;
 
-    // Dropping: the existing files and any image of the drop. Files are copied
-    // on a worker thread; `done` runs once on the GUI thread unless `context`
-    // has gone by then.
+    // Dropping: the existing files of the drop, or else its image (stored as
+    // PNG) or its PDF document. Files are copied on a worker thread; `done`
+    // runs once on the GUI thread unless `context` has gone by then.
     void load(const QMimeData& drop, QObject* context, std::function<void(QStringList)> done) const;
+    // Whether a drag carries anything `load` can read.
+    static bool loadable(const QMimeData& drop);
 
     // Deletes everything in the folder (links themselves, never their
     // targets) and keeps the folder. Goes on past a failure and reports the first.
@@ -87,7 +89,7 @@ public:
 
 private:
     QString timeStamp() const;
-    std::optional<QString> storeNew(const QString& stem, const QByteArray& png) const;
+    std::optional<QString> storeNew(const QString& stem, const QByteArray& bytes, const QString& extension = "png") const;
     std::optional<QString> reencoded(const std::filesystem::path& source, const QString& stamp) const;
 
     std::filesystem::path folder_;

@@ -289,6 +289,11 @@ void PopupModel::resetForOpen() {
     emit changed();
 }
 
+void PopupModel::cameOnScreen() {
+    resetForOpen();
+    ports_.controller.hintOnce(QStringLiteral("bar"), QStringLiteral("Hold the bar anywhere and drag to move it"));
+}
+
 void PopupModel::storeChanged() {
     settle();
     emit changed();
@@ -592,9 +597,12 @@ void PopupModel::attach(const QStringList& files) {
     emit changed();
 }
 
-void PopupModel::dropped(const QStringList& files) {
-    if (files.isEmpty()) return flash(QStringLiteral("Couldn't attach that · save it as a file, then drop the file"), NoticeTone::bad);
-    attach(files);
+void PopupModel::dropped(const QMimeData& items) {
+    ports_.attachments.load(items, this, [this](const QStringList& files) {
+        if (files.isEmpty())
+            return flash(QStringLiteral("Couldn't attach that · save it as a file, then drop the file"), NoticeTone::bad);
+        attach(files);
+    });
 }
 
 void PopupModel::removeAttachment(const QString& file) {

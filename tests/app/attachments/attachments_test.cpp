@@ -245,9 +245,17 @@ TEST_F(AttachmentsStore, DropsCopyOffTheGuiThreadAndAnswerOnce) {
     picture.save(&buffer, "BMP");
     png.setData("image/bmp", bytes);
     EXPECT_EQ(drop(png), QStringList{stored("image-1700000000123.png")});
+    EXPECT_TRUE(Attachments::loadable(png));
+
+    QMimeData pdf;
+    pdf.setData("application/pdf", "%PDF-1.4");
+    EXPECT_TRUE(Attachments::loadable(pdf));
+    EXPECT_EQ(drop(pdf), QStringList{stored("1700000000123-document.pdf")});
 
     QMimeData nothing;
     nothing.setText("words");
+    nothing.setUrls({QUrl("https://example.com/a.pdf")});
+    EXPECT_FALSE(Attachments::loadable(nothing));
     EXPECT_EQ(drop(nothing), QStringList());
 }
 

@@ -45,8 +45,6 @@ TEST_F(PopupInput, PastedFilesAreAttachedOnce) {
     model.attach(model.attachments());
     EXPECT_EQ(model.attachments().size(), 1);
     EXPECT_EQ(controller.activations, activations);
-    model.dropped({});
-    EXPECT_EQ(controller.notices.back(), "Couldn't attach that · save it as a file, then drop the file");
 }
 
 TEST_F(PopupInput, ANewChatKeepsTheDraftSetAside) {
