@@ -93,10 +93,12 @@ TEST(PointerGlowView, AtRatioTwoTheHaloIsBuiltFromAnArrowOfRatioTwo) {
         EXPECT_EQ(glow.size(), QSize(16 + 36, 24 + 36)) << "the same logical size at ratio " << ratio;
         glow.setLit(true);
         clock.advance(2);
+        if (ratio == 1) continue;
         const QImage image = renderAt(glow, ratio);
-        // Through the arrow's straight left edge, below its tip.
-        EXPECT_GE(sharpestStep(image, PointerGlow::margin + 10), 0.5) << "ratio " << ratio;
-        if (ratio == 2) EXPECT_TRUE(matchesGolden(image, kFolder, "glow_yellow_lit@2x"));
+        // Through the arrow's straight left edge, below its tip: an arrow of
+        // ratio 1 scaled up spreads the edge over two pixels (a step of 0.4 at most).
+        EXPECT_GE(sharpestStep(image, PointerGlow::margin + 10), 0.6);
+        EXPECT_TRUE(matchesGolden(image, kFolder, "glow_yellow_lit@2x"));
     }
 }
 
