@@ -68,6 +68,7 @@ QSize ChatActionsRow::sizeHint() const {
 void ChatActionsRow::relayout() {
     // Centred on one line; an arming pill widens and pushes the others along.
     const QSize size = sizeHint();
+    const bool changed = size != this->size();
     resize(size);
     double x = 0;
     for (auto* pill : pills_) {
@@ -76,4 +77,5 @@ void ChatActionsRow::relayout() {
                           hint.height());
         x += hint.width() + spacing;
     }
+    if (changed) emit sizeChanged();
 }

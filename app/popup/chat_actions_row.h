@@ -28,6 +28,10 @@ public:
     const std::vector<ConfirmPill*>& pills() const { return pills_; }
     QSize sizeHint() const override;
 
+signals:
+    // An arming pill widened the row, or the pills changed: the card follows.
+    void sizeChanged();
+
 protected:
     bool event(QEvent* event) override;
 

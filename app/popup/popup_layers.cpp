@@ -94,6 +94,7 @@ void addRing(PopupCanvas& canvas) {
         row->setVisible(presence->onScreen() && origin.has_value());
     };
     QObject::connect(driver->animator, &Animator::frame, ring, show);
+    QObject::connect(row, &ChatActionsRow::sizeChanged, ring, show);
     QObject::connect(&canvas, &PopupCanvas::stateChanged, ring, [&canvas, ring, driver, show] {
         PopupModel& model = canvas.model();
         const bool reduce = canvas.scene().reduceMotion();
