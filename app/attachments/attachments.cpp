@@ -96,6 +96,28 @@ Placed placeNew(const fs::path& folder, const fs::path& name, const QByteArray& 
     return placed;
 }
 
+// Whether a folder is small enough to copy whole: at most `entryLimit`
+// entries and `byteLimit` bytes, only files, folders and links (never
+// followed). The walk stops at the first entry past a bound.
+bool copiesWhole(const fs::path& folder, int entryLimit, uintmax_t byteLimit) {
+    std::error_code error;
+    int entries = 0;
+    uintmax_t bytes = 0;
+    for (fs::recursive_directory_iterator it(folder, error), end; it != end; it.increment(error)) {
+        if (error || ++entries > entryLimit) return false;
+        const fs::file_status status = it->symlink_status(error);
+        if (error) return false;
+        if (fs::is_regular_file(status)) {
+            const uintmax_t size = it->file_size(error);
+            if (error || size > byteLimit - bytes) return false;
+            bytes += size;
+        } else if (!fs::is_directory(status) && !fs::is_symlink(status)) {
+            return false;
+        }
+    }
+    return !error;
+}
+
 }  // namespace
 
 Attachments::Attachments(const QuillaroPaths& paths, const Clock& clock)
@@ -167,10 +189,12 @@ QString Attachments::keep(const QString& path) const {
     if (error || fs::exists(target, error)) return path;
     // A folder holding the attachments folder would copy into itself.
     if (contains(resolved, folder_)) return path;
-    if (fs::is_directory(resolved, error))
+    if (fs::is_directory(resolved, error)) {
+        if (!copiesWhole(resolved, folderEntryLimit, copyLimit)) return QString();
         fs::copy(resolved, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    else
+    } else {
         fs::copy_file(resolved, target, fs::copy_options::none, error);
+    }
     if (error) {
         // A half-made copy goes; a name that another keep took stays.
         if (error != std::errc::file_exists) fs::remove_all(target, error);
@@ -181,7 +205,8 @@ QString Attachments::keep(const QString& path) const {
 
 QStringList Attachments::keep(const QStringList& paths) const {
     QStringList kept;
-    for (const QString& path : paths) kept << keep(path);
+    for (const QString& path : paths)
+        if (QString one = keep(path); !one.isEmpty()) kept << one;
     return kept;
 }
 
@@ -210,7 +235,17 @@ std::optional<QString> Attachments::writePNG(const QByteArray& png) const {
     return storeNew("image-" + timeStamp(), png);
 }
 
-void Attachments::load(const QMimeData& drop, QObject* context, std::function<void(QStringList)> done) const {
+QString Attachments::Loaded::notice() const {
+    if (!refused.isEmpty())
+        return QStringLiteral("Couldn't attach that folder · %1 holds more than %2 files or %3 MB")
+            .arg(withoutControls(QFileInfo(refused.first()).fileName()))
+            .arg(folderEntryLimit)
+            .arg(copyLimit / 1'000'000);
+    if (files.isEmpty()) return QStringLiteral("Couldn't attach that · save it as a file, then drop the file");
+    return {};
+}
+
+void Attachments::load(const QMimeData& drop, QObject* context, std::function<void(Loaded)> done) const {
     // The drop's data lives only as long as the drop event: take what is
     // needed now, copy later.
     QStringList files;
@@ -231,15 +266,20 @@ void Attachments::load(const QMimeData& drop, QObject* context, std::function<vo
     runInBackground(
         *QThreadPool::globalInstance(), BackgroundPriority::userInitiated,
         [attachments = *this, files, image, pdf] {
-            QStringList kept = attachments.keep(files);
-            if (auto stored = attachments.saveImage(image)) kept << *stored;
+            Loaded loaded;
+            for (const QString& file : files) {
+                const QString kept = attachments.keep(file);
+                (kept.isEmpty() ? loaded.refused : loaded.files) << (kept.isEmpty() ? file : kept);
+            }
+            if (auto stored = attachments.saveImage(image)) loaded.files << *stored;
             // A document dragged out of a viewer comes without a name of its own.
             if (!pdf.isEmpty() && static_cast<uintmax_t>(pdf.size()) < copyLimit)
-                if (auto stored = attachments.storeNew(attachments.timeStamp() + "-document", pdf, "pdf")) kept << *stored;
-            return kept;
+                if (auto stored = attachments.storeNew(attachments.timeStamp() + "-document", pdf, "pdf"))
+                    loaded.files << *stored;
+            return loaded;
         },
-        [receiver, done = std::move(done)](QStringList kept) {
-            if (receiver) done(std::move(kept));
+        [receiver, done = std::move(done)](Loaded loaded) {
+            if (receiver) done(std::move(loaded));
         });
 }
 

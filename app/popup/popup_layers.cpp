@@ -44,14 +44,15 @@ struct RingDriver : QObject {
     std::optional<int> actionsIndex;  // kept while the row leaves
 };
 
-// The entry whose actions row is due at this position: a chat at the front,
-// built and mostly shown.
+// The entry whose actions row is due at this position: a chat at the front
+// of a ring that has all but opened. The row has a fade of its own, so it
+// waits for the card it sits in to be opaque rather than show through it.
 std::optional<int> actionsEntry(const std::vector<DialEntry>& entries, double pos, double reveal) {
     if (entries.empty()) return std::nullopt;
     const int front = std::clamp(int(std::lround(pos)), 0, int(entries.size()) - 1);
     if (entries[size_t(front)].isAgent || 1 - std::abs(front - pos) <= RingLayout::actionsCloseness) return std::nullopt;
     const auto item = RingLayout::item(front, pos, reveal);
-    if (!item || item->visibility < 0.5) return std::nullopt;
+    if (!item || item->reveal < 0.95) return std::nullopt;
     return front;
 }
 
@@ -63,8 +64,10 @@ void addRing(PopupCanvas& canvas) {
     auto* row = new ChatActionsRow(canvas.model(), nullptr, scene.clock);
     auto* presence = new LayerPresence(row, scene.clock);
     auto rowMotion = [&canvas] {
-        // In from 0.9 about its leading edge, fading.
-        return LayerMotion::both(LayerTransition::scaled(0.9, {0, 0.5}), popupMotion(canvas.scene().reduceMotion()));
+        // In from 0.9 about its leading edge, fading; out quickly, before the
+        // card it sits in fades or turns away under it.
+        const LayerTransition transition = LayerTransition::scaled(0.9, {0, 0.5});
+        return LayerMotion{transition, transition, popupMotion(canvas.scene().reduceMotion()), Animation::easeOut(0.1)};
     };
     auto show = [&canvas, ring, driver, row, presence, rowMotion] {
         const double now = driver->animator->now();

@@ -598,10 +598,9 @@ void PopupModel::attach(const QStringList& files) {
 }
 
 void PopupModel::dropped(const QMimeData& items) {
-    ports_.attachments.load(items, this, [this](const QStringList& files) {
-        if (files.isEmpty())
-            return flash(QStringLiteral("Couldn't attach that · save it as a file, then drop the file"), NoticeTone::bad);
-        attach(files);
+    ports_.attachments.load(items, this, [this](const Attachments::Loaded& loaded) {
+        if (const QString notice = loaded.notice(); !notice.isEmpty()) flash(notice, NoticeTone::bad);
+        attach(loaded.files);
     });
 }
 

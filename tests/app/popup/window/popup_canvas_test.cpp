@@ -38,6 +38,7 @@ protected:
     CanvasTest() {
         PopupScene scene{model};
         scene.clock = &clock;
+        scene.faces.clock = &clock;
         scene.pinned = [this] { return controller.isPinned; };
         scene.close = [this] { controller.dismissPopup(true); };
         canvas = std::make_unique<PopupCanvas>(std::move(scene));
@@ -57,6 +58,10 @@ protected:
         return event.isAccepted();
     }
     void click(QPointF at) { QTest::mouseClick(canvas.get(), Qt::LeftButton, {}, at.toPoint()); }
+    // A click on the shown window where `widget` is: it reaches whatever is on top there.
+    void clickOnWindow(QWidget* widget) {
+        QTest::mouseClick(canvas->windowHandle(), Qt::LeftButton, {}, widget->mapTo(canvas.get(), widget->rect().center()));
+    }
     QPointF faceOf(int index) {
         for (const auto& item : RingLayout::items(int(model.entries().size()), model.pos(), 1))
             if (item.index == index) return item.centre;
@@ -165,10 +170,10 @@ TEST_F(CanvasTest, TheFrontChatShowsItsActionsAndEndsWithTwoClicks) {
     EXPECT_GT(row->y(), face.y());
 
     ConfirmPill* end = row->pills()[1];
-    QTest::mouseClick(end, Qt::LeftButton, {}, end->rect().center());
+    clickOnWindow(end);
     EXPECT_TRUE(controller.ended.empty()) << "the first click only arms";
     EXPECT_EQ(end->accessibleName(), "End it?");
-    QTest::mouseClick(end, Qt::LeftButton, {}, end->rect().center());
+    clickOnWindow(end);
     ASSERT_EQ(controller.ended.size(), 1u);
     EXPECT_EQ(controller.ended.front(), working.id);
 
@@ -179,8 +184,8 @@ TEST_F(CanvasTest, TheFrontChatShowsItsActionsAndEndsWithTwoClicks) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return row->isVisible(); }, 5000));
     ASSERT_EQ(row->pills().size(), 2u) << "an idle chat cannot be stopped";
     ConfirmPill* remove = row->pills()[1];
-    QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
-    QTest::mouseClick(remove, Qt::LeftButton, {}, remove->rect().center());
+    clickOnWindow(remove);
+    clickOnWindow(remove);
     ASSERT_EQ(store.chats.size(), 1u);
     EXPECT_EQ(store.chats.front().id, working.id);
 }
