@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -371,6 +374,17 @@ TEST_F(CanvasTest, DropsGoThroughTheAttachmentsFolder) {
     EXPECT_EQ(drop(gone), QString());
     EXPECT_EQ(controller.notices.back(), "Couldn't attach that · save it as a file, then drop the file");
     EXPECT_EQ(controller.tones.back(), NoticeTone::bad);
+    EXPECT_EQ(model.attachments().size(), 3);
+
+    // A folder too large to copy is refused whole, and the drop says which.
+    const auto tree = home.path() / "tree";
+    std::filesystem::create_directory(tree);
+    for (int i = 0; i <= Attachments::folderEntryLimit; ++i) std::ofstream(tree / std::to_string(i));
+    QMimeData big;
+    big.setUrls({QUrl::fromLocalFile(QString::fromStdString(tree.string()))});
+    ASSERT_TRUE(drag(big));
+    EXPECT_EQ(drop(big), QString());
+    EXPECT_EQ(controller.notices.back(), "Couldn't attach that folder · tree holds more than 1000 files or 200 MB");
     EXPECT_EQ(model.attachments().size(), 3);
 }
 
