@@ -197,6 +197,8 @@ TEST_F(PopupOnX11, AClickBeforeTheIntroEndsPassesThroughToTheWindowBelow) {
 
 TEST_F(PopupOnX11, TheWindowFloatsOnEveryDesktopAndIsShapedWithoutACompositor) {
     ASSERT_FALSE(fakes.platform.windows->isComposited());
+    // The first opening's hint would add its toast above the bar.
+    fakes.defaults->setBool("hint.bar", true);
     ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
     ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
