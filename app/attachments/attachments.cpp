@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -96,26 +97,38 @@ Placed placeNew(const fs::path& folder, const fs::path& name, const QByteArray& 
     return placed;
 }
 
-// Whether a folder is small enough to copy whole: at most `entryLimit`
-// entries and `byteLimit` bytes, only files, folders and links (never
-// followed). The walk stops at the first entry past a bound.
-bool copiesWhole(const fs::path& folder, int entryLimit, uintmax_t byteLimit) {
+// Copies a folder entry by entry, in the same walk that counts it, so a
+// folder that grows meanwhile still stops at the bounds: at most
+// `entryLimit` entries and `byteLimit` bytes, only files, folders and links
+// (copied as links, never followed). A half-made copy is the caller's to remove.
+enum class FolderCopy { copied, nameTaken, tooLarge, failed };
+FolderCopy copyFolder(const fs::path& from, const fs::path& to, int entryLimit, uintmax_t byteLimit) {
     std::error_code error;
+    if (!fs::create_directory(to, error)) return error ? FolderCopy::failed : FolderCopy::nameTaken;
     int entries = 0;
     uintmax_t bytes = 0;
-    for (fs::recursive_directory_iterator it(folder, error), end; it != end; it.increment(error)) {
-        if (error || ++entries > entryLimit) return false;
+    for (fs::recursive_directory_iterator it(from, error), end; it != end; it.increment(error)) {
+        if (error) return FolderCopy::failed;
+        if (++entries > entryLimit) return FolderCopy::tooLarge;
+        const fs::path target = to / it->path().lexically_relative(from);
         const fs::file_status status = it->symlink_status(error);
-        if (error) return false;
-        if (fs::is_regular_file(status)) {
+        if (error) return FolderCopy::failed;
+        if (fs::is_directory(status)) {
+            fs::create_directory(target, error);
+        } else if (fs::is_symlink(status)) {
+            fs::copy_symlink(it->path(), target, error);
+        } else if (fs::is_regular_file(status)) {
             const uintmax_t size = it->file_size(error);
-            if (error || size > byteLimit - bytes) return false;
+            if (error) return FolderCopy::failed;
+            if (size > byteLimit - bytes) return FolderCopy::tooLarge;
             bytes += size;
-        } else if (!fs::is_directory(status) && !fs::is_symlink(status)) {
-            return false;
+            fs::copy_file(it->path(), target, fs::copy_options::none, error);
+        } else {
+            return FolderCopy::tooLarge;  // a pipe or a device has no end to copy
         }
+        if (error) return FolderCopy::failed;
     }
-    return !error;
+    return error ? FolderCopy::failed : FolderCopy::copied;
 }
 
 }  // namespace
@@ -171,7 +184,9 @@ std::optional<QString> Attachments::reencoded(const fs::path& source, const QStr
 }
 
 QString Attachments::keep(const QString& path) const {
-    const fs::path source = toPath(path);
+    fs::path source = toPath(path);
+    // A folder named with a trailing slash still gives its name to the copy.
+    if (!source.has_filename()) source = source.parent_path();
     if (isInFolder(source)) return path;
     std::error_code error;
     if (!fs::exists(source, error)) return path;
@@ -190,11 +205,15 @@ QString Attachments::keep(const QString& path) const {
     // A folder holding the attachments folder would copy into itself.
     if (contains(resolved, folder_)) return path;
     if (fs::is_directory(resolved, error)) {
-        if (!copiesWhole(resolved, folderEntryLimit, copyLimit)) return QString();
-        fs::copy(resolved, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    } else {
-        fs::copy_file(resolved, target, fs::copy_options::none, error);
+        // A name that another keep took stays; a half-made copy goes.
+        switch (copyFolder(resolved, target, folderEntryLimit, copyLimit)) {
+            case FolderCopy::copied: return toQString(target);
+            case FolderCopy::nameTaken: return path;
+            case FolderCopy::tooLarge: fs::remove_all(target, error); return QString();
+            case FolderCopy::failed: fs::remove_all(target, error); return path;
+        }
     }
+    fs::copy_file(resolved, target, fs::copy_options::none, error);
     if (error) {
         // A half-made copy goes; a name that another keep took stays.
         if (error != std::errc::file_exists) fs::remove_all(target, error);
@@ -237,8 +256,8 @@ std::optional<QString> Attachments::writePNG(const QByteArray& png) const {
 
 QString Attachments::Loaded::notice() const {
     if (!refused.isEmpty())
-        return QStringLiteral("Couldn't attach that folder · %1 holds more than %2 files or %3 MB")
-            .arg(withoutControls(QFileInfo(refused.first()).fileName()))
+        return QStringLiteral("Couldn't attach that folder · %1 holds more than %2 files or %3 MB, or something that isn't a file")
+            .arg(withoutControls(QFileInfo(QDir::cleanPath(refused.first())).fileName()))
             .arg(folderEntryLimit)
             .arg(copyLimit / 1'000'000);
     if (files.isEmpty()) return QStringLiteral("Couldn't attach that · save it as a file, then drop the file");
@@ -269,7 +288,8 @@ void Attachments::load(const QMimeData& drop, QObject* context, std::function<vo
             Loaded loaded;
             for (const QString& file : files) {
                 const QString kept = attachments.keep(file);
-                (kept.isEmpty() ? loaded.refused : loaded.files) << (kept.isEmpty() ? file : kept);
+                if (kept.isEmpty()) loaded.refused << file;
+                else loaded.files << kept;
             }
             if (auto stored = attachments.saveImage(image)) loaded.files << *stored;
             // A document dragged out of a viewer comes without a name of its own.

@@ -234,7 +234,7 @@ TEST_F(AttachmentsStore, FoldersAreCopiedWholeOnlyWithinBounds) {
         std::ofstream(f / "sub/a.txt") << "a";
         fs::create_symlink("/etc/passwd", f / "link");
     });
-    const QString kept = attachments.keep(small);
+    const QString kept = attachments.keep(small + "/");
     EXPECT_EQ(kept, stored("1700000000123-small"));
     EXPECT_TRUE(fs::is_regular_file(kept.toStdString() + "/sub/a.txt"));
     EXPECT_TRUE(fs::is_symlink(kept.toStdString() + "/link")) << "a link is copied as a link, never followed";
@@ -245,10 +245,8 @@ TEST_F(AttachmentsStore, FoldersAreCopiedWholeOnlyWithinBounds) {
             for (int i = 0; i < Attachments::folderEntryLimit; ++i) std::ofstream(f / "sub" / std::to_string(i));
         }),
         folderWith("heavy", [](const fs::path& f) {
-            std::ofstream(f / "half1");
-            std::ofstream(f / "half2");
-            ASSERT_EQ(::truncate((f / "half1").c_str(), Attachments::copyLimit / 2), 0);
-            ASSERT_EQ(::truncate((f / "half2").c_str(), Attachments::copyLimit / 2 + 1), 0);
+            std::ofstream(f / "sub/big");
+            ASSERT_EQ(::truncate((f / "sub/big").c_str(), Attachments::copyLimit + 1), 0);  // sparse
         }),
         folderWith("piped", [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "sub/pipe").c_str(), 0600), 0); }),
     };
@@ -301,10 +299,10 @@ TEST_F(AttachmentsStore, DropsCopyOffTheGuiThreadAndAnswerOnce) {
     fs::create_directory(many);
     for (int i = 0; i <= Attachments::folderEntryLimit; ++i) std::ofstream(many / std::to_string(i));
     QMimeData mixed;
-    mixed.setUrls({QUrl::fromLocalFile(QString::fromStdString(many.string())), QUrl::fromLocalFile(file("b.txt"))});
+    mixed.setUrls({QUrl::fromLocalFile(QString::fromStdString(many.string()) + "/"), QUrl::fromLocalFile(file("b.txt"))});
     const Attachments::Loaded partly = load(mixed);
     EXPECT_EQ(partly.files, QStringList{stored("1700000000123-b.txt")});
-    EXPECT_EQ(partly.notice(), "Couldn't attach that folder · many holds more than 1000 files or 200 MB");
+    EXPECT_EQ(partly.notice(), "Couldn't attach that folder · many holds more than 1000 files or 200 MB, or something that isn't a file");
     EXPECT_EQ(load(files).notice(), QString());
 }
 

@@ -199,9 +199,7 @@ TEST_F(CanvasTest, AHoveredFaceLiftsOnASpring) {
     if (!model.expanded()) model.toggleDial();
     clock.advance(2);
     auto* ring = layer<RingView>();
-    QMouseEvent move(QEvent::MouseMove, faceOf(1), canvas->mapToGlobal(faceOf(1)), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(canvas.get(), &move);
+    QTest::mouseMove(canvas->windowHandle(), faceOf(1).toPoint());
     ASSERT_EQ(model.hover(), 1);
     EXPECT_EQ(ring->liftOf(1), 0) << "no snap";
     clock.advance(0.05);
@@ -384,7 +382,7 @@ TEST_F(CanvasTest, DropsGoThroughTheAttachmentsFolder) {
     big.setUrls({QUrl::fromLocalFile(QString::fromStdString(tree.string()))});
     ASSERT_TRUE(drag(big));
     EXPECT_EQ(drop(big), QString());
-    EXPECT_EQ(controller.notices.back(), "Couldn't attach that folder · tree holds more than 1000 files or 200 MB");
+    EXPECT_EQ(controller.notices.back(), "Couldn't attach that folder · tree holds more than 1000 files or 200 MB, or something that isn't a file");
     EXPECT_EQ(model.attachments().size(), 3);
 }
 
