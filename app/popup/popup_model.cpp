@@ -626,6 +626,14 @@ bool PopupModel::pasteKey() {
             attach(files);
             return true;
         }
+        // Only folders too large to copy: said so, rather than their names pasted.
+        Attachments::Loaded refused;
+        for (const QUrl& url : urls)
+            if (url.isLocalFile()) refused.refused << url.toLocalFile();
+        if (!refused.refused.isEmpty()) {
+            flash(refused.notice(), NoticeTone::bad);
+            return true;
+        }
     }
     const QString text = ports_.clipboard.text();
     if (text.isEmpty()) {
