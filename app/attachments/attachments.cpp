@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -30,6 +31,7 @@ namespace {
 
 // Image types every agent reads as they are; other image types become PNG.
 const QStringList keptImageExtensions{"png", "jpg", "jpeg", "gif", "webp"};
+const QString pdfType = QStringLiteral("application/pdf");
 
 fs::path toPath(const QString& path) { return fs::path(path.toStdString()); }
 QString toQString(const fs::path& path) { return QString::fromStdString(path.string()); }
@@ -95,6 +97,40 @@ Placed placeNew(const fs::path& folder, const fs::path& name, const QByteArray& 
     return placed;
 }
 
+// Copies a folder entry by entry, in the same walk that counts it, so a
+// folder that grows meanwhile still stops at the bounds: at most
+// `entryLimit` entries and `byteLimit` bytes, only files, folders and links
+// (copied as links, never followed). A half-made copy is the caller's to remove.
+enum class FolderCopy { copied, nameTaken, tooLarge, failed };
+FolderCopy copyFolder(const fs::path& from, const fs::path& to, int entryLimit, uintmax_t byteLimit) {
+    std::error_code error;
+    if (!fs::create_directory(to, error)) return error ? FolderCopy::failed : FolderCopy::nameTaken;
+    int entries = 0;
+    uintmax_t bytes = 0;
+    for (fs::recursive_directory_iterator it(from, error), end; it != end; it.increment(error)) {
+        if (error) return FolderCopy::failed;
+        if (++entries > entryLimit) return FolderCopy::tooLarge;
+        const fs::path target = to / it->path().lexically_relative(from);
+        const fs::file_status status = it->symlink_status(error);
+        if (error) return FolderCopy::failed;
+        if (fs::is_directory(status)) {
+            fs::create_directory(target, error);
+        } else if (fs::is_symlink(status)) {
+            fs::copy_symlink(it->path(), target, error);
+        } else if (fs::is_regular_file(status)) {
+            const uintmax_t size = it->file_size(error);
+            if (error) return FolderCopy::failed;
+            if (size > byteLimit - bytes) return FolderCopy::tooLarge;
+            bytes += size;
+            fs::copy_file(it->path(), target, fs::copy_options::none, error);
+        } else {
+            return FolderCopy::tooLarge;  // a pipe or a device has no end to copy
+        }
+        if (error) return FolderCopy::failed;
+    }
+    return error ? FolderCopy::failed : FolderCopy::copied;
+}
+
 }  // namespace
 
 Attachments::Attachments(const QuillaroPaths& paths, const Clock& clock)
@@ -124,11 +160,11 @@ QString Attachments::timeStamp() const {
     return QString::number(static_cast<long long>(std::trunc(clock_.now() * 1000)));
 }
 
-std::optional<QString> Attachments::storeNew(const QString& stem, const QByteArray& png) const {
+std::optional<QString> Attachments::storeNew(const QString& stem, const QByteArray& bytes, const QString& extension) const {
     const fs::path folder = this->folder();
     for (int counter = 1; counter <= 100; ++counter) {
-        const QString name = stem + (counter == 1 ? QString() : QStringLiteral("-%1").arg(counter)) + ".png";
-        switch (placeNew(folder, toPath(name), png)) {
+        const QString name = stem + (counter == 1 ? QString() : QStringLiteral("-%1").arg(counter)) + "." + extension;
+        switch (placeNew(folder, toPath(name), bytes)) {
         case Placed::placed: return toQString(folder / toPath(name));
         case Placed::failed: return std::nullopt;
         case Placed::nameTaken: break;
@@ -148,7 +184,9 @@ std::optional<QString> Attachments::reencoded(const fs::path& source, const QStr
 }
 
 QString Attachments::keep(const QString& path) const {
-    const fs::path source = toPath(path);
+    fs::path source = toPath(path);
+    // A folder named with a trailing slash still gives its name to the copy.
+    if (!source.has_filename()) source = source.parent_path();
     if (isInFolder(source)) return path;
     std::error_code error;
     if (!fs::exists(source, error)) return path;
@@ -166,10 +204,16 @@ QString Attachments::keep(const QString& path) const {
     if (error || fs::exists(target, error)) return path;
     // A folder holding the attachments folder would copy into itself.
     if (contains(resolved, folder_)) return path;
-    if (fs::is_directory(resolved, error))
-        fs::copy(resolved, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    else
-        fs::copy_file(resolved, target, fs::copy_options::none, error);
+    if (fs::is_directory(resolved, error)) {
+        // A name that another keep took stays; a half-made copy goes.
+        switch (copyFolder(resolved, target, folderEntryLimit, copyLimit)) {
+            case FolderCopy::copied: return toQString(target);
+            case FolderCopy::nameTaken: return path;
+            case FolderCopy::tooLarge: fs::remove_all(target, error); return QString();
+            case FolderCopy::failed: fs::remove_all(target, error); return path;
+        }
+    }
+    fs::copy_file(resolved, target, fs::copy_options::none, error);
     if (error) {
         // A half-made copy goes; a name that another keep took stays.
         if (error != std::errc::file_exists) fs::remove_all(target, error);
@@ -180,7 +224,8 @@ QString Attachments::keep(const QString& path) const {
 
 QStringList Attachments::keep(const QStringList& paths) const {
     QStringList kept;
-    for (const QString& path : paths) kept << keep(path);
+    for (const QString& path : paths)
+        if (QString one = keep(path); !one.isEmpty()) kept << one;
     return kept;
 }
 
@@ -209,7 +254,17 @@ std::optional<QString> Attachments::writePNG(const QByteArray& png) const {
     return storeNew("image-" + timeStamp(), png);
 }
 
-void Attachments::load(const QMimeData& drop, QObject* context, std::function<void(QStringList)> done) const {
+QString Attachments::Loaded::notice() const {
+    if (!refused.isEmpty())
+        return QStringLiteral("Couldn't attach that folder · %1 holds more than %2 files or %3 MB, or something that isn't a file")
+            .arg(withoutControls(QFileInfo(QDir::cleanPath(refused.first())).fileName()))
+            .arg(folderEntryLimit)
+            .arg(copyLimit / 1'000'000);
+    if (files.isEmpty()) return QStringLiteral("Couldn't attach that · save it as a file, then drop the file");
+    return {};
+}
+
+void Attachments::load(const QMimeData& drop, QObject* context, std::function<void(Loaded)> done) const {
     // The drop's data lives only as long as the drop event: take what is
     // needed now, copy later.
     QStringList files;
@@ -218,23 +273,43 @@ void Attachments::load(const QMimeData& drop, QObject* context, std::function<vo
         if (url.isLocalFile() && fs::exists(toPath(url.toLocalFile()), error)) files << url.toLocalFile();
     }
     QImage image;
+    QByteArray pdf;
     if (files.isEmpty()) {
         if (drop.hasImage()) image = qvariant_cast<QImage>(drop.imageData());
         for (const QString& format : drop.formats())
             if (image.isNull() && format.startsWith(QLatin1String("image/")))
                 image = QImage::fromData(drop.data(format));
+        if (image.isNull() && drop.hasFormat(pdfType)) pdf = drop.data(pdfType);
     }
     QPointer<QObject> receiver(context);
     runInBackground(
         *QThreadPool::globalInstance(), BackgroundPriority::userInitiated,
-        [attachments = *this, files, image] {
-            QStringList kept = attachments.keep(files);
-            if (auto stored = attachments.saveImage(image)) kept << *stored;
-            return kept;
+        [attachments = *this, files, image, pdf] {
+            Loaded loaded;
+            for (const QString& file : files) {
+                const QString kept = attachments.keep(file);
+                if (kept.isEmpty()) loaded.refused << file;
+                else loaded.files << kept;
+            }
+            if (auto stored = attachments.saveImage(image)) loaded.files << *stored;
+            // A document dragged out of a viewer comes without a name of its own.
+            if (!pdf.isEmpty() && static_cast<uintmax_t>(pdf.size()) < copyLimit)
+                if (auto stored = attachments.storeNew(attachments.timeStamp() + "-document", pdf, "pdf"))
+                    loaded.files << *stored;
+            return loaded;
         },
-        [receiver, done = std::move(done)](QStringList kept) {
-            if (receiver) done(std::move(kept));
+        [receiver, done = std::move(done)](Loaded loaded) {
+            if (receiver) done(std::move(loaded));
         });
+}
+
+bool Attachments::loadable(const QMimeData& drop) {
+    for (const QUrl& url : drop.urls())
+        if (url.isLocalFile()) return true;
+    if (drop.hasImage() || drop.hasFormat(pdfType)) return true;
+    for (const QString& format : drop.formats())
+        if (format.startsWith(QLatin1String("image/"))) return true;
+    return false;
 }
 
 namespace {

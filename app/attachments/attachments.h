@@ -28,6 +28,10 @@ class Attachments {
 public:
     // Files of this size and more are attached where they are, uncopied.
     static constexpr uintmax_t copyLimit = 200'000'000;
+    // A folder is copied whole only while it holds at most this many entries
+    // and `copyLimit` bytes, and nothing but files, folders and links: copying
+    // a home folder or a pipe would never end.
+    static constexpr int folderEntryLimit = 1000;
     static constexpr const char* header = "Attached files (open them with your tools):";
     static constexpr const char* noTextRequest = "Please look at these files.";
 
@@ -50,8 +54,10 @@ public:
     // an image of another type, or the file itself when it is in the folder
     // already, is missing, is too large or cannot be copied. Control
     // characters in a copied name are replaced, so no name adds a line to the
-    // message. Works on the caller's thread.
+    // message. A folder over the bounds above is refused: empty. Works on the
+    // caller's thread.
     QString keep(const QString& path) const;
+    // The kept paths, refused folders left out.
     QStringList keep(const QStringList& paths) const;
     // The local files among the URLs, kept.
     QStringList keepFiles(const QList<QUrl>& urls) const;
@@ -63,10 +69,19 @@ public:
     // Stores PNG data as "image-<ms>.png" (a counter keeps names apart).
     std::optional<QString> writePNG(const QByteArray& png) const;
 
-    // Dropping: the existing files and any image of the drop. Files are copied
-    // on a worker thread; `done` runs once on the GUI thread unless `context`
-    // has gone by then.
-    void load(const QMimeData& drop, QObject* context, std::function<void(QStringList)> done) const;
+    // What a drop gave: the kept files, and the folders too large to copy.
+    struct Loaded {
+        QStringList files;
+        QStringList refused;
+        // The failure to tell the user; empty when everything came in.
+        QString notice() const;
+    };
+    // Dropping: the existing files of the drop, or else its image (stored as
+    // PNG) or its PDF document. Files are copied on a worker thread; `done`
+    // runs once on the GUI thread unless `context` has gone by then.
+    void load(const QMimeData& drop, QObject* context, std::function<void(Loaded)> done) const;
+    // Whether a drag carries anything `load` can read.
+    static bool loadable(const QMimeData& drop);
 
     // Deletes everything in the folder (links themselves, never their
     // targets) and keeps the folder. Goes on past a failure and reports the first.
@@ -87,7 +102,7 @@ public:
 
 private:
     QString timeStamp() const;
-    std::optional<QString> storeNew(const QString& stem, const QByteArray& png) const;
+    std::optional<QString> storeNew(const QString& stem, const QByteArray& bytes, const QString& extension = "png") const;
     std::optional<QString> reencoded(const std::filesystem::path& source, const QString& stamp) const;
 
     std::filesystem::path folder_;

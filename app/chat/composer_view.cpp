@@ -335,10 +335,9 @@ void ComposerView::dragLeaveEvent(QDragLeaveEvent*) {
 void ComposerView::dropEvent(QDropEvent* event) {
     dropTargeted_ = false;
     event->acceptProposedAction();
-    parts_.attachments->load(*event->mimeData(), this, [this](QStringList files) {
-        if (files.isEmpty() && parts_.flash)
-            parts_.flash(QStringLiteral("Couldn't attach that · save it as a file, then drop the file"));
-        state_->attach(files);
+    parts_.attachments->load(*event->mimeData(), this, [this](const Attachments::Loaded& loaded) {
+        if (const QString notice = loaded.notice(); !notice.isEmpty() && parts_.flash) parts_.flash(notice);
+        state_->attach(loaded.files);
         refresh();
     });
     refresh();

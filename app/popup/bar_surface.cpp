@@ -2,14 +2,19 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 #include "app/look/alpha_blur.h"
+#include "app/look/color_mix.h"
 #include "app/popup/bar_look.h"
 #include "app/popup/reveal_shape.h"
 #include "app/popup/spotlight_layout.h"
 
 using namespace quillaro::app;
 
-BarSurface::BarSurface(QWidget* parent) : QWidget(parent), from_(SpotlightLayout::bar), accent_(theme_.cardBorder()) {
+BarSurface::BarSurface(QWidget* parent, const quillaro::Clock* clock)
+    : QWidget(parent), animator_(this, clock), from_(SpotlightLayout::bar), accent_(theme_.cardBorder()),
+      lastAccent_(accent_) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     resize(sizeHint());
@@ -22,8 +27,25 @@ void BarSurface::setGrowth(const QRectF& from, double progress) {
 }
 
 void BarSurface::setAccent(const QColor& accent) {
+    if (accent == accent_) return;
+    // A change midway starts from what shows.
+    lastAccent_ = mixColors(lastAccent_, accent_, std::clamp(change_.value(animator_.now()), 0.0, 1.0));
     accent_ = accent;
-    update();
+    animator_.set(change_, 0);
+    animator_.animate(change_, 1, Animation::easeOut(0.2));
+}
+
+BarLook BarSurface::lookNow() const {
+    const double k = std::clamp(change_.value(animator_.now()), 0.0, 1.0);
+    const BarLook to = barLook(accent_, dropTargeted_, theme_);
+    if (k >= 1) return to;
+    const BarLook from = barLook(lastAccent_, dropTargeted_, theme_);
+    BarLook look = to;
+    look.fill = mixColors(from.fill, to.fill, k);
+    look.stroke = mixColors(from.stroke, to.stroke, k);
+    look.strokeWidth = from.strokeWidth + (to.strokeWidth - from.strokeWidth) * k;
+    look.glow = mixColors(from.glow, to.glow, k);
+    return look;
 }
 
 void BarSurface::setDropTargeted(bool targeted) {
@@ -39,6 +61,7 @@ void BarSurface::setGripShown(double opacity) {
 void BarSurface::setScheme(ColorScheme scheme) {
     // The neutral accent follows the scheme.
     if (accent_ == theme_.cardBorder()) accent_ = SpotTheme{scheme}.cardBorder();
+    if (lastAccent_ == theme_.cardBorder()) lastAccent_ = SpotTheme{scheme}.cardBorder();
     theme_ = SpotTheme{scheme};
     update();
 }
@@ -46,7 +69,7 @@ void BarSurface::setScheme(ColorScheme scheme) {
 void BarSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const BarLook look = barLook(accent_, dropTargeted_, theme_);
+    const BarLook look = lookNow();
     const RoundedOutline outline = barRevealShape(progress_, from_, SpotlightLayout::bar);
     const QPainterPath shape = outline.path();
     paintBlurredShadow(painter, shape, look.glow, Bar::glowRadius, {0, Bar::glowDrop});

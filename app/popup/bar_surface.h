@@ -8,18 +8,23 @@
 #include <QRectF>
 #include <QWidget>
 
+#include "app/kit/animator.h"
+#include "app/popup/bar_look.h"
 #include "app/popup/spot_theme.h"
 
 class BarSurface : public QWidget {
     Q_OBJECT
 public:
-    explicit BarSurface(QWidget* parent = nullptr);
+    explicit BarSurface(QWidget* parent = nullptr, const quillaro::Clock* clock = nullptr);
 
     QSize sizeHint() const override { return {891, 409}; }
 
     // The face the bar grows out of, and how far it has grown.
     void setGrowth(const QRectF& from, double progress);
+    // A new accent: the fill, outline and glow pass to it over 0.2 s.
     void setAccent(const QColor& accent);
+    // The look as painted now, part of the way from the last accent.
+    quillaro::app::BarLook lookNow() const;
     void setDropTargeted(bool targeted);
     void setGripShown(double opacity);
     void setScheme(quillaro::app::ColorScheme scheme);
@@ -29,9 +34,12 @@ protected:
 
 private:
     quillaro::app::SpotTheme theme_;
+    Animator animator_;
     QRectF from_;
     double progress_ = 1;
     QColor accent_;
+    QColor lastAccent_;  // the one the bar is leaving
+    AnimatedValue change_{1};
     bool dropTargeted_ = false;
     double grip_ = 1;
 };

@@ -25,8 +25,11 @@ constexpr double symbolSize = 12.6;
 QFont titleFont() { return uiFont(11.25, QFont::DemiBold); }
 QFont explanationFont() { return uiFont(9.45); }
 
+// Wrapped whole beside the chips, however narrow they leave it.
+constexpr int kExplanationLines = 5;
+
 QStringList explanationLines(const QString& text, double width) {
-    return wrappedLines(text, explanationFont(), width, 2);
+    return wrappedLines(text, explanationFont(), width, kExplanationLines);
 }
 
 }  // namespace
@@ -61,6 +64,10 @@ QRectF ContinueCard::explanationRect() const {
     const double width = open_->x() - spacing - minGap - left;
     const auto lines = explanationLines(texts_.explanation, width);
     return {left, 0, width, double(lines.size()) * QFontMetricsF(explanationFont()).lineSpacing()};
+}
+
+QStringList ContinueCard::shownExplanation() const {
+    return explanationLines(texts_.explanation, explanationRect().width());
 }
 
 double ContinueCard::cardHeight() const {

@@ -21,12 +21,16 @@ public:
     SmallChip& openChip() { return *open_; }
     SmallChip& connectChip() { return *connect_; }
     QRectF card() const;
+    // The explanation's lines as the card paints them.
+    QStringList shownExplanation() const;
+    // Reads the model again; the canvas calls it before it places the card,
+    // whose centre follows its height.
+    void refresh();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refresh();
     QRectF explanationRect() const;
     double cardHeight() const;
 

@@ -24,6 +24,7 @@ public:
     void setPinned(bool pinned) override;
     void activateTextEntry() override { windows_.activateTextEntry(); }
     void dismissPopup(bool restoreFocus) override { windows_.dismissPopup(restoreFocus); }
+    void hintOnce(const QString& key, const QString& text) override { windows_.hintOnce(key, text, std::nullopt); }
     void flash(Notice notice) override { windows_.flash(std::move(notice)); }
     void decide(const UUID& chat, bool allow) override { windows_.decide(chat, allow); }
     bool reply(const UUID& chat, const QString& text) override { return windows_.reply(chat, text); }

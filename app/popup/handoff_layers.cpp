@@ -3,7 +3,9 @@
 #include "app/popup/handoff_card.h"
 #include "app/popup/handoff_effects.h"
 #include "app/popup/handoff_status_row.h"
+#include "app/popup/input_row.h"
 #include "app/popup/intro_look.h"
+#include "app/popup/layer_presence.h"
 #include "app/popup/popup_canvas.h"
 #include "app/popup/popup_layers.h"
 #include "app/popup/spotlight_layout.h"
@@ -38,7 +40,9 @@ HandoffLayers addHandoffLayers(PopupCanvas& canvas) {
     const auto running = [&canvas, &handoff] {
         return handoff.phase() != HandoffModel::Phase::off && IntroLook::revealed(canvas.scene().introPhase());
     };
-    canvas.addLayer(layers.statusRow, PopupDepth::barContent, [] { return SpotlightLayout::bar.center(); }, running);
+    // The status row comes and goes fading with the bar's content.
+    canvas.addMovingLayer(layers.statusRow, PopupDepth::barContent, [] { return SpotlightLayout::bar.center(); }, running,
+                          LayerMotion::both(LayerTransition::fade(), InputRow::concealMotion()));
     // The card decides when it shows: it stays on its way out.
     canvas.addLayer(
         card, PopupDepth::cards, [card] { return SpotlightLayout::handoffCardCentre(card->rowCount()); },

@@ -70,11 +70,24 @@ void HandoffStatusRow::setScheme(ColorScheme scheme) {
 
 bool HandoffStatusRow::spinning() const { return model_.phase() == Phase::gathering; }
 
-QColor HandoffStatusRow::tint() const { return model_.session() ? model_.session()->tint : theme_.primaryText(); }
+QColor HandoffStatusRow::tint() const { return tint_.value_or(theme_.primaryText()); }
 
 void HandoffStatusRow::refresh() {
+    if (model_.phase() == Phase::off) {
+        animator_.setSteady(false);
+        return;
+    }
+    // A new hand-off starts from its own title, not from the last one's.
+    if (phase_ == Phase::off) title_.clear();
+    phase_ = model_.phase();
+    stageShown_ = model_.stage();
+    tint_ = model_.session() ? std::optional(model_.session()->tint) : std::nullopt;
     const QString title = HandoffTexts::title(model_);
-    if (title != title_) {
+    if (title_.isEmpty()) {
+        title_ = title;
+        leaving_.clear();
+        animator_.set(change_, 1);
+    } else if (title != title_) {
         leaving_ = title_;
         title_ = title;
         animator_.set(change_, 0);
@@ -89,7 +102,7 @@ void HandoffStatusRow::refresh() {
 }
 
 void HandoffStatusRow::paintEvent(QPaintEvent*) {
-    if (model_.phase() == Phase::off) return;
+    if (phase_ == Phase::off) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double now = animator_.now();
@@ -127,7 +140,7 @@ void HandoffStatusRow::paintTitles(QPainter& p, double now) {
 }
 
 double HandoffStatusRow::indicatorWidth() const {
-    switch (model_.phase()) {
+    switch (phase_) {
         case Phase::off: return 0;
         case Phase::gathering: return 3 * kDot + 2 * kDotGap + kSpinnerGap + HandoffMotion::spinnerSize;
         case Phase::ready:
@@ -140,7 +153,7 @@ double HandoffStatusRow::indicatorWidth() const {
 void HandoffStatusRow::paintIndicator(QPainter& p, double now) {
     const double right = width() - kPadding;
     const double cy = height() / 2.0;
-    switch (model_.phase()) {
+    switch (phase_) {
         case Phase::off: return;
         case Phase::gathering: {
             const QPointF spinner(right - HandoffMotion::spinnerSize / 2, cy);
@@ -151,7 +164,7 @@ void HandoffStatusRow::paintIndicator(QPainter& p, double now) {
                 const double grow = 1 + kDotGrowth * std::max(0.0, 1 - std::abs(place - i));
                 const double d = kDot * grow;
                 p.setPen(Qt::NoPen);
-                p.setBrush(i <= model_.stage() ? tint() : theme_.controlFill());
+                p.setBrush(i <= stageShown_ ? tint() : theme_.controlFill());
                 p.drawEllipse(QPointF(x + kDot / 2, cy), d / 2, d / 2);
                 x += kDot + kDotGap;
             }

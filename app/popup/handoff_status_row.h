@@ -20,7 +20,8 @@ public:
     HandoffStatusRow(const HandoffModel& model, QWidget* parent = nullptr, const Clock* clock = nullptr);
 
     void setScheme(ColorScheme scheme);
-    // Reads the model again; call on each of its changes.
+    // Reads the model again; call on each of its changes. Once the hand-off
+    // ends the row keeps its last look, for the bar to fade it out.
     void refresh();
 
     const QString& title() const { return title_; }
@@ -40,6 +41,10 @@ private:
     const HandoffModel& model_;
     SpotTheme theme_;
     Animator animator_;
+    // What the row shows: kept once the hand-off ends, while the row fades.
+    HandoffModel::Phase phase_ = HandoffModel::Phase::off;
+    int stageShown_ = 0;
+    std::optional<QColor> tint_;
     QString title_;
     QString leaving_;        // the title on its way out
     QString subtitle_;

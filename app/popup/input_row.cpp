@@ -32,7 +32,7 @@ QFont hintFont(double size) { return uiFont(size, QFont::Medium); }
 }  // namespace
 
 InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, const quillaro::Clock* clock)
-    : QWidget(parent), model_(model), clock_(clock), handle_(new QWidget(this)),
+    : QWidget(parent), model_(model), clock_(clock), animator_(this, clock), handle_(new QWidget(this)),
       strip_(thumbnails ? new AttachmentStrip(*thumbnails, this, clock) : nullptr),
       pasted_(new PastedChip(model, this, clock)),
       field_(new WrappingField({.autofocus = true, .caretClock = clock}, this)) {
@@ -87,6 +87,7 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
     addItem(close_, T::scaled(0.6));
 
     connect(&model_, &PopupModel::changed, this, &InputRow::refresh);
+    connect(&animator_, &Animator::frame, this, &InputRow::showText);
     refresh();
 }
 
@@ -97,7 +98,9 @@ void InputRow::addItem(QWidget* item, LayerTransition transition) {
 
 void InputRow::setItemShown(QWidget* item, bool shown) {
     const auto& [presence, transition] = items_.at(item);
-    presence->setPresent(shown, LayerMotion::both(transition, itemMotion), reduceMotion_);
+    const LayerMotion motion = concealing_ ? LayerMotion::both(LayerTransition::fade(), concealMotion())
+                                           : LayerMotion::both(transition, itemMotion);
+    presence->setPresent(shown, motion, reduceMotion_);
     item->setVisible(presence->onScreen());
 }
 
@@ -147,16 +150,24 @@ void InputRow::setDragsWindow(bool drags, std::function<void()> onDragStart) {
 void InputRow::setTextShown(double shown) {
     if (shown == textShown_) return;
     textShown_ = shown;
-    const double text = concealed_ ? 0 : textShown_;
-    field_->setTextColor(fadedBy(theme_.fieldText(), text));
-    field_->setPlaceholderColor(fadedBy(theme_.fieldPlaceholder(), text));
+    showText();
+}
+
+double InputRow::textAlpha() const { return textShown_ * (1 - std::clamp(veil_.value(animator_.now()), 0.0, 1.0)); }
+
+void InputRow::showText() {
+    field_->setTextColor(fadedBy(theme_.fieldText(), textAlpha()));
+    field_->setPlaceholderColor(fadedBy(theme_.fieldPlaceholder(), textAlpha()));
 }
 
 void InputRow::setConcealed(bool concealed) {
     if (concealed == concealed_) return;
     concealed_ = concealed;
     setAttribute(Qt::WA_TransparentForMouseEvents, concealed);
+    animator_.animate(veil_, concealed ? 1 : 0, concealMotion());
+    concealing_ = true;
     refresh();
+    concealing_ = false;
 }
 
 void InputRow::refresh() {
@@ -169,9 +180,7 @@ void InputRow::refresh() {
     field_->setBoundText(model_.query());
     field_->setPlaceholder(pasted ? QStringLiteral("Add a note…") : model_.placeholder());
     field_->setFontSize(model_.wrapsInBar() ? 14.5 : 19);
-    const double text = concealed_ ? 0 : textShown_;
-    field_->setTextColor(fadedBy(theme_.fieldText(), text));
-    field_->setPlaceholderColor(fadedBy(theme_.fieldPlaceholder(), text));
+    showText();
 
     const bool shown = !concealed_;
     if (strip_) {

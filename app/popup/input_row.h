@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 
+#include "app/kit/animator.h"
 #include "app/kit/wrapping_field.h"
 #include "app/popup/bar_icon.h"
 #include "app/popup/layer_presence.h"
@@ -39,8 +40,12 @@ public:
     // Dragging the field moves the window; `onDragStart` runs once per drag, before it first moves.
     void setDragsWindow(bool drags, std::function<void()> onDragStart);
     // Behind a permission row or a hand-off the row is invisible and takes no
-    // clicks, but keeps its text and the keyboard.
+    // clicks, but keeps its text and the keyboard. It fades out and back in
+    // over 0.18 s.
     void setConcealed(bool concealed);
+    // How visible the field's text is now (0 concealed, 1 shown).
+    double textAlpha() const;
+    static Animation concealMotion() { return Animation::easeOut(0.18); }
     // How far the field's text has faded in (it follows the bar's growth).
     void setTextShown(double shown);
     // Items then only fade, briefly.
@@ -61,6 +66,7 @@ private:
     void relayout();
     // Makes the item come and go with this transition.
     void addItem(QWidget* item, quillaro::app::LayerTransition transition);
+    void showText();
     void setItemShown(QWidget* item, bool shown);
     // Whether the item is wanted in the row (it may still be leaving).
     bool itemPresent(QWidget* item) const;
@@ -69,7 +75,10 @@ private:
     const quillaro::Clock* clock_;
     quillaro::app::SpotTheme theme_;
     bool concealed_ = false;
+    bool concealing_ = false;  // the items come and go with the row's fade
     bool reduceMotion_ = false;
+    Animator animator_;
+    AnimatedValue veil_;  // 1 while concealed
     std::map<QWidget*, std::pair<quillaro::app::LayerPresence*, quillaro::app::LayerTransition>> items_;
     double textShown_ = 1;
     QWidget* handle_;

@@ -24,12 +24,14 @@ public:
     const std::vector<PopupButton*>& folderRows() const { return folders_; }
     PopupButton& chooseRow() { return *choose_; }
     QRectF card() const;
+    // Reads the model again; the canvas calls it before it places the card,
+    // whose centre follows its height.
+    void refresh();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void refresh();
     void relayout();
     void paintFolderRow(QPainter& p, const QRectF& rect, int index, const QString& folder) const;
 

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "app/kit/command_display.h"
+#include "app/kit/key_hint.h"
 #include "core/base/text.h"
 
 namespace quillaro::app {
@@ -45,8 +46,11 @@ QString PermissionRequest::title(const Session& chat) const {
 
 QString PermissionRequest::detail(const Session& chat, bool armed, bool shortened) const {
     const QString confirm = armed ? QStringLiteral(" · ⏎ again to confirm") : QString();
-    if (risk) return QStringLiteral("⚠ ") + QString::fromStdString(risk->reason) + confirm;
-    const QString cutNote = shortened && !armed ? QStringLiteral(" · shortened, point at it to read it all") : QString();
+    // The chat's own window shows every line: pointing shows it too, as the tooltip.
+    const QString cutNote =
+        shortened && !armed ? QStringLiteral(" · shortened, %1 shows it all").arg(inAppKeyHint(QStringLiteral("⌘O")))
+                            : QString();
+    if (risk) return QStringLiteral("⚠ ") + QString::fromStdString(risk->reason) + cutNote + confirm;
     return displayName(chat.agent) + QStringLiteral(" · ") + chat.project + cutNote + confirm;
 }
 

@@ -39,12 +39,20 @@ PlatformPill::PlatformPill(QWidget* parent, const quillaro::Clock* clock)
     onHoverAlways(this, [this](bool inside) {
         if (inside == pointed_) return;
         pointed_ = inside;
-        setFixedSize(sizeHint());
-        placeMeter();
-        emit widthChanged();
-        update();
+        animator().animate(usage_, showsUsage() ? 1 : 0, hoverMotion());
+        followWidth();
     });
+    connect(&animator(), &Animator::frame, this, &PlatformPill::followWidth);
 }
+
+void PlatformPill::followWidth() {
+    if (sizeHint() == size()) return;
+    setFixedSize(sizeHint());
+    placeMeter();
+    emit widthChanged();
+}
+
+double PlatformPill::usageAmount() const { return pill_.usage ? usage_.value(now()) : 0; }
 
 void PlatformPill::setPill(const RailPill& pill) {
     pill_ = pill;
@@ -75,19 +83,31 @@ bool PlatformPill::hasMeter() const { return pill_.usage && usageFraction(*pill_
 
 bool PlatformPill::showsUsage() const { return pointed_ && pill_.usage; }
 
+QString PlatformPill::countText() const { return pill_.count >= 1 ? QString::number(pill_.count) : QString(); }
+
 QString PlatformPill::sideText() const {
     if (showsUsage()) return UsageStyle::shortText(*pill_.usage);
-    if (pill_.count >= 1) return QString::number(pill_.count);
-    return {};
+    return countText();
+}
+
+// The room after the label for the count, or for the usage text.
+double PlatformPill::sideWidth(bool usage) const {
+    const QString text = usage ? UsageStyle::shortText(*pill_.usage) : countText();
+    if (text.isEmpty()) return 0;
+    return itemSpacing + QFontMetricsF(usage ? usageFont() : countFont()).horizontalAdvance(text);
 }
 
 QColor PlatformPill::textColor() const { return theme_.primaryText(); }
 
-QSize PlatformPill::sizeHint() const {
+double PlatformPill::rowWidth() const {
     double row = QFontMetricsF(labelFont()).horizontalAdvance(pill_.label);
     if (pill_.agent) row += dot + itemSpacing;
-    if (const QString side = sideText(); !side.isEmpty())
-        row += itemSpacing + QFontMetricsF(showsUsage() ? usageFont() : countFont()).horizontalAdvance(side);
+    const double count = sideWidth(false);
+    return row + (pill_.usage ? count + (sideWidth(true) - count) * usageAmount() : count);
+}
+
+QSize PlatformPill::sizeHint() const {
+    double row = rowWidth();
     if (hasMeter()) row = std::max(row, meterWidth);
     return {int(std::ceil(row + 2 * pillPadding)), int(std::ceil(kHeight))};
 }
@@ -104,14 +124,10 @@ void PlatformPill::paintContent(QPainter& painter, double) {
 
     const bool meter = hasMeter();
     const QFontMetricsF label(labelFont());
-    const QString side = sideText();
-    const QFont sideFont = showsUsage() ? usageFont() : countFont();
-    double rowWidth = label.horizontalAdvance(pill_.label) + (pill_.agent ? dot + itemSpacing : 0);
-    if (!side.isEmpty()) rowWidth += itemSpacing + QFontMetricsF(sideFont).horizontalAdvance(side);
     const double rowHeight = label.height();
     const double block = rowHeight + (meter ? stackSpacing + meterHeight : 0);
     const double top = (kHeight - block) / 2;
-    double x = (width() - rowWidth) / 2;
+    double x = (width() - rowWidth()) / 2;
     const double middle = top + rowHeight / 2;
 
     const double textOpacity = pill_.live ? 0.95 : 0.5;
@@ -126,12 +142,26 @@ void PlatformPill::paintContent(QPainter& painter, double) {
     const double labelWidth = label.horizontalAdvance(pill_.label);
     painter.drawText(QRectF(x, top, labelWidth + 1, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, pill_.label);
     x += labelWidth + itemSpacing;
-    if (!side.isEmpty()) {
-        QColor ink = dark ? whiteAt(0.5) : grey(0.1, 0.45);
-        if (showsUsage()) ink = usageColor(usageFraction(*pill_.usage));
-        painter.setFont(sideFont);
-        painter.setPen(ink);
-        painter.drawText(QRectF(x, top, width() - x, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, side);
+    // The count gives way to the usage text, which grows in from 0.6 about its centre.
+    const double usage = std::clamp(usageAmount(), 0.0, 1.0);
+    if (const QString count = countText(); !count.isEmpty() && usage < 1) {
+        painter.setFont(countFont());
+        painter.setPen(fadedBy(dark ? whiteAt(0.5) : grey(0.1, 0.45), 1 - usage));
+        painter.drawText(QRectF(x, top, width() - x, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, count);
+    }
+    if (pill_.usage && usage > 0) {
+        const QString text = UsageStyle::shortText(*pill_.usage);
+        const double textWidth = QFontMetricsF(usageFont()).horizontalAdvance(text);
+        const QPointF centre(x + textWidth / 2, middle);
+        const double scale = 0.6 + 0.4 * usageAmount();
+        painter.save();
+        painter.translate(centre);
+        painter.scale(scale, scale);
+        painter.translate(-centre);
+        painter.setFont(usageFont());
+        painter.setPen(fadedBy(usageColor(usageFraction(*pill_.usage)), usage));
+        painter.drawText(QRectF(x, top, textWidth + 1, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.restore();
     }
 }
 

@@ -26,7 +26,12 @@ public:
     const quillaro::app::RailPill& pill() const { return pill_; }
     // The count, or the usage text while hovered; empty when neither shows.
     QString sideText() const;
+    // How far the usage text has come in over the count (springs; 0 at rest).
+    double usageAmount() const;
     QSize sizeHint() const override;
+
+    // Hovering springs the usage text in, the pill widening with it.
+    static Animation hoverMotion() { return Animation::spring(0.25, 0.7); }
 
 signals:
     void widthChanged();
@@ -39,11 +44,16 @@ private:
     void placeMeter();
     bool showsUsage() const;
     QColor textColor() const;
+    QString countText() const;
+    double sideWidth(bool usage) const;
+    double rowWidth() const;
+    void followWidth();
 
     quillaro::app::RailPill pill_;
     quillaro::app::SpotTheme theme_;
     quillaro::app::UsageMeter* meter_;
     bool pointed_ = false;
+    AnimatedValue usage_;
 };
 
 class PlatformRail : public QWidget {

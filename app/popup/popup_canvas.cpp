@@ -19,14 +19,6 @@ namespace {
 
 constexpr double kCardHitHeight = 36;  // the name card's two lines and padding
 
-QStringList localFiles(const QMimeData* data) {
-    QStringList files;
-    if (!data) return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files << url.toLocalFile();
-    return files;
-}
-
 }  // namespace
 
 PopupKey popupKeyOf(const QKeyEvent& event) {
@@ -186,7 +178,7 @@ void PopupCanvas::wheelEvent(QWheelEvent* event) {
 }
 
 void PopupCanvas::dragEnterEvent(QDragEnterEvent* event) {
-    if (localFiles(event->mimeData()).isEmpty()) return event->ignore();
+    if (!event->mimeData() || !Attachments::loadable(*event->mimeData())) return event->ignore();
     scene_.model.setDropTargeted(true);
     event->acceptProposedAction();
 }
@@ -200,7 +192,7 @@ void PopupCanvas::dragLeaveEvent(QDragLeaveEvent* event) {
 
 void PopupCanvas::dropEvent(QDropEvent* event) {
     scene_.model.setDropTargeted(false);
-    scene_.model.dropped(localFiles(event->mimeData()));
+    if (event->mimeData()) scene_.model.dropped(*event->mimeData());
     event->acceptProposedAction();
 }
 

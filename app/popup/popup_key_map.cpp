@@ -35,6 +35,11 @@ bool PopupModel::quickReplyKey(const PopupKey& key) {
             return true;
         }
         if (chars == QLatin1String("v") && pasteKey()) return true;
+        // The chat's own window: everything the bar cannot show, a shortened command above all.
+        if (chars == QLatin1String("o") && target && phase == Phase::off) {
+            openChatWindow();
+            return true;
+        }
         if (chars == QLatin1String("h")) {
             if (phase == Phase::off) startHandoff();
             else handoff_->cancel();

@@ -9,15 +9,18 @@
 #include "app/kit/window_dragger.h"
 #include "app/look/fonts.h"
 #include "app/popup/bar_surface.h"
+#include "app/popup/chat_actions_row.h"
 #include "app/popup/hub_button.h"
 #include "app/popup/intro_face.h"
 #include "app/popup/intro_look.h"
 #include "app/popup/layer_presence.h"
 #include "app/popup/popup_layer_rules.h"
 #include "app/popup/popup_row_layers.h"
+#include "app/popup/ring_layout.h"
 #include "app/popup/ring_view.h"
 #include "app/popup/scope_chip.h"
 #include "app/popup/spotlight_layout.h"
+#include "app/popup/target_faces.h"
 
 namespace quillaro::app {
 
@@ -29,32 +32,78 @@ IntroPhase phaseOf(const PopupCanvas& canvas) { return canvas.scene().introPhase
 
 // The ring's moving numbers: the position glides unless the wheel moved it,
 // the reveal springs open and shut, a level change closes it to its centre
-// and reopens it, a selection bumps the selected face.
+// and reopens it, a selection bumps the selected face. The chat at the front
+// shows its actions row in its card; `actions` is how far that row has come in.
 struct RingDriver : QObject {
     RingDriver(RingView* ring, const Clock* clock) : QObject(ring), animator(new Animator(ring, clock)) {}
     Animator* animator;
-    AnimatedValue pos, reveal, swap{1}, pop;
+    AnimatedValue pos, reveal, swap{1}, pop, actions;
     int pops = 0, levels = 0;
     bool started = false;
+    std::vector<DialEntry> entries;
+    std::optional<int> actionsIndex;  // kept while the row leaves
 };
+
+// The entry whose actions row is due at this position: a chat at the front
+// of a ring that has all but opened. The row has a fade of its own, so it
+// waits for the card it sits in to be opaque rather than show through it.
+std::optional<int> actionsEntry(const std::vector<DialEntry>& entries, double pos, double reveal) {
+    if (entries.empty()) return std::nullopt;
+    const int front = std::clamp(int(std::lround(pos)), 0, int(entries.size()) - 1);
+    if (entries[size_t(front)].isAgent || 1 - std::abs(front - pos) <= RingLayout::actionsCloseness) return std::nullopt;
+    const auto item = RingLayout::item(front, pos, reveal);
+    if (!item || item->reveal < 0.95) return std::nullopt;
+    return front;
+}
 
 void addRing(PopupCanvas& canvas) {
     const PopupScene& scene = canvas.scene();
     auto* ring = new RingView(scene.faces);
     ring->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* driver = new RingDriver(ring, scene.clock);
-    auto show = [ring, driver] {
+    auto* row = new ChatActionsRow(canvas.model(), nullptr, scene.clock);
+    auto* presence = new LayerPresence(row, scene.clock);
+    auto rowMotion = [&canvas] {
+        // In from 0.9 about its leading edge, fading; out quickly, before the
+        // card it sits in fades or turns away under it.
+        const LayerTransition transition = LayerTransition::scaled(0.9, {0, 0.5});
+        return LayerMotion{transition, transition, popupMotion(canvas.scene().reduceMotion()), Animation::easeOut(0.1)};
+    };
+    auto show = [&canvas, ring, driver, row, presence, rowMotion] {
         const double now = driver->animator->now();
-        ring->setPos(driver->pos.value(now));
-        ring->setReveal(driver->reveal.value(now) * driver->swap.value(now));
+        const double pos = driver->pos.value(now);
+        const double reveal = driver->reveal.value(now) * driver->swap.value(now);
+        ring->setPos(pos);
+        ring->setReveal(reveal);
         ring->setPop(driver->pop.value(now));
+
+        const auto due = actionsEntry(driver->entries, pos, reveal);
+        if (due) {
+            row->setChat(driver->entries[size_t(*due)].target, canvas.theme().scheme);
+            driver->actionsIndex = due;
+        }
+        const bool reduce = canvas.scene().reduceMotion();
+        presence->setPresent(due.has_value(), rowMotion(), reduce);
+        const double target = due ? 1 : 0;
+        if (driver->actions.target() != target) {
+            const LayerMotion motion = rowMotion();
+            Animation animation = due ? motion.enter : motion.leave;
+            if (reduce) animation = Animation::easeOut(0.15);
+            driver->animator->animate(driver->actions, target, animation);
+        }
+        ring->setActions(driver->actionsIndex, QSizeF(row->size()), driver->actions.value(now));
+        const auto origin = ring->actionsOrigin();
+        if (origin) row->move(origin->toPoint());
+        row->setVisible(presence->onScreen() && origin.has_value());
     };
     QObject::connect(driver->animator, &Animator::frame, ring, show);
+    QObject::connect(row, &ChatActionsRow::sizeChanged, ring, show);
     QObject::connect(&canvas, &PopupCanvas::stateChanged, ring, [&canvas, ring, driver, show] {
         PopupModel& model = canvas.model();
         const bool reduce = canvas.scene().reduceMotion();
         Animator& a = *driver->animator;
-        ring->setEntries(model.entries());
+        driver->entries = model.entries();
+        ring->setEntries(driver->entries);
         ring->setHover(model.hover());
         ring->setScheme(canvas.theme().scheme);
         if (!driver->started || canvas.wheelTurning()) a.set(driver->pos, model.pos());
@@ -77,6 +126,14 @@ void addRing(PopupCanvas& canvas) {
         show();
     });
     canvas.addLayer(ring, PopupDepth::ring);
+    // Above the ring, in the front card; the ring places it on every frame.
+    canvas.addLayer(
+        row, PopupDepth::ring,
+        [ring, row] {
+            const auto origin = ring->actionsOrigin();
+            return origin ? *origin + QPointF(row->width() / 2.0, row->height() / 2.0) : QPointF();
+        },
+        [ring, presence] { return presence->onScreen() && ring->actionsOrigin().has_value(); });
 }
 
 void addNoMatches(PopupCanvas& canvas) {
@@ -120,7 +177,7 @@ struct BarDriver : QObject {
 };
 
 void addBar(PopupCanvas& canvas) {
-    auto* bar = new BarSurface();
+    auto* bar = new BarSurface(nullptr, canvas.scene().clock);
     bar->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* driver = new BarDriver(bar, canvas.scene().clock);
     auto show = [&canvas, bar, driver] {
@@ -188,22 +245,24 @@ void addHub(PopupCanvas& canvas) {
     canvas.addLayer(hub, PopupDepth::hub, [] { return SpotlightLayout::arrow.center(); });
 }
 
-// The selected chat's face stands in the avatar slot while the ring is open.
+// The selected chat's face stands in the avatar slot while the ring is open;
+// another chat's face replaces it, and a selection bumps it.
 void addTargetFace(PopupCanvas& canvas) {
-    auto* face = new Mascot(MascotMood::watching, std::nullopt, canvas.scene().faces);
-    face->setAttribute(Qt::WA_TransparentForMouseEvents);
-    face->setSmall(true);
-    face->setSeed(0.5);
-    face->resize(SpotlightLayout::avatar.size().toSize());
-    QObject::connect(&canvas, &PopupCanvas::stateChanged, face, [&canvas, face] {
-        const auto target = canvas.model().targetEntry();
-        if (!target) return;
-        face->setMood(moodOf(target->target.status));
-        face->setTint(target->tint);
-        face->setAnimation(canvas.model().barAnimation());
+    auto* faces = new TargetFaces(canvas.scene().faces, canvas.scene().clock);
+    auto pops = std::make_shared<int>(-1);
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, faces, [&canvas, faces, pops] {
+        PopupModel& model = canvas.model();
+        std::optional<TargetFaces::Target> shown;
+        const auto target = model.targetEntry();
+        if (target && Rules::targetFaceShown(model, phaseOf(canvas)))
+            shown = TargetFaces::Target{QString::fromStdString(target->target.id.uuidString()), moodOf(target->target.status), target->tint,
+                                        model.barAnimation()};
+        faces->setTarget(shown, popupMotion(canvas.scene().reduceMotion()));
+        if (*pops >= 0 && model.pops() != *pops && !canvas.scene().reduceMotion()) faces->bump();
+        *pops = model.pops();
     });
-    canvas.addLayer(face, PopupDepth::faces, [] { return SpotlightLayout::avatar.center(); },
-                    [&canvas] { return Rules::targetFaceShown(canvas.model(), phaseOf(canvas)); });
+    canvas.addLayer(faces, PopupDepth::faces, [] { return SpotlightLayout::avatar.center(); },
+                    [faces] { return faces->onScreen(); });
 }
 
 // The mascot grows out of the pointer during the intro and settles into the avatar slot.
@@ -218,6 +277,7 @@ void addMascot(PopupCanvas& canvas) {
         const IntroPhase phase = phaseOf(canvas);
         const bool targetFace = Rules::targetFaceShown(canvas.model(), phase);
         face->setMood(canvas.scene().mood());
+        face->mascot().setTint(canvas.theme().faceTint());
         if (shown->phase == phase && shown->targetFace == targetFace) return;
         const bool animated = shown->phase.has_value() && !canvas.scene().reduceMotion();
         const Animation animation = shown->phase == phase ? Animation::easeOut(0.15) : IntroLook::step(phase);

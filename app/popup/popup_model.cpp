@@ -289,6 +289,11 @@ void PopupModel::resetForOpen() {
     emit changed();
 }
 
+void PopupModel::cameOnScreen() {
+    resetForOpen();
+    ports_.controller.hintOnce(QStringLiteral("bar"), QStringLiteral("Hold the bar anywhere and drag to move it"));
+}
+
 void PopupModel::storeChanged() {
     settle();
     emit changed();
@@ -592,9 +597,11 @@ void PopupModel::attach(const QStringList& files) {
     emit changed();
 }
 
-void PopupModel::dropped(const QStringList& files) {
-    if (files.isEmpty()) return flash(QStringLiteral("Couldn't attach that · save it as a file, then drop the file"), NoticeTone::bad);
-    attach(files);
+void PopupModel::dropped(const QMimeData& items) {
+    ports_.attachments.load(items, this, [this](const Attachments::Loaded& loaded) {
+        if (const QString notice = loaded.notice(); !notice.isEmpty()) flash(notice, NoticeTone::bad);
+        attach(loaded.files);
+    });
 }
 
 void PopupModel::removeAttachment(const QString& file) {
@@ -617,6 +624,14 @@ bool PopupModel::pasteKey() {
         if (!files.isEmpty()) {
             expandForInput();
             attach(files);
+            return true;
+        }
+        // Only folders too large to copy: said so, rather than their names pasted.
+        Attachments::Loaded refused;
+        for (const QUrl& url : urls)
+            if (url.isLocalFile()) refused.refused << url.toLocalFile();
+        if (!refused.refused.isEmpty()) {
+            flash(refused.notice(), NoticeTone::bad);
             return true;
         }
     }

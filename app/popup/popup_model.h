@@ -11,6 +11,8 @@
 
 #include <QObject>
 #include <QPointF>
+
+class QMimeData;
 #include <QString>
 #include <QStringList>
 
@@ -152,6 +154,9 @@ public:
 
     // Events.
     void resetForOpen();
+    // The popup came on screen: it starts clean and, the first time ever,
+    // says how to move it.
+    void cameOnScreen();
     void storeChanged();
     // The field's text changed.
     void setQuery(const QString& text);
@@ -185,7 +190,9 @@ public:
     void endChat(const Session& chat);
     void removeChat(const Session& chat);
     void attach(const QStringList& files);
-    void dropped(const QStringList& files);
+    // Items dropped on the popup: read into the attachments folder in the
+    // background, then attached; a drop that gives no file says so.
+    void dropped(const QMimeData& items);
     void removeAttachment(const QString& file);
     void removePasted();
     bool pasteKey();

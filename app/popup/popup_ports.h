@@ -67,6 +67,8 @@ public:
     // The popup takes the keyboard.
     virtual void activateTextEntry() = 0;
     virtual void dismissPopup(bool restoreFocus) = 0;
+    // Shows `text` once ever (a little later), remembered under `key`.
+    virtual void hintOnce(const QString& key, const QString& text) = 0;
     // The toast, in the tone the notice carries.
     virtual void flash(Notice notice) = 0;
     virtual void decide(const UUID& chat, bool allow) = 0;

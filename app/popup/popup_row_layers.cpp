@@ -90,20 +90,19 @@ void addRail(PopupCanvas& canvas) {
 void addNewChatCard(PopupCanvas& canvas) {
     auto* card = new NewChatCard(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, card);
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, card, &NewChatCard::refresh);
     canvas.addMovingLayer(
         card, PopupDepth::cards,
-        [&canvas] {
-            PopupModel& model = canvas.model();
-            return SpotlightLayout::newChatCardCentre(int(model.folders().size()), model.signInRowShown());
-        },
+        [card] { return SpotlightLayout::newChatCardCentre(card->card().height()); },
         [&canvas] { return revealed(canvas) && canvas.model().newChat(); }, kNewChatMotion);
 }
 
 void addContinueCard(PopupCanvas& canvas) {
     auto* card = new ContinueCard(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, card);
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, card, &ContinueCard::refresh);
     canvas.addMovingLayer(
-        card, PopupDepth::cards, SpotlightLayout::continueCardCentre,
+        card, PopupDepth::cards, [card] { return SpotlightLayout::continueCardCentre(card->card().height()); },
         [&canvas] { return revealed(canvas) && canvas.model().continueCardChat().has_value(); }, kContinueMotion);
 }
 

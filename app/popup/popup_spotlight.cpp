@@ -58,7 +58,9 @@ PopupSpotlight::PopupSpotlight(CursorWindows& windows, AppStore& store, const Po
     addPopupLayers(*canvas_);
     addHandoffLayers(*canvas_);
     resize(canvas_->size());
-    model_->resetForOpen();
+    // The application builds the popup as it first opens it.
+    if (windows.openToken() > 0 && windows.cardKind() == CardKind::spotlight) model_->cameOnScreen();
+    else model_->resetForOpen();
     connect(&store, &AppStore::changed, model_.get(), &PopupModel::storeChanged);
     connect(&windows, &CursorWindows::changed, this, &PopupSpotlight::windowsChanged);
     canvas_->refresh();
@@ -72,7 +74,7 @@ PopupSpotlight::~PopupSpotlight() {
 void PopupSpotlight::windowsChanged() {
     if (windows_.openToken() != openToken_) {
         openToken_ = windows_.openToken();
-        if (windows_.cardKind() == CardKind::spotlight) model_->resetForOpen();
+        if (windows_.cardKind() == CardKind::spotlight) model_->cameOnScreen();
     }
     canvas_->refresh();
 }

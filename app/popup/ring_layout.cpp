@@ -29,13 +29,18 @@ std::optional<Item> item(int index, double pos, double reveal, std::optional<int
     const double c = it.closeness;
     it.lift = hover == index && c < 0.5;
     it.size = (1 + 0.3 * c) * faceSize;
-    it.scale = (1 + 0.18 * c) * (it.lift ? 1.12 : 1) + c * pop * 0.16;
-    it.rise = it.lift ? 1.8 : 0;
+    applyLift(it, it.lift ? 1 : 0, pop);
     it.saturation = 0.6 + 0.4 * c;
     it.glowOpacity = 0.38 * c;
     it.cardCentre = {it.centre.x() + it.size / 2 + cardGap + cardWidth / 2, it.centre.y()};
     it.cardRotation = 0.28 * it.angle;
     return it;
+}
+
+void applyLift(Item& it, double amount, double pop) {
+    const double c = it.closeness;
+    it.scale = (1 + 0.18 * c) * (1 + 0.12 * amount) + c * pop * 0.16;
+    it.rise = 1.8 * amount;
 }
 
 std::vector<Item> items(int count, double pos, double reveal, std::optional<int> hover, double pop) {

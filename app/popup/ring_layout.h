@@ -54,6 +54,13 @@ struct Item {
 // The entry at `index` for position `pos` and reveal `reveal`; none when it is
 // not visible enough to be built. `pop` is the selection bump (1 → 0).
 std::optional<Item> item(int index, double pos, double reveal, std::optional<int> hover = std::nullopt, double pop = 0);
+// The face's scale and rise `amount` of the way to its hover lift (0 at
+// rest, 1 lifted; a spring may pass 1).
+void applyLift(Item& item, double amount, double pop);
+// How far the entry's actions row under its card has come in, the card
+// widening and growing to hold it: only a chat at the front shows it.
+inline constexpr double actionsCloseness = 0.9;
+inline constexpr double actionsGap = 3.6;  // above the row, under the caption
 // Every entry that is built, in order.
 std::vector<Item> items(int count, double pos, double reveal, std::optional<int> hover = std::nullopt, double pop = 0);
 

@@ -64,12 +64,14 @@ void RingView::setEntries(std::vector<DialEntry> entries) {
     }
     timelines_ = std::move(kept);
     entries_ = std::move(entries);
+    updateLifts();
     updateMotion();
     update();
 }
 
 void RingView::setPos(double pos) {
     pos_ = pos;
+    updateLifts();
     updateMotion();
     update();
 }
@@ -82,7 +84,70 @@ void RingView::setReveal(double reveal) {
 
 void RingView::setHover(std::optional<int> hover) {
     hover_ = hover;
+    updateLifts();
     update();
+}
+
+void RingView::updateLifts() {
+    std::map<QString, AnimatedValue> kept;
+    for (int i = 0; i < int(entries_.size()); ++i) {
+        const QString& id = entries_[size_t(i)].id;
+        AnimatedValue lift = lifts_.count(id) ? lifts_.at(id) : AnimatedValue();
+        // A hovered face that is not the selection lifts.
+        const double target = hover_ == i && std::abs(i - pos_) > 0.5 ? 1 : 0;
+        if (lift.target() != target) {
+            if (sources_.gate->reduceMotion()) animator_.set(lift, target);
+            else animator_.animate(lift, target, liftMotion());
+        }
+        kept.insert_or_assign(id, lift);
+    }
+    lifts_ = std::move(kept);
+}
+
+double RingView::liftOf(int index) const {
+    if (index < 0 || index >= int(entries_.size())) return 0;
+    const auto found = lifts_.find(entries_[size_t(index)].id);
+    return found == lifts_.end() ? 0 : found->second.value(animator_.now());
+}
+
+void RingView::setActions(std::optional<int> index, QSizeF size, double presence) {
+    if (actionsIndex_ == index && actionsSize_ == size && actionsPresence_ == presence) return;
+    actionsIndex_ = index;
+    actionsSize_ = size;
+    actionsPresence_ = presence;
+    update();
+}
+
+std::optional<RingLayoutItem> RingView::itemAt(int index) const {
+    auto it = RingLayout::item(index, pos_, reveal_, hover_, pop_);
+    if (it) RingLayout::applyLift(*it, liftOf(index), pop_);
+    return it;
+}
+
+RingView::CardBox RingView::cardBox(const RingLayoutItem& it, int index) const {
+    const double c = it.closeness;
+    CardBox box;
+    box.titleHeight = QFontMetricsF(uiFont(12.5 + 0.5 * c, c > 0.5 ? QFont::DemiBold : QFont::Medium)).height();
+    box.captionHeight = 10.8 * c;
+    double height = 4.5 + box.titleHeight + 0.9 + box.captionHeight + 4.5;
+    double width = RingLayout::cardWidth;
+    if (actionsIndex_ == index && actionsPresence_ > 0) {
+        // The row widens the card when it needs more than the card's width.
+        const double shown = std::clamp(actionsPresence_, 0.0, 1.0);
+        height += (RingLayout::actionsGap + actionsSize_.height()) * shown;
+        width += std::max(0.0, actionsSize_.width() + 18 - width) * shown;
+    }
+    box.rect = QRectF(0, -height / 2, width, height);
+    return box;
+}
+
+std::optional<QPointF> RingView::actionsOrigin() const {
+    if (!actionsIndex_) return std::nullopt;
+    const auto it = itemAt(*actionsIndex_);
+    if (!it) return std::nullopt;
+    const CardBox box = cardBox(*it, *actionsIndex_);
+    const QPointF leading(it->cardCentre.x() - RingLayout::cardWidth / 2, it->cardCentre.y());
+    return leading + QPointF(9, box.rect.top() + 4.5 + box.titleHeight + 0.9 + box.captionHeight + RingLayout::actionsGap);
 }
 
 void RingView::setPop(double pop) {
@@ -127,14 +192,16 @@ void RingView::paintEvent(QPaintEvent*) {
 
     const double now = animator_.now();
     for (int i = 0; i < n; ++i) {
-        paintFace(painter, entries_[size_t(i)], i, now);
-        paintCard(painter, entries_[size_t(i)], i);
+        const auto it = itemAt(i);
+        if (!it) continue;
+        paintFace(painter, entries_[size_t(i)], *it, now);
+        paintCard(painter, entries_[size_t(i)], *it);
     }
 }
 
-void RingView::paintFace(QPainter& painter, const DialEntry& entry, int index, double now) {
-    const auto it = RingLayout::item(index, pos_, reveal_, hover_, pop_);
-    if (!it) return;
+void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, double now) {
+    const auto* it = &item;
+    const int index = item.index;
     painter.save();
     painter.setOpacity(it->visibility);
     painter.translate(it->centre - QPointF(0, it->rise));
@@ -194,22 +261,21 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, int index, d
     painter.restore();
 }
 
-void RingView::paintCard(QPainter& painter, const DialEntry& entry, int index) {
-    const auto it = RingLayout::item(index, pos_, reveal_, hover_, pop_);
-    if (!it) return;
+void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item) {
+    const auto* it = &item;
     const double c = it->closeness;
     const QFont titleFont = uiFont(12.5 + 0.5 * c, c > 0.5 ? QFont::DemiBold : QFont::Medium);
     const QFont captionFont = uiFont(9.5, QFont::Medium);
     const QFontMetricsF titleMetrics(titleFont);
-    const double captionHeight = 10.8 * c;
-    const double height = 4.5 + titleMetrics.height() + 0.9 + captionHeight + 4.5;
+    const CardBox box = cardBox(item, item.index);
+    const double captionHeight = box.captionHeight;
     const QPointF leading(it->cardCentre.x() - RingLayout::cardWidth / 2, it->cardCentre.y());
 
     painter.save();
     painter.setOpacity(it->visibility);
     painter.translate(leading);
     painter.rotate(it->cardRotation);
-    const QRectF card(0, -height / 2, RingLayout::cardWidth, height);
+    const QRectF card = box.rect;
     if (c > 0) {
         QPainterPath shape;
         shape.addRoundedRect(card, 9.9, 9.9);
@@ -221,7 +287,7 @@ void RingView::paintCard(QPainter& painter, const DialEntry& entry, int index) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.4, 9.4);
     }
-    const QRectF text = card.adjusted(9, 4.5, -9, -4.5);
+    const QRectF text(card.left() + 9, card.top() + 4.5, RingLayout::cardWidth - 18, card.height() - 9);
     painter.setFont(titleFont);
     painter.setPen(theme_.primaryText());
     painter.drawText(QRectF(text.left(), text.top(), text.width(), titleMetrics.height()),

@@ -16,7 +16,10 @@
 #include "app/kit/animator.h"
 #include "app/mascot/mascot.h"
 #include "app/popup/dial_entry.h"
+#include "app/popup/ring_layout.h"
 #include "app/popup/spot_theme.h"
+
+using RingLayoutItem = quillaro::app::RingLayout::Item;
 
 class RingView : public QWidget {
     Q_OBJECT
@@ -31,14 +34,35 @@ public:
     void setHover(std::optional<int> hover);
     void setPop(double pop);
     void setScheme(quillaro::app::ColorScheme scheme);
+    // Room in the card of entry `index` for its actions row of `size`, as far
+    // as the row has come in (0 none, 1 all).
+    void setActions(std::optional<int> index, QSizeF size, double presence);
+    // Where the actions row's top left goes now, in the ring's coordinates;
+    // none while the entry is not built.
+    std::optional<QPointF> actionsOrigin() const;
+    // How far the face of `index` is lifted by the pointer (springs both ways).
+    double liftOf(int index) const;
+
+    // The hover lift springs in and out.
+    static Animation liftMotion() { return Animation::spring(0.3, 0.65); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void paintFace(QPainter& painter, const quillaro::app::DialEntry& entry, int index, double now);
-    void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, int index);
+    // An entry's card: its box about the middle of its leading edge, and its
+    // lines' heights.
+    struct CardBox {
+        QRectF rect;
+        double titleHeight = 0;
+        double captionHeight = 0;
+    };
+    CardBox cardBox(const RingLayoutItem& item, int index) const;
+    std::optional<RingLayoutItem> itemAt(int index) const;
+    void paintFace(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item, double now);
+    void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item);
     void updateMotion();
+    void updateLifts();
 
     Mascot::Sources sources_;
     MascotArt::Layout layout_;
@@ -50,4 +74,8 @@ private:
     std::optional<int> hover_;
     double pop_ = 0;
     quillaro::app::SpotTheme theme_;
+    std::map<QString, AnimatedValue> lifts_;  // by entry id
+    std::optional<int> actionsIndex_;
+    QSizeF actionsSize_;
+    double actionsPresence_ = 0;
 };

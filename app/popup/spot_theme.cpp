@@ -18,4 +18,11 @@ QColor SpotTheme::barFill() const { return dark() ? grey(0.14) : whiteAt(1); }
 QColor SpotTheme::fieldText() const { return dark() ? whiteAt(0.93) : grey(0.1); }
 QColor SpotTheme::fieldPlaceholder() const { return dark() ? whiteAt(0.42) : grey(0.1, 0.38); }
 
+std::optional<QColor> SpotTheme::faceTint() const {
+    if (!dark()) return std::nullopt;
+    QColor text = secondaryText();
+    text.setAlphaF(1);
+    return mixColors(barFill(), text, secondaryText().alphaF());
+}
+
 }  // namespace quillaro::app

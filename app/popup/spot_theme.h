@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+#include <optional>
+
 #include "app/look/color_mix.h"
 
 namespace quillaro::app {
@@ -24,6 +26,10 @@ struct SpotTheme {
     // The text field's own colours.
     QColor fieldText() const;
     QColor fieldPlaceholder() const;
+    // The untinted mascot on the bar: its own dark ink on the light bar; on
+    // the dark bar, where that ink would vanish, the secondary text's grey as
+    // it shows on the bar.
+    std::optional<QColor> faceTint() const;
 
 private:
     bool dark() const { return scheme == ColorScheme::dark; }

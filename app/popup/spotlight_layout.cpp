@@ -13,14 +13,12 @@ QPointF belowBar(double depth) { return {bar.center().x(), bar.bottom() + cardGa
 QPointF railCentre() { return arrow.center() + QPointF(90, 154.8); }
 QPointF scopeChipCentre() { return arrow.center() + QPointF(77.4, -109.8); }
 QPointF noMatchesCentre() { return arrow.center() + QPointF(108, 0); }
-QPointF continueCardCentre() { return belowBar(32.4); }
+QPointF continueCardCentre(double cardHeight) { return belowBar(std::max(32.4, cardHeight / 2)); }
 QPointF toastCentre() { return {bar.center().x(), bar.top() - 21.6}; }
 QPointF replyCardCentre() { return belowBar(63.9); }
 QPointF gripCentre() { return {bar.left() + 9.9, bar.center().y()}; }
 
-QPointF newChatCardCentre(int folders, bool signedOut) {
-    return belowBar(0.45 * (26 * (folders + 1) + 70 + (signedOut ? 56 : 0)));
-}
+QPointF newChatCardCentre(double cardHeight) { return belowBar(cardHeight / 2); }
 
 QPointF handoffCardCentre(int rows) { return belowBar(0.45 * (23 * std::max(rows, 1) + 128)); }
 

@@ -22,12 +22,15 @@ inline constexpr double cardGap = 12.6;
 QPointF railCentre();
 QPointF scopeChipCentre();
 QPointF noMatchesCentre();
-QPointF continueCardCentre();
+// The continue card's top stays `cardGap` under the bar when its explanation
+// takes more lines than the usual two.
+QPointF continueCardCentre(double cardHeight);
 QPointF toastCentre();
 QPointF replyCardCentre();
 QPointF gripCentre();
-// The new-chat card grows with its folder rows and its sign-in row.
-QPointF newChatCardCentre(int folders, bool signedOut);
+// The new-chat card hangs `cardGap` below the bar whatever its rows: its
+// centre comes from the height it paints.
+QPointF newChatCardCentre(double cardHeight);
 // The hand-off card grows with its rows (at least one row's height).
 QPointF handoffCardCentre(int rows);
 

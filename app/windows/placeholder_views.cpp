@@ -5,6 +5,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 #include "app/kit/window_dragger.h"
 #include "app/windows/cursor_windows.h"
 
@@ -76,8 +78,9 @@ QWidget* session(CursorWindows& windows, const UUID& chat) {
     });
 }
 
-QImage arrowCursor() {
-    QImage image(16, 24, QImage::Format_ARGB32_Premultiplied);
+QImage arrowCursor(qreal ratio) {
+    QImage image(QSize(int(std::ceil(16 * ratio)), int(std::ceil(24 * ratio))), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

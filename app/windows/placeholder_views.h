@@ -19,8 +19,8 @@ namespace PlaceholderViews {
 QWidget* card(CursorWindows& windows);
 QWidget* session(CursorWindows& windows, const UUID& chat);
 // A plain arrow with its hot spot at the top left, when the display does not
-// tell the cursor's picture.
-QImage arrowCursor();
+// tell the cursor's picture: 16 × 24, drawn at the display's pixel ratio.
+QImage arrowCursor(qreal ratio = 1);
 
 }  // namespace PlaceholderViews
 

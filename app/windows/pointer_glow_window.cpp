@@ -14,15 +14,17 @@ PointerGlowWindow::PointerGlowWindow(Platform& platform, ViewFactory view)
 PointerGlowWindow::~PointerGlowWindow() { delete panel_.data(); }
 
 void PointerGlowWindow::show(const QColor& color) {
-    OutsideInput::Cursor cursor{PlaceholderViews::arrowCursor(), QPointF(0, 0)};
-    qreal ratio = 1;
-    // The display's picture is in device pixels.
+    // The halo is built at the display's ratio from a picture of that ratio:
+    // the display's own picture is in device pixels, the plain arrow is drawn so.
+    const qreal ratio = qApp->devicePixelRatio();
+    OutsideInput::Cursor cursor{PlaceholderViews::arrowCursor(ratio), QPointF(0, 0)};
     if (auto current = platform_.outside ? platform_.outside->cursor() : std::nullopt) {
         cursor = *current;
-        ratio = qApp->devicePixelRatio();
+        cursor.image.setDevicePixelRatio(ratio);
+        cursor.hotSpot /= ratio;
     }
-    const QRectF frame = WindowPlacement::glowFrame(platform_.screens->pointer(), QSizeF(cursor.image.size()) / ratio,
-                                                    cursor.hotSpot / ratio);
+    const QRectF frame =
+        WindowPlacement::glowFrame(platform_.screens->pointer(), cursor.image.deviceIndependentSize(), cursor.hotSpot);
     if (!panel_) panel_ = new CursorPanel(*platform_.windows, QStringLiteral("Quillaro cursor glow"));
     panel_->setIgnoresMouse(true);
     panel_->setFrame(frame, platform_.screens->space());

@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "app_support/qt_printing.h"
@@ -222,16 +223,49 @@ TEST_F(AttachmentsStore, PastesFilesAndImagesFromTheClipboard) {
     EXPECT_TRUE(attachments.urls(text).isEmpty());
 }
 
+TEST_F(AttachmentsStore, FoldersAreCopiedWholeOnlyWithinBounds) {
+    auto folderWith = [&](const QString& name, const std::function<void(const fs::path&)>& fill) {
+        const fs::path folder = fs::path(home.filePath(name).toStdString());
+        fs::create_directories(folder / "sub");
+        fill(folder);
+        return QString::fromStdString(folder.string());
+    };
+    const QString small = folderWith("small", [](const fs::path& f) {
+        std::ofstream(f / "sub/a.txt") << "a";
+        fs::create_symlink("/etc/passwd", f / "link");
+    });
+    const QString kept = attachments.keep(small + "/");
+    EXPECT_EQ(kept, stored("1700000000123-small"));
+    EXPECT_TRUE(fs::is_regular_file(kept.toStdString() + "/sub/a.txt"));
+    EXPECT_TRUE(fs::is_symlink(kept.toStdString() + "/link")) << "a link is copied as a link, never followed";
+
+    // Past any bound the folder is refused whole: nothing of it lands in the folder.
+    const QString refused[] = {
+        folderWith("many", [](const fs::path& f) {
+            for (int i = 0; i < Attachments::folderEntryLimit; ++i) std::ofstream(f / "sub" / std::to_string(i));
+        }),
+        folderWith("heavy", [](const fs::path& f) {
+            std::ofstream(f / "sub/big");
+            ASSERT_EQ(::truncate((f / "sub/big").c_str(), Attachments::copyLimit + 1), 0);  // sparse
+        }),
+        folderWith("piped", [](const fs::path& f) { ASSERT_EQ(::mkfifo((f / "sub/pipe").c_str(), 0600), 0); }),
+    };
+    for (const QString& folder : refused) EXPECT_EQ(attachments.keep(folder), QString()) << folder.toStdString();
+    EXPECT_EQ(attachments.keep(QStringList(std::begin(refused), std::end(refused)) << small).size(), 1);
+    EXPECT_EQ(folderEntries(), QStringList{"1700000000123-small"});
+}
+
 TEST_F(AttachmentsStore, DropsCopyOffTheGuiThreadAndAnswerOnce) {
-    auto drop = [&](const QMimeData& data) {
-        std::vector<QStringList> answers;
+    auto load = [&](const QMimeData& data) {
+        std::vector<Attachments::Loaded> answers;
         QObject context;
-        attachments.load(data, &context, [&](QStringList kept) { answers.push_back(kept); });
+        attachments.load(data, &context, [&](Attachments::Loaded loaded) { answers.push_back(loaded); });
         EXPECT_TRUE(QTest::qWaitFor([&] { return !answers.empty(); }, 5000));
         QCoreApplication::processEvents();
         EXPECT_EQ(answers.size(), 1u);
-        return answers.empty() ? QStringList() : answers.front();
+        return answers.empty() ? Attachments::Loaded() : answers.front();
     };
+    auto drop = [&](const QMimeData& data) { return load(data).files; };
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(file("a.txt")), QUrl::fromLocalFile(home.filePath("missing.txt"))});
     EXPECT_EQ(drop(files), QStringList{stored("1700000000123-a.txt")});
@@ -245,10 +279,31 @@ TEST_F(AttachmentsStore, DropsCopyOffTheGuiThreadAndAnswerOnce) {
     picture.save(&buffer, "BMP");
     png.setData("image/bmp", bytes);
     EXPECT_EQ(drop(png), QStringList{stored("image-1700000000123.png")});
+    EXPECT_TRUE(Attachments::loadable(png));
+
+    QMimeData pdf;
+    pdf.setData("application/pdf", "%PDF-1.4");
+    EXPECT_TRUE(Attachments::loadable(pdf));
+    EXPECT_EQ(drop(pdf), QStringList{stored("1700000000123-document.pdf")});
 
     QMimeData nothing;
     nothing.setText("words");
-    EXPECT_EQ(drop(nothing), QStringList());
+    nothing.setUrls({QUrl("https://example.com/a.pdf")});
+    EXPECT_FALSE(Attachments::loadable(nothing));
+    const Attachments::Loaded none = load(nothing);
+    EXPECT_EQ(none.files, QStringList());
+    EXPECT_EQ(none.notice(), "Couldn't attach that · save it as a file, then drop the file");
+
+    // A folder too large to copy is named in the notice; the rest of the drop comes in.
+    const fs::path many = fs::path(home.filePath("many").toStdString());
+    fs::create_directory(many);
+    for (int i = 0; i <= Attachments::folderEntryLimit; ++i) std::ofstream(many / std::to_string(i));
+    QMimeData mixed;
+    mixed.setUrls({QUrl::fromLocalFile(QString::fromStdString(many.string()) + "/"), QUrl::fromLocalFile(file("b.txt"))});
+    const Attachments::Loaded partly = load(mixed);
+    EXPECT_EQ(partly.files, QStringList{stored("1700000000123-b.txt")});
+    EXPECT_EQ(partly.notice(), "Couldn't attach that folder · many holds more than 1000 files or 200 MB, or something that isn't a file");
+    EXPECT_EQ(load(files).notice(), QString());
 }
 
 TEST_F(AttachmentsStore, EraseAllEmptiesTheFolderAndKeepsIt) {

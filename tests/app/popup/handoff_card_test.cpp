@@ -193,10 +193,10 @@ TEST_F(HandoffCardTest, ButtonsCopySaveOpenAndClose) {
     EXPECT_EQ(controller.launched, std::vector<Agent>{Agent::cursor});
     click(card.doneChip());
     EXPECT_EQ(model.handoff().phase(), Phase::off);
-    EXPECT_FALSE(row.isVisible());
+    EXPECT_TRUE(row.isVisible()) << "it fades out with the bar's content";
     EXPECT_TRUE(card.isVisible()) << "on its way out";
     settle();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !card.isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !card.isVisible() && !row.isVisible(); }));
 }
 
 // The card drops in as the hand-off turns ready and rises away on close, on
@@ -375,6 +375,12 @@ protected:
         canvas = std::make_unique<PopupCanvas>(std::move(scene));
         addPopupLayers(*canvas);
         addHandoffLayers(*canvas);
+        canvas->show();
+    }
+    // The shown canvas as its next frame paints it.
+    ::testing::AssertionResult looksLike(const char* state) {
+        canvas->refresh();
+        return matchesGoldens(*canvas, kFolder, named(state));
     }
     QString named(const char* state) const {
         return QStringLiteral("popup_handoff_%1_%2")
@@ -392,11 +398,11 @@ TEST_P(HandoffOnCanvas, GatheringThenCopied) {
     ASSERT_EQ(model.handoff().session()->id, c.id);
     runner.finishNext();
     scheduler.advance(1.4);  // the lights half way
-    EXPECT_TRUE(matchesGoldens(*canvas, kFolder, named("gathering")));
+    EXPECT_TRUE(looksLike("gathering"));
     scheduler.advance(2);
     model.keyPressed(key(Qt::Key_Return));
     scheduler.advance(1);
-    EXPECT_TRUE(matchesGoldens(*canvas, kFolder, named("copied")));
+    EXPECT_TRUE(looksLike("copied"));
 }
 
 // Part way in, the card's buttons and chips shrink, drop and fade with it;
@@ -409,11 +415,11 @@ TEST_P(HandoffOnCanvas, CardComingInAndCopying) {
     model.startHandoff();
     runner.finishNext();
     scheduler.advance(HandoffModel::kReadyAfter + 0.08);
-    EXPECT_TRUE(matchesGoldens(*canvas, kFolder, named("coming_in")));
+    EXPECT_TRUE(looksLike("coming_in"));
     scheduler.advance(1);
     model.keyPressed(key(Qt::Key_Return));
     scheduler.advance(0.06);
-    EXPECT_TRUE(matchesGoldens(*canvas, kFolder, named("copying")));
+    EXPECT_TRUE(looksLike("copying"));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSchemes, HandoffOnCanvas, ::testing::Values(ColorScheme::light, ColorScheme::dark));

@@ -76,6 +76,7 @@ public:
     void setPinned(bool on) override { isPinned = on; }
     void activateTextEntry() override { ++activations; }
     void dismissPopup(bool restoreFocus) override { dismissals.push_back(restoreFocus); }
+    void hintOnce(const QString& key, const QString& text) override { hints.push_back({key, text}); }
     void flash(Notice notice) override {
         notices.push_back(notice.text);
         tones.push_back(notice.tone);
@@ -110,6 +111,7 @@ public:
     bool isPinned = false;
     int activations = 0;
     std::vector<bool> dismissals;
+    std::vector<std::pair<QString, QString>> hints;
     std::vector<QString> notices;
     std::vector<NoticeTone> tones;
     std::vector<std::pair<UUID, bool>> decisions;

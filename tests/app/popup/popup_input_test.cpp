@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QUrl>
 
 #include "app_support/qt_printing.h"
@@ -45,8 +48,18 @@ TEST_F(PopupInput, PastedFilesAreAttachedOnce) {
     model.attach(model.attachments());
     EXPECT_EQ(model.attachments().size(), 1);
     EXPECT_EQ(controller.activations, activations);
-    model.dropped({});
-    EXPECT_EQ(controller.notices.back(), "Couldn't attach that · save it as a file, then drop the file");
+
+    // A folder too large to copy is not pasted as its name: the popup says why.
+    const auto tree = home.path() / "tree";
+    std::filesystem::create_directory(tree);
+    for (int i = 0; i <= Attachments::folderEntryLimit; ++i) std::ofstream(tree / std::to_string(i));
+    clipboard.files = {QUrl::fromLocalFile(QString::fromStdString(tree.string()))};
+    clipboard.copiedText = QString::fromStdString(tree.string());
+    EXPECT_TRUE(model.keyPressed(ctrl(Qt::Key_V)));
+    EXPECT_EQ(model.attachments().size(), 1);
+    EXPECT_EQ(model.query(), QString());
+    EXPECT_TRUE(controller.notices.back().startsWith("Couldn't attach that folder · tree holds more than 1000 files"))
+        << controller.notices.back().toStdString();
 }
 
 TEST_F(PopupInput, ANewChatKeepsTheDraftSetAside) {

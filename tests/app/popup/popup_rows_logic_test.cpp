@@ -23,9 +23,6 @@ TEST_F(PopupRowsLogic, NoticesCarryTheirToneNotTheirWording) {
     model.selectPlatform(Agent::cursor);
     EXPECT_EQ(controller.tones.back(), NoticeTone::bad);
 
-    model.dropped({});
-    EXPECT_EQ(controller.tones.back(), NoticeTone::bad);
-
     store.chats = {chat(Agent::claude, S::working, "Chat", "proj")};
     store.chats[0].projectPath = QString::fromStdString(home.path().string());
     model.toggleNewChat();

@@ -67,7 +67,7 @@ TEST(PermissionRequest, RiskIsAssessedForEveryShellCommand) {
     EXPECT_EQ(PermissionRequest(harmless).title(harmless), "Run ls -la?");
     EXPECT_EQ(PermissionRequest(harmless).detail(harmless, false, false), "Claude Code · proj");
     EXPECT_EQ(PermissionRequest(harmless).detail(harmless, false, true),
-              "Claude Code · proj · shortened, point at it to read it all");
+              "Claude Code · proj · shortened, Ctrl+O shows it all");
     EXPECT_EQ(PermissionRequest(harmless).detail(harmless, true, true), "Claude Code · proj · ⏎ again to confirm");
     Session edit = permissionChat(Agent::codex, "x", QStringLiteral("Edit a.txt"));
     EXPECT_EQ(PermissionRequest(edit).title(edit), "Edit a.txt?");

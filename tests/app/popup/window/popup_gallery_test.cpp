@@ -3,9 +3,13 @@
 // (QV_UPDATE_GOLDENS=1 writes them).
 #include <gtest/gtest.h>
 
+#include <QTest>
+
+#include "app/popup/input_row.h"
 #include "app/popup/popup_canvas.h"
 #include "app/popup/popup_fixture.h"
 #include "app/popup/popup_layers.h"
+#include "app/popup/spotlight_layout.h"
 #include "app_support/golden.h"
 
 using namespace quillaro::app;
@@ -38,6 +42,9 @@ protected:
         scene.scheme = [scheme] { return scheme; };
         auto canvas = std::make_unique<PopupCanvas>(std::move(scene));
         addPopupLayers(*canvas);
+        // Pictures of the popup as it shows, laid out at the size it is shown.
+        canvas->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(canvas.get()));
         return canvas;
     }
     void check(const GalleryState& state) {
@@ -46,6 +53,17 @@ protected:
         state.build(*this, model, list);
         clock.advance(state.settle);
         canvas->refresh();
+        QCoreApplication::processEvents();
+        // The field takes the bar's room between the handle and the buttons after it.
+        auto* row = canvas->findChild<InputRow*>();
+        ASSERT_NE(row, nullptr);
+        if (std::string(state.name) == "collapsed_empty") {
+            int right = row->width();
+            for (QWidget* item : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (item->isVisible() && item != &row->field() && item->x() > row->field().x())
+                    right = std::min(right, item->x());
+            EXPECT_NEAR(row->field().geometry().right() + 1, right - 10.8, 1.5) << state.name;
+        }
         const QString name = QStringLiteral("popup_%1_%2")
                                  .arg(QLatin1String(state.name))
                                  .arg(GetParam() == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
@@ -135,6 +153,24 @@ TEST_P(GalleryTest, NamedStates) {
         model.setDropTargeted(false);
         model.setQuery({});
     }
+}
+
+TEST_P(GalleryTest, TheMascotOnTheBarStandsOutFromIt) {
+    auto canvas = canvasFor(GetParam());
+    open({});
+    clock.advance(2);
+    canvas->refresh();
+    const QImage image = renderAt(*canvas, 1);
+    const double bar = SpotTheme{GetParam()}.barFill().lightnessF();
+    int standing = 0, total = 0;
+    const QRect slot = SpotlightLayout::avatar.toAlignedRect();
+    for (int y = slot.top(); y <= slot.bottom(); ++y)
+        for (int x = slot.left(); x <= slot.right(); ++x) {
+            ++total;
+            if (std::abs(image.pixelColor(x, y).lightnessF() - bar) > 0.2) ++standing;
+        }
+    // More than its eyes: the body reads against the bar in either scheme.
+    EXPECT_GT(standing, total / 7) << standing << " of " << total;
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, GalleryTest, ::testing::Values(ColorScheme::light, ColorScheme::dark),

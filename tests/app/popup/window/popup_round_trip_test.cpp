@@ -162,6 +162,25 @@ TEST_F(PopupRoundTrip, AHeldReplyTakesQuickReplyOneFromCtrl1) {
 namespace quillaro::app {
 namespace {
 
+TEST_F(PopupRoundTrip, TheFirstOpeningSaysOnceEverHowToMoveTheBar) {
+    const QString hint = QStringLiteral("Hold the bar anywhere and drag to move it");
+    windows->togglePopup();
+    scheduler.advance(0.9);
+    EXPECT_FALSE(windows->notices().current()) << "the hint waits a second";
+    scheduler.advance(0.2);
+    ToastView& toast = layer<ToastView>();
+    EXPECT_TRUE(shown(toast));
+    EXPECT_EQ(toast.shownText(), hint);
+    EXPECT_TRUE(fake.defaults->boolValue("hint.bar"));
+
+    windows->dismissPopup(false);
+    scheduler.advance(3);
+    windows->togglePopup();
+    scheduler.advance(1.1);
+    const auto current = windows->notices().current();
+    EXPECT_FALSE(current && current->text == hint) << "shown once, never again";
+}
+
 TEST_F(PopupRoundTrip, ASignInThatCannotStartIsToldAsAFailure) {
     // Codex is not installed here: its sign-in cannot start.
     windows->connectAgent(Agent::codex);

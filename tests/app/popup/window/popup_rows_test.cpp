@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTest>
 
 #include "app/attachments/thumbnails.h"
 #include "app/kit/attachment_strip.h"
@@ -150,6 +151,10 @@ TEST_F(PopupRows, ContinueCardVariants) {
         card.setScheme(v.scheme);
         EXPECT_EQ(card.connectChip().isHidden(), v.plan != ContinuePlan::needsSignIn) << v.name;
         EXPECT_EQ(card.card().width(), 442.8);
+        // The explanation wraps whole within the card, however many chips it leaves room for.
+        const QStringList lines = card.shownExplanation();
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), card.texts().explanation) << v.name;
+        EXPECT_TRUE(card.card().contains(card.openChip().geometry())) << v.name;
         EXPECT_TRUE(matchesGoldens(card, kFolder, v.name));
         card.openChip().click();
         EXPECT_EQ(controller.openedInApp.back(), stopped.id);
@@ -233,9 +238,16 @@ TEST_F(PopupRows, TheRailWithAUsagePillHovered) {
         EXPECT_EQ(claude.sideText(), "2");
         const int narrow = claude.width();
         hoverOver(&claude);
-        settle(clock);
         EXPECT_EQ(claude.sideText(), "72%");
-        EXPECT_NE(claude.width(), narrow);
+        // The usage text springs in and the pill widens with it, frame by frame.
+        clock.advance(0.05);
+        EXPECT_GT(claude.usageAmount(), 0);
+        EXPECT_LT(claude.usageAmount(), 0.9);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return claude.width() > narrow; }, 5000));
+        const int midway = claude.width();
+        settle(clock);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return claude.width() > midway; }, 5000));
+        EXPECT_NEAR(claude.usageAmount(), 1, 1e-3);
         EXPECT_GE(rail.pills()[2]->x(), claude.x() + claude.width()) << "the pills after it move along";
         EXPECT_LE(rail.pills()[2]->x(), claude.x() + claude.width() + 2);
         EXPECT_TRUE(matchesGoldens(rail, kFolder, named("rail_usage_hovered", scheme)));

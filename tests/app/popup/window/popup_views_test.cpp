@@ -9,6 +9,8 @@
 #include "app/popup/hub_button.h"
 #include "app/popup/ring_view.h"
 #include "app/popup/scope_chip.h"
+#include "app/windows/placeholder_views.h"
+#include "app/windows/pointer_glow_look.h"
 #include "app/windows/pointer_glow_view.h"
 #include "app/windows/window_placement.h"
 #include "app_support/golden.h"
@@ -20,23 +22,15 @@ namespace {
 
 const QString kFolder = QStringLiteral("popup/window");
 
-// A plain arrow cursor, 16 × 24 with its tip at the top left.
-QImage arrowCursor() {
-    QImage image(16, 24, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath arrow;
-    arrow.moveTo(1, 1);
-    arrow.lineTo(1, 20);
-    arrow.lineTo(6, 15);
-    arrow.lineTo(10, 23);
-    arrow.lineTo(13, 22);
-    arrow.lineTo(9, 14);
-    arrow.lineTo(15, 14);
-    arrow.closeSubpath();
-    p.fillPath(arrow, Qt::black);
-    return image;
+// The largest change of opacity between two neighbouring pixels of the row
+// at `logicalY`: a halo built at the picture's ratio changes within a pixel,
+// one scaled up from a smaller picture over two.
+double sharpestStep(const QImage& image, double logicalY) {
+    const int y = int(logicalY * image.devicePixelRatio());
+    double sharpest = 0;
+    for (int x = 1; x < image.width(); ++x)
+        sharpest = std::max(sharpest, std::abs(qAlpha(image.pixel(x, y)) - qAlpha(image.pixel(x - 1, y))) / 255.0);
+    return sharpest;
 }
 
 }  // namespace
@@ -79,7 +73,7 @@ TEST(HubButton, GoldensInBothSchemes) {
 
 TEST(PointerGlowView, LitHaloAndNothingWhileUnlit) {
     quillaro::ManualClock clock;
-    PointerGlowView glow(arrowCursor(), nullptr, &clock);
+    PointerGlowView glow(PlaceholderViews::arrowCursor(), nullptr, &clock);
     EXPECT_EQ(glow.size(), QSize(16 + 36, 24 + 36));
     EXPECT_TRUE(glow.testAttribute(Qt::WA_TransparentForMouseEvents));
     const QImage unlit = renderAt(glow, 1);
@@ -89,7 +83,23 @@ TEST(PointerGlowView, LitHaloAndNothingWhileUnlit) {
     EXPECT_TRUE(empty);
     glow.setLit(true);
     clock.advance(2);
-    EXPECT_TRUE(matchesGoldens(glow, kFolder, "glow_yellow_lit"));
+    EXPECT_TRUE(matchesGolden(renderAt(glow, 1), kFolder, "glow_yellow_lit"));
+}
+
+TEST(PointerGlowView, AtRatioTwoTheHaloIsBuiltFromAnArrowOfRatioTwo) {
+    quillaro::ManualClock clock;
+    for (qreal ratio : {1.0, 2.0}) {
+        PointerGlowView glow(PlaceholderViews::arrowCursor(ratio), nullptr, &clock);
+        EXPECT_EQ(glow.size(), QSize(16 + 36, 24 + 36)) << "the same logical size at ratio " << ratio;
+        glow.setLit(true);
+        clock.advance(2);
+        if (ratio == 1) continue;
+        const QImage image = renderAt(glow, ratio);
+        // Through the arrow's straight left edge, below its tip: an arrow of
+        // ratio 1 scaled up spreads the edge over two pixels (a step of 0.4 at most).
+        EXPECT_GE(sharpestStep(image, PointerGlow::margin + 10), 0.6);
+        EXPECT_TRUE(matchesGolden(image, kFolder, "glow_yellow_lit@2x"));
+    }
 }
 
 namespace {
@@ -127,15 +137,18 @@ TEST(RingView, GoldensOfAnOpenRingInBothSchemes) {
         ring.setPos(1);
         ring.setReveal(1);
         ring.setHover(2);
+        clock.advance(1);  // the hovered face has lifted
         EXPECT_TRUE(matchesGoldens(ring, kFolder, scheme == ColorScheme::light ? "ring_light" : "ring_dark"));
     }
 }
 
 TEST(BarSurface, GoldensOfTheSettledBarAndItsMorph) {
+    quillaro::ManualClock clock;
     for (auto scheme : {ColorScheme::light, ColorScheme::dark}) {
-        BarSurface bar;
+        BarSurface bar(nullptr, &clock);
         bar.setScheme(scheme);
         bar.setAccent(Palette::amber());
+        clock.advance(1);
         const QString name = scheme == ColorScheme::light ? "bar_light_accent" : "bar_dark_accent";
         EXPECT_TRUE(matchesGoldens(bar, kFolder, name));
     }
@@ -143,6 +156,22 @@ TEST(BarSurface, GoldensOfTheSettledBarAndItsMorph) {
     morphing.setGrowth(WindowPlacement::spotlightIntro().face, 0.5);
     morphing.setGripShown(0);
     EXPECT_TRUE(matchesGoldens(morphing, kFolder, "bar_light_halfway"));
+}
+
+TEST(BarSurface, ANewAccentTakesAFifthOfASecondToColourTheOutline) {
+    quillaro::ManualClock clock;
+    BarSurface bar(nullptr, &clock);
+    const BarLook neutral = bar.lookNow();
+    bar.setAccent(Palette::red());
+    EXPECT_EQ(bar.lookNow().stroke, neutral.stroke) << "no snap";
+    clock.advance(0.1);
+    const BarLook midway = bar.lookNow();
+    EXPECT_GT(midway.strokeWidth, neutral.strokeWidth);
+    EXPECT_LT(midway.strokeWidth, 1.6);
+    EXPECT_NE(midway.stroke, neutral.stroke);
+    clock.advance(0.11);
+    EXPECT_EQ(bar.lookNow().stroke, QColor(Palette::red()));
+    EXPECT_DOUBLE_EQ(bar.lookNow().strokeWidth, 1.6);
 }
 
 TEST(CardSurface, GrowsFromTheFaceAndMasksTheContentAlike) {

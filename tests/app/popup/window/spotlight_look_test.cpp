@@ -47,10 +47,10 @@ TEST(SpotlightLayout, LayerCentres) {
         EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
     };
     near(SpotlightLayout::scopeChipCentre(), {617.4, 34.2});
-    near(SpotlightLayout::continueCardCentre(), {270, 214.2});
+    near(SpotlightLayout::continueCardCentre(60), {270, 214.2});
+    near(SpotlightLayout::continueCardCentre(80), {270, 221.8});
     near(SpotlightLayout::replyCardCentre(), {270, 245.7});
-    near(SpotlightLayout::newChatCardCentre(0, false), {270, 225.0});
-    near(SpotlightLayout::newChatCardCentre(2, true), {270, 273.6});
+    near(SpotlightLayout::newChatCardCentre(70.2), {270, 216.9});
     near(SpotlightLayout::handoffCardCentre(0), {270, 249.75});
     near(SpotlightLayout::handoffCardCentre(1), {270, 249.75});
     near(SpotlightLayout::handoffCardCentre(5), {270, 291.15});

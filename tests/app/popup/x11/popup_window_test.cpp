@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QDrag>
-#include <QElapsedTimer>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 #include <QApplication>
+#include <QCursor>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -115,40 +115,35 @@ protected:
 TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeaves) {
     ASSERT_TRUE(model->shortcutRegistered());
     ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
-    QTest::qWait(200);
+    ASSERT_TRUE(eventually([] { return QCursor::pos() == QPoint(700, 450); }));
     const QRect screen(0, 0, 1440, 900);
     const QImage before = grab(screen);
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
-    QElapsedTimer clock;
-    clock.start();
+    // One picture at each step of the intro, taken once the step has come (a
+    // picture of the whole screen takes a while on a busy machine).
     struct Frame {
-        int ms;
+        IntroPhase from;
         int painted = 0;
         bool glow = false;
-        IntroPhase phase = IntroPhase::idle;
     };
-    std::vector<Frame> frames{{100}, {300}, {500}, {700}, {1200}};
+    std::vector<Frame> frames{{IntroPhase::glow}, {IntroPhase::done}};
     for (Frame& frame : frames) {
-        QTest::qWait(std::max<int>(0, frame.ms - int(clock.elapsed())));
-        const QImage picture = grab(screen);
-        picture.save(QString::fromStdString((home.path() / ("frame_" + std::to_string(frame.ms) + ".png")).string()));
-        ASSERT_TRUE(windows->popupVisible());
-        frame.painted = changed(before, picture);
+        ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() >= frame.from; }));
+        // The glow is put out as the intro ends.
+        if (frame.from == IntroPhase::done) {
+            ASSERT_TRUE(eventually([&] { return !windows->glow() || !windows->glow()->isVisible(); }));
+        }
         frame.glow = windows->glow() && windows->glow()->isVisible();
-        frame.phase = windows->introPhase();
         if (frame.glow) {
             EXPECT_TRUE(windows->glow()->geometry().contains(QPoint(700, 450)));
         }
+        frame.painted = changed(before, grab(screen));
     }
-    // The glow marks the pointer from the start and has gone once the intro ends.
+    // The glow marks the pointer from the start (and has gone once the intro ends, above).
     EXPECT_TRUE(frames[0].glow);
-    EXPECT_FALSE(frames[4].glow);
-    EXPECT_EQ(frames[4].phase, IntroPhase::done);
-    // The card grows from the glowing pointer into the bar and the hub. The
-    // frames between are sampled at wall-clock times, which a loaded machine
-    // stretches, so only the ends are compared.
-    EXPECT_LT(frames[0].painted, frames[4].painted);
-    EXPECT_GT(frames[4].painted, 468 * 40);  // at least the bar
+    // The bar and the hub have grown out of the face.
+    EXPECT_LT(frames[0].painted, frames[1].painted);
+    EXPECT_GT(frames[1].painted, 468 * 40);  // at least the bar
 }
 
 // Counts the presses that reach one window's widgets.
@@ -198,6 +193,8 @@ TEST_F(PopupOnX11, AClickBeforeTheIntroEndsPassesThroughToTheWindowBelow) {
 
 TEST_F(PopupOnX11, TheWindowFloatsOnEveryDesktopAndIsShapedWithoutACompositor) {
     ASSERT_FALSE(fakes.platform.windows->isComposited());
+    // The first opening's hint would add its toast above the bar.
+    fakes.defaults->setBool("hint.bar", true);
     ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
     ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
