@@ -187,6 +187,8 @@ public:
     void attach(const QStringList& files);
     void dropped(const QStringList& files);
     void removeAttachment(const QString& file);
+    // A click on an attached file: shown large, or opened.
+    void showAttachment(const QString& file);
     void removePasted();
     bool pasteKey();
     void toggleNewChat();
