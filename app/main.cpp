@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
     QuillaroModel& model = delegate.model();
     quillaro::app::EngineInterfaceSounds interfaceSounds(sound);
     OnboardingController onboarding({model, *platform.defaults, *platform.screens, interfaceSounds, model.scheduler(),
-                                     paths.agentsHome(), [&platform] { return platform.preferences->reduceMotion(); }, {}, {},
-                                     {}});
+                                     paths.agentsHome(), [&platform] { return platform.preferences->reduceMotion(); },
+                                     platform.tray.get(), {}, {}});
     quillaro::app::ChatParts chat{&model.store(), &model.drafts(), &model.scheduler(), &attachments, &thumbnails,
                                   QString::fromStdString(paths.agentsHome().string())};
     quillaro::app::SettingsPageLinks settingsLinks;
