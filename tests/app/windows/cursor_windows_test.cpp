@@ -587,7 +587,7 @@ TEST_F(WindowsTest, AChipWhoseChatsWereAnsweredElsewhereHidesOnTheNextRefresh) {
 }
 
 // The chip over the real service's chats, pointed at through its window's own
-// mouse events.
+// mouse and leave events.
 class ChipTest : public WindowsTest {
 protected:
     ChipTest() {
@@ -597,6 +597,8 @@ protected:
                                                                           clock, nullptr, nullptr, nullptr,
                                                                           QStringLiteral("1"), true, nullptr, nullptr,
                                                                           nullptr});
+        elsewhere.setGeometry(600, 600, 50, 50);
+        elsewhere.show();
     }
     // An alert with the chip for a chat of the service; a note when informational.
     void alert(const std::string& chat, bool informational) {
@@ -610,7 +612,19 @@ protected:
         windows->presentAlert(alert, delivery);
     }
     bool chipShown() const { return windows->chip() && windows->chip()->isVisible(); }
-    void pointAtChip() { QTest::mouseMove(windows->chip()->windowHandle(), QPoint(100, 24)); }
+    // The pointer comes from another window onto the chip, and goes back
+    // (the chip's window told it left, as the desktop tells it).
+    void pointAtChip() {
+        QTest::mouseMove(elsewhere.windowHandle(), QPoint(10, 10));
+        QTest::mouseMove(windows->chip()->windowHandle(), QPoint(100, 24));
+    }
+    void pointElsewhere() {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(windows->chip()->windowHandle(), &leave);
+        QTest::mouseMove(elsewhere.windowHandle(), QPoint(10, 10));
+    }
+
+    QWidget elsewhere;
 };
 
 TEST_F(ChipTest, AChipOfNotesHidesAfter15SecondsButNotUnderThePointer) {
@@ -624,7 +638,7 @@ TEST_F(ChipTest, AChipOfNotesHidesAfter15SecondsButNotUnderThePointer) {
     advance(0.2);
     EXPECT_FALSE(chipShown());
 
-    // Under the pointer it stays, looking again every 1.5 s.
+    // Under the pointer it stays, looking again every 1.5 s, and goes at the first look after the pointer left.
     alert("a", true);
     advance(5);
     pointAtChip();
@@ -632,7 +646,12 @@ TEST_F(ChipTest, AChipOfNotesHidesAfter15SecondsButNotUnderThePointer) {
     EXPECT_TRUE(chipShown());
     advance(1.5 * 3);
     EXPECT_TRUE(chipShown());
-    EXPECT_EQ(windows->chipItems().size(), 1u);
+    pointElsewhere();
+    advance(1.3);  // the next look comes 1.5 s after the one before the pointer left
+    EXPECT_TRUE(chipShown());
+    advance(0.2);
+    EXPECT_FALSE(chipShown());
+    EXPECT_TRUE(windows->chipItems().empty());
 }
 
 TEST_F(ChipTest, AChipWithAnEntryThatAsksStaysAndItsNotesOutliveTheAnsweredChats) {
