@@ -12,11 +12,13 @@
 #include <cstring>
 
 #include "app/app_views.h"
+#include "app/attachments/attachment_launcher.h"
 #include "app/attachments/attachments.h"
 #include "app/attachments/thumbnails.h"
 #include "app/delivery/sound_engine.h"
 #include "app/look/motion_gate.h"
 #include "app/mascot/avatar_gallery.h"
+#include "app/mascot/avatar_store.h"
 #include "app/mascot/icon_render.h"
 #include "app/onboarding/interface_sounds.h"
 #include "app/onboarding/onboarding_controller.h"
@@ -29,6 +31,7 @@
 #include "app/shell/stop_signals.h"
 #include "app/shell/update_manager.h"
 #include "app/windows/cursor_windows.h"
+#include "app/windows/image_preview.h"
 
 namespace {
 
@@ -59,6 +62,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: Quillaro [--home DIR]\n");
         return 2;
     }
+    const quillaro::QuillaroPaths paths = quillaro::QuillaroPaths::forThisUser(*home);
+    // The mascot, the icon export included, reads the override of the home served.
+    AvatarStore::useHome(paths);
     // The icon export renders offscreen and exits before anything starts, so
     // it works without a display, beside a running Quillaro, and never
     // touches the state folder.
@@ -78,7 +84,6 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("quillaro"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const quillaro::QuillaroPaths paths = quillaro::QuillaroPaths::forThisUser(*home);
     SingleInstance instance(paths);
     if (instance.askRunningToOpenPanel()) return 0;
     if (auto listening = instance.listen(); !listening) {
@@ -98,6 +103,8 @@ int main(int argc, char** argv) {
     // Before the delegate: the chat views its windows hold use them until the end.
     quillaro::app::Attachments attachments(paths);
     quillaro::app::Thumbnails thumbnails(attachments);
+    quillaro::app::AttachmentLauncher launcher(*platform.workspace);
+    quillaro::app::ImagePreview preview(attachments, launcher, *platform.screens, *platform.windows);
     AppDelegate::Tools tools;
     tools.avatarGallery = [] { return std::make_unique<AvatarGallery>(); };
     tools.soundSelfTest = [&sound](const QString& path) { quillaro::app::writeSoundSelfTest(sound, path.toStdString()); };
@@ -122,8 +129,8 @@ int main(int argc, char** argv) {
     QuillaroModel& model = delegate.model();
     quillaro::app::EngineInterfaceSounds interfaceSounds(sound);
     OnboardingController onboarding({model, *platform.defaults, *platform.screens, interfaceSounds, model.scheduler(),
-                                     paths.agentsHome(), [&platform] { return platform.preferences->reduceMotion(); }, {}, {},
-                                     {}});
+                                     paths.agentsHome(), [&platform] { return platform.preferences->reduceMotion(); },
+                                     platform.tray.get(), {}, {}});
     quillaro::app::ChatParts chat{&model.store(), &model.drafts(), &model.scheduler(), &attachments, &thumbnails,
                                   QString::fromStdString(paths.agentsHome().string())};
     quillaro::app::SettingsPageLinks settingsLinks;
@@ -158,7 +165,7 @@ int main(int argc, char** argv) {
         changed();
     };
     auto cursorWindows = std::make_unique<quillaro::app::CursorWindows>(quillaro::app::CursorWindows::Services{
-        platform, model.hotkeys(), model.store(), model.scheduler(), quillaro::SystemClock::shared(), nullptr,
+        platform, model.hotkeys(), model.store(), model.scheduler(), quillaro::SystemClock::shared(), &preview,
         [&onboarding] { onboarding.show(); }, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION),
         std::nullopt, &model.backend(), [&sound](quillaro::SoundSynth::Name::Kind kind, float volume) {
             sound.play(quillaro::SoundSynth::Name::of(kind), volume);

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -154,6 +155,15 @@ std::optional<fs::path> Attachments::storedFile(const QString& path, uintmax_t s
     const uintmax_t size = fs::file_size(file, error);
     if (error || size > sizeLimit) return std::nullopt;
     return file;
+}
+
+QString Attachments::shownName(const QString& path) const {
+    const QString name = QFileInfo(path).fileName();
+    // The stamp is the milliseconds of timeStamp(): 13 digits until the year 2286.
+    static const QRegularExpression stamped(QStringLiteral("^[0-9]{13}-(.+)$"));
+    if (!isInFolder(toPath(path))) return name;
+    const auto match = stamped.match(name);
+    return match.hasMatch() ? match.captured(1) : name;
 }
 
 QString Attachments::timeStamp() const {

@@ -99,6 +99,9 @@ public:
     static QString readable(const QString& text);
     // Whether the name's extension names an image type.
     static bool isImageFile(const QString& path);
+    // The name the user knows the file by: a copy kept in the folder loses
+    // the time stamp its name begins with ("1712…-notes.pdf" is "notes.pdf").
+    QString shownName(const QString& path) const;
 
 private:
     QString timeStamp() const;

@@ -38,6 +38,7 @@ public:
     Lookup image(const QString& path, double size);
 
     static QString key(const QString& path, double size);
+    const Attachments& attachments() const { return attachments_; }
 
 signals:
     // A decode of this file finished, with a picture or without.

@@ -470,6 +470,9 @@ QWidget* ChatThread::userBubble(const ChatRow& row, const ChatRow::User& user) {
             strip->setWrap(true);
             strip->setMaximumWidth(270);
             strip->setFiles(parts.files);
+            connect(strip, &AttachmentStrip::activated, this, [this](const QString& path) {
+                if (actions_.showFile) actions_.showFile(path);
+            });
             stack->addWidget(strip);
         } else {
             stack->addWidget(label(QStringLiteral("📎 ") + QStringList(parts.files).join(u'\n'), uiFont(11), Palette::muted(),

@@ -45,6 +45,8 @@ public:
         std::function<void(bool allow)> decide;
         // Sends a question's answer; true when it went.
         std::function<bool(const QString&)> answer;
+        // A click on an attached file.
+        std::function<void(const QString&)> showFile;
     };
     struct Options {
         quillaro::app::Thumbnails* thumbnails = nullptr;  // pictures of attached files; none shows names

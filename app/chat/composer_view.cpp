@@ -154,6 +154,9 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
             refresh();
         });
         connect(strip_, &AttachmentStrip::settled, this, [this] { refresh(); });
+        connect(strip_, &AttachmentStrip::activated, this, [this](const QString& path) {
+            if (parts_.showFile) parts_.showFile(path);
+        });
         column->addWidget(strip_);
     }
 

@@ -35,6 +35,8 @@ public:
         quillaro::app::Scheduler* scheduler = nullptr;  // the GUI thread's when absent
         MotionGate* gate = nullptr;                     // reduce motion; the shared gate when absent
         const quillaro::Clock* clock = nullptr;         // the animations' clock; monotonic when absent
+        // A click on an attached file.
+        std::function<void(const QString&)> showFile;
     };
 
     ComposerView(std::unique_ptr<quillaro::app::ComposerState> state, Parts parts, QWidget* parent = nullptr);

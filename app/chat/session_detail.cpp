@@ -84,6 +84,9 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
         [this] { services_.controls.stop(id_); },
         [this](bool allow) { services_.controls.decide(id_, allow); },
         [this](const QString& text) { return services_.controls.reply(id_, text); },
+        [this](const QString& path) {
+            if (services_.controls.showFile) services_.controls.showFile(path);
+        },
     };
     thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.gate, services_.clock}, this);
     column->addWidget(thread_, 1);
@@ -107,7 +110,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
                                   [this](const QString& text) {
                                       if (services_.notices) services_.notices->flash({text, NoticeTone::bad, std::nullopt, 0});
                                   },
-                                  services_.scheduler, services_.gate, services_.clock},
+                                  services_.scheduler, services_.gate, services_.clock, services_.controls.showFile},
                                  this);
     column->addWidget(composer_);
 

@@ -52,6 +52,8 @@ struct ChatControls {
     std::function<ContinuePlan(const Session&)> plan;
     // Whether a reply to the chat is kept until the agent's tool is signed in.
     std::function<bool(const UUID&)> saved;
+    // A click on an attached file: shown large, or opened.
+    std::function<void(const QString&)> showFile;
 };
 
 // What a chat's page works with; the pointers may be absent.

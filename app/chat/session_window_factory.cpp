@@ -16,6 +16,7 @@ ChatControls chatControls(CursorWindows& w) {
         [&w](Agent agent) { w.connectAgent(agent); },
         [&w](const Session& chat) { return w.continuePlan(chat); },
         [&w](const UUID& chat) { return w.pendingSend() && w.pendingSend()->chat == chat; },
+        [&w](const QString& path) { w.showAttachment(path); },
     };
 }
 

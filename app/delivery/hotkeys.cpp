@@ -15,7 +15,6 @@ Hotkeys::Hotkeys(GlobalKeys& keys, std::function<double()> now)
 
 Hotkeys::~Hotkeys() {
     keys_.onPressed = nullptr;
-    unregisterEscape();
     if (hasMain_) keys_.release(kMainId);
 }
 
@@ -24,17 +23,6 @@ GlobalKeys::Grab Hotkeys::registerMain(const Shortcut& shortcut) {
     auto grab = keys_.grab(kMainId, shortcut.keyCode, shortcut.modifiers);
     if (grab == GlobalKeys::Grab::grabbed) hasMain_ = true;
     return grab;
-}
-
-void Hotkeys::registerEscape() {
-    if (hasEscape_) return;
-    hasEscape_ = keys_.grab(kEscapeId, KeyMap::kEscape, 0) == GlobalKeys::Grab::grabbed;
-}
-
-void Hotkeys::unregisterEscape() {
-    if (!hasEscape_) return;
-    keys_.release(kEscapeId);
-    hasEscape_ = false;
 }
 
 void Hotkeys::setPanelKeys(const std::vector<uint32_t>& codes, std::optional<quillaro::UUID> permissionRequest) {
@@ -65,5 +53,4 @@ bool Hotkeys::eventFilter(QObject* watched, QEvent* event) {
 
 void Hotkeys::pressed(int id) {
     if (id == kMainId && onToggle) onToggle();
-    else if (id == kEscapeId && onEscape) onEscape();
 }

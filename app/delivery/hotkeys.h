@@ -1,8 +1,10 @@
-// Hotkeys: the app's keys. Only two are grabbed from the whole desktop: the
-// user's shortcut (id 1), which opens or closes the popup, and Escape (id 2)
-// while the unpinned popup shows. The panel keys (digits, Return, D) are never
-// grabbed: they act only on keys typed into one of the app's own windows, so
-// a key meant for another program never picks a chat or answers a request.
+// Hotkeys: the app's keys. Only one is grabbed from the whole desktop: the
+// user's shortcut (id 1), which opens or closes the popup. Escape is never
+// grabbed: the shell watches it in other programs (see OutsideInput) and
+// its windows take it when typed into them. The panel keys (digits, Return,
+// D) are never grabbed either: they act only on keys typed into one of the
+// app's own windows, so a key meant for another program never picks a chat
+// or answers a request.
 #pragma once
 
 #include <QObject>
@@ -19,7 +21,6 @@
 class Hotkeys : public QObject {
 public:
     static constexpr int kMainId = 1;
-    static constexpr int kEscapeId = 2;
     // A new permission request ignores the Allow key this long, so that a
     // Return typed just before it appeared does not approve it.
     static constexpr double kAllowDelay = 0.5;
@@ -32,9 +33,6 @@ public:
     // Grabs the shortcut; on success the previous one is let go.
     GlobalKeys::Grab registerMain(const Shortcut& shortcut);
     bool hasMain() const { return hasMain_; }
-    void registerEscape();
-    void unregisterEscape();
-    bool hasEscape() const { return hasEscape_; }
 
     // The panel keys that act now, as key codes in list order. A new
     // `permissionRequest` (the one Return and D would answer) restarts the
@@ -50,7 +48,6 @@ public:
     bool handleTypedKey(uint32_t keyCode, uint32_t modifiers);
 
     std::function<void()> onToggle;
-    std::function<void()> onEscape;
     std::function<void(uint32_t keyCode)> onPanelKey;
 
 private:
@@ -59,7 +56,6 @@ private:
     GlobalKeys& keys_;
     std::function<double()> now_;
     bool hasMain_ = false;
-    bool hasEscape_ = false;
     std::vector<uint32_t> panelCodes_;
     std::optional<quillaro::UUID> permissionRequest_;
     double allowFrom_ = 0;

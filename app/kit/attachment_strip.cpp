@@ -31,6 +31,10 @@ constexpr double chipPadding = 8;
 constexpr double chipGap = 6;
 constexpr double nameWidthLimit = 110;
 constexpr double buttonSide = 15;
+// A picture under the pointer grows by this part of its size (a spring may
+// carry the hover a fifth past its end).
+constexpr double hoverGrowth = 0.04;
+constexpr double hoverOvershoot = 1.2;
 
 QFont nameFont() { return uiFont(10.5, QFont::Medium); }
 
@@ -39,7 +43,24 @@ QColor withAlpha(QColor color, double alpha) {
     return color;
 }
 
-QString baseName(const QString& path) { return QFileInfo(path).fileName(); }
+// The symbol of a file chip, by the kind of file its name says it is.
+QString symbolFor(const QString& path) {
+    static const std::pair<const char*, QStringList> kinds[] = {
+        {"doc.richtext", {"pdf", "rtf", "doc", "docx", "odt", "pages"}},
+        {"doc.zipper", {"zip", "tar", "gz", "tgz", "bz2", "xz", "zst", "7z", "rar"}},
+        {"waveform", {"mp3", "wav", "flac", "ogg", "oga", "m4a", "aac", "opus"}},
+        {"film", {"mp4", "mov", "mkv", "webm", "avi", "m4v"}},
+        {"doc.text", {"txt", "md", "markdown", "log", "csv", "tsv", "json", "jsonl", "yaml", "yml", "toml", "xml",
+                      "html", "css", "c", "cc", "cpp", "h", "hpp", "py", "js", "ts", "tsx", "jsx", "rs", "go",
+                      "java", "kt", "swift", "rb", "php", "sh", "sql", "diff", "patch"}},
+    };
+    if (Attachments::isImageFile(path)) return QStringLiteral("photo");
+    if (QFileInfo(path).isDir()) return QStringLiteral("folder");
+    const QString extension = QFileInfo(path).suffix().toLower();
+    for (const auto& [symbol, extensions] : kinds)
+        if (extensions.contains(extension)) return QString::fromLatin1(symbol);
+    return QStringLiteral("doc");
+}
 
 }  // namespace
 
@@ -106,7 +127,8 @@ void AttachmentStrip::describe(Item& item) const {
             item.size = QSizeF(item.thumbnail.size()).scaled(1.9 * size_, 1.5 * size_, Qt::KeepAspectRatio);
         return;
     }
-    const double text = std::min(QFontMetricsF(nameFont()).horizontalAdvance(baseName(item.path)), nameWidthLimit);
+    const double text =
+        std::min(QFontMetricsF(nameFont()).horizontalAdvance(thumbnails_.attachments().shownName(item.path)), nameWidthLimit);
     item.size = QSizeF(chipPadding + 0.5 * size_ + chipGap + std::ceil(text) + chipPadding, 0.75 * size_);
 }
 
@@ -187,11 +209,20 @@ std::optional<AttachmentStrip::ItemLook> AttachmentStrip::lookOf(const QString& 
 
 // Places items in lines (one line without wrap) and returns the size they
 // take; with `place`, also sets their rectangles.
+double AttachmentStrip::hoverRoom() const {
+    // A picture grows about its centre: half its growth on every side.
+    double side = 0;
+    for (const Item& item : items_)
+        if (item.image) side = std::max({side, item.size.width(), item.size.height()});
+    return std::ceil(side * hoverGrowth * hoverOvershoot / 2);
+}
+
 QSizeF AttachmentStrip::contentSize(double width, std::vector<Item>* place) const {
-    const double top = removable_ ? buttonOverhang : 0;
-    const double right = removable_ ? buttonOverhang : 0;
+    const double room = hoverRoom();
+    const double top = std::max(removable_ ? buttonOverhang : 0, room);
+    const double right = std::max(removable_ ? buttonOverhang : 0, room);
     const double available = width - right;
-    double x = 0, y = top, lineHeight = 0, widest = 0;
+    double x = room, y = top, lineHeight = 0, widest = 0;
     size_t lineStart = 0;
     auto finishLine = [&](size_t end) {
         if (place)
@@ -201,20 +232,20 @@ QSizeF AttachmentStrip::contentSize(double width, std::vector<Item>* place) cons
             }
         widest = std::max(widest, x - spacing);
         y += lineHeight + spacing;
-        x = 0;
+        x = room;
         lineHeight = 0;
         lineStart = end;
     };
     for (size_t i = 0; i < items_.size(); ++i) {
         const QSizeF size = items_[i].size;
-        if (wrap_ && x > 0 && x + size.width() > available) finishLine(i);
+        if (wrap_ && x > room && x + size.width() > available) finishLine(i);
         if (place) (*place)[i].rect = QRectF(QPointF(x, 0), size);
         x += size.width() + spacing;
         lineHeight = std::max(lineHeight, size.height());
     }
     if (items_.empty()) return {0, 0};
     finishLine(items_.size());
-    return {widest + right, y - spacing};
+    return {widest + right, y - spacing + room};
 }
 
 void AttachmentStrip::layoutItems() { contentSize(width(), &items_); }
@@ -335,7 +366,7 @@ void AttachmentStrip::paintItem(QPainter& painter, const Item& item, double now)
     painter.translate(centre);
     painter.scale(shown.scale, shown.scale);
     painter.translate(-centre);
-    const double hover = std::clamp(item.hover.value(now), 0.0, 1.2);
+    const double hover = std::clamp(item.hover.value(now), 0.0, hoverOvershoot);
     if (item.image) paintImage(painter, item, shown.rect, hover);
     else paintChip(painter, item, shown.rect);
     painter.restore();
@@ -377,12 +408,13 @@ void AttachmentStrip::paintChip(QPainter& painter, const Item& item, const QRect
     const QColor ink = withAlpha(Palette::text(), item.exists ? 0.85 : 0.4);
     const double icon = 0.5 * size_;
     const QRectF iconBox(rect.left() + chipPadding, rect.center().y() - icon / 2, icon, icon);
-    IconSet::paint(painter, QStringLiteral("doc.text"), iconBox, icon, ink);
+    IconSet::paint(painter, symbolFor(item.path), iconBox, icon, ink);
     const QRectF nameBox(iconBox.right() + chipGap, rect.top(), rect.right() - chipPadding - iconBox.right() - chipGap,
                          rect.height());
     painter.setFont(nameFont());
     painter.setPen(ink);
-    const QString name = QFontMetricsF(nameFont()).elidedText(baseName(item.path), Qt::ElideRight, nameBox.width());
+    const QString name = QFontMetricsF(nameFont()).elidedText(thumbnails_.attachments().shownName(item.path),
+                                                              Qt::ElideRight, nameBox.width());
     painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
 }
 

@@ -97,6 +97,8 @@ private:
     void describe(Item& item) const;
     QSizeF contentSize(double width, std::vector<Item>* place) const;
     void layoutItems();
+    // The margin a hovered picture grows into.
+    double hoverRoom() const;
     int itemAt(QPointF point) const;
     QRectF removeButton(const Item& item) const;
     void setHovered(int index);

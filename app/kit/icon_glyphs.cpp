@@ -302,6 +302,50 @@ const std::map<QString, GlyphDrawing>& glyphDrawings() {
             g.line({8.5, 12}, {15.5, 12});
             g.line({8.5, 16}, {13, 16});
         };
+        // A page with its top-right corner folded, and what each kind of file shows on it.
+        auto page = [](GlyphPen& g) {
+            g.polyline({{14, 2.5}, {7.5, 2.5}, {5, 5}, {5, 19}, {7.5, 21.5}, {16.5, 21.5}, {19, 19}, {19, 7.5}, {14, 2.5}});
+            g.polyline({{14, 2.5}, {14, 7.5}, {19, 7.5}});
+        };
+        t["doc"] = page;
+        t["doc.richtext"] = [page](GlyphPen& g) {
+            page(g);
+            g.line({8.5, 11}, {15.5, 11});
+            g.line({8.5, 14.5}, {15.5, 14.5});
+            g.line({8.5, 18}, {12.5, 18});
+            g.disc({10, 7}, 1.6);
+        };
+        t["doc.zipper"] = [page](GlyphPen& g) {
+            page(g);
+            for (double y : {6.0, 10.0}) g.line({10, y}, {11.5, y});
+            for (double y : {8.0, 12.0}) g.line({12.5, y}, {14, y});
+            g.outline(roundRect(10, 14, 4, 4.5, 1));
+        };
+        t["photo"] = [](GlyphPen& g) {
+            g.outline(roundRect(2.5, 4.5, 19, 15, 3));
+            g.disc({8, 9.5}, 1.8);
+            g.polyline({{4, 17.5}, {9.5, 12.5}, {13, 15.5}, {16, 12.5}, {20.5, 16.5}});
+        };
+        t["film"] = [](GlyphPen& g) {
+            g.outline(roundRect(4, 2.5, 16, 19, 2.5));
+            g.line({8, 2.5}, {8, 21.5});
+            g.line({16, 2.5}, {16, 21.5});
+            g.line({8, 12}, {16, 12});
+            for (double y : {7.0, 17.0}) {
+                g.line({4, y}, {8, y});
+                g.line({16, y}, {20, y});
+            }
+        };
+        t["waveform"] = [](GlyphPen& g) {
+            const double heights[] = {4, 9, 15, 7, 12, 5, 9};
+            for (int i = 0; i < 7; ++i) g.line({3 + 3.0 * i, 12 - heights[i] / 2}, {3 + 3.0 * i, 12 + heights[i] / 2});
+        };
+        t["keyboard"] = [](GlyphPen& g) {
+            g.outline(roundRect(2, 5.5, 20, 13, 2.5));
+            for (double x : {6.0, 9.5, 13.0, 16.5})
+                for (double y : {9.5, 12.5}) g.dot({x + (y > 10 ? 1.75 : 0), y});
+            g.line({8, 15.5}, {16, 15.5});
+        };
         t["rectangle.on.rectangle"] = [](GlyphPen& g) {
             g.outline(roundRect(7.5, 4, 14, 11, 2.5));
             g.cut(roundRect(2.5 - g.width(), 9 - g.width(), 14 + 2 * g.width(), 11 + 2 * g.width(), 3));

@@ -2,7 +2,7 @@
 // on) and a white knob that slides between the ends with the snappy spring,
 // whoever changes the value, and swells slightly while the mouse button is
 // held on it. Checkable: clicked() and toggled() report a flip by the user;
-// setChecked() from the owner animates the same way.
+// setChecked() from the owner animates the same way. Disabled, it is faded.
 #pragma once
 
 #include <QAbstractButton>

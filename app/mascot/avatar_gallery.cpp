@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/mascot/avatar_store.h"
@@ -15,6 +16,8 @@ constexpr int kColumns = 7;
 constexpr int kColumnWidth = 104;
 constexpr int kSpacing = 8;
 constexpr int kFigure = 96;
+constexpr int kPadding = 16;
+constexpr int kHeight = 640;
 
 const QColor kBackground = QColor::fromRgbF(0.96f, 0.96f, 0.96f);
 
@@ -72,7 +75,6 @@ std::optional<QColor> AvatarGallery::tintFor(int position) {
 
 AvatarGallery::AvatarGallery(Mascot::Sources sources, QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("Quillaro avatar"));
-    resize(790, 640);
     // A light page whatever the desktop's scheme.
     QPalette light = palette();
     light.setColor(QPalette::Window, kBackground);
@@ -87,7 +89,7 @@ AvatarGallery::AvatarGallery(Mascot::Sources sources, QWidget* parent) : QWidget
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(content);
-    stack->setContentsMargins(16, 16, 16, 16);
+    stack->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
     stack->setSpacing(14);
 
     // Faces, still. A name without a face shows the player's fallback.
@@ -120,9 +122,8 @@ AvatarGallery::AvatarGallery(Mascot::Sources sources, QWidget* parent) : QWidget
     stack->addLayout(animations);
     stack->addStretch();
 
-    // Both grids do not fit the window's height: the page scrolls. Seven
-    // columns and the padding are a little wider than the window; the right
-    // edge is cut rather than scrolled.
+    // Both grids do not fit the window's height: the page scrolls, and the
+    // window is as wide as the seven columns, their padding and the scroll bar.
     auto* scroll = new QScrollArea;
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(content);
@@ -132,6 +133,8 @@ AvatarGallery::AvatarGallery(Mascot::Sources sources, QWidget* parent) : QWidget
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
+    const int columns = kColumns * kColumnWidth + (kColumns - 1) * kSpacing + 2 * kPadding;
+    resize(columns + scroll->verticalScrollBar()->sizeHint().width(), kHeight);
 }
 
 void AvatarGallery::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kBackground); }

@@ -1,15 +1,26 @@
 #include "app/mascot/avatar_store.h"
 
+#include <optional>
+
 #include "core/avatar/avatar_library.h"
-#include "core/model/quillaro_paths.h"
 
 namespace AvatarStore {
 
+namespace {
+
+std::optional<quillaro::QuillaroPaths>& chosenHome() {
+    static std::optional<quillaro::QuillaroPaths> paths;
+    return paths;
+}
+
+}  // namespace
+
+void useHome(const quillaro::QuillaroPaths& paths) { chosenHome() = paths; }
+
 const quillaro::AvatarPlayer& player() {
-    // The override lives in the state folder of the home the application
-    // serves: QUILLARO_HOME when set, else the user's home.
-    static const quillaro::AvatarPlayer shared(
-        quillaro::AvatarLibrary::load(quillaro::QuillaroPaths::forThisUser().avatarFile()));
+    // Made once: the folder set by then is the one read.
+    static const quillaro::AvatarPlayer shared(quillaro::AvatarLibrary::load(
+        chosenHome().value_or(quillaro::QuillaroPaths::forThisUser()).avatarFile()));
     return shared;
 }
 

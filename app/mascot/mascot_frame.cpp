@@ -25,13 +25,8 @@ MascotFrame liveFrame(const quillaro::AvatarPlayer& player, const MascotTimeline
         blink = player.blink(name, t, look.seed);
 
         const double sinceChange = now - timeline.changedAt();
-        const double bob = 3 * std::sin(1.5 * t + 0.8);
-        frame.breath = 1 + 0.012 * std::sin(1.5 * t);
+        addLifeMotion(frame, t);
         frame.squash = 0.055 * std::exp(-6 * sinceChange) * std::sin(16 * sinceChange);
-        frame.swayX = 2.2 * std::sin(38 * t) * frame.pose.shakeBody + 7 * std::sin(0.55 * t) * frame.pose.driftBody;
-        frame.swayY = bob + 3 * std::cos(0.4 * t) * frame.pose.driftBody;
-        frame.tilt = 0.6 * std::sin(0.9 * t);
-        frame.eyeJitter = 2 * std::sin(42 * t) * frame.pose.shakeEyes;
     }
     frame.paint = look.tint ? MascotBody::tinted(*look.tint) : MascotBody::ink();
     frame.open = blink * std::max(look.eyeOpen, 0.06);
@@ -45,6 +40,15 @@ MascotFrame liveFrame(const quillaro::AvatarPlayer& player, const MascotTimeline
     frame.rimColor = frame.paint.rim.value_or(rim.color);
     frame.rimAlpha = alpha;
     return frame;
+}
+
+void addLifeMotion(MascotFrame& frame, double t) {
+    const double bob = 3 * std::sin(1.5 * t + 0.8);
+    frame.breath = 1 + 0.012 * std::sin(1.5 * t);
+    frame.swayX = 2.2 * std::sin(38 * t) * frame.pose.shakeBody + 7 * std::sin(0.55 * t) * frame.pose.driftBody;
+    frame.swayY = bob + 3 * std::cos(0.4 * t) * frame.pose.driftBody;
+    frame.tilt = 0.6 * std::sin(0.9 * t);
+    frame.eyeJitter = 2 * std::sin(42 * t) * frame.pose.shakeEyes;
 }
 
 MascotFrame stillFrame(const AvatarPose& pose, const MascotBody& paint, double outlineFallback, double rimFallback) {

@@ -42,6 +42,12 @@ struct MascotLook {
 MascotFrame liveFrame(const quillaro::AvatarPlayer& player, const MascotTimeline& timeline, const MascotLook& look,
                       double now, bool reduceMotion);
 
+// Adds the life motion of the moment to a frame of `frame.pose`, at the
+// face's own clock `t` (seconds): breathing, the bob, the pose's body shake
+// and drift, the idle tilt and the eyes' jitter. The pose's head roll is the
+// drawing's own (paintMascot adds it), so it is not in the tilt.
+void addLifeMotion(MascotFrame& frame, double t);
+
 // One pose without motion or blink. The fallbacks are the opacities of the
 // white capsule outline and body rim when the paint has no rim of its own.
 MascotFrame stillFrame(const quillaro::AvatarPose& pose, const MascotBody& paint, double outlineFallback,

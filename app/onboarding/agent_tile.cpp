@@ -11,9 +11,8 @@
 #include "app/look/color_mix.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
-#include "app/mascot/mascot_art.h"
 #include "app/onboarding/agent_tint.h"
-#include "app/onboarding/onboarding_rules.h"
+#include "app/onboarding/beat_motion.h"
 
 using namespace quillaro;
 using namespace quillaro::app;
@@ -21,11 +20,14 @@ using namespace quillaro::app;
 namespace {
 
 constexpr QRectF kFace{19, 0, 100, 100};
+constexpr double kBadgeFrom = 0.2;
+
+double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
 
 }  // namespace
 
-AgentTile::AgentTile(AgentKind kind, int index, Mascot::Sources faces, QWidget* parent)
-    : PressableButton(0.95, 0.15, parent), kind_(kind) {
+AgentTile::AgentTile(AgentKind kind, int index, Mascot::Sources faces, const Clock* clock, QWidget* parent)
+    : PressableButton(0.95, 0.15, parent, clock), kind_(kind) {
     resize(kSize);
     face_ = new Mascot(MascotMood::sleepy, std::nullopt, faces, this);
     face_->setGeometry(33, 14, 72, 72);
@@ -34,8 +36,23 @@ AgentTile::AgentTile(AgentKind kind, int index, Mascot::Sources faces, QWidget* 
     faceOpacity_ = new QGraphicsOpacityEffect(face_);
     face_->setGraphicsEffect(faceOpacity_);
     setCursor(Qt::PointingHandCursor);
+    from_ = targetLook();
     connect(&animator(), &Animator::frame, this, &AgentTile::placeFace);
-    show(BotState::hidden, 0, false, {});
+    show(BotState::hidden, false, {}, false);
+}
+
+onboarding::TileLook AgentTile::targetLook() const { return onboarding::tileLook(state_, failed_, agentTint(kind_)); }
+
+QColor AgentTile::arcColor(BotState state) const {
+    return state == BotState::connected ? Palette::green() : agentTint(kind_);
+}
+
+AgentTile::Shown AgentTile::shown() const {
+    const double t = now();
+    const double change = clamp01(change_.value(t));
+    const bool connected = state_ == BotState::connected;
+    return {onboarding::mixLooks(from_, targetLook(), change), change, connected ? 1 : clamp01(progress_.value(t)),
+            clamp01(badge_.value(t))};
 }
 
 QTransform AgentTile::placement() const {
@@ -52,67 +69,97 @@ QTransform AgentTile::placement() const {
 }
 
 void AgentTile::placeFace() {
-    auto look = onboarding::tileLook(state_, failed_, agentTint(kind_));
-    double shown = std::clamp(appear_.value(now()), 0.0, 1.0);
+    const auto look = shown().look;
+    double appeared = clamp01(appear_.value(now()));
     face_->setGeometry(placement().mapRect(QRectF(33, 14, 72, 72)).toRect());
-    faceOpacity_->setOpacity(look.faceOpacity * shown);
-    faceOpacity_->setEnabled(look.faceOpacity * shown < 1);
-    face_->setVisible(shown > 0.01);
+    faceOpacity_->setOpacity(look.faceOpacity * appeared);
+    faceOpacity_->setEnabled(look.faceOpacity * appeared < 1);
+    face_->setVisible(appeared > 0.01);
+    face_->setEyeOpen(look.eyes);
+    face_->setTint(desaturated(agentTint(kind_), look.saturation));
     bool lookUp = state_ == BotState::found && hovering();
     face_->setGaze(lookUp ? QSizeF(gaze_.width(), gaze_.height() - 0.3) : gaze_);
 }
 
-void AgentTile::show(BotState state, double progress, bool failed, QSizeF gaze, bool animated) {
-    bool appearing = (state_ == BotState::hidden) != (state == BotState::hidden);
-    state_ = state;
+void AgentTile::show(BotState state, bool failed, QSizeF gaze, bool animated) {
     gaze_ = gaze;
-    double shown = state == BotState::hidden ? 0 : 1;
-    if (!animated) animator().set(appear_, shown);
-    else if (appearing) animator().animate(appear_, shown, Motion::land);
-    progress_ = progress;
-    failed_ = failed;
-    auto look = onboarding::tileLook(state, failed, agentTint(kind_));
-    face_->setMood(look.mood);
-    face_->setEyeOpen(look.eyes);
-    face_->setTint(desaturated(agentTint(kind_), look.saturation));
+    if (state != state_ || failed != failed_) {
+        // The new look starts from what shows now, so a change during a change carries on from there.
+        const auto showing = shown().look;
+        const bool appearing = (state_ == BotState::hidden) != (state == BotState::hidden);
+        fromState_ = state_;
+        from_ = showing;
+        state_ = state;
+        failed_ = failed;
+        const std::optional<Animation> land = animated ? std::optional(Motion::land) : std::nullopt;
+        animator().set(change_, 0);
+        ::follow(animator(), change_, 1, land);
+        if (appearing || !animated) ::follow(animator(), appear_, state == BotState::hidden ? 0 : 1, land);
+        const double badge = state == BotState::connected ? 1 : 0;
+        if (badge_.target() != badge) ::follow(animator(), badge_, badge, land);
+    }
+    face_->setMood(targetLook().mood);
     setEnabled(state == BotState::found);
     placeFace();
+    update();
+}
+
+void AgentTile::setProgress(double progress, const std::optional<Animation>& animation) {
+    ::follow(animator(), progress_, progress, animation);
     update();
 }
 
 void AgentTile::paintContent(QPainter& p, double) {
     double target = state_ == BotState::found && hovering() ? 1 : 0;
     if (lift_.target() != target) animator().animate(lift_, target, Motion::land);
-    double shown = std::clamp(appear_.value(now()), 0.0, 1.0);
-    if (shown < 0.01) return;  // keeps its place in the row, invisibly
-    p.setOpacity(p.opacity() * shown);
+    double appeared = clamp01(appear_.value(now()));
+    if (appeared < 0.01) return;  // keeps its place in the row, invisibly
+    const Shown drawn = shown();
+    p.setOpacity(p.opacity() * appeared);
     p.setTransform(placement(), true);
-    auto look = onboarding::tileLook(state_, failed_, agentTint(kind_));
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF ring = QRectF(0, 0, 92, 92).translated(kFace.center() - QPointF(46, 46)).adjusted(1.5, 1.5, -1.5, -1.5);
-    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, float(look.ringOpacity)), 3));
+    p.setPen(QPen(QColor::fromRgbF(1, 1, 1, float(drawn.look.ringOpacity)), 3));
     p.drawEllipse(ring);
-    bool connected = state_ == BotState::connected;
-    double end = connected ? 1 : progress_;
-    if (end > 0) {
-        QPen arc(connected ? Palette::green() : agentTint(kind_), 3);
+    if (drawn.ringEnd > 0) {
+        QPen arc(mixColors(arcColor(fromState_), arcColor(state_), drawn.change), 3);
         arc.setCapStyle(Qt::RoundCap);
         p.setPen(arc);
-        p.drawArc(ring, 90 * 16, -static_cast<int>(end * 360 * 16));
+        p.drawArc(ring, 90 * 16, -static_cast<int>(drawn.ringEnd * 360 * 16));
     }
-    if (connected) {
-        QRectF badge(kFace.center() + QPointF(33 - 11, 33 - 11), QSizeF(22, 22));
+    if (drawn.badge > 0.001) {
+        // The badge scales in from 0.2 about its centre as it fades in.
+        const QPointF centre = kFace.center() + QPointF(33, 33);
+        p.save();
+        p.setOpacity(p.opacity() * drawn.badge);
+        p.translate(centre);
+        const double scale = kBadgeFrom + (1 - kBadgeFrom) * std::max(badge_.value(now()), 0.0);
+        p.scale(scale, scale);
+        const QRectF badge(-11, -11, 22, 22);
         p.setPen(QPen(QColor::fromRgbF(0.1f, 0.1f, 0.1f), 2.5));
         p.setBrush(Palette::green());
         p.drawEllipse(badge.adjusted(-1.25, -1.25, 1.25, 1.25));
         IconSet::paint(p, QStringLiteral("checkmark"), badge, 10, Qt::black, QFont::Black);
+        p.restore();
     }
     p.setPen(Palette::text());
     p.setFont(uiFont(13, QFont::DemiBold));
     auto name = QString::fromUtf8(displayName(kind_).data(), qsizetype(displayName(kind_).size()));
     p.drawText(QRectF(0, 110, width(), 17), Qt::AlignHCenter | Qt::AlignTop, name);
-    p.setPen(look.captionColor);
+    // The caption cross-fades from the old state's words to the new.
     p.setFont(uiFont(11));
-    auto caption = p.fontMetrics().elidedText(look.caption, Qt::ElideRight, width());
-    p.drawText(QRectF(0, 130, width(), 14), Qt::AlignHCenter | Qt::AlignTop, caption);
+    const QRectF line(0, 130, width(), 14);
+    const double opacity = p.opacity();
+    auto caption = [&](const onboarding::TileLook& look, double amount) {
+        if (amount < 0.001) return;
+        p.setOpacity(opacity * amount);
+        p.setPen(look.captionColor);
+        p.drawText(line, Qt::AlignHCenter | Qt::AlignTop, p.fontMetrics().elidedText(look.caption, Qt::ElideRight, width()));
+    };
+    if (from_.caption != drawn.look.caption) {
+        caption(from_, 1 - drawn.change);
+        caption(targetLook(), drawn.change);
+    } else {
+        caption(drawn.look, 1);
+    }
 }

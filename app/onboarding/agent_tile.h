@@ -1,12 +1,20 @@
 // AgentTile: one agent on the agents step — its face in a ring that fills
 // while it connects, its name and a caption of where it stands. Only a found
-// tile (also after a failed attempt) can be pressed.
+// tile (also after a failed attempt) can be pressed. A change of state moves
+// the whole tile with Motion.land: it grows in from hidden, its caption
+// cross-fades, its colours, face and ring pass to the new look and the
+// check-mark badge scales in from 0.2; the ring fills with the animation
+// the model gives its progress.
 #pragma once
 
+#include <optional>
+
 #include "app/kit/animated_value.h"
+#include "app/kit/animation.h"
 #include "app/kit/pressable_button.h"
 #include "app/mascot/mascot.h"
 #include "app/onboarding/onboarding_model.h"
+#include "app/onboarding/onboarding_rules.h"
 
 class QGraphicsOpacityEffect;
 
@@ -14,12 +22,26 @@ class AgentTile : public PressableButton {
 public:
     static constexpr QSize kSize{138, 143};
 
-    AgentTile(quillaro::AgentKind kind, int index, Mascot::Sources faces, QWidget* parent = nullptr);
+    AgentTile(quillaro::AgentKind kind, int index, Mascot::Sources faces, const quillaro::Clock* clock = nullptr,
+              QWidget* parent = nullptr);
 
     // `animated` false: the tile stands in its new state at once.
-    void show(quillaro::app::BotState state, double progress, bool failed, QSizeF gaze, bool animated = true);
+    void show(quillaro::app::BotState state, bool failed, QSizeF gaze, bool animated = true);
+    // How far the ring fills (0 … 1): over `animation`, or at once without one.
+    void setProgress(double progress, const std::optional<Animation>& animation);
     quillaro::app::BotState state() const { return state_; }
     QSize sizeHint() const override { return kSize; }
+
+    // What the tile draws now: the look on its way from the old state's to
+    // the new (`change` 0 … 1), how far the ring reaches and how far the badge
+    // has come in (0 … 1).
+    struct Shown {
+        quillaro::app::onboarding::TileLook look;
+        double change;
+        double ringEnd;
+        double badge;
+    };
+    Shown shown() const;
 
 protected:
     void paintContent(QPainter& painter, double hover) override;
@@ -28,12 +50,17 @@ private:
     // Where the tile's content sits: grown from its bottom centre and lifted.
     QTransform placement() const;
     void placeFace();
+    quillaro::app::onboarding::TileLook targetLook() const;
+    QColor arcColor(quillaro::app::BotState state) const;
 
     quillaro::AgentKind kind_;
     AnimatedValue appear_, lift_;  // 0 … 1: shown; lifted under the pointer while found
+    AnimatedValue change_{1};      // 0 … 1: from the old state's look to the new one's
+    AnimatedValue progress_, badge_;
+    quillaro::app::onboarding::TileLook from_;
+    quillaro::app::BotState fromState_ = quillaro::app::BotState::hidden;
     QSizeF gaze_;
     quillaro::app::BotState state_ = quillaro::app::BotState::hidden;
-    double progress_ = 0;
     bool failed_ = false;
     Mascot* face_;
     QGraphicsOpacityEffect* faceOpacity_;

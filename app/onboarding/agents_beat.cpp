@@ -15,31 +15,40 @@ namespace {
 
 constexpr int kTileTop = 112;
 constexpr int kTileGap = 4;
+constexpr int kRowSide = 30, kRowBottom = 28, kButtonHeight = 42;
+constexpr double kButtonFrom = 0.9;
 const QString kNote = QStringLiteral(
     "Quillaro adds a small hook to each agent's settings and saves a backup first. Nothing leaves this computer.");
 
 }  // namespace
 
-AgentsBeat::AgentsBeat(OnboardingModel& model, Mascot::Sources faces, QWidget* parent)
-    : QWidget(parent), model_(model), animator_(this), note_(model.revealDone()), shake_(3.0 * model.shakes()) {
+AgentsBeat::AgentsBeat(OnboardingModel& model, Mascot::Sources faces, const Clock* clock, QWidget* parent)
+    : QWidget(parent), model_(model), animator_(this, clock), note_(model.revealDone()), shake_(3.0 * model.shakes()) {
     resize(600, 416);
     for (auto agent : kAllAgents) {
-        auto* tile = new AgentTile(agent, static_cast<int>(agent), faces, this);
+        auto* tile = new AgentTile(agent, static_cast<int>(agent), faces, clock, this);
         connect(tile, &QAbstractButton::clicked, this, [this, agent] { model_.connect(agent); });
         tiles_[static_cast<size_t>(agent)] = tile;
     }
     left_ = new ObButton(QString(), onboarding::ButtonStyle::quiet, this);
     right_ = new ObButton(QString(), onboarding::ButtonStyle::primary, this);
+    leaving_ = new ObButton(QString(), onboarding::ButtonStyle::primary, this);
+    leaving_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    leaving_->setFocusPolicy(Qt::NoFocus);
+    leaving_->hide();
     auto moveOn = [this] {
         model_.press();
         model_.go(OnboardingStep::shortcut);
     };
     connect(left_, &QAbstractButton::clicked, this, moveOn);
     connect(right_, &QAbstractButton::clicked, this, [this, moveOn] {
-        if (rightConnects_) model_.connectAllFound();
+        if (rightSlot_ && rightSlot_->connects) model_.connectAllFound();
         else moveOn();
     });
-    connect(&animator_, &Animator::frame, this, &AgentsBeat::placeTiles);
+    connect(&animator_, &Animator::frame, this, [this] {
+        placeTiles();
+        placeButtons();
+    });
     refresh(false);
 }
 
@@ -52,31 +61,78 @@ void AgentsBeat::follow(const OnboardingChange& change) {
                  model_.revealDone() ? std::optional(Animation::easeOut(0.4)) : std::nullopt);
     // Each failure swings every failed tile three times and ends at rest.
     if (change.field == Field::shakes) animator_.animate(shake_, 3.0 * model_.shakes(), Animation::linear(0.4));
-    refresh();
+    // The ring fills with the animation the model gives its progress.
+    if (change.field == Field::progress && change.agent)
+        tile(*change.agent)->setProgress(model_.progress(*change.agent), change.animation);
+    refresh(change.field != Field::reset);
 }
 
 void AgentsBeat::refresh(bool animated) {
     bool connecting = false;
     for (auto agent : kAllAgents) {
-        tile(agent)->show(model_.bot(agent), model_.progress(agent), model_.failed(agent), model_.gaze(), animated);
+        tile(agent)->show(model_.bot(agent), model_.failed(agent), model_.gaze(), animated);
+        if (!animated) tile(agent)->setProgress(model_.progress(agent), std::nullopt);
         connecting = connecting || model_.bot(agent) == BotState::connecting;
     }
     auto buttons = onboarding::agentsSlots(model_.foundAgents(), model_.connectedAgents(), connecting, model_.revealDone());
-    auto place = [this](ObButton* button, const std::optional<onboarding::SlotButton>& slot, bool leading) {
-        button->setVisible(slot.has_value());
-        if (!slot) return;
-        button->setText(slot->title);
-        button->setStyle(slot->style);
-        button->setEnabled(slot->enabled);
-        auto size = button->sizeHint();
-        int x = leading ? 30 : width() - 30 - size.width();
-        button->setGeometry(x, height() - 28 - 42, size.width(), 42);
-    };
-    place(left_, buttons.left, true);
-    place(right_, buttons.right, false);
-    rightConnects_ = buttons.right && buttons.right->connects;
+    // The left button comes and goes without a transition of its own.
+    left_->setVisible(buttons.left.has_value());
+    if (buttons.left) {
+        left_->setText(buttons.left->title);
+        left_->setStyle(buttons.left->style);
+        left_->setEnabled(buttons.left->enabled);
+        left_->setGeometry(kRowSide, height() - kRowBottom - kButtonHeight, left_->sizeHint().width(), kButtonHeight);
+    }
+    showRight(buttons.right, animated);
     placeTiles();
+    placeButtons();
     update();
+}
+
+void AgentsBeat::showRight(const Slot& slot, bool animated) {
+    if (slot == rightSlot_) return;
+    const std::optional<Animation> land = animated ? std::optional(Motion::land) : std::nullopt;
+    const bool sameButton = slot && rightSlot_ && slot->connects == rightSlot_->connects &&
+                            slot->scalesIn == rightSlot_->scalesIn;
+    if (sameButton) {
+        // A new title (another count): the row moves to its width.
+        if (slot) ::follow(animator_, rightWidth_, ObButton::widthFor(slot->title, slot->style), land);
+    } else {
+        // The button that goes shrinks toward 0.9 and fades where it stood, if it came so.
+        if (rightSlot_ && rightSlot_->scalesIn && animated) {
+            leaving_->setText(rightSlot_->title);
+            leaving_->setStyle(rightSlot_->style);
+            leaving_->setEnabled(rightSlot_->enabled);
+            leaving_->setGeometry(right_->geometry());
+            leaving_->show();
+            animator_.set(leavingIn_, 1);
+            animator_.animate(leavingIn_, 0, Motion::land);
+        }
+        if (slot) animator_.set(rightWidth_, ObButton::widthFor(slot->title, slot->style));
+        const bool scales = slot && slot->scalesIn && animated;
+        animator_.set(rightIn_, scales ? 0 : 1);
+        if (scales) animator_.animate(rightIn_, 1, Motion::land);
+    }
+    rightSlot_ = slot;
+    right_->setVisible(slot.has_value());
+    if (!slot) return;
+    right_->setText(slot->title);
+    right_->setStyle(slot->style);
+    right_->setEnabled(slot->enabled);
+}
+
+void AgentsBeat::placeButtons() {
+    const double now = animator_.now();
+    const int top = height() - kRowBottom - kButtonHeight;
+    if (rightSlot_) {
+        const int w = static_cast<int>(std::lround(rightWidth_.value(now)));
+        right_->setGeometry(width() - kRowSide - w, top, w, kButtonHeight);
+        right_->setShown(rightIn_.value(now), kButtonFrom);
+    }
+    if (!leaving_->isHidden()) {
+        if (leavingIn_.moving(now)) leaving_->setShown(leavingIn_.value(now), kButtonFrom);
+        else leaving_->hide();
+    }
 }
 
 void AgentsBeat::placeTiles() {

@@ -1,10 +1,14 @@
 // AgentsBeat: the agents step — four tiles filled by the model's scan, a
-// note on what connecting does, and the two button slots.
+// note on what connecting does, and the two button slots. The button row
+// moves with Motion.land as the found and connected agents change; the
+// connect button and the Continue that follows connections come and go
+// growing from 0.9 as they fade.
 #pragma once
 
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 #include "app/kit/animator.h"
 #include "app/onboarding/agent_tile.h"
@@ -13,23 +17,32 @@
 
 class AgentsBeat : public QWidget {
 public:
-    AgentsBeat(quillaro::app::OnboardingModel& model, Mascot::Sources faces, QWidget* parent = nullptr);
+    AgentsBeat(quillaro::app::OnboardingModel& model, Mascot::Sources faces, const quillaro::Clock* clock = nullptr,
+               QWidget* parent = nullptr);
     void follow(const quillaro::app::OnboardingChange& change);
     ObButton* primary() const;
+    // The right button on its way out, while it goes.
+    ObButton* leavingRight() const { return leaving_->isHidden() ? nullptr : leaving_; }
     AgentTile* tile(quillaro::AgentKind agent) const { return tiles_[static_cast<size_t>(agent)]; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    using Slot = std::optional<quillaro::app::onboarding::SlotButton>;
+
     void refresh(bool animated = true);
+    void showRight(const Slot& slot, bool animated);
     void placeTiles();
+    void placeButtons();
 
     quillaro::app::OnboardingModel& model_;
     Animator animator_;
     AnimatedValue note_, shake_;
+    AnimatedValue rightWidth_, rightIn_{1}, leavingIn_;
     std::array<AgentTile*, 4> tiles_{};
     ObButton* left_;
     ObButton* right_;
-    bool rightConnects_ = false;
+    ObButton* leaving_;  // the right button that went, fading out where it stood
+    Slot rightSlot_;
 };

@@ -55,11 +55,7 @@ QColor faded(QColor color, double opacity) {
 // One figure in a D × D box at the painter's origin.
 void drawFigure(QPainter& p, double side, const quillaro::AvatarPose& pose, const MascotBody& paint, double motion,
                 double blink, QColor outline, double outlineAlpha, QColor rim, double rimAlpha) {
-    auto frame = stillFrame(pose, paint, 0, 0);
-    frame.open = blink;
-    frame.breath = 1 + 0.012 * std::sin(1.5 * motion);
-    frame.swayY = 3 * std::sin(1.5 * motion + 0.8);
-    frame.tilt = 0.6 * std::sin(0.9 * motion) + 0.35 * pose.head.z;
+    auto frame = figureFrame(pose, paint, motion, blink);
     frame.outlineColor = outline;
     frame.outlineAlpha = outlineAlpha;
     frame.rimColor = rim;
@@ -68,6 +64,13 @@ void drawFigure(QPainter& p, double side, const quillaro::AvatarPose& pose, cons
 }
 
 }  // namespace
+
+MascotFrame figureFrame(const quillaro::AvatarPose& pose, const MascotBody& paint, double motion, double blink) {
+    auto frame = stillFrame(pose, paint, 0, 0);
+    frame.open = blink;
+    addLifeMotion(frame, motion);
+    return frame;
+}
 
 const std::array<QColor, 4>& tints() {
     static const std::array<QColor, 4> list{agentTint(quillaro::AgentKind::claude), agentTint(quillaro::AgentKind::codex),

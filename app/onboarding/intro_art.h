@@ -10,6 +10,8 @@
 #include <array>
 #include <vector>
 
+#include "app/mascot/mascot_frame.h"
+
 class QPainter;
 
 namespace IntroArt {
@@ -21,6 +23,11 @@ struct Dot {
     double swirl;    // extra turn at full scatter, −0.7 … 0.7
     int sector;      // 0 … 3: the tint it takes
 };
+
+// A figure of the scene before its colours: the pose at motion time `motion`
+// with the live mascot's life motion (breath, bob, shake, drift, tilt, eye
+// jitter) and the eyes open by `blink`.
+MascotFrame figureFrame(const quillaro::AvatarPose& pose, const MascotBody& paint, double motion, double blink);
 
 // The agents' tints, in agent order.
 const std::array<QColor, 4>& tints();

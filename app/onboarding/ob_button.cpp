@@ -85,10 +85,11 @@ double ObButton::glowOpacity() const {
     return (0.1 + 0.15 * glowHover_) * (isEnabled() ? 1 : 0.4) * shown_;
 }
 
-void ObButton::setShown(double shown) {
+void ObButton::setShown(double shown, double fromScale) {
     shown = std::clamp(shown, 0.0, 1.0);
-    if (shown == shown_) return;
+    if (shown == shown_ && fromScale == fromScale_) return;
     shown_ = shown;
+    fromScale_ = fromScale;
     if (glow_) glow_->setStrength(glowOpacity());
     update();
 }
@@ -106,6 +107,11 @@ void ObButton::placeGlow() {
     glow_->setStrength(glowOpacity());
     glow_->stackUnder(this);
     glow_->show();
+}
+
+void ObButton::setVisible(bool visible) {
+    PressableButton::setVisible(visible);
+    placeGlow();
 }
 
 void ObButton::moveEvent(QMoveEvent* event) {
@@ -133,10 +139,12 @@ void ObButton::changeEvent(QEvent* event) {
     if (event->type() == QEvent::EnabledChange) placeGlow();
 }
 
-QSize ObButton::sizeHint() const {
-    auto width = QFontMetricsF(uiFont(14, QFont::DemiBold)).horizontalAdvance(text());
-    return {static_cast<int>(std::ceil(width + 2 * sidePadding(style_))), 42};
+int ObButton::widthFor(const QString& title, ButtonStyle style) {
+    auto width = QFontMetricsF(uiFont(14, QFont::DemiBold)).horizontalAdvance(title);
+    return static_cast<int>(std::ceil(width + 2 * sidePadding(style)));
 }
+
+QSize ObButton::sizeHint() const { return {widthFor(text(), style_), 42}; }
 
 void ObButton::paintContent(QPainter& p, double hover) {
     // The glow follows the hover fade.
@@ -145,7 +153,7 @@ void ObButton::paintContent(QPainter& p, double hover) {
     p.setOpacity((isEnabled() ? 1 : 0.4) * shown_);
     const QRectF box(0, 0, width(), height());
     if (shown_ < 1) {
-        const double scale = 0.85 + 0.15 * shown_;
+        const double scale = fromScale_ + (1 - fromScale_) * shown_;
         p.translate(box.center());
         p.scale(scale, scale);
         p.translate(-box.center());

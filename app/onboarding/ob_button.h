@@ -17,11 +17,16 @@ public:
     void setStyle(quillaro::app::onboarding::ButtonStyle style);
     quillaro::app::onboarding::ButtonStyle style() const { return style_; }
     QSize sizeHint() const override;
+    // The width of a button with this title in this style.
+    static int widthFor(const QString& title, quillaro::app::onboarding::ButtonStyle style);
     // The primary button's cream glow, 0.1 at rest and 0.25 hovered; none for the others.
     double glowOpacity() const;
-    // How far it has come in (0 … 1): from transparent at 0.85 of its size
-    // about its centre. Its place is its owner's.
-    void setShown(double shown);
+    // How far it has come in (0 … 1): from transparent at `fromScale` of its
+    // size about its centre. Its place is its owner's.
+    void setShown(double shown, double fromScale = 0.85);
+    double shown() const { return shown_; }
+    // Also before the parent shows, when no hide or show event comes: the glow goes with the button.
+    void setVisible(bool visible) override;
 
 protected:
     void paintContent(QPainter& painter, double hover) override;
@@ -37,6 +42,7 @@ private:
     quillaro::app::onboarding::ButtonStyle style_;
     double glowHover_ = 0;
     double shown_ = 1;
+    double fromScale_ = 0.85;
     // Drawn beside the button, under it, by its parent: a graphics effect
     // here would nest inside the step's fade, which Qt cannot draw.
     QPointer<ButtonGlow> glow_;

@@ -7,6 +7,7 @@
 #include "app/onboarding/onboarding_view.h"
 #include "app/onboarding/onboarding_window.h"
 #include "app/platform/screens.h"
+#include "app/platform/tray.h"
 #include "app/platform/user_defaults.h"
 #include "app/shell/quillaro_model.h"
 #include "app/store/agent_states.h"
@@ -92,7 +93,7 @@ void OnboardingController::show() {
                                               services_.faces, services_.shortcut});
     window_ = std::make_unique<OnboardingWindow>(view);
     window_->move(services_.screens.space().toQt(frame).topLeft().toPoint());
-    model_->setCloseAnchor(onboarding::closeAnchor(services_.trayFrame ? services_.trayFrame() : std::nullopt, frame));
+    model_->setCloseAnchor(onboarding::closeAnchor(trayFrame(), frame));
     QPointer<OnboardingView> shown(view);
     services_.app.shortcutObserver = [this, model, shown](QuillaroModel::ShortcutEvent event, const QString& message) {
         if (outerObserver_) outerObserver_(event, message);
@@ -109,6 +110,12 @@ void OnboardingController::show() {
     window_->activateWindow();
     view->setFocus();
     model_->startIntro(reduce);
+}
+
+std::optional<QRectF> OnboardingController::trayFrame() const {
+    auto icon = services_.tray ? services_.tray->geometry() : std::nullopt;
+    if (!icon) return std::nullopt;
+    return services_.screens.space().fromQt(*icon);
 }
 
 void OnboardingController::close(bool markSeen) {

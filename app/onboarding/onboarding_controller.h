@@ -22,6 +22,7 @@
 
 class OnboardingWindow;
 class Screens;
+class Tray;
 class UserDefaults;
 
 namespace quillaro::app {
@@ -40,8 +41,9 @@ public:
         std::filesystem::path home;  // where the agents are looked for
         // The desktop asks for reduced motion now.
         std::function<bool()> reduceMotion;
-        // The tray item's frame in the bottom-left space, when the tray tells it.
-        std::function<std::optional<QRectF>()> trayFrame;
+        // The desktop's tray, toward whose icon the closing card shrinks
+        // (the top centre when there is none or it does not say where).
+        Tray* tray = nullptr;
         // What the shortcut step shows of the recorder; the keys of the
         // current shortcut when not given.
         ShortcutSource shortcut;
@@ -61,6 +63,8 @@ public:
 private:
     void close(bool markSeen);
     quillaro::app::OnboardingActions makeActions();
+    // The tray icon's frame in the bottom-left space, when the tray tells it.
+    std::optional<QRectF> trayFrame() const;
 
     Services services_;
     // The application's recorder observer from before the onboarding showed; it is told too.

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "app/kit/animation.h"
+#include "app/look/color_mix.h"
 #include "app/look/palette.h"
 
 namespace quillaro::app::onboarding {
@@ -66,6 +67,11 @@ double recordingPulse(double sinceShown) {
     return phase < 0.8 ? breath.progress(phase) : breath.progress(1.6 - phase);
 }
 
+RowPlace readyRowPlace(double shown) {
+    const double t = std::clamp(shown, 0.0, 1.0);
+    return {12 * (1 - t), t, 0.96 + 0.04 * t};
+}
+
 StepPlace enteringStep(double entered) { return {16 * (1 - entered), std::clamp(entered, 0.0, 1.0)}; }
 
 StepPlace leavingStep(double left) { return {-8 * left, 1 - std::clamp(left, 0.0, 1.0)}; }
@@ -80,8 +86,10 @@ AgentsSlots agentsSlots(const std::vector<AgentKind>& found, const std::vector<A
     if (!found.empty()) {
         auto title = found.size() == 1 ? "Connect " + nameOf(found.front())
                                        : QStringLiteral("Connect %1 found").arg(found.size());
-        buttons.right = SlotButton{title, ButtonStyle::primary, !connecting, true};
-    } else if ((!connected.empty() || revealDone) && !connecting) {
+        buttons.right = SlotButton{title, ButtonStyle::primary, !connecting, true, true};
+    } else if (!connected.empty() && !connecting) {
+        buttons.right = SlotButton{"Continue", ButtonStyle::primary, true, false, true};
+    } else if (revealDone && !connecting) {
         buttons.right = moveOn;
     }
     return buttons;
@@ -107,6 +115,18 @@ TileLook tileLook(BotState state, bool failed, QColor tint) {
     return {};
 }
 
+TileLook mixLooks(const TileLook& from, const TileLook& to, double amount) {
+    const double t = std::clamp(amount, 0.0, 1.0);
+    auto between = [t](double a, double b) { return a + (b - a) * t; };
+    TileLook mixed = to;
+    mixed.captionColor = mixColors(from.captionColor, to.captionColor, t);
+    mixed.eyes = between(from.eyes, to.eyes);
+    mixed.saturation = between(from.saturation, to.saturation);
+    mixed.faceOpacity = between(from.faceOpacity, to.faceOpacity);
+    mixed.ringOpacity = between(from.ringOpacity, to.ringOpacity);
+    return mixed;
+}
+
 StatusLine shortcutStatus(const std::optional<QString>& error, const std::optional<QString>& notice, bool recording,
                           bool tried) {
     using namespace Palette;
@@ -121,8 +141,9 @@ StatusLine shortcutStatus(const std::optional<QString>& error, const std::option
 }
 
 QString agentsLine(const std::vector<AgentKind>& agents) {
-    // The tray menu is where agents are added later; there is no other control for it.
-    if (agents.empty()) return QStringLiteral("No agents connected yet. Add them any time from the Agents page in Quillaro's tray menu.");
+    // Agents are connected later from the panel's Agents card (the tray menu has no such item).
+    if (agents.empty())
+        return QStringLiteral("No agents connected yet. Add them any time from the Agents card of Quillaro's panel.");
     QStringList names;
     for (auto agent : agents) names << nameOf(agent);
     if (names.size() == 1) return names.front() + " is connected.";
@@ -135,7 +156,7 @@ std::vector<ReadyRow> readyRows(const std::vector<AgentKind>& agents, const std:
     for (const auto& cap : keycaps) caps << QString::fromStdString(cap);
     return {
         {QStringLiteral("point.3.connected.trianglepath.dotted"), agentsLine(agents)},
-        {QStringLiteral("command"), "Press " + caps.join(' ') + " anywhere to open me."},
+        {QStringLiteral("keyboard"), "Press " + caps.join('+') + " anywhere to open me."},
         {QStringLiteral("bubble.left.and.text.bubble.right"),
          QStringLiteral("Start a new chat in any agent. It shows up in Quillaro by itself.")},
         {QStringLiteral("lock.shield"), QStringLiteral("Everything stays on this computer. No account, no API keys.")},

@@ -48,6 +48,7 @@ struct SlotButton {
     ButtonStyle style;
     bool enabled = true;
     bool connects = false;  // connects every found agent; else moves on to the shortcut step
+    bool scalesIn = false;  // comes and goes growing from 0.9 as it fades
     bool operator==(const SlotButton&) const = default;
 };
 struct AgentsSlots {
@@ -67,6 +68,9 @@ struct TileLook {
 };
 // The agent's tint colours a connecting caption.
 TileLook tileLook(BotState state, bool failed, QColor tint);
+// A look on its way from `from` to `to` (`amount` 0 … 1, held there): the
+// numbers and the caption's colour in between, the caption and mood of `to`.
+TileLook mixLooks(const TileLook& from, const TileLook& to, double amount);
 
 struct StatusLine {
     QString text;
@@ -83,7 +87,16 @@ struct ReadyRow {
     QString symbol;
     QString text;
 };
+// The keys are written as keys, "Ctrl+Alt+Space".
 std::vector<ReadyRow> readyRows(const std::vector<AgentKind>& agents, const std::vector<std::string>& keycaps);
+// A ready row on its way in (`shown` 0 … 1): from 12 points lower, clear and
+// at 0.96 of its size about its leading edge.
+struct RowPlace {
+    double offset;  // points down
+    double opacity;
+    double scale;
+};
+RowPlace readyRowPlace(double shown);
 
 // How far the recording pill's breath has come (0 at rest … 1 full), the
 // given seconds after the pill showed: in over 0.8 s and back out, for ever.

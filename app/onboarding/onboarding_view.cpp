@@ -21,6 +21,8 @@ using Field = OnboardingChange::Field;
 
 namespace {
 
+constexpr double kCardRadius = 32;
+
 // The card's glass: a dark translucent fill, a light from the top left and a
 // fine border that fades downward.
 class GlassCard : public QWidget {
@@ -34,18 +36,18 @@ protected:
         QRectF box = rect();
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgbF(0.06f, 0.065f, 0.075f, 0.92f));
-        p.drawRoundedRect(box, 32, 32);
+        p.drawRoundedRect(box, kCardRadius, kCardRadius);
         QRadialGradient light(QPointF(box.width() * 0.25, 0), 420);
         light.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.09f));
         light.setColorAt(1, Qt::transparent);
         p.setBrush(light);
-        p.drawRoundedRect(box, 32, 32);
+        p.drawRoundedRect(box, kCardRadius, kCardRadius);
         QLinearGradient border(box.topLeft(), box.bottomLeft());
         border.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.26f));
         border.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.05f));
         p.setPen(QPen(QBrush(border), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 31.5, 31.5);
+        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius - 0.5, kCardRadius - 0.5);
     }
 };
 
@@ -127,7 +129,7 @@ void OnboardingView::showStep(const std::optional<Animation>& entrance) {
     }
     switch (model_.step()) {
         case OnboardingStep::hello: beat_ = new HelloBeat(model_, parts_.clock, card_); break;
-        case OnboardingStep::agents: beat_ = new AgentsBeat(model_, parts_.faces, card_); break;
+        case OnboardingStep::agents: beat_ = new AgentsBeat(model_, parts_.faces, &parts_.clock, card_); break;
         case OnboardingStep::shortcut: beat_ = new ShortcutBeat(model_, parts_.shortcut, parts_.clock, card_); break;
         case OnboardingStep::ready: {
             auto state = parts_.shortcut.state;
@@ -246,7 +248,13 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
 }
 
 void OnboardingView::paintEvent(QPaintEvent*) {
-    if (!pictured_ || pictured_->opacity < 0.001) return;
+    if (!pictured_) {
+        // At rest the card paints itself over its shadows.
+        QPainter p(this);
+        shadow_.paint(p, card_->geometry(), kCardRadius, devicePixelRatioF());
+        return;
+    }
+    if (pictured_->opacity < 0.001) return;
     // Only what the card paints: its rounded corners stay clear. Out of
     // focus, it spreads past its edges.
     const double ratio = devicePixelRatioF();
@@ -266,6 +274,7 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     p.translate(anchor);
     p.scale(pictured_->scale, pictured_->scale);
     p.translate(-anchor);
+    shadow_.paint(p, box, kCardRadius, ratio);
     p.drawImage(box.topLeft() - QPointF(margin, margin), picture);
 }
 

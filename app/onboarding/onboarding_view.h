@@ -1,5 +1,5 @@
 // OnboardingView: the window's whole content — the glass card sized for the
-// step, the step's view in it, the mascot at its spot and mood, the sound
+// step with its shadows, the step's view in it, the mascot at its spot and mood, the sound
 // toggle, the intro over everything while it plays. Escape finishes,
 // Return presses the step's primary button. Everything shown is the model's.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include "app/kit/animator.h"
 #include "app/mascot/mascot.h"
+#include "app/onboarding/card_shadow.h"
 #include "app/onboarding/onboarding_intro.h"
 #include "app/onboarding/onboarding_model.h"
 #include "app/onboarding/onboarding_rules.h"
@@ -73,6 +74,7 @@ private:
     QWidget* card_;
     // The card as a picture while it grows in or shrinks away, else none.
     std::optional<quillaro::app::onboarding::CardLook> pictured_;
+    CardShadow shadow_;
     QWidget* beat_ = nullptr;
     QPointer<QWidget> leaving_;
     Mascot* mascot_;

@@ -68,12 +68,14 @@ void ReadyBeat::paintEvent(QPaintEvent*) {
     text.setAlphaF(0.85f);
     for (size_t i = 0; i < rows.size(); ++i) {
         double height = std::max(28.0, 5 + textHeights[i]);
-        double shown = std::clamp(rows_[i].value(animator_.now()), 0.0, 1.0);
-        if (shown > 0.001) {
-            // Hidden rows keep their place; revealed ones rise 12 points and fade in.
+        const auto place = onboarding::readyRowPlace(rows_[i].value(animator_.now()));
+        if (place.opacity > 0.001) {
+            // Hidden rows keep their place; revealed ones rise, grow from their leading edge and fade in.
             p.save();
-            p.setOpacity(shown);
-            p.translate(kRowsLeft, y + 12 * (1 - shown));
+            p.setOpacity(place.opacity);
+            p.translate(kRowsLeft, y + place.offset + height / 2);
+            p.scale(place.scale, place.scale);
+            p.translate(0, -height / 2);
             p.setPen(Qt::NoPen);
             p.setBrush(QColor::fromRgbF(1, 1, 1, 0.07f));
             p.drawEllipse(QRectF(0, 0, 28, 28));

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QIcon>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QMenu;
 
@@ -18,6 +20,8 @@ public:
     virtual void show(const QIcon& icon, const QString& toolTip, QMenu* menu) = 0;
     virtual void setIcon(const QIcon& icon) = 0;
     virtual void setToolTip(const QString& toolTip) = 0;
+    // Where the icon sits on screen (Qt's space), when the tray host tells.
+    virtual std::optional<QRectF> geometry() const = 0;
 
     // A plain click on the icon (the menu opens by itself on the other button).
     std::function<void()> onActivated;

@@ -34,6 +34,7 @@ public:
     void launchAgent(Agent agent) override;
     void openInAgentApp(const UUID& chat) override { windows_.openInAgentApp(chat); }
     void openChatWindow(const UUID& chat, const QRectF& anchor) override;
+    void showAttachment(const QString& path) override { windows_.showAttachment(path); }
     void connectAgent(Agent agent) override { windows_.connectAgent(agent); }
     StartOutcome startChat(Agent agent, const QString& folder, const QString& text,
                            std::function<void(const QString&)> onFailure) override;

@@ -50,6 +50,7 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
         strip_->setRemovable(true);
         connect(strip_, &AttachmentStrip::removeRequested, this,
                 [this](const QString& path) { model_.removeAttachment(path); });
+        connect(strip_, &AttachmentStrip::activated, this, [this](const QString& path) { model_.showAttachment(path); });
     }
 
     field_->setMaxLines(2);

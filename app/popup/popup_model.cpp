@@ -610,6 +610,8 @@ void PopupModel::removeAttachment(const QString& file) {
     emit changed();
 }
 
+void PopupModel::showAttachment(const QString& file) { ports_.controller.showAttachment(file); }
+
 void PopupModel::removePasted() {
     pasted_.reset();
     saveDraft();

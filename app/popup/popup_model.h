@@ -194,6 +194,8 @@ public:
     // background, then attached; a drop that gives no file says so.
     void dropped(const QMimeData& items);
     void removeAttachment(const QString& file);
+    // A click on an attached file: shown large, or opened.
+    void showAttachment(const QString& file);
     void removePasted();
     bool pasteKey();
     void toggleNewChat();

@@ -85,6 +85,8 @@ public:
     // Opens the chat in its own window, grown from `anchor` (in the popup
     // canvas's coordinates, origin top left).
     virtual void openChatWindow(const UUID& chat, const QRectF& anchor) = 0;
+    // Shows an attached file large, or opens it.
+    virtual void showAttachment(const QString& path) = 0;
     // Starts the agent's own sign-in; a failure comes back as a notice.
     virtual void connectAgent(Agent agent) = 0;
     // `onFailure` runs later on the GUI thread when the started tool fails.

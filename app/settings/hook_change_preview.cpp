@@ -39,8 +39,9 @@ HookChangePreview HookChangePreview::of(const ConfigChange& plan, bool connectin
     for (const std::string& event : inCatalogOrder(agent, plan.removedEvents))
         preview.lines.push_back({QString("\u2212 ") + QString::fromStdString(event) + tail, false});
     const auto count = connecting ? plan.addedEvents.size() : plan.removedEvents.size();
-    preview.title = connecting ? QString("Adds %1 hooks to %2").arg(count).arg(path)
-                               : QString("Removes Quillaro's %1 hooks from %2").arg(count).arg(path);
+    const QString hooks = QString::number(count) + (count == 1 ? " hook" : " hooks");
+    preview.title = connecting ? QString("Adds %1 to %2").arg(hooks, path)
+                               : QString("Removes Quillaro's %1 from %2").arg(hooks, path);
     return preview;
 }
 

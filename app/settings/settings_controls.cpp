@@ -93,6 +93,22 @@ void AddButton::paintContent(QPainter& p, double) {
     p.drawText(QRectF(10 + side + 4, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, "Add");
 }
 
+FieldCapsule::FieldCapsule(QWidget* field, QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    field->setParent(this);
+    field->setFixedSize(kField);
+    setFixedSize(kField.width() + 2 * kSide, 24);
+    field->move(kSide, (height() - kField.height()) / 2);
+}
+
+void FieldCapsule::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(white(0.06));
+    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+}
+
 TextButton::TextButton(const QString& title, const QFont& font, const QColor& color, QWidget* parent)
     : PressableButton(0.96, 0, parent), font_(font), color_(color) {
     setText(title);

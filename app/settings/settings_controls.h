@@ -1,6 +1,7 @@
-// The small buttons of the settings page: the shortcut button (key caps, or
-// "Press keys…" while recording), the dashed "Add" capsule, a plain text
-// button and one item of the alert colour legend.
+// The small controls of the settings page: the shortcut button (key caps,
+// or "Press keys…" while recording), the dashed "Add" capsule, the capsule
+// around a new reply's field, a plain text button and one item of the alert
+// colour legend.
 #pragma once
 
 #include <QColor>
@@ -30,6 +31,19 @@ public:
 
 protected:
     void paintContent(QPainter& painter, double hover) override;
+};
+
+// A field on a capsule of white at 6 %, 8 points in from its ends, 24 high:
+// the field is 110 × 18 and scrolls its text inside, clear of the ends.
+class FieldCapsule : public QWidget {
+public:
+    static constexpr QSize kField{110, 18};
+    static constexpr int kSide = 8;
+
+    explicit FieldCapsule(QWidget* field, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // A title without chrome, in one font and colour; drawn faded when disabled.

@@ -205,14 +205,14 @@ QWidget* SettingsPage::quickReplies() {
     newReply_->setTextColor(Qt::white);
     newReply_->setPlaceholderColor(QColor(255, 255, 255, int(0.32 * 255)));
     newReply_->setSubmitsEmpty(false);
-    newReply_->setFixedSize(126, 24);
-    newReply_->hide();
+    newReplyCapsule_ = new FieldCapsule(newReply_);
+    newReplyCapsule_->hide();
     trailingLayout->addWidget(addReply_);
-    trailingLayout->addWidget(newReply_);
+    trailingLayout->addWidget(newReplyCapsule_);
     connect(addReply_, &QAbstractButton::clicked, this, [this] {
         addReply_->hide();
-        newReply_->show();
-        fadeIn(newReply_, Motion::snappy);
+        newReplyCapsule_->show();
+        fadeIn(newReplyCapsule_, Motion::snappy);
     });
     connect(newReply_, &ReplyField::submitted, this, [this] { addReply(); });
     connect(newReply_, &ReplyField::activated, this, [this] {
@@ -234,7 +234,7 @@ void SettingsPage::addReply() {
     const QString text = newReply_->text();
     store_.settings().setQuickReplies(store_.settings().quickReplies() << text);
     newReply_->setBoundText({});
-    newReply_->hide();
+    newReplyCapsule_->hide();
     addReply_->show();
     fadeIn(addReply_, Motion::move);
 }
@@ -242,7 +242,9 @@ void SettingsPage::addReply() {
 QWidget* SettingsPage::updates() {
     GroupCard* card;
     QWidget* group = settingsGroup("Updates", card);
-    updates_ = boundSwitch(this, store_.settings().checkForUpdates(), [this](bool on) { store_.settings().setCheckForUpdates(on); });
+    // With no updater behind it the switch shows off: nothing checks.
+    updates_ = boundSwitch(this, links_.updatesConfigured && store_.settings().checkForUpdates(),
+                           [this](bool on) { store_.settings().setCheckForUpdates(on); });
     QWidget* automatic = settingsRow("Check automatically", updates_);
     automatic->setEnabled(links_.updatesConfigured);
     card->column()->addWidget(automatic);
@@ -325,7 +327,7 @@ void SettingsPage::refresh() {
     blockedNotice_->setVisible(settings.notificationsEnabled() && settings.notificationsBlocked());
     stepper_->setMinutes(int(std::lround(settings.hookTimeoutMinutes())));
     replies_->setItems(settings.quickReplies());
-    showValue(updates_, settings.checkForUpdates());
+    showValue(updates_, links_.updatesConfigured && settings.checkForUpdates());
 }
 
 }  // namespace quillaro::app

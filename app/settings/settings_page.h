@@ -107,6 +107,7 @@ private:
     FlowChips* replies_ = nullptr;
     PressableButton* addReply_ = nullptr;
     ReplyField* newReply_ = nullptr;
+    QWidget* newReplyCapsule_ = nullptr;  // around newReply_
     QVSwitch* updates_ = nullptr;
     PressableButton* checkNow_ = nullptr;
     ConfirmPill* delete_ = nullptr;

@@ -81,7 +81,6 @@ void QuillaroModel::start() {
         if (recording_) cancelRecording();
         else windows_->togglePopup();
     };
-    hotkeys_.onEscape = [this] { windows_->escape(); };
     windows_->onDismiss = [this] { cancelRecording(); };
     hotkeys_.onPanelKey = [this](uint32_t code) { windows_->panelKey(code); };
 
@@ -132,7 +131,6 @@ void QuillaroModel::registerShortcut() {
 void QuillaroModel::cleanUp() {
     windows_->cleanUp();
     cancelRecording();
-    hotkeys_.unregisterEscape();
     hotkeys_.setPanelKeys({});
     qApp->removeEventFilter(&hotkeys_);
     platform_.screens->onChanged = nullptr;

@@ -40,14 +40,9 @@ SettingsMirrors::SettingsMirrors(SettingsStore* settings, StoreServices services
     notificationsEnabled_ = first.systemNotificationsEnabled;
     launchAtLogin_ = first.launchAtLogin;
     checkForUpdates_ = first.checkForUpdates;
+    // A saved time-out that is not whole minutes shows as the nearest
+    // minute, and stays as the user set it until the stepper is pressed.
     hookTimeoutMinutes_ = minutesOf(first.permissionTimeoutSeconds);
-
-    // A saved time-out that is not whole minutes (or out of range) is written
-    // back as the stepper shows it, so the wait in effect is the one shown.
-    if (settings_ && first.permissionTimeoutSeconds != hookTimeoutMinutes_ * 60)
-        settings_->update([seconds = hookTimeoutMinutes_ * 60](QuillaroSettings& s) {
-            s.permissionTimeoutSeconds = seconds;
-        });
     if (services_.sound) services_.sound->setMuted(!soundEnabled_);
     if (services_.updates) services_.updates->setAutomatic(checkForUpdates_);
     recheckBlocked();

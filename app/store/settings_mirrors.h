@@ -1,6 +1,6 @@
 // SettingsMirrors: the settings the settings page edits, as the app store
 // publishes them. Each mirror takes its first value from the settings once
-// (a time-out that is not whole minutes is written back rounded then);
+// (a time-out that is not whole minutes shows rounded; the file keeps it);
 // assigning one publishes it, writes it through to "settings.json" (when the
 // store has a back end) and takes effect at once: the sound engine's mute,
 // the notification permission, launch at login and the update checks. Every

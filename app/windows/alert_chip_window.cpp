@@ -29,9 +29,14 @@ void AlertChipWindow::show(std::vector<ChipItem> items) {
     panel_->setContent(s_.view());
     panel_->show();
     panel_->raise();
-    const bool allNotes = std::all_of(items_.begin(), items_.end(), [](const ChipItem& e) { return e.note; });
-    if (allNotes) task_ = s_.scheduler.after(kHide, [this] { check(); });
+    hideLaterIfOnlyNotes();
     s_.changed();
+}
+
+void AlertChipWindow::hideLaterIfOnlyNotes() {
+    // Entries that ask for the user keep the chip up until they are answered.
+    const bool allNotes = std::all_of(items_.begin(), items_.end(), [](const ChipItem& e) { return e.note; });
+    if (allNotes && !task_) task_ = s_.scheduler.after(kHide, [this] { check(); });
 }
 
 void AlertChipWindow::check() {
@@ -61,6 +66,7 @@ void AlertChipWindow::keepOnly(const std::function<bool(const ChipItem&)>& keep)
     if (kept.empty()) return hide();
     if (kept.size() != items_.size()) {
         items_ = std::move(kept);
+        hideLaterIfOnlyNotes();
         s_.changed();
     }
 }

@@ -1,6 +1,7 @@
 // AlertChipWindow: the alert chip beside the pointer, listing the chats that
-// wait, in a window of its own. A chip of notes only hides by itself after
-// a while unless the pointer rests on it; the others stay until answered.
+// wait, in a window of its own. A chip of notes only (also one left with
+// notes once its asking entries were answered) hides by itself after a while
+// unless the pointer rests on it; the others stay until answered.
 #pragma once
 
 #include <QPointer>
@@ -49,6 +50,7 @@ public:
     void keepOnly(const std::function<bool(const ChipItem&)>& keep);
 
 private:
+    void hideLaterIfOnlyNotes();
     void check();
 
     Services s_;

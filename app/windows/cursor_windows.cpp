@@ -76,6 +76,13 @@ CursorWindows::CursorWindows(Services services, Views views)
     connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
     if (s_.platform.outside)
         s_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
+    if (s_.preview) {
+        // A preview opened from a chat's window watches other programs too, popup or not.
+        connect(s_.preview, &ImagePreview::opened, this, [this] { watchOutside(true); });
+        connect(s_.preview, &ImagePreview::closed, this, [this] {
+            if (!popupVisible() || closing_) watchOutside(false);
+        });
+    }
     qApp->installEventFilter(this);
 }
 
@@ -243,7 +250,7 @@ void CursorWindows::open(CardKind kind, Route route) {
         popup_->show();
         fade(*popup_, 0, 1, 0.16, nullptr);
     }
-    if (s_.platform.outside && !watchingPointer_) watchingPointer_ = s_.platform.outside->start();
+    watchOutside(true);
     emit changed();
 }
 
@@ -255,8 +262,7 @@ void CursorWindows::dismissPopup(bool restoreFocus) {
     closing_ = true;
     dragArmed_ = false;
     s_.hotkeys.setPanelKeys({});
-    if (s_.platform.outside && watchingPointer_) s_.platform.outside->stop();
-    watchingPointer_ = false;
+    if (!previewOpen()) watchOutside(false);
     outside_.reset();
     popup_->setPermitsKeyboard(false);
     popup_->setIgnoresMouse(true);
@@ -277,8 +283,24 @@ void CursorWindows::finishDismiss() {
     emit changed();
 }
 
+bool CursorWindows::previewOpen() const { return s_.preview && s_.preview->panel(); }
+
+void CursorWindows::showAttachment(const QString& path) {
+    if (s_.preview) s_.preview->show(path);
+}
+
+void CursorWindows::watchOutside(bool on) {
+    if (!s_.platform.outside || on == watchingPointer_) return;
+    if (on) {
+        watchingPointer_ = s_.platform.outside->start();
+    } else {
+        s_.platform.outside->stop();
+        watchingPointer_ = false;
+    }
+}
+
 void CursorWindows::escape() {
-    if (s_.preview && s_.preview->panel()) {
+    if (previewOpen()) {
         s_.preview->close(true);
         return;
     }
@@ -301,7 +323,14 @@ bool CursorWindows::previewBlocksClicks() const {
 }
 
 void CursorWindows::outsideEvent(OutsideInput::Event event) {
-    if (event == OutsideInput::Event::escape) {
+    using Event = OutsideInput::Event;
+    // A press or Escape in another program closes an open preview first,
+    // whichever window opened it; the popup behind it stays.
+    if (previewOpen()) {
+        if (event == Event::leftDown || event == Event::otherDown || event == Event::escape) s_.preview->close(true);
+        return;
+    }
+    if (event == Event::escape) {
         if (popupVisible() && !closing_ && !pinned_) escape();
         return;
     }
@@ -313,7 +342,7 @@ bool CursorWindows::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == kEscapeKey) {
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* window = widget ? widget->window() : nullptr;
-        if (s_.preview && s_.preview->panel()) {
+        if (previewOpen()) {
             s_.preview->close(true);
             return true;
         }

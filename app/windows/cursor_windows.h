@@ -123,6 +123,9 @@ public:
     bool activatedForText() const { return activatedForText_; }
     // A click in another program (from the pointer watch).
     void outsideEvent(OutsideInput::Event event);
+    // Shows an attached file large (an image) or opens it; the chat views and
+    // the popup's strips call this on a click.
+    void showAttachment(const QString& path);
     // A key or a press in one of the app's windows, before the window sees it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -203,7 +206,10 @@ private:
     QRectF placement(QSizeF size) const;
     bool reduceMotion() const;
     double now() const;
+    bool previewOpen() const;
     bool previewBlocksClicks() const;
+    // Starts or stops the watch of presses and Escape in other programs.
+    void watchOutside(bool on);
     void placePopup();
     void scheduleIntro(double after, std::function<void()> step);
     void finishIntro();

@@ -108,6 +108,7 @@ void ImagePreview::close(bool animated) {
     closedAt_ = clock_.now();
     if (animated) fadeOut(view);
     else view->close();
+    emit closed();
 }
 
 void ImagePreview::fadeOut(PreviewView* view) {

@@ -1,7 +1,8 @@
 // ImagePreview: the one large preview of an attached image, centred on the
 // screen under the pointer, floating above the popup and the panel without
 // taking the keyboard. Escape in the app (swallowed), a click on the picture
-// or a button closes it; the controller closes it too (a click elsewhere).
+// or a button closes it; the shell's windows close it too (a press or Escape
+// in another program), whichever window opened it.
 // Only an image file inside the attachments folder is previewed, decoded off
 // the GUI thread; any other file, or one that does not decode, goes to the
 // launcher, which opens plain files and shows the folder of anything else.
@@ -43,6 +44,8 @@ public:
 signals:
     // The preview's window is on screen.
     void opened();
+    // The open preview closed (a fading one already counts as closed).
+    void closed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

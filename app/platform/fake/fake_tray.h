@@ -17,6 +17,7 @@ public:
         ++iconChanges;
     }
     void setToolTip(const QString& tip) override { toolTip = tip; }
+    std::optional<QRectF> geometry() const override { return frame; }
 
     void click() {
         if (onActivated) onActivated();
@@ -28,4 +29,5 @@ public:
     QString toolTip;
     QMenu* menu = nullptr;
     int iconChanges = 0;
+    std::optional<QRectF> frame;  // in Qt's space
 };

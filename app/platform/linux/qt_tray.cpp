@@ -6,6 +6,13 @@ QtTray::QtTray() {
     });
 }
 
+std::optional<QRectF> QtTray::geometry() const {
+    // Empty when the host does not say (StatusNotifierItem hosts mostly do not).
+    const QRect frame = icon_.geometry();
+    if (frame.isEmpty()) return std::nullopt;
+    return QRectF(frame);
+}
+
 void QtTray::show(const QIcon& icon, const QString& toolTip, QMenu* menu) {
     icon_.setIcon(icon);
     icon_.setToolTip(toolTip);

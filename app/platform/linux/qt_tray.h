@@ -14,6 +14,7 @@ public:
     void show(const QIcon& icon, const QString& toolTip, QMenu* menu) override;
     void setIcon(const QIcon& icon) override { icon_.setIcon(icon); }
     void setToolTip(const QString& toolTip) override { icon_.setToolTip(toolTip); }
+    std::optional<QRectF> geometry() const override;
 
 private:
     QSystemTrayIcon icon_;

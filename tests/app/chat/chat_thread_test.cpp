@@ -168,7 +168,9 @@ TEST(ChatThreadAttachments, AUserBubbleDrawsOnlyTheAttachmentsFolderAsPictures) 
     ManualClock clock;
     ManualScheduler scheduler{clock};
     TestGate gate{true};
-    ChatThread thread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }},
+    QStringList shown;
+    ChatThread thread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; },
+                       [&shown](const QString& path) { shown << path; }},
                       {&thumbnails, &scheduler, QString(), &gate, &clock});
     thread.resize(420, 400);
     thread.setChat(chat(SessionStatus::waitingReply, timeline({userSays(1, text)})), std::nullopt,
@@ -181,6 +183,11 @@ TEST(ChatThreadAttachments, AUserBubbleDrawsOnlyTheAttachmentsFolderAsPictures) 
     EXPECT_EQ(thumbnails.image("/dev/zero", 40).state, Thumbnails::Lookup::State::none);
     EXPECT_EQ(thumbnails.image("/etc/hostname.png", 40).state, Thumbnails::Lookup::State::none);
     EXPECT_NE(thumbnails.image(kept, 40).state, Thumbnails::Lookup::State::none);
+    // A click on the picture asks for the large preview.
+    const auto look = strip->lookOf(kept);
+    ASSERT_TRUE(look);
+    QTest::mouseClick(strip, Qt::LeftButton, Qt::NoModifier, look->rect.center().toPoint());
+    EXPECT_EQ(shown, QStringList{kept});
 }
 
 TEST(ChatThreadPicture, AFoldedLongAgentMessage) {

@@ -18,7 +18,6 @@ class HotkeysTest : public ::testing::Test {
 protected:
     HotkeysTest() {
         hotkeys.onToggle = [this] { events.push_back("toggle"); };
-        hotkeys.onEscape = [this] { events.push_back("escape"); };
         hotkeys.onPanelKey = [this](uint32_t code) { events.push_back("panel " + std::to_string(code)); };
     }
 
@@ -28,17 +27,12 @@ protected:
     std::vector<std::string> events;
 };
 
-TEST_F(HotkeysTest, TheShortcutAndEscapeAreTheOnlyGrabs) {
+TEST_F(HotkeysTest, TheShortcutIsTheOnlyGrab) {
     EXPECT_EQ(hotkeys.registerMain(Shortcut::defaultShortcut()), GlobalKeys::Grab::grabbed);
-    hotkeys.registerEscape();
     hotkeys.setPanelKeys({18, 19, kReturn, kD});
-    EXPECT_EQ(keys.grabs, (std::map<int, FakeGlobalKeys::Key>{{1, {kSpace, kControl | kOption}}, {2, {kEscape, 0}}}));
+    EXPECT_EQ(keys.grabs, (std::map<int, FakeGlobalKeys::Key>{{1, {kSpace, kControl | kOption}}}));
     keys.press(1);
-    keys.press(2);
-    EXPECT_EQ(events, (std::vector<std::string>{"toggle", "escape"}));
-
-    hotkeys.unregisterEscape();
-    EXPECT_FALSE(keys.grabs.count(2));
+    EXPECT_EQ(events, (std::vector<std::string>{"toggle"}));
 }
 
 TEST_F(HotkeysTest, AShortcutInUseKeepsTheOldOne) {
@@ -53,7 +47,6 @@ TEST_F(HotkeysTest, ReleasesEverythingWhenItGoes) {
     {
         Hotkeys other(keys);
         (void)other.registerMain(Shortcut::defaultShortcut());
-        other.registerEscape();
     }
     EXPECT_TRUE(keys.grabs.empty());
     EXPECT_FALSE(keys.press(1));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
@@ -99,13 +100,50 @@ TEST_F(AttachmentStripTest, PointingShowsTheRemoveButtonAndClicksActOnTheirItem)
     EXPECT_EQ(strip->files(), (QStringList{picture, pdf, missing}));  // the owner changes the list
 }
 
+// A chip names the file as the user named it, with the symbol of its kind;
+// the stamp of the stored copy is ours. A picture has room to grow under the pointer.
+TEST_F(AttachmentStripTest, ChipsShowTheUsersNameAndKindAndPicturesHaveRoomToGrow) {
+    EXPECT_EQ(attachments.shownName(pdf), "report.pdf");
+    EXPECT_EQ(attachments.shownName(folder + "/1700000000000-2024-plan.md"), "2024-plan.md");
+    EXPECT_EQ(attachments.shownName(folder + "/image-1700000000000.png"), "image-1700000000000.png");
+    // Outside the folder the name is the user's own, digits and all.
+    EXPECT_EQ(attachments.shownName(home.path() + "/1700000000000-notes.txt"), "1700000000000-notes.txt");
+
+    QStringList files;
+    for (const char* name : {"logs.zip", "call.mp3", "demo.mp4", "main.cpp", "data.bin"}) {
+        files << folder + "/1700000000000-" + name;
+        QFile(files.last()).open(QIODevice::WriteOnly);
+    }
+    strip->setItemSize(40);
+    strip->setWrap(true);
+    strip->setFiles(QStringList{pdf} + files);
+    strip->setGeometry(8, 8, 300, strip->heightForWidth(300));
+    panel.resize(316, strip->height() + 16);
+    EXPECT_TRUE(matchesGoldens(panel, QStringLiteral("kit"), QStringLiteral("attachment_strip_kinds")));
+
+    strip->setWrap(false);
+    strip->setFit(true);
+    strip->setItemSize(120);
+    show({picture});
+    panel.show();
+    const QRectF item = strip->lookOf(picture)->rect;
+    QTest::mouseMove(strip, item.center().toPoint());
+    clock.advance(2);
+    const QPointF centre = item.center();
+    const QRectF grown(centre - QPointF(item.width(), item.height()) * 1.04 / 2, item.size() * 1.04);
+    EXPECT_TRUE(QRectF(strip->rect()).contains(grown))
+        << grown.left() << "," << grown.top() << " " << grown.width() << "x" << grown.height() << " in "
+        << strip->width() << "x" << strip->height();
+}
+
 TEST_F(AttachmentStripTest, WrappingFlowsItemsOntoMoreLines) {
     strip->setItemSize(40);
     strip->setWrap(true);
     show({picture, picture, picture});
-    EXPECT_EQ(strip->heightForWidth(1000), 40);
-    EXPECT_EQ(strip->heightForWidth(90), 40 + 6 + 40);
-    EXPECT_EQ(strip->heightForWidth(60), 3 * 40 + 2 * 6);
+    // Pictures of 40 keep 1 point around them to grow into under the pointer.
+    EXPECT_EQ(strip->heightForWidth(1000), 1 + 40 + 1);
+    EXPECT_EQ(strip->heightForWidth(90), 1 + 40 + 6 + 40 + 1);
+    EXPECT_EQ(strip->heightForWidth(60), 1 + 3 * 40 + 2 * 6 + 1);
     strip->setFiles({});
     clock.advance(1);  // once the items have gone out
     EXPECT_EQ(strip->sizeHint(), QSize(0, 0));

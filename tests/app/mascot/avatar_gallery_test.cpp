@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollArea>
 #include <QTest>
 
 #include "app/look/motion_gate.h"
@@ -28,9 +29,15 @@ TEST_F(Gallery, OpensWithOneLiveCellPerFaceAndAnimation) {
     const AvatarPlayer player(quillaro::AvatarLibrary::load(std::nullopt));
     AvatarGallery gallery(sources(player));
     EXPECT_EQ(gallery.windowTitle(), QStringLiteral("Quillaro avatar"));
-    EXPECT_EQ(gallery.size(), QSize(790, 640));
+    EXPECT_EQ(gallery.height(), 640);
     gallery.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
+    // Every column, the seventh too, shows whole beside the scroll bar.
+    const QWidget* viewport = gallery.findChild<QScrollArea*>()->viewport();
+    for (const QWidget* figure : gallery.findChildren<StillMascot*>()) {
+        const QRect cell(figure->parentWidget()->mapTo(viewport, QPoint()), figure->parentWidget()->size());
+        EXPECT_LE(cell.right(), viewport->rect().right()) << figure->parentWidget()->x();
+    }
 
     const auto faces = gallery.findChildren<StillMascot*>();
     const auto animations = gallery.findChildren<Mascot*>();

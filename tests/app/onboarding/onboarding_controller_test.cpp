@@ -25,7 +25,7 @@ protected:
         app = std::make_unique<QuillaroModel>(paths, fakes.platform, clock, scheduler);
         controller = std::make_unique<OnboardingController>(OnboardingController::Services{
             *app, *fakes.defaults, *fakes.screens, sounds, scheduler, home.path(), [] { return reduce; },
-            [this] { return tray; }, {}, {}});
+            fakes.tray, {}, {}});
     }
     ~OnboardingControllerTest() override {
         controller.reset();
@@ -44,7 +44,6 @@ protected:
     ManualScheduler scheduler{clock};
     RecordingSounds sounds{clock, clock.now()};
     FakePlatform fakes;
-    std::optional<QRectF> tray;
     std::unique_ptr<QuillaroModel> app;
     std::unique_ptr<OnboardingController> controller;
 };
@@ -52,13 +51,14 @@ protected:
 TEST_F(OnboardingControllerTest, OpensOnThePointersScreenAndRecordsFinishing) {
     fakes.screens->all.push_back({QRectF(1440, 0, 1920, 1080), QRectF(1440, 0, 1920, 1050)});
     fakes.screens->pointerAt = QPointF(2000, 500);
-    tray = QRectF(1440 + 1920 - 40, 1056, 24, 24);
+    // The tray says where its icon is, in Qt's space: the top right of the second screen.
+    fakes.tray->frame = QRectF(1440 + 1920 - 40, 900 - 1080, 24, 24);
     controller->show();
     ASSERT_TRUE(controller->isShown());
     EXPECT_STREQ(controller->window()->metaObject()->className(), "OnboardingWindow");
     // 20 points above the centre of the second screen's visible frame (Qt's space: y down from 900).
     EXPECT_EQ(controller->window()->pos(), QPoint(1440 + 960 - 340, 900 - (525 + 20 + 280)));
-    EXPECT_EQ(controller->model()->closeAnchor().y(), 0);
+    EXPECT_EQ(controller->model()->closeAnchor(), QPointF(1, 0));
     EXPECT_TRUE(controller->model()->introPlaying());
     ASSERT_TRUE(app->onHotkeyUsed);
 

@@ -20,8 +20,10 @@ TEST(OnboardingRules, AgentsStepSlots) {
     const SlotButton skip{"Skip for now", ButtonStyle::quiet};
     const SlotButton quietContinue{"Continue", ButtonStyle::quiet};
     const SlotButton moveOn{"Continue", ButtonStyle::primary};
+    // Only the connect button and the Continue after connections come and go growing from 0.9.
+    const SlotButton connectedContinue{"Continue", ButtonStyle::primary, true, false, true};
     auto connectButton = [](QString title, bool enabled = true) {
-        return SlotButton{title, ButtonStyle::primary, enabled, true};
+        return SlotButton{title, ButtonStyle::primary, enabled, true, true};
     };
     const Case cases[] = {
         {{}, {}, false, false, skip, std::nullopt},
@@ -30,7 +32,8 @@ TEST(OnboardingRules, AgentsStepSlots) {
         {{claude, codex}, {}, false, false, skip, connectButton("Connect 2 found")},
         {{claude, codex, cursor, antigravity}, {}, false, true, skip, connectButton("Connect 4 found")},
         {{codex}, {claude}, false, true, quietContinue, connectButton("Connect Codex")},
-        {{}, {claude, codex}, false, true, std::nullopt, moveOn},
+        {{}, {claude, codex}, false, true, std::nullopt, connectedContinue},
+        {{}, {claude}, false, false, std::nullopt, connectedContinue},
         {{codex}, {}, true, true, skip, connectButton("Connect Codex", false)},
         {{}, {claude}, true, true, std::nullopt, std::nullopt},
         {{codex}, {claude}, true, true, std::nullopt, connectButton("Connect Codex", false)},
@@ -106,7 +109,7 @@ TEST(OnboardingRules, ShortcutStatusLineTakesTheFirstThatApplies) {
 
 TEST(OnboardingRules, ReadyRowsForNoneToFourAgents) {
     const std::pair<Agents, const char*> cases[] = {
-        {{}, "No agents connected yet. Add them any time from the Agents page in Quillaro's tray menu."},
+        {{}, "No agents connected yet. Add them any time from the Agents card of Quillaro's panel."},
         {{codex}, "Codex is connected."},
         {{claude, cursor}, "Claude Code and Cursor are connected."},
         {{claude, codex, antigravity}, "Claude Code, Codex and Antigravity are connected."},
@@ -116,9 +119,15 @@ TEST(OnboardingRules, ReadyRowsForNoneToFourAgents) {
     auto rows = readyRows({codex}, {"Ctrl", "Alt", "Space"});
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].text, "Codex is connected.");
-    EXPECT_EQ(rows[1].text, "Press Ctrl Alt Space anywhere to open me.");
+    EXPECT_EQ(rows[1].text, "Press Ctrl+Alt+Space anywhere to open me.");
+    EXPECT_EQ(rows[1].symbol, "keyboard");  // the keys are Linux keys: no ⌘ beside them
     EXPECT_EQ(readyRows({}, {"F5"})[1].text, "Press F5 anywhere to open me.");
     EXPECT_EQ(rows[3].text, "Everything stays on this computer. No account, no API keys.");
+    // A hidden row waits 12 points lower, clear, at 0.96 of its size.
+    const auto hidden = readyRowPlace(0), half = readyRowPlace(0.5), shown = readyRowPlace(1);
+    EXPECT_EQ(std::tie(hidden.offset, hidden.opacity, hidden.scale), std::tuple(12.0, 0.0, 0.96));
+    EXPECT_DOUBLE_EQ(half.scale, 0.98);
+    EXPECT_EQ(std::tie(shown.offset, shown.opacity, shown.scale), std::tuple(0.0, 1.0, 1.0));
 }
 
 TEST(OnboardingRules, ShakeSwingsSevenPointsAndRestsOnWholeNumbers) {

@@ -11,6 +11,7 @@
 #include "app/onboarding/agents_beat.h"
 #include "app/onboarding/hello_beat.h"
 #include "app/onboarding/intro_art.h"
+#include "app/onboarding/ob_button.h"
 #include "app/onboarding/onboarding_intro.h"
 #include "app_support/golden.h"
 #include "tests/app/onboarding/onboarding_fixture.h"
@@ -104,6 +105,23 @@ TEST(OnboardingView, StepsInTheirStates) {
         c.reach(f);
         EXPECT_TRUE(matchesGoldens(f.view(), "onboarding", c.name)) << c.name;
     }
+}
+
+// The glass card casts a wide soft shadow 18 points down and a close one under its edge.
+TEST(OnboardingView, TheCardCastsItsShadowsBelowIt) {
+    ViewFixture f;
+    f.model->begin();
+    f.at(3);
+    auto& view = f.view();
+    const QImage drawn = renderAt(view, 1);
+    const QRect card = view.card()->geometry();
+    ASSERT_EQ(card, QRect(70, 94, 540, 372));
+    const double below = drawn.pixelColor(340, card.bottom() + 12).alphaF();
+    const double above = drawn.pixelColor(340, card.top() - 12).alphaF();
+    EXPECT_GT(below, 0.15);
+    EXPECT_LT(below, 0.45);
+    EXPECT_LT(above, below / 2);
+    EXPECT_LT(drawn.pixelColor(2, 2).alphaF(), 0.01);
 }
 
 // The view's frames run on the fixture's virtual clock: after a step of the
@@ -258,6 +276,96 @@ TEST(OnboardingView, OnlyAFoundTileConnectsWhenClicked) {
     EXPECT_EQ(f.model->bot(codex), BotState::connecting);
 }
 
+// The agents step as the user sees it live: each tile moves to its new state
+// with Motion.land, its ring fills over the model's 0.95 s, its badge scales
+// in; the button row moves with Motion.land and the connect button and the
+// Continue after connections come and go growing from 0.9.
+struct LiveAgents : ViewFixture {
+    LiveAgents() {
+        install({claude, codex});
+        model->begin();
+        at(2.2);
+        model->go(OnboardingStep::agents);  // the scan's results come at +1.55 (Claude Code) and +1.71 (Codex)
+        view().show();
+        beat = dynamic_cast<AgentsBeat*>(shown->beat());
+    }
+    AgentsBeat* beat = nullptr;
+};
+
+TEST(OnboardingView, ATileMovesToEachStateItsRingFillsAndItsBadgeScalesIn) {
+    LiveAgents f;
+    ASSERT_TRUE(f.beat);
+    AgentTile* tile = f.beat->tile(codex);
+    f.at(3.91 + 0.05);  // Codex found 0.05 s ago: eyes opening, colour coming, caption crossing
+    auto coming = tile->shown();
+    EXPECT_GT(coming.change, 0);
+    EXPECT_LT(coming.change, 1);
+    EXPECT_GT(coming.look.eyes, 0.25);
+    EXPECT_LT(coming.look.eyes, 1);
+    EXPECT_GT(coming.look.saturation, 0.55);
+    EXPECT_LT(coming.look.saturation, 1);
+    f.at(6);
+    EXPECT_EQ(tile->shown().change, 1);
+    EXPECT_DOUBLE_EQ(tile->shown().look.eyes, 1);
+
+    f.model->connect(codex);
+    f.at(6.3);
+    EXPECT_NEAR(tile->shown().ringEnd, Animation::easeInOut(0.95).progress(0.3), 1e-3);
+    // Drawn: the ring's left is not yet reached (the arc runs clockwise from the top).
+    const QImage drawn = tile->grab().toImage();
+    EXPECT_LT(drawn.pixelColor(24, 50).alphaF(), 0.5);
+    f.at(7);
+    EXPECT_EQ(tile->shown().ringEnd, 1);
+    EXPECT_GT(tile->grab().toImage().pixelColor(24, 50).alphaF(), 0.8);
+
+    f.complete(codex, true);
+    for (int i = 0; i < 300 && tile->state() != BotState::connected; ++i) f.at(f.clock.now() - f.start + 0.01);
+    ASSERT_EQ(tile->state(), BotState::connected);
+    f.at(f.clock.now() - f.start + 0.02);
+    EXPECT_GT(tile->shown().badge, 0);
+    EXPECT_LT(tile->shown().badge, 0.5);
+    f.at(f.clock.now() - f.start + 1.5);
+    EXPECT_EQ(tile->shown().badge, 1);
+}
+
+// The buttons take their places on the beat's frames: each check waits for the next one.
+TEST(OnboardingView, TheButtonRowMovesWithMotionLandAndItsButtonsGrowInFromNinetyPercent) {
+    LiveAgents f;
+    ASSERT_TRUE(f.beat);
+    auto frameShows = [](const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); };
+    f.at(3.75 + 0.03);  // Claude Code found: its connect button grows in
+    ASSERT_TRUE(f.beat->primary());
+    EXPECT_EQ(f.beat->primary()->text(), "Connect Claude Code");
+    ASSERT_TRUE(frameShows([&] { return f.beat->primary()->shown() > 0 && f.beat->primary()->shown() < 1; }));
+    const double cameIn = f.beat->primary()->shown();
+
+    f.at(3.91 + 0.03);  // Codex found too: the same button takes its new width along the row
+    const int from = ObButton::widthFor("Connect Claude Code", onboarding::ButtonStyle::primary);
+    const int to = ObButton::widthFor("Connect 2 found", onboarding::ButtonStyle::primary);
+    EXPECT_TRUE(frameShows([&] {
+        const int width = f.beat->primary()->width();
+        return std::min(from, to) < width && width < std::max(from, to);
+    })) << f.beat->primary()->width();
+    EXPECT_GT(f.beat->primary()->shown(), cameIn) << "it goes on coming in, not a second time";
+    f.at(5);
+    EXPECT_TRUE(frameShows([&] { return f.beat->primary()->width() == to; }));
+    EXPECT_EQ(f.beat->primary()->geometry().right() + 1, 600 - 30);
+
+    // Connecting both: once no agent is left to connect the button goes, fading where it stood.
+    f.model->connectAllFound();
+    f.at(5.35);
+    EXPECT_FALSE(f.beat->primary());
+    EXPECT_TRUE(frameShows([&] { return f.beat->leavingRight() && f.beat->leavingRight()->shown() < 1; }));
+    f.complete(claude, true);
+    f.complete(codex, true);
+    for (int i = 0; i < 300 && !f.beat->primary(); ++i) f.at(f.clock.now() - f.start + 0.01);
+    ASSERT_TRUE(f.beat->primary());
+    EXPECT_EQ(f.beat->primary()->text(), "Continue");
+    EXPECT_TRUE(frameShows([&] { return f.beat->primary()->shown() < 1; }));
+    f.at(f.clock.now() - f.start + 1.5);
+    EXPECT_TRUE(frameShows([&] { return f.beat->primary()->shown() == 1 && !f.beat->leavingRight(); }));
+}
+
 TEST(OnboardingView, GazeFollowsThePointerFromTheMascotsSpot) {
     ViewFixture f;
     f.model->begin();
@@ -330,6 +438,26 @@ TEST(IntroArt, FramesAlongTheScene) {
             for (int x = 0; x < frame.width() && blank; ++x) blank = qAlpha(frame.pixel(x, y)) == 0;
         EXPECT_TRUE(blank) << t;
     }
+}
+
+// Each figure of the scene moves as the live mascot does: the head's roll
+// only through the drawing (not a second time in the tilt), and the pose's
+// body shake and drift and its eye jitter at the figure's motion time.
+TEST(IntroArt, FiguresMoveByTheLiveMascotsFormula) {
+    AvatarPose pose;
+    pose.head = {0, 0, 20};
+    pose.shakeBody = 1;
+    pose.driftBody = 0.5;
+    pose.shakeEyes = 1;
+    const double m = 0.7;
+    const MascotFrame frame = IntroArt::figureFrame(pose, MascotBody::ink(), m, 0.4);
+    EXPECT_DOUBLE_EQ(frame.tilt, 0.6 * std::sin(0.9 * m));
+    EXPECT_DOUBLE_EQ(frame.swayX, 2.2 * std::sin(38 * m) + 7 * std::sin(0.55 * m) * 0.5);
+    EXPECT_DOUBLE_EQ(frame.swayY, 3 * std::sin(1.5 * m + 0.8) + 3 * std::cos(0.4 * m) * 0.5);
+    EXPECT_DOUBLE_EQ(frame.eyeJitter, 2 * std::sin(42 * m));
+    EXPECT_DOUBLE_EQ(frame.breath, 1 + 0.012 * std::sin(1.5 * m));
+    EXPECT_EQ(frame.squash, 0);
+    EXPECT_EQ(frame.open, 0.4);
 }
 
 TEST(IntroArt, DotsTakeTheirSectorFromTheirDirection) {

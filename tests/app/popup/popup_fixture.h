@@ -93,6 +93,7 @@ public:
     void openInAgentApp(const UUID& chat) override { openedInApp.push_back(chat); }
     void connectAgent(Agent agent) override { connected.push_back(agent); }
     void openChatWindow(const UUID& chat, const QRectF& anchor) override { chatWindows.push_back({chat, anchor}); }
+    void showAttachment(const QString& path) override { shownFiles.push_back(path); }
     StartOutcome startChat(Agent agent, const QString& folder, const QString& text,
                            std::function<void(const QString&)> onFailure) override {
         starts.push_back({agent, folder, text});
@@ -122,6 +123,7 @@ public:
     std::vector<UUID> openedInApp;
     std::vector<Agent> connected;
     std::vector<std::pair<UUID, QRectF>> chatWindows;
+    std::vector<QString> shownFiles;
     std::vector<Start> starts;
     StartOutcome startOutcome;
     std::function<void(const QString&)> failLater;

@@ -72,7 +72,7 @@ TEST_F(HookChangePreviewTest, OnlyTheMissingEntriesAreAddedToAPartlyConnectedAge
     document->get("hooks")->remove("Stop");
     testing::writeTextFile(file, document->pretty());
     const auto preview = connectPreview(Agent::claude);
-    EXPECT_EQ(preview.title, "Adds 1 hooks to ~/.claude/settings.json");
+    EXPECT_EQ(preview.title, "Adds 1 hook to ~/.claude/settings.json");
     EXPECT_EQ(texts(preview), QStringList{"+ Stop  \u2192  quillaro-hook"});
 }
 

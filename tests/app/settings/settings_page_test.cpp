@@ -50,7 +50,7 @@ TEST_F(SettingsPageTest, EachControlWritesItsSettingAndTakesEffect) {
     EXPECT_FALSE(page->soundSwitch()->isChecked());
 
     EXPECT_EQ(page->stepper()->valueText(), "2 min");
-    page->stepper()->plus()->click();
+    QTest::mouseClick(page->stepper()->plus(), Qt::LeftButton);
     EXPECT_EQ(saved().permissionTimeoutSeconds, 180);
     EXPECT_EQ(page->stepper()->valueText(), "3 min");
 
@@ -85,13 +85,13 @@ TEST_F(SettingsPageTest, TheStepperStopsAtItsEnds) {
     EXPECT_EQ(page->stepper()->valueText(), "10 min");
 }
 
-TEST_F(SettingsPageTest, ATimeOutOfPartMinutesIsWrittenBackAsShown) {
-    for (const auto& [seconds, minutes] : {std::pair{90.0, 2}, {20.0, 1}, {3600.0, 10}}) {
+TEST_F(SettingsPageTest, ATimeOutOfPartMinutesShowsTheNearestMinuteAndIsKeptAsSet) {
+    for (const auto& [seconds, minutes] : {std::pair{90.0, 2}, {20.0, 1}, {600.0, 10}}) {
         service->settings().update([seconds](QuillaroSettings& s) { s.permissionTimeoutSeconds = seconds; });
         open();
         openPage();
         EXPECT_EQ(page->stepper()->valueText(), QString("%1 min").arg(minutes));
-        EXPECT_EQ(saved().permissionTimeoutSeconds, minutes * 60);
+        EXPECT_EQ(saved().permissionTimeoutSeconds, seconds);
         page.reset();
     }
 }
@@ -151,11 +151,49 @@ TEST_F(SettingsPageTest, TheBlockedNoticeFollowsTheSystemsAnswerAndIsCheckedAgai
     EXPECT_FALSE(page->blockedNotice()->isVisible());
 }
 
+// The new reply's field sits on its capsule, 8 points in from its ends; a
+// long text scrolls inside the 110-point frame and never reaches the ends.
+TEST_F(SettingsPageTest, TheNewReplyFieldSitsOnItsCapsule) {
+    openPage();
+    QTest::mouseClick(page->addReplyButton(), Qt::LeftButton);
+    ReplyField* field = page->newReplyField();
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(field->size(), QSize(110, 18));
+    QWidget* capsule = field->parentWidget();
+    EXPECT_EQ(capsule->size(), QSize(126, 24));
+    EXPECT_EQ(field->pos(), QPoint(8, 3));
+    field->setFocus();
+    QTest::keyClicks(field, "Please run the whole test suite again before you commit anything");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !capsule->graphicsEffect() && !field->graphicsEffect(); }));  // faded in
+    const QImage drawn = capsule->grab().toImage();
+    // The ends show the capsule's white at 6 % and no letter.
+    for (int x : {4, 5, 6, 119, 120, 121})
+        for (int y = 6; y < 18; ++y) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            EXPECT_NEAR(pixel.alphaF(), 0.06, 0.02) << x << "," << y;
+        }
+    // The letters are there, inside the frame.
+    double ink = 0;
+    for (int x = 10; x < 116; ++x) ink = std::max(ink, double(drawn.pixelColor(x, 12).alphaF()));
+    EXPECT_GT(ink, 0.5);
+}
+
 TEST_F(SettingsPageTest, UpdatesWithoutAnUpdaterAreOffInThisBuild) {
+    open();
+    ASSERT_TRUE(store->settings().checkForUpdates());  // the setting is kept for a build that has one
     openPage();
     EXPECT_EQ(page->checkNowButton()->text(), "Off in this build");
     EXPECT_FALSE(page->checkNowButton()->isEnabled());
     EXPECT_FALSE(page->updatesSwitch()->isEnabled());
+    // The switch shows off, and faded: the middle of its track is not the green of an enabled switch.
+    EXPECT_FALSE(page->updatesSwitch()->isChecked());
+    const QImage drawn = page->updatesSwitch()->grab().toImage();
+    const QColor track = drawn.pixelColor(drawn.width() / 2, 2);
+    EXPECT_LT(track.alphaF(), 0.5) << track.name(QColor::HexArgb).toStdString();
+    const QPointF knobCentre = page->updatesSwitch()->knobRect().center();
+    EXPECT_LT(drawn.pixelColor(knobCentre.toPoint()).alphaF(), 0.6);
+    QTest::mouseClick(page->updatesSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(page->updatesSwitch()->isChecked());
 }
 
 TEST_F(SettingsPageTest, TheShortcutButtonShowsTheRecorderAndItsErrorOverItsNotice) {

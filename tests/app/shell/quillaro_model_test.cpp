@@ -87,16 +87,15 @@ TEST_F(ControllerTest, AShortcutInUseLeavesItUnregisteredAndStartGoesOn) {
     EXPECT_EQ(windows->calls, (std::vector<std::string>{"menu", "refresh"}));  // no onboarding once seen
 }
 
-TEST_F(ControllerTest, TheShortcutTogglesThePopupAndEscapeClosesIt) {
+TEST_F(ControllerTest, TheShortcutTogglesThePopupAndIsTheOnlyKeyGrabbed) {
     int used = 0;
     make().onHotkeyUsed = [&] { ++used; };
     model->start();
     windows->calls.clear();
     fakes.keys->press(Hotkeys::kMainId);
-    model->hotkeys().registerEscape();
-    fakes.keys->press(Hotkeys::kEscapeId);
-    EXPECT_EQ(windows->calls, (std::vector<std::string>{"toggle", "escape"}));
+    EXPECT_EQ(windows->calls, (std::vector<std::string>{"toggle"}));
     EXPECT_EQ(used, 1);
+    EXPECT_EQ(fakes.keys->grabs.size(), 1u);
 }
 
 TEST_F(ControllerTest, ABurstOfChangesRefreshesOnceAfterItSettles) {
@@ -122,12 +121,10 @@ TEST_F(ControllerTest, ASecondLaunchShowsOnboardingUntilSeenThenThePanel) {
     EXPECT_EQ(windows->calls, (std::vector<std::string>{"dismiss", "onboarding", "panel"}));
 }
 
-TEST_F(ControllerTest, CleanUpLetsGoOfEscapeAndThePanelKeys) {
+TEST_F(ControllerTest, CleanUpLetsGoOfThePanelKeys) {
     make().start();
-    model->hotkeys().registerEscape();
     model->hotkeys().setPanelKeys({18, 36});
     model->cleanUp();
-    EXPECT_FALSE(fakes.keys->grabs.count(Hotkeys::kEscapeId));
     EXPECT_TRUE(fakes.keys->grabs.count(Hotkeys::kMainId));  // the shortcut stays until the process ends
     EXPECT_TRUE(model->hotkeys().panelCodes().empty());
     EXPECT_EQ(windows->calls.back(), "clean up");

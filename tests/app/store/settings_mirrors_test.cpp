@@ -28,6 +28,8 @@ TEST_F(SettingsMirrorsTest, EverySwitchIsWrittenAtOnce) {
     });
     SettingsMirrors& m = open().settings();
     EXPECT_EQ(m.hookTimeoutMinutes(), 2);
+    // Shown as the nearest minute, the user's 90 s stays until the stepper is used.
+    EXPECT_EQ(saved().permissionTimeoutSeconds, 90);
     QSignalSpy changed(&m, &SettingsMirrors::changed);
 
     m.setGlowEnabled(false);

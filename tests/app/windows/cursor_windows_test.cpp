@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QTest>
 
 #include "app/attachments/attachment_launcher.h"
 #include "app/look/palette.h"
@@ -62,7 +63,7 @@ TEST_F(WindowsTest, TheShortcutOpensAndAPressWithinTheGuardIsIgnored) {
     EXPECT_EQ(windows->cardKind(), CardKind::spotlight);
     // Escape and clicks in other programs are watched, never grabbed.
     EXPECT_TRUE(fake.outside->watching);
-    EXPECT_FALSE(fake.keys->grabs.count(Hotkeys::kEscapeId));
+    EXPECT_TRUE(fake.keys->grabs.empty());
     EXPECT_EQ(windows->popup()->windowTitle(), "Quillaro");
     advance(0.5);
     windows->togglePopup();  // 0.5 s after opening: ignored
@@ -477,11 +478,14 @@ protected:
 TEST_F(WindowsWithPreviewTest, ClicksElsewhereWaitHalfASecondAfterThePreview) {
     openSettled(CardKind::panel);
     ASSERT_TRUE(showPicture());
-    click();
-    EXPECT_FALSE(windows->closing());
     windows->escape();  // the Escape key while the preview shows
     EXPECT_EQ(preview.panel(), nullptr);
     EXPECT_TRUE(windows->popupVisible());
+    EXPECT_FALSE(windows->closing());
+    // A click elsewhere closes the preview, not the popup behind it.
+    ASSERT_TRUE(showPicture());
+    click();
+    EXPECT_EQ(preview.panel(), nullptr);
     EXPECT_FALSE(windows->closing());
     clock.advance(0.4);
     click();
@@ -489,6 +493,36 @@ TEST_F(WindowsWithPreviewTest, ClicksElsewhereWaitHalfASecondAfterThePreview) {
     clock.advance(0.1);
     click();
     EXPECT_TRUE(windows->closing());
+}
+
+// Opened from a chat's window with the popup hidden, or over a pinned popup,
+// the preview still closes on a press or Escape in another program; only the
+// preview goes, and the watch of other programs ends with it.
+TEST_F(WindowsWithPreviewTest, APressOrEscapeElsewhereClosesThePreviewWhicheverWindowOpenedIt) {
+    const auto chat = store->sessions().front().id;
+    windows->openSessionWindow(chat, QRectF());
+    ASSERT_FALSE(windows->popupVisible());
+    struct Case {
+        Event event;
+        bool pinnedPopup;
+    };
+    for (const Case& c : {Case{Event::leftDown, false}, Case{Event::otherDown, false}, Case{Event::escape, false},
+                          Case{Event::leftDown, true}, Case{Event::escape, true}}) {
+        SCOPED_TRACE(int(c.event) * 10 + c.pinnedPopup);
+        if (c.pinnedPopup && !windows->pinned()) {
+            openSettled(CardKind::panel);
+            windows->togglePinned();
+        }
+        ASSERT_TRUE(showPicture());
+        EXPECT_TRUE(fake.outside->watching);
+        fake.outside->send(c.event);
+        EXPECT_EQ(preview.panel(), nullptr);
+        EXPECT_EQ(fake.outside->watching, c.pinnedPopup);
+        EXPECT_NE(windows->sessionWindow(chat), nullptr);
+        EXPECT_EQ(windows->popupVisible(), c.pinnedPopup);
+        EXPECT_FALSE(windows->closing());
+        clock.advance(1);
+    }
 }
 
 TEST_F(WindowsTest, AReplyToAChatThatCannotBeContinuedSaysWhereToGo) {
@@ -550,6 +584,92 @@ TEST_F(WindowsTest, AChipWhoseChatsWereAnsweredElsewhereHidesOnTheNextRefresh) {
     windows->refresh();
     EXPECT_FALSE(windows->chip()->isVisible());
     EXPECT_TRUE(windows->chipItems().empty());
+}
+
+// The chip over the real service's chats, pointed at through its window's own
+// mouse and leave events.
+class ChipTest : public WindowsTest {
+protected:
+    ChipTest() {
+        windows.reset();
+        open();
+        windows = std::make_unique<CursorWindows>(CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler,
+                                                                          clock, nullptr, nullptr, nullptr,
+                                                                          QStringLiteral("1"), true, nullptr, nullptr,
+                                                                          nullptr});
+        elsewhere.setGeometry(600, 600, 50, 50);
+        elsewhere.show();
+    }
+    // An alert with the chip for a chat of the service; a note when informational.
+    void alert(const std::string& chat, bool informational) {
+        quillaro::Alert alert;
+        alert.kind = informational ? quillaro::Alert::Kind::finished : quillaro::Alert::Kind::waitingReply;
+        alert.key = {quillaro::AgentKind::claude, chat};
+        alert.title = informational ? "Done with " + chat : "Waiting on " + chat;
+        alert.informational = informational;
+        quillaro::AlertDelivery delivery;
+        delivery.chip = true;
+        windows->presentAlert(alert, delivery);
+    }
+    bool chipShown() const { return windows->chip() && windows->chip()->isVisible(); }
+    // The pointer comes from another window onto the chip, and goes back
+    // (the chip's window told it left, as the desktop tells it).
+    void pointAtChip() {
+        QTest::mouseMove(elsewhere.windowHandle(), QPoint(10, 10));
+        QTest::mouseMove(windows->chip()->windowHandle(), QPoint(100, 24));
+    }
+    void pointElsewhere() {
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(windows->chip()->windowHandle(), &leave);
+        QTest::mouseMove(elsewhere.windowHandle(), QPoint(10, 10));
+    }
+
+    QWidget elsewhere;
+};
+
+TEST_F(ChipTest, AChipOfNotesHidesAfter15SecondsButNotUnderThePointer) {
+    addChat("a");
+    addChat("b");
+    alert("a", true);
+    alert("b", true);
+    ASSERT_EQ(windows->chipItems().size(), 2u);
+    advance(14.9);
+    EXPECT_TRUE(chipShown());
+    advance(0.2);
+    EXPECT_FALSE(chipShown());
+
+    // Under the pointer it stays, looking again every 1.5 s, and goes at the first look after the pointer left.
+    alert("a", true);
+    advance(5);
+    pointAtChip();
+    advance(10.1);
+    EXPECT_TRUE(chipShown());
+    advance(1.5 * 3);
+    EXPECT_TRUE(chipShown());
+    pointElsewhere();
+    advance(1.3);  // the next look comes 1.5 s after the one before the pointer left
+    EXPECT_TRUE(chipShown());
+    advance(0.2);
+    EXPECT_FALSE(chipShown());
+    EXPECT_TRUE(windows->chipItems().empty());
+}
+
+TEST_F(ChipTest, AChipWithAnEntryThatAsksStaysAndItsNotesOutliveTheAnsweredChats) {
+    addChat("told");
+    addChat("asks");
+    alert("told", true);
+    alert("asks", false);
+    ASSERT_EQ(windows->chipItems().size(), 2u);
+    advance(20);
+    EXPECT_TRUE(chipShown());
+    // Neither chat waits any more: the entry that asked goes, the note stays.
+    windows->refresh();
+    ASSERT_TRUE(chipShown());
+    ASSERT_EQ(windows->chipItems().size(), 1u);
+    EXPECT_TRUE(windows->chipItems().front().note);
+    // Left with notes only, the chip hides by itself like any chip of notes.
+    advance(15.1);
+    EXPECT_FALSE(chipShown());
 }
 
 TEST_F(WindowsTest, APressInAChatsWindowClosesTheUnpinnedPopup) {

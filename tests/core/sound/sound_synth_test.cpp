@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/base/file_io.h"
 #include "core/sound/sound_synth.h"
@@ -49,6 +50,40 @@ TEST(SoundSynthTest, EveryRecipeHasItsLengthSilentStartAndPeak) {
             EXPECT_EQ(peakOf(s), row.peak);
         }
         EXPECT_EQ(samples(row.name), s);  // deterministic, noise included
+    }
+}
+
+// A few samples of every recipe, worked out from the recipes' formulas by a
+// separate program: a changed partial, decay, glide or noise step moves them.
+TEST(SoundSynthTest, ReferenceSamplesOfEveryRecipe) {
+    struct Pin {
+        size_t index;
+        float value;
+    };
+    struct Row {
+        Name name;
+        std::vector<Pin> pins;
+    };
+    const Row rows[] = {
+        {Name::note(2), {{7, 0.00130938762f}, {101, -0.339763463f}, {523, -0.414046586f}, {10289, -0.0980388373f}, {15434, -0.00754243322f}, {30469, 0.00960262492f}}},
+        {Name::of(Kind::wake), {{7, 0.000471188483f}, {101, -0.0790401399f}, {523, -0.0350019038f}, {20579, 0.030242648f}, {30869, -0.0195922591f}, {61339, 0.00283845281f}}},
+        {Name::of(Kind::eyesOpen), {{7, 0.0013989642f}, {101, -0.420286864f}, {523, 0.242622718f}, {9849, -0.0492172278f}, {14773, 0.068648994f}, {29147, 0.00138184556f}}},
+        {Name::of(Kind::pop), {{7, 0.00109694758f}, {101, -0.292913586f}, {523, 0.158478379f}, {1323, 0.0112044858f}, {1984, -0.127162144f}, {3569, 0.0216275267f}}},
+        {Name::of(Kind::tick), {{7, 0.0303220525f}, {101, 0.102795303f}, {514, -0.0168074016f}, {523, 0.00950034708f}, {771, -0.00111131894f}, {1143, 0.000190851002f}}},
+        {Name::of(Kind::snap), {{7, 0.0484501347f}, {101, 0.560372055f}, {523, 0.273291349f}, {1323, 0.0515498184f}, {1984, 0.0597888269f}, {3569, -0.0242555384f}}},
+        {Name::of(Kind::success), {{7, 0.00106303347f}, {101, 0.258338362f}, {523, -0.16453509f}, {15876, -0.0154653378f}, {23814, -0.0206228942f}, {47228, -0.000699195953f}}},
+        {Name::of(Kind::error), {{7, 0.000516520697f}, {101, -0.0967160314f}, {523, -0.339843154f}, {4557, -0.0458576642f}, {6835, -0.244826347f}, {13271, 0.0197121445f}}},
+        {Name::of(Kind::whoosh), {{7, -4.86554335e-08f}, {101, 8.24444942e-06f}, {523, 0.00085377635f}, {6174, 0.0357609056f}, {9261, -0.134091303f}, {18122, -0.000105370716f}}},
+        {Name::of(Kind::swell), {{7, 0.000181672847f}, {101, -0.00279909791f}, {523, -0.000610361691f}, {32340, 0.0128511768f}, {48510, 0.0385372825f}, {96620, 0.0119649125f}}},
+        {Name::of(Kind::key), {{7, 0.0382384546f}, {101, 0.138426617f}, {523, -0.07120689f}, {2646, 0.0495566428f}, {3969, -0.0725542083f}, {7538, 0.0429004356f}}},
+    };
+    for (const Row& row : rows) {
+        const Samples s = samples(row.name);
+        for (const Pin& pin : row.pins) {
+            ASSERT_LT(pin.index, s.size());
+            EXPECT_NEAR(s[pin.index], pin.value, 2e-6 + 1e-5 * std::fabs(pin.value))
+                << "sound " << static_cast<int>(row.name.kind) << " sample " << pin.index;
+        }
     }
 }
 

@@ -1,12 +1,15 @@
 // The first start of the real program on a private desktop: the onboarding
-// opens by itself, a tile click connects an agent, the global shortcut and
-// the last button work, and Escape during the intro closes it.
+// opens by itself, a tile click connects an agent, the global shortcut is
+// confirmed on the card, the last button works, and the window takes the
+// keyboard by itself, so Escape during the intro closes it.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <sstream>
 #include <thread>
+
+#include <QImage>
 
 #include "app_support/quillaro_process.h"
 #include "core/base/file_io.h"
@@ -53,6 +56,25 @@ Geometry geometryOf(const std::string& window) {
     return g;
 }
 
+// The popup at the pointer, which the global shortcut opens too.
+bool popupShown() {
+    return !run({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Quillaro$"}).empty();
+}
+
+// How many pixels of the screen's rectangle are the green of a confirmed shortcut's line.
+int greenPixels(const std::filesystem::path& folder, QRect area) {
+    const auto shot = (folder / "screen.png").string();
+    run({"/usr/bin/import", "-window", "root", shot});
+    const QImage screen(QString::fromStdString(shot));
+    int green = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = screen.pixelColor(x, y);
+            if (c.green() > 150 && c.green() - c.red() > 50 && c.green() - c.blue() > 15) ++green;
+        }
+    return green;
+}
+
 void click(const Geometry& window, int x, int y) {
     run({"/usr/bin/xdotool", "mousemove", std::to_string(window.x + x), std::to_string(window.y + y), "click", "1"});
 }
@@ -94,11 +116,26 @@ TEST(OnboardingFirstRun, ConnectsAnAgentTriesTheShortcutAndIsRememberedAsSeen) {
         },
         40));
 
-    // "Continue" (left, Codex is still found), the shortcut, "Continue", "Start using Quillaro".
+    // "Continue" (left, Codex is still found), then the shortcut pressed anywhere: the
+    // card confirms it in green under the key caps. The shortcut opens the popup too,
+    // which a second press closes, so the card shows.
+    const QRect confirmation(window.x + 60 + 150, window.y + 76 + 238, 270, 24);
     EXPECT_TRUE(waitUntil(
         [&] {
             click(window, 40 + 30 + 34, 72 + 416 - 28 - 21);  // agents: Continue
             run({"/usr/bin/xdotool", "key", "ctrl+alt+space"});
+            if (waitUntil(popupShown, 3))
+                waitUntil([] {
+                    run({"/usr/bin/xdotool", "key", "ctrl+alt+space"});
+                    return waitUntil([] { return !popupShown(); }, 1);
+                }, 10);
+            return waitUntil([&] { return greenPixels(f.home.path(), confirmation) > 40; }, 3);
+        },
+        40));
+
+    // "Continue", "Start using Quillaro".
+    EXPECT_TRUE(waitUntil(
+        [&] {
             click(window, 60 + 560 - 30 - 40, 76 + 408 - 28 - 21);  // shortcut: Continue
             click(window, 340, 60 + 440 - 32 - 21);                 // ready: Start using Quillaro
             return seen(f.paths);
@@ -112,9 +149,10 @@ TEST(OnboardingFirstRun, EscapeDuringTheIntroClosesIt) {
     FirstRun f;
     QuillaroProcess app(f.home.path(), {{"QUILLARO_SOUND_FILE", (f.home.path() / "mix.wav").string()}});
     ASSERT_TRUE(waitUntil([] { return !onboardingWindow().empty(); }));
+    // The window takes the keyboard by itself: Escape typed on the desktop reaches it.
     auto id = onboardingWindow();
-    run({"/usr/bin/xdotool", "windowactivate", "--sync", id});
-    run({"/usr/bin/xdotool", "key", "--window", id, "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return run({"/usr/bin/xdotool", "getactivewindow"}) == id + "\n"; }, 10));
+    run({"/usr/bin/xdotool", "key", "Escape"});
     EXPECT_TRUE(waitUntil([] { return onboardingWindow().empty(); }, 10));
     EXPECT_TRUE(seen(f.paths));
     EXPECT_EQ(app.stop(), 0);

@@ -1,13 +1,18 @@
 // The shell's windows on a real X server with a window manager: the shortcut
 // opens the popup at the pointer, clicks elsewhere (seen through XInput2, no
 // grab) close an unpinned popup and leave a pinned one, Escape closes it,
-// and a click on the alert chip opens the popup.
+// a click on the alert chip opens the popup, and a picture's preview closes
+// on a click or Escape elsewhere with no popup shown.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QSignalSpy>
 #include <QtTest/QTest>
 
+#include "app/attachments/attachment_launcher.h"
 #include "app/shell/quillaro_model.h"
 #include "app/windows/cursor_windows.h"
+#include "app/windows/image_preview.h"
 #include "app_support/quillaro_process.h"
 #include "app_support/x11_desktop.h"
 #include "support/temp_dir.h"
@@ -25,8 +30,10 @@ protected:
         useX11(fakes);
         fakes.defaults->setBool("onboardingV1Seen", true);
         model = std::make_unique<QuillaroModel>(QuillaroPaths(home.path()), fakes.platform);
+        preview = std::make_unique<app::ImagePreview>(attachments, launcher, *fakes.platform.screens,
+                                                      *fakes.platform.windows);
         auto owned = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fakes.platform, model->hotkeys(), model->store(), model->scheduler(), SystemClock::shared(), nullptr,
+            fakes.platform, model->hotkeys(), model->store(), model->scheduler(), SystemClock::shared(), preview.get(),
             nullptr, nullptr, QStringLiteral("test"), std::nullopt, &model->backend(), nullptr, nullptr});
         windows = owned.get();
         model->setWindows(std::move(owned));
@@ -50,6 +57,9 @@ protected:
 
     TempDir home{"qv-windows"};
     FakePlatform fakes;
+    app::Attachments attachments{QuillaroPaths(home.path())};
+    app::AttachmentLauncher launcher{*fakes.workspace};
+    std::unique_ptr<app::ImagePreview> preview;
     std::unique_ptr<QuillaroModel> model;
     CursorWindows* windows = nullptr;
 };
@@ -85,6 +95,26 @@ TEST_F(WindowsOnX11, AChipClickOpensThePopup) {
     QTest::qWait(300);  // mapped
     ASSERT_TRUE(xdotool({"mousemove", std::to_string(centre.x()), std::to_string(centre.y()), "click", "1"}));
     EXPECT_TRUE(eventually([&] { return windows->popupVisible(); }));
+}
+
+TEST_F(WindowsOnX11, APreviewWithNoPopupClosesOnAClickOrEscapeInAnotherProgram) {
+    const QString picture = QString::fromStdString((attachments.folder() / "1-shot.png").string());
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    for (const char* elsewhere : {"click", "Escape"}) {
+        SCOPED_TRACE(elsewhere);
+        QSignalSpy shown(preview.get(), &app::ImagePreview::opened);
+        windows->showAttachment(picture);
+        ASSERT_TRUE(shown.wait(10000));
+        ASSERT_FALSE(windows->popupVisible());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview->panel()));
+        if (std::string(elsewhere) == "click") ASSERT_TRUE(xdotool({"mousemove", "20", "880", "click", "1"}));
+        else ASSERT_TRUE(xdotool({"key", "Escape"}));
+        EXPECT_TRUE(eventually([&] { return preview->panel() == nullptr; }));
+        ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    }
 }
 
 }  // namespace

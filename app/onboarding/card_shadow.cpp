@@ -1,0 +1,66 @@
+#include "app/onboarding/card_shadow.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+#include "app/look/alpha_blur.h"
+
+namespace {
+
+struct Shadow {
+    double opacity, blur, drop;
+    double scale;  // of the pixels the blur runs on
+};
+// The wide shadow is blurred at a quarter of the pixels, the close one at half.
+constexpr Shadow kShadows[] = {{0.45, 36, 18, 0.25}, {0.25, 3, 1, 0.5}};
+// Room around the card for the wide shadow's reach and drop.
+constexpr double kMargin = 2 * 36 + 18;
+
+QPainterPath cardShape(QPointF origin, QSizeF size, double radius) {
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(origin, size), radius, radius);
+    return shape;
+}
+
+}  // namespace
+
+void CardShadow::build(QSizeF card, double radius, qreal ratio) {
+    size_ = card;
+    radius_ = radius;
+    ratio_ = ratio;
+    const QSizeF area = card + QSizeF(2 * kMargin, 2 * kMargin);
+    picture_ = QImage((area * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+    QPainter out(&picture_);
+    out.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (const Shadow& shadow : kShadows) {
+        const qreal pixels = ratio * shadow.scale;
+        QImage mask((area * pixels).toSize(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        QPainter m(&mask);
+        m.setRenderHint(QPainter::Antialiasing);
+        m.scale(pixels, pixels);
+        m.fillPath(cardShape(QPointF(kMargin, kMargin + shadow.drop), card, radius), Qt::black);
+        m.end();
+        const QImage blurred = blurAlphaMask(mask, shadow.blur * pixels);
+        QImage tinted(blurred.size(), QImage::Format_ARGB32_Premultiplied);
+        tinted.fill(QColor::fromRgbF(0, 0, 0, float(shadow.opacity)));
+        QPainter t(&tinted);
+        t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        t.drawImage(0, 0, blurred);
+        t.end();
+        out.drawImage(QRectF(QPointF(), area), tinted);
+    }
+    // The glass shows what lies behind it, not its own shadow.
+    out.setRenderHint(QPainter::Antialiasing);
+    out.setCompositionMode(QPainter::CompositionMode_Clear);
+    out.fillPath(cardShape(QPointF(kMargin, kMargin), card, radius), Qt::black);
+}
+
+void CardShadow::paint(QPainter& painter, const QRectF& card, double radius, qreal ratio) {
+    if (card.size() != size_ || radius != radius_ || ratio != ratio_) build(card.size(), radius, ratio);
+    painter.drawImage(card.topLeft() - QPointF(kMargin, kMargin), picture_);
+}

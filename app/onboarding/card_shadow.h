@@ -1,0 +1,25 @@
+// CardShadow: the onboarding card's two shadows, black at 0.45 blurred 36
+// and 18 points down, and black at 0.25 blurred 3 and 1 point down, drawn
+// around the card (never through its translucent glass). The soft shadows
+// are blurred at a fraction of the pixels and scaled up; the picture is
+// kept while the card's size and the pixel ratio stay.
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+
+class QPainter;
+
+class CardShadow {
+public:
+    // Paints the shadows of the rounded card `card` (corner radius `radius`).
+    void paint(QPainter& painter, const QRectF& card, double radius, qreal ratio);
+
+private:
+    void build(QSizeF card, double radius, qreal ratio);
+
+    QImage picture_;
+    QSizeF size_;
+    double radius_ = 0;
+    qreal ratio_ = 0;
+};
