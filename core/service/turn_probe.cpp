@@ -59,6 +59,19 @@ private:
     sqlite3_stmt* statement_ = nullptr;
 };
 
+// The lines of a transcript's tail, bad bytes (or a character cut by the
+// tail's start) turned into U+FFFD so that the lines around them still count.
+std::optional<FileLines> tailLines(const fs::path& transcript, int64_t bytes) {
+    auto tail = readTailLines(transcript, bytes, static_cast<size_t>(bytes));
+    if (tail)
+        for (std::string& line : tail->lines) line = repairUTF8(line);
+    return tail;
+}
+
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& lines) {
+    return std::vector<std::string_view>(lines.begin(), lines.end());
+}
+
 // Each line as a JSON object; lines that are not one are skipped.
 template <typename Visit>
 void forEachRecordFromEnd(const std::vector<std::string_view>& lines, Visit visit) {
@@ -142,15 +155,10 @@ TurnState codexState(const std::vector<std::string_view>& lines) {
 
 std::optional<TurnReading> state(AgentKind agent, const fs::path& transcript) {
     if (agent != AgentKind::claude && agent != AgentKind::codex) return std::nullopt;
-    // A size over 65535 starts at size − 65536, so that a file of 65536 bytes is read whole.
-    auto slice = readFileSlice(transcript, [](int64_t size) { return size > kTailBytes - 1 ? size - kTailBytes : 0; });
-    if (!slice) return std::nullopt;
-    // Bad bytes (or a character cut by the tail's start) become U+FFFD; the
-    // lines around them still count.
-    std::string text = repairUTF8(slice->bytes);
-    auto lines = nonEmptyLines(text);
-    TurnState turn = agent == AgentKind::claude ? claudeState(lines) : codexState(lines);
-    return TurnReading{turn, slice->modified};
+    auto tail = tailLines(transcript, kTailBytes);
+    if (!tail) return std::nullopt;
+    const auto lines = viewsOf(tail->lines);
+    return TurnReading{agent == AgentKind::claude ? claudeState(lines) : codexState(lines), tail->modified};
 }
 
 std::optional<TurnReading> antigravity(std::string_view conversation, const fs::path& home) {
@@ -200,10 +208,9 @@ std::optional<std::string> cursorTranscript(std::string_view conversation, const
 }
 
 std::optional<OpenQuestion> cursorPendingQuestion(const fs::path& transcript) {
-    auto slice = readFileSlice(transcript, [](int64_t) { return 0; });
-    if (!slice) return std::nullopt;
-    std::string text = repairUTF8(slice->bytes);
-    auto lines = nonEmptyLines(text);
+    auto tail = tailLines(transcript, kQuestionTailBytes);
+    if (!tail) return std::nullopt;
+    const auto lines = viewsOf(tail->lines);
     std::optional<OpenQuestion> found;
     forEachRecordFromEnd(lines, [&](const JSONValue& record) {
         if (stringMember(record, "type") == "turn_ended") return true;
@@ -231,12 +238,18 @@ std::optional<std::vector<std::string>> userMessages(AgentKind agent, const fs::
         case AgentKind::claude:
         case AgentKind::codex: return std::nullopt;
     }
-    auto slice = readFileSlice(transcript, [](int64_t) { return 0; }, kUserMessageBytes);
-    if (!slice || slice->bytes.empty()) return std::nullopt;
-    std::string text = repairUTF8(slice->bytes);
+    // A chunk at a time into a buffer of the chunk's size, and only the lines
+    // that hold the marker repaired and kept: a hook call may be waiting.
     std::vector<std::string> found;
-    for (std::string_view line : nonEmptyLines(text))
-        if (line.find(marker) != std::string_view::npos) found.emplace_back(line);
+    LineCursor cursor;
+    while (cursor.offset < kUserMessageBytes) {
+        auto read = readNewLines(transcript, [&](int64_t) { return cursor; }, kUserMessageChunk, kUserMessageChunk - 1);
+        if (!read || read->size == 0) return std::nullopt;
+        for (const std::string& line : read->lines)
+            if (line.find(marker) != std::string::npos) found.push_back(repairUTF8(line));
+        if (read->next == cursor) break;
+        cursor = read->next;
+    }
     return found;
 }
 
