@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string_view part : {first, rest}) {
         const bool append = part.data() != first.data();
         for (const char* name : {steps, claude, codex, log}) fuzzing::writeFuzzFile(name, part, append);
-        for (const AntigravityStep& step : stepReader.steps((home / steps).string(), mark)) {
-            if (mark ? step.index <= *mark : step.index < 0) std::abort();
+        const std::optional<int64_t> after = mark;
+        for (const AntigravityStep& step : stepReader.steps((home / steps).string(), after)) {
+            if (after ? step.index <= *after : step.index < 0) std::abort();
             mark = std::max(mark.value_or(0), step.index);
         }
         checkUsage(usage);

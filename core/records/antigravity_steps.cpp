@@ -90,7 +90,9 @@ std::vector<AntigravityStep> AntigravityStepReader::steps(const std::string& pat
     const std::filesystem::path file = expandedPath(path);
     std::lock_guard lock(mutex_);
     if (files_.size() >= kMaxFollowedFiles && !files_.contains(file.string())) files_.clear();
-    auto [entry, isNew] = files_.try_emplace(file.string());
+    const auto emplaced = files_.try_emplace(file.string());
+    const auto entry = emplaced.first;
+    const bool isNew = emplaced.second;
     Followed& followed = entry->second;
     std::erase_if(followed.ahead, [&](const AntigravityStep& step) { return after && step.index <= *after; });
     auto read = readNewLines(file, [&](int64_t size) {
