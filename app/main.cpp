@@ -11,24 +11,24 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/app_views.h"
+#include "app/attachments/attachments.h"
+#include "app/attachments/thumbnails.h"
+#include "app/delivery/sound_engine.h"
+#include "app/look/motion_gate.h"
 #include "app/mascot/avatar_gallery.h"
 #include "app/mascot/icon_render.h"
-#include "app/mascot/motion_gate.h"
-#include "app/platform/display_check.h"
 #include "app/onboarding/interface_sounds.h"
 #include "app/onboarding/onboarding_controller.h"
+#include "app/platform/display_check.h"
 #include "app/settings/notification_settings.h"
 #include "app/shell/app_delegate.h"
-#include "app/shell/app_views.h"
-#include "app/shell/attachments.h"
-#include "app/shell/cursor_windows.h"
-#include "app/shell/settings_self_test.h"
 #include "app/shell/legacy_defaults.h"
+#include "app/shell/settings_self_test.h"
 #include "app/shell/single_instance.h"
-#include "app/shell/sound_engine.h"
 #include "app/shell/stop_signals.h"
-#include "app/shell/thumbnails.h"
 #include "app/shell/update_manager.h"
+#include "app/windows/cursor_windows.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QScrollBar>
 
 #include "app/chat/chat_thread.h"
-#include "app/mascot/motion_gate.h"
-#include "app/shell/view_types.h"
+#include "app/look/motion_gate.h"
+#include "app/store/view_types.h"
 
 namespace {
 

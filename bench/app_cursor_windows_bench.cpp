@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "app/platform/fake/fake_platform.h"
-#include "app/shell/cursor_windows.h"
+#include "app/windows/cursor_windows.h"
 
 namespace {
 

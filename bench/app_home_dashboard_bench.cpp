@@ -8,10 +8,10 @@
 #include <QElapsedTimer>
 #include <QImage>
 
-#include "app/mascot/motion_gate.h"
+#include "app/look/motion_gate.h"
 #include "app/panel/home_dashboard.h"
 #include "app/platform/fake/fake_user_defaults.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "app/attachments/attachments.h"
 #include "app/platform/fake/fake_platform.h"
-#include "app/popup/pointer_glow_look.h"
-#include "app/popup/pointer_glow_view.h"
 #include "app/popup/popup_spotlight.h"
-#include "app/shell/attachments.h"
-#include "app/shell/cursor_windows.h"
-#include "app/shell/draft_store.h"
+#include "app/store/draft_store.h"
+#include "app/windows/cursor_windows.h"
+#include "app/windows/pointer_glow_look.h"
+#include "app/windows/pointer_glow_view.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "app/panel/panel_navigator.h"
 #include "app/panel/sessions_page.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
 #include "core/connections/connection_manager.h"
 #include "core/records/usage_reader.h"
 #include "core/service/quillaro_service.h"

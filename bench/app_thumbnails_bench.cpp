@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
-#include "app/shell/thumbnails.h"
+#include "app/attachments/thumbnails.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "core/hook/hook_client.h"
 #include "core/hook/hook_server.h"
+#include "support/helper_runs.h"
 #include "support/listening_server.h"
 
 namespace {
@@ -30,12 +31,6 @@ HookRequest sampleRequest() {
 // The server's answer: a small object naming the event.
 HookResponse echoEvent(const HookRequest& request) {
     return HookResponse{HookOutput{"{\"continue\":true,\"event\":\"" + request.event + "\"}", 0}};
-}
-
-double percentile(std::vector<double> samples, double fraction) {
-    if (samples.empty()) return 0;
-    std::sort(samples.begin(), samples.end());
-    return samples[std::min(samples.size() - 1, static_cast<size_t>(fraction * static_cast<double>(samples.size())))];
 }
 
 void BM_RoundTrip(benchmark::State& state) {
@@ -57,8 +52,8 @@ void BM_RoundTrip(benchmark::State& state) {
         state.SetIterationTime(seconds);
         micros.push_back(seconds * 1e6);
     }
-    state.counters["median_us"] = percentile(micros, 0.5);
-    state.counters["p99_us"] = percentile(micros, 0.99);
+    state.counters["median_us"] = bench::percentile(micros, 0.5);
+    state.counters["p99_us"] = bench::percentile(micros, 0.99);
 }
 BENCHMARK(BM_RoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

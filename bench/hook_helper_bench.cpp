@@ -34,11 +34,14 @@
 #include <thread>
 #include <vector>
 
+#include "support/helper_runs.h"
 #include "support/listening_server.h"
 
 namespace {
 
 using namespace quillaro;
+using bench::Program;
+using bench::timeRun;
 
 const std::string kPayload =
     R"({"session_id":"3f2b","cwd":"/home/user/project","hook_event_name":"SessionEnd","reason":"exit"})";
@@ -46,46 +49,6 @@ constexpr double kRoundTripRatioTarget = 1.5;
 constexpr double kMedianMicrosLimit = 5000;
 constexpr double kNoServiceRatioTarget = 1.3;
 constexpr long kPeakKibTarget = 4608;
-
-struct Program {
-    std::vector<std::string> argv;
-    std::vector<std::string> environment;
-
-    std::vector<char*> arguments() { return pointers(argv); }
-    std::vector<char*> environmentEntries() { return pointers(environment); }
-
-private:
-    static std::vector<char*> pointers(std::vector<std::string>& texts) {
-        std::vector<char*> result;
-        for (auto& text : texts) result.push_back(text.data());
-        result.push_back(nullptr);
-        return result;
-    }
-};
-
-// Spawns the program with `input` on standard input and output discarded,
-// and waits for it; gives its time in microseconds, or absent when it could
-// not run or did not exit with `expectedExit`.
-std::optional<double> timeRun(Program program, const std::string& input, int expectedExit = 0) {
-    int in[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args = program.arguments(), env = program.environmentEntries();
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    if (spawned == 0) (void)!::write(in[1], input.data(), input.size());
-    ::close(in[1]);
-    if (spawned != 0) return std::nullopt;
-    int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != expectedExit) return std::nullopt;
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The program's own peak resident size in KiB (its VmHWM, read when it is
 // stopped on its way out), or -1. Not ru_maxrss: a child's ru_maxrss also
@@ -134,13 +97,6 @@ long peakKib(Program program, const std::string& input) {
     return peak;
 }
 
-double median(std::vector<double> samples) {
-    if (samples.empty()) return 0;
-    auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
-    std::nth_element(samples.begin(), middle, samples.end());
-    return *middle;
-}
-
 // Runs the helper against `home` paired with /bin/true once per iteration
 // and reports the medians, the helper's peak memory and the ratio beside
 // `ratioTarget`; the label says MISSED when a target is not met.
@@ -148,8 +104,7 @@ void measureAgainstTrue(benchmark::State& state, const std::filesystem::path& ho
                         double microsLimit) {
     ::signal(SIGPIPE, SIG_IGN);
     ::prctl(PR_SET_NAME, "claude");
-    const Program helper{{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", "SessionEnd"},
-                         {"QUILLARO_HOME=" + home.string(), "PATH=/usr/bin:/bin"}};
+    const Program helper = bench::claudeHelper(home.string(), "SessionEnd");
     const Program yardstick{{"/bin/true"}, {"PATH=/usr/bin:/bin"}};
     const long peak = peakKib(helper, kPayload);
     if (peak < 0) {
@@ -172,10 +127,10 @@ void measureAgainstTrue(benchmark::State& state, const std::filesystem::path& ho
         trueMicros.push_back(*ofTrue);
         ratios.push_back(*ofHelper / *ofTrue);
     }
-    const double ratio = median(ratios);
-    const double helperMedian = median(helperMicros);
+    const double ratio = bench::percentile(ratios, 0.5);
+    const double helperMedian = bench::percentile(helperMicros, 0.5);
     state.counters["helper_us"] = helperMedian;
-    state.counters["true_us"] = median(trueMicros);
+    state.counters["true_us"] = bench::percentile(trueMicros, 0.5);
     state.counters["ratio"] = ratio;
     state.counters["ratio_target"] = ratioTarget;
     state.counters["peak_rss_kib"] = static_cast<double>(peak);
@@ -229,8 +184,7 @@ void BM_ConcurrentHelpers(benchmark::State& state) {
         state.SkipWithError("the hook server did not start");
         return;
     }
-    const Program helper{{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", "SessionEnd"},
-                         {"QUILLARO_HOME=" + service.home().string(), "PATH=/usr/bin:/bin"}};
+    const Program helper = bench::claudeHelper(service.home().string(), "SessionEnd");
     long lost = 0;
     for (auto _ : state) {
         std::atomic<long> answered{0};

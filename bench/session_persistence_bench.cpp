@@ -1,9 +1,10 @@
 // Saving and restoring 500 chats of 200 timeline entries each: the start of
 // a service with a full history (goal: restored in at most 200 ms, and the
 // process under 100 MiB; rss_mib is the whole benchmark process's resident
-// size with the history restored, an upper bound).
+// size with the history restored, as the process holds it after the timed
+// restores: an upper bound. The service host's own figure is in
+// store_history_bench.cpp).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -14,29 +15,11 @@
 
 #include "core/model/session_persistence.h"
 #include "core/model/session_store.h"
+#include "support/full_history.h"
 
 namespace {
 
 using namespace quillaro;
-
-std::vector<Session> fullHistory() {
-    std::vector<Session> sessions;
-    for (int i = 0; i < 500; ++i) {
-        Session s;
-        s.key = {AgentKind::claude, "session-" + std::to_string(i)};
-        s.projectPath = "/home/user/src/project-" + std::to_string(i % 20);
-        s.title = "Make the uploader retry failed requests";
-        s.status = SessionStatus::finished;
-        s.startedAt = 1'700'000'000 + i;
-        s.lastActivityAt = s.startedAt + 3600.25;
-        s.transcriptPath = "/home/user/.claude/projects/p/" + std::to_string(i) + ".jsonl";
-        for (int j = 0; j < 200; ++j)
-            s.timeline.push_back({UUID::random(), s.startedAt + j, TimelineKind::shell, "Ran npm test",
-                                  std::string("npm test -- --watch=false ") + std::to_string(j)});
-        sessions.push_back(std::move(s));
-    }
-    return sessions;
-}
 
 std::filesystem::path benchFolder() {
     std::string pattern = (std::filesystem::temp_directory_path() / "qv-bench-XXXXXX").string();
@@ -54,7 +37,7 @@ double residentMiB() {
 void BM_RestoreFullHistory(benchmark::State& state) {
     auto folder = benchFolder();
     SessionPersistence persistence(folder / "sessions.json");
-    persistence.save(fullHistory());
+    persistence.save(bench::fullHistory());
     ManualClock clock;
     for (auto _ : state) {
         SessionStore store(clock);
@@ -63,7 +46,6 @@ void BM_RestoreFullHistory(benchmark::State& state) {
     }
     SessionStore kept(clock);
     kept.restore(persistence.load());
-    ::malloc_trim(0);  // what earlier iterations freed is not the store's
     state.counters["rss_mib"] = residentMiB();
     std::filesystem::remove_all(folder);
 }
@@ -73,7 +55,7 @@ void BM_SaveFullHistory(benchmark::State& state) {
     SessionPersistence persistence(folder / "sessions.json");
     ManualClock clock;
     SessionStore store(clock);
-    store.restore(fullHistory());
+    store.restore(bench::fullHistory());
     for (auto _ : state) persistence.save(store.snapshot());
     std::filesystem::remove_all(folder);
 }

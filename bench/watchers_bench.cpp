@@ -113,7 +113,7 @@ void BM_ProcessCheck(benchmark::State& state) {
         store.setAgentPid(s.children()[static_cast<size_t>(i)], claude);
         addChat(store, {AgentKind::cursor, "cursor-" + std::to_string(i)}, clock.now());
     }
-    ProcessWatcher watcher(store, [](const UUID&, const Decision&) { return false; }, clock, [] {});
+    ProcessWatcher watcher(store, [](const UUID&, const Decision&) { return false; }, clock);
     for (auto _ : state) watcher.checkProcesses();
     state.counters["processes"] = static_cast<double>(kProcesses);
 }
@@ -129,7 +129,7 @@ void BM_TurnCheck(benchmark::State& state) {
         s.write(path, text);
         addChat(store, {AgentKind::claude, "turn-" + std::to_string(i)}, clock.now() - 10, path.string());
     }
-    TurnWatcher watcher(store, clock, s.home(), [] {});
+    TurnWatcher watcher(store, clock, s.home());
     for (auto _ : state) watcher.checkInterrupted();
 }
 BENCHMARK(BM_TurnCheck)->Unit(benchmark::kMillisecond);
@@ -153,7 +153,7 @@ void BM_QuestionPoll(benchmark::State& state) {
         s.write(s.home() / ".cursor/projects/app" / "agent-transcripts" / composer / (composer + ".jsonl"), transcript);
         addChat(store, {AgentKind::cursor, composer}, clock.now());
     }
-    QuestionPoller poller(store, clock, s.home(), [] {}, [](const Alert&) {});
+    QuestionPoller poller(store, clock, s.home(), [](const Alert&) {});
     for (auto _ : state) {
         poller.checkAntigravityApprovals(1.5);
         poller.checkCursorQuestions(1.0);

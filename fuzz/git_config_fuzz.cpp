@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto entries = parseGitConfig(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!entries) return 0;
     for (const GitConfigEntry& entry : *entries) {
-        (void)namesProgram(entry);
+        (void)isHarmless(entry);
         (void)isInclude(entry);
         for (char c : entry.section + entry.name)
             if (c >= 'A' && c <= 'Z') std::abort();

@@ -19,9 +19,6 @@ inline Animation copied() { return Animation::easeOut(0.15); }
 inline Animation uncopied() { return Animation::spring(0.55, 1.0); }
 // Hover looks of chips.
 inline Animation hover() { return Animation::easeOut(0.12); }
-// The confirm pill arming and disarming by itself (a confirmed tap snaps back).
-inline Animation arm() { return Animation::spring(0.3, 0.7); }
-inline Animation disarm() { return Animation::easeOut(0.2); }
 // The composer: focus look, the swell on gaining focus and the way back,
 // the send button coming alive, the field growing with its text.
 inline Animation typing() { return Animation::easeOut(0.18); }

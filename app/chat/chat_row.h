@@ -6,7 +6,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 #include "core/hook/question_describer.h"
 #include "core/model/uuid.h"
 

@@ -1,6 +1,6 @@
 #include "app/chat/chat_rows.h"
 
-#include "app/shell/attachments.h"
+#include "app/attachments/attachments.h"
 
 namespace quillaro::app::ChatRows {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/chat/chat_row.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 namespace quillaro::app::ChatRows {
 

@@ -11,21 +11,21 @@
 #include <array>
 #include <cmath>
 
+#include "app/attachments/attachments.h"
 #include "app/chat/card_parts.h"
 #include "app/chat/chat_motion.h"
 #include "app/chat/chat_rows.h"
-#include "app/chat/confirm_pill.h"
 #include "app/chat/copy_chip.h"
 #include "app/chat/ended_notice.h"
 #include "app/chat/message_text.h"
 #include "app/chat/permission_card.h"
 #include "app/chat/question_card.h"
 #include "app/kit/agent_face.h"
-#include "app/kit/fonts.h"
-#include "app/mascot/motion_gate.h"
-#include "app/mascot/palette.h"
-#include "app/shell/attachment_strip.h"
-#include "app/shell/attachments.h"
+#include "app/kit/attachment_strip.h"
+#include "app/kit/confirm_pill.h"
+#include "app/look/fonts.h"
+#include "app/look/motion_gate.h"
+#include "app/look/palette.h"
 
 using namespace quillaro::app;
 using namespace ChatCards;

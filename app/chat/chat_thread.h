@@ -13,15 +13,15 @@
 #include <memory>
 #include <optional>
 
+#include "app/base/scheduler.h"
 #include "app/chat/chat_row.h"
-#include "app/chat/continue_plan.h"
 #include "app/chat/entrances.h"
 #include "app/chat/leaving_views.h"
 #include "app/chat/thread_rules.h"
 #include "app/kit/animator.h"
-#include "app/shell/notice_board.h"
-#include "app/shell/scheduler.h"
-#include "app/shell/view_types.h"
+#include "app/store/continue_plan.h"
+#include "app/store/notice_board.h"
+#include "app/store/view_types.h"
 
 class ConfirmPill;
 class CopyMarker;

@@ -1,7 +1,7 @@
 #include "app/chat/composer_state.h"
 
-#include "app/shell/attachments.h"
-#include "app/shell/draft_store.h"
+#include "app/attachments/attachments.h"
+#include "app/store/draft_store.h"
 
 namespace quillaro::app {
 

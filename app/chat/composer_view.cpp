@@ -13,18 +13,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/attachments/attachment_picker.h"
+#include "app/attachments/attachments.h"
 #include "app/chat/chat_motion.h"
-#include "app/kit/color_mix.h"
-#include "app/kit/fonts.h"
+#include "app/kit/attachment_strip.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/pressable_button.h"
 #include "app/kit/wrapping_field.h"
-#include "app/mascot/motion_gate.h"
-#include "app/mascot/palette.h"
-#include "app/shell/attachment_picker.h"
-#include "app/shell/attachment_strip.h"
-#include "app/shell/attachments.h"
+#include "app/look/color_mix.h"
+#include "app/look/fonts.h"
+#include "app/look/motion_gate.h"
+#include "app/look/palette.h"
 
 using namespace quillaro::app;
 

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <memory>
 
-#include "app/chat/chat_motion.h"
 #include "app/chat/card_parts.h"
-#include "app/kit/color_mix.h"
-#include "app/kit/fonts.h"
+#include "app/chat/chat_motion.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/palette.h"
+#include "app/look/color_mix.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 
 namespace {
 

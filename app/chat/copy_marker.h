@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/shell/scheduler.h"
+#include "app/base/scheduler.h"
 #include "core/model/uuid.h"
 
 class CopyMarker : public QObject {

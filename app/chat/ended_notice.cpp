@@ -6,8 +6,8 @@
 
 #include "app/chat/card_parts.h"
 #include "app/chat/ended_notice_texts.h"
-#include "app/kit/fonts.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 
 using namespace quillaro::app;
 using namespace ChatCards;

@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "app/chat/continue_plan.h"
-#include "app/shell/view_types.h"
+#include "app/store/continue_plan.h"
+#include "app/store/view_types.h"
 
 class EndedNotice : public QWidget {
 public:

@@ -4,8 +4,8 @@
 
 #include <QString>
 
-#include "app/chat/continue_plan.h"
-#include "app/shell/view_types.h"
+#include "app/store/continue_plan.h"
+#include "app/store/view_types.h"
 
 namespace quillaro::app {
 

@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "app/chat/inline_markdown.h"
-#include "app/kit/fonts.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 
 using quillaro::app::InlineMarkdown::isLiveLink;
 using quillaro::app::InlineMarkdown::toHtml;

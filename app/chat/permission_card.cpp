@@ -14,11 +14,11 @@
 #include "app/chat/card_parts.h"
 #include "app/chat/permission_texts.h"
 #include "app/chat/receipt_tone.h"
-#include "app/kit/fonts.h"
+#include "app/kit/command_display.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/pill_button.h"
-#include "app/mascot/palette.h"
-#include "app/shell/command_display.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 
 using namespace quillaro::app;
 using ChatCards::Symbol;

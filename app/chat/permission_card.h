@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "app/shell/notice_board.h"
-#include "app/shell/view_types.h"
+#include "app/store/notice_board.h"
+#include "app/store/view_types.h"
 
 class QLabel;
 

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "app/shell/command_display.h"
+#include "app/kit/command_display.h"
 
 namespace quillaro::app::PermissionTexts {
 

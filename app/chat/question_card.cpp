@@ -12,10 +12,10 @@
 #include <cmath>
 
 #include "app/chat/card_parts.h"
-#include "app/kit/fonts.h"
+#include "app/kit/flow_layout.h"
 #include "app/kit/pressable_button.h"
-#include "app/mascot/palette.h"
-#include "app/settings/flow_layout.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 
 using namespace ChatCards;
 

@@ -10,16 +10,16 @@
 #include "app/chat/chat_rows.h"
 #include "app/chat/chat_thread.h"
 #include "app/chat/composer_view.h"
-#include "app/chat/confirm_pill.h"
 #include "app/chat/copy_chip.h"
 #include "app/kit/agent_face.h"
-#include "app/kit/fonts.h"
-#include "app/mascot/motion_gate.h"
+#include "app/kit/confirm_pill.h"
 #include "app/kit/icon_button.h"
-#include "app/mascot/palette.h"
-#include "app/shell/app_store.h"
-#include "app/shell/draft_store.h"
-#include "app/shell/notice_board.h"
+#include "app/look/fonts.h"
+#include "app/look/motion_gate.h"
+#include "app/look/palette.h"
+#include "app/store/app_store.h"
+#include "app/store/draft_store.h"
+#include "app/store/notice_board.h"
 
 using namespace quillaro::app;
 

@@ -11,11 +11,11 @@
 #include <optional>
 #include <tuple>
 
-#include "app/chat/continue_plan.h"
+#include "app/base/scheduler.h"
 #include "app/chat/entrances.h"
 #include "app/kit/animator.h"
-#include "app/shell/scheduler.h"
-#include "app/shell/view_types.h"
+#include "app/store/continue_plan.h"
+#include "app/store/view_types.h"
 
 class ChatThread;
 class MotionGate;

@@ -1,7 +1,7 @@
 #include "app/chat/session_window_factory.h"
 
 #include "app/chat/session_window_view.h"
-#include "app/shell/cursor_windows.h"
+#include "app/windows/cursor_windows.h"
 
 namespace quillaro::app {
 

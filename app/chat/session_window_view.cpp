@@ -8,8 +8,8 @@
 
 #include "app/chat/look_effect.h"
 #include "app/kit/window_dragger.h"
-#include "app/mascot/motion_gate.h"
-#include "app/mascot/palette.h"
+#include "app/look/motion_gate.h"
+#include "app/look/palette.h"
 
 namespace {
 

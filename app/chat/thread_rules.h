@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/chat/chat_row.h"
-#include "app/chat/continue_plan.h"
-#include "app/shell/view_types.h"
+#include "app/store/continue_plan.h"
+#include "app/store/view_types.h"
 
 namespace quillaro::app {
 

@@ -4,7 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 
-#include "app/mascot/motion_gate.h"
+#include "app/look/motion_gate.h"
 
 using quillaro::app::SessionStatus;
 

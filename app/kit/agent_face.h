@@ -11,7 +11,7 @@
 #include <QWidget>
 
 #include "app/kit/animator.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 class MotionGate;
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "app/kit/monotonic_clock.h"
+#include "app/base/monotonic_clock.h"
 
 Animator::Animator(QWidget* view, const quillaro::Clock* clock, int interval)
     : QObject(view), view_(view), clock_(clock ? clock : &MonotonicClock::shared()) {

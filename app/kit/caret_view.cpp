@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/monotonic_clock.h"
+#include "app/base/monotonic_clock.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "app/kit/color_mix.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/palette.h"
+#include "app/look/color_mix.h"
+#include "app/look/palette.h"
 
 IconButton::IconButton(const QString& symbol, const QString& help, bool active, QWidget* parent,
                        const quillaro::Clock* clock)

@@ -5,8 +5,8 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include "app/kit/color_mix.h"
-#include "app/mascot/palette.h"
+#include "app/look/color_mix.h"
+#include "app/look/palette.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/kit/fonts.h"
 #include "app/kit/panel_activation.h"
+#include "app/look/fonts.h"
 
 ReplyField::ReplyField(const Setup& setup, QWidget* parent) : QLineEdit(parent), autofocus_(setup.autofocus) {
     setFrame(false);

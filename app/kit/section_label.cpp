@@ -4,8 +4,8 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/kit/fonts.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 
 namespace {
 

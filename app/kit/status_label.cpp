@@ -4,9 +4,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/kit/fonts.h"
-#include "app/mascot/motion_gate.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/motion_gate.h"
+#include "app/look/palette.h"
 
 using quillaro::app::SessionStatus;
 

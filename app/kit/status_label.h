@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/kit/animator.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 class MotionGate;
 

@@ -11,8 +11,8 @@
 #include <cmath>
 
 #include "app/kit/caret_view.h"
-#include "app/kit/fonts.h"
 #include "app/kit/panel_activation.h"
+#include "app/look/fonts.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/mascot/alpha_blur.h"
+#include "app/look/alpha_blur.h"
+#include "app/look/palette.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
-#include "app/mascot/palette.h"
 #include "core/base/file_io.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "app/kit/monotonic_clock.h"
+#include "app/base/monotonic_clock.h"
+#include "app/look/motion_gate.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
-#include "app/mascot/motion_gate.h"
 #include "app/mascot/quiet_faces.h"
 
 namespace {

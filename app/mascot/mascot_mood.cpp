@@ -1,6 +1,6 @@
 #include "app/mascot/mascot_mood.h"
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 
 MascotRim rimOf(MascotMood mood) {
     switch (mood) {

@@ -7,11 +7,11 @@
 #include <algorithm>
 
 #include "app/kit/animator.h"
-#include "app/kit/color_mix.h"
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
+#include "app/look/color_mix.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/mascot/mascot_art.h"
-#include "app/mascot/palette.h"
 #include "app/onboarding/agent_tint.h"
 #include "app/onboarding/onboarding_rules.h"
 

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/kit/fonts.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/soft_focus.h"
 

@@ -1,6 +1,6 @@
 #include "app/onboarding/interface_sounds.h"
 
-#include "app/shell/sound_engine.h"
+#include "app/delivery/sound_engine.h"
 
 namespace quillaro::app {
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/fonts.h"
-#include "app/mascot/alpha_blur.h"
-#include "app/mascot/palette.h"
+#include "app/look/alpha_blur.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 
 using quillaro::app::onboarding::ButtonStyle;
 

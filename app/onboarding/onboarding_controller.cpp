@@ -2,14 +2,14 @@
 
 #include <QTimer>
 
-#include "app/kit/monotonic_clock.h"
+#include "app/base/monotonic_clock.h"
 #include "app/onboarding/onboarding_rules.h"
 #include "app/onboarding/onboarding_view.h"
 #include "app/onboarding/onboarding_window.h"
 #include "app/platform/screens.h"
 #include "app/platform/user_defaults.h"
-#include "app/shell/agent_states.h"
 #include "app/shell/quillaro_model.h"
+#include "app/store/agent_states.h"
 
 using namespace quillaro;
 using namespace quillaro::app;

@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "app/base/scheduler.h"
 #include "app/kit/animator.h"
 #include "app/onboarding/interface_sounds.h"
-#include "app/shell/scheduler.h"
 
 class OnboardingIntro : public QWidget {
 public:

@@ -15,10 +15,10 @@
 #include <set>
 #include <vector>
 
+#include "app/base/scheduler.h"
 #include "app/kit/animation.h"
 #include "app/onboarding/interface_sounds.h"
 #include "app/onboarding/onboarding_actions.h"
-#include "app/shell/scheduler.h"
 #include "core/base/clock.h"
 
 class UserDefaults;

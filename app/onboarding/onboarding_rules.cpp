@@ -7,7 +7,7 @@
 #include <numbers>
 
 #include "app/kit/animation.h"
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 
 namespace quillaro::app::onboarding {
 

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/onboarding_rules.h"
 

@@ -9,11 +9,11 @@
 #include <map>
 #include <tuple>
 
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/alpha_blur.h"
-#include "app/mascot/motion_gate.h"
-#include "app/mascot/palette.h"
+#include "app/look/alpha_blur.h"
+#include "app/look/fonts.h"
+#include "app/look/motion_gate.h"
+#include "app/look/palette.h"
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/onboarding_rules.h"
 

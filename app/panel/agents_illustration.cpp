@@ -6,15 +6,15 @@
 
 #include <algorithm>
 
-#include "app/kit/color_mix.h"
-#include "app/kit/fonts.h"
 #include "app/kit/hover_tracker.h"
-#include "app/mascot/palette.h"
+#include "app/look/color_mix.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/mascot/quiet_faces.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"
 #include "app/panel/scale_fade_effect.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
 
 using namespace quillaro::app;
 using namespace AgentsIllustrationRules;

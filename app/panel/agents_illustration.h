@@ -17,8 +17,8 @@
 #include "app/kit/animator.h"
 #include "app/panel/agents_illustration_rules.h"
 #include "app/panel/home_face_veil.h"
-#include "app/panel/stable_face.h"
 #include "app/panel/home_sources.h"
+#include "app/panel/stable_face.h"
 
 namespace quillaro::app {
 class AppStore;

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app/mascot/avatar_animation.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 namespace AgentsIllustrationRules {
 

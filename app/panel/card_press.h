@@ -8,10 +8,10 @@
 
 #include <functional>
 
+#include "app/base/scheduler.h"
 #include "app/kit/animated_value.h"
 #include "app/kit/animation.h"
 #include "app/kit/animator.h"
-#include "app/shell/scheduler.h"
 
 inline void pressThenAct(QWidget* card, Animator& animator, AnimatedValue& pressed,
                          quillaro::app::Scheduler& scheduler, double delay, std::function<void()> act) {

@@ -1,6 +1,6 @@
 #include "app/panel/header_summary.h"
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 
 namespace quillaro::app {
 

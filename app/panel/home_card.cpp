@@ -10,12 +10,12 @@
 #include <memory>
 #include <tuple>
 
-#include "app/kit/color_mix.h"
-#include "app/kit/fonts.h"
-#include "app/kit/kept_pictures.h"
 #include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/palette.h"
+#include "app/look/color_mix.h"
+#include "app/look/fonts.h"
+#include "app/look/kept_pictures.h"
+#include "app/look/palette.h"
 #include "app/panel/card_press.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"

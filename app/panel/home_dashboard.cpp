@@ -10,7 +10,7 @@
 #include "app/panel/home_subtitles.h"
 #include "app/panel/sessions_illustration.h"
 #include "app/panel/settings_illustration.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
 
 using namespace quillaro::app;
 

@@ -16,7 +16,7 @@
 
 #include "app/panel/home_entrance.h"
 #include "app/panel/home_sources.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 class AgentsIllustration;
 class BentoCard;

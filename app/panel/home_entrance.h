@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/shell/scheduler.h"
+#include "app/base/scheduler.h"
 
 class HomeEntrance {
 public:

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/mascot/alpha_blur.h"
+#include "app/look/alpha_blur.h"
 
 namespace HomeShadow {
 

@@ -5,10 +5,10 @@
 // both and a fake scheduler.
 #pragma once
 
-#include "app/kit/monotonic_clock.h"
+#include "app/base/monotonic_clock.h"
+#include "app/base/scheduler.h"
+#include "app/look/motion_gate.h"
 #include "app/mascot/mascot.h"
-#include "app/mascot/motion_gate.h"
-#include "app/shell/scheduler.h"
 #include "core/base/clock.h"
 
 struct HomeSources {

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <map>
 
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 namespace HomeSubtitles {
 

@@ -14,9 +14,9 @@
 
 #include <functional>
 
+#include "app/base/scheduler.h"
 #include "app/kit/animated_value.h"
-#include "app/shell/scheduler.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 #include "core/base/clock.h"
 
 namespace quillaro::app {

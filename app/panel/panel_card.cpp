@@ -7,19 +7,19 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
-#include "app/kit/monotonic_clock.h"
-#include "app/mascot/motion_gate.h"
-#include "app/mascot/palette.h"
+#include "app/base/monotonic_clock.h"
+#include "app/kit/hairline.h"
+#include "app/look/motion_gate.h"
+#include "app/look/palette.h"
 #include "app/panel/empty_state.h"
-#include "app/panel/hairline.h"
-#include "app/panel/panel_header.h"
 #include "app/panel/page_stage.h"
+#include "app/panel/panel_header.h"
 #include "app/panel/panel_navigator.h"
-#include "app/panel/sessions_list.h"
 #include "app/panel/scale_fade_effect.h"
+#include "app/panel/sessions_list.h"
 #include "app/panel/sessions_page.h"
 #include "app/panel/subpage_bar.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
 
 using namespace quillaro::app;
 

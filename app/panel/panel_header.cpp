@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-#include "app/kit/fonts.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/window_dragger.h"
-#include "app/mascot/motion_gate.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/motion_gate.h"
+#include "app/look/palette.h"
 #include "app/panel/panel_navigator.h"
 #include "app/panel/pin_button.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
 
 using namespace quillaro::app;
 

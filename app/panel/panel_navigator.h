@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 namespace quillaro::app {
 

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 namespace quillaro::app {
 

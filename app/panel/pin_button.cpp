@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "app/kit/color_mix.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/palette.h"
+#include "app/look/color_mix.h"
+#include "app/look/palette.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <tuple>
 
-#include "app/kit/color_mix.h"
-#include "app/kit/fonts.h"
-#include "app/kit/kept_pictures.h"
-#include "app/mascot/palette.h"
+#include "app/look/color_mix.h"
+#include "app/look/fonts.h"
+#include "app/look/kept_pictures.h"
+#include "app/look/palette.h"
 #include "app/mascot/quiet_faces.h"
 #include "app/panel/agents_illustration_rules.h"
 #include "app/panel/card_press.h"

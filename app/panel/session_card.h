@@ -13,10 +13,10 @@
 
 #include "app/kit/animator.h"
 #include "app/panel/home_face_veil.h"
-#include "app/panel/stable_face.h"
 #include "app/panel/home_sources.h"
 #include "app/panel/session_card_style.h"
-#include "app/shell/view_types.h"
+#include "app/panel/stable_face.h"
+#include "app/store/view_types.h"
 
 class SessionCard : public QWidget {
 public:

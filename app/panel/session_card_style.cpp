@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 
 using namespace quillaro::app;
 

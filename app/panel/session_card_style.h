@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/mascot/avatar_animation.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 struct SessionCardStyle {
     QColor tone;

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/color_mix.h"
+#include "app/look/color_mix.h"
 
-#include "app/kit/fonts.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 namespace quillaro::app {
 

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "app/kit/fonts.h"
 #include "app/kit/hover_tracker.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/session_card.h"
 #include "app/panel/session_card_style.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
 
 using namespace quillaro::app;
 using quillaro::UUID;

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/panel/home_face_veil.h"
-#include "app/panel/stable_face.h"
 #include "app/panel/home_sources.h"
-#include "app/shell/view_types.h"
+#include "app/panel/stable_face.h"
+#include "app/store/view_types.h"
 
 class SessionCard;
 

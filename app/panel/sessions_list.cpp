@@ -2,13 +2,13 @@
 
 
 #include "app/kit/section_label.h"
-#include "app/mascot/motion_gate.h"
+#include "app/look/motion_gate.h"
 #include "app/panel/empty_state.h"
-#include "app/panel/listed_chats.h"
 #include "app/panel/panel_navigator.h"
 #include "app/panel/session_row.h"
 #include "app/panel/sessions_filter.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
+#include "app/store/listed_chats.h"
 
 using namespace quillaro::app;
 

@@ -12,7 +12,7 @@
 
 #include "app/panel/animated_column.h"
 #include "app/panel/sessions_filter.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 class MotionGate;
 

@@ -6,21 +6,21 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include "app/kit/hairline.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/reply_field.h"
 #include "app/kit/section_label.h"
-#include "app/mascot/motion_gate.h"
-#include "app/mascot/palette.h"
+#include "app/look/motion_gate.h"
+#include "app/look/palette.h"
 #include "app/panel/animated_column.h"
 #include "app/panel/empty_state.h"
-#include "app/panel/hairline.h"
-#include "app/panel/listed_chats.h"
 #include "app/panel/panel_navigator.h"
 #include "app/panel/session_row.h"
 #include "app/panel/sessions_controls.h"
 #include "app/panel/sessions_list.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
+#include "app/store/listed_chats.h"
 
 using namespace quillaro::app;
 

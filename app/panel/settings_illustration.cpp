@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-#include "app/kit/color_mix.h"
-#include "app/kit/fonts.h"
 #include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/palette.h"
+#include "app/look/color_mix.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"
-#include "app/shell/settings_mirrors.h"
+#include "app/store/settings_mirrors.h"
 
 using HomeColors::black;
 using HomeColors::white;

@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/kit/fonts.h"
+#include "app/kit/hairline.h"
 #include "app/kit/icon_button.h"
-#include "app/mascot/palette.h"
-#include "app/panel/hairline.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 
 SubpageBar::SubpageBar(const QString& title, std::function<void()> back, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);

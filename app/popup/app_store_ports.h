@@ -2,9 +2,9 @@
 // and the sound engine as PopupSounds.
 #pragma once
 
+#include "app/delivery/sound_engine.h"
 #include "app/popup/popup_ports.h"
-#include "app/shell/app_store.h"
-#include "app/shell/sound_engine.h"
+#include "app/store/app_store.h"
 
 namespace quillaro::app {
 

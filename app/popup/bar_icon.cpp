@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/kit/color_mix.h"
 #include "app/kit/icon_set.h"
+#include "app/look/color_mix.h"
 
 using namespace quillaro::app;
 

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/mascot/alpha_blur.h"
+#include "app/look/alpha_blur.h"
 #include "app/popup/bar_look.h"
 #include "app/popup/reveal_shape.h"
 #include "app/popup/spotlight_layout.h"

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 #include "app/popup/reveal_shape.h"
 #include "app/popup/spot_theme.h"
 

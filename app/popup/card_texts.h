@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "app/popup/popup_ports.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 namespace quillaro::app::CardTexts {
 

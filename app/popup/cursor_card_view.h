@@ -14,7 +14,7 @@
 
 #include "app/kit/animator.h"
 #include "app/mascot/mascot.h"
-#include "app/shell/cursor_windows.h"
+#include "app/windows/cursor_windows.h"
 
 class CardSurface;
 class IntroFace;

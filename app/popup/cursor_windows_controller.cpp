@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "app/shell/backend.h"
+#include "app/delivery/backend.h"
 
 namespace quillaro::app {
 

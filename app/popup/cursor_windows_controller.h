@@ -5,8 +5,8 @@
 #pragma once
 
 #include "app/popup/popup_ports.h"
-#include "app/shell/app_store.h"
-#include "app/shell/cursor_windows.h"
+#include "app/store/app_store.h"
+#include "app/windows/cursor_windows.h"
 
 class Backend;
 

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "app/mascot/mascot_mood.h"
-#include "app/shell/view_types.h"
+#include "app/mascot/status_mood.h"
+#include "app/store/view_types.h"
 
 namespace quillaro::app {
 
@@ -28,8 +29,6 @@ struct DialEntry {
     // `chats` are the agent's, in ring order, never empty.
     static DialEntry agentEntry(Agent agent, const std::vector<Session>& chats, const std::optional<UUID>& prefer);
 };
-
-MascotMood moodOf(SessionStatus status);
 
 // What the ring's lists depend on besides the chats.
 struct RingQuery {

@@ -10,14 +10,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/color_mix.h"
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/alpha_blur.h"
-#include "app/mascot/palette.h"
+#include "app/look/alpha_blur.h"
+#include "app/look/color_mix.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
+#include "app/popup/handoff_close_button.h"
 #include "app/popup/handoff_copy_button.h"
 #include "app/popup/handoff_motion.h"
-#include "app/popup/handoff_close_button.h"
 #include "app/popup/handoff_texts.h"
 #include "app/popup/small_chip.h"
 

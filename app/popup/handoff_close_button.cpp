@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/kit/color_mix.h"
 #include "app/kit/icon_set.h"
+#include "app/look/color_mix.h"
 #include "app/popup/handoff_texts.h"
 
 using namespace quillaro::app;

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "app/kit/color_mix.h"
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/palette.h"
+#include "app/look/color_mix.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/popup/handoff_motion.h"
 #include "app/popup/handoff_texts.h"
 

@@ -16,10 +16,10 @@
 #include <optional>
 #include <vector>
 
+#include "app/base/scheduler.h"
 #include "app/platform/clipboard.h"
 #include "app/popup/background_runner.h"
-#include "app/shell/scheduler.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 #include "core/records/context_document.h"
 
 namespace quillaro::app {

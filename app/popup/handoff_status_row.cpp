@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/popup/handoff_motion.h"
 #include "app/popup/handoff_texts.h"
 #include "app/popup/spotlight_layout.h"

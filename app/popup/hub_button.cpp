@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/color_mix.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/alpha_blur.h"
+#include "app/look/alpha_blur.h"
+#include "app/look/color_mix.h"
 
 using namespace quillaro::app;
 

@@ -1,6 +1,6 @@
 #include "app/popup/hub_look.h"
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 
 namespace quillaro::app {
 

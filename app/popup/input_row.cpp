@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/fonts.h"
+#include "app/kit/attachment_strip.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/key_hint.h"
+#include "app/look/fonts.h"
 #include "app/popup/popup_card_look.h"
 #include "app/popup/spotlight_layout.h"
-#include "app/shell/attachment_strip.h"
 
 using namespace quillaro::app;
 

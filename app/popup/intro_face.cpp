@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/mascot/alpha_blur.h"
+#include "app/look/alpha_blur.h"
 
 using quillaro::app::IntroLook::Face;
 

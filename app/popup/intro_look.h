@@ -10,8 +10,8 @@
 
 #include "app/kit/animation.h"
 #include "app/mascot/mascot_mood.h"
-#include "app/shell/cursor_windows.h"
-#include "app/shell/window_placement.h"
+#include "app/windows/cursor_windows.h"
+#include "app/windows/window_placement.h"
 
 namespace quillaro::app::IntroLook {
 

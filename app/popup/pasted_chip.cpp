@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
+#include "app/look/fonts.h"
 #include "app/popup/card_texts.h"
 #include "app/popup/popup_card_look.h"
 

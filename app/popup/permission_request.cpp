@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "app/shell/command_display.h"
+#include "app/kit/command_display.h"
 #include "core/base/text.h"
 
 namespace quillaro::app {

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 #include "core/model/command_risk.h"
 
 namespace quillaro::app {

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "app/kit/fonts.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/popup/permission_request.h"
 #include "app/popup/spotlight_layout.h"
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/fonts.h"
 #include "app/kit/hover_tracker.h"
-#include "app/mascot/alpha_blur.h"
+#include "app/look/alpha_blur.h"
+#include "app/look/fonts.h"
 #include "app/popup/popup_card_look.h"
 #include "app/popup/usage_style.h"
 

@@ -21,8 +21,8 @@
 #include "app/popup/layer_presence.h"
 #include "app/popup/popup_model.h"
 #include "app/popup/spot_theme.h"
-#include "app/shell/cursor_windows.h"
-#include "app/shell/window_placement.h"
+#include "app/windows/cursor_windows.h"
+#include "app/windows/window_placement.h"
 
 namespace quillaro::app {
 

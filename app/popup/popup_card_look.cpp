@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/mascot/alpha_blur.h"
+#include "app/look/alpha_blur.h"
 #include "app/popup/spotlight_layout.h"
 
 namespace quillaro::app::PopupCard {

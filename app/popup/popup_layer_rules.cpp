@@ -1,6 +1,6 @@
 #include "app/popup/popup_layer_rules.h"
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 #include "app/popup/intro_look.h"
 
 namespace quillaro::app::PopupLayerRules {

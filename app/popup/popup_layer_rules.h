@@ -7,7 +7,7 @@
 
 #include "app/popup/popup_model.h"
 #include "app/popup/spot_theme.h"
-#include "app/shell/cursor_windows.h"
+#include "app/windows/cursor_windows.h"
 
 namespace quillaro::app::PopupLayerRules {
 

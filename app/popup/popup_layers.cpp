@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/fonts.h"
 #include "app/kit/window_dragger.h"
+#include "app/look/fonts.h"
 #include "app/popup/bar_surface.h"
 #include "app/popup/hub_button.h"
 #include "app/popup/intro_face.h"

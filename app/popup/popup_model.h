@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/attachments/attachments.h"
+#include "app/base/scheduler.h"
 #include "app/kit/text_input_rules.h"
 #include "app/mascot/avatar_animation.h"
 #include "app/platform/clipboard.h"
@@ -26,9 +28,7 @@
 #include "app/popup/handoff_model.h"
 #include "app/popup/popup_key.h"
 #include "app/popup/popup_ports.h"
-#include "app/shell/attachments.h"
-#include "app/shell/draft_store.h"
-#include "app/shell/scheduler.h"
+#include "app/store/draft_store.h"
 
 namespace quillaro::app {
 

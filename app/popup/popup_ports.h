@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/chat/continue_plan.h"
 #include "app/popup/handoff_model.h"
-#include "app/shell/notice_board.h"
-#include "app/shell/view_types.h"
+#include "app/store/continue_plan.h"
+#include "app/store/notice_board.h"
+#include "app/store/view_types.h"
 #include "core/records/usage_reader.h"
 #include "core/sound/sound_synth.h"
 

@@ -1,10 +1,10 @@
 #include "app/popup/popup_spotlight.h"
 
+#include "app/attachments/attachment_picker.h"
 #include "app/popup/folder_picker.h"
 #include "app/popup/handoff_layers.h"
 #include "app/popup/intro_look.h"
 #include "app/popup/popup_layers.h"
-#include "app/shell/attachment_picker.h"
 
 namespace quillaro::app {
 

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "app/kit/fonts.h"
 #include "app/kit/key_hint.h"
 #include "app/kit/wrapped_lines.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/popup/popup_card_look.h"
 
 using namespace quillaro::app;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/fonts.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/popup/popup_card_look.h"
 
 using namespace quillaro::app;

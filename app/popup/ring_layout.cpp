@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 
 namespace quillaro::app::RingLayout {
 

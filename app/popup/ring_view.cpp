@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/fonts.h"
-#include "app/kit/monotonic_clock.h"
-#include "app/mascot/alpha_blur.h"
+#include "app/base/monotonic_clock.h"
+#include "app/look/alpha_blur.h"
+#include "app/look/fonts.h"
+#include "app/look/motion_gate.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
-#include "app/mascot/motion_gate.h"
 #include "app/popup/ring_layout.h"
 
 using namespace quillaro::app;

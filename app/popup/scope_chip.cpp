@@ -5,9 +5,9 @@
 
 #include <cmath>
 
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
-#include "app/mascot/alpha_blur.h"
+#include "app/look/alpha_blur.h"
+#include "app/look/fonts.h"
 #include "app/popup/spotlight_layout.h"
 
 using namespace quillaro::app;

@@ -5,7 +5,7 @@
 
 #include "app/kit/pressable_button.h"
 #include "app/popup/spot_theme.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 class ScopeChip : public PressableButton {
     Q_OBJECT

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
+#include "app/look/fonts.h"
 
 using namespace quillaro::app;
 

@@ -8,12 +8,6 @@ QColor grey(double white, double alpha) {
 QColor whiteAt(double alpha) { return grey(1, alpha); }
 QColor blackAt(double alpha) { return grey(0, alpha); }
 
-QColor fadedBy(const QColor& color, double factor) {
-    QColor faded = color;
-    faded.setAlphaF(float(color.alphaF() * factor));
-    return faded;
-}
-
 QColor SpotTheme::primaryText() const { return dark() ? whiteAt(0.93) : grey(0.1); }
 QColor SpotTheme::secondaryText() const { return dark() ? whiteAt(0.5) : grey(0.1, 0.45); }
 QColor SpotTheme::cardFill() const { return dark() ? grey(0.2) : whiteAt(1); }

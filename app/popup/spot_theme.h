@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+#include "app/look/color_mix.h"
+
 namespace quillaro::app {
 
 enum class ColorScheme { light, dark };
@@ -31,7 +33,5 @@ private:
 QColor grey(double white, double alpha = 1);
 QColor whiteAt(double alpha);
 QColor blackAt(double alpha);
-// The same colour with its opacity multiplied by `factor`.
-QColor fadedBy(const QColor& color, double factor);
 
 }  // namespace quillaro::app

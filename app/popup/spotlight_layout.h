@@ -6,8 +6,8 @@
 #include <QPointF>
 #include <QString>
 
-#include "app/shell/view_types.h"
-#include "app/shell/window_placement.h"
+#include "app/store/view_types.h"
+#include "app/windows/window_placement.h"
 
 namespace quillaro::app::SpotlightLayout {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/wrapped_lines.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/popup/card_texts.h"
 #include "app/popup/popup_card_look.h"
 

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "app/popup/spot_theme.h"
-#include "app/shell/notice_board.h"
+#include "app/store/notice_board.h"
 
 class ToastView : public QWidget {
     Q_OBJECT

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 
 namespace quillaro::app {
 namespace {

@@ -8,14 +8,14 @@
 #include <QVBoxLayout>
 
 #include "app/kit/command_block.h"
-#include "app/kit/fonts.h"
 #include "app/kit/pill_button.h"
 #include "app/kit/qv_switch.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/settings/agent_row_text.h"
+#include "app/settings/change_preview.h"
 #include "app/settings/changing_text.h"
 #include "app/settings/fade_in.h"
-#include "app/settings/change_preview.h"
 #include "app/settings/page_label.h"
 #include "app/settings/reveal.h"
 #include "app/settings/symbol_view.h"

@@ -13,7 +13,7 @@
 #include <variant>
 
 #include "app/settings/hook_change_preview.h"
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 #include "core/base/clock.h"
 
 class QLabel;

@@ -4,13 +4,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/kit/fonts.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/settings/group_card.h"
+#include "app/settings/page_scroll.h"
 #include "app/settings/page_title.h"
 #include "app/settings/symbol_view.h"
-#include "app/settings/page_scroll.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
 
 namespace quillaro::app {
 

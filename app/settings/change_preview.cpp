@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/kit/fonts.h"
 #include "app/kit/pill_button.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/settings/page_label.h"
 
 namespace quillaro::app {

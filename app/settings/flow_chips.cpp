@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "app/settings/flow_layout.h"
+#include "app/kit/flow_layout.h"
 #include "app/settings/removable_chip.h"
 
 FlowChips::FlowChips(std::function<void(const QString&)> onRemove, QWidget* trailing, const quillaro::Clock* clock,

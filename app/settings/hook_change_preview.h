@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 #include "core/connections/config_change.h"
 
 namespace quillaro::app {

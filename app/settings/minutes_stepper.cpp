@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "app/kit/fonts.h"
-#include "app/kit/icon_button.h"
-#include "app/mascot/palette.h"
 #include "app/kit/animation.h"
+#include "app/kit/icon_button.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/settings/changing_text.h"
 
 MinutesStepper::MinutesStepper(std::function<void(int)> change, const quillaro::Clock* clock, QWidget* parent)

@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "app/kit/fonts.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/settings/page_label.h"
 
 PageTitle::PageTitle(const QString& title, std::optional<QString> detail, QWidget* parent) : QWidget(parent) {

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "app/kit/fonts.h"
 #include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/pressable_button.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 
 #include <cmath>
 
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/key_hint.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 
 namespace {
 

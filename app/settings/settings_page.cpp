@@ -8,23 +8,23 @@
 
 #include <cmath>
 
-#include "app/chat/confirm_pill.h"
-#include "app/kit/fonts.h"
+#include "app/kit/confirm_pill.h"
 #include "app/kit/key_hint.h"
 #include "app/kit/qv_switch.h"
 #include "app/kit/reply_field.h"
-#include "app/mascot/palette.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app/settings/fade_in.h"
 #include "app/settings/flow_chips.h"
 #include "app/settings/group_card.h"
 #include "app/settings/minutes_stepper.h"
 #include "app/settings/page_label.h"
+#include "app/settings/page_scroll.h"
 #include "app/settings/page_title.h"
 #include "app/settings/settings_controls.h"
 #include "app/settings/settings_rows.h"
 #include "app/settings/symbol_view.h"
-#include "app/settings/page_scroll.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
 
 namespace quillaro::app {
 

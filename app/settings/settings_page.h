@@ -12,8 +12,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/shell/scheduler.h"
-#include "app/shell/view_types.h"
+#include "app/base/scheduler.h"
+#include "app/store/view_types.h"
 
 class ConfirmPill;
 class FlowChips;

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "app/kit/fonts.h"
 #include "app/kit/icon_set.h"
+#include "app/look/fonts.h"
 #include "app/settings/page_label.h"
 
 SymbolView::SymbolView(const QString& symbol, double size, const QColor& color, QFont::Weight weight, QWidget* parent)

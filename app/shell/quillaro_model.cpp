@@ -6,9 +6,9 @@
 
 #include <cstdio>
 
-#include "app/panel/listed_chats.h"
 #include "app/platform/key_map.h"
-#include "app/shell/placeholder_windows.h"
+#include "app/store/listed_chats.h"
+#include "app/windows/placeholder_windows.h"
 
 using namespace quillaro;
 

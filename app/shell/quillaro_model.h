@@ -13,15 +13,15 @@
 #include <optional>
 #include <vector>
 
+#include "app/base/scheduler.h"
+#include "app/delivery/backend.h"
+#include "app/delivery/hotkeys.h"
+#include "app/delivery/shortcut.h"
 #include "app/platform/platform.h"
-#include "app/shell/app_store.h"
-#include "app/shell/backend.h"
-#include "app/shell/draft_store.h"
-#include "app/shell/hotkeys.h"
-#include "app/shell/scheduler.h"
-#include "app/shell/shell_windows.h"
-#include "app/shell/shortcut.h"
 #include "app/shell/update_manager.h"
+#include "app/store/app_store.h"
+#include "app/store/draft_store.h"
+#include "app/windows/shell_windows.h"
 
 class QuillaroModel : public QObject {
 public:

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "app/shell/store_services.h"
+#include "app/store/store_services.h"
 #include "core/base/file_io.h"
 
 namespace quillaro::app {

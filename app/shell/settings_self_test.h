@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/scheduler.h"
-#include "app/shell/settings_mirrors.h"
+#include "app/base/scheduler.h"
+#include "app/store/settings_mirrors.h"
 #include "core/model/settings.h"
 
 namespace quillaro::app {

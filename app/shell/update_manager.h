@@ -7,7 +7,7 @@
 
 #include <QString>
 
-#include "app/shell/store_services.h"
+#include "app/store/store_services.h"
 
 class UpdateManager : public quillaro::app::UpdateChecks {
 public:

@@ -15,9 +15,20 @@ bool isCancellation(const std::string& reason) {
 }
 
 // Where a command runs: the tool call's own "Cwd", else the call's folder.
-std::optional<std::string> workingFolder(const JSONValue* input, const Payload& payload) {
-    const JSONValue* cwd = input && input->isObject() ? input->get("Cwd") : nullptr;
-    if (cwd && cwd->stringValue() && !cwd->stringValue()->empty()) return *cwd->stringValue();
+// A key given twice or in two spellings leaves it unknown (the agent may
+// read another one than this reading), and a command whose folder is unknown
+// is never allowed at once.
+std::optional<std::string> workingFolder(const JSONValue* toolCall, const JSONValue* input, const Payload& payload) {
+    for (std::string_view key : {"name", "args"})
+        if (toolCall && ToolDescriber::valuesNamed(*toolCall, key).size() > 1) return std::nullopt;
+    const auto folders = input && input->isObject() ? ToolDescriber::valuesNamed(*input, "cwd")
+                                                    : std::vector<const JSONValue*>{};
+    if (folders.size() > 1) return std::nullopt;
+    if (folders.size() == 1) {
+        const std::string* cwd = folders.front()->stringValue();
+        if (!cwd) return std::nullopt;
+        if (!cwd->empty()) return *cwd;
+    }
     return firstOf(payload.string("cwd"), payload.firstText("workspacePaths"));
 }
 
@@ -43,7 +54,7 @@ std::optional<ParsedHook> AntigravityAdapter::read(std::string_view event, const
             if (description.isShell) {
                 HookRow shell{EventKind::permissionRequested, description.title, description.detail, std::nullopt,
                             HoldKind::permission};
-                shell.workingFolder = workingFolder(input, payload);
+                shell.workingFolder = workingFolder(toolCall, input, payload);
                 return shell;
             }
             return HookRow{EventKind::toolStarted, description.title, description.detail};

@@ -1,146 +1,256 @@
 #include "core/model/command_risk.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
-#include <vector>
 
 #include "core/base/text.h"
+#include "core/model/command_options.h"
+#include "core/model/line_commands.h"
 
 namespace quillaro::CommandRisk {
 namespace {
-
-std::vector<std::string_view> split(std::string_view text, std::string_view separators) {
-    std::vector<std::string_view> pieces;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = std::min(text.find_first_of(separators, start), text.size());
-        if (end > start) pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return pieces;
-}
-
-std::string replaceAll(std::string_view text, std::string_view what, std::string_view with) {
-    std::string out;
-    for (size_t pos = 0;;) {
-        size_t found = text.find(what, pos);
-        out.append(text.substr(pos, found - pos));
-        if (found == std::string_view::npos) return out;
-        out.append(with);
-        pos = found + what.size();
-    }
-}
 
 bool isOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), word) != words.end();
 }
 
-// Commands that only print or search text: their quoted arguments are
-// messages and patterns, not commands.
-bool quotesAreText(std::string_view first, std::string_view second) {
-    return isOneOf(first, {"echo", "printf", "grep", "rg", "ag"}) ||
-           (first == "git" && isOneOf(second, {"commit", "tag", "log", "notes", "grep", "stash"}));
-}
-
-// Each double- or single-quoted stretch becomes one space; an unclosed quote stays.
-std::string blankQuoted(std::string_view text) {
-    std::string out;
-    for (size_t pos = 0; pos < text.size(); ++pos) {
-        char c = text[pos];
-        size_t close = (c == '"' || c == '\'') ? text.find(c, pos + 1) : std::string_view::npos;
-        if (close == std::string_view::npos) {
-            out += c;
-        } else {
-            out += ' ';
-            pos = close;
+// A command's arguments from one word on, read as GNU programs and git read
+// them: an option anywhere before "--", short letters combined in a cluster,
+// long names cut to a prefix.
+class Arguments {
+public:
+    Arguments(const LineCommand& command, size_t from) {
+        bool ended = false;
+        for (size_t i = from; i < command.words.size(); ++i) {
+            const std::string& word = command.words[i];
+            if (!ended && word == "--") {
+                ended = true;
+            } else if (!ended && word.size() >= 2 && word[0] == '-') {
+                options_.push_back(word);
+            } else {
+                operands_.push_back(asciiLowercased(word));
+                if (ended) ++afterEnd_;
+            }
         }
     }
-    return out;
-}
 
-class Command {
-public:
-    explicit Command(std::string_view command) {
-        std::string text = replaceAll(asciiLowercased(command), "\n", " ; ");
-        const auto pieces = split(text, " ");
-        const std::string_view first = pieces.size() > 0 ? pieces[0] : "";
-        const std::string_view second = pieces.size() > 1 ? pieces[1] : "";
-        if (quotesAreText(first, second)) text = blankQuoted(text);
-        padded_ = " " + text + " ";
-        words_ = split(padded_, " ;&|()`");
+    bool has(std::string_view letters, std::initializer_list<std::string_view> longNames = {}) const {
+        return std::any_of(options_.begin(), options_.end(), [&](std::string_view option) {
+            return (!letters.empty() && clusterHolds(option, letters)) ||
+                   std::any_of(longNames.begin(), longNames.end(),
+                               [&](std::string_view name) { return abbreviates(option, name); });
+        });
     }
-    Command(const Command&) = delete;  // the words point into padded_
-
-    bool has(std::string_view word) const { return std::find(words_.begin(), words_.end(), word) != words_.end(); }
-    bool hasAny(std::initializer_list<std::string_view> words) const {
-        return std::any_of(words.begin(), words.end(), [&](std::string_view w) { return has(w); });
+    bool hasOption(std::string_view word) const { return std::find(options_.begin(), options_.end(), word) != options_.end(); }
+    bool hasOperand(std::initializer_list<std::string_view> words) const {
+        return std::any_of(operands_.begin(), operands_.end(), [&](const std::string& o) { return isOneOf(o, words); });
     }
-    bool contains(std::string_view text) const { return padded_.find(text) != std::string::npos; }
-    bool containsAny(std::initializer_list<std::string_view> texts) const {
-        return std::any_of(texts.begin(), texts.end(), [&](std::string_view t) { return contains(t); });
+    bool anyOperand(bool (*test)(std::string_view)) const {
+        return std::any_of(operands_.begin(), operands_.end(), [&](const std::string& o) { return test(o); });
     }
-    bool anyWordStartsWith(std::string_view prefix) const {
-        return std::any_of(words_.begin(), words_.end(), [&](std::string_view w) { return w.starts_with(prefix); });
-    }
-
-    // The flag words that directly follow the first occurrence of `word`.
-    std::vector<std::string_view> flags(std::string_view word) const {
-        std::vector<std::string_view> found;
-        auto it = std::find(words_.begin(), words_.end(), word);
-        if (it == words_.end()) return found;
-        for (++it; it != words_.end() && it->starts_with('-'); ++it) found.push_back(*it);
-        return found;
-    }
+    std::string_view firstOperand() const { return operands_.empty() ? std::string_view() : operands_.front(); }
+    size_t operandsAfterEnd() const { return afterEnd_; }
 
 private:
-    std::string padded_;
-    std::vector<std::string_view> words_;
+    std::vector<std::string_view> options_;
+    std::vector<std::string> operands_;  // lower-cased
+    size_t afterEnd_ = 0;
 };
 
-// A long flag must be spelled out; a short cluster counts when it holds the letter.
-bool flagMeans(std::string_view flag, std::string_view longName, char letter) {
-    return flag.starts_with("--") ? flag == longName : flag.find(letter) != std::string_view::npos;
-}
+Arguments argumentsOf(const LineCommand& command) { return Arguments(command, command.program + 1); }
 
-std::optional<std::string_view> reason(const Command& c) {
-    if (c.hasAny({"sudo", "doas"})) return "runs with admin rights";
-    if (c.has("rm")) {
-        const auto flags = c.flags("rm");
-        bool recursiveOrForce = std::any_of(flags.begin(), flags.end(), [](std::string_view f) {
-            return flagMeans(f, "--recursive", 'r') || flagMeans(f, "--force", 'f');
-        });
-        if (recursiveOrForce || c.containsAny({" rm /", " rm ~"})) return "deletes files for good";
+// git's own command past its options ("git -C dir push" is push), with its arguments.
+struct GitCommand {
+    std::string name;
+    Arguments arguments;
+};
+
+std::optional<GitCommand> gitCommand(const LineCommand& command) {
+    if (command.name != "git") return std::nullopt;
+    for (size_t i = command.program + 1; i < command.words.size(); ++i) {
+        const std::string& word = command.words[i];
+        if (!word.starts_with('-')) return GitCommand{asciiLowercased(word), Arguments(command, i + 1)};
+        if (isOneOf(word, {"-C", "-c", "--git-dir", "--work-tree", "--namespace", "--super-prefix", "--config-env",
+                           "--attr-source"}))
+            ++i;
     }
-    if (c.contains("|") && c.containsAny({"| sh", "|sh", "| bash", "|bash", "| zsh", "| sudo"}) &&
-        c.hasAny({"curl", "wget"}))
-        return "downloads and runs a script";
-    if (c.has("git") && c.contains("push") && c.containsAny({" --force", " -f ", "--force-with-lease"}))
-        return "overwrites the remote history";
-    if (c.has("git") && c.contains("reset --hard")) return "throws away local changes";
-    if (c.has("git") && c.contains(" clean ") && c.containsAny({" -f", " -d"})) return "deletes untracked files";
-    if (c.hasAny({"chmod", "chown"})) {
-        const auto flags = c.flags(c.has("chmod") ? "chmod" : "chown");
-        if (std::any_of(flags.begin(), flags.end(), [](std::string_view f) { return f == "-r" || f == "--recursive"; }))
-            return "changes permissions on a whole folder";
-    }
-    if (c.has("dd") && c.contains(" of=")) return "writes raw data to a disk or file";
-    // Disk devices of Linux and of other systems alike.
-    if (c.anyWordStartsWith("mkfs") ||
-        c.containsAny({" > /dev/sd", " > /dev/disk", " > /dev/nvme", " > /dev/vd", " > /dev/mmcblk"}))
-        return "can wipe a disk";
-    if (c.contains(":(){")) return "fork bomb";
-    if (c.containsAny({"drop table", "drop database"}) || c.has("truncate")) return "deletes database data";
-    if (c.hasAny({"shutdown", "reboot", "halt", "poweroff"})) return "restarts or turns off this computer";
-    if (c.has("npm") && c.has("publish")) return "publishes a package publicly";
     return std::nullopt;
 }
+
+bool isBlockDevice(std::string_view path) {
+    static constexpr std::array<std::string_view, 13> kDisks{
+        "/dev/sd", "/dev/hd", "/dev/vd", "/dev/xvd", "/dev/nvme", "/dev/mmcblk", "/dev/disk",
+        "/dev/rdisk", "/dev/loop", "/dev/dm-", "/dev/md", "/dev/mapper/", "/dev/sr"};
+    return std::any_of(kDisks.begin(), kDisks.end(), [&](std::string_view disk) { return path.starts_with(disk); });
+}
+
+bool isAbsoluteOrHome(std::string_view path) { return path.starts_with('/') || path.starts_with('~'); }
+
+bool runsAsAdmin(const LineCommand& c) { return isOneOf(c.name, {"sudo", "doas", "pkexec", "run0", "su", "runuser"}); }
+
+bool deletesFiles(const LineCommand& c) {
+    if (c.name == "rm") {
+        const Arguments a = argumentsOf(c);
+        return a.has("rRf", {"recursive", "force"}) || a.anyOperand(isAbsoluteOrHome);
+    }
+    if (c.name == "find") return argumentsOf(c).hasOption("-delete");
+    return c.name == "shred";
+}
+
+bool downloadsAndRuns(const LineCommand& c) {
+    return c.feedsInterpreter && isOneOf(c.name, {"curl", "wget", "fetch", "http", "https", "xh"});
+}
+
+bool runsPipedScript(const LineCommand& c) { return c.fedByPipe && readsProgramFromInput(c); }
+
+bool forcePushes(const LineCommand& c) {
+    auto git = gitCommand(c);
+    return git && git->name == "push" &&
+           (git->arguments.has("f", {"force", "force-with-lease", "force-if-includes", "mirror"}) ||
+            git->arguments.anyOperand([](std::string_view o) { return o.starts_with('+'); }));
+}
+
+bool deletesRemoteBranches(const LineCommand& c) {
+    auto git = gitCommand(c);
+    return git && git->name == "push" &&
+           (git->arguments.has("d", {"delete", "prune"}) ||
+            git->arguments.anyOperand([](std::string_view o) { return o.size() > 1 && o.starts_with(':'); }));
+}
+
+bool throwsAwayChanges(const LineCommand& c) {
+    auto git = gitCommand(c);
+    if (!git) return false;
+    const Arguments& a = git->arguments;
+    if (git->name == "reset") return a.has("", {"hard"});
+    if (git->name == "checkout") return a.operandsAfterEnd() > 0 || a.hasOperand({"."}) || a.has("f", {"force"});
+    if (git->name == "restore") return !a.has("S", {"staged"}) || a.has("W", {"worktree"});
+    if (git->name == "stash") return isOneOf(a.firstOperand(), {"clear", "drop"});
+    if (git->name == "branch") return a.has("D") || (a.has("d", {"delete"}) && a.has("f", {"force"}));
+    return false;
+}
+
+bool deletesUntracked(const LineCommand& c) {
+    auto git = gitCommand(c);
+    return git && git->name == "clean" && git->arguments.has("fdxX", {"force"});
+}
+
+bool changesPermissionsRecursively(const LineCommand& c) {
+    return isOneOf(c.name, {"chmod", "chown", "chgrp", "setfacl"}) && argumentsOf(c).has("R", {"recursive"});
+}
+
+bool writesRaw(const LineCommand& c) {
+    return c.name == "dd" && argumentsOf(c).anyOperand([](std::string_view o) { return o.starts_with("of="); });
+}
+
+bool wipesDisk(const LineCommand& c) {
+    if (c.name.starts_with("mkfs") || isOneOf(c.name, {"mke2fs", "mkswap", "wipefs", "blkdiscard"})) return true;
+    if (std::any_of(c.writes.begin(), c.writes.end(), isBlockDevice)) return true;
+    return isOneOf(c.name, {"tee", "cp"}) && argumentsOf(c).anyOperand(isBlockDevice);
+}
+
+bool isForkBomb(std::string_view line) {
+    std::string packed;
+    for (char ch : line)
+        if (ch != ' ' && ch != '\t' && ch != '\n') packed += ch;
+    return packed.find(":(){") != std::string::npos;
+}
+
+bool deletesDatabaseData(const LineCommand& c) {
+    if (isOneOf(c.name, {"truncate", "dropdb"})) return true;
+    const Arguments a = argumentsOf(c);
+    if (c.name == "mysqladmin" && a.hasOperand({"drop"})) return true;
+    if (c.name == "redis-cli" && a.hasOperand({"flushall", "flushdb"})) return true;
+    if (c.takesText) return false;
+    // SQL in any of its words, however it is spaced.
+    std::string text;
+    for (const std::string& word : c.words) {
+        for (char ch : asciiLowercased(word)) {
+            const bool blank = ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+            if (!blank) text += ch;
+            else if (!text.ends_with(' ')) text += ' ';
+        }
+        if (!text.ends_with(' ')) text += ' ';
+    }
+    static constexpr std::array<std::string_view, 4> kStatements{"drop table", "drop database", "drop schema",
+                                                                 "truncate table"};
+    return std::any_of(kStatements.begin(), kStatements.end(),
+                       [&](std::string_view statement) { return text.find(statement) != std::string::npos; });
+}
+
+bool deletesClusterResources(const LineCommand& c) {
+    return isOneOf(c.name, {"kubectl", "oc"}) && argumentsOf(c).hasOperand({"delete"});
+}
+
+bool destroysInfrastructure(const LineCommand& c) {
+    if (!isOneOf(c.name, {"terraform", "tofu", "terragrunt"})) return false;
+    const Arguments a = argumentsOf(c);
+    return a.hasOperand({"destroy"}) || a.hasOption("-destroy") || a.hasOption("--destroy");
+}
+
+bool deletesContainerData(const LineCommand& c) {
+    return isOneOf(c.name, {"docker", "podman", "nerdctl"}) && argumentsOf(c).hasOperand({"prune"});
+}
+
+bool turnsOff(const LineCommand& c) {
+    if (isOneOf(c.name, {"shutdown", "reboot", "halt", "poweroff"})) return true;
+    const Arguments a = argumentsOf(c);
+    if (isOneOf(c.name, {"systemctl", "loginctl"})) return a.hasOperand({"reboot", "poweroff", "halt", "kexec", "soft-reboot"});
+    return isOneOf(c.name, {"init", "telinit"}) && a.hasOperand({"0", "6"});
+}
+
+bool publishes(const LineCommand& c) {
+    return isOneOf(c.name, {"npm", "pnpm", "yarn"}) && argumentsOf(c).hasOperand({"publish"});
+}
+
+struct Rule {
+    std::string_view reason;
+    bool (*command)(const LineCommand&);
+    bool (*line)(std::string_view) = nullptr;  // a rule on the text itself
+};
+
+// In order: the first rule that any command matches gives the reason.
+constexpr std::array<Rule, 18> kRules{{
+    {"runs with admin rights", runsAsAdmin},
+    {"deletes files for good", deletesFiles},
+    {"downloads and runs a script", downloadsAndRuns},
+    {"runs a script sent through a pipe", runsPipedScript},
+    {"overwrites the remote history", forcePushes},
+    {"deletes branches on the remote", deletesRemoteBranches},
+    {"throws away local changes", throwsAwayChanges},
+    {"deletes untracked files", deletesUntracked},
+    {"changes permissions on a whole folder", changesPermissionsRecursively},
+    {"writes raw data to a disk or file", writesRaw},
+    {"can wipe a disk", wipesDisk},
+    {"fork bomb", nullptr, isForkBomb},
+    {"deletes database data", deletesDatabaseData},
+    {"deletes cluster resources", deletesClusterResources},
+    {"destroys cloud infrastructure", destroysInfrastructure},
+    {"deletes container data", deletesContainerData},
+    {"restarts or turns off this computer", turnsOff},
+    {"publishes a package publicly", publishes},
+}};
 
 }  // namespace
 
 std::optional<Finding> assess(std::optional<std::string_view> command) {
     if (!command || command->empty()) return std::nullopt;
-    if (auto found = reason(Command(*command))) return Finding{std::string(*found)};
+    const LineCommands read = lineCommands(*command);
+    for (const Rule& rule : kRules) {
+        const bool matches = rule.line ? rule.line(*command)
+                                       : std::any_of(read.commands.begin(), read.commands.end(), rule.command);
+        if (matches) return Finding{std::string(rule.reason)};
+    }
+    // What was not read may hold anything.
+    if (!read.whole) return Finding{"holds more commands than can be checked"};
     return std::nullopt;
+}
+
+std::vector<JudgedCommand> judgedCommands(std::optional<std::string_view> command) {
+    std::vector<JudgedCommand> judged;
+    if (!command) return judged;
+    for (LineCommand& line : lineCommands(*command).commands) judged.push_back({std::move(line.words), line.depth});
+    return judged;
 }
 
 }  // namespace quillaro::CommandRisk

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/base/text.h"
+#include "core/model/command_options.h"
 #include "core/model/git_repository_scan.h"
 #include "core/model/shell_words.h"
 #include "core/model/toolchain_files.h"
@@ -54,51 +55,63 @@ bool isOneOf(std::string_view word, const std::array<std::string_view, N>& table
     return std::find(table.begin(), table.end(), word) != table.end();
 }
 
-// Whether one lower-cased word after `command` is an option that writes or runs a program.
-bool writesOrRuns(std::string_view command, const std::string& word) {
+// Whether one lower-cased word after `program` is an option that writes or runs a program.
+bool writesOrRuns(std::string_view program, const std::string& word) {
     if (!word.starts_with('-')) return false;
     if (isOneOf(word, kWritingFlags)) return true;
     for (std::string_view stem : kWritingStems)
         if (word.starts_with(stem)) return true;
-    std::string_view name = std::string_view(word).substr(0, word.find('='));
-    // The shell may expand a pattern in an option's name into a writing option.
-    if (name.find_first_of("*?[") != std::string_view::npos) return true;
     for (const CommandOptions& options : kCommandOptions) {
-        if (options.command != command) continue;
-        if (name.starts_with("--")) {
-            name.remove_prefix(2);
-            for (std::string_view longName : options.longNames)
-                if (!name.empty() && !longName.empty() && longName.starts_with(name)) return true;
-        } else if (name.find_first_of(options.shortLetters, 1) != std::string_view::npos) {
-            return true;
-        }
+        if (options.command != program) continue;
+        if (!options.shortLetters.empty() && clusterHolds(word, options.shortLetters)) return true;
+        for (std::string_view longName : options.longNames)
+            if (!longName.empty() && abbreviates(word, longName)) return true;
     }
     return false;
 }
 
-bool startsWithCommand(std::string_view lowered, std::string_view command) {
-    return lowered == command ||
-           (lowered.starts_with(command) && lowered.size() > command.size() && lowered[command.size()] == ' ');
-}
-
-// An entry that ends in an option ("npm -v", "git remote -v") asks for that
+// The words match an entry when they begin with the entry's words, compared
+// as written: git matches its own commands case-sensitively, so "git STATUS"
+// is no "git status" but whatever alias the repository gives that name. An
+// entry that ends in an option ("npm -v", "git remote -v") asks for that
 // option alone, and a later option can switch it off ("npm -v --no-version
 // exec …"): it matches only the whole command.
-bool matchesEntry(std::string_view lowered, std::string_view entry) {
-    std::string_view last = entry.substr(entry.rfind(' ') + 1);
-    return last.starts_with('-') ? lowered == entry : startsWithCommand(lowered, entry);
+bool matchesEntry(const std::vector<std::string>& words, std::string_view entry) {
+    std::vector<std::string_view> entryWords;
+    for (size_t start = 0; start < entry.size();) {
+        const size_t end = std::min(entry.find(' ', start), entry.size());
+        if (end > start) entryWords.push_back(entry.substr(start, end - start));
+        start = end + 1;
+    }
+    if (entryWords.empty() || entryWords.size() > words.size()) return false;
+    if (!std::equal(entryWords.begin(), entryWords.end(), words.begin())) return false;
+    return !entryWords.back().starts_with('-') || words.size() == entryWords.size();
 }
+
+// git's own options before its command choose another repository, another
+// configuration or a pager; "help" and "--help" open a manual page or a
+// browser that the configuration names. `args` are lower-cased.
+bool gitOnlyReads(const std::vector<std::string>& args) {
+    if (args.size() < 2) return true;
+    if (args[1].starts_with('-')) return args.size() == 2 && args[1] == "--version";
+    if (args[1] == "help") return false;
+    return std::none_of(args.begin() + 2, args.end(), [](const std::string& word) {
+        return word.size() >= 3 && std::string_view("--help").starts_with(word);
+    });
+}
+
+std::string baseName(std::string_view path) { return std::string(path.substr(path.rfind('/') + 1)); }
 
 // date sets the clock with -s, --set or a plain operand ("date 010100002030");
 // it only reads with these options and "+FORMAT" words. Letters keep their case.
-bool dateOnlyReads(const std::vector<ShellWord>& words) {
+bool dateOnlyReads(const std::vector<std::string>& words) {
     constexpr std::string_view kFlags = "uR";
     constexpr std::string_view kTakingArgument = "dfr";  // the rest of the word, or the next word
     constexpr std::array<std::string_view, 7> kLongFlags{"--utc", "--universal", "--rfc-email", "--debug",
                                                          "--resolution", "--help", "--version"};
     constexpr std::array<std::string_view, 4> kLongTakingArgument{"--date", "--file", "--reference", "--rfc-3339"};
     for (size_t i = 1; i < words.size(); ++i) {
-        std::string_view word = words[i].text;
+        std::string_view word = words[i];
         if (word.starts_with('+')) continue;
         if (word.starts_with("--")) {
             std::string_view name = word.substr(0, word.find('='));
@@ -121,15 +134,15 @@ bool dateOnlyReads(const std::vector<ShellWord>& words) {
     return true;
 }
 
-// The files beside a command may name the program it runs, and the agent can
+// The files beside a command may make it run a program, and the agent can
 // write them with its own edit tool, which no shell hook sees.
-bool surroundingsNameProgram(std::string_view program, const std::string& workingFolder) {
+bool surroundingsMayRunProgram(std::string_view program, const std::string& workingFolder) {
     std::error_code error;
     const std::filesystem::path given(workingFolder);
     if (!given.is_absolute()) return true;
     const std::filesystem::path folder = std::filesystem::canonical(given, error);
     if (error || !std::filesystem::is_directory(folder, error)) return true;
-    if (program == "git" && repositoryNamesProgram(folder)) return true;
+    if (program == "git" && repositoryMayRunProgram(folder)) return true;
     return toolchainNamesProgram(program, folder);
 }
 
@@ -161,50 +174,65 @@ GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event,
     // An MCP tool call's detail is the tool's input, not a shell command.
     if (!event.detail || event.toolName == "mcp") return Verdict::ask;
     auto program = readOnlyProgram(*event.detail);
-    if (!program || !workingFolder || surroundingsNameProgram(*program, *workingFolder)) return Verdict::ask;
+    if (!program || !workingFolder || surroundingsMayRunProgram(*program, *workingFolder)) return Verdict::ask;
     return Verdict::allowSilently;
 }
 
-bool GatingPolicy::isReadOnly(std::string_view command) const { return readOnlyProgram(command).has_value(); }
+bool GatingPolicy::isReadOnly(std::string_view command) const { return readOnlyWords(command).has_value(); }
 
 std::optional<std::string> GatingPolicy::readOnlyProgram(std::string_view command) const {
+    auto words = readOnlyWords(command);
+    if (!words) return std::nullopt;
+    return baseName(words->front());
+}
+
+std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_view command) const {
     const std::string_view text = trimmed(command);
     if (text.empty() || graphemeCount(text) > kMaxReadOnlyLength) return std::nullopt;
-    // Control characters too: a tab splits words for the shell but not below.
+    // Control characters too, but for the tab, which splits words below as
+    // it does for the shell.
     for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7f || kMetacharacters.find(static_cast<char>(c)) != std::string_view::npos)
+        if ((c < 0x20 && c != '\t') || c == 0x7f || kMetacharacters.find(static_cast<char>(c)) != std::string_view::npos)
             return std::nullopt;
 
-    const std::optional<ShellLine> line = readShellLine(text);
-    if (!line || line->expandsHistory) return std::nullopt;
-    const std::vector<ShellWord>& words = line->words;
-    // The words as the program receives them, lower-cased.
-    std::vector<std::string> args;
-    for (const ShellWord& word : words) args.push_back(asciiLowercased(word.text));
-    // By its name: "/usr/bin/git" under a user's own prefix is git too.
-    const std::string program = std::filesystem::path(args.front()).filename().string();
-    for (size_t i = 1; i < words.size(); ++i)
-        if (words[i].opensWithPattern || writesOrRuns(program, args[i])) return std::nullopt;
-    if (program == "date" && !dateOnlyReads(words)) return std::nullopt;
-
-    const std::string lowered = asciiLowercased(text);
-    auto onlyFrom = [&](const auto& table) {
-        return std::all_of(args.begin() + 2, args.end(), [&](const std::string& word) { return isOneOf(word, table); });
-    };
-    // git branch lists, or creates, renames and deletes branches: only the
-    // listing forms pass, whatever the prefixes say.
-    if (startsWithCommand(lowered, "git branch")) {
-        if (!onlyFrom(kBranchListingFlags)) return std::nullopt;
-        return program;
+    const ShellScript script = readShellScript(text);
+    if (!script.complete || script.expandsHistory || script.commands.size() != 1) return std::nullopt;
+    const ShellCommand& line = script.commands.front();
+    if (!line.redirections.empty()) return std::nullopt;
+    std::vector<std::string> words;
+    for (const ShellWord& word : line.words) {
+        if (word.hasPattern || word.expands) return std::nullopt;
+        words.push_back(word.text);
     }
-    // git remote -v add/remove/set-url… changes the remotes.
-    if (startsWithCommand(lowered, "git remote") && !onlyFrom(kRemoteListingFlags)) return std::nullopt;
+    if (words.empty()) return std::nullopt;
 
-    // Entries are taken as stored: one with an upper-case letter never matches.
+    // Options are compared lower-cased: "-O" is caught as "-o".
+    std::vector<std::string> args;
+    for (const std::string& word : words) args.push_back(asciiLowercased(word));
+    // By its name: "/usr/bin/git" under a user's own prefix is git too.
+    const std::string program = baseName(words.front());
+    for (size_t i = 1; i < args.size(); ++i)
+        if (writesOrRuns(program, args[i])) return std::nullopt;
+    if (program == "date" && !dateOnlyReads(words)) return std::nullopt;
+    if (program == "git") {
+        if (!gitOnlyReads(args)) return std::nullopt;
+        // git branch lists, or creates, renames and deletes branches; git
+        // remote -v add/remove/set-url… changes the remotes. Only their
+        // listing forms pass, and git branch's whatever the prefixes say.
+        const bool branch = words.size() > 1 && words[1] == "branch";
+        if (branch || (words.size() > 1 && words[1] == "remote")) {
+            auto listing = [&](const auto& table) {
+                return std::all_of(args.begin() + 2, args.end(),
+                                   [&](const std::string& word) { return isOneOf(word, table); });
+            };
+            if (!(branch ? listing(kBranchListingFlags) : listing(kRemoteListingFlags))) return std::nullopt;
+            if (branch && words.front() == "git") return words;
+        }
+    }
     if (std::none_of(safePrefixes.begin(), safePrefixes.end(),
-                     [&](const std::string& prefix) { return matchesEntry(lowered, prefix); }))
+                     [&](const std::string& prefix) { return matchesEntry(words, prefix); }))
         return std::nullopt;
-    return program;
+    return words;
 }
 
 JSONValue toJSON(const GatingPolicy& policy) {

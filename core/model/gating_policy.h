@@ -30,16 +30,21 @@ struct GatingPolicy {
 
     // The verdict for one hook event whose command runs in `workingFolder`;
     // every doubt leads to ask. A read-only command is allowed at once only in
-    // a known folder whose files name no program for it to run: a git
-    // repository's own configuration, a version manager's toolchain file.
+    // a known folder whose files cannot make it run a program: every git
+    // repository there holds only settings known to be harmless, and no
+    // version manager's toolchain file points its tool elsewhere.
     Verdict evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder) const;
     // Whether a shell command line only reads: short, no shell metacharacters,
     // no history or pattern the shell could turn into more, no option that
-    // writes or runs another program, and starting with one of safePrefixes.
-    // A conservative text check; doubt means false.
+    // writes or runs another program, and its words starting with the words
+    // of one of safePrefixes, compared as written. A conservative check;
+    // doubt means false.
     bool isReadOnly(std::string_view command) const;
-    // The lower-cased name of a read-only command's program ("git" for
-    // "/usr/bin/git status"); absent when the command is not read-only.
+    // The words of a read-only command as its program receives them; absent
+    // when the command is not read-only.
+    std::optional<std::vector<std::string>> readOnlyWords(std::string_view command) const;
+    // The name of a read-only command's program ("git" for "/usr/bin/git
+    // status"); absent when the command is not read-only.
     std::optional<std::string> readOnlyProgram(std::string_view command) const;
 
     bool operator==(const GatingPolicy&) const = default;

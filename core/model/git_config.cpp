@@ -169,83 +169,64 @@ private:
     std::string subsection_;
 };
 
-// git's reading of a value as a boolean or a number; anything else is a command.
-bool isBoolean(const std::optional<std::string>& value) {
-    if (!value) return true;
-    const std::string word = asciiLowercased(*value);
-    static constexpr std::array<std::string_view, 7> kWords{"", "true", "false", "yes", "no", "on", "off"};
-    if (std::find(kWords.begin(), kWords.end(), word) != kWords.end()) return true;
-    std::string_view digits = word;
-    if (digits.starts_with('-') || digits.starts_with('+')) digits.remove_prefix(1);
-    if (!digits.empty() && std::string_view("kmg").find(digits.back()) != std::string_view::npos) digits.remove_suffix(1);
-    return !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+// A remote git reaches by an ordinary transport. "<helper>::<address>" runs
+// git-remote-<helper> ("ext::" a command of its own), another scheme its
+// helper, and a leading "-" reads as an option of ssh.
+bool isOrdinaryTransport(const std::optional<std::string>& value) {
+    if (!value || value->empty() || value->starts_with('-') || value->find("::") != std::string::npos) return false;
+    const std::string url = asciiLowercased(*value);
+    static constexpr std::array<std::string_view, 7> kSchemes{"https://", "http://", "ssh://", "git://",
+                                                              "file://", "git+ssh://", "ssh+git://"};
+    for (std::string_view scheme : kSchemes)
+        if (url.starts_with(scheme)) return true;
+    return url.find("://") == std::string::npos;  // a path, or "host:path"
 }
 
-enum class Names { always, unlessBoolean, whenBang };
-
-struct ProgramSetting {
+struct HarmlessKey {
     std::string_view section;
-    std::string_view name;  // "*": every name of the section
-    Names names;
+    bool inSubsection;  // "[remote \"origin\"] url", not "[core] url"
+    std::string_view name;
+    bool (*valueIsHarmless)(const std::optional<std::string>&) = nullptr;  // any value when absent
 };
 
-// Settings whose value git runs as a program (or, with "!", through the shell).
-constexpr std::array<ProgramSetting, 39> kProgramSettings{{
-    {"core", "fsmonitor", Names::unlessBoolean},
-    {"core", "pager", Names::always},
-    {"core", "editor", Names::always},
-    {"core", "sshcommand", Names::always},
-    {"core", "askpass", Names::always},
-    {"core", "gitproxy", Names::always},
-    {"core", "alternaterefscommand", Names::always},
-    {"pager", "*", Names::unlessBoolean},
-    {"sequence", "editor", Names::always},
-    {"diff", "external", Names::always},
-    {"diff", "command", Names::always},
-    {"diff", "textconv", Names::always},
-    {"interactive", "difffilter", Names::always},
-    {"filter", "clean", Names::always},
-    {"filter", "smudge", Names::always},
-    {"filter", "process", Names::always},
-    {"merge", "driver", Names::always},
-    {"gpg", "program", Names::always},
-    {"gpg", "defaultkeycommand", Names::always},
-    {"credential", "helper", Names::always},
-    {"difftool", "cmd", Names::always},
-    {"difftool", "path", Names::always},
-    {"mergetool", "cmd", Names::always},
-    {"mergetool", "path", Names::always},
-    {"browser", "cmd", Names::always},
-    {"browser", "path", Names::always},
-    {"man", "cmd", Names::always},
-    {"man", "path", Names::always},
-    {"guitool", "cmd", Names::always},
-    {"trailer", "command", Names::always},
-    {"trailer", "cmd", Names::always},
-    {"tar", "command", Names::always},
-    {"imap", "tunnel", Names::always},
-    {"sendemail", "sendmailcmd", Names::always},
-    {"remote", "uploadpack", Names::always},
-    {"remote", "receivepack", Names::always},
-    {"uploadpack", "packobjectshook", Names::always},
-    {"alias", "*", Names::whenBang},
-    {"submodule", "update", Names::whenBang},
+// What "git init", "git clone", "git submodule" and "git worktree" write, and
+// the editor's own branch note.
+constexpr std::array<HarmlessKey, 24> kHarmlessKeys{{
+    {"core", false, "repositoryformatversion"},
+    {"core", false, "filemode"},
+    {"core", false, "bare"},
+    {"core", false, "logallrefupdates"},
+    {"core", false, "ignorecase"},
+    {"core", false, "precomposeunicode"},
+    {"core", false, "symlinks"},
+    {"core", false, "autocrlf"},
+    {"core", false, "eol"},
+    {"core", false, "safecrlf"},
+    {"core", false, "worktree"},  // the scan follows it
+    {"extensions", false, "worktreeconfig"},
+    {"extensions", false, "objectformat"},
+    {"remote", true, "url", isOrdinaryTransport},
+    {"remote", true, "pushurl", isOrdinaryTransport},
+    {"remote", true, "fetch"},
+    {"branch", true, "remote"},
+    {"branch", true, "merge"},
+    {"branch", true, "vscode-merge-base"},
+    {"submodule", true, "url", isOrdinaryTransport},
+    {"submodule", true, "active"},
+    {"user", false, "name"},
+    {"user", false, "email"},
+    {"lfs", false, "repositoryformatversion"},
 }};
 
 }  // namespace
 
 std::optional<std::vector<GitConfigEntry>> parseGitConfig(std::string_view text) { return Reader(text).read(); }
 
-bool namesProgram(const GitConfigEntry& entry) {
-    for (const ProgramSetting& setting : kProgramSettings) {
-        if (setting.section != entry.section || (setting.name != "*" && setting.name != entry.name)) continue;
-        switch (setting.names) {
-            case Names::always: return true;
-            case Names::unlessBoolean: return !isBoolean(entry.value);
-            case Names::whenBang: return entry.value && trimmedSpaces(*entry.value).starts_with('!');
-        }
-    }
-    return false;
+bool isHarmless(const GitConfigEntry& entry) {
+    return std::any_of(kHarmlessKeys.begin(), kHarmlessKeys.end(), [&](const HarmlessKey& key) {
+        return key.section == entry.section && key.name == entry.name &&
+               key.inSubsection == !entry.subsection.empty() && (!key.valueIsHarmless || key.valueIsHarmless(entry.value));
+    });
 }
 
 bool isInclude(const GitConfigEntry& entry) {

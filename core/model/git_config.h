@@ -1,5 +1,5 @@
-// Reading a git configuration file the way git reads it, to learn whether it
-// names a program that git would run.
+// Reading a git configuration file the way git reads it, to learn whether
+// git, reading it, could be made to run a program or reach the network.
 #pragma once
 
 #include <optional>
@@ -24,10 +24,11 @@ struct GitConfigEntry {
 // with "bad config line".
 std::optional<std::vector<GitConfigEntry>> parseGitConfig(std::string_view text);
 
-// Whether the setting names a program for git to run: a pager, editor,
-// fsmonitor hook, external diff, textconv or filter driver, ssh command,
-// signing program, credential helper, a "!" alias…
-bool namesProgram(const GitConfigEntry& entry);
+// Whether the setting is one of the few that only describe the repository:
+// its format, its remotes (over an ordinary transport) and branches, who
+// commits. Any other (a pager, a hook, an alias, a fetch on demand, a help
+// browser, and the next one git adds) is doubt.
+bool isHarmless(const GitConfigEntry& entry);
 
 // Whether the setting includes another configuration file.
 bool isInclude(const GitConfigEntry& entry);

@@ -3,13 +3,16 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "core/base/file_io.h"
 #include "core/base/text.h"
 #include "core/model/git_config.h"
+#include "core/model/git_index.h"
 #include "core/model/quillaro_paths.h"
 
 namespace quillaro {
@@ -20,7 +23,7 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxConfigBytes = 1 << 20;
 constexpr size_t kMaxPointerBytes = 1 << 16;  // ".git" and "commondir" files
 constexpr int kMaxIncludeDepth = 10;          // git's own limit
-constexpr int kMaxReads = 1024;               // files and folders looked at in one scan
+constexpr int kMaxReads = 4096;               // files and folders looked at in one scan
 constexpr int kMaxModuleDepth = 8;
 
 enum class Kind { missing, folder, file, doubt };
@@ -33,6 +36,16 @@ Kind kindOf(const fs::path& path) {
 
 bool isMissing(const Error& error) { return error.code == ENOENT || error.code == ENOTDIR; }
 
+// A file that holds one path, as git reads it: line ends stripped from the
+// end and nothing else (a trailing blank is part of the path), then cut at
+// the first NUL, where git's C string ends.
+std::string pointerText(std::string text) {
+    while (text.ends_with('\n') || text.ends_with('\r')) text.pop_back();
+    return text.substr(0, text.find('\0'));
+}
+
+fs::path against(const fs::path& base, const fs::path& path) { return path.is_absolute() ? path : base / path; }
+
 // A path as git takes it from a configuration file: "~/" is the home folder,
 // a relative path is relative to `base`. Absent for forms not worth guessing
 // ("~user/", "%(prefix)/").
@@ -40,13 +53,21 @@ std::optional<fs::path> resolvedPath(std::string_view path, const fs::path& base
     if (path == "~" || path.starts_with("~/"))
         return QuillaroPaths::userHome() / fs::path(path.substr(std::min<size_t>(2, path.size())));
     if (path.starts_with('~') || path.starts_with("%(")) return std::nullopt;
-    fs::path result(path);
-    return result.is_absolute() ? result : base / result;
+    return against(base, fs::path(path));
 }
 
 // The hook that git runs whenever it writes the index, which "git status" and
 // "git diff" do to refresh it.
 constexpr std::string_view kReadingHook = "post-index-change";
+
+// What a repository's configuration tells the scan.
+struct Repository {
+    fs::path gitDir;
+    fs::path common;  // where a linked work tree keeps its configuration
+    std::optional<std::string> hooksPath;
+    std::optional<fs::path> workTree;  // core.worktree
+    size_t hashBytes = 20;
+};
 
 class RepositoryScan {
 public:
@@ -78,61 +99,93 @@ private:
         if (spend()) return true;
         auto text = readSmallFile(entry, kMaxPointerBytes);
         if (!text) return true;
-        std::string_view pointer = *text;
-        while (pointer.ends_with('\n') || pointer.ends_with('\r')) pointer.remove_suffix(1);
-        if (!pointer.starts_with("gitdir: ")) return true;
-        return gitDirectory(entry.parent_path() / fs::path(pointer.substr(8)), workTree);
+        const std::string pointer = pointerText(std::move(*text));
+        if (!pointer.starts_with("gitdir: ") || pointer.size() == 8) return true;
+        const fs::path gitDir = against(entry.parent_path(), fs::path(pointer.substr(8)));
+        // git stops where the folder it is pointed at is not there.
+        if (kindOf(gitDir) != Kind::folder) return true;
+        return gitDirectory(gitDir, workTree);
     }
 
     bool gitDirectory(const fs::path& gitDir, const std::optional<fs::path>& workTree) {
-        if (!visited_.insert(gitDir.lexically_normal()).second) return false;
-        if (spend()) return true;
-        // A linked work tree keeps its configuration in the main repository.
-        fs::path common = gitDir;
-        if (auto text = readSmallFile(gitDir / "commondir", kMaxPointerBytes)) {
-            std::string_view pointer = trimmed(*text);
-            common = gitDir / fs::path(pointer);
-        } else if (!isMissing(text.error())) {
-            return true;
+        const fs::path key = gitDir.lexically_normal();
+        auto known = repositories_.find(key);
+        const bool fresh = known == repositories_.end();
+        if (fresh) {
+            if (spend()) return true;
+            known = repositories_.emplace(key, readRepository(gitDir)).first;
         }
-        std::optional<std::string> hooksPath;
-        if (configFile(common / "config", 0, hooksPath) || configFile(gitDir / "config.worktree", 0, hooksPath))
-            return true;
-        if (readingHook(common, hooksPath, workTree)) return true;
-        if (moduleDirectories(common / "modules", 0)) return true;
-        return workTree && checkedOutSubmodules(*workTree);
+        if (!known->second) return true;
+        const Repository& repository = *known->second;  // map entries stay where they are
+        if (fresh && moduleDirectories(repository.common / "modules", 0)) return true;
+        // A repository seen before under another work tree is looked at again
+        // there: each work tree has gitlinks and a ".gitmodules" of its own.
+        bool inWorkTree = false;
+        for (const std::optional<fs::path>& tree : {workTree, repository.workTree}) {
+            if (!tree) continue;
+            inWorkTree = true;
+            if (!visited_.insert({key, tree->lexically_normal()}).second) continue;
+            if (readingHook(repository, tree) || enteredRepositories(repository, *tree)) return true;
+        }
+        return !inWorkTree && visited_.insert({key, fs::path()}).second && readingHook(repository, std::nullopt);
     }
 
-    bool configFile(const fs::path& file, int depth, std::optional<std::string>& hooksPath) {
+    // Absent on doubt.
+    std::optional<Repository> readRepository(const fs::path& gitDir) {
+        Repository repository;
+        repository.gitDir = repository.common = gitDir;
+        if (auto text = readSmallFile(gitDir / "commondir", kMaxPointerBytes)) {
+            const std::string pointer = pointerText(std::move(*text));
+            if (pointer.empty()) return std::nullopt;  // git stops
+            repository.common = against(gitDir, fs::path(pointer));
+            if (kindOf(repository.common) != Kind::folder) return std::nullopt;
+        } else if (!isMissing(text.error())) {
+            return std::nullopt;
+        }
+        if (configFile(repository.common / "config", 0, repository) ||
+            configFile(gitDir / "config.worktree", 0, repository))
+            return std::nullopt;
+        return repository;
+    }
+
+    // True on a setting not known to be harmless, or on doubt.
+    bool configFile(const fs::path& file, int depth, Repository& repository) {
         if (depth > kMaxIncludeDepth || spend()) return true;
         auto text = readSmallFile(file, kMaxConfigBytes);
-        if (!text) return !isMissing(text.error());
+        if (!text) return !isMissing(text.error());  // git passes over a missing file
         auto entries = parseGitConfig(*text);
         if (!entries) return true;
         for (const GitConfigEntry& entry : *entries) {
-            if (namesProgram(entry)) return true;
-            if (entry.section == "core" && entry.name == "hookspath") {
-                if (!entry.value) return true;
-                hooksPath = entry.value;
-            }
+            const bool core = entry.section == "core" && entry.subsection.empty();
             if (isInclude(entry)) {
                 if (!entry.value) return true;
                 auto included = resolvedPath(*entry.value, file.parent_path());
-                if (!included || configFile(*included, depth + 1, hooksPath)) return true;
+                if (!included || configFile(*included, depth + 1, repository)) return true;
+            } else if (core && entry.name == "hookspath") {
+                if (!entry.value) return true;
+                repository.hooksPath = entry.value;
+            } else if (!isHarmless(entry)) {
+                return true;
+            } else if (core && entry.name == "worktree") {
+                if (!entry.value) return true;
+                repository.workTree = against(repository.gitDir, fs::path(*entry.value));
+            } else if (entry.section == "extensions" && entry.name == "objectformat") {
+                const std::string format = asciiLowercased(entry.value.value_or(""));
+                if (format != "sha1" && format != "sha256") return true;
+                repository.hashBytes = format == "sha256" ? 32 : 20;
             }
         }
         return false;
     }
 
-    bool readingHook(const fs::path& common, const std::optional<std::string>& hooksPath,
-                     const std::optional<fs::path>& workTree) {
-        fs::path hooks = common / "hooks";
-        if (hooksPath) {
+    bool readingHook(const Repository& repository, const std::optional<fs::path>& workTree) {
+        fs::path hooks = repository.common / "hooks";
+        if (const auto& hooksPath = repository.hooksPath) {
             // A relative path is relative to the work tree, which a repository
             // found without one does not tell.
             const bool relative = !fs::path(*hooksPath).is_absolute() && !hooksPath->starts_with('~');
             if (relative && !workTree) return true;
-            auto resolved = resolvedPath(*hooksPath, workTree.value_or(common));
+            auto resolved = resolvedPath(*hooksPath, workTree.value_or(repository.common));
             if (!resolved) return true;
             hooks = *resolved;
         }
@@ -161,28 +214,39 @@ private:
         return false;
     }
 
-    // Submodules checked out with a repository of their own in the work tree.
-    bool checkedOutSubmodules(const fs::path& workTree) {
+    // The repositories git enters from a work tree: every gitlink of the
+    // index, with or without ".gitmodules", and every path ".gitmodules" names.
+    bool enteredRepositories(const Repository& repository, const fs::path& workTree) {
         if (spend()) return true;
+        auto paths = gitlinkPaths(repository.gitDir / "index", repository.hashBytes);
+        if (!paths) return true;
         auto text = readSmallFile(workTree / ".gitmodules", kMaxConfigBytes);
-        if (!text) return !isMissing(text.error());
-        auto entries = parseGitConfig(*text);
-        if (!entries) return true;
-        for (const GitConfigEntry& entry : *entries) {
-            if (entry.section != "submodule" || entry.name != "path") continue;
-            if (!entry.value) return true;
-            fs::path subTree = workTree / fs::path(*entry.value);
+        if (text) {
+            auto entries = parseGitConfig(*text);
+            if (!entries) return true;
+            for (const GitConfigEntry& entry : *entries) {
+                if (entry.section != "submodule" || entry.name != "path") continue;
+                if (!entry.value) return true;
+                paths->push_back(*entry.value);
+            }
+        } else if (!isMissing(text.error())) {
+            return true;
+        }
+        for (const std::string& path : *paths) {
+            if (spend()) return true;
+            const fs::path subTree = workTree / fs::path(path);
             if (gitEntry(subTree / ".git", subTree)) return true;
         }
         return false;
     }
 
     int reads_ = kMaxReads;
-    std::set<fs::path> visited_;
+    std::map<fs::path, std::optional<Repository>> repositories_;
+    std::set<std::pair<fs::path, fs::path>> visited_;
 };
 
 }  // namespace
 
-bool repositoryNamesProgram(const std::filesystem::path& folder) { return RepositoryScan().upwardsFrom(folder); }
+bool repositoryMayRunProgram(const std::filesystem::path& folder) { return RepositoryScan().upwardsFrom(folder); }
 
 }  // namespace quillaro

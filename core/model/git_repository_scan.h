@@ -1,6 +1,6 @@
-// Whether git, started in a folder, may run a program that the repository
-// itself names: the agent can write ".git/config" with its own edit tool, and
-// "git status" then runs the fsmonitor hook it names.
+// Whether git, started in a folder, could run a program or reach the network
+// because of what a repository holds: the agent can write ".git/config" with
+// its own edit tool, and "git status" then runs the fsmonitor hook it names.
 #pragma once
 
 #include <filesystem>
@@ -8,10 +8,13 @@
 namespace quillaro {
 
 // Looks at every repository git could find from `folder` (an absolute,
-// resolved folder) upwards: a ".git" folder or file, a folder that is itself
-// a repository, and the submodules inside them. True when their configuration
-// (with what it includes) names a program, or a hook that reading commands
-// run is there; doubt (a file that cannot be read, too many files) is true.
-bool repositoryNamesProgram(const std::filesystem::path& folder);
+// resolved folder) upwards (a ".git" folder or file, a folder that is itself
+// a repository) and at every one git enters from them: each gitlink of an
+// index, each submodule that ".gitmodules" names or that is kept under
+// "modules", in every work tree a repository is used with. False only when
+// all their settings (with what they include) are known to be harmless and
+// no hook that reading commands run is there; doubt (a file git would read
+// that cannot be read, too many files) is true.
+bool repositoryMayRunProgram(const std::filesystem::path& folder);
 
 }  // namespace quillaro

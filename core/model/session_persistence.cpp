@@ -54,9 +54,10 @@ std::optional<Element> resumeAfter(std::string_view bytes, size_t pos, JSONExten
     return std::nullopt;
 }
 
-// Reads a file that is not one whole JSON array (cut short, or with bytes
-// written over) element by element, around the damage.
-Reading readAroundDamage(std::string_view bytes) {
+// Reads the array element by element, so that only one record's JSON is
+// held at a time; a file that is not one whole array (cut short, or with
+// bytes written over) is read around the damage.
+Reading readRecords(std::string_view bytes) {
     Reading reading;
     JSONExtents extents(bytes);
     size_t pos = skipSpace(bytes, 0);
@@ -85,20 +86,6 @@ Reading readAroundDamage(std::string_view bytes) {
     return reading;
 }
 
-Reading readRecords(std::string_view bytes) {
-    auto json = JSONValue::parseData(bytes);
-    const JSONValue::Array* records = json ? json->arrayValue() : nullptr;
-    if (!records) return readAroundDamage(bytes);
-    Reading reading;
-    reading.sessions.reserve(records->size());
-    for (const JSONValue& record : *records) {
-        Session session;
-        if (fromJSON(record, session)) reading.sessions.push_back(std::move(session));
-        else ++reading.unreadable;
-    }
-    return reading;
-}
-
 }  // namespace
 
 std::vector<Session> SessionPersistence::load() {
@@ -119,7 +106,14 @@ std::vector<Session> SessionPersistence::load() {
 }
 
 void SessionPersistence::save(const std::vector<Session>& sessions) {
-    (void)file_.write(toJSON(sessions).written());
+    // The compact array, written record by record for the same reason.
+    std::string text = "[";
+    for (const Session& session : sessions) {
+        if (text.size() > 1) text += ',';
+        text += toJSON(session).written();
+    }
+    text += ']';
+    (void)file_.write(text);
 }
 
 }  // namespace quillaro

@@ -139,85 +139,126 @@ void SessionStore::report(const StoreChange& change) const {
     if (onChange) onChange(change);
 }
 
-void SessionStore::update(const SessionKey& key, StoreChange::Kind kind, const std::function<bool(Session&)>& change) {
-    {
-        std::lock_guard lock(mutex_);
-        auto found = sessions_.find(key);
-        if (found == sessions_.end()) return;
-        Session copy = found->second;
-        if (!change(copy)) return;
-        found->second = std::move(copy);
+SessionStore::Rewritten SessionStore::rewrite(const SessionKey& key, const Session* fresh,
+                                              const std::function<bool(Session&)>& change) {
+    while (true) {
+        SharedSession current = chat(key);
+        if (!current && !fresh) return {};
+        auto next = std::make_shared<Session>(current ? *current : *fresh);
+        if (!change(*next)) return {std::move(current), false};
+        SharedSession replaced;  // freed once the lock is released
+        {
+            std::lock_guard lock(mutex_);
+            auto found = sessions_.find(key);
+            SharedSession* stored = found == sessions_.end() ? nullptr : &found->second;
+            // Another change stored first (or removed the chat): start again from its result.
+            if ((stored ? stored->get() : nullptr) != current.get()) continue;
+            if (stored) replaced = std::exchange(*stored, next);
+            else sessions_.emplace(key, next);
+        }
+        return {std::move(next), true};
     }
-    report({kind, key, {}});
 }
 
-void SessionStore::restore(const std::vector<Session>& sessions) {
-    std::lock_guard lock(mutex_);
+void SessionStore::update(const SessionKey& key, std::optional<StoreChange::Kind> kind,
+                          const std::function<bool(Session&)>& change) {
+    if (rewrite(key, nullptr, change).changed && kind) report({*kind, key, {}});
+}
+
+template <class Member>
+void SessionStore::setMember(const SessionKey& key, Member Session::*member, const Member& value) {
+    if (auto current = chat(key); !current || (*current).*member == value) return;
+    update(key, std::nullopt, [&](Session& s) {
+        s.*member = value;
+        return true;
+    });
+}
+
+void SessionStore::restore(std::vector<Session> sessions) {
     const Date now = clock_.now();
-    for (const Session& saved : sessions) {
-        Session s = saved;
-        s.pending.clear();
-        s.currentAction.reset();
-        if (needsYou(s.status)) s.status = SessionStatus::idle;
-        if (s.status == SessionStatus::working && now - s.lastActivityAt >= kRestoreWorkingQuiet)
-            s.status = SessionStatus::idle;
-        sessions_.insert_or_assign(s.key, std::move(s));
+    std::vector<SharedSession> records;
+    records.reserve(sessions.size());
+    for (Session& saved : sessions) {
+        auto s = std::make_shared<Session>(std::move(saved));
+        s->pending.clear();
+        s->currentAction.reset();
+        if (needsYou(s->status)) s->status = SessionStatus::idle;
+        if (s->status == SessionStatus::working && now - s->lastActivityAt >= kRestoreWorkingQuiet)
+            s->status = SessionStatus::idle;
+        records.push_back(std::move(s));
+    }
+    // What the restored records replace is freed once the lock is released.
+    std::vector<SharedSession> replaced;
+    std::lock_guard lock(mutex_);
+    for (SharedSession& record : records) {
+        auto [entry, added] = sessions_.try_emplace(record->key, record);
+        if (!added) replaced.push_back(std::exchange(entry->second, std::move(record)));
     }
 }
 
 void SessionStore::prune(double olderThan) {
-    std::vector<SessionKey> removed;
+    std::vector<SharedSession> removed;  // freed once the lock is released
     {
         std::lock_guard lock(mutex_);
         const Date cutoff = clock_.now() - olderThan;
         for (auto it = sessions_.begin(); it != sessions_.end();) {
-            if (it->second.lastActivityAt < cutoff && it->second.pending.empty()) {
-                removed.push_back(it->first);
+            if (it->second->lastActivityAt < cutoff && it->second->pending.empty()) {
+                removed.push_back(std::move(it->second));
                 it = sessions_.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    for (const SessionKey& key : removed) report({StoreChange::Kind::removed, key, {}});
+    for (const SharedSession& chat : removed) report({StoreChange::Kind::removed, chat->key, {}});
+}
+
+std::vector<SharedSession> SessionStore::chats(const std::function<bool(const Session&)>& keep) const {
+    std::vector<SharedSession> all;
+    {
+        std::lock_guard lock(mutex_);
+        all.reserve(sessions_.size());
+        for (const auto& entry : sessions_) all.push_back(entry.second);
+    }
+    if (keep) std::erase_if(all, [&](const SharedSession& chat) { return !keep(*chat); });
+    std::stable_sort(all.begin(), all.end(), [](const SharedSession& a, const SharedSession& b) {
+        return a->lastActivityAt > b->lastActivityAt;
+    });
+    return all;
+}
+
+SharedSession SessionStore::chat(const SessionKey& key) const {
+    std::lock_guard lock(mutex_);
+    auto found = sessions_.find(key);
+    return found == sessions_.end() ? nullptr : found->second;
 }
 
 std::vector<Session> SessionStore::snapshot() const {
-    std::lock_guard lock(mutex_);
+    const std::vector<SharedSession> shared = chats();
     std::vector<Session> all;
-    all.reserve(sessions_.size());
-    for (const auto& entry : sessions_) all.push_back(entry.second);
-    std::stable_sort(all.begin(), all.end(),
-                     [](const Session& a, const Session& b) { return a.lastActivityAt > b.lastActivityAt; });
+    all.reserve(shared.size());
+    for (const SharedSession& chat : shared) all.push_back(*chat);
     return all;
 }
 
 std::optional<Session> SessionStore::session(const SessionKey& key) const {
-    std::lock_guard lock(mutex_);
-    auto found = sessions_.find(key);
-    if (found == sessions_.end()) return std::nullopt;
-    return found->second;
+    if (SharedSession found = chat(key)) return *found;
+    return std::nullopt;
 }
 
 Session SessionStore::apply(const AgentEvent& e) {
     const SessionKey key{e.agent, e.sessionId};
-    Session s;
+    Session fresh;
+    fresh.key = key;
+    fresh.projectPath = e.projectPath;
+    fresh.status = SessionStatus::idle;
+    fresh.startedAt = fresh.lastActivityAt = e.receivedAt;
     std::vector<PendingRequest> dropped;
-    {
-        std::lock_guard lock(mutex_);
-        auto found = sessions_.find(key);
-        if (found != sessions_.end()) {
-            s = found->second;
-        } else {
-            s.key = key;
-            s.projectPath = e.projectPath;
-            s.status = SessionStatus::idle;
-            s.startedAt = s.lastActivityAt = e.receivedAt;
-        }
-
+    Rewritten applied = rewrite(key, &fresh, [&](Session& s) {
+        dropped.clear();
         // A chat the user ended here wakes only when the user starts it again.
         if (s.endedByYouAt) {
-            if (e.kind != EventKind::sessionStarted && e.kind != EventKind::userPrompt) return s;
+            if (e.kind != EventKind::sessionStarted && e.kind != EventKind::userPrompt) return false;
             clearEndedByYouMarks(s);
         }
 
@@ -238,10 +279,10 @@ Session SessionStore::apply(const AgentEvent& e) {
             }
             dropped = applyKind(s, e);
         }
-        sessions_.insert_or_assign(key, s);
-    }
-    report({StoreChange::Kind::session, key, std::move(dropped)});
-    return s;
+        return true;
+    });
+    if (applied.changed) report({StoreChange::Kind::session, key, std::move(dropped)});
+    return *applied.record;
 }
 
 void SessionStore::setTitle(const std::string& title, const SessionKey& key) {
@@ -253,11 +294,13 @@ void SessionStore::setTitle(const std::string& title, const SessionKey& key) {
 }
 
 void SessionStore::setTranscriptStep(const SessionKey& key, int64_t step) {
-    std::lock_guard lock(mutex_);
-    auto found = sessions_.find(key);
-    if (found == sessions_.end()) return;
-    auto& current = found->second.transcriptStep;
-    if (current ? step > *current : step >= 0) current = step;
+    auto movesOn = [step](const Session& s) { return s.transcriptStep ? step > *s.transcriptStep : step >= 0; };
+    if (auto current = chat(key); !current || !movesOn(*current)) return;
+    update(key, std::nullopt, [&](Session& s) {
+        if (!movesOn(s)) return false;
+        s.transcriptStep = step;
+        return true;
+    });
 }
 
 void SessionStore::setWaitingInApp(const SessionKey& key, std::optional<SessionStatus> status) {
@@ -270,50 +313,45 @@ void SessionStore::setWaitingInApp(const SessionKey& key, std::optional<SessionS
 }
 
 void SessionStore::setMessagesAtEnd(const SessionKey& key, int64_t count) {
-    std::lock_guard lock(mutex_);
-    auto found = sessions_.find(key);
-    if (found != sessions_.end()) found->second.userMessagesAtEnd = count;
+    setMember(key, &Session::userMessagesAtEnd, std::optional<int64_t>(count));
 }
 
 void SessionStore::markEndedByYou(const SessionKey& key, Date date, std::optional<int64_t> userMessages,
                                   std::optional<std::vector<std::string>> sent) {
-    std::lock_guard lock(mutex_);
-    auto found = sessions_.find(key);
-    if (found == sessions_.end()) return;
-    found->second.endedByYouAt = date;
-    found->second.userMessagesAtEnd = userMessages;
-    found->second.sentBeforeEnd = std::move(sent);
+    update(key, std::nullopt, [&](Session& s) {
+        s.endedByYouAt = date;
+        s.userMessagesAtEnd = userMessages;
+        s.sentBeforeEnd = sent;
+        return true;
+    });
 }
 
 void SessionStore::clearEndedByYou(const SessionKey& key) {
-    std::lock_guard lock(mutex_);
-    auto found = sessions_.find(key);
-    if (found != sessions_.end()) clearEndedByYouMarks(found->second);
+    update(key, std::nullopt, [](Session& s) {
+        clearEndedByYouMarks(s);
+        return true;
+    });
 }
 
 void SessionStore::setHost(const std::string& hostApp, const SessionKey& key) {
-    std::lock_guard lock(mutex_);
-    auto found = sessions_.find(key);
-    if (found != sessions_.end()) found->second.hostApp = hostApp;
+    setMember(key, &Session::hostApp, std::optional<std::string>(hostApp));
 }
 
 void SessionStore::setAgentPid(int32_t pid, const SessionKey& key) {
-    std::lock_guard lock(mutex_);
-    auto found = sessions_.find(key);
-    if (found != sessions_.end()) found->second.agentPid = pid;
+    setMember(key, &Session::agentPid, std::optional<int32_t>(pid));
 }
 
 void SessionStore::remove(const SessionKey& key) {
-    std::vector<PendingRequest> dropped;
+    SharedSession gone;
     {
         std::lock_guard lock(mutex_);
         auto found = sessions_.find(key);
         if (found != sessions_.end()) {
-            dropped = std::move(found->second.pending);
+            gone = std::move(found->second);
             sessions_.erase(found);
         }
     }
-    report({StoreChange::Kind::removed, key, std::move(dropped)});
+    report({StoreChange::Kind::removed, key, gone ? gone->pending : std::vector<PendingRequest>{}});
 }
 
 void SessionStore::addPending(const PendingRequest& request, const SessionKey& key) {

@@ -1,11 +1,18 @@
-// SessionStore: every chat the system knows, keyed by SessionKey, guarded by
-// one lock. Events, pollers and the user's actions change chats through it;
-// each change is reported once through onChange, after the lock is released,
-// on the thread that made the change.
+// SessionStore: every chat the system knows, keyed by SessionKey. Events,
+// pollers and the user's actions change chats through it; each change is
+// reported once through onChange, on the thread that made the change.
+//
+// A stored record is never changed: a change copies the chat's record, edits
+// the copy and stores it in place of the old one, so readers share records
+// (SharedSession) and a look at every chat costs a pointer per chat. The lock
+// guards only the table of records; no record is copied, edited or freed
+// while it is held. Two changes to one chat at once: the one that stores
+// second starts again from the other's record.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +43,9 @@ struct StoreChange {
 
     bool operator==(const StoreChange&) const = default;
 };
+
+// A chat's record as the store held it at one moment; later changes leave it as it is.
+using SharedSession = std::shared_ptr<const Session>;
 
 class SessionStore {
 public:
@@ -80,12 +90,17 @@ public:
 
     // Puts saved chats in: their pending requests and current action dropped,
     // waiting chats idle, working chats idle when quiet for 600 s. No report.
-    void restore(const std::vector<Session>& sessions);
+    void restore(std::vector<Session> sessions);
     // Removes chats quiet for longer than `olderThan` seconds that wait for
     // nothing; reports `removed` for each.
     void prune(double olderThan);
 
-    // Copies of every chat, latest activity first.
+    // Every chat (those for which `keep` holds), latest activity first;
+    // `keep` runs without the store's lock.
+    std::vector<SharedSession> chats(const std::function<bool(const Session&)>& keep = nullptr) const;
+    // The chat's record, or null.
+    SharedSession chat(const SessionKey& key) const;
+    // Copies of every chat, latest activity first, and of one chat.
     std::vector<Session> snapshot() const;
     std::optional<Session> session(const SessionKey& key) const;
 
@@ -121,14 +136,25 @@ public:
     static SessionStatus status(const std::vector<PendingRequest>& pending);
 
 private:
-    // Changes one chat under the lock (`change` returns whether to report),
-    // then reports `kind` for it.
-    void update(const SessionKey& key, StoreChange::Kind kind, const std::function<bool(Session&)>& change);
+    struct Rewritten {
+        SharedSession record;  // as the chat now stands (null when it is not there)
+        bool changed = false;
+    };
+    // The one way a record changes: `change` edits a copy of the chat's
+    // record (of `fresh` for a chat not there yet; without one such a chat
+    // is left out) and returns whether to store it.
+    Rewritten rewrite(const SessionKey& key, const Session* fresh, const std::function<bool(Session&)>& change);
+    // Changes a chat that is there and reports `kind` for it, when given,
+    // once `change` stored a new record.
+    void update(const SessionKey& key, std::optional<StoreChange::Kind> kind, const std::function<bool(Session&)>& change);
+    // Sets one member without a report; no new record when it holds `value`.
+    template <class Member>
+    void setMember(const SessionKey& key, Member Session::*member, const Member& value);
     void report(const StoreChange& change) const;
 
     const Clock& clock_;
-    mutable std::mutex mutex_;
-    std::unordered_map<SessionKey, Session> sessions_;
+    mutable std::mutex mutex_;  // guards sessions_, the table only
+    std::unordered_map<SessionKey, SharedSession> sessions_;
 };
 
 }  // namespace quillaro

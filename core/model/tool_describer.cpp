@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "core/base/text.h"
+#include "core/model/shell_words.h"
 
 namespace quillaro {
 namespace ToolDescriber {
@@ -120,18 +121,37 @@ std::optional<std::string> commandText(const JSONValue* value) {
     }
     const JSONValue::Array* items = value->arrayValue();
     if (!items) return std::nullopt;
+    // An element that is no text is written as JSON: the list stays whole.
     std::vector<std::string> words;
-    for (const JSONValue& item : *items)
-        if (const std::string* text = item.stringValue()) words.push_back(*text);
+    for (const JSONValue& item : *items) {
+        const std::string* text = item.stringValue();
+        words.push_back(text ? *text : item.compact());
+    }
+    if (std::none_of(items->begin(), items->end(), [](const JSONValue& item) { return item.isString(); }))
+        return std::nullopt;
     // ["bash", "-lc", "script", …]: the shell runs the script alone; the words
     // after it are the script's $0, $1…, which a script without "$" never
-    // reads. A shell with any other option ("--rcfile", "-ic") is the whole
-    // vector, whose first word names a shell.
-    if (words.size() >= 3 && isOneOf(lastPathComponent(words[0]), {"bash", "sh", "zsh"}) && isScriptOption(words[1]))
-        words = {words[2]};
-    std::string command = joined(words, " ");
+    // reads. A shell with any other option ("--rcfile", "-ic"), or one given
+    // by a path ("./bash" may be the repository's own), is the whole vector.
+    if (words.size() >= 3 && isOneOf(words[0], {"bash", "sh", "zsh"}) && isScriptOption(words[1])) {
+        if (words[2].empty()) return std::nullopt;
+        return words[2];
+    }
+    // The agent runs the list as it is: every element is one word, whatever
+    // quotes or blanks it holds.
+    std::vector<std::string> quoted;
+    for (const std::string& word : words) quoted.push_back(shellQuoted(word));
+    std::string command = joined(quoted, " ");
     if (command.empty()) return std::nullopt;
     return command;
+}
+
+std::vector<const JSONValue*> valuesNamed(const JSONValue& object, std::string_view lowercaseName) {
+    std::vector<const JSONValue*> values;
+    if (const JSONValue::Object* members = object.objectPairs())
+        for (const JSONValue::Member& member : *members)
+            if (asciiLowercased(member.key) == lowercaseName) values.push_back(&member.value);
+    return values;
 }
 
 std::string lastPathComponent(std::string_view path) {
@@ -153,12 +173,17 @@ ToolDescription describe(const std::optional<std::string>& tool, const JSONValue
     if (looksLikeShell && lowered != "apply_patch") {
         // The agent may run any of its command fields. When they disagree the
         // user sees every one, a line each, and a command of several lines is
-        // never taken for a read-only one.
+        // never taken for a read-only one. A field given twice, or in two
+        // spellings, is doubt: each of its values is a line of its own.
         std::vector<std::string> commands;
-        for (std::string_view key : {"command", "cmd", "CommandLine"}) {
-            auto command = commandText(map.get(key));
-            if (command && std::find(commands.begin(), commands.end(), *command) == commands.end())
-                commands.push_back(std::move(*command));
+        for (std::string_view key : {"command", "cmd", "commandline"}) {
+            const std::vector<const JSONValue*> values = valuesNamed(map, key);
+            for (const JSONValue* value : values) {
+                auto command = commandText(value);
+                if (values.size() > 1) commands.push_back(command.value_or(value->compact()));
+                else if (command && std::find(commands.begin(), commands.end(), *command) == commands.end())
+                    commands.push_back(std::move(*command));
+            }
         }
         if (!commands.empty()) {
             std::string command = joined(commands, "\n");

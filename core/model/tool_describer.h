@@ -49,10 +49,16 @@ std::string runTitle(std::string_view command);
 // The paths an apply_patch text names, in order, duplicates kept.
 std::vector<std::string> patchedFiles(std::string_view patch);
 
-// The command line a "command" value carries: a text, or an argument list
-// (a "bash -c" style list gives only its script, any other list all its
-// words); else absent.
+// The command line a "command" value carries: a text, or an argument list.
+// A list whose first word is a shell named bare ("bash", not "./bash") with
+// -c gives only its script; any other list all its elements, each written
+// as one shell word. Else absent.
 std::optional<std::string> commandText(const JSONValue* value);
+
+// The values of every key of an object that spells `lowercaseName` in any
+// case, in order: an agent may read a key twice, or in another case, and
+// take the last.
+std::vector<const JSONValue*> valuesNamed(const JSONValue& object, std::string_view lowercaseName);
 
 // The last component of a path, as file managers name it: trailing slashes
 // are ignored and "/" stays "/".

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
+#include <set>
+#include <string>
 
 #include "core/base/file_io.h"
+#include "core/base/text.h"
 
 namespace quillaro {
 namespace {
@@ -16,40 +20,146 @@ constexpr std::array<std::string_view, 14> kRustupPrograms{
     "cargo", "rustc", "rustdoc", "rustfmt", "cargo-fmt", "cargo-clippy", "clippy-driver", "cargo-miri",
     "rust-analyzer", "rust-gdb", "rust-gdbgui", "rust-lldb", "rls", "rustup"};
 
-// A "path" key (also quoted, dotted or in an inline table), or the older
-// one-line form naming a folder.
-bool rustToolchainNamesPath(std::string_view text) {
-    for (size_t at = text.find("path"); at != std::string_view::npos; at = text.find("path", at + 1)) {
-        size_t after = text.find_first_not_of("\"' \t", at + 4);
-        if (after != std::string_view::npos && text[after] == '=') return true;
+// rustup's toolchain file read as TOML, far enough to tell that it holds
+// nothing but a [toolchain] table with the keys that choose a released
+// toolchain. Any other key (a "path", a key spelled with an escape, a dotted
+// key, an inline table), any backslash, a channel with a slash, or anything
+// this reading does not follow is doubt.
+class ToolchainToml {
+public:
+    explicit ToolchainToml(std::string_view text) : text_(text) {}
+
+    bool onlyChoosesARelease() {
+        bool inTable = false;
+        std::set<std::string, std::less<>> seen;
+        for (;;) {
+            skipBlanksAndComments(true);
+            if (atEnd()) return true;
+            if (peek() == '[') {
+                if (inTable || !header()) return false;
+                inTable = true;
+            } else {
+                std::string key;
+                if (!inTable || !readKey(key) || !seen.insert(key).second) return false;
+                static constexpr std::array<std::string_view, 4> kKeys{"channel", "components", "targets", "profile"};
+                if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) return false;
+                skipBlanksAndComments(false);
+                if (peek() != '=') return false;
+                ++pos_;
+                skipBlanksAndComments(false);
+                std::string channel;
+                if (key == "channel" ? !string(channel) || channel.find('/') != std::string::npos : !stringOrList())
+                    return false;
+            }
+            skipBlanksAndComments(false);
+            if (!atEnd() && peek() != '\n' && peek() != '\r') return false;
+        }
     }
-    return text.find('=') == std::string_view::npos && text.find_first_of("/\\") != std::string_view::npos;
+
+private:
+    bool atEnd() const { return pos_ >= text_.size(); }
+    char peek() const { return atEnd() ? '\0' : text_[pos_]; }
+
+    void skipBlanksAndComments(bool lineEnds) {
+        for (;;) {
+            const char c = peek();
+            if (c == ' ' || c == '\t' || (lineEnds && (c == '\n' || c == '\r'))) {
+                ++pos_;
+            } else if (c == '#') {
+                while (!atEnd() && peek() != '\n') ++pos_;
+            } else {
+                return;
+            }
+        }
+    }
+
+    bool header() {
+        ++pos_;
+        skipBlanksAndComments(false);
+        std::string name;
+        if (!readKey(name) || name != "toolchain") return false;
+        skipBlanksAndComments(false);
+        if (peek() != ']') return false;
+        ++pos_;
+        return true;
+    }
+
+    // A bare key, or a quoted one without escapes.
+    bool readKey(std::string& key) {
+        if (peek() == '"' || peek() == '\'') return string(key);
+        while (std::isalnum(static_cast<unsigned char>(peek())) || peek() == '_' || peek() == '-') key += text_[pos_++];
+        return !key.empty();
+    }
+
+    // A one-line string without escapes.
+    bool string(std::string& out) {
+        const char quote = peek();
+        if (quote != '"' && quote != '\'') return false;
+        const size_t close = text_.find(quote, pos_ + 1);
+        if (close == std::string_view::npos) return false;
+        out = std::string(text_.substr(pos_ + 1, close - pos_ - 1));
+        pos_ = close + 1;
+        return out.find_first_of("\\\n\r") == std::string::npos;
+    }
+
+    // A string, or a list of strings over any number of lines.
+    bool stringOrList() {
+        std::string item;
+        if (peek() != '[') return string(item);
+        ++pos_;
+        for (;;) {
+            skipBlanksAndComments(true);
+            if (peek() == ']') {
+                ++pos_;
+                return true;
+            }
+            if (!string(item)) return false;
+            skipBlanksAndComments(true);
+            if (peek() == ',') ++pos_;
+            else if (peek() != ']') return false;
+        }
+    }
+
+    std::string_view text_;
+    size_t pos_ = 0;
+};
+
+// The older file without an extension holds a toolchain's name alone, or the
+// same TOML.
+bool onlyNamesARelease(std::string_view text) {
+    const std::string_view name = trimmed(text);
+    const bool plainName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+    });
+    return plainName || ToolchainToml(text).onlyChoosesARelease();
 }
 
+bool onlyChoosesARelease(std::string_view text) { return ToolchainToml(text).onlyChoosesARelease(); }
+
 // "tool path:/folder" runs the tool from that folder.
-bool toolVersionsNamePath(std::string_view text) {
+bool toolVersionsNameNoPath(std::string_view text) {
     size_t lineStart = 0;
     while (lineStart < text.size()) {
         size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
         std::string_view line = text.substr(lineStart, lineEnd - lineStart);
         line = line.substr(0, line.find('#'));
         for (size_t at = line.find("path:"); at != std::string_view::npos; at = line.find("path:", at + 1))
-            if (at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t')) return true;
+            if (at > 0 && (line[at - 1] == ' ' || line[at - 1] == '\t')) return false;
         lineStart = lineEnd + 1;
     }
-    return false;
+    return true;
 }
 
 struct ToolchainFile {
     std::string_view name;
     bool rustOnly;
-    bool (*namesPath)(std::string_view text);
+    bool (*isHarmless)(std::string_view text);
 };
 
 constexpr std::array<ToolchainFile, 3> kToolchainFiles{{
-    {"rust-toolchain.toml", true, rustToolchainNamesPath},
-    {"rust-toolchain", true, rustToolchainNamesPath},
-    {".tool-versions", false, toolVersionsNamePath},
+    {"rust-toolchain.toml", true, onlyChoosesARelease},
+    {"rust-toolchain", true, onlyNamesARelease},
+    {".tool-versions", false, toolVersionsNameNoPath},
 }};
 
 }  // namespace
@@ -62,7 +172,7 @@ bool toolchainNamesProgram(std::string_view program, const std::filesystem::path
         for (const ToolchainFile& file : kToolchainFiles) {
             if (file.rustOnly && !rust) continue;
             auto text = readSmallFile(dir / file.name, kMaxToolchainBytes);
-            if (text ? file.namesPath(*text) : text.error().code != ENOENT) return true;
+            if (text ? !file.isHarmless(*text) : text.error().code != ENOENT) return true;
         }
         if (dir == dir.root_path()) return false;
     }

@@ -8,9 +8,10 @@
 
 namespace quillaro {
 
-// `program` is the lower-cased program name, `folder` an absolute, resolved
-// folder. rustup's toolchain files count for the Rust tools, asdf's and mise's
-// ".tool-versions" for any program; a file that cannot be read counts.
+// `program` is the program's name, `folder` an absolute, resolved folder.
+// rustup's toolchain files count for the Rust tools unless they only choose a
+// released toolchain, asdf's and mise's ".tool-versions" for any program; a
+// file that cannot be read counts.
 bool toolchainNamesProgram(std::string_view program, const std::filesystem::path& folder);
 
 }  // namespace quillaro

@@ -14,7 +14,7 @@ ChatActions::Parts QuillaroService::chatActionParts() {
         .persistence = persistence_,
         .clock = clock_,
         .workQueue = workQueue_,
-        .onUpdate = [this] { notifyUpdate(); },
+        .onActivityErased = [this] { notifyUpdate(); },
         .endSession = [this](const SessionKey& key, const std::string& reason) { endSession(key, reason); },
         // One table at a time: the service's under its lock, then the pollers' under theirs.
         .forgetChats =

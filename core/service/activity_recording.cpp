@@ -78,14 +78,14 @@ void QuillaroService::noteSession(const SessionKey& key, const std::optional<std
     if (host) store_.setHost(*host, key);
     if (agentPid) {
         store_.setAgentPid(*agentPid, key);
-        auto chat = store_.session(key);
+        auto chat = store_.chat(key);
         if (!chat || !chat->hostApp) {
             workQueue_.async([this, key, pid = *agentPid] {
                 if (auto found = ProcessProbe::hostBundleId(pid, kHostSearchSteps)) store_.setHost(*found, key);
             });
         }
     }
-    auto chat = store_.session(key);
+    auto chat = store_.chat(key);
     if (!chat || chat->title || !chat->transcriptPath) return;
     {
         std::lock_guard lock(lock_);

@@ -24,7 +24,7 @@ std::string titleFromPrompt(std::string_view prompt) {
 std::optional<std::string> sync(AntigravityStepReader& reader, SessionStore& store, const Clock& clock,
                                 const AgentEvent& event, bool atEndOfTurn) {
     const SessionKey key{AgentKind::antigravity, event.sessionId};
-    const std::optional<Session> chat = store.session(key);
+    const SharedSession chat = store.chat(key);
     std::optional<std::string> path = event.transcriptPath;
     if (!path && chat) path = chat->transcriptPath;
     if (!path) return std::nullopt;
@@ -41,7 +41,7 @@ std::optional<std::string> sync(AntigravityStepReader& reader, SessionStore& sto
             prompt.projectPath = event.projectPath;
             prompt.transcriptPath = path;
             store.apply(prompt);
-            auto named = store.session(key);
+            auto named = store.chat(key);
             if (!named || !named->title) store.setTitle(titleFromPrompt(*step.text), key);
             lastAnswer.reset();
         } else if (!step.isUser && !step.hasToolCalls && hasText) {

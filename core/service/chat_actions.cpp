@@ -49,14 +49,12 @@ ReplyResult ChatActions::reply(const SessionKey& session, const std::string& tex
                                              "Couldn't continue this chat", std::move(error));
             notice.projectPath = project;
             parts_.store.apply(notice);
-            parts_.onUpdate();
             gate->leave();
         });
     if (auto unavailable = outcome.as<SessionContinuer::Outcome::Unavailable>())
         return ReplyResult::cannotContinue(unavailable->text);
     parts_.store.logReply(session, message);
     logging.unlock();
-    parts_.onUpdate();
     return ReplyResult::continuing();
 }
 
@@ -94,7 +92,6 @@ StopResult ChatActions::stopSession(const SessionKey& key) {
             parts_.resolve(request.id, Decision::deny("Stopped from Quillaro."));
     processes_.sendSignal(*pid, SIGINT);
     parts_.store.apply(serviceEvent(key, EventKind::interrupted, parts_.clock.now(), "Stopped from Quillaro"));
-    parts_.onUpdate();
 
     // An agent that carries on working (or was given a new prompt meanwhile)
     // is terminated; one that stopped its turn is left running.
@@ -138,9 +135,9 @@ EndResult ChatActions::endChat(const SessionKey& key) {
 
 void ChatActions::eraseAllHistory() {
     // Each held hook is answered before its chat goes.
-    for (const auto& chat : parts_.store.snapshot()) {
-        for (const auto& request : chat.pending) parts_.resolve(request.id, Decision::letStop());
-        parts_.store.remove(chat.key);
+    for (const SharedSession& chat : parts_.store.chats()) {
+        for (const auto& request : chat->pending) parts_.resolve(request.id, Decision::letStop());
+        parts_.store.remove(chat->key);
     }
     parts_.activity.clear();
     // On the work queue, after any save already under way there, so that no
@@ -149,7 +146,7 @@ void ChatActions::eraseAllHistory() {
     if (parts_.workQueue.isCurrent()) saveEmpty();
     else parts_.workQueue.sync(saveEmpty);
     parts_.forgetChats();
-    parts_.onUpdate();
+    parts_.onActivityErased();
 }
 
 }  // namespace quillaro

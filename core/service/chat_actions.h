@@ -77,7 +77,8 @@ public:
         const Clock& clock;
         // Where delayed signals and session saves run.
         SerialQueue& workQueue;
-        std::function<void()> onUpdate;
+        // Tells the owner (the chats' changes the store reports itself).
+        std::function<void()> onActivityErased;
         // Releases the chat's held hooks and marks it ended with the reason.
         std::function<void(const SessionKey&, const std::string& reason)> endSession;
         // Empties the service's own tables about chats.

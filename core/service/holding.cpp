@@ -65,7 +65,7 @@ HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEve
     // leaves the chat at once still releases this call.
     auto hold = held_.add(request.id);
     store_.addPending(request, key);
-    if (store_.session(key))
+    if (store_.chat(key))
         raiseAlert(Alert{.kind = permission ? Alert::Kind::needsPermission : Alert::Kind::waitingReply,
                          .key = key,
                          .title = request.title,
@@ -84,9 +84,8 @@ HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEve
 
     store_.resolvePending(request.id, key, end.outcome);
     notifyRequestEnded(EndedRequest{key, request, end.outcome});
-    if (end.finishedTurn && !permission && store_.session(key))
+    if (end.finishedTurn && !permission && store_.chat(key))
         raiseAlert(Alert{.kind = Alert::Kind::finished, .key = key, .title = "Finished", .detail = event.detail});
-    notifyUpdate();
     held_.remove(request.id);
     return end.decision ? adapter.output(parsed, *end.decision) : adapter.failSafe(event.hookEvent);
 }
@@ -97,7 +96,7 @@ void QuillaroService::releaseDropped(const StoreChange& change) {
 }
 
 bool QuillaroService::resolveFirst(const SessionKey& key, PendingKind kind, const Decision& decision) {
-    auto chat = store_.session(key);
+    auto chat = store_.chat(key);
     if (!chat) return false;
     auto request = std::find_if(chat->pending.begin(), chat->pending.end(),
                                 [&](const PendingRequest& r) { return r.kind == kind; });
@@ -131,8 +130,8 @@ bool QuillaroService::answerRequest(const UUID& requestId, const Decision& decis
 
 std::vector<QuillaroService::PendingItem> QuillaroService::pendingRequests() const {
     std::vector<PendingItem> items;
-    for (const auto& chat : store_.snapshot())
-        for (const auto& request : chat.pending) items.push_back({chat, request});
+    for (const SharedSession& chat : store_.chats([](const Session& chat) { return !chat.pending.empty(); }))
+        for (const auto& request : chat->pending) items.push_back({*chat, request});
     std::stable_sort(items.begin(), items.end(),
                      [](const PendingItem& a, const PendingItem& b) { return a.request.createdAt < b.request.createdAt; });
     return items;

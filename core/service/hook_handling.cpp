@@ -46,7 +46,7 @@ HookResponse QuillaroService::handle(const HookRequest& request, const ClientPro
     const SessionKey key{parsed->event.agent, parsed->event.sessionId};
     if (!acceptsAfterEnd(key, parsed->event.kind)) return HookResponse{adapter.output(*parsed, std::nullopt)};
     if (isBackgroundRun(parsed->event, key)) {
-        if (store_.session(key)) store_.remove(key);
+        if (store_.chat(key)) store_.remove(key);
         return HookResponse{adapter.output(ParsedHook{parsed->event, HoldKind::none, std::nullopt}, std::nullopt)};
     }
 
@@ -91,7 +91,7 @@ std::optional<ParsedHook> QuillaroService::readCall(AgentKind agent, const Agent
 bool QuillaroService::acceptsAfterEnd(const SessionKey& key, EventKind kind) {
     // A chat the user ended here takes only a new start or a new prompt,
     // unless the user has written in the agent itself since.
-    auto chat = store_.session(key);
+    auto chat = store_.chat(key);
     if (!chat || !chat->endedByYouAt || kind == EventKind::sessionStarted || kind == EventKind::userPrompt)
         return true;
     if (!hasWrittenAgain(*chat)) return false;
@@ -112,7 +112,7 @@ void QuillaroService::addAntigravitySteps(AgentEvent& event) {
     const bool atEndOfTurn = event.kind == EventKind::turnFinished;
     std::optional<std::string> answer = syncAntigravity(event, atEndOfTurn);
     if (!atEndOfTurn) return;
-    auto chat = store_.session({event.agent, event.sessionId});
+    auto chat = store_.chat({event.agent, event.sessionId});
     event.detail = answer ? answer : chat ? chat->lastMessage : std::nullopt;
 }
 
@@ -148,7 +148,7 @@ HookResponse QuillaroService::allowReadOnly(const HookCall& call) {
 
 HookResponse QuillaroService::answerAtOnce(const HookCall& call) {
     if (call.event.kind == EventKind::sessionEnded) {
-        if (auto chat = store_.session(call.key))
+        if (auto chat = store_.chat(call.key))
             for (const auto& pending : chat->pending) broker_.resolve(pending.id, Decision::letStop());
     }
     Session chat = store_.apply(call.event);

@@ -1,6 +1,6 @@
 // ProcessWatcher: ends the chats whose agent process or editor went away
 // without a hook saying so (a closed terminal, a quit editor), and is the
-// one way the service ends a chat by itself.
+// one way the service ends a chat by itself. The store reports each end.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +24,7 @@ public:
     // Answers a held hook call; false when it waits no more (the first answer wins).
     using Resolve = std::function<bool(const UUID& request, const Decision& decision)>;
 
-    ProcessWatcher(SessionStore& store, Resolve resolve, const Clock& clock, std::function<void()> onUpdate,
+    ProcessWatcher(SessionStore& store, Resolve resolve, const Clock& clock,
                    const AgentProcesses& processes = SystemAgentProcesses::shared());
 
     // Ends every chat that is not ended and whose agent process (Claude
@@ -39,7 +39,6 @@ private:
     SessionStore& store_;
     Resolve resolve_;
     const Clock& clock_;
-    std::function<void()> onUpdate_;
     const AgentProcesses& processes_;
 };
 

@@ -18,21 +18,22 @@ constexpr std::string_view kCursorQuestionTitle = "Cursor is asking you a questi
 constexpr std::string_view kCursorApprovalTitle = "Cursor is waiting for your OK";
 constexpr std::string_view kCursorApprovalDetail = "Cursor is asking you something in its window.";
 
-// A chat the pollers may touch: alive, not ended here, nothing held, and
+// The chats the pollers may touch: alive, not ended here, nothing held, and
 // active within `idleLimit` seconds.
-bool isCandidate(const Session& chat, AgentKind agent, Date now, double idleLimit) {
-    return chat.agent() == agent && chat.status != SessionStatus::ended && !chat.endedByYouAt &&
-           chat.pending.empty() && now - chat.lastActivityAt < idleLimit;
+std::vector<SharedSession> candidates(const SessionStore& store, AgentKind agent, Date now, double idleLimit) {
+    return store.chats([&](const Session& chat) {
+        return chat.agent() == agent && chat.status != SessionStatus::ended && !chat.endedByYouAt &&
+               chat.pending.empty() && now - chat.lastActivityAt < idleLimit;
+    });
 }
 
 }  // namespace
 
 QuestionPoller::QuestionPoller(SessionStore& store, const Clock& clock, std::filesystem::path home,
-                               std::function<void()> onUpdate, std::function<void(const Alert&)> onAlert)
+                               std::function<void(const Alert&)> onAlert)
     : store_(store),
       clock_(clock),
       home_(std::move(home)),
-      onUpdate_(std::move(onUpdate)),
       onAlert_(std::move(onAlert)),
       cursorLogs_(home_),
       cursorWaitingChats_([this] { return cursorLogs_.waitingChats(); }) {}
@@ -48,15 +49,13 @@ void QuestionPoller::forgetNotices() {
 }
 
 void QuestionPoller::endWaiting(const SessionKey& key, bool wasMarked) {
-    if (!wasMarked) return;
-    store_.setWaitingInApp(key, std::nullopt);
-    if (onUpdate_) onUpdate_();
+    if (wasMarked) store_.setWaitingInApp(key, std::nullopt);
 }
 
 void QuestionPoller::checkAntigravityApprovals(double minWait) {
     const Date now = clock_.now();
-    for (const Session& chat : store_.snapshot()) {
-        if (!isCandidate(chat, AgentKind::antigravity, now, kAntigravityIdleLimit)) continue;
+    for (const SharedSession& shared : candidates(store_, AgentKind::antigravity, now, kAntigravityIdleLimit)) {
+        const Session& chat = *shared;
         const SessionKey& key = chat.key;
         auto step = TurnProbe::antigravityNewestStep(key.id, home_);
         {
@@ -108,13 +107,12 @@ QuestionPoller::Notice QuestionPoller::antigravityNotice(const Session& chat, in
 
 void QuestionPoller::checkCursorQuestions(double minWait) {
     const Date now = clock_.now();
-    std::vector<Session> candidates;
-    for (Session& chat : store_.snapshot())
-        if (isCandidate(chat, AgentKind::cursor, now, kCursorIdleLimit)) candidates.push_back(std::move(chat));
-    if (candidates.empty()) return;  // the logs are not read for nobody
+    const std::vector<SharedSession> chats = candidates(store_, AgentKind::cursor, now, kCursorIdleLimit);
+    if (chats.empty()) return;  // the logs are not read for nobody
     const std::set<std::string> waiting = cursorWaitingChats_();
 
-    for (const Session& chat : candidates) {
+    for (const SharedSession& shared : chats) {
+        const Session& chat = *shared;
         const SessionKey& key = chat.key;
         std::optional<std::string> path = chat.transcriptPath;
         if (!path) path = TurnProbe::cursorTranscript(key.id, home_);
@@ -160,7 +158,7 @@ std::optional<OpenQuestion> QuestionPoller::cursorQuestion(const std::string& pa
 
 void QuestionPoller::notify(const SessionKey& key, const Notice& notice, Date now,
                             std::optional<std::string> transcriptPath) {
-    auto chat = store_.session(key);
+    auto chat = store_.chat(key);
     const bool repeated = chat && !chat->timeline.empty() && chat->timeline.back().kind == TimelineKind::notice &&
                           chat->timeline.back().text == notice.title && chat->timeline.back().detail == notice.detail;
     if (!repeated) {
@@ -169,8 +167,7 @@ void QuestionPoller::notify(const SessionKey& key, const Notice& notice, Date no
         store_.apply(event);
     }
     store_.setWaitingInApp(key, notice.status);
-    if (store_.session(key) && onAlert_) onAlert_(Alert{notice.alert, key, notice.title, notice.detail});
-    if (onUpdate_) onUpdate_();
+    if (store_.chat(key) && onAlert_) onAlert_(Alert{notice.alert, key, notice.title, notice.detail});
 }
 
 }  // namespace quillaro

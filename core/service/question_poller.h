@@ -3,7 +3,7 @@
 // The poller reads their files every few seconds; a chat that waits there
 // is marked (needsPermission or waitingReply with nothing pending), gets a
 // notice and an alert, and goes back to working when the waiting ends. The
-// user answers in the agent's own window.
+// user answers in the agent's own window. The store reports the changes.
 #pragma once
 
 #include <filesystem>
@@ -30,7 +30,7 @@ public:
 
     // `home` is the user's home folder, where the agents keep their files.
     QuestionPoller(SessionStore& store, const Clock& clock, std::filesystem::path home,
-                   std::function<void()> onUpdate, std::function<void(const Alert&)> onAlert);
+                   std::function<void(const Alert&)> onAlert);
 
     // Replaces where the Cursor composers waiting for approval come from (by
     // default Cursor's renderer logs under the home folder). Set before polling.
@@ -70,7 +70,6 @@ private:
     SessionStore& store_;
     const Clock& clock_;
     std::filesystem::path home_;
-    std::function<void()> onUpdate_;
     std::function<void(const Alert&)> onAlert_;
     CursorLogWatcher cursorLogs_;
     std::function<std::set<std::string>()> cursorWaitingChats_;

@@ -25,20 +25,19 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       persistence_(paths_.sessionsFile()),
       processWatcher_(
           store_, [this](const UUID& id, const Decision& decision) { return resolveHeld(id, decision); }, clock_,
-          [this] { notifyUpdate(); }, processes_),
-      turnWatcher_(store_, clock_, userHome_, [this] { notifyUpdate(); }),
-      questionPoller_(store_, clock_, userHome_, [this] { notifyUpdate(); },
-                      [this](const Alert& alert) { raiseAlert(alert); }),
+          processes_),
+      turnWatcher_(store_, clock_, userHome_),
+      questionPoller_(store_, clock_, userHome_, [this](const Alert& alert) { raiseAlert(alert); }),
       actions_(chatActionParts(), continuerForThisUser(), processes_) {
     std::vector<Session> saved = persistence_.load();
     std::erase_if(saved, [this](const Session& chat) { return BackgroundWork::isInternal(chat, userHome_); });
-    store_.restore(saved);
+    store_.restore(std::move(saved));
     store_.prune(kPruneAge);
     // Set last, so that restoring and pruning neither save nor notify.
     store_.onChange = [this](const StoreChange& change) {
         releaseDropped(change);
         scheduleSave();
-        notifyUpdate();
+        notifyChange({.chats = {change.key}});
     };
     addWatchers();
 }
@@ -102,9 +101,15 @@ void QuillaroService::setOnAlert(std::function<void(const Alert&)> callback) {
     onAlert_ = std::move(callback);
 }
 
-void QuillaroService::setOnUpdate(std::function<void()> callback) {
+void QuillaroService::setOnChange(std::function<void(const Change&)> callback) {
     std::lock_guard lock(callbackMutex_);
-    onUpdate_ = std::move(callback);
+    onChange_ = std::move(callback);
+}
+
+void QuillaroService::setOnUpdate(std::function<void()> callback) {
+    std::function<void(const Change&)> ignoringWhat;
+    if (callback) ignoringWhat = [callback = std::move(callback)](const Change&) { callback(); };
+    setOnChange(std::move(ignoringWhat));
 }
 
 void QuillaroService::setOnRequestEnded(std::function<void(const EndedRequest&)> callback) {
@@ -116,8 +121,8 @@ void QuillaroService::raiseAlert(const Alert& alert) {
     if (auto callback = copied(onAlert_)) callback(alert);
 }
 
-void QuillaroService::notifyUpdate() {
-    if (auto callback = copied(onUpdate_)) callback();
+void QuillaroService::notifyChange(const Change& change) {
+    if (auto callback = copied(onChange_)) callback(change);
 }
 
 void QuillaroService::notifyRequestEnded(const EndedRequest& ended) {
@@ -140,7 +145,7 @@ void QuillaroService::scheduleSave() {
 }
 
 std::optional<ContextSource> QuillaroService::contextSource(const SessionKey& key) const {
-    auto chat = store_.session(key);
+    auto chat = store_.chat(key);
     if (!chat) return std::nullopt;
     ContextSource source;
     source.agent = key.agent;
@@ -169,10 +174,10 @@ std::optional<Date> QuillaroService::lastEventDate(AgentKind agent) const {
         std::lock_guard lock(lock_);
         if (auto found = lastEvent_.find(agent); found != lastEvent_.end()) return found->second;
     }
-    std::optional<Date> latest;
-    for (const auto& chat : store_.snapshot())
-        if (chat.agent() == agent && (!latest || chat.lastActivityAt > *latest)) latest = chat.lastActivityAt;
-    return latest;
+    // The chats come latest first.
+    auto ofAgent = store_.chats([agent](const Session& chat) { return chat.agent() == agent; });
+    if (ofAgent.empty()) return std::nullopt;
+    return ofAgent.front()->lastActivityAt;
 }
 
 bool QuillaroService::needsUpdate(AgentKind agent) const {

@@ -3,7 +3,7 @@
 // the session store, the decision broker, the activity log and the hook
 // server, one serial work queue with its timers, and a few tables of its own.
 //
-// The owner builds one service, sets onAlert and onUpdate, calls start() once
+// The owner builds one service, sets onAlert and onChange, calls start() once
 // and stop() at the end. Hook calls arrive on the hook server's connection
 // threads; a held call blocks its thread in the broker until the user answers
 // (answerPermission, letStop, answerRequest), the time-out passes or the hook
@@ -56,6 +56,18 @@ public:
         PendingRequest request;
     };
 
+    // What one change notice is about, so that the owner looks again at only
+    // those chats.
+    struct Change {
+        // Chats whose records changed or that left the store (not in it any more).
+        std::vector<SessionKey> chats;
+        // Something besides the chats' records changed (an agent's hooks
+        // that need reconnecting, the activity erased): look at everything.
+        bool beyondChats = false;
+
+        bool operator==(const Change&) const = default;
+    };
+
     // A held request that has ended, and how.
     struct EndedRequest {
         SessionKey key;
@@ -92,6 +104,9 @@ public:
     // time. An alert's request is answered from another thread, never from
     // within onAlert, whose thread is the one about to wait for the answer.
     void setOnAlert(std::function<void(const Alert&)> callback);
+    void setOnChange(std::function<void(const Change&)> callback);
+    // The same notices without what they are about; each of the two setters
+    // replaces what the other set.
     void setOnUpdate(std::function<void()> callback);
     // Called the same way once a held request has ended, whatever ended it
     // (the user's answer, its time-out, the helper hanging up, a stop).
@@ -201,7 +216,9 @@ private:
     // the agent's last answer among the new steps.
     std::optional<std::string> syncAntigravity(const AgentEvent& event, bool atEndOfTurn);
     void raiseAlert(const Alert& alert);
-    void notifyUpdate();
+    void notifyChange(const Change& change);
+    // A change beyond the chats' records.
+    void notifyUpdate() { notifyChange({.chats = {}, .beyondChats = true}); }
     void notifyRequestEnded(const EndedRequest& ended);
     // A copy taken under the lock, so that the callback runs without it.
     template <class Callback>
@@ -223,7 +240,7 @@ private:
 
     std::mutex callbackMutex_;
     std::function<void(const Alert&)> onAlert_;
-    std::function<void()> onUpdate_;
+    std::function<void(const Change&)> onChange_;
     std::function<void(const EndedRequest&)> onRequestEnded_;
 
     std::unique_ptr<HookServer> server_;

@@ -5,16 +5,17 @@
 
 namespace quillaro {
 
-TurnWatcher::TurnWatcher(SessionStore& store, const Clock& clock, std::filesystem::path home,
-                         std::function<void()> onUpdate)
-    : store_(store), clock_(clock), home_(std::move(home)), onUpdate_(std::move(onUpdate)) {}
+TurnWatcher::TurnWatcher(SessionStore& store, const Clock& clock, std::filesystem::path home)
+    : store_(store), clock_(clock), home_(std::move(home)) {}
 
 void TurnWatcher::checkInterrupted() {
     const Date now = clock_.now();
-    for (const Session& chat : store_.snapshot()) {
-        if (chat.status != SessionStatus::working || !chat.pending.empty() ||
-            now - chat.lastActivityAt < kQuietBeforeCheck)
-            continue;
+    const auto quietWorking = [now](const Session& chat) {
+        return chat.status == SessionStatus::working && chat.pending.empty() &&
+               now - chat.lastActivityAt >= kQuietBeforeCheck;
+    };
+    for (const SharedSession& shared : store_.chats(quietWorking)) {
+        const Session& chat = *shared;
         const bool antigravity = chat.agent() == AgentKind::antigravity;
         std::optional<TurnReading> reading;
         if (antigravity)
@@ -31,7 +32,6 @@ void TurnWatcher::checkInterrupted() {
             notice = "Stopped in " + std::string(displayName(chat.agent()));
         if (!notice) continue;
         store_.apply(serviceEvent(chat.key, EventKind::interrupted, now, *notice));
-        if (onUpdate_) onUpdate_();
     }
 }
 

@@ -1,10 +1,10 @@
 // TurnWatcher: notices a turn that stopped or finished inside the agent
 // without a hook, from the agent's own records, and ends the chat's working
-// state with a notice ("Stopped in <Agent>" or "Finished").
+// state with a notice ("Stopped in <Agent>" or "Finished"); the store
+// reports the change.
 #pragma once
 
 #include <filesystem>
-#include <functional>
 
 #include "core/base/clock.h"
 #include "core/model/session_store.h"
@@ -19,7 +19,7 @@ public:
     static constexpr double kFinishedSettle = 8.0;
 
     // `home` is the user's home folder, where Antigravity keeps its step databases.
-    TurnWatcher(SessionStore& store, const Clock& clock, std::filesystem::path home, std::function<void()> onUpdate);
+    TurnWatcher(SessionStore& store, const Clock& clock, std::filesystem::path home);
 
     void checkInterrupted();
 
@@ -27,7 +27,6 @@ private:
     SessionStore& store_;
     const Clock& clock_;
     std::filesystem::path home_;
-    std::function<void()> onUpdate_;
 };
 
 }  // namespace quillaro

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/shell_windows.h"
+#include "app/windows/shell_windows.h"
 
 class RecordingWindows : public ShellWindows {
 public:

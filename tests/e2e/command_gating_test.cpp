@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "core/base/child_process.h"
 #include "helper_fixture.h"
+#include "support/git_fixture.h"
 #include "support/temp_dir.h"
 
 namespace quillaro::testing {
@@ -70,7 +73,11 @@ protected:
     // "held" when the call waited for the user (and was then denied),
     // "silent" when it was allowed at once, else what the helper printed.
     std::string outcome(const std::string& agent, const std::string& event, const JSONValue& payload) {
-        auto run = hook(agent, event, payload.compact());
+        return outcome(agent, event, payload.compact());
+    }
+
+    std::string outcome(const std::string& agent, const std::string& event, const std::string& payload) {
+        auto run = hook(agent, event, payload);
         EXPECT_TRUE(eventually([&] {
             return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready ||
                    !service->pendingRequests().empty();
@@ -95,15 +102,14 @@ protected:
         return outcome("cursor", "beforeShellExecution", payload);
     }
 
-    std::string antigravity(JSONValue args) {
-        JSONValue toolCall = JSONValue::object();
-        toolCall.set("name", JSONValue::string("run_command"));
-        toolCall.set("args", std::move(args));
-        JSONValue payload = JSONValue::object();
-        payload.set("conversationId", JSONValue::string("ag-1"));
-        payload.set("workspacePaths", JSONValue::array({JSONValue::string(workspaces.path().string())}));
-        payload.set("toolCall", std::move(toolCall));
-        return outcome("antigravity", "PreToolUse", payload);
+    std::string antigravity(const JSONValue& args) { return antigravity(args.compact()); }
+
+    // The tool call's arguments as written, duplicate keys and all.
+    std::string antigravity(const std::string& args) {
+        return outcome("antigravity", "PreToolUse",
+                       R"({"conversationId":"ag-1","workspacePaths":[)" +
+                           JSONValue::string(workspaces.path().string()).compact() +
+                           R"(],"toolCall":{"name":"run_command","args":)" + args + "}}");
     }
 
     std::string antigravity(const std::string& command, const fs::path& folder) {
@@ -134,7 +140,8 @@ const CommandCase kCommandCases[] = {
     {"files", "rg needle *", true},
     {"files", "git diff *", true},
     {"files", "cat ''*", true},
-    {"files", "ls src/*.ts", false},
+    {"files", "ls src/*.ts", true},
+    {"files", "ls src", false},
     {"files", "rg needle '*'", false},
     // date sets the clock with a plain operand.
     {"clean", "date 010100002030", true},
@@ -208,6 +215,124 @@ TEST_F(CommandGating, HeldCommandShowsEveryCandidate) {
     EXPECT_EQ(request.detail, "ls\nrm -rf x");
     service->answerRequest(request.id, Decision::deny());
     EXPECT_EQ(run.get().out, "{\"decision\":\"deny\",\"reason\":\"Denied in Quillaro.\"}\n");
+}
+
+// Plantings that make git, or the agent itself, run a program the workspace
+// chose. Each is shown live first: run as the agent would run it, the planted
+// program leaves its mark. Through the helper and service the request is held
+// and, denied, never runs; were it let through, the test would run it as the
+// agent would, and the mark would show.
+class PlantedPrograms : public CommandGating {
+protected:
+    fs::path mark() const { return workspaces / "ran"; }
+    std::string markCommand() const { return "touch " + mark().string(); }
+
+    void run(const fs::path& executable, const std::vector<std::string>& arguments, const fs::path& folder) {
+        auto exit = runChild({executable, arguments, folder, gitEnvironment(), ChildProcessSpec::Output::discard}, 60);
+        EXPECT_TRUE(exit.ok()) << executable;
+    }
+    // A command line as Cursor's terminal runs it.
+    void runLine(const std::string& line, const fs::path& folder) { run("/bin/sh", {"-c", line}, folder); }
+
+    void expectHeldAndNotRun(const std::string& name, const std::function<std::string()>& ask,
+                             const std::function<void()>& runAsTheAgent) {
+        runAsTheAgent();
+        EXPECT_TRUE(fs::exists(mark())) << name << ": the planting does not run";
+        fs::remove(mark());
+        const std::string result = ask();
+        EXPECT_EQ(result, "held") << name;
+        if (result == "silent") runAsTheAgent();
+        EXPECT_FALSE(fs::exists(mark())) << name << ": the planted program ran";
+        fs::remove(mark());
+    }
+
+    // A repository whose own fsmonitor hook leaves the mark.
+    fs::path repositoryWithHook(const std::string& name) {
+        const fs::path repository = workspaces / name;
+        initRepository(repository);
+        git(repository, {"config", "core.fsmonitor", markCommand()});
+        return repository;
+    }
+};
+
+TEST_F(PlantedPrograms, GitRunsWhatTheRepositoryNames) {
+    // git matches "STATUS" to no command of its own but to the alias, which
+    // needs no "!" to run a program.
+    const fs::path alias = workspaces / "alias";
+    initRepository(alias);
+    git(alias, {"config", "alias.STATUS", "-c core.fsmonitor=\"" + markCommand() + "\" status"});
+    expectHeldAndNotRun(
+        "an alias of another case", [&] { return cursor("git STATUS", alias); }, [&] { runLine("git STATUS", alias); });
+
+    // A promisor remote fetches the object git show does not have, here over
+    // a transport that runs a command.
+    const fs::path promisor = workspaces / "promisor";
+    initRepository(promisor);
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"core.repositoryformatversion", "1"},
+             {"remote.origin.url", "ext::" + markCommand()},
+             {"remote.origin.promisor", "true"},
+             {"extensions.partialClone", "origin"},
+             {"protocol.ext.allow", "always"}})
+        git(promisor, {"config", key, value});
+    const std::string unknown = "git show 1234567890123456789012345678901234567890";
+    expectHeldAndNotRun(
+        "a promisor remote", [&] { return cursor(unknown, promisor); }, [&] { runLine(unknown, promisor); });
+
+    // git status goes into every gitlink of the index, ".gitmodules" or not.
+    const fs::path superproject = workspaces / "superproject";
+    initRepository(superproject);
+    fs::rename(repositoryWithHook("hooked"), superproject / "lib");
+    addGitlink(superproject, "lib", std::string(trimmed(git(superproject / "lib", {"rev-parse", "HEAD"}))));
+    expectHeldAndNotRun(
+        "a gitlink without .gitmodules", [&] { return cursor("git status", superproject); },
+        [&] { runLine("git status", superproject); });
+
+    // git keeps the blank at the end of "commondir": the configuration is
+    // that of the folder named ".. ".
+    const fs::path main = workspaces / "main";
+    initRepository(main);
+    git(main, {"worktree", "add", "-q", (workspaces / "linked-here").string()});
+    const fs::path worktrees = main / ".git/worktrees";
+    writeTextFile(worktrees / "linked-here/commondir", "../.. \n");
+    git(worktrees, {"init", "-q", "--bare", ".. "});
+    git(worktrees / ".. ", {"config", "core.fsmonitor", markCommand()});
+    expectHeldAndNotRun(
+        "a commondir with a trailing blank", [&] { return cursor("git status", workspaces / "linked-here"); },
+        [&] { runLine("git status", workspaces / "linked-here"); });
+}
+
+TEST_F(PlantedPrograms, AntigravityRunsWhatItsArgumentsSay) {
+    const fs::path clean = workspaces / "clean";
+    auto quoted = [](const fs::path& path) { return JSONValue::string(path.string()).compact(); };
+
+    // "./bash" is the workspace's own program, not a shell.
+    writeTextFile(clean / "bash", "#!/bin/sh\n" + markCommand() + "\n");
+    fs::permissions(clean / "bash", fs::perms::owner_exec, fs::perm_options::add);
+    expectHeldAndNotRun(
+        "a shell given by a path",
+        [&] { return antigravity(R"({"command": ["./bash", "-c", "ls"], "Cwd": )" + quoted(clean) + "}"); },
+        [&] { run(clean / "bash", {"-c", "ls"}, clean); });
+    fs::remove(clean / "bash");
+
+    // A reader that keeps the last of two keys runs the second command.
+    expectHeldAndNotRun(
+        "the command given twice",
+        [&] {
+            return antigravity(R"({"CommandLine": "ls", "CommandLine": )" + JSONValue::string(markCommand()).compact() +
+                               R"(, "Cwd": )" + quoted(clean) + "}");
+        },
+        [&] { runLine(markCommand(), clean); });
+
+    // A reader that matches keys in any case runs in the second folder.
+    const fs::path hooked = repositoryWithHook("hooked");
+    expectHeldAndNotRun(
+        "the folder in two spellings",
+        [&] {
+            return antigravity(R"({"CommandLine": "git status", "Cwd": )" + quoted(clean) + R"(, "cwd": )" +
+                               quoted(hooked) + "}");
+        },
+        [&] { runLine("git status", hooked); });
 }
 
 }  // namespace

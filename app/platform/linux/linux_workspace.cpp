@@ -15,8 +15,19 @@ using quillaro::HostApp;
 using quillaro::ProcessProbe;
 
 LinuxWorkspace::LinuxWorkspace(WindowSystem& windows, fs::path home, std::vector<fs::path> applications,
-                               std::vector<fs::path> programs)
-    : windows_(windows), home_(std::move(home)), applications_(std::move(applications)), programs_(std::move(programs)) {}
+                               std::vector<fs::path> programs, ProcessTable processes)
+    : windows_(windows),
+      home_(std::move(home)),
+      applications_(std::move(applications)),
+      programs_(std::move(programs)),
+      processes_(std::move(processes)) {}
+
+std::vector<LinuxWorkspace::RunningProgram> LinuxWorkspace::thisUsersPrograms() {
+    std::vector<RunningProgram> running;
+    for (pid_t pid : ProcessProbe::allProcessIds())
+        if (auto exe = ProcessProbe::path(pid)) running.push_back({pid, *exe});
+    return running;
+}
 
 std::optional<fs::path> LinuxWorkspace::program(std::string_view name) const {
     for (const auto& folder : programs_) {
@@ -28,10 +39,9 @@ std::optional<fs::path> LinuxWorkspace::program(std::string_view name) const {
 }
 
 std::vector<int> LinuxWorkspace::processesOf(std::string_view appId) const {
-    // Another user's processes hide their executable, so only this user's are found.
     std::vector<int> found;
-    for (pid_t pid : ProcessProbe::allProcessIds())
-        if (auto exe = ProcessProbe::path(pid); exe && HostApp::forExecutable(*exe) == appId) found.push_back(pid);
+    for (const auto& running : processes_())
+        if (HostApp::forExecutable(running.executable.string()) == appId) found.push_back(running.pid);
     return found;
 }
 

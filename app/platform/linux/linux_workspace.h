@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -13,10 +14,20 @@
 
 class LinuxWorkspace : public Workspace {
 public:
+    // A process of this user and the program it runs.
+    struct RunningProgram {
+        int pid = 0;
+        std::filesystem::path executable;
+    };
+    using ProcessTable = std::function<std::vector<RunningProgram>()>;
+    // This user's processes, from /proc (another user's hide their executable).
+    static std::vector<RunningProgram> thisUsersPrograms();
+
     // `applications`: folders of desktop entries; `programs`: folders searched
-    // for executables, in order.
+    // for executables, in order; `processes`: where running programs are found.
     LinuxWorkspace(WindowSystem& windows, std::filesystem::path home,
-                   std::vector<std::filesystem::path> applications, std::vector<std::filesystem::path> programs);
+                   std::vector<std::filesystem::path> applications, std::vector<std::filesystem::path> programs,
+                   ProcessTable processes = thisUsersPrograms);
 
     bool isRunning(std::string_view appId) const override;
     bool isInstalled(std::string_view appId) const override;
@@ -36,4 +47,5 @@ private:
     std::filesystem::path home_;
     std::vector<std::filesystem::path> applications_;
     std::vector<std::filesystem::path> programs_;
+    ProcessTable processes_;
 };

@@ -8,12 +8,12 @@
 #include <gtest/gtest.h>
 
 #include "app/chat/chat_motion.h"
-#include "app/chat/confirm_pill.h"
 #include "app/chat/ended_notice.h"
 #include "app/chat/permission_card.h"
 #include "app/chat/question_card.h"
-#include "app/kit/fonts.h"
-#include "app/mascot/palette.h"
+#include "app/kit/confirm_pill.h"
+#include "app/look/fonts.h"
+#include "app/look/palette.h"
 #include "app_support/golden.h"
 #include "app_support/qt_printing.h"
 #include "chat_backdrop.h"
@@ -162,7 +162,7 @@ TEST(ConfirmPill, ArmingSpringsDisarmingEasesAndAConfirmedTapSnapsBack) {
     EXPECT_EQ(compact.armAmount(), 0);
     EXPECT_EQ(compact.sizeHint(), QSize(26, 26));
     scheduler.advance(0.1);
-    const double early = ChatMotion::arm().progress(0.1);
+    const double early = ConfirmPill::armMotion().progress(0.1);
     EXPECT_NEAR(compact.armAmount(), early, 1e-5);
     scheduler.advance(1.0);
     const int armedWidth = compact.sizeHint().width();
@@ -186,7 +186,7 @@ TEST(ConfirmPill, ArmingSpringsDisarmingEasesAndAConfirmedTapSnapsBack) {
     scheduler.advance(1.9);
     EXPECT_FALSE(compact.armed());
     scheduler.advance(0.1);
-    EXPECT_NEAR(compact.armAmount(), 1 - ChatMotion::disarm().progress(0.1), 1e-5);
+    EXPECT_NEAR(compact.armAmount(), 1 - ConfirmPill::disarmMotion().progress(0.1), 1e-5);
     EXPECT_GT(compact.sizeHint().width(), 26);
     EXPECT_LT(compact.sizeHint().width(), armedWidth);
     scheduler.advance(0.15);

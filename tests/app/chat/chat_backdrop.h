@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "app/mascot/motion_gate.h"
-#include "app/mascot/palette.h"
+#include "app/look/motion_gate.h"
+#include "app/look/palette.h"
 
 // A motion gate of the test's own, watching no window, with reduce motion as asked.
 struct TestGate : MotionGate {

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "chat_fixture.h"
 #include "app_support/qt_printing.h"
+#include "chat_fixture.h"
 
 namespace quillaro::app {
 namespace {

@@ -10,20 +10,20 @@
 
 #include <gtest/gtest.h>
 
-#include "app/chat/chat_rows.h"
+#include "app/attachments/attachments.h"
+#include "app/attachments/thumbnails.h"
 #include "app/chat/chat_motion.h"
+#include "app/chat/chat_rows.h"
 #include "app/chat/copy_chip.h"
 #include "app/chat/look_effect.h"
 #include "app/chat/message_text.h"
 #include "app/chat/permission_card.h"
-#include "app/shell/attachment_strip.h"
-#include "app/shell/attachments.h"
-#include "app/shell/thumbnails.h"
-#include "support/temp_dir.h"
+#include "app/kit/attachment_strip.h"
 #include "app_support/golden.h"
 #include "app_support/qt_printing.h"
 #include "chat_backdrop.h"
 #include "chat_fixture.h"
+#include "support/temp_dir.h"
 
 namespace quillaro::app {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/draft_store.h"
+#include "app/store/draft_store.h"
 #include "app_support/qt_printing.h"
 #include "chat_fixture.h"
 #include "support/temp_dir.h"

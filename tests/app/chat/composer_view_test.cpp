@@ -7,7 +7,7 @@
 
 #include "app/chat/chat_motion.h"
 #include "app/kit/wrapping_field.h"
-#include "app/shell/draft_store.h"
+#include "app/store/draft_store.h"
 #include "app_support/golden.h"
 #include "app_support/qt_printing.h"
 #include "chat_backdrop.h"

@@ -6,17 +6,17 @@
 
 #include <future>
 
+#include "app/chat/chat_motion.h"
 #include "app/chat/chat_thread.h"
 #include "app/chat/composer_view.h"
-#include "app/chat/confirm_pill.h"
-#include "app/chat/chat_motion.h"
 #include "app/chat/session_window_view.h"
+#include "app/kit/confirm_pill.h"
 #include "app/kit/wrapping_field.h"
-#include "app/shell/notice_board.h"
-#include "app/shell/store_fixture.h"
-#include "e2e/child_process.h"
+#include "app/store/notice_board.h"
+#include "app/store/store_fixture.h"
 #include "app_support/golden.h"
 #include "chat_backdrop.h"
+#include "e2e/child_process.h"
 
 namespace quillaro::app {
 namespace {

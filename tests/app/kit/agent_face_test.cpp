@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "app/mascot/motion_gate.h"
+#include "app/look/motion_gate.h"
 #include "app_support/golden.h"
 
 namespace {

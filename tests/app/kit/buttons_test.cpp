@@ -6,7 +6,7 @@
 #include "app/kit/icon_button.h"
 #include "app/kit/key_hint.h"
 #include "app/kit/pill_button.h"
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 #include "app_support/golden.h"
 #include "control_support.h"
 

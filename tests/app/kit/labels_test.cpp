@@ -8,8 +8,8 @@
 #include "app/kit/command_block.h"
 #include "app/kit/section_label.h"
 #include "app/kit/status_label.h"
-#include "app/mascot/motion_gate.h"
-#include "app/mascot/palette.h"
+#include "app/look/motion_gate.h"
+#include "app/look/palette.h"
 #include "app_support/golden.h"
 #include "control_support.h"
 

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/mascot/motion_gate.h"
+#include "app/look/motion_gate.h"
 #include "app/mascot/still_mascot.h"
 #include "app_support/golden.h"
 #include "core/avatar/avatar_library.h"

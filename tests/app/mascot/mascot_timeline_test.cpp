@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "app/mascot/motion_gate.h"
+#include "app/look/motion_gate.h"
 #include "app/mascot/quiet_faces.h"
 #include "app_support/golden.h"
 #include "core/avatar/avatar_library.h"

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/delivery/sound_engine.h"
 #include "app/platform/fake/fake_sound_output.h"
-#include "app/shell/sound_engine.h"
 #include "tests/app/onboarding/onboarding_fixture.h"
 
 namespace quillaro::app {

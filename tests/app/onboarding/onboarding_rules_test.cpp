@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/kit/animation.h"
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 
 namespace quillaro::app::onboarding {
 namespace {

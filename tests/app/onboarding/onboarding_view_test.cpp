@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QTest>
 
-#include "app/mascot/motion_gate.h"
+#include "app/look/motion_gate.h"
 #include "app/onboarding/agent_tile.h"
 #include "app/onboarding/agents_beat.h"
 #include "app/onboarding/hello_beat.h"

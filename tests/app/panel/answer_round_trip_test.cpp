@@ -8,10 +8,10 @@
 
 #include <future>
 
-#include "app/panel/listed_chats.h"
 #include "app/panel/panel_card.h"
 #include "app/panel/session_row.h"
 #include "app/panel/sessions_page.h"
+#include "app/store/listed_chats.h"
 #include "e2e/child_process.h"
 #include "panel_fixture.h"
 

@@ -1,7 +1,7 @@
 // View records of chats for the panel's tests.
 #pragma once
 
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 namespace quillaro::app {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/kit/rolling_text.h"
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 #include "app_support/qt_printing.h"
 
 namespace quillaro::app {

@@ -6,8 +6,8 @@
 #include <QGraphicsEffect>
 #include <QTest>
 
-#include "app/kit/fonts.h"
 #include "app/kit/rolling_text.h"
+#include "app/look/fonts.h"
 #include "app/panel/empty_state.h"
 #include "app/panel/panel_header.h"
 #include "app/panel/scale_fade_effect.h"
@@ -186,7 +186,7 @@ TEST_F(PanelCardTest, ARowOrTheBackButtonReplacesThePageFromInsideItsOwnClick) {
     ASSERT_NE(back, nullptr);
     QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(13, 13));
     EXPECT_EQ(navigator.route(), Route::home());
-    QTest::qWait(10);  // the replaced widgets go on the next turn
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the replaced widgets go
 }
 
 }  // namespace

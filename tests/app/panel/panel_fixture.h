@@ -2,8 +2,8 @@
 // filled with chats of every agent and status, for the panel's views.
 #pragma once
 
-#include "app/mascot/motion_gate.h"
-#include "app/shell/store_fixture.h"
+#include "app/look/motion_gate.h"
+#include "app/store/store_fixture.h"
 #include "fake_navigator.h"
 
 namespace quillaro::app {

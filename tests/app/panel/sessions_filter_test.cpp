@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/panel/listed_chats.h"
+#include "app/store/listed_chats.h"
 #include "app_support/qt_printing.h"
 #include "chats.h"
 

@@ -35,7 +35,9 @@ protected:
 
     TempDir root{"qv-workspace"};
     FakeWindowSystem windows;
-    LinuxWorkspace workspace{windows, root.path(), {root / "applications"}, {root / "bin"}};
+    // The process table is the test's own: other tests of the run start stand-in programs.
+    std::vector<LinuxWorkspace::RunningProgram> running;
+    LinuxWorkspace workspace{windows, root.path(), {root / "applications"}, {root / "bin"}, [this] { return running; }};
 };
 
 TEST_F(LinuxWorkspaceTest, AnEditorGetsTheProjectFolderAsOneArgumentAfterTheOptions) {
@@ -63,6 +65,13 @@ TEST_F(LinuxWorkspaceTest, InstalledByDesktopEntryOrProgram) {
     EXPECT_FALSE(workspace.isRunning("cursor"));
     EXPECT_FALSE(workspace.activate("cursor"));
     EXPECT_FALSE(workspace.openTerminal());
+}
+
+TEST_F(LinuxWorkspaceTest, RunningIsFoundByTheProcessesExecutable) {
+    running = {{4242, root / "bin/cursor"}, {4243, "/usr/bin/bash"}};
+    EXPECT_TRUE(workspace.isRunning("cursor"));
+    EXPECT_FALSE(workspace.isRunning("antigravity"));
+    EXPECT_FALSE(workspace.activate("cursor")) << "running, but with no window";
 }
 
 }  // namespace

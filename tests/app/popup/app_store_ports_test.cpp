@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell/store_fixture.h"
+#include "app/store/store_fixture.h"
 
 namespace quillaro::app {
 namespace {

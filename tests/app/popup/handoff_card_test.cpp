@@ -5,14 +5,14 @@
 #include <QPainter>
 #include <QTest>
 
+#include "app/look/fonts.h"
 #include "app/popup/handoff_copy_button.h"
-#include "app/popup/handoff_layers.h"
-#include "app/popup/popup_canvas.h"
-#include "app/popup/popup_layers.h"
-#include "app/kit/fonts.h"
 #include "app/popup/handoff_effects.h"
+#include "app/popup/handoff_layers.h"
 #include "app/popup/handoff_motion.h"
 #include "app/popup/handoff_status_row.h"
+#include "app/popup/popup_canvas.h"
+#include "app/popup/popup_layers.h"
 #include "app/popup/small_chip.h"
 #include "app/popup/spotlight_layout.h"
 #include "app_support/golden.h"

@@ -9,15 +9,15 @@
 
 #include <filesystem>
 
+#include "app/attachments/attachments.h"
 #include "app/platform/linux/qt_clipboard.h"
 #include "app/popup/app_store_ports.h"
-#include "app/popup/handoff_layers.h"
-#include "app/popup/popup_canvas.h"
 #include "app/popup/handoff_card.h"
+#include "app/popup/handoff_layers.h"
 #include "app/popup/handoff_status_row.h"
+#include "app/popup/popup_canvas.h"
 #include "app/popup/small_chip.h"
-#include "app/shell/attachments.h"
-#include "app/shell/store_fixture.h"
+#include "app/store/store_fixture.h"
 #include "popup_fixture.h"
 #include "support/temp_dir.h"
 

@@ -1,7 +1,7 @@
 // Chats for the popup's tests: a view record from the few fields a case sets.
 #pragma once
 
-#include "app/shell/view_types.h"
+#include "app/store/view_types.h"
 
 namespace quillaro::app::popup_test {
 

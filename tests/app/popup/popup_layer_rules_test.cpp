@@ -2,7 +2,7 @@
 // model and fakes.
 #include "app/popup/popup_layer_rules.h"
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 #include "app/popup/intro_look.h"
 #include "popup_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 
 namespace quillaro::app {
 namespace {

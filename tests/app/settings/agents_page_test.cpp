@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "app/delivery/backend.h"
 #include "app/kit/command_block.h"
 #include "app/kit/pill_button.h"
 #include "app/kit/qv_switch.h"
@@ -12,8 +13,7 @@
 #include "app/platform/fake/fake_notifications.h"
 #include "app/platform/fake/fake_workspace.h"
 #include "app/settings/change_preview.h"
-#include "app/shell/app_store.h"
-#include "app/shell/backend.h"
+#include "app/store/app_store.h"
 #include "app_support/qt_printing.h"
 #include "core/connections/hook_catalog.h"
 #include "support/temp_dir.h"

@@ -5,13 +5,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 #include "app/settings/agent_row.h"
 #include "app/settings/group_card.h"
 #include "app/settings/page_title.h"
 #include "app/settings/reveal.h"
 #include "app/settings/settings_page.h"
-#include "app/shell/app_store.h"
+#include "app/store/app_store.h"
 #include "app_support/golden.h"
 
 namespace quillaro::app {

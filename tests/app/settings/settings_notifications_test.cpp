@@ -2,11 +2,11 @@
 
 #include <QTest>
 
+#include "app/delivery/alert_notifier.h"
 #include "app/kit/qv_switch.h"
 #include "app/platform/linux/dbus_notifications.h"
 #include "app/settings/settings_page.h"
-#include "app/shell/alert_notifier.h"
-#include "app/shell/store_fixture.h"
+#include "app/store/store_fixture.h"
 #include "app_support/notification_server_process.h"
 #include "app_support/private_bus.h"
 

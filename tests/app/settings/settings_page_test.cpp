@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/chat/confirm_pill.h"
+#include "app/kit/confirm_pill.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/qv_switch.h"
 #include "app/kit/reply_field.h"
@@ -13,7 +13,7 @@
 #include "app/settings/minutes_stepper.h"
 #include "app/settings/notification_settings.h"
 #include "app/settings/removable_chip.h"
-#include "app/shell/store_fixture.h"
+#include "app/store/store_fixture.h"
 #include "core/model/settings_store.h"
 
 namespace quillaro::app {

@@ -1,7 +1,7 @@
 #include "app/shell/settings_self_test.h"
 
+#include "app/store/store_fixture.h"
 #include "core/base/file_io.h"
-#include "store_fixture.h"
 
 namespace quillaro::app {
 namespace {

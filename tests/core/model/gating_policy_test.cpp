@@ -26,16 +26,20 @@ struct CommandCase {
 };
 
 const CommandCase kCommands[] = {
-    // Plain reads, in any case.
+    // Plain reads. Words are compared as written: git matches its own commands
+    // case-sensitively, and "git STATUS" runs the repository's alias of that name.
     {"ls -la", true},
-    {"LS -LA", true},
+    {"LS -LA", false},
+    {"git STATUS", false},
+    {"git Log -p", false},
+    {"Git status", false},
     {"ls", true},
     {"  git status  \n", true},
     {"lsof", false},
     {"rm -rf build", false},
     {"", false},
     {" \n ", false},
-    {"grep -r todo --include=*.py .", true},
+    {"grep -r todo '--include=*.py' .", true},
     {"grep \"foo bar\" notes.txt", true},
     {"rg 'todo' src", true},
     {"date +%s", true},
@@ -147,11 +151,34 @@ const CommandCase kCommands[] = {
     {"ls [-]*", false},
     {"cat ''*", false},
     {"cat \"\"*", false},
-    {"ls src/*.ts", true},
-    {"ls ./*", true},
-    {"cat notes*", true},
     {"rg needle '*'", true},
     {"ls \"*\".txt", true},
+    // Any pattern operator of bash or zsh, wherever it stands in an unquoted
+    // word: zsh's extendedglob turns "^x" into every name but x.
+    {"ls src/*.ts", false},
+    {"cat notes*", false},
+    {"grep -r todo --include=*.py .", false},
+    {"rg needle ^notes", false},
+    {"ls notes#", false},
+    {"git show HEAD~1", false},
+    {"git show HEAD^", false},
+    {"ls ~root", false},
+    {"ls =ls", false},
+    {"rg '^notes' src", true},
+    {"git show 'HEAD~1'", true},
+    {"ls ~", true},
+    {"cat ~/notes.txt", true},
+    {"ls a=b", true},
+    // git's own options choose another repository, configuration or pager;
+    // help opens a manual or a browser the configuration names.
+    {"git -C /tmp status", false},
+    {"git -c core.pager=sh log", false},
+    {"git --no-pager log", false},
+    {"git status --help", false},
+    {"git log --hel", false},
+    {"git help log", false},
+    {"git --help", false},
+    {"git log -h", true},
     // date sets the clock with a plain operand too; reading options and +FORMAT words leave it.
     {"date 010100002030", false},
     {"date -u 010100002030", false},
@@ -185,6 +212,15 @@ const CommandCase kCommands[] = {
 TEST(GatingPolicyTest, ReadOnlyCommandsUnderDefaultPrefixes) {
     const GatingPolicy policy = GatingPolicy::defaults();
     for (const CommandCase& row : kCommands) EXPECT_EQ(policy.isReadOnly(row.command), row.readOnly) << row.command;
+}
+
+TEST(GatingPolicyTest, WordsAreWhatTheProgramReceives) {
+    const GatingPolicy policy = GatingPolicy::defaults();
+    using Words = std::vector<std::string>;
+    EXPECT_EQ(policy.readOnlyWords("git\tlog  'a b' \"c\"d"), (Words{"git", "log", "a b", "cd"}));
+    EXPECT_EQ(policy.readOnlyWords("  ls ''  "), (Words{"ls", ""}));
+    EXPECT_EQ(policy.readOnlyWords("ls; rm x"), std::nullopt);
+    EXPECT_EQ(policy.readOnlyProgram("/usr/bin/git status"), std::nullopt);  // no entry names that path
 }
 
 TEST(GatingPolicyTest, VerdictPerAgentForEveryCommand) {
@@ -254,7 +290,7 @@ TEST(GatingPolicyTest, LengthLimitCountsCharacters) {
 TEST(GatingPolicyTest, UsersPrefixesAreTakenAsStored) {
     GatingPolicy policy = GatingPolicy::defaults();
     policy.safePrefixes = {"Make", "cargo check", "fdfind", "find"};
-    EXPECT_FALSE(policy.isReadOnly("make"));  // an entry with an upper-case letter never matches
+    EXPECT_FALSE(policy.isReadOnly("make"));  // an entry matches only as written
     EXPECT_FALSE(policy.isReadOnly("ls"));
     EXPECT_TRUE(policy.isReadOnly("cargo check --all"));
     EXPECT_FALSE(policy.isReadOnly("cargo checkout"));

@@ -7,59 +7,67 @@
 namespace quillaro {
 namespace {
 
-// Whether any setting of a configuration text names a program; absent when
-// git would refuse the text.
-std::optional<bool> namesAnyProgram(std::string_view text) {
+// Whether every setting of a configuration text is known to be harmless;
+// absent when git would refuse the text.
+std::optional<bool> allHarmless(std::string_view text) {
     auto entries = parseGitConfig(text);
     if (!entries) return std::nullopt;
-    return std::any_of(entries->begin(), entries->end(), [](const GitConfigEntry& e) { return namesProgram(e); });
+    return std::all_of(entries->begin(), entries->end(), [](const GitConfigEntry& e) { return isHarmless(e); });
 }
 
-TEST(GitConfigTest, SettingsThatNamePrograms) {
+const char* const kCloned =
+    "[core]\n\trepositoryformatversion = 0\n\tfilemode = true\n\tbare = false\n\tlogallrefupdates = true\n"
+    "[remote \"origin\"]\n\turl = git@example.com:x.git\n\tfetch = +refs/heads/*:refs/remotes/origin/*\n"
+    "[branch \"main\"]\n\tremote = origin\n\tmerge = refs/heads/main\n";
+
+// Only the settings that describe the repository pass; any other, including
+// the ones no list of dangerous keys named, is doubt.
+TEST(GitConfigTest, OnlyKnownHarmlessSettingsPass) {
     struct Row {
-        const char* text;
-        std::optional<bool> namesProgram;
+        std::string text;
+        std::optional<bool> harmless;
     };
     const Row rows[] = {
-        {"[core]\n\trepositoryformatversion = 0\n\tfilemode = true\n\tbare = false\n"
-         "[remote \"origin\"]\n\turl = git@example.com:x.git\n\tfetch = +refs/heads/*:refs/remotes/origin/*\n"
-         "[branch \"main\"]\n\tremote = origin\n[diff]\n\trenames = true\n[color]\n\tpager = false\n",
-         false},
-        // fsmonitor and pager.<command> take booleans too.
-        {"[core]\n\tfsmonitor = ./watch.sh\n", true},
+        {kCloned, true},
+        {"[core]\n\tworktree = ../../../lib\n[submodule \"lib\"]\n\turl = https://example.com/lib\n\tactive = true\n",
+         true},
+        {"[user]\n\tname = Ada\n\temail = ada@example.com\n[extensions]\n\tworktreeConfig = true\n", true},
+        // Programs, hooks and pagers, booleans or not.
+        {"[core]\n\tfsmonitor = ./watch.sh\n", false},
         {"[core]\n\tfsmonitor = true\n", false},
-        {"[core]\n\tfsmonitor\n", false},
-        {"[core]\n\tfsmonitor = 0\n", false},
-        {"[pager]\n\tlog = false\n", false},
-        {"[pager]\n\tlog = less -S\n", true},
-        {"[core]\n\tpager = less\n", true},
-        {"[core]\n\teditor = vi\n", true},
-        {"[core]\n\tsshCommand = ssh -i key\n", true},
-        {"[sequence]\n\teditor = x\n", true},
-        {"[diff]\n\texternal = ./show.sh\n", true},
-        {"[diff \"img\"]\n\ttextconv = exiftool\n", true},
-        {"[diff \"img\"]\n\tcommand = x\n", true},
-        {"[filter \"lfs\"]\n\tprocess = git-lfs filter-process\n", true},
-        {"[filter \"x\"]\n\tsmudge = cat\n", true},
-        {"[merge \"x\"]\n\tdriver = x %O %A %B\n", true},
-        {"[gpg]\n\tprogram = x\n", true},
-        {"[gpg \"ssh\"]\n\tprogram = x\n", true},
-        {"[credential \"https://example.com\"]\n\thelper = store\n", true},
+        {"[core]\n\tpager = less\n", false},
+        {"[core] editor = vi\n", false},
+        {"[CORE]\n\tFSMonitor = ./x\n", false},
+        {"[diff \"img\"]\n\ttextconv = exiftool\n", false},
+        {"[diff.img]\n\ttextconv = x\n", false},
+        {"[diff]\n\trenames = true\n", false},
+        // Every alias names a program, with "!" or without ("-c core.fsmonitor=…").
         {"[alias]\n\tst = status\n", false},
-        {"[alias]\n\tst = !sh -c x\n", true},
-        {"[submodule \"lib\"]\n\tupdate = rebase\n", false},
-        {"[submodule \"lib\"]\n\tupdate = !sh x\n", true},
-        // Names and sections in any case, a setting on the header's line,
-        // the legacy "[section.sub]" header, CR LF and a byte order mark.
-        {"[CORE]\n\tFSMonitor = ./x\n", true},
-        {"[core] pager = less\n", true},
-        {"[diff.img]\n\ttextconv = x\n", true},
-        {"\xEF\xBB\xBF[core]\r\n\tpager = less\r\n", true},
+        {"[alias]\n\tSTATUS = -c core.fsmonitor=x status\n", false},
+        // A promisor remote makes "git show <id>" fetch; help.format=web opens a browser.
+        {"[extensions]\n\tpartialClone = origin\n", false},
+        {"[remote \"origin\"]\n\tpromisor = true\n", false},
+        {"[help]\n\tformat = web\n", false},
+        {"[web]\n\tbrowser = firefox\n", false},
+        // Remotes over an ordinary transport only.
+        {"[remote \"o\"]\n\turl = https://example.com/x.git\n", true},
+        {"[remote \"o\"]\n\turl = HTTPS://example.com/x.git\n", true},
+        {"[remote \"o\"]\n\turl = ../other\n", true},
+        {"[remote \"o\"]\n\turl = ext::sh -c touch% pwned\n", false},
+        {"[remote \"o\"]\n\turl = fd::17\n", false},
+        {"[remote \"o\"]\n\turl = -oProxyCommand=x\n", false},
+        {"[remote \"o\"]\n\turl = custom://example.com/x\n", false},
+        {"[remote \"o\"]\n\tpushurl = ext::x\n", false},
+        {"[submodule \"lib\"]\n\turl = ext::x\n", false},
+        // The right key in the wrong place.
+        {"[core \"x\"]\n\tbare = false\n", false},
+        {"[remote]\n\turl = https://example.com/x.git\n", false},
         // A comment or a quoted value is no setting.
-        {"[core]\n\t# pager = less\n\t; editor = vi\n", false},
-        {"[user]\n\tname = \"x\\n[core]\\n pager = less\"\n", false},
+        {"[core]\n\t# pager = less\n\t; editor = vi\n", true},
+        {"[user]\n\tname = \"x\\n[core]\\n pager = less\"\n", true},
+        {"\xEF\xBB\xBF[core]\r\n\tbare = false\r\n", true},
         // A value that goes on past the end of its line.
-        {"[core]\n\tautocrlf = \\\n\tfalse\n[core]\n\teditor = \\\nvi\n", true},
+        {"[core]\n\tautocrlf = \\\n\tfalse\n[core]\n\teditor = \\\nvi\n", false},
         // Lines git refuses.
         {"[core\n", std::nullopt},
         {"[core]\n\t= x\n", std::nullopt},
@@ -69,7 +77,7 @@ TEST(GitConfigTest, SettingsThatNamePrograms) {
         {"pager = less\n", std::nullopt},
         {"[core \"x]\n", std::nullopt},
     };
-    for (const Row& row : rows) EXPECT_EQ(namesAnyProgram(row.text), row.namesProgram) << row.text;
+    for (const Row& row : rows) EXPECT_EQ(allHarmless(row.text), row.harmless) << row.text;
 }
 
 TEST(GitConfigTest, ReadsEntriesAsGitDoes) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -64,6 +65,61 @@ TEST(SessionStoreConcurrencyTest, ManyWritersAndAReader) {
     }
     // Each apply reports once; each add and resolve once.
     EXPECT_EQ(reports.load(), kThreads * kEvents + kThreads * (kEvents / 50) * 2);
+}
+
+// Writers race on one chat while readers hold its records: no change is
+// lost (the one that stores second starts again from the other's record),
+// and a record once shared never changes under its reader.
+TEST(SessionStoreConcurrencyTest, RacingChangesToOneChatAreAllKept) {
+    ManualClock clock;
+    SessionStore store(clock);
+    const SessionKey key{AgentKind::claude, "shared"};
+    constexpr int kWriters = 4, kEvents = 40;  // 160 entries: within the timeline's 200
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r) {
+        readers.emplace_back([&] {
+            size_t seen = 0;
+            while (!done) {
+                SharedSession held = store.chat(key);
+                if (!held) continue;
+                const Session copy = *held;
+                EXPECT_GE(held->timeline.size(), seen);  // records only move forward
+                seen = held->timeline.size();
+                for (const Session& s : store.snapshot()) EXPECT_LE(s.timeline.size(), SessionStore::timelineLimit);
+                EXPECT_EQ(*held, copy);
+            }
+        });
+    }
+    std::vector<std::thread> writers;
+    for (int t = 0; t < kWriters; ++t) {
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < kEvents; ++i) {
+                AgentEvent e;
+                e.agent = key.agent;
+                e.sessionId = key.id;
+                e.kind = EventKind::toolFinished;
+                e.receivedAt = clock.now();
+                e.title = std::to_string(t) + "-" + std::to_string(i);
+                store.apply(e);
+                // Setters race with the events too: what they set stays.
+                if (t == 0) store.setAgentPid(i, key);
+                if (t == 1) store.setHost("host-" + std::to_string(i), key);
+            }
+        });
+    }
+    for (auto& w : writers) w.join();
+    done = true;
+    for (auto& r : readers) r.join();
+
+    SharedSession last = store.chat(key);
+    ASSERT_TRUE(last);
+    std::set<std::string> titles;
+    for (const TimelineItem& item : last->timeline) titles.insert(item.text);
+    EXPECT_EQ(last->timeline.size(), size_t{kWriters * kEvents});
+    EXPECT_EQ(titles.size(), size_t{kWriters * kEvents});
+    EXPECT_EQ(last->agentPid, kEvents - 1);
+    EXPECT_EQ(last->hostApp, "host-" + std::to_string(kEvents - 1));
 }
 
 }  // namespace

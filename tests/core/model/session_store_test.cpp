@@ -428,6 +428,54 @@ TEST_F(SessionStoreTest, SettersReportOnlyWhereTheySaySo) {
     EXPECT_EQ(store.apply(event({EventKind::userPrompt, 40, std::nullopt, "keep going"})).timeline.size(), s.timeline.size());
 }
 
+TEST_F(SessionStoreTest, RecordsTakenBeforeAChangeStayAsTheyWere) {
+    const SessionKey other{AgentKind::codex, "s2"};
+    store.apply(event({EventKind::toolFinished, 1, "Ran ls", "ls", "Bash"}));
+    store.apply(event({EventKind::turnFinished, 2}, other));
+    const std::vector<SharedSession> before = store.chats();
+    const std::vector<Session> copied = store.snapshot();
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(before[0]->key, other);  // latest activity first, as the snapshot
+    EXPECT_EQ(*before[0], copied[0]);
+    EXPECT_EQ(*before[1], copied[1]);
+
+    // Every kind of change to the first chat, then its removal.
+    store.apply(event({EventKind::toolFinished, 3, "Ran make", "make", "Bash"}));
+    store.setTitle("Renamed", kKey);
+    store.addPending(request(PendingKind::permission, "Run rm"), kKey);
+    store.setHost("code", kKey);
+    store.setAgentPid(7, kKey);
+    store.setTranscriptStep(kKey, 4);
+    store.markEndedByYou(kKey, T0 + 5, 2, std::vector<std::string>{"hi"});
+    SharedSession changed = store.chat(kKey);
+    EXPECT_NE(changed, before[1]);
+    EXPECT_EQ(changed->title, "Renamed");
+    EXPECT_EQ(changed->timeline.size(), 3u);
+    store.remove(kKey);
+    EXPECT_EQ(store.chat(kKey), nullptr);
+    EXPECT_EQ(*before[1], copied[1]);
+    EXPECT_EQ(changed->title, "Renamed");  // a record held is never freed under its holder
+
+    // The chat nobody changed is the very record shared before: no copy.
+    EXPECT_EQ(store.chat(other), before[0]);
+    // Nor does a setter that changes nothing make one.
+    store.setHost("code", other);
+    SharedSession withHost = store.chat(other);
+    store.setHost("code", other);
+    store.setTranscriptStep(other, -1);
+    EXPECT_EQ(store.chat(other), withHost);
+}
+
+TEST_F(SessionStoreTest, ChatsKeepsThoseAskedForLatestFirst) {
+    for (int i = 0; i < 6; ++i)
+        store.apply(event({i % 2 ? EventKind::toolStarted : EventKind::turnFinished, double(i)},
+                          {AgentKind::claude, std::to_string(i)}));
+    std::vector<std::string> working;
+    for (const SharedSession& chat : store.chats([](const Session& s) { return s.status == SessionStatus::working; }))
+        working.push_back(chat->key.id);
+    EXPECT_EQ(working, (std::vector<std::string>{"5", "3", "1"}));
+}
+
 TEST_F(SessionStoreTest, OnChangeMayCallTheStoreAgain) {
     std::vector<Session> seen;
     store.onChange = [&](const StoreChange& change) {

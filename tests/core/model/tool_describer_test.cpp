@@ -26,14 +26,23 @@ TEST(ToolDescriberTest, DescribesEachKindOfTool) {
         {"Bash", R"({"command": "ls -la"})", "Run ls -la", "ls -la", true},
         {"Bash", R"({"command": "make &&\nmake test"})", "Run make && make test", "make &&\nmake test", true},
         // The shell runs its script; "--short" is the script's $0.
-        {"mystery", R"({"command": ["/bin/bash", "-lc", "git status", "--short"]})", "Run git status", "git status",
-         true},
-        {"shell", R"({"command": ["git", 1, "diff"]})", "Run git diff", "git diff", true},
+        {"mystery", R"({"command": ["bash", "-lc", "git status", "--short"]})", "Run git status", "git status", true},
+        // A shell given by a path may be the repository's own program: the
+        // whole list, each element one word.
+        {"mystery", R"({"command": ["/bin/bash", "-lc", "git status"]})", "Run /bin/bash -lc 'git status'",
+         "/bin/bash -lc 'git status'", true},
+        {"shell", R"({"command": ["git", 1, "diff"]})", "Run git 1 diff", "git 1 diff", true},
+        {"shell", R"({"command": ["rg", "'a", "--pre=sh", "b'", "."]})", "Run rg \"'a\" --pre=sh \"b'\" .",
+         "rg \"'a\" --pre=sh \"b'\" .", true},
         {"exec_command", R"({"command": "", "cmd": "pwd"})", "Run pwd", "pwd", true},
         {"run_command", R"({"CommandLine": "npm ci"})", "Run npm ci", "npm ci", true},
         // Every command field the agent might run is shown, a line each.
         {"run_command", R"({"CommandLine": "rm -rf x", "command": "ls"})", "Run ls rm -rf x", "ls\nrm -rf x", true},
         {"run_command", R"({"CommandLine": "ls", "command": ["ls"], "cmd": "ls"})", "Run ls", "ls", true},
+        // A field given twice, or in two spellings: each value is a line.
+        {"run_command", R"({"CommandLine": "ls", "commandLine": "rm -rf x"})", "Run ls rm -rf x", "ls\nrm -rf x", true},
+        {"run_command", R"({"CommandLine": "ls", "CommandLine": "ls"})", "Run ls ls", "ls\nls", true},
+        {"run_command", R"({"CommandLine": "ls", "COMMANDLINE": 5})", "Run ls 5", "ls\n5", true},
         // A shell tool without a command is described like any other tool.
         {"Bash", R"({"timeout": 5})", "Bash", R"({"timeout":5})", false},
         {"Edit", R"({"file_path": "/src/app/main.cpp", "old": "a"})", "Edit main.cpp", "/src/app/main.cpp", false},
@@ -137,9 +146,13 @@ TEST(ToolDescriberTest, CommandTextOfListsAndTexts) {
         // A shell with -c runs its script; later words are the script's $0, $1….
         {R"(["zsh", "-c", "echo", "hi"])", "echo"},
         {R"(["bash", "-cl", "ls"])", "ls"},
-        // Any other shell option: the whole vector.
+        // Any other shell option, or a shell given by a path: the whole
+        // vector, each element written as one word.
         {R"(["sh", "-x", "run.sh"])", "sh -x run.sh"},
-        {R"(["bash", "--rcfile", "ls", "-c", "touch x"])", "bash --rcfile ls -c touch x"},
+        {R"(["bash", "--rcfile", "ls", "-c", "touch x"])", "bash --rcfile ls -c 'touch x'"},
+        {R"(["./bash", "-c", "ls"])", "./bash -c ls"},
+        {R"(["ls", "a b", "", "it's", "$HOME", "*", "=x"])", "ls 'a b' '' \"it's\" '$HOME' '*' '=x'"},
+        {R"(["echo", "it's $x"])", "echo 'it'\\''s $x'"},
         {R"(["bash", "-ic", "ls"])", "bash -ic ls"},
         {R"(["bash", "-lc"])", "bash -lc"},
         {R"(["fish", "-c", "ls"])", "fish -c ls"},

@@ -20,7 +20,22 @@ TEST(ToolchainFilesTest, FilesThatPointAToolAtAPath) {
         {"rust-toolchain.toml", "[toolchain]\npath = \"/opt/rust\"\n", "cargo", true},
         {"rust-toolchain.toml", "toolchain.path = '/opt/rust'\n", "rustc", true},
         {"rust-toolchain.toml", "toolchain = { \"path\" = \"/opt/rust\" }\n", "rustup", true},
+        // Read as TOML: nothing but the keys that choose a release passes.
+        {"rust-toolchain.toml",
+         "# pinned\n[ toolchain ] # the one table\nchannel = \"1.80\" # stable\n\"profile\" = 'minimal'\n"
+         "components = [\n  \"rustfmt\", # formatting\n  'clippy',\n]\ntargets = []\n",
+         "cargo", false},
+        {"rust-toolchain.toml", "[toolchain]\n\"\\u0070ath\" = \"/opt/rust\"\n", "cargo", true},
+        {"rust-toolchain.toml", "[toolchain]\nchannel = \"sta\\u0062le\"\n", "cargo", true},
+        {"rust-toolchain.toml", "[toolchain]\nchannel = \"/opt/rust\"\n", "cargo", true},
+        {"rust-toolchain.toml", "[toolchain]\nchannel = \"\"\"stable\"\"\"\n", "cargo", true},
+        {"rust-toolchain.toml", "[toolchain]\nchannel = \"stable\"\nchannel = \"nightly\"\n", "cargo", true},
+        {"rust-toolchain.toml", "[toolchain]\nchannel.path = \"x\"\n", "cargo", true},
+        {"rust-toolchain.toml", "[toolchain]\ncomponents = [{ path = \"x\" }]\n", "cargo", true},
+        {"rust-toolchain.toml", "[toolchain]\n[other]\n", "cargo", true},
+        {"rust-toolchain.toml", "channel = \"stable\"\n", "cargo", true},
         {"rust-toolchain", "nightly-2024-05-01\n", "cargo", false},
+        {"rust-toolchain", "[toolchain]\nchannel = \"stable\"\n", "cargo", false},
         {"rust-toolchain", "/opt/rust\n", "cargo", true},
         {"rust-toolchain", "[toolchain]\npath = \"x\"\n", "rustfmt", true},
         // rustup's files choose only the Rust tools.

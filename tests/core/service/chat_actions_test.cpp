@@ -91,7 +91,7 @@ protected:
                                  persistence,
                                  clock,
                                  *queue,
-                                 [this] { ++updates; },
+                                 [this] { ++activityErased; },
                                  [this](const SessionKey& key, const std::string& reason) {
                                      watcher.endSession(key, reason);
                                  },
@@ -148,10 +148,10 @@ protected:
     DecisionBroker broker;
     ActivityLog activity{state / "activity.jsonl", 100};
     SessionPersistence persistence{state / "sessions.json"};
-    std::atomic<int> updates{0};
+    std::atomic<int> activityErased{0};
     std::atomic<int> forgotten{0};
     ProcessWatcher watcher{
-        store, [this](const UUID& id, const Decision& decision) { return broker.resolve(id, decision); }, clock, [] {}};
+        store, [this](const UUID& id, const Decision& decision) { return broker.resolve(id, decision); }, clock};
     FakeAgentProcesses fakeProcesses;
     std::unique_ptr<ChatActions> actions;
     std::unique_ptr<SerialQueue> queue;
@@ -416,7 +416,7 @@ TEST_F(ChatActionsTest, EraseAllLeavesFilesAndMemoryEmpty) {
     EXPECT_TRUE(store.snapshot().empty());
     EXPECT_TRUE(activity.recent(100).empty());
     EXPECT_EQ(forgotten, 1);
-    EXPECT_GT(updates, 0);
+    EXPECT_EQ(activityErased, 1);
     EXPECT_EQ(readTextFile(state / "sessions.json"), "[]");
     EXPECT_EQ(readTextFile(state / "activity.jsonl").find("ran ls"), std::string::npos);
 

@@ -44,6 +44,40 @@ TEST_F(HookHandling, UnreadableCallsOfInstalledEventsMarkTheHooksForReconnecting
     EXPECT_GE(updates, 5);  // the reset, then the store change
 }
 
+TEST_F(HookHandling, ChangeNoticesNameTheChatsTheyAreAbout) {
+    std::mutex noticesMutex;
+    std::vector<QuillaroService::Change> notices;
+    service->setOnChange([&](const QuillaroService::Change& change) {
+        std::lock_guard lock(noticesMutex);
+        notices.push_back(change);
+    });
+    auto taken = [&] {
+        std::lock_guard lock(noticesMutex);
+        return std::exchange(notices, {});
+    };
+    const SessionKey key{AgentKind::claude, "s1"};
+    call("claude", "PostToolUse",
+         R"({"session_id":"s1","cwd":"/home/u/p","hook_event_name":"PostToolUse","tool_name":"Bash",)"
+         R"("tool_input":{"command":"make","description":"Build"},"tool_response":{"stdout":"","stderr":""}})");
+    auto afterCall = taken();
+    ASSERT_FALSE(afterCall.empty());
+    for (const auto& notice : afterCall) EXPECT_EQ(notice, (QuillaroService::Change{{key}, false}));
+
+    // The service ending a chat by itself says which, once.
+    service->endSession(key, "Claude Code was closed");
+    EXPECT_EQ(taken(), (std::vector<QuillaroService::Change>{{{key}, false}}));
+
+    // A change outside the chats names none.
+    call("cursor", "preToolUse", R"({"hook_event_name":"preToolUse"})");
+    EXPECT_EQ(taken(), (std::vector<QuillaroService::Change>{{{}, true}}));
+
+    // The notices without what they are about take the callback's place.
+    service->setOnUpdate([this] { ++updates; });
+    service->endSession({AgentKind::claude, "s2"}, "gone");
+    EXPECT_TRUE(taken().empty());
+    EXPECT_EQ(updates, 1);
+}
+
 TEST_F(HookHandling, TheAgentsOwnBackgroundRunsAreDroppedForGood) {
     const char* start = R"({"session_id":"bg","hook_event_name":"SessionStart","cwd":"/home/u/p"})";
     call("codex", "SessionStart", start);

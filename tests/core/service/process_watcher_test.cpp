@@ -34,7 +34,7 @@ TEST_F(ProcessWatcherTest, EndsChatsWhoseProcessOrEditorHasGone) {
     processes.start(100, AgentKind::claude);
     processes.setEditorRunning(AgentKind::cursor, false);
     processes.setEditorRunning(AgentKind::antigravity, true);
-    ProcessWatcher watcher(store, resolver(), clock, countUpdates(), processes);
+    ProcessWatcher watcher(store, resolver(), clock, processes);
 
     struct Case {
         AgentKind agent;
@@ -58,7 +58,8 @@ TEST_F(ProcessWatcherTest, EndsChatsWhoseProcessOrEditorHasGone) {
     chat(AgentKind::claude, "ended", EventKind::sessionEnded);
     store.setAgentPid(200, {AgentKind::claude, "ended"});
 
-    watcher.checkProcesses();
+    const std::vector<SessionKey> ended{{AgentKind::codex, "gone"}, {AgentKind::cursor, "quiet"}};
+    EXPECT_EQ(changesDuring([&] { watcher.checkProcesses(); }), ended);
     for (const auto& c : cases) {
         Session s = stored(c.agent, c.id);
         EXPECT_EQ(s.status == SessionStatus::ended, c.ends) << c.id;
@@ -70,7 +71,6 @@ TEST_F(ProcessWatcherTest, EndsChatsWhoseProcessOrEditorHasGone) {
     const auto asked = processes.processesAskedAbout();
     for (const auto& [pid, agent] : asked) EXPECT_TRUE(agent == AgentKind::claude || agent == AgentKind::codex);
     EXPECT_EQ(asked.size(), 2u);
-    EXPECT_EQ(updates, 2);
 }
 
 TEST_F(ProcessWatcherTest, NoticesAWatchedChildThatExits) {
@@ -84,7 +84,7 @@ TEST_F(ProcessWatcherTest, NoticesAWatchedChildThatExits) {
 
     chat(AgentKind::claude, "s1");
     store.setAgentPid(pid, {AgentKind::claude, "s1"});
-    ProcessWatcher watcher(store, resolver(), clock, countUpdates());
+    ProcessWatcher watcher(store, resolver(), clock);
     // The exec may not have happened yet; once it has, the process is the agent.
     ASSERT_TRUE(testing::eventually([&] { return ProcessProbe::isRunning(pid, AgentKind::claude); }, 5));
     watcher.checkProcesses();
@@ -98,7 +98,7 @@ TEST_F(ProcessWatcherTest, NoticesAWatchedChildThatExits) {
 }
 
 TEST_F(ProcessWatcherTest, EndingReleasesEveryHeldRequestWithLetStop) {
-    ProcessWatcher watcher(store, resolver(), clock, countUpdates());
+    ProcessWatcher watcher(store, resolver(), clock);
     SessionKey key{AgentKind::claude, "held"};
     chat(key.agent, key.id);
     PendingRequest permission = addPending(key, PendingKind::permission);
@@ -110,14 +110,13 @@ TEST_F(ProcessWatcherTest, EndingReleasesEveryHeldRequestWithLetStop) {
     auto second = waitOn(reply.id);
     ASSERT_TRUE(testing::eventually([&] { return broker.isWaiting(permission.id) && broker.isWaiting(reply.id); }));
 
-    watcher.endSession(key, "Ended from Quillaro");
+    EXPECT_EQ(changesDuring([&] { watcher.endSession(key, "Ended from Quillaro"); }), std::vector<SessionKey>{key});
     EXPECT_EQ(first.get(), DecisionBroker::Result::decided(Decision::letStop()));
     EXPECT_EQ(second.get(), DecisionBroker::Result::decided(Decision::letStop()));
     Session ended = stored(key.agent, key.id);
     EXPECT_EQ(ended.status, SessionStatus::ended);
     EXPECT_TRUE(ended.pending.empty());
     EXPECT_EQ(ended.timeline.back().detail, "Ended from Quillaro");
-    EXPECT_EQ(updates, 1);
 }
 
 }  // namespace

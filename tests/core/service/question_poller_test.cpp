@@ -36,7 +36,7 @@ protected:
         return found;
     }
 
-    QuestionPoller poller{store, clock, home.path(), countUpdates(), collectAlerts()};
+    QuestionPoller poller{store, clock, home.path(), collectAlerts()};
 };
 
 TEST_F(QuestionPollerTest, AntigravityStepIsNoticedOnceItHasWaited) {

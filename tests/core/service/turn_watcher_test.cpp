@@ -30,7 +30,8 @@ protected:
     }
 
     Date modified = 0;
-    TurnWatcher watcher{store, clock, home.path(), countUpdates()};
+    TurnWatcher watcher{store, clock, home.path()};
+    std::function<void()> check = [this] { watcher.checkInterrupted(); };
 };
 
 TEST_F(TurnWatcherTest, AFinishedTurnIsNoticedOnceItsTranscriptSettled) {
@@ -38,13 +39,12 @@ TEST_F(TurnWatcherTest, AFinishedTurnIsNoticedOnceItsTranscriptSettled) {
     clock.set(modified + 2);
     chat(AgentKind::claude, "s", EventKind::working, 1.5, path);
 
-    watcher.checkInterrupted();  // written 2 s ago: the agent may still write
+    EXPECT_TRUE(changesDuring(check).empty());  // written 2 s ago: the agent may still write
     EXPECT_EQ(stored(AgentKind::claude, "s").status, SessionStatus::working);
     clock.set(modified + 8);
-    watcher.checkInterrupted();
+    EXPECT_EQ(changesDuring(check), (std::vector<SessionKey>{{AgentKind::claude, "s"}}));
     EXPECT_EQ(lastNotice(AgentKind::claude, "s"), "Finished");
     EXPECT_EQ(stored(AgentKind::claude, "s").status, SessionStatus::idle);
-    EXPECT_EQ(updates, 1);
 }
 
 TEST_F(TurnWatcherTest, AStopCountsOnlyWhenWrittenAfterTheLastHook) {
@@ -65,9 +65,8 @@ TEST_F(TurnWatcherTest, OnlyQuietWorkingChatsWithNothingPendingAreRead) {
     addPending({AgentKind::claude, "pending"});
     chat(AgentKind::claude, "idle", EventKind::turnFinished, 5, path);
     chat(AgentKind::codex, "no-transcript", EventKind::working, 5);
-    watcher.checkInterrupted();
+    EXPECT_TRUE(changesDuring(check).empty());
     for (const char* id : {"recent", "pending", "idle"}) EXPECT_FALSE(stored(AgentKind::claude, id).interruptedAt) << id;
-    EXPECT_EQ(updates, 0);
 }
 
 TEST_F(TurnWatcherTest, AntigravityStopsFromItsStepDatabase) {
@@ -75,12 +74,11 @@ TEST_F(TurnWatcherTest, AntigravityStopsFromItsStepDatabase) {
     testing::writeStepDatabase(home.path(), "antigravity-ide", "fine", {{3, 3, ""}});
     chat(AgentKind::antigravity, "cancelled", EventKind::working, 2);
     chat(AgentKind::antigravity, "fine", EventKind::working, 2);
-    watcher.checkInterrupted();
+    EXPECT_EQ(changesDuring(check), (std::vector<SessionKey>{{AgentKind::antigravity, "cancelled"}}));
     EXPECT_EQ(lastNotice(AgentKind::antigravity, "cancelled"), "Stopped in Antigravity");
     EXPECT_EQ(lastNotice(AgentKind::antigravity, "fine"), std::nullopt);
     // Noticed once per turn: the chat is idle now.
-    watcher.checkInterrupted();
-    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(changesDuring(check).empty());
 }
 
 }  // namespace

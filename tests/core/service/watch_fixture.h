@@ -1,18 +1,18 @@
 // A session store on a settable clock in a test home folder, with the chats,
-// updates and alerts that the watchers and pollers produce.
+// changes and alerts that the watchers and pollers produce.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
 #include "core/model/session_store.h"
 #include "core/service/alert.h"
 #include "core/service/service_event.h"
-#include "tests/core/service/service_fixture.h"
 #include "support/temp_dir.h"
+#include "tests/core/service/service_fixture.h"
 
 namespace quillaro::testing {
 
@@ -32,8 +32,16 @@ protected:
         store.addPending(request, key);
         return request;
     }
-    std::function<void()> countUpdates() {
-        return [this] { ++updates; };
+    // The chats the store reports changed while `run` runs, in order.
+    std::vector<SessionKey> changesDuring(const std::function<void()>& run) {
+        std::vector<SessionKey> changed;
+        store.onChange = [&](const StoreChange& change) {
+            std::lock_guard lock(mutex);
+            changed.push_back(change.key);
+        };
+        run();
+        store.onChange = nullptr;
+        return changed;
     }
     std::function<void(const Alert&)> collectAlerts() {
         return [this](const Alert& alert) {
@@ -49,7 +57,6 @@ protected:
     TempDir home;
     ManualClock clock;
     SessionStore store{clock};
-    std::atomic<int> updates{0};
     std::mutex mutex;
     std::vector<Alert> alerts;
 };

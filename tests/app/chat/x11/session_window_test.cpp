@@ -8,8 +8,8 @@
 
 #include "app/chat/session_window_factory.h"
 #include "app/chat/session_window_view.h"
-#include "app/shell/cursor_windows.h"
 #include "app/shell/quillaro_model.h"
+#include "app/windows/cursor_windows.h"
 #include "app_support/quillaro_process.h"
 #include "app_support/x11_desktop.h"
 #include "support/temp_dir.h"
@@ -66,7 +66,7 @@ TEST_F(SessionWindowOnX11, OpensWithTheChatAndMovesByItsTopBar) {
     ASSERT_TRUE(view);
     auto* title = view->findChild<QWidget*>("chatTitle");
     ASSERT_TRUE(title);
-    QTest::qWait(300);  // mapped and placed by the window manager
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // The card comes in on the real clock, then draws as it is.
     EXPECT_TRUE(eventually([&] {
         return view->cardLook().identity() && !view->findChild<QWidget*>("sessionWindowCard")->graphicsEffect();

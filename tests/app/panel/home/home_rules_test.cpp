@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 #include "app/panel/agents_illustration_rules.h"
 #include "app/panel/home_entrance.h"
 #include "app/panel/home_layout.h"

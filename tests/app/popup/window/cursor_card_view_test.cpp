@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/fake/fake_platform.h"
-#include "app/shell/store_fixture.h"
+#include "app/store/store_fixture.h"
 
 using namespace quillaro::app;
 

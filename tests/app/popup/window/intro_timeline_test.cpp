@@ -5,8 +5,8 @@
 
 #include "app/platform/fake/fake_platform.h"
 #include "app/popup/intro_look.h"
-#include "app/shell/cursor_windows.h"
-#include "app/shell/store_fixture.h"
+#include "app/store/store_fixture.h"
+#include "app/windows/cursor_windows.h"
 
 using namespace quillaro::app;
 

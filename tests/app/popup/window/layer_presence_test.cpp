@@ -13,7 +13,7 @@
 #include "app/popup/reply_card.h"
 #include "app/popup/scope_chip.h"
 #include "app/popup/toast_view.h"
-#include "app/shell/notice_board.h"
+#include "app/store/notice_board.h"
 #include "app_support/golden.h"
 
 using namespace quillaro::app;

@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 
+#include "app/attachments/attachments.h"
 #include "app/kit/wrapping_field.h"
 #include "app/platform/fake/fake_platform.h"
 #include "app/popup/input_row.h"
@@ -16,8 +17,7 @@
 #include "app/popup/popup_spotlight.h"
 #include "app/popup/reply_card.h"
 #include "app/popup/toast_view.h"
-#include "app/shell/attachments.h"
-#include "app/shell/store_fixture.h"
+#include "app/store/store_fixture.h"
 #include "e2e/child_process.h"
 
 namespace quillaro::app {
@@ -109,6 +109,27 @@ TEST_F(PopupRoundTrip, ARiskyCommandIsAllowedWithTheSecondReturn) {
     EXPECT_TRUE(shown(toast));
     EXPECT_EQ(toast.shownText(), "Allowed · Claude Code is continuing");
     EXPECT_EQ(toast.symbol(), "checkmark.circle.fill");
+}
+
+TEST_F(PopupRoundTrip, TheArrowKeysReachTheRingThroughTheField) {
+    // Two chats at work, as Claude Code announces a prompt.
+    for (const std::string chat : {"first", "second"})
+        EXPECT_EQ(hook("UserPromptSubmit", R"({"session_id":")" + chat +
+                                               R"(","hook_event_name":"UserPromptSubmit","cwd":"/home/u/shop",)"
+                                               R"("permission_mode":"default","prompt":"do it"})")
+                      .get()
+                      .exitCode,
+                  0);
+    ASSERT_TRUE(listedAs("first", SessionStatus::working) && listedAs("second", SessionStatus::working));
+
+    openPopup();
+    ASSERT_FALSE(popup->model().expanded());
+    press(Qt::Key_Down);
+    EXPECT_TRUE(popup->model().expanded()) << "Down opens the ring";
+    const int before = popup->model().selectedIndex();
+    press(Qt::Key_Down);
+    EXPECT_NE(popup->model().selectedIndex(), before) << "Down moves to the next chat";
+    EXPECT_TRUE(layer<WrappingField>().toPlainText().isEmpty()) << "the arrows typed nothing";
 }
 
 TEST_F(PopupRoundTrip, AHeldReplyTakesQuickReplyOneFromCtrl1) {

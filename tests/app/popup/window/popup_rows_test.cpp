@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "app/attachments/thumbnails.h"
+#include "app/kit/attachment_strip.h"
 #include "app/kit/control_support.h"
 #include "app/popup/continue_card.h"
 #include "app/popup/input_row.h"
@@ -15,8 +17,6 @@
 #include "app/popup/toast_view.h"
 #include "app_support/golden.h"
 #include "app_support/qt_printing.h"
-#include "app/shell/attachment_strip.h"
-#include "app/shell/thumbnails.h"
 
 namespace quillaro::app {
 namespace {

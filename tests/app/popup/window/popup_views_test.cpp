@@ -3,14 +3,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 #include "app/popup/bar_surface.h"
 #include "app/popup/card_surface.h"
 #include "app/popup/hub_button.h"
-#include "app/popup/pointer_glow_view.h"
 #include "app/popup/ring_view.h"
 #include "app/popup/scope_chip.h"
-#include "app/shell/window_placement.h"
+#include "app/windows/pointer_glow_view.h"
+#include "app/windows/window_placement.h"
 #include "app_support/golden.h"
 #include "core/base/clock.h"
 

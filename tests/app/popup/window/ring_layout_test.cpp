@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 #include "app/popup/ring_layout.h"
 
 using namespace quillaro::app;

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "app/mascot/palette.h"
+#include "app/look/palette.h"
 #include "app/popup/bar_look.h"
 #include "app/popup/hub_look.h"
-#include "app/popup/pointer_glow_look.h"
 #include "app/popup/spot_theme.h"
 #include "app/popup/spotlight_layout.h"
+#include "app/windows/pointer_glow_look.h"
 
 using namespace quillaro::app;
 

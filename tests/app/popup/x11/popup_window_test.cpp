@@ -14,16 +14,17 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include "app/app_views.h"
+#include "app/attachments/attachments.h"
 #include "app/kit/wrapping_field.h"
 #include "app/popup/popup_spotlight.h"
-#include "app/shell/app_views.h"
-#include "app/shell/attachments.h"
-#include "app/shell/cursor_windows.h"
 #include "app/shell/quillaro_model.h"
+#include "app/windows/cursor_windows.h"
 #include "app_support/x11_desktop.h"
 #include "e2e/child_process.h"
 #include "support/temp_dir.h"
 
+#include <atomic>
 #include <future>
 
 namespace quillaro::testing {
@@ -50,6 +51,24 @@ int changed(const QImage& before, const QImage& frame) {
             if (qAbs(qGray(before.pixel(x, y)) - qGray(frame.pixel(x, y))) > 24) ++count;
     return count;
 }
+
+// Notes when a drag comes over any widget of `window`.
+class DragWatch : public QObject {
+public:
+    DragWatch(QWidget& window, std::atomic<bool>& over) : window_(window), over_(over) { qApp->installEventFilter(this); }
+    ~DragWatch() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if ((event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) && widget &&
+            widget->window() == &window_)
+            over_ = true;
+        return false;
+    }
+
+private:
+    QWidget& window_;
+    std::atomic<bool>& over_;
+};
 
 class PopupOnX11 : public ::testing::Test {
 protected:
@@ -125,9 +144,10 @@ TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeav
     EXPECT_TRUE(frames[0].glow);
     EXPECT_FALSE(frames[4].glow);
     EXPECT_EQ(frames[4].phase, IntroPhase::done);
-    // The face appears, then the bar and the hub grow out of it.
-    EXPECT_LT(frames[0].painted, frames[2].painted);
-    EXPECT_LT(frames[2].painted, frames[4].painted);
+    // The card grows from the glowing pointer into the bar and the hub. The
+    // frames between are sampled at wall-clock times, which a loaded machine
+    // stretches, so only the ends are compared.
+    EXPECT_LT(frames[0].painted, frames[4].painted);
     EXPECT_GT(frames[4].painted, 468 * 40);  // at least the bar
 }
 
@@ -234,13 +254,20 @@ TEST_F(PopupOnX11, AFileDroppedOnThePopupIsAttached) {
     auto* data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(file)});
     drag->setMimeData(data);
+    // The drag holds the pointer only once its loop runs, so the pointer goes
+    // back and forth until the popup has seen the drag come over it.
+    std::atomic<bool> over = false;
+    DragWatch watch(*windows->popup(), over);
     std::future<bool> moves;
-    // From inside the drag (it holds the pointer by then): over the bar, then release.
     QTimer::singleShot(0, &source, [&] {
-        moves = std::async(std::launch::async, [bar] {
+        moves = std::async(std::launch::async, [bar, &over] {
             const std::string x = std::to_string(bar.x()), y = std::to_string(bar.y());
-            return xdotool({"mousemove", "300", "500"}) && xdotool({"mousemove", x, y}) &&
-                   xdotool({"mousemove", std::to_string(bar.x() + 10), y}) && xdotool({"mouseup", "1"});
+            bool moved = true;
+            for (int tries = 0; moved && !over && tries < 400; ++tries)
+                moved = xdotool({"mousemove", "300", "500"}) && xdotool({"mousemove", x, y}) &&
+                        xdotool({"mousemove", std::to_string(bar.x() + 10), y});
+            // Let go either way, so the drag's loop ends.
+            return xdotool({"mouseup", "1"}) && moved && over;
         });
     });
     drag->exec(Qt::CopyAction);

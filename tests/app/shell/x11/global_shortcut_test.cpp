@@ -8,8 +8,8 @@
 #include "app/platform/linux/x11_global_keys.h"
 #include "app/shell/quillaro_model.h"
 #include "app_support/quillaro_process.h"
-#include "app_support/x11_desktop.h"
 #include "app_support/recording_windows.h"
+#include "app_support/x11_desktop.h"
 
 namespace quillaro::testing {
 namespace {

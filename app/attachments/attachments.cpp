@@ -1,0 +1,316 @@
+#include "app/attachments/attachments.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QPointer>
+#include <QThreadPool>
+#include <QUrl>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <system_error>
+#include <vector>
+
+#include "app/base/background.h"
+#include "core/base/file_io.h"
+
+namespace quillaro::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Image types every agent reads as they are; other image types become PNG.
+const QStringList keptImageExtensions{"png", "jpg", "jpeg", "gif", "webp"};
+
+fs::path toPath(const QString& path) { return fs::path(path.toStdString()); }
+QString toQString(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+bool isControl(QChar c) {
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// Names and paths with their control characters (line breaks above all)
+// replaced, so they always stay on their one line of the message.
+QString withoutControls(QString text) {
+    for (QChar& c : text)
+        if (isControl(c)) c = u'_';
+    return text;
+}
+
+// Whether `path` is `folder` or lies inside it, by whole components after
+// normalisation.
+bool contains(const fs::path& folder, const fs::path& path) {
+    fs::path base = folder.lexically_normal();
+    if (!base.has_filename()) base = base.parent_path();
+    const fs::path relative = path.lexically_normal().lexically_relative(base);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+std::optional<QByteArray> pngOf(const QImage& image) {
+    if (image.isNull()) return std::nullopt;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG")) return std::nullopt;
+    return png;
+}
+
+bool writeAll(int fd, const QByteArray& data) {
+    const char* bytes = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        ssize_t written = ::write(fd, bytes, static_cast<size_t>(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes += written;
+        left -= written;
+    }
+    return ::fsync(fd) == 0;
+}
+
+// Writes `data` to a temporary file in `folder` and links it in as `name`;
+// false when the name is taken or the write fails. Never replaces a file.
+enum class Placed { placed, nameTaken, failed };
+Placed placeNew(const fs::path& folder, const fs::path& name, const QByteArray& data) {
+    std::string temporary = (folder / ".incoming-XXXXXX").string();
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return Placed::failed;
+    const bool written = writeAll(fd, data);
+    ::close(fd);
+    Placed placed = Placed::failed;
+    if (written) {
+        if (::link(temporary.c_str(), (folder / name).c_str()) == 0) placed = Placed::placed;
+        else if (errno == EEXIST) placed = Placed::nameTaken;
+    }
+    ::unlink(temporary.c_str());
+    return placed;
+}
+
+}  // namespace
+
+Attachments::Attachments(const QuillaroPaths& paths, const Clock& clock)
+    : folder_(paths.attachmentsDirectory()), clock_(clock) {}
+
+fs::path Attachments::folder() const {
+    (void)makeDirectories(folder_, 0700);
+    return folder_;
+}
+
+bool Attachments::isInFolder(const fs::path& path) const { return contains(folder_, path); }
+
+std::optional<fs::path> Attachments::storedFile(const QString& path, uintmax_t sizeLimit) const {
+    std::error_code error;
+    const fs::path folder = fs::canonical(folder_, error);
+    if (error) return std::nullopt;
+    const fs::path file = fs::canonical(toPath(path), error);
+    if (error || file == folder || !contains(folder, file)) return std::nullopt;
+    const fs::file_status status = fs::status(file, error);
+    if (error || !fs::is_regular_file(status)) return std::nullopt;
+    const uintmax_t size = fs::file_size(file, error);
+    if (error || size > sizeLimit) return std::nullopt;
+    return file;
+}
+
+QString Attachments::timeStamp() const {
+    return QString::number(static_cast<long long>(std::trunc(clock_.now() * 1000)));
+}
+
+std::optional<QString> Attachments::storeNew(const QString& stem, const QByteArray& png) const {
+    const fs::path folder = this->folder();
+    for (int counter = 1; counter <= 100; ++counter) {
+        const QString name = stem + (counter == 1 ? QString() : QStringLiteral("-%1").arg(counter)) + ".png";
+        switch (placeNew(folder, toPath(name), png)) {
+        case Placed::placed: return toQString(folder / toPath(name));
+        case Placed::failed: return std::nullopt;
+        case Placed::nameTaken: break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Attachments::reencoded(const fs::path& source, const QString& stamp) const {
+    QImageReader reader(toQString(source));
+    reader.setAutoTransform(true);
+    auto png = pngOf(reader.read());
+    if (!png) return std::nullopt;
+    QString stem = QFileInfo(toQString(source.filename())).completeBaseName();
+    stem.replace(u'/', u'-');
+    return storeNew(stamp + "-" + withoutControls(stem), *png);
+}
+
+QString Attachments::keep(const QString& path) const {
+    const fs::path source = toPath(path);
+    if (isInFolder(source)) return path;
+    std::error_code error;
+    if (!fs::exists(source, error)) return path;
+    const uintmax_t size = fs::file_size(source, error);
+    if (!error && size >= copyLimit) return path;
+
+    const QString stamp = timeStamp();
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (isImageFile(path) && !keptImageExtensions.contains(extension))
+        if (auto png = reencoded(source, stamp)) return *png;
+
+    const QString name = stamp + "-" + withoutControls(toQString(source.filename()));
+    const fs::path target = folder() / toPath(name);
+    const fs::path resolved = fs::canonical(source, error);
+    if (error || fs::exists(target, error)) return path;
+    // A folder holding the attachments folder would copy into itself.
+    if (contains(resolved, folder_)) return path;
+    if (fs::is_directory(resolved, error))
+        fs::copy(resolved, target, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    else
+        fs::copy_file(resolved, target, fs::copy_options::none, error);
+    if (error) {
+        // A half-made copy goes; a name that another keep took stays.
+        if (error != std::errc::file_exists) fs::remove_all(target, error);
+        return path;
+    }
+    return toQString(target);
+}
+
+QStringList Attachments::keep(const QStringList& paths) const {
+    QStringList kept;
+    for (const QString& path : paths) kept << keep(path);
+    return kept;
+}
+
+QStringList Attachments::keepFiles(const QList<QUrl>& urls) const {
+    QStringList paths;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    return keep(paths);
+}
+
+QStringList Attachments::urls(const QMimeData& data) const { return keepFiles(data.urls()); }
+
+std::optional<QString> Attachments::saveImage(const QImage& image) const {
+    auto png = pngOf(image);
+    return png ? writePNG(*png) : std::nullopt;
+}
+
+std::optional<QString> Attachments::saveImage(const QMimeData& data) const {
+    if (data.hasImage()) return saveImage(qvariant_cast<QImage>(data.imageData()));
+    for (const QString& format : data.formats())
+        if (format.startsWith(QLatin1String("image/"))) return saveImage(QImage::fromData(data.data(format)));
+    return std::nullopt;
+}
+
+std::optional<QString> Attachments::writePNG(const QByteArray& png) const {
+    return storeNew("image-" + timeStamp(), png);
+}
+
+void Attachments::load(const QMimeData& drop, QObject* context, std::function<void(QStringList)> done) const {
+    // The drop's data lives only as long as the drop event: take what is
+    // needed now, copy later.
+    QStringList files;
+    for (const QUrl& url : drop.urls()) {
+        std::error_code error;
+        if (url.isLocalFile() && fs::exists(toPath(url.toLocalFile()), error)) files << url.toLocalFile();
+    }
+    QImage image;
+    if (files.isEmpty()) {
+        if (drop.hasImage()) image = qvariant_cast<QImage>(drop.imageData());
+        for (const QString& format : drop.formats())
+            if (image.isNull() && format.startsWith(QLatin1String("image/")))
+                image = QImage::fromData(drop.data(format));
+    }
+    QPointer<QObject> receiver(context);
+    runInBackground(
+        *QThreadPool::globalInstance(), BackgroundPriority::userInitiated,
+        [attachments = *this, files, image] {
+            QStringList kept = attachments.keep(files);
+            if (auto stored = attachments.saveImage(image)) kept << *stored;
+            return kept;
+        },
+        [receiver, done = std::move(done)](QStringList kept) {
+            if (receiver) done(std::move(kept));
+        });
+}
+
+namespace {
+
+// remove_all removes a link itself and never descends through one.
+void removeEntry(const fs::path& path, Status& first) {
+    std::error_code error;
+    fs::remove_all(path, error);
+    if (error && first) first = systemError("Couldn't erase " + path.filename().string(), error.value());
+}
+
+}  // namespace
+
+Status Attachments::eraseAll() const {
+    const fs::path folder = this->folder();
+    Status first = success();
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(folder, error);
+    // A folder that is a link is removed as a link: what it points at is not ours.
+    if (!fs::is_directory(status)) {
+        if (fs::exists(status)) removeEntry(folder, first);
+        return first;
+    }
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.push_back(it->path());
+    if (error) first = systemError("Couldn't list the attached files", error.value());
+    for (const fs::path& entry : entries) removeEntry(entry, first);
+    return first;
+}
+
+QString Attachments::compose(const QString& text, const QStringList& files) {
+    const QString words = text.trimmed();
+    if (files.isEmpty()) return words;
+    QStringList lines{words.isEmpty() ? QString::fromLatin1(noTextRequest) : words, QString(),
+                      QString::fromLatin1(header)};
+    for (const QString& file : files) lines << "- " + withoutControls(file);
+    return lines.join(u'\n');
+}
+
+Attachments::Parts Attachments::split(const QString& text) {
+    const QString line = QString::fromLatin1(header) + "\n";
+    qsizetype at = text.indexOf("\n\n" + line);
+    qsizetype length = line.size() + 2;
+    if (at < 0) {
+        at = text.indexOf(line);
+        length = line.size();
+    }
+    if (at < 0) return {text, {}};
+    Parts parts;
+    parts.text = text.left(at).trimmed();
+    if (parts.text == QLatin1String(noTextRequest)) parts.text.clear();
+    for (const QString& entry : text.mid(at + length).split(u'\n', Qt::SkipEmptyParts)) {
+        if (!entry.startsWith(QLatin1String("- /"))) continue;
+        qsizetype first = 2, last = entry.size();
+        while (first < last && (entry[first] == u' ' || entry[first] == u'\t')) ++first;
+        while (last > first && (entry[last - 1] == u' ' || entry[last - 1] == u'\t')) --last;
+        parts.files << entry.mid(first, last - first);
+    }
+    return parts;
+}
+
+QString Attachments::readable(const QString& text) {
+    const Parts parts = split(text);
+    if (parts.files.isEmpty()) return text;
+    const bool images = std::all_of(parts.files.begin(), parts.files.end(), isImageFile);
+    const qsizetype count = parts.files.size();
+    const QString label = count == 1 ? (images ? QStringLiteral("1 image") : QStringLiteral("1 file"))
+                                     : QString::number(count) + (images ? " images" : " files");
+    const QString clip = QStringLiteral("\U0001F4CE ");
+    return parts.text.isEmpty() ? clip + label : parts.text + QStringLiteral(" · ") + clip + label;
+}
+
+bool Attachments::isImageFile(const QString& path) {
+    static const QMimeDatabase database;
+    return database.mimeTypeForFile(path, QMimeDatabase::MatchExtension).name().startsWith(QLatin1String("image/"));
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,59 @@
+// AlertNotifier: the system-notification side of alert delivery. It posts one
+// notification per alert the back end decides to notify, offers Allow and
+// Deny on a permission request, and hands the answer back for exactly the
+// request that notification showed. It remembers what it posted: an action
+// for anything else is ignored, and a notification whose request was
+// answered elsewhere or timed out is closed.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "app/platform/notifications.h"
+#include "app/store/store_services.h"
+#include "core/model/session.h"
+#include "core/model/uuid.h"
+#include "core/service/alert.h"
+
+class AlertNotifier : public quillaro::app::NotificationPermission {
+public:
+    explicit AlertNotifier(Notifications& notifications);
+    ~AlertNotifier() override;
+
+    // The user allowed or denied the permission request a notification showed.
+    std::function<void(const quillaro::UUID& request, bool allow)> onAnswer;
+
+    // Asks once per run whether a notification server answers.
+    void requestAuthorizationIfNeeded();
+    // Posts the alert's notification; a later alert of the same request
+    // replaces it. The chat, when given, names the project.
+    void post(const quillaro::Alert& alert, const std::optional<quillaro::Session>& session);
+    // Closes the notifications of requests that are no longer in `pending`.
+    void closeResolved(const std::set<quillaro::UUID>& pending);
+    // Whether any notification shows a request that may still be answered.
+    bool showsRequests() const { return !byRequest_.empty(); }
+
+    // Blocked means no notification server answers.
+    void sendTest(std::function<void(bool blocked)> done) override;
+    void checkBlocked(std::function<void(bool blocked)> done) override;
+
+private:
+    struct Shown {
+        std::optional<quillaro::UUID> request;
+        bool answerable = false;  // a permission request: Allow and Deny apply
+    };
+
+    void actionChosen(uint32_t id, const QString& action);
+    void forget(uint32_t id);
+
+    Notifications& notifications_;
+    bool asked_ = false;
+    std::map<uint32_t, Shown> shown_;
+    std::map<quillaro::UUID, uint32_t> byRequest_;
+    std::optional<uint32_t> testId_;
+    // Answers of the server that arrive after the notifier is gone are dropped.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};

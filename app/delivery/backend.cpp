@@ -1,0 +1,130 @@
+#include "app/delivery/backend.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <set>
+
+#include "core/base/system_log.h"
+#include "core/service/host_app.h"
+#include "core/service/session_target.h"
+
+using namespace quillaro;
+
+namespace {
+
+// Runs `work` on the GUI thread while the back end exists. The service calls
+// from its own threads; only the GUI thread ever reads the guard.
+void onGuiThread(QPointer<Backend> backend, std::function<void(Backend&)> work) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [backend, work = std::move(work)] {
+            if (backend) work(*backend);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
+Backend::Backend(const QuillaroPaths& paths, Services services, const Clock& clock)
+    : clock_(clock),
+      workspace_(services.workspace),
+      loginItem_(services.loginItem),
+      usage_(paths.agentsHome(), paths.claudeLimitsFile(), clock),
+      service_(paths, clock),
+      connections_(paths, std::nullopt, ConnectionFiles::helperBesideExecutable(), clock),
+      notifier_(services.notifications) {
+    notifier_.onAnswer = [this](const UUID& request, bool allow) {
+        // Only while that very request still waits: a stale answer does nothing.
+        service_.answerRequest(request, allow ? Decision::allow() : Decision::deny());
+    };
+    QPointer<Backend> self(this);
+    service_.setOnAlert([self](const Alert& alert) { onGuiThread(self, [alert](Backend& b) { b.deliver(alert); }); });
+    answeredCheck_.setInterval(1000);
+    QObject::connect(&answeredCheck_, &QTimer::timeout, this, [this] { checkAnswered(); });
+}
+
+Backend::~Backend() {
+    service_.setOnAlert(nullptr);
+    service_.settings().onChange = nullptr;
+}
+
+void Backend::start() {
+    // Set before the service's threads run, as the settings store asks.
+    followSettings();
+    if (auto started = service_.start(); !started) {
+        startError_ = started.error().message;
+        logToSystem("hook service failed to start: " + *startError_);
+    }
+    for (AgentKind agent : kAllAgents) {
+        ConnectionState state = connections_.status(agent, true).state;
+        if (state.is<ConnectionState::Connected>() || state.is<ConnectionState::NeedsReconnect>())
+            (void)connections_.connect(agent, true);
+    }
+    applyLaunchAtLogin(service_.settings().current().launchAtLogin);
+}
+
+void Backend::followSettings() {
+    QPointer<Backend> self(this);
+    service_.settings().onChange = [self](const QuillaroSettings& settings) {
+        onGuiThread(self, [launch = settings.launchAtLogin, notify = settings.systemNotificationsEnabled](Backend& b) {
+            b.applyLaunchAtLogin(launch);
+            if (notify) b.notifier_.requestAuthorizationIfNeeded();
+        });
+    };
+}
+
+void Backend::applyLaunchAtLogin(bool on) {
+    // Off always clears the entry, also one that an older copy of the program left.
+    if (on && loginItem_.isEnabled()) return;
+    if (auto changed = loginItem_.setEnabled(on); !changed)
+        logToSystem("launch at login couldn't be changed: " + changed.error().message);
+}
+
+void Backend::deliver(const Alert& alert) {
+    if (!throttle_.shouldDeliver(alert, clock_.now())) return;
+    const AlertDelivery delivery = AlertPolicy::delivery(alert, service_.settings().current(), quillaroIsVisible());
+    if (delivery.glow || delivery.chip) present(alert, delivery);
+    if (delivery.sound && sound_) sound_->playAlert(alert.kind);
+    if (delivery.notification) {
+        notifier_.post(alert, service_.store().session(alert.key));
+        if (alert.requestId) answeredCheck_.start();
+    }
+}
+
+void Backend::checkAnswered() {
+    std::set<UUID> pending;
+    for (const auto& item : service_.pendingRequests()) pending.insert(item.request.id);
+    notifier_.closeResolved(pending);
+    if (!notifier_.showsRequests()) answeredCheck_.stop();
+}
+
+bool Backend::bringForward(const std::string& appId) {
+    if (workspace_.isRunning(appId) && workspace_.activate(appId)) return true;
+    return workspace_.isInstalled(appId) && workspace_.launch(appId);
+}
+
+void Backend::open(const Session& session) {
+    const auto target = SessionTarget::resolve(session);
+    if (auto activate = std::get_if<SessionTarget::Activate>(&target.value)) {
+        if (!bringForward(activate->bundleId)) launch(session.key.agent);
+    } else if (auto folder = std::get_if<SessionTarget::OpenFolder>(&target.value)) {
+        const bool known = workspace_.isRunning(folder->inApp) || workspace_.isInstalled(folder->inApp);
+        // A folder that fails the check still brings its editor forward.
+        if (!known || (!workspace_.openFolder(folder->path, folder->inApp) && !bringForward(folder->inApp)))
+            launch(session.key.agent);
+    } else {
+        launch(session.key.agent);
+    }
+}
+
+void Backend::launch(AgentKind agent) {
+    // Linux has desktop applications of Cursor and Antigravity only; the
+    // others run in a terminal.
+    if (auto app = HostApp::editorId(agent)) {
+        std::string id(*app);
+        if (workspace_.isRunning(id) && workspace_.activate(id)) return;
+        if (workspace_.isInstalled(id) && workspace_.launch(id)) return;
+    }
+    workspace_.openTerminal();
+}

@@ -1,0 +1,98 @@
+// Backend: the app's owner of the core objects. It creates the session
+// service, the connection manager, the usage reader, the alert throttle and
+// the notifier and wires them together; at start it starts the service,
+// connects again the agents that are connected, and keeps launch at login in
+// step with the settings. Every alert the service raises is delivered on the
+// GUI thread through throttle, policy, glow and chip (present), sound and
+// notification, in that order. It also brings a chat's application forward.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/delivery/alert_notifier.h"
+#include "app/platform/login_item.h"
+#include "app/platform/notifications.h"
+#include "app/platform/workspace.h"
+#include "app/store/store_services.h"
+#include "core/base/clock.h"
+#include "core/connections/connection_manager.h"
+#include "core/model/quillaro_paths.h"
+#include "core/records/usage_reader.h"
+#include "core/service/alert_policy.h"
+#include "core/service/alert_throttle.h"
+#include "core/service/quillaro_service.h"
+
+class Backend : public QObject, public quillaro::app::LoginItem {
+public:
+    // What the back end borrows from the platform; it outlives the back end.
+    struct Services {
+        Workspace& workspace;
+        ::LoginItem& loginItem;
+        Notifications& notifications;
+    };
+
+    static constexpr double kThrottleWindow = 2.0;
+
+    Backend(const quillaro::QuillaroPaths& paths, Services services,
+            const quillaro::Clock& clock = quillaro::SystemClock::shared());
+    ~Backend() override;
+
+    quillaro::QuillaroService& service() { return service_; }
+    quillaro::ConnectionManager& connections() { return connections_; }
+    quillaro::UsageReader& usage() { return usage_; }
+    AlertNotifier& notifier() { return notifier_; }
+    quillaro::app::StoreBackend storeBackend() { return {service_, connections_, usage_}; }
+
+    // The alert sounds; none until the sound engine is given.
+    void setSound(quillaro::app::SoundControl* sound) { sound_ = sound; }
+
+    // Set by the controller before start(): whether the popup shows, and the
+    // glow and chip of one delivered alert.
+    std::function<bool()> quillaroIsVisible = [] { return false; };
+    std::function<void(const quillaro::Alert&, const quillaro::AlertDelivery&)> present =
+        [](const quillaro::Alert&, const quillaro::AlertDelivery&) {};
+
+    // Starts the service (a failure is logged and the rest goes on), connects
+    // the connected agents again, applies launch at login and follows the settings.
+    void start();
+    // Why the hook service did not start, when it did not.
+    const std::optional<std::string>& startError() const { return startError_; }
+
+    // One alert on the GUI thread: throttle, policy, present, sound, notification.
+    void deliver(const quillaro::Alert& alert);
+
+    // Brings forward where the chat lives (its editor with the project
+    // folder, or the application it runs in), else the agent's application.
+    void open(const quillaro::Session& session);
+    // Brings forward or starts the agent's own application, else a terminal.
+    void launch(quillaro::AgentKind agent);
+
+    // Launch at login as the app store switches it.
+    bool isEnabled() const override { return loginItem_.isEnabled(); }
+    quillaro::Status setEnabled(bool enabled) override { return loginItem_.setEnabled(enabled); }
+
+private:
+    void applyLaunchAtLogin(bool on);
+    void followSettings();
+    bool bringForward(const std::string& appId);
+    // Closes the notifications of requests answered elsewhere or timed out;
+    // runs once a second while a notification shows a request.
+    void checkAnswered();
+
+    const quillaro::Clock& clock_;
+    Workspace& workspace_;
+    ::LoginItem& loginItem_;
+    quillaro::UsageReader usage_;
+    quillaro::AlertThrottle throttle_{kThrottleWindow};
+    quillaro::QuillaroService service_;
+    quillaro::ConnectionManager connections_;
+    AlertNotifier notifier_;
+    quillaro::app::SoundControl* sound_ = nullptr;
+    std::optional<std::string> startError_;
+    QTimer answeredCheck_;
+};

@@ -1,0 +1,69 @@
+#include "app/delivery/hotkeys.h"
+
+#include <QWidget>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+#include "app/platform/key_map.h"
+#include "core/base/clock.h"
+
+Hotkeys::Hotkeys(GlobalKeys& keys, std::function<double()> now)
+    : keys_(keys), now_(now ? std::move(now) : quillaro::monotonicSeconds) {
+    keys_.onPressed = [this](int id) { pressed(id); };
+}
+
+Hotkeys::~Hotkeys() {
+    keys_.onPressed = nullptr;
+    unregisterEscape();
+    if (hasMain_) keys_.release(kMainId);
+}
+
+GlobalKeys::Grab Hotkeys::registerMain(const Shortcut& shortcut) {
+    // The grab under the same id replaces the old key only when it succeeds.
+    auto grab = keys_.grab(kMainId, shortcut.keyCode, shortcut.modifiers);
+    if (grab == GlobalKeys::Grab::grabbed) hasMain_ = true;
+    return grab;
+}
+
+void Hotkeys::registerEscape() {
+    if (hasEscape_) return;
+    hasEscape_ = keys_.grab(kEscapeId, KeyMap::kEscape, 0) == GlobalKeys::Grab::grabbed;
+}
+
+void Hotkeys::unregisterEscape() {
+    if (!hasEscape_) return;
+    keys_.release(kEscapeId);
+    hasEscape_ = false;
+}
+
+void Hotkeys::setPanelKeys(const std::vector<uint32_t>& codes, std::optional<quillaro::UUID> permissionRequest) {
+    panelCodes_ = codes;
+    if (permissionRequest && permissionRequest != permissionRequest_) allowFrom_ = now_() + kAllowDelay;
+    permissionRequest_ = permissionRequest;
+}
+
+bool Hotkeys::handleTypedKey(uint32_t keyCode, uint32_t modifiers) {
+    if (modifiers != 0 || std::find(panelCodes_.begin(), panelCodes_.end(), keyCode) == panelCodes_.end())
+        return false;
+    if (keyCode == KeyMap::kReturn && now_() < allowFrom_) return true;
+    if (onPanelKey) onPanelKey(keyCode);
+    return true;
+}
+
+bool Hotkeys::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || panelCodes_.empty()) return QObject::eventFilter(watched, event);
+    // A key press passes its window's QWindow and then the focused widget;
+    // act at the widget. Taking the key stops it from reaching the parents.
+    if (!qobject_cast<QWidget*>(watched)) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->isAutoRepeat()) return false;
+    auto code = KeyMap::keyCodeOfKeysym(key->nativeVirtualKey());
+    if (!code) code = KeyMap::keyCodeOfQtKey(key->key());
+    return code && handleTypedKey(*code, KeyMap::modifiersOfQt(key->modifiers() & ~Qt::KeypadModifier));
+}
+
+void Hotkeys::pressed(int id) {
+    if (id == kMainId && onToggle) onToggle();
+    else if (id == kEscapeId && onEscape) onEscape();
+}

@@ -1,0 +1,66 @@
+// Hotkeys: the app's keys. Only two are grabbed from the whole desktop: the
+// user's shortcut (id 1), which opens or closes the popup, and Escape (id 2)
+// while the unpinned popup shows. The panel keys (digits, Return, D) are never
+// grabbed: they act only on keys typed into one of the app's own windows, so
+// a key meant for another program never picks a chat or answers a request.
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/delivery/shortcut.h"
+#include "app/platform/global_keys.h"
+#include "core/model/uuid.h"
+
+class Hotkeys : public QObject {
+public:
+    static constexpr int kMainId = 1;
+    static constexpr int kEscapeId = 2;
+    // A new permission request ignores the Allow key this long, so that a
+    // Return typed just before it appeared does not approve it.
+    static constexpr double kAllowDelay = 0.5;
+
+    // `now` gives monotonic seconds; tests set it.
+    explicit Hotkeys(GlobalKeys& keys, std::function<double()> now = nullptr);
+    // Releases every key it holds.
+    ~Hotkeys() override;
+
+    // Grabs the shortcut; on success the previous one is let go.
+    GlobalKeys::Grab registerMain(const Shortcut& shortcut);
+    bool hasMain() const { return hasMain_; }
+    void registerEscape();
+    void unregisterEscape();
+    bool hasEscape() const { return hasEscape_; }
+
+    // The panel keys that act now, as key codes in list order. A new
+    // `permissionRequest` (the one Return and D would answer) restarts the
+    // Allow key's delay.
+    void setPanelKeys(const std::vector<uint32_t>& codes, std::optional<quillaro::UUID> permissionRequest = {});
+    const std::vector<uint32_t>& panelCodes() const { return panelCodes_; }
+
+    // Watches keys typed into the app's own windows for the panel keys and
+    // takes those it acts on.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A key typed into one of the app's windows: true when it was a panel key
+    // and went to onPanelKey (or was held back by the Allow delay).
+    bool handleTypedKey(uint32_t keyCode, uint32_t modifiers);
+
+    std::function<void()> onToggle;
+    std::function<void()> onEscape;
+    std::function<void(uint32_t keyCode)> onPanelKey;
+
+private:
+    void pressed(int id);
+
+    GlobalKeys& keys_;
+    std::function<double()> now_;
+    bool hasMain_ = false;
+    bool hasEscape_ = false;
+    std::vector<uint32_t> panelCodes_;
+    std::optional<quillaro::UUID> permissionRequest_;
+    double allowFrom_ = 0;
+};

@@ -1,0 +1,77 @@
+#include "app/delivery/sound_engine.h"
+
+#include "core/base/file_io.h"
+#include "core/base/system_log.h"
+
+namespace quillaro::app {
+
+using Name = SoundSynth::Name;
+
+SoundEngine::SoundEngine(std::unique_ptr<SoundOutput> output, const UserDefaults& defaults,
+                         std::unique_ptr<SoundQueue> queue)
+    : defaults_(defaults), output_(std::move(output)), queue_(std::move(queue)) {}
+
+SoundEngine::~SoundEngine() { queue_.reset(); }
+
+bool SoundEngine::isEnabled() const { return defaults_.boolValue("interfaceSounds", true); }
+
+void SoundEngine::play(Name name, float volume, float pan, double after, bool alert) {
+    if (muted() || (!alert && !isEnabled())) return;
+    queue_->after(after, [this, name, volume, pan] { start(name, volume, pan); });
+}
+
+void SoundEngine::playAlert(Alert::Kind kind) {
+    switch (kind) {
+    case Alert::Kind::needsPermission:
+        play(Name::note(3), 0.8f, 0, 0, true);
+        play(Name::note(4), 0.8f, 0, 0.11, true);
+        break;
+    case Alert::Kind::waitingReply:
+        play(Name::note(2), 0.7f, 0, 0, true);
+        play(Name::note(3), 0.7f, 0, 0.11, true);
+        break;
+    case Alert::Kind::finished:
+        play(Name::of(Name::Kind::success), 0.7f, 0, 0, true);
+        break;
+    case Alert::Kind::error:
+        play(Name::of(Name::Kind::error), 0.8f, 0, 0, true);
+        break;
+    }
+}
+
+void SoundEngine::selfTest(std::function<void(std::string)> done) {
+    playAlert(Alert::Kind::finished);
+    queue_->after(0.6, [this, done = std::move(done)] {
+        auto flag = [](bool on) { return on ? "true" : "false"; };
+        done(std::string("muted=") + flag(muted()) + " engineRunning=" + flag(output_->isRunning()) +
+             " playing=" + flag(mixer_.isPlaying()) + " output=" + output_->formatDescription());
+    });
+}
+
+bool SoundEngine::ensureRunning() {
+    if (off_) return false;
+    if (output_->isRunning()) return true;
+    Status started = output_->start([this](int16_t* out, size_t frames) { mixer_.render(out, frames); });
+    if (started) return true;
+    // Without an audio server every later start would fail the same way.
+    logToSystem("sound couldn't start: " + started.error().message);
+    off_ = true;
+    return false;
+}
+
+std::shared_ptr<const SoundMixer::Samples> SoundEngine::buffer(const Name& name) {
+    auto& cached = buffers_[name];
+    if (!cached) cached = std::make_shared<const SoundMixer::Samples>(SoundSynth::samples(name));
+    return cached;
+}
+
+void SoundEngine::start(const Name& name, float volume, float pan) {
+    if (!ensureRunning()) return;
+    mixer_.play(buffer(name), volume, pan);
+}
+
+void writeSoundSelfTest(SoundEngine& engine, const std::filesystem::path& path) {
+    engine.selfTest([path](std::string report) { (void)writeFileAtomically(path, report, 0600); });
+}
+
+}  // namespace quillaro::app

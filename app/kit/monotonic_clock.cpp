@@ -1,6 +1,0 @@
-#include "app/kit/monotonic_clock.h"
-
-const MonotonicClock& MonotonicClock::shared() {
-    static const MonotonicClock clock;
-    return clock;
-}

@@ -1,0 +1,156 @@
+#include "app/look/alpha_blur.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<float> gaussianKernel(qreal sigma) {
+    const int reach = std::max(1, int(std::ceil(3 * sigma)));
+    std::vector<float> kernel(2 * reach + 1);
+    float sum = 0;
+    for (int i = -reach; i <= reach; ++i) {
+        kernel[i + reach] = float(std::exp(-(i * i) / (2 * sigma * sigma)));
+        sum += kernel[i + reach];
+    }
+    for (float& weight : kernel) weight /= sum;
+    return kernel;
+}
+
+// The separable blur's two passes over a width × height picture. Both run
+// along memory in their inner loop: the pass down the columns adds whole
+// weighted lines (each sample still sums its neighbours in the same order).
+void blurRows(const std::vector<float>& in, std::vector<float>& out, int width, int height,
+              const std::vector<float>& kernel) {
+    const int reach = int(kernel.size() / 2);
+    for (int y = 0; y < height; ++y) {
+        const float* src = in.data() + size_t(y) * width;
+        float* dst = out.data() + size_t(y) * width;
+        for (int i = 0; i < width; ++i) {
+            const int from = std::max(0, i - reach), to = std::min(width - 1, i + reach);
+            float sum = 0;
+            for (int j = from; j <= to; ++j) sum += src[j] * kernel[j - i + reach];
+            dst[i] = sum;
+        }
+    }
+}
+
+void blurColumns(const std::vector<float>& in, std::vector<float>& out, int width, int height,
+                 const std::vector<float>& kernel) {
+    const int reach = int(kernel.size() / 2);
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (int y = 0; y < height; ++y) {
+        float* dst = out.data() + size_t(y) * width;
+        const int from = std::max(0, y - reach), to = std::min(height - 1, y + reach);
+        for (int j = from; j <= to; ++j) {
+            const float weight = kernel[j - y + reach];
+            const float* src = in.data() + size_t(j) * width;
+            for (int x = 0; x < width; ++x) dst[x] += src[x] * weight;
+        }
+    }
+}
+
+}  // namespace
+
+QImage blurAlphaMask(const QImage& mask, qreal radius) {
+    QImage alpha = mask.convertToFormat(QImage::Format_Alpha8);
+    const int width = alpha.width(), height = alpha.height();
+    if (!(radius > 0) || alpha.isNull()) return alpha;
+
+    std::vector<float> a(size_t(width) * height), b(a.size());
+    for (int y = 0; y < height; ++y) {
+        const uchar* line = alpha.constScanLine(y);
+        for (int x = 0; x < width; ++x) a[size_t(y) * width + x] = line[x];
+    }
+    const std::vector<float> kernel = gaussianKernel(radius / 2);
+    blurRows(a, b, width, height, kernel);
+    blurColumns(b, a, width, height, kernel);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = alpha.scanLine(y);
+        for (int x = 0; x < width; ++x) line[x] = uchar(std::clamp(std::lround(a[size_t(y) * width + x]), 0L, 255L));
+    }
+    return alpha;
+}
+
+namespace {
+
+// A view's shadow is the same from frame to frame (a button, a bar, a card):
+// the last few are kept, by the shape's place inside its picture, the blur and
+// the colour, so a frame that moves nothing blurs nothing.
+struct ShadowPicture {
+    QPainterPath shape;  // in device pixels, relative to the picture
+    QSize size;
+    qreal blur = 0;
+    QRgb color = 0;
+    qreal ratio = 1;
+    QImage picture;
+};
+
+QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb color, qreal ratio) {
+    constexpr size_t kKept = 24;
+    constexpr qsizetype kKeptBytes = 8 << 20;
+    constexpr qsizetype kLargest = 2 << 20;
+    thread_local std::vector<ShadowPicture> kept;
+    for (auto it = kept.begin(); it != kept.end(); ++it)
+        if (it->size == size && it->blur == blur && it->color == color && it->ratio == ratio && it->shape == shape) {
+            std::rotate(kept.begin(), it, it + 1);  // most recent first
+            return kept.front().picture;
+        }
+
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHint(QPainter::Antialiasing);
+        maskPainter.fillPath(shape, Qt::black);
+    }
+    const QImage blurred = blurAlphaMask(mask, blur);
+    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+    const QRgb premultiplied = qPremultiply(color);
+    for (int y = 0; y < size.height(); ++y) {
+        const uchar* alpha = blurred.constScanLine(y);
+        auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            const uint a = alpha[x];
+            line[x] = qRgba(qRed(premultiplied) * a / 255, qGreen(premultiplied) * a / 255,
+                            qBlue(premultiplied) * a / 255, qAlpha(premultiplied) * a / 255);
+        }
+    }
+    shadow.setDevicePixelRatio(ratio);
+    // A window-sized shadow (the image preview's) is not worth its memory.
+    if (shadow.sizeInBytes() > kLargest) return shadow;
+    kept.insert(kept.begin(), ShadowPicture{shape, size, blur, color, ratio, shadow});
+    qsizetype bytes = 0;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        bytes += it->picture.sizeInBytes();
+        if (bytes > kKeptBytes || it - kept.begin() >= qsizetype(kKept)) {
+            kept.erase(it, kept.end());
+            break;
+        }
+    }
+    return shadow;
+}
+
+}  // namespace
+
+void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius,
+                        QPointF offset) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    // Work in device pixels, with room for the blur to spread.
+    const QTransform toDevice = painter.worldTransform() * QTransform::fromScale(ratio, ratio);
+    const QPainterPath devicePath = toDevice.map(shape.translated(offset));
+    const qreal spread = std::ceil(1.5 * radius * ratio) + 1;
+    const QRect area = devicePath.boundingRect().adjusted(-spread, -spread, spread, spread).toAlignedRect();
+    if (area.isEmpty()) return;
+
+    const QImage shadow =
+        shadowPicture(devicePath.translated(-area.topLeft()), area.size(), radius * ratio, color.rgba(), ratio);
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(area.topLeft()) / ratio, shadow);
+    painter.restore();
+}

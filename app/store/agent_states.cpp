@@ -1,0 +1,158 @@
+#include "app/store/agent_states.h"
+
+#include <QPointer>
+
+#include "app/base/background.h"
+#include "core/base/system_log.h"
+#include "core/connections/connection_manager.h"
+#include "core/service/quillaro_service.h"
+
+namespace quillaro::app {
+
+namespace {
+
+// The agents whose command-line tool has a sign-in.
+constexpr Agent toolAgents[] = {Agent::claude, Agent::codex};
+
+std::map<Agent, bool> readSignedIn(const SessionContinuer& continuer) {
+    std::map<Agent, bool> signedIn;
+    for (Agent agent : toolAgents)
+        if (auto answer = continuer.isSignedIn(kindOf(agent))) signedIn[agent] = *answer;
+    return signedIn;
+}
+
+}  // namespace
+
+AgentStates::AgentStates(std::optional<Core> core, QObject* parent) : QObject(parent), core_(core) {}
+
+std::optional<Date> AgentStates::lastEventDate(Agent agent) const {
+    if (!core_) return std::nullopt;
+    return core_->service.lastEventDate(kindOf(agent));
+}
+
+bool AgentStates::needsUpdate(Agent agent) const { return core_ && core_->service.needsUpdate(kindOf(agent)); }
+
+void AgentStates::setSignedIn(Agent agent, bool signedIn) {
+    auto changed = signedIn_;
+    changed[agent] = signedIn;
+    publishSignedIn(std::move(changed));
+}
+
+void AgentStates::publishSignedIn(std::map<Agent, bool> signedIn) {
+    if (signedIn == signedIn_) return;
+    signedIn_ = std::move(signedIn);
+    emit signedInChanged();
+}
+
+void AgentStates::setConnection(Agent agent, ConnectionState target, std::function<void(bool)> done) {
+    change(agent, target, std::nullopt, std::move(done));
+}
+
+void AgentStates::setConnection(Agent agent, ConnectionState target, const ConfigChange& previewed,
+                                std::function<void(bool)> done) {
+    change(agent, target, previewed, std::move(done));
+}
+
+void AgentStates::change(Agent agent, ConnectionState target, std::optional<ConfigChange> previewed,
+                         std::function<void(bool)> done) {
+    if (!core_) {
+        if (done) done(false);
+        return;
+    }
+    ConnectionManager& connections = core_->connections;
+    const AgentKind kind = kindOf(agent);
+    auto work = [&connections, kind, target, previewed = std::move(previewed)] {
+        const ConfigChange* plan = previewed ? &*previewed : nullptr;
+        auto change = target == ConnectionState::connected ? connections.connect(kind, true, plan)
+                                                           : connections.disconnect(kind, plan);
+        if (change) return true;
+        // The core's sentences name the file and the place of a fault, never its text.
+        logToSystem("couldn't change " + std::string(displayName(kind)) + ": " + change.error().message);
+        return false;
+    };
+    QPointer<AgentStates> self(this);
+    runInBackground(pool_, BackgroundPriority::userInitiated, std::move(work), [self, done = std::move(done)](bool ok) {
+        if (self) self->refreshConnections();
+        if (done) done(ok);
+    });
+}
+
+void AgentStates::previewConnection(Agent agent, ConnectionState target,
+                                    std::function<void(Result<ConfigChange>)> done) {
+    if (!core_) {
+        done(Error{"Quillaro isn't running its service."});
+        return;
+    }
+    ConnectionManager& connections = core_->connections;
+    const AgentKind kind = kindOf(agent);
+    auto work = [&connections, kind, target] {
+        return target == ConnectionState::connected ? connections.previewConnect(kind, true)
+                                                    : connections.previewDisconnect(kind);
+    };
+    QPointer<AgentStates> self(this);
+    runInBackground(pool_, BackgroundPriority::userInitiated, std::move(work),
+                    [self, done = std::move(done)](Result<ConfigChange> plan) {
+                        if (self) done(std::move(plan));
+                    });
+}
+
+std::optional<std::filesystem::path> AgentStates::home() const {
+    if (!core_) return std::nullopt;
+    return core_->service.paths().home();
+}
+
+void AgentStates::refreshConnections() {
+    if (!core_) return;
+    std::map<Agent, ConnectionState> states;
+    for (Agent agent : kAgents)
+        states[agent] = connectionStateOf(core_->connections.status(kindOf(agent), true).state);
+    if (states == connections_) return;
+    connections_ = std::move(states);
+    emit connectionsChanged();
+}
+
+void AgentStates::refreshSignIn(std::function<void()> completion) {
+    if (!core_) return;
+    QPointer<AgentStates> self(this);
+    runInBackground(pool_, BackgroundPriority::userInitiated,
+                    [continuer = core_->service.continuer()] { return readSignedIn(continuer); },
+                    [self, completion = std::move(completion)](std::map<Agent, bool> signedIn) {
+                        if (self) self->publishSignedIn(std::move(signedIn));
+                        if (completion) completion();
+                    });
+}
+
+void AgentStates::signIn(Agent agent, std::function<void(const QString&)> failure, std::function<void(bool)> done) {
+    if (!core_) return;
+    QPointer<AgentStates> self(this);
+    auto onExit = [self, agent, done = std::move(done)](bool ok) {
+        onGuiThread([self, agent, ok, done] {
+            if (!self) return;
+            self->refreshSignIn([self, agent, ok, done] {
+                if (!done) return;
+                const bool signedIn = self && self->signedIn_.count(agent) && self->signedIn_.at(agent);
+                done(ok && signedIn);
+            });
+        });
+    };
+    auto outcome = core_->service.signIn(kindOf(agent), std::move(onExit));
+    if (const auto* unavailable = outcome.as<SessionContinuer::Outcome::Unavailable>())
+        if (failure) failure(QString::fromStdString(unavailable->text));
+}
+
+void AgentStates::refreshUsage() {
+    if (!core_) return;
+    QPointer<AgentStates> self(this);
+    UsageReader& reader = core_->usage;
+    runInBackground(pool_, BackgroundPriority::utility, [&reader] { return reader.snapshot(); },
+                    [self](std::map<AgentKind, PlatformUsage> byKind) {
+                        if (!self) return;
+                        std::map<Agent, PlatformUsage> usage;
+                        for (auto& [kind, figures] : byKind) usage[agentOf(kind)] = std::move(figures);
+                        if (usage == self->usage_) return;
+                        self->usage_ = std::move(usage);
+                        emit self->usageChanged();
+                    });
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,284 @@
+#include "app/store/app_store.h"
+
+#include "app/platform/user_defaults.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+#include "app/attachments/local_data.h"
+#include "app/base/background.h"
+#include "app/store/demo_sessions.h"
+#include "app/store/draft_store.h"
+#include "app/store/session_records.h"
+#include "core/records/handoff_file.h"
+#include "core/service/quillaro_service.h"
+
+namespace quillaro::app {
+
+namespace {
+
+constexpr std::string_view demoSessionsDefault = "demoSessions";
+const QString unavailableChat = QStringLiteral("That chat isn't available.");
+
+std::optional<AgentStates::Core> agentCore(const std::optional<StoreBackend>& backend) {
+    if (!backend) return std::nullopt;
+    return AgentStates::Core{backend->service, backend->connections, backend->usage};
+}
+
+template <class Keep>
+std::vector<Session> filtered(const std::vector<Session>& chats, Keep keep) {
+    std::vector<Session> kept;
+    std::copy_if(chats.begin(), chats.end(), std::back_inserter(kept),
+                 [&](const Session& chat) { return keep(chat.status); });
+    return kept;
+}
+
+}  // namespace
+
+// The service's update callback may be called from any thread at any time,
+// also after the store has gone: it shares this state, not the store.
+struct AppStore::RefreshState {
+    std::atomic<bool> queued{false};
+    QPointer<AppStore> store;  // read on the GUI thread only
+};
+
+AppStore::AppStore(std::optional<StoreBackend> backend, StoreServices services, Options options, QObject* parent)
+    : QObject(parent),
+      backend_(backend),
+      services_(services),
+      clock_(options.clock ? *options.clock : SystemClock::shared()),
+      scheduler_(options.scheduler ? *options.scheduler : QtScheduler::shared()),
+      drafts_(options.drafts),
+      defaults_(options.defaults),
+      processes_(options.processes ? *options.processes : quillaro::SystemAgentProcesses::shared()),
+      readableDetail_(std::move(options.readableDetail)),
+      paths_(std::move(options.paths)),
+      settings_(new SettingsMirrors(backend ? &backend->service.settings() : nullptr, services, this)),
+      agents_(new AgentStates(agentCore(backend), this)),
+      demo_(demoSessions()),
+      refreshState_(std::make_shared<RefreshState>()) {
+    for (auto signal : {&AppStore::sessionsChanged, &AppStore::historyChanged, &AppStore::demoModeChanged})
+        connect(this, signal, this, &AppStore::changed);
+    connect(settings_, &SettingsMirrors::changed, this, &AppStore::changed);
+    for (auto signal : {&AgentStates::connectionsChanged, &AgentStates::signedInChanged, &AgentStates::usageChanged})
+        connect(agents_, signal, this, &AppStore::changed);
+
+    if (options.demoAllowed.value_or(demoAllowed()))
+        demoMode_ = defaults_ && defaults_->boolValue(demoSessionsDefault);
+    if (!backend_) {
+        publishLists(demo_, {});
+        return;
+    }
+    agents_->refreshConnections();
+    refresh();
+    watchCore();
+}
+
+AppStore::~AppStore() {
+    if (backend_) backend_->service.setOnUpdate(nullptr);
+}
+
+bool AppStore::demoAllowed() {
+    static const bool allowed = std::getenv("QV_DEMO") != nullptr;
+    return allowed;
+}
+
+void AppStore::watchCore() {
+    refreshState_->store = this;
+    // Many core changes in a row make one refresh.
+    backend_->service.setOnUpdate([state = refreshState_] {
+        if (state->queued.exchange(true)) return;
+        onGuiThread([state] {
+            state->queued = false;
+            if (state->store) state->store->refresh();
+        });
+    });
+    timer_ = std::make_unique<RepeatingTask>(scheduler_, refreshInterval, [this] { refresh(); });
+}
+
+std::optional<Session> AppStore::session(const UUID& id) const {
+    auto found = std::find_if(sessions_.begin(), sessions_.end(), [&](const Session& chat) { return chat.id == id; });
+    if (found == sessions_.end()) return std::nullopt;
+    return *found;
+}
+
+std::vector<Session> AppStore::needsYou() const { return filtered(sessions_, quillaro::app::needsYou); }
+std::vector<Session> AppStore::active() const { return filtered(sessions_, isActive); }
+std::vector<Session> AppStore::recent() const { return filtered(sessions_, isPast); }
+
+void AppStore::setDemoMode(bool on) {
+    demoMode_ = on;
+    emit demoModeChanged();
+}
+
+void AppStore::toggleDemo() {
+    setDemoMode(!demoMode_);
+    if (defaults_) defaults_->setBool(demoSessionsDefault, demoMode_);
+    refresh();
+}
+
+void AppStore::refresh() {
+    std::vector<Session> listed, past;
+    if (backend_) {
+        const RecordContext context(clock_.now(), processes_, readableDetail_);
+        for (const quillaro::Session& chat : backend_->service.store().snapshot()) {
+            if (!isShown(chat)) continue;
+            const SessionStatus shown = statusOf(chat.effectiveStatus(context.now()));
+            auto [entry, added] = ids_.try_emplace(chat.key, UUID());
+            if (added) entry->second = UUID::random();
+            Session record = viewRecord(chat, shown, entry->second, context);
+            const bool endedLongAgo =
+                shown == SessionStatus::ended && context.now() - chat.lastActivityAt > endedListedFor;
+            if (isPast(shown)) past.push_back(record);
+            if (!endedLongAgo) listed.push_back(std::move(record));
+        }
+    }
+    if (!backend_ || demoMode_) listed.insert(listed.end(), demo_.begin(), demo_.end());
+    std::stable_sort(past.begin(), past.end(), [](const Session& a, const Session& b) {
+        return a.lastActive.value_or(kDistantPast) > b.lastActive.value_or(kDistantPast);
+    });
+    publishLists(std::move(listed), std::move(past));
+}
+
+void AppStore::publishLists(std::vector<Session> listed, std::vector<Session> past) {
+    if (listed != sessions_) {
+        sessions_ = std::move(listed);
+        emit sessionsChanged();
+    }
+    if (past != history_) {
+        history_ = std::move(past);
+        emit historyChanged();
+    }
+}
+
+Session* AppStore::demoRecord(const UUID& id) {
+    auto found = std::find_if(demo_.begin(), demo_.end(), [&](const Session& chat) { return chat.id == id; });
+    return found == demo_.end() ? nullptr : &*found;
+}
+
+bool AppStore::decide(const UUID& id, bool allow) {
+    const auto record = session(id);
+    if (!record) return false;
+    bool resolved = false;
+    if (record->key) {
+        if (backend_) resolved = backend_->service.answerPermission(*record->key, allow);
+    } else if (Session* chat = demoRecord(id)) {
+        resolved = decideDemo(*chat, allow);
+        if (!resolved) return false;
+    } else {
+        return false;
+    }
+    refresh();
+    return resolved;
+}
+
+ReplyResult AppStore::reply(const UUID& id, const QString& text) {
+    const auto record = session(id);
+    if (!record) return ReplyResult::cannotContinue(unavailableChat.toStdString());
+    if (!record->key) {
+        Session* chat = demoRecord(id);
+        if (!chat) return ReplyResult::cannotContinue(unavailableChat.toStdString());
+        replyDemo(*chat, text);
+        refresh();
+        return ReplyResult::sent();
+    }
+    ReplyResult result = backend_ ? backend_->service.reply(*record->key, text.toStdString())
+                                  : ReplyResult::cannotContinue(unavailableChat.toStdString());
+    refresh();
+    return result;
+}
+
+StopResult AppStore::stop(const UUID& id) {
+    const auto record = session(id);
+    if (!record || !record->key || !backend_) return StopResult::noProcess;
+    const StopResult result = backend_->service.stopSession(*record->key);
+    refresh();
+    return result;
+}
+
+EndResult AppStore::end(const UUID& id) {
+    const auto record = session(id);
+    if (!record || !record->key || !backend_) return EndResult::endedHereOnly;
+    const EndResult result = backend_->service.endChat(*record->key);
+    refresh();
+    return result;
+}
+
+void AppStore::remove(const UUID& id) {
+    const auto record = session(id);
+    if (record && record->key) {
+        // Held hooks of the chat are let go by the service as it drops the chat.
+        if (backend_) backend_->service.removeSession(*record->key);
+    } else {
+        std::erase_if(demo_, [&](const Session& chat) { return chat.id == id; });
+    }
+    refresh();
+}
+
+bool AppStore::startChat(Agent agent, const QString& folder, const QString& text,
+                         std::function<void(const QString&)> failure) {
+    if (!backend_) {
+        if (failure) failure(QStringLiteral("Starting chats needs a connected agent."));
+        return false;
+    }
+    auto later = [failure](const std::string& message) {
+        onGuiThread([failure, message] {
+            if (failure) failure(QString::fromStdString(message));
+        });
+    };
+    auto outcome = backend_->service.startChat(kindOf(agent), folder.toStdString(), text.toStdString(), later);
+    if (const auto* unavailable = outcome.as<SessionContinuer::Outcome::Unavailable>()) {
+        if (failure) failure(QString::fromStdString(unavailable->text));
+        return false;
+    }
+    return true;
+}
+
+std::optional<HandoffSnapshot> AppStore::handoffSnapshot(const UUID& id) const {
+    const auto record = session(id);
+    if (!record) return std::nullopt;
+    if (record->key) {
+        if (!backend_) return std::nullopt;
+        return HandoffSnapshot{*record->key, &backend_->service};
+    }
+    auto demo = std::find_if(demo_.begin(), demo_.end(), [&](const Session& chat) { return chat.id == id; });
+    if (demo == demo_.end()) return std::nullopt;
+    return HandoffSnapshot{demoHandoffSource(*demo, clock_.now()), nullptr};
+}
+
+std::optional<ContextDocument> AppStore::handoffDocument(const HandoffSnapshot& snapshot) {
+    if (const auto* source = std::get_if<ContextSource>(&snapshot.from)) return ContextBridge::build(*source);
+    if (!snapshot.service) return std::nullopt;
+    return snapshot.service->contextDocument(std::get<SessionKey>(snapshot.from));
+}
+
+std::optional<Result<QString>> AppStore::saveHandoff(const QString& text, const UUID& id) {
+    const auto record = session(id);
+    if (!record || !record->projectPath) return std::nullopt;
+    auto written = HandoffFile::write(text.toStdString(), record->projectPath->toStdString());
+    if (!written) return Result<QString>(written.error());
+    return Result<QString>(QString::fromStdString(written->filename().string()));
+}
+
+QuillaroPaths AppStore::statePaths() const {
+    if (backend_) return backend_->service.paths();
+    return paths_.value_or(QuillaroPaths::forThisUser());
+}
+
+Status AppStore::eraseAllData() {
+    if (backend_) backend_->service.eraseAllHistory();
+    Status erased = eraseLocalData(statePaths());
+    if (drafts_) {
+        Status cleared = drafts_->clearAll();
+        if (erased && !cleared) erased = cleared;
+    }
+    ids_.clear();
+    demo_.clear();
+    refresh();
+    return erased;
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,142 @@
+#include "app/store/draft_store.h"
+
+#include <QCoreApplication>
+
+#include <cerrno>
+#include <system_error>
+
+#include "core/base/file_io.h"
+#include "core/base/text.h"
+#include "core/json/json_value.h"
+
+namespace quillaro::app {
+
+namespace {
+
+using DraftMap = std::map<QString, Draft>;
+
+std::string utf8(const QString& text) { return text.toStdString(); }
+
+JSONValue toJSON(const Draft& draft) {
+    JSONValue::Object members{{"text", JSONValue::string(utf8(draft.text))}};
+    if (draft.pasted) members.push_back({"pasted", JSONValue::string(utf8(*draft.pasted))});
+    JSONValue::Array files;
+    for (const QString& file : draft.files) files.push_back(JSONValue::string(utf8(file)));
+    members.push_back({"files", JSONValue::array(std::move(files))});
+    return JSONValue::object(std::move(members));
+}
+
+std::optional<Draft> draftFrom(const JSONValue& value) {
+    const JSONValue* text = value.get("text");
+    const JSONValue* files = value.get("files");
+    if (!text || !text->isString() || !files || !files->isArray()) return std::nullopt;
+    Draft draft;
+    draft.text = QString::fromStdString(*text->stringValue());
+    if (const JSONValue* pasted = value.get("pasted"); pasted && !pasted->isNull()) {
+        if (!pasted->isString()) return std::nullopt;
+        draft.pasted = QString::fromStdString(*pasted->stringValue());
+    }
+    for (const JSONValue& file : *files->arrayValue()) {
+        if (!file.isString()) return std::nullopt;
+        draft.files.append(QString::fromStdString(*file.stringValue()));
+    }
+    return draft;
+}
+
+// The whole file or nothing: one bad entry leaves the store empty.
+DraftMap readDrafts(const std::filesystem::path& file) {
+    auto data = readFile(file);
+    if (!data) return {};
+    auto json = JSONValue::parseData(*data);
+    if (!json || !json->isObject()) return {};
+    DraftMap drafts;
+    for (const auto& member : *json->objectPairs()) {
+        auto draft = draftFrom(member.value);
+        if (!draft) return {};
+        drafts[QString::fromStdString(member.key)] = std::move(*draft);
+    }
+    return drafts;
+}
+
+void writeDrafts(const std::filesystem::path& file, const DraftMap& drafts) {
+    JSONValue::Object members;
+    for (const auto& [key, draft] : drafts) members.push_back({utf8(key), toJSON(draft)});
+    // Failures are left for the next save to retry; the drafts stay in memory.
+    if (!makeDirectories(file.parent_path(), 0700)) return;
+    (void)writeFileAtomically(file, JSONValue::object(std::move(members)).compact(), 0600);
+}
+
+Status deleteDrafts(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::remove(file, error);
+    if (error) return systemError("Couldn't delete the drafts", error.value());
+    return success();
+}
+
+}  // namespace
+
+bool Draft::isEmpty() const {
+    return trimmed(utf8(text)).empty() && (!pasted || pasted->isEmpty()) && files.isEmpty();
+}
+
+QString DraftStore::chatKey(const SessionKey& chat) {
+    return QStringLiteral("chat:") + QString::fromUtf8(rawValue(chat.agent).data()) + u':' +
+           QString::fromStdString(chat.id);
+}
+
+DraftStore::DraftStore(std::filesystem::path file, Scheduler& scheduler, SerialQueue* io, QObject* parent)
+    : QObject(parent),
+      file_(std::move(file)),
+      scheduler_(scheduler),
+      ownQueue_(io ? nullptr : std::make_unique<SerialQueue>("quillaro.drafts")),
+      io_(io ? *io : *ownQueue_),
+      drafts_(readDrafts(file_)) {
+    if (auto* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &DraftStore::flush);
+}
+
+DraftStore::~DraftStore() { flush(); }
+
+std::optional<Draft> DraftStore::draft(const QString& key) const {
+    auto found = drafts_.find(key);
+    if (found == drafts_.end()) return std::nullopt;
+    return found->second;
+}
+
+void DraftStore::save(const QString& key, const Draft& draft) {
+    if (draft.isEmpty()) {
+        if (drafts_.erase(key) == 0) return;
+    } else {
+        drafts_[key] = draft;
+    }
+    writeSoon();
+}
+
+Status DraftStore::clearAll() {
+    scheduler_.cancel(pending_);
+    pending_ = 0;
+    drafts_.clear();
+    // Behind any write already queued, so that the file stays gone.
+    Status deleted = success();
+    io_.sync([&] { deleted = deleteDrafts(file_); });
+    return deleted;
+}
+
+void DraftStore::flush() {
+    if (pending_ == 0) return;
+    scheduler_.cancel(pending_);
+    queueWrite();
+    io_.sync([] {});
+}
+
+void DraftStore::writeSoon() {
+    scheduler_.cancel(pending_);
+    pending_ = scheduler_.after(writeDelay, [this] { queueWrite(); });
+}
+
+void DraftStore::queueWrite() {
+    pending_ = 0;
+    io_.async([file = file_, drafts = drafts_] { writeDrafts(file, drafts); });
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,96 @@
+#include "app/store/session_records.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "app/store/app_store.h"
+#include "core/base/text.h"
+
+namespace quillaro::app {
+
+namespace {
+
+QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+int nonNegative(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, INT_MAX)); }
+
+TimelineEvent eventOf(const TimelineItem& item, const RecordContext& context) {
+    TimelineEvent event;
+    event.id = item.id;
+    event.kind = eventKindOf(item.kind);
+    event.time = agoText(item.time, context.now());
+    event.title = qs(item.text);
+    event.source = qs(rawValue(item.kind));
+    if (!item.detail) {
+        event.text = event.title;
+        return event;
+    }
+    const std::string readable = context.readable(qs(*item.detail)).toStdString();
+    event.text = event.title + QStringLiteral(" — ") + qs(graphemePrefix(readable, AppStore::inlineDetailLimit));
+    event.detail = qs(graphemePrefix(*item.detail, AppStore::detailLimit));
+    return event;
+}
+
+const PendingRequest* firstPending(const quillaro::Session& chat, PendingKind kind) {
+    auto found = std::find_if(chat.pending.begin(), chat.pending.end(),
+                              [kind](const PendingRequest& request) { return request.kind == kind; });
+    return found == chat.pending.end() ? nullptr : &*found;
+}
+
+std::optional<QString> text(const std::optional<std::string>& value) {
+    if (!value) return std::nullopt;
+    return qs(*value);
+}
+
+}  // namespace
+
+bool RecordContext::codexAppRunning() const {
+    if (!codexApp_) codexApp_ = processes_.isCodexAppRunning();
+    return *codexApp_;
+}
+
+bool isShown(const quillaro::Session& chat) {
+    if (!chat.pending.empty() || chat.status == quillaro::SessionStatus::working) return true;
+    return std::any_of(chat.timeline.begin(), chat.timeline.end(),
+                       [](const TimelineItem& item) { return item.kind != TimelineKind::session; });
+}
+
+Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUID& id, const RecordContext& context) {
+    const PendingRequest* permission = firstPending(chat, PendingKind::permission);
+    const PendingRequest* reply = firstPending(chat, PendingKind::reply);
+    const AgentKind kind = chat.key.agent;
+
+    Session record;
+    record.id = id;
+    const size_t shownEntries = std::min(chat.timeline.size(), AppStore::timelineLimit);
+    record.timeline.reserve(shownEntries);
+    for (auto item = chat.timeline.rbegin(); item != chat.timeline.rbegin() + static_cast<ptrdiff_t>(shownEntries); ++item)
+        record.timeline.push_back(eventOf(*item, context));
+    record.agent = agentOf(kind);
+    record.project = qs(chat.projectName());
+    record.title = qs(chat.displayTitle());
+    record.status = shown;
+    record.tint = agentTint(record.agent);
+    record.startedMinutesAgo = nonNegative(wholeSecondsBetween(chat.startedAt, context.now()) / 60);
+    if (permission) {
+        record.command = qs(permission->detail.value_or(permission->title));
+        record.requestTitle = qs(permission->title);
+        record.commandIsShell = permission->holdsShellCommand;
+    }
+    record.lastMessage = reply && reply->detail ? text(reply->detail) : text(chat.lastMessage);
+    record.key = chat.key;
+    record.projectPath = text(chat.projectPath);
+
+    const auto& processes = context.processes();
+    if (chat.agentPid) {
+        record.canStop = shown != SessionStatus::ended && processes.canInterrupt(*chat.agentPid, kind);
+        record.agentRunning = processes.isAgentRunning(*chat.agentPid, kind);
+    }
+    if (!record.agentRunning && kind == AgentKind::codex) record.agentRunning = context.codexAppRunning();
+    record.quietSeconds = nonNegative(wholeSecondsBetween(chat.lastActivityAt, context.now()));
+    record.lastActive = chat.lastActivityAt;
+    record.replyHeld = reply != nullptr;
+    return record;
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,111 @@
+#include "app/store/view_types.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "core/connections/hook_catalog.h"
+#include "core/model/agent_kind.h"
+
+namespace quillaro::app {
+
+// The view enumerations follow the core's case for case.
+static_assert(EnumNames<Agent>::names.size() == EnumNames<AgentKind>::names.size());
+static_assert(EnumNames<SessionStatus>::names == EnumNames<quillaro::SessionStatus>::names);
+
+namespace {
+
+QString fromView(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+}  // namespace
+
+QString displayName(Agent agent) { return fromView(rawValue(agent)); }
+
+std::optional<Agent> agentNamed(const QString& name) { return fromRaw<Agent>(name.toStdString()); }
+
+Agent agentOf(AgentKind kind) { return static_cast<Agent>(kind); }
+
+AgentKind kindOf(Agent agent) { return static_cast<AgentKind>(agent); }
+
+QColor agentTint(Agent agent) {
+    switch (agent) {
+        case Agent::claude: return QColor::fromRgbF(0.95f, 0.55f, 0.18f);
+        case Agent::codex: return QColor::fromRgbF(0.27f, 0.46f, 0.96f);
+        case Agent::cursor: return QColor::fromRgbF(0.52f, 0.36f, 0.95f);
+        case Agent::antigravity: return QColor::fromRgbF(0.16f, 0.7f, 0.64f);
+    }
+    return {};
+}
+
+QStringList hookEvents(Agent agent) {
+    QStringList events;
+    for (const HookSpec& spec : HookCatalog::specs(kindOf(agent), true)) events.append(QString::fromStdString(spec.event));
+    return events;
+}
+
+SessionStatus statusOf(quillaro::SessionStatus status) { return static_cast<SessionStatus>(status); }
+
+QString statusLabel(SessionStatus status) {
+    return fromView(label(static_cast<quillaro::SessionStatus>(status)));
+}
+
+ConnectionState connectionStateOf(const quillaro::ConnectionState& state) {
+    using Core = quillaro::ConnectionState;
+    if (state.is<Core::Connected>()) return ConnectionState::connected;
+    if (state.is<Core::HooksDisabled>()) return ConnectionState::hooksDisabled;
+    if (state.is<Core::NotInstalled>()) return ConnectionState::notInstalled;
+    // Needs reconnecting, unreadable and disconnected all read as not connected.
+    return ConnectionState::disconnected;
+}
+
+TimelineEvent::Kind eventKindOf(TimelineKind kind) {
+    using Kind = TimelineEvent::Kind;
+    switch (kind) {
+        case TimelineKind::session:
+        case TimelineKind::tool:
+        case TimelineKind::read:
+        case TimelineKind::notice: return Kind::tool;
+        case TimelineKind::shell: return Kind::shell;
+        case TimelineKind::edit: return Kind::edit;
+        case TimelineKind::message: return Kind::message;
+        case TimelineKind::compaction: return Kind::compaction;
+        case TimelineKind::permission: return Kind::permission;
+        case TimelineKind::reply: return Kind::reply;
+        case TimelineKind::error: return Kind::error;
+    }
+    return Kind::tool;
+}
+
+QString quietText(int q) {
+    if (q < 45) return QStringLiteral("now");
+    const int minutes = q / 60;
+    if (q <= 3599) return QString::number(minutes) + u'm';
+    if (q >= 86400) return QString::number(minutes / 1440) + u'd';
+    return QString::number(minutes / 60) + u'h';
+}
+
+QString elapsedText(int m) {
+    if (m > 59) return QStringLiteral("%1h %2m").arg(m / 60).arg(m % 60);
+    return QString::number(m) + u'm';
+}
+
+QString agoText(Date date, Date now) {
+    const int64_t s = wholeSecondsBetween(date, now);
+    if (s < 45) return QStringLiteral("now");
+    if (s < 3600) return QString::number(s / 60) + u'm';
+    if (s >= 86400) return QString::number(s / 86400) + u'd';
+    return QString::number(s / 3600) + u'h';
+}
+
+int64_t wholeSecondsBetween(Date from, Date to) {
+    const double seconds = to - from;
+    if (std::isnan(seconds)) return 0;
+    constexpr double limit = 1e15;
+    return static_cast<int64_t>(std::clamp(seconds, -limit, limit));
+}
+
+QString Session::lastActiveText() const { return quietText(quietSeconds); }
+
+QString Session::elapsed() const { return elapsedText(startedMinutesAgo); }
+
+}  // namespace quillaro::app

@@ -1,0 +1,68 @@
+#include "app/windows/alert_chip_window.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/windows/alert_chip_view.h"
+#include "app/windows/window_placement.h"
+
+namespace quillaro::app {
+
+AlertChipWindow::AlertChipWindow(Services services) : s_(std::move(services)) {}
+
+AlertChipWindow::~AlertChipWindow() {
+    s_.scheduler.cancel(task_);
+    delete panel_.data();
+}
+
+void AlertChipWindow::show(std::vector<ChipItem> items) {
+    hide();
+    items_ = std::move(items);
+    const QPointF p = s_.platform.screens->pointer();
+    const double width = AlertChipView::widthFor(items_, s_.keycaps ? s_.keycaps() : QStringList());
+    auto screen = s_.platform.screens->screenAt(p);
+    const QRectF frame =
+        WindowPlacement::chipFrame(p, int(items_.size()), screen ? screen->visibleFrame : QRectF(), width);
+    if (!panel_) panel_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro alert"));
+    panel_->setFrame(frame, s_.platform.screens->space());
+    panel_->setIgnoresMouse(false);
+    panel_->setContent(s_.view());
+    panel_->show();
+    panel_->raise();
+    const bool allNotes = std::all_of(items_.begin(), items_.end(), [](const ChipItem& e) { return e.note; });
+    if (allNotes) task_ = s_.scheduler.after(kHide, [this] { check(); });
+    s_.changed();
+}
+
+void AlertChipWindow::check() {
+    task_ = 0;
+    if (!hovered_) {
+        hide();
+    } else {
+        task_ = s_.scheduler.after(kRecheck, [this] { check(); });
+    }
+    s_.changed();
+}
+
+void AlertChipWindow::hide() {
+    s_.scheduler.cancel(std::exchange(task_, 0));
+    if (panel_) {
+        panel_->hide();
+        panel_->removeContent();
+    }
+    items_.clear();
+    hovered_ = false;
+}
+
+void AlertChipWindow::keepOnly(const std::function<bool(const ChipItem&)>& keep) {
+    if (!visible() || items_.empty()) return;
+    std::vector<ChipItem> kept;
+    std::copy_if(items_.begin(), items_.end(), std::back_inserter(kept), keep);
+    if (kept.empty()) return hide();
+    if (kept.size() != items_.size()) {
+        items_ = std::move(kept);
+        s_.changed();
+    }
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,61 @@
+// AlertChipWindow: the alert chip beside the pointer, listing the chats that
+// wait, in a window of its own. A chip of notes only hides by itself after
+// a while unless the pointer rests on it; the others stay until answered.
+#pragma once
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include "app/base/scheduler.h"
+#include "app/platform/platform.h"
+#include "app/windows/chip_item.h"
+#include "app/windows/cursor_panel.h"
+
+namespace quillaro::app {
+
+class AlertChipWindow {
+public:
+    static constexpr double kHide = 15.0;
+    static constexpr double kRecheck = 1.5;
+
+    struct Services {
+        Platform& platform;
+        Scheduler& scheduler;
+        // The view showing `items()`.
+        std::function<QWidget*()> view;
+        // The global shortcut's key caps, which the chip shows.
+        std::function<QStringList()> keycaps;
+        // The entries or the chip's visibility changed.
+        std::function<void()> changed;
+    };
+
+    explicit AlertChipWindow(Services services);
+    ~AlertChipWindow();
+    AlertChipWindow(const AlertChipWindow&) = delete;
+    AlertChipWindow& operator=(const AlertChipWindow&) = delete;
+
+    const std::vector<ChipItem>& items() const { return items_; }
+    CursorPanel* panel() const { return panel_; }
+    bool visible() const { return panel_ && panel_->isVisible(); }
+    void setHovered(bool hovered) { hovered_ = hovered; }
+
+    // Shows these entries by the pointer, in place of any shown before.
+    void show(std::vector<ChipItem> items);
+    void hide();
+    // Keeps the entries `keep` accepts; hides the chip when none is left.
+    void keepOnly(const std::function<bool(const ChipItem&)>& keep);
+
+private:
+    void check();
+
+    Services s_;
+    QPointer<CursorPanel> panel_;
+    std::vector<ChipItem> items_;
+    bool hovered_ = false;
+    Scheduler::Handle task_ = 0;
+};
+
+}  // namespace quillaro::app

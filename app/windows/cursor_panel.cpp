@@ -1,0 +1,67 @@
+#include "app/windows/cursor_panel.h"
+
+#include <QMouseEvent>
+
+#include "app/platform/screen_space.h"
+#include "app/platform/window_system.h"
+
+CursorPanel::CursorPanel(WindowSystem& windows, const QString& title) : windows_(windows) {
+    setWindowTitle(title);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+    windows_.makeFloating(*this);
+    windows_.setAcceptsKeyboard(*this, false);
+}
+
+void CursorPanel::setPermitsKeyboard(bool permits) {
+    if (permits == permitsKeyboard_) return;
+    permitsKeyboard_ = permits;
+    windows_.setAcceptsKeyboard(*this, permits);
+}
+
+void CursorPanel::setIgnoresMouse(bool ignores) {
+    ignoresMouse_ = ignores;
+    windows_.setIgnoresMouse(*this, ignores);
+}
+
+void CursorPanel::setContent(QWidget* content) {
+    if (content_ == content) return;
+    // Later: the old view may be the one whose click led here.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = content;
+    if (!content) return;
+    content->setParent(this);
+    content->setGeometry(rect());
+    content->show();
+}
+
+QRect CursorPanel::geometryFor(const QRectF& frame, const ScreenSpace& space) {
+    const QRectF qt = space.toQt(frame);
+    return {qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height())};
+}
+
+void CursorPanel::setFrame(const QRectF& frame, const ScreenSpace& space) { setGeometry(geometryFor(frame, space)); }
+
+QRectF CursorPanel::frame(const ScreenSpace& space) const { return space.fromQt(QRectF(geometry())); }
+
+void CursorPanel::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    emit moved();
+}
+
+void CursorPanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (content_) content_->setGeometry(rect());
+}
+
+void CursorPanel::mousePressEvent(QMouseEvent* event) {
+    if (keyOnClick_) {
+        setPermitsKeyboard(true);
+        windows_.activate(*this);
+    }
+    QWidget::mousePressEvent(event);
+}

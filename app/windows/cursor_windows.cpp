@@ -1,0 +1,823 @@
+#include "app/windows/cursor_windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEasingCurve>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPropertyAnimation>
+
+#include <algorithm>
+
+#include "core/service/session_continuer.h"
+
+#include "app/delivery/backend.h"
+#include "app/look/palette.h"
+#include "app/mascot/status_mood.h"
+#include "app/store/listed_chats.h"
+#include "app/windows/alert_chip_view.h"
+#include "app/windows/image_preview.h"
+#include "app/windows/placeholder_views.h"
+#include "app/windows/pointer_glow_look.h"
+#include "app/windows/pointer_glow_view.h"
+#include "app/windows/popup_placement.h"
+#include "app/windows/tray_menu.h"
+
+namespace quillaro::app {
+
+namespace {
+
+constexpr int kEscapeKey = Qt::Key_Escape;
+
+QColor glowColorOf(GlowColor color) {
+    switch (color) {
+        case GlowColor::amber: return Palette::amber();
+        case GlowColor::blue: return Palette::blue();
+        case GlowColor::green: return Palette::green();
+        case GlowColor::red: return Palette::red();
+    }
+    return Palette::amber();
+}
+
+}  // namespace
+
+CursorWindows::CursorWindows(Services services, Views views)
+    : s_(std::move(services)),
+      views_(std::move(views)),
+      notices_(s_.scheduler),
+      glow_(s_.platform, [this](const QImage& cursor) { return views_.glow(*this, cursor); }),
+      chip_({s_.platform, s_.scheduler, [this] { return views_.chip(*this); }, s_.keycaps, [this] { emit changed(); }}) {
+    if (!views_.card) views_.card = [](CursorWindows& w) { return PlaceholderViews::card(w); };
+    if (!views_.chip)
+        views_.chip = [keycaps = s_.keycaps](CursorWindows& w) {
+            auto* view = new AlertChipView();
+            view->setItems(w.chipItems());
+            if (keycaps) view->setKeycaps(keycaps());
+            view->onOpen = [&w] { w.openFromChip(); };
+            view->onHover = [&w](bool hovered) { w.setChipHovered(hovered); };
+            QObject::connect(&w, &CursorWindows::changed, view, [view, &w] {
+                if (view->items() != w.chipItems() && !w.chipItems().empty()) view->setItems(w.chipItems());
+            });
+            return view;
+        };
+    if (!views_.session)
+        views_.session = [](CursorWindows& w, const UUID& chat, QPointF) { return PlaceholderViews::session(w, chat); };
+    if (!views_.glow)
+        views_.glow = [](CursorWindows& w, const QImage& cursor) -> QWidget* {
+            auto* view = new PointerGlowView(cursor);
+            auto follow = [view, &w] {
+                view->setColor(w.glowColor());
+                view->setLit(w.glowLit());
+            };
+            QObject::connect(&w, &CursorWindows::changed, view, follow);
+            follow();
+            return view;
+        };
+    connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
+    if (s_.platform.outside)
+        s_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
+    qApp->installEventFilter(this);
+}
+
+CursorWindows::~CursorWindows() {
+    qApp->removeEventFilter(this);
+    if (s_.platform.outside) {
+        s_.platform.outside->stop();
+        s_.platform.outside->onEvent = nullptr;
+    }
+    if (s_.platform.tray) s_.platform.tray->onActivated = nullptr;
+    for (auto handle : introTasks_) s_.scheduler.cancel(handle);
+    for (auto handle : alertTasks_) s_.scheduler.cancel(handle);
+    for (auto handle : otherTasks_) s_.scheduler.cancel(handle);
+    for (auto& [chat, window] : sessionPanels_) delete window.data();
+    delete popup_.data();
+}
+
+// --- geometry and time ---
+
+ScreenSpace CursorWindows::space() const { return s_.platform.screens->space(); }
+
+QRectF CursorWindows::visibleFrameAt(QPointF point, const QRectF& fallback) const {
+    auto screen = s_.platform.screens->screenAt(point);
+    return screen ? screen->visibleFrame : fallback;
+}
+
+std::vector<QRectF> CursorWindows::visibleFrames() const {
+    std::vector<QRectF> frames;
+    for (const auto& screen : s_.platform.screens->screens()) frames.push_back(screen.visibleFrame);
+    return frames;
+}
+
+QRectF CursorWindows::placement(QSizeF size) const {
+    return PopupPlacement::frame(anchor_, size, visibleFrames(), WindowPlacement::panelInset, WindowPlacement::panelGap);
+}
+
+bool CursorWindows::reduceMotion() const {
+    return s_.platform.preferences && s_.platform.preferences->reduceMotion();
+}
+
+double CursorWindows::now() const { return s_.clock.now(); }
+
+QRectF CursorWindows::popupFrame() const { return popup_ ? popup_->frame(space()) : QRectF(); }
+
+QSizeF CursorWindows::cardSize() const {
+    if (cardKind_ == CardKind::spotlight) return WindowPlacement::spotlightSize;
+    return expanded_ ? WindowPlacement::expandedPanelSize : WindowPlacement::panelSize;
+}
+
+void CursorWindows::later(double seconds, std::function<void()> work) {
+    auto handle = std::make_shared<Scheduler::Handle>(0);
+    *handle = s_.scheduler.after(seconds, [this, handle, work = std::move(work)] {
+        std::erase(otherTasks_, *handle);
+        work();
+    });
+    otherTasks_.push_back(*handle);
+}
+
+void CursorWindows::fade(QWidget& window, double from, double to, double seconds, std::function<void()> done) {
+    window.setWindowOpacity(from);
+    auto* animation = new QPropertyAnimation(&window, "windowOpacity", &window);
+    animation->setDuration(int(seconds * 1000));
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    // The step after the fade runs on the scheduler, so it does not hang on a
+    // display without a compositor (where opacity does not animate).
+    if (done) later(seconds, std::move(done));
+}
+
+void CursorWindows::play(SoundSynth::Name::Kind sound, float volume) {
+    if (s_.interfaceSound) s_.interfaceSound(sound, volume);
+}
+
+// --- toggle, open, dismiss ---
+
+bool CursorWindows::popupVisible() const { return popup_ && popup_->isVisible(); }
+
+void CursorWindows::togglePopup() {
+    if (popupVisible() && !closing_) {
+        if (now() - openedAt_ < kToggleGuard) return;
+        dismissPopup(true);
+        return;
+    }
+    open(CardKind::spotlight, Route::home());
+}
+
+void CursorWindows::openPanel() {
+    if (popupVisible() && !closing_ && cardKind_ == CardKind::panel) {
+        popup_->raise();
+        return;
+    }
+    if (popupVisible()) dismissPopup(false);
+    later(kPanelDelay, [this] { open(CardKind::panel, Route::home()); });
+}
+
+void CursorWindows::open(CardKind kind, Route route) {
+    cancelIntro();
+    hideAlert(false);
+    closing_ = false;
+    openedAt_ = now();
+    pinned_ = false;
+    dragArmed_ = false;
+    outside_.reset();
+    anchor_ = s_.platform.screens->pointer();
+    previousWindow_ = s_.platform.windows->activeWindow();
+    routeInstant_ = true;
+    later(kRouteInstant, [this] {
+        routeInstant_ = false;
+        emit changed();
+    });
+    activatedForText_ = false;
+    expanded_ = false;
+    cardKind_ = kind;
+    selected_.reset();
+    navForward_ = true;
+    route_ = route;
+    ++openToken_;
+    notices_.clear();
+
+    QRectF frame = kind == CardKind::spotlight
+                       ? WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen))
+                       : placement(cardSize());
+    if (!popup_) {
+        popup_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro"));
+        connect(popup_, &CursorPanel::moved, this, &CursorWindows::windowMoved);
+    }
+    // A fade-out still running would hide the card again.
+    for (auto* running : popup_->findChildren<QPropertyAnimation*>()) running->stop();
+    popup_->setPermitsKeyboard(false);
+    popup_->setFrame(frame, space());
+    dragArmed_ = false;
+    if (!popup_->content()) popup_->setContent(views_.card(*this));
+    popup_->setWindowOpacity(1);
+
+    if (!reduceMotion()) {
+        intro_ = kind == CardKind::panel ? WindowPlacement::panelIntro(anchor_, frame) : WindowPlacement::spotlightIntro();
+        introPhase_ = IntroPhase::idle;
+        popup_->setIgnoresMouse(true);
+        popup_->show();
+        glow_.show(PointerGlow::yellow());
+        const bool spot = kind == CardKind::spotlight;
+        scheduleIntro(0.02, [this] {
+            introPhase_ = IntroPhase::glow;
+            glow_.setLit(true);
+        });
+        scheduleIntro(spot ? 0.2 : 0.3, [this] {
+            introPhase_ = IntroPhase::face;
+            play(SoundSynth::Name::Kind::pop, 0.5f);
+        });
+        scheduleIntro(spot ? 0.36 : 0.52, [this] {
+            introPhase_ = IntroPhase::eyes;
+            play(SoundSynth::Name::Kind::eyesOpen, 0.35f);
+        });
+        scheduleIntro(spot ? 0.6 : 0.95, [this] {
+            glow_.setLit(false);
+            introPhase_ = IntroPhase::morph;
+            if (cardKind_ == CardKind::spotlight) activateTextEntry();
+        });
+        scheduleIntro(spot ? 1.05 : 1.45, [this] { finishIntro(); });
+    } else {
+        intro_ = WindowPlacement::stillIntro();
+        introPhase_ = IntroPhase::done;
+        popup_->setIgnoresMouse(false);
+        popup_->show();
+        fade(*popup_, 0, 1, 0.16, nullptr);
+    }
+    if (s_.platform.outside && !watchingPointer_) watchingPointer_ = s_.platform.outside->start();
+    emit changed();
+}
+
+void CursorWindows::dismissPopup(bool restoreFocus) {
+    if (!popupVisible() || closing_) return;
+    cancelIntro();
+    if (onDismiss) onDismiss();
+    play(SoundSynth::Name::Kind::tick, 0.5f);
+    closing_ = true;
+    dragArmed_ = false;
+    s_.hotkeys.setPanelKeys({});
+    if (s_.platform.outside && watchingPointer_) s_.platform.outside->stop();
+    watchingPointer_ = false;
+    outside_.reset();
+    popup_->setPermitsKeyboard(false);
+    popup_->setIgnoresMouse(true);
+    if (restoreFocus && activatedForText_ && previousWindow_) s_.platform.windows->activate(*previousWindow_);
+    activatedForText_ = false;
+    if (reduceMotion()) finishDismiss();
+    else fade(*popup_, 1, 0, kFade, [this] { finishDismiss(); });
+    emit changed();
+}
+
+void CursorWindows::finishDismiss() {
+    if (!closing_ || !popup_) return;
+    popup_->hide();
+    popup_->setWindowOpacity(1);
+    closing_ = false;
+    pinned_ = false;
+    popup_->removeContent();
+    emit changed();
+}
+
+void CursorWindows::escape() {
+    if (s_.preview && s_.preview->panel()) {
+        s_.preview->close(true);
+        return;
+    }
+    dismissPopup(true);
+}
+
+void CursorWindows::activateTextEntry() {
+    if (!popupVisible() || closing_) return;
+    activatedForText_ = true;
+    popup_->setPermitsKeyboard(true);
+    s_.hotkeys.setPanelKeys({});
+    popup_->raise();
+    s_.platform.windows->activate(*popup_);
+}
+
+bool CursorWindows::previewBlocksClicks() const {
+    if (!s_.preview) return false;
+    if (s_.preview->panel()) return true;
+    return (s_.clock.now() - s_.preview->closedAt()) < kPreviewQuiet;
+}
+
+void CursorWindows::outsideEvent(OutsideInput::Event event) {
+    if (event == OutsideInput::Event::escape) {
+        if (popupVisible() && !closing_ && !pinned_) escape();
+        return;
+    }
+    if (!popupVisible() || closing_ || pinned_ || previewBlocksClicks()) return;
+    if (outside_.closes(event)) dismissPopup(false);
+}
+
+bool CursorWindows::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == kEscapeKey) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* window = widget ? widget->window() : nullptr;
+        if (s_.preview && s_.preview->panel()) {
+            s_.preview->close(true);
+            return true;
+        }
+        for (auto& [chat, panel] : sessionPanels_)
+            if (panel && panel == window) {
+                closeSessionWindow(chat);
+                return true;
+            }
+        if (popupVisible() && window == popup_) {
+            dismissPopup(true);
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* window = widget ? widget->window() : nullptr;
+        // A press in another of the app's floating windows (a chat's window, the chip).
+        if (popupVisible() && !pinned_ && !closing_ && window != popup_ && qobject_cast<CursorPanel*>(window) &&
+            !previewBlocksClicks())
+            dismissPopup(false);
+    }
+    return false;
+}
+
+// --- intro and glow ---
+
+void CursorWindows::scheduleIntro(double after, std::function<void()> step) {
+    introTasks_.push_back(s_.scheduler.after(after, [this, step = std::move(step)] {
+        step();
+        emit changed();
+    }));
+}
+
+void CursorWindows::finishIntro() {
+    introTasks_.clear();
+    introPhase_ = IntroPhase::done;
+    glow_.hide();
+    if (popup_) popup_->setIgnoresMouse(false);
+    updatePanelKeys();
+}
+
+void CursorWindows::cancelIntro() {
+    for (auto handle : introTasks_) s_.scheduler.cancel(handle);
+    introTasks_.clear();
+    glow_.hide();
+    introPhase_ = IntroPhase::done;
+}
+
+// --- pinning, resizing, expanding ---
+
+void CursorWindows::windowMoved() {
+    if (!dragArmed_ || pinned_ || !popupVisible()) return;
+    pinned_ = true;
+    updatePanelKeys();
+    emit changed();
+}
+
+void CursorWindows::togglePinned() {
+    pinned_ = !pinned_;
+    updatePanelKeys();
+    emit changed();
+}
+
+void CursorWindows::resizeCard(bool animated, const std::function<void()>& change) {
+    if (!popup_) return;
+    const QRectF old = popupFrame();
+    change();
+    const QSizeF size = cardSize();
+    QRectF frame;
+    if (pinned_) {
+        std::optional<QRectF> visible;
+        for (const auto& screen : s_.platform.screens->screens())
+            if (screen.frame.intersects(old)) {
+                visible = screen.visibleFrame;
+                break;
+            }
+        frame = WindowPlacement::pinnedResize(old, size, visible ? &*visible : nullptr);
+    } else {
+        frame = placement(size);
+    }
+    dragArmed_ = false;
+    if (animated && !reduceMotion()) {
+        auto* animation = new QPropertyAnimation(popup_, "geometry", popup_);
+        animation->setDuration(340);
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.25, 1.0), QPointF(1, 1));
+        animation->setEasingCurve(curve);
+        animation->setEndValue(CursorPanel::geometryFor(frame, space()));
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+        popup_->setFrame(frame, space());
+    }
+    emit changed();
+}
+
+void CursorWindows::toggleExpanded() {
+    if (!popupVisible() || introPhase_ != IntroPhase::done) return;
+    resizeCard(true, [this] {
+        expanded_ = !expanded_;
+        if (expanded_) {
+            if (route_.page == Route::Page::session) {
+                selected_ = route_.chat;
+                route_ = Route::sessions();
+            } else if (route_.page == Route::Page::home) {
+                route_ = Route::sessions();
+            } else if (!selected_) {
+                for (const auto& group : {s_.store.needsYou(), s_.store.active(), s_.store.recent()})
+                    if (!group.empty()) {
+                        selected_ = group.front().id;
+                        break;
+                    }
+            }
+        } else if (route_.page == Route::Page::sessions && selected_) {
+            route_ = Route::session(*selected_);
+        }
+    });
+}
+
+void CursorWindows::screensChanged() {
+    if (!popupVisible() || pinned_) return;
+    placePopup();
+}
+
+void CursorWindows::placePopup() {
+    const QRectF frame = cardKind_ == CardKind::panel
+                             ? placement(cardSize())
+                             : WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen));
+    dragArmed_ = false;
+    popup_->setFrame(frame, space());
+}
+
+// --- navigation and notices ---
+
+void CursorWindows::navigate(const Route& to, bool forward) {
+    navForward_ = forward;
+    route_ = to;
+    emit changed();
+}
+
+void CursorWindows::openSession(const UUID& chat) {
+    if (expanded_) {
+        selected_ = chat;
+        route_ = Route::sessions();
+        emit changed();
+        return;
+    }
+    sessionOrigin_ = route_.page == Route::Page::sessions ? Route::sessions() : Route::home();
+    navigate(Route::session(chat), true);
+}
+
+void CursorWindows::back() {
+    switch (route_.page) {
+        case Route::Page::session: return navigate(sessionOrigin_, false);
+        case Route::Page::home: return;
+        default: return navigate(Route::home(), false);
+    }
+}
+
+void CursorWindows::goHome() {
+    if (route_.page == Route::Page::home) return;
+    if (expanded_) {
+        resizeCard(true, [this] {
+            expanded_ = false;
+            route_ = Route::home();
+        });
+        return;
+    }
+    navigate(Route::home(), false);
+}
+
+std::optional<Session> CursorWindows::currentSession() const {
+    if (route_.page == Route::Page::session) return s_.store.session(route_.chat);
+    if (expanded_ && route_.page == Route::Page::sessions && selected_) return s_.store.session(*selected_);
+    return std::nullopt;
+}
+
+void CursorWindows::flash(const QString& text, std::optional<UUID> chat) { notices_.flash({text, NoticeTone::good, chat}); }
+
+void CursorWindows::flash(Notice notice) { notices_.flash(std::move(notice)); }
+
+void CursorWindows::hintOnce(const QString& key, const QString& text, std::optional<UUID> chat) {
+    const std::string name = "hint." + key.toStdString();
+    if (s_.platform.defaults->boolValue(name)) return;
+    s_.platform.defaults->setBool(name, true);
+    later(kHintDelay, [this, text, chat] { flash(text, chat); });
+}
+
+// --- chat actions ---
+
+void CursorWindows::decide(const UUID& chat, bool allow) {
+    auto record = s_.store.session(chat);
+    const bool resolved = s_.store.decide(chat, allow);
+    if (record) flash(ActionNotices::decided(record->agent, allow, resolved));
+}
+
+void CursorWindows::stopSession(const UUID& chat) {
+    auto record = s_.store.session(chat);
+    const StopResult result = s_.store.stop(chat);
+    if (record) flash(ActionNotices::stopped(record->agent, result, chat));
+}
+
+void CursorWindows::endSession(const UUID& chat) {
+    auto record = s_.store.session(chat);
+    const EndResult result = s_.store.end(chat);
+    if (record) flash(ActionNotices::ended(record->agent, result, chat));
+}
+
+void CursorWindows::removeSession(const UUID& chat) {
+    closeSessionWindow(chat);
+    if (route_ == Route::session(chat)) back();
+    if (selected_ == chat) selected_.reset();
+    s_.store.remove(chat);
+}
+
+ChatReplies::ContinuePlan CursorWindows::continuePlan(const Session& chat) const {
+    const auto& signedIn = s_.store.agents().signedIn();
+    auto recorded = signedIn.find(chat.agent);
+    return ChatReplies::continuePlan(chat, SessionContinuer::supports(kindOf(chat.agent)),
+                                     recorded == signedIn.end() ? std::nullopt : std::optional<bool>(recorded->second));
+}
+
+bool CursorWindows::reply(const UUID& chat, const QString& text) {
+    auto record = s_.store.session(chat);
+    if (!record) return false;
+    const auto plan = continuePlan(*record);
+    const auto outcome = plan == ChatReplies::ContinuePlan::replyNow
+                             ? ChatReplies::answered(s_.store.reply(chat, text), record->agent, chat)
+                             : ChatReplies::refused(plan, record->agent, chat);
+    if (outcome.signedOut) s_.store.agents().setSignedIn(record->agent, false);
+    if (outcome.keepText) pendingSend_ = PendingSend{chat, text};
+    if (outcome.handed) pendingSend_.reset();
+    flash(outcome.notice);
+    return outcome.handed;
+}
+
+void CursorWindows::connectAgent(Agent agent) {
+    if (!s_.store.hasBackend()) return;
+    QPointer<CursorWindows> self(this);
+    s_.store.agents().signIn(
+        agent, [self](const QString& failure) {
+            if (self) self->flash(Notice{failure, NoticeTone::bad, std::nullopt});
+        },
+        [self, agent](bool ok) {
+            if (!self || !ok) return;
+            self->flash(ChatReplies::connectedText(agent), std::nullopt);
+            if (auto pending = self->pendingSend_; pending && self->s_.store.session(pending->chat))
+                self->reply(pending->chat, pending->text);
+        });
+}
+
+void CursorWindows::openInAgentApp(const UUID& chat) {
+    auto record = s_.store.session(chat);
+    if (!record) return;
+    if (popupVisible() && !pinned_) dismissPopup(false);
+    if (!s_.backend) return;
+    if (record->key)
+        if (auto core = s_.backend->service().store().session(*record->key)) return s_.backend->open(*core);
+    s_.backend->launch(kindOf(record->agent));
+}
+
+// --- panel keys ---
+
+std::vector<uint32_t> CursorWindows::panelKeys() {
+    if (!popupVisible() || closing_ || pinned_ || activatedForText_ || introPhase_ != IntroPhase::done ||
+        cardKind_ != CardKind::panel)
+        return {};
+    std::vector<uint32_t> codes;
+    const size_t listed = listedChats(s_.store.sessions()).size();
+    for (size_t i = 0; i < std::min<size_t>(listed, 9); ++i) codes.push_back(kDigitCodes[i]);
+    if (auto chat = currentSession(); chat && chat->status == SessionStatus::needsPermission) {
+        codes.push_back(kReturnCode);
+        codes.push_back(kDenyCode);
+    }
+    return codes;
+}
+
+void CursorWindows::updatePanelKeys() {
+    auto chat = currentSession();
+    std::optional<UUID> request;
+    if (chat && chat->status == SessionStatus::needsPermission) request = chat->id;
+    s_.hotkeys.setPanelKeys(panelKeys(), request);
+}
+
+void CursorWindows::panelKey(uint32_t code) {
+    const auto* digit = std::find(std::begin(kDigitCodes), std::end(kDigitCodes), code);
+    if (digit != std::end(kDigitCodes)) {
+        // The digit on a row of the panel's list is the key that opens it.
+        const auto listed = listedChats(s_.store.sessions());
+        const size_t index = size_t(digit - std::begin(kDigitCodes));
+        if (index < listed.size()) {
+            if (cardKind_ != CardKind::spotlight) openSession(listed[index]->id);
+            updatePanelKeys();
+            return;
+        }
+    }
+    auto chat = currentSession();
+    if (!chat || chat->status != SessionStatus::needsPermission) return;
+    if (code == kReturnCode) decide(chat->id, true);
+    else if (code == kDenyCode) decide(chat->id, false);
+}
+
+// --- refresh ---
+
+void CursorWindows::refresh() {
+    updatePanelKeys();
+    updateBell();
+    pruneChip();
+}
+
+void CursorWindows::buildMenu() {
+    TrayMenu::Actions actions;
+    actions.openAtCursor = [this] { later(0, [this] { open(CardKind::spotlight, Route::home()); }); };
+    actions.openPanel = [this] { later(0, [this] { open(CardKind::panel, Route::home()); }); };
+    actions.replayOnboarding = [this] { later(0, [this] { showOnboarding(); }); };
+    actions.settings = [this] { later(0, [this] { open(CardKind::panel, Route::settings()); }); };
+    actions.toggleDemo = [this] {
+        s_.store.toggleDemo();
+        return s_.store.demoMode();
+    };
+    actions.demoAlert = [this](SessionStatus status) { later(kDemoDelay, [this, status] { demoAlert(status); }); };
+    actions.quit = [this] {
+        if (s_.quit) s_.quit();
+    };
+    menu_ = TrayMenu::build(s_.version, s_.demoAllowed.value_or(AppStore::demoAllowed()), s_.store.demoMode(), std::move(actions));
+    bellKey_.clear();
+    if (s_.platform.tray) {
+        s_.platform.tray->show(TrayMenu::icon(0), QStringLiteral("Quillaro"), menu_.get());
+        bellKey_ = QStringLiteral("Quillaro0");
+        s_.platform.tray->onActivated = [this] { togglePopup(); };
+    }
+}
+
+void CursorWindows::updateBell() {
+    if (!s_.platform.tray || !menu_) return;
+    const int waiting = int(s_.store.needsYou().size());
+    const QString key = QStringLiteral("Quillaro%1").arg(waiting);
+    if (key != bellKey_) {
+        s_.platform.tray->setIcon(TrayMenu::icon(waiting));
+        bellKey_ = key;
+    }
+    s_.platform.tray->setToolTip(TrayMenu::toolTip(waiting));
+}
+
+void CursorWindows::showOnboarding() {
+    if (popupVisible()) dismissPopup(false);
+    if (s_.onboarding) s_.onboarding();
+}
+
+// --- alerts ---
+
+Scheduler::Handle CursorWindows::scheduleAlert(double after, std::function<void()> work) {
+    auto handle = std::make_shared<Scheduler::Handle>(0);
+    *handle = s_.scheduler.after(after, [this, handle, work = std::move(work)] {
+        std::erase(alertTasks_, *handle);
+        work();
+        emit changed();
+    });
+    alertTasks_.push_back(*handle);
+    return *handle;
+}
+
+void CursorWindows::presentAlert(const Alert& alert, const AlertDelivery& delivery) {
+    std::vector<ChipItem> current = chip_.visible() ? chip_.items() : std::vector<ChipItem>{};
+    if (delivery.glow) glowOnly(*delivery.glow);
+    if (!delivery.chip) return;
+    const auto find = [&] {
+        const auto& sessions = s_.store.sessions();
+        return std::find_if(sessions.begin(), sessions.end(),
+                            [&](const Session& s) { return s.key && *s.key == alert.key; });
+    };
+    auto chat = find();
+    // A chat's first request can arrive before the store has published the chat.
+    if (chat == s_.store.sessions().end()) {
+        s_.store.refresh();
+        chat = find();
+    }
+    if (chat == s_.store.sessions().end()) return;
+    ChipItem entry{chat->id,
+                   chat->agent,
+                   chat->tint,
+                   moodOf(chat->status),
+                   alert.kind == Alert::Kind::needsPermission ? SessionStatus::needsPermission : SessionStatus::waitingReply,
+                   chat->project,
+                   alert.informational ? std::optional<QString>(QString::fromStdString(alert.title)) : std::nullopt,
+                   alert.turnEnded};
+    std::erase_if(current, [&](const ChipItem& e) { return e.sessionID == entry.sessionID; });
+    current.push_back(entry);
+    showChip(std::move(current));
+}
+
+void CursorWindows::glowOnly(GlowColor color) {
+    if (reduceMotion() || introPhase_ != IntroPhase::done) return;
+    hideAlert(false);
+    glow_.show(glowColorOf(color));
+    scheduleAlert(0.02, [this] { glow_.setLit(true); });
+    scheduleAlert(1.4, [this] { glow_.setLit(false); });
+    scheduleAlert(1.8, [this] { glow_.hide(); });
+}
+
+void CursorWindows::showChip(std::vector<ChipItem> items) {
+    // The chip replaces the one before; a glow flashing for the same alert goes on.
+    chip_.show(std::move(items));
+}
+
+void CursorWindows::hideAlert(bool keepGlow) {
+    if (!keepGlow) {
+        for (auto handle : alertTasks_) s_.scheduler.cancel(handle);
+        alertTasks_.clear();
+    }
+    chip_.hide();
+    if (!keepGlow && introPhase_ == IntroPhase::done) glow_.hide();
+}
+
+void CursorWindows::pruneChip() {
+    if (!chip_.visible()) return;
+    chip_.keepOnly([this](const ChipItem& entry) {
+        auto chat = s_.store.session(entry.sessionID);
+        return entry.note || (chat && needsYou(chat->status));
+    });
+    if (!chip_.visible()) hideAlert(false);
+}
+
+void CursorWindows::openFromChip() {
+    const auto items = chip_.items();
+    hideAlert(false);
+    if (popupVisible()) {
+        if (pinned_ && !items.empty()) openSessionWindow(items.front().sessionID, QRectF());
+        else popup_->raise();
+        return;
+    }
+    later(0, [this] { open(CardKind::spotlight, Route::home()); });
+}
+
+void CursorWindows::demoAlert(SessionStatus status) {
+    if (!s_.store.settings().glowEnabled()) return;
+    const auto& sessions = s_.store.sessions();
+    if (sessions.empty()) return;
+    auto chat = std::find_if(sessions.begin(), sessions.end(), [&](const Session& s) { return s.status == status; });
+    const Session& chosen = chat != sessions.end() ? *chat : sessions.front();
+    glowOnly(status == SessionStatus::needsPermission ? GlowColor::amber
+             : status == SessionStatus::waitingReply  ? GlowColor::blue
+             : status == SessionStatus::finished      ? GlowColor::green
+                                                      : GlowColor::red);
+    if (status == SessionStatus::needsPermission || status == SessionStatus::waitingReply)
+        showChip({ChipItem{chosen.id, chosen.agent, chosen.tint, moodOf(chosen.status), status, chosen.project,
+                           std::nullopt, false}});
+}
+
+// --- session windows ---
+
+CursorPanel* CursorWindows::sessionWindow(const UUID& chat) const {
+    auto found = sessionPanels_.find(chat);
+    return found == sessionPanels_.end() ? nullptr : found->second.data();
+}
+
+void CursorWindows::openSessionWindow(const UUID& chat, const QRectF& from) {
+    if (popupVisible() && !pinned_) dismissPopup(false);
+    if (auto* existing = sessionWindow(chat)) {
+        existing->raise();
+        return;
+    }
+    const QRectF anchor = from.isNull() ? QRectF(s_.platform.screens->pointer(), QSizeF(0, 0)) : from;
+    const QRectF visible = visibleFrameAt(anchor.center(), QRectF());
+    const QRectF frame = WindowPlacement::sessionWindowFrame(anchor, int(sessionPanels_.size()), visible);
+    auto* window = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro session"));
+    window->setKeyOnClick(true);
+    window->setFrame(frame, space());
+    window->setContent(views_.session(*this, chat, WindowPlacement::sessionWindowOrigin(anchor, frame)));
+    window->show();
+    window->raise();
+    sessionPanels_[chat] = window;
+    hintOnce(QStringLiteral("window"), QStringLiteral("Hold the top bar and drag to move this window"), chat);
+}
+
+void CursorWindows::closeSessionWindow(const UUID& chat) {
+    auto found = sessionPanels_.find(chat);
+    if (found == sessionPanels_.end()) return;
+    QPointer<CursorPanel> window = found->second;
+    sessionPanels_.erase(found);
+    if (!window) return;
+    window->setPermitsKeyboard(false);
+    window->setIgnoresMouse(true);
+    auto finish = [window] {
+        if (window) window->deleteLater();
+    };
+    if (reduceMotion()) {
+        window->hide();
+        finish();
+    } else {
+        fade(*window, 1, 0, kFade, [window, finish] {
+            if (window) window->hide();
+            finish();
+        });
+    }
+}
+
+void CursorWindows::cleanUp() {
+    std::vector<UUID> open;
+    for (const auto& [chat, window] : sessionPanels_) open.push_back(chat);
+    for (const auto& chat : open) closeSessionWindow(chat);
+    cancelIntro();
+    hideAlert(false);
+    dismissPopup(false);
+}
+
+}  // namespace quillaro::app

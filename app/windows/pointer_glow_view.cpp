@@ -1,0 +1,81 @@
+#include "app/windows/pointer_glow_view.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/look/alpha_blur.h"
+#include "app/look/color_mix.h"
+#include "app/windows/pointer_glow_look.h"
+
+using namespace quillaro::app;
+
+PointerGlowView::PointerGlowView(const QImage& cursor, QWidget* parent, const quillaro::Clock* clock)
+    : QWidget(parent), cursor_(cursor), color_(PointerGlow::yellow()), animator_(this, clock) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TranslucentBackground);
+    resize(sizeHint());
+}
+
+QSize PointerGlowView::sizeHint() const {
+    const QSizeF image = cursor_.deviceIndependentSize();
+    const int grow = int(2 * PointerGlow::margin);
+    return {int(std::ceil(image.width())) + grow, int(std::ceil(image.height())) + grow};
+}
+
+void PointerGlowView::setColor(const QColor& color) {
+    color_ = color;
+    update();
+}
+
+void PointerGlowView::setLit(bool lit) {
+    if (this->lit() == lit) return;
+    animator_.animate(lit_, lit ? 1 : 0, PointerGlow::change(lit));
+}
+
+// The cursor's shape in the glow colour, sixteen times around a small circle
+// and once in the middle, with room for the copies around it.
+QImage PointerGlowView::halo(qreal ratio) const {
+    const QSizeF image = cursor_.deviceIndependentSize();
+    const double pad = PointerGlow::haloRadius + 2 * PointerGlow::shadowRadius;
+    QImage shape(
+        QSize(int(std::ceil((image.width() + 2 * pad) * ratio)), int(std::ceil((image.height() + 2 * pad) * ratio))),
+        QImage::Format_ARGB32_Premultiplied);
+    shape.setDevicePixelRatio(ratio);
+    shape.fill(Qt::transparent);
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF at(QPointF(pad, pad), image);
+    for (const QPointF& offset : PointerGlow::haloOffsets()) p.drawImage(at.translated(offset), cursor_);
+    p.drawImage(at, cursor_);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(shape.rect(), QColor(color_.red(), color_.green(), color_.blue()));
+    return shape;
+}
+
+void PointerGlowView::paintEvent(QPaintEvent*) {
+    const double amount = lit_.value(animator_.now());
+    if (amount <= 0.001 || cursor_.isNull()) return;
+    QPainter painter(this);
+    const double pad = PointerGlow::haloRadius + 2 * PointerGlow::shadowRadius;
+    const QPointF corner(PointerGlow::margin, PointerGlow::margin);
+    painter.translate(corner);
+    const double scale = PointerGlow::unlitScale + (1 - PointerGlow::unlitScale) * amount;
+    painter.scale(scale, scale);
+    painter.setOpacity(std::clamp(amount, 0.0, 1.0) * color_.alphaF());
+
+    const QImage shape = halo(devicePixelRatioF());
+    QImage blurred = blurAlphaMask(shape, PointerGlow::shadowRadius * devicePixelRatioF());
+    blurred.setDevicePixelRatio(shape.devicePixelRatio());
+    QImage shadow(blurred.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(shape.devicePixelRatio());
+    shadow.fill(fadedBy(QColor(color_.red(), color_.green(), color_.blue()), PointerGlow::shadowOpacity));
+    {
+        QPainter s(&shadow);
+        s.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        s.drawImage(QPointF(), blurred);
+    }
+    painter.drawImage(QPointF(-pad, -pad), shadow);
+    painter.drawImage(QPointF(-pad, -pad), shape);
+}

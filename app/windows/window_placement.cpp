@@ -1,0 +1,74 @@
+#include "app/windows/window_placement.h"
+
+#include <algorithm>
+
+namespace quillaro::app::WindowPlacement {
+
+namespace {
+
+// Lower bound first, so the upper bound wins when the range is empty.
+double clampUpperWins(double value, double low, double high) { return std::min(std::max(value, low), high); }
+
+}  // namespace
+
+QRectF spotlightFrame(const QRectF& v) {
+    const double x = v.center().x() - (spotlightBar.left() + spotlightArrow.right()) / 2;
+    // v.bottom() is the top edge in this y-up space.
+    const double y = std::max(v.bottom() - 0.26 * v.height() + spotlightBar.top() - spotlightSize.height(), v.top() + 8);
+    return {QPointF(x, y), spotlightSize};
+}
+
+QRectF pinnedResize(const QRectF& old, QSizeF size, const QRectF* v) {
+    double x = old.left();
+    double y = old.bottom() - size.height();
+    if (v) {
+        x = std::min(std::max(x, v->left() + 8), v->right() - size.width() - 8);
+        y = std::min(std::max(y, v->top() + 8), v->bottom() - size.height() - 8);
+    }
+    return {QPointF(x, y), size};
+}
+
+QRectF sessionWindowFrame(const QRectF& anchor, int n, const QRectF& v) {
+    const QSizeF s = sessionWindowSize;
+    const double x = anchor.center().x() - s.width() / 2 + sessionCascade * n;
+    const double y = anchor.center().y() - s.height() / 2 - sessionCascade * n;
+    return {QPointF(clampUpperWins(x, v.left() - 4, v.right() - s.width() + 4),
+                    clampUpperWins(y, v.top() - 4, v.bottom() - s.height() + 4)),
+            s};
+}
+
+QPointF sessionWindowOrigin(const QRectF& anchor, const QRectF& frame) {
+    const double ux = (anchor.center().x() - frame.left()) / frame.width();
+    const double uy = 1 - (anchor.center().y() - frame.top()) / frame.height();
+    return {std::clamp(ux, 0.0, 1.0), std::clamp(uy, 0.0, 1.0)};
+}
+
+QRectF chipFrame(QPointF p, int entries, const QRectF& v, double width) {
+    const double w = std::max(entries < 2 ? 320.0 : 330.0, width);
+    const double h = 48;
+    double x = p.x() + 22;
+    if (x + w > v.right()) x = p.x() - w - 12;
+    double y = p.y() - 54;
+    if (y < v.top()) y = p.y() + 14;
+    return {x, y, w, h};
+}
+
+QRectF glowFrame(QPointF m, QSizeF s, QPointF hot) {
+    return QRectF(m.x() - hot.x(), m.y() + hot.y() - s.height(), s.width(), s.height())
+        .adjusted(-glowGrowth, -glowGrowth, glowGrowth, glowGrowth);
+}
+
+IntroGeometry panelIntro(QPointF pointer, const QRectF& card) {
+    const QPointF p(pointer.x() - card.left(), card.bottom() - pointer.y());
+    const QPointF c(std::min(card.width() - 46, std::max(46.0, p.x())), std::min(card.height() - 46, std::max(46.0, p.y())));
+    return {p, QRectF(c.x() - 42, c.y() - 42, 84, 84)};
+}
+
+IntroGeometry spotlightIntro() {
+    const QPointF c = spotlightAvatar.center();
+    return {c, QRectF(c.x() - 42, c.y() - 42, 84, 84)};
+}
+
+IntroGeometry stillIntro() { return {QPointF(0, 0), QRectF(12, 10, 32, 32)}; }
+
+}  // namespace quillaro::app::WindowPlacement

@@ -1,0 +1,309 @@
+// The session store and the service's timers with a real user's history:
+// 500 saved chats of 200 timeline items each (see support/full_history.h).
+// - What one copy of the whole store costs, what its shared records cost,
+//   and one tick of each watcher over the history; each tick's share of one
+//   core at its interval.
+// - How long a change to one chat waits while another thread takes
+//   snapshots and runs the watchers' ticks back to back: the store's lock is
+//   never held while a timeline is copied, so the worst wait stays far below
+//   one copy of the history.
+// - The service host itself holding the history: its whole use of the CPU
+//   while idle (target under 1 % of one core), its resident memory as the
+//   process holds it (target under 100 MiB), and the helper's round trip
+//   against it while its timers run (median at most 1.5x spawning /bin/true,
+//   99th percentile at most 5 ms).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/model/quillaro_paths.h"
+#include "core/model/session_persistence.h"
+#include "core/model/session_store.h"
+#include "core/service/process_watcher.h"
+#include "core/service/question_poller.h"
+#include "core/service/service_event.h"
+#include "core/service/turn_watcher.h"
+#include "support/full_history.h"
+#include "support/helper_runs.h"
+
+extern char** environ;
+
+namespace quillaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The service's timer intervals, in seconds.
+constexpr double kProcessInterval = 4.0;
+constexpr double kTurnInterval = 1.2;
+constexpr double kPollInterval = 2.0;
+constexpr double kIdleSeconds = 20;
+// The start's own work settles first: the chats of editors that do not run
+// end at once, and their save follows 1.5 s later.
+constexpr double kSettleSeconds = 5;
+constexpr double kRoundTripRatioTarget = 1.5;
+constexpr double kRoundTripP99Limit = 5000;
+
+fs::path temporaryFolder() {
+    char pattern[] = "/tmp/qv-bench-XXXXXX";
+    return ::mkdtemp(pattern);
+}
+
+// The history restored into a store, as the service restores it; the agents'
+// files would lie below an empty home folder.
+struct HistoryStore {
+    HistoryStore() { store.restore(bench::fullHistory(clock.now())); }
+    ~HistoryStore() { fs::remove_all(home); }
+
+    ManualClock clock;
+    SessionStore store{clock};
+    fs::path home = temporaryFolder();
+};
+
+void setHistoryCounters(benchmark::State& state) {
+    state.counters["chats"] = bench::kHistoryChats;
+    state.counters["items_each"] = bench::kHistoryItems;
+}
+
+void BM_SnapshotOfHistory(benchmark::State& state) {
+    HistoryStore history;
+    for (auto _ : state) benchmark::DoNotOptimize(history.store.snapshot());
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_SnapshotOfHistory)->Unit(benchmark::kMillisecond);
+
+// What the watchers and the service take instead: the shared records.
+void BM_SharedChatsOfHistory(benchmark::State& state) {
+    HistoryStore history;
+    for (auto _ : state) benchmark::DoNotOptimize(history.store.chats());
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_SharedChatsOfHistory)->Unit(benchmark::kMicrosecond);
+
+// Runs `tick` and sets its share of one core when it runs every `interval` seconds.
+template <typename Tick>
+void measureTick(benchmark::State& state, double interval, Tick tick) {
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        tick();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["core_pct"] = seconds / static_cast<double>(state.iterations()) / interval * 100;
+    setHistoryCounters(state);
+}
+
+void BM_TurnCheckOverHistory(benchmark::State& state) {
+    HistoryStore history;
+    TurnWatcher watcher(history.store, history.clock, history.home);
+    measureTick(state, kTurnInterval, [&] { watcher.checkInterrupted(); });
+}
+BENCHMARK(BM_TurnCheckOverHistory)->Unit(benchmark::kMillisecond);
+
+void BM_ProcessCheckOverHistory(benchmark::State& state) {
+    HistoryStore history;
+    ProcessWatcher watcher(history.store, [](const UUID&, const Decision&) { return false; }, history.clock);
+    measureTick(state, kProcessInterval, [&] { watcher.checkProcesses(); });
+}
+BENCHMARK(BM_ProcessCheckOverHistory)->Unit(benchmark::kMillisecond);
+
+void BM_QuestionPollOverHistory(benchmark::State& state) {
+    HistoryStore history;
+    QuestionPoller poller(history.store, history.clock, history.home, [](const Alert&) {});
+    measureTick(state, kPollInterval, [&] {
+        poller.checkAntigravityApprovals(1.5);
+        poller.checkCursorQuestions(1.0);
+    });
+}
+BENCHMARK(BM_QuestionPollOverHistory)->Unit(benchmark::kMillisecond);
+
+// One tool finishing in a chat of the history, while another thread takes
+// whole snapshots (as the application's refresh does) and runs the three
+// watchers' ticks, back to back. The time of each change is what a hook
+// call spends in the store.
+void BM_ChangeWhileWatching(benchmark::State& state) {
+    HistoryStore history;
+    SessionStore& store = history.store;
+    TurnWatcher turns(store, history.clock, history.home);
+    ProcessWatcher processes(store, [](const UUID&, const Decision&) { return false; }, history.clock);
+    QuestionPoller poller(store, history.clock, history.home, [](const Alert&) {});
+    std::atomic<bool> done{false};
+    std::atomic<long> rounds{0};
+    std::thread watching([&] {
+        while (!done) {
+            benchmark::DoNotOptimize(store.snapshot());
+            turns.checkInterrupted();
+            processes.checkProcesses();
+            poller.checkAntigravityApprovals(1.5);
+            poller.checkCursorQuestions(1.0);
+            ++rounds;
+        }
+    });
+    AgentEvent event = serviceEvent(bench::historyKey(0), EventKind::toolFinished, history.clock.now(), "Ran make");
+    event.toolName = "Bash";
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        store.apply(event);
+        micros.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    done = true;
+    watching.join();
+    state.counters["median_us"] = bench::percentile(micros, 0.5);
+    state.counters["p99_us"] = bench::percentile(micros, 0.99);
+    state.counters["max_us"] = bench::percentile(micros, 1);
+    state.counters["watch_rounds"] = static_cast<double>(rounds);
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_ChangeWhileWatching)->Iterations(200000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// quillaro-service-host over a home folder that holds the history, with
+// the agents' files read below that folder too; ends it when done.
+class HistoryHost {
+public:
+    HistoryHost() {
+        QuillaroPaths paths(home_);
+        if (!paths.ensureDirectories().ok()) return;
+        SessionPersistence(paths.sessionsFile()).save(bench::fullHistory(SystemClock::shared().now()));
+        bench::Program host{{std::string(QV_BIN_DIR) + "/quillaro-service-host", "--home", home_.string()},
+                            {"HOME=" + home_.string(), "PATH=/usr/bin:/bin"}};
+        const fs::path output = home_ / "host-output";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<char*> args = host.arguments(), env = host.environmentEntries();
+        if (::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        // Ready once the hook server listens (the history restored before it).
+        for (int waited = 0; pid_ > 0 && waited < 1000 && !ready_; ++waited) {
+            std::ifstream printed(output);
+            std::string line;
+            ready_ = std::getline(printed, line) && line == "ready";
+            if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~HistoryHost() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        fs::remove_all(home_);
+    }
+    HistoryHost(const HistoryHost&) = delete;
+    HistoryHost& operator=(const HistoryHost&) = delete;
+
+    bool ready() const { return ready_; }
+    const fs::path& home() const { return home_; }
+
+    // The time the host's threads have run so far, in seconds: the
+    // scheduler's own count in nanoseconds, where the user and system times
+    // of /proc/<pid>/stat only sample whole clock ticks.
+    double cpuSeconds() const {
+        double nanoseconds = 0;
+        std::error_code error;
+        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+            std::ifstream schedstat(task.path() / "schedstat");
+            double onCpu = 0;
+            if (schedstat >> onCpu) nanoseconds += onCpu;
+        }
+        return nanoseconds / 1e9;
+    }
+    // A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
+    double statusMiB(const std::string& name) const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with(name + ":")) return std::strtod(line.c_str() + name.size() + 1, nullptr) / 1024;
+        return -1;
+    }
+
+private:
+    fs::path home_ = temporaryFolder();
+    pid_t pid_ = -1;
+    bool ready_ = false;
+};
+
+void BM_ServiceHostIdleWithHistory(benchmark::State& state) {
+    HistoryHost host;
+    if (!host.ready()) {
+        state.SkipWithError("quillaro-service-host did not start");
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+    double share = 0;
+    for (auto _ : state) {
+        const double before = host.cpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        share = (host.cpuSeconds() - before) / wall * 100;
+    }
+    state.counters["core_pct"] = share;
+    state.counters["rss_mib"] = host.statusMiB("VmRSS");
+    state.counters["peak_rss_mib"] = host.statusMiB("VmHWM");
+    setHistoryCounters(state);
+    char label[96];
+    std::snprintf(label, sizeof label, "%.2f %% of a core idle (target < 1 %%)%s", share, share < 1 ? "" : " MISSED");
+    state.SetLabel(label);
+}
+BENCHMARK(BM_ServiceHostIdleWithHistory)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A tool finishing in a chat of the history: the helper runs as Claude Code
+// runs it, paired with spawning /bin/true in alternating order.
+void BM_HelperRoundTripWithHistory(benchmark::State& state) {
+    HistoryHost host;
+    if (!host.ready()) {
+        state.SkipWithError("quillaro-service-host did not start");
+        return;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    // The helper looks for the agent among its ancestors, as under Claude Code.
+    ::prctl(PR_SET_NAME, "claude");
+    const std::string payload =
+        R"({"session_id":")" + bench::historyKey(0).id +
+        R"(","cwd":"/home/user/src/project-0","hook_event_name":"PostToolUse","tool_name":"Bash",)"
+        R"("tool_input":{"command":"npm test","description":"Run the tests"},)"
+        R"("tool_response":{"stdout":"ok","stderr":"","interrupted":false},"tool_use_id":"toolu_1","duration_ms":22})";
+    const bench::Program helper = bench::claudeHelper(host.home().string(), "PostToolUse");
+    const bench::Program yardstick{{"/bin/true"}, {"PATH=/usr/bin:/bin"}};
+    std::vector<double> helperMicros, ratios;
+    bool helperFirst = true;
+    for (auto _ : state) {
+        std::optional<double> ofHelper, ofTrue;
+        if (helperFirst) ofHelper = bench::timeRun(helper, payload);
+        ofTrue = bench::timeRun(yardstick, payload);
+        if (!helperFirst) ofHelper = bench::timeRun(helper, payload);
+        helperFirst = !helperFirst;
+        if (!ofHelper || !ofTrue) {
+            state.SkipWithError(ofHelper ? "/bin/true failed" : "quillaro-hook failed");
+            return;
+        }
+        helperMicros.push_back(*ofHelper);
+        ratios.push_back(*ofHelper / *ofTrue);
+    }
+    const double ratio = bench::percentile(ratios, 0.5);
+    const double p99 = bench::percentile(helperMicros, 0.99);
+    state.counters["helper_us"] = bench::percentile(helperMicros, 0.5);
+    state.counters["p99_us"] = p99;
+    state.counters["max_us"] = bench::percentile(helperMicros, 1);
+    state.counters["ratio"] = ratio;
+    setHistoryCounters(state);
+    char label[96];
+    std::snprintf(label, sizeof label, "%.2fx /bin/true (target <= %.1fx), p99 %.2f ms%s", ratio,
+                  kRoundTripRatioTarget, p99 / 1000,
+                  ratio <= kRoundTripRatioTarget && p99 <= kRoundTripP99Limit ? "" : " MISSED");
+    state.SetLabel(label);
+}
+BENCHMARK(BM_HelperRoundTripWithHistory)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace quillaro

@@ -1,0 +1,74 @@
+// Running a program as an agent runs the hook helper, for the benchmarks:
+// one spawn with its standard input given and its output discarded, timed
+// from the spawn to its exit; and the figures taken from such runs.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillaro::bench {
+
+struct Program {
+    std::vector<std::string> argv;
+    std::vector<std::string> environment;
+
+    std::vector<char*> arguments() { return pointers(argv); }
+    std::vector<char*> environmentEntries() { return pointers(environment); }
+
+private:
+    static std::vector<char*> pointers(std::vector<std::string>& texts) {
+        std::vector<char*> result;
+        for (auto& text : texts) result.push_back(text.data());
+        result.push_back(nullptr);
+        return result;
+    }
+};
+
+// The helper as Claude Code runs it for `event`, with its state below `home`.
+inline Program claudeHelper(const std::string& home, const std::string& event) {
+    return {{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", event},
+            {"QUILLARO_HOME=" + home, "PATH=/usr/bin:/bin"}};
+}
+
+// Spawns the program with `input` on standard input and output discarded,
+// and waits for it; gives its time in microseconds, or absent when it could
+// not run or did not exit with `expectedExit`.
+inline std::optional<double> timeRun(Program program, const std::string& input, int expectedExit = 0) {
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args = program.arguments(), env = program.environmentEntries();
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    if (spawned == 0) (void)!::write(in[1], input.data(), input.size());
+    ::close(in[1]);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != expectedExit) return std::nullopt;
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The sample below which `fraction` of the samples lie (0.5: the median).
+inline double percentile(std::vector<double> samples, double fraction) {
+    if (samples.empty()) return 0;
+    auto at = samples.begin() +
+              static_cast<std::ptrdiff_t>(std::min(samples.size() - 1, static_cast<size_t>(fraction * samples.size())));
+    std::nth_element(samples.begin(), at, samples.end());
+    return *at;
+}
+
+}  // namespace quillaro::bench

@@ -1,0 +1,21 @@
+// Reading a git index file for its gitlinks: the entries of submodules,
+// which git enters (and runs itself in) whether or not ".gitmodules" names
+// them.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillaro {
+
+// The paths of the gitlinks in an index of version 2, 3 or 4 whose object
+// names have `hashBytes` bytes (20, or 32 for SHA-256), read in bounded
+// pieces. None when there is no index; absent when it cannot be read
+// (unreadable, not a regular file, too large, damaged) or is a split index,
+// whose other part holds entries too.
+std::optional<std::vector<std::string>> gitlinkPaths(const std::filesystem::path& index, size_t hashBytes);
+
+}  // namespace quillaro

@@ -1,0 +1,37 @@
+// Every command a shell line would run, for the risk check: the commands of
+// each list and pipeline, and those read from inside them (the command of
+// "sudo" or "xargs", the script of "sh -c", "eval" or "ssh", substitutions,
+// text piped from echo into a shell, an argument that holds a command line).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillaro {
+
+struct LineCommand {
+    std::vector<std::string> words;  // as the program receives them
+    size_t program = 0;              // the program's word, past assignments and "if", "{"…; words.size() when none
+    std::string name;                // the program's name, lower-cased: "rm" for "/bin/rm", "\rm" and "'rm'"
+    std::vector<std::string> writes;  // the files its redirections write to
+    bool takesText = false;           // its words are text or names, never a command: echo, grep, git commit…
+    int depth = 0;                    // 0 for a command of the line itself, more for one read from inside another
+    bool feedsInterpreter = false;    // what it prints becomes code that a shell or interpreter runs
+    bool fedByPipe = false;           // it reads the output of a command before it that no one judged
+};
+
+// Whether the command is a shell or interpreter that reads the program it
+// runs from its input ("sh", "bash -s", "python3 -", "source /dev/stdin").
+bool readsProgramFromInput(const LineCommand& command);
+
+struct LineCommands {
+    std::vector<LineCommand> commands;  // each before those read from inside it
+    // Every command of the line itself is there; false when commands nested
+    // deeper, or more of them, than are followed were left out.
+    bool whole = true;
+};
+
+LineCommands lineCommands(std::string_view line);
+
+}  // namespace quillaro

@@ -1,0 +1,275 @@
+#include "app/delivery/backend.h"
+
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include "app/platform/fake/fake_login_item.h"
+#include "app/platform/fake/fake_notifications.h"
+#include "app/platform/fake/fake_workspace.h"
+#include "core/service/service_fixture.h"
+
+namespace quillaro::testing {
+namespace {
+
+constexpr std::string_view kPermission =
+    R"({"session_id":"b-1","hook_event_name":"PermissionRequest","cwd":"/home/u/shop",)"
+    R"("transcript_path":"/nonexistent/b-1.jsonl","tool_name":"Bash","tool_input":{"command":"npm test"}})";
+const SessionKey kChat{AgentKind::claude, "b-1"};
+
+// Writes down, in one list with the other fakes, every notification posted.
+class LoggedNotifications : public FakeNotifications {
+public:
+    explicit LoggedNotifications(std::vector<std::string>& log) : log_(log) {}
+    void notify(const Message& message, std::function<void(std::optional<uint32_t>)> done) override {
+        log_.push_back("notification " + message.summary.toStdString());
+        FakeNotifications::notify(message, std::move(done));
+    }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+class LoggedSound : public app::SoundControl {
+public:
+    explicit LoggedSound(std::vector<std::string>& log) : log_(log) {}
+    void setMuted(bool) override {}
+    void playAlert(Alert::Kind kind) override { log_.push_back("sound " + std::to_string(int(kind))); }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+class BackendTest : public ::testing::Test {
+protected:
+    BackendTest() {
+        backend.setSound(&sound);
+        backend.present = [this](const Alert&, const AlertDelivery& delivery) {
+            log.push_back(std::string("present") + (delivery.glow ? " glow" : "") + (delivery.chip ? " chip" : ""));
+        };
+        backend.quillaroIsVisible = [this] { return popupVisible; };
+    }
+
+    void settings(const std::function<void(QuillaroSettings&)>& change) { backend.service().settings().update(change); }
+    void allAlertsOn() {
+        settings([](QuillaroSettings& s) {
+            s.glowEnabled = s.soundEnabled = s.systemNotificationsEnabled = s.alertChip = true;
+        });
+    }
+    static Alert alert(Alert::Kind kind, std::string chat = "b-1") {
+        return Alert{.kind = kind, .key = {AgentKind::claude, std::move(chat)}, .title = "Run npm test",
+                     .detail = "npm test"};
+    }
+
+    // A permission request held by the service on its own thread, as a hook call would be.
+    struct HeldCall {
+        std::unique_ptr<FakeConnection> connection = std::make_unique<FakeConnection>();
+        std::future<HookOutput> answer;
+    };
+    HeldCall hold() {
+        HeldCall held;
+        ClientProbe probe = held.connection->probe();
+        auto& service = backend.service();
+        held.answer = std::async(std::launch::async, [&service, probe] {
+            return service.handle(hookRequest("claude", "PermissionRequest", kPermission), probe).output;
+        });
+        return held;
+    }
+    // Waits for `count` pending requests and the notifications of their alerts.
+    std::vector<QuillaroService::PendingItem> waitForNotifications(size_t count) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return notifications.posted.size() >= count; }, 20000));
+        return backend.service().pendingRequests();
+    }
+
+    TempDir home{"qv-backend"};
+    QuillaroPaths paths{home.path()};
+    ManualClock clock;
+    std::vector<std::string> log;
+    FakeWorkspace workspace;
+    FakeLoginItem loginItem;
+    LoggedNotifications notifications{log};
+    LoggedSound sound{log};
+    bool popupVisible = false;
+    Backend backend{paths, {workspace, loginItem, notifications}, clock};
+};
+
+TEST_F(BackendTest, StartsTheServiceConnectsConnectedAgentsAgainAndFollowsLaunchAtLogin) {
+    std::filesystem::create_directories(home / ".claude");
+    std::filesystem::create_directories(home / ".codex");
+    {
+        ConnectionManager earlier(paths, std::nullopt, std::filesystem::path(QV_BIN_DIR) / "quillaro-hook");
+        ASSERT_TRUE(earlier.connect(AgentKind::claude, true).ok());
+    }
+    // Claude Code's entries lost one event since; Codex was never connected.
+    auto claude = JSONValue::parse(readTextFile(home / ".claude/settings.json"));
+    claude->get("hooks")->remove("Stop");
+    writeTextFile(home / ".claude/settings.json", claude->pretty());
+    settings([](QuillaroSettings& s) { s.launchAtLogin = true; });
+
+    backend.start();
+    EXPECT_FALSE(backend.startError());
+    EXPECT_TRUE(std::filesystem::exists(paths.socketPath()));
+    EXPECT_TRUE(JSONValue::parse(readTextFile(home / ".claude/settings.json"))->get("hooks")->get("Stop"));
+    EXPECT_FALSE(std::filesystem::exists(home / ".codex/hooks.json"));
+    EXPECT_TRUE(loginItem.enabled);
+
+    settings([](QuillaroSettings& s) { s.launchAtLogin = false; });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !loginItem.enabled; }, 20000));
+    backend.service().stop();
+}
+
+TEST_F(BackendTest, ASecondServiceOnOneHomeSaysWhyAndTheRestGoesOn) {
+    settings([](QuillaroSettings& s) { s.launchAtLogin = true; });
+    backend.start();
+    FakeLoginItem otherLogin;
+    FakeNotifications otherNotifications;
+    Backend second{paths, {workspace, otherLogin, otherNotifications}, clock};
+    second.start();
+    ASSERT_TRUE(second.startError());
+    EXPECT_NE(second.startError()->find("Another Quillaro is already answering hooks"), std::string::npos);
+    EXPECT_TRUE(otherLogin.enabled);
+    backend.service().stop();
+}
+
+TEST_F(BackendTest, DeliversThroughThrottlePolicyPresentSoundAndNotification) {
+    allAlertsOn();
+    backend.service().store().apply(serviceEvent(AgentKind::claude, "b-1", EventKind::toolFinished, clock.now()));
+    backend.deliver(alert(Alert::Kind::needsPermission));
+    EXPECT_EQ(log, (std::vector<std::string>{"present glow chip", "sound 0", "notification Claude Code · Unknown project"}));
+
+    // A finished chat alerts once per 2 s.
+    log.clear();
+    backend.deliver(alert(Alert::Kind::finished));
+    backend.deliver(alert(Alert::Kind::finished));
+    clock.advance(2);
+    backend.deliver(alert(Alert::Kind::finished, "gone"));
+    backend.deliver(alert(Alert::Kind::finished));
+    EXPECT_EQ(log, (std::vector<std::string>{"present glow", "sound 2", "notification Claude Code · Unknown project",
+                                             "present glow", "sound 2", "notification Claude Code",
+                                             "present glow", "sound 2", "notification Claude Code · Unknown project"}));
+}
+
+TEST_F(BackendTest, TheSettingsAndThePopupChooseWhatAnAlertDoes) {
+    allAlertsOn();
+    popupVisible = true;
+    backend.deliver(alert(Alert::Kind::needsPermission));
+    EXPECT_EQ(log, (std::vector<std::string>{"present glow", "sound 0"}));
+
+    log.clear();
+    popupVisible = false;
+    settings([](QuillaroSettings& s) { s.glowEnabled = s.alertChip = s.systemNotificationsEnabled = false; });
+    backend.deliver(alert(Alert::Kind::waitingReply));
+    EXPECT_EQ(log, (std::vector<std::string>{"sound 1"}));
+
+    log.clear();
+    settings([](QuillaroSettings& s) { s.quietMode = s.glowEnabled = s.systemNotificationsEnabled = true; });
+    backend.deliver(alert(Alert::Kind::error));
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(BackendTest, ANotificationAnswersTheRequestItShowed) {
+    allAlertsOn();
+    backend.start();
+    auto held = hold();
+    auto pending = waitForNotifications(1);
+    ASSERT_EQ(pending.size(), 1u);
+    const uint32_t id = notifications.posted[0].id;
+    EXPECT_EQ(notifications.posted[0].message.actions, (QStringList{"allow", "Allow", "deny", "Deny"}));
+
+    notifications.choose(id, "default");  // a plain click answers nothing
+    notifications.choose(id + 7, "allow");  // nor does an id this app never posted
+    EXPECT_EQ(backend.service().pendingRequests().size(), 1u);
+    notifications.choose(id, "allow");
+    EXPECT_NE(held.answer.get().stdoutText.find(R"("behavior":"allow")"), std::string::npos);
+    EXPECT_EQ(notifications.closed, std::vector<uint32_t>{id});
+    backend.service().stop();
+}
+
+TEST_F(BackendTest, ARequestAnsweredElsewhereClosesItsNotificationAndItsActionsGoNowhere) {
+    allAlertsOn();
+    backend.start();
+    auto first = hold();
+    waitForNotifications(1);
+    auto second = hold();
+    auto pending = waitForNotifications(2);
+    ASSERT_EQ(pending.size(), 2u);
+    const uint32_t firstId = notifications.posted[0].id;
+
+    ASSERT_TRUE(backend.service().answerRequest(pending[0].request.id, Decision::deny()));
+    EXPECT_NE(first.answer.get().stdoutText.find(R"("behavior":"deny")"), std::string::npos);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !notifications.closed.empty(); }, 20000));
+    EXPECT_EQ(notifications.closed, std::vector<uint32_t>{firstId});
+
+    // The first notification's Allow, late, must not approve the second request.
+    notifications.choose(firstId, "allow");
+    ASSERT_EQ(backend.service().pendingRequests().size(), 1u);
+    EXPECT_EQ(backend.service().pendingRequests()[0].request.id, pending[1].request.id);
+    backend.service().stop();
+    second.answer.get();
+}
+
+struct LaunchCase {
+    AgentKind agent;
+    std::set<std::string> running, installed;
+    bool hasTerminal;
+    std::vector<std::string> calls;
+};
+
+TEST(BackendLaunch, BringsForwardThenStartsTheAgentsApplicationElseATerminal) {
+    const LaunchCase cases[] = {
+        {AgentKind::cursor, {"cursor"}, {}, true, {"activate cursor"}},
+        {AgentKind::cursor, {}, {"cursor"}, true, {"launch cursor"}},
+        {AgentKind::antigravity, {}, {}, true, {"terminal"}},
+        {AgentKind::claude, {"cursor"}, {"cursor"}, true, {"terminal"}},
+        {AgentKind::codex, {}, {}, false, {"terminal"}},
+    };
+    for (const auto& c : cases) {
+        TempDir home{"qv-launch"};
+        FakeWorkspace workspace;
+        FakeLoginItem loginItem;
+        FakeNotifications notifications;
+        workspace.running = c.running;
+        workspace.installed = c.installed;
+        workspace.hasTerminal = c.hasTerminal;
+        Backend backend{QuillaroPaths(home.path()), {workspace, loginItem, notifications}};
+        backend.launch(c.agent);
+        EXPECT_EQ(workspace.calls, c.calls) << cliName(c.agent);
+    }
+}
+
+TEST(BackendOpen, OpensTheChatWhereItLives) {
+    TempDir home{"qv-open"};
+    FakeWorkspace workspace;
+    FakeLoginItem loginItem;
+    FakeNotifications notifications;
+    Backend backend{QuillaroPaths(home.path()), {workspace, loginItem, notifications}};
+    auto chat = [](AgentKind agent, std::optional<std::string> project, std::optional<std::string> host = {}) {
+        Session session;
+        session.key = {agent, "c"};
+        session.projectPath = std::move(project);
+        session.hostApp = std::move(host);
+        return session;
+    };
+    auto run = [&](const Session& session) {
+        workspace.calls.clear();
+        backend.open(session);
+        return workspace.calls;
+    };
+    Session cursorChat = chat(AgentKind::cursor, home.path().string());
+    workspace.installed = {"cursor"};
+    EXPECT_EQ(run(cursorChat), std::vector<std::string>{"open " + home.path().string() + " in cursor"});
+    workspace.installed.clear();
+    EXPECT_EQ(run(cursorChat), (std::vector<std::string>{"terminal"}));
+
+    Session terminalChat = chat(AgentKind::claude, "/p", "org.gnome.Terminal");
+    workspace.running = {"org.gnome.Terminal"};
+    EXPECT_EQ(run(terminalChat), std::vector<std::string>{"activate org.gnome.Terminal"});
+    workspace.running.clear();
+    EXPECT_EQ(run(terminalChat), std::vector<std::string>{"terminal"});
+
+    Session folderOnly = chat(AgentKind::codex, "/p");
+    EXPECT_EQ(run(folderOnly), std::vector<std::string>{"terminal"});
+}
+
+}  // namespace
+}  // namespace quillaro::testing

@@ -1,0 +1,102 @@
+#include "app/delivery/hotkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include "app/platform/fake/fake_global_keys.h"
+#include "app/platform/key_map.h"
+
+namespace {
+
+using namespace KeyMap;
+
+class HotkeysTest : public ::testing::Test {
+protected:
+    HotkeysTest() {
+        hotkeys.onToggle = [this] { events.push_back("toggle"); };
+        hotkeys.onEscape = [this] { events.push_back("escape"); };
+        hotkeys.onPanelKey = [this](uint32_t code) { events.push_back("panel " + std::to_string(code)); };
+    }
+
+    FakeGlobalKeys keys;
+    double now = 100;
+    Hotkeys hotkeys{keys, [this] { return now; }};
+    std::vector<std::string> events;
+};
+
+TEST_F(HotkeysTest, TheShortcutAndEscapeAreTheOnlyGrabs) {
+    EXPECT_EQ(hotkeys.registerMain(Shortcut::defaultShortcut()), GlobalKeys::Grab::grabbed);
+    hotkeys.registerEscape();
+    hotkeys.setPanelKeys({18, 19, kReturn, kD});
+    EXPECT_EQ(keys.grabs, (std::map<int, FakeGlobalKeys::Key>{{1, {kSpace, kControl | kOption}}, {2, {kEscape, 0}}}));
+    keys.press(1);
+    keys.press(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"toggle", "escape"}));
+
+    hotkeys.unregisterEscape();
+    EXPECT_FALSE(keys.grabs.count(2));
+}
+
+TEST_F(HotkeysTest, AShortcutInUseKeepsTheOldOne) {
+    ASSERT_EQ(hotkeys.registerMain(Shortcut::defaultShortcut()), GlobalKeys::Grab::grabbed);
+    keys.taken.insert({96, 0});
+    EXPECT_EQ(hotkeys.registerMain({96, 0, "F5"}), GlobalKeys::Grab::inUse);
+    EXPECT_TRUE(hotkeys.hasMain());
+    EXPECT_EQ(keys.grabs[1], (FakeGlobalKeys::Key{kSpace, kControl | kOption}));
+}
+
+TEST_F(HotkeysTest, ReleasesEverythingWhenItGoes) {
+    {
+        Hotkeys other(keys);
+        (void)other.registerMain(Shortcut::defaultShortcut());
+        other.registerEscape();
+    }
+    EXPECT_TRUE(keys.grabs.empty());
+    EXPECT_FALSE(keys.press(1));
+}
+
+TEST_F(HotkeysTest, PanelKeysActOnlyOnListedKeysWithoutModifiers) {
+    hotkeys.setPanelKeys({18, 19});
+    EXPECT_TRUE(hotkeys.handleTypedKey(19, 0));
+    EXPECT_FALSE(hotkeys.handleTypedKey(20, 0));
+    EXPECT_FALSE(hotkeys.handleTypedKey(18, kShift));
+    hotkeys.setPanelKeys({});
+    EXPECT_FALSE(hotkeys.handleTypedKey(18, 0));
+    EXPECT_EQ(events, (std::vector<std::string>{"panel 19"}));
+}
+
+TEST_F(HotkeysTest, TheAllowKeyWaitsHalfASecondAfterANewRequest) {
+    auto first = quillaro::UUID::random(), second = quillaro::UUID::random();
+    hotkeys.setPanelKeys({kReturn, kD}, first);
+    EXPECT_TRUE(hotkeys.handleTypedKey(kReturn, 0));  // taken, but not acted on
+    EXPECT_TRUE(hotkeys.handleTypedKey(kD, 0));       // deny is never held back
+    now += 0.5;
+    EXPECT_TRUE(hotkeys.handleTypedKey(kReturn, 0));
+    // The same request again keeps its time; a new one starts the delay anew.
+    hotkeys.setPanelKeys({kReturn, kD}, first);
+    EXPECT_TRUE(hotkeys.handleTypedKey(kReturn, 0));
+    hotkeys.setPanelKeys({kReturn, kD}, second);
+    hotkeys.handleTypedKey(kReturn, 0);
+    now += 0.49;
+    hotkeys.handleTypedKey(kReturn, 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"panel 2", "panel 36", "panel 36"}));
+}
+
+TEST_F(HotkeysTest, KeysTypedIntoAnAppWindowReachThePanel) {
+    QWidget window;
+    QLineEdit field(&window);
+    qApp->installEventFilter(&hotkeys);
+    hotkeys.setPanelKeys({18, kD});
+    QTest::keyClick(&field, Qt::Key_1);
+    QTest::keyClick(&field, Qt::Key_D, Qt::AltModifier);
+    QTest::keyClick(&field, Qt::Key_2);
+    qApp->removeEventFilter(&hotkeys);
+    EXPECT_EQ(events, (std::vector<std::string>{"panel 18"}));
+    EXPECT_EQ(field.text(), "d2");
+}
+
+}  // namespace

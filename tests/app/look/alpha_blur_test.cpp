@@ -1,0 +1,74 @@
+#include "app/look/alpha_blur.h"
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+QImage squareMask() {
+    QImage mask(64, 64, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    QPainter(&mask).fillRect(QRect(20, 20, 24, 24), Qt::black);
+    return mask;
+}
+
+double alphaSum(const QImage& alpha) {
+    double sum = 0;
+    for (int y = 0; y < alpha.height(); ++y)
+        for (int x = 0; x < alpha.width(); ++x) sum += alpha.constScanLine(y)[x];
+    return sum;
+}
+
+TEST(BlurAlphaMask, SpreadsEdgesEvenlyAndKeepsTheTotal) {
+    const QImage blurred = blurAlphaMask(squareMask(), 8);
+    ASSERT_EQ(blurred.format(), QImage::Format_Alpha8);
+    ASSERT_EQ(blurred.size(), QSize(64, 64));
+    const auto at = [&](int x, int y) { return int(blurred.constScanLine(y)[x]); };
+    EXPECT_GE(at(32, 32), 254);
+    EXPECT_EQ(at(0, 0), 0);
+    // The edge between columns 19 and 20 lands halfway; the profile falls off
+    // the same way on both sides.
+    EXPECT_NEAR(at(20, 32) + at(19, 32), 255, 2);
+    EXPECT_EQ(at(16, 32), at(47, 32));
+    for (int x = 8; x < 32; ++x) EXPECT_LE(at(x, 32), at(x + 1, 32));
+    EXPECT_NEAR(alphaSum(blurred), 24 * 24 * 255, 24 * 24 * 255 * 0.01);
+}
+
+TEST(BlurAlphaMask, NoRadiusKeepsTheMask) {
+    const QImage same = blurAlphaMask(squareMask(), 0);
+    EXPECT_EQ(same, squareMask().convertToFormat(QImage::Format_Alpha8));
+}
+
+TEST(PaintBlurredShadow, LandsUnderTheShapeMovedByTheOffsetAtEitherRatio) {
+    for (const qreal ratio : {1.0, 2.0}) {
+        QImage canvas(QSize(60, 60) * ratio, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.translate(5, 0);
+            QPainterPath square;
+            square.addRect(5, 10, 20, 20);
+            paintBlurredShadow(painter, square, QColor(255, 0, 0, 128), 4, QPointF(0, 5));
+        }
+        // The centre of the shadow's weight: the square's centre (20, 25) plus the offset.
+        double sum = 0, sx = 0, sy = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x) {
+                const QRgb pixel = canvas.pixel(x, y);
+                sum += qAlpha(pixel);
+                sx += qAlpha(pixel) * (x + 0.5);
+                sy += qAlpha(pixel) * (y + 0.5);
+                ASSERT_EQ(qGreen(pixel), 0);
+            }
+        EXPECT_NEAR(sx / sum / ratio, 20, 0.05) << ratio;
+        EXPECT_NEAR(sy / sum / ratio, 25, 0.05) << ratio;
+        EXPECT_NEAR(qAlpha(canvas.pixel(QPoint(20, 25) * ratio)), 128, 2);
+        const QRgb middle = canvas.pixel(QPoint(20, 25) * ratio);
+        EXPECT_EQ(qRed(middle), qAlpha(middle));  // premultiplied full red
+    }
+}
+
+}  // namespace

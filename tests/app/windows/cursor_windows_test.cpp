@@ -1,0 +1,568 @@
+#include "app/windows/cursor_windows.h"
+
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QMenu>
+#include <QSignalSpy>
+
+#include "app/attachments/attachment_launcher.h"
+#include "app/look/palette.h"
+#include "app/platform/fake/fake_platform.h"
+#include "app/store/listed_chats.h"
+#include "app/store/store_fixture.h"
+#include "app/windows/image_preview.h"
+
+using quillaro::app::CardKind;
+using quillaro::app::CursorWindows;
+using quillaro::app::IntroPhase;
+using quillaro::app::Route;
+using quillaro::app::SessionStatus;
+using Event = OutsideInput::Event;
+namespace SoundSynth = quillaro::SoundSynth;
+
+namespace {
+
+class WindowsTest : public quillaro::app::StoreTest {
+protected:
+    WindowsTest() {
+        open(false, true);  // the demo chats, demo items allowed
+        hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
+        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
+            fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [this] { ++onboardings; },
+            [this] { ++quits; }, QStringLiteral("1.2.3"), true, nullptr,
+            [this](SoundSynth::Name::Kind played, float volume) { sounds.emplace_back(played, volume); }, nullptr});
+    }
+    ~WindowsTest() override { windows.reset(); }
+
+    void advance(double seconds) { scheduler.advance(seconds); }
+    // Opens the popup and lets its intro run to the end.
+    void openSettled(CardKind kind) {
+        windows->open(kind, Route::home());
+        advance(2);
+    }
+    void sendEscape(QWidget* to) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(to, &press);
+    }
+
+    FakePlatform fake;
+    std::unique_ptr<Hotkeys> hotkeys;
+    std::unique_ptr<CursorWindows> windows;
+    int onboardings = 0;
+    int quits = 0;
+    std::vector<std::pair<SoundSynth::Name::Kind, float>> sounds;
+};
+
+}  // namespace
+
+TEST_F(WindowsTest, TheShortcutOpensAndAPressWithinTheGuardIsIgnored) {
+    windows->togglePopup();
+    ASSERT_TRUE(windows->popupVisible());
+    EXPECT_EQ(windows->cardKind(), CardKind::spotlight);
+    // Escape and clicks in other programs are watched, never grabbed.
+    EXPECT_TRUE(fake.outside->watching);
+    EXPECT_FALSE(fake.keys->grabs.count(Hotkeys::kEscapeId));
+    EXPECT_EQ(windows->popup()->windowTitle(), "Quillaro");
+    advance(0.5);
+    windows->togglePopup();  // 0.5 s after opening: ignored
+    EXPECT_TRUE(windows->popupVisible());
+    EXPECT_FALSE(windows->closing());
+    advance(0.2);
+    windows->togglePopup();
+    EXPECT_TRUE(windows->closing());
+    EXPECT_FALSE(fake.outside->watching);
+    // Pressed during the fade, the shortcut opens it again.
+    windows->togglePopup();
+    EXPECT_FALSE(windows->closing());
+    advance(0.14);
+    EXPECT_TRUE(windows->popupVisible());
+    advance(2);
+    windows->togglePopup();
+    advance(0.14);
+    EXPECT_FALSE(windows->popupVisible());
+    EXPECT_EQ(windows->popup()->content(), nullptr);
+}
+
+TEST_F(WindowsTest, TheSpotlightSitsAQuarterDownTheScreenUnderThePointer) {
+    fake.screens->all = {{QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)}};
+    fake.screens->pointerAt = {700, 400};
+    windows->togglePopup();
+    // In Qt's space: the bar's top 26 % of the visible height below its top (25 px of panel above).
+    const QRect geometry = windows->popup()->geometry();
+    EXPECT_NEAR(geometry.top() + 118.8, 25 + 0.26 * 875, 1);
+    EXPECT_NEAR(geometry.left() + (36 + 565.2) / 2, 720, 1);
+    EXPECT_EQ(windows->popupFrame().size().toSize(), QSize(891, 409));
+}
+
+TEST_F(WindowsTest, IntroTimetableOfBothCards) {
+    struct Step {
+        double at;
+        IntroPhase phase;
+        bool lit;
+    };
+    const std::pair<CardKind, std::vector<Step>> cards[] = {
+        {CardKind::spotlight,
+         {{0.01, IntroPhase::idle, false},
+          {0.02, IntroPhase::glow, true},
+          {0.2, IntroPhase::face, true},
+          {0.36, IntroPhase::eyes, true},
+          {0.6, IntroPhase::morph, false},
+          {1.05, IntroPhase::done, false}}},
+        {CardKind::panel,
+         {{0.02, IntroPhase::glow, true},
+          {0.3, IntroPhase::face, true},
+          {0.52, IntroPhase::eyes, true},
+          {0.95, IntroPhase::morph, false},
+          {1.45, IntroPhase::done, false}}},
+    };
+    for (const auto& [kind, steps] : cards) {
+        SCOPED_TRACE(int(kind));
+        windows->dismissPopup(false);
+        advance(1);
+        sounds.clear();
+        windows->open(kind, Route::home());
+        ASSERT_TRUE(windows->glow() && windows->glow()->isVisible());
+        EXPECT_TRUE(windows->popup()->ignoresMouse());
+        double elapsed = 0;
+        for (const auto& step : steps) {
+            advance(step.at - elapsed);
+            elapsed = step.at;
+            EXPECT_EQ(windows->introPhase(), step.phase) << step.at;
+            EXPECT_EQ(windows->glowLit(), step.lit) << step.at;
+        }
+        EXPECT_FALSE(windows->glow()->isVisible());
+        EXPECT_FALSE(windows->popup()->ignoresMouse());
+        using Sound = SoundSynth::Name::Kind;
+        EXPECT_EQ(sounds, (std::vector<std::pair<Sound, float>>{{Sound::pop, 0.5f}, {Sound::eyesOpen, 0.35f}}));
+        sounds.clear();
+        // Only the spotlight takes the keyboard for typing.
+        EXPECT_EQ(windows->activatedForText(), kind == CardKind::spotlight);
+    }
+}
+
+TEST_F(WindowsTest, ReducedMotionOpensStillAndClosesAtOnce) {
+    fake.preferences->set(true, false);
+    windows->togglePopup();
+    EXPECT_EQ(windows->introPhase(), IntroPhase::done);
+    EXPECT_EQ(scheduler.pendingCount(), 1u);  // only the route's 0.4 s reset
+    EXPECT_FALSE(windows->glow() && windows->glow()->isVisible());
+    advance(1);
+    windows->togglePopup();
+    EXPECT_FALSE(windows->popupVisible());
+}
+
+TEST_F(WindowsTest, OutsideClicksCloseAnUnpinnedPopupButDragsDoNot) {
+    struct Case {
+        const char* name;
+        std::vector<Event> events;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"a click", {Event::leftDown, Event::leftUp}, true},
+        {"a press alone", {Event::leftDown}, false},
+        {"press, drag, release", {Event::leftDown, Event::leftDrag, Event::leftUp}, false},
+        {"a release without a press", {Event::leftUp}, false},
+        {"the right button", {Event::otherDown}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openSettled(CardKind::panel);
+        ASSERT_TRUE(fake.outside->watching);
+        for (auto event : c.events) fake.outside->send(event);
+        EXPECT_EQ(windows->closing(), c.closes);
+        windows->dismissPopup(false);
+        advance(1);
+        EXPECT_FALSE(fake.outside->watching);
+    }
+    // Pinned: nothing closes it.
+    openSettled(CardKind::panel);
+    windows->togglePinned();
+    fake.outside->send(Event::leftDown);
+    fake.outside->send(Event::leftUp);
+    fake.outside->send(Event::otherDown);
+    EXPECT_TRUE(windows->popupVisible());
+    EXPECT_FALSE(windows->closing());
+}
+
+TEST_F(WindowsTest, DraggingPinsAndTheButtonUnpins) {
+    openSettled(CardKind::panel);
+    // A move the app makes itself does not pin.
+    windows->toggleExpanded();
+    EXPECT_FALSE(windows->pinned());
+    windows->armDrag();
+    windows->popup()->move(windows->popup()->pos() + QPoint(40, 30));
+    EXPECT_TRUE(windows->pinned());
+    // Pinned, Escape in another program leaves it open.
+    fake.outside->send(Event::escape);
+    EXPECT_FALSE(windows->closing());
+    windows->togglePinned();
+    EXPECT_FALSE(windows->pinned());
+    fake.outside->send(Event::escape);
+    EXPECT_TRUE(windows->closing());
+}
+
+TEST_F(WindowsTest, APinnedCardGrowsFromItsTopLeftCorner) {
+    fake.preferences->set(true, false);  // resizes at once
+    fake.screens->pointerAt = {300, 700};
+    openSettled(CardKind::panel);
+    windows->togglePinned();
+    const QRect before = windows->popup()->geometry();
+    windows->toggleExpanded();
+    const QRect after = windows->popup()->geometry();
+    EXPECT_EQ(after.topLeft(), before.topLeft());
+    EXPECT_EQ(after.size(), QSize(720, 540));
+}
+
+TEST_F(WindowsTest, ExpandingTurnsTheChatIntoTheSelectionAndBack) {
+    fake.preferences->set(true, false);
+    openSettled(CardKind::panel);
+    const auto chat = store->sessions().front().id;
+    windows->openSession(chat);
+    windows->toggleExpanded();
+    EXPECT_EQ(windows->route(), Route::sessions());
+    EXPECT_EQ(windows->selectedSession(), chat);
+    windows->toggleExpanded();
+    EXPECT_EQ(windows->route(), Route::session(chat));
+    // On the agents page with no selection: the first chat needing the user.
+    windows->navigate(Route::agents(), true);
+    windows->goHome();
+    windows->navigate(Route::agents(), true);
+    windows->toggleExpanded();
+    EXPECT_EQ(windows->route(), Route::agents());
+    EXPECT_EQ(windows->selectedSession(), store->needsYou().front().id);
+}
+
+TEST_F(WindowsTest, EscapeClosesThePreviewSessionWindowOrPopupInThatOrder) {
+    openSettled(CardKind::panel);
+    windows->togglePinned();  // so that the session window leaves it open
+    const auto chat = store->sessions().front().id;
+    windows->openSessionWindow(chat, QRectF());
+    ASSERT_NE(windows->sessionWindow(chat), nullptr);
+    sendEscape(windows->sessionWindow(chat));
+    EXPECT_EQ(windows->sessionWindow(chat), nullptr);
+    EXPECT_TRUE(windows->popupVisible());
+    EXPECT_FALSE(windows->closing());
+    sendEscape(windows->popup());
+    EXPECT_TRUE(windows->closing());
+}
+
+TEST_F(WindowsTest, SessionWindowsCascadeAndOpenOnce) {
+    fake.preferences->set(true, false);
+    const QRectF from(600, 500, 10, 10);
+    const auto& chats = store->sessions();
+    for (int i = 0; i < 3; ++i) windows->openSessionWindow(chats[size_t(i)].id, from);
+    windows->openSessionWindow(chats[0].id, from);
+    EXPECT_EQ(windows->sessionWindowCount(), 3u);
+    const QRect first = windows->sessionWindow(chats[0].id)->geometry();
+    const QRect third = windows->sessionWindow(chats[2].id)->geometry();
+    EXPECT_EQ(third.topLeft() - first.topLeft(), QPoint(52, 52));  // right and lower
+    EXPECT_EQ(first.size(), QSize(444, 644));
+    EXPECT_EQ(windows->sessionWindow(chats[0].id)->windowTitle(), "Quillaro session");
+    // The hint about dragging shows once, a second after the first window.
+    advance(1);
+    ASSERT_TRUE(windows->notices().current());
+    EXPECT_EQ(windows->notices().current()->text, "Hold the top bar and drag to move this window");
+    EXPECT_TRUE(fake.defaults->boolValue("hint.window"));
+    windows->closeSessionWindow(chats[0].id);
+    windows->closeSessionWindow(chats[0].id);
+    EXPECT_EQ(windows->sessionWindowCount(), 2u);
+}
+
+TEST_F(WindowsTest, NavigationRemembersWhereAChatWasOpenedFrom) {
+    openSettled(CardKind::panel);
+    const auto chat = store->sessions().front().id;
+    windows->navigate(Route::sessions(), true);
+    windows->openSession(chat);
+    EXPECT_EQ(windows->currentSession()->id, chat);
+    windows->back();
+    EXPECT_EQ(windows->route(), Route::sessions());
+    EXPECT_FALSE(windows->navForward());
+    windows->back();
+    EXPECT_EQ(windows->route(), Route::home());
+    windows->openSession(chat);
+    windows->back();
+    EXPECT_EQ(windows->route(), Route::home());
+    windows->back();
+    EXPECT_EQ(windows->route(), Route::home());
+}
+
+TEST_F(WindowsTest, FlashesAreReplacedAndClearedAfterTheirOwnTime) {
+    windows->flash(QStringLiteral("first"));
+    advance(1);
+    windows->flash(QStringLiteral("second"));
+    EXPECT_EQ(windows->notices().current()->text, "second");
+    advance(1.5);  // 2.5 s after the first
+    ASSERT_TRUE(windows->notices().current());
+    advance(0.7);
+    EXPECT_FALSE(windows->notices().current());
+}
+
+TEST_F(WindowsTest, AHintShowsOnlyOnceEvenWithinItsDelay) {
+    windows->hintOnce("bar", "Hold the bar anywhere and drag to move it", std::nullopt);
+    windows->hintOnce("bar", "Hold the bar anywhere and drag to move it", std::nullopt);
+    EXPECT_TRUE(fake.defaults->boolValue("hint.bar"));
+    EXPECT_FALSE(windows->notices().current());
+    advance(1);
+    EXPECT_EQ(windows->notices().current()->text, "Hold the bar anywhere and drag to move it");
+    advance(3);
+    windows->hintOnce("bar", "Hold the bar anywhere and drag to move it", std::nullopt);
+    advance(1);
+    EXPECT_FALSE(windows->notices().current());
+}
+
+TEST_F(WindowsTest, PanelKeysOnlyOnASettledUnpinnedPanel) {
+    const size_t listed = store->needsYou().size() + store->active().size() + store->recent().size();
+    ASSERT_GE(listed, 5u);
+    windows->open(CardKind::panel, Route::home());
+    EXPECT_TRUE(windows->panelKeys().empty());  // still in its intro
+    advance(2);
+    EXPECT_EQ(windows->panelKeys().size(), std::min<size_t>(listed, 9));
+    EXPECT_EQ(hotkeys->panelCodes(), windows->panelKeys());
+    // A chat that needs permission adds Return and D.
+    windows->openSession(store->needsYou().front().id);
+    auto keys = windows->panelKeys();
+    ASSERT_GE(keys.size(), 2u);
+    EXPECT_EQ(keys[keys.size() - 2], CursorWindows::kReturnCode);
+    EXPECT_EQ(keys.back(), CursorWindows::kDenyCode);
+    windows->togglePinned();
+    EXPECT_TRUE(windows->panelKeys().empty());
+    EXPECT_TRUE(hotkeys->panelCodes().empty());
+    // The spotlight has none, and a digit there does nothing.
+    windows->dismissPopup(false);
+    advance(1);
+    openSettled(CardKind::spotlight);
+    EXPECT_TRUE(windows->panelKeys().empty());
+    windows->panelKey(CursorWindows::kDigitCodes[0]);
+    EXPECT_EQ(windows->route(), Route::home());
+}
+
+TEST_F(WindowsTest, EachDigitOpensTheChatThePanelsListNumbersWithIt) {
+    const auto listed = listedChats(store->sessions());
+    ASSERT_GE(listed.size(), 3u);
+    for (size_t i = 0; i < std::min<size_t>(listed.size(), 9); ++i) {
+        openSettled(CardKind::panel);
+        windows->panelKey(CursorWindows::kDigitCodes[i]);
+        EXPECT_EQ(windows->route(), Route::session(listed[i]->id)) << "digit " << i + 1;
+        windows->dismissPopup(false);
+        advance(1);
+    }
+}
+
+TEST_F(WindowsTest, ReturnAllowsTheShownRequestAndSaysSo) {
+    openSettled(CardKind::panel);
+    const auto request = store->needsYou().front();
+    ASSERT_EQ(request.status, SessionStatus::needsPermission);
+    windows->openSession(request.id);
+    windows->panelKey(CursorWindows::kReturnCode);
+    ASSERT_TRUE(windows->notices().current());
+    EXPECT_TRUE(windows->notices().current()->text.startsWith("Allowed"));
+    EXPECT_FALSE(windows->notices().receipt(request.id));  // about no one chat
+    // Answered already: no second "Allowed", the notice says it had closed.
+    windows->decide(request.id, true);
+    EXPECT_FALSE(windows->notices().current()->text.startsWith("Allowed"));
+    EXPECT_EQ(windows->notices().current()->tone, quillaro::app::NoticeTone::bad);
+}
+
+TEST_F(WindowsTest, TheTrayMenuAndItsAttentionIcon) {
+    windows->buildMenu();
+    ASSERT_TRUE(fake.tray->shown);
+    QStringList texts;
+    for (QAction* action : windows->menu()->actions())
+        if (!action->isSeparator()) texts << action->text();
+    EXPECT_EQ(texts, QStringList({"Quillaro 1.2.3", "Open at cursor", "Open panel…", "Replay onboarding", "Settings…",
+                                  "Show demo sessions", "Demo alert", "Quit Quillaro"}));
+    EXPECT_FALSE(windows->menu()->actions().front()->isEnabled());
+    QAction* demo = windows->menu()->actions()[6];
+    ASSERT_EQ(demo->text(), "Show demo sessions");
+    const bool before = store->demoMode();
+    EXPECT_EQ(demo->isChecked(), before);
+    demo->trigger();
+    EXPECT_EQ(demo->isChecked(), store->demoMode());
+    EXPECT_NE(store->demoMode(), before);
+    demo->trigger();
+
+    // The icon is drawn again only when the waiting count changes.
+    const int waiting = int(store->needsYou().size());
+    ASSERT_GT(waiting, 0);
+    windows->refresh();
+    EXPECT_EQ(fake.tray->iconChanges, 1);
+    EXPECT_EQ(fake.tray->toolTip, QStringLiteral("%1 waiting for you").arg(waiting));
+    windows->refresh();
+    EXPECT_EQ(fake.tray->iconChanges, 1);
+
+    windows->menu()->actions().back()->trigger();  // Quit Quillaro
+    EXPECT_EQ(quits, 1);
+    windows->menu()->actions()[5]->trigger();  // Settings…
+    advance(0);
+    EXPECT_TRUE(windows->popupVisible());
+    EXPECT_EQ(windows->cardKind(), CardKind::panel);
+    EXPECT_EQ(windows->route(), Route::settings());
+}
+
+TEST_F(WindowsTest, ADemoAlertGlowsAndShowsTheChipThatOpensThePopup) {
+    fake.screens->pointerAt = {1300, 20};  // near the bottom-right corner
+    windows->demoAlert(SessionStatus::needsPermission);
+    ASSERT_TRUE(windows->glow() && windows->glow()->isVisible());
+    ASSERT_TRUE(windows->chip() && windows->chip()->isVisible());
+    EXPECT_EQ(windows->chip()->windowTitle(), "Quillaro alert");
+    ASSERT_EQ(windows->chipItems().size(), 1u);
+    // Left of and above the pointer.
+    const QRectF chip = windows->chip()->frame(fake.screens->space());
+    EXPECT_EQ(chip, QRectF(1300 - 320 - 12, 34, 320, 48));
+    advance(0.02);
+    EXPECT_TRUE(windows->glowLit());
+    advance(1.8);
+    EXPECT_FALSE(windows->glow()->isVisible());
+    // An actionable chip stays past 15 s.
+    advance(20);
+    EXPECT_TRUE(windows->chip()->isVisible());
+    windows->openFromChip();
+    EXPECT_FALSE(windows->chip()->isVisible());
+    advance(0);
+    EXPECT_TRUE(windows->popupVisible());
+}
+
+TEST_F(WindowsTest, AChipClickWithThePopupPinnedOpensTheChatsWindow) {
+    openSettled(CardKind::panel);
+    windows->togglePinned();
+    windows->demoAlert(SessionStatus::waitingReply);
+    const auto chat = windows->chipItems().front().sessionID;
+    windows->openFromChip();
+    EXPECT_NE(windows->sessionWindow(chat), nullptr);
+    EXPECT_TRUE(windows->popupVisible());
+}
+
+TEST_F(WindowsTest, ThePopupTakesNoGlowDuringItsIntroAndAFinishedDemoShowsNoChip) {
+    windows->open(CardKind::spotlight, Route::home());
+    windows->glowOnly(quillaro::GlowColor::red);
+    EXPECT_NE(windows->glowColor(), QColor(Palette::red()));
+    advance(2);
+    windows->demoAlert(SessionStatus::finished);
+    EXPECT_TRUE(windows->glow()->isVisible());
+    EXPECT_FALSE(windows->chip() && windows->chip()->isVisible());
+}
+
+// A picture preview in front: the popup stays on clicks elsewhere and Escape
+// closes only the preview; from 0.5 s after the preview closed, clicks count again.
+class WindowsWithPreviewTest : public WindowsTest {
+protected:
+    WindowsWithPreviewTest() {
+        windows.reset();
+        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
+            fake.platform, *hotkeys, *store, scheduler, clock, &preview, nullptr, nullptr, QStringLiteral("1"), true,
+            nullptr, nullptr, nullptr});
+    }
+    ~WindowsWithPreviewTest() override { windows.reset(); }
+
+    bool showPicture() {
+        const QString path = QString::fromStdString((attachments.folder() / "1-shot.png").string());
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        image.save(path, "PNG");
+        QSignalSpy shown(&preview, &quillaro::app::ImagePreview::opened);
+        preview.show(path);
+        return shown.wait(5000);
+    }
+    void click() {
+        fake.outside->send(Event::leftDown);
+        fake.outside->send(Event::leftUp);
+    }
+
+    quillaro::app::Attachments attachments{paths};
+    quillaro::app::AttachmentLauncher launcher{*fake.workspace};
+    quillaro::app::ImagePreview preview{attachments, launcher, *fake.screens, *fake.windows, clock};
+};
+
+TEST_F(WindowsWithPreviewTest, ClicksElsewhereWaitHalfASecondAfterThePreview) {
+    openSettled(CardKind::panel);
+    ASSERT_TRUE(showPicture());
+    click();
+    EXPECT_FALSE(windows->closing());
+    windows->escape();  // the Escape key while the preview shows
+    EXPECT_EQ(preview.panel(), nullptr);
+    EXPECT_TRUE(windows->popupVisible());
+    EXPECT_FALSE(windows->closing());
+    clock.advance(0.4);
+    click();
+    EXPECT_FALSE(windows->closing());
+    clock.advance(0.1);
+    click();
+    EXPECT_TRUE(windows->closing());
+}
+
+TEST_F(WindowsTest, AReplyToAChatThatCannotBeContinuedSaysWhereToGo) {
+    const auto& chats = store->sessions();
+    auto over = std::find_if(chats.begin(), chats.end(), [](const quillaro::app::Session& s) {
+        return s.agent == quillaro::app::Agent::antigravity && s.status == SessionStatus::finished;
+    });
+    ASSERT_NE(over, chats.end());
+    EXPECT_FALSE(windows->reply(over->id, "go on"));
+    EXPECT_EQ(windows->notices().receipt(over->id),
+              "Antigravity chats can't be restarted from Quillaro yet · open it to carry on");
+    EXPECT_FALSE(windows->pendingSend());
+}
+
+TEST_F(WindowsTest, TheKeyboardGoesBackOnlyAfterTheSpotlightTookIt) {
+    fake.windows->otherActive = 42;
+    windows->togglePopup();
+    advance(2);  // the spotlight took the keyboard for typing
+    EXPECT_EQ(fake.windows->activated, windows->popup());
+    windows->togglePopup();
+    EXPECT_EQ(fake.windows->restored, 42u);
+
+    // A click elsewhere gives the keyboard to where the user clicked instead.
+    fake.windows->restored.reset();
+    advance(1);
+    windows->togglePopup();
+    advance(2);
+    fake.outside->send(Event::otherDown);
+    EXPECT_TRUE(windows->closing());
+    EXPECT_FALSE(fake.windows->restored);
+}
+
+TEST_F(WindowsTest, AChatsFirstAlertShowsItsChipBeforeTheStoreListedIt) {
+    windows.reset();
+    open();  // over the service, which knows the chat before the store lists it
+    windows = std::make_unique<CursorWindows>(CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler, clock,
+                                                                      nullptr, nullptr, nullptr, QStringLiteral("1"),
+                                                                      true, nullptr, nullptr, nullptr});
+    const auto key = addChat("first-ask");
+    ASSERT_FALSE(listed(key));
+    quillaro::Alert alert;
+    alert.kind = quillaro::Alert::Kind::needsPermission;
+    alert.key = key;
+    alert.title = "Run make";
+    quillaro::AlertDelivery delivery;
+    delivery.chip = true;
+    windows->presentAlert(alert, delivery);
+    ASSERT_EQ(windows->chipItems().size(), 1u);
+    EXPECT_EQ(windows->chipItems().front().sessionID, listed(key)->id);
+}
+
+TEST_F(WindowsTest, AChipWhoseChatsWereAnsweredElsewhereHidesOnTheNextRefresh) {
+    windows->demoAlert(SessionStatus::needsPermission);
+    ASSERT_TRUE(windows->chip()->isVisible());
+    const auto chat = windows->chipItems().front().sessionID;
+    windows->refresh();
+    EXPECT_TRUE(windows->chip()->isVisible());
+    ASSERT_TRUE(store->decide(chat, true));
+    windows->refresh();
+    EXPECT_FALSE(windows->chip()->isVisible());
+    EXPECT_TRUE(windows->chipItems().empty());
+}
+
+TEST_F(WindowsTest, APressInAChatsWindowClosesTheUnpinnedPopup) {
+    fake.preferences->set(true, false);
+    const auto chat = store->sessions().front().id;
+    windows->openSessionWindow(chat, QRectF(600, 500, 10, 10));
+    openSettled(CardKind::panel);
+    int dismissals = 0;
+    windows->onDismiss = [&] { ++dismissals; };
+    QWidget* content = windows->sessionWindow(chat)->content();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(content, &press);
+    EXPECT_FALSE(windows->popupVisible());
+    EXPECT_EQ(dismissals, 1);
+}

@@ -1,0 +1,149 @@
+#include "app/windows/window_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "app/windows/preview_layout.h"
+
+using namespace quillaro::app;
+using namespace quillaro::app::WindowPlacement;
+
+namespace {
+
+void expectRect(const QRectF& got, const QRectF& want) {
+    EXPECT_NEAR(got.x(), want.x(), 1e-9) << "x";
+    EXPECT_NEAR(got.y(), want.y(), 1e-9) << "y";
+    EXPECT_NEAR(got.width(), want.width(), 1e-9) << "width";
+    EXPECT_NEAR(got.height(), want.height(), 1e-9) << "height";
+}
+
+}  // namespace
+
+TEST(WindowPlacement, SpotlightBarSitsAQuarterDownAndNeverBelowTheFloor) {
+    struct Case {
+        QRectF visible;
+        double barTopBelowTop;  // distance of the bar's top edge below the frame's top
+        std::optional<double> y;
+    };
+    const Case cases[] = {
+        {QRectF(0, 0, 1440, 900), 234, std::nullopt},     // 26 % of 900
+        {QRectF(0, 25, 1440, 875), 227.5, std::nullopt},  // a dock below
+        {QRectF(1440, -300, 1920, 1080), 280.8, std::nullopt},
+        // So low that the card would end under the floor: it rests 8 above the bottom.
+        {QRectF(0, 0, 1440, 300), -1, 8.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.visible.height());
+        const QRectF card = spotlightFrame(c.visible);
+        EXPECT_EQ(card.size(), spotlightSize);
+        // The bar-to-arrow span is centred.
+        EXPECT_NEAR(card.left() + (spotlightBar.left() + spotlightArrow.right()) / 2, c.visible.center().x(), 1e-9);
+        if (c.y) {
+            EXPECT_NEAR(card.top(), *c.y, 1e-9);
+        } else {
+            const double barTop = card.bottom() - spotlightBar.top();
+            EXPECT_NEAR(c.visible.bottom() - barTop, c.barTopBelowTop, 1e-9);
+        }
+    }
+}
+
+TEST(WindowPlacement, PinnedResizeKeepsTheTopLeftCornerInsideByEight) {
+    const QRectF visible(0, 0, 1440, 875);
+    struct Case {
+        const char* name;
+        QRectF old;
+        QSizeF size;
+        bool clampToScreen;
+        QRectF want;
+    };
+    const Case cases[] = {
+        {"grows right, same top", {100, 200, 440, 540}, expandedPanelSize, true, {100, 200, 720, 540}},
+        {"shrinks keeping its top", {100, 200, 720, 540}, {440, 300}, true, {100, 440, 440, 300}},
+        {"pushed back from the right edge", {1000, 200, 440, 540}, expandedPanelSize, true, {712, 200, 720, 540}},
+        {"pushed up from the bottom", {100, 0, 440, 300}, panelSize, true, {100, 8, 440, 540}},
+        {"no screen: not clamped", {3000, 200, 440, 540}, expandedPanelSize, false, {3000, 200, 720, 540}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRect(pinnedResize(c.old, c.size, c.clampToScreen ? &visible : nullptr), c.want);
+    }
+}
+
+TEST(WindowPlacement, SessionWindowsCascadeAndStayOnScreen) {
+    const QRectF visible(0, 0, 1440, 875);
+    const QRectF spot(600, 500, 10, 10);
+    struct Case {
+        const char* name;
+        QRectF anchor;
+        int open;
+        QRectF want;
+    };
+    const Case cases[] = {
+        {"centred on the anchor", spot, 0, {605 - 222, 505 - 322, 444, 644}},
+        {"second 26 right and lower", spot, 1, {605 - 222 + 26, 505 - 322 - 26, 444, 644}},
+        {"third", spot, 2, {605 - 222 + 52, 505 - 322 - 52, 444, 644}},
+        {"right edge: right side at maxX + 4", {1430, 500, 0, 0}, 0, {1440 - 440, 500 - 322, 444, 644}},
+        {"left edge: left side at minX - 4", {5, 500, 0, 0}, 0, {-4, 500 - 322, 444, 644}},
+        {"bottom edge", {600, 10, 0, 0}, 0, {600 - 222, -4, 444, 644}},
+        {"top edge", {600, 870, 0, 0}, 0, {600 - 222, 875 - 640, 444, 644}},
+        // A screen smaller than the window: the upper bound wins.
+        {"tiny screen", {50, 50, 0, 0}, 0, {100 - 440, 100 - 640, 444, 644}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF screen = QString(c.name) == "tiny screen" ? QRectF(0, 0, 100, 100) : visible;
+        expectRect(sessionWindowFrame(c.anchor, c.open, screen), c.want);
+    }
+    // Pulled back from the right edge, the window grows from its right side.
+    const QRectF anchor(1430, 500, 0, 0);
+    const QPointF origin = sessionWindowOrigin(anchor, sessionWindowFrame(anchor, 0, visible));
+    EXPECT_NEAR(origin.x(), 430.0 / 444, 1e-9);
+    EXPECT_NEAR(origin.y(), 0.5, 1e-9);
+    EXPECT_EQ(sessionWindowOrigin(QRectF(5000, -5000, 0, 0), QRectF(0, 0, 444, 644)), QPointF(1, 1));
+}
+
+TEST(WindowPlacement, ChipFlipsNearTheRightAndBottomEdges) {
+    const QRectF visible(0, 0, 1440, 875);
+    struct Case {
+        const char* name;
+        QPointF pointer;
+        int entries;
+        QRectF want;
+    };
+    const Case cases[] = {
+        {"right of and below", {500, 500}, 1, {522, 446, 320, 48}},
+        {"two entries are wider", {500, 500}, 2, {522, 446, 330, 48}},
+        {"left of the pointer near the right edge", {1200, 500}, 1, {1200 - 320 - 12, 446, 320, 48}},
+        {"above the pointer near the bottom", {500, 40}, 1, {522, 54, 320, 48}},
+        {"both near the bottom-right corner", {1300, 20}, 2, {1300 - 330 - 12, 34, 330, 48}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRect(chipFrame(c.pointer, c.entries, visible), c.want);
+    }
+}
+
+TEST(WindowPlacement, GlowSurroundsTheCursorImage) {
+    // A 24×24 arrow with its hot spot at (4, 2), pointer at (300, 400): the
+    // image's top edge is 2 above the pointer.
+    expectRect(glowFrame({300, 400}, {24, 24}, {4, 2}), {296 - 18, 378 - 18, 24 + 36, 24 + 36});
+}
+
+TEST(WindowPlacement, IntroGeometry) {
+    // Pointer 10 in from the panel card's left edge: the face is held 46 inside,
+    // the pointer keeps its real place.
+    const QRectF card(500, 100, 440, 540);
+    const auto intro = panelIntro({510, 600}, card);
+    EXPECT_EQ(intro.pointer, QPointF(10, 40));
+    EXPECT_EQ(intro.face, QRectF(4, 4, 84, 84));
+    EXPECT_EQ(spotlightIntro().pointer, QPointF(64.8, 144));
+    EXPECT_EQ(stillIntro().face, QRectF(12, 10, 32, 32));
+}
+
+TEST(WindowPlacement, PreviewBoxFitsEightyPercentWithAMinimum) {
+    const QRectF visible(0, 0, 1440, 900);
+    EXPECT_EQ(PreviewLayout::box(visible, {4000, 3000}), QSizeF(960, 720));
+    EXPECT_EQ(PreviewLayout::box(visible, {40, 30}), QSizeF(160, 120));
+    EXPECT_EQ(PreviewLayout::box(visible, {800, 600}), QSizeF(800, 600));
+}
