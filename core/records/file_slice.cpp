@@ -94,7 +94,7 @@ std::optional<FileLines> readTailLines(const std::filesystem::path& path, int64_
 
 std::optional<Date> modificationTime(const std::filesystem::path& path) {
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return dateOf(st.st_mtim);
 }
 

@@ -62,7 +62,8 @@ std::optional<FileLines> readNewLines(const std::filesystem::path& path,
 // left out; a last line without its line feed is kept.
 std::optional<FileLines> readTailLines(const std::filesystem::path& path, int64_t maxBytes, size_t maxLine);
 
-// The modification time of a file, or absent when it cannot be read.
+// The modification time of a regular file; absent for anything else, or
+// when it cannot be read.
 std::optional<Date> modificationTime(const std::filesystem::path& path);
 
 // Splits text at line feeds, dropping empty lines.

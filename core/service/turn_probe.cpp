@@ -1,6 +1,7 @@
 #include "core/service/turn_probe.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -31,11 +32,26 @@ fs::path antigravityDatabase(const fs::path& home, std::string_view folder, std:
     return home / ".gemini" / folder / "conversations" / (std::string(conversation) + ".db");
 }
 
+// Whether the database and the side files SQLite may open with it are
+// regular files: SQLite would wait for ever on a pipe at any of them.
+bool isPlainDatabase(const fs::path& database) {
+    for (std::string_view suffix : {"", "-wal", "-shm", "-journal"}) {
+        struct stat st{};
+        if (::stat((database.string() + std::string(suffix)).c_str(), &st) != 0) {
+            if (suffix.empty()) return false;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) return false;
+    }
+    return true;
+}
+
 // One read-only database and one prepared statement of a fixed text, both
 // released on every way out.
 class StepQuery {
 public:
     StepQuery(const fs::path& database, const char* sql) {
+        if (!isPlainDatabase(database)) return;
         if (sqlite3_open_v2(database.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
         sqlite3_busy_timeout(db_, kBusyMilliseconds);
         if (sqlite3_prepare_v2(db_, sql, -1, &statement_, nullptr) != SQLITE_OK) {
@@ -183,8 +199,6 @@ std::optional<NewestStep> antigravityNewestStep(std::string_view conversation, c
     if (!isSafeConversationId(conversation)) return std::nullopt;
     for (std::string_view folder : kAntigravityFolders) {
         fs::path database = antigravityDatabase(home, folder, conversation);
-        std::error_code error;
-        if (!fs::exists(database, error)) continue;
         StepQuery query(database, kNewestStepQuery);
         if (!query.prepared()) continue;
         if (!query.nextRow()) return std::nullopt;
