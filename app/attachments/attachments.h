@@ -50,7 +50,8 @@ public:
     // an image of another type, or the file itself when it is in the folder
     // already, is missing, is too large or cannot be copied. Control
     // characters in a copied name are replaced, so no name adds a line to the
-    // message. Works on the caller's thread.
+    // message. Nothing is written through a folder that is a link: the file
+    // is then attached where it is. Works on the caller's thread.
     QString keep(const QString& path) const;
     QStringList keep(const QStringList& paths) const;
     // The local files among the URLs, kept.
@@ -86,6 +87,9 @@ public:
     static bool isImageFile(const QString& path);
 
 private:
+    // The folder to write into, made when missing; refused (and logged) when
+    // it is not a real folder: what a link points at is not ours to fill.
+    Result<std::filesystem::path> writableFolder() const;
     QString timeStamp() const;
     std::optional<QString> storeNew(const QString& stem, const QByteArray& png) const;
     std::optional<QString> reencoded(const std::filesystem::path& source, const QString& stamp) const;
