@@ -135,10 +135,10 @@ TEST_F(DraftStoreTest, ADamagedFileKeepsEveryWholeDraftAndABadCopy) {
         std::filesystem::remove(file.string() + ".bad");
         writeTextFile(file, c.text);
         auto store = open();
-        for (const QString& key : c.kept) EXPECT_TRUE(store->draft(key)) << key.toStdString();
-        for (const char* key : {"bar", "chat:codex:1", "chat:codex:2", "chat:codex:3"})
-            if (std::find(c.kept.begin(), c.kept.end(), QString(key)) == c.kept.end())
-                EXPECT_FALSE(store->draft(key)) << key;
+        for (const char* key : {"bar", "chat:codex:1", "chat:codex:2", "chat:codex:3"}) {
+            const bool kept = std::find(c.kept.begin(), c.kept.end(), QString(key)) != c.kept.end();
+            EXPECT_EQ(store->draft(key).has_value(), kept) << key;
+        }
         store.reset();
         EXPECT_EQ(readTextFile(file), c.text);  // nothing written yet
 
