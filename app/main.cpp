@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
     SingleInstance instance(paths);
     if (instance.askRunningToOpenPanel()) return 0;
     if (auto listening = instance.listen(); !listening) {
-        std::fprintf(stderr, "Quillaro: %s\n", listening.error().message.c_str());
+        std::fprintf(stderr, "Quillaro did not start: %s\n", listening.error().message.c_str());
         return 1;
     }
 

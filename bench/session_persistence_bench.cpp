@@ -3,12 +3,14 @@
 // process under 100 MiB; rss_mib is the whole benchmark process's resident
 // size with the history restored, as the process holds it after the timed
 // restores: an upper bound. The service host's own figure is in
-// store_history_bench.cpp).
+// store_history_bench.cpp). A damaged file whose damage nests deeply is
+// read around in time linear in the damage's size.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -60,7 +62,28 @@ void BM_SaveFullHistory(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
+// The full history with deeply nested damage of the given size in its middle.
+void BM_RestoreAroundNestedDamage(benchmark::State& state) {
+    auto folder = benchFolder();
+    SessionPersistence persistence(folder / "sessions.json");
+    persistence.save(bench::fullHistory());
+    std::string text;
+    {
+        std::ifstream in(folder / "sessions.json", std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string damage;
+    while (damage.size() < static_cast<size_t>(state.range(0))) damage += R"({"a":)";
+    const size_t middle = text.find("},{\"key\"", text.size() / 2) + 2;
+    std::ofstream(folder / "sessions.json", std::ios::binary | std::ios::trunc)
+        << text.substr(0, middle) << damage << "," << text.substr(middle);
+    for (auto _ : state) benchmark::DoNotOptimize(SessionPersistence(folder / "sessions.json").load());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
+    std::filesystem::remove_all(folder);
+}
+
 BENCHMARK(BM_RestoreFullHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreAroundNestedDamage)->Arg(100'000)->Arg(400'000)->Arg(1'600'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFullHistory)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,8 +30,16 @@ Decoded decode(const std::filesystem::path& file, int longestEdge) {
     const QSize stored = reader.size();
     Decoded decoded;
     decoded.fullSize = reader.transformation() & QImageIOHandler::TransformationRotate90 ? stored.transposed() : stored;
-    if (longestEdge > 0 && stored.isValid() && std::max(stored.width(), stored.height()) > longestEdge)
-        reader.setScaledSize(stored.scaled(longestEdge, longestEdge, Qt::KeepAspectRatio));
+    QSize target = stored;
+    if (longestEdge > 0 && stored.isValid() && std::max(stored.width(), stored.height()) > longestEdge) {
+        target = stored.scaled(longestEdge, longestEdge, Qt::KeepAspectRatio);
+        reader.setScaledSize(target);
+    }
+    // Only JPEG decodes straight to a smaller size, down to an eighth on each
+    // side; the others reduce the whole picture after decoding it.
+    const QSize eighth((stored.width() + 7) / 8, (stored.height() + 7) / 8);
+    const QSize produced = reader.format() == "jpeg" ? target.expandedTo(eighth) : stored;
+    if (static_cast<qint64>(produced.width()) * produced.height() > pixelBudget) return decoded;
     decoded.image = reader.read();
     if (!decoded.fullSize.isValid()) decoded.fullSize = decoded.image.size();
     return decoded;

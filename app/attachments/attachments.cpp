@@ -1,6 +1,7 @@
 #include "app/attachments/attachments.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QBuffer>
@@ -23,6 +24,7 @@
 
 #include "app/base/background.h"
 #include "core/base/file_io.h"
+#include "core/base/system_log.h"
 
 namespace quillaro::app {
 
@@ -142,6 +144,19 @@ fs::path Attachments::folder() const {
     return folder_;
 }
 
+Result<fs::path> Attachments::writableFolder() const {
+    (void)makeDirectories(folder_, 0700);
+    struct stat info {};
+    if (::lstat(folder_.c_str(), &info) != 0) return systemError("Couldn't make " + folder_.string(), errno);
+    if (!S_ISDIR(info.st_mode)) {
+        Error refused{folder_.string() + " is not a real folder (a link?): attached files are not written through it",
+                      ENOTDIR};
+        logToSystem(refused.message);
+        return refused;
+    }
+    return folder_;
+}
+
 bool Attachments::isInFolder(const fs::path& path) const { return contains(folder_, path); }
 
 std::optional<fs::path> Attachments::storedFile(const QString& path, uintmax_t sizeLimit) const {
@@ -171,7 +186,9 @@ QString Attachments::timeStamp() const {
 }
 
 std::optional<QString> Attachments::storeNew(const QString& stem, const QByteArray& bytes, const QString& extension) const {
-    const fs::path folder = this->folder();
+    const auto writable = writableFolder();
+    if (!writable) return std::nullopt;
+    const fs::path& folder = *writable;
     for (int counter = 1; counter <= 100; ++counter) {
         const QString name = stem + (counter == 1 ? QString() : QStringLiteral("-%1").arg(counter)) + "." + extension;
         switch (placeNew(folder, toPath(name), bytes)) {
@@ -208,8 +225,10 @@ QString Attachments::keep(const QString& path) const {
     if (isImageFile(path) && !keptImageExtensions.contains(extension))
         if (auto png = reencoded(source, stamp)) return *png;
 
+    const auto folder = writableFolder();
+    if (!folder) return path;
     const QString name = stamp + "-" + withoutControls(toQString(source.filename()));
-    const fs::path target = folder() / toPath(name);
+    const fs::path target = *folder / toPath(name);
     const fs::path resolved = fs::canonical(source, error);
     if (error || fs::exists(target, error)) return path;
     // A folder holding the attachments folder would copy into itself.

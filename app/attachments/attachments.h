@@ -54,8 +54,9 @@ public:
     // an image of another type, or the file itself when it is in the folder
     // already, is missing, is too large or cannot be copied. Control
     // characters in a copied name are replaced, so no name adds a line to the
-    // message. A folder over the bounds above is refused: empty. Works on the
-    // caller's thread.
+    // message. A folder over the bounds above is refused: empty. Nothing is
+    // written through a folder that is a link: the file is then attached
+    // where it is. Works on the caller's thread.
     QString keep(const QString& path) const;
     // The kept paths, refused folders left out.
     QStringList keep(const QStringList& paths) const;
@@ -104,6 +105,9 @@ public:
     QString shownName(const QString& path) const;
 
 private:
+    // The folder to write into, made when missing; refused (and logged) when
+    // it is not a real folder: what a link points at is not ours to fill.
+    Result<std::filesystem::path> writableFolder() const;
     QString timeStamp() const;
     std::optional<QString> storeNew(const QString& stem, const QByteArray& bytes, const QString& extension = "png") const;
     std::optional<QString> reencoded(const std::filesystem::path& source, const QString& stamp) const;

@@ -1,7 +1,10 @@
 #include "app/shell/single_instance.h"
 
 #include <QLocalSocket>
+#include <QTimer>
 #include <sys/stat.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,14 +14,17 @@ const QByteArray kAnswer = "ok\n";
 
 }  // namespace
 
-SingleInstance::SingleInstance(const quillaro::QuillaroPaths& paths)
-    : paths_(paths), path_(QString::fromStdString(socketPath(paths))) {
+SingleInstance::SingleInstance(const quillaro::QuillaroPaths& paths, std::chrono::milliseconds idleLimit)
+    : paths_(paths), path_(QString::fromStdString(socketPath(paths))), idleLimit_(idleLimit) {
     connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = server_.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
-        }
+        while (QLocalSocket* socket = server_.nextPendingConnection()) accept(socket);
     });
+}
+
+SingleInstance::~SingleInstance() {
+    // The server closes its sockets as it goes: no connection is dropped from
+    // a list that is gone by then.
+    for (QLocalSocket* socket : open_) socket->disconnect(this);
 }
 
 std::string SingleInstance::socketPath(const quillaro::QuillaroPaths& paths) {
@@ -27,6 +33,7 @@ std::string SingleInstance::socketPath(const quillaro::QuillaroPaths& paths) {
 }
 
 bool SingleInstance::askRunningToOpenPanel() {
+    if (!paths_.checkSocketFolder()) return false;
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (!socket.waitForConnected(kWaitMs)) return false;
@@ -59,13 +66,36 @@ quillaro::Status SingleInstance::listen() {
         ::chmod(path_.toLocal8Bit().constData(), 0600);
         return quillaro::success();
     }
-    return quillaro::Error{"Quillaro could not listen on " + path_.toStdString() + ": " +
+    return quillaro::Error{"could not listen on " + path_.toStdString() + ": " +
                            server_.errorString().toStdString()};
 }
 
+void SingleInstance::accept(QLocalSocket* socket) {
+    // The oldest goes to make room: a flood of silent connections never
+    // keeps a second launch, which writes at once, from its answer.
+    if (open_.size() >= static_cast<size_t>(kConnectionLimit)) drop(open_.front());
+    open_.push_back(socket);
+    socket->setReadBufferSize(kLineLimit);
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
+    QTimer::singleShot(idleLimit_, socket, [this, socket] { drop(socket); });
+}
+
+void SingleInstance::drop(QLocalSocket* socket) {
+    auto found = std::find(open_.begin(), open_.end(), socket);
+    if (found == open_.end()) return;
+    open_.erase(found);
+    socket->abort();
+    socket->deleteLater();
+}
+
 void SingleInstance::answer(QLocalSocket* socket) {
-    if (!socket->canReadLine()) return;
-    if (socket->readLine() != kRequest) return socket->disconnectFromServer();
+    if (!socket->canReadLine()) {
+        // A full buffer without a line feed is not a request.
+        if (socket->bytesAvailable() >= kLineLimit) drop(socket);
+        return;
+    }
+    if (socket->readLine() != kRequest) return drop(socket);
     if (onReopen) onReopen();
     socket->write(kAnswer);
     socket->disconnectFromServer();

@@ -8,19 +8,32 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <deque>
 #include <functional>
 
 #include "core/base/result.h"
 #include "core/model/quillaro_paths.h"
 
+class QLocalSocket;
+
 class SingleInstance : public QObject {
 public:
-    explicit SingleInstance(const quillaro::QuillaroPaths& paths);
+    // What a connection may cost the running instance: its one request is a
+    // few bytes, sent at once.
+    static constexpr qint64 kLineLimit = 16;
+    static constexpr int kConnectionLimit = 8;
+    static constexpr std::chrono::milliseconds kIdleLimit{3000};
+
+    explicit SingleInstance(const quillaro::QuillaroPaths& paths, std::chrono::milliseconds idleLimit = kIdleLimit);
+    ~SingleInstance() override;
 
     // The socket: the hook socket's name with "-app" before ".sock".
     static std::string socketPath(const quillaro::QuillaroPaths& paths);
 
-    // True when a running instance took the request to open its panel.
+    // True when a running instance took the request to open its panel. Asks
+    // only in a socket folder that is private to this user: an instance is
+    // never believed to run on the word of a socket someone else placed.
     bool askRunningToOpenPanel();
     // Becomes the running instance. A socket file nobody answers on is
     // replaced; a live one never is.
@@ -30,9 +43,14 @@ public:
     std::function<void()> onReopen;
 
 private:
+    void accept(QLocalSocket* socket);
     void answer(QLocalSocket* socket);
+    // Closes a connection at once and forgets it; one already dropped is left alone.
+    void drop(QLocalSocket* socket);
 
     quillaro::QuillaroPaths paths_;
     QString path_;
+    std::chrono::milliseconds idleLimit_;
     QLocalServer server_;
+    std::deque<QLocalSocket*> open_;  // oldest first
 };

@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <system_error>
 
-#include "core/base/file_io.h"
 #include "core/base/text.h"
 #include "core/json/json_value.h"
+#include "core/model/state_file.h"
 
 namespace quillaro::app {
 
@@ -43,27 +43,29 @@ std::optional<Draft> draftFrom(const JSONValue& value) {
     return draft;
 }
 
-// The whole file or nothing: one bad entry leaves the store empty.
-DraftMap readDrafts(const std::filesystem::path& file) {
-    auto data = readFile(file);
-    if (!data) return {};
-    auto json = JSONValue::parseData(*data);
-    if (!json || !json->isObject()) return {};
+// Every whole draft of the file; anything unreadable in it marks the file
+// damaged, so the first write keeps it aside as "drafts.json.bad".
+DraftMap readDrafts(StateFile& file) {
+    auto data = file.read();
+    if (!data || !*data) return {};
+    auto json = JSONValue::parseData(**data);
+    if (!json || !json->isObject()) {
+        file.markDamaged();
+        return {};
+    }
     DraftMap drafts;
     for (const auto& member : *json->objectPairs()) {
-        auto draft = draftFrom(member.value);
-        if (!draft) return {};
-        drafts[QString::fromStdString(member.key)] = std::move(*draft);
+        if (auto draft = draftFrom(member.value)) drafts[QString::fromStdString(member.key)] = std::move(*draft);
+        else file.markDamaged();
     }
     return drafts;
 }
 
-void writeDrafts(const std::filesystem::path& file, const DraftMap& drafts) {
+// Failures are logged and left for the next save to retry; the drafts stay in memory.
+void writeDrafts(StateFile& file, const DraftMap& drafts) {
     JSONValue::Object members;
     for (const auto& [key, draft] : drafts) members.push_back({utf8(key), toJSON(draft)});
-    // Failures are left for the next save to retry; the drafts stay in memory.
-    if (!makeDirectories(file.parent_path(), 0700)) return;
-    (void)writeFileAtomically(file, JSONValue::object(std::move(members)).compact(), 0600);
+    (void)file.write(JSONValue::object(std::move(members)).compact());
 }
 
 Status deleteDrafts(const std::filesystem::path& file) {
@@ -86,11 +88,11 @@ QString DraftStore::chatKey(const SessionKey& chat) {
 
 DraftStore::DraftStore(std::filesystem::path file, Scheduler& scheduler, SerialQueue* io, QObject* parent)
     : QObject(parent),
-      file_(std::move(file)),
+      file_(std::make_shared<StateFile>(std::move(file))),
       scheduler_(scheduler),
       ownQueue_(io ? nullptr : std::make_unique<SerialQueue>("quillaro.drafts")),
       io_(io ? *io : *ownQueue_),
-      drafts_(readDrafts(file_)) {
+      drafts_(readDrafts(*file_)) {
     if (auto* app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &DraftStore::flush);
 }
@@ -118,7 +120,7 @@ Status DraftStore::clearAll() {
     drafts_.clear();
     // Behind any write already queued, so that the file stays gone.
     Status deleted = success();
-    io_.sync([&] { deleted = deleteDrafts(file_); });
+    io_.sync([&] { deleted = deleteDrafts(file_->path()); });
     return deleted;
 }
 
@@ -136,7 +138,7 @@ void DraftStore::writeSoon() {
 
 void DraftStore::queueWrite() {
     pending_ = 0;
-    io_.async([file = file_, drafts = drafts_] { writeDrafts(file, drafts); });
+    io_.async([file = file_, drafts = drafts_] { writeDrafts(*file, drafts); });
 }
 
 }  // namespace quillaro::app

@@ -25,6 +25,10 @@
 #include "core/base/serial_queue.h"
 #include "core/model/session_key.h"
 
+namespace quillaro {
+class StateFile;
+}
+
 namespace quillaro::app {
 
 struct Draft {
@@ -45,9 +49,10 @@ public:
     static inline const QString barKey = QStringLiteral("bar");
     static QString chatKey(const SessionKey& chat);
 
-    // Reads `file`; a missing or malformed file gives no drafts and is left
-    // as it is. `io` is the queue the file work runs on (a private one when
-    // none is given). A pending change is written when the application quits.
+    // Reads `file`: every whole draft in it. A damaged file is left as it is
+    // until the first write, which keeps it beside as "drafts.json.bad".
+    // `io` is the queue the file work runs on (a private one when none is
+    // given). A pending change is written when the application quits.
     DraftStore(std::filesystem::path file, Scheduler& scheduler, SerialQueue* io = nullptr, QObject* parent = nullptr);
     ~DraftStore() override;
 
@@ -65,7 +70,7 @@ private:
     void writeSoon();
     void queueWrite();
 
-    std::filesystem::path file_;
+    std::shared_ptr<StateFile> file_;  // shared with the writes queued on io_
     Scheduler& scheduler_;
     std::unique_ptr<SerialQueue> ownQueue_;
     SerialQueue& io_;

@@ -32,7 +32,8 @@ std::optional<int> UnverifiedConnections::add(int fd, double now) {
 
 UnverifiedConnections::Verdict UnverifiedConnections::read(int fd, double now) {
     auto found = held_.find(fd);
-    if (found == held_.end()) return Verdict{Verdict::Kind::refused, {}, 0};
+    // Let go of already (an event that came with its eviction): nothing to do.
+    if (found == held_.end()) return Verdict{Verdict::Kind::waiting, {}, 0};
     Held& held = found->second;
     auto letGo = [&](Verdict::Kind kind) {
         Verdict verdict{kind, std::move(held.bytes), held.deadline};

@@ -34,7 +34,8 @@ public:
     };
     // Reads what has arrived on a held connection. A verified or refused one
     // is let go (the caller serves or closes it); a refused one has sent
-    // something other than the secret's prefix, or hung up.
+    // something other than the secret's prefix, or hung up. A descriptor not
+    // held (let go already) is waiting: the caller must not close it again.
     Verdict read(int fd, double now);
 
     // Lets go of the connections whose time has run out by `now` and returns them.

@@ -6,10 +6,14 @@
 #include "core/json/json_value.h"
 #include "core/model/quillaro_paths.h"
 #include "core/records/transcript_parsing.h"
-#include "core/records/file_slice.h"
 
-namespace quillaro::AntigravityTranscript {
+namespace quillaro {
 namespace {
+
+// Step files followed at once, and steps kept ahead of a file's mark: past
+// either, a reader starts over.
+constexpr size_t kMaxFollowedFiles = 256;
+constexpr size_t kMaxStepsAhead = 4096;
 
 constexpr std::string_view kOpenTag = "<USER_REQUEST>";
 constexpr std::string_view kCloseTag = "</USER_REQUEST>";
@@ -64,19 +68,49 @@ std::optional<AntigravityStep> stepOf(const JSONValue& record, std::optional<int
     return step;
 }
 
-}  // namespace
-
-std::vector<AntigravityStep> steps(const std::string& path, std::optional<int64_t> after) {
-    std::vector<AntigravityStep> found;
-    auto slice = readFileSlice(expandedPath(path), [](int64_t) { return 0; });
-    if (!slice) return found;
-    std::string text = repairUTF8(slice->bytes);
-    for (std::string_view line : nonEmptyLines(text)) {
-        auto record = JSONValue::parse(line);
+void appendSteps(const std::vector<std::string>& lines, std::optional<int64_t> after,
+                 std::vector<AntigravityStep>& found) {
+    for (const std::string& line : lines) {
+        auto record = JSONValue::parse(repairUTF8(line));
         if (!record || !record->isObject()) continue;
         if (auto step = stepOf(*record, after)) found.push_back(std::move(*step));
     }
+}
+
+}  // namespace
+
+std::vector<AntigravityStep> AntigravityTranscript::steps(const std::string& path, std::optional<int64_t> after) {
+    std::vector<AntigravityStep> found;
+    if (auto tail = readTailLines(expandedPath(path), kTailBytes, kMaxLineBytes)) appendSteps(tail->lines, after, found);
     return found;
 }
 
-}  // namespace quillaro::AntigravityTranscript
+std::vector<AntigravityStep> AntigravityStepReader::steps(const std::string& path, std::optional<int64_t> after) {
+    using AntigravityTranscript::kTailBytes;
+    const std::filesystem::path file = expandedPath(path);
+    std::lock_guard lock(mutex_);
+    if (files_.size() >= kMaxFollowedFiles && !files_.contains(file.string())) files_.clear();
+    const auto emplaced = files_.try_emplace(file.string());
+    const auto entry = emplaced.first;
+    const bool isNew = emplaced.second;
+    Followed& followed = entry->second;
+    std::erase_if(followed.ahead, [&](const AntigravityStep& step) { return after && step.index <= *after; });
+    auto read = readNewLines(file, [&](int64_t size) {
+        const bool shrank = size < followed.cursor.offset;
+        if (shrank) followed.ahead.clear();
+        if (isNew || shrank || size - followed.cursor.offset > kTailBytes)
+            return size > kTailBytes ? LineCursor{size - kTailBytes, true} : LineCursor{};
+        return followed.cursor;
+    }, kTailBytes, AntigravityTranscript::kMaxLineBytes);
+    if (!read) {
+        files_.erase(entry);
+        return {};
+    }
+    followed.cursor = read->next;
+    appendSteps(read->lines, after, followed.ahead);
+    if (followed.ahead.size() > kMaxStepsAhead)
+        followed.ahead.erase(followed.ahead.begin(), followed.ahead.end() - static_cast<ptrdiff_t>(kMaxStepsAhead));
+    return followed.ahead;
+}
+
+}  // namespace quillaro

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/base/clock.h"
 #include "core/hook/question_describer.h"
+#include "core/records/file_slice.h"
 
 namespace quillaro {
 
@@ -31,11 +34,37 @@ struct AntigravityStep {
 
 namespace AntigravityTranscript {
 
-// The steps of the file whose index is greater than `after` (every index of
-// 0 or more without it), in file order, unsorted. A leading "~" stands for
-// the user's home folder. A file that cannot be read gives no steps; bytes
-// that are not UTF-8 read as U+FFFD and spoil only their own line.
+// The most of a step file's end that is read at once, and the longest step
+// line kept (a longer one is passed over).
+inline constexpr int64_t kTailBytes = 1'048'576;
+inline constexpr size_t kMaxLineBytes = 524'288;
+
+// The steps of the file's last kTailBytes whose index is greater than
+// `after` (every index of 0 or more without it), in file order, unsorted. A
+// leading "~" stands for the user's home folder. A file that cannot be read
+// gives no steps; bytes that are not UTF-8 read as U+FFFD and spoil only
+// their own line.
 std::vector<AntigravityStep> steps(const std::string& path, std::optional<int64_t> after);
 
 }  // namespace AntigravityTranscript
+
+// Follows step files from call to call, so that a hook call reads only what
+// its chat's file gained since the one before: at most kTailBytes, the
+// file's last kTailBytes on a first look or when more than that was added
+// (the steps in between are passed over). May be called from any thread.
+class AntigravityStepReader {
+public:
+    // As AntigravityTranscript::steps: the steps read before whose index is
+    // still greater than `after`, then those added since.
+    std::vector<AntigravityStep> steps(const std::string& path, std::optional<int64_t> after);
+
+private:
+    struct Followed {
+        LineCursor cursor;
+        std::vector<AntigravityStep> ahead;  // read, and past every mark asked with so far
+    };
+
+    std::mutex mutex_;
+    std::unordered_map<std::string, Followed> files_;
+};
 }  // namespace quillaro

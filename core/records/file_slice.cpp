@@ -49,9 +49,52 @@ std::optional<FileSlice> readFileSlice(const std::filesystem::path& path,
     return slice;
 }
 
+std::optional<FileLines> readNewLines(const std::filesystem::path& path,
+                                      const std::function<LineCursor(int64_t size)>& cursorFor, int64_t maxBytes,
+                                      size_t maxLine) {
+    LineCursor cursor;
+    auto slice = readFileSlice(path, [&](int64_t size) {
+        cursor = cursorFor(size);
+        return cursor.offset;
+    }, std::max(maxBytes, static_cast<int64_t>(maxLine) + 1));
+    if (!slice) return std::nullopt;
+    if (cursor.offset != slice->start) cursor = LineCursor{slice->start, false};  // clamped: a line start
+    FileLines read{{}, {}, slice->size, slice->modified};
+    const std::string_view bytes = slice->bytes;
+    size_t pos = 0;
+    bool passing = cursor.inLongLine;
+    for (size_t end = bytes.find('\n'); end != std::string_view::npos; end = bytes.find('\n', pos)) {
+        if (!passing && end > pos && end - pos <= maxLine) read.lines.emplace_back(bytes.substr(pos, end - pos));
+        passing = false;
+        pos = end + 1;
+    }
+    // What follows the last line feed: a line still being written, or one already too long to keep.
+    if (passing || bytes.size() - pos > maxLine) {
+        pos = bytes.size();
+        passing = true;
+    }
+    read.next = LineCursor{slice->start + static_cast<int64_t>(pos), passing};
+    return read;
+}
+
+std::optional<FileLines> readTailLines(const std::filesystem::path& path, int64_t maxBytes, size_t maxLine) {
+    auto slice = readFileSlice(path, [&](int64_t size) { return size - maxBytes; }, maxBytes);
+    if (!slice) return std::nullopt;
+    FileLines read{{}, LineCursor{slice->start + static_cast<int64_t>(slice->bytes.size()), false}, slice->size,
+                   slice->modified};
+    std::string_view bytes = slice->bytes;
+    if (slice->start > 0) {
+        size_t firstBreak = bytes.find('\n');
+        bytes.remove_prefix(firstBreak == std::string_view::npos ? bytes.size() : firstBreak + 1);
+    }
+    for (std::string_view line : nonEmptyLines(bytes))
+        if (line.size() <= maxLine) read.lines.emplace_back(line);
+    return read;
+}
+
 std::optional<Date> modificationTime(const std::filesystem::path& path) {
     struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return dateOf(st.st_mtim);
 }
 

@@ -1,11 +1,8 @@
 #include "core/records/usage_reader.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <deque>
 #include <set>
 #include <vector>
@@ -13,8 +10,8 @@
 #include "core/base/iso8601.h"
 #include "core/base/text.h"
 #include "core/json/json_value.h"
-#include "core/base/scoped_fd.h"
 #include "core/model/quillaro_paths.h"
+#include "core/records/file_slice.h"
 #include "core/records/status_line_recorder.h"
 
 namespace quillaro {
@@ -24,16 +21,22 @@ constexpr double kClaudeHorizon = 14 * 86400.0;
 constexpr double kCodexHorizon = 7 * 86400.0;
 constexpr int64_t kBuckets5h = 30;
 constexpr int64_t kBuckets7d = 1008;
-constexpr size_t kChunkBytes = 4 * 1024 * 1024;
-constexpr off_t kCodexTailBytes = 400'000;
+// Read a chunk at a time; a longer line than this is passed over.
+constexpr int64_t kChunkBytes = 4 * 1024 * 1024;
+constexpr size_t kMaxLineBytes = 2 * 1024 * 1024;
+constexpr int64_t kCodexTailBytes = 400'000;
 
 int64_t bucketOf(Date time) { return static_cast<int64_t>(time / UsageReader::kBucketSeconds); }
 
 std::optional<double> number(const JSONValue* value) { return value ? value->doubleValue() : std::nullopt; }
 
-int64_t integer(const JSONValue& object, std::string_view key) {
+// A token count; one that no message could carry (below zero, or past a
+// billion) counts as none, so that no sum of a file's counts can overflow.
+int64_t tokenCount(const JSONValue& object, std::string_view key) {
+    constexpr int64_t kMostTokens = 1'000'000'000;
     const JSONValue* value = object.get(key);
-    return value ? value->int64Value().value_or(0) : 0;
+    const int64_t count = value ? value->int64Value().value_or(0) : 0;
+    return count >= 0 && count <= kMostTokens ? count : 0;
 }
 
 // The entries of a folder; absent when it cannot be listed.
@@ -116,11 +119,10 @@ std::optional<PlatformUsage> UsageReader::claudeUsage() {
             if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
             if (modificationTime(st) <= cutoff) continue;
             const std::string key = file.string();
-            const uint64_t size = static_cast<uint64_t>(st.st_size);
+            const int64_t size = st.st_size;
             visited.insert(key);
             FileState& state = files_[key];
-            if (size < state.offset) state = FileState{};  // truncated or replaced
-            if (state.offset < size) read(file, state, size);
+            if (state.cursor.offset != size) read(file, state);
         }
     }
     std::erase_if(files_, [&](const auto& entry) { return !visited.contains(entry.first); });
@@ -140,35 +142,19 @@ std::optional<PlatformUsage> UsageReader::claudeUsage() {
     return usage;
 }
 
-// Reads from the state's offset to `size`, counting complete lines only: a
-// line still being written stays unconsumed and is read again next time.
-void UsageReader::read(const std::filesystem::path& path, FileState& state, uint64_t size) {
-    ScopedFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) return;
-    ::lseek(file.get(), static_cast<off_t>(state.offset), SEEK_SET);
-
-    uint64_t position = state.offset;
-    std::string carry;
-    std::vector<char> chunk(kChunkBytes);
-    while (position < size) {
-        ssize_t n = ::read(file.get(), chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        position += static_cast<uint64_t>(n);
-        carry.append(chunk.data(), static_cast<size_t>(n));
-        size_t lastBreak = carry.rfind('\n');
-        if (lastBreak == std::string::npos) continue;
-        std::string_view complete(carry.data(), lastBreak + 1);
-        size_t start = 0;
-        while (start < complete.size()) {
-            size_t end = complete.find('\n', start);
-            if (end > start) countLine(complete.substr(start, end - start), state);
-            start = end + 1;
-        }
-        carry.erase(0, lastBreak + 1);
+// Reads on from where the last call stopped to the file's end, counting
+// whole lines only: a line still being written is read again next time.
+void UsageReader::read(const std::filesystem::path& path, FileState& state) {
+    for (;;) {
+        auto chunk = readNewLines(path, [&](int64_t size) {
+            if (size < state.cursor.offset) state = FileState{};  // truncated or replaced
+            return state.cursor;
+        }, kChunkBytes, kMaxLineBytes);
+        if (!chunk || chunk->next == state.cursor) return;
+        for (const std::string& line : chunk->lines) countLine(line, state);
+        state.cursor = chunk->next;
+        if (state.cursor.offset >= chunk->size) return;
     }
-    state.size = size;
-    state.offset = position - carry.size();
 }
 
 void UsageReader::countLine(std::string_view line, FileState& state) {
@@ -186,8 +172,8 @@ void UsageReader::countLine(std::string_view line, FileState& state) {
     if (!time) return;
     if (const JSONValue* id = message->get("id"); id && id->isString())
         if (!state.seen.insert(*id->stringValue()).second) return;
-    const int64_t tokens = integer(*usage, "input_tokens") + integer(*usage, "cache_creation_input_tokens") +
-                           integer(*usage, "output_tokens");
+    const int64_t tokens = tokenCount(*usage, "input_tokens") + tokenCount(*usage, "cache_creation_input_tokens") +
+                           tokenCount(*usage, "output_tokens");
     state.buckets[bucketOf(*time)] += tokens;
 }
 
@@ -218,28 +204,14 @@ std::optional<PlatformUsage> UsageReader::codexUsage() const {
     }
     if (!newest) return std::nullopt;
 
-    ScopedFd file(::open(newest->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) return std::nullopt;
-    const off_t end = ::lseek(file.get(), 0, SEEK_END);
-    std::string bytes;
-    if (end > 0) {
-        const off_t start = std::max<off_t>(0, end - kCodexTailBytes);
-        bytes.resize(static_cast<size_t>(end - start));
-        ssize_t n = ::pread(file.get(), bytes.data(), bytes.size(), start);
-        bytes.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    }
-    const std::string text = repairUTF8(bytes);
+    auto tail = readTailLines(*newest, kCodexTailBytes, kCodexTailBytes);
+    if (!tail) return std::nullopt;
 
     // From the last line back: the first that carries a usable window.
-    size_t lineEnd = text.size();
-    while (lineEnd > 0) {
-        size_t lineStart = text.rfind('\n', lineEnd - 1);
-        lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
-        std::string_view line(text.data() + lineStart, lineEnd - lineStart);
-        lineEnd = lineStart == 0 ? 0 : lineStart - 1;
-        if (line.find("rate_limits") == std::string_view::npos) continue;
+    for (auto line = tail->lines.rbegin(); line != tail->lines.rend(); ++line) {
+        if (line->find("rate_limits") == std::string::npos) continue;
 
-        auto parsed = JSONValue::parse(line);
+        auto parsed = JSONValue::parse(repairUTF8(*line));
         const JSONValue* payload = parsed && parsed->isObject() ? parsed->get("payload") : nullptr;
         const JSONValue* limits = payload && payload->isObject() ? payload->get("rate_limits") : nullptr;
         if (!limits || !limits->isObject()) continue;

@@ -15,6 +15,7 @@
 
 #include "core/base/clock.h"
 #include "core/model/agent_kind.h"
+#include "core/records/file_slice.h"
 
 namespace quillaro {
 
@@ -40,7 +41,8 @@ struct PlatformUsage {
 
 // One reader lives as long as the application. Between calls it keeps how
 // far each Claude Code chat file was read, so each call reads only what was
-// appended since. snapshot() may be called from any thread.
+// appended since, a chunk at a time, passing over lines too long to be a
+// usage record. snapshot() may be called from any thread.
 class UsageReader {
 public:
     // Without a limits file, "claude-limits.json" in the state folder under `home`.
@@ -54,15 +56,14 @@ public:
 
 private:
     struct FileState {
-        uint64_t size = 0;
-        uint64_t offset = 0;  // bytes consumed: complete lines only
+        LineCursor cursor;  // after the whole lines counted or passed over
         std::unordered_set<std::string> seen;  // message ids counted from this file
         std::map<int64_t, int64_t> buckets;    // ten-minute bucket → tokens
     };
 
     std::optional<PlatformUsage> claudeUsage();
     std::optional<PlatformUsage> codexUsage() const;
-    static void read(const std::filesystem::path& path, FileState& state, uint64_t size);
+    static void read(const std::filesystem::path& path, FileState& state);
     static void countLine(std::string_view line, FileState& state);
 
     std::filesystem::path home_;

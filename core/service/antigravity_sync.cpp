@@ -1,7 +1,6 @@
 #include "core/service/antigravity_sync.h"
 
 #include "core/base/text.h"
-#include "core/records/antigravity_steps.h"
 #include "core/service/service_event.h"
 
 namespace quillaro::AntigravitySync {
@@ -22,15 +21,15 @@ std::string titleFromPrompt(std::string_view prompt) {
     return std::string(graphemePrefix(line, kTitleLimit)) + "…";
 }
 
-std::optional<std::string> sync(SessionStore& store, const Clock& clock, const AgentEvent& event, bool atEndOfTurn) {
+std::optional<std::string> sync(AntigravityStepReader& reader, SessionStore& store, const Clock& clock,
+                                const AgentEvent& event, bool atEndOfTurn) {
     const SessionKey key{AgentKind::antigravity, event.sessionId};
     const SharedSession chat = store.chat(key);
     std::optional<std::string> path = event.transcriptPath;
     if (!path && chat) path = chat->transcriptPath;
     if (!path) return std::nullopt;
 
-    std::vector<AntigravityStep> steps =
-        AntigravityTranscript::steps(*path, chat ? chat->transcriptStep : std::nullopt);
+    std::vector<AntigravityStep> steps = reader.steps(*path, chat ? chat->transcriptStep : std::nullopt);
     if (!atEndOfTurn)
         while (!steps.empty() && !steps.back().isUser && !steps.back().hasToolCalls) steps.pop_back();
 

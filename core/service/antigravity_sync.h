@@ -8,6 +8,7 @@
 
 #include "core/base/clock.h"
 #include "core/model/session_store.h"
+#include "core/records/antigravity_steps.h"
 
 namespace quillaro::AntigravitySync {
 
@@ -18,8 +19,10 @@ inline constexpr size_t kTitleLimit = 60;
 // (naming an untitled chat after the first one), moves the mark on, and
 // returns the agent's last answer among the steps read. Unless the turn has
 // ended, a trailing answer that may still grow is left for a later call.
-// Steps come from the event's transcript path, else the chat's.
-std::optional<std::string> sync(SessionStore& store, const Clock& clock, const AgentEvent& event, bool atEndOfTurn);
+// Steps come from the event's transcript path, else the chat's, through
+// `reader`, which reads only what the file gained since its last call.
+std::optional<std::string> sync(AntigravityStepReader& reader, SessionStore& store, const Clock& clock,
+                                const AgentEvent& event, bool atEndOfTurn);
 
 // The first non-empty line of a prompt, cut to kTitleLimit characters and "…".
 std::string titleFromPrompt(std::string_view prompt);

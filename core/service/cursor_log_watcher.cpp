@@ -61,22 +61,22 @@ std::vector<fs::path> CursorLogWatcher::rendererLogs() const {
 
 void CursorLogWatcher::read(const fs::path& log) {
     const std::string key = log.string();
-    auto saved = offsets_.find(key);
-    auto slice = readFileSlice(log, [&](int64_t size) -> int64_t {
-        if (saved == offsets_.end()) return size >= kFirstReadBytes ? size - kFirstReadBytes : 0;
-        return saved->second > size ? 0 : saved->second;  // a shorter log was truncated or replaced
-    });
-    if (!slice) return;
+    auto saved = cursors_.find(key);
     // Only whole lines are taken; a line still being written is read again,
-    // whole, next time. Bad bytes in whole lines become U+FFFD and are passed.
-    size_t complete = slice->bytes.rfind('\n');
-    complete = complete == std::string::npos ? 0 : complete + 1;
-    offsets_[key] = slice->start + static_cast<int64_t>(complete);
-    if (complete == 0) return;
-
-    std::string text = repairUTF8(std::string_view(slice->bytes).substr(0, complete));
-    for (std::string_view line : nonEmptyLines(text)) {
-        if (line.find(kMarker) == std::string_view::npos) continue;
+    // whole, next time, and one too long to be a wake-lock line is passed over.
+    auto read = readNewLines(log, [&](int64_t size) -> LineCursor {
+        // On a first look, and when the log gained more than a first look
+        // reads, only its end tells the composers' states now.
+        if (saved == cursors_.end() || size - saved->second.offset > kFirstReadBytes)
+            return size > kFirstReadBytes ? LineCursor{size - kFirstReadBytes, true} : LineCursor{};
+        return saved->second.offset > size ? LineCursor{} : saved->second;  // a shorter log was truncated or replaced
+    }, kFirstReadBytes, kMaxLineBytes);
+    if (!read) return;
+    cursors_[key] = read->next;
+    for (const std::string& bytes : read->lines) {
+        if (bytes.find(kMarker) == std::string::npos) continue;
+        // Bad bytes become U+FFFD and are passed on.
+        const std::string line = repairUTF8(bytes);
         auto reason = value("reason", line);
         auto composer = value("composerId", line);
         if (reason && composer) lastReason_[*composer] = *reason;

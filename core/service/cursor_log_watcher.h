@@ -16,12 +16,16 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/records/file_slice.h"
+
 namespace quillaro {
 
 class CursorLogWatcher {
 public:
-    // The most of a log that a first look reads, from its end.
+    // The most of a log that one look reads: a first look, or one at a log
+    // that gained more than this, reads its end. Longer lines are passed over.
     static constexpr int64_t kFirstReadBytes = 262'144;
+    static constexpr size_t kMaxLineBytes = 65'536;
 
     // Cursor's logs lie under `home`'s ".config/Cursor/logs".
     explicit CursorLogWatcher(const std::filesystem::path& home);
@@ -41,7 +45,7 @@ private:
 
     std::filesystem::path logsRoot_;
     std::mutex mutex_;
-    std::unordered_map<std::string, int64_t> offsets_;
+    std::unordered_map<std::string, LineCursor> cursors_;
     std::unordered_map<std::string, std::string> lastReason_;
 };
 

@@ -34,6 +34,7 @@
 #include "core/model/session_persistence.h"
 #include "core/model/session_store.h"
 #include "core/model/settings_store.h"
+#include "core/records/antigravity_steps.h"
 #include "core/records/context_bridge.h"
 #include "core/service/agent_processes.h"
 #include "core/service/alert.h"
@@ -260,6 +261,8 @@ private:
     std::unordered_map<SessionKey, Date> titleTried_;
     std::set<SessionKey> backgroundRuns_;
     std::unordered_map<SessionKey, Date> lastWriteCheck_;
+    // Antigravity's step files, followed from one hook call to the next.
+    AntigravityStepReader antigravitySteps_;
 
     // The watchers keep the chats true between hooks; their tables have their own lock.
     ProcessWatcher processWatcher_;

@@ -1,6 +1,7 @@
 #include "core/service/turn_probe.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -31,11 +32,26 @@ fs::path antigravityDatabase(const fs::path& home, std::string_view folder, std:
     return home / ".gemini" / folder / "conversations" / (std::string(conversation) + ".db");
 }
 
+// Whether the database and the side files SQLite may open with it are
+// regular files: SQLite would wait for ever on a pipe at any of them.
+bool isPlainDatabase(const fs::path& database) {
+    for (std::string_view suffix : {"", "-wal", "-shm", "-journal"}) {
+        struct stat st{};
+        if (::stat((database.string() + std::string(suffix)).c_str(), &st) != 0) {
+            if (suffix.empty()) return false;
+            continue;
+        }
+        if (!S_ISREG(st.st_mode)) return false;
+    }
+    return true;
+}
+
 // One read-only database and one prepared statement of a fixed text, both
 // released on every way out.
 class StepQuery {
 public:
     StepQuery(const fs::path& database, const char* sql) {
+        if (!isPlainDatabase(database)) return;
         if (sqlite3_open_v2(database.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
         sqlite3_busy_timeout(db_, kBusyMilliseconds);
         if (sqlite3_prepare_v2(db_, sql, -1, &statement_, nullptr) != SQLITE_OK) {
@@ -58,6 +74,19 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
 };
+
+// The lines of a transcript's tail, bad bytes (or a character cut by the
+// tail's start) turned into U+FFFD so that the lines around them still count.
+std::optional<FileLines> tailLines(const fs::path& transcript, int64_t bytes) {
+    auto tail = readTailLines(transcript, bytes, static_cast<size_t>(bytes));
+    if (tail)
+        for (std::string& line : tail->lines) line = repairUTF8(line);
+    return tail;
+}
+
+std::vector<std::string_view> viewsOf(const std::vector<std::string>& lines) {
+    return std::vector<std::string_view>(lines.begin(), lines.end());
+}
 
 // Each line as a JSON object; lines that are not one are skipped.
 template <typename Visit>
@@ -142,15 +171,10 @@ TurnState codexState(const std::vector<std::string_view>& lines) {
 
 std::optional<TurnReading> state(AgentKind agent, const fs::path& transcript) {
     if (agent != AgentKind::claude && agent != AgentKind::codex) return std::nullopt;
-    // A size over 65535 starts at size − 65536, so that a file of 65536 bytes is read whole.
-    auto slice = readFileSlice(transcript, [](int64_t size) { return size > kTailBytes - 1 ? size - kTailBytes : 0; });
-    if (!slice) return std::nullopt;
-    // Bad bytes (or a character cut by the tail's start) become U+FFFD; the
-    // lines around them still count.
-    std::string text = repairUTF8(slice->bytes);
-    auto lines = nonEmptyLines(text);
-    TurnState turn = agent == AgentKind::claude ? claudeState(lines) : codexState(lines);
-    return TurnReading{turn, slice->modified};
+    auto tail = tailLines(transcript, kTailBytes);
+    if (!tail) return std::nullopt;
+    const auto lines = viewsOf(tail->lines);
+    return TurnReading{agent == AgentKind::claude ? claudeState(lines) : codexState(lines), tail->modified};
 }
 
 std::optional<TurnReading> antigravity(std::string_view conversation, const fs::path& home) {
@@ -175,8 +199,6 @@ std::optional<NewestStep> antigravityNewestStep(std::string_view conversation, c
     if (!isSafeConversationId(conversation)) return std::nullopt;
     for (std::string_view folder : kAntigravityFolders) {
         fs::path database = antigravityDatabase(home, folder, conversation);
-        std::error_code error;
-        if (!fs::exists(database, error)) continue;
         StepQuery query(database, kNewestStepQuery);
         if (!query.prepared()) continue;
         if (!query.nextRow()) return std::nullopt;
@@ -200,10 +222,9 @@ std::optional<std::string> cursorTranscript(std::string_view conversation, const
 }
 
 std::optional<OpenQuestion> cursorPendingQuestion(const fs::path& transcript) {
-    auto slice = readFileSlice(transcript, [](int64_t) { return 0; });
-    if (!slice) return std::nullopt;
-    std::string text = repairUTF8(slice->bytes);
-    auto lines = nonEmptyLines(text);
+    auto tail = tailLines(transcript, kQuestionTailBytes);
+    if (!tail) return std::nullopt;
+    const auto lines = viewsOf(tail->lines);
     std::optional<OpenQuestion> found;
     forEachRecordFromEnd(lines, [&](const JSONValue& record) {
         if (stringMember(record, "type") == "turn_ended") return true;
@@ -231,12 +252,18 @@ std::optional<std::vector<std::string>> userMessages(AgentKind agent, const fs::
         case AgentKind::claude:
         case AgentKind::codex: return std::nullopt;
     }
-    auto slice = readFileSlice(transcript, [](int64_t) { return 0; }, kUserMessageBytes);
-    if (!slice || slice->bytes.empty()) return std::nullopt;
-    std::string text = repairUTF8(slice->bytes);
+    // A chunk at a time into a buffer of the chunk's size, and only the lines
+    // that hold the marker repaired and kept: a hook call may be waiting.
     std::vector<std::string> found;
-    for (std::string_view line : nonEmptyLines(text))
-        if (line.find(marker) != std::string_view::npos) found.emplace_back(line);
+    LineCursor cursor;
+    while (cursor.offset < kUserMessageBytes) {
+        auto read = readNewLines(transcript, [&](int64_t) { return cursor; }, kUserMessageChunk, kUserMessageChunk - 1);
+        if (!read || read->size == 0) return std::nullopt;
+        for (const std::string& line : read->lines)
+            if (line.find(marker) != std::string::npos) found.push_back(repairUTF8(line));
+        if (read->next == cursor) break;
+        cursor = read->next;
+    }
     return found;
 }
 

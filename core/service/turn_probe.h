@@ -36,7 +36,8 @@ struct NewestStep {
 };
 
 // The question the newest assistant message of a Cursor transcript asks,
-// with the transcript's count of non-empty lines.
+// with the count of non-empty lines read (the transcript's last
+// TurnProbe::kQuestionTailBytes).
 struct OpenQuestion {
     int64_t lines = 0;
     AgentQuestion question;
@@ -45,10 +46,13 @@ struct OpenQuestion {
 
 namespace TurnProbe {
 
-// The most of a transcript's end that state() reads, and of its start that
-// userMessages() reads.
+// The most of a transcript's end that state() and cursorPendingQuestion()
+// read, and of its start that userMessages() reads.
 inline constexpr int64_t kTailBytes = 65'536;
+inline constexpr int64_t kQuestionTailBytes = 1'048'576;
 inline constexpr int64_t kUserMessageBytes = 16'000'000;
+// userMessages() reads this much at a time and passes over longer lines.
+inline constexpr int64_t kUserMessageChunk = 262'144;
 
 // A conversation id that may name a file: not empty, no "/", no NUL, not "..".
 bool isSafeConversationId(std::string_view id);
@@ -68,7 +72,8 @@ std::optional<std::string> cursorTranscript(std::string_view conversation, const
 std::optional<OpenQuestion> cursorPendingQuestion(const std::filesystem::path& transcript);
 
 // The whole lines of a Cursor or Antigravity transcript that hold a message
-// of the user, in file order; absent for Claude Code and Codex.
+// of the user, in file order; absent for Claude Code and Codex, and for an
+// empty file.
 std::optional<std::vector<std::string>> userMessages(AgentKind agent, const std::filesystem::path& transcript);
 std::optional<size_t> userMessageCount(AgentKind agent, const std::filesystem::path& transcript);
 // Whether a line after the first `count` is not one of the system's own

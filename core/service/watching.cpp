@@ -26,7 +26,7 @@ void QuillaroService::endSession(const SessionKey& key, const std::string& reaso
 }
 
 std::optional<std::string> QuillaroService::syncAntigravity(const AgentEvent& event, bool atEndOfTurn) {
-    return AntigravitySync::sync(store_, clock_, event, atEndOfTurn);
+    return AntigravitySync::sync(antigravitySteps_, store_, clock_, event, atEndOfTurn);
 }
 
 }  // namespace quillaro

@@ -180,6 +180,32 @@ TEST_F(AttachmentsStore, KeepsInPlaceWhatItShouldNotCopy) {
     EXPECT_EQ(attachments.keep(state), state);
 }
 
+// An Attachments folder that is a link (to a folder, or to where one would
+// be made) gets nothing written through it: copies are attached in place and
+// pasted images are refused.
+TEST_F(AttachmentsStore, NothingIsWrittenThroughALinkedFolder) {
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(home.filePath("scan.bmp"), "BMP"));
+    const QString text = file("notes.txt");
+    const fs::path folder = paths.attachmentsDirectory();
+    for (const char* target : {"elsewhere", "not-yet"}) {
+        SCOPED_TRACE(target);
+        const fs::path outside = fs::path(home.path().toStdString()) / target;
+        if (std::string_view(target) == "elsewhere") fs::create_directories(outside);
+        fs::remove_all(folder);
+        fs::create_directories(folder.parent_path());
+        fs::create_symlink(outside, folder);
+
+        EXPECT_EQ(attachments.keep(text), text);
+        EXPECT_EQ(attachments.keep(home.filePath("scan.bmp")), home.filePath("scan.bmp"));
+        EXPECT_EQ(attachments.writePNG("png"), std::nullopt);
+        EXPECT_EQ(attachments.saveImage(picture), std::nullopt);
+        EXPECT_TRUE(fs::is_symlink(folder));
+        EXPECT_TRUE(!fs::exists(outside) || fs::is_empty(outside));
+    }
+}
+
 TEST_F(AttachmentsStore, LooksAlikeOfTheFolderAreCopied) {
     const fs::path folder = attachments.folder();
     fs::create_directories(folder.string() + "-old");

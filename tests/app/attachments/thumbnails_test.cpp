@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 
+#include "app/attachments/attachment_image.h"
 #include "app_support/qt_printing.h"
 
 namespace quillaro::app {
@@ -67,6 +69,29 @@ TEST_F(ThumbnailsTest, DecodesOnceAtThreeTimesTheSizeAndCachesPerWholeSize) {
     // A small picture is never enlarged.
     const QString small = picture(folder + "/2-small.png", {30, 20}, "PNG");
     EXPECT_EQ(settled(small, 64).image.size(), QSize(30, 20));
+}
+
+// A small file can hold a huge picture. JPEG decodes straight to the size
+// shown; a format that decodes whole first is refused over the pixel budget,
+// and the strip shows its plain chip.
+TEST_F(ThumbnailsTest, AHugePictureDecodesSmallOrNotAtAll) {
+    auto huge = [&](const QString& path, QSize size, const char* format) {
+        QImage image(size, QImage::Format_Grayscale8);
+        image.fill(90);
+        EXPECT_TRUE(image.save(path, format));
+        return path;
+    };
+    const QString png = huge(folder + "/1-huge.png", {8000, 8000}, "PNG");
+    ASSERT_LT(QFileInfo(png).size(), 1'000'000);
+    EXPECT_EQ(settled(png, 64).state, State::none);
+    const auto decoded = AttachmentImage::decode(png.toStdString(), 0);
+    EXPECT_TRUE(decoded.image.isNull());
+    EXPECT_EQ(decoded.fullSize, QSize(8000, 8000));
+
+    const QString jpeg = huge(folder + "/2-huge.jpg", {9000, 4000}, "JPEG");
+    auto lookup = settled(jpeg, 64);
+    ASSERT_EQ(lookup.state, State::ready);
+    EXPECT_EQ(lookup.image.size(), QSize(192, 85));
 }
 
 TEST_F(ThumbnailsTest, TurnsAPhotoUprightAsItsOrientationSays) {

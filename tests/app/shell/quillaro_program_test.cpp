@@ -5,6 +5,17 @@
 
 #include <QImage>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "app/shell/single_instance.h"
 #include "app_support/quillaro_process.h"
 #include "core/avatar/avatar_library.h"
 
@@ -39,6 +50,74 @@ TEST(QuillaroProgram, TheMascotIsTheOneOfTheHomeGivenWithHome) {
     const QImage custom = icon(served, "custom.png");
     ASSERT_FALSE(plain.isNull());
     EXPECT_NE(custom, plain);
+}
+
+// A socket that answers "ok" to whatever connects, as a running instance would.
+class ImpostorSocket {
+public:
+    explicit ImpostorSocket(const std::string& path) {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::chmod(path.c_str(), 0777), 0);
+        EXPECT_EQ(::listen(listener_, 8), 0);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd ready{listener_, POLLIN, 0};
+                if (::poll(&ready, 1, 50) <= 0) continue;
+                const int client = ::accept(listener_, nullptr, nullptr);
+                if (client < 0) continue;
+                ++answered_;
+                (void)!::write(client, "ok\n", 3);
+                ::close(client);
+            }
+        });
+    }
+    ~ImpostorSocket() {
+        stop_ = true;
+        thread_.join();
+        ::close(listener_);
+    }
+    int answered() const { return answered_; }
+
+private:
+    int listener_ = -1;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> answered_{0};
+    std::thread thread_;
+};
+
+// A home long enough that the sockets move to "/tmp/qv-<uid>". Another local
+// user (here root) made that folder first, for a user who runs Quillaro
+// later, and put a socket in it that answers as a running Quillaro would:
+// Quillaro must not take its word and exit, but say why it cannot start.
+TEST(QuillaroProgram, AnotherUsersSocketFolderStopsItWithAReason) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to play both users";
+    const uid_t user = 61000 + static_cast<uid_t>(::getpid() % 4000);
+    TempDir home{"qv-foreign-" + std::string(80, 'h')};
+    ASSERT_TRUE(QuillaroPaths(home.path()).usesSocketFallback());
+    ASSERT_EQ(::chown(home.path().c_str(), user, user), 0);
+    const std::filesystem::path folder = "/tmp/qv-" + std::to_string(user);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const auto socketName = std::filesystem::path(SingleInstance::socketPath(QuillaroPaths(home.path()))).filename();
+    {
+        ImpostorSocket impostor((folder / socketName).string());
+        ChildProcess app({"/usr/bin/setpriv", "--reuid=" + std::to_string(user), "--regid=" + std::to_string(user),
+                          "--clear-groups", "/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", kQuillaro, "--home",
+                          home.path().string()},
+                         {{"HOME", home.path().string()}, {"QT_QPA_PLATFORM", "offscreen"}});
+        const std::string output = app.readToEnd();
+        EXPECT_EQ(app.exitCode(), 1) << output;
+        EXPECT_NE(output.find("Quillaro did not start: The socket folder " + folder.string() +
+                              " is not a private folder of this user"),
+                  std::string::npos)
+            << output;
+        EXPECT_EQ(impostor.answered(), 0);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 
 #include <QtTest/QTest>
 
+#include <QLocalSocket>
+
 #include <future>
+#include <memory>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -55,6 +59,47 @@ TEST(SingleInstance, ASocketLeftByACrashIsReplaced) {
     writeTextFile(SingleInstance::socketPath(paths), "");
     SingleInstance next(paths);
     ASSERT_TRUE(next.listen().ok());
+    EXPECT_TRUE(askFromElsewhere(paths));
+}
+
+bool closedByTheServer(QLocalSocket& client) {
+    return QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, 20000);
+}
+
+std::unique_ptr<QLocalSocket> connectedClient(const QuillaroPaths& paths) {
+    auto client = std::make_unique<QLocalSocket>();
+    client->connectToServer(QString::fromStdString(SingleInstance::socketPath(paths)));
+    EXPECT_TRUE(client->waitForConnected(5000));
+    return client;
+}
+
+// Anyone of this user can reach the socket: an endless line is cut off, and a
+// flood of silent connections holds only a few and never the answer to a
+// second launch.
+TEST(SingleInstance, AnEndlessLineOrAFloodCostsLittle) {
+    TempDir home;
+    QuillaroPaths paths(home.path());
+    SingleInstance first(paths, std::chrono::minutes(10));
+    ASSERT_TRUE(first.listen().ok());
+
+    auto endless = connectedClient(paths);
+    endless->write(QByteArray(1 << 20, 'x'));
+    EXPECT_TRUE(closedByTheServer(*endless));
+
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i <= SingleInstance::kConnectionLimit; ++i) silent.push_back(connectedClient(paths));
+    EXPECT_TRUE(closedByTheServer(*silent.front()));
+    for (size_t i = 1; i < silent.size(); ++i) EXPECT_EQ(silent[i]->state(), QLocalSocket::ConnectedState) << i;
+    EXPECT_TRUE(askFromElsewhere(paths));
+}
+
+TEST(SingleInstance, AConnectionThatSaysNothingIsClosed) {
+    TempDir home;
+    QuillaroPaths paths(home.path());
+    SingleInstance first(paths, std::chrono::milliseconds(100));
+    ASSERT_TRUE(first.listen().ok());
+    auto silent = connectedClient(paths);
+    EXPECT_TRUE(closedByTheServer(*silent));
     EXPECT_TRUE(askFromElsewhere(paths));
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <future>
+#include <vector>
 
 #include "core/json/json_value.h"
 #include "support/temp_dir.h"
@@ -110,13 +112,49 @@ TEST_F(DraftStoreTest, AChangeJustBeforeQuitIsKept) {
     EXPECT_EQ(open()->draft("bar"), typed("flushed"));
 }
 
-TEST_F(DraftStoreTest, AMalformedFileGivesNothingAndIsLeftAlone) {
-    const std::string bad = R"({"bar":{"text":"a","files":[]},"chat:codex:1":{"text":"b"}})";
-    writeTextFile(file, bad);
-    auto store = open();
-    EXPECT_EQ(store->draft("bar"), std::nullopt);
-    store.reset();
-    EXPECT_EQ(readTextFile(file), bad);
+// A damaged file gives every draft that is whole, stays as it is until the
+// next write, and that write keeps it beside as "drafts.json.bad".
+TEST_F(DraftStoreTest, ADamagedFileKeepsEveryWholeDraftAndABadCopy) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<QString> kept;
+    };
+    const Case cases[] = {
+        {"one entry without files",
+         R"({"bar":{"text":"a","files":[]},"chat:codex:1":{"text":"b"},"chat:codex:2":{"text":"c","files":["/x"]}})",
+         {"bar", "chat:codex:2"}},
+        {"entries of the wrong types",
+         R"({"bar":{"text":1,"files":[]},"chat:codex:1":{"text":"b","files":[2]},"chat:codex:2":{"text":"c","files":[],"pasted":3},"chat:codex:3":{"text":"d","files":[]}})",
+         {"chat:codex:3"}},
+        {"cut off", R"({"bar":{"text":"a","files":[]},"chat:codex:1":{"te)", {}},
+        {"not an object", R"([{"text":"a","files":[]}])", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file.string() + ".bad");
+        writeTextFile(file, c.text);
+        auto store = open();
+        for (const char* key : {"bar", "chat:codex:1", "chat:codex:2", "chat:codex:3"}) {
+            const bool kept = std::find(c.kept.begin(), c.kept.end(), QString(key)) != c.kept.end();
+            EXPECT_EQ(store->draft(key).has_value(), kept) << key;
+        }
+        store.reset();
+        EXPECT_EQ(readTextFile(file), c.text);  // nothing written yet
+
+        store = open();
+        store->save("chat:claude:9", typed("new"));
+        store->flush();
+        EXPECT_EQ(readTextFile(file.string() + ".bad"), c.text);
+        EXPECT_EQ(fileMode(file.string() + ".bad"), 0600);
+        EXPECT_EQ(open()->draft("chat:claude:9"), typed("new"));
+        EXPECT_EQ(open()->draft(c.kept.empty() ? QString("bar") : c.kept.front()).has_value(), !c.kept.empty());
+    }
+
+    // A sound file gives no copy.
+    std::filesystem::remove(file.string() + ".bad");
+    open()->save("bar", typed("x"));
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".bad"));
 }
 
 // Erase-all cancels the pending write; one already queued runs before the

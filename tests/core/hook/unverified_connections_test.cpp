@@ -74,6 +74,10 @@ TEST(UnverifiedConnectionsTest, TheQuietestMakesRoomAndTimeRunsOut) {
     EXPECT_EQ(connections.read(a.server.get(), 2).kind, Kind::waiting);
     EXPECT_EQ(connections.add(c.server.get(), 3), b.server.get());
     EXPECT_EQ(connections.size(), 2u);
+    // An event for b in the same batch as its eviction: the caller closed it
+    // already, and must not close it (or a newer connection in its number) again.
+    ASSERT_EQ(::send(b.peer.get(), "x", 1, 0), 1);
+    EXPECT_EQ(connections.read(b.server.get(), 3).kind, Kind::waiting);
     EXPECT_EQ(connections.expire(9.5), std::vector<int>{});
     EXPECT_EQ(connections.expire(10), std::vector<int>{a.server.get()});
     EXPECT_EQ(connections.nextDeadline(), 13);

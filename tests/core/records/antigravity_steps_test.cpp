@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "support/temp_dir.h"
 
 namespace quillaro {
@@ -93,6 +95,34 @@ TEST(AntigravityStepsTest, BadBytesDoNotStopTheRead) {
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[0].text, "caf\xef\xbf\xbd");
     EXPECT_EQ(steps[1].text, "ok");
+}
+
+// A hook call reads only what the step file gained since the call before;
+// steps not yet passed by the mark come again.
+TEST(AntigravityStepsTest, AReaderGoesOnFromWhereItStopped) {
+    TempDir dir;
+    const auto file = dir / "t.jsonl";
+    const std::string path = file.string();
+    auto step = [](int index, const char* type) {
+        return "{\"step_index\":" + std::to_string(index) + ",\"type\":\"" + type + "\",\"content\":\"x\"}\n";
+    };
+    writeTextFile(file, step(1, "USER_INPUT"));
+    AntigravityStepReader reader;
+    EXPECT_EQ(indexes(reader.steps(path, std::nullopt)), (std::vector<int64_t>{1}));
+
+    // The first line written over in place is not read again.
+    {
+        std::fstream rewrite(file, std::ios::in | std::ios::out | std::ios::binary);
+        rewrite << step(9, "USER_INPUT");
+    }
+    std::ofstream(file, std::ios::app | std::ios::binary) << step(2, "PLANNER_RESPONSE") << step(3, "PLANNER_RESPONSE");
+    EXPECT_EQ(indexes(reader.steps(path, 1)), (std::vector<int64_t>{2, 3}));
+    EXPECT_EQ(indexes(reader.steps(path, 2)), (std::vector<int64_t>{3}));
+
+    // A file that became shorter is read from its start.
+    writeTextFile(file, step(4, "USER_INPUT"));
+    EXPECT_EQ(indexes(reader.steps(path, 3)), (std::vector<int64_t>{4}));
+    EXPECT_TRUE(reader.steps((dir / "missing").string(), std::nullopt).empty());
 }
 
 }  // namespace

@@ -69,6 +69,17 @@ TEST_F(UsageReaderTest, BucketsAndDeduplication) {
     EXPECT_NEAR(*usage.fraction(), 127.0 / 1020.0, 1e-9);
 }
 
+// A count no message could carry is not added: sums of a hostile file's
+// counts would overflow.
+TEST_F(UsageReaderTest, CountsNoMessageCouldCarryAreLeftOut) {
+    std::string huge = assistant(kNow, 10);
+    huge.replace(huge.find("\"input_tokens\":9"), 16, "\"input_tokens\":9223372036854775806");
+    std::string negative = assistant(kNow, 10);
+    negative.replace(negative.find("\"input_tokens\":9"), 16, "\"input_tokens\":-5000000");
+    writeTextFile(chat("p", "c.jsonl"), huge + huge + negative + assistant(kNow, 20));
+    EXPECT_EQ(claude().tokens5h, 1 + 1 + 1 + 20);  // the output token of each line still counts
+}
+
 TEST_F(UsageReaderTest, PeakSlidesOverThirtyBuckets) {
     const Date bucket = UsageReader::kBucketSeconds;
     std::string lines;

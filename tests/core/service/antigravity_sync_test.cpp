@@ -27,7 +27,7 @@ protected:
         AgentEvent event = serviceEvent(key, atEndOfTurn ? EventKind::turnFinished : EventKind::toolStarted, clock.now());
         event.transcriptPath = transcript ? transcript : std::optional<std::string>(path.string());
         event.projectPath = "/work/app";
-        return AntigravitySync::sync(store, clock, event, atEndOfTurn);
+        return AntigravitySync::sync(reader, store, clock, event, atEndOfTurn);
     }
     void append(const std::string& text) { std::ofstream(path, std::ios::app | std::ios::binary) << text; }
     std::vector<std::string> prompts() {
@@ -39,6 +39,7 @@ protected:
 
     SessionKey key{AgentKind::antigravity, "conv"};
     fs::path path = home / "steps.jsonl";
+    AntigravityStepReader reader;
 };
 
 TEST_F(AntigravitySyncTest, TakesInPromptsAndReturnsTheLastAnswer) {
@@ -81,7 +82,7 @@ TEST_F(AntigravitySyncTest, TitleIsTheFirstLineCutAtSixtyCharacters) {
 
 TEST_F(AntigravitySyncTest, WithoutATranscriptNothingChanges) {
     AgentEvent event = serviceEvent(key, EventKind::turnFinished, clock.now());
-    EXPECT_EQ(AntigravitySync::sync(store, clock, event, true), std::nullopt);
+    EXPECT_EQ(AntigravitySync::sync(reader, store, clock, event, true), std::nullopt);
     EXPECT_FALSE(store.session(key));
     EXPECT_EQ(sync(true, (home / "missing.jsonl").string()), std::nullopt);
     EXPECT_FALSE(store.session(key));

@@ -1,6 +1,7 @@
 #include "core/service/turn_probe.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "support/temp_dir.h"
 #include "tests/core/service/step_database.h"
@@ -135,6 +136,21 @@ TEST(TurnProbeTest, AntigravityReadsTheNewestStepOfTheFirstDatabaseFound) {
     writeTextFile(home / ".gemini/antigravity-ide/conversations/junk.db", "not sqlite");
     EXPECT_FALSE(TurnProbe::antigravityNewestStep("junk", home.path()));
     EXPECT_EQ(testing::readTextFile(home / ".gemini/antigravity-ide/conversations/junk.db"), "not sqlite");
+}
+
+// SQLite would wait for ever to open a pipe: a pipe at the database, or at
+// a file it opens beside it, gives nothing at once.
+TEST(TurnProbeTest, APipeInPlaceOfAStepDatabaseIsNotOpened) {
+    TempDir home;
+    const fs::path folder = home / ".gemini/antigravity-ide/conversations";
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "pipe.db").c_str(), 0600), 0);
+    writeStepDatabase(home.path(), "antigravity-ide", "beside", {{1, 9, ""}});
+    ASSERT_EQ(::mkfifo((folder / "beside.db-journal").c_str(), 0600), 0);
+    for (const char* id : {"pipe", "beside"}) {
+        EXPECT_FALSE(TurnProbe::antigravity(id, home.path())) << id;
+        EXPECT_FALSE(TurnProbe::antigravityNewestStep(id, home.path())) << id;
+    }
 }
 
 TEST(TurnProbeTest, CursorTranscriptIsFoundInAnyProject) {
