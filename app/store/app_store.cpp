@@ -49,16 +49,17 @@ struct AppStore::RefreshState {
     // The view record last made of each chat, with the core's record it was
     // made from (GUI thread only). The core replaces a chat's record when it
     // changes, so the same record means the same view record, but for what
-    // moves with time and the processes: those the full refresh redoes.
+    // moves with time and the processes.
     struct Made {
         quillaro::SharedSession from;
         Session record;
     };
     std::unordered_map<SessionKey, Made> made;
 
-    // Both lists from the core; with `reuse`, only the chats whose records
-    // changed get new view records.
-    static void rebuild(AppStore& store, bool reuse);
+    // Both lists from the core: new view records for the chats whose records
+    // changed; the others keep theirs, with what moves with time made again
+    // when `retime`.
+    static void rebuild(AppStore& store, bool retime);
 };
 
 AppStore::AppStore(std::optional<StoreBackend> backend, StoreServices services, Options options, QObject* parent)
@@ -142,10 +143,10 @@ void AppStore::toggleDemo() {
     refresh();
 }
 
-void AppStore::refresh() { RefreshState::rebuild(*this, false); }
-void AppStore::refreshChanged() { RefreshState::rebuild(*this, true); }
+void AppStore::refresh() { RefreshState::rebuild(*this, true); }
+void AppStore::refreshChanged() { RefreshState::rebuild(*this, false); }
 
-void AppStore::RefreshState::rebuild(AppStore& store, bool reuse) {
+void AppStore::RefreshState::rebuild(AppStore& store, bool retime) {
     std::vector<Session> listed, past;
     auto& made = store.refreshState_->made;
     if (store.backend_) {
@@ -158,11 +159,11 @@ void AppStore::RefreshState::rebuild(AppStore& store, bool reuse) {
             if (added) entry->second = UUID::random();
             auto before = made.find(chat.key);
             Made& now = kept[chat.key];
-            if (reuse && before != made.end() && before->second.from == shared && before->second.record.id == entry->second) {
+            if (before != made.end() && before->second.from == shared && before->second.record.id == entry->second) {
                 now = std::move(before->second);
+                if (retime) retimeRecord(now.record, chat, statusOf(chat.effectiveStatus(context.now())), context);
             } else {
-                const SessionStatus shown = statusOf(chat.effectiveStatus(context.now()));
-                now = {shared, viewRecord(chat, shown, entry->second, context)};
+                now = {shared, viewRecord(chat, statusOf(chat.effectiveStatus(context.now())), entry->second, context)};
             }
             const Session& record = now.record;
             const bool endedLongAgo =
