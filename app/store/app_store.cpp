@@ -60,6 +60,19 @@ struct AppStore::RefreshState {
     // changed; the others keep theirs, with what moves with time made again
     // when `retime`.
     static void rebuild(AppStore& store, bool retime);
+
+    // The shown chats are those the records were made from, as they were (an
+    // alert may have made the lists again already).
+    bool unchanged(const std::vector<quillaro::SharedSession>& chats) const {
+        size_t shown = 0;
+        for (const quillaro::SharedSession& chat : chats) {
+            if (!isShown(*chat)) continue;
+            auto before = made.find(chat->key);
+            if (before == made.end() || before->second.from != chat) return false;
+            ++shown;
+        }
+        return shown == made.size();
+    }
 };
 
 AppStore::AppStore(std::optional<StoreBackend> backend, StoreServices services, Options options, QObject* parent)
@@ -150,9 +163,11 @@ void AppStore::RefreshState::rebuild(AppStore& store, bool retime) {
     std::vector<Session> listed, past;
     auto& made = store.refreshState_->made;
     if (store.backend_) {
+        const auto chats = store.backend_->service.store().chats();
+        if (!retime && store.refreshState_->unchanged(chats)) return;
         const RecordContext context(store.clock_.now(), store.processes_, store.readableDetail_);
         std::unordered_map<SessionKey, Made> kept;
-        for (const quillaro::SharedSession& shared : store.backend_->service.store().chats()) {
+        for (const quillaro::SharedSession& shared : chats) {
             const quillaro::Session& chat = *shared;
             if (!isShown(chat)) continue;
             auto [entry, added] = store.ids_.try_emplace(chat.key, UUID());
