@@ -1,7 +1,6 @@
-// The popup and the glow from the trigger to their first painted frame.
-// Goals: the shortcut → the popup painted under 50 ms; a held hook's alert →
-// the glow's first frame under 50 ms (and, with the chip, its window too).
-// Offscreen, with the platform's fakes and the demo chats.
+// The popup from the shortcut to its first painted frame (goal: under 50 ms).
+// Offscreen, with the platform's fakes and the demo chats. A held hook's
+// alert is timed on the real path in app_held_hook_bench.cpp.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -50,21 +49,5 @@ void BM_ShortcutToPopupPainted(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShortcutToPopupPainted)->Unit(benchmark::kMillisecond);
-
-void BM_HeldHookToGlowAndChip(benchmark::State& state) {
-    Shell shell;
-    for (auto _ : state) {
-        shell.windows->demoAlert(app::SessionStatus::needsPermission);
-        shell.scheduler.advance(0.02);  // the glow lights
-        QImage glow = shell.windows->glow()->grab().toImage();
-        QImage chip = shell.windows->chip()->grab().toImage();
-        benchmark::DoNotOptimize(glow);
-        benchmark::DoNotOptimize(chip);
-        state.PauseTiming();
-        shell.windows->hideAlert(false);
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_HeldHookToGlowAndChip)->Unit(benchmark::kMillisecond);
 
 }  // namespace

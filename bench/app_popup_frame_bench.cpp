@@ -1,6 +1,7 @@
-// One frame of the popup while its ring turns, and one frame of the pointer
-// glow while it lights, each painted at device pixel ratio 2. Goal: at most
-// 8 ms for the popup, 4 ms for the glow. Offscreen, over the demo chats.
+// One frame of the popup while it opens (its bar growing out of the face)
+// and while its ring turns, and one frame of the pointer glow while it
+// lights, each painted at device pixel ratio 2. Goal: at most 8 ms for the
+// popup, 4 ms for the glow. Offscreen, over the demo chats.
 #include <benchmark/benchmark.h>
 
 #include <QPainter>
@@ -8,7 +9,9 @@
 
 #include "app/attachments/attachments.h"
 #include "app/platform/fake/fake_platform.h"
+#include "app/popup/bar_surface.h"
 #include "app/popup/popup_spotlight.h"
+#include "app/popup/spotlight_layout.h"
 #include "app/store/draft_store.h"
 #include "app/windows/cursor_windows.h"
 #include "app/windows/pointer_glow_look.h"
@@ -83,6 +86,25 @@ void BM_PopupFrameRingTurning(benchmark::State& state) {
     state.counters["entries"] = count;
 }
 BENCHMARK(BM_PopupFrameRingTurning)->Unit(benchmark::kMillisecond);
+
+// The bar's surface through its growth, 24 frames from the face to the
+// capsule: its glow and shadow change shape on every frame.
+void BM_PopupOpeningFrame(benchmark::State& state) {
+    BarSurface bar;
+    bar.resize(bar.sizeHint());
+    const QRectF face(SpotlightLayout::bar.center() - QPointF(27, 27), QSizeF(54, 54));
+    QImage image = canvasFor(bar.size());
+    int frame = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bar.setGrowth(face, (frame++ % 24 + 1) / 24.0);
+        image.fill(Qt::transparent);
+        state.ResumeTiming();
+        bar.render(&image);
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_PopupOpeningFrame)->Unit(benchmark::kMillisecond);
 
 void BM_GlowFrame(benchmark::State& state) {
     ManualClock clock;

@@ -1,6 +1,9 @@
-// The sessions page with 500 saved chats: building it and laying it out
-// until its first frame is painted (goal: under 100 ms), and one frame of
-// its list scrolled by a step at device pixel ratio 2 (goal: under 8 ms).
+// The sessions page over a real user's history (500 saved chats of 200
+// timeline items): building it and laying it out until its first frame is
+// painted, and a tab switch painted (goal: under 100 ms); the 20-s refresh
+// and one chat's change, each until the page has followed (goal: within a
+// frame, 16 ms); one frame of its list scrolled by a step at device pixel
+// ratio 2 (goal: under 8 ms).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -15,6 +18,7 @@
 #include "core/records/usage_reader.h"
 #include "core/service/quillaro_service.h"
 #include "core/service/service_event.h"
+#include "support/full_history.h"
 
 namespace {
 
@@ -40,21 +44,10 @@ public:
     void armDrag() override {}
 };
 
-// A store over a real service in a temporary home holding 500 finished chats.
+// A store over a real service in a temporary home holding the history.
 struct SavedChats {
     SavedChats() {
-        const AgentKind agents[] = {AgentKind::claude, AgentKind::codex, AgentKind::cursor, AgentKind::antigravity};
-        for (int i = 0; i < 500; ++i) {
-            const SessionKey key{agents[i % 4], "chat-" + std::to_string(i)};
-            const Date when = clock.now() - 600.0 * i;
-            AgentEvent tool = serviceEvent(key, EventKind::toolFinished, when - 1, "Read main.cpp");
-            tool.projectPath = "/home/u/project-" + std::to_string(i % 37);
-            tool.toolName = "Read";
-            service.store().apply(tool);
-            AgentEvent done = serviceEvent(key, EventKind::turnFinished, when, "Done");
-            done.projectPath = tool.projectPath;
-            service.store().apply(done);
-        }
+        service.store().restore(bench::fullHistory(clock.now()));
         AppStoreOptions options;
         options.clock = &clock;
         options.demoAllowed = false;
@@ -84,7 +77,8 @@ SessionsPage::Calendar calendar() {
 
 void BM_SessionsPageOpens(benchmark::State& state) {
     auto& chats = saved();
-    if (chats.store->history().size() != 500) state.SkipWithError("the store does not hold 500 past chats");
+    if (chats.store->history().size() != size_t(bench::kHistoryChats))
+        return state.SkipWithError("the store does not hold the history");
     QImage frame(440, 490, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         SessionsPage page(*chats.store, chats.navigator, calendar());
@@ -96,6 +90,61 @@ void BM_SessionsPageOpens(benchmark::State& state) {
     state.SetLabel(state.range(0) ? "history" : "live");
 }
 BENCHMARK(BM_SessionsPageOpens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The page open on a tab, its first frame painted.
+struct OpenPage {
+    explicit OpenPage(SessionsTab tab) : page(*saved().store, saved().navigator, calendar()) {
+        page.setTab(tab);
+        page.resize(440, 490);
+        paint();
+    }
+    void paint() {
+        page.render(&frame);
+        benchmark::DoNotOptimize(frame.bits());
+    }
+    SessionsPage page;
+    QImage frame{440, 490, QImage::Format_ARGB32_Premultiplied};
+};
+
+void BM_SessionsPageTabSwitch(benchmark::State& state) {
+    OpenPage open(SessionsTab::live);
+    for (auto _ : state) {
+        open.page.setTab(open.page.tab() == SessionsTab::live ? SessionsTab::history : SessionsTab::live);
+        open.paint();
+    }
+}
+BENCHMARK(BM_SessionsPageTabSwitch)->Unit(benchmark::kMillisecond);
+
+// The store's 20-s refresh, where only the "ago" texts move, and the page
+// following it on the history tab.
+void BM_SessionsPageTwentySecondRefresh(benchmark::State& state) {
+    auto& chats = saved();
+    OpenPage open(SessionsTab::history);
+    for (auto _ : state) {
+        chats.clock.advance(AppStore::refreshInterval);
+        chats.store->refresh();
+        open.paint();
+    }
+}
+BENCHMARK(BM_SessionsPageTwentySecondRefresh)->Unit(benchmark::kMillisecond);
+
+// One chat of the history changes in the core; the store's refresh of the
+// changed chats and the page following it.
+void BM_SessionsPageOneChatChanges(benchmark::State& state) {
+    auto& chats = saved();
+    OpenPage open(SessionsTab::history);
+    int step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        chats.clock.advance(1);
+        chats.service.store().apply(serviceEvent(bench::historyKey(step++ % bench::kHistoryChats),
+                                                 EventKind::turnFinished, chats.clock.now(), "Done"));
+        state.ResumeTiming();
+        chats.store->refreshChanged();
+        open.paint();
+    }
+}
+BENCHMARK(BM_SessionsPageOneChatChanges)->Unit(benchmark::kMillisecond);
 
 void BM_SessionsPageScrollFrame(benchmark::State& state) {
     auto& chats = saved();

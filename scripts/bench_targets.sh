@@ -69,17 +69,22 @@ row "service host idle with 500 saved chats" "$hostidle" "under 1 % of one core"
 row "  its resident memory" "$hostmemory" "under 100 MiB" "${hostmemory:-0} < 100" MiB
 
 shortcut=$(only bench_app_cursor_windows BM_ShortcutToPopupPainted ms)
-alert=$(only bench_app_cursor_windows BM_HeldHookToGlowAndChip ms)
+alert=$(only bench_app_held_hook BM_HeldHookToGlowPainted ms)
+changed=$(only bench_app_held_hook BM_RefreshAfterOneChatChanges ms)
 mascot=$(only bench_app_mascot BM_MascotFrame/160 ms)
 face=$(only bench_app_agent_face BM_WorkingFaceFrame ms)
 dashboard=$(only bench_app_home_dashboard BM_DashboardEntranceFrame ms)
 live=$(only bench_app_sessions_page BM_SessionsPageOpens/0 ms)
 history=$(only bench_app_sessions_page BM_SessionsPageOpens/1 ms)
 listframe=$(only bench_app_sessions_page BM_SessionsPageScrollFrame ms)
+tabswitch=$(only bench_app_sessions_page BM_SessionsPageTabSwitch ms)
+tick=$(only bench_app_sessions_page BM_SessionsPageTwentySecondRefresh ms)
+listchange=$(only bench_app_sessions_page BM_SessionsPageOneChatChanges ms)
 chat=$(only bench_app_chat_thread BM_OpenChatOf2000Rows ms)
 chatframe=$(only bench_app_chat_thread BM_ScrolledFrameOf2000Rows ms)
 popup=$(median bench_app_popup_frame BM_PopupFrameRingTurning)
 [[ -n $popup ]] || popup=$(only bench_app_popup_frame BM_PopupFrameRingTurning ms)
+opening=$(only bench_app_popup_frame BM_PopupOpeningFrame ms)
 glow=$(median bench_app_popup_frame BM_GlowFrame)
 [[ -n $glow ]] || glow=$(only bench_app_popup_frame BM_GlowFrame ms)
 
@@ -87,14 +92,19 @@ echo
 echo "== Performance of the application: figure beside target"
 printf '%-52s %-18s %-34s %s\n' figure measured target verdict
 row "shortcut to popup painted (offscreen)" "$shortcut" "at most 50 ms" "${shortcut:-0} <= 50" ms
-row "held hook alert to glow and chip painted" "$alert" "at most 50 ms" "${alert:-0} <= 50" ms
+row "real helper's held hook to glow painted, 500 chats" "$alert" "at most 50 ms" "${alert:-0} <= 50" ms
+row "  store refresh after one chat changes" "$changed" "within a frame, 16 ms" "${changed:-0} <= 16" ms
 row "mascot frame at 2x (160 pt)" "$mascot" "at most 8 ms" "${mascot:-0} <= 8" ms
 row "agent face frame at 2x" "$face" "at most 8 ms" "${face:-0} <= 8" ms
 row "home dashboard entrance frame at 2x" "$dashboard" "at most 8 ms" "${dashboard:-0} <= 8" ms
-row "sessions list of 500 chats opens (live)" "$live" "at most 100 ms" "${live:-0} <= 100" ms
+row "sessions list, 500 chats of 200 items, opens (live)" "$live" "at most 100 ms" "${live:-0} <= 100" ms
 row "  the same, history" "$history" "at most 100 ms" "${history:-0} <= 100" ms
 row "  one scrolled frame at 2x" "$listframe" "at most 8 ms" "${listframe:-0} <= 8" ms
+row "  tab switch painted" "$tabswitch" "at most 100 ms" "${tabswitch:-0} <= 100" ms
+row "  20-s refresh followed (history tab)" "$tick" "within a frame, 16 ms" "${tick:-0} <= 16" ms
+row "  one chat changes, followed" "$listchange" "within a frame, 16 ms" "${listchange:-0} <= 16" ms
 row "chat of 2,000 rows opens" "$chat" "at most 150 ms" "${chat:-0} <= 150" ms
 row "  one scrolled frame at 2x" "$chatframe" "at most 8 ms" "${chatframe:-0} <= 8" ms
 row "one popup frame, ring turning, ratio 2" "$popup" "at most 8 ms" "${popup:-0} <= 8" ms
+row "one popup opening frame (bar growing), ratio 2" "$opening" "at most 8 ms" "${opening:-0} <= 8" ms
 row "one glow frame, ratio 2" "$glow" "at most 4 ms" "${glow:-0} <= 4" ms

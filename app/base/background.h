@@ -18,6 +18,11 @@ namespace quillaro::app {
 
 enum class BackgroundPriority { utility = 0, userInitiated = 1 };
 
+// Runs `task` on the GUI thread after the calls already waiting there, even
+// those queued after it; callable from any thread. For work that can wait
+// behind an alert (a refresh of every list).
+void onGuiThreadAfterQueued(std::function<void()> task);
+
 // Runs `task` on the GUI thread soon; callable from any thread.
 inline void onGuiThread(std::function<void()> task) {
     if (auto* app = QCoreApplication::instance())

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
 
+int kernelReach(qreal sigma) { return std::max(1, int(std::ceil(3 * sigma))); }
+
 std::vector<float> gaussianKernel(qreal sigma) {
-    const int reach = std::max(1, int(std::ceil(3 * sigma)));
+    const int reach = kernelReach(sigma);
     std::vector<float> kernel(2 * reach + 1);
     float sum = 0;
     for (int i = -reach; i <= reach; ++i) {
@@ -135,6 +138,62 @@ QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb col
     return shadow;
 }
 
+// The corner radius of a shape that is a rounded rectangle (or a plain one,
+// radius 0) with equal radii, as addRoundedRect makes it; none for any other.
+std::optional<qreal> roundedRectRadius(const QPainterPath& shape) {
+    if (shape.elementCount() < 5 || !shape.elementAt(0).isMoveTo()) return std::nullopt;
+    const QRectF bounds = shape.boundingRect();
+    // The outline starts where the top left corner's arc does.
+    const qreal radius = shape.elementAt(0).y - bounds.top();
+    QPainterPath same;
+    if (radius > 0) same.addRoundedRect(bounds, radius, radius);
+    else same.addRect(bounds);
+    if (!(same == shape)) return std::nullopt;
+    return std::max<qreal>(0, radius);
+}
+
+// A rounded rectangle's blurred shadow is the same along most of each side:
+// a pixel whose blur sees only the straight part of a side has the value of
+// its neighbour along it. So the shadow of a long box is the blur of a short
+// one, with that run of equal pixels drawn out again: the same pixels for a
+// fraction of the work, and the short one is kept while only the box's
+// length changes (a popup growing, a bar stretching).
+// `box` lies in the picture of `size` device pixels; none when no run is long
+// enough to be worth it.
+std::optional<QImage> stretchedShadow(const QRectF& box, QSizeF corner, QSize size, qreal blur, QRgb color,
+                                      qreal ratio) {
+    const int reach = kernelReach(blur / 2);
+    // The first and last whole pixel of a side's straight part, and the run of
+    // blurred pixels that see only it: from `first` + reach on, `cut` more
+    // equal ones, which the short picture leaves out.
+    const auto run = [reach](qreal from, qreal to, qreal rounding) {
+        const int first = int(std::ceil(from + rounding)), last = int(std::floor(to - rounding)) - 1;
+        return std::pair{first + reach, std::max(0, last - first - 2 * reach)};
+    };
+    const auto [keptX, cutX] = run(box.left(), box.right(), corner.width());
+    const auto [keptY, cutY] = run(box.top(), box.bottom(), corner.height());
+    if (cutX + cutY < 16) return std::nullopt;
+
+    QPainterPath shortShape;
+    const QRectF shortBox = box.adjusted(0, 0, -cutX, -cutY);
+    if (corner.width() > 0 && corner.height() > 0) shortShape.addRoundedRect(shortBox, corner.width(), corner.height());
+    else shortShape.addRect(shortBox);
+    const QImage picture = shadowPicture(shortShape, size - QSize(cutX, cutY), blur, color, ratio);
+
+    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+    shadow.setDevicePixelRatio(ratio);
+    const int shortWidth = picture.width();
+    for (int y = 0; y < size.height(); ++y) {
+        const int from = y <= keptY ? y : std::max(keptY, y - cutY);
+        const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(from));
+        auto* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
+        std::copy(in, in + keptX + 1, out);
+        std::fill(out + keptX + 1, out + keptX + 1 + cutX, in[keptX]);
+        std::copy(in + keptX + 1, in + shortWidth, out + keptX + 1 + cutX);
+    }
+    return shadow;
+}
+
 }  // namespace
 
 void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius,
@@ -147,8 +206,16 @@ void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QCol
     const QRect area = devicePath.boundingRect().adjusted(-spread, -spread, spread, spread).toAlignedRect();
     if (area.isEmpty()) return;
 
-    const QImage shadow =
-        shadowPicture(devicePath.translated(-area.topLeft()), area.size(), radius * ratio, color.rgba(), ratio);
+    std::optional<QImage> stretched;
+    // Only a box that stays one (no turn, no shear) on the device.
+    if (toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0)
+        if (const auto corner = roundedRectRadius(shape))
+            stretched = stretchedShadow(toDevice.mapRect(shape.boundingRect().translated(offset)).translated(-area.topLeft()),
+                                        QSizeF(*corner * toDevice.m11(), *corner * toDevice.m22()), area.size(),
+                                        radius * ratio, color.rgba(), ratio);
+    const QImage shadow = stretched ? *stretched
+                                    : shadowPicture(devicePath.translated(-area.topLeft()), area.size(), radius * ratio,
+                                                    color.rgba(), ratio);
     painter.save();
     painter.resetTransform();
     painter.drawImage(QPointF(area.topLeft()) / ratio, shadow);

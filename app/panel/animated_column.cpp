@@ -28,31 +28,39 @@ AnimatedColumn::AnimatedColumn(int spacing, QMargins margins, const quillaro::Cl
 void AnimatedColumn::setItems(std::vector<Item> items, const std::optional<Change>& change) {
     const double now = animator_.now();
     std::vector<Entry> old = std::move(entries_);
+    QHash<QString, size_t> oldPlaces = std::move(places_);
     entries_.clear();
+    places_.clear();
     entries_.reserve(items.size());
     std::vector<bool> fresh;
+    std::vector<bool> taken(old.size());
     for (Item& item : items) {
-        item.view->setParent(this);
-        auto kept = std::find_if(old.begin(), old.end(), [&](const Entry& e) { return e.key == item.key; });
+        if (item.view->parentWidget() != this) item.view->setParent(this);
+        auto place = oldPlaces.constFind(item.key);
+        const bool kept = place != oldPlaces.constEnd() && !taken[*place];
         Entry entry;
         entry.key = item.key;
-        fresh.push_back(kept == old.end());
-        if (kept != old.end()) {
-            // The same item drawn anew goes on from where the old one was.
-            entry.top = kept->top;
-            entry.appear = kept->appear;
-            retireWidget(kept->view);
-            old.erase(kept);
+        fresh.push_back(!kept);
+        if (kept) {
+            // The same item, drawn anew or kept, goes on from where it was.
+            Entry& before = old[*place];
+            taken[*place] = true;
+            entry.top = before.top;
+            entry.appear = before.appear;
+            if (before.view != item.view) retireWidget(before.view);
         } else if (change) {
             entry.appear.set(0);
             animator_.animate(entry.appear, 1, change->animation);
         }
         entry.view = item.view;
+        places_.insert(entry.key, entries_.size());
         entries_.push_back(std::move(entry));
     }
     // What went fades out where it stood.
     if (!change) ghosts_.clear();
-    for (Entry& gone : old) {
+    for (size_t i = 0; i < old.size(); ++i) {
+        if (taken[i]) continue;
+        Entry& gone = old[i];
         if (change && gone.view && gone.view->isVisible() && gone.appear.value(now) > 0) {
             ghosts_.push_back({gone.view->grab(), gone.view->geometry(), gone.appear});
             animator_.animate(ghosts_.back().appear, 0, change->animation);
@@ -67,7 +75,8 @@ void AnimatedColumn::setItems(std::vector<Item> items, const std::optional<Chang
         else entries_[i].top.set(tops[i]);
     }
     place();
-    for (Entry& entry : entries_) entry.view->show();
+    for (Entry& entry : entries_)
+        if (entry.view->isHidden()) entry.view->show();
 }
 
 std::vector<double> AnimatedColumn::targets() {
@@ -146,8 +155,7 @@ size_t AnimatedColumn::leaving(double now) const {
 }
 
 QWidget* AnimatedColumn::view(const QString& key) const {
-    for (const Entry& e : entries_)
-        if (e.key == key) return e.view;
+    if (auto place = places_.constFind(key); place != places_.constEnd()) return entries_[*place].view;
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 // functions of the animations' clock.
 #pragma once
 
+#include <QHash>
 #include <QPixmap>
 #include <QPointer>
 #include <QWidget>
@@ -30,8 +31,8 @@ public:
 
     AnimatedColumn(int spacing, QMargins margins, const quillaro::Clock* clock = nullptr, QWidget* parent = nullptr);
 
-    // Takes the views in place of the shown ones, which are retired. No
-    // change: everything is in its new place at once.
+    // Takes the views in place of the shown ones, which are retired unless
+    // offered again. No change: everything is in its new place at once.
     void setItems(std::vector<Item> items, const std::optional<Change>& change);
 
     // The top of the view of `key` and how far it has come in (1: fully
@@ -73,6 +74,7 @@ private:
     QMargins margins_;
     Animator animator_;
     std::vector<Entry> entries_;
+    QHash<QString, size_t> places_;  // an entry's index by its key
     std::vector<Ghost> ghosts_;
     bool scales_ = true;
     int height_ = 0;

@@ -26,6 +26,10 @@ QColor withAlpha(QColor color, double alpha) {
     return color;
 }
 
+QString subtitleOf(const quillaro::app::Session& session) {
+    return session.project + QStringLiteral(" · ") + displayName(session.agent);
+}
+
 }  // namespace
 
 SessionRow::SessionRow(const quillaro::app::Session& session, const Setup& setup, QWidget* parent)
@@ -33,7 +37,7 @@ SessionRow::SessionRow(const quillaro::app::Session& session, const Setup& setup
       id_(session.id),
       agent_(session.agent),
       title_(session.title),
-      subtitle_(session.project + QStringLiteral(" · ") + displayName(session.agent)),
+      subtitle_(subtitleOf(session)),
       status_(session.status),
       tint_(session.tint),
       time_(setup.timeText.value_or(session.lastActiveText())),
@@ -45,6 +49,19 @@ SessionRow::SessionRow(const quillaro::app::Session& session, const Setup& setup
     face_ = new AgentFace(tint_, status_, kFace, this);
     // The row takes the clicks and the hover.
     face_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool SessionRow::retime(const quillaro::app::Session& session, const Setup& setup) {
+    if (session.id != id_ || session.agent != agent_ || session.title != title_ || subtitleOf(session) != subtitle_ ||
+        session.status != status_ || session.tint != tint_ || setup.number != setup_.number ||
+        setup.selected != setup_.selected || setup.compact != setup_.compact)
+        return false;
+    const QString time = setup.timeText.value_or(session.lastActiveText());
+    setup_.timeText = setup.timeText;
+    if (time == time_) return true;
+    time_ = time;
+    update();
+    return true;
 }
 
 QColor SessionRow::dotColor(SessionStatus status) {

@@ -24,6 +24,10 @@ public:
     SessionRow(const quillaro::app::Session& session, const Setup& setup, QWidget* parent = nullptr);
 
     const quillaro::UUID& chat() const { return id_; }
+    // Takes the chat's time text when the rest of `session` and `setup` is
+    // what the row shows already, so that a list keeps its rows as time
+    // passes; false, and nothing changed, when it is not.
+    bool retime(const quillaro::app::Session& session, const Setup& setup);
     QSize sizeHint() const override;
 
     // The compact dot's colour for a status.

@@ -5,7 +5,6 @@
 #include "app/look/motion_gate.h"
 #include "app/kit/empty_state.h"
 #include "app/panel/panel_navigator.h"
-#include "app/panel/session_row.h"
 #include "app/panel/sessions_filter.h"
 #include "app/store/app_store.h"
 #include "app/store/listed_chats.h"
@@ -26,6 +25,17 @@ AnimatedColumn* makeScrollColumn(QScrollArea& area, int spacing, QMargins margin
     return column;
 }
 
+QString chatItemKey(const Session& chat) { return QStringLiteral("chat:") + QString::fromStdString(chat.id.uuidString()); }
+
+QWidget* keptOrNewRow(AnimatedColumn& column, const Session& chat, const SessionRow::Setup& setup,
+                      PanelNavigator& navigator) {
+    if (auto* kept = dynamic_cast<SessionRow*>(column.view(chatItemKey(chat))); kept && kept->retime(chat, setup))
+        return kept;
+    auto* row = new SessionRow(chat, setup);
+    QObject::connect(row, &SessionRow::clicked, row, [&navigator, id = chat.id] { navigator.open(id); });
+    return row;
+}
+
 std::vector<AnimatedColumn::Item> groupedItems(const std::vector<ChatGroup>& groups,
                                                const std::function<QWidget*(const Session&, size_t)>& row) {
     std::vector<AnimatedColumn::Item> items;
@@ -34,8 +44,7 @@ std::vector<AnimatedColumn::Item> groupedItems(const std::vector<ChatGroup>& gro
         items.push_back({QStringLiteral("group:") + group.title,
                          new SectionLabel(group.title, static_cast<int>(group.chats.size()))});
         for (const Session* chat : group.chats)
-            items.push_back({QStringLiteral("chat:") + QString::fromStdString(chat->id.uuidString()),
-                             row(*chat, index++)});
+            items.push_back({chatItemKey(*chat), row(*chat, index++)});
     }
     return items;
 }
@@ -67,9 +76,8 @@ void SessionsList::rebuild(bool animated) {
     const auto listed = listedChats(store_.sessions());
     // Sections keep the listed order, so the running index is the chat's place in it.
     auto items = groupedItems(liveSections(listed), [this](const Session& chat, size_t index) {
-        auto* row = new SessionRow(chat, {listedDigit(index), selected_ == chat.id, compact_, std::nullopt});
-        connect(row, &SessionRow::clicked, this, [this, id = chat.id] { navigator_.open(id); });
-        return row;
+        return keptOrNewRow(*column_, chat, {listedDigit(index), selected_ == chat.id, compact_, std::nullopt},
+                            navigator_);
     });
     if (listed.empty()) items.push_back({QStringLiteral("empty"), new EmptyState(allQuiet())});
     column_->setItems(std::move(items), animated ? std::optional(listChange(Motion::move, *gate_)) : std::nullopt);

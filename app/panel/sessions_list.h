@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "app/panel/animated_column.h"
+#include "app/panel/session_row.h"
 #include "app/panel/sessions_filter.h"
 #include "app/store/view_types.h"
 
@@ -43,6 +44,15 @@ private:
 
 // A vertical scroll area with no scroll bars shown, holding one animated column.
 AnimatedColumn* makeScrollColumn(QScrollArea& area, int spacing, QMargins margins, const quillaro::Clock* clock);
+
+// The column's key of a chat's row.
+QString chatItemKey(const quillaro::app::Session& chat);
+
+// The row the column shows for `chat` when it can show `setup` too (its time
+// text renewed), so that a change keeps the rows it does not touch; else a
+// new row that opens the chat when clicked.
+QWidget* keptOrNewRow(AnimatedColumn& column, const quillaro::app::Session& chat, const SessionRow::Setup& setup,
+                      quillaro::app::PanelNavigator& navigator);
 
 // The column's items for groups of chats: each group's label and its rows,
 // made by `row` (with the chat's place among all rows); a chat's row keeps its

@@ -169,9 +169,7 @@ void SessionsPage::fillList(const Animation* tapped) {
     const auto groups = live ? liveSections(shown) : dayGroups(shown, now, calendar_.zone(), calendar_.locale());
     auto items = groupedItems(groups, [this, live, now](const Session& chat, size_t) {
         const auto time = live ? std::nullopt : agoLabel(chat.lastActive, now);
-        auto* row = new SessionRow(chat, {std::nullopt, false, false, time});
-        connect(row, &SessionRow::clicked, this, [this, id = chat.id] { navigator_.open(id); });
-        return row;
+        return keptOrNewRow(*column_, chat, {std::nullopt, false, false, time}, navigator_);
     });
     if (shown.empty()) {
         const EmptyStateText text = emptyStateFor(tab_, filter_);

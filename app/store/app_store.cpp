@@ -42,7 +42,37 @@ std::vector<Session> filtered(const std::vector<Session>& chats, Keep keep) {
 // also after the store has gone: it shares this state, not the store.
 struct AppStore::RefreshState {
     std::atomic<bool> queued{false};
+    // A change beyond the chats' records came: every chat is looked at again.
+    std::atomic<bool> everything{false};
     QPointer<AppStore> store;  // read on the GUI thread only
+
+    // The view record last made of each chat, with the core's record it was
+    // made from (GUI thread only). The core replaces a chat's record when it
+    // changes, so the same record means the same view record, but for what
+    // moves with time and the processes.
+    struct Made {
+        quillaro::SharedSession from;
+        Session record;
+    };
+    std::unordered_map<SessionKey, Made> made;
+
+    // Both lists from the core: new view records for the chats whose records
+    // changed; the others keep theirs, with what moves with time made again
+    // when `retime`.
+    static void rebuild(AppStore& store, bool retime);
+
+    // The shown chats are those the records were made from, as they were (an
+    // alert may have made the lists again already).
+    bool unchanged(const std::vector<quillaro::SharedSession>& chats) const {
+        size_t shown = 0;
+        for (const quillaro::SharedSession& chat : chats) {
+            if (!isShown(*chat)) continue;
+            auto before = made.find(chat->key);
+            if (before == made.end() || before->second.from != chat) return false;
+            ++shown;
+        }
+        return shown == made.size();
+    }
 };
 
 AppStore::AppStore(std::optional<StoreBackend> backend, StoreServices services, Options options, QObject* parent)
@@ -78,7 +108,7 @@ AppStore::AppStore(std::optional<StoreBackend> backend, StoreServices services, 
 }
 
 AppStore::~AppStore() {
-    if (backend_) backend_->service.setOnUpdate(nullptr);
+    if (backend_) backend_->service.setOnChange(nullptr);
 }
 
 bool AppStore::demoAllowed() {
@@ -88,12 +118,18 @@ bool AppStore::demoAllowed() {
 
 void AppStore::watchCore() {
     refreshState_->store = this;
-    // Many core changes in a row make one refresh.
-    backend_->service.setOnUpdate([state = refreshState_] {
+    // Many core changes in a row make one refresh, of the chats that changed.
+    // It runs after what is already queued, so that an alert raised with the
+    // change is shown before the lists are made again.
+    backend_->service.setOnChange([state = refreshState_](const QuillaroService::Change& change) {
+        if (change.beyondChats) state->everything = true;
         if (state->queued.exchange(true)) return;
-        onGuiThread([state] {
+        onGuiThreadAfterQueued([state] {
             state->queued = false;
-            if (state->store) state->store->refresh();
+            const bool everything = state->everything.exchange(false);
+            if (!state->store) return;
+            if (everything) state->store->refresh();
+            else state->store->refreshChanged();
         });
     });
     timer_ = std::make_unique<RepeatingTask>(scheduler_, refreshInterval, [this] { refresh(); });
@@ -120,28 +156,43 @@ void AppStore::toggleDemo() {
     refresh();
 }
 
-void AppStore::refresh() {
+void AppStore::refresh() { RefreshState::rebuild(*this, true); }
+void AppStore::refreshChanged() { RefreshState::rebuild(*this, false); }
+
+void AppStore::RefreshState::rebuild(AppStore& store, bool retime) {
     std::vector<Session> listed, past;
-    if (backend_) {
-        const RecordContext context(clock_.now(), processes_, readableDetail_);
-        for (const quillaro::SharedSession& shared : backend_->service.store().chats()) {
+    auto& made = store.refreshState_->made;
+    if (store.backend_) {
+        const auto chats = store.backend_->service.store().chats();
+        if (!retime && store.refreshState_->unchanged(chats)) return;
+        const RecordContext context(store.clock_.now(), store.processes_, store.readableDetail_);
+        std::unordered_map<SessionKey, Made> kept;
+        for (const quillaro::SharedSession& shared : chats) {
             const quillaro::Session& chat = *shared;
             if (!isShown(chat)) continue;
-            const SessionStatus shown = statusOf(chat.effectiveStatus(context.now()));
-            auto [entry, added] = ids_.try_emplace(chat.key, UUID());
+            auto [entry, added] = store.ids_.try_emplace(chat.key, UUID());
             if (added) entry->second = UUID::random();
-            Session record = viewRecord(chat, shown, entry->second, context);
+            auto before = made.find(chat.key);
+            Made& now = kept[chat.key];
+            if (before != made.end() && before->second.from == shared && before->second.record.id == entry->second) {
+                now = std::move(before->second);
+                if (retime) retimeRecord(now.record, chat, statusOf(chat.effectiveStatus(context.now())), context);
+            } else {
+                now = {shared, viewRecord(chat, statusOf(chat.effectiveStatus(context.now())), entry->second, context)};
+            }
+            const Session& record = now.record;
             const bool endedLongAgo =
-                shown == SessionStatus::ended && context.now() - chat.lastActivityAt > endedListedFor;
-            if (isPast(shown)) past.push_back(record);
-            if (!endedLongAgo) listed.push_back(std::move(record));
+                record.status == SessionStatus::ended && context.now() - chat.lastActivityAt > endedListedFor;
+            if (isPast(record.status)) past.push_back(record);
+            if (!endedLongAgo) listed.push_back(record);
         }
+        made = std::move(kept);
     }
-    if (!backend_ || demoMode_) listed.insert(listed.end(), demo_.begin(), demo_.end());
+    if (!store.backend_ || store.demoMode_) listed.insert(listed.end(), store.demo_.begin(), store.demo_.end());
     std::stable_sort(past.begin(), past.end(), [](const Session& a, const Session& b) {
         return a.lastActive.value_or(kDistantPast) > b.lastActive.value_or(kDistantPast);
     });
-    publishLists(std::move(listed), std::move(past));
+    store.publishLists(std::move(listed), std::move(past));
 }
 
 void AppStore::publishLists(std::vector<Session> listed, std::vector<Session> past) {

@@ -105,6 +105,9 @@ public:
 
     // Rebuilds both lists from the core and publishes what changed.
     void refresh();
+    // The same, making again only the records of the chats that changed in
+    // the core since (what moves with time waits for the next refresh).
+    void refreshChanged();
 
     // Answers the chat's waiting permission request; true only when one was
     // resolved (a demo chat counts when it had a command).

@@ -18,7 +18,6 @@ TimelineEvent eventOf(const TimelineItem& item, const RecordContext& context) {
     TimelineEvent event;
     event.id = item.id;
     event.kind = eventKindOf(item.kind);
-    event.time = agoText(item.time, context.now());
     event.title = qs(item.text);
     event.source = qs(rawValue(item.kind));
     if (!item.detail) {
@@ -69,9 +68,7 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
     record.agent = agentOf(kind);
     record.project = qs(chat.projectName());
     record.title = qs(chat.displayTitle());
-    record.status = shown;
     record.tint = agentTint(record.agent);
-    record.startedMinutesAgo = nonNegative(wholeSecondsBetween(chat.startedAt, context.now()) / 60);
     if (permission) {
         record.command = qs(permission->detail.value_or(permission->title));
         record.requestTitle = qs(permission->title);
@@ -80,17 +77,26 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
     record.lastMessage = reply && reply->detail ? text(reply->detail) : text(chat.lastMessage);
     record.key = chat.key;
     record.projectPath = text(chat.projectPath);
+    record.lastActive = chat.lastActivityAt;
+    record.replyHeld = reply != nullptr;
+    retimeRecord(record, chat, shown, context);
+    return record;
+}
 
+void retimeRecord(Session& record, const quillaro::Session& chat, SessionStatus shown, const RecordContext& context) {
+    record.status = shown;
+    record.startedMinutesAgo = nonNegative(wholeSecondsBetween(chat.startedAt, context.now()) / 60);
+    auto item = chat.timeline.rbegin();
+    for (TimelineEvent& event : record.timeline) event.time = agoText((item++)->time, context.now());
+    const AgentKind kind = chat.key.agent;
     const auto& processes = context.processes();
+    record.canStop = record.agentRunning = false;
     if (chat.agentPid) {
         record.canStop = shown != SessionStatus::ended && processes.canInterrupt(*chat.agentPid, kind);
         record.agentRunning = processes.isAgentRunning(*chat.agentPid, kind);
     }
     if (!record.agentRunning && kind == AgentKind::codex) record.agentRunning = context.codexAppRunning();
     record.quietSeconds = nonNegative(wholeSecondsBetween(chat.lastActivityAt, context.now()));
-    record.lastActive = chat.lastActivityAt;
-    record.replyHeld = reply != nullptr;
-    return record;
 }
 
 }  // namespace quillaro::app

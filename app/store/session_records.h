@@ -1,5 +1,5 @@
-// The view record of one core chat, as the app store builds it at each
-// refresh: the status shown, the pending request's command, the newest
+// The view record of one core chat, as the app store builds it when the chat
+// changes, and what of it moves with time: the status shown, the pending request's command, the newest
 // timeline entries with their time texts, and whether the agent's process
 // runs and can be stopped.
 #pragma once
@@ -39,5 +39,9 @@ private:
 bool isShown(const quillaro::Session& chat);
 
 Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUID& id, const RecordContext& context);
+// What of a view record moves with time and the processes (the status shown,
+// the time texts, whether the agent runs), made again for `chat` as it was
+// made from, without the rest.
+void retimeRecord(Session& record, const quillaro::Session& chat, SessionStatus shown, const RecordContext& context);
 
 }  // namespace quillaro::app

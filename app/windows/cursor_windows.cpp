@@ -717,7 +717,7 @@ void CursorWindows::presentAlert(const Alert& alert, const AlertDelivery& delive
     auto chat = find();
     // A chat's first request can arrive before the store has published the chat.
     if (chat == s_.store.sessions().end()) {
-        s_.store.refresh();
+        s_.store.refreshChanged();
         chat = find();
     }
     if (chat == s_.store.sessions().end()) return;

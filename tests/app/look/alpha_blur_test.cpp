@@ -71,4 +71,57 @@ TEST(PaintBlurredShadow, LandsUnderTheShapeMovedByTheOffsetAtEitherRatio) {
     }
 }
 
+// The shadow as blurred whole: the shape's mask over the whole canvas,
+// blurred and coloured, as a first principle to hold the painted one to.
+QImage wholeShadow(const QPainterPath& shape, QRgb color, qreal radius, QPointF offset, qreal ratio, QSize size) {
+    QImage mask(size, QImage::Format_Alpha8);
+    mask.fill(0);
+    {
+        QPainter painter(&mask);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(QTransform::fromScale(ratio, ratio).map(shape.translated(offset)), Qt::black);
+    }
+    const QImage blurred = blurAlphaMask(mask, radius * ratio);
+    QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+    const QRgb p = qPremultiply(color);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const uint a = blurred.constScanLine(y)[x];
+            shadow.setPixel(x, y, qRgba(qRed(p) * a / 255, qGreen(p) * a / 255, qBlue(p) * a / 255, qAlpha(p) * a / 255));
+        }
+    return shadow;
+}
+
+TEST(PaintBlurredShadow, ABoxsShadowIsTheWholeBlurWhateverItsLengthPlaceAndRatio) {
+    struct Case {
+        QRectF box;
+        qreal corner, blur, ratio;
+    };
+    const Case cases[] = {
+        {{30.3, 40.7, 300.4, 80.6}, 20, 16, 2},   // a card between pixels
+        {{35.5, 38.25, 420, 44}, 22, 16.2, 1},    // a capsule
+        {{32, 36, 200, 160}, 0, 4.5, 2},          // a plain box
+        {{40.6, 44.1, 260, 50}, 100, 12, 2},      // a corner larger than the box allows
+        {{30, 40, 90.5, 400.25}, 9.9, 4.5, 2},    // tall
+    };
+    for (const Case& c : cases) {
+        const QSize size = (QSizeF(c.box.right() + 60, c.box.bottom() + 60) * c.ratio).toSize();
+        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(c.ratio);
+        canvas.fill(Qt::transparent);
+        QPainterPath shape;
+        shape.addRoundedRect(c.box, c.corner, c.corner);
+        const QColor color(20, 40, 200, 150);
+        // Twice: the second time from what the first one kept.
+        for (int time = 0; time < 2; ++time) {
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            painter.translate(3, -2);
+            paintBlurredShadow(painter, shape, color, c.blur, QPointF(-3, 2 + 1.8));
+        }
+        EXPECT_EQ(canvas, wholeShadow(shape, color.rgba(), c.blur, {0, 1.8}, c.ratio, size)) << c.box.width();
+    }
+}
+
 }  // namespace
+

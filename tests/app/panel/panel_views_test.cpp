@@ -94,6 +94,44 @@ TEST_F(PanelViews, TheListNumbersRowsInTheOrderOfTheDigitKeys) {
     EXPECT_TRUE(needsYou(listed.front()->status));
 }
 
+TEST_F(PanelViews, TheListsKeepTheRowsOfChatsThatOnlyAgedAndRemakeTheOthers) {
+    StillMotion still;
+    fill();
+    SessionsPage page(*store, navigator, calendar());
+    page.resize(440, 490);
+    SessionsList list(*store, navigator, true);
+    list.resize(272, 490);
+    const auto rowsOf = [](QWidget& view) {
+        std::map<UUID, SessionRow*> rows;
+        for (auto* row : rowsIn(view)) rows[row->chat()] = row;
+        return rows;
+    };
+    const auto pageRows = rowsOf(page), listRows = rowsOf(list);
+    const SessionKey quiet{AgentKind::cursor, "w2"}, asks{AgentKind::codex, "w1"};
+    SessionRow* kept = pageRows.at(listed(quiet)->id);
+    const QImage quietBefore = kept->grab().toImage();
+
+    // A minute and a half on, every "ago" text moves and nothing else: every row stays.
+    clock.advance(90);
+    store->refresh();
+    EXPECT_EQ(rowsOf(page), pageRows);
+    EXPECT_EQ(rowsOf(list), listRows);
+    // The kept row shows its new time, as a row made now would.
+    SessionRow fresh(*listed(quiet), {});
+    fresh.resize(kept->size());
+    const QImage quietAfter = kept->grab().toImage();
+    EXPECT_NE(quietAfter, quietBefore);
+    EXPECT_EQ(quietAfter, fresh.grab().toImage());
+
+    // A chat that asks for permission shows a new row; the others stay.
+    hold(asks, PendingKind::permission, "Run make");
+    store->refresh();
+    const auto after = rowsOf(page);
+    ASSERT_EQ(after.size(), pageRows.size());
+    for (const auto& [id, row] : after)
+        EXPECT_EQ(row == pageRows.at(id), id != listed(asks)->id) << "kept or made again wrongly";
+}
+
 TEST_F(PanelViews, SessionListGoldens) {
     StillMotion still;
     fill();

@@ -101,6 +101,47 @@ TEST_F(StoreTest, CoreChangesFromOtherThreadsMakeOneRefresh) {
     EXPECT_EQ(s.session(listed(key)->id)->timeline.size(), 51u);
 }
 
+TEST_F(StoreTest, WorkQueuedAfterACoreChangeGoesBeforeItsRefresh) {
+    AppStore& s = open();
+    std::vector<std::string> order;
+    QObject::connect(&s, &AppStore::sessionsChanged, [&] { order.push_back("refresh"); });
+    // As the service raises an alert: the change first, then the alert's
+    // delivery queued on the GUI thread.
+    std::thread agent([&] {
+        addChat("asks");
+        QMetaObject::invokeMethod(qApp, [&] { order.push_back("alert"); }, Qt::QueuedConnection);
+    });
+    agent.join();
+    ASSERT_TRUE(eventually([&] { return order.size() == 2; }));
+    EXPECT_EQ(order, (std::vector<std::string>{"alert", "refresh"}));
+}
+
+TEST_F(StoreTest, ACoreChangeRemakesOnlyTheChatsThatChanged) {
+    const SessionKey quiet = addChat("quiet"), busy = addChat("busy");
+    service->store().setAgentPid(4241, quiet);
+    service->store().setAgentPid(4242, busy);
+    AppStore& s = open();
+    clock.advance(90);
+    processQuestions = 0;
+    std::thread agent([&] {
+        AgentEvent event = serviceEvent(busy, EventKind::toolFinished, clock.now(), "Ran the tests");
+        event.toolName = "Bash";
+        service->store().apply(event);
+    });
+    agent.join();
+    ASSERT_TRUE(eventually([&] { return listed(busy)->timeline.front().title == "Ran the tests"; }));
+    // Only the changed chat's record was made again (one look at the processes).
+    EXPECT_EQ(processQuestions, 1);
+    EXPECT_EQ(listed(busy)->quietSeconds, 0);
+    EXPECT_EQ(listed(quiet)->quietSeconds, 0);
+    // A full refresh makes every record again.
+    s.refresh();
+    EXPECT_EQ(processQuestions, 3);
+    EXPECT_EQ(listed(quiet)->quietSeconds, 90);
+    // The view ids stay whichever way a record was made.
+    EXPECT_EQ(s.session(listed(quiet)->id)->key, quiet);
+}
+
 TEST_F(StoreTest, RefreshesEveryTwentySeconds) {
     const SessionKey key = addChat("a");
     service->store().setAgentPid(4242, key);

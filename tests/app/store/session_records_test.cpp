@@ -139,6 +139,24 @@ TEST_F(SessionRecordsTest, TimelineKeepsTheNewestSixtyWithShortenedDetail) {
     EXPECT_EQ(v.timeline[0].text, "Edited — " + QString(120, 'a'));
 }
 
+TEST_F(SessionRecordsTest, ARecordRetimedLaterIsTheRecordMadeThen) {
+    for (AgentKind agent : {AgentKind::claude, AgentKind::codex}) {
+        auto s = chat(agent);
+        s.agentPid = 42;
+        for (int i = 0; i < 70; ++i) s.timeline.push_back(item(TimelineKind::shell, "Ran it", kNow - 4000 + 50 * i, "make"));
+        s.pending = {request(PendingKind::permission, "Run rm", "rm -rf build")};
+        Session retimed = map(s);
+        // An hour on the agent has gone, and the chat shows as ended.
+        running = interruptible = false;
+        codexApp = true;
+        const Date later = kNow + 3600;
+        retimeRecord(retimed, s, SessionStatus::ended, RecordContext(later, processes, readable));
+        EXPECT_EQ(retimed, viewRecord(s, SessionStatus::ended, id, RecordContext(later, processes, readable)));
+        running = interruptible = true;
+        codexApp = false;
+    }
+}
+
 TEST(SessionRecords, AChatThatOnlyStartedIsNotShown) {
     auto s = chat();
     s.status = quillaro::SessionStatus::idle;
