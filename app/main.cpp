@@ -148,7 +148,6 @@ int main(int argc, char** argv) {
     popupParts.sound = &sound;
     popupParts.backend = &model.backend();
     popupParts.preferences = platform.preferences.get();
-    popupParts.windowSystem = platform.windows.get();
     popupParts.drafts = &model.drafts();
     popupParts.attachments = &attachments;
     popupParts.thumbnails = &thumbnails;

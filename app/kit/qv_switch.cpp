@@ -65,6 +65,8 @@ QRectF QVSwitch::knobRect() const {
 void QVSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
+    // A switch that cannot be turned here shows faded.
+    if (!isEnabled()) p.setOpacity(0.4);
     p.setPen(Qt::NoPen);
     p.setBrush(mixColors(QColor(255, 255, 255, 36), Palette::green(), position_.value(animator_.now())));
     p.drawRoundedRect(QRectF(0, 0, kWidth, kHeight), kHeight / 2, kHeight / 2);

@@ -77,13 +77,15 @@ struct StatusLine {
 StatusLine shortcutStatus(const std::optional<QString>& error, const std::optional<QString>& notice, bool recording,
                           bool tried);
 
-// The first ready row's sentence.
-QString agentsLine(const std::vector<AgentKind>& agents);
+// The first ready row's sentence. `trayShown`: the desktop shows our tray item,
+// else the rows say where Quillaro is found instead.
+QString agentsLine(const std::vector<AgentKind>& agents, bool trayShown = true);
 struct ReadyRow {
     QString symbol;
     QString text;
 };
-std::vector<ReadyRow> readyRows(const std::vector<AgentKind>& agents, const std::vector<std::string>& keycaps);
+std::vector<ReadyRow> readyRows(const std::vector<AgentKind>& agents, const std::vector<std::string>& keycaps,
+                                bool trayShown = true);
 
 // How far the recording pill's breath has come (0 at rest … 1 full), the
 // given seconds after the pill showed: in over 0.8 s and back out, for ever.

@@ -59,7 +59,7 @@ TEST(OnboardingRules, TileLookPerState) {
     const Case cases[] = {
         {BotState::hidden, false, "Looking…", faded(Palette::muted(), 0.7f), MascotMood::sleepy, 0.25, 0.55, 1, 0.04},
         {BotState::scanning, true, "Looking…", faded(Palette::muted(), 0.7f), MascotMood::sleepy, 0.25, 0.55, 1, 0.04},
-        {BotState::found, false, "Found · tap to connect", faded(Palette::text(), 0.75f), MascotMood::watching, 1, 1, 1, 0.1},
+        {BotState::found, false, "Found · click to connect", faded(Palette::text(), 0.75f), MascotMood::watching, 1, 1, 1, 0.1},
         {BotState::found, true, "Couldn't connect · retry", Palette::red(), MascotMood::error, 1, 1, 1, 0.1},
         {BotState::missing, false, "Not installed", faded(Palette::muted(), 0.6f), MascotMood::sleepy, 0.25, 0.1, 0.5, 0.04},
         {BotState::connecting, false, "Connecting…", tint, MascotMood::reply, 1, 1, 1, 0.1},
@@ -116,9 +116,14 @@ TEST(OnboardingRules, ReadyRowsForNoneToFourAgents) {
     auto rows = readyRows({codex}, {"Ctrl", "Alt", "Space"});
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].text, "Codex is connected.");
-    EXPECT_EQ(rows[1].text, "Press Ctrl Alt Space anywhere to open me.");
+    EXPECT_EQ(rows[1].text, "Press Ctrl+Alt+Space anywhere to open me.");
     EXPECT_EQ(readyRows({}, {"F5"})[1].text, "Press F5 anywhere to open me.");
     EXPECT_EQ(rows[3].text, "Everything stays on this computer. No account, no API keys.");
+    // Without a tray the rows say where Quillaro is found instead.
+    auto trayless = readyRows({}, {"Ctrl", "Alt", "Space"}, false);
+    EXPECT_EQ(trayless[0].text, "No agents connected yet. Add them any time from the Agents page in Quillaro's panel.");
+    EXPECT_EQ(trayless[1].text,
+              "This desktop shows no tray: press Ctrl+Alt+Space anywhere or start Quillaro again to open me.");
 }
 
 TEST(OnboardingRules, ShakeSwingsSevenPointsAndRestsOnWholeNumbers) {
