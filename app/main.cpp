@@ -15,6 +15,7 @@
 #include "app/attachments/attachments.h"
 #include "app/attachments/thumbnails.h"
 #include "app/delivery/sound_engine.h"
+#include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/mascot/avatar_gallery.h"
 #include "app/mascot/icon_render.h"
@@ -77,6 +78,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillaro"));
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!interfaceFontInstalled())
+        std::fprintf(stderr, "Quillaro: the Inter font is not installed (Debian: fonts-inter); text shows in the desktop's font\n");
+    useInterfaceFont();
 
     const quillaro::QuillaroPaths paths = quillaro::QuillaroPaths::forThisUser(*home);
     SingleInstance instance(paths);

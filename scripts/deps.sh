@@ -10,7 +10,7 @@ set -euo pipefail
 base=(cmake ninja-build g++ lld pkg-config libsqlite3-dev libicu-dev
       qt6-base-dev qt6-multimedia-dev qt6-svg-dev
       libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev
-      fonts-dejavu-core)
+      fonts-dejavu-core fonts-inter)
 test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev sox sqlite3 jq
       xvfb xauth xdotool x11-utils openbox picom trayer dbus-bin imagemagick desktop-file-utils file)
 fuzz=(clang libclang-rt-14-dev)
