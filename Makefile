@@ -18,12 +18,18 @@ PREFIX    ?= /usr/local
 
 all: build
 
-$(BUILD)/build.ninja:
+# scripts/deps.sh asks dpkg about every package. Once all were there, this
+# stamp spares the question (a good part of a `make run` that builds nothing)
+# until dpkg's own list of what is installed changes.
+DEPS = $(BUILD)/.deps-test
+$(DEPS): scripts/deps.sh $(wildcard /var/lib/dpkg/status)
 	scripts/deps.sh test
+	@mkdir -p $(BUILD) && touch $@
+
+$(BUILD)/build.ninja: | $(DEPS)
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
-build: $(BUILD)/build.ninja
-	scripts/deps.sh test
+build: $(BUILD)/build.ninja $(DEPS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -38,22 +44,19 @@ fuzz:
 	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
 	scripts/fuzz.sh $(FUZZBUILD) $(FUZZ_SECONDS)
 
-run: $(BUILD)/build.ninja
-	scripts/deps.sh test
+run: $(BUILD)/build.ninja $(DEPS)
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS)
 	scripts/run.sh $(BUILD)
 
 # The README's pictures: the real program with the demo chats on a private
-# desktop at twice the pixels, into docs/screenshots.
-screenshots: $(BUILD)/build.ninja
-	scripts/deps.sh test
+# desktop with a compositor at twice the pixels, into docs/screenshots.
+screenshots: $(BUILD)/build.ninja $(DEPS)
 	cmake --build $(BUILD) -j $(JOBS) --target Quillaro quillaro-hook
-	QV_SCREEN=2880x1800x24 scripts/desktop.sh scripts/screenshots.sh $(BUILD) docs/screenshots
+	QV_COMPOSITOR=1 QV_SCREEN=2880x1800x24 scripts/desktop.sh scripts/screenshots.sh $(BUILD) docs/screenshots
 
 # Installs Quillaro, the helper, the desktop entry and the icons below PREFIX
 # (/usr/local, or ~/.local for one user).
-install: $(BUILD)/build.ninja
-	scripts/deps.sh test
+install: $(BUILD)/build.ninja $(DEPS)
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS) app_icons
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 

@@ -38,6 +38,7 @@ public:
     void dismiss() override { w_.dismissPopup(true); }
     void activateTextEntry() override { w_.activateTextEntry(); }
     void armDrag() override { w_.armDrag(); }
+    QMenu* appMenu() const override { return w_.menuWithoutTray(); }
 
 private:
     CursorWindows& w_;
@@ -58,10 +59,8 @@ QWidget* popupCard(CursorWindows& windows, AppStore& store, const PopupParts& po
     auto* panel = new PanelCard(store, *navigator, pages(*navigator));
     CursorCardView::Setup setup;
     setup.mood = [&store] { return IntroLook::mood(store.sessions()); };
-    if (WindowSystem* system = popup.windowSystem) setup.composited = [system] { return system->isComposited(); };
     setup.panelChanged = [panel] { panel->stateChanged(); };
     auto* card = new CursorCardView(windows, spotlight, panel, std::move(setup));
-    QObject::connect(&spotlight->canvas(), &PopupCanvas::stateChanged, card, &CursorCardView::reshapeSoon);
     // The panel reads the navigator until it goes: the card's last child goes after it.
     new NavigatorHolder(navigator, card);
     return card;

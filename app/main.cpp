@@ -16,6 +16,7 @@
 #include "app/attachments/attachments.h"
 #include "app/attachments/thumbnails.h"
 #include "app/delivery/sound_engine.h"
+#include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/mascot/avatar_gallery.h"
 #include "app/mascot/avatar_store.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillaro"));
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!interfaceFontInstalled())
+        std::fprintf(stderr, "Quillaro: the Inter font is not installed (Debian: fonts-inter); text shows in the desktop's font\n");
+    useInterfaceFont();
 
     SingleInstance instance(paths);
     if (instance.askRunningToOpenPanel()) return 0;
@@ -155,7 +159,6 @@ int main(int argc, char** argv) {
     popupParts.sound = &sound;
     popupParts.backend = &model.backend();
     popupParts.preferences = platform.preferences.get();
-    popupParts.windowSystem = platform.windows.get();
     popupParts.drafts = &model.drafts();
     popupParts.attachments = &attachments;
     popupParts.thumbnails = &thumbnails;

@@ -3,15 +3,16 @@
 # Usage: scripts/deps.sh [base|test|fuzz]...
 # base builds every program (the core, the helper, the host and the Qt app);
 # test adds the test and benchmark libraries and the desktop that the
-# application's tests run against (Xvfb, openbox, xdotool, a private D-Bus).
+# application's tests run against (Xvfb, openbox, picom, a tray, xdotool, a
+# private D-Bus).
 set -euo pipefail
 
 base=(cmake ninja-build g++ lld pkg-config libsqlite3-dev libicu-dev
       qt6-base-dev qt6-multimedia-dev qt6-svg-dev
       libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev
-      fonts-dejavu-core)
+      fonts-dejavu-core fonts-inter)
 test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev sox sqlite3 jq
-      xvfb xauth xdotool x11-utils openbox dbus-bin imagemagick desktop-file-utils file)
+      xvfb xauth xdotool x11-utils openbox picom trayer dbus-bin imagemagick desktop-file-utils file)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=("${base[@]}")
@@ -24,11 +25,13 @@ for group in "$@"; do
   esac
 done
 
+# One query for all of them, the quick way to find that none is missing.
+# (It fails when one is unknown to dpkg; the others are still listed.)
+installed=" $({ dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${wanted[@]}" 2>/dev/null || true; } |
+  awk '$1 == "ii" { printf "%s ", $2 }')"
 missing=()
 for pkg in "${wanted[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$pkg")
-  fi
+  [[ $installed == *" $pkg "* ]] || missing+=("$pkg")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -3,7 +3,10 @@
 # manager and a private D-Bus session, all gone when the command ends. The
 # application's X11 tests and end-to-end scripts run inside it.
 # Usage: scripts/desktop.sh COMMAND [ARG]...
-# QV_SCREEN sets the screen's size (default 1440x900x24).
+# QV_SCREEN sets the screen's size (default 1440x900x24). QV_COMPOSITOR=1
+# adds a compositor (picom with its xrender back end, none of its own
+# shadows or fades), so windows show translucent as most desktops show them;
+# without it they are shaped, as on a desktop with no compositor.
 set -euo pipefail
 
 if [ -z "${QV_DESKTOP_INNER:-}" ]; then
@@ -23,9 +26,22 @@ read -r -t 30 display <&"$fd" || { echo "desktop.sh: Xvfb did not start" >&2; ex
 export DISPLAY=:$display
 openbox >/dev/null 2>&1 &
 wm=$!
-trap 'kill $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$runtime"' EXIT
+compositor=
+trap 'kill $compositor $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$runtime"' EXIT
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
 done
+if [ "${QV_COMPOSITOR:-}" = 1 ]; then
+  picom --backend xrender --config /dev/null >/dev/null 2>&1 &
+  compositor=$!
+  # Its window holds the compositor's selection once it draws.
+  for _ in $(seq 100); do
+    xwininfo -root -children 2>/dev/null | grep -q '"picom"' && break
+    kill -0 $compositor 2>/dev/null || { echo "desktop.sh: picom did not start" >&2; exit 1; }
+    sleep 0.05
+  done
+else
+  unset QV_COMPOSITOR
+fi
 "$@"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Pictures of what the user sees, for the README: the real Quillaro at twice
-# the pixels on a private desktop (run inside scripts/desktop.sh), with the
-# demo chats and a home where Claude Code and Codex are installed. Each
-# picture is taken once its window has stopped moving.
+# the pixels on a private desktop (run inside scripts/desktop.sh, with
+# QV_COMPOSITOR=1 as most desktops have a compositor), with the demo chats and
+# a home where Claude Code and Codex are installed. Each picture is taken from
+# the screen, with the desktop behind the window and room for its shadow, once
+# the window has stopped moving.
 # Usage: scripts/screenshots.sh BUILD_DIR OUT_DIR
 set -euo pipefail
 build=$(cd "${1:?usage: screenshots.sh BUILD_DIR OUT_DIR}" && pwd)
@@ -36,15 +38,25 @@ click() {
     eval "$(xdotool getwindowgeometry --shell "$(panel_id)")"
     xdotool mousemove $((X + $1 * scale)) $((Y + $2 * scale)) click 1
 }
+# area WINDOW: the window's rectangle on the screen with a margin for its
+# shadow, kept on the screen, as an ImageMagick geometry.
+area() {
+    local X Y WIDTH HEIGHT WINDOW SCREEN margin=$((24 * scale))
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local left=$((X > margin ? X - margin : 0)) top=$((Y > margin ? Y - margin : 0))
+    local right=$((X + WIDTH + margin < 2880 ? X + WIDTH + margin : 2880))
+    local bottom=$((Y + HEIGHT + margin < 1800 ? Y + HEIGHT + margin : 1800))
+    echo "$((right - left))x$((bottom - top))+$left+$top"
+}
 # still WINDOW FILE: writes the window's picture once it has not changed for
 # 1.5 s (the panel's opening holds a still, empty card for a while), small
 # live parts (a face blinking, a spinner) aside: under 1 % of its pixels.
 still() {
     local previous=$home/previous.png current=$home/current.png same=0
-    import -window "$1" "$previous"
+    import -window root -crop "$(area "$1")" +repage "$previous"
     for _ in $(seq 80); do
         sleep 0.25
-        import -window "$1" "$current"
+        import -window root -crop "$(area "$1")" +repage "$current"
         local changed pixels
         changed=$(compare -metric AE "$previous" "$current" null: 2>&1 || true)
         pixels=$(identify -format '%[fx:w*h]' "$current")
@@ -99,12 +111,9 @@ left=$((X < 580 ? X - 40 : 540)) top=$((Y < 580 ? Y - 40 : 540))
 right=$((X + WIDTH > 820 ? X + WIDTH + 40 : 860)) bottom=$((Y + HEIGHT > 820 ? Y + HEIGHT + 40 : 860))
 import -window root -crop $((right - left))x$((bottom - top))+$left+$top +repage "$out/alert.png"
 
-# The shortcut: the popup at the pointer, on the chat that asks.
+# The shortcut: the popup on the pointer's screen, on the chat that asks.
 xdotool key ctrl+alt+space
 until_ok 20 shows Quillaro
-still "$(panel_id)" "$home/popup.png"
-# Shaped to what it paints, it is taken from the screen with the desktop behind.
-eval "$(xdotool getwindowgeometry --shell "$(panel_id)")"
-import -window root -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$out/popup.png"
+still "$(panel_id)" "$out/popup.png"
 
 echo "screenshots.sh: wrote $(ls "$out" | tr '\n' ' ')"

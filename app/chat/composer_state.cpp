@@ -26,8 +26,8 @@ QString ComposerState::placeholder(const Session& session, ContinuePlan plan, bo
             return session.status == SessionStatus::ended ? QStringLiteral("Reply to continue this chat…")
                                                           : QStringLiteral("Reply to %1…").arg(agent);
         case ContinuePlan::needsSignIn:
-            return session.agent == Agent::codex ? QStringLiteral("Connect Codex to reply…")
-                                                 : QStringLiteral("Connect Claude to reply…");
+            return session.agent == Agent::codex ? QStringLiteral("Sign in to Codex to reply…")
+                                                 : QStringLiteral("Sign in to Claude to reply…");
         case ContinuePlan::openOnly: return QStringLiteral("Open %1 to continue").arg(agent);
         case ContinuePlan::stillOpen: return QStringLiteral("Can't reply here · open in %1").arg(agent);
     }

@@ -13,13 +13,13 @@ EndedNoticeTexts EndedNoticeTexts::of(const Session& session, ContinuePlan plan,
               : ended                         ? QStringLiteral("This chat has ended")
                                               : QStringLiteral("This chat is paused");
     t.openTitle = QStringLiteral("Open %1").arg(app);
-    t.connectTitle = QStringLiteral("Connect %1").arg(app);
+    t.connectTitle = QStringLiteral("Sign in to %1").arg(app);
     switch (plan) {
         case ContinuePlan::replyNow: t.body = QStringLiteral("Reply below to continue this chat."); break;
         case ContinuePlan::needsSignIn:
-            t.body = saved ? QStringLiteral("Your message is saved. Connect %1 once to send it, or carry on in the %1 app.")
+            t.body = saved ? QStringLiteral("Your message is saved. Sign in to %1 once to send it, or carry on in the %1 app.")
                                  .arg(app)
-                           : QStringLiteral("To continue from Quillaro, connect %1 once. Or carry on in the %1 app.")
+                           : QStringLiteral("To continue from Quillaro, sign in to %1 once. Or carry on in the %1 app.")
                                  .arg(app);
             t.footnote = QStringLiteral("You sign in on %1 own page. Quillaro never sees your login.")
                              .arg(session.agent == Agent::codex ? "OpenAI's" : "Claude's");

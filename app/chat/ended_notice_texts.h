@@ -16,7 +16,7 @@ struct EndedNoticeTexts {
     QString body;
     QString footnote;      // empty when none
     bool openPill = false;     // "Open <App>"
-    bool connectPill = false;  // "Connect <App>"
+    bool connectPill = false;  // "Sign in to <App>"
     QString openTitle;
     QString connectTitle;
 

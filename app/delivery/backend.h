@@ -75,6 +75,7 @@ public:
     // Launch at login as the app store switches it.
     bool isEnabled() const override { return loginItem_.isEnabled(); }
     quillaro::Status setEnabled(bool enabled) override { return loginItem_.setEnabled(enabled); }
+    std::optional<std::string> unavailable() const override { return loginItem_.unavailable(); }
 
 private:
     void applyLaunchAtLogin(bool on);

@@ -360,6 +360,9 @@ const std::map<QString, GlyphDrawing>& glyphDrawings() {
             g.line({12, 2.5}, {12, 15});
             g.polyline({{8, 11}, {12, 15}, {16, 11}});
         };
+        t["ellipsis"] = [](GlyphPen& g) {
+            for (double x : {5.0, 12.0, 19.0}) g.disc({x, 12}, g.width() * 1.1);
+        };
         t["tray"] = [](GlyphPen& g) {
             g.polyline({{3, 13}, {6, 5}, {18, 5}, {21, 13}, {21, 19}, {3, 19}}, true);
             g.polyline({{3, 13}, {8.5, 13}, {9.5, 15.5}, {14.5, 15.5}, {15.5, 13}, {21, 13}});

@@ -89,9 +89,11 @@ void OnboardingController::show() {
     outerObserver_ = services_.app.shortcutObserver;
 
     auto frame = onboarding::windowFrame(services_.screens.screenAt(services_.screens.pointer()));
+    Platform& platform = services_.app.platform();
     auto* view = new OnboardingView(*model_, {services_.sounds, services_.scheduler, MonotonicClock::shared(),
-                                              services_.faces, services_.shortcut});
-    window_ = std::make_unique<OnboardingWindow>(view);
+                                              services_.faces, services_.shortcut,
+                                              [&platform] { return platform.tray && platform.tray->isAvailable(); }});
+    window_ = std::make_unique<OnboardingWindow>(view, *services_.app.platform().windows);
     window_->move(services_.screens.space().toQt(frame).topLeft().toPoint());
     model_->setCloseAnchor(onboarding::closeAnchor(trayFrame(), frame));
     QPointer<OnboardingView> shown(view);

@@ -104,7 +104,7 @@ TileLook tileLook(BotState state, bool failed, QColor tint) {
         case BotState::found:
             if (failed)
                 return {QStringLiteral("Couldn't connect · retry"), red(), MascotMood::error, 1, 1, 1, 0.1};
-            return {QStringLiteral("Found · tap to connect"), withOpacity(text(), 0.75), MascotMood::watching, 1, 1, 1, 0.1};
+            return {QStringLiteral("Found · click to connect"), withOpacity(text(), 0.75), MascotMood::watching, 1, 1, 1, 0.1};
         case BotState::missing:
             return {QStringLiteral("Not installed"), withOpacity(muted(), 0.6), MascotMood::sleepy, 0.25, 0.1, 0.5, 0.04};
         case BotState::connecting:
@@ -140,10 +140,12 @@ StatusLine shortcutStatus(const std::optional<QString>& error, const std::option
     return {QStringLiteral("Try it now — press it anywhere."), {}, withOpacity(text(), 0.7)};
 }
 
-QString agentsLine(const std::vector<AgentKind>& agents) {
-    // Agents are connected later from the panel's Agents card (the tray menu has no such item).
+QString agentsLine(const std::vector<AgentKind>& agents, bool trayShown) {
+    // The tray menu is where agents are added later; without a tray the panel's header menu holds the same items.
     if (agents.empty())
-        return QStringLiteral("No agents connected yet. Add them any time from the Agents card of Quillaro's panel.");
+        return trayShown
+                   ? QStringLiteral("No agents connected yet. Add them any time from the Agents page in Quillaro's tray menu.")
+                   : QStringLiteral("No agents connected yet. Add them any time from the Agents page in Quillaro's panel.");
     QStringList names;
     for (auto agent : agents) names << nameOf(agent);
     if (names.size() == 1) return names.front() + " is connected.";
@@ -151,12 +153,16 @@ QString agentsLine(const std::vector<AgentKind>& agents) {
     return names.join(", ") + " and " + last + " are connected.";
 }
 
-std::vector<ReadyRow> readyRows(const std::vector<AgentKind>& agents, const std::vector<std::string>& keycaps) {
+std::vector<ReadyRow> readyRows(const std::vector<AgentKind>& agents, const std::vector<std::string>& keycaps,
+                                bool trayShown) {
     QStringList caps;
     for (const auto& cap : keycaps) caps << QString::fromStdString(cap);
+    const QString keys = caps.join('+');
     return {
-        {QStringLiteral("point.3.connected.trianglepath.dotted"), agentsLine(agents)},
-        {QStringLiteral("keyboard"), "Press " + caps.join('+') + " anywhere to open me."},
+        {QStringLiteral("point.3.connected.trianglepath.dotted"), agentsLine(agents, trayShown)},
+        {QStringLiteral("keyboard"),
+         trayShown ? "Press " + keys + " anywhere to open me."
+                   : "This desktop shows no tray: press " + keys + " anywhere or start Quillaro again to open me."},
         {QStringLiteral("bubble.left.and.text.bubble.right"),
          QStringLiteral("Start a new chat in any agent. It shows up in Quillaro by itself.")},
         {QStringLiteral("lock.shield"), QStringLiteral("Everything stays on this computer. No account, no API keys.")},

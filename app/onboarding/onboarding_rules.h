@@ -81,14 +81,16 @@ struct StatusLine {
 StatusLine shortcutStatus(const std::optional<QString>& error, const std::optional<QString>& notice, bool recording,
                           bool tried);
 
-// The first ready row's sentence.
-QString agentsLine(const std::vector<AgentKind>& agents);
+// The first ready row's sentence. `trayShown`: the desktop shows our tray item,
+// else the rows say where Quillaro is found instead.
+QString agentsLine(const std::vector<AgentKind>& agents, bool trayShown = true);
 struct ReadyRow {
     QString symbol;
     QString text;
 };
 // The keys are written as keys, "Ctrl+Alt+Space".
-std::vector<ReadyRow> readyRows(const std::vector<AgentKind>& agents, const std::vector<std::string>& keycaps);
+std::vector<ReadyRow> readyRows(const std::vector<AgentKind>& agents, const std::vector<std::string>& keycaps,
+                                bool trayShown = true);
 // A ready row on its way in (`shown` 0 … 1): from 12 points lower, clear and
 // at 0.96 of its size about its leading edge.
 struct RowPlace {

@@ -133,7 +133,8 @@ void OnboardingView::showStep(const std::optional<Animation>& entrance) {
         case OnboardingStep::shortcut: beat_ = new ShortcutBeat(model_, parts_.shortcut, parts_.clock, card_); break;
         case OnboardingStep::ready: {
             auto state = parts_.shortcut.state;
-            beat_ = new ReadyBeat(model_, [state] { return state ? state().keycaps : std::vector<std::string>{}; }, card_);
+            beat_ = new ReadyBeat(
+                model_, [state] { return state ? state().keycaps : std::vector<std::string>{}; }, parts_.trayShown, card_);
             break;
         }
     }

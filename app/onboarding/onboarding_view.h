@@ -32,6 +32,8 @@ public:
         const quillaro::Clock& clock;  // the intro's and the animations' time
         Mascot::Sources faces;
         ShortcutSource shortcut;
+        // Whether the desktop shows our tray item; the last step says where Quillaro is found without one.
+        std::function<bool()> trayShown;
     };
 
     OnboardingView(quillaro::app::OnboardingModel& model, Parts parts, QWidget* parent = nullptr);

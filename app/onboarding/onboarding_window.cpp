@@ -2,8 +2,9 @@
 
 #include "app/kit/window_dragger.h"
 #include "app/onboarding/onboarding_view.h"
+#include "app/windows/window_shape.h"
 
-OnboardingWindow::OnboardingWindow(OnboardingView* view)
+OnboardingWindow::OnboardingWindow(OnboardingView* view, WindowSystem& windows)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), view_(view) {
     setObjectName(QStringLiteral("OnboardingWindow"));
     setWindowTitle(QStringLiteral("Welcome to Quillaro"));
@@ -15,4 +16,5 @@ OnboardingWindow::OnboardingWindow(OnboardingView* view)
     setFocusProxy(view);
     dragger_ = new WindowDragger(view->card(), [] {});
     dragger_->setParent(this);
+    WindowShape::follow(*this, windows);
 }

@@ -18,8 +18,9 @@ constexpr double kTextLeft = 28 + 12;
 
 }  // namespace
 
-ReadyBeat::ReadyBeat(OnboardingModel& model, std::function<std::vector<std::string>()> keycaps, QWidget* parent)
-    : QWidget(parent), model_(model), keycaps_(std::move(keycaps)), animator_(this) {
+ReadyBeat::ReadyBeat(OnboardingModel& model, std::function<std::vector<std::string>()> keycaps,
+                     std::function<bool()> trayShown, QWidget* parent)
+    : QWidget(parent), model_(model), keycaps_(std::move(keycaps)), trayShown_(std::move(trayShown)), animator_(this) {
     resize(540, 440);
     for (int i = 0; i < 4; ++i) rows_[size_t(i)].set(model.readyRows() > i);
     start_ = new ObButton(QStringLiteral("Start using Quillaro"), onboarding::ButtonStyle::primary, this);
@@ -44,7 +45,8 @@ void ReadyBeat::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     auto title = uiFont(30, QFont::DemiBold);
     title.setLetterSpacing(QFont::AbsoluteSpacing, -0.6);
-    auto rows = onboarding::readyRows(model_.readyAgents(), keycaps_ ? keycaps_() : std::vector<std::string>{});
+    auto rows = onboarding::readyRows(model_.readyAgents(), keycaps_ ? keycaps_() : std::vector<std::string>{},
+                                      !trayShown_ || trayShown_());
     auto font = uiFont(13.5);
     QFontMetricsF metrics(font);
     std::vector<double> textHeights;

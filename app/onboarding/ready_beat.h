@@ -15,8 +15,9 @@
 
 class ReadyBeat : public QWidget {
 public:
+    // trayShown: whether the desktop shows our tray item now.
     ReadyBeat(quillaro::app::OnboardingModel& model, std::function<std::vector<std::string>()> keycaps,
-              QWidget* parent = nullptr);
+              std::function<bool()> trayShown, QWidget* parent = nullptr);
     void follow(const quillaro::app::OnboardingChange& change);
     ObButton* primary() const { return start_; }
 
@@ -26,6 +27,7 @@ protected:
 private:
     quillaro::app::OnboardingModel& model_;
     std::function<std::vector<std::string>()> keycaps_;
+    std::function<bool()> trayShown_;
     Animator animator_;
     std::array<AnimatedValue, 4> rows_;
     ObButton* start_;

@@ -26,6 +26,6 @@ QString sessionsLine(size_t waiting, size_t working) {
     return QStringLiteral("Start a new chat in any agent. It shows up here.");
 }
 
-QString settingsLine() { return QStringLiteral("Sound, pointer highlight and startup, one tap away."); }
+QString settingsLine() { return QStringLiteral("Sound, pointer highlight and startup, one click away."); }
 
 }  // namespace HomeSubtitles

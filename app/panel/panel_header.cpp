@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPainter>
 
 #include <algorithm>
@@ -49,11 +50,15 @@ PanelHeader::PanelHeader(AppStore& store, PanelNavigator& navigator, QWidget* pa
     grid_ = new IconButton(QStringLiteral("square.grid.2x2"), QStringLiteral("Back to the dashboard"), false, this);
     pin_ = new PinButton(navigator.pinned(), this);
     expand_ = new IconButton(QStringLiteral("arrow.up.left.and.arrow.down.right"), QStringLiteral("Expand"), false, this);
+    menu_ = new IconButton(QStringLiteral("ellipsis"), QStringLiteral("Menu"), false, this);
     close_ = new IconButton(QStringLiteral("xmark"), QStringLiteral("Close (Esc)"), false, this);
-    for (QWidget* button : std::initializer_list<QWidget*>{grid_, pin_, expand_, close_}) row->addWidget(button);
+    for (QWidget* button : std::initializer_list<QWidget*>{grid_, pin_, expand_, menu_, close_}) row->addWidget(button);
     connect(grid_, &IconButton::clicked, this, [this] { navigator_.goHome(); });
     connect(pin_, &PinButton::clicked, this, [this] { navigator_.togglePinned(); });
     connect(expand_, &IconButton::clicked, this, [this] { navigator_.toggleExpanded(); });
+    connect(menu_, &IconButton::clicked, this, [this] {
+        if (QMenu* menu = navigator_.appMenu()) menu->popup(menu_->mapToGlobal(QPoint(0, menu_->height())));
+    });
     connect(close_, &IconButton::clicked, this, [this] { navigator_.dismiss(); });
     new WindowDragger(this, [this] { navigator_.armDrag(); });
     refresh();
@@ -70,6 +75,7 @@ void PanelHeader::refresh() {
     const QString help = expanded ? QStringLiteral("Compact") : QStringLiteral("Expand");
     expand_->setToolTip(help);
     expand_->setAccessibleName(help);
+    menu_->setVisible(navigator_.appMenu() != nullptr);
     summary_ = headerSummary(store_.needsYou().size(), store_.active().size());
     // The first reading shows at once; later ones roll and slide (under
     // reduce motion they only fade, over 0.15 s).

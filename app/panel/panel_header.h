@@ -1,6 +1,7 @@
 // The panel card's header: the avatar's free slot, "Quillaro" over the live
 // summary, and the card's buttons (back to the dashboard while expanded,
-// pin, expand or compact on the sessions page and a chat, close). Dragging it
+// pin, expand or compact on the sessions page and a chat, the tray menu's
+// items while the desktop shows no tray, close). Dragging it
 // moves the card window and arms the controller's pin-on-move. When the
 // counts change the summary's numbers roll and its items come, go and
 // slide with the snappy spring.
@@ -64,5 +65,6 @@ private:
     IconButton* grid_;
     PinButton* pin_;
     IconButton* expand_;
+    IconButton* menu_;
     IconButton* close_;
 };

@@ -8,6 +8,8 @@
 
 #include "app/store/view_types.h"
 
+class QMenu;
+
 namespace quillaro::app {
 
 class PanelNavigator {
@@ -34,6 +36,9 @@ public:
     virtual void activateTextEntry() = 0;
     // The header was dragged: the card pins once its window moves.
     virtual void armDrag() = 0;
+    // The tray menu's items, while the desktop shows no tray to hold them
+    // (the header offers them then); none while a tray does.
+    virtual QMenu* appMenu() const { return nullptr; }
 };
 
 }  // namespace quillaro::app

@@ -1,6 +1,9 @@
 // Starting the app when the user logs in.
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "core/base/result.h"
 
 class LoginItem {
@@ -11,4 +14,6 @@ public:
     virtual bool isEnabled() const = 0;
     // The error's message is a sentence for the user.
     virtual quillaro::Status setEnabled(bool enabled) = 0;
+    // Why the app cannot start at login, as a sentence for the user; none when it can.
+    virtual std::optional<std::string> unavailable() const = 0;
 };

@@ -18,9 +18,9 @@ ContinueCard continueCard(const Session& chat, ContinuePlan plan, bool saved) {
         case ContinuePlan::replyNow: break;
         case ContinuePlan::needsSignIn:
             card.explanation =
-                saved ? QStringLiteral("Your message is saved. Connect %1 once to send it, or carry on in the app.").arg(name)
-                      : QStringLiteral("Connect %1 once to continue from here, or carry on in the app.").arg(name);
-            card.connectTitle = QStringLiteral("Connect ") + name;
+                saved ? QStringLiteral("Your message is saved. Sign in to %1 once to send it, or carry on in the app.").arg(name)
+                      : QStringLiteral("Sign in to %1 once to continue from here, or carry on in the app.").arg(name);
+            card.connectTitle = QStringLiteral("Sign in to ") + name;
             break;
         case ContinuePlan::stillOpen:
             card.explanation = name + QStringLiteral(" is still holding this chat, so Quillaro can't add to it. Reply "
@@ -36,9 +36,9 @@ ContinueCard continueCard(const Session& chat, ContinuePlan plan, bool saved) {
     return card;
 }
 
-QString signInTitle(Agent agent) { return shortName(agent) + QStringLiteral(" isn't connected to Quillaro yet"); }
+QString signInTitle(Agent agent) { return shortName(agent) + QStringLiteral(" isn't signed in for Quillaro yet"); }
 
-QString signInButton(Agent agent) { return QStringLiteral("Connect ") + shortName(agent); }
+QString signInButton(Agent agent) { return QStringLiteral("Sign in to ") + shortName(agent); }
 
 QString signInNote(Agent agent) {
     const QString owner = agent == Agent::codex ? QStringLiteral("OpenAI's") : QStringLiteral("Claude's");

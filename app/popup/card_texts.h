@@ -19,13 +19,13 @@ struct ContinueCard {
     QString explanation;  // empty for the replyNow plan, which shows no card
     bool saved = false;   // a message waits for the agent's sign-in: amber border
     QString openTitle;    // "Open <name>"
-    QString connectTitle; // "Connect <name>"; empty unless the plan needs a sign-in
+    QString connectTitle; // "Sign in to <name>"; empty unless the plan needs a sign-in
 };
 ContinueCard continueCard(const Session& chat, ContinuePlan plan, bool saved);
 
 // The new-chat card's row for an agent whose tool is signed out.
-QString signInTitle(Agent agent);   // "Codex isn't connected to Quillaro yet"
-QString signInButton(Agent agent);  // "Connect Codex"
+QString signInTitle(Agent agent);   // "Codex isn't signed in for Quillaro yet"
+QString signInButton(Agent agent);  // "Sign in to Codex"
 QString signInNote(Agent agent);    // "You sign in on OpenAI's own page. …"
 
 // The path with the home folder written "~".

@@ -2,11 +2,9 @@
 // card kind and opening intro. For the popup it is the spotlight canvas,
 // whose own bar and mascot grow out of the pointer; for the panel it is the
 // panel card inside an outline that grows from the intro's face into the
-// whole card, with the face on top moving to the card's corner. Without a
-// compositor the window is cut to what the card paints.
+// whole card, with the face on top moving to the card's corner.
 #pragma once
 
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -26,8 +24,6 @@ class CursorCardView : public QWidget {
 public:
     struct Setup {
         std::function<MascotMood()> mood = [] { return MascotMood::watching; };
-        // Whether translucent windows show as such; when not, the window is shaped.
-        std::function<bool()> composited = [] { return true; };
         // The panel card reads the windows again.
         std::function<void()> panelChanged = [] {};
         const Clock* clock = nullptr;
@@ -37,14 +33,8 @@ public:
     // Takes both views.
     CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidget* panel, Setup setup, QWidget* parent = nullptr);
 
-    // The window's shape without a compositor: what the card paints now.
-    QRegion paintedRegion();
-    // Something the card shows changed: without a compositor the shape follows.
-    void reshapeSoon();
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
 
 private:
     void sync();
@@ -60,7 +50,6 @@ private:
     Animator* animator_;
     AnimatedValue growth_;
     std::optional<IntroPhase> shownPhase_;
-    QTimer reshape_;
 };
 
 }  // namespace quillaro::app

@@ -144,7 +144,7 @@ QString PopupModel::placeholder() const {
     if (chat.status == SessionStatus::ended || chat.status == SessionStatus::finished || chat.status == SessionStatus::idle) {
         switch (ports_.controller.continuePlan(chat)) {
             case ContinuePlan::needsSignIn:
-                return QStringLiteral("Connect %1 to continue this chat")
+                return QStringLiteral("Sign in to %1 to continue this chat")
                     .arg(chat.agent == Agent::codex ? QStringLiteral("Codex") : QStringLiteral("Claude"));
             case ContinuePlan::openOnly: return QStringLiteral("Open %1 to continue").arg(name);
             case ContinuePlan::stillOpen: return QStringLiteral("Can't reply here · open in %1").arg(name);

@@ -11,7 +11,6 @@
 
 #include "app/platform/clipboard.h"
 #include "app/platform/desktop_preferences.h"
-#include "app/platform/window_system.h"
 #include "app/popup/app_store_ports.h"
 #include "app/popup/background_runner.h"
 #include "app/popup/cursor_windows_controller.h"
@@ -25,7 +24,6 @@ struct PopupParts {
     SoundEngine* sound = nullptr;  // silent when absent
     Backend* backend = nullptr;    // no agent's application opens when absent
     DesktopPreferences* preferences = nullptr;  // light and full motion when absent
-    WindowSystem* windowSystem = nullptr;        // taken as composited when absent
     DraftStore* drafts = nullptr;
     const Attachments* attachments = nullptr;
     Thumbnails* thumbnails = nullptr;  // attached files show no strip when absent

@@ -34,10 +34,14 @@ HookChangePreview HookChangePreview::of(const ConfigChange& plan, bool connectin
     const QString tail = QString("  \u2192  ") + QString::fromStdString(std::string(HookCatalog::marker));
     HookChangePreview preview;
     preview.positive = connecting;
-    for (const std::string& event : inCatalogOrder(agent, plan.addedEvents))
-        preview.lines.push_back({"+ " + QString::fromStdString(event) + tail, true});
-    for (const std::string& event : inCatalogOrder(agent, plan.removedEvents))
-        preview.lines.push_back({QString("\u2212 ") + QString::fromStdString(event) + tail, false});
+    // The hooks, then the other entries that run the helper (Claude Code's status line).
+    auto lines = [&](std::vector<std::string> keys, const std::vector<std::string>& extras, bool adds) {
+        keys.insert(keys.end(), extras.begin(), extras.end());
+        for (const std::string& key : keys)
+            preview.lines.push_back({(adds ? QString("+ ") : QString("\u2212 ")) + QString::fromStdString(key) + tail, adds});
+    };
+    lines(inCatalogOrder(agent, plan.addedEvents), plan.addedExtras, true);
+    lines(inCatalogOrder(agent, plan.removedEvents), plan.removedExtras, false);
     const auto count = connecting ? plan.addedEvents.size() : plan.removedEvents.size();
     const QString hooks = QString::number(count) + (count == 1 ? " hook" : " hooks");
     preview.title = connecting ? QString("Adds %1 to %2").arg(hooks, path)

@@ -1,7 +1,8 @@
 // What the user sees before a connect or a disconnect: a title naming the
-// number of hook entries and the file, and one line per entry. It is built
-// from the connection manager's own plan, so it names the file that will
-// really be edited and exactly the entries that will be written or removed.
+// number of hook entries and the file, and one line per entry, hooks and
+// others (Claude Code's status line). It is built from the connection
+// manager's own plan, so it names the file that will really be edited and
+// exactly the entries that will be written or removed.
 #pragma once
 
 #include <QString>

@@ -96,6 +96,12 @@ QWidget* SettingsPage::general() {
     card->column()->addWidget(settingsRow("Launch at login", launch_));
     launchWarning_ = warningLine();
     card->column()->addWidget(launchWarning_);
+    // Without an installed Quillaro nothing could start at login: the row says so.
+    if (auto reason = store_.settings().launchAtLoginUnavailable()) {
+        launch_->setEnabled(false);
+        launchWarning_->setText(*reason);
+        launchWarning_->show();
+    }
     return group;
 }
 

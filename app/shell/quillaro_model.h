@@ -45,6 +45,7 @@ public:
     void setSound(quillaro::app::SoundControl* sound);
 
     Backend& backend() { return backend_; }
+    Platform& platform() { return platform_; }
     Hotkeys& hotkeys() { return hotkeys_; }
     // The chats' unsent replies, which the chat views keep.
     quillaro::app::DraftStore& drafts() { return drafts_; }

@@ -52,7 +52,7 @@ Outcome answered(const ReplyResult& result, Agent agent, const UUID& chat) {
 }
 
 QString connectedText(Agent agent) {
-    return agent == Agent::codex ? QStringLiteral("Codex is connected") : QStringLiteral("Claude is connected");
+    return agent == Agent::codex ? QStringLiteral("Codex is signed in") : QStringLiteral("Claude is signed in");
 }
 
 }  // namespace quillaro::app::ChatReplies

@@ -98,6 +98,13 @@ void SettingsMirrors::setNotificationsEnabled(bool on) {
     });
 }
 
+std::optional<QString> SettingsMirrors::launchAtLoginUnavailable() const {
+    if (!services_.loginItem) return std::nullopt;
+    auto reason = services_.loginItem->unavailable();
+    if (!reason) return std::nullopt;
+    return QString::fromStdString(*reason);
+}
+
 Status SettingsMirrors::setLaunchAtLogin(bool on) {
     Status applied = success();
     launchAtLogin_ = on;

@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <optional>
+
 #include "app/store/store_services.h"
 #include "core/base/result.h"
 #include "core/model/settings.h"
@@ -37,6 +39,8 @@ public:
     // The system will not show our notifications; false until known.
     bool notificationsBlocked() const { return notificationsBlocked_; }
     bool launchAtLogin() const { return launchAtLogin_; }
+    // Why launch at login cannot be turned on here (no installed program); none when it can.
+    std::optional<QString> launchAtLoginUnavailable() const;
     bool checkForUpdates() const { return checkForUpdates_; }
     double hookTimeoutMinutes() const { return hookTimeoutMinutes_; }
 

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "core/base/result.h"
 #include "core/service/alert.h"
@@ -43,6 +45,8 @@ public:
     virtual bool isEnabled() const = 0;
     // The error's message is a sentence for the user.
     virtual Status setEnabled(bool enabled) = 0;
+    // Why the app cannot start at login, as a sentence for the user; none when it can.
+    virtual std::optional<std::string> unavailable() const = 0;
 };
 
 // The sound engine as far as the store drives it.

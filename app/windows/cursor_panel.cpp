@@ -4,6 +4,7 @@
 
 #include "app/platform/screen_space.h"
 #include "app/platform/window_system.h"
+#include "app/windows/window_shape.h"
 
 CursorPanel::CursorPanel(WindowSystem& windows, const QString& title) : windows_(windows) {
     setWindowTitle(title);
@@ -12,6 +13,7 @@ CursorPanel::CursorPanel(WindowSystem& windows, const QString& title) : windows_
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     windows_.makeFloating(*this);
     windows_.setAcceptsKeyboard(*this, false);
+    WindowShape::follow(*this, windows_);
 }
 
 void CursorPanel::setPermitsKeyboard(bool permits) {

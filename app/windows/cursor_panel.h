@@ -2,6 +2,7 @@
 // the chip, the session windows). It is shown without taking the keyboard and
 // refuses it until `permitsKeyboard` is set (the kit's activatePanel sets it
 // by name). It hosts one content view, which its owner swaps or removes.
+// Without a compositor it is cut to what the view paints (WindowShape).
 #pragma once
 
 #include <QPointer>

@@ -658,6 +658,7 @@ void CursorWindows::buildMenu() {
     actions.openAtCursor = [this] { later(0, [this] { open(CardKind::spotlight, Route::home()); }); };
     actions.openPanel = [this] { later(0, [this] { open(CardKind::panel, Route::home()); }); };
     actions.replayOnboarding = [this] { later(0, [this] { showOnboarding(); }); };
+    actions.agents = [this] { later(0, [this] { open(CardKind::panel, Route::agents()); }); };
     actions.settings = [this] { later(0, [this] { open(CardKind::panel, Route::settings()); }); };
     actions.toggleDemo = [this] {
         s_.store.toggleDemo();
@@ -674,6 +675,11 @@ void CursorWindows::buildMenu() {
         bellKey_ = QStringLiteral("Quillaro0");
         s_.platform.tray->onActivated = [this] { togglePopup(); };
     }
+}
+
+QMenu* CursorWindows::menuWithoutTray() const {
+    if (s_.platform.tray && s_.platform.tray->isAvailable()) return nullptr;
+    return menu_.get();
 }
 
 void CursorWindows::updateBell() {

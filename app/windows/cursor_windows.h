@@ -193,6 +193,8 @@ public:
 
     // The tray
     QMenu* menu() const { return menu_.get(); }
+    // The tray's menu while the desktop shows no tray; none while it does.
+    QMenu* menuWithoutTray() const;
 
 signals:
     // Any state the views show changed.

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
-#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "app/platform/window_system.h"
 #include "app/windows/preview_layout.h"
 #include "app/windows/preview_view.h"
+#include "app/windows/window_shape.h"
 
 namespace quillaro::app {
 
@@ -82,10 +82,7 @@ void ImagePreview::present(const QString& path, const QImage& image, QSizeF full
     windows_.makeFloating(*view);
     windows_.setAcceptsKeyboard(*view, false);
     view->setGeometry(QRect(QPoint(qRound(frame.x()), qRound(frame.y())), view->size()));
-    if (!windows_.isComposited()) {
-        // No compositor draws translucency: cut the window to the picture instead.
-        view->setMask(QRegion(view->boxRect().toAlignedRect(), QRegion::Rectangle));
-    }
+    WindowShape::follow(*view, windows_);
     connect(view, &PreviewView::openRequested, this, [this, path] { launcher_.open(path); });
     connect(view, &PreviewView::closeRequested, this, [this] { close(true); });
     view->setWindowOpacity(0);

@@ -1,8 +1,5 @@
 #include "app/windows/pointer_glow_look.h"
 
-#include <QBitmap>
-#include <QPainter>
-
 #include <cmath>
 #include <numbers>
 
@@ -20,20 +17,5 @@ std::array<QPointF, 16> haloOffsets() {
 }
 
 Animation change(bool lit) { return lit ? Animation::spring(0.3, 0.55) : Animation::easeOut(0.25); }
-
-QRegion haloRegion(const QImage& cursor) {
-    const QSizeF size = cursor.deviceIndependentSize();
-    QImage shape(QSize(int(std::ceil(size.width() + 2 * margin)), int(std::ceil(size.height() + 2 * margin))),
-                 QImage::Format_ARGB32_Premultiplied);
-    shape.fill(Qt::transparent);
-    {
-        QPainter painter(&shape);
-        const QRectF at(QPointF(margin, margin), size);
-        // The halo and its shadow reach this far around the cursor's own shape.
-        for (const QPointF& offset : haloOffsets()) painter.drawImage(at.translated(offset * 1.4), cursor);
-        painter.drawImage(at, cursor);
-    }
-    return QRegion(QBitmap::fromImage(shape.createAlphaMask(Qt::ThresholdAlphaDither)));
-}
 
 }  // namespace quillaro::app::PointerGlow

@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QImage>
-#include <QRegion>
 #include <QPointF>
 
 #include <array>
@@ -28,9 +27,5 @@ std::array<QPointF, 16> haloOffsets();
 
 // The animation towards lit or unlit.
 Animation change(bool lit);
-
-// Where the lit halo paints in the glow window (the cursor image with the
-// margin around it): the window's shape where no compositor draws translucency.
-QRegion haloRegion(const QImage& cursor);
 
 }  // namespace quillaro::app::PointerGlow

@@ -31,9 +31,6 @@ void PointerGlowWindow::show(const QColor& color) {
     color_ = color;
     lit_ = false;
     panel_->setContent(view_(cursor.image));
-    // Without a compositor the window would show black around the halo.
-    if (platform_.windows->isComposited()) panel_->clearMask();
-    else panel_->setMask(PointerGlow::haloRegion(cursor.image));
     panel_->show();
     panel_->raise();
 }

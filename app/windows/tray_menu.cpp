@@ -1,8 +1,6 @@
 #include "app/windows/tray_menu.h"
 
 #include <QAction>
-#include <QGuiApplication>
-#include <QPalette>
 
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/menu_bar_icon.h"
@@ -23,6 +21,7 @@ std::unique_ptr<QMenu> build(const QString& version, bool demoAllowed, bool demo
     item(menu.get(), QStringLiteral("Open at cursor"), [shared] { shared->openAtCursor(); });
     item(menu.get(), QStringLiteral("Open panel…"), [shared] { shared->openPanel(); });
     item(menu.get(), QStringLiteral("Replay onboarding"), [shared] { shared->replayOnboarding(); });
+    item(menu.get(), QStringLiteral("Agents…"), [shared] { shared->agents(); });
     item(menu.get(), QStringLiteral("Settings…"), [shared] { shared->settings(); });
     if (demoAllowed) {
         QAction* demo = menu->addAction(QStringLiteral("Show demo sessions"));
@@ -44,11 +43,7 @@ std::unique_ptr<QMenu> build(const QString& version, bool demoAllowed, bool demo
 }
 
 QIcon icon(int waiting) {
-    MenuBarIcon::Look look;
-    look.attention = waiting > 0;
-    look.count = waiting;
-    look.ink = MenuBarIcon::inkFor(QGuiApplication::palette().color(QPalette::Window));
-    return MenuBarIcon::icon(AvatarStore::player(), look);
+    return MenuBarIcon::icon(AvatarStore::player(), {waiting > 0, waiting});
 }
 
 QString toolTip(int waiting) {

@@ -1,6 +1,7 @@
 // The tray item's menu and picture: the version line, opening the popup at
-// the pointer or as the panel, onboarding, settings, the demo items when demo
-// chats are allowed, and quitting; the picture carries the waiting count.
+// the pointer or as the panel, onboarding, the agents, settings, the demo
+// items when demo chats are allowed, and quitting; the picture carries the
+// waiting count. Without a tray the panel's header offers the same menu.
 #pragma once
 
 #include <QIcon>
@@ -18,6 +19,7 @@ struct Actions {
     std::function<void()> openAtCursor;
     std::function<void()> openPanel;
     std::function<void()> replayOnboarding;
+    std::function<void()> agents;
     std::function<void()> settings;
     // Gives demo mode after the switch, for the item's check mark.
     std::function<bool()> toggleDemo;

@@ -23,6 +23,9 @@ struct ConfigChange {
     std::vector<DiffLine> diff;  // between the normalized old and new documents
     std::vector<std::string> addedEvents;    // sorted
     std::vector<std::string> removedEvents;  // sorted
+    // The system's entries besides the hooks (Claude Code's "statusLine"), by key, sorted.
+    std::vector<std::string> addedExtras;
+    std::vector<std::string> removedExtras;
     std::optional<std::filesystem::path> backup;
 
     bool isNoChange() const { return before == after; }

@@ -55,6 +55,10 @@ ConfigChange describe(AgentKind kind, const fs::path& path, const std::optional<
     const auto newEvents = editor.installedEvents(newDocument);
     change.addedEvents = difference(newEvents, oldEvents);
     change.removedEvents = difference(oldEvents, newEvents);
+    const auto oldExtras = oldDocument ? editor.installedExtras(*oldDocument) : std::set<std::string>{};
+    const auto newExtras = editor.installedExtras(newDocument);
+    change.addedExtras = difference(newExtras, oldExtras);
+    change.removedExtras = difference(oldExtras, newExtras);
     return change;
 }
 

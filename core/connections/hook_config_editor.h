@@ -43,6 +43,8 @@ public:
     virtual JSONValue remove(JSONValue document) const = 0;
     // The events under which the document holds at least one system handler.
     virtual std::set<std::string> installedEvents(const JSONValue& document) const = 0;
+    // The system's entries besides its hooks that the document holds, by key.
+    virtual std::set<std::string> installedExtras(const JSONValue&) const { return {}; }
     // Whether a document holds nothing worth keeping: a file the system
     // created is deleted when removal leaves it like this.
     virtual bool isEmptyShell(const JSONValue& document) const = 0;

@@ -75,6 +75,12 @@ std::set<std::string> MatcherGroupEditor::installedEvents(const JSONValue& docum
     return eventsHoldingOurs(document.get("hooks"), HandlerPlacement::grouped);
 }
 
+std::set<std::string> MatcherGroupEditor::installedExtras(const JSONValue& document) const {
+    const JSONValue* statusLine = isClaude() ? document.get("statusLine") : nullptr;
+    if (statusLine && isOurs(*statusLine)) return {"statusLine"};
+    return {};
+}
+
 bool MatcherGroupEditor::isEmptyShell(const JSONValue& document) const {
     return !document.isObject() || document.objectPairs()->empty();
 }

@@ -20,6 +20,8 @@ public:
                               const CommandLine& command) const override;
     JSONValue remove(JSONValue document) const override;
     std::set<std::string> installedEvents(const JSONValue& document) const override;
+    // Claude Code's "statusLine", when it is the system's.
+    std::set<std::string> installedExtras(const JSONValue& document) const override;
     bool isEmptyShell(const JSONValue& document) const override;
     std::optional<std::string> disabledReason(const JSONValue& document) const override;
 

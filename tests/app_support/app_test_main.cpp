@@ -1,12 +1,16 @@
 // The main of every application test program: one QApplication for the whole
 // run. Programs of a folder named "x11" run against the real X server that
-// scripts/test.sh starts; every other one renders offscreen with a pinned font
-// size and no desktop settings, so pictures are the same on every machine.
+// scripts/test.sh starts; every other one renders offscreen. All of them pin
+// the fonts (Inter for text, DejaVu Sans Mono for commands) and no desktop
+// settings, so pictures are the same on every machine.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <QApplication>
-#include <QFont>
+#include <QFontDatabase>
+#include <cstdio>
+
+#include "app/look/fonts.h"
 
 int main(int argc, char** argv) {
 #ifndef QV_TEST_X11
@@ -19,8 +23,10 @@ int main(int argc, char** argv) {
     // Listing the tests at build time needs no display.
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();
     QApplication app(argc, argv);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(13);
-    QApplication::setFont(font);
+    if (!interfaceFontInstalled() || !QFontDatabase::hasFamily(QStringLiteral("DejaVu Sans Mono"))) {
+        std::fprintf(stderr, "the tests need the fonts Inter and DejaVu Sans Mono: scripts/deps.sh test\n");
+        return 1;
+    }
+    useInterfaceFont();
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build into a scratch prefix and checks what a desktop needs:
-# both programs side by side, a valid desktop entry and the icon in every
-# hicolor size, each a PNG of its own size.
+# both programs side by side, a valid desktop entry that names the installed
+# program by its path, the icon in every hicolor size, each a PNG of its own
+# size, and a helper without debug information to copy on connect.
 set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
@@ -17,12 +18,18 @@ entry=$prefix/share/applications/quillaro.desktop
 [ -f "$entry" ] || fail "the desktop entry is missing"
 desktop-file-validate "$entry" || fail "the desktop entry is not valid"
 grep -qx 'StartupWMClass=Quillaro' "$entry" || fail "the entry has no StartupWMClass"
+# A session's PATH often lacks the prefix's bin: the entry names the program by its path.
+grep -qx "Exec=$prefix/bin/Quillaro" "$entry" || fail "the entry starts $(grep '^Exec=' "$entry")"
+grep -qx "TryExec=$prefix/bin/Quillaro" "$entry" || fail "the entry tries $(grep '^TryExec=' "$entry")"
 
 for size in 16 24 32 48 64 128 256 512; do
   icon=$prefix/share/icons/hicolor/${size}x${size}/apps/quillaro.png
   [ -f "$icon" ] || fail "the ${size} px icon is missing"
   file "$icon" | grep -q "PNG image data, $size x $size" || fail "the ${size} px icon is $(file -b "$icon")"
 done
+
+# Connecting copies the built helper into the state folder: it carries no debug information.
+file -b "$build/bin/quillaro-hook" | grep -q ', stripped' || fail "the built helper is $(file -b "$build/bin/quillaro-hook")"
 
 # The installed helper answers an agent by itself: no service, the safe default.
 answer=$(echo '{"session_id":"s","hook_event_name":"Notification"}' |

@@ -12,8 +12,10 @@ public:
         enabled = on;
         return quillaro::success();
     }
+    std::optional<std::string> unavailable() const override { return unavailableReason; }
 
     bool enabled = false;
     bool fails = false;
+    std::optional<std::string> unavailableReason;
     int changes = 0;
 };

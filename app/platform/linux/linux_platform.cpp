@@ -1,5 +1,4 @@
 // The platform services of a Linux desktop.
-#include <QCoreApplication>
 
 #include "app/platform/linux/dbus_notifications.h"
 #include "app/platform/linux/linux_workspace.h"
@@ -28,8 +27,8 @@ Platform Platform::forThisDesktop(const quillaro::QuillaroPaths& paths) {
     platform.keys = std::make_unique<X11GlobalKeys>();
     platform.notifications = std::make_unique<DBusNotifications>();
     platform.tray = std::make_unique<QtTray>();
-    platform.loginItem = std::make_unique<XdgAutostart>(XdgAutostart::entryFile(home),
-                                                        QCoreApplication::applicationFilePath().toStdString());
+    platform.loginItem =
+        std::make_unique<XdgAutostart>(XdgAutostart::entryFile(home), XdgAutostart::installedProgram(home));
     platform.preferences = std::make_unique<PortalDesktopPreferences>();
     platform.clipboard = std::make_unique<QtClipboard>();
     platform.outside = std::make_unique<X11OutsideInput>();

@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "core/base/file_io.h"
+#include "core/connections/connection_files.h"
 
 namespace fs = std::filesystem;
 using quillaro::Status;
@@ -41,10 +45,78 @@ std::string execArgument(std::string_view argument) {
     return out;
 }
 
+// A string value of a desktop entry read back: its escapes undone.
+std::string entryValue(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        switch (text[++i]) {
+            case 's': out += ' '; break;
+            case 'n': out += '\n'; break;
+            case 't': out += '\t'; break;
+            case 'r': out += '\r'; break;
+            default: out += text[i];
+        }
+    }
+    return out;
+}
+
+// The value of `key` in the "[Desktop Entry]" group of an entry file, read
+// no further than an entry of ours could reach.
+std::optional<std::string> entryKey(const fs::path& file, std::string_view key) {
+    constexpr std::streamsize kMostBytes = 64 * 1024;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text(size_t(kMostBytes), '\0');
+    in.read(text.data(), kMostBytes);
+    text.resize(size_t(in.gcount()));
+    std::istringstream lines(text);
+    std::string line;
+    bool inGroup = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.front() == '[') inGroup = line == "[Desktop Entry]";
+        else if (inGroup && line.size() > key.size() && line.compare(0, key.size(), key) == 0 && line[key.size()] == '=')
+            return entryValue(std::string_view(line).substr(key.size() + 1));
+    }
+    return std::nullopt;
+}
+
+std::vector<fs::path> dataFolders(const fs::path& home) {
+    std::vector<fs::path> folders;
+    const char* own = std::getenv("XDG_DATA_HOME");
+    folders.push_back(own && own[0] == '/' ? fs::path(own) : home / ".local/share");
+    const char* shared = std::getenv("XDG_DATA_DIRS");
+    std::string list = shared && shared[0] ? shared : "/usr/local/share:/usr/share";
+    std::istringstream entries(list);
+    std::string entry;
+    // Entries that are not absolute are skipped, as in PATH.
+    while (std::getline(entries, entry, ':'))
+        if (!entry.empty() && entry.front() == '/') folders.emplace_back(entry);
+    return folders;
+}
+
 }  // namespace
 
-XdgAutostart::XdgAutostart(fs::path entryFile, fs::path executable)
-    : entryFile_(std::move(entryFile)), executable_(std::move(executable)) {}
+XdgAutostart::XdgAutostart(fs::path entryFile, std::optional<fs::path> program)
+    : entryFile_(std::move(entryFile)), program_(std::move(program)) {}
+
+std::optional<fs::path> XdgAutostart::installedProgram(const fs::path& home) {
+    for (const fs::path& folder : dataFolders(home)) {
+        auto program = entryKey(folder / "applications" / "quillaro.desktop", "TryExec");
+        if (!program) continue;
+        fs::path path(*program);
+        return path.is_absolute() && quillaro::isExecutableFile(path) ? std::optional(path) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> XdgAutostart::unavailable() const {
+    if (program_) return std::nullopt;
+    return "Launch at login needs Quillaro installed: run make install in its folder.";
+}
 
 fs::path XdgAutostart::entryFile(const fs::path& home) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
@@ -58,14 +130,15 @@ std::string XdgAutostart::entryText() const {
            "Version=1.4\n"
            "Name=Quillaro\n"
            "Comment=Watches your AI coding agents from the tray\n"
-           "Exec=" + entryString(execArgument(executable_.string())) + "\n"
-           "TryExec=" + entryString(executable_.string()) + "\n"
+           "Exec=" + entryString(execArgument(program_->string())) + "\n"
+           "TryExec=" + entryString(program_->string()) + "\n"
            "Icon=quillaro\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
 }
 
 bool XdgAutostart::isEnabled() const {
+    if (!program_) return false;
     auto text = quillaro::readFile(entryFile_);
     return text.ok() && *text == entryText();
 }
@@ -78,6 +151,7 @@ Status XdgAutostart::setEnabled(bool enabled) {
                                          error.value());
         return quillaro::success();
     }
+    if (auto reason = unavailable()) return quillaro::Error{*reason};
     if (auto made = quillaro::makeDirectories(entryFile_.parent_path(), 0700); !made) return made;
     return quillaro::writeFileAtomically(entryFile_, entryText(), 0644);
 }

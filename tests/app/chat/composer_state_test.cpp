@@ -28,8 +28,8 @@ TEST(ComposerPlaceholder, FirstRuleThatApplies) {
         {Agent::codex, S::working, P::replyNow, false, "Codex is working…", false},
         {Agent::claude, S::ended, P::replyNow, false, "Reply to continue this chat…", true},
         {Agent::claude, S::waitingReply, P::replyNow, false, "Reply to Claude Code…", true},
-        {Agent::codex, S::finished, P::needsSignIn, false, "Connect Codex to reply…", false},
-        {Agent::claude, S::finished, P::needsSignIn, false, "Connect Claude to reply…", false},
+        {Agent::codex, S::finished, P::needsSignIn, false, "Sign in to Codex to reply…", false},
+        {Agent::claude, S::finished, P::needsSignIn, false, "Sign in to Claude to reply…", false},
         {Agent::cursor, S::idle, P::openOnly, false, "Open Cursor to continue", false},
         {Agent::codex, S::finished, P::stillOpen, false, "Can't reply here · open in Codex", false},
     };

@@ -32,6 +32,7 @@ const char* const kUsedNames[] = {
     "doc.on.clipboard",
     "doc.on.doc",
     "doc.text",
+    "ellipsis",
     "exclamationmark.circle.fill",
     "exclamationmark.triangle",
     "exclamationmark.triangle.fill",

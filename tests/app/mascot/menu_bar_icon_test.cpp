@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <QPainter>
 
-#include "app/mascot/mascot_art.h"
+#include "app/look/palette.h"
 #include "app_support/golden.h"
 #include "core/avatar/avatar_library.h"
 #include "core/avatar/avatar_player.h"
@@ -16,53 +16,52 @@ using quillaro::AvatarPlayer;
 
 AvatarDefinition builtIn() { return quillaro::AvatarLibrary::load(std::nullopt); }
 
-int alphaAt(const QImage& image, QPointF logical) {
-    return qAlpha(image.pixel((logical * image.devicePixelRatio()).toPoint()));
+// The picture as a tray of this colour shows it.
+QImage onPanel(const QImage& picture, const QColor& panel) {
+    QImage out(picture.size(), QImage::Format_ARGB32);
+    out.fill(panel);
+    QPainter(&out).drawImage(QPoint(0, 0), picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return out;
 }
 
-TEST(MenuBarIcon, BuiltInSizesAre16And20By18) {
+// Pixels that stand out from the panel: their lightness differs by a third or more.
+int standingOut(const QImage& shown, const QColor& panel) {
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (std::abs(QColor(shown.pixel(x, y)).lightnessF() - panel.lightnessF()) >= 0.33) ++count;
+    return count;
+}
+
+// A tray's colour is unknown: the mascot shows as clearly on a dark panel as
+// on a light one — a picture in one ink would vanish on one of them.
+TEST(MenuBarIcon, ReadsOnLightAndDarkPanelsAlike) {
     const AvatarPlayer player(builtIn());
-    EXPECT_EQ(MenuBarIcon::size(player, {}), QSize(16, 18));
-    EXPECT_EQ(MenuBarIcon::size(player, {true, 0, Qt::black}), QSize(20, 18));
-    EXPECT_EQ(MenuBarIcon::size(player, {true, 3, Qt::black}), QSize(20, 18));
-    EXPECT_GT(MenuBarIcon::size(player, {true, 12, Qt::black}).width(), 20);
-    for (const qreal ratio : {1.0, 2.0}) {
-        const QImage plain = MenuBarIcon::image(player, {}, ratio);
-        EXPECT_EQ(plain.size(), QSize(16, 18) * ratio);
-        EXPECT_EQ(plain.devicePixelRatio(), ratio);
+    for (const int side : {16, 22, 44}) {
+        const QImage picture = MenuBarIcon::image(player, {}, side, 1);
+        ASSERT_EQ(picture.size(), QSize(side, side));
+        int painted = 0;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) painted += qAlpha(picture.pixel(x, y)) > 128;
+        ASSERT_GT(painted, side * side / 5);
+        for (const QColor panel : {QColor(0x24, 0x24, 0x24), QColor(0x3c, 0x3c, 0x46), QColor(0xf2, 0xf2, 0xf2),
+                                   QColor(0xd8, 0xdc, 0xe0)}) {
+            EXPECT_GT(standingOut(onPanel(picture, panel), panel), painted / 3)
+                << side << " px on " << panel.name().toStdString();
+        }
     }
 }
 
-TEST(MenuBarIcon, WithoutNodesTheBodyAloneSetsTheScale) {
-    AvatarDefinition definition = builtIn();
-    definition.body.nodes.clear();
-    const double minY = MascotArt::bodyPath(definition.body.primary).controlPointRect().top();
-    const double s = 17 / (265.0 / 2 - minY);
-    const AvatarPlayer player(definition);
-    EXPECT_EQ(MenuBarIcon::size(player, {}).width(), 1 + int(std::ceil(250 * s)));
-    EXPECT_EQ(MenuBarIcon::size(player, {true, 0, Qt::black}).width(), MenuBarIcon::size(player, {}).width() + 4);
-}
-
-TEST(MenuBarIcon, EyesAreHolesAndTheAttentionDotSitsTopRight) {
+TEST(MenuBarIcon, TheSizesATrayAsksForAndTheRatioOfEach) {
     const AvatarPlayer player(builtIn());
-    const QImage plain = MenuBarIcon::image(player, {}, 2);
-    // Figure coordinates of the neutral left eye's centre, in the image.
-    const auto& definition = player.definition();
-    const double minY = MascotArt::bodyPath(definition.body.primary).controlPointRect().top();
-    const double top = minY + 12 - definition.body.nodes[0].surface.height;
-    const double s = 17 / (265.0 / 2 - top);
-    const auto neutral = player.poseOf("neutral");
-    const QPointF eye(0.5 + 250 * s / 2 + s * (-neutral.spacing / 2 + neutral.left.x),
-                      0.5 + s * (0.14 * 265 + neutral.left.y - top));
-    EXPECT_EQ(alphaAt(plain, eye), 0);
-    EXPECT_EQ(alphaAt(plain, eye + QPointF(0, 3)), 255);  // the body below the eye
-    EXPECT_EQ(alphaAt(plain, {8, 16}), 255);
-    EXPECT_EQ(alphaAt(plain, {0.2, 0.2}), 0);
-
-    const QImage dot = MenuBarIcon::image(player, {true, 0, Qt::black}, 2);
-    EXPECT_EQ(alphaAt(dot, {17, 3}), 255);  // the dot's centre: width − 3, 3
-    EXPECT_EQ(alphaAt(dot, {19.9, 3}), 0);
-    EXPECT_EQ(alphaAt(dot, {17, 5.9}), 0);
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage picture = MenuBarIcon::image(player, {true, 3}, 22, ratio);
+        EXPECT_EQ(picture.size(), QSize(22, 22) * ratio);
+        EXPECT_EQ(picture.devicePixelRatio(), ratio);
+    }
+    const QList<QSize> sizes = MenuBarIcon::icon(player, {}).availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(22, 22)));
+    EXPECT_TRUE(sizes.contains(QSize(48, 48)));
 }
 
 TEST(MenuBarIcon, OverridesWithoutTheSurprisedFaceOrANodePositionStillDraw) {
@@ -72,14 +71,9 @@ TEST(MenuBarIcon, OverridesWithoutTheSurprisedFaceOrANodePositionStillDraw) {
     AvatarDefinition explicitFallback = builtIn();
     explicitFallback.expressions["surprised-wide-left"] = explicitFallback.expressions.at("neutral");
     explicitFallback.body.nodes[0].position = {0};
-    const MenuBarIcon::Look attention{true, 0, Qt::black};
-    EXPECT_EQ(MenuBarIcon::image(AvatarPlayer(lacking), attention, 2),
-              MenuBarIcon::image(AvatarPlayer(explicitFallback), attention, 2));
-}
-
-TEST(MenuBarIcon, InkSuitsThePanel) {
-    EXPECT_EQ(MenuBarIcon::inkFor(QColor(40, 40, 40)), QColor(Qt::white));
-    EXPECT_EQ(MenuBarIcon::inkFor(QColor(235, 235, 235)), QColor(Qt::black));
+    const MenuBarIcon::Look attention{true, 0};
+    EXPECT_EQ(MenuBarIcon::image(AvatarPlayer(lacking), attention, 22, 2),
+              MenuBarIcon::image(AvatarPlayer(explicitFallback), attention, 22, 2));
 }
 
 TEST(MenuBarIcon, PlainAndAttentionMatchTheirGoldens) {
@@ -88,17 +82,14 @@ TEST(MenuBarIcon, PlainAndAttentionMatchTheirGoldens) {
         const char* name;
         MenuBarIcon::Look look;
     };
-    const Case cases[] = {
-        {"tray-plain", {}},
-        {"tray-attention", {true, 3, Qt::black}},
-        {"tray-attention-many-white", {true, 12, Qt::white}},
-    };
+    const Case cases[] = {{"tray-plain", {}}, {"tray-attention", {true, 0}}, {"tray-attention-count", {true, 3}},
+                          {"tray-attention-many", {true, 12}}};
     for (const auto& c : cases) {
-        EXPECT_TRUE(matchesGolden(MenuBarIcon::image(player, c.look, 1), QStringLiteral("mascot"), QLatin1String(c.name)));
-        EXPECT_TRUE(matchesGolden(MenuBarIcon::image(player, c.look, 2), QStringLiteral("mascot"),
+        EXPECT_TRUE(matchesGolden(MenuBarIcon::image(player, c.look, 22, 1), QStringLiteral("mascot"),
+                                  QLatin1String(c.name)));
+        EXPECT_TRUE(matchesGolden(MenuBarIcon::image(player, c.look, 22, 2), QStringLiteral("mascot"),
                                   QLatin1String(c.name) + QStringLiteral("@2x")));
     }
-    EXPECT_EQ(MenuBarIcon::icon(player, {}).availableSizes().size(), 2);
 }
 
 }  // namespace

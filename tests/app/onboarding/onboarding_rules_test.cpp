@@ -62,7 +62,7 @@ TEST(OnboardingRules, TileLookPerState) {
     const Case cases[] = {
         {BotState::hidden, false, "Looking…", faded(Palette::muted(), 0.7f), MascotMood::sleepy, 0.25, 0.55, 1, 0.04},
         {BotState::scanning, true, "Looking…", faded(Palette::muted(), 0.7f), MascotMood::sleepy, 0.25, 0.55, 1, 0.04},
-        {BotState::found, false, "Found · tap to connect", faded(Palette::text(), 0.75f), MascotMood::watching, 1, 1, 1, 0.1},
+        {BotState::found, false, "Found · click to connect", faded(Palette::text(), 0.75f), MascotMood::watching, 1, 1, 1, 0.1},
         {BotState::found, true, "Couldn't connect · retry", Palette::red(), MascotMood::error, 1, 1, 1, 0.1},
         {BotState::missing, false, "Not installed", faded(Palette::muted(), 0.6f), MascotMood::sleepy, 0.25, 0.1, 0.5, 0.04},
         {BotState::connecting, false, "Connecting…", tint, MascotMood::reply, 1, 1, 1, 0.1},
@@ -128,6 +128,11 @@ TEST(OnboardingRules, ReadyRowsForNoneToFourAgents) {
     EXPECT_EQ(std::tie(hidden.offset, hidden.opacity, hidden.scale), std::tuple(12.0, 0.0, 0.96));
     EXPECT_DOUBLE_EQ(half.scale, 0.98);
     EXPECT_EQ(std::tie(shown.offset, shown.opacity, shown.scale), std::tuple(0.0, 1.0, 1.0));
+    // Without a tray the rows say where Quillaro is found instead.
+    auto trayless = readyRows({}, {"Ctrl", "Alt", "Space"}, false);
+    EXPECT_EQ(trayless[0].text, "No agents connected yet. Add them any time from the Agents page in Quillaro's panel.");
+    EXPECT_EQ(trayless[1].text,
+              "This desktop shows no tray: press Ctrl+Alt+Space anywhere or start Quillaro again to open me.");
 }
 
 TEST(OnboardingRules, ShakeSwingsSevenPointsAndRestsOnWholeNumbers) {

@@ -36,7 +36,7 @@ struct ViewFixture : OnboardingFixture {
     OnboardingView& view() {
         shown = std::make_unique<OnboardingView>(
             *model, OnboardingView::Parts{sounds, scheduler, clock, faces.sources(),
-                                          {[this] { return shortcutState; }, {}}});
+                                          {[this] { return shortcutState; }, {}}, {}});
         return *shown;
     }
     ShortcutState shortcutState;

@@ -51,6 +51,7 @@ public:
     void dismiss() override { ++dismissals; }
     void activateTextEntry() override { ++textEntries; }
     void armDrag() override { ++drags; }
+    QMenu* appMenu() const override { return menu; }
 
     void changed() {
         if (onChange) onChange();
@@ -65,6 +66,7 @@ public:
     bool pinned_ = false;
     std::vector<UUID> opened;
     int dismissals = 0, textEntries = 0, drags = 0;
+    QMenu* menu = nullptr;  // the tray menu's items, as without a tray
     std::function<void()> onChange;
 };
 

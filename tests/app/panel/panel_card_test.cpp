@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QGraphicsEffect>
+#include <QMenu>
 #include <QTest>
 
 #include "app/kit/rolling_text.h"
@@ -57,6 +58,27 @@ TEST_F(PanelCardTest, TheHeaderShowsTheSummaryAndTheButtonsOfTheRoute) {
     navigator.navigate(Route::agents(), true);
     navigator.toggleExpanded();
     EXPECT_EQ(buttons(*card), (std::vector<QString>{"Unpin (closes on outside click)", "Close (Esc)"}));
+}
+
+// With no tray on the desktop, the tray menu's items are the header's to offer.
+TEST_F(PanelCardTest, WithoutATrayTheHeaderOffersTheTrayMenu) {
+    open();
+    auto card = make();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Quit Quillaro"));
+    navigator.menu = &menu;
+    navigator.changed();
+    EXPECT_EQ(buttons(*card), (std::vector<QString>{"Pin open", "Menu", "Close (Esc)"}));
+    QAbstractButton* button = nullptr;
+    for (auto* shown : card->header().findChildren<QAbstractButton*>())
+        if (shown->toolTip() == "Menu") button = shown;
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+    menu.hide();
+    navigator.menu = nullptr;
+    navigator.changed();
+    EXPECT_EQ(buttons(*card), (std::vector<QString>{"Pin open", "Close (Esc)"}));
 }
 
 TEST_F(PanelCardTest, TheSummaryCountsUpAndItsItemsSlideWithTheSnappySpring) {

@@ -49,5 +49,39 @@ TEST(XdgAutostart, TheEntryLivesInTheConfigFolder) {
     EXPECT_EQ(XdgAutostart::entryFile("/home/u"), "/home/u/.config/autostart/quillaro.desktop");
 }
 
+// The installed program is the one its desktop entry names, in the first
+// data folder that has an entry; a build folder's copy never starts at login.
+TEST(XdgAutostart, StartsTheInstalledProgramOrSaysThatNoneIsInstalled) {
+    TempDir home;
+    const auto own = home / "own-data", shared = home / "shared-data";
+    ::setenv("XDG_DATA_HOME", own.c_str(), 1);
+    ::setenv("XDG_DATA_DIRS", ("relative:" + shared.string()).c_str(), 1);
+    EXPECT_EQ(XdgAutostart::installedProgram(home.path()), std::nullopt);
+
+    const auto program = home / "my apps/bin/Quillaro";
+    writeTextFile(program, "#!/bin/sh\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    writeTextFile(shared / "applications/quillaro.desktop",
+                  "[Desktop Action x]\nTryExec=/bin/sh\n[Desktop Entry]\nName=Quillaro\nTryExec=" +
+                      home.path().string() + "/my\\sapps/bin/Quillaro\n");
+    EXPECT_EQ(XdgAutostart::installedProgram(home.path()), program);
+    // The user's own entry comes first, even when what it names is gone.
+    writeTextFile(own / "applications/quillaro.desktop", "[Desktop Entry]\nTryExec=" + (home / "gone").string() + "\n");
+    EXPECT_EQ(XdgAutostart::installedProgram(home.path()), std::nullopt);
+    ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_DATA_DIRS");
+
+    auto file = home / ".config/autostart/quillaro.desktop";
+    XdgAutostart none(file, std::nullopt);
+    ASSERT_TRUE(none.unavailable().has_value());
+    EXPECT_NE(none.unavailable()->find("make install"), std::string::npos);
+    auto refused = none.setEnabled(true);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message, *none.unavailable());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(none.isEnabled());
+    EXPECT_EQ(XdgAutostart(file, program).unavailable(), std::nullopt);
+}
+
 }  // namespace
 }  // namespace quillaro::testing

@@ -22,9 +22,9 @@ TEST(CardTexts, ContinueCardByPlanStatusAndSavedMessage) {
         {Agent::cursor, S::ended, ContinuePlan::openOnly, false, "moon.zzz.fill", "This chat has ended",
          "Cursor can't restart its chats from Quillaro yet. Open it to carry on where you stopped.", ""},
         {Agent::claude, S::finished, ContinuePlan::needsSignIn, true, "pause.circle.fill", "This chat is paused",
-         "Your message is saved. Connect Claude once to send it, or carry on in the app.", "Connect Claude"},
+         "Your message is saved. Sign in to Claude once to send it, or carry on in the app.", "Sign in to Claude"},
         {Agent::codex, S::idle, ContinuePlan::needsSignIn, false, "pause.circle.fill", "This chat is paused",
-         "Connect Codex once to continue from here, or carry on in the app.", "Connect Codex"},
+         "Sign in to Codex once to continue from here, or carry on in the app.", "Sign in to Codex"},
         {Agent::codex, S::ended, ContinuePlan::stillOpen, false, "moon.zzz.fill", "This chat is open in Codex",
          "Codex is still holding this chat, so Quillaro can't add to it. Reply there. Quillaro answers only while "
          "it's waiting for you.",
@@ -42,8 +42,8 @@ TEST(CardTexts, ContinueCardByPlanStatusAndSavedMessage) {
 }
 
 TEST(CardTexts, SignInRowNamesTheOwnerOfTheSignInPage) {
-    EXPECT_EQ(CardTexts::signInTitle(Agent::codex), "Codex isn't connected to Quillaro yet");
-    EXPECT_EQ(CardTexts::signInButton(Agent::claude), "Connect Claude");
+    EXPECT_EQ(CardTexts::signInTitle(Agent::codex), "Codex isn't signed in for Quillaro yet");
+    EXPECT_EQ(CardTexts::signInButton(Agent::claude), "Sign in to Claude");
     EXPECT_EQ(CardTexts::signInNote(Agent::codex), "You sign in on OpenAI's own page. Quillaro never sees your login.");
     EXPECT_EQ(CardTexts::signInNote(Agent::claude), "You sign in on Claude's own page. Quillaro never sees your login.");
 }

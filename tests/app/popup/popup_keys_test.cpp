@@ -232,7 +232,7 @@ TEST_F(PopupKeys, PlaceholderRules) {
     model.go(1);
     EXPECT_EQ(model.placeholder(), "Chat ended · reply to continue it");
     controller.plan = ContinuePlan::needsSignIn;
-    EXPECT_EQ(model.placeholder(), "Connect Codex to continue this chat");
+    EXPECT_EQ(model.placeholder(), "Sign in to Codex to continue this chat");
     controller.plan = ContinuePlan::stillOpen;
     EXPECT_EQ(model.placeholder(), "Can't reply here · open in Codex");
     model.setDropTargeted(true);

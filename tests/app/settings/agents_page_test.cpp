@@ -96,7 +96,8 @@ TEST_F(AgentsPageTest, ConnectsAfterThePreviewHearsTheHelperAndDisconnects) {
     ChangePreview* preview = openPreview();
     ASSERT_TRUE(preview);
     EXPECT_EQ(preview->title()->text(), "Adds 10 hooks to ~/.claude/settings.json");
-    ASSERT_EQ(preview->lineTexts().size(), 10);
+    // The hooks and Claude Code's status line.
+    ASSERT_EQ(preview->lineTexts().size(), 11);
     for (const QString& line : preview->lineTexts()) EXPECT_TRUE(line.startsWith("+ ")) << line.toStdString();
     EXPECT_TRUE(claude().toggle()->isChecked());  // on while the connect preview is open
 

@@ -48,6 +48,8 @@ TEST_F(HookChangePreviewTest, AConnectPreviewNamesTheRealFileAndEveryEntryInTheA
         EXPECT_TRUE(preview.positive);
         QStringList expected;
         for (const QString& event : hookEvents(c.agent)) expected << "+ " + event + "  \u2192  quillaro-hook";
+        // Claude Code's status line runs the helper too.
+        if (c.agent == Agent::claude) expected << "+ statusLine  \u2192  quillaro-hook";
         EXPECT_EQ(texts(preview), expected) << displayName(c.agent).toStdString();
     }
 }
@@ -59,9 +61,18 @@ TEST_F(HookChangePreviewTest, ADisconnectPreviewListsWhatTheConnectWrote) {
     const auto preview = HookChangePreview::of(*plan, false, home.path());
     EXPECT_EQ(preview.title, "Removes Quillaro's 10 hooks from ~/.claude/settings.json");
     EXPECT_FALSE(preview.positive);
-    ASSERT_EQ(preview.lines.size(), 10u);
+    ASSERT_EQ(preview.lines.size(), 11u);
     EXPECT_EQ(preview.lines.front(), (HookChangePreview::Line{"\u2212 SessionStart  \u2192  quillaro-hook", false}));
-    EXPECT_EQ(preview.lines.back().text, "\u2212 PostCompact  \u2192  quillaro-hook");
+    EXPECT_EQ(preview.lines[9].text, "\u2212 PostCompact  \u2192  quillaro-hook");
+    EXPECT_EQ(preview.lines.back(), (HookChangePreview::Line{"\u2212 statusLine  \u2192  quillaro-hook", false}));
+}
+
+TEST_F(HookChangePreviewTest, AStatusLineOfTheUsersOwnIsNeitherAddedNorListed) {
+    testing::writeTextFile(home / ".claude/settings.json",
+                           R"({"statusLine": {"type": "command", "command": "my-status"}})");
+    const auto preview = connectPreview(Agent::claude);
+    ASSERT_EQ(preview.lines.size(), 10u);
+    EXPECT_EQ(preview.lines.back().text, "+ PostCompact  \u2192  quillaro-hook");
 }
 
 TEST_F(HookChangePreviewTest, OnlyTheMissingEntriesAreAddedToAPartlyConnectedAgent) {

@@ -110,6 +110,17 @@ TEST_F(SettingsPageTest, AFailedLaunchAtLoginChangeShowsTheRealState) {
     EXPECT_FALSE(page->launchWarning()->isVisible());
 }
 
+TEST_F(SettingsPageTest, WithoutAnInstalledProgramLaunchAtLoginSaysWhatItNeeds) {
+    loginItem.unavailableReason = "Launch at login needs Quillaro installed: run make install in its folder.";
+    openPage();
+    EXPECT_FALSE(page->launchSwitch()->isEnabled());
+    EXPECT_TRUE(page->launchWarning()->isVisible());
+    EXPECT_EQ(page->launchWarning()->text(), QString::fromStdString(*loginItem.unavailableReason));
+    QTest::mouseClick(page->launchSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(page->launchSwitch()->isChecked());
+    EXPECT_FALSE(loginItem.enabled);
+}
+
 TEST_F(SettingsPageTest, DeletingAllDataTakesTwoPressesAndLeavesTheSettingsAlone) {
     open();
     addChat("erase-me");

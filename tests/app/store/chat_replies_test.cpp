@@ -66,8 +66,8 @@ TEST(ChatReplies, EachAnswerOfTheServiceAndWhatBecomesOfTheText) {
     const auto signIn = ChatReplies::refused(ContinuePlan::needsSignIn, Agent::claude, chat);
     EXPECT_TRUE(signIn.keepText);
     EXPECT_EQ(signIn.notice.text, "Choose how to continue this chat · your message is saved");
-    EXPECT_EQ(ChatReplies::connectedText(Agent::claude), "Claude is connected");
-    EXPECT_EQ(ChatReplies::connectedText(Agent::codex), "Codex is connected");
+    EXPECT_EQ(ChatReplies::connectedText(Agent::claude), "Claude is signed in");
+    EXPECT_EQ(ChatReplies::connectedText(Agent::codex), "Codex is signed in");
 }
 
 }  // namespace

@@ -56,7 +56,9 @@ public:
         enabled = on;
         return success();
     }
+    std::optional<std::string> unavailable() const override { return unavailableReason; }
     bool enabled = false, broken = false;
+    std::optional<std::string> unavailableReason;
 };
 
 class FakeUpdates final : public UpdateChecks {

@@ -371,10 +371,12 @@ TEST_F(WindowsTest, TheTrayMenuAndItsAttentionIcon) {
     QStringList texts;
     for (QAction* action : windows->menu()->actions())
         if (!action->isSeparator()) texts << action->text();
-    EXPECT_EQ(texts, QStringList({"Quillaro 1.2.3", "Open at cursor", "Open panel…", "Replay onboarding", "Settings…",
-                                  "Show demo sessions", "Demo alert", "Quit Quillaro"}));
+    EXPECT_EQ(texts, QStringList({"Quillaro 1.2.3", "Open at cursor", "Open panel…", "Replay onboarding", "Agents…",
+                                  "Settings…", "Show demo sessions", "Demo alert", "Quit Quillaro"}));
     EXPECT_FALSE(windows->menu()->actions().front()->isEnabled());
-    QAction* demo = windows->menu()->actions()[6];
+    // A tray shows it: the panel offers no second copy.
+    EXPECT_EQ(windows->menuWithoutTray(), nullptr);
+    QAction* demo = windows->menu()->actions()[7];
     ASSERT_EQ(demo->text(), "Show demo sessions");
     const bool before = store->demoMode();
     EXPECT_EQ(demo->isChecked(), before);
@@ -394,11 +396,18 @@ TEST_F(WindowsTest, TheTrayMenuAndItsAttentionIcon) {
 
     windows->menu()->actions().back()->trigger();  // Quit Quillaro
     EXPECT_EQ(quits, 1);
-    windows->menu()->actions()[5]->trigger();  // Settings…
+    windows->menu()->actions()[6]->trigger();  // Settings…
     advance(0);
     EXPECT_TRUE(windows->popupVisible());
     EXPECT_EQ(windows->cardKind(), CardKind::panel);
     EXPECT_EQ(windows->route(), Route::settings());
+    windows->menu()->actions()[5]->trigger();  // Agents…
+    advance(0);
+    EXPECT_EQ(windows->route(), Route::agents());
+
+    // Without a tray host the same menu is the panel's to offer.
+    fake.tray->available = false;
+    EXPECT_EQ(windows->menuWithoutTray(), windows->menu());
 }
 
 TEST_F(WindowsTest, ADemoAlertGlowsAndShowsTheChipThatOpensThePopup) {

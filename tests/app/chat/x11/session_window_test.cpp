@@ -11,6 +11,7 @@
 #include "app/shell/quillaro_model.h"
 #include "app/windows/cursor_windows.h"
 #include "app_support/quillaro_process.h"
+#include "app_support/window_looks.h"
 #include "app_support/x11_desktop.h"
 #include "support/temp_dir.h"
 
@@ -45,23 +46,28 @@ protected:
         model->backend().service().stop();
     }
 
+    // The first demo chat's window, once it shows; null when it does not.
+    QWidget* openDemoChat() {
+        model->store().setDemoMode(true);
+        model->store().refresh();
+        if (model->store().sessions().empty()) return nullptr;
+        chat = model->store().sessions().front();
+        windows->openSessionWindow(chat.id, QuillaroModel::kSwitchOrigin);
+        QWidget* window = windows->sessionWindow(chat.id);
+        return window && eventually([&] { return window->isVisible(); }) ? window : nullptr;
+    }
+
     TempDir home{"qv-session-window"};
     FakePlatform fakes;
     std::unique_ptr<QuillaroModel> model;
     std::unique_ptr<app::DraftStore> drafts;
     CursorWindows* windows = nullptr;
+    app::Session chat;
 };
 
 TEST_F(SessionWindowOnX11, OpensWithTheChatAndMovesByItsTopBar) {
-    model->store().setDemoMode(true);
-    model->store().refresh();
-    ASSERT_FALSE(model->store().sessions().empty());
-    const app::Session chat = model->store().sessions().front();
-
-    windows->openSessionWindow(chat.id, QuillaroModel::kSwitchOrigin);
-    QWidget* window = windows->sessionWindow(chat.id);
+    QWidget* window = openDemoChat();
     ASSERT_TRUE(window);
-    ASSERT_TRUE(eventually([&] { return window->isVisible(); }));
     auto* view = window->findChild<SessionWindowView*>();
     ASSERT_TRUE(view);
     auto* title = view->findChild<QWidget*>("chatTitle");
@@ -92,6 +98,19 @@ TEST_F(SessionWindowOnX11, OpensWithTheChatAndMovesByItsTopBar) {
     const QPoint at = close->mapToGlobal(close->rect().center());
     ASSERT_TRUE(xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}));
     EXPECT_TRUE(eventually([&] { return !windows->sessionWindow(chat.id); }));
+}
+
+// The chat's window as it shows once it came in: shaped to its card without
+// a compositor, whole and translucent with one.
+class SessionWindowLooks : public SessionWindowOnX11 {
+protected:
+    Backdrop backdrop;
+};
+
+TEST_F(SessionWindowLooks, AsItShowsTheChat) {
+    QWidget* window = openDemoChat();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(showsAsPainted(window, backdrop.colour));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "app/popup/popup_spotlight.h"
 #include "app/shell/quillaro_model.h"
 #include "app/windows/cursor_windows.h"
+#include "app_support/window_looks.h"
 #include "app_support/x11_desktop.h"
 #include "e2e/child_process.h"
 #include "support/temp_dir.h"
@@ -82,7 +83,6 @@ protected:
         popup.clipboard = fakes.platform.clipboard.get();
         popup.backend = &model->backend();
         popup.preferences = fakes.platform.preferences.get();
-        popup.windowSystem = fakes.platform.windows.get();
         popup.drafts = &model->drafts();
         popup.attachments = &attachments;
         views = app::appViews(model->store(), chat, {}, popup);
@@ -114,6 +114,8 @@ protected:
 
 TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeaves) {
     ASSERT_TRUE(model->shortcutRegistered());
+    // A light desktop: the dark card shows against it, as it grows.
+    Backdrop backdrop;
     ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
     ASSERT_TRUE(eventually([] { return QCursor::pos() == QPoint(700, 450); }));
     const QRect screen(0, 0, 1440, 900);
@@ -212,6 +214,49 @@ TEST_F(PopupOnX11, TheWindowFloatsOnEveryDesktopAndIsShapedWithoutACompositor) {
     const QRegion mask = windows->popup()->mask();
     EXPECT_TRUE(mask.contains(QPoint(270, 144)));  // the bar
     EXPECT_FALSE(mask.contains(QPoint(5, 5)));     // a corner the card leaves clear
+}
+
+// How the popup shows after every change of its outline: shaped to what it
+// paints without a compositor, whole and translucent with one.
+class PopupLooks : public PopupOnX11 {
+protected:
+    PopupLooks() {
+        model->store().setDemoMode(true);
+        model->store().refresh();
+    }
+    Backdrop backdrop;
+};
+
+TEST_F(PopupLooks, TheSpotlightAfterItsIntroAfterTabAndArrowsAndWithItsToast) {
+    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
+    ASSERT_TRUE(eventually([&] { return windows->popup()->isActiveWindow(); }));
+    EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "after the intro";
+    for (const char* key : {"Tab", "Right", "Down", "Tab", "Left"}) {
+        ASSERT_TRUE(xdotool({"key", key}));
+        EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "after " << key;
+    }
+    windows->flash(QStringLiteral("Sent to Claude Code"));
+    EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "with the toast";
+    ASSERT_TRUE(eventually([&] { return !windows->notices().current(); }));
+    EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "once the toast went";
+}
+
+TEST_F(PopupLooks, ThePanelCompactExpandedAndCompactAgain) {
+    ASSERT_TRUE(xdotool({"mousemove", "300", "200"}));
+    windows->openPanel();
+    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
+    EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "compact, at home";
+    windows->navigate(app::Route::sessions(), true);
+    EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "compact, the sessions";
+    windows->toggleExpanded();
+    ASSERT_TRUE(eventually([&] { return windows->popup()->width() == 720; }));
+    EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "expanded";
+    if (!withCompositor()) EXPECT_GE(boundingShape(*windows->popup()).boundingRect().width(), 716);  // not the part a mask taken mid-resize kept
+    windows->toggleExpanded();
+    ASSERT_TRUE(eventually([&] { return windows->popup()->width() == 440; }));
+    EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "compact again";
 }
 
 TEST_F(PopupOnX11, TypingGoesToTheFieldOnceThePopupTakesTheKeyboard) {

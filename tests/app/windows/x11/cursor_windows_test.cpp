@@ -10,10 +10,12 @@
 #include <QtTest/QTest>
 
 #include "app/attachments/attachment_launcher.h"
+#include "app/attachments/attachments.h"
 #include "app/shell/quillaro_model.h"
 #include "app/windows/cursor_windows.h"
 #include "app/windows/image_preview.h"
 #include "app_support/quillaro_process.h"
+#include "app_support/window_looks.h"
 #include "app_support/x11_desktop.h"
 #include "support/temp_dir.h"
 
@@ -115,6 +117,41 @@ TEST_F(WindowsOnX11, APreviewWithNoPopupClosesOnAClickOrEscapeInAnotherProgram) 
         EXPECT_TRUE(eventually([&] { return preview->panel() == nullptr; }));
         ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
     }
+}
+
+// The glow, the chip and the image preview, each as it shows: shaped to what
+// it paints without a compositor, whole and translucent with one.
+class WindowLooks : public WindowsOnX11 {
+protected:
+    Backdrop backdrop;
+};
+
+TEST_F(WindowLooks, TheGlowAndTheChipOfAnAlertAndTheChipWithMoreItems) {
+    model->store().toggleDemo();
+    ASSERT_TRUE(eventually([&] { return !model->store().sessions().empty(); }));
+    ASSERT_TRUE(xdotool({"mousemove", "400", "400"}));
+    ASSERT_TRUE(eventually([&] { return QCursor::pos() == QPoint(400, 400); }));
+    windows->demoAlert(app::SessionStatus::needsPermission);
+    ASSERT_TRUE(eventually([&] { return windows->glow() && windows->glow()->isVisible() && windows->glowLit(); }));
+    EXPECT_TRUE(showsAsPainted(windows->glow(), backdrop.colour)) << "the glow";
+    EXPECT_TRUE(showsAsPainted(windows->chip(), backdrop.colour)) << "the chip";
+    windows->demoAlert(app::SessionStatus::waitingReply);
+    EXPECT_TRUE(showsAsPainted(windows->chip(), backdrop.colour)) << "the chip, again";
+}
+
+TEST_F(WindowLooks, TheImagePreview) {
+    app::Attachments attachments(QuillaroPaths(home.path()));
+    app::AttachmentLauncher launcher(*fakes.platform.workspace);
+    app::ImagePreview preview(attachments, launcher, *fakes.platform.screens, *fakes.platform.windows);
+    const QString path = QString::fromStdString((attachments.folder() / "1-photo.png").string());
+    std::filesystem::create_directories(attachments.folder());
+    QImage picture(600, 400, QImage::Format_RGB32);
+    picture.fill(QColor(40, 90, 160));
+    ASSERT_TRUE(picture.save(path, "PNG"));
+    QSignalSpy opened(&preview, &app::ImagePreview::opened);
+    preview.show(path);
+    ASSERT_TRUE(opened.wait(5000));
+    EXPECT_TRUE(showsAsPainted(preview.panel(), backdrop.colour));
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+// How a window of ours shows on the private X desktop, checked against what
+// it paints. Without a compositor (openbox alone) the X server's shape of the
+// window must be the region it paints, and no pixel of the window's rectangle
+// may show dark where the window's picture over the backdrop is light (the
+// black boxes, rims and pills of an unshaped or stale window); only as many
+// pixels as a live part (a spinner, a caret) moves between two frames may
+// differ. With
+// one (scripts/desktop.sh with QV_COMPOSITOR=1) the window stays whole and the
+// screen shows its picture over the backdrop, translucency and all.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWidget>
+#include <QtTest/QTest>
+
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "app/windows/window_shape.h"
+
+namespace quillaro::testing {
+
+inline bool withCompositor() {
+    const char* value = ::getenv("QV_COMPOSITOR");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+// A plain light window that fills the screen beneath ours.
+class Backdrop {
+public:
+    explicit Backdrop(QColor light = QColor(0xdd, 0xe4, 0xea)) : colour(light) {
+        widget_.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint |
+                               Qt::WindowDoesNotAcceptFocus);
+        widget_.setAttribute(Qt::WA_ShowWithoutActivating);
+        QPalette palette;
+        palette.setColor(QPalette::Window, colour);
+        widget_.setPalette(palette);
+        widget_.setAutoFillBackground(true);
+        widget_.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        widget_.show();
+        exposed = QTest::qWaitForWindowExposed(&widget_);
+    }
+    const QColor colour;
+    bool exposed = false;
+
+private:
+    QWidget widget_;
+};
+
+// The X server's bounding shape of a top-level window, in its own coordinates.
+inline QRegion boundingShape(QWidget& window) {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return {};
+    std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
+        xcb_shape_get_rectangles_reply(
+            connection,
+            xcb_shape_get_rectangles(connection, xcb_window_t(window.winId()), XCB_SHAPE_SK_BOUNDING), nullptr),
+        &std::free);
+    if (!reply) return {};
+    QRegion region;
+    const auto* rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
+    const int count = xcb_shape_get_rectangles_rectangles_length(reply.get());
+    for (int i = 0; i < count; ++i)
+        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    // The server speaks device pixels.
+    const qreal ratio = window.devicePixelRatioF();
+    if (ratio == 1) return region;
+    QRegion logical;
+    for (const QRect& rect : region) logical += QRectF(QPointF(rect.topLeft()) / ratio, QSizeF(rect.size()) / ratio).toAlignedRect();
+    return logical;
+}
+
+inline double lightness(QRgb pixel) { return QColor(pixel).lightnessF(); }
+
+inline qint64 areaOf(const QRegion& region) {
+    qint64 area = 0;
+    for (const QRect& rect : region) area += qint64(rect.width()) * rect.height();
+    return area;
+}
+
+// The window as shown now, against what it paints now.
+inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& backdrop) {
+    if (!window.isVisible()) return ::testing::AssertionFailure() << "the window is not shown";
+    const QRect frame = window.geometry();
+    QImage picture = WindowShape::picture(window);
+    picture.setDevicePixelRatio(1);
+    picture = picture.scaled(frame.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage expected(picture.size(), QImage::Format_RGB32);
+    expected.fill(backdrop);
+    QPainter(&expected).drawImage(QPoint(0, 0), picture);
+
+    const QRegion shape = boundingShape(window);
+    if (!withCompositor()) {
+        const QRegion painted = WindowShape::painted(window).region;
+        // A live part (a spinner, a blinking caret) may move between the last frame and this
+        // picture: a few pixels, where a stale or missing cut is a whole edge or more.
+        const QRegion differs = shape.xored(painted);
+        if (areaOf(differs) > std::max<qint64>(16, areaOf(painted) / 200))
+            return ::testing::AssertionFailure()
+                   << "the window's shape is not what it paints: shape " << shape.boundingRect().width() << "x"
+                   << shape.boundingRect().height() << "+" << shape.boundingRect().x() << "+"
+                   << shape.boundingRect().y() << ", painted " << painted.boundingRect().width() << "x"
+                   << painted.boundingRect().height() << "+" << painted.boundingRect().x() << "+"
+                   << painted.boundingRect().y() << ", " << differs.rectCount() << " rectangles apart around ("
+                   << differs.boundingRect().x() << ", " << differs.boundingRect().y() << ")";
+    } else if (shape != QRegion(window.rect())) {
+        return ::testing::AssertionFailure() << "the window is shaped under a compositor";
+    }
+
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (shot.size() != expected.size())
+        return ::testing::AssertionFailure() << "the screen's picture is " << shot.width() << "x" << shot.height();
+    int dark = 0, apart = 0;
+    std::ostringstream first;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb got = shot.pixel(x, y), want = expected.pixel(x, y);
+            if (lightness(got) < lightness(want) - 0.3 && ++dark <= 3) first << " (" << x << ", " << y << ")";
+            const int difference = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                                             std::abs(qBlue(got) - qBlue(want))});
+            if (difference > 48) ++apart;
+        }
+    if (dark > shot.width() * shot.height() / 2000)
+        return ::testing::AssertionFailure() << dark << " pixels show dark where the window over the backdrop is light,"
+                                             << " first at" << first.str();
+    // With a compositor the screen is the picture over the backdrop, soft edges and all.
+    if (withCompositor() && apart > shot.width() * shot.height() / 100)
+        return ::testing::AssertionFailure() << apart << " pixels differ from the window's picture over the backdrop";
+    return ::testing::AssertionSuccess();
+}
+
+// Waits until the window shows as it paints (it may still be moving); the
+// last answer when it never does.
+inline ::testing::AssertionResult showsAsPainted(QWidget* window, const QColor& backdrop) {
+    if (!window) return ::testing::AssertionFailure() << "no window";
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    const bool looked = QTest::qWaitFor([&] { return bool(last = looksAsPainted(*window, backdrop)); }, 10000);
+    return looked ? ::testing::AssertionSuccess() : last;
+}
+
+}  // namespace quillaro::testing
