@@ -52,7 +52,8 @@ protected:
                        [this](const QString& text) {
                            answers << text;
                            return true;
-                       }},
+                       },
+                       {}},
                       {nullptr, &scheduler, QStringLiteral("/home/ann"), &gate, &clock}};
 };
 
@@ -196,7 +197,7 @@ TEST(ChatThreadPicture, AFoldedLongAgentMessage) {
     ManualClock clock;
     ManualScheduler scheduler{clock};
     TestGate gate{true};
-    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }},
+    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }, {}},
                                   {nullptr, &scheduler, QString(), &gate, &clock});
     thread->setFixedSize(420, 320);
     thread->setChat(chat(SessionStatus::waitingReply, timeline({agentSays(1, words)})), std::nullopt,
@@ -462,7 +463,7 @@ TEST(ChatThreadRows, EachRowKeepsThePartsLook) {
     ManualClock clock;
     ManualScheduler scheduler{clock};
     TestGate gate{true};
-    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }},
+    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }, {}},
                                   {nullptr, &scheduler, QString(), &gate, &clock});
     thread->setFixedSize(440, 640);  // the panel's page
     TimelineEvent read = event(3, Kind::tool,

@@ -43,7 +43,7 @@ protected:
                           sent << m;
                           return true;
                       }),
-                      {nullptr, nullptr, {}, &scheduler, &gate, &clock}};
+                      {nullptr, nullptr, {}, &scheduler, &gate, &clock, {}}};
 };
 
 TEST_F(ComposerViewTest, TheSendButtonFollowsTheSendRule) {
@@ -105,7 +105,7 @@ TEST_F(ComposerViewTest, TheBoxLightsUpAndSwellsAsTheFieldTakesTheKeyboard) {
     {
         // Typing, on the page's surface.
         auto* typing = new ComposerView(std::make_unique<ComposerState>(drafts, "chat:claude:d", [](const QString&) { return true; }),
-                                        {nullptr, nullptr, {}, &scheduler, &gate, &clock});
+                                        {nullptr, nullptr, {}, &scheduler, &gate, &clock, {}});
         typing->setChat(chat(SessionStatus::waitingReply), ContinuePlan::replyNow, {"Yes", "Run the tests."});
         ChatBackdrop host(typing, 420);  // as wide as a chat window
         emit typing->field()->focusChanged(true);

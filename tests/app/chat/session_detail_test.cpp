@@ -313,7 +313,7 @@ TEST_F(SessionDetailTest, RemoveGoesBackOnceToWhereTheChatWasOpenedFrom) {
     windows.navigate(Route::sessions(), true);
     windows.openSession(id);
     ASSERT_EQ(windows.route(), Route::session(id));
-    std::unique_ptr<QWidget> page(panelChatPages({.store = &s, .drafts = &drafts, .scheduler = &scheduler}, windows)(id, true, nullptr));
+    std::unique_ptr<QWidget> page(panelChatPages({&s, &drafts, &scheduler, nullptr, nullptr, {}, nullptr, nullptr}, windows)(id, true, nullptr));
     page->resize(440, 490);
     page->show();
     // A second click confirms when Remove asks first.
