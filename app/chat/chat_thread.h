@@ -41,6 +41,8 @@ public:
         std::function<void(bool allow)> decide;
         // Sends a question's answer; true when it went.
         std::function<bool(const QString&)> answer;
+        // Allow waits for its second press.
+        std::function<bool()> allowArmed;
     };
     struct Options {
         quillaro::app::Thumbnails* thumbnails = nullptr;  // pictures of attached files; none shows names

@@ -17,6 +17,7 @@
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
+#include "app/store/allow_confirm.h"
 #include "app/store/app_store.h"
 #include "app/store/draft_store.h"
 #include "app/store/notice_board.h"
@@ -66,6 +67,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
         [this] { services_.controls.stop(id_); },
         [this](bool allow) { services_.controls.decide(id_, allow); },
         [this](const QString& text) { return services_.controls.reply(id_, text); },
+        [this] { return services_.confirm && services_.confirm->armed(current()); },
     };
     thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.gate, services_.clock}, this);
     column->addWidget(thread_, 1);
@@ -91,6 +93,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
 
     connect(&services_.store, &AppStore::sessionsChanged, this, &SessionDetail::refresh);
     if (services_.notices) connect(services_.notices, &NoticeBoard::changed, this, &SessionDetail::refresh);
+    if (services_.confirm) connect(services_.confirm, &AllowConfirm::changed, this, &SessionDetail::refresh);
     refresh();
 }
 

@@ -25,6 +25,7 @@ class QHBoxLayout;
 class QLabel;
 
 namespace quillaro::app {
+class AllowConfirm;
 class AppStore;
 class Attachments;
 class DraftStore;
@@ -35,6 +36,7 @@ class Thumbnails;
 struct ChatControls {
     // True when the text reached the agent.
     std::function<bool(const UUID&, const QString&)> reply;
+    // Allow goes through the second press that a risky or shortened command takes.
     std::function<void(const UUID&, bool allow)> decide;
     std::function<void(const UUID&)> stop;
     std::function<void(const UUID&)> end;
@@ -59,6 +61,7 @@ struct ChatServices {
     QString home;  // written "~" in folders
     MotionGate* gate = nullptr;              // reduce motion; the shared gate when absent
     const Clock* clock = nullptr;            // the animations' clock; monotonic when absent
+    const AllowConfirm* confirm = nullptr;   // whether Allow waits for its second press
 };
 }  // namespace quillaro::app
 
