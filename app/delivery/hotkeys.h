@@ -1,8 +1,10 @@
 // Hotkeys: the app's keys. Only two are grabbed from the whole desktop: the
 // user's shortcut (id 1), which opens or closes the popup, and Escape (id 2)
 // while the unpinned popup shows. The panel keys (digits, Return, D) are never
-// grabbed: they act only on keys typed into one of the app's own windows, so
-// a key meant for another program never picks a chat or answers a request.
+// grabbed: they act only on keys typed into the window that takes them (the
+// panel, while it has the keyboard), so a key meant for another program never
+// picks a chat or answers a request, and never while a text field has the
+// keyboard: a field gets every key typed into it.
 #pragma once
 
 #include <QObject>
@@ -48,6 +50,10 @@ public:
     // A key typed into one of the app's windows: true when it was a panel key
     // and went to onPanelKey (or was held back by the Allow delay).
     bool handleTypedKey(uint32_t keyCode, uint32_t modifiers);
+
+    // Whether panel keys typed into this widget (the one with the keyboard,
+    // not a text field) are the panel's; none takes them when unset.
+    std::function<bool(const QWidget& receiver)> takesPanelKeys;
 
     std::function<void()> onToggle;
     std::function<void()> onEscape;

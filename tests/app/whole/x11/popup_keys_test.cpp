@@ -1,0 +1,91 @@
+// The popup's keys on real requests: Claude Code's own PermissionRequest
+// payloads held through the real helper, the popup opened with the shortcut,
+// and every key typed with xdotool. What a key did shows in what the helper
+// prints for the agent.
+#include <gtest/gtest.h>
+
+#include "app/whole/x11/whole_app.h"
+
+namespace quillaro::testing {
+namespace {
+
+const std::string kAllowed =
+    "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n";
+const std::string kDenied =
+    "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
+    "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n";
+
+// The alert chip shows once the request has reached Quillaro; with `entries`
+// chats on it, it is that much wider.
+bool chipShows(int entries = 1) {
+    auto chip = visibleWindow("Quillaro alert");
+    return chip && chip->width == (entries < 2 ? 320 : 330);
+}
+
+bool popupClosed() { return !visibleWindow("Quillaro"); }
+
+TEST(WholeAppPopupKeys, OneReturnAllowsAPlainCommandARiskyOneTakesTwoAndDDenies) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+
+    HookCall plain = whole.sample("claude", "PermissionRequest.json", "k-plain", "echo hello > out.txt");
+    ASSERT_TRUE(eventually([] { return chipShows(); }, 20));
+    ASSERT_TRUE(WholeApp::openPopup());
+    pressKey("Return");
+    EXPECT_EQ(plain.answer(), kAllowed) << "the agent's description never makes a plain command look cut";
+    ASSERT_TRUE(eventually(popupClosed, 10));
+
+    // The first Return on a risky command only arms: the D after it denies.
+    HookCall risky = whole.sample("claude", "PermissionRequest.json", "k-risky", "rm -rf build");
+    ASSERT_TRUE(eventually([] { return chipShows(); }, 20));
+    ASSERT_TRUE(WholeApp::openPopup());
+    pressKey("Return");
+    pressKey("d");
+    EXPECT_EQ(risky.answer(), kDenied);
+    ASSERT_TRUE(eventually(popupClosed, 10));
+
+    HookCall confirmed = whole.sample("claude", "PermissionRequest.json", "k-confirmed", "rm -rf dist");
+    ASSERT_TRUE(eventually([] { return chipShows(); }, 20));
+    ASSERT_TRUE(WholeApp::openPopup());
+    pressKey("Return");
+    pressKey("Return");
+    EXPECT_EQ(confirmed.answer(), kAllowed);
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// Two chats wait; the newer is first. Down turns the ring to the other while
+// the permission row shows, and D answers that one.
+TEST(WholeAppPopupKeys, DownMovesToTheNextChatWhileAPermissionShows) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    HookCall older = whole.sample("claude", "PermissionRequest.json", "m-older", "npm test");
+    ASSERT_TRUE(eventually([] { return chipShows(1); }, 20));
+    HookCall newer = whole.sample("claude", "PermissionRequest.json", "m-newer", "npm run lint");
+    ASSERT_TRUE(eventually([] { return chipShows(2); }, 20));
+    ASSERT_TRUE(WholeApp::openPopup());
+    pressKey("Down");
+    pressKey("d");
+    EXPECT_EQ(older.answer(), kDenied);
+    EXPECT_FALSE(newer.ended());
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// A request that comes while the popup is open gets no chip then; once the
+// popup closes without it being answered, its chip shows by the pointer.
+TEST(WholeAppPopupKeys, ARequestThatCameWhileThePopupWasOpenShowsItsChipOnceItCloses) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    ASSERT_TRUE(WholeApp::openPopup());
+    HookCall held = whole.sample("claude", "PermissionRequest.json", "late-1", "npm test");
+    // Its glow flashes at the pointer while the popup shows: the alert has come.
+    ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro cursor glow").has_value(); }, 20));
+    EXPECT_FALSE(visibleWindow("Quillaro alert"));
+    pressKey("Escape");
+    ASSERT_TRUE(eventually(popupClosed, 10));
+    EXPECT_TRUE(eventually([] { return chipShows(); }, 10));
+    EXPECT_FALSE(held.ended());
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+}  // namespace
+}  // namespace quillaro::testing
