@@ -9,6 +9,9 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
@@ -204,17 +207,31 @@ public:
     }
 
     // From the panel's home: opens its first chat and clicks into the reply
-    // field; true once the panel has the keyboard.
+    // field once the chat shows; true once the panel has the keyboard. A
+    // click anywhere in the panel gives it the keyboard, so the click into
+    // the field waits until the screen there has changed and holds still.
     static bool focusFirstChatsReply(const ScreenWindow& panel) {
         dropKeyboard();
-        return eventually(
+        const auto spot = panel.at(panelSpots::kReplyField);
+        auto shown = [&] {
+            return QGuiApplication::primaryScreen()->grabWindow(0, spot.first - 40, spot.second - 6, 80, 12).toImage();
+        };
+        const QImage home = shown();
+        clickAt(panel.at(panelSpots::kFirstChat));
+        // Settled: changed from the home page, then the same for a few frames.
+        QImage last;
+        auto stillSince = std::chrono::steady_clock::now();
+        const bool settled = eventually(
             [&] {
-                if (hasKeyboard(panel)) return true;
-                clickAt(panel.at(panelSpots::kFirstChat));
-                clickAt(panel.at(panelSpots::kReplyField));
-                return false;
+                const QImage now = shown();
+                if (now == home || now != last) stillSince = std::chrono::steady_clock::now();
+                last = now;
+                return std::chrono::steady_clock::now() - stillSince > std::chrono::milliseconds(150);
             },
             20);
+        if (!settled) return false;
+        clickAt(spot);
+        return eventually([&] { return hasKeyboard(panel); }, 20);
     }
 
     TempDir home{"qv-whole"};
