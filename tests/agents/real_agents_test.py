@@ -10,6 +10,7 @@ the private desktop this runs on (scripts/desktop.sh).
 
 Usage: real_agents_test.py BUILD_DIR   (AGENTS_DIR: the drivers, default ../shared/agents)
 """
+import ctypes
 import json
 import os
 import pathlib
@@ -44,6 +45,26 @@ def xdotool(*args):
 def visible_window(name):
     found = xdotool("search", "--onlyvisible", "--name", "^" + name + "$")
     return found.splitlines()[0] if found else None
+
+
+def takes_pointer(window):
+    """Whether the window takes the pointer: the popup lets clicks through
+    (an empty input shape) until it has settled and its keys act."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    shape = ctypes.cdll.LoadLibrary("libXext.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    shape.XShapeGetRectangles.restype = ctypes.c_void_p
+    shape.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    display = x11.XOpenDisplay(None)
+    count, ordering = ctypes.c_int(0), ctypes.c_int(0)
+    rectangles = shape.XShapeGetRectangles(display, int(window), 2, ctypes.byref(count), ctypes.byref(ordering))
+    if rectangles:
+        x11.XFree(rectangles)
+    x11.XCloseDisplay(display)
+    return count.value > 0
 
 
 def jsonl(path):
@@ -83,8 +104,8 @@ class Quillaro:
             return "no alert chip"
         xdotool("key", "ctrl+alt+space")
         popup = eventually(lambda: visible_window("Quillaro"), 20)
-        if not popup or not eventually(lambda: xdotool("getwindowfocus") == popup, 20):
-            return "the popup did not take the keyboard"
+        if not popup or not eventually(lambda: takes_pointer(popup) and xdotool("getwindowfocus") == popup, 20):
+            return "the popup did not settle with the keyboard"
         xdotool("key", "Return")
         return None
 
