@@ -129,7 +129,9 @@ TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
         // The notification.
         ASSERT_TRUE(eventually([&] { return alertOf(key).has_value(); }));
         const auto message = NotificationContent::of(*alertOf(key), service->store().session(key));
-        if (!row.notificationBody.isEmpty()) EXPECT_EQ(message.body, row.notificationBody);
+        if (!row.notificationBody.isEmpty()) {
+            EXPECT_EQ(message.body, row.notificationBody);
+        }
         EXPECT_EQ(message.actions, row.notificationActions);
 
         // Return in the popup, as many times as it takes.

@@ -4,6 +4,9 @@
 // prints for the agent.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app/whole/x11/whole_app.h"
 
 namespace quillaro::testing {
@@ -24,28 +27,26 @@ TEST(WholeAppPopupKeys, OneReturnAllowsAPlainCommandARiskyOneTakesTwoAndDDenies)
     WholeApp whole;
     ASSERT_TRUE(whole.start());
 
-    HookCall plain = whole.sample("claude", "PermissionRequest.json", "k-plain", "echo hello > out.txt");
-    ASSERT_TRUE(eventually(chipShows, 20));
-    ASSERT_TRUE(WholeApp::openPopup());
-    pressKey("Return");
-    EXPECT_EQ(plain.answer(), kAllowed) << "the agent's description never makes a plain command look cut";
-    ASSERT_TRUE(eventually(popupClosed, 10));
-
-    // The first Return on a risky command only arms: the D after it denies.
-    HookCall risky = whole.sample("claude", "PermissionRequest.json", "k-risky", "rm -rf build");
-    ASSERT_TRUE(eventually(chipShows, 20));
-    ASSERT_TRUE(WholeApp::openPopup());
-    pressKey("Return");
-    pressKey("d");
-    EXPECT_EQ(risky.answer(), kDenied);
-    ASSERT_TRUE(eventually(popupClosed, 10));
-
-    HookCall confirmed = whole.sample("claude", "PermissionRequest.json", "k-confirmed", "rm -rf dist");
-    ASSERT_TRUE(eventually(chipShows, 20));
-    ASSERT_TRUE(WholeApp::openPopup());
-    pressKey("Return");
-    pressKey("Return");
-    EXPECT_EQ(confirmed.answer(), kAllowed);
+    // Each command in turn: its keys typed in the popup opened on its chip,
+    // and what the helper printed for the agent.
+    struct Case {
+        const char* command;
+        std::vector<std::string> keys;
+        const std::string& answer;
+    } cases[] = {
+        {"echo hello > out.txt", {"Return"}, kAllowed},  // the agent's description never makes it look cut
+        {"rm -rf build", {"Return", "d"}, kDenied},       // the first Return only arms
+        {"rm -rf dist", {"Return", "Return"}, kAllowed},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        HookCall call = whole.sample("claude", "PermissionRequest.json", "k-" + std::to_string(++n), c.command);
+        ASSERT_TRUE(eventually(chipShows, 20)) << c.command;
+        ASSERT_TRUE(WholeApp::openPopup()) << c.command;
+        for (const std::string& key : c.keys) pressKey(key);
+        EXPECT_EQ(call.answer(), c.answer) << c.command;
+        ASSERT_TRUE(eventually(popupClosed, 10)) << c.command;
+    }
     EXPECT_EQ(whole.stop(), 0);
 }
 
