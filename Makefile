@@ -14,7 +14,7 @@ endif
 RUN_PROGRAMS = Quillaro quillaro-hook quillaro-service-host
 PREFIX    ?= /usr/local
 
-.PHONY: all build test bench fuzz run screenshots install uninstall deps clean
+.PHONY: all build test test-agents bench fuzz run screenshots install uninstall deps clean
 
 all: build
 
@@ -34,6 +34,13 @@ build: $(BUILD)/build.ninja $(DEPS)
 
 test: build
 	scripts/test.sh $(BUILD) $(JOBS)
+
+# The main road with the real Claude Code and Codex (offline): downloads the
+# pinned tools on first use, so it stays out of `make test`.
+test-agents: $(BUILD)/build.ninja
+	scripts/deps.sh test
+	cmake --build $(BUILD) -j $(JOBS) --target Quillaro quillaro-hook
+	scripts/test-agents.sh $(BUILD)
 
 bench: build
 	scripts/bench.sh $(BUILD)

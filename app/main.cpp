@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
             QStringList caps;
             for (const auto& cap : model.shortcut().keycaps()) caps << QString::fromStdString(cap);
             return caps;
-        }},
+        },
+        [&sound](quillaro::Alert::Kind kind) { sound.playAlert(kind); }},
         views.views);
     windows = cursorWindows.get();
     model.setWindows(std::move(cursorWindows));

@@ -4,12 +4,11 @@
 #include <string_view>
 
 #include "core/base/text.h"
+#include "core/hook/payload_limits.h"
 
 namespace quillaro {
 namespace {
 
-constexpr size_t kToolResultLimit = 2000;
-constexpr size_t kPayloadLimit = 50000;
 constexpr std::array<std::string_view, 5> kToolResultKeys{"tool_response", "tool_output", "output", "result_json",
                                                           "tool_result"};
 
@@ -20,7 +19,7 @@ void trimStrings(JSONValue& value, size_t limit) {
         // A text of at most `limit` bytes cannot hold more characters.
         if (text->size() <= limit || graphemeCount(*text) <= limit) return;
         std::string cut(graphemePrefix(*text, limit));
-        cut += "\u2026";
+        cut += PayloadLimits::kCutMark;
         value = JSONValue::string(std::move(cut));
     } else if (JSONValue::Array* elements = value.arrayValue()) {
         for (JSONValue& element : *elements) trimStrings(element, limit);
@@ -34,8 +33,8 @@ void trimPayload(JSONValue& payload) {
     if (JSONValue::Object* members = payload.objectPairs())
         for (JSONValue::Member& member : *members)
             for (std::string_view key : kToolResultKeys)
-                if (member.key == key) trimStrings(member.value, kToolResultLimit);
-    trimStrings(payload, kPayloadLimit);
+                if (member.key == key) trimStrings(member.value, PayloadLimits::kToolResult);
+    trimStrings(payload, PayloadLimits::kText);
 }
 
 }  // namespace quillaro

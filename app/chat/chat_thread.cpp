@@ -400,8 +400,8 @@ void ChatThread::rebuild() {
         add(receipt, blockKey("receipt"), Transition::fade);
     }
     if (foot.permission)
-        add(new PermissionCard(session_, *session_.command, options_.home, [this](bool allow) { actions_.decide(allow); },
-                               content_),
+        add(new PermissionCard(session_, *session_.command, options_.home, actions_.allowArmed && actions_.allowArmed(),
+                               [this](bool allow) { actions_.decide(allow); }, content_),
             blockKey("permission"), Transition::fadeScaleBottom);
     if (foot.working) add(workingIndicator(foot), blockKey("working"), Transition::fade);
     if (foot.ended)

@@ -47,6 +47,8 @@ public:
         std::function<bool(const QString&)> answer;
         // A click on an attached file.
         std::function<void(const QString&)> showFile;
+        // Allow waits for its second press.
+        std::function<bool()> allowArmed;
     };
     struct Options {
         quillaro::app::Thumbnails* thumbnails = nullptr;  // pictures of attached files; none shows names

@@ -15,12 +15,13 @@
 #include "app/chat/permission_texts.h"
 #include "app/chat/receipt_tone.h"
 #include "app/kit/command_block.h"
-#include "app/kit/command_display.h"
 #include "app/kit/hover_tracker.h"
+#include "app/store/command_display.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/pill_button.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
+#include "app/store/request_risk.h"
 
 using namespace quillaro::app;
 using ChatCards::Symbol;
@@ -128,7 +129,7 @@ private:
 
 }  // namespace
 
-PermissionCard::PermissionCard(const Session& session, const QString& command, const QString& home,
+PermissionCard::PermissionCard(const Session& session, const QString& command, const QString& home, bool armed,
                                std::function<void(bool)> decide, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("permissionCard"));
@@ -148,9 +149,24 @@ PermissionCard::PermissionCard(const Session& session, const QString& command, c
     title->setWordWrap(true);
     column->addWidget(title);
 
+    if (const auto about = PermissionTexts::description(session.commandDescription)) {
+        auto* description = plainLabel(*about, uiFont(11.5), Palette::muted(), this);
+        description->setObjectName(QStringLiteral("permissionDescription"));
+        description->setWordWrap(true);
+        column->addWidget(description);
+    }
+
     // The command as it runs, nothing cut: hidden characters are shown, and
     // the block lists every line.
     column->addWidget(new FullCommand(command, this));
+
+    const RequestRisk judged(command, session.commandIsShell, session.requestTitle);
+    if (const auto warning = PermissionTexts::warning(judged, armed)) {
+        auto* line = plainLabel(*warning, uiFont(10.5, QFont::Medium), judged.risk ? Palette::red() : Palette::amber(), this);
+        line->setObjectName(QStringLiteral("permissionWarning"));
+        line->setWordWrap(true);
+        column->addWidget(line);
+    }
 
     if (const auto where = PermissionTexts::location(session.projectPath, home)) {
         auto* location = plainLabel(*where, monoFont(10.5), Palette::muted(), this);
@@ -164,7 +180,9 @@ PermissionCard::PermissionCard(const Session& session, const QString& command, c
     buttons->setSpacing(8);
     buttons->addStretch();
     auto* deny = new PillButton(QStringLiteral("Deny"), PillButton::Kind::secondary(), QStringLiteral("D"), this);
-    auto* allow = new PillButton(QStringLiteral("Allow"), PillButton::Kind::tinted(Palette::amber()), QStringLiteral("⏎"), this);
+    auto* allow = new PillButton(armed ? QStringLiteral("Sure?") : QStringLiteral("Allow"),
+                                 PillButton::Kind::tinted(judged.risk ? Palette::red() : Palette::amber()),
+                                 QStringLiteral("⏎"), this);
     deny->setObjectName(QStringLiteral("deny"));
     allow->setObjectName(QStringLiteral("allow"));
     connect(deny, &QAbstractButton::clicked, this, [decide] { decide(false); });

@@ -1,5 +1,7 @@
 // PermissionCard: what a held permission request asks (title, kind, the
-// command verbatim and complete, the folder it runs in) with Deny and Allow.
+// agent's description of the command, the command verbatim and complete, its
+// risk, the folder it runs in) with Deny and Allow. Allow on a risky or
+// shortened command reads "Sure?" while it waits for its second press.
 // Receipt: the notice of the last action on a chat, green when it reads as
 // a success and amber when it reads as a failure; a long one wraps.
 #pragma once
@@ -15,8 +17,9 @@ class QLabel;
 
 class PermissionCard : public QWidget {
 public:
-    // `home` is the folder written "~"; `decide` gets true for Allow.
-    PermissionCard(const quillaro::app::Session& session, const QString& command, const QString& home,
+    // `home` is the folder written "~"; `armed`: Allow waits for its second
+    // press; `decide` gets true for Allow.
+    PermissionCard(const quillaro::app::Session& session, const QString& command, const QString& home, bool armed,
                    std::function<void(bool allow)> decide, QWidget* parent = nullptr);
 
 protected:

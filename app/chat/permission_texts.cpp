@@ -2,7 +2,8 @@
 
 #include <QDir>
 
-#include "app/kit/command_display.h"
+#include "app/store/command_display.h"
+#include "app/store/request_risk.h"
 
 namespace quillaro::app::PermissionTexts {
 
@@ -28,6 +29,21 @@ std::optional<QString> location(const std::optional<QString>& projectPath, const
             path = u'~' + path.mid(base.size());
     }
     return QStringLiteral("in ") + visibleCommand(path);
+}
+
+std::optional<QString> description(const std::optional<QString>& text) {
+    if (!text || text->trimmed().isEmpty()) return std::nullopt;
+    return visibleCommand(text->trimmed());
+}
+
+std::optional<QString> warning(const RequestRisk& risk, bool armed) {
+    const QString again = QStringLiteral("Allow again to confirm");
+    if (risk.risk) {
+        const QString reason = QStringLiteral("⚠ ") + QString::fromStdString(risk.risk->reason);
+        return armed ? reason + QStringLiteral(" · ") + again : reason;
+    }
+    if (armed) return again;
+    return std::nullopt;
 }
 
 }  // namespace quillaro::app::PermissionTexts

@@ -26,6 +26,7 @@
 #include "app/look/palette.h"
 #include "app/mascot/mascot.h"
 #include "app/mascot/status_mood.h"
+#include "app/store/allow_confirm.h"
 #include "app/store/app_store.h"
 #include "app/store/draft_store.h"
 #include "app/store/notice_board.h"
@@ -87,6 +88,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
         [this](const QString& path) {
             if (services_.controls.showFile) services_.controls.showFile(path);
         },
+        [this] { return services_.confirm && services_.confirm->armed(current()); },
     };
     thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.gate, services_.clock}, this);
     column->addWidget(thread_, 1);
@@ -118,6 +120,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     connect(&services_.store, &AppStore::historyChanged, this, &SessionDetail::refresh);
     connect(&services_.store.agents(), &AgentStates::usageChanged, this, &SessionDetail::updateUsage);
     if (services_.notices) connect(services_.notices, &NoticeBoard::changed, this, &SessionDetail::refresh);
+    if (services_.confirm) connect(services_.confirm, &AllowConfirm::changed, this, &SessionDetail::refresh);
     refresh();
 }
 

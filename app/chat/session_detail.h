@@ -30,6 +30,7 @@ class Mascot;
 class StatusLabel;
 
 namespace quillaro::app {
+class AllowConfirm;
 class AppStore;
 class Attachments;
 class DraftStore;
@@ -41,6 +42,7 @@ class UsageMeter;
 struct ChatControls {
     // True when the text reached the agent.
     std::function<bool(const UUID&, const QString&)> reply;
+    // Allow goes through the second press that a risky or shortened command takes.
     std::function<void(const UUID&, bool allow)> decide;
     std::function<void(const UUID&)> stop;
     std::function<void(const UUID&)> end;
@@ -68,6 +70,7 @@ struct ChatServices {
     QString home;  // written "~" in folders
     MotionGate* gate = nullptr;              // reduce motion; the shared gate when absent
     const Clock* clock = nullptr;            // the animations' clock; monotonic when absent
+    const AllowConfirm* confirm = nullptr;   // whether Allow waits for its second press
 };
 }  // namespace quillaro::app
 

@@ -8,7 +8,7 @@ namespace quillaro::app {
 ChatControls chatControls(CursorWindows& w) {
     return {
         [&w](const UUID& chat, const QString& text) { return w.reply(chat, text); },
-        [&w](const UUID& chat, bool allow) { w.decide(chat, allow); },
+        [&w](const UUID& chat, bool allow) { allow ? w.allowPressed(chat) : w.decide(chat, false); },
         [&w](const UUID& chat) { w.stopSession(chat); },
         [&w](const UUID& chat) { w.endSession(chat); },
         [&w](const UUID& chat) { w.removeSession(chat); },
@@ -24,6 +24,7 @@ std::function<QWidget*(CursorWindows&, const UUID&, QPointF)> sessionWindowViews
     return [parts](CursorWindows& w, const UUID& chat, QPointF origin) -> QWidget* {
         ChatServices services{*parts.store, *parts.drafts, chatControls(w), &w.notices(), parts.attachments,
                               parts.thumbnails, parts.scheduler, parts.home, parts.gate, parts.clock};
+        services.confirm = &w.allowConfirm();
         auto* view = new SessionWindowView(std::move(services), chat, origin);
         view->onClose() = [&w, chat] { w.closeSessionWindow(chat); };
         return view;
@@ -34,6 +35,7 @@ std::function<QWidget*(const UUID&, bool, QWidget*)> panelChatPages(ChatParts pa
     return [parts, &windows](const UUID& chat, bool showsBack, QWidget* parent) -> QWidget* {
         ChatServices services{*parts.store, *parts.drafts, chatControls(windows), &windows.notices(), parts.attachments,
                               parts.thumbnails, parts.scheduler, parts.home, parts.gate, parts.clock};
+        services.confirm = &windows.allowConfirm();
         auto* page = new SessionDetail(std::move(services), chat, showsBack, false, parent);
         page->onBack = [&windows] { windows.back(); };
         return page;

@@ -27,7 +27,8 @@ void AlertNotifier::post(const Alert& alert, const std::optional<quillaro::Sessi
     if (alert.requestId)
         if (auto earlier = byRequest_.find(*alert.requestId); earlier != byRequest_.end())
             message.replaces = earlier->second;
-    Shown shown{alert.requestId, alert.kind == Alert::Kind::needsPermission && alert.requestId.has_value()};
+    Shown shown{alert.requestId, {}};
+    for (qsizetype i = 0; alert.requestId && i + 1 < message.actions.size(); i += 2) shown.actions << message.actions[i];
     notifications_.notify(message, [this, alive = std::weak_ptr<bool>(alive_), shown](std::optional<uint32_t> id) {
         if (!alive.lock() || !id) return;
         shown_[*id] = shown;
@@ -47,13 +48,17 @@ void AlertNotifier::closeResolved(const std::set<UUID>& pending) {
 
 void AlertNotifier::actionChosen(uint32_t id, const QString& action) {
     auto shown = shown_.find(id);
-    // Only what this notifier posted, and only its two actions (a plain click sends "default").
-    if (shown == shown_.end() || !shown->second.answerable) return;
-    if (action != QLatin1String("allow") && action != QLatin1String("deny")) return;
+    // Only what this notifier posted, and only an action it offered there
+    // (a plain click sends "default"): Allow never comes from one without it.
+    if (shown == shown_.end() || !shown->second.request || !shown->second.actions.contains(action)) return;
     UUID request = *shown->second.request;
     forget(id);
     notifications_.close(id);
-    if (onAnswer) onAnswer(request, action == QLatin1String("allow"));
+    if (action == QLatin1String("review")) {
+        if (onReview) onReview(request);
+    } else if (onAnswer) {
+        onAnswer(request, action == QLatin1String("allow"));
+    }
 }
 
 void AlertNotifier::forget(uint32_t id) {

@@ -1,7 +1,8 @@
 // AlertNotifier: the system-notification side of alert delivery. It posts one
 // notification per alert the back end decides to notify, offers Allow and
-// Deny on a permission request, and hands the answer back for exactly the
-// request that notification showed. It remembers what it posted: an action
+// Deny on a permission request (Deny and Review on one that needs a second
+// look), and hands the answer back for exactly the request that
+// notification showed. It remembers what it posted: an action
 // for anything else is ignored, and a notification whose request was
 // answered elsewhere or timed out is closed.
 #pragma once
@@ -25,6 +26,9 @@ public:
 
     // The user allowed or denied the permission request a notification showed.
     std::function<void(const quillaro::UUID& request, bool allow)> onAnswer;
+    // The user asked to see that request where it can be allowed (a command
+    // the notification offers no Allow for).
+    std::function<void(const quillaro::UUID& request)> onReview;
 
     // Asks once per run whether a notification server answers.
     void requestAuthorizationIfNeeded();
@@ -43,7 +47,7 @@ public:
 private:
     struct Shown {
         std::optional<quillaro::UUID> request;
-        bool answerable = false;  // a permission request: Allow and Deny apply
+        QStringList actions;  // the action keys it offers
     };
 
     void actionChosen(uint32_t id, const QString& action);

@@ -38,6 +38,9 @@ Backend::Backend(const QuillaroPaths& paths, Services services, const Clock& clo
         // Only while that very request still waits: a stale answer does nothing.
         service_.answerRequest(request, allow ? Decision::allow() : Decision::deny());
     };
+    notifier_.onReview = [this](const UUID& request) {
+        if (onReview) onReview(request);
+    };
     QPointer<Backend> self(this);
     service_.setOnAlert([self](const Alert& alert) { onGuiThread(self, [alert](Backend& b) { b.deliver(alert); }); });
     answeredCheck_.setInterval(1000);
@@ -83,9 +86,24 @@ void Backend::applyLaunchAtLogin(bool on) {
 
 void Backend::deliver(const Alert& alert) {
     if (!throttle_.shouldDeliver(alert, clock_.now())) return;
-    const AlertDelivery delivery = AlertPolicy::delivery(alert, service_.settings().current(), quillaroIsVisible());
+    const bool visible = quillaroIsVisible();
+    if (visible && alert.requestId) heldBack_.push_back(alert);
+    deliverAs(alert, AlertPolicy::delivery(alert, service_.settings().current(), visible), true);
+}
+
+void Backend::deliverHeldBack() {
+    if (quillaroIsVisible()) return;
+    std::set<UUID> waiting;
+    for (const auto& item : service_.pendingRequests()) waiting.insert(item.request.id);
+    for (const Alert& alert : std::exchange(heldBack_, {}))
+        // Once for each request, and only while it still waits.
+        if (alert.requestId && waiting.erase(*alert.requestId))
+            deliverAs(alert, AlertPolicy::delivery(alert, service_.settings().current(), false), false);
+}
+
+void Backend::deliverAs(const Alert& alert, const AlertDelivery& delivery, bool withSound) {
     if (delivery.glow || delivery.chip) present(alert, delivery);
-    if (delivery.sound && sound_) sound_->playAlert(alert.kind);
+    if (withSound && delivery.sound && sound_) sound_->playAlert(alert.kind);
     if (delivery.notification) {
         notifier_.post(alert, service_.store().session(alert.key));
         if (alert.requestId) answeredCheck_.start();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/delivery/alert_notifier.h"
 #include "app/platform/login_item.h"
@@ -65,6 +66,12 @@ public:
 
     // One alert on the GUI thread: throttle, policy, present, sound, notification.
     void deliver(const quillaro::Alert& alert);
+    // The popup has closed: each alert of a request that came while it showed
+    // and still waits gets the glow, the chip and the notification it did
+    // not get then (its sound played already).
+    void deliverHeldBack();
+    // A notification's review action for a request it could not allow.
+    std::function<void(const quillaro::UUID& request)> onReview;
 
     // Brings forward where the chat lives (its editor with the project
     // folder, or the application it runs in), else the agent's application.
@@ -79,6 +86,7 @@ public:
 
 private:
     void applyLaunchAtLogin(bool on);
+    void deliverAs(const quillaro::Alert& alert, const quillaro::AlertDelivery& delivery, bool withSound);
     void followSettings();
     bool bringForward(const std::string& appId);
     // Closes the notifications of requests answered elsewhere or timed out;
@@ -96,4 +104,5 @@ private:
     quillaro::app::SoundControl* sound_ = nullptr;
     std::optional<std::string> startError_;
     QTimer answeredCheck_;
+    std::vector<quillaro::Alert> heldBack_;
 };

@@ -43,7 +43,10 @@ bool Hotkeys::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress || panelCodes_.empty()) return QObject::eventFilter(watched, event);
     // A key press passes its window's QWindow and then the focused widget;
     // act at the widget. Taking the key stops it from reaching the parents.
-    if (!qobject_cast<QWidget*>(watched)) return false;
+    auto* receiver = qobject_cast<QWidget*>(watched);
+    if (!receiver || !takesPanelKeys || !takesPanelKeys(*receiver)) return false;
+    // A text field (anything that takes typed text) gets its keys.
+    if (receiver->testAttribute(Qt::WA_InputMethodEnabled)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat()) return false;
     auto code = KeyMap::keyCodeOfKeysym(key->nativeVirtualKey());

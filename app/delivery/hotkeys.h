@@ -2,9 +2,10 @@
 // user's shortcut (id 1), which opens or closes the popup. Escape is never
 // grabbed: the shell watches it in other programs (see OutsideInput) and
 // its windows take it when typed into them. The panel keys (digits, Return,
-// D) are never grabbed either: they act only on keys typed into one of the
-// app's own windows, so a key meant for another program never picks a chat
-// or answers a request.
+// D) are never grabbed either: they act only on keys typed into the window
+// that takes them (the panel, while it has the keyboard), so a key meant for
+// another program never picks a chat or answers a request, and never while a
+// text field has the keyboard: a field gets every key typed into it.
 #pragma once
 
 #include <QObject>
@@ -46,6 +47,10 @@ public:
     // A key typed into one of the app's windows: true when it was a panel key
     // and went to onPanelKey (or was held back by the Allow delay).
     bool handleTypedKey(uint32_t keyCode, uint32_t modifiers);
+
+    // Whether panel keys typed into this widget (the one with the keyboard,
+    // not a text field) are the panel's; none takes them when unset.
+    std::function<bool(const QWidget& receiver)> takesPanelKeys;
 
     std::function<void()> onToggle;
     std::function<void(uint32_t keyCode)> onPanelKey;

@@ -1,6 +1,10 @@
 // What the system notification of one alert says: the agent (and project)
-// as its summary, the alert's title and the start of its detail as its body,
-// and Allow and Deny for a permission request.
+// as its summary; as its body the command a permission request asks to run,
+// once, with the agent's description of it and any risk, or for other
+// alerts the title and the start of the detail. A permission request gets
+// Allow and Deny, except a command that needs a second look (risky, cut on
+// its way here, or longer than the body shows): a notification has no
+// second press, so it offers Deny and Review, which opens the popup on it.
 #pragma once
 
 #include <optional>

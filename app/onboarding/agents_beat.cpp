@@ -7,6 +7,7 @@
 #include "app/look/palette.h"
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/onboarding_rules.h"
+#include "core/connections/connection_manager.h"
 
 using namespace quillaro;
 using namespace quillaro::app;
@@ -167,5 +168,12 @@ void AgentsBeat::paintEvent(QPaintEvent*) {
         IconSet::paint(p, QStringLiteral("lock.shield"), QRectF(box.left(), box.top(), 14, 16), 11.5, Palette::muted());
         p.setFont(uiFont(11.5));
         p.drawText(box.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, kNote);
+        // Codex runs no hook until it is approved there: said where Codex is connected.
+        const BotState codex = model_.bot(AgentKind::codex);
+        if (codex == BotState::found || codex == BotState::connecting || codex == BotState::connected) {
+            p.setPen(Palette::amber());
+            p.drawText(QRectF(box.left() + 20, box.bottom(), box.width() - 20, 24), Qt::AlignLeft | Qt::AlignTop,
+                       QString::fromUtf8(ConnectionManager::kCodexNote));
+        }
     }
 }

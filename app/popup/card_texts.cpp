@@ -1,6 +1,6 @@
 #include "app/popup/card_texts.h"
 
-#include "app/kit/command_display.h"
+#include "app/store/command_display.h"
 #include "core/base/text.h"
 
 namespace quillaro::app::CardTexts {

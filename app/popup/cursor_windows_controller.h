@@ -22,6 +22,7 @@ public:
     std::optional<UUID> pendingSendChat() const override;
     bool pinned() const override { return windows_.pinned(); }
     void setPinned(bool pinned) override;
+    std::optional<UUID> openedOn() const override { return windows_.openedOn(); }
     void activateTextEntry() override { windows_.activateTextEntry(); }
     void dismissPopup(bool restoreFocus) override { windows_.dismissPopup(restoreFocus); }
     void hintOnce(const QString& key, const QString& text) override { windows_.hintOnce(key, text, std::nullopt); }

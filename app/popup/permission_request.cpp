@@ -2,39 +2,21 @@
 
 #include <QStringList>
 
-#include "app/kit/command_display.h"
 #include "app/kit/key_hint.h"
+#include "app/store/command_display.h"
 #include "core/base/text.h"
 
 namespace quillaro::app {
 
 PermissionRequest::PermissionRequest(const Session& chat) {
-    isCommand = chat.commandIsShell || !chat.requestTitle || chat.requestTitle->startsWith(QStringLiteral("Run "));
-    const QString command = chat.command.value_or(QString());
-    if (isCommand && chat.command) risk = CommandRisk::assess(chat.command->toStdString());
-
-    QString normalized = command;
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const qsizetype breakAt = normalized.indexOf(QStringLiteral("\n\n"));
-    QString first = breakAt < 0 ? normalized : normalized.left(breakAt);
-    int moreLines = 0;
-    if (breakAt >= 0)
-        for (const QString& line : normalized.mid(breakAt).split(QLatin1Char('\n')))
-            if (!line.trimmed().isEmpty()) ++moreLines;
-    first.replace(QLatin1Char('\n'), QLatin1Char(' '));
-
-    const std::string utf8 = visibleCommand(first).toStdString();
-    QString shown = QString::fromStdString(utf8);
-    if (graphemeCount(utf8) > static_cast<size_t>(kShownLimit)) {
-        shown = QString::fromStdString(std::string(graphemePrefix(utf8, kShownLimit - 1))) + QStringLiteral("…");
-        cut = true;
-    }
-    if (moreLines > 0) {
-        moreNote = QStringLiteral(" (+%1 more %2)").arg(moreLines).arg(moreLines == 1 ? "line" : "lines");
-        cut = true;
-    }
-    commandLine = shown;
+    const RequestRisk judged(chat);
+    isCommand = judged.isCommand;
+    risk = judged.risk;
+    commandLine = judged.commandLine;
+    if (judged.moreLines > 0)
+        moreNote = QStringLiteral(" (+%1 more %2)").arg(judged.moreLines).arg(judged.moreLines == 1 ? "line" : "lines");
     shownCommand = commandLine + moreNote;
+    cut = judged.shortened;
 }
 
 QString PermissionRequest::title(const Session& chat) const {
@@ -51,7 +33,12 @@ QString PermissionRequest::detail(const Session& chat, bool armed, bool shortene
         shortened && !armed ? QStringLiteral(" · shortened, %1 shows it all").arg(inAppKeyHint(QStringLiteral("⌘O")))
                             : QString();
     if (risk) return QStringLiteral("⚠ ") + QString::fromStdString(risk->reason) + cutNote + confirm;
-    return displayName(chat.agent) + QStringLiteral(" · ") + chat.project + cutNote + confirm;
+    QString about = chat.project;
+    if (isCommand && chat.commandDescription && !chat.commandDescription->trimmed().isEmpty()) {
+        about = visibleCommand(chat.commandDescription->trimmed());
+        about.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    return displayName(chat.agent) + QStringLiteral(" · ") + about + cutNote + confirm;
 }
 
 }  // namespace quillaro::app

@@ -3,30 +3,27 @@
 // A command the row cannot show whole (more paragraphs, or too long for its
 // line) always takes the second press, so nothing is allowed unseen; control
 // and direction-changing characters show as visible escapes so the shown text
-// is the text that runs.
+// is the text that runs. The agent's description of the command is never
+// part of it: the detail line may show it.
 #pragma once
 
 #include <QString>
 
 #include <optional>
 
+#include "app/store/request_risk.h"
 #include "app/store/view_types.h"
-#include "core/model/command_risk.h"
 
 namespace quillaro::app {
 
 struct PermissionRequest {
-    // Longest command text shown before it is cut.
-    static constexpr int kShownLimit = 160;
+    static constexpr int kShownLimit = RequestRisk::kShownLimit;
 
     explicit PermissionRequest(const Session& chat);
 
-    // A shell command (as the core reports it), or a request titled "Run …"
-    // or untitled: its command is assessed for risk.
     bool isCommand = false;
     std::optional<CommandRisk::Finding> risk;
-    // The command as one line: the first paragraph, line breaks as spaces,
-    // escapes made visible, cut at kShownLimit…
+    // The command as one line (see RequestRisk::commandLine)…
     QString commandLine;
     // …then " (+N more lines)" when paragraphs follow (else empty). Kept apart
     // so a row that shortens the line never shortens the note.
@@ -39,8 +36,9 @@ struct PermissionRequest {
     bool needsConfirm() const { return risk.has_value() || cut; }
     // "Run <command>?" or "<title>?".
     QString title(const Session& chat) const;
-    // The risk (with the confirm hint while armed), else agent and project;
-    // `shortened`: the row could not show the whole command.
+    // The risk (with the confirm hint while armed), else the agent with the
+    // command's description, or with the project; `shortened`: the row could
+    // not show the whole command.
     QString detail(const Session& chat, bool armed, bool shortened) const;
 };
 

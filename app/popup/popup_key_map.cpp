@@ -3,6 +3,21 @@
 #include "app/popup/popup_model.h"
 
 namespace quillaro::app {
+namespace {
+
+// An arrow without modifiers, as the field would report it.
+std::optional<FieldMove> arrowOf(const PopupKey& key) {
+    if (!key.noModifiers()) return std::nullopt;
+    switch (key.key) {
+        case Qt::Key_Up: return FieldMove::up;
+        case Qt::Key_Down: return FieldMove::down;
+        case Qt::Key_Left: return FieldMove::left;
+        case Qt::Key_Right: return FieldMove::right;
+        default: return std::nullopt;
+    }
+}
+
+}  // namespace
 
 bool PopupModel::keyPressed(const PopupKey& key) {
     const bool used = quickReplyKey(key);
@@ -52,8 +67,13 @@ bool PopupModel::quickReplyKey(const PopupKey& key) {
             if (newChat_) return false;
             if (permission()) {
                 // The field is hidden behind the permission row: its keys answer
-                // the request and never reach the field, so a reply typed before stays.
+                // the request and never reach the field, so a reply typed before
+                // stays. The arrows still move between the chats.
                 if (key.key == Qt::Key_Escape || key.key == Qt::Key_Tab || key.key == Qt::Key_Backtab) return false;
+                if (auto move = arrowOf(key)) {
+                    handleMove(*move);
+                    return true;
+                }
                 if (key.isReturn()) allowPressed();
                 else if (chars == QLatin1String("d") && (key.modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)
                     answer(false);  // d or D

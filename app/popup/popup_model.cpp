@@ -34,7 +34,9 @@ QStringList existingFiles(const QStringList& paths) {
 
 PopupModel::PopupModel(Ports ports, QObject* parent)
     : QObject(parent), ports_(ports),
-      handoff_(std::make_unique<HandoffModel>(ports.scheduler, ports.runner, ports.clipboard, ports.clock)) {
+      handoff_(std::make_unique<HandoffModel>(ports.scheduler, ports.runner, ports.clipboard, ports.clock)),
+      confirm_(ports.scheduler) {
+    connect(&confirm_, &AllowConfirm::changed, this, &PopupModel::changed);
     handoff_->stageChanged = [this](int stage) {
         if (handoff_->phase() == HandoffModel::Phase::gathering) playInterface(SoundSynth::Name::note(stage + 1), 0.4f);
     };
@@ -47,7 +49,6 @@ PopupModel::PopupModel(Ports ports, QObject* parent)
 
 PopupModel::~PopupModel() {
     for (auto task : pending_) ports_.scheduler.cancel(task);
-    ports_.scheduler.cancel(armTask_);
     ports_.scheduler.cancel(snapTask_);
 }
 
@@ -248,7 +249,7 @@ bool PopupModel::signInRowShown() const { return ports_.store.signedIn(newAgent_
 
 bool PopupModel::commandShownCut() const {
     const auto chat = permission();
-    return chat && shownCutFor_ == requestOf(*chat);
+    return chat && shownCutFor_ == AllowConfirm::requestOf(*chat);
 }
 
 std::optional<Session> PopupModel::continueCardChat() const {
@@ -271,7 +272,7 @@ void PopupModel::resetForOpen() {
     query_ = draft ? draft->text : QString();
     scope_.reset();
     setPos(0);
-    disarm();
+    confirm_.disarm();
     handoff_->cancel();
     newChat_ = false;
     folderIndex_ = 0;
@@ -283,15 +284,38 @@ void PopupModel::resetForOpen() {
                 (draft && !draft->isEmpty());
     ports_.store.refreshUsage();
     ports_.store.refreshSignIn();
+    showOpenedOn();
     lastIds_.clear();
     for (const auto& entry : entries()) lastIds_.push_back(entry.id);
-    setPos(0);
     emit changed();
 }
 
 void PopupModel::cameOnScreen() {
     resetForOpen();
     ports_.controller.hintOnce(QStringLiteral("bar"), QStringLiteral("Hold the bar anywhere and drag to move it"));
+}
+
+void PopupModel::showOpenedOn() {
+    setPos(0);
+    const auto chat = ports_.controller.openedOn();
+    if (!chat) return;
+    expanded_ = true;
+    auto indexOf = [&]() -> std::optional<int> {
+        const auto list = entries();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (!list[i].isAgent && list[i].target.id == *chat) return static_cast<int>(i);
+        return std::nullopt;
+    };
+    auto index = indexOf();
+    if (!index) {
+        // Grouped by agent: the chat shows among its agent's.
+        const auto all = chats();
+        const auto found = std::find_if(all.begin(), all.end(), [&](const Session& s) { return s.id == *chat; });
+        if (found == all.end()) return;
+        scope_ = found->agent;
+        index = indexOf();
+    }
+    if (index) setPos(*index);
 }
 
 void PopupModel::storeChanged() {
@@ -322,9 +346,9 @@ void PopupModel::settle() {
         if (!list.empty()) anchorID_ = list[static_cast<size_t>(Ring::selectedIndex(pos_, list.size()))].id;
     }
     // Allow stays armed only for the request it was armed for.
-    if (armed_) {
+    if (confirm_.isArmed()) {
         const auto shown = permission();
-        if (!shown || requestOf(*shown) != armedFor_) disarm();
+        if (!shown || !confirm_.armed(*shown)) confirm_.disarm();
     }
     const int folderCount = static_cast<int>(folders().size());
     folderIndex_ = std::clamp(folderIndex_, 0, std::max(folderCount - 1, 0));
@@ -378,7 +402,7 @@ void PopupModel::go(int index) {
 
 void PopupModel::selectionChanged(int index) {
     lastSentID_.reset();
-    disarm();
+    confirm_.disarm();
     playUnlessMuted(SoundSynth::Name::note(index % 6), 0.34f);
     ++pops_;
     ++hubKicks_;
@@ -489,42 +513,18 @@ void PopupModel::cyclePlatform() {
 
 // ---- Permission ----
 
-PopupModel::ArmedFor PopupModel::requestOf(const Session& chat) {
-    return {chat.id, chat.command, chat.requestTitle};
-}
-
-void PopupModel::disarm() {
-    ports_.scheduler.cancel(armTask_);
-    armTask_ = 0;
-    armed_ = false;
-    armedFor_.reset();
-}
-
 void PopupModel::allowPressed() {
     const auto chat = permission();
-    if (!chat) return answer(true);
-    const PermissionRequest request(*chat);
-    if (!request.needsConfirm() && !commandShownCut()) return answer(true);
-    if (armed_ && armedFor_ == requestOf(*chat)) return answer(true);
-
-    disarm();
-    armed_ = true;
-    armedFor_ = requestOf(*chat);
+    if (!chat || confirm_.press(*chat, commandShownCut())) return answer(true);
     playUnlessMuted(sound(Kind::error), 0.5f);
     shakeButton();
-    armTask_ = ports_.scheduler.after(kDisarmAfter, [this] {
-        armTask_ = 0;
-        armed_ = false;
-        armedFor_.reset();
-        emit changed();
-    });
     emit changed();
 }
 
 void PopupModel::answer(bool allow) {
     const auto chat = permission();
     if (!chat) return;
-    disarm();
+    confirm_.disarm();
     playUnlessMuted(sound(allow ? Kind::success : Kind::tick), 0.5f);
     ports_.controller.decide(chat->id, allow);
     afterAnswer();
@@ -788,7 +788,7 @@ void PopupModel::connectAgent(Agent agent) { ports_.controller.connectAgent(agen
 
 void PopupModel::setCommandShownCut(bool cut) {
     const auto chat = permission();
-    if (cut && chat) shownCutFor_ = requestOf(*chat);
+    if (cut && chat) shownCutFor_ = AllowConfirm::requestOf(*chat);
     else shownCutFor_.reset();
 }
 
@@ -805,7 +805,7 @@ void PopupModel::startHandoff() {
     else if (auto list = entries(); !list.empty()) chat = list.front().target;
     if (!chat) return flash(QStringLiteral("No chat to hand off yet"), NoticeTone::bad);
     playInterface(sound(Kind::eyesOpen), 0.4f);
-    disarm();
+    confirm_.disarm();
     QPointer<PopupModel> self(this);
     handoff_->start(*chat, ports_.store.handoffGather(chat->id), reduceMotion_, [self] {
         if (self) self->flash(QStringLiteral("Couldn't read that chat's record"), NoticeTone::bad);

@@ -30,6 +30,7 @@ class QMimeData;
 #include "app/popup/handoff_model.h"
 #include "app/popup/popup_key.h"
 #include "app/popup/popup_ports.h"
+#include "app/store/allow_confirm.h"
 #include "app/store/draft_store.h"
 
 namespace quillaro::app {
@@ -76,7 +77,7 @@ public:
         const Clock& clock;
     };
 
-    static constexpr double kDisarmAfter = 4.0;
+    static constexpr double kDisarmAfter = AllowConfirm::kDisarmAfter;
     static constexpr double kFollowUpAfter = 0.3;
     static constexpr int kPasteLimit = 120;  // characters typed into the field; longer becomes a block
     static constexpr int kWrapLimit = 34;
@@ -102,7 +103,7 @@ public:
     double pos() const { return pos_; }
     const std::optional<Agent>& scope() const { return scope_; }
     const std::optional<UUID>& lastSentID() const { return lastSentID_; }
-    bool armed() const { return armed_; }
+    bool armed() const { return confirm_.isArmed(); }
     double shake() const { return shake_; }
     int folderIndex() const { return folderIndex_; }
     bool dropTargeted() const { return dropTargeted_; }
@@ -237,21 +238,13 @@ signals:
     void changed();
 
 private:
-    // Identifies a permission request: Allow armed for one never allows another.
-    struct ArmedFor {
-        UUID chat;
-        std::optional<QString> command;
-        std::optional<QString> title;
-        bool operator==(const ArmedFor&) const = default;
-    };
-    static ArmedFor requestOf(const Session& chat);
-
     void selectionChanged(int index);
+    // Turns the ring to the chat the popup was opened on, if any.
+    void showOpenedOn();
     void changeLevel(const std::function<void()>& body);
     void setPos(double pos);
     void afterAnswer();
     void shakeButton();
-    void disarm();
     void saveDraft();
     // Runs a modal dialog with the popup counted as pinned.
     template <typename Dialog>
@@ -286,10 +279,9 @@ private:
     std::optional<UUID> lastSentID_;
     std::optional<int> hover_;
     std::optional<Agent> scope_;
-    bool armed_ = false;
-    std::optional<ArmedFor> armedFor_;
-    std::optional<ArmedFor> shownCutFor_;
-    Scheduler::Handle armTask_ = 0;
+    // Allow armed for one request never allows another.
+    AllowConfirm confirm_;
+    std::optional<AllowConfirm::Request> shownCutFor_;
     Scheduler::Handle snapTask_ = 0;
     double shake_ = 0;
     int pops_ = 0;

@@ -64,6 +64,8 @@ public:
     virtual std::optional<UUID> pendingSendChat() const = 0;
     virtual bool pinned() const = 0;
     virtual void setPinned(bool pinned) = 0;
+    // The chat this opening of the popup is for (a notification's review); none usually.
+    virtual std::optional<UUID> openedOn() const { return std::nullopt; }
     // The popup takes the keyboard.
     virtual void activateTextEntry() = 0;
     virtual void dismissPopup(bool restoreFocus) = 0;

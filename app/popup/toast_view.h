@@ -19,6 +19,8 @@ public:
     void setScheme(quillaro::app::ColorScheme scheme);
 
     const QString& shownText() const { return text_; }
+    // The text as wrapped into the capsule (at most two lines, the last cut with "…").
+    const QStringList& lines() const { return lines_; }
     const QString& symbol() const { return symbol_; }
     QRectF capsule() const;
 

@@ -107,7 +107,7 @@ AgentRow::AgentRow(Agent agent, Callbacks callbacks, const Clock* motion, QWidge
     texts->addWidget(pageLabel(displayName(agent), uiFont(12.5, QFont::Medium), Palette::text()));
     // A new status cross-fades into the old.
     status_ = new ChangingText(uiFont(10.5), 0, Qt::AlignLeft, motion_);
-    heard_ = pageLabel({}, uiFont(10), Palette::muted());
+    heard_ = pageLabel({}, uiFont(10), Palette::muted(), true);
     texts->addWidget(status_);
     texts->addWidget(heard_);
     header->addLayout(texts);
@@ -134,8 +134,12 @@ void AgentRow::setInputs(const Inputs& inputs, Date now) {
     status_->setColor(statusColor(inputs.state));
     const bool connected = inputs.state == ConnectionState::connected;
     heard_->setVisible(connected);
-    heard_->setText(inputs.formatChanged ? AgentRowText::formatChanged() : AgentRowText::heard(agent_, inputs.heard, now));
-    setLabelColor(heard_, inputs.formatChanged ? Palette::amber() : Palette::muted());
+    // Until the agent is heard from, the step still left to the user says what holds it up.
+    const auto approval = inputs.heard ? std::nullopt : AgentRowText::approvalStep(agent_);
+    heard_->setText(inputs.formatChanged ? AgentRowText::formatChanged()
+                    : approval           ? *approval
+                                         : AgentRowText::heard(agent_, inputs.heard, now));
+    setLabelColor(heard_, inputs.formatChanged || approval ? Palette::amber() : Palette::muted());
     if (rebuild) {
         updateTrailing();
         rebuildDetail();
@@ -238,7 +242,19 @@ QWidget* AgentRow::makeDetail() {
     }
     if (const auto* preview = std::get_if<HookChangePreview>(&inputs_.plan)) {
         const ConnectionState target = connecting ? ConnectionState::connected : ConnectionState::disconnected;
-        return new ChangePreview(*preview, [this, target] { runThen(target); }, [this] { callbacks_.toggleExpanded(); });
+        auto* change = new ChangePreview(*preview, [this, target] { runThen(target); }, [this] { callbacks_.toggleExpanded(); });
+        const auto approval = connecting ? AgentRowText::approvalStep(agent_) : std::nullopt;
+        if (!approval) return change;
+        // Connecting is not the last step: said before the user connects.
+        auto* detail = new QWidget;
+        auto* layout = new QVBoxLayout(detail);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        auto* step = pageLabel(*approval, uiFont(10.5), Palette::amber(), true);
+        step->setObjectName("approval");
+        layout->addWidget(step);
+        layout->addWidget(change);
+        return detail;
     }
     const auto* error = std::get_if<QString>(&inputs_.plan);
     auto* label = error ? pageLabel(*error, uiFont(10.5), Palette::amber(), true)
@@ -279,7 +295,14 @@ static QWidget* shownDetail(const Reveal* reveal) {
     return item ? item->widget() : nullptr;
 }
 
-ChangePreview* AgentRow::preview() const { return dynamic_cast<ChangePreview*>(shownDetail(detail_)); }
+ChangePreview* AgentRow::preview() const {
+    QWidget* shown = shownDetail(detail_);
+    if (auto* preview = dynamic_cast<ChangePreview*>(shown)) return preview;
+    // Codex's sits under the step still left after connecting.
+    for (QObject* child : shown ? shown->children() : QObjectList{})
+        if (auto* preview = dynamic_cast<ChangePreview*>(child)) return preview;
+    return nullptr;
+}
 
 QString AgentRow::detailText() const {
     QWidget* detail = shownDetail(detail_);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "core/connections/connection_manager.h"
+
 namespace quillaro::app {
 
 QString AgentRowText::badge(Agent agent) {
@@ -32,6 +34,11 @@ QString AgentRowText::heard(Agent agent, std::optional<Date> heard, Date now) {
     if (seconds < 3600) return QString("Last heard %1 min ago").arg(seconds / 60);
     if (seconds < 86400) return QString("Last heard %1 h ago").arg(seconds / 3600);
     return QString("Last heard %1 d ago").arg(seconds / 86400);
+}
+
+std::optional<QString> AgentRowText::approvalStep(Agent agent) {
+    if (agent != Agent::codex) return std::nullopt;
+    return QString::fromUtf8(ConnectionManager::kCodexNote);
 }
 
 QString AgentRowText::formatChanged() { return "Its hooks changed. Update Quillaro to keep it working."; }

@@ -19,6 +19,9 @@ struct AgentRowText {
     // From "Heard just now" (under 45 s, or in the future) to "Last heard 3 d ago".
     static QString heard(Agent agent, std::optional<Date> heard, Date now);
     static QString formatChanged();
+    // The step left to the user after connecting: Codex runs no hook until it
+    // has been approved in Codex itself. None for the other agents.
+    static std::optional<QString> approvalStep(Agent agent);
     static QString failure(Agent agent);
 };
 

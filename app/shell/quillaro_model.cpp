@@ -82,7 +82,15 @@ void QuillaroModel::start() {
         else windows_->togglePopup();
     };
     windows_->onDismiss = [this] { cancelRecording(); };
+    // What came while the popup showed and still waits gets its cue once it has closed.
+    windows_->onClosed = [self] {
+        if (self) self->backend_.deliverHeldBack();
+    };
     hotkeys_.onPanelKey = [this](uint32_t code) { windows_->panelKey(code); };
+    hotkeys_.takesPanelKeys = [this](const QWidget& receiver) { return windows_->takesPanelKeys(receiver); };
+    backend_.onReview = [self](const UUID& request) {
+        if (self) self->openOnRequest(request);
+    };
 
     backend_.quillaroIsVisible = [self] { return self && self->windows_->popupVisible(); };
     backend_.present = [self](const Alert& alert, const AlertDelivery& delivery) {
@@ -137,6 +145,15 @@ void QuillaroModel::cleanUp() {
     scheduler_.cancel(std::exchange(refreshTask_, 0));
     scheduler_.cancel(std::exchange(onboardingTask_, 0));
     drafts_.flush();
+}
+
+void QuillaroModel::openOnRequest(const UUID& request) {
+    for (const auto& item : backend_.service().pendingRequests()) {
+        if (item.request.id != request) continue;
+        store().refresh();
+        for (const auto& chat : store().sessions())
+            if (chat.key == item.session.key) return windows_->openOnChat(chat.id);
+    }
 }
 
 void QuillaroModel::noteChange() {

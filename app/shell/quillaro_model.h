@@ -103,6 +103,9 @@ protected:
 
 private:
     void registerShortcut();
+    // A notification's review: the popup opens on the chat of that request
+    // while it still waits.
+    void openOnRequest(const quillaro::UUID& request);
     void notifyRecorder(ShortcutEvent event, const QString& message = {});
 
     Platform& platform_;

@@ -73,6 +73,7 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
         record.command = qs(permission->detail.value_or(permission->title));
         record.requestTitle = qs(permission->title);
         record.commandIsShell = permission->holdsShellCommand;
+        record.commandDescription = text(permission->description);
     }
     record.lastMessage = reply && reply->detail ? text(reply->detail) : text(chat.lastMessage);
     record.key = chat.key;

@@ -114,6 +114,8 @@ struct Session {
     int startedMinutesAgo = 0;         // never negative
     std::optional<QString> command;    // what a waiting permission request asks to run
     bool commandIsShell = false;       // `command` is a shell command line (risk is assessed)
+    // What the agent says that command is for; never part of `command`.
+    std::optional<QString> commandDescription;
     std::optional<QString> lastMessage;
     std::vector<TimelineEvent> timeline;  // newest first
     std::optional<SessionKey> key;

@@ -45,6 +45,7 @@ CursorWindows::CursorWindows(Services services, Views views)
     : s_(std::move(services)),
       views_(std::move(views)),
       notices_(s_.scheduler),
+      allowConfirm_(s_.scheduler),
       glow_(s_.platform, [this](const QImage& cursor) { return views_.glow(*this, cursor); }),
       chip_({s_.platform, s_.scheduler, [this] { return views_.chip(*this); }, s_.keycaps, [this] { emit changed(); }}) {
     if (!views_.card) views_.card = [](CursorWindows& w) { return PlaceholderViews::card(w); };
@@ -195,6 +196,8 @@ void CursorWindows::open(CardKind kind, Route route) {
         emit changed();
     });
     activatedForText_ = false;
+    tookKeyboard_ = false;
+    openedOn_ = std::exchange(openingOn_, std::nullopt);
     expanded_ = false;
     cardKind_ = kind;
     selected_.reset();
@@ -241,6 +244,7 @@ void CursorWindows::open(CardKind kind, Route route) {
             glow_.setLit(false);
             introPhase_ = IntroPhase::morph;
             if (cardKind_ == CardKind::spotlight) activateTextEntry();
+            else takeKeyboard();
         });
         scheduleIntro(spot ? 1.05 : 1.45, [this] { finishIntro(); });
     } else {
@@ -249,6 +253,8 @@ void CursorWindows::open(CardKind kind, Route route) {
         popup_->setIgnoresMouse(false);
         popup_->show();
         fade(*popup_, 0, 1, 0.16, nullptr);
+        // Opened by the user (the shortcut, a click): the panel's keys act at once.
+        if (kind == CardKind::panel) takeKeyboard();
     }
     watchOutside(true);
     emit changed();
@@ -266,8 +272,9 @@ void CursorWindows::dismissPopup(bool restoreFocus) {
     outside_.reset();
     popup_->setPermitsKeyboard(false);
     popup_->setIgnoresMouse(true);
-    if (restoreFocus && activatedForText_ && previousWindow_) s_.platform.windows->activate(*previousWindow_);
+    if (restoreFocus && tookKeyboard_ && previousWindow_) s_.platform.windows->activate(*previousWindow_);
     activatedForText_ = false;
+    tookKeyboard_ = false;
     if (reduceMotion()) finishDismiss();
     else fade(*popup_, 1, 0, kFade, [this] { finishDismiss(); });
     emit changed();
@@ -281,6 +288,7 @@ void CursorWindows::finishDismiss() {
     pinned_ = false;
     popup_->removeContent();
     emit changed();
+    if (onClosed) onClosed();
 }
 
 bool CursorWindows::previewOpen() const { return s_.preview && s_.preview->panel(); }
@@ -310,10 +318,28 @@ void CursorWindows::escape() {
 void CursorWindows::activateTextEntry() {
     if (!popupVisible() || closing_) return;
     activatedForText_ = true;
+    takeKeyboard();
+}
+
+void CursorWindows::takeKeyboard() {
+    if (!popupVisible() || closing_) return;
+    tookKeyboard_ = true;
     popup_->setPermitsKeyboard(true);
-    s_.hotkeys.setPanelKeys({});
     popup_->raise();
     s_.platform.windows->activate(*popup_);
+}
+
+bool CursorWindows::takesPanelKeys(const QWidget& receiver) const {
+    return popupVisible() && !closing_ && cardKind_ == CardKind::panel && receiver.window() == popup_.data();
+}
+
+void CursorWindows::openOnChat(const UUID& chat) {
+    const bool wasOpen = popupVisible() && !closing_;
+    if (wasOpen) dismissPopup(false);
+    later(wasOpen ? kPanelDelay : 0, [this, chat] {
+        openingOn_ = chat;
+        open(CardKind::spotlight, Route::home());
+    });
 }
 
 bool CursorWindows::previewBlocksClicks() const {
@@ -360,6 +386,9 @@ bool CursorWindows::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* window = widget ? widget->window() : nullptr;
+        // A click in the panel gives it the keyboard, for its keys.
+        if (popupVisible() && !closing_ && window == popup_ && cardKind_ == CardKind::panel && !tookKeyboard_)
+            takeKeyboard();
         // A press in another of the app's floating windows (a chat's window, the chip).
         if (popupVisible() && !pinned_ && !closing_ && window != popup_ && qobject_cast<CursorPanel*>(window) &&
             !previewBlocksClicks())
@@ -539,6 +568,15 @@ void CursorWindows::decide(const UUID& chat, bool allow) {
     if (record) flash(ActionNotices::decided(record->agent, allow, resolved));
 }
 
+void CursorWindows::allowPressed(const UUID& chat) {
+    auto record = s_.store.session(chat);
+    if (record && record->status == SessionStatus::needsPermission && !allowConfirm_.press(*record)) {
+        play(SoundSynth::Name::Kind::error, 0.5f);
+        return;
+    }
+    decide(chat, true);
+}
+
 void CursorWindows::stopSession(const UUID& chat) {
     auto record = s_.store.session(chat);
     const StopResult result = s_.store.stop(chat);
@@ -607,8 +645,7 @@ void CursorWindows::openInAgentApp(const UUID& chat) {
 // --- panel keys ---
 
 std::vector<uint32_t> CursorWindows::panelKeys() {
-    if (!popupVisible() || closing_ || pinned_ || activatedForText_ || introPhase_ != IntroPhase::done ||
-        cardKind_ != CardKind::panel)
+    if (!popupVisible() || closing_ || pinned_ || introPhase_ != IntroPhase::done || cardKind_ != CardKind::panel)
         return {};
     std::vector<uint32_t> codes;
     const size_t listed = listedChats(s_.store.sessions()).size();
@@ -641,7 +678,7 @@ void CursorWindows::panelKey(uint32_t code) {
     }
     auto chat = currentSession();
     if (!chat || chat->status != SessionStatus::needsPermission) return;
-    if (code == kReturnCode) decide(chat->id, true);
+    if (code == kReturnCode) allowPressed(chat->id);
     else if (code == kDenyCode) decide(chat->id, false);
 }
 
@@ -789,10 +826,12 @@ void CursorWindows::demoAlert(SessionStatus status) {
     if (sessions.empty()) return;
     auto chat = std::find_if(sessions.begin(), sessions.end(), [&](const Session& s) { return s.status == status; });
     const Session& chosen = chat != sessions.end() ? *chat : sessions.front();
-    glowOnly(status == SessionStatus::needsPermission ? GlowColor::amber
-             : status == SessionStatus::waitingReply  ? GlowColor::blue
-             : status == SessionStatus::finished      ? GlowColor::green
-                                                      : GlowColor::red);
+    const Alert::Kind kind = status == SessionStatus::needsPermission ? Alert::Kind::needsPermission
+                             : status == SessionStatus::waitingReply  ? Alert::Kind::waitingReply
+                             : status == SessionStatus::finished      ? Alert::Kind::finished
+                                                                      : Alert::Kind::error;
+    glowOnly(AlertPolicy::color(kind));
+    if (s_.store.settings().soundEnabled() && s_.alertSound) s_.alertSound(kind);
     if (status == SessionStatus::needsPermission || status == SessionStatus::waitingReply)
         showChip({ChipItem{chosen.id, chosen.agent, chosen.tint, moodOf(chosen.status), status, chosen.project,
                            std::nullopt, false}});

@@ -23,6 +23,7 @@
 #include "app/base/scheduler.h"
 #include "app/delivery/hotkeys.h"
 #include "app/platform/platform.h"
+#include "app/store/allow_confirm.h"
 #include "app/store/app_store.h"
 #include "app/windows/alert_chip_window.h"
 #include "app/store/chat_replies.h"
@@ -78,6 +79,8 @@ public:
         std::function<void(SoundSynth::Name::Kind, float volume)> interfaceSound;
         // The global shortcut's key caps, which the alert chip shows.
         std::function<QStringList()> keycaps;
+        // Plays the alert sound of a kind (the demo alerts).
+        std::function<void(Alert::Kind)> alertSound;
     };
     // The views hosted by the windows; each gets the windows to read and act on.
     struct Views {
@@ -105,6 +108,8 @@ public:
     void flash(const QString& text) override { flash(text, std::nullopt); }
     void openSessionWindow(const UUID& chat, const QRectF& from) override;
     void cleanUp() override;
+    bool takesPanelKeys(const QWidget& receiver) const override;
+    void openOnChat(const UUID& chat) override;
 
     // Opening
     void open(CardKind kind, Route route);
@@ -121,6 +126,9 @@ public:
     // The popup takes the keyboard (typing in the spotlight, recording).
     void activateTextEntry() override;
     bool activatedForText() const { return activatedForText_; }
+    // The chat the popup was last opened on (a notification's review); none
+    // for every other opening.
+    const std::optional<UUID>& openedOn() const { return openedOn_; }
     // A click in another program (from the pointer watch).
     void outsideEvent(OutsideInput::Event event);
     // Shows an attached file large (an image) or opens it; the chat views and
@@ -155,6 +163,10 @@ public:
 
     // Chat actions, each ending in its notice.
     void decide(const UUID& chat, bool allow);
+    // Allow from the chat's card or the panel's Return key: a risky or
+    // shortened command arms first and is allowed by the second press.
+    void allowPressed(const UUID& chat);
+    AllowConfirm& allowConfirm() { return allowConfirm_; }
     void stopSession(const UUID& chat);
     void endSession(const UUID& chat);
     void removeSession(const UUID& chat);
@@ -217,6 +229,8 @@ private:
     void finishIntro();
     void cancelIntro();
     void finishDismiss();
+    // The popup takes the keyboard from the program that had it.
+    void takeKeyboard();
     void updatePanelKeys();
     void updateBell();
     void pruneChip();
@@ -229,6 +243,7 @@ private:
     Services s_;
     Views views_;
     NoticeBoard notices_;
+    AllowConfirm allowConfirm_;
     OutsideClicks outside_;
     PointerGlowWindow glow_;
     AlertChipWindow chip_;
@@ -249,6 +264,9 @@ private:
     bool dragArmed_ = false;
     bool routeInstant_ = false;
     bool activatedForText_ = false;
+    bool tookKeyboard_ = false;
+    std::optional<UUID> openedOn_;
+    std::optional<UUID> openingOn_;  // for the next open()
     bool watchingPointer_ = false;
     double openedAt_ = -1e9;
     int openToken_ = 0;

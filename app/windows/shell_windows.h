@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+class QWidget;
+
 #include "core/model/uuid.h"
 #include "core/service/alert.h"
 #include "core/service/alert_policy.h"
@@ -44,7 +46,14 @@ public:
     virtual void cleanUp() = 0;
     // The popup takes the keyboard (recording a shortcut, typing in it).
     virtual void activateTextEntry() {}
+    // Whether a panel key typed into `receiver` (the widget with the
+    // keyboard) is the panel's: only in the panel card that has the keyboard.
+    virtual bool takesPanelKeys(const QWidget& /*receiver*/) const { return false; }
+    // Opens the popup on this chat (a notification's review of its request).
+    virtual void openOnChat(const quillaro::UUID& /*chat*/) {}
 
     // The popup starts to close (a shortcut being recorded stops then).
     std::function<void()> onDismiss;
+    // The popup has closed.
+    std::function<void()> onClosed;
 };

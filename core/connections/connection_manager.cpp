@@ -20,8 +20,6 @@ namespace {
 // "connectedAt" in the record file counts from 2001-01-01 00:00:00 UTC.
 constexpr double kSeconds1970To2001 = 978'307'200.0;
 
-constexpr const char* kCodexNote = "Codex needs your OK once. Open Codex, type /hooks and approve Quillaro.";
-
 // The form every rewritten settings file takes, and the one the diff compares.
 std::string printed(const JSONValue& document) { return document.pretty(0) + "\n"; }
 

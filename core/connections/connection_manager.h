@@ -24,6 +24,10 @@ namespace quillaro {
 
 class ConnectionManager {
 public:
+    // Codex runs no hook until the user has trusted them once in Codex itself.
+    static constexpr const char* kCodexNote =
+        "Codex needs your OK once. Open Codex, type /hooks and approve Quillaro.";
+
     // The helper copy comes from `bundledHelper`, normally
     // ConnectionFiles::helperBesideExecutable(). Loads the record file.
     ConnectionManager(QuillaroPaths paths, std::optional<AgentDetector> detector = std::nullopt,

@@ -73,6 +73,7 @@ struct HookRow {
     std::optional<std::string> toolName;
     HoldKind hold = HoldKind::none;
     std::optional<std::string> workingFolder;  // of a shell command
+    std::optional<std::string> description;    // the agent's own words on a shell command
 };
 
 // The event of a call: the fields, the row, and the decision its hold asks for.

@@ -13,14 +13,14 @@ std::string questionTitle(AgentKind agent, const std::optional<std::string>& too
            (forPermission ? "asking for your permission" : "asking you a question");
 }
 
-// A shell command's own description, when the agent gave one, follows the command.
-std::optional<std::string> permissionDetail(const ToolDescription& description, const Payload& payload) {
+// What the agent says a shell command is for (Claude Code's description,
+// Codex's justification); it never joins the command.
+std::optional<std::string> commandDescription(const ToolDescription& description, const Payload& payload) {
     const JSONValue* input = payload.dict("tool_input");
     const JSONValue* note = input ? input->get("description") : nullptr;
     const std::string* noteText = note ? note->stringValue() : nullptr;
-    if (noteText && !noteText->empty() && description.detail && description.isShell)
-        return *description.detail + "\n\n" + *noteText;
-    return description.detail;
+    if (!noteText || noteText->empty() || !description.isShell || !description.detail) return std::nullopt;
+    return *noteText;
 }
 
 }  // namespace
@@ -50,8 +50,10 @@ std::optional<ParsedHook> ClaudeStyleAdapter::read(std::string_view event, const
             if (name == "PreToolUse") return HookRow{EventKind::toolStarted, description.title, description.detail, tool};
             if (name == "PostToolUse")
                 return HookRow{EventKind::toolFinished, description.title, description.detail, tool};
-            return HookRow{EventKind::permissionRequested, description.title, permissionDetail(description, payload),
-                           tool, HoldKind::permission};
+            HookRow permission{EventKind::permissionRequested, description.title, description.detail, tool,
+                               HoldKind::permission};
+            permission.description = commandDescription(description, payload);
+            return permission;
         }
         if (name == "UserPromptSubmit") return HookRow{EventKind::userPrompt, "You", payload.string("prompt")};
         if (name == "Stop")

@@ -22,6 +22,9 @@ struct DecisionBroker::Waiter {
     std::condition_variable wake;
     std::optional<Decision> decision;
     bool stopped = false;
+    bool withdrawn = false;
+
+    bool ended() const { return decision || stopped || withdrawn; }
 };
 
 DecisionBroker::Result DecisionBroker::wait(const UUID& id, double timeoutSeconds,
@@ -39,7 +42,7 @@ DecisionBroker::Result DecisionBroker::wait(const UUID& id, double timeoutSecond
     std::optional<Result> ended;
     {
         std::unique_lock guard(waiter->mutex);
-        while (!waiter->decision && !waiter->stopped) {
+        while (!waiter->ended()) {
             auto now = SteadyClock::now();
             if (now >= deadline) {
                 ended = Result::timedOut();
@@ -51,7 +54,8 @@ DecisionBroker::Result DecisionBroker::wait(const UUID& id, double timeoutSecond
             }
             waiter->wake.wait_until(guard, std::min(now + kCheckInterval, deadline));
         }
-        if (!ended) ended = waiter->decision ? Result::decided(*waiter->decision) : Result::stopped();
+        if (!ended && waiter->decision) ended = Result::decided(*waiter->decision);
+        else if (!ended) ended = waiter->withdrawn ? Result::withdrawn() : Result::stopped();
     }
 
     std::lock_guard guard(lock_);
@@ -60,7 +64,7 @@ DecisionBroker::Result DecisionBroker::wait(const UUID& id, double timeoutSecond
     return *ended;
 }
 
-bool DecisionBroker::resolve(const UUID& id, Decision decision) {
+bool DecisionBroker::endWait(const UUID& id, const std::function<void(Waiter&)>& end) {
     std::shared_ptr<Waiter> waiter;
     {
         std::lock_guard guard(lock_);
@@ -69,10 +73,18 @@ bool DecisionBroker::resolve(const UUID& id, Decision decision) {
         waiter = it->second;
     }
     std::lock_guard guard(waiter->mutex);
-    if (waiter->decision || waiter->stopped) return false;
-    waiter->decision = std::move(decision);
+    if (waiter->ended()) return false;
+    end(*waiter);
     waiter->wake.notify_all();
     return true;
+}
+
+bool DecisionBroker::resolve(const UUID& id, Decision decision) {
+    return endWait(id, [&](Waiter& waiter) { waiter.decision = std::move(decision); });
+}
+
+bool DecisionBroker::withdraw(const UUID& id) {
+    return endWait(id, [](Waiter& waiter) { waiter.withdrawn = true; });
 }
 
 bool DecisionBroker::isWaiting(const UUID& id) const {
@@ -89,7 +101,7 @@ void DecisionBroker::stop() {
     }
     for (auto& [id, waiter] : waiting) {
         std::lock_guard guard(waiter->mutex);
-        if (waiter->decision) continue;
+        if (waiter->ended()) continue;
         waiter->stopped = true;
         waiter->wake.notify_all();
     }

@@ -29,13 +29,16 @@ public:
         struct ClientGone { bool operator==(const ClientGone&) const = default; };
         // The broker was stopped: the owner is going away and answers with its fail-safe.
         struct Stopped { bool operator==(const Stopped&) const = default; };
+        // The request was answered elsewhere (in the agent itself): nobody decided here.
+        struct Withdrawn { bool operator==(const Withdrawn&) const = default; };
 
-        std::variant<Decided, TimedOut, ClientGone, Stopped> value;
+        std::variant<Decided, TimedOut, ClientGone, Stopped, Withdrawn> value;
 
         static Result decided(Decision decision) { return {Decided{std::move(decision)}}; }
         static Result timedOut() { return {TimedOut{}}; }
         static Result clientGone() { return {ClientGone{}}; }
         static Result stopped() { return {Stopped{}}; }
+        static Result withdrawn() { return {Withdrawn{}}; }
 
         template <class Case>
         const Case* as() const { return std::get_if<Case>(&value); }
@@ -58,6 +61,10 @@ public:
     // Stores the answer for a waiting id and wakes its thread. False when
     // nobody waits on the id or it already has an answer: the first answer wins.
     bool resolve(const UUID& id, Decision decision);
+    // Ends the wait of `id` without an answer (`withdrawn`). False when
+    // nobody waits on the id or it already has an answer: the first one wins,
+    // so a withdrawn request can no longer be answered and the other way round.
+    bool withdraw(const UUID& id);
 
     bool isWaiting(const UUID& id) const;
 
@@ -66,6 +73,8 @@ public:
 
 private:
     struct Waiter;
+    // The waiter of `id` as long as nothing has ended its wait, under its lock.
+    bool endWait(const UUID& id, const std::function<void(Waiter&)>& end);
 
     mutable std::mutex lock_;  // guards waiters_ and stopped_; never held with a waiter's lock
     std::unordered_map<UUID, std::shared_ptr<Waiter>> waiters_;

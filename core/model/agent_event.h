@@ -70,6 +70,9 @@ struct ParsedHook {
     HoldKind hold = HoldKind::none;
     // Where the shell command of a permission request runs, when the call says.
     std::optional<std::string> workingFolder;
+    // What the agent says the command of a permission request is for, kept
+    // apart from the command itself.
+    std::optional<std::string> description = std::nullopt;
 
     bool operator==(const ParsedHook&) const = default;
 };

@@ -40,6 +40,7 @@ JSONValue toJSON(const PendingRequest& request) {
         .add("title", request.title)
         .add("detail", request.detail)
         .add("holdsShellCommand", request.holdsShellCommand)
+        .add("description", request.description)
         .add("createdAt", request.createdAt)
         .add("deadline", request.deadline)
         .build();
@@ -50,6 +51,7 @@ bool fromJSON(const JSONValue& value, PendingRequest& request) {
     JSONObjectReader reader(value);
     reader.required("id", read.id).required("kind", read.kind).required("title", read.title);
     reader.optional("detail", read.detail).withDefault("holdsShellCommand", read.holdsShellCommand);
+    reader.optional("description", read.description);
     reader.required("createdAt", read.createdAt).required("deadline", read.deadline);
     if (!reader.ok()) return false;
     request = std::move(read);

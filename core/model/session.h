@@ -32,6 +32,8 @@ struct PendingRequest {
     Date deadline = 0;
     // A permission request to run a shell command, whose command is `detail`.
     bool holdsShellCommand = false;
+    // What the agent says that command is for; never part of `detail`.
+    std::optional<std::string> description = std::nullopt;
 
     bool operator==(const PendingRequest&) const = default;
 };

@@ -58,6 +58,7 @@ HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEve
     request.title = event.title.value_or(permission ? "Permission needed" : "Finished");
     request.detail = event.detail;
     request.holdsShellCommand = permission && ToolDescriber::isShellTool(event.toolName) && event.detail.has_value();
+    if (request.holdsShellCommand) request.description = parsed.description;
     request.createdAt = clock_.now();
     request.deadline = clock_.now() + timeout;
 
@@ -104,14 +105,28 @@ bool QuillaroService::resolveFirst(const SessionKey& key, PendingKind kind, cons
 }
 
 bool QuillaroService::resolveHeld(const UUID& id, const Decision& decision) {
+    return endHeldWait(id, [&] { return broker_.resolve(id, decision); });
+}
+
+bool QuillaroService::endHeldWait(const UUID& id, const std::function<bool()>& end) {
     // A request shows in its chat and its alert a moment before its call
     // waits in the broker: an answer in that moment waits for the call.
     const double giveUpAt = monotonicSeconds() + 1;
     while (true) {
-        if (broker_.resolve(id, decision)) return true;
+        if (end()) return true;
         if (!held_.isAwaitingAnswer(id) || monotonicSeconds() > giveUpAt) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void QuillaroService::releaseAnsweredInAgent(const SessionKey& key) {
+    auto chat = store_.session(key);
+    if (!chat) return;
+    // The receipt goes in before the event that showed the answer; the held
+    // call then ends with the agent's neutral answer and its helper exits.
+    for (const auto& request : chat->pending)
+        if (endHeldWait(request.id, [&] { return broker_.withdraw(request.id); }))
+            store_.resolvePending(request.id, key, SessionStore::Outcome::withdrawn());
 }
 
 bool QuillaroService::answerPermission(const SessionKey& session, bool allow, std::optional<std::string> message) {

@@ -28,6 +28,23 @@ std::optional<Alert> plainAlert(const AgentEvent& event, const SessionKey& key) 
     }
 }
 
+// Events of Claude Code and Codex that come only once the agent has moved
+// past what a held request asked: the tool ran or failed, another tool or
+// request came, the user wrote, the turn or the chat ended. Claude Code
+// leaves a request's helper running when its own dialog is answered.
+bool showsHeldRequestsAnswered(AgentKind agent, EventKind kind) {
+    if (agent != AgentKind::claude && agent != AgentKind::codex) return false;
+    switch (kind) {
+        case EventKind::toolStarted:
+        case EventKind::toolFinished:
+        case EventKind::permissionRequested:
+        case EventKind::userPrompt:
+        case EventKind::turnFinished:
+        case EventKind::sessionEnded: return true;
+        default: return false;
+    }
+}
+
 }  // namespace
 
 HookResponse QuillaroService::handle(const HookRequest& request, const ClientProbe& probe) {
@@ -49,6 +66,8 @@ HookResponse QuillaroService::handle(const HookRequest& request, const ClientPro
         if (store_.chat(key)) store_.remove(key);
         return HookResponse{adapter.output(ParsedHook{parsed->event, HoldKind::none, std::nullopt}, std::nullopt)};
     }
+
+    if (showsHeldRequestsAnswered(*agent, parsed->event.kind)) releaseAnsweredInAgent(key);
 
     // One copy of the settings serves the whole call, a hold included.
     HookCall call{request, probe, adapter, *parsed, parsed->event, key, settings_.current()};

@@ -214,6 +214,11 @@ private:
     bool resolveFirst(const SessionKey& key, PendingKind kind, const Decision& decision);
     // Gives a held call the user's answer; false when it was answered or ended already.
     bool resolveHeld(const UUID& id, const Decision& decision);
+    // Tries `end` on the held call of `id`, also in the moment before it waits.
+    bool endHeldWait(const UUID& id, const std::function<bool()>& end);
+    // A later event of the chat shows that its held requests were answered in
+    // the agent itself: each is resolved as such and its call released.
+    void releaseAnsweredInAgent(const SessionKey& key);
     void scheduleSave();
     // The process, turn and question checks on the work queue's timers.
     void addWatchers();

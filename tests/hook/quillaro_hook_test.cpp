@@ -21,6 +21,7 @@
 
 #include "core/base/clock.h"
 #include "core/hook/hook_wire.h"
+#include "core/hook/payload_limits.h"
 #include "core/model/quillaro_paths.h"
 #include "support/temp_dir.h"
 
@@ -261,6 +262,9 @@ TEST_F(QuillaroHookTest, TrimsLongStringsBeforeSending) {
     EXPECT_EQ(*output[1].get("deep")->stringValue(), repeat("d", 2000) + "\u2026");
     EXPECT_EQ(*output[1].get("n")->int64Value(), 7);
     EXPECT_EQ(*sent.get("prompt")->stringValue(), repeat("z", 50'000) + "\u2026");
+    // What the application reads as cut on its way (and never allows unseen).
+    EXPECT_TRUE(PayloadLimits::holdsCutText(*sent.get("prompt")->stringValue()));
+    EXPECT_FALSE(PayloadLimits::holdsCutText(*sent.get("tool_output")->stringValue()));
     EXPECT_EQ(*sent.get(longKey)->stringValue(), "short");
     EXPECT_EQ(sent.get("flag")->boolValue(), true);
 }

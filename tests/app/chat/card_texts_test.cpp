@@ -4,7 +4,7 @@
 #include "app/chat/ended_notice_texts.h"
 #include "app/chat/permission_texts.h"
 #include "app/chat/receipt_tone.h"
-#include "app/kit/command_display.h"
+#include "app/store/command_display.h"
 #include "app_support/qt_printing.h"
 #include "chat_fixture.h"
 

@@ -34,7 +34,8 @@ TEST(PermissionCard, ShowsTheRealFolderAndTheWholeCommand) {
     s.projectPath = QStringLiteral("/home/ann/src/quillaro");
     const QString command = QString::fromUtf8("make test && \\\n  rm -rf build/\u202Eexe.sh\n./scripts/run.sh --all");
     std::vector<bool> decisions;
-    auto* card = new PermissionCard(s, command, QStringLiteral("/home/ann"), [&](bool allow) { decisions.push_back(allow); });
+    auto* card =
+        new PermissionCard(s, command, QStringLiteral("/home/ann"), false, [&](bool allow) { decisions.push_back(allow); });
     ChatBackdrop host(card);
     host.show();
 
@@ -54,6 +55,47 @@ TEST(PermissionCard, ShowsTheRealFolderAndTheWholeCommand) {
     QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("allow")), Qt::LeftButton);
     EXPECT_EQ(decisions, (std::vector<bool>{false, true}));
     EXPECT_TRUE(matchesGoldens(host, folder, "permission_card"));
+}
+
+// The agent's words on the command stand apart from it; a risky command
+// says why, and while Allow waits for its second press it reads "Sure?".
+TEST(PermissionCard, TheDescriptionTheRiskAndTheSecondPress) {
+    Session s = chat(SessionStatus::needsPermission);
+    s.requestTitle = QStringLiteral("Run rm -rf build");
+    s.commandIsShell = true;
+    s.commandDescription = QStringLiteral("Clean the build folder");
+    s.projectPath = QStringLiteral("/home/ann/src/quillaro");
+    struct Case {
+        QString command;
+        bool armed;
+        std::optional<QString> warning;
+        QString allow;
+    } cases[] = {
+        {QStringLiteral("ls build"), false, std::nullopt, QStringLiteral("Allow")},
+        {QStringLiteral("ls build"), true, QStringLiteral("Allow again to confirm"), QStringLiteral("Sure?")},
+        {QStringLiteral("rm -rf build"), true, std::nullopt, QStringLiteral("Sure?")},
+        {QStringLiteral("echo ") + QString(49995, QLatin1Char('a')) + QStringLiteral("…"), false,
+         QStringLiteral("⚠ cut short before it reached Quillaro"), QStringLiteral("Allow")},
+    };
+    for (const Case& c : cases) {
+        auto* card = new PermissionCard(s, c.command, QStringLiteral("/home/ann"), c.armed, [](bool) {});
+        ChatBackdrop host(card);
+        auto* description = card->findChild<QLabel*>(QStringLiteral("permissionDescription"));
+        ASSERT_TRUE(description);
+        EXPECT_EQ(description->text(), "Clean the build folder");
+        auto* warning = card->findChild<QLabel*>(QStringLiteral("permissionWarning"));
+        if (c.command.startsWith(QStringLiteral("rm "))) {
+            ASSERT_TRUE(warning);
+            EXPECT_TRUE(warning->text().startsWith(QStringLiteral("⚠ "))) << warning->text().toStdString();
+            EXPECT_TRUE(warning->text().endsWith(QStringLiteral(" · Allow again to confirm")));
+            EXPECT_TRUE(matchesGoldens(host, folder, "permission_card_armed"));
+        } else {
+            EXPECT_EQ(warning ? std::optional<QString>(warning->text()) : std::nullopt, c.warning);
+        }
+        auto* allow = card->findChild<QAbstractButton*>(QStringLiteral("allow"));
+        ASSERT_TRUE(allow);
+        EXPECT_EQ(allow->text(), c.allow);
+    }
 }
 
 TEST(Receipt, GoodAndBad) {

@@ -66,12 +66,16 @@ protected:
         std::unique_ptr<FakeConnection> connection = std::make_unique<FakeConnection>();
         std::future<HookOutput> answer;
     };
-    HeldCall hold() {
+    // `chat` and `command` stand in for those of kPermission.
+    HeldCall hold(const std::string& chat = "b-1", const std::string& command = "npm test") {
         HeldCall held;
         ClientProbe probe = held.connection->probe();
         auto& service = backend.service();
-        held.answer = std::async(std::launch::async, [&service, probe] {
-            return service.handle(hookRequest("claude", "PermissionRequest", kPermission), probe).output;
+        auto payload = JSONValue::parse(kPermission);
+        payload->set("session_id", JSONValue::string(chat));
+        payload->get("tool_input")->set("command", JSONValue::string(command));
+        held.answer = std::async(std::launch::async, [&service, probe, text = payload->compact()] {
+            return service.handle(hookRequest("claude", "PermissionRequest", text), probe).output;
         });
         return held;
     }
@@ -190,9 +194,10 @@ TEST_F(BackendTest, ARequestAnsweredElsewhereClosesItsNotificationAndItsActionsG
     backend.start();
     auto first = hold();
     waitForNotifications(1);
-    auto second = hold();
+    auto second = hold("b-2");
     auto pending = waitForNotifications(2);
     ASSERT_EQ(pending.size(), 2u);
+    if (pending[0].session.key != kChat) std::swap(pending[0], pending[1]);
     const uint32_t firstId = notifications.posted[0].id;
 
     ASSERT_TRUE(backend.service().answerRequest(pending[0].request.id, Decision::deny()));
@@ -206,6 +211,66 @@ TEST_F(BackendTest, ARequestAnsweredElsewhereClosesItsNotificationAndItsActionsG
     EXPECT_EQ(backend.service().pendingRequests()[0].request.id, pending[1].request.id);
     backend.service().stop();
     second.answer.get();
+}
+
+// A notification has no second press: for a command that needs one it
+// offers Deny and Review (the popup on that request), never Allow. The body
+// names the command once.
+TEST_F(BackendTest, ANotificationNeverAllowsWhatNeedsASecondLook) {
+    allAlertsOn();
+    backend.start();
+    std::vector<UUID> reviewed;
+    backend.onReview = [&](const UUID& request) { reviewed.push_back(request); };
+    auto plain = hold("plain", "npm test");
+    waitForNotifications(1);
+    EXPECT_EQ(notifications.posted[0].message.body, "Run npm test");
+    EXPECT_EQ(notifications.posted[0].message.actions, (QStringList{"allow", "Allow", "deny", "Deny"}));
+
+    const std::string cut = "echo " + std::string(49995, 'a') + "\u2026";  // as the helper cuts it
+    for (const std::string& command : {std::string("rm -rf build"), cut}) {
+        auto held = hold("second-look", command);
+        waitForNotifications(notifications.posted.size() + 1);
+        const auto& posted = notifications.posted.back();
+        EXPECT_EQ(posted.message.actions, (QStringList{"deny", "Deny", "review", "Review"})) << command.size();
+        EXPECT_TRUE(posted.message.body.contains(QStringLiteral("\n⚠ "))) << posted.message.body.toStdString();
+        notifications.choose(posted.id, "allow");  // not offered: nothing
+        UUID request;
+        for (const auto& item : backend.service().pendingRequests())
+            if (item.session.key.id == "second-look") request = item.request.id;
+        notifications.choose(posted.id, "review");
+        ASSERT_FALSE(reviewed.empty());
+        EXPECT_EQ(reviewed.back(), request);
+        ASSERT_TRUE(backend.service().answerRequest(request, Decision::deny()));
+        EXPECT_NE(held.answer.get().stdoutText.find(R"("behavior":"deny")"), std::string::npos);
+    }
+    EXPECT_TRUE(notifications.posted.back().message.body.contains(QStringLiteral("cut short before it reached Quillaro")));
+    backend.service().answerPermission({AgentKind::claude, "plain"}, true);
+    plain.answer.get();
+    backend.service().stop();
+}
+
+// The popup was open when the request came: no chip and no notification
+// then. Once it closes, the request that still waits gets them (its sound
+// played already); one answered meanwhile gets nothing.
+TEST_F(BackendTest, AnAlertThatCameWhileThePopupShowedGetsItsCueOnceItCloses) {
+    allAlertsOn();
+    backend.start();
+    popupVisible = true;
+    auto waiting = hold("waiting");
+    auto answered = hold("answered");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.size() >= 4; }, 20000));
+    EXPECT_EQ(log, (std::vector<std::string>{"present glow", "sound 0", "present glow", "sound 0"}));
+    ASSERT_TRUE(backend.service().answerPermission({AgentKind::claude, "answered"}, true));
+    answered.answer.get();
+
+    log.clear();
+    popupVisible = false;
+    backend.deliverHeldBack();
+    EXPECT_EQ(log, (std::vector<std::string>{"present glow chip", "notification Claude Code · shop"}));
+    backend.deliverHeldBack();
+    EXPECT_EQ(log.size(), 2u) << "once";
+    backend.service().stop();
+    waiting.answer.get();
 }
 
 struct LaunchCase {

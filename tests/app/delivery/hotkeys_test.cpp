@@ -79,17 +79,26 @@ TEST_F(HotkeysTest, TheAllowKeyWaitsHalfASecondAfterANewRequest) {
     EXPECT_EQ(events, (std::vector<std::string>{"panel 2", "panel 36", "panel 36"}));
 }
 
-TEST_F(HotkeysTest, KeysTypedIntoAnAppWindowReachThePanel) {
-    QWidget window;
-    QLineEdit field(&window);
+// Panel keys act only in the window that takes them and never in a text
+// field: a digit typed into a reply reaches the reply.
+TEST_F(HotkeysTest, PanelKeysActOnlyInThePanelAndNeverInATextField) {
+    QWidget panel, other;
+    QWidget button(&panel);
+    QLineEdit field(&panel), elsewhere(&other);
+    hotkeys.takesPanelKeys = [&](const QWidget& receiver) { return receiver.window() == &panel; };
     qApp->installEventFilter(&hotkeys);
     hotkeys.setPanelKeys({18, kD});
+    QTest::keyClick(&button, Qt::Key_1);
+    QTest::keyClick(&button, Qt::Key_D, Qt::AltModifier);
     QTest::keyClick(&field, Qt::Key_1);
-    QTest::keyClick(&field, Qt::Key_D, Qt::AltModifier);
-    QTest::keyClick(&field, Qt::Key_2);
+    QTest::keyClick(&field, Qt::Key_D);
+    QTest::keyClick(&elsewhere, Qt::Key_1);
+    hotkeys.takesPanelKeys = nullptr;
+    QTest::keyClick(&button, Qt::Key_1);
     qApp->removeEventFilter(&hotkeys);
     EXPECT_EQ(events, (std::vector<std::string>{"panel 18"}));
-    EXPECT_EQ(field.text(), "d2");
+    EXPECT_EQ(field.text(), "1d");
+    EXPECT_EQ(elsewhere.text(), "1");
 }
 
 }  // namespace

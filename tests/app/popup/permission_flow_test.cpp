@@ -103,6 +103,36 @@ TEST_F(PermissionFlow, KeysWhilePermissionShowsNeverReachTheFieldOrTheDraft) {
     EXPECT_EQ(sounds.played.back(), named(Kind::tick));
 }
 
+// Only D, Return, Escape and Tab answer or leave the request; the arrows
+// keep moving between the chats as everywhere else in the popup.
+TEST_F(PermissionFlow, TheArrowsMoveBetweenChatsWhileAPermissionShows) {
+    Session first = permissionChat(Agent::claude, "npm test");
+    Session second = permissionChat(Agent::codex, "cargo build");
+    open({first, second});
+    ASSERT_EQ(model.permission()->id, first.id);
+    EXPECT_TRUE(model.keyPressed(key(Qt::Key_Down)));
+    EXPECT_EQ(model.permission()->id, second.id);
+    EXPECT_TRUE(model.keyPressed(key(Qt::Key_Up)));
+    EXPECT_EQ(model.permission()->id, first.id);
+    EXPECT_TRUE(model.keyPressed(key(Qt::Key_Left)));
+    EXPECT_FALSE(model.expanded()) << "left closes the ring, as the key table says";
+    EXPECT_TRUE(controller.decisions.empty());
+}
+
+// A notification's review opens the popup on its request, also when the
+// ring lists agents rather than chats.
+TEST_F(PermissionFlow, ThePopupOpenedOnAChatShowsItsRequest) {
+    std::vector<Session> chats;
+    for (int i = 0; i < 8; ++i) chats.push_back(permissionChat(i % 2 ? Agent::codex : Agent::claude, QStringLiteral("make %1").arg(i)));
+    controller.openedOnChat = chats[5].id;
+    open(chats);
+    ASSERT_TRUE(model.permission());
+    EXPECT_EQ(model.permission()->id, chats[5].id);
+    controller.openedOnChat.reset();
+    open(chats);
+    EXPECT_NE(model.targetEntry()->target.id, chats[5].id);
+}
+
 TEST_F(PermissionFlow, AnOpeningDropsTheFollowUpOfTheLastAnswer) {
     open({permissionChat(Agent::claude, "ls")});
     model.keyPressed(key(Qt::Key_Return));

@@ -74,6 +74,7 @@ public:
     std::optional<UUID> pendingSendChat() const override { return pendingSend; }
     bool pinned() const override { return isPinned; }
     void setPinned(bool on) override { isPinned = on; }
+    std::optional<UUID> openedOn() const override { return openedOnChat; }
     void activateTextEntry() override { ++activations; }
     void dismissPopup(bool restoreFocus) override { dismissals.push_back(restoreFocus); }
     void hintOnce(const QString& key, const QString& text) override { hints.push_back({key, text}); }
@@ -110,6 +111,7 @@ public:
     ContinuePlan plan = ContinuePlan::replyNow;
     std::optional<UUID> pendingSend;
     bool isPinned = false;
+    std::optional<UUID> openedOnChat;
     int activations = 0;
     std::vector<bool> dismissals;
     std::vector<std::pair<QString, QString>> hints;

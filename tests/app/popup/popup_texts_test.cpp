@@ -93,5 +93,34 @@ TEST(PermissionRequest, ACutCommandSaysWhatIsHiddenAndNeedsConfirming) {
     EXPECT_FALSE(request.cut);
 }
 
+// The agent's description of the command is never part of it: a plain
+// command with one reads whole, needs no second press, and the detail line
+// names what it is for.
+TEST(PermissionRequest, TheAgentsDescriptionIsTheDetailNotPartOfTheCommand) {
+    Session s = permissionChat(Agent::claude, "echo hello > out.txt", QStringLiteral("Run echo hello > out.txt"));
+    s.commandIsShell = true;
+    s.commandDescription = QStringLiteral("Write hello\nto a file ");
+    const PermissionRequest request(s);
+    EXPECT_EQ(request.title(s), "Run echo hello > out.txt?");
+    EXPECT_FALSE(request.cut);
+    EXPECT_FALSE(request.needsConfirm());
+    EXPECT_EQ(request.detail(s, false, false), "Claude Code · Write hello to a file");
+    Session edit = permissionChat(Agent::codex, "notes.md", QStringLiteral("Edit notes.md"));
+    edit.commandDescription = QStringLiteral("ignored for a request that is not a command");
+    EXPECT_EQ(PermissionRequest(edit).detail(edit, false, false), "Codex · proj");
+}
+
+// A command the helper cut on its way (its tail never arrived) says so and
+// counts as risky, however harmless its start.
+TEST(PermissionRequest, ACommandCutOnItsWayIsRisky) {
+    Session s = permissionChat(Agent::claude, QStringLiteral("echo ") + QString(49995, QLatin1Char('a')) + QStringLiteral("…"));
+    const PermissionRequest cut(s);
+    ASSERT_TRUE(cut.risk);
+    EXPECT_EQ(cut.detail(s, false, true), "⚠ cut short before it reached Quillaro");
+    EXPECT_TRUE(cut.needsConfirm());
+    s.command = QStringLiteral("echo ") + QString(49994, QLatin1Char('a')) + QStringLiteral("…");
+    EXPECT_FALSE(PermissionRequest(s).risk) << "one character short of the helper's limit: whole";
+}
+
 }  // namespace
 }  // namespace quillaro::app

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QProcess>
 #include <QTest>
 
@@ -211,6 +212,31 @@ TEST(AgentRowTest, AConnectedRowShowsTheFormatWarningInPlaceOfTheHeardLine) {
     EXPECT_EQ(row.heardText(), "");
     EXPECT_FALSE(row.toggle());
     EXPECT_FALSE(row.fixButton());
+}
+
+// Codex runs no hook until the user approves Quillaro's in Codex: the
+// connect step says so before connecting, and the connected row until Codex
+// is first heard from. The other agents have no such step.
+TEST(AgentRowTest, CodexSaysItNeedsTheUsersOkUntilItIsHeardFrom) {
+    const QString step = QStringLiteral("Codex needs your OK once. Open Codex, type /hooks and approve Quillaro.");
+    AgentRow codex(Agent::codex, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}});
+    AgentRow::Inputs connecting = rowInputs(ConnectionState::disconnected, true);
+    connecting.plan = HookChangePreview{QStringLiteral("Adds 10 hooks to ~/.codex/hooks.json"), {}, true};
+    codex.setInputs(connecting, 0);
+    auto* said = codex.findChild<QLabel*>(QStringLiteral("approval"));
+    ASSERT_TRUE(said);
+    EXPECT_EQ(said->text(), step);
+    codex.setInputs(rowInputs(ConnectionState::connected), 100);
+    EXPECT_EQ(codex.heardText(), step);
+    codex.setInputs(rowInputs(ConnectionState::connected, false, 90.0), 100);
+    EXPECT_EQ(codex.heardText(), "Heard just now");
+
+    AgentRow claude(Agent::claude, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}});
+    connecting.plan = HookChangePreview{QStringLiteral("Adds 10 hooks to ~/.claude/settings.json"), {}, true};
+    claude.setInputs(connecting, 0);
+    EXPECT_FALSE(claude.findChild<QLabel*>(QStringLiteral("approval")));
+    claude.setInputs(rowInputs(ConnectionState::connected), 100);
+    EXPECT_EQ(claude.heardText(), "Nothing heard yet \u00b7 start a chat in Claude Code");
 }
 
 }  // namespace

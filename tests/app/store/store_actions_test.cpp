@@ -48,7 +48,8 @@ TEST_F(StoreActionsTest, AllowAndDenyReachTheHeldHook) {
     AppStore& s = open();
     auto allowed = hook("PermissionRequest", permissionPayload("allow-me"));
     Session record = waitFor(chat("allow-me"), SessionStatus::needsPermission);
-    EXPECT_EQ(record.command, "npm run build\n\nBuild the shop");
+    EXPECT_EQ(record.command, "npm run build") << "the agent's description never joins the command";
+    EXPECT_EQ(record.commandDescription, "Build the shop");
     EXPECT_EQ(record.requestTitle, "Run npm run build");
     EXPECT_TRUE(s.decide(record.id, true));
     EXPECT_EQ(allowed.get().out,

@@ -108,10 +108,10 @@ protected:
         service->store().apply(event);
         return {agent, id};
     }
-    // Runs quillaro-hook for one call as Claude Code would; its answer comes later.
-    std::future<HookRun> hook(const std::string& event, const std::string& payload) {
+    // Runs quillaro-hook for one call as Claude Code (or `agent`) would; its answer comes later.
+    std::future<HookRun> hook(const std::string& event, const std::string& payload, const std::string& agent = "claude") {
         auto child = std::make_shared<quillaro::testing::ChildProcess>(
-            std::vector<std::string>{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", event},
+            std::vector<std::string>{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", agent, "--event", event},
             std::map<std::string, std::string>{{"QUILLARO_HOME", paths.home().string()}});
         EXPECT_TRUE(child->started());
         child->send(payload);

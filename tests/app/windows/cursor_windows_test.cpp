@@ -28,11 +28,16 @@ class WindowsTest : public quillaro::app::StoreTest {
 protected:
     WindowsTest() {
         open(false, true);  // the demo chats, demo items allowed
+        makeWindows();
+    }
+    void makeWindows() {
+        windows.reset();
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
             fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [this] { ++onboardings; },
             [this] { ++quits; }, QStringLiteral("1.2.3"), true, nullptr,
-            [this](SoundSynth::Name::Kind played, float volume) { sounds.emplace_back(played, volume); }, nullptr});
+            [this](SoundSynth::Name::Kind played, float volume) { sounds.emplace_back(played, volume); }, nullptr,
+            [this](quillaro::Alert::Kind kind) { alertSounds.push_back(kind); }});
     }
     ~WindowsTest() override { windows.reset(); }
 
@@ -53,6 +58,7 @@ protected:
     int onboardings = 0;
     int quits = 0;
     std::vector<std::pair<SoundSynth::Name::Kind, float>> sounds;
+    std::vector<quillaro::Alert::Kind> alertSounds;
 };
 
 }  // namespace
@@ -137,8 +143,11 @@ TEST_F(WindowsTest, IntroTimetableOfBothCards) {
         using Sound = SoundSynth::Name::Kind;
         EXPECT_EQ(sounds, (std::vector<std::pair<Sound, float>>{{Sound::pop, 0.5f}, {Sound::eyesOpen, 0.35f}}));
         sounds.clear();
-        // Only the spotlight takes the keyboard for typing.
+        // Only the spotlight takes the keyboard for typing; the panel takes it for its keys.
         EXPECT_EQ(windows->activatedForText(), kind == CardKind::spotlight);
+        EXPECT_EQ(fake.windows->activated, windows->popup());
+        EXPECT_TRUE(windows->popup()->permitsKeyboard());
+        fake.windows->activated = nullptr;
     }
 }
 
@@ -338,6 +347,23 @@ TEST_F(WindowsTest, PanelKeysOnlyOnASettledUnpinnedPanel) {
     EXPECT_EQ(windows->route(), Route::home());
 }
 
+// The panel's keys belong to the panel card alone: never to a chat's own
+// window or the spotlight.
+TEST_F(WindowsTest, OnlyThePanelCardTakesPanelKeys) {
+    QWidget elsewhere;
+    EXPECT_FALSE(windows->takesPanelKeys(elsewhere));
+    openSettled(CardKind::panel);
+    QWidget* inside = windows->popup()->content();
+    ASSERT_NE(inside, nullptr);
+    EXPECT_TRUE(windows->takesPanelKeys(*inside));
+    EXPECT_FALSE(windows->takesPanelKeys(elsewhere));
+    windows->dismissPopup(false);
+    EXPECT_FALSE(windows->takesPanelKeys(*windows->popup())) << "closing";
+    advance(1);
+    openSettled(CardKind::spotlight);
+    EXPECT_FALSE(windows->takesPanelKeys(*windows->popup()->content()));
+}
+
 TEST_F(WindowsTest, EachDigitOpensTheChatThePanelsListNumbersWithIt) {
     const auto listed = listedChats(store->sessions());
     ASSERT_GE(listed.size(), 3u);
@@ -431,6 +457,45 @@ TEST_F(WindowsTest, ADemoAlertGlowsAndShowsTheChipThatOpensThePopup) {
     EXPECT_FALSE(windows->chip()->isVisible());
     advance(0);
     EXPECT_TRUE(windows->popupVisible());
+}
+
+// The preview plays the alert's own sound while Sound is on, whatever the
+// kind; with the highlight off it does nothing at all.
+TEST_F(WindowsTest, ADemoAlertPlaysItsSoundWhileSoundIsOn) {
+    using Kind = quillaro::Alert::Kind;
+    store->settings().setGlowEnabled(true);
+    store->settings().setSoundEnabled(true);
+    for (auto status : {SessionStatus::needsPermission, SessionStatus::waitingReply, SessionStatus::finished,
+                        SessionStatus::error})
+        windows->demoAlert(status);
+    EXPECT_EQ(alertSounds, (std::vector<Kind>{Kind::needsPermission, Kind::waitingReply, Kind::finished, Kind::error}));
+    alertSounds.clear();
+    store->settings().setSoundEnabled(false);
+    windows->demoAlert(SessionStatus::finished);
+    EXPECT_TRUE(alertSounds.empty());
+    store->settings().setSoundEnabled(true);
+    store->settings().setGlowEnabled(false);
+    windows->demoAlert(SessionStatus::finished);
+    EXPECT_TRUE(alertSounds.empty());
+}
+
+// A notification's review opens the popup at the pointer on that chat; the
+// next opening is an ordinary one again.
+TEST_F(WindowsTest, OpeningOnAChatRemembersItForThatOpeningOnly) {
+    int closed = 0;
+    windows->onClosed = [&] { ++closed; };
+    const auto chat = store->needsYou().front().id;
+    windows->openOnChat(chat);
+    advance(0);
+    ASSERT_TRUE(windows->popupVisible());
+    EXPECT_EQ(windows->cardKind(), CardKind::spotlight);
+    EXPECT_EQ(windows->openedOn(), chat);
+    advance(2);
+    windows->dismissPopup(false);
+    advance(1);
+    EXPECT_EQ(closed, 1);
+    openSettled(CardKind::spotlight);
+    EXPECT_FALSE(windows->openedOn());
 }
 
 TEST_F(WindowsTest, AChipClickWithThePopupPinnedOpensTheChatsWindow) {
@@ -694,4 +759,32 @@ TEST_F(WindowsTest, APressInAChatsWindowClosesTheUnpinnedPopup) {
     QCoreApplication::sendEvent(content, &press);
     EXPECT_FALSE(windows->popupVisible());
     EXPECT_EQ(dismissals, 1);
+}
+
+// Return in the panel and the chat card's Allow take a second press for a
+// risky command, like the popup's row; a plain one goes at the first.
+TEST_F(WindowsTest, ARiskyCommandTakesTwoPressesFromThePanelToo) {
+    ASSERT_TRUE(service->start().ok());
+    windows.reset();
+    open();  // over the service
+    makeWindows();
+    auto run = hook("PermissionRequest", R"({"session_id":"risky","hook_event_name":"PermissionRequest","cwd":"/home/u/x",)"
+                                         R"("tool_name":"Bash","tool_input":{"command":"rm -rf build"}})");
+    const quillaro::SessionKey key{quillaro::AgentKind::claude, "risky"};
+    ASSERT_TRUE(eventually([&] {
+        store->refresh();
+        return listed(key) && listed(key)->status == SessionStatus::needsPermission;
+    }));
+    openSettled(CardKind::panel);
+    windows->openSession(listed(key)->id);
+    windows->panelKey(CursorWindows::kReturnCode);
+    EXPECT_TRUE(windows->allowConfirm().armed(*listed(key)));
+    EXPECT_FALSE(windows->notices().current()) << "nothing was answered";
+    advance(4);
+    EXPECT_FALSE(windows->allowConfirm().armed(*listed(key))) << "four seconds later it asks again";
+    windows->panelKey(CursorWindows::kReturnCode);
+    windows->allowPressed(listed(key)->id);  // the card's Allow is the second press
+    EXPECT_EQ(run.get().out,
+              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    service->stop();
 }

@@ -4,8 +4,8 @@
 //
 // A case file holds "event" (the helper's --event argument), "payload",
 // "expect" (null when the call is not recorded) and "answers". In "expect",
-// title, detail, toolName, projectPath, transcriptPath, model and
-// workingFolder must be absent unless listed; sessionId defaults to "s1" and
+// title, detail, toolName, projectPath, transcriptPath, model,
+// workingFolder and description must be absent unless listed; sessionId defaults to "s1" and
 // hookEvent to "event".
 // "answers" maps a decision ("none", "allow", "deny", "deny:MESSAGE",
 // "reply:TEXT", "letStop", "timeout") to the printed answer: a string is the
@@ -92,6 +92,7 @@ TEST_P(AdapterCaseTest, ReadsAndAnswersTheCall) {
     EXPECT_EQ(e.transcriptPath, optionalText(expect, "transcriptPath"));
     EXPECT_EQ(e.model, optionalText(expect, "model"));
     EXPECT_EQ(parsed->workingFolder, optionalText(expect, "workingFolder"));
+    EXPECT_EQ(parsed->description, optionalText(expect, "description"));
 
     const JSONValue* answers = file->get("answers");
     ASSERT_TRUE(answers && answers->isObject()) << "a recorded case lists its answers";

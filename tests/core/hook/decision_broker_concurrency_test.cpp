@@ -39,6 +39,26 @@ TEST(DecisionBrokerTest, FirstAnswerWins) {
     EXPECT_FALSE(broker.resolve(id, Decision::allow())) << "no answers kept for later";
 }
 
+// A request answered in the agent itself ends without a decision, and from
+// then on no answer of the user's reaches it; an answer given first wins the
+// same way.
+TEST(DecisionBrokerTest, AWithdrawnWaitTakesNoAnswerAndAnAnsweredOneIsNotWithdrawn) {
+    DecisionBroker broker;
+    UUID withdrawn = UUID::random(), answered = UUID::random();
+    auto first = waitAsync(broker, withdrawn, 30);
+    auto second = waitAsync(broker, answered, 30);
+    untilWaiting(broker, withdrawn);
+    untilWaiting(broker, answered);
+    EXPECT_TRUE(broker.withdraw(withdrawn));
+    EXPECT_FALSE(broker.resolve(withdrawn, Decision::allow()));
+    EXPECT_FALSE(broker.withdraw(withdrawn));
+    EXPECT_EQ(first.get(), Result::withdrawn());
+    EXPECT_TRUE(broker.resolve(answered, Decision::allow()));
+    EXPECT_FALSE(broker.withdraw(answered));
+    EXPECT_EQ(second.get(), Result::decided(Decision::allow()));
+    EXPECT_FALSE(broker.withdraw(UUID::random())) << "nobody waits";
+}
+
 TEST(DecisionBrokerTest, AnswerForNobodyIsRefused) {
     DecisionBroker broker;
     UUID id = UUID::random();

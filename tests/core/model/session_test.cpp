@@ -27,7 +27,8 @@ Session fullSession() {
     s.userMessagesAtEnd = 7;
     s.sentBeforeEnd = std::vector<std::string>{"Run the tests.", "Thanks"};
     s.transcriptStep = 12;
-    s.pending.push_back({UUID::random(), PendingKind::permission, "Run rm -rf build", "rm -rf build", 1'700'000'100.0, 1'700'000'400.0, true});
+    s.pending.push_back({UUID::random(), PendingKind::permission, "Run rm -rf build", "rm -rf build", 1'700'000'100.0,
+                         1'700'000'400.0, true, "Clean the build folder"});
     s.pending.push_back({UUID::random(), PendingKind::reply, "", std::nullopt, 1'700'000'101.0, 1'700'003'701.0});
     s.timeline.push_back({UUID::random(), 1'700'000'000.125, TimelineKind::session, "Session started", std::nullopt});
     s.timeline.push_back({UUID::random(), 1'700'000'010.0, TimelineKind::shell, "Ran ls", "ls -la\n"});
@@ -69,6 +70,18 @@ TEST(SessionCodingTest, NullOptionalsReadAsAbsentAndLowerCaseIdsAreAccepted) {
     ASSERT_EQ(s.timeline.size(), 1u);
     EXPECT_EQ(s.timeline[0].id.uuidString(), "0A1B2C3D-0000-4000-8000-00000000ABCD");
     EXPECT_FALSE(s.timeline[0].detail);
+}
+
+// A request written before the agent's description was kept apart (the
+// description joined to the command by a blank line) still reads.
+TEST(SessionCodingTest, ARequestWrittenWithTheDescriptionInItsDetailStillReads) {
+    Session s = readBack(R"({"key":{"agent":"claude","id":"c1"},"status":"needsPermission","startedAt":1,
+        "lastActivityAt":2,"pending":[{"id":"0a1b2c3d-0000-4000-8000-00000000abcd","kind":"permission",
+        "title":"Run ls","detail":"ls\n\nList the files","holdsShellCommand":true,"createdAt":1,"deadline":301}],
+        "timeline":[]})");
+    ASSERT_EQ(s.pending.size(), 1u);
+    EXPECT_EQ(s.pending[0].detail, "ls\n\nList the files");
+    EXPECT_FALSE(s.pending[0].description);
 }
 
 TEST(SessionCodingTest, UnreadableRecords) {

@@ -6,6 +6,8 @@
 namespace quillaro::testing {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::string_view kClaudePermission =
     R"({"session_id":"s1","hook_event_name":"PermissionRequest","cwd":"/home/u/proj",)"
     R"("tool_name":"Bash","tool_input":{"command":"rm -rf build"}})";
@@ -170,17 +172,92 @@ TEST_F(Holding, EveryEndedHoldIsReportedWithHowItEnded) {
     EXPECT_EQ(ended[2].request.title, ended[0].request.title);
 }
 
-TEST_F(Holding, TwoPermissionsOfOneChatAreAnsweredInTheOrderMade) {
-    auto first = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
-    waitForPending(1);
-    clock.advance(1);
-    auto second = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
-    auto pending = waitForPending(2);
+// The real payload of an agent's hook event (tests/fixtures/agents), as chat `id`'s.
+HookRequest sample(const std::string& agent, const std::string& file, const std::string& id) {
+    auto payload = JSONValue::parseData(readTextFile(fs::path(QV_FIXTURES_DIR) / "agents" / agent / file));
+    EXPECT_TRUE(payload.ok()) << file;
+    payload->set("session_id", JSONValue::string(id));
+    return hookRequest(agent, *payload->get("hook_event_name")->stringValue(), payload->compact());
+}
+
+// Claude Code leaves the helper of a PermissionRequest running when the user
+// answers its own dialog. The chat's next event shows that the request was
+// answered there: its helper gets the neutral answer and exits, the receipt
+// says where it was answered, and the event itself then moves the chat on.
+TEST_F(Holding, ALaterEventOfTheChatMeansTheRequestWasAnsweredInTheAgent) {
+    struct Case {
+        const char* agent;
+        const char* later;
+        SessionStatus after;
+    } cases[] = {
+        {"claude", "PostToolUse.json", SessionStatus::working},
+        {"claude", "PreToolUse.json", SessionStatus::working},
+        {"claude", "PermissionRequest.json", SessionStatus::needsPermission},
+        {"claude", "UserPromptSubmit.json", SessionStatus::working},
+        {"claude", "Stop.json", SessionStatus::waitingReply},
+        {"claude", "SessionEnd.json", SessionStatus::ended},
+        {"codex", "PostToolUse.json", SessionStatus::working},
+        {"codex", "Stop.json", SessionStatus::waitingReply},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string id = "later-" + std::to_string(++n);
+        const SessionKey key{*fromRaw<AgentKind>(c.agent), id};
+        const std::string what = std::string(c.agent) + " " + c.later;
+        auto held = callInBackground(sample(c.agent, "PermissionRequest.json", id));
+        ASSERT_TRUE(eventually([&] { return service->store().session(key) && !service->store().session(key)->pending.empty(); }));
+        const UUID asked = service->store().session(key)->pending[0].id;
+
+        auto later = callInBackground(sample(c.agent, c.later, id));
+        ASSERT_EQ(held.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << what;
+        EXPECT_EQ(held.answer.get(), HookOutput::silent()) << what;
+        // The receipt comes before what the later event wrote (a PreToolUse writes nothing).
+        auto receiptOf = [](const Session& chat) {
+            return std::find_if(chat.timeline.begin(), chat.timeline.end(),
+                                [](const TimelineItem& item) { return item.text.starts_with("Answered in "); });
+        };
+        ASSERT_TRUE(eventually([&] {
+            const Session chat = *service->store().session(key);
+            const auto receipt = receiptOf(chat);
+            const bool laterEnded = later.answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            return chat.status == c.after && receipt != chat.timeline.end() &&
+                   (receipt + 1 != chat.timeline.end() || laterEnded);
+        })) << what;
+        const Session chat = *service->store().session(key);
+        EXPECT_TRUE(std::none_of(chat.pending.begin(), chat.pending.end(),
+                                 [&](const PendingRequest& r) { return r.id == asked; }))
+            << what;
+        EXPECT_EQ(receiptOf(chat)->text, "Answered in " + std::string(displayName(key.agent))) << what;
+        // A later event that is held itself waits for its own answer.
+        for (const auto& request : chat.pending) service->answerRequest(request.id, Decision::letStop());
+        for (const auto& request : chat.pending) service->answerRequest(request.id, Decision::deny());
+        ASSERT_EQ(later.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << what;
+    }
+}
+
+// Claude Code's own notification that its dialog shows comes while the
+// request waits: it answers nothing.
+TEST_F(Holding, ANotificationWhileARequestWaitsLeavesItWaiting) {
+    auto held = callInBackground(sample("claude", "PermissionRequest.json", "s1"));
+    waitForPending();
+    call(sample("claude", "Notification-permission_prompt.json", "s1"));
+    ASSERT_EQ(service->pendingRequests().size(), 1u);
+    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::needsPermission);
     EXPECT_TRUE(service->answerPermission(kChat, true));
-    EXPECT_EQ(first.answer.get().stdoutText, kAllowed);
-    EXPECT_EQ(service->pendingRequests()[0].request.id, pending[1].request.id);
-    EXPECT_TRUE(service->answerPermission(kChat, false));
-    EXPECT_NE(second.answer.get().stdoutText.find("\"deny\""), std::string::npos);
+    EXPECT_EQ(held.answer.get().stdoutText, kAllowed);
+}
+
+// A real Claude Code request keeps the agent's description of the command
+// apart from the command; both reach the chat's request.
+TEST_F(Holding, TheAgentsDescriptionTravelsBesideTheCommand) {
+    auto held = callInBackground(sample("claude", "PermissionRequest.json", "s1"));
+    const PendingRequest request = waitForPending()[0].request;
+    EXPECT_EQ(request.detail, "echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt");
+    EXPECT_EQ(request.description, "Write hello to a file");
+    EXPECT_TRUE(request.holdsShellCommand);
+    EXPECT_EQ(timeline().back().detail, request.detail) << "the chat's history shows the command alone";
+    service->answerPermission(kChat, true);
+    held.answer.get();
 }
 
 // The alert goes out a moment before the call waits in the broker; an

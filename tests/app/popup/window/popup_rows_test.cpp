@@ -180,6 +180,16 @@ TEST_F(PopupRows, TheToastTakesItsSignFromTheNoticeAndCleansToolText) {
     EXPECT_LE(toast.capsule().width(), ToastView::maxWidth);
 }
 
+// The step Codex still needs is said whole, never cut at the toast's edge.
+TEST_F(PopupRows, TheToastShowsCodexsApprovalStepWhole) {
+    NoticeBoard board(scheduler);
+    ToastView toast(board);
+    const QString step = QStringLiteral("Codex needs your OK once · open Codex, type /hooks and approve Quillaro");
+    board.flash({step, NoticeTone::bad, std::nullopt, 0});
+    EXPECT_EQ(toast.lines().join(QLatin1Char(' ')), step);
+    EXPECT_LE(toast.capsule().width(), ToastView::maxWidth);
+}
+
 TEST_F(PopupRows, TheNewChatCardWithTheSignInRow) {
     store.signIns = {{Agent::claude, true}, {Agent::codex, false}};
     Session shop = chat(Agent::claude, S::working, "Shop", "shop");

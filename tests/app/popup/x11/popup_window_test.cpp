@@ -253,7 +253,9 @@ TEST_F(PopupLooks, ThePanelCompactExpandedAndCompactAgain) {
     windows->toggleExpanded();
     ASSERT_TRUE(eventually([&] { return windows->popup()->width() == 720; }));
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "expanded";
-    if (!withCompositor()) EXPECT_GE(boundingShape(*windows->popup()).boundingRect().width(), 716);  // not the part a mask taken mid-resize kept
+    if (!withCompositor()) {
+        EXPECT_GE(boundingShape(*windows->popup()).boundingRect().width(), 716);  // not the part a mask taken mid-resize kept
+    }
     windows->toggleExpanded();
     ASSERT_TRUE(eventually([&] { return windows->popup()->width() == 440; }));
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "compact again";

@@ -19,20 +19,27 @@ std::string permission(const std::string& command) {
 
 std::string idOf(const JSONValue& notification) { return std::to_string(*notification.get("id")->int64Value()); }
 
-TEST(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswersNothing) {
-    PrivateBus bus;
-    ASSERT_TRUE(bus.running());
-    NotificationServerProcess server(bus.environment());
-    ASSERT_TRUE(server.ready());
-    WholeApp whole(bus.environment());
-    writeTextFile(whole.paths.settingsFile(), R"({"systemNotificationsEnabled": true})");
-    ASSERT_TRUE(whole.start());
+// Quillaro with notifications on, beside a notification server on a bus of its own.
+class WholeAppNotification : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.running());
+        ASSERT_TRUE(server.ready());
+        writeTextFile(whole.paths.settingsFile(), R"({"systemNotificationsEnabled": true})");
+        ASSERT_TRUE(whole.start());
+    }
 
+    PrivateBus bus;
+    NotificationServerProcess server{bus.environment()};
+    WholeApp whole{bus.environment()};
+};
+
+TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswersNothing) {
     HookCall first = whole.claudeHook("PermissionRequest", permission("npm run deploy"));
     auto shown = server.next("notify", 30);
     ASSERT_TRUE(shown);
     EXPECT_EQ(*shown->get("summary")->stringValue(), "Claude Code · shop");
-    EXPECT_EQ(*shown->get("body")->stringValue(), "Run npm run deploy: npm run deploy\n\nDeploy the shop");
+    EXPECT_EQ(*shown->get("body")->stringValue(), "Run npm run deploy\nDeploy the shop");
     EXPECT_EQ(shown->get("actions")->compact(), R"(["allow","Allow","deny","Deny"])");
     ASSERT_TRUE(server.command("action " + idOf(*shown) + " allow"));
     EXPECT_EQ(first.answer(),
@@ -53,6 +60,26 @@ TEST(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswers
               "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
               "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n");
     EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// A notification has no second press: for a risky command it offers Deny and
+// Review, never Allow. Review opens the popup on that request, where it is
+// answered with the keys.
+TEST_F(WholeAppNotification, ARiskyCommandIsReviewedInThePopupNeverAllowedFromTheNotification) {
+    HookCall risky = whole.claudeHook("PermissionRequest", permission("rm -rf build"));
+    auto shown = server.next("notify", 30);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->get("actions")->compact(), R"(["deny","Deny","review","Review"])");
+    EXPECT_TRUE(shown->get("body")->stringValue()->starts_with("Run rm -rf build\nDeploy the shop\n⚠ "));
+    ASSERT_TRUE(server.command("action " + idOf(*shown) + " allow"));  // never offered: ignored
+    ASSERT_TRUE(server.command("action " + idOf(*shown) + " review"));
+    std::optional<ScreenWindow> popup;
+    ASSERT_TRUE(eventually([&] { return (popup = visibleWindow("Quillaro")) && takesPointer(*popup) && hasKeyboard(*popup); }, 20));
+    pressKey("d");
+    EXPECT_EQ(risky.answer(),
+              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
+              "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n");
     EXPECT_EQ(whole.stop(), 0);
 }
 

@@ -9,6 +9,9 @@
 #include <xcb/xcb.h>
 
 #include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 
 #include <cstdlib>
@@ -19,6 +22,7 @@
 #include <string>
 
 #include "app_support/quillaro_process.h"
+#include "core/json/json_value.h"
 #include "support/eventually.h"
 
 namespace quillaro::testing {
@@ -139,6 +143,9 @@ public:
 
     // What the helper printed for the agent, once it has ended.
     std::string answer() { return answer_.get(); }
+    // Whether the helper has ended (it printed its answer).
+    bool ended() const { return answer_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    pid_t pid() const { return process_->pid(); }
     int exitCode() { return process_->exitCode(); }
 
 private:
@@ -162,8 +169,31 @@ public:
     int stop() { return app_->stop(); }
 
     // A Claude Code hook call through the helper, as its settings would run it.
-    HookCall claudeHook(const std::string& event, const std::string& payload) {
-        return HookCall({kHookHelper, "--agent", "claude", "--event", event}, {{"HOME", home.path().string()}}, payload);
+    HookCall claudeHook(const std::string& event, const std::string& payload) { return hook("claude", event, payload); }
+    HookCall hook(const std::string& agent, const std::string& event, const std::string& payload) {
+        return HookCall({kHookHelper, "--agent", agent, "--event", event}, {{"HOME", home.path().string()}}, payload);
+    }
+    // The real payload of one of an agent's hook events (tests/fixtures/agents),
+    // as chat `id`'s, with its command replaced when one is given. Sent as its
+    // own event through the helper.
+    HookCall sample(const std::string& agent, const std::string& file, const std::string& id,
+                    const std::optional<std::string>& command = std::nullopt) {
+        auto payload = JSONValue::parseData(
+            readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents" / agent / file));
+        payload->set("session_id", JSONValue::string(id));
+        if (command) payload->get("tool_input")->set("command", JSONValue::string(*command));
+        return hook(agent, *payload->get("hook_event_name")->stringValue(), payload->compact());
+    }
+
+    // Opens the popup with the global shortcut; its window once it has
+    // settled (it takes clicks) and has the keyboard.
+    static std::optional<ScreenWindow> openPopup() {
+        pressKey("ctrl+alt+space");
+        std::optional<ScreenWindow> popup;
+        if (!eventually([&] { return (popup = visibleWindow("Quillaro")) && takesPointer(*popup) && hasKeyboard(*popup); },
+                        20))
+            return std::nullopt;
+        return popup;
     }
 
     // Opens the panel the way a second launch does; its window once it takes clicks.
@@ -177,17 +207,31 @@ public:
     }
 
     // From the panel's home: opens its first chat and clicks into the reply
-    // field; true once the panel has the keyboard.
+    // field once the chat shows; true once the panel has the keyboard. A
+    // click anywhere in the panel gives it the keyboard, so the click into
+    // the field waits until the screen there has changed and holds still.
     static bool focusFirstChatsReply(const ScreenWindow& panel) {
         dropKeyboard();
-        return eventually(
+        const auto spot = panel.at(panelSpots::kReplyField);
+        auto shown = [&] {
+            return QGuiApplication::primaryScreen()->grabWindow(0, spot.first - 40, spot.second - 6, 80, 12).toImage();
+        };
+        const QImage home = shown();
+        clickAt(panel.at(panelSpots::kFirstChat));
+        // Settled: changed from the home page, then the same for a few frames.
+        QImage last;
+        auto stillSince = std::chrono::steady_clock::now();
+        const bool settled = eventually(
             [&] {
-                if (hasKeyboard(panel)) return true;
-                clickAt(panel.at(panelSpots::kFirstChat));
-                clickAt(panel.at(panelSpots::kReplyField));
-                return false;
+                const QImage now = shown();
+                if (now == home || now != last) stillSince = std::chrono::steady_clock::now();
+                last = now;
+                return std::chrono::steady_clock::now() - stillSince > std::chrono::milliseconds(150);
             },
             20);
+        if (!settled) return false;
+        clickAt(spot);
+        return eventually([&] { return hasKeyboard(panel); }, 20);
     }
 
     TempDir home{"qv-whole"};

@@ -1,4 +1,4 @@
-#include "app/kit/command_display.h"
+#include "app/store/command_display.h"
 
 #include <QList>
 

@@ -1,0 +1,19 @@
+#include "core/hook/payload_limits.h"
+
+#include "core/base/text.h"
+
+namespace quillaro::PayloadLimits {
+
+bool holdsCutText(std::string_view text) {
+    // A character takes at least one byte: no mark before byte kText counts.
+    // Counted piece by piece from mark to mark, so that many marks cost one pass.
+    size_t counted = 0, from = 0;
+    for (size_t at = text.find(kCutMark, kText); at != std::string_view::npos; at = text.find(kCutMark, at + 1)) {
+        counted += graphemeCount(text.substr(from, at - from));
+        from = at;
+        if (counted >= kText) return true;
+    }
+    return false;
+}
+
+}  // namespace quillaro::PayloadLimits

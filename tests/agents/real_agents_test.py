@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""The main road with the real agents: Claude Code and Codex, driven offline
+by the shared drivers (fake model servers), connected to the real Quillaro on
+the private desktop this runs on (scripts/desktop.sh).
+
+- Claude Code's interactive terminal answered there ("yes"): the request held
+  by Quillaro goes within a few seconds and its helper exits.
+- Claude Code in print mode and Codex: the request held by Quillaro, allowed
+  with the shortcut and one Return in the popup, runs the command.
+
+Usage: real_agents_test.py BUILD_DIR   (AGENTS_DIR: the drivers, default ../shared/agents)
+"""
+import ctypes
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+BUILD = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
+BIN = BUILD / "bin"
+AGENTS = pathlib.Path(os.environ.get("AGENTS_DIR", ROOT.parent / "shared" / "agents")).resolve()
+
+
+def eventually(condition, seconds, step=0.1):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return condition()
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.strip()
+
+
+def visible_window(name):
+    found = xdotool("search", "--onlyvisible", "--name", "^" + name + "$")
+    return found.splitlines()[0] if found else None
+
+
+def takes_pointer(window):
+    """Whether the window takes the pointer: the popup lets clicks through
+    (an empty input shape) until it has settled and its keys act."""
+    x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+    shape = ctypes.cdll.LoadLibrary("libXext.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x11.XFree.argtypes = [ctypes.c_void_p]
+    shape.XShapeGetRectangles.restype = ctypes.c_void_p
+    shape.XShapeGetRectangles.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                          ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    display = x11.XOpenDisplay(None)
+    count, ordering = ctypes.c_int(0), ctypes.c_int(0)
+    rectangles = shape.XShapeGetRectangles(display, int(window), 2, ctypes.byref(count), ctypes.byref(ordering))
+    if rectangles:
+        x11.XFree(rectangles)
+    x11.XCloseDisplay(display)
+    return count.value > 0
+
+
+def jsonl(path):
+    if not path.exists():
+        return []
+    return [json.loads(line) for line in path.read_text().splitlines() if line.strip()]
+
+
+class Quillaro:
+    """The real program in a home of its own, past its first start."""
+
+    def __init__(self):
+        self.home = pathlib.Path(tempfile.mkdtemp(prefix="qv-agents-"))
+        self.state = self.home / ".local/share/quillaro"
+        self.state.mkdir(parents=True)
+        (self.state / "defaults.json").write_text('{"onboardingV1Seen": true}')
+        xdotool("mousemove", "700", "450")
+        env = dict(os.environ, HOME=str(self.home))
+        self.process = subprocess.Popen([str(BIN / "Quillaro"), "--home", str(self.home)], env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not eventually(lambda: (self.state / "quillaro.sock").exists(), 30):
+            raise RuntimeError("Quillaro did not start")
+
+    def hook_command(self, agent):
+        return f"QUILLARO_HOME={self.home} {BIN / 'quillaro-hook'} --agent {agent} --event {{event}}"
+
+    def chat(self, session_id):
+        try:
+            chats = json.loads((self.state / "sessions.json").read_text())
+        except (OSError, ValueError):
+            return None
+        return next((c for c in chats if c["key"]["id"] == session_id), None)
+
+    def allow_from_the_popup(self):
+        """Waits for a request's chip, opens the popup with the shortcut and presses Return once."""
+        if not eventually(lambda: visible_window("Quillaro alert"), 60):
+            return "no alert chip"
+        xdotool("key", "ctrl+alt+space")
+        popup = eventually(lambda: visible_window("Quillaro"), 20)
+        if not popup or not eventually(lambda: takes_pointer(popup) and xdotool("getwindowfocus") == popup, 20):
+            return "the popup did not settle with the keyboard"
+        xdotool("key", "Return")
+        return None
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait(30)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+class RealAgents(unittest.TestCase):
+    def setUp(self):
+        self.quillaro = Quillaro()
+        self.runs = pathlib.Path(tempfile.mkdtemp(prefix="qv-agent-runs-"))
+
+    def tearDown(self):
+        self.quillaro.stop()
+        shutil.rmtree(self.runs, ignore_errors=True)
+
+    def drive(self, script, *options, agent="claude"):
+        out = self.runs / script.split(".")[0]
+        result = subprocess.run([str(AGENTS / script), "--out", str(out), *options, self.quillaro.hook_command(agent)],
+                                capture_output=True, text=True, timeout=300)
+        return out, result
+
+    def in_background(self, *args, **kwargs):
+        box = {}
+        thread = threading.Thread(target=lambda: box.update(result=self.drive(*args, **kwargs)))
+        thread.start()
+        return thread, box
+
+    def test_an_answer_in_claude_codes_terminal_releases_the_request(self):
+        out, result = self.drive("run-claude-tui.sh", "--answer", "yes")
+        self.assertIn("permission dialog shown: yes", result.stdout, result.stdout + result.stderr)
+        hooks = jsonl(out / "hooks.jsonl")
+        asked = [h for h in hooks if h["event"] == "PermissionRequest" and h["phase"] == "end"]
+        ran = [h for h in hooks if h["event"] == "PostToolUse" and h["phase"] == "start"]
+        self.assertTrue(asked, "the PermissionRequest helper never exited")
+        self.assertTrue(ran, "the command did not run")
+        self.assertEqual(asked[0]["stdout"], "", "the neutral answer")
+        released_after = asked[0]["t1"] - ran[0]["t0"]
+        self.assertLess(released_after, 3, "the helper outlived the next event")
+        session_id = asked[0]["payload"]["session_id"]
+        chat = eventually(lambda: (c := self.quillaro.chat(session_id)) and not c.get("pending")
+                          and any(e["text"] == "Answered in Claude Code" for e in c["timeline"]) and c, 10)
+        self.assertTrue(chat, "the request stayed in Quillaro")
+        print(f"\n  released {released_after:.2f} s after Claude Code's next event", file=sys.stderr)
+
+    def test_claude_print_mode_allowed_with_one_return_in_the_popup(self):
+        target = self.runs / "run-claude" / "proj" / "out.txt"
+        thread, box = self.in_background("run-claude.sh", "--mode", "default", "--command", "echo hello > out.txt",
+                                         "--target", str(target))
+        failure = self.quillaro.allow_from_the_popup()
+        thread.join(300)
+        self.assertIsNone(failure)
+        out, result = box["result"]
+        self.assertTrue(target.exists(), result.stdout + result.stderr)
+
+    def test_codex_allowed_with_one_return_in_the_popup(self):
+        target = self.runs / "run-codex" / "proj" / "out.txt"
+        thread, box = self.in_background("run-codex.sh", "--mode", "approval", "--trust-hooks", "--command",
+                                         "echo hello > out.txt", "--target", str(target), agent="codex")
+        failure = self.quillaro.allow_from_the_popup()
+        thread.join(300)
+        self.assertIsNone(failure)
+        out, result = box["result"]
+        self.assertTrue(target.exists(), result.stdout + result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main(argv=[sys.argv[0], "-v"])

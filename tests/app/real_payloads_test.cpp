@@ -1,0 +1,187 @@
+// The real payloads of Claude Code and Codex (tests/fixtures/agents) on the
+// main road: through the real helper into the session service, the app
+// store, the popup's permission row, the chat's permission card and the
+// desktop notification. A table of the texts the user sees, and of how many
+// presses of Return allow each request.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+
+#include <mutex>
+
+#include "app/chat/permission_card.h"
+#include "app/delivery/notification_content.h"
+#include "app/popup/app_store_ports.h"
+#include "app/popup/permission_row.h"
+#include "app/popup/popup_fixture.h"
+#include "app/store/store_fixture.h"
+
+namespace quillaro::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A real payload as chat `id`'s, its command replaced when one is given.
+std::string sample(const std::string& agent, const std::string& file, const std::string& id,
+                   const std::optional<std::string>& command = std::nullopt) {
+    auto payload = JSONValue::parseData(quillaro::testing::readTextFile(fs::path(QV_FIXTURES_DIR) / "agents" / agent / file));
+    EXPECT_TRUE(payload.ok()) << file;
+    payload->set("session_id", JSONValue::string(id));
+    if (command) payload->get("tool_input")->set("command", JSONValue::string(*command));
+    return payload->compact();
+}
+
+QString labelText(const QWidget& card, const char* name) {
+    auto* label = card.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("(none)");
+}
+
+class RealPayloads : public StoreTest {
+protected:
+    RealPayloads() {
+        service->setOnAlert([this](const Alert& alert) {
+            std::lock_guard lock(mutex);
+            alerts.push_back(alert);
+        });
+        EXPECT_TRUE(service->start().ok());
+        open();
+        ports = std::make_unique<AppStorePorts>(*store);
+        model = std::make_unique<PopupModel>(
+            PopupModel::Ports{*ports, controller, sounds, drafts, clipboard, attachments, scheduler, runner, clock});
+    }
+    ~RealPayloads() override { service->stop(); }
+
+    std::optional<Alert> alertOf(const SessionKey& key) {
+        std::lock_guard lock(mutex);
+        for (const Alert& alert : alerts)
+            if (alert.key == key && alert.requestId) return alert;
+        return std::nullopt;
+    }
+
+    std::mutex mutex;
+    std::vector<Alert> alerts;
+    popup_test::FakeStore unused;
+    popup_test::FakeController controller{unused};
+    popup_test::FakeSounds sounds;
+    popup_test::ManualRunner runner;
+    FakeClipboard clipboard;
+    Attachments attachments{paths, clock};
+    std::unique_ptr<AppStorePorts> ports;
+    std::unique_ptr<PopupModel> model;
+};
+
+TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
+    const std::string cut = "printf '%s' " + std::string(60'000, 'a');  // the helper cuts it at 50,000
+    struct Row {
+        const char* agent;
+        std::optional<std::string> command;  // none: the sample's own
+        QString rowTitle, rowDetail;
+        int presses;  // of Return, to allow it in the popup
+        QString cardDescription, cardWarning;
+        QString notificationBody;
+        QStringList notificationActions;
+    } rows[] = {
+        {"claude", "echo hello > out.txt", "Run echo hello > out.txt?", "Claude Code · Write hello to a file", 1,
+         "Write hello to a file", "(none)", "Run echo hello > out.txt\nWrite hello to a file",
+         {"allow", "Allow", "deny", "Deny"}},
+        {"codex", "echo hello > out.txt", "Run echo hello > out.txt?", "Codex · Write hello to a file outside the sandbox?", 1,
+         "Write hello to a file outside the sandbox?", "(none)",
+         "Run echo hello > out.txt\nWrite hello to a file outside the sandbox?", {"allow", "Allow", "deny", "Deny"}},
+        // The sample's own command is longer than the row's line: shown in part, it takes a second press there.
+        {"claude", std::nullopt, "Run echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt?",
+         "Claude Code · Write hello to a file · shortened, point at it to read it all", 2, "Write hello to a file",
+         "(none)", "Run echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt\nWrite hello to a file",
+         {"allow", "Allow", "deny", "Deny"}},
+        {"claude", cut, "", "⚠ cut short before it reached Quillaro", 2, "Write hello to a file",
+         "⚠ cut short before it reached Quillaro", "", {"deny", "Deny", "review", "Review"}},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        const std::string id = "real-" + std::to_string(++n);
+        SCOPED_TRACE(id + " " + row.agent);
+        const SessionKey key{*fromRaw<AgentKind>(row.agent), id};
+        auto run = hook("PermissionRequest", sample(row.agent, "PermissionRequest.json", id, row.command), row.agent);
+        ASSERT_TRUE(eventually([&] {
+            store->refresh();
+            return listed(key) && listed(key)->status == SessionStatus::needsPermission;
+        }));
+        const Session chat = *listed(key);
+
+        // The popup's row, at the size it shows.
+        model->resetForOpen();
+        ASSERT_TRUE(model->permission());
+        ASSERT_EQ(model->permission()->id, chat.id);
+        PermissionRow permissionRow(*model, nullptr, &clock);
+        if (!row.rowTitle.isEmpty()) {
+            if (row.presses == 1) EXPECT_EQ(permissionRow.shownTitle(), row.rowTitle);
+            else EXPECT_EQ(permissionRow.toolTip(), row.rowTitle) << "shortened: the whole line is its tooltip";
+        }
+        EXPECT_EQ(permissionRow.detail(), row.rowDetail);
+
+        // The chat's card.
+        PermissionCard card(chat, *chat.command, QStringLiteral("/home/user"), false, [](bool) {});
+        EXPECT_EQ(labelText(card, "permissionDescription"), row.cardDescription);
+        EXPECT_EQ(labelText(card, "permissionWarning"), row.cardWarning);
+        auto* shown = card.findChild<QWidget*>(QStringLiteral("permissionCommand"));
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->property("plainText").toString(), *chat.command) << "the command alone, whole";
+
+        // The notification.
+        ASSERT_TRUE(eventually([&] { return alertOf(key).has_value(); }));
+        const auto message = NotificationContent::of(*alertOf(key), service->store().session(key));
+        if (!row.notificationBody.isEmpty()) {
+            EXPECT_EQ(message.body, row.notificationBody);
+        }
+        EXPECT_EQ(message.actions, row.notificationActions);
+
+        // Return in the popup, as many times as it takes.
+        const size_t before = controller.decisions.size();
+        for (int press = 1; press <= row.presses; ++press) {
+            EXPECT_EQ(controller.decisions.size(), before) << "allowed before press " << press;
+            model->keyPressed({Qt::Key_Return, Qt::NoModifier, false, {}});
+        }
+        ASSERT_EQ(controller.decisions.size(), before + 1);
+        EXPECT_EQ(controller.decisions.back(), (std::pair<UUID, bool>{chat.id, true}));
+        ASSERT_TRUE(store->decide(chat.id, true));
+        EXPECT_NE(run.get().out.find(R"("behavior":"allow")"), std::string::npos);
+        scheduler.advance(1);
+    }
+}
+
+// The rest of a real Claude Code turn after a request that the user answered
+// in Claude Code itself: its PostToolUse releases the helper still held, the
+// chat says where it was answered, and the turn's Stop then waits for a reply.
+TEST_F(RealPayloads, ATurnAnsweredInTheAgentMovesOnInTheStore) {
+    const SessionKey key{AgentKind::claude, "turn"};
+    for (const char* file : {"SessionStart.json", "UserPromptSubmit.json", "PreToolUse.json"})
+        EXPECT_EQ(hook(*JSONValue::parse(sample("claude", file, "turn"))->get("hook_event_name")->stringValue(),
+                       sample("claude", file, "turn"))
+                      .get()
+                      .exitCode,
+                  0)
+            << file;
+    auto permission = hook("PermissionRequest", sample("claude", "PermissionRequest.json", "turn"));
+    ASSERT_TRUE(eventually([&] {
+        store->refresh();
+        return listed(key) && listed(key)->status == SessionStatus::needsPermission;
+    }));
+    EXPECT_EQ(hook("PostToolUse", sample("claude", "PostToolUse.json", "turn")).get().exitCode, 0);
+    const HookRun released = permission.get();
+    EXPECT_EQ(released.out, "") << "the agent's neutral answer";
+    EXPECT_EQ(released.exitCode, 0);
+    auto stop = hook("Stop", sample("claude", "Stop.json", "turn"));
+    ASSERT_TRUE(eventually([&] {
+        store->refresh();
+        return listed(key) && listed(key)->status == SessionStatus::waitingReply;
+    }));
+    QStringList texts;
+    for (const TimelineEvent& event : listed(key)->timeline) texts.prepend(event.title);
+    EXPECT_TRUE(texts.contains(QStringLiteral("Answered in Claude Code"))) << texts.join(" | ").toStdString();
+    EXPECT_LT(texts.indexOf(QStringLiteral("Answered in Claude Code")), texts.indexOf(QStringLiteral("Finished the turn")));
+    EXPECT_EQ(listed(key)->lastMessage, "Done: the command ran.");
+    ASSERT_TRUE(service->letStop(key));
+    EXPECT_EQ(stop.get().exitCode, 0);
+}
+
+}  // namespace
+}  // namespace quillaro::app

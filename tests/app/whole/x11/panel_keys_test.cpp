@@ -1,0 +1,46 @@
+// The panel's keys on real requests: the panel opened the way a second
+// launch opens it takes the keyboard, a digit opens the chat it numbers and
+// Return answers its request, while a digit typed into a reply field is
+// text of the reply. Keys through xdotool; the helpers print what happened.
+#include <gtest/gtest.h>
+
+#include "app/whole/x11/whole_app.h"
+
+namespace quillaro::testing {
+namespace {
+
+TEST(WholeAppPanelKeys, DigitsOpenChatsOnlyWhenNoFieldHasTheKeyboard) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    HookCall permission = whole.sample("claude", "PermissionRequest.json", "d-1", "echo hello > out.txt");
+    ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20));
+    auto panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(eventually([&] { return hasKeyboard(*panel); }, 10)) << "the panel takes the keyboard as it opens";
+    pressKey("1");
+    // Return waits half a second after a request shows: pressed until it answers.
+    EXPECT_TRUE(eventually(
+        [&] {
+            pressKey("Return");
+            return permission.ended();
+        },
+        20));
+    EXPECT_EQ(permission.answer(),
+              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+
+    pressKey("Escape");
+    ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));
+    HookCall stop = whole.sample("claude", "Stop.json", "d-2");
+    ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20));
+    panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(WholeApp::focusFirstChatsReply(*panel));
+    typeText("Fix 1 bug in 2 files");
+    pressKey("Return");
+    EXPECT_EQ(stop.answer(),
+              "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: Fix 1 bug in 2 files\"}\n");
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+}  // namespace
+}  // namespace quillaro::testing

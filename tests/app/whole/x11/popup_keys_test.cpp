@@ -1,0 +1,89 @@
+// The popup's keys on real requests: Claude Code's own PermissionRequest
+// payloads held through the real helper, the popup opened with the shortcut,
+// and every key typed with xdotool. What a key did shows in what the helper
+// prints for the agent.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/whole/x11/whole_app.h"
+
+namespace quillaro::testing {
+namespace {
+
+const std::string kAllowed =
+    "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n";
+const std::string kDenied =
+    "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
+    "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n";
+
+// The alert chip shows once the request has reached Quillaro.
+bool chipShows() { return visibleWindow("Quillaro alert").has_value(); }
+
+bool popupClosed() { return !visibleWindow("Quillaro"); }
+
+TEST(WholeAppPopupKeys, OneReturnAllowsAPlainCommandARiskyOneTakesTwoAndDDenies) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+
+    // Each command in turn: its keys typed in the popup opened on its chip,
+    // and what the helper printed for the agent.
+    struct Case {
+        const char* command;
+        std::vector<std::string> keys;
+        const std::string& answer;
+    } cases[] = {
+        {"echo hello > out.txt", {"Return"}, kAllowed},  // the agent's description never makes it look cut
+        {"rm -rf build", {"Return", "d"}, kDenied},       // the first Return only arms
+        {"rm -rf dist", {"Return", "Return"}, kAllowed},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        HookCall call = whole.sample("claude", "PermissionRequest.json", "k-" + std::to_string(++n), c.command);
+        ASSERT_TRUE(eventually(chipShows, 20)) << c.command;
+        ASSERT_TRUE(WholeApp::openPopup()) << c.command;
+        for (const std::string& key : c.keys) pressKey(key);
+        EXPECT_EQ(call.answer(), c.answer) << c.command;
+        ASSERT_TRUE(eventually(popupClosed, 10)) << c.command;
+    }
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// Two chats wait; the newer is first. Down turns the ring to the other while
+// the permission row shows, and D answers that one.
+TEST(WholeAppPopupKeys, DownMovesToTheNextChatWhileAPermissionShows) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    HookCall older = whole.sample("claude", "PermissionRequest.json", "m-older", "npm test");
+    ASSERT_TRUE(eventually(chipShows, 20));
+    HookCall newer = whole.sample("claude", "PermissionRequest.json", "m-newer", "npm run lint");
+    // Its alert may be held back so soon after the first: the saved chats say it has come.
+    ASSERT_TRUE(eventually([&] { return readTextFile(whole.paths.sessionsFile()).find("npm run lint") != std::string::npos; }, 20));
+    ASSERT_TRUE(WholeApp::openPopup());
+    pressKey("Down");
+    pressKey("d");
+    EXPECT_EQ(older.answer(), kDenied);
+    EXPECT_FALSE(newer.ended());
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// A request that comes while the popup is open gets no chip then; once the
+// popup closes without it being answered, its chip shows by the pointer.
+TEST(WholeAppPopupKeys, ARequestThatCameWhileThePopupWasOpenShowsItsChipOnceItCloses) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    ASSERT_TRUE(WholeApp::openPopup());
+    HookCall held = whole.sample("claude", "PermissionRequest.json", "late-1", "npm test");
+    // Its glow flashes at the pointer while the popup shows: the alert has come.
+    ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro cursor glow").has_value(); }, 20));
+    EXPECT_FALSE(visibleWindow("Quillaro alert"));
+    pressKey("Escape");
+    ASSERT_TRUE(eventually(popupClosed, 10));
+    EXPECT_TRUE(eventually(chipShows, 10));
+    EXPECT_FALSE(held.ended());
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+}  // namespace
+}  // namespace quillaro::testing
