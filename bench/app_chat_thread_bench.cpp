@@ -45,7 +45,7 @@ Session longChat(int rows) {
 ChatThread* openThread(const Session& chat) {
     // The dots stand still, so frames are the scrolling's alone.
     MotionGate::shared().setReduceMotion(true);
-    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }},
+    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }, {}, {}},
                                   {nullptr, nullptr, QString(), &MotionGate::shared()});
     thread->resize(420, 480);
     thread->setChat(chat, std::nullopt, ContinuePlan::replyNow, false);

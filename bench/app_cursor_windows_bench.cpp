@@ -22,7 +22,7 @@ struct Shell {
         store = std::make_unique<AppStore>(std::nullopt, StoreServices{}, options);
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
             fake.platform, hotkeys, *store, scheduler, clock, nullptr, nullptr, nullptr, QStringLiteral("bench"),
-            false, nullptr, nullptr, nullptr});
+            false, nullptr, nullptr, nullptr, nullptr});
     }
     ~Shell() { windows.reset(); }
 

@@ -55,7 +55,7 @@ struct App {
         store = std::make_unique<AppStore>(backend->storeBackend(), StoreServices{}, options);
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
             fake.platform, hotkeys, *store, QtScheduler::shared(), SystemClock::shared(), nullptr, nullptr, nullptr,
-            QStringLiteral("bench"), false, nullptr, nullptr, nullptr});
+            QStringLiteral("bench"), false, nullptr, nullptr, nullptr, nullptr});
         backend->present = [this](const Alert& alert, const AlertDelivery& delivery) {
             windows->presentAlert(alert, delivery);
         };

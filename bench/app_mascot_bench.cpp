@@ -41,7 +41,7 @@ void BM_MascotFrame(benchmark::State& state) {
 BENCHMARK(BM_MascotFrame)->Arg(96)->Arg(160)->Unit(benchmark::kMillisecond);
 
 void BM_TrayIcon(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(MenuBarIcon::image(player(), {true, 3, Qt::white}, 2));
+    for (auto _ : state) benchmark::DoNotOptimize(MenuBarIcon::image(player(), {true, 3}, 22, 2));
 }
 BENCHMARK(BM_TrayIcon)->Unit(benchmark::kMicrosecond);
 

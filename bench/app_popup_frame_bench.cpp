@@ -37,7 +37,7 @@ struct Popup {
         store = std::make_unique<AppStore>(std::nullopt, StoreServices{}, options);
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
             fake.platform, hotkeys, *store, scheduler, clock, nullptr, nullptr, nullptr, QStringLiteral("bench"),
-            false, nullptr, nullptr, nullptr});
+            false, nullptr, nullptr, nullptr, nullptr});
         PopupParts parts;
         parts.clipboard = fake.platform.clipboard.get();
         parts.drafts = &drafts;

@@ -88,7 +88,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
         [this](const QString& path) {
             if (services_.controls.showFile) services_.controls.showFile(path);
         },
-        [this] { return services_.confirm && services_.confirm->armed(current()); },
+        [this] { return services_.confirm && services_.confirm->armed(record().session); },
     };
     thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.gate, services_.clock}, this);
     column->addWidget(thread_, 1);

@@ -41,7 +41,7 @@ protected:
         views = quillaro::app::appViews(*store, chat, links, popup);
         windows = std::make_unique<CursorWindows>(
             CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler, clock, nullptr, nullptr, nullptr,
-                                    QStringLiteral("1.2.3"), true, nullptr, nullptr, nullptr},
+                                    QStringLiteral("1.2.3"), true, nullptr, nullptr, nullptr, {}},
             views.views);
     }
     ~AppViewsTest() override { windows.reset(); }

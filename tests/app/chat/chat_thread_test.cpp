@@ -53,6 +53,7 @@ protected:
                            answers << text;
                            return true;
                        },
+                       {},
                        {}},
                       {nullptr, &scheduler, QStringLiteral("/home/ann"), &gate, &clock}};
 };
@@ -171,7 +172,7 @@ TEST(ChatThreadAttachments, AUserBubbleDrawsOnlyTheAttachmentsFolderAsPictures) 
     TestGate gate{true};
     QStringList shown;
     ChatThread thread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; },
-                       [&shown](const QString& path) { shown << path; }},
+                       [&shown](const QString& path) { shown << path; }, {}},
                       {&thumbnails, &scheduler, QString(), &gate, &clock});
     thread.resize(420, 400);
     thread.setChat(chat(SessionStatus::waitingReply, timeline({userSays(1, text)})), std::nullopt,
@@ -197,7 +198,7 @@ TEST(ChatThreadPicture, AFoldedLongAgentMessage) {
     ManualClock clock;
     ManualScheduler scheduler{clock};
     TestGate gate{true};
-    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }, {}},
+    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }, {}, {}},
                                   {nullptr, &scheduler, QString(), &gate, &clock});
     thread->setFixedSize(420, 320);
     thread->setChat(chat(SessionStatus::waitingReply, timeline({agentSays(1, words)})), std::nullopt,
@@ -463,7 +464,7 @@ TEST(ChatThreadRows, EachRowKeepsThePartsLook) {
     ManualClock clock;
     ManualScheduler scheduler{clock};
     TestGate gate{true};
-    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }, {}},
+    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }, {}, {}},
                                   {nullptr, &scheduler, QString(), &gate, &clock});
     thread->setFixedSize(440, 640);  // the panel's page
     TimelineEvent read = event(3, Kind::tool,

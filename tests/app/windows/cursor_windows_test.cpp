@@ -526,7 +526,7 @@ protected:
         windows.reset();
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
             fake.platform, *hotkeys, *store, scheduler, clock, &preview, nullptr, nullptr, QStringLiteral("1"), true,
-            nullptr, nullptr, nullptr});
+            nullptr, nullptr, nullptr, {}});
     }
     ~WindowsWithPreviewTest() override { windows.reset(); }
 
@@ -634,7 +634,7 @@ TEST_F(WindowsTest, AChatsFirstAlertShowsItsChipBeforeTheStoreListedIt) {
     open();  // over the service, which knows the chat before the store lists it
     windows = std::make_unique<CursorWindows>(CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler, clock,
                                                                       nullptr, nullptr, nullptr, QStringLiteral("1"),
-                                                                      true, nullptr, nullptr, nullptr});
+                                                                      true, nullptr, nullptr, nullptr, {}});
     const auto key = addChat("first-ask");
     ASSERT_FALSE(listed(key));
     quillaro::Alert alert;
@@ -670,7 +670,7 @@ protected:
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler,
                                                                           clock, nullptr, nullptr, nullptr,
                                                                           QStringLiteral("1"), true, nullptr, nullptr,
-                                                                          nullptr});
+                                                                          nullptr, {}});
         elsewhere.setGeometry(600, 600, 50, 50);
         elsewhere.show();
     }

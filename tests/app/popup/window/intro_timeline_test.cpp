@@ -19,7 +19,7 @@ protected:
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
             fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [] {}, [] {}, QStringLiteral("1.2.3"), true,
-            nullptr, nullptr, nullptr});
+            nullptr, nullptr, nullptr, {}});
     }
     ~IntroTimelineTest() override { windows.reset(); }
 

@@ -89,7 +89,7 @@ protected:
         auto owned = std::make_unique<CursorWindows>(
             CursorWindows::Services{fakes.platform, model->hotkeys(), model->store(), model->scheduler(),
                                     SystemClock::shared(), nullptr, nullptr, nullptr, QStringLiteral("test"),
-                                    std::nullopt, &model->backend(), nullptr, nullptr},
+                                    std::nullopt, &model->backend(), nullptr, nullptr, {}},
             views.views);
         windows = owned.get();
         model->setWindows(std::move(owned));

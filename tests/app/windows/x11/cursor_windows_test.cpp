@@ -36,7 +36,7 @@ protected:
                                                       *fakes.platform.windows);
         auto owned = std::make_unique<CursorWindows>(CursorWindows::Services{
             fakes.platform, model->hotkeys(), model->store(), model->scheduler(), SystemClock::shared(), preview.get(),
-            nullptr, nullptr, QStringLiteral("test"), std::nullopt, &model->backend(), nullptr, nullptr});
+            nullptr, nullptr, QStringLiteral("test"), std::nullopt, &model->backend(), nullptr, nullptr, {}});
         windows = owned.get();
         model->setWindows(std::move(owned));
         model->start();
@@ -140,18 +140,15 @@ TEST_F(WindowLooks, TheGlowAndTheChipOfAnAlertAndTheChipWithMoreItems) {
 }
 
 TEST_F(WindowLooks, TheImagePreview) {
-    app::Attachments attachments(QuillaroPaths(home.path()));
-    app::AttachmentLauncher launcher(*fakes.platform.workspace);
-    app::ImagePreview preview(attachments, launcher, *fakes.platform.screens, *fakes.platform.windows);
     const QString path = QString::fromStdString((attachments.folder() / "1-photo.png").string());
     std::filesystem::create_directories(attachments.folder());
     QImage picture(600, 400, QImage::Format_RGB32);
     picture.fill(QColor(40, 90, 160));
     ASSERT_TRUE(picture.save(path, "PNG"));
-    QSignalSpy opened(&preview, &app::ImagePreview::opened);
-    preview.show(path);
+    QSignalSpy opened(preview.get(), &app::ImagePreview::opened);
+    preview->show(path);
     ASSERT_TRUE(opened.wait(5000));
-    EXPECT_TRUE(showsAsPainted(preview.panel(), backdrop.colour));
+    EXPECT_TRUE(showsAsPainted(preview->panel(), backdrop.colour));
 }
 
 }  // namespace
