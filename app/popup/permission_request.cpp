@@ -28,11 +28,12 @@ QString PermissionRequest::title(const Session& chat) const {
 
 QString PermissionRequest::detail(const Session& chat, bool armed, bool shortened) const {
     const QString confirm = armed ? QStringLiteral(" · ⏎ again to confirm") : QString();
-    // The chat's own window shows every line: pointing shows it too, as the tooltip.
+    // A risk leaves no room for more; otherwise the chat's own window shows
+    // every line (pointing shows it too, as the tooltip).
+    if (risk) return QStringLiteral("⚠ ") + QString::fromStdString(risk->reason) + confirm;
     const QString cutNote =
         shortened && !armed ? QStringLiteral(" · shortened, %1 shows it all").arg(inAppKeyHint(QStringLiteral("⌘O")))
                             : QString();
-    if (risk) return QStringLiteral("⚠ ") + QString::fromStdString(risk->reason) + cutNote + confirm;
     QString about = chat.project;
     if (isCommand && chat.commandDescription && !chat.commandDescription->trimmed().isEmpty()) {
         about = visibleCommand(chat.commandDescription->trimmed());

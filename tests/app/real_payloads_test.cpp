@@ -89,7 +89,7 @@ TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
          "Run echo hello > out.txt\nWrite hello to a file outside the sandbox?", {"allow", "Allow", "deny", "Deny"}},
         // The sample's own command is longer than the row's line: shown in part, it takes a second press there.
         {"claude", std::nullopt, "Run echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt?",
-         "Claude Code · Write hello to a file · shortened, point at it to read it all", 2, "Write hello to a file",
+         "Claude Code · Write hello to a file · shortened, Ctrl+O shows it all", 2, "Write hello to a file",
          "(none)", "Run echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt\nWrite hello to a file",
          {"allow", "Allow", "deny", "Deny"}},
         {"claude", cut, "", "⚠ cut short before it reached Quillaro", 2, "Write hello to a file",

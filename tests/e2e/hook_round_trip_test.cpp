@@ -29,7 +29,9 @@ TEST_F(HookRoundTrip, PermissionHeldAndAllowed) {
     auto run = hook("claude", "PermissionRequest", std::string(kPermission));
     PendingRequest request = waitForPending()[0].request;
     EXPECT_EQ(request.title, "Run npm run build");
-    EXPECT_EQ(request.detail, "npm run build\n\nBuild the shop");
+    // The agent's description stays beside the command, never in it.
+    EXPECT_EQ(request.detail, "npm run build");
+    EXPECT_EQ(request.description, "Build the shop");
     auto alerts = alertsSoFar();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].requestId, request.id);

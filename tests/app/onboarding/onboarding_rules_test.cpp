@@ -109,7 +109,7 @@ TEST(OnboardingRules, ShortcutStatusLineTakesTheFirstThatApplies) {
 
 TEST(OnboardingRules, ReadyRowsForNoneToFourAgents) {
     const std::pair<Agents, const char*> cases[] = {
-        {{}, "No agents connected yet. Add them any time from the Agents card of Quillaro's panel."},
+        {{}, "No agents connected yet. Add them any time from the Agents page in Quillaro's tray menu."},
         {{codex}, "Codex is connected."},
         {{claude, cursor}, "Claude Code and Cursor are connected."},
         {{claude, codex, antigravity}, "Claude Code, Codex and Antigravity are connected."},

@@ -40,6 +40,9 @@ TEST(ComposerOnX11, AClickOnTheBoxsEdgeGivesTheFieldTheKeyboard) {
     auto* composer = new ComposerView(
         std::make_unique<app::ComposerState>(drafts, "chat:claude:x11", [](const QString&) { return true; }), {});
     composer->setChat(chat(app::SessionStatus::waitingReply), app::ContinuePlan::replyNow, {});
+    // On the card's opaque plate, as in the panel: without a compositor the
+    // window is cut to what it paints, and the box alone is nearly clear.
+    composer->setAutoFillBackground(true);
     panel.setContent(composer);
     panel.setGeometry(500, 300, 440, composer->sizeHint().height());
     panel.show();

@@ -39,9 +39,10 @@ inline constexpr int kReplyField[] = {243, -33};
 // A chat's "Copy the whole chat" button, 89 px left of the card's right edge.
 inline constexpr int kCopyChat[] = {-89, 74};
 // The agents page: Claude Code's switch (on the home page, a spot of the
-// Agents card, which opens that page), then "Connect" below its changes.
+// Agents card, which opens that page), then "Connect" below its changes
+// (ten hooks and the status line).
 inline constexpr int kClaudeSwitch[] = {401, 193};
-inline constexpr int kConnect[] = {373, 438};
+inline constexpr int kConnect[] = {373, 459};
 }  // namespace panelSpots
 
 struct ScreenWindow {
