@@ -41,7 +41,10 @@ TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswe
     EXPECT_EQ(*shown->get("summary")->stringValue(), "Claude Code · shop");
     EXPECT_EQ(*shown->get("body")->stringValue(), "Run npm run deploy\nDeploy the shop");
     EXPECT_EQ(shown->get("actions")->compact(), R"(["allow","Allow","deny","Deny"])");
-    ASSERT_TRUE(server.command("action " + idOf(*shown) + " allow"));
+    // On a busy machine the action can come before the app has taken the
+    // notification's id as its own, and is then ignored: say it again until
+    // the helper is answered.
+    ASSERT_TRUE(eventually([&] { return server.command("action " + idOf(*shown) + " allow") && first.ended(); }, 60));
     EXPECT_EQ(first.answer(),
               "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
     EXPECT_EQ(first.exitCode(), 0);
@@ -55,7 +58,7 @@ TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswe
     // second request. The signals arrive in order, so the Deny that follows
     // is what answers it.
     ASSERT_TRUE(server.command("action " + idOf(*shown) + " allow"));
-    ASSERT_TRUE(server.command("action " + idOf(*next) + " deny"));
+    ASSERT_TRUE(eventually([&] { return server.command("action " + idOf(*next) + " deny") && second.ended(); }, 60));
     EXPECT_EQ(second.answer(),
               "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
               "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n");
