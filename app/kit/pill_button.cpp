@@ -14,7 +14,6 @@ namespace {
 constexpr double kHeight = 30;
 constexpr double kPadding = 14;
 constexpr double kHintGap = 6;
-constexpr double kDisabledOpacity = 0.4;
 
 QFont titleFont() { return uiFont(12, QFont::DemiBold); }
 
@@ -56,7 +55,7 @@ QSize PillButton::sizeHint() const {
 }
 
 void PillButton::paintContent(QPainter& p, double hover) {
-    if (!isEnabled()) p.setOpacity(kDisabledOpacity);
+    if (!isEnabled()) p.setOpacity(Palette::disabledOpacity);
     const QRectF box(0, 0, width(), height());
     const double radius = box.height() / 2;
     QColor fill;

@@ -12,8 +12,6 @@ namespace {
 
 constexpr double kWidth = 28, kHeight = 16;
 constexpr double kKnobFrame = 15, kHeldKnobFrame = 18, kInset = 2;
-// A switch that cannot be changed is drawn faded, as the disabled buttons are.
-constexpr double kDisabledOpacity = 0.4;
 
 QString valueText(bool on) { return on ? QStringLiteral("On") : QStringLiteral("Off"); }
 
@@ -67,7 +65,7 @@ QRectF QVSwitch::knobRect() const {
 void QVSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    if (!isEnabled()) p.setOpacity(kDisabledOpacity);
+    if (!isEnabled()) p.setOpacity(Palette::disabledOpacity);
     p.setPen(Qt::NoPen);
     p.setBrush(mixColors(QColor(255, 255, 255, 36), Palette::green(), position_.value(animator_.now())));
     p.drawRoundedRect(QRectF(0, 0, kWidth, kHeight), kHeight / 2, kHeight / 2);

@@ -15,4 +15,7 @@ inline QColor red() { return QColor::fromRgbF(0.949f, 0.439f, 0.42f); }
 inline QColor cream() { return QColor::fromRgbF(0.933f, 0.914f, 0.851f); }
 inline QColor text() { return QColor::fromRgbF(0.95f, 0.94f, 0.9f); }
 
+// A control that cannot be used is drawn at this opacity.
+inline constexpr double disabledOpacity = 0.4;
+
 }  // namespace Palette

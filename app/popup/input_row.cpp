@@ -40,7 +40,7 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
     setFixedSize(SpotlightLayout::bar.size().toSize());
 
     handle_->setFixedSize(int(std::ceil(handleSide)), int(std::ceil(handleSide)));
-    handle_->setToolTip(QStringLiteral("Hold the bar anywhere and drag to move it"));
+    handle_->setToolTip(PopupModel::barHint());
     handle_->setCursor(Qt::OpenHandCursor);
 
     if (strip_) {

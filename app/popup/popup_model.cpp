@@ -292,7 +292,7 @@ void PopupModel::resetForOpen() {
 
 void PopupModel::cameOnScreen() {
     resetForOpen();
-    ports_.controller.hintOnce(QStringLiteral("bar"), QStringLiteral("Hold the bar anywhere and drag to move it"));
+    ports_.controller.hintOnce(QStringLiteral("bar"), barHint());
 }
 
 void PopupModel::showOpenedOn() {

@@ -82,6 +82,8 @@ public:
     static constexpr int kPasteLimit = 120;  // characters typed into the field; longer becomes a block
     static constexpr int kWrapLimit = 34;
     static constexpr int kFolderLimit = 5;
+    // The bar handle's tooltip, also said once as a hint when the popup first shows.
+    static QString barHint() { return QStringLiteral("Hold the bar anywhere and drag to move it"); }
     static constexpr int kQuickReplyKeys = 4;
     // The ring's band on the canvas: a tap there does not close the popup.
     static constexpr double kRingMinX = 505.8;

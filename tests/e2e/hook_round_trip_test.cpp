@@ -32,9 +32,14 @@ TEST_F(HookRoundTrip, PermissionHeldAndAllowed) {
     // The agent's description stays beside the command, never in it.
     EXPECT_EQ(request.detail, "npm run build");
     EXPECT_EQ(request.description, "Build the shop");
+    // The alert is raised on the helper's connection just after the request is
+    // held; a failed check must still answer the helper, or it waits for ever.
+    EXPECT_TRUE(eventually([&] { return !alertsSoFar().empty(); }));
     auto alerts = alertsSoFar();
-    ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].requestId, request.id);
+    EXPECT_EQ(alerts.size(), 1u);
+    if (!alerts.empty()) {
+        EXPECT_EQ(alerts[0].requestId, request.id);
+    }
     EXPECT_TRUE(service->answerPermission(kChat, true));
     HookRun answer = run.get();
     EXPECT_EQ(answer.out,
