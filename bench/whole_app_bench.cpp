@@ -26,10 +26,10 @@
 #include <thread>
 
 #include "core/model/quillaro_paths.h"
-#include "core/model/session_persistence.h"
 #include "support/agent_samples.h"
 #include "support/full_history.h"
 #include "support/helper_runs.h"
+#include "support/history_program.h"
 #include "support/x_input.h"
 #include "support/x_watch.h"
 
@@ -50,82 +50,43 @@ constexpr double kSettleSeconds = 5, kIdleSeconds = 20;
 constexpr int kFirstChat[] = {121, 312}, kBack[] = {26, 30};
 
 // Quillaro over a home of its own that holds the history, past its first
-// start, its output in a file of that home; ended when done.
+// start; ended when done.
 class RunningApp {
 public:
     RunningApp() {
-        char pattern[] = "/tmp/qv-bench-XXXXXX";
-        home_ = ::mkdtemp(pattern);
-        QuillaroPaths paths(home_);
-        if (!paths.ensureDirectories().ok()) return;
-        SessionPersistence(paths.sessionsFile()).save(bench::fullHistory(SystemClock::shared().now()));
+        if (!program_.saved()) return;
+        const QuillaroPaths paths = program_.paths();
         std::ofstream(paths.appSupport() / "defaults.json") << R"({"onboardingV1Seen": true})";
-        pid_ = start(home_ / "output");
-        for (int waited = 0; pid_ > 0 && waited < 2000 && !fs::exists(paths.socketPath()); ++waited)
+        if (!program_.start(quillaro(), program_.home() / "output")) return;
+        for (int waited = 0; waited < 2000 && !fs::exists(paths.socketPath()); ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ready_ = pid_ > 0 && fs::exists(paths.socketPath());
+        ready_ = fs::exists(paths.socketPath());
     }
-    ~RunningApp() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        fs::remove_all(home_);
-    }
-    RunningApp(const RunningApp&) = delete;
-    RunningApp& operator=(const RunningApp&) = delete;
 
     bool ready() const { return ready_; }
-    const fs::path& home() const { return home_; }
+    const fs::path& home() const { return program_.home(); }
+    bench::Scheduled scheduled() const { return program_.scheduled(); }
+    double statusMiB(const std::string& name) const { return program_.statusMiB(name); }
 
     // A second launch, which asks this one to open its panel; whether it did.
     bool askToOpenPanel() {
-        const pid_t second = start(home_ / "second-output");
+        const pid_t second = bench::spawnToFile(quillaro(), (program_.home() / "second-output").string());
         int status = 0;
         return second > 0 && ::waitpid(second, &status, 0) == second && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 
-    // The time its threads have run so far, in seconds, and how often they
-    // have been put on a processor: the scheduler's own counts.
-    std::pair<double, double> scheduled() const {
-        double nanoseconds = 0, runs = 0;
-        std::error_code error;
-        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
-            std::ifstream schedstat(task.path() / "schedstat");
-            double onCpu = 0, waiting = 0, slices = 0;
-            if (schedstat >> onCpu >> waiting >> slices) nanoseconds += onCpu, runs += slices;
-        }
-        return {nanoseconds / 1e9, runs};
-    }
-    // A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
-    double statusMiB(const std::string& name) const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with(name + ":")) return std::strtod(line.c_str() + name.size() + 1, nullptr) / 1024;
-        return -1;
-    }
-
 private:
     // Quillaro for this home, in this desktop's environment with HOME set to the home.
-    pid_t start(const fs::path& output) {
-        bench::Program program{{std::string(QV_BIN_DIR) + "/Quillaro", "--home", home_.string()}, {}};
+    bench::Program quillaro() const {
+        const std::string home = program_.home().string();
+        bench::Program program{{std::string(QV_BIN_DIR) + "/Quillaro", "--home", home}, {}};
         for (char** entry = environ; *entry; ++entry)
             if (!std::string_view(*entry).starts_with("HOME=")) program.environment.emplace_back(*entry);
-        program.environment.push_back("HOME=" + home_.string());
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        std::vector<char*> args = program.arguments(), env = program.environmentEntries();
-        pid_t pid = -1;
-        if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        return pid;
+        program.environment.push_back("HOME=" + home);
+        return program;
     }
 
-    fs::path home_;
-    pid_t pid_ = -1;
+    bench::HistoryProgram program_;
     bool ready_ = false;
 };
 
@@ -210,8 +171,8 @@ void BM_WholeAppIdle(benchmark::State& state) {
         d.watch.until([] { return false; }, kIdleSeconds);
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         const auto after = d.app->scheduled();
-        share = (after.first - before.first) / wall * 100;
-        wakeups = (after.second - before.second) / wall;
+        share = (after.cpuSeconds - before.cpuSeconds) / wall * 100;
+        wakeups = (after.runs - before.runs) / wall;
     }
     state.counters["core_pct"] = share;
     state.counters["wakeups_s"] = wakeups;

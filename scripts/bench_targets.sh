@@ -49,6 +49,7 @@ process=$(only bench_watchers BM_ProcessCheck ms)
 turn=$(only bench_watchers BM_TurnCheck ms)
 poll=$(only bench_watchers BM_QuestionPoll ms)
 hostidle=$(only bench_store_history BM_ServiceHostIdleWithHistory .core_pct)
+hostwakeups=$(only bench_store_history BM_ServiceHostIdleWithHistory .wakeups_s)
 hostmemory=$(only bench_store_history BM_ServiceHostIdleWithHistory .rss_mib)
 # The timers run every 4 s, 1.2 s and 2 s: their share of one core in percent.
 timers=
@@ -68,6 +69,7 @@ row "500 chats of 200 items restored" "$restore" "at most 200 ms" "${restore:-0}
 row "  resident memory with them (upper bound)" "$memory" "under 100 MiB" "${memory:-0} < 100" MiB
 row "timers idle with ten chats open" "$timers" "under 1 % of one core" "${timers:-0} < 1" "%"
 row "service host idle with 500 saved chats" "$hostidle" "under 1 % of one core" "${hostidle:-0} < 1" "%"
+info "  its threads' wake-ups" "$hostwakeups" "/s"
 row "  its resident memory" "$hostmemory" "under 100 MiB" "${hostmemory:-0} < 100" MiB
 
 shortcut=$(only bench_app_cursor_windows BM_ShortcutToPopupPainted ms)

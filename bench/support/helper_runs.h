@@ -57,6 +57,20 @@ inline pid_t spawnWithInput(Program program, const std::string& input) {
     return pid;
 }
 
+// Starts the program with no input and its output in the file `output`; its
+// process id, or -1 when it could not start.
+inline pid_t spawnToFile(Program program, const std::string& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> args = program.arguments(), env = program.environmentEntries();
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
 // Spawns the program with `input` on standard input and output discarded,
 // and waits for it; gives its time in microseconds, or absent when it could
 // not run or did not exit with `expectedExit`.
