@@ -46,8 +46,9 @@ using Clock = XWatch::Clock;
 const std::string kPopup = "Quillaro", kGlow = "Quillaro cursor glow";
 constexpr double kSettleSeconds = 5, kIdleSeconds = 20;
 // Spots of the panel at its usual 440 x 540, from its top left corner: the
-// first chat of the home page's Sessions card, and a chat's back button.
-constexpr int kFirstChat[] = {121, 312}, kBack[] = {26, 30};
+// first chat of the home page's Sessions card, and a chat's back button
+// (on the row of its "Copy the whole chat" button, at the bar's left).
+constexpr int kFirstChat[] = {121, 312}, kBack[] = {25, 74};
 
 // Quillaro over a home of its own that holds the history, past its first
 // start; ended when done.
@@ -112,6 +113,8 @@ struct Desktop {
         if (!watch.until([&] { return (drawn = watch.firstDrawing(name, start)).has_value(); })) return std::nullopt;
         return std::chrono::duration<double>(*drawn - start).count();
     }
+    // The global shortcut: opens the popup, or closes what shows (the popup or the panel).
+    void toggle() { input.chord({XInput::kControl, XInput::kAlt, XInput::kSpace}); }
     bool hidden(const std::string& name) {
         return watch.until([&] { return !watch.shown(name); });
     }
@@ -188,12 +191,12 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
     for (auto _ : state) {
         if (!d.hidden(kPopup)) return state.SkipWithError("the popup stayed open");
         const auto start = Clock::now();
-        d.input.chord({XInput::kControl, XInput::kAlt, XInput::kSpace});
+        d.toggle();
         const auto took = d.toDrawing(kPopup, start);
         if (!took) return state.SkipWithError("the popup did not show");
         state.SetIterationTime(*took);
         d.watch.settle(kPopup);
-        d.input.chord({XInput::kEscape});
+        d.toggle();
     }
     d.hidden(kPopup);
     setHistoryCounters(state);
@@ -224,7 +227,7 @@ void BM_HeldHookToGlowDrawn(benchmark::State& state) {
         state.SetIterationTime(*took);
     }
     if (panelOpen) {
-        d.input.chord({XInput::kEscape});
+        d.toggle();
         d.hidden(kPopup);
     }
     setHistoryCounters(state);
@@ -244,7 +247,7 @@ void BM_PanelOpenChatAndBack(benchmark::State& state) {
         backs.push_back(*back * 1000);
         state.SetIterationTime(std::max(*open, *back));
     }
-    d.input.chord({XInput::kEscape});
+    d.toggle();
     d.hidden(kPopup);
     state.counters["open_ms"] = bench::percentile(opens, 0.5);
     state.counters["back_ms"] = bench::percentile(backs, 0.5);
