@@ -11,8 +11,9 @@
 //   payload) to the pointer glow drawn (at most 50 ms), with the panel
 //   closed (/0) and open (/1).
 // - In the panel: a chat opened from the home page and back, each to the
-//   first frame drawn after the click (at most 100 ms). Press and release
-//   go together, so that frame comes after the click's work is done.
+//   first frame drawn after the click over a quarter of the panel or more
+//   (at most 100 ms): a page sliding in, not a face breathing. Press and
+//   release go together, so that frame comes after the click's work.
 // - Its resident memory as it holds it after all of that (at most 150 MiB).
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -44,6 +45,8 @@ using bench::XWatch;
 using Clock = XWatch::Clock;
 
 const std::string kPopup = "Quillaro", kGlow = "Quillaro cursor glow";
+// The least share of the panel that a new page draws at once.
+constexpr double kPageShare = 0.25;
 constexpr double kSettleSeconds = 5, kIdleSeconds = 20;
 // Spots of the panel at its usual 440 x 540, from its top left corner: the
 // first chat of the home page's Sessions card, and a chat's back button
@@ -108,9 +111,10 @@ struct Desktop {
 
     // From `start` to the first drawing into the window named `name` after
     // it, in seconds; nothing when none comes.
-    std::optional<double> toDrawing(const std::string& name, Clock::time_point start) {
+    std::optional<double> toDrawing(const std::string& name, Clock::time_point start, double share = 0) {
         std::optional<Clock::time_point> drawn;
-        if (!watch.until([&] { return (drawn = watch.firstDrawing(name, start)).has_value(); })) return std::nullopt;
+        if (!watch.until([&] { return (drawn = watch.firstDrawing(name, start, share)).has_value(); }))
+            return std::nullopt;
         return std::chrono::duration<double>(*drawn - start).count();
     }
     // The global shortcut: opens the popup, or closes what shows (the popup or the panel).
@@ -121,7 +125,8 @@ struct Desktop {
     // The panel shown and still; its window.
     const XWatch::Window* panel() {
         if (!watch.shown(kPopup) && !app->askToOpenPanel()) return nullptr;
-        if (!watch.until([&] { return watch.shown(kPopup) != nullptr; }) || !watch.settle(kPopup)) return nullptr;
+        if (!watch.until([&] { return watch.shown(kPopup) != nullptr; }) || !watch.settle(kPopup, kPageShare))
+            return nullptr;
         return watch.shown(kPopup);
     }
     // Clicks the spot of the panel, pointer moved there first and the
@@ -130,11 +135,11 @@ struct Desktop {
         const XWatch::Window* window = panel();
         if (!window) return std::nullopt;
         input.moveTo(window->x + spot[0], window->y + spot[1]);
-        if (!watch.settle(kPopup)) return std::nullopt;
+        if (!watch.settle(kPopup, kPageShare)) return std::nullopt;
         const auto start = Clock::now();
         input.click();
-        auto took = toDrawing(kPopup, start);
-        watch.settle(kPopup);
+        auto took = toDrawing(kPopup, start, kPageShare);
+        watch.settle(kPopup, kPageShare);
         return took;
     }
 
@@ -195,7 +200,7 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
         const auto took = d.toDrawing(kPopup, start);
         if (!took) return state.SkipWithError("the popup did not show");
         state.SetIterationTime(*took);
-        d.watch.settle(kPopup);
+        d.watch.settle(kPopup, kPageShare);
         d.toggle();
     }
     d.hidden(kPopup);

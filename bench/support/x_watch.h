@@ -1,7 +1,9 @@
 // What the X server shows, as another client sees it: each window's map and
 // unmap and every drawing into it (the DAMAGE extension), stamped with the
-// monotonic clock as the events are read. The benchmarks of the whole
-// application time from a clock read just before an action to such events.
+// monotonic clock as the events are read, with the share of the window it
+// covered. The benchmarks of the whole application time from a clock read
+// just before an action to such events; a share tells a page drawn anew
+// from a small part that moves on its own (a face breathing).
 #pragma once
 
 #include <poll.h>
@@ -28,8 +30,12 @@ public:
         std::string name;  // read when it maps
         bool mapped = false;
         Clock::time_point mappedAt;
-        int x = 0, y = 0, width = 0, height = 0;  // on the screen, read when it maps
-        std::deque<Clock::time_point> drawings;   // the latest ones
+        int x = 0, y = 0, width = 0, height = 0;  // on the screen, read when it maps or moves
+        struct Drawing {
+            Clock::time_point at;
+            double share = 0;  // of the window's area
+        };
+        std::deque<Drawing> drawings;  // the latest ones
     };
 
     XWatch() : connection_(xcb_connect(nullptr, nullptr)) {
@@ -70,12 +76,15 @@ public:
         }
     }
 
-    // Reads events until no window named `name` has been drawn into for `quiet` seconds.
-    bool settle(const std::string& name, double quiet = 0.3, double seconds = 10) {
+    // Reads events until the window named `name` has had no drawing of at
+    // least `share` of it for `quiet` seconds.
+    bool settle(const std::string& name, double share = 0, double quiet = 0.3, double seconds = 10) {
         return until([&] {
             const Window* window = shown(name);
-            return !window || window->drawings.empty() ||
-                   Clock::now() - window->drawings.back() > std::chrono::duration<double>(quiet);
+            if (!window) return true;
+            for (auto drawing = window->drawings.rbegin(); drawing != window->drawings.rend(); ++drawing)
+                if (drawing->share >= share) return Clock::now() - drawing->at > std::chrono::duration<double>(quiet);
+            return true;
         }, seconds);
     }
 
@@ -86,12 +95,14 @@ public:
         return nullptr;
     }
     // When the window named `name`, shown now, was first drawn into at or
-    // after `since` and after it mapped; nothing before that.
-    std::optional<Clock::time_point> firstDrawing(const std::string& name, Clock::time_point since) const {
+    // after `since` and after it mapped, over at least `share` of it; nothing
+    // before that.
+    std::optional<Clock::time_point> firstDrawing(const std::string& name, Clock::time_point since,
+                                                  double share = 0) const {
         const Window* window = shown(name);
         if (!window) return std::nullopt;
-        for (const auto& at : window->drawings)
-            if (at >= since && at >= window->mappedAt) return at;
+        for (const auto& drawing : window->drawings)
+            if (drawing.at >= since && drawing.at >= window->mappedAt && drawing.share >= share) return drawing.at;
         return std::nullopt;
     }
 
@@ -124,6 +135,12 @@ private:
         window.mapped = true;
         window.mappedAt = at;
         window.name = nameOf(id);
+        locate(id, window);
+    }
+
+    // Where the window lies on the screen (inside a frame of the window
+    // manager, its own position is its frame's).
+    void locate(xcb_window_t id, Window& window) {
         auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
         auto* where = xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, id, root_, 0, 0),
                                                       nullptr);
@@ -157,13 +174,19 @@ private:
             } else if (type == XCB_UNMAP_NOTIFY) {
                 const auto id = reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
                 if (windows_.count(id)) windows_[id].mapped = false;
+            } else if (type == XCB_CONFIGURE_NOTIFY) {
+                const auto id = reinterpret_cast<xcb_configure_notify_event_t*>(event)->window;
+                if (auto found = windows_.find(id); found != windows_.end() && found->second.mapped)
+                    locate(id, found->second);
             } else if (type == XCB_DESTROY_NOTIFY) {
                 windows_.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
             } else if (damageEvent_ && type == damageEvent_) {
-                const auto id = reinterpret_cast<xcb_damage_notify_event_t*>(event)->drawable;
-                if (auto found = windows_.find(id); found != windows_.end() && found->second.mapped) {
+                const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+                if (auto found = windows_.find(damage->drawable); found != windows_.end() && found->second.mapped) {
+                    const double whole = double(damage->geometry.width) * damage->geometry.height;
+                    const double share = whole > 0 ? double(damage->area.width) * damage->area.height / whole : 0;
                     auto& drawings = found->second.drawings;
-                    drawings.push_back(at);
+                    drawings.push_back({at, share});
                     if (drawings.size() > kDrawingsKept) drawings.pop_front();
                 }
             }
