@@ -3,13 +3,11 @@
 // service, the store and the delivery to the pointer glow's first painted
 // frame (goal: under 50 ms, three frames at 60 Hz). And the store's refresh
 // after one chat of the history changes, as the core reports it (its lists
-// made again and published). Offscreen, with the platform's fakes.
+// made again and published). Offscreen, with the platform's fakes; the
+// payload is Claude Code's own, as recorded.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -22,6 +20,7 @@
 #include "app/windows/cursor_windows.h"
 #include "core/model/session_persistence.h"
 #include "core/service/service_event.h"
+#include "support/agent_samples.h"
 #include "support/full_history.h"
 #include "support/helper_runs.h"
 
@@ -30,14 +29,6 @@ namespace {
 using namespace quillaro;
 using namespace quillaro::app;
 using Clock = std::chrono::steady_clock;
-
-// Claude Code's PermissionRequest, in the shape of the recorded sample.
-std::string permissionPayload(const std::string& session) {
-    return R"({"session_id":")" + session +
-           R"(","transcript_path":"/home/user/.claude/projects/p/)" + session +
-           R"(.jsonl","cwd":"/home/user/src/shop","permission_mode":"default","hook_event_name":"PermissionRequest",)"
-           R"("tool_name":"Bash","tool_input":{"command":"npm test","description":"Run the tests"}})";
-}
 
 // The app's objects over a home that holds the history, the hook service started.
 struct App {
@@ -78,24 +69,6 @@ struct App {
     bool ready = false;
 };
 
-// Starts the helper with `input`; its output is discarded.
-pid_t spawnHelper(bench::Program program, const std::string& input) {
-    int in[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args = program.arguments(), env = program.environmentEntries();
-    pid_t pid = -1;
-    if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(in[0]);
-    if (pid > 0) (void)!::write(in[1], input.data(), input.size());
-    ::close(in[1]);
-    return pid;
-}
-
 // Runs the GUI thread until `done` holds or ten seconds pass.
 template <class Done>
 bool runUntil(Done done) {
@@ -117,8 +90,8 @@ void BM_HeldHookToGlowPainted(benchmark::State& state) {
     for (auto _ : state) {
         const std::string session = "held-" + std::to_string(call++);
         const auto start = Clock::now();
-        const pid_t helper = spawnHelper(bench::claudeHelper(app.paths.home().string(), "PermissionRequest"),
-                                         permissionPayload(session));
+        const pid_t helper = bench::spawnWithInput(bench::claudeHelper(app.paths.home().string(), "PermissionRequest"),
+                                         bench::samplePayload("claude", "PermissionRequest.json", session));
         if (helper < 0 || !runUntil([&] { return glowShown(app); }))
             return state.SkipWithError("the glow did not show");
         QImage glow = app.windows->glow()->grab().toImage();

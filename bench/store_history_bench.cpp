@@ -35,6 +35,7 @@
 #include "core/service/turn_watcher.h"
 #include "support/full_history.h"
 #include "support/helper_runs.h"
+#include "support/history_program.h"
 
 namespace quillaro {
 namespace {
@@ -166,64 +167,29 @@ BENCHMARK(BM_ChangeWhileWatching)->Iterations(200000)->UseRealTime()->Unit(bench
 class HistoryHost {
 public:
     HistoryHost() {
-        QuillaroPaths paths(home_);
-        if (!paths.ensureDirectories().ok()) return;
-        SessionPersistence(paths.sessionsFile()).save(bench::fullHistory(SystemClock::shared().now()));
-        bench::Program host{{std::string(QV_BIN_DIR) + "/quillaro-service-host", "--home", home_.string()},
-                            {"HOME=" + home_.string(), "PATH=/usr/bin:/bin"}};
-        const fs::path output = home_ / "host-output";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> args = host.arguments(), env = host.environmentEntries();
-        if (::posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        if (!program_.saved()) return;
+        const std::string home = program_.home().string();
+        const fs::path output = program_.home() / "host-output";
+        if (!program_.start({{std::string(QV_BIN_DIR) + "/quillaro-service-host", "--home", home},
+                             {"HOME=" + home, "PATH=/usr/bin:/bin"}},
+                            output))
+            return;
         // Ready once the hook server listens (the history restored before it).
-        for (int waited = 0; pid_ > 0 && waited < 1000 && !ready_; ++waited) {
+        for (int waited = 0; waited < 1000 && !ready_; ++waited) {
             std::ifstream printed(output);
             std::string line;
             ready_ = std::getline(printed, line) && line == "ready";
             if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
-    ~HistoryHost() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        fs::remove_all(home_);
-    }
-    HistoryHost(const HistoryHost&) = delete;
-    HistoryHost& operator=(const HistoryHost&) = delete;
 
     bool ready() const { return ready_; }
-    const fs::path& home() const { return home_; }
-
-    // The time the host's threads have run so far, in seconds: the
-    // scheduler's own count in nanoseconds, where the user and system times
-    // of /proc/<pid>/stat only sample whole clock ticks.
-    double cpuSeconds() const {
-        double nanoseconds = 0;
-        std::error_code error;
-        for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
-            std::ifstream schedstat(task.path() / "schedstat");
-            double onCpu = 0;
-            if (schedstat >> onCpu) nanoseconds += onCpu;
-        }
-        return nanoseconds / 1e9;
-    }
-    // A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM").
-    double statusMiB(const std::string& name) const {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with(name + ":")) return std::strtod(line.c_str() + name.size() + 1, nullptr) / 1024;
-        return -1;
-    }
+    const fs::path& home() const { return program_.home(); }
+    bench::Scheduled scheduled() const { return program_.scheduled(); }
+    double statusMiB(const std::string& name) const { return program_.statusMiB(name); }
 
 private:
-    fs::path home_ = temporaryFolder();
-    pid_t pid_ = -1;
+    bench::HistoryProgram program_;
     bool ready_ = false;
 };
 
@@ -234,15 +200,18 @@ void BM_ServiceHostIdleWithHistory(benchmark::State& state) {
         return;
     }
     std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
-    double share = 0;
+    double share = 0, wakeups = 0;
     for (auto _ : state) {
-        const double before = host.cpuSeconds();
+        const auto before = host.scheduled();
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        share = (host.cpuSeconds() - before) / wall * 100;
+        const auto after = host.scheduled();
+        share = (after.cpuSeconds - before.cpuSeconds) / wall * 100;
+        wakeups = (after.runs - before.runs) / wall;
     }
     state.counters["core_pct"] = share;
+    state.counters["wakeups_s"] = wakeups;
     state.counters["rss_mib"] = host.statusMiB("VmRSS");
     state.counters["peak_rss_mib"] = host.statusMiB("VmHWM");
     setHistoryCounters(state);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every benchmark binary of a build folder, then prints each figure that
-# has a target beside that target.
+# has a target beside that target. The whole-app benchmark runs on a private
+# desktop of its own (scripts/desktop.sh).
 set -euo pipefail
 build=${1:-build}
 results=$(mktemp -d)
@@ -10,7 +11,9 @@ for b in "$build"/bench/bench_*; do
   [ -x "$b" ] || continue
   name=$(basename "$b")
   echo "== $name"
-  "$b" --benchmark_min_time=0.2 --benchmark_out="$results/$name.json" --benchmark_out_format=json || status=1
+  runner=()
+  [ "$name" = bench_whole_app ] && runner=("$(dirname "$0")/desktop.sh")
+  "${runner[@]}" "$b" --benchmark_min_time=0.2 --benchmark_out="$results/$name.json" --benchmark_out_format=json || status=1
 done
 "$(dirname "$0")/bench_targets.sh" "$results" || status=1
 exit $status

@@ -33,6 +33,8 @@ row() {
     fi
     printf '%-52s %-18s %-34s %s\n' "$1" "${2:+$(printf '%.3g' "$2") $5}" "$3" "$verdict"
 }
+# info TEXT MEASURED UNIT: a figure shown for what it says, with no target.
+info() { printf '%-52s %-18s\n' "$1" "${2:+$(printf '%.3g' "$2") $3}"; }
 
 helper=$(only bench_hook_helper BM_HelperRoundTripVsTrue '.helper_us / 1000')
 ratio=$(only bench_hook_helper BM_HelperRoundTripVsTrue .ratio)
@@ -47,6 +49,7 @@ process=$(only bench_watchers BM_ProcessCheck ms)
 turn=$(only bench_watchers BM_TurnCheck ms)
 poll=$(only bench_watchers BM_QuestionPoll ms)
 hostidle=$(only bench_store_history BM_ServiceHostIdleWithHistory .core_pct)
+hostwakeups=$(only bench_store_history BM_ServiceHostIdleWithHistory .wakeups_s)
 hostmemory=$(only bench_store_history BM_ServiceHostIdleWithHistory .rss_mib)
 # The timers run every 4 s, 1.2 s and 2 s: their share of one core in percent.
 timers=
@@ -66,6 +69,7 @@ row "500 chats of 200 items restored" "$restore" "at most 200 ms" "${restore:-0}
 row "  resident memory with them (upper bound)" "$memory" "under 100 MiB" "${memory:-0} < 100" MiB
 row "timers idle with ten chats open" "$timers" "under 1 % of one core" "${timers:-0} < 1" "%"
 row "service host idle with 500 saved chats" "$hostidle" "under 1 % of one core" "${hostidle:-0} < 1" "%"
+info "  its threads' wake-ups" "$hostwakeups" "/s"
 row "  its resident memory" "$hostmemory" "under 100 MiB" "${hostmemory:-0} < 100" MiB
 
 shortcut=$(only bench_app_cursor_windows BM_ShortcutToPopupPainted ms)
@@ -108,3 +112,27 @@ row "  one scrolled frame at 2x" "$chatframe" "at most 8 ms" "${chatframe:-0} <=
 row "one popup frame, ring turning, ratio 2" "$popup" "at most 8 ms" "${popup:-0} <= 8" ms
 row "one popup opening frame (bar growing), ratio 2" "$opening" "at most 8 ms" "${opening:-0} <= 8" ms
 row "one glow frame, ratio 2" "$glow" "at most 4 ms" "${glow:-0} <= 4" ms
+
+wholeshortcut=$(only bench_whole_app BM_ShortcutToPopupDrawn ms)
+wholeglow=$(only bench_whole_app BM_HeldHookToGlowDrawn/0 ms)
+wholeglowpanel=$(only bench_whole_app BM_HeldHookToGlowDrawn/1 ms)
+wholeopen=$(only bench_whole_app BM_PanelOpenChatAndBack .open_ms)
+wholeback=$(only bench_whole_app BM_PanelOpenChatAndBack .back_ms)
+wholeidle=$(only bench_whole_app BM_WholeAppIdle .core_pct)
+wholewakeups=$(only bench_whole_app BM_WholeAppIdle .wakeups_s)
+wholeidlememory=$(only bench_whole_app BM_WholeAppIdle .rss_mib)
+wholememory=$(only bench_whole_app BM_WholeAppMemory .rss_mib)
+wholesize=$(only bench_whole_app BM_WholeAppMemory '"\(.chats) chats of \(.items_each) items"')
+
+echo
+echo "== The whole application on a private X desktop, from X events (${wholesize:-not run})"
+printf '%-52s %-18s %-34s %s\n' figure measured target verdict
+row "shortcut pressed to popup drawn" "$wholeshortcut" "at most 50 ms" "${wholeshortcut:-0} <= 50" ms
+row "real helper's held hook to glow drawn, panel closed" "$wholeglow" "at most 50 ms" "${wholeglow:-0} <= 50" ms
+row "  the same, panel open" "$wholeglowpanel" "at most 50 ms" "${wholeglowpanel:-0} <= 50" ms
+row "panel: a chat opened, first frame after the click" "$wholeopen" "at most 100 ms" "${wholeopen:-0} <= 100" ms
+row "  back to the home page" "$wholeback" "at most 100 ms" "${wholeback:-0} <= 100" ms
+row "idle, windows hidden" "$wholeidle" "under 1 % of one core" "${wholeidle:-0} < 1" "%"
+info "  its threads' wake-ups" "$wholewakeups" "/s"
+info "  its resident memory then" "$wholeidlememory" MiB
+row "resident memory after the runs above" "$wholememory" "under 150 MiB" "${wholememory:-0} < 150" MiB

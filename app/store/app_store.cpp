@@ -10,6 +10,7 @@
 
 #include "app/attachments/local_data.h"
 #include "app/base/background.h"
+#include "app/base/first_frame_gate.h"
 #include "app/store/demo_sessions.h"
 #include "app/store/draft_store.h"
 #include "app/store/session_records.h"
@@ -119,17 +120,20 @@ bool AppStore::demoAllowed() {
 void AppStore::watchCore() {
     refreshState_->store = this;
     // Many core changes in a row make one refresh, of the chats that changed.
-    // It runs after what is already queued, so that an alert raised with the
-    // change is shown before the lists are made again.
+    // It runs after what is already queued and after the first frame of a
+    // window just shown, so that an alert raised with the change is drawn
+    // before the lists are made again.
     backend_->service.setOnChange([state = refreshState_](const QuillaroService::Change& change) {
         if (change.beyondChats) state->everything = true;
         if (state->queued.exchange(true)) return;
         onGuiThreadAfterQueued([state] {
-            state->queued = false;
-            const bool everything = state->everything.exchange(false);
-            if (!state->store) return;
-            if (everything) state->store->refresh();
-            else state->store->refreshChanged();
+            FirstFrameGate::shared().whenFree([state] {
+                state->queued = false;
+                const bool everything = state->everything.exchange(false);
+                if (!state->store) return;
+                if (everything) state->store->refresh();
+                else state->store->refreshChanged();
+            });
         });
     });
     timer_ = std::make_unique<RepeatingTask>(scheduler_, refreshInterval, [this] { refresh(); });

@@ -1,6 +1,7 @@
 #include "app/store/view_types.h"
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 #include <cstdint>
 
@@ -90,11 +91,22 @@ QString elapsedText(int m) {
 }
 
 QString agoText(Date date, Date now) {
+    // Every refresh retimes each listed timeline row: the texts of the last
+    // year are made once and shared, not made again for each row.
+    constexpr int64_t kDaysKept = 366;
+    static const std::vector<QString> texts = [] {
+        std::vector<QString> made{QStringLiteral("now")};
+        for (int m = 0; m < 60; ++m) made.push_back(QString::number(m) + u'm');
+        for (int h = 1; h < 24; ++h) made.push_back(QString::number(h) + u'h');
+        for (int d = 1; d <= kDaysKept; ++d) made.push_back(QString::number(d) + u'd');
+        return made;
+    }();
     const int64_t s = wholeSecondsBetween(date, now);
-    if (s < 45) return QStringLiteral("now");
-    if (s < 3600) return QString::number(s / 60) + u'm';
-    if (s >= 86400) return QString::number(s / 86400) + u'd';
-    return QString::number(s / 3600) + u'h';
+    if (s < 45) return texts[0];
+    if (s < 3600) return texts[size_t(1 + s / 60)];
+    if (s < 86400) return texts[size_t(60 + s / 3600)];
+    if (s / 86400 <= kDaysKept) return texts[size_t(83 + s / 86400)];
+    return QString::number(s / 86400) + u'd';
 }
 
 int64_t wholeSecondsBetween(Date from, Date to) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/base/first_frame_gate.h"
 #include "app/windows/alert_chip_view.h"
 #include "app/windows/window_placement.h"
 
@@ -29,6 +30,7 @@ void AlertChipWindow::show(std::vector<ChipItem> items) {
     panel_->setContent(s_.view());
     panel_->show();
     panel_->raise();
+    FirstFrameGate::shared().expect(panel_->windowHandle());
     hideLaterIfOnlyNotes();
     s_.changed();
 }

@@ -11,6 +11,7 @@
 
 #include "core/service/session_continuer.h"
 
+#include "app/base/first_frame_gate.h"
 #include "app/delivery/backend.h"
 #include "app/look/palette.h"
 #include "app/mascot/status_mood.h"
@@ -256,6 +257,7 @@ void CursorWindows::open(CardKind kind, Route route) {
         // Opened by the user (the shortcut, a click): the panel's keys act at once.
         if (kind == CardKind::panel) takeKeyboard();
     }
+    FirstFrameGate::shared().expect(popup_->windowHandle());
     watchOutside(true);
     emit changed();
 }

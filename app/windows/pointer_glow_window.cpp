@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "app/base/first_frame_gate.h"
 #include "app/windows/placeholder_views.h"
 #include "app/windows/pointer_glow_look.h"
 #include "app/windows/window_placement.h"
@@ -33,6 +34,7 @@ void PointerGlowWindow::show(const QColor& color) {
     panel_->setContent(view_(cursor.image));
     panel_->show();
     panel_->raise();
+    FirstFrameGate::shared().expect(panel_->windowHandle());
 }
 
 void PointerGlowWindow::hide() {

@@ -38,25 +38,46 @@ inline Program claudeHelper(const std::string& home, const std::string& event) {
             {"QUILLARO_HOME=" + home, "PATH=/usr/bin:/bin"}};
 }
 
-// Spawns the program with `input` on standard input and output discarded,
-// and waits for it; gives its time in microseconds, or absent when it could
-// not run or did not exit with `expectedExit`.
-inline std::optional<double> timeRun(Program program, const std::string& input, int expectedExit = 0) {
+// Starts the program with `input` on its standard input and its output
+// discarded; its process id, or -1 when it could not start.
+inline pid_t spawnWithInput(Program program, const std::string& input) {
     int in[2];
-    if (::pipe2(in, O_CLOEXEC) != 0) return std::nullopt;
+    if (::pipe2(in, O_CLOEXEC) != 0) return -1;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args = program.arguments(), env = program.environmentEntries();
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
-    if (spawned == 0) (void)!::write(in[1], input.data(), input.size());
+    if (pid > 0) (void)!::write(in[1], input.data(), input.size());
     ::close(in[1]);
-    if (spawned != 0) return std::nullopt;
+    return pid;
+}
+
+// Starts the program with no input and its output in the file `output`; its
+// process id, or -1 when it could not start.
+inline pid_t spawnToFile(Program program, const std::string& output) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char*> args = program.arguments(), env = program.environmentEntries();
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// Spawns the program with `input` on standard input and output discarded,
+// and waits for it; gives its time in microseconds, or absent when it could
+// not run or did not exit with `expectedExit`.
+inline std::optional<double> timeRun(Program program, const std::string& input, int expectedExit = 0) {
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = spawnWithInput(std::move(program), input);
+    if (pid < 0) return std::nullopt;
     int status = 0;
     if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != expectedExit) return std::nullopt;
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();

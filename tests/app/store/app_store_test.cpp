@@ -3,14 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QWidget>
 
+#include <algorithm>
 #include <thread>
 
+#include "app/base/first_frame_gate.h"
 #include "app/store/demo_sessions.h"
 #include "store_fixture.h"
 
 namespace quillaro::app {
 namespace {
+
+class CountedPaints : public QWidget {
+public:
+    explicit CountedPaints(std::vector<std::string>& log) : log_(log) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { log_.push_back("painted"); }
+
+private:
+    std::vector<std::string>& log_;
+};
 
 std::vector<QString> titles(const std::vector<Session>& chats) {
     std::vector<QString> list;
@@ -114,6 +128,26 @@ TEST_F(StoreTest, WorkQueuedAfterACoreChangeGoesBeforeItsRefresh) {
     agent.join();
     ASSERT_TRUE(eventually([&] { return order.size() == 2; }));
     EXPECT_EQ(order, (std::vector<std::string>{"alert", "refresh"}));
+}
+
+// An alert's window shown with the change draws its first frame before the
+// lists are made again (the refresh and every view following it).
+TEST_F(StoreTest, ARefreshWaitsForTheFirstFrameOfAWindowJustShown) {
+    AppStore& s = open();
+    std::vector<std::string> order;
+    CountedPaints alert(order);
+    QObject::connect(&s, &AppStore::sessionsChanged, [&] { order.push_back("refresh"); });
+    std::thread agent([&] {
+        addChat("asks");
+        QMetaObject::invokeMethod(qApp, [&] {
+            alert.resize(40, 40);
+            alert.show();
+            FirstFrameGate::shared().expect(alert.windowHandle());
+        }, Qt::QueuedConnection);
+    });
+    agent.join();
+    ASSERT_TRUE(eventually([&] { return std::count(order.begin(), order.end(), "refresh") == 1; }));
+    EXPECT_EQ(order.front(), "painted");
 }
 
 TEST_F(StoreTest, ACoreChangeRemakesOnlyTheChatsThatChanged) {

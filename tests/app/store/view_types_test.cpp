@@ -24,7 +24,7 @@ TEST(ViewTypes, ShortTimeTexts) {
     const Date now = 1'700'000'000;
     for (const Case& c : std::initializer_list<Case>{
              {-30, "now"}, {0, "now"}, {44, "now"}, {45, "0m"}, {119, "1m"}, {3599, "59m"}, {3600, "1h"},
-             {7200, "2h"}, {86399, "23h"}, {86400, "1d"}, {200000, "2d"}})
+             {7200, "2h"}, {86399, "23h"}, {86400, "1d"}, {200000, "2d"}, {31622400, "366d"}, {31708800, "367d"}})
         EXPECT_EQ(agoText(now - c.value, now), QString::fromUtf8(c.text)) << c.value;
     // Fractions are truncated, not rounded.
     EXPECT_EQ(agoText(now - 44.9, now), "now");

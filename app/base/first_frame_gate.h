@@ -1,0 +1,43 @@
+// FirstFrameGate: work that can wait lets a window that was just shown draw
+// its first frame before it. The X server and the window manager map a
+// window a few milliseconds after it is shown; work queued meanwhile (the
+// store's refresh and every view that follows it) would otherwise run first
+// and hold that frame back by as long as it takes. GUI thread only.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <vector>
+
+namespace quillaro::app {
+
+class FirstFrameGate : public QObject {
+public:
+    // Work waits no longer than this for a window that does not draw.
+    static constexpr int kLongestWaitMs = 100;
+
+    static FirstFrameGate& shared();
+
+    // The window was just shown: work given to whenFree() waits until it has
+    // drawn its first frame. Nothing to wait for when it is on screen already.
+    void expect(QWindow* window);
+    // Runs `task` now, or once no window expected is still to draw.
+    void whenFree(std::function<void()> task);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    FirstFrameGate();
+    void release();
+
+    std::vector<QPointer<QWindow>> expected_;
+    std::vector<std::function<void()>> waiting_;
+    QTimer deadline_;
+};
+
+}  // namespace quillaro::app

@@ -1,0 +1,87 @@
+// One of our programs running over a real user's history, for the
+// benchmarks: a temporary home folder that holds the 500 saved chats (see
+// full_history.h), the program started over it, and what it costs as the
+// kernel counts it. The program is ended and the folder removed when done.
+#pragma once
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/base/clock.h"
+#include "core/model/quillaro_paths.h"
+#include "core/model/session_persistence.h"
+#include "support/full_history.h"
+#include "support/helper_runs.h"
+
+namespace quillaro::bench {
+
+struct Scheduled {
+    double cpuSeconds = 0;
+    double runs = 0;  // each a wake-up, or a turn after being preempted
+};
+
+class HistoryProgram {
+public:
+    HistoryProgram() {
+        char pattern[] = "/tmp/qv-bench-XXXXXX";
+        home_ = ::mkdtemp(pattern);
+        saved_ = paths().ensureDirectories().ok();
+        if (saved_) SessionPersistence(paths().sessionsFile()).save(fullHistory(SystemClock::shared().now()));
+    }
+    ~HistoryProgram() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        std::filesystem::remove_all(home_);
+    }
+    HistoryProgram(const HistoryProgram&) = delete;
+    HistoryProgram& operator=(const HistoryProgram&) = delete;
+
+    // Whether the home holds the history.
+    bool saved() const { return saved_; }
+    const std::filesystem::path& home() const { return home_; }
+    QuillaroPaths paths() const { return QuillaroPaths(home_); }
+    pid_t pid() const { return pid_; }
+
+    // Starts the program, its output in the file `output`; whether it started.
+    bool start(Program program, const std::filesystem::path& output) {
+        pid_ = spawnToFile(std::move(program), output.string());
+        return pid_ > 0;
+    }
+
+    // The time its threads have run and how often they were put on a
+    // processor: the scheduler's own counts, where the user and system times
+    // of /proc/<pid>/stat only sample whole clock ticks.
+    Scheduled scheduled() const {
+        Scheduled total;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+            std::ifstream schedstat(task.path() / "schedstat");
+            double onCpu = 0, waiting = 0, runs = 0;
+            if (schedstat >> onCpu >> waiting >> runs) total.cpuSeconds += onCpu / 1e9, total.runs += runs;
+        }
+        return total;
+    }
+    // A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM"), or -1.
+    double statusMiB(const std::string& name) const {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with(name + ":")) return std::strtod(line.c_str() + name.size() + 1, nullptr) / 1024;
+        return -1;
+    }
+
+private:
+    std::filesystem::path home_;
+    pid_t pid_ = -1;
+    bool saved_ = false;
+};
+
+}  // namespace quillaro::bench

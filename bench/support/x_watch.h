@@ -1,0 +1,206 @@
+// What the X server shows, as another client sees it: each window's map and
+// unmap and every drawing into it (the DAMAGE extension), stamped with the
+// monotonic clock as the events are read, with the share of the window it
+// covered. The benchmarks of the whole application time from a clock read
+// just before an action to such events; a share tells a page drawn anew
+// from a small part that moves on its own (a face breathing).
+#pragma once
+
+#include <poll.h>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <map>
+#include <vector>
+#include <optional>
+#include <string>
+
+namespace quillaro::bench {
+
+class XWatch {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Window {
+        std::string name;  // read when it maps
+        bool mapped = false;
+        Clock::time_point mappedAt;
+        int x = 0, y = 0, width = 0, height = 0;  // on the screen, read when it maps or moves
+        struct Drawing {
+            Clock::time_point at;
+            double share = 0;  // of the window's area
+        };
+        std::deque<Drawing> drawings;  // the latest ones
+    };
+
+    XWatch() : connection_(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(connection_)) return;
+        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
+        if (!damage || !damage->present) return;
+        damageEvent_ = damage->first_event + XCB_DAMAGE_NOTIFY;
+        std::free(xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        // The windows there are already, to two levels: the window manager's
+        // frames and the clients inside them.
+        for (xcb_window_t top : children(root_)) {
+            track(top);
+            for (xcb_window_t inner : children(top)) track(inner);
+        }
+        ok_ = true;
+    }
+    ~XWatch() { xcb_disconnect(connection_); }
+    XWatch(const XWatch&) = delete;
+    XWatch& operator=(const XWatch&) = delete;
+
+    bool ok() const { return ok_; }
+    xcb_connection_t* connection() const { return connection_; }
+    xcb_window_t root() const { return root_; }
+
+    // Reads events until `done` holds or `seconds` pass; whether it held.
+    bool until(const std::function<bool()>& done, double seconds = 10) {
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+        for (;;) {
+            read();
+            if (done()) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+            if (left <= 0) return false;
+            pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            ::poll(&fd, 1, int(std::min<long>(left, 50)));
+        }
+    }
+
+    // Reads events until the window named `name` has had no drawing of at
+    // least `share` of it for `quiet` seconds.
+    bool settle(const std::string& name, double share = 0, double quiet = 0.3, double seconds = 10) {
+        return until([&] {
+            const Window* window = shown(name);
+            if (!window) return true;
+            for (auto drawing = window->drawings.rbegin(); drawing != window->drawings.rend(); ++drawing)
+                if (drawing->share >= share) return Clock::now() - drawing->at > std::chrono::duration<double>(quiet);
+            return true;
+        }, seconds);
+    }
+
+    // The mapped window named `name`, if one is.
+    const Window* shown(const std::string& name) const {
+        for (const auto& [id, window] : windows_)
+            if (window.mapped && window.name == name) return &window;
+        return nullptr;
+    }
+    // When the window named `name`, shown now, was first drawn into at or
+    // after `since` and after it mapped, over at least `share` of it; nothing
+    // before that.
+    std::optional<Clock::time_point> firstDrawing(const std::string& name, Clock::time_point since,
+                                                  double share = 0) const {
+        const Window* window = shown(name);
+        if (!window) return std::nullopt;
+        for (const auto& drawing : window->drawings)
+            if (drawing.at >= since && drawing.at >= window->mappedAt && drawing.share >= share) return drawing.at;
+        return std::nullopt;
+    }
+
+private:
+    std::vector<xcb_window_t> children(xcb_window_t parent) {
+        std::vector<xcb_window_t> found;
+        auto* reply = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, parent), nullptr);
+        if (!reply) return found;
+        const xcb_window_t* list = xcb_query_tree_children(reply);
+        found.assign(list, list + xcb_query_tree_children_length(reply));
+        std::free(reply);
+        return found;
+    }
+
+    // Watches a window's map state and drawing. A window that mapped before
+    // the watch began counts as mapped from now.
+    void track(xcb_window_t id) {
+        if (windows_.count(id)) return;
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, id, XCB_CW_EVENT_MASK, &mask);
+        xcb_damage_create(connection_, xcb_generate_id(connection_), id, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        Window& window = windows_[id];
+        auto* attributes =
+            xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, id), nullptr);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) mapped(id, window, Clock::now());
+        std::free(attributes);
+    }
+
+    void mapped(xcb_window_t id, Window& window, Clock::time_point at) {
+        window.mapped = true;
+        window.mappedAt = at;
+        window.name = nameOf(id);
+        locate(id, window);
+    }
+
+    // Where the window lies on the screen (inside a frame of the window
+    // manager, its own position is its frame's).
+    void locate(xcb_window_t id, Window& window) {
+        auto* geometry = xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
+        auto* where = xcb_translate_coordinates_reply(connection_, xcb_translate_coordinates(connection_, id, root_, 0, 0),
+                                                      nullptr);
+        if (geometry && where) {
+            window.x = where->dst_x, window.y = where->dst_y;
+            window.width = geometry->width, window.height = geometry->height;
+        }
+        std::free(geometry);
+        std::free(where);
+    }
+
+    std::string nameOf(xcb_window_t id) {
+        auto* reply = xcb_get_property_reply(
+            connection_, xcb_get_property(connection_, 0, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+            nullptr);
+        std::string name;
+        if (reply) name.assign(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+        std::free(reply);
+        return name;
+    }
+
+    void read() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            const auto at = Clock::now();
+            const uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_CREATE_NOTIFY) {
+                track(reinterpret_cast<xcb_create_notify_event_t*>(event)->window);
+            } else if (type == XCB_MAP_NOTIFY) {
+                const auto id = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
+                if (windows_.count(id)) mapped(id, windows_[id], at);
+            } else if (type == XCB_UNMAP_NOTIFY) {
+                const auto id = reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
+                if (windows_.count(id)) windows_[id].mapped = false;
+            } else if (type == XCB_CONFIGURE_NOTIFY) {
+                const auto id = reinterpret_cast<xcb_configure_notify_event_t*>(event)->window;
+                if (auto found = windows_.find(id); found != windows_.end() && found->second.mapped)
+                    locate(id, found->second);
+            } else if (type == XCB_DESTROY_NOTIFY) {
+                windows_.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
+            } else if (damageEvent_ && type == damageEvent_) {
+                const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+                if (auto found = windows_.find(damage->drawable); found != windows_.end() && found->second.mapped) {
+                    const double whole = double(damage->geometry.width) * damage->geometry.height;
+                    const double share = whole > 0 ? double(damage->area.width) * damage->area.height / whole : 0;
+                    auto& drawings = found->second.drawings;
+                    drawings.push_back({at, share});
+                    if (drawings.size() > kDrawingsKept) drawings.pop_front();
+                }
+            }
+            std::free(event);
+        }
+    }
+
+    static constexpr size_t kDrawingsKept = 4096;
+
+    xcb_connection_t* connection_;
+    xcb_window_t root_ = 0;
+    uint8_t damageEvent_ = 0;
+    bool ok_ = false;
+    std::map<xcb_window_t, Window> windows_;
+};
+
+}  // namespace quillaro::bench

@@ -1,0 +1,276 @@
+// The whole application on an X desktop, with a real user's history: the
+// real Quillaro over a home of 500 saved chats of 200 timeline items, timed
+// from a clock read just before each action to what another X client sees
+// (a window mapped, then the first drawing into it). scripts/bench.sh runs
+// it on the private desktop of scripts/desktop.sh; without a display it
+// reports an error and times nothing.
+// - Idle with its windows hidden: its share of one core (target under 1 %)
+//   and its threads' wake-ups a second.
+// - The global shortcut pressed to the popup drawn (at most 50 ms).
+// - A real quillaro-hook's held PermissionRequest (Claude Code's recorded
+//   payload) to the pointer glow drawn (at most 50 ms), with the panel
+//   closed (/0) and open (/1).
+// - In the panel: a chat opened from the home page and back, each to the
+//   first frame drawn after the click over a quarter of the panel or more
+//   (at most 100 ms): a page sliding in, not a face breathing. Press and
+//   release go together, so that frame comes after the click's work.
+// - Its resident memory as it holds it after all of that (at most 150 MiB).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "core/model/quillaro_paths.h"
+#include "support/agent_samples.h"
+#include "support/full_history.h"
+#include "support/helper_runs.h"
+#include "support/history_program.h"
+#include "support/x_input.h"
+#include "support/x_watch.h"
+
+extern char** environ;
+
+namespace quillaro {
+namespace {
+
+namespace fs = std::filesystem;
+using bench::XInput;
+using bench::XWatch;
+using Clock = XWatch::Clock;
+
+const std::string kPopup = "Quillaro", kGlow = "Quillaro cursor glow";
+// The least share of the panel that a new page draws at once.
+constexpr double kPageShare = 0.25;
+constexpr double kSettleSeconds = 5, kIdleSeconds = 20;
+// Spots of the panel at its usual 440 x 540, from its top left corner: the
+// first chat of the home page's Sessions card, and a chat's back button
+// (on the row of its "Copy the whole chat" button, at the bar's left).
+constexpr int kFirstChat[] = {121, 312}, kBack[] = {25, 74};
+
+// Quillaro over a home of its own that holds the history, past its first
+// start; ended when done.
+class RunningApp {
+public:
+    RunningApp() {
+        if (!program_.saved()) return;
+        const QuillaroPaths paths = program_.paths();
+        std::ofstream(paths.appSupport() / "defaults.json") << R"({"onboardingV1Seen": true})";
+        if (!program_.start(quillaro(), program_.home() / "output")) return;
+        for (int waited = 0; waited < 2000 && !fs::exists(paths.socketPath()); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ready_ = fs::exists(paths.socketPath());
+    }
+
+    bool ready() const { return ready_; }
+    const fs::path& home() const { return program_.home(); }
+    bench::Scheduled scheduled() const { return program_.scheduled(); }
+    double statusMiB(const std::string& name) const { return program_.statusMiB(name); }
+
+    // A second launch, which asks this one to open its panel; whether it did.
+    bool askToOpenPanel() {
+        const pid_t second = bench::spawnToFile(quillaro(), (program_.home() / "second-output").string());
+        int status = 0;
+        return second > 0 && ::waitpid(second, &status, 0) == second && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    // Quillaro for this home, in this desktop's environment with HOME set to the home.
+    bench::Program quillaro() const {
+        const std::string home = program_.home().string();
+        bench::Program program{{std::string(QV_BIN_DIR) + "/Quillaro", "--home", home}, {}};
+        for (char** entry = environ; *entry; ++entry)
+            if (!std::string_view(*entry).starts_with("HOME=")) program.environment.emplace_back(*entry);
+        program.environment.push_back("HOME=" + home);
+        return program;
+    }
+
+    bench::HistoryProgram program_;
+    bool ready_ = false;
+};
+
+// The one running app and the desktop's view of it, shared by the
+// benchmarks in their order: idle first, memory last.
+struct Desktop {
+    Desktop() {
+        if (!watch.ok()) return;
+        // The panel opens beside the pointer: somewhere it fits whole.
+        input.moveTo(300, 250);
+        app = std::make_unique<RunningApp>();
+        if (!app->ready()) return;
+        // The start's own work settles first (the chats of agents that do
+        // not run end, and their save follows).
+        watch.until([] { return false; }, kSettleSeconds);
+        ready = true;
+    }
+
+    // From `start` to the first drawing into the window named `name` after
+    // it, in seconds; nothing when none comes.
+    std::optional<double> toDrawing(const std::string& name, Clock::time_point start, double share = 0) {
+        std::optional<Clock::time_point> drawn;
+        if (!watch.until([&] { return (drawn = watch.firstDrawing(name, start, share)).has_value(); }))
+            return std::nullopt;
+        return std::chrono::duration<double>(*drawn - start).count();
+    }
+    // The global shortcut: opens the popup, or closes what shows (the popup or the panel).
+    void toggle() { input.chord({XInput::kControl, XInput::kAlt, XInput::kSpace}); }
+    bool hidden(const std::string& name) {
+        return watch.until([&] { return !watch.shown(name); });
+    }
+    // The panel shown and still; its window.
+    const XWatch::Window* panel() {
+        if (!watch.shown(kPopup) && !app->askToOpenPanel()) return nullptr;
+        if (!watch.until([&] { return watch.shown(kPopup) != nullptr; }) || !watch.settle(kPopup, kPageShare))
+            return nullptr;
+        return watch.shown(kPopup);
+    }
+    // Clicks the spot of the panel, pointer moved there first and the
+    // panel still; from the click to its first drawing, in seconds.
+    std::optional<double> clickInPanel(const int (&spot)[2]) {
+        const XWatch::Window* window = panel();
+        if (!window) return std::nullopt;
+        input.moveTo(window->x + spot[0], window->y + spot[1]);
+        if (!watch.settle(kPopup, kPageShare)) return std::nullopt;
+        const auto start = Clock::now();
+        input.click();
+        auto took = toDrawing(kPopup, start, kPageShare);
+        watch.settle(kPopup, kPageShare);
+        return took;
+    }
+
+    XWatch watch;
+    XInput input{watch.connection(), watch.root()};
+    std::unique_ptr<RunningApp> app;
+    bool ready = false;
+};
+
+Desktop& desktop() {
+    static Desktop shared;
+    return shared;
+}
+
+void setHistoryCounters(benchmark::State& state) {
+    state.counters["chats"] = bench::kHistoryChats;
+    state.counters["items_each"] = bench::kHistoryItems;
+}
+
+// The shared desktop, or nothing after marking the benchmark failed.
+Desktop* desktopFor(benchmark::State& state) {
+    Desktop& d = desktop();
+    if (d.ready) return &d;
+    state.SkipWithError(d.watch.ok() ? "Quillaro did not start over the history"
+                                     : "no X display with DAMAGE (run under scripts/desktop.sh)");
+    return nullptr;
+}
+
+void BM_WholeAppIdle(benchmark::State& state) {
+    Desktop* found = desktopFor(state);
+    if (!found) return;
+    Desktop& d = *found;
+    double share = 0, wakeups = 0;
+    for (auto _ : state) {
+        const auto before = d.app->scheduled();
+        const auto start = Clock::now();
+        d.watch.until([] { return false; }, kIdleSeconds);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        const auto after = d.app->scheduled();
+        share = (after.cpuSeconds - before.cpuSeconds) / wall * 100;
+        wakeups = (after.runs - before.runs) / wall;
+    }
+    state.counters["core_pct"] = share;
+    state.counters["wakeups_s"] = wakeups;
+    state.counters["rss_mib"] = d.app->statusMiB("VmRSS");
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_WholeAppIdle)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+void BM_ShortcutToPopupDrawn(benchmark::State& state) {
+    Desktop* found = desktopFor(state);
+    if (!found) return;
+    Desktop& d = *found;
+    for (auto _ : state) {
+        if (!d.hidden(kPopup)) return state.SkipWithError("the popup stayed open");
+        const auto start = Clock::now();
+        d.toggle();
+        const auto took = d.toDrawing(kPopup, start);
+        if (!took) return state.SkipWithError("the popup did not show");
+        state.SetIterationTime(*took);
+        d.watch.settle(kPopup, kPageShare);
+        d.toggle();
+    }
+    d.hidden(kPopup);
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_ShortcutToPopupDrawn)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+void BM_HeldHookToGlowDrawn(benchmark::State& state) {
+    Desktop* found = desktopFor(state);
+    if (!found) return;
+    Desktop& d = *found;
+    const bool panelOpen = state.range(0) == 1;
+    if (panelOpen && !d.panel()) return state.SkipWithError("the panel did not open");
+    int call = 0;
+    for (auto _ : state) {
+        if (!d.hidden(kGlow)) return state.SkipWithError("the glow stayed");
+        const std::string payload = bench::samplePayload(
+            "claude", "PermissionRequest.json", "held-" + std::to_string(panelOpen) + "-" + std::to_string(call++));
+        const auto start = Clock::now();
+        const pid_t helper =
+            bench::spawnWithInput(bench::claudeHelper(d.app->home().string(), "PermissionRequest"), payload);
+        const auto took = helper > 0 ? d.toDrawing(kGlow, start) : std::nullopt;
+        if (helper > 0) {
+            // Ended as an agent that gives up ends it: the request goes with it.
+            ::kill(helper, SIGTERM);
+            ::waitpid(helper, nullptr, 0);
+        }
+        if (!took) return state.SkipWithError("the glow did not show");
+        state.SetIterationTime(*took);
+    }
+    if (panelOpen) {
+        d.toggle();
+        d.hidden(kPopup);
+    }
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_HeldHookToGlowDrawn)->Arg(0)->Arg(1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+void BM_PanelOpenChatAndBack(benchmark::State& state) {
+    Desktop* found = desktopFor(state);
+    if (!found) return;
+    Desktop& d = *found;
+    std::vector<double> opens, backs;
+    for (auto _ : state) {
+        const auto open = d.clickInPanel(kFirstChat);
+        const auto back = open ? d.clickInPanel(kBack) : std::nullopt;
+        if (!open || !back) return state.SkipWithError("the panel did not follow the clicks");
+        opens.push_back(*open * 1000);
+        backs.push_back(*back * 1000);
+        state.SetIterationTime(std::max(*open, *back));
+    }
+    d.toggle();
+    d.hidden(kPopup);
+    state.counters["open_ms"] = bench::percentile(opens, 0.5);
+    state.counters["back_ms"] = bench::percentile(backs, 0.5);
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_PanelOpenChatAndBack)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// Read as the process holds it, after everything above, windows hidden.
+void BM_WholeAppMemory(benchmark::State& state) {
+    Desktop* found = desktopFor(state);
+    if (!found) return;
+    Desktop& d = *found;
+    for (auto _ : state) d.watch.until([] { return false; }, 1);
+    state.counters["rss_mib"] = d.app->statusMiB("VmRSS");
+    state.counters["peak_rss_mib"] = d.app->statusMiB("VmHWM");
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_WholeAppMemory)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace quillaro

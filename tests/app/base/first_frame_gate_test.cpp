@@ -1,0 +1,73 @@
+#include "app/base/first_frame_gate.h"
+
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QTest>
+#include <QWidget>
+
+namespace quillaro::app {
+namespace {
+
+class CountedPaints : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints; }
+};
+
+// Swallows a window's exposure, as a window the server never maps.
+class NoExposure : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override { return event->type() == QEvent::Expose; }
+};
+
+TEST(FirstFrameGate, WorkWaitsUntilAWindowJustShownHasDrawnItsFirstFrame) {
+    FirstFrameGate& gate = FirstFrameGate::shared();
+    bool ranAtOnce = false;
+    gate.whenFree([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
+
+    CountedPaints window;
+    window.resize(40, 40);
+    window.show();
+    gate.expect(window.windowHandle());
+    int paintsBefore = -1;
+    gate.whenFree([&] { paintsBefore = window.paints; });
+    EXPECT_EQ(paintsBefore, -1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return paintsBefore >= 0; }, 5000));
+    EXPECT_GE(paintsBefore, 1);
+
+    // On screen already: nothing to wait for.
+    gate.expect(window.windowHandle());
+    bool ranAgain = false;
+    gate.whenFree([&] { ranAgain = true; });
+    EXPECT_TRUE(ranAgain);
+}
+
+TEST(FirstFrameGate, WorkGoesOnWhenTheWindowNeverDrawsOrHides) {
+    FirstFrameGate& gate = FirstFrameGate::shared();
+    NoExposure swallow;
+    QWidget never;
+    never.resize(40, 40);
+    never.show();
+    gate.expect(never.windowHandle());
+    never.windowHandle()->installEventFilter(&swallow);  // runs before the gate's
+    bool ran = false;
+    gate.whenFree([&] { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
+
+    QWidget hidden;
+    hidden.resize(40, 40);
+    hidden.show();
+    gate.expect(hidden.windowHandle());
+    hidden.hide();
+    bool ranAtOnce = false;
+    gate.whenFree([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
+}
+
+}  // namespace
+}  // namespace quillaro::app
