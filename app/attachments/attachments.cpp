@@ -17,6 +17,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <system_error>
@@ -24,6 +25,7 @@
 
 #include "app/base/background.h"
 #include "core/base/file_io.h"
+#include "core/base/scoped_fd.h"
 #include "core/base/system_log.h"
 
 namespace quillaro::app {
@@ -69,35 +71,76 @@ std::optional<QByteArray> pngOf(const QImage& image) {
     return png;
 }
 
-bool writeAll(int fd, const QByteArray& data) {
-    const char* bytes = data.constData();
-    qsizetype left = data.size();
+bool writeAll(int fd, const char* bytes, size_t left) {
     while (left > 0) {
-        ssize_t written = ::write(fd, bytes, static_cast<size_t>(left));
+        ssize_t written = ::write(fd, bytes, left);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         bytes += written;
-        left -= written;
+        left -= static_cast<size_t>(written);
     }
-    return ::fsync(fd) == 0;
+    return true;
 }
 
-// Writes `data` to a temporary file in `folder` and links it in as `name`;
-// false when the name is taken or the write fails. Never replaces a file.
+// A new file `name` in the open folder `dir`, never through a link and never
+// over a file that is there.
+int createIn(int dir, const std::string& name) {
+    return ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+// Writes `data` to a temporary file in the open folder `dir` and links it in
+// as `name`; never replaces a file.
 enum class Placed { placed, nameTaken, failed };
-Placed placeNew(const fs::path& folder, const fs::path& name, const QByteArray& data) {
-    std::string temporary = (folder / ".incoming-XXXXXX").string();
-    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return Placed::failed;
-    const bool written = writeAll(fd, data);
-    ::close(fd);
+Placed placeNew(int dir, const std::string& name, const QByteArray& data) {
+    static std::atomic<unsigned> counter{0};
+    std::string temporary;
+    ScopedFd file;
+    // A name left by an earlier run is passed over.
+    for (int attempt = 0; attempt < 100 && !file.isOpen(); ++attempt) {
+        temporary = ".incoming-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        file.reset(createIn(dir, temporary));
+        if (!file.isOpen() && errno != EEXIST) return Placed::failed;
+    }
+    if (!file.isOpen()) return Placed::failed;
+    const bool written = writeAll(file.get(), data.constData(), static_cast<size_t>(data.size())) &&
+                         ::fsync(file.get()) == 0;
+    file.reset();
     Placed placed = Placed::failed;
     if (written) {
-        if (::link(temporary.c_str(), (folder / name).c_str()) == 0) placed = Placed::placed;
+        if (::linkat(dir, temporary.c_str(), dir, name.c_str(), 0) == 0) placed = Placed::placed;
         else if (errno == EEXIST) placed = Placed::nameTaken;
     }
-    ::unlink(temporary.c_str());
+    ::unlinkat(dir, temporary.c_str(), 0);
     return placed;
+}
+
+// Copies the regular file `source` (at most `byteLimit` bytes) to a new
+// file `name` in the open folder `dir`; a half-made copy goes.
+Placed copyNew(const fs::path& source, int dir, const std::string& name, uintmax_t byteLimit) {
+    // Non-blocking, so that a pipe at the path is refused rather than waited on.
+    ScopedFd in(::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!in.isOpen() || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return Placed::failed;
+    ScopedFd out(createIn(dir, name));
+    if (!out.isOpen()) return errno == EEXIST ? Placed::nameTaken : Placed::failed;
+    std::vector<char> buffer(1 << 20);
+    uintmax_t copied = 0;
+    while (true) {
+        const ssize_t got = ::read(in.get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got == 0) return Placed::placed;
+        if (got < 0) break;
+        copied += static_cast<uintmax_t>(got);
+        if (copied > byteLimit || !writeAll(out.get(), buffer.data(), static_cast<size_t>(got))) break;
+    }
+    ::unlinkat(dir, name.c_str(), 0);
+    return Placed::failed;
+}
+
+// The path of an entry of the open folder `dir` that stays in that folder
+// even if the folder's own path is made a link meanwhile.
+fs::path throughFd(int dir, const std::string& name) {
+    return fs::path("/proc/self/fd") / std::to_string(dir) / name;
 }
 
 // Copies a folder entry by entry, in the same walk that counts it, so a
@@ -144,17 +187,15 @@ fs::path Attachments::folder() const {
     return folder_;
 }
 
-Result<fs::path> Attachments::writableFolder() const {
+Result<ScopedFd> Attachments::openFolder() const {
     (void)makeDirectories(folder_, 0700);
-    struct stat info {};
-    if (::lstat(folder_.c_str(), &info) != 0) return systemError("Couldn't make " + folder_.string(), errno);
-    if (!S_ISDIR(info.st_mode)) {
-        Error refused{folder_.string() + " is not a real folder (a link?): attached files are not written through it",
-                      ENOTDIR};
-        logToSystem(refused.message);
-        return refused;
-    }
-    return folder_;
+    ScopedFd dir(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir.isOpen()) return dir;
+    if (errno != ELOOP && errno != ENOTDIR) return systemError("Couldn't open " + folder_.string(), errno);
+    Error refused{folder_.string() + " is not a real folder (a link?): attached files are not written through it",
+                  ENOTDIR};
+    logToSystem(refused.message);
+    return refused;
 }
 
 bool Attachments::isInFolder(const fs::path& path) const { return contains(folder_, path); }
@@ -186,13 +227,12 @@ QString Attachments::timeStamp() const {
 }
 
 std::optional<QString> Attachments::storeNew(const QString& stem, const QByteArray& bytes, const QString& extension) const {
-    const auto writable = writableFolder();
-    if (!writable) return std::nullopt;
-    const fs::path& folder = *writable;
+    const auto dir = openFolder();
+    if (!dir) return std::nullopt;
     for (int counter = 1; counter <= 100; ++counter) {
         const QString name = stem + (counter == 1 ? QString() : QStringLiteral("-%1").arg(counter)) + "." + extension;
-        switch (placeNew(folder, toPath(name), bytes)) {
-        case Placed::placed: return toQString(folder / toPath(name));
+        switch (placeNew(dir->get(), name.toStdString(), bytes)) {
+        case Placed::placed: return toQString(folder_ / toPath(name));
         case Placed::failed: return std::nullopt;
         case Placed::nameTaken: break;
         }
@@ -225,30 +265,26 @@ QString Attachments::keep(const QString& path) const {
     if (isImageFile(path) && !keptImageExtensions.contains(extension))
         if (auto png = reencoded(source, stamp)) return *png;
 
-    const auto folder = writableFolder();
-    if (!folder) return path;
-    const QString name = stamp + "-" + withoutControls(toQString(source.filename()));
-    const fs::path target = *folder / toPath(name);
+    const auto dir = openFolder();
+    if (!dir) return path;
+    const std::string name = (stamp + "-" + withoutControls(toQString(source.filename()))).toStdString();
+    const QString target = toQString(folder_ / name);
     const fs::path resolved = fs::canonical(source, error);
-    if (error || fs::exists(target, error)) return path;
+    if (error) return path;
     // A folder holding the attachments folder would copy into itself.
     if (contains(resolved, folder_)) return path;
     if (fs::is_directory(resolved, error)) {
-        // A name that another keep took stays; a half-made copy goes.
-        switch (copyFolder(resolved, target, folderEntryLimit, copyLimit)) {
-            case FolderCopy::copied: return toQString(target);
+        // Written through the open folder; a name that another keep took
+        // stays, a half-made copy goes.
+        const fs::path copy = throughFd(dir->get(), name);
+        switch (copyFolder(resolved, copy, folderEntryLimit, copyLimit)) {
+            case FolderCopy::copied: return target;
             case FolderCopy::nameTaken: return path;
-            case FolderCopy::tooLarge: fs::remove_all(target, error); return QString();
-            case FolderCopy::failed: fs::remove_all(target, error); return path;
+            case FolderCopy::tooLarge: fs::remove_all(copy, error); return QString();
+            case FolderCopy::failed: fs::remove_all(copy, error); return path;
         }
     }
-    fs::copy_file(resolved, target, fs::copy_options::none, error);
-    if (error) {
-        // A half-made copy goes; a name that another keep took stays.
-        if (error != std::errc::file_exists) fs::remove_all(target, error);
-        return path;
-    }
-    return toQString(target);
+    return copyNew(resolved, dir->get(), name, copyLimit) == Placed::placed ? target : path;
 }
 
 QStringList Attachments::keep(const QStringList& paths) const {
@@ -353,7 +389,7 @@ void removeEntry(const fs::path& path, Status& first) {
 }  // namespace
 
 Status Attachments::eraseAll() const {
-    const fs::path folder = this->folder();
+    const fs::path& folder = folder_;
     Status first = success();
     std::error_code error;
     const fs::file_status status = fs::symlink_status(folder, error);

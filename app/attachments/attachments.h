@@ -16,6 +16,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/result.h"
+#include "core/base/scoped_fd.h"
 #include "core/model/quillaro_paths.h"
 
 class QImage;
@@ -85,7 +86,8 @@ public:
     static bool loadable(const QMimeData& drop);
 
     // Deletes everything in the folder (links themselves, never their
-    // targets) and keeps the folder. Goes on past a failure and reports the first.
+    // targets) and keeps the folder; makes nothing when it is missing. Goes
+    // on past a failure and reports the first.
     Status eraseAll() const;
 
     // The outgoing text: trimmed, then the block with one "- " line per file.
@@ -105,9 +107,10 @@ public:
     QString shownName(const QString& path) const;
 
 private:
-    // The folder to write into, made when missing; refused (and logged) when
-    // it is not a real folder: what a link points at is not ours to fill.
-    Result<std::filesystem::path> writableFolder() const;
+    // The folder to write into, made when missing and opened, so that every
+    // write goes into that very folder; refused (and logged) when it is not
+    // a real folder: what a link points at is not ours to fill.
+    Result<ScopedFd> openFolder() const;
     QString timeStamp() const;
     std::optional<QString> storeNew(const QString& stem, const QByteArray& bytes, const QString& extension = "png") const;
     std::optional<QString> reencoded(const std::filesystem::path& source, const QString& stamp) const;

@@ -6,10 +6,11 @@
 
 #include <algorithm>
 
+#include "app/shell/single_instance_request.h"
+
 namespace {
 
 constexpr int kWaitMs = 5000;
-const QByteArray kRequest = "panel\n";
 const QByteArray kAnswer = "ok\n";
 
 }  // namespace
@@ -37,7 +38,7 @@ bool SingleInstance::askRunningToOpenPanel() {
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (!socket.waitForConnected(kWaitMs)) return false;
-    socket.write(kRequest);
+    socket.write(SingleInstanceRequest::kOpenPanel.data(), static_cast<qint64>(SingleInstanceRequest::kOpenPanel.size()));
     socket.flush();
     while (!socket.canReadLine())
         if (!socket.waitForReadyRead(kWaitMs)) return false;
@@ -75,7 +76,8 @@ void SingleInstance::accept(QLocalSocket* socket) {
     // keeps a second launch, which writes at once, from its answer.
     if (open_.size() >= static_cast<size_t>(kConnectionLimit)) drop(open_.front());
     open_.push_back(socket);
-    socket->setReadBufferSize(kLineLimit);
+    // Qt buffers no more than one request line.
+    socket->setReadBufferSize(static_cast<qint64>(SingleInstanceRequest::kLineLimit));
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] { drop(socket); });
     connect(socket, &QLocalSocket::readyRead, this, [this, socket] { answer(socket); });
     QTimer::singleShot(idleLimit_, socket, [this, socket] { drop(socket); });
@@ -90,12 +92,13 @@ void SingleInstance::drop(QLocalSocket* socket) {
 }
 
 void SingleInstance::answer(QLocalSocket* socket) {
-    if (!socket->canReadLine()) {
-        // A full buffer without a line feed is not a request.
-        if (socket->bytesAvailable() >= kLineLimit) drop(socket);
-        return;
+    // The bytes stay in the socket's buffer until the line is whole.
+    const QByteArray received = socket->peek(static_cast<qint64>(SingleInstanceRequest::kLineLimit));
+    switch (SingleInstanceRequest::judge(std::string_view(received.constData(), static_cast<size_t>(received.size())))) {
+        case SingleInstanceRequest::Verdict::waitForMore: return;
+        case SingleInstanceRequest::Verdict::refuse: return drop(socket);
+        case SingleInstanceRequest::Verdict::openPanel: break;
     }
-    if (socket->readLine() != kRequest) return drop(socket);
     if (onReopen) onReopen();
     socket->write(kAnswer);
     socket->disconnectFromServer();

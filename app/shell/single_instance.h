@@ -19,9 +19,8 @@ class QLocalSocket;
 
 class SingleInstance : public QObject {
 public:
-    // What a connection may cost the running instance: its one request is a
-    // few bytes, sent at once.
-    static constexpr qint64 kLineLimit = 16;
+    // What connections may cost the running instance: each one's request
+    // is a few bytes, sent at once (SingleInstanceRequest).
     static constexpr int kConnectionLimit = 8;
     static constexpr std::chrono::milliseconds kIdleLimit{3000};
 

@@ -316,6 +316,20 @@ void SessionStore::setMessagesAtEnd(const SessionKey& key, int64_t count) {
     setMember(key, &Session::userMessagesAtEnd, std::optional<int64_t>(count));
 }
 
+void SessionStore::setTurnAnswer(const SessionKey& key, Date finishedAt, const std::optional<std::string>& shown,
+                                 const std::string& answer) {
+    update(key, StoreChange::Kind::session, [&](Session& s) {
+        s.lastMessage = answer;
+        for (TimelineItem& item : s.timeline)
+            if (item.kind == TimelineKind::message && item.time >= finishedAt && item.detail == cutDetail(shown))
+                item.detail = cutDetail(answer);
+        for (PendingRequest& request : s.pending)
+            if (request.kind == PendingKind::reply && request.createdAt >= finishedAt && request.detail == shown)
+                request.detail = answer;
+        return true;
+    });
+}
+
 void SessionStore::markEndedByYou(const SessionKey& key, Date date, std::optional<int64_t> userMessages,
                                   std::optional<std::vector<std::string>> sent) {
     update(key, std::nullopt, [&](Session& s) {

@@ -117,6 +117,12 @@ public:
     // Always reports, even when nothing changed.
     void setWaitingInApp(const SessionKey& key, std::optional<SessionStatus> status);
     void setMessagesAtEnd(const SessionKey& key, int64_t count);
+    // The agent's answer of a turn, read after the turn's end was shown (at
+    // `finishedAt`, with the detail `shown`): it becomes the chat's last
+    // message and the detail of what was made for that end and still shows
+    // `shown`: its "message" entries and its held reply request.
+    void setTurnAnswer(const SessionKey& key, Date finishedAt, const std::optional<std::string>& shown,
+                       const std::string& answer);
     void markEndedByYou(const SessionKey& key, Date date, std::optional<int64_t> userMessages,
                         std::optional<std::vector<std::string>> sent);
     void clearEndedByYou(const SessionKey& key);

@@ -108,7 +108,7 @@ bool QuillaroService::hasWrittenAgain(const Session& chat) {
         if (checked != lastWriteCheck_.end() && now < checked->second + kWriteCheckInterval) return false;
         lastWriteCheck_[chat.key] = now;
     }
-    // The transcript is read on the call's thread, at most once per chat in
+    // The transcript is read behind the hook calls, at most once per chat in
     // that interval.
     auto lines = TurnProbe::userMessages(chat.agent(), *chat.transcriptPath);
     if (!lines) return false;

@@ -21,7 +21,7 @@ std::string titleFromPrompt(std::string_view prompt) {
     return std::string(graphemePrefix(line, kTitleLimit)) + "…";
 }
 
-std::optional<std::string> sync(AntigravityStepReader& reader, SessionStore& store, const Clock& clock,
+std::optional<std::string> sync(const StepSource& source, SessionStore& store, const Clock& clock,
                                 const AgentEvent& event, bool atEndOfTurn) {
     const SessionKey key{AgentKind::antigravity, event.sessionId};
     const SharedSession chat = store.chat(key);
@@ -29,7 +29,7 @@ std::optional<std::string> sync(AntigravityStepReader& reader, SessionStore& sto
     if (!path && chat) path = chat->transcriptPath;
     if (!path) return std::nullopt;
 
-    std::vector<AntigravityStep> steps = reader.steps(*path, chat ? chat->transcriptStep : std::nullopt);
+    std::vector<AntigravityStep> steps = source(*path, chat ? chat->transcriptStep : std::nullopt);
     if (!atEndOfTurn)
         while (!steps.empty() && !steps.back().isUser && !steps.back().hasToolCalls) steps.pop_back();
 

@@ -3,14 +3,20 @@
 // up to date from them.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/clock.h"
 #include "core/model/session_store.h"
 #include "core/records/antigravity_steps.h"
 
 namespace quillaro::AntigravitySync {
+
+// Where the steps come from: a step file's path and the chat's step mark give
+// the steps after the mark (AntigravityStepReader::steps).
+using StepSource = std::function<std::vector<AntigravityStep>(const std::string& path, std::optional<int64_t> after)>;
 
 // The longest title (in grapheme clusters) a first prompt gives a chat.
 inline constexpr size_t kTitleLimit = 60;
@@ -20,8 +26,8 @@ inline constexpr size_t kTitleLimit = 60;
 // returns the agent's last answer among the steps read. Unless the turn has
 // ended, a trailing answer that may still grow is left for a later call.
 // Steps come from the event's transcript path, else the chat's, through
-// `reader`, which reads only what the file gained since its last call.
-std::optional<std::string> sync(AntigravityStepReader& reader, SessionStore& store, const Clock& clock,
+// `source`.
+std::optional<std::string> sync(const StepSource& source, SessionStore& store, const Clock& clock,
                                 const AgentEvent& event, bool atEndOfTurn);
 
 // The first non-empty line of a prompt, cut to kTitleLimit characters and "…".

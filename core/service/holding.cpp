@@ -39,17 +39,25 @@ bool fits(const Decision& decision, PendingKind kind) {
     return false;
 }
 
+// The pending request `id` as the chat now holds it.
+std::optional<PendingRequest> pendingRequest(const SessionStore& store, const SessionKey& key, const UUID& id) {
+    auto chat = store.chat(key);
+    if (!chat) return std::nullopt;
+    for (const PendingRequest& request : chat->pending)
+        if (request.id == id) return request;
+    return std::nullopt;
+}
+
 }  // namespace
 
-HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEvent& event, HoldKind kind,
-                                        const AgentAdapter& adapter, const ClientProbe& probe,
-                                        const QuillaroSettings& settings, const std::optional<std::string>& host,
-                                        std::optional<int32_t> agentPid) {
-    const SessionKey key{event.agent, event.sessionId};
+HookOutput QuillaroService::holdForUser(const HookCall& call, HoldKind kind) {
+    const AgentEvent& event = call.event;
+    const QuillaroSettings& settings = call.settings;
+    const SessionKey& key = call.key;
     const bool permission = kind == HoldKind::permission;
     store_.apply(event);
     record(event);
-    noteSession(key, host, agentPid);
+    noteSession(key, call.request.host, call.request.agentPid);
 
     const double timeout = permission ? settings.permissionTimeoutSeconds : settings.replyTimeoutSeconds;
     PendingRequest request;
@@ -58,7 +66,7 @@ HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEve
     request.title = event.title.value_or(permission ? "Permission needed" : "Finished");
     request.detail = event.detail;
     request.holdsShellCommand = permission && ToolDescriber::isShellTool(event.toolName) && event.detail.has_value();
-    if (request.holdsShellCommand) request.description = parsed.description;
+    if (request.holdsShellCommand) request.description = call.parsed.description;
     request.createdAt = clock_.now();
     request.deadline = clock_.now() + timeout;
 
@@ -73,8 +81,10 @@ HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEve
                          .detail = request.detail,
                          .requestId = request.id,
                          .turnEnded = !permission});
+    followSteps(call);
 
-    auto result = broker_.wait(request.id, timeout, [&] { return hold->leftChat || probe.isDisconnected(); });
+    auto result =
+        broker_.wait(request.id, timeout, [&] { return hold->leftChat || call.probe.isDisconnected(); });
     hold->waitEnded = true;
 
     HoldEnd end{SessionStore::Outcome::withdrawn(), std::nullopt};  // the helper hung up, or the service stops
@@ -83,12 +93,15 @@ HookOutput QuillaroService::holdForUser(const ParsedHook& parsed, const AgentEve
         end = {SessionStore::Outcome::timedOut(), Decision::timeout(), true};
     else if (result.is<DecisionBroker::Result::ClientGone>() && hold->leftChat) end = endOf(Decision::letStop());
 
+    // The request as its chat shows it now: an answer read during the hold
+    // may have filled in its detail.
+    if (auto shown = pendingRequest(store_, key, request.id)) request = *shown;
     store_.resolvePending(request.id, key, end.outcome);
     notifyRequestEnded(EndedRequest{key, request, end.outcome});
     if (end.finishedTurn && !permission && store_.chat(key))
-        raiseAlert(Alert{.kind = Alert::Kind::finished, .key = key, .title = "Finished", .detail = event.detail});
+        raiseAlert(Alert{.kind = Alert::Kind::finished, .key = key, .title = "Finished", .detail = request.detail});
     held_.remove(request.id);
-    return end.decision ? adapter.output(parsed, *end.decision) : adapter.failSafe(event.hookEvent);
+    return end.decision ? call.adapter.output(call.parsed, *end.decision) : call.adapter.failSafe(event.hookEvent);
 }
 
 void QuillaroService::releaseDropped(const StoreChange& change) {

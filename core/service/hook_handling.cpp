@@ -72,7 +72,7 @@ HookResponse QuillaroService::handle(const HookRequest& request, const ClientPro
     // One copy of the settings serves the whole call, a hold included.
     HookCall call{request, probe, adapter, *parsed, parsed->event, key, settings_.current()};
     call.event.receivedAt = clock_.now();
-    if (*agent == AgentKind::antigravity) addAntigravitySteps(call.event);
+    if (*agent == AgentKind::antigravity) showKnownAnswer(call.event);
 
     switch (parsed->hold) {
         case HoldKind::permission: return handlePermissionCall(call);
@@ -109,13 +109,29 @@ std::optional<ParsedHook> QuillaroService::readCall(AgentKind agent, const Agent
 
 bool QuillaroService::acceptsAfterEnd(const SessionKey& key, EventKind kind) {
     // A chat the user ended here takes only a new start or a new prompt,
-    // unless the user has written in the agent itself since.
+    // until the user is found to have written in the agent itself since.
     auto chat = store_.chat(key);
     if (!chat || !chat->endedByYouAt || kind == EventKind::sessionStarted || kind == EventKind::userPrompt)
         return true;
-    if (!hasWrittenAgain(*chat)) return false;
-    store_.clearEndedByYou(key);
-    return true;
+    // Whether the user did is read behind the call: this event is dropped,
+    // and once the check finds a new message the chat takes the next ones.
+    checkWrittenAgain(key);
+    return false;
+}
+
+void QuillaroService::checkWrittenAgain(const SessionKey& key) {
+    {
+        std::lock_guard lock(lock_);
+        if (!writeChecks_.insert(key).second) return;
+    }
+    readQueue_.async([this, key] {
+        {
+            std::lock_guard lock(lock_);
+            writeChecks_.erase(key);
+        }
+        auto chat = store_.session(key);
+        if (chat && chat->endedByYouAt && hasWrittenAgain(*chat)) store_.clearEndedByYou(key);
+    });
 }
 
 bool QuillaroService::isBackgroundRun(const AgentEvent& event, const SessionKey& key) {
@@ -124,15 +140,21 @@ bool QuillaroService::isBackgroundRun(const AgentEvent& event, const SessionKey&
     return backgroundRuns_.count(key) > 0;
 }
 
-void QuillaroService::addAntigravitySteps(AgentEvent& event) {
+void QuillaroService::showKnownAnswer(AgentEvent& event) {
     // Antigravity's hooks carry neither prompts nor answers: its step
-    // records do. A finished turn shows the last answer found there, else
-    // the chat's last message.
-    const bool atEndOfTurn = event.kind == EventKind::turnFinished;
-    std::optional<std::string> answer = syncAntigravity(event, atEndOfTurn);
-    if (!atEndOfTurn) return;
+    // records do, and they are read after the call is answered. Until then
+    // a finished turn shows the chat's last message.
+    if (event.kind != EventKind::turnFinished) return;
     auto chat = store_.chat({event.agent, event.sessionId});
-    event.detail = answer ? answer : chat ? chat->lastMessage : std::nullopt;
+    event.detail = chat ? chat->lastMessage : std::nullopt;
+}
+
+void QuillaroService::followSteps(const HookCall& call) {
+    if (call.key.agent != AgentKind::antigravity) return;
+    std::optional<StepFollower::TurnEnd> end;
+    if (call.event.kind == EventKind::turnFinished)
+        end = StepFollower::TurnEnd{.finishedAt = call.event.receivedAt, .shown = call.event.detail};
+    steps_.follow(call.event, end);
 }
 
 HookResponse QuillaroService::handlePermissionCall(const HookCall& call) {
@@ -150,8 +172,7 @@ HookResponse QuillaroService::handleReplyCall(const HookCall& call) {
 }
 
 HookResponse QuillaroService::holdCall(const HookCall& call, HoldKind kind) {
-    return HookResponse{holdForUser(call.parsed, call.event, kind, call.adapter, call.probe, call.settings,
-                                    call.request.host, call.request.agentPid)};
+    return HookResponse{holdForUser(call, kind)};
 }
 
 HookResponse QuillaroService::allowReadOnly(const HookCall& call) {
@@ -162,6 +183,7 @@ HookResponse QuillaroService::allowReadOnly(const HookCall& call) {
     started.decisionType = DecisionType::none;
     store_.apply(started);
     noteSession(call.key, call.request.host, call.request.agentPid);
+    followSteps(call);
     return HookResponse{call.adapter.output(call.parsed, Decision::allow())};
 }
 
@@ -174,6 +196,7 @@ HookResponse QuillaroService::answerAtOnce(const HookCall& call) {
     record(call.event);
     noteSession(call.key, call.request.host, call.request.agentPid);
     if (auto alert = plainAlert(call.event, chat.key)) raiseAlert(*alert);
+    followSteps(call);
     return HookResponse{call.adapter.output(call.parsed, std::nullopt)};
 }
 

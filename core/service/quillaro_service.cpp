@@ -14,7 +14,8 @@ constexpr size_t kHandoffActivityLimit = 400;
 
 }  // namespace
 
-QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const AgentProcesses& processes)
+QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const AgentProcesses& processes,
+                                 AntigravitySync::StepSource antigravitySteps)
     : paths_(std::move(paths)),
       clock_(clock),
       processes_(processes),
@@ -23,6 +24,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       store_(clock_),
       activity_(paths_.activityFile(), kActivityCapacity),
       persistence_(paths_.sessionsFile()),
+      steps_(store_, clock_, readQueue_, std::move(antigravitySteps)),
       processWatcher_(
           store_, [this](const UUID& id, const Decision& decision) { return resolveHeld(id, decision); }, clock_,
           processes_),
@@ -48,6 +50,7 @@ QuillaroService::~QuillaroService() {
     broker_.stop();
     held_.waitUntilEmpty();
     timers_.clear();
+    readQueue_.stop();
     workQueue_.stop();
     store_.onChange = nullptr;
 }
@@ -87,6 +90,8 @@ void QuillaroService::stop() {
     broker_.stop();
     held_.waitUntilEmpty();
     server_.reset();
+    // What the reads already running take in is saved too.
+    readQueue_.stop();
     activity_.flush();
     persistence_.save(store_.snapshot());
 }

@@ -34,7 +34,6 @@
 #include "core/model/session_persistence.h"
 #include "core/model/session_store.h"
 #include "core/model/settings_store.h"
-#include "core/records/antigravity_steps.h"
 #include "core/records/context_bridge.h"
 #include "core/service/agent_processes.h"
 #include "core/service/alert.h"
@@ -44,6 +43,7 @@
 #include "core/service/process_watcher.h"
 #include "core/service/question_poller.h"
 #include "core/service/repeating_timer.h"
+#include "core/service/step_follower.h"
 #include "core/service/turn_watcher.h"
 
 namespace quillaro {
@@ -77,8 +77,10 @@ public:
 
     // Loads the settings, restores the saved chats (without the agents' own
     // background runs and those quiet for more than a day) and starts nothing.
+    // `antigravitySteps` stands in for the reading of Antigravity's step files.
     explicit QuillaroService(QuillaroPaths paths, const Clock& clock = SystemClock::shared(),
-                             const AgentProcesses& processes = SystemAgentProcesses::shared());
+                             const AgentProcesses& processes = SystemAgentProcesses::shared(),
+                             AntigravitySync::StepSource antigravitySteps = nullptr);
     // Stops the service if it runs, waits for the hook calls inside it and
     // turns away later ones (they get the silent answer).
     ~QuillaroService();
@@ -154,10 +156,13 @@ public:
     // Runs `tick` on the work queue every `interval` seconds from start()
     // until stop(). The watchers and pollers are added here.
     void addTimer(double interval, std::function<void()> tick);
-    // Waits until the work queued so far has run (title and host look-ups,
-    // saves that are due), for an owner that needs their results. Not from
-    // the work queue itself.
-    void waitForQueuedWork() { workQueue_.sync([] {}); }
+    // Waits until the work queued so far has run (reads of the agents' files
+    // for hook calls, title and host look-ups, saves that are due), for an
+    // owner that needs their results. Not from the work queue itself.
+    void waitForQueuedWork() {
+        readQueue_.sync([] {});
+        workQueue_.sync([] {});
+    }
 
     // Watching the agents between hooks. Releases the chat's held hooks with
     // letStop and marks it ended with `reason`: the one way the service ends
@@ -198,17 +203,20 @@ private:
     // The steps of handle(), one per way a call can go.
     std::optional<ParsedHook> readCall(AgentKind agent, const AgentAdapter& adapter, const HookRequest& request);
     bool acceptsAfterEnd(const SessionKey& key, EventKind kind);
+    // Queues hasWrittenAgain for a chat ended here, once at a time per chat.
+    void checkWrittenAgain(const SessionKey& key);
     bool isBackgroundRun(const AgentEvent& event, const SessionKey& key);
-    void addAntigravitySteps(AgentEvent& event);
+    // Antigravity: a finished turn shows what the chat knows; once the call's
+    // event (and its held request) is in the chat, its steps are read behind it.
+    void showKnownAnswer(AgentEvent& event);
+    void followSteps(const HookCall& call);
     HookResponse handlePermissionCall(const HookCall& call);
     HookResponse handleReplyCall(const HookCall& call);
     HookResponse holdCall(const HookCall& call, HoldKind kind);
     HookResponse allowReadOnly(const HookCall& call);
     HookResponse answerAtOnce(const HookCall& call);
 
-    HookOutput holdForUser(const ParsedHook& parsed, const AgentEvent& event, HoldKind kind,
-                           const AgentAdapter& adapter, const ClientProbe& probe, const QuillaroSettings& settings,
-                           const std::optional<std::string>& host, std::optional<int32_t> agentPid);
+    HookOutput holdForUser(const HookCall& call, HoldKind kind);
     // Releases the held calls of requests that left their chat unanswered.
     void releaseDropped(const StoreChange& change);
     bool resolveFirst(const SessionKey& key, PendingKind kind, const Decision& decision);
@@ -222,9 +230,6 @@ private:
     void scheduleSave();
     // The process, turn and question checks on the work queue's timers.
     void addWatchers();
-    // Brings an Antigravity chat up to date from its step records; returns
-    // the agent's last answer among the new steps.
-    std::optional<std::string> syncAntigravity(const AgentEvent& event, bool atEndOfTurn);
     void raiseAlert(const Alert& alert);
     void notifyChange(const Change& change);
     // A change beyond the chats' records.
@@ -266,8 +271,9 @@ private:
     std::unordered_map<SessionKey, Date> titleTried_;
     std::set<SessionKey> backgroundRuns_;
     std::unordered_map<SessionKey, Date> lastWriteCheck_;
-    // Antigravity's step files, followed from one hook call to the next.
-    AntigravityStepReader antigravitySteps_;
+    // Agents' files that hook calls need read run on readQueue_, behind the calls.
+    StepFollower steps_;
+    std::set<SessionKey> writeChecks_;  // chats whose written-again check is queued
 
     // The watchers keep the chats true between hooks; their tables have their own lock.
     ProcessWatcher processWatcher_;
@@ -279,7 +285,8 @@ private:
     ChatActions::Parts chatActionParts();
     SessionContinuer continuerForThisUser() const;
 
-    // Declared last: destroyed first, before anything its tasks use.
+    // Declared last: destroyed first, before anything their tasks use.
+    SerialQueue readQueue_{"quillaro.reads"};
     SerialQueue workQueue_{"quillaro.service.work"};
     struct TimerSpec {
         double interval;

@@ -1,6 +1,5 @@
 // The session service's watchers and pollers: what keeps its chats true
 // between hooks.
-#include "core/service/antigravity_sync.h"
 #include "core/service/quillaro_service.h"
 
 namespace quillaro {
@@ -23,10 +22,6 @@ void QuillaroService::addWatchers() {
 
 void QuillaroService::endSession(const SessionKey& key, const std::string& reason) {
     processWatcher_.endSession(key, reason);
-}
-
-std::optional<std::string> QuillaroService::syncAntigravity(const AgentEvent& event, bool atEndOfTurn) {
-    return AntigravitySync::sync(antigravitySteps_, store_, clock_, event, atEndOfTurn);
 }
 
 }  // namespace quillaro

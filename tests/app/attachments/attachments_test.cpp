@@ -333,8 +333,10 @@ TEST_F(AttachmentsStore, DropsCopyOffTheGuiThreadAndAnswerOnce) {
 }
 
 TEST_F(AttachmentsStore, EraseAllEmptiesTheFolderAndKeepsIt) {
-    EXPECT_TRUE(attachments.eraseAll().ok());  // creates the missing folder
-    EXPECT_TRUE(fs::is_directory(attachments.folder()));
+    // A missing folder is nothing to erase, and erasing makes nothing.
+    const fs::path state = paths.attachmentsDirectory().parent_path();
+    EXPECT_TRUE(attachments.eraseAll().ok());
+    EXPECT_FALSE(fs::exists(state));
 
     attachments.keep(file("a.txt"));
     fs::create_directories(attachments.folder() / "sub/deeper");

@@ -216,9 +216,11 @@ TEST_F(HookHandling, AChatEndedHereComesBackWhenTheUserWritesInTheAgent) {
     service->store().markEndedByYou(key, clock.now(), 1, std::vector<std::string>{"Go on, please."});
     auto endedStatus = service->store().session(key)->status;
 
-    // Only the system's own reply is new: still ended here, and that line is not looked at again.
+    // Only the system's own reply is new: still ended here, and that line is
+    // not looked at again. The transcript is read behind the call.
     writeTextFile(transcript, userLine("first") + userLine("go on please"));
     call("cursor", "stop", stop);
+    service->waitForQueuedWork();
     EXPECT_TRUE(service->store().session(key)->endedByYouAt);
     EXPECT_EQ(service->store().session(key)->userMessagesAtEnd, 2);
 
@@ -226,9 +228,14 @@ TEST_F(HookHandling, AChatEndedHereComesBackWhenTheUserWritesInTheAgent) {
     writeTextFile(transcript, userLine("first") + userLine("go on please") + userLine("what about tests?"));
     clock.advance(1);
     call("cursor", "stop", stop);
+    service->waitForQueuedWork();
     EXPECT_TRUE(service->store().session(key)->endedByYouAt);
 
+    // The call that finds the new message is still dropped; the chat takes the next.
     clock.advance(1);
+    call("cursor", "stop", stop);
+    service->waitForQueuedWork();
+    EXPECT_EQ(service->store().session(key)->timeline.size(), 1u);
     call("cursor", "stop", stop);
     auto chat = service->store().session(key);
     EXPECT_FALSE(chat->endedByYouAt);

@@ -112,6 +112,7 @@ TEST(HugeAgentFiles, EveryReaderKeepsToBoundedMemory) {
                                         R"({"conversationId":"g1","transcriptPath":")" + steps.string() +
                                             R"(","toolCall":{"name":"view_file","args":{}}})");
              service.handle(request, FakeConnection().probe());
+             service.waitForQueuedWork();
              auto chat = service.store().session(SessionKey{AgentKind::antigravity, "g1"});
              return chat && chat->title ? *chat->title : "untitled";
          },

@@ -59,10 +59,12 @@ protected:
     ServiceTest() { makeService(); }
     ~ServiceTest() override { service.reset(); }
 
-    // (Re)builds the service over the same home folder.
-    void makeService() {
+    // (Re)builds the service over the same home folder; `steps` stands in
+    // for the reading of Antigravity's step files.
+    void makeService(AntigravitySync::StepSource steps = nullptr) {
         service.reset();
-        service = std::make_unique<QuillaroService>(QuillaroPaths(home.path()), clock);
+        service = std::make_unique<QuillaroService>(QuillaroPaths(home.path()), clock,
+                                                    SystemAgentProcesses::shared(), std::move(steps));
         service->setOnAlert([this](const Alert& alert) {
             std::lock_guard lock(mutex);
             raised.push_back(alert);

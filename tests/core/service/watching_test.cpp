@@ -93,6 +93,7 @@ TEST_F(WatchingTest, AntigravityHooksTakeInPromptsAndAnswersFromTheStepRecords) 
         R"({"conversationId":"c1","workspacePaths":["/work/app"],"transcriptPath":")" + steps.string() + R"("})";
     testing::FakeConnection connection;
     service->handle(testing::hookRequest("antigravity", "PreInvocation", payload), connection.probe());
+    service->waitForQueuedWork();
     Session chat = stored(AgentKind::antigravity, "c1");
     EXPECT_EQ(chat.title, "add a test");
     EXPECT_EQ(chat.transcriptStep, 1);  // the answer may still grow
@@ -100,7 +101,9 @@ TEST_F(WatchingTest, AntigravityHooksTakeInPromptsAndAnswersFromTheStepRecords) 
     HookRequest stop = testing::hookRequest("antigravity", "Stop", payload);
     stop.noHold = true;
     service->handle(stop, connection.probe());
+    service->waitForQueuedWork();
     EXPECT_EQ(stored(AgentKind::antigravity, "c1").lastMessage, "Added one.");
+    EXPECT_EQ(stored(AgentKind::antigravity, "c1").timeline.back().detail, "Added one.");
     EXPECT_EQ(stored(AgentKind::antigravity, "c1").transcriptStep, 2);
 }
 

@@ -1,0 +1,41 @@
+#include "core/service/step_follower.h"
+
+namespace quillaro {
+
+StepFollower::StepFollower(SessionStore& store, const Clock& clock, SerialQueue& queue,
+                           AntigravitySync::StepSource source)
+    : store_(store), clock_(clock), queue_(queue), source_(std::move(source)) {
+    if (!source_)
+        source_ = [this](const std::string& path, std::optional<int64_t> after) { return reader_.steps(path, after); };
+}
+
+void StepFollower::follow(const AgentEvent& event, std::optional<TurnEnd> end) {
+    const SessionKey key{event.agent, event.sessionId};
+    {
+        std::lock_guard lock(mutex_);
+        auto [entry, isNew] = waiting_.try_emplace(key, Asked{event, end});
+        if (!isNew) {
+            // The later call's paths win; a turn's end is kept until read.
+            entry->second.event = event;
+            if (end) entry->second.end = end;
+            return;
+        }
+    }
+    queue_.async([this, key] { read(key); });
+}
+
+void StepFollower::read(const SessionKey& key) {
+    Asked asked;
+    {
+        std::lock_guard lock(mutex_);
+        auto entry = waiting_.find(key);
+        if (entry == waiting_.end()) return;
+        asked = std::move(entry->second);
+        waiting_.erase(entry);
+    }
+    // A finished turn takes its trailing answer; otherwise it may still grow.
+    auto answer = AntigravitySync::sync(source_, store_, clock_, asked.event, asked.end.has_value());
+    if (asked.end && answer) store_.setTurnAnswer(key, asked.end->finishedAt, asked.end->shown, *answer);
+}
+
+}  // namespace quillaro

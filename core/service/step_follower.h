@@ -1,0 +1,58 @@
+// StepFollower: brings Antigravity chats up to date from their step records
+// on a worker of its own, so that no hook call waits on reading them (a step
+// file may be huge, slow or on a stalled disk). Reads run one at a time, in
+// the order asked; a request made while another of the same chat still waits
+// to begin joins that one, so a burst of hook calls costs one read.
+#pragma once
+
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "core/base/clock.h"
+#include "core/base/serial_queue.h"
+#include "core/model/session_store.h"
+#include "core/records/antigravity_steps.h"
+#include "core/service/antigravity_sync.h"
+
+namespace quillaro {
+
+class StepFollower {
+public:
+    // A finished turn as the chat shows it before its answer is read.
+    struct TurnEnd {
+        Date finishedAt = 0;               // when the end was applied
+        std::optional<std::string> shown;  // the detail it shows meanwhile
+    };
+
+    // Reads run on `queue`, which must stop before the follower goes. Steps
+    // come from `source`, else from a reader that follows each file from
+    // where it stopped.
+    StepFollower(SessionStore& store, const Clock& clock, SerialQueue& queue,
+                 AntigravitySync::StepSource source = nullptr);
+    StepFollower(const StepFollower&) = delete;
+    StepFollower& operator=(const StepFollower&) = delete;
+
+    // Asks for the chat of `event` to take in its new steps, once the event
+    // (and a request held for it) is in the chat. With `end`, the turn has
+    // finished: its answer, once read, replaces what the chat shows for it.
+    void follow(const AgentEvent& event, std::optional<TurnEnd> end);
+
+private:
+    struct Asked {
+        AgentEvent event;
+        std::optional<TurnEnd> end;
+    };
+
+    void read(const SessionKey& key);
+
+    SessionStore& store_;
+    const Clock& clock_;
+    SerialQueue& queue_;
+    AntigravityStepReader reader_;
+    AntigravitySync::StepSource source_;
+    std::mutex mutex_;
+    std::unordered_map<SessionKey, Asked> waiting_;  // asked, not begun
+};
+
+}  // namespace quillaro
