@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/service/agent_processes.h"
 #include "core/service/quillaro_service.h"
 #include "core/service/service_event.h"
 #include "support/eventually.h"
@@ -62,7 +63,7 @@ protected:
     // (Re)builds the service over the same home folder.
     void makeService() {
         service.reset();
-        service = std::make_unique<QuillaroService>(QuillaroPaths(home.path()), clock);
+        service = std::make_unique<QuillaroService>(QuillaroPaths(home.path()), clock, processes);
         service->setOnAlert([this](const Alert& alert) {
             std::lock_guard lock(mutex);
             raised.push_back(alert);
@@ -112,6 +113,9 @@ protected:
 
     TempDir home{"qv-service"};
     ManualClock clock{1'700'000'000};
+    // The test's own process table: another test of the run may start a
+    // stand-in editor or agent.
+    FakeAgentProcesses processes;
     std::unique_ptr<QuillaroService> service;
     std::mutex mutex;
     std::vector<Alert> raised;
