@@ -36,7 +36,7 @@ bool SerialQueue::cancel(TaskId id) {
     return true;
 }
 
-void SerialQueue::sync(Task task) {
+void SerialQueue::syncAfter(double delaySeconds, Task task) {
     // The signal fires when the task object is destroyed: after it ran, or
     // when stop() dropped it, so the caller never waits for nothing.
     struct Signal {
@@ -45,7 +45,7 @@ void SerialQueue::sync(Task task) {
     };
     auto signal = std::make_shared<Signal>();
     auto finished = signal->done.get_future();
-    if (async([signal = std::move(signal), &task] { task(); }) == 0) return;
+    if (asyncAfter(delaySeconds, [signal = std::move(signal), &task] { task(); }) == 0) return;
     finished.wait();
 }
 

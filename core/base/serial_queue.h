@@ -29,7 +29,9 @@ public:
     // Removes a task that has not started; false when it ran or is running.
     bool cancel(TaskId id);
     // Runs `task` on the queue and waits for it (must not be called from the queue).
-    void sync(Task task);
+    void sync(Task task) { syncAfter(0, std::move(task)); }
+    // The same, `delaySeconds` from now: on return, every task due by then has run.
+    void syncAfter(double delaySeconds, Task task);
     bool isCurrent() const { return std::this_thread::get_id() == worker_.get_id(); }
     // Drops pending tasks, waits for a running one, and ends the worker.
     void stop();

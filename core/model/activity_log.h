@@ -57,6 +57,8 @@ public:
     // Writes the file now if anything changed; on return the file holds the
     // records as they stood when it was called.
     void flush();
+    // Waits until every delayed write scheduled so far has run.
+    void waitForDelayedWrites() { queue_.syncAfter(flushDelay_, [] {}); }
     // At most `limit` records, newest first: all of them, or one chat's.
     std::vector<ActivityRecord> recent(size_t limit, const std::optional<SessionKey>& session = std::nullopt) const;
     // Forgets every record and writes the empty file at once. A write that

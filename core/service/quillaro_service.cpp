@@ -9,7 +9,6 @@ namespace {
 
 constexpr size_t kActivityCapacity = 3000;
 constexpr double kPruneAge = 86400;  // chats quiet for longer than a day are not restored
-constexpr double kSaveDelay = 1.5;
 constexpr size_t kHandoffActivityLimit = 400;
 
 }  // namespace
@@ -140,7 +139,7 @@ void QuillaroService::scheduleSave() {
         if (saveScheduled_) return;
         saveScheduled_ = true;
     }
-    workQueue_.asyncAfter(kSaveDelay, [this] {
+    workQueue_.asyncAfter(saveDelay, [this] {
         {
             std::lock_guard lock(lock_);
             saveScheduled_ = false;

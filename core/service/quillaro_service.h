@@ -148,6 +148,8 @@ public:
     // Whether the user wrote in the agent itself since ending the chat here.
     bool hasWrittenAgain(const Session& chat);
 
+    // A change is saved this long after the first change since the last save.
+    static constexpr double saveDelay = 1.5;
     // How often the watchers and pollers run, in seconds.
     static constexpr double processCheckInterval = 4.0;
     static constexpr double turnCheckInterval = 1.2;
@@ -157,11 +159,12 @@ public:
     // until stop(). The watchers and pollers are added here.
     void addTimer(double interval, std::function<void()> tick);
     // Waits until the work queued so far has run (reads of the agents' files
-    // for hook calls, title and host look-ups, saves that are due), for an
-    // owner that needs their results. Not from the work queue itself.
-    void waitForQueuedWork() {
+    // for hook calls, title and host look-ups, saves that are due), and the
+    // work due within `seconds` from now, for an owner that needs their
+    // results. Not from the work queue itself.
+    void waitForQueuedWork(double seconds = 0) {
         readQueue_.sync([] {});
-        workQueue_.sync([] {});
+        workQueue_.syncAfter(seconds, [] {});
     }
 
     // Watching the agents between hooks. Releases the chat's held hooks with

@@ -17,6 +17,9 @@ public:
         folder_ = pattern;
         ::setenv("HOME", folder_.c_str(), 1);
         ::unsetenv("QUILLARO_HOME");
+        // The per-user folders follow that home, not the real one.
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            ::unsetenv(name);
     }
     void TearDown() override {
         std::error_code ignored;

@@ -20,10 +20,7 @@ TEST(SerialQueueTest, RunsInDueOrderThenSubmissionOrder) {
     queue.asyncAfter(0.10, record(4));
     queue.sync([] {});
     queue.sync([] {});
-    // Wait for the delayed tasks without a timed assertion: sync after them.
-    std::atomic<bool> done = false;
-    queue.asyncAfter(0.11, [&] { done = true; });
-    while (!done) std::this_thread::yield();
+    queue.syncAfter(0.11, [] {});  // returns once the delayed tasks ran
     std::lock_guard lock(mutex);
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
 }

@@ -1,6 +1,7 @@
 #include "core/hook/hook_client.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -60,6 +61,17 @@ std::function<void(int)> answering(std::string line, double delay = 0) {
     };
 }
 
+// Reads the request line and answers with `line` only once the client has
+// given up and hung up (or after ten seconds, for a client that never does).
+std::function<void(int)> answeringAfterHangUp(std::string line) {
+    return [line](int fd) {
+        Wire::readLine(fd, 5);
+        pollfd peer{fd, POLLIN, 0};
+        ::poll(&peer, 1, 10000);
+        Wire::writeAll(fd, line);
+    };
+}
+
 TEST(HookClientTest, AnsweredRequestCarriesTheSecretAndGetsTheResponse) {
     TempDir dir;
     std::string path = (dir / "q.sock").string();
@@ -89,7 +101,7 @@ TEST(HookClientTest, FailuresSayWhichKind) {
         // Read, then closed without a word (as for a wrong secret). Closing before
         // the request is read may instead fail the write: notRunning.
         {"closed without an answer", [](int fd) { Wire::readLine(fd, 5); }, HookClient::Failure::protocolError},
-        {"answer too late", answering(Wire::encode(HookResponse{}), 0.6), HookClient::Failure::protocolError},
+        {"answer too late", answeringAfterHangUp(Wire::encode(HookResponse{})), HookClient::Failure::protocolError},
         {"wrong version", answering("{\"v\":2,\"stdout\":\"x\"}\n"), HookClient::Failure::protocolError},
         {"not JSON", answering("hello\n"), HookClient::Failure::protocolError},
     };

@@ -3,10 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
-#include <thread>
-
 #include "core/model/quillaro_paths.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace quillaro {
@@ -142,12 +140,9 @@ TEST_F(ActivityLogTest, AppendsAreWrittenTogetherAfterTheDelay) {
     ActivityLog log(file, 3000, 0.3);
     for (int i = 0; i < 10; ++i) log.append(record("s", std::to_string(i)));
     EXPECT_FALSE(std::filesystem::exists(file));
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_TRUE(testing::eventually([&] { return std::filesystem::exists(file); }));
     ino_t written = statOf(file).st_ino;  // every write replaces the file with a new one
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    log.waitForDelayedWrites();
     EXPECT_EQ(statOf(file).st_ino, written);
     EXPECT_EQ(ActivityLog(file, 3000).recent(100).size(), 10u);
 }

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <future>
-#include <thread>
 
 #include "core/base/child_process.h"
 #include "core/service/process_watcher.h"
@@ -401,12 +400,16 @@ TEST_F(ChatActionsTest, EraseAllLeavesFilesAndMemoryEmpty) {
         activity.append({UUID::random(), clock.now(), AgentKind::claude, kClaudeId, std::nullopt, TimelineKind::shell,
                          "ran ls", std::nullopt});
     // A save under way on the work queue with the chats as they were: it
-    // must not land after the erase.
+    // must not land after the erase. It lasts until the erase has emptied the
+    // chats and, for an erase that would save beside the queue, until that
+    // empty list is written; an erase that waits for it writes nothing
+    // meanwhile, so that second wait ends at its bound, for want of an event.
     std::promise<void> saving;
     queue->async([&] {
         auto before = store.snapshot();
         saving.set_value();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(eventually([&] { return store.snapshot().empty(); }));
+        eventually([&] { return readTextFile(state / "sessions.json") == "[]"; }, 0.3);
         persistence.save(before);
     });
     saving.get_future().wait();
@@ -473,7 +476,8 @@ TEST_F(ServiceChatActions, EraseAllReleasesHeldHooksAndLeavesNothingToComeBack) 
 
     // Past the delayed saves of the sessions and the activity history.
     const auto state = service->paths().appSupport();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    service->waitForQueuedWork(QuillaroService::saveDelay);
+    service->activity().waitForDelayedWrites();
     EXPECT_EQ(readTextFile(state / "sessions.json"), "[]");
     EXPECT_EQ(readTextFile(state / "activity.jsonl").find("s1"), std::string::npos);
     service->stop();

@@ -265,6 +265,7 @@ TEST_F(Holding, TheAgentsDescriptionTravelsBesideTheCommand) {
 TEST_F(Holding, AnAnswerRightAfterTheAlertIsNotLost) {
     setTimeouts(3, 3);  // a lost answer ends the call soon
     std::atomic<bool> alerted{false};
+    std::atomic<bool> answering{false};
     UUID requestId;
     std::mutex idMutex;
     service->setOnAlert([&](const Alert& alert) {
@@ -273,14 +274,20 @@ TEST_F(Holding, AnAnswerRightAfterTheAlertIsNotLost) {
             requestId = *alert.requestId;
             alerted = true;
         }
-        // A slow receiver keeps the call from waiting while the answer comes.
+        // A slow receiver keeps the call from waiting while the answer comes:
+        // held until the answer is on its way, then a moment longer, so that
+        // the answer's first try falls before the call waits. (Holding on
+        // until it returned would hold it for good: it waits for the call.)
+        EXPECT_TRUE(eventually([&] { return answering.load(); }));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
     for (int i = 0; i < 5; ++i) {
         alerted = false;
+        answering = false;
         auto held = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
-        while (!alerted) std::this_thread::yield();
+        ASSERT_TRUE(eventually([&] { return alerted.load(); }));
         std::lock_guard lock(idMutex);
+        answering = true;
         ASSERT_TRUE(service->answerRequest(requestId, Decision::allow()));
         ASSERT_EQ(held.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
         EXPECT_EQ(held.answer.get().stdoutText, kAllowed);

@@ -99,7 +99,7 @@ TEST_F(Service, ABurstOfChangesIsSavedOnceAfterItsFirstChange) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // No second write for the same burst; a later change queues another.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1700));
+    service->waitForQueuedWork(QuillaroService::saveDelay);
     EXPECT_EQ(sessionsInode(), first);
     applyWorking("late");
     ASSERT_TRUE(eventually([&] { return sessionsInode() != first; }));
@@ -128,14 +128,15 @@ TEST_F(Service, StartListensAndStopSavesAndStopsListening) {
 TEST_F(Service, TimersTickFromStartUntilStop) {
     std::atomic<int> ticks{0};
     service->addTimer(0.01, [&] { ++ticks; });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    service->waitForQueuedWork(0.05);
     EXPECT_EQ(ticks, 0);
     ASSERT_TRUE(service->start().ok());
     ASSERT_TRUE(eventually([&] { return ticks >= 2; }));
     service->stop();
+    service->waitForQueuedWork();  // a tick that had begun is over
     int stopped = ticks;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LE(ticks, stopped + 1);  // at most the tick that had begun
+    service->waitForQueuedWork(0.05);  // past five more ticks' due times
+    EXPECT_EQ(ticks, stopped);
 }
 
 TEST_F(Service, LastEventDateFallsBackToTheStoredChats) {

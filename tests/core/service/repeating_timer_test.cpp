@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 #include "support/eventually.h"
 
@@ -25,7 +23,7 @@ TEST(RepeatingTimer, TicksRepeatedlyOnItsQueueUntilCancelled) {
     timer.cancel();
     queue.sync([] {});  // a tick that had begun is over
     int afterCancel = ticks;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    queue.syncAfter(0.05, [] {});  // past five more ticks' due times
     EXPECT_EQ(ticks, afterCancel);
     EXPECT_TRUE(onQueue);
 }
@@ -47,7 +45,7 @@ TEST(RepeatingTimer, DestroyingTheTimerStopsItsTicks) {
     }
     queue.sync([] {});
     int after = ticks;
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    queue.syncAfter(0.03, [] {});
     EXPECT_EQ(ticks, after);
 }
 

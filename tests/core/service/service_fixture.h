@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "core/service/agent_processes.h"
 #include "core/service/quillaro_service.h"
 #include "core/service/service_event.h"
 #include "support/eventually.h"
@@ -63,8 +64,7 @@ protected:
     // for the reading of Antigravity's step files.
     void makeService(AntigravitySync::StepSource steps = nullptr) {
         service.reset();
-        service = std::make_unique<QuillaroService>(QuillaroPaths(home.path()), clock,
-                                                    SystemAgentProcesses::shared(), std::move(steps));
+        service = std::make_unique<QuillaroService>(QuillaroPaths(home.path()), clock, processes, std::move(steps));
         service->setOnAlert([this](const Alert& alert) {
             std::lock_guard lock(mutex);
             raised.push_back(alert);
@@ -114,6 +114,9 @@ protected:
 
     TempDir home{"qv-service"};
     ManualClock clock{1'700'000'000};
+    // The test's own process table: another test of the run may start a
+    // stand-in editor or agent.
+    FakeAgentProcesses processes;
     std::unique_ptr<QuillaroService> service;
     std::mutex mutex;
     std::vector<Alert> raised;

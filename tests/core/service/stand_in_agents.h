@@ -73,8 +73,9 @@ inline void StandInAgents::install(AgentKind agent) {
            << "  *) k=run ;;\n"
            << "esac\n"
            << "f=\"$d/" << name << "-$k\"\n"
-           << "printf '%s\\0' \"$@\" > \"$f.args\"\n"
-           << "printf '%s\\n%s\\n' \"$PWD\" \"${QUILLARO_NO_HOLD-unset}\" > \"$f.env\"\n"
+           // Each record appears whole (a test waits for it to appear), the env one last.
+           << "printf '%s\\0' \"$@\" > \"$f.args.part\" && /bin/mv \"$f.args.part\" \"$f.args\"\n"
+           << "printf '%s\\n%s\\n' \"$PWD\" \"${QUILLARO_NO_HOLD-unset}\" > \"$f.env.part\" && /bin/mv \"$f.env.part\" \"$f.env\"\n"
            << "[ -f \"$f.wait\" ] && sleep \"$(cat \"$f.wait\")\"\n"
            << "[ -f \"$f.out\" ] && cat \"$f.out\"\n"
            << "[ -f \"$f.err\" ] && cat \"$f.err\" >&2\n"
