@@ -60,6 +60,7 @@ QWidget* popupCard(CursorWindows& windows, AppStore& store, const PopupParts& po
     CursorCardView::Setup setup;
     setup.mood = [&store] { return IntroLook::mood(store.sessions()); };
     setup.panelChanged = [panel] { panel->stateChanged(); };
+    setup.panelOpened = [panel] { panel->reopen(); };
     auto* card = new CursorCardView(windows, spotlight, panel, std::move(setup));
     // The panel reads the navigator until it goes: the card's last child goes after it.
     new NavigatorHolder(navigator, card);

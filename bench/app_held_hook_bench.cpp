@@ -11,17 +11,13 @@
 
 #include <QCoreApplication>
 #include <QImage>
-#include <QTemporaryDir>
 
 #include <chrono>
 
-#include "app/delivery/backend.h"
-#include "app/platform/fake/fake_platform.h"
-#include "app/windows/cursor_windows.h"
-#include "core/model/session_persistence.h"
 #include "core/service/service_event.h"
 #include "support/agent_samples.h"
 #include "support/full_history.h"
+#include "support/history_app.h"
 #include "support/helper_runs.h"
 
 namespace {
@@ -29,56 +25,9 @@ namespace {
 using namespace quillaro;
 using namespace quillaro::app;
 using Clock = std::chrono::steady_clock;
+using bench::runUntil;
 
-// The app's objects over a home that holds the history, the hook service started.
-struct App {
-    App() {
-        (void)paths.ensureDirectories();
-        SessionPersistence(paths.sessionsFile()).save(bench::fullHistory(SystemClock::shared().now()));
-        backend = std::make_unique<Backend>(
-            paths, Backend::Services{*fake.workspace, *fake.loginItem, *fake.notifications});
-        backend->service().settings().update([](QuillaroSettings& s) {
-            s.glowEnabled = s.alertChip = true;
-            s.soundEnabled = s.systemNotificationsEnabled = false;
-        });
-        AppStoreOptions options;
-        options.demoAllowed = false;
-        store = std::make_unique<AppStore>(backend->storeBackend(), StoreServices{}, options);
-        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, hotkeys, *store, QtScheduler::shared(), SystemClock::shared(), nullptr, nullptr, nullptr,
-            QStringLiteral("bench"), false, nullptr, nullptr, nullptr, nullptr});
-        backend->present = [this](const Alert& alert, const AlertDelivery& delivery) {
-            windows->presentAlert(alert, delivery);
-        };
-        backend->start();
-        ready = !backend->startError() && store->history().size() >= size_t(bench::kHistoryChats);
-    }
-    ~App() {
-        backend->service().stop();
-        windows.reset();
-        store.reset();
-    }
-
-    QTemporaryDir home;
-    QuillaroPaths paths{home.path().toStdString()};
-    FakePlatform fake;
-    Hotkeys hotkeys{*fake.keys};
-    std::unique_ptr<Backend> backend;
-    std::unique_ptr<AppStore> store;
-    std::unique_ptr<CursorWindows> windows;
-    bool ready = false;
-};
-
-// Runs the GUI thread until `done` holds or ten seconds pass.
-template <class Done>
-bool runUntil(Done done) {
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (Clock::now() > end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using App = bench::HistoryApp;
 
 // The glow's window is made at the first alert.
 bool glowShown(App& app) { return app.windows->glow() && app.windows->glow()->isVisible(); }

@@ -94,7 +94,7 @@ struct ShadowPicture {
 };
 
 QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb color, qreal ratio) {
-    constexpr size_t kKept = 24;
+    constexpr size_t kKept = 64;
     constexpr qsizetype kKeptBytes = 8 << 20;
     constexpr qsizetype kLargest = 2 << 20;
     thread_local std::vector<ShadowPicture> kept;
@@ -194,6 +194,38 @@ std::optional<QImage> stretchedShadow(const QRectF& box, QSizeF corner, QSize si
     return shadow;
 }
 
+// A rounded box turned on the device (a card on the popup's ring) casts the
+// shadow it would cast upright, turned with it: blurred upright, where it is
+// kept whatever the angle, at whole device pixels, in the colour at full
+// strength (its alpha goes into the painter's opacity); only the turn is
+// done again on each frame.
+void paintTurnedShadow(QPainter& painter, const QRectF& box, qreal corner, qreal scale, const QColor& color,
+                       qreal blur, qreal ratio) {
+    const qreal spread = std::ceil(1.5 * blur) + 1;
+    const QSizeF upright(std::max<qreal>(1, std::round(box.width() * scale)),
+                         std::max<qreal>(1, std::round(box.height() * scale)));
+    const QRectF inPicture(QPointF(spread, spread), upright);
+    const QSize size = (upright + QSizeF(2 * spread, 2 * spread)).toSize();
+    QColor solid = color;
+    solid.setAlpha(255);
+    const qreal cornerInPicture = std::min(corner * scale, std::min(upright.width(), upright.height()) / 2);
+    std::optional<QImage> stretched =
+        stretchedShadow(inPicture, QSizeF(cornerInPicture, cornerInPicture), size, blur, solid.rgba(), ratio);
+    if (!stretched) {
+        QPainterPath shape;
+        if (cornerInPicture > 0) shape.addRoundedRect(inPicture, cornerInPicture, cornerInPicture);
+        else shape.addRect(inPicture);
+        stretched = shadowPicture(shape, size, blur, solid.rgba(), ratio);
+    }
+    // The picture's box at whole pixels is laid over the box as it is.
+    const QPointF reach(spread * box.width() / upright.width(), spread * box.height() / upright.height());
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(painter.opacity() * color.alphaF());
+    painter.drawImage(box.adjusted(-reach.x(), -reach.y(), reach.x(), reach.y()), *stretched);
+    painter.restore();
+}
+
 }  // namespace
 
 void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius,
@@ -201,6 +233,16 @@ void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QCol
     const qreal ratio = painter.device()->devicePixelRatioF();
     // Work in device pixels, with room for the blur to spread.
     const QTransform toDevice = painter.worldTransform() * QTransform::fromScale(ratio, ratio);
+    // Turned without shear or mirror: the same scale along both of the shape's axes.
+    if (toDevice.type() == QTransform::TxRotate && toDevice.determinant() > 0) {
+        const qreal scaleX = std::hypot(toDevice.m11(), toDevice.m12());
+        const qreal scaleY = std::hypot(toDevice.m21(), toDevice.m22());
+        const bool square = std::abs(toDevice.m11() * toDevice.m21() + toDevice.m12() * toDevice.m22()) < 1e-9;
+        if (square && std::abs(scaleX - scaleY) < 1e-9)
+            if (const auto corner = roundedRectRadius(shape))
+                return paintTurnedShadow(painter, shape.boundingRect().translated(offset), *corner, scaleX, color,
+                                         radius * ratio, ratio);
+    }
     const QPainterPath devicePath = toDevice.map(shape.translated(offset));
     const qreal spread = std::ceil(1.5 * radius * ratio) + 1;
     const QRect area = devicePath.boundingRect().adjusted(-spread, -spread, spread, spread).toAlignedRect();

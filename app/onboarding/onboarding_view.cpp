@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <tuple>
+
 #include "app/kit/icon_button.h"
+#include "app/look/kept_pictures.h"
 #include "app/onboarding/agents_beat.h"
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/hello_beat.h"
@@ -24,7 +27,9 @@ namespace {
 constexpr double kCardRadius = 32;
 
 // The card's glass: a dark translucent fill, a light from the top left and a
-// fine border that fades downward.
+// fine border that fades downward. It is still while the mascot moves over
+// it, so it is drawn once per size and pixel ratio and copied after: a frame
+// of the mascot repaints the glass only under the mascot.
 class GlassCard : public QWidget {
 public:
     using QWidget::QWidget;
@@ -32,7 +37,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
+        const qreal ratio = p.device()->devicePixelRatioF();
+        static KeptPictures<std::tuple<int, int, qreal>> glass;
+        p.drawImage(QPointF(), glass.get({width(), height(), ratio}, size(), ratio, [this](QPainter& g) { paintGlass(g); }));
+    }
+
+private:
+    void paintGlass(QPainter& p) const {
         QRectF box = rect();
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgbF(0.06f, 0.065f, 0.075f, 0.92f));

@@ -109,6 +109,16 @@ void PanelCard::stateChanged() {
     applyReveal();
 }
 
+void PanelCard::reopen() {
+    dropExpanded();
+    unmountPage();
+    lastRoute_ = navigator_.route();
+    lastExpanded_ = navigator_.expanded();
+    if (lastExpanded_) buildExpanded();
+    reveal_->sync(context());
+    applyReveal();
+}
+
 void PanelCard::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (synced_) return;

@@ -42,6 +42,9 @@ public:
 
     // After any change of the controller's route, modes or selection.
     void stateChanged();
+    // A new opening of the panel: the card is kept, its page area starts over
+    // (the route's page mounted anew, without a transition).
+    void reopen();
 
     const quillaro::app::PageReveal& reveal() const { return *reveal_; }
     PanelHeader& header() { return *header_; }

@@ -12,7 +12,7 @@ class AppStorePorts final : public PopupStore {
 public:
     explicit AppStorePorts(AppStore& store) : store_(store) {}
 
-    std::vector<Session> sessions() const override { return store_.sessions(); }
+    const std::vector<Session>& sessions() const override { return store_.sessions(); }
     QStringList quickReplies() const override { return store_.settings().quickReplies(); }
     std::optional<ConnectionState> connection(Agent agent) const override;
     bool hasBackend() const override { return store_.hasBackend(); }

@@ -7,7 +7,12 @@
 namespace quillaro::app {
 
 CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidget* panel, Setup setup, QWidget* parent)
-    : QWidget(parent), windows_(windows), setup_(std::move(setup)), spotlight_(spotlight), panel_(panel) {
+    : QWidget(parent),
+      windows_(windows),
+      setup_(std::move(setup)),
+      spotlight_(spotlight),
+      panel_(panel),
+      openToken_(windows.openToken()) {
     setAttribute(Qt::WA_TranslucentBackground);
     spotlight_->setParent(this);
     surface_ = new CardSurface(this);
@@ -29,6 +34,11 @@ void CursorCardView::resizeEvent(QResizeEvent* event) {
 void CursorCardView::sync() {
     const bool spotlight = windows_.cardKind() == CardKind::spotlight;
     const IntroPhase phase = windows_.introPhase();
+    const bool opened = windows_.openToken() != openToken_;
+    openToken_ = windows_.openToken();
+    // The intro of a new opening starts from its first phase.
+    if (opened) shownPhase_.reset();
+    if (opened && !spotlight) setup_.panelOpened();
     spotlight_->setVisible(spotlight);
     surface_->setVisible(!spotlight && IntroLook::revealed(phase));
     face_->setVisible(!spotlight);

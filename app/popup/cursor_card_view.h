@@ -2,7 +2,8 @@
 // card kind and opening intro. For the popup it is the spotlight canvas,
 // whose own bar and mascot grow out of the pointer; for the panel it is the
 // panel card inside an outline that grows from the intro's face into the
-// whole card, with the face on top moving to the card's corner.
+// whole card, with the face on top moving to the card's corner. Both views
+// are kept between openings; each opening starts them afresh.
 #pragma once
 
 #include <QWidget>
@@ -26,6 +27,8 @@ public:
         std::function<MascotMood()> mood = [] { return MascotMood::watching; };
         // The panel card reads the windows again.
         std::function<void()> panelChanged = [] {};
+        // A new opening shows the panel card: it starts as a new card would.
+        std::function<void()> panelOpened = [] {};
         const Clock* clock = nullptr;
         Mascot::Sources faces;
     };
@@ -50,6 +53,7 @@ private:
     Animator* animator_;
     AnimatedValue growth_;
     std::optional<IntroPhase> shownPhase_;
+    int openToken_;
 };
 
 }  // namespace quillaro::app

@@ -54,7 +54,7 @@ PopupModel::~PopupModel() {
 
 // ---- Derived ----
 
-std::vector<Session> PopupModel::chats() const { return Ring::ordered(ports_.store.sessions()); }
+void PopupModel::readChats() { chats_ = Ring::ordered(ports_.store.sessions()); }
 
 bool PopupModel::searching() const { return Ring::searching(query_); }
 
@@ -67,7 +67,7 @@ std::vector<DialEntry> PopupModel::entries() const {
 int PopupModel::chatCountInScope() const {
     const auto agent = scopedAgent();
     if (!agent) return 0;
-    const auto all = chats();
+    const auto& all = chats();
     return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const Session& s) { return s.agent == *agent; }));
 }
 
@@ -106,7 +106,7 @@ PopupAccent PopupModel::accent() const {
 }
 
 bool PopupModel::needsYou() const {
-    const auto all = ports_.store.sessions();
+    const auto& all = ports_.store.sessions();
     return std::any_of(all.begin(), all.end(),
                        [](const Session& s) { return app::needsYou(s.status) || s.status == SessionStatus::error; });
 }
@@ -200,7 +200,7 @@ std::vector<ChatAction> PopupModel::chatActions(const Session& chat) const {
 }
 
 std::vector<Agent> PopupModel::railAgents() const {
-    const auto all = chats();
+    const auto& all = chats();
     std::vector<Agent> out;
     for (Agent agent : kAgents) {
         const bool hasChats = std::any_of(all.begin(), all.end(), [&](const Session& s) { return s.agent == agent; });
@@ -211,7 +211,7 @@ std::vector<Agent> PopupModel::railAgents() const {
 }
 
 RailPill PopupModel::railPill(std::optional<Agent> agent) const {
-    const auto all = chats();
+    const auto& all = chats();
     RailPill pill;
     pill.agent = agent;
     if (!agent) {
@@ -279,7 +279,8 @@ void PopupModel::resetForOpen() {
     pasted_ = draft ? draft->pasted : std::nullopt;
     if (pasted_ && pasted_->isEmpty()) pasted_.reset();
     attachments_ = draft ? existingFiles(draft->files) : QStringList();
-    const auto all = ports_.store.sessions();
+    readChats();
+    const auto& all = ports_.store.sessions();
     expanded_ = std::any_of(all.begin(), all.end(), [](const Session& s) { return app::needsYou(s.status); }) ||
                 (draft && !draft->isEmpty());
     ports_.store.refreshUsage();
@@ -309,7 +310,7 @@ void PopupModel::showOpenedOn() {
     auto index = indexOf();
     if (!index) {
         // Grouped by agent: the chat shows among its agent's.
-        const auto all = chats();
+        const auto& all = chats();
         const auto found = std::find_if(all.begin(), all.end(), [&](const Session& s) { return s.id == *chat; });
         if (found == all.end()) return;
         scope_ = found->agent;
@@ -319,6 +320,7 @@ void PopupModel::showOpenedOn() {
 }
 
 void PopupModel::storeChanged() {
+    readChats();
     settle();
     emit changed();
 }
@@ -471,7 +473,7 @@ void PopupModel::selectPlatform(std::optional<Agent> agent) {
         return;
     }
     if (agent == current) return;
-    const auto all = chats();
+    const auto& all = chats();
     if (std::any_of(all.begin(), all.end(), [&](const Session& s) { return s.agent == *agent; })) {
         expanded_ = true;
         changeLevel([&] {
@@ -502,7 +504,7 @@ void PopupModel::selectPlatform(std::optional<Agent> agent) {
 
 void PopupModel::cyclePlatform() {
     std::vector<std::optional<Agent>> stops{std::nullopt};
-    const auto all = chats();
+    const auto& all = chats();
     for (Agent agent : kAgents)
         if (std::any_of(all.begin(), all.end(), [&](const Session& s) { return s.agent == agent; })) stops.push_back(agent);
     if (stops.size() < 2) return;
@@ -570,6 +572,7 @@ void PopupModel::endChat(const Session& chat) { ports_.controller.endSession(cha
 void PopupModel::removeChat(const Session& chat) {
     playInterface(sound(Kind::tick), 0.4f);
     ports_.controller.removeSession(chat.id);
+    readChats();
     // The selection rests on the entry that takes the removed chat's place.
     const int n = static_cast<int>(entries().size());
     setPos(n == 0 ? 0 : std::clamp(pos_, 0.0, static_cast<double>(n - 1)));
@@ -802,7 +805,7 @@ void PopupModel::startHandoff() {
     expanded_ = true;
     std::optional<Session> chat;
     if (auto target = targetEntry()) chat = target->target;
-    else if (auto list = entries(); !list.empty()) chat = list.front().target;
+    else if (const auto list = entries(); !list.empty()) chat = list.front().target;
     if (!chat) return flash(QStringLiteral("No chat to hand off yet"), NoticeTone::bad);
     playInterface(sound(Kind::eyesOpen), 0.4f);
     confirm_.disarm();

@@ -118,8 +118,9 @@ public:
     int levelChanges() const { return levelChanges_; }
     HandoffModel& handoff() { return *handoff_; }
 
+    // The ring's chats in order, read once per change of the store.
+    const std::vector<Session>& chats() const { return chats_; }
     // Derived, afresh on each call.
-    std::vector<Session> chats() const;
     bool searching() const;
     std::optional<Agent> scopedAgent() const;
     std::vector<DialEntry> entries() const;
@@ -257,6 +258,7 @@ private:
     void playInterface(SoundSynth::Name name, float volume);
     void playUnlessMuted(SoundSynth::Name name, float volume);
     bool quickReplyKey(const PopupKey& key);
+    void readChats();
     // Applies the rules that follow a change of the entries or the folders.
     void settle();
 
@@ -289,6 +291,7 @@ private:
     int pops_ = 0;
     int hubKicks_ = 0;
     int levelChanges_ = 0;
+    std::vector<Session> chats_;
     std::vector<QString> lastIds_;
     std::vector<Scheduler::Handle> pending_;  // shake frames and follow-ups
 };

@@ -30,7 +30,7 @@ class PopupStore {
 public:
     virtual ~PopupStore() = default;
     // The live chats in the store's own order.
-    virtual std::vector<Session> sessions() const = 0;
+    virtual const std::vector<Session>& sessions() const = 0;
     virtual QStringList quickReplies() const = 0;
     // None when the agent's state is not known.
     virtual std::optional<ConnectionState> connection(Agent agent) const = 0;

@@ -61,7 +61,7 @@ PopupSpotlight::PopupSpotlight(CursorWindows& windows, AppStore& store, const Po
     // The application builds the popup as it first opens it.
     if (windows.openToken() > 0 && windows.cardKind() == CardKind::spotlight) model_->cameOnScreen();
     else model_->resetForOpen();
-    connect(&store, &AppStore::changed, model_.get(), &PopupModel::storeChanged);
+    connect(&store, &AppStore::changed, this, &PopupSpotlight::storeChanged);
     connect(&windows, &CursorWindows::changed, this, &PopupSpotlight::windowsChanged);
     canvas_->refresh();
 }
@@ -71,12 +71,36 @@ PopupSpotlight::~PopupSpotlight() {
     delete canvas_;
 }
 
+void PopupSpotlight::storeChanged() {
+    // The popup is kept between openings: hidden, it reads the store when it shows again.
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    model_->storeChanged();
+}
+
 void PopupSpotlight::windowsChanged() {
     if (windows_.openToken() != openToken_) {
         openToken_ = windows_.openToken();
-        if (windows_.cardKind() == CardKind::spotlight) model_->cameOnScreen();
+        if (windows_.cardKind() == CardKind::spotlight) {
+            stale_ = false;
+            model_->cameOnScreen();
+        }
+    }
+    if (!isVisible()) {
+        stale_ = true;
+        return;
     }
     canvas_->refresh();
+}
+
+void PopupSpotlight::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // A new opening resets the popup as the windows tell it, which reads everything afresh.
+    if (!stale_ || windows_.openToken() != openToken_) return;
+    stale_ = false;
+    model_->storeChanged();
 }
 
 }  // namespace quillaro::app

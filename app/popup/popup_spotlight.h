@@ -1,8 +1,8 @@
 // PopupSpotlight: the popup at the pointer in the running application. It
 // joins the popup's model to the app store, the shell's windows and the
-// sound engine, and hosts the canvas with its layers; each opening of the
-// windows resets the popup, and every change of the store or the windows
-// reaches it.
+// sound engine, and hosts the canvas with its layers. It is kept between
+// openings: each opening of the windows resets the popup, and every change
+// of the store or the windows reaches it (while hidden, once it shows again).
 #pragma once
 
 #include <QWidget>
@@ -40,7 +40,11 @@ public:
     PopupModel& model() { return *model_; }
     PopupCanvas& canvas() { return *canvas_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void storeChanged();
     void windowsChanged();
 
     CursorWindows& windows_;
@@ -51,6 +55,7 @@ private:
     std::unique_ptr<PopupModel> model_;
     PopupCanvas* canvas_;
     int openToken_;
+    bool stale_ = false;  // a change came while hidden
 };
 
 }  // namespace quillaro::app

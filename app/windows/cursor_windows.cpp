@@ -288,7 +288,7 @@ void CursorWindows::finishDismiss() {
     popup_->setWindowOpacity(1);
     closing_ = false;
     pinned_ = false;
-    popup_->removeContent();
+    // The card's views stay for the next opening, which starts them afresh.
     emit changed();
     if (onClosed) onClosed();
 }

@@ -4,6 +4,7 @@
 #include "app/panel/home_dashboard.h"
 #include "app/panel/panel_card.h"
 #include "app/panel/sessions_page.h"
+#include "app/kit/wrapping_field.h"
 #include "app/platform/fake/fake_platform.h"
 #include "app/store/store_fixture.h"
 
@@ -51,6 +52,13 @@ protected:
         scheduler.advance(2);
     }
     PanelCard* panelCard() const { return below<PanelCard>(windows->popup()->content()); }
+    quillaro::app::PopupSpotlight* spotlight() const {
+        return below<quillaro::app::PopupSpotlight>(windows->popup()->content());
+    }
+    void close() {
+        windows->dismissPopup(false);
+        scheduler.advance(1);
+    }
 
     FakePlatform fake;
     quillaro::app::Attachments attachments{paths};
@@ -91,4 +99,71 @@ TEST_F(AppViewsTest, ASessionWindowShowsTheChat) {
     windows->openSessionWindow(chat, QRectF(100, 100, 40, 40));
     ASSERT_NE(windows->sessionWindow(chat), nullptr);
     EXPECT_NE(dynamic_cast<SessionWindowView*>(windows->sessionWindow(chat)->content()), nullptr);
+}
+
+// The card's views are kept between openings; each opening starts the popup
+// as a new one would: the ring at the all level on its first entry, no
+// new-chat card, and the field holding the bar's draft.
+TEST_F(AppViewsTest, AReopenedSpotlightStartsCleanFromTheBarsDraft) {
+    openSettled(CardKind::spotlight);
+    quillaro::app::PopupSpotlight* kept = spotlight();
+    ASSERT_NE(kept, nullptr);
+    quillaro::app::PopupModel& model = kept->model();
+    auto* field = below<WrappingField>(kept);
+    ASSERT_NE(field, nullptr);
+    QTest::keyClicks(field, QStringLiteral("draft"));
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_Down);
+    QTest::keyClick(field, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(model.newChat());
+    ASSERT_GT(model.pos(), 0);
+
+    close();
+    openSettled(CardKind::spotlight);
+    EXPECT_EQ(spotlight(), kept);
+    EXPECT_FALSE(model.newChat());
+    EXPECT_EQ(model.pos(), 0);
+    EXPECT_EQ(model.scope(), std::nullopt);
+    const auto draft = drafts.draft(quillaro::app::DraftStore::barKey);
+    EXPECT_EQ(model.query(), draft ? draft->text : QString());
+    EXPECT_EQ(field->toPlainText(), model.query()) << "the kept field shows the new opening's text";
+}
+
+// Hidden, the popup does no work for the store's changes; it reads them as it opens.
+TEST_F(AppViewsTest, AChatRemovedWhileThePopupIsHiddenIsGoneWhenItOpens) {
+    openSettled(CardKind::spotlight);
+    quillaro::app::PopupSpotlight* kept = spotlight();
+    ASSERT_NE(kept, nullptr);
+    close();
+    int refreshes = 0;
+    QObject::connect(&kept->canvas(), &quillaro::app::PopupCanvas::stateChanged, [&] { ++refreshes; });
+    const auto gone = store->sessions().front().id;
+    store->remove(gone);
+    EXPECT_EQ(refreshes, 0);
+
+    openSettled(CardKind::spotlight);
+    EXPECT_GT(refreshes, 0);
+    for (const auto& chat : kept->model().chats()) EXPECT_NE(chat.id, gone);
+}
+
+// A page's own state starts over with each opening of the panel.
+TEST_F(AppViewsTest, AReopenedPanelMountsItsPageAfresh) {
+    windows->open(CardKind::panel, Route::sessions());
+    scheduler.advance(2);
+    PanelCard* card = panelCard();
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dynamic_cast<SessionsPage*>(card->page()) != nullptr; }, 5000));
+    QWidget* first = card->page();
+
+    close();
+    windows->open(CardKind::panel, Route::sessions());
+    scheduler.advance(2);
+    EXPECT_EQ(panelCard(), card);
+    ASSERT_NE(dynamic_cast<SessionsPage*>(card->page()), nullptr);
+    EXPECT_NE(card->page(), first);
+
+    close();
+    openSettled(CardKind::panel);
+    EXPECT_EQ(card->page(), nullptr);
+    EXPECT_TRUE(card->dashboard()->isVisibleTo(card));
 }

@@ -123,5 +123,50 @@ TEST(PaintBlurredShadow, ABoxsShadowIsTheWholeBlurWhateverItsLengthPlaceAndRatio
     }
 }
 
+// A card on the popup's ring: its shadow, blurred upright and turned with
+// it, stays within a few levels of the turned card's own blur, at every
+// angle, size and ratio, and at any strength of its colour.
+TEST(PaintBlurredShadow, ATurnedCardsShadowIsCloseToItsTurnedBlur) {
+    struct Case {
+        QRectF card;
+        qreal angle, ratio;
+        int alpha;
+    };
+    const Case cases[] = {
+        {{0, -19.3, 165.6, 38.6}, 7.5, 2, 128},    // the selection, nearly level
+        {{0, -14.1, 165.6, 28.2}, -31, 2, 40},     // further round the ring, faint
+        {{0, -16.75, 165.6, 33.5}, 58, 1, 90},
+        {{0, -30.4, 190.2, 60.8}, -12.25, 2, 128}, // with its actions row
+    };
+    for (const Case& c : cases) {
+        const QSize size(int(420 * c.ratio), int(300 * c.ratio));
+        QTransform turn;
+        turn.translate(160.4, 150.3);
+        turn.rotate(c.angle);
+        QPainterPath shape;
+        shape.addRoundedRect(c.card, 9.9, 9.9);
+        const QColor color(0, 0, 0, c.alpha);
+        QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.setDevicePixelRatio(c.ratio);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            painter.setTransform(turn);
+            paintBlurredShadow(painter, shape, color, 4.5, {0, 1.8});
+        }
+        const QImage turned = wholeShadow(turn.map(shape.translated(0, 1.8)), color.rgba(), 4.5, {}, c.ratio, size);
+        int worst = 0;
+        double total = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const int difference = std::abs(qAlpha(canvas.pixel(x, y)) - qAlpha(turned.pixel(x, y)));
+                worst = std::max(worst, difference);
+                total += qAlpha(turned.pixel(x, y));
+            }
+        EXPECT_LE(worst, 4) << c.angle;
+        EXPECT_GT(total, 0) << c.angle;
+    }
+}
+
 }  // namespace
 

@@ -22,7 +22,7 @@ namespace quillaro::app::popup_test {
 
 class FakeStore final : public PopupStore {
 public:
-    std::vector<Session> sessions() const override { return chats; }
+    const std::vector<Session>& sessions() const override { return chats; }
     QStringList quickReplies() const override { return replies; }
     std::optional<ConnectionState> connection(Agent agent) const override {
         auto found = connections.find(agent);

@@ -67,6 +67,7 @@ TEST_F(WindowsTest, TheShortcutOpensAndAPressWithinTheGuardIsIgnored) {
     windows->togglePopup();
     ASSERT_TRUE(windows->popupVisible());
     EXPECT_EQ(windows->cardKind(), CardKind::spotlight);
+    QWidget* card = windows->popup()->content();
     // Escape and clicks in other programs are watched, never grabbed.
     EXPECT_TRUE(fake.outside->watching);
     EXPECT_TRUE(fake.keys->grabs.empty());
@@ -88,7 +89,8 @@ TEST_F(WindowsTest, TheShortcutOpensAndAPressWithinTheGuardIsIgnored) {
     windows->togglePopup();
     advance(0.14);
     EXPECT_FALSE(windows->popupVisible());
-    EXPECT_EQ(windows->popup()->content(), nullptr);
+    // The card's views are kept for the next opening.
+    EXPECT_EQ(windows->popup()->content(), card);
 }
 
 TEST_F(WindowsTest, TheSpotlightSitsAQuarterDownTheScreenUnderThePointer) {
