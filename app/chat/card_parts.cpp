@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/kit/icon_set.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -48,7 +49,7 @@ void Capsule::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(fill_);
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.drawPath(continuousCapsule(QRectF(rect())));
 }
 
 namespace {
@@ -80,7 +81,7 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
     const QRectF box(rect());
     p.setPen(Qt::NoPen);
     p.setBrush(prominent_ ? Palette::cream() : QColor(255, 255, 255, 26));
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.drawPath(continuousCapsule(box));
     const QColor ink = prominent_ ? QColor(Qt::black) : Palette::text();
     const double side = IconSet::side(kSymbolSize);
     const double textWidth = QFontMetricsF(titleFont()).horizontalAdvance(text());

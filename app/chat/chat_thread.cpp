@@ -27,6 +27,7 @@
 #include "app/kit/confirm_pill.h"
 #include "app/kit/empty_state.h"
 #include "app/kit/icon_set.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
@@ -66,13 +67,7 @@ protected:
         p.setPen(border_.isValid() && border_.alpha() ? QPen(border_, 1) : Qt::NoPen);
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         const auto [tl, tr, br, bl] = radii_;
-        QPainterPath path;
-        path.moveTo(r.left() + tl, r.top());
-        path.arcTo(QRectF(r.right() - 2 * tr, r.top(), 2 * tr, 2 * tr), 90, -90);
-        path.arcTo(QRectF(r.right() - 2 * br, r.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
-        path.arcTo(QRectF(r.left(), r.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
-        path.arcTo(QRectF(r.left(), r.top(), 2 * tl, 2 * tl), 180, -90);
-        path.closeSubpath();
+        const QPainterPath path = continuousRoundedRect(r, CornerRadii{tl, tr, br, bl});
         p.drawPath(path);
     }
 
@@ -131,7 +126,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(withAlpha(tint_, 0.13));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.drawPath(continuousCapsule(QRectF(rect())));
         const double t = animator_.now();
         for (int i = 0; i < 3; ++i) {
             // Each dot lags the one before by 0.7 rad and rises only in the positive half.

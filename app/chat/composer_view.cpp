@@ -23,6 +23,7 @@
 #include "app/kit/pressable_button.h"
 #include "app/kit/wrapping_field.h"
 #include "app/look/color_mix.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
@@ -49,7 +50,7 @@ protected:
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setBrush(QColor(255, 255, 255, int(255 * (0.06 + 0.04 * hover))));
         p.setPen(QPen(QColor(255, 255, 255, 15), 1));
-        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.drawPath(continuousCapsule(box));
         QColor ink = Palette::text();
         ink.setAlphaF(float(0.8 + 0.2 * hover));
         p.setPen(ink);
@@ -300,8 +301,7 @@ void ComposerView::paintEvent(QPaintEvent*) {
     if (typing > 0) {
         QPainterPath around;
         around.addRect(outer.adjusted(-10, -10, 10, 10));
-        QPainterPath inside;
-        inside.addRoundedRect(outer, radius, radius);
+        const QPainterPath inside = continuousRoundedRect(outer, radius);
         p.save();
         p.setClipPath(around.subtracted(inside));
         for (int i = 8; i > 0; --i) {
@@ -309,7 +309,7 @@ void ComposerView::paintEvent(QPaintEvent*) {
             glow.setAlphaF(float(0.28 * typing / 8));
             p.setPen(Qt::NoPen);
             p.setBrush(glow);
-            p.drawRoundedRect(outer.adjusted(-i, -i, i, i), radius + i, radius + i);
+            p.drawPath(continuousRoundedRect(outer.adjusted(-i, -i, i, i), radius + i));
         }
         p.restore();
     }
@@ -320,7 +320,7 @@ void ComposerView::paintEvent(QPaintEvent*) {
     const QColor border = dropTargeted_ ? Palette::blue() : mixColors(QColor(255, 255, 255, 20), tint, typing);
     p.setBrush(QColor(255, 255, 255, int(std::lround(255 * (0.05 + 0.04 * typing)))));
     p.setPen(QPen(border, line));
-    p.drawRoundedRect(box, radius - line / 2, radius - line / 2);
+    p.drawPath(continuousRoundedRect(box, radius - line / 2));
 }
 
 void ComposerView::dragEnterEvent(QDragEnterEvent* event) {

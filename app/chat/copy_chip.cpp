@@ -12,6 +12,7 @@
 #include "app/chat/chat_motion.h"
 #include "app/kit/icon_set.h"
 #include "app/look/color_mix.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -62,7 +63,7 @@ void CopyChip::paintContent(QPainter& p, double hover) {
     const double copied = std::clamp(copied_.value(now()), 0.0, 1.0);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, int(std::lround(255 * (0.04 + 0.05 * hover)))));
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.drawPath(continuousCapsule(QRectF(rect())));
     const QColor idle = mixColors(Palette::muted(), Palette::text(), hover);
     const double side = IconSet::side(kSymbol);
     // The two looks cross-fade while the marker comes or goes.

@@ -6,6 +6,7 @@
 
 #include "app/chat/card_parts.h"
 #include "app/chat/ended_notice_texts.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -54,5 +55,5 @@ void EndedNotice::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setBrush(QColor(255, 255, 255, 13));
     p.setPen(QPen(saved_ ? withAlpha(Palette::amber(), 0.55) : QColor(255, 255, 255, 20), 1));
-    p.drawRoundedRect(box, 14, 14);
+    p.drawPath(continuousRoundedRect(box, 14));
 }

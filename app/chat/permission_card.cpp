@@ -16,6 +16,7 @@
 #include "app/chat/receipt_tone.h"
 #include "app/kit/command_block.h"
 #include "app/kit/hover_tracker.h"
+#include "app/look/continuous_corners.h"
 #include "app/store/command_display.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/pill_button.h"
@@ -54,7 +55,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, 15));
-        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.drawPath(continuousCapsule(QRectF(rect())));
         p.end();
         QLabel::paintEvent(event);
     }
@@ -198,7 +199,7 @@ void PermissionCard::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setBrush(withAlpha(Palette::amber(), 0.06));
     p.setPen(QPen(withAlpha(Palette::amber(), 0.22), 1));
-    p.drawRoundedRect(box, 14, 14);
+    p.drawPath(continuousRoundedRect(box, 14));
 }
 
 Receipt::Receipt(const QString& text, std::optional<NoticeTone> tone, QWidget* parent) : QWidget(parent) {
@@ -243,7 +244,7 @@ void Receipt::paintEvent(QPaintEvent*) {
     const QColor tone = bad_ ? Palette::amber() : Palette::green();
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(tone, 0.10));
-    p.drawRoundedRect(QRectF(rect()), 10, 10);
+    p.drawPath(continuousRoundedRect(QRectF(rect()), 10));
     const double side = IconSet::side(kReceiptSymbol);
     const QRectF symbol(11, (height() - side) / 2, side, side);
     p.save();

@@ -14,6 +14,7 @@
 #include "app/chat/card_parts.h"
 #include "app/kit/flow_layout.h"
 #include "app/kit/pressable_button.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -64,7 +65,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(chosen_ ? Palette::blue() : QColor(255, 255, 255, live_ ? 23 : 10));
         const double radius = std::min(box.height(), box.width()) / 2;
-        p.drawRoundedRect(box, radius, radius);
+        p.drawPath(continuousRoundedRect(box, radius));
         p.setFont(optionFont());
         p.setPen(chosen_ ? QColor(Qt::black) : withAlpha(Palette::text(), live_ ? 1.0 : 0.6));
         const QFontMetricsF metrics(optionFont());
@@ -239,5 +240,5 @@ void QuestionCard::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setBrush(withAlpha(Palette::blue(), 0.07));
     p.setPen(QPen(withAlpha(Palette::blue(), 0.25), 1));
-    p.drawRoundedRect(box, 14, 14);
+    p.drawPath(continuousRoundedRect(box, 14));
 }

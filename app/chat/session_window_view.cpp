@@ -8,6 +8,7 @@
 
 #include "app/chat/look_effect.h"
 #include "app/kit/window_dragger.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 #include "app/windows/cursor_panel.h"
@@ -29,7 +30,7 @@ protected:
         p.setPen(QPen(QColor(255, 255, 255, 26), 1));  // white at 0.1
         p.setBrush(Qt::NoBrush);
         const double r = SessionWindowView::radius - 0.5;
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+        p.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r));
     }
 };
 
@@ -108,8 +109,7 @@ void SessionWindowView::appear() {
 void SessionWindowView::resizeEvent(QResizeEvent*) {
     // The card's corners are cut from the page itself, so nothing square shows.
     const QRect card(0, 0, detail_->width(), detail_->height());
-    QPainterPath path;
-    path.addRoundedRect(QRectF(card), radius, radius);
+    const QPainterPath path = continuousRoundedRect(QRectF(card), radius);
     detail_->setMask(QRegion(path.toFillPolygon().toPolygon()));
 }
 
@@ -129,8 +129,8 @@ void SessionWindowView::paintEvent(QPaintEvent*) {
     for (int i = 9; i > 0; --i) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, int(0.28 * 255 / 9)));
-        p.drawRoundedRect(card.translated(0, 4).adjusted(-i * 0.6, -i * 0.6, i * 0.6, i * 0.6), radius + i * 0.6, radius + i * 0.6);
+        p.drawPath(continuousRoundedRect(card.translated(0, 4).adjusted(-i * 0.6, -i * 0.6, i * 0.6, i * 0.6), radius + i * 0.6));
     }
     p.setBrush(QColor(0, 0, 0, 230));
-    p.drawRoundedRect(card, radius, radius);
+    p.drawPath(continuousRoundedRect(card, radius));
 }

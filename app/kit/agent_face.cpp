@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "app/look/continuous_corners.h"
 #include "app/look/motion_gate.h"
 
 using quillaro::app::SessionStatus;
@@ -28,7 +29,7 @@ void pillEye(QPainter& p, const QColor& tint, double w, double x, double c, doub
     const double width = k * 0.13 * w, height = k * 0.3 * w, radius = 0.065 * w;
     p.setPen(Qt::NoPen);
     p.setBrush(tint);
-    p.drawRoundedRect(QRectF(x - width / 2, c + dy - height / 2, width, height), radius, radius);
+    p.drawPath(continuousRoundedRect(QRectF(x - width / 2, c + dy - height / 2, width, height), radius));
 }
 
 }  // namespace
@@ -83,8 +84,7 @@ void AgentFace::paint(QPainter& p, double w, const QColor& tint, SessionStatus s
     const double c = 0.5 * w;
     const double e = 0.13 * w;
 
-    QPainterPath tile;
-    tile.addRoundedRect(QRectF(0, 0, w, w), 0.32 * w, 0.32 * w);
+    const QPainterPath tile = continuousRoundedRect(QRectF(0, 0, w, w), 0.32 * w);
     p.fillPath(tile, QColor::fromRgbF(0.17f, 0.17f, 0.17f));
     p.strokePath(tile, QPen(QColor(255, 255, 255, 20), 1));
 

@@ -15,6 +15,7 @@
 #include "app/attachments/attachments.h"
 #include "app/attachments/thumbnails.h"
 #include "app/kit/icon_set.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
@@ -288,8 +289,7 @@ int AttachmentStrip::itemAt(QPointF point) const {
     for (size_t i = 0; i < items_.size(); ++i) {
         const Item& item = items_[i];
         if (removable_ && int(i) == hovered_ && removeButton(item).contains(point)) return int(i);
-        QPainterPath area;
-        area.addRoundedRect(item.rect, 0.26 * size_, 0.26 * size_);
+        const QPainterPath area = continuousRoundedRect(item.rect, 0.26 * size_);
         if (area.contains(point)) return int(i);
     }
     return -1;
@@ -378,8 +378,7 @@ void AttachmentStrip::paintImage(QPainter& painter, const Item& item, const QRec
     painter.translate(centre);
     painter.scale(1 + 0.04 * hover, 1 + 0.04 * hover);
     painter.translate(-centre);
-    QPainterPath shape;
-    shape.addRoundedRect(rect, radius(), radius());
+    const QPainterPath shape = continuousRoundedRect(rect, radius());
     if (item.thumbnail.isNull()) {
         painter.fillPath(shape, withAlpha(Qt::white, 0.08));  // while it decodes
     } else {
@@ -396,7 +395,7 @@ void AttachmentStrip::paintImage(QPainter& painter, const Item& item, const QRec
     const QRectF inner = rect.adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(withAlpha(Qt::white, 0.14 + 0.21 * std::min(hover, 1.0)), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(inner, radius() - 0.5, radius() - 0.5);
+    painter.drawPath(continuousRoundedRect(inner, radius() - 0.5));
     painter.restore();
 }
 
@@ -404,7 +403,7 @@ void AttachmentStrip::paintChip(QPainter& painter, const Item& item, const QRect
     const double capsule = rect.height() / 2;
     painter.setPen(Qt::NoPen);
     painter.setBrush(withAlpha(Qt::white, 0.08));
-    painter.drawRoundedRect(rect, capsule, capsule);
+    painter.drawPath(continuousRoundedRect(rect, capsule));
     const QColor ink = withAlpha(Palette::text(), item.exists ? 0.85 : 0.4);
     const double icon = 0.5 * size_;
     const QRectF iconBox(rect.left() + chipPadding, rect.center().y() - icon / 2, icon, icon);

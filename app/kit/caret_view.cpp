@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/base/monotonic_clock.h"
+#include "app/look/continuous_corners.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void CaretView::paintEvent(QPaintEvent*) {
     QColor c = color_;
     c.setAlphaF(float(c.alphaF() * opacity()));
     p.setBrush(c);
-    p.drawRoundedRect(QRectF(rect()), 1, 1);
+    p.drawPath(continuousRoundedRect(QRectF(rect()), 1));
 }
 
 void CaretView::showEvent(QShowEvent*) { scheduleNextFrame(); }

@@ -10,6 +10,7 @@
 
 #include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -182,5 +183,5 @@ void CommandBlock::paintEvent(QPaintEvent*) {
     const QRectF plate = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(QColor(255, 255, 255, 15), 1));
     p.setBrush(QColor(0, 0, 0, 89));
-    p.drawRoundedRect(plate, 8.5, 8.5);
+    p.drawPath(continuousRoundedRect(plate, 8.5));
 }

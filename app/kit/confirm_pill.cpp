@@ -8,6 +8,7 @@
 
 #include "app/kit/icon_set.h"
 #include "app/look/color_mix.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 
 namespace {
@@ -73,7 +74,7 @@ void ConfirmPill::paintContent(QPainter& p, double) {
     fill.setAlphaF(float(0.14 + 0.86 * shown));
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.drawPath(continuousCapsule(box));
 
     const QColor ink = mixColors(look_.tone, Qt::white, shown);
     const double side = IconSet::side(kSymbolSize);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/look/continuous_corners.h"
+
 void GlyphPen::add(const QPainterPath& area) {
     path_ = path_.isEmpty() ? area.simplified() : path_.united(area);
 }
@@ -62,8 +64,7 @@ namespace {
 constexpr QPointF kCentre(12, 12);
 
 QPainterPath roundRect(double x, double y, double w, double h, double r) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(x, y, w, h), r, r);
+    const QPainterPath path = continuousRoundedRect(QRectF(x, y, w, h), r);
     return path;
 }
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -43,7 +44,7 @@ void KeyHint::paint(QPainter& painter, const QRectF& box, const QString& text, b
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(onDark ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 20));
-    painter.drawRoundedRect(box, 4, 4);
+    painter.drawPath(continuousRoundedRect(box, 4));
     painter.setFont(hintFont());
     painter.setPen(onDark ? Palette::muted() : QColor(0, 0, 0, 140));
     painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/kit/key_hint.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -73,12 +74,12 @@ void PillButton::paintContent(QPainter& p, double hover) {
     const bool secondary = kind_.look == Kind::Look::secondary;
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
-    p.drawRoundedRect(box, radius, radius);
+    p.drawPath(continuousRoundedRect(box, radius));
     if (secondary) {
         p.setPen(QPen(QColor(255, 255, 255, 20), 1));
         p.setBrush(Qt::NoBrush);
         const QRectF inner = box.adjusted(0.5, 0.5, -0.5, -0.5);
-        p.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+        p.drawPath(continuousCapsule(inner));
     }
 
     // The row of title and hint, centred as a whole (the pill may be laid out wider).

@@ -6,6 +6,7 @@
 #include <QRadialGradient>
 
 #include "app/look/color_mix.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/palette.h"
 
 namespace {
@@ -48,8 +49,7 @@ void QVSwitch::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool QVSwitch::hitButton(const QPoint& pos) const {
-    QPainterPath capsule;
-    capsule.addRoundedRect(QRectF(0, 0, kWidth, kHeight), kHeight / 2, kHeight / 2);
+    const QPainterPath capsule = continuousRoundedRect(QRectF(0, 0, kWidth, kHeight), kHeight / 2);
     return capsule.contains(QPointF(pos));
 }
 
@@ -68,7 +68,7 @@ void QVSwitch::paintEvent(QPaintEvent*) {
     if (!isEnabled()) p.setOpacity(Palette::disabledOpacity);
     p.setPen(Qt::NoPen);
     p.setBrush(mixColors(QColor(255, 255, 255, 36), Palette::green(), position_.value(animator_.now())));
-    p.drawRoundedRect(QRectF(0, 0, kWidth, kHeight), kHeight / 2, kHeight / 2);
+    p.drawPath(continuousRoundedRect(QRectF(0, 0, kWidth, kHeight), kHeight / 2));
 
     const QRectF knob = knobRect();
     // A soft shadow, 1 px of blur, half a pixel down.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/look/continuous_corners.h"
 #include "app/look/palette.h"
 
 namespace quillaro::app {
@@ -15,8 +16,7 @@ constexpr double kRedFrom = 0.85;
 constexpr double kAmberFrom = 0.6;
 
 void capsule(QPainter& painter, const QRectF& box, const QColor& color) {
-    QPainterPath path;
-    path.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    const QPainterPath path = continuousCapsule(box);
     painter.fillPath(path, color);
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/look/continuous_corners.h"
+
 namespace {
 
 int kernelReach(qreal sigma) { return std::max(1, int(std::ceil(3 * sigma))); }
@@ -138,18 +140,14 @@ QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb col
     return shadow;
 }
 
-// The corner radius of a shape that is a rounded rectangle (or a plain one,
-// radius 0) with equal radii, as addRoundedRect makes it; none for any other.
+// The corner radius of a shape that is a rounded rectangle with equal
+// continuous corners, or a plain one (radius 0); none for any other.
 std::optional<qreal> roundedRectRadius(const QPainterPath& shape) {
-    if (shape.elementCount() < 5 || !shape.elementAt(0).isMoveTo()) return std::nullopt;
-    const QRectF bounds = shape.boundingRect();
-    // The outline starts where the top left corner's arc does.
-    const qreal radius = shape.elementAt(0).y - bounds.top();
-    QPainterPath same;
-    if (radius > 0) same.addRoundedRect(bounds, radius, radius);
-    else same.addRect(bounds);
-    if (!(same == shape)) return std::nullopt;
-    return std::max<qreal>(0, radius);
+    if (const auto radius = continuousCornerRadius(shape)) return radius;
+    QPainterPath plain;
+    plain.addRect(shape.boundingRect());
+    if (shape == plain) return 0;
+    return std::nullopt;
 }
 
 // A rounded rectangle's blurred shadow is the same along most of each side:
@@ -158,9 +156,9 @@ std::optional<qreal> roundedRectRadius(const QPainterPath& shape) {
 // one, with that run of equal pixels drawn out again: the same pixels for a
 // fraction of the work, and the short one is kept while only the box's
 // length changes (a popup growing, a bar stretching).
-// `box` lies in the picture of `size` device pixels; none when no run is long
-// enough to be worth it.
-std::optional<QImage> stretchedShadow(const QRectF& box, QSizeF corner, QSize size, qreal blur, QRgb color,
+// `box` and its corner radius are in the device pixels of the picture of
+// `size`; none when no run is long enough to be worth it.
+std::optional<QImage> stretchedShadow(const QRectF& box, qreal corner, QSize size, qreal blur, QRgb color,
                                       qreal ratio) {
     const int reach = kernelReach(blur / 2);
     // The first and last whole pixel of a side's straight part, and the run of
@@ -170,13 +168,16 @@ std::optional<QImage> stretchedShadow(const QRectF& box, QSizeF corner, QSize si
         const int first = int(std::ceil(from + rounding)), last = int(std::floor(to - rounding)) - 1;
         return std::pair{first + reach, std::max(0, last - first - 2 * reach)};
     };
-    const auto [keptX, cutX] = run(box.left(), box.right(), corner.width());
-    const auto [keptY, cutY] = run(box.top(), box.bottom(), corner.height());
+    // A corner is straight again this far along each side; a shorter box
+    // keeps the same corners, since its sides stay at least twice as long.
+    const qreal straight = continuousCornerReach(box, corner);
+    const auto [keptX, cutX] = run(box.left(), box.right(), straight);
+    const auto [keptY, cutY] = run(box.top(), box.bottom(), straight);
     if (cutX + cutY < 16) return std::nullopt;
 
-    QPainterPath shortShape;
     const QRectF shortBox = box.adjusted(0, 0, -cutX, -cutY);
-    if (corner.width() > 0 && corner.height() > 0) shortShape.addRoundedRect(shortBox, corner.width(), corner.height());
+    QPainterPath shortShape;
+    if (corner > 0) shortShape = continuousRoundedRect(shortBox, corner);
     else shortShape.addRect(shortBox);
     const QImage picture = shadowPicture(shortShape, size - QSize(cutX, cutY), blur, color, ratio);
 
@@ -249,11 +250,12 @@ void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QCol
     if (area.isEmpty()) return;
 
     std::optional<QImage> stretched;
-    // Only a box that stays one (no turn, no shear) on the device.
-    if (toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m22() > 0)
+    // Only a box whose corners keep their shape on the device: no turn, no
+    // shear, the same scale both ways.
+    if (toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m11() == toDevice.m22())
         if (const auto corner = roundedRectRadius(shape))
             stretched = stretchedShadow(toDevice.mapRect(shape.boundingRect().translated(offset)).translated(-area.topLeft()),
-                                        QSizeF(*corner * toDevice.m11(), *corner * toDevice.m22()), area.size(),
+                                        *corner * toDevice.m11(), area.size(),
                                         radius * ratio, color.rgba(), ratio);
     const QImage shadow = stretched ? *stretched
                                     : shadowPicture(devicePath.translated(-area.topLeft()), area.size(), radius * ratio,

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/look/alpha_blur.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/palette.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
@@ -67,9 +68,8 @@ QImage render(const quillaro::AvatarPlayer& player, const IconOptions& options) 
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(options.pixels / kDesign, options.pixels / kDesign);
 
-    QPainterPath tile;
     const double inset = (kDesign - kTile) / 2;
-    tile.addRoundedRect(QRectF(inset, inset, kTile, kTile), kTileRadius, kTileRadius);
+    const QPainterPath tile = continuousRoundedRect(QRectF(inset, inset, kTile, kTile), kTileRadius);
     paintBlurredShadow(painter, tile, QColor::fromRgbF(0, 0, 0, 0.28f), 18, QPointF(0, 10));
     painter.fillPath(tile, Palette::cream());
 

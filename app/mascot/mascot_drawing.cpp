@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/look/continuous_corners.h"
+
 namespace {
 
 QColor withAlpha(QColor color, double alpha) {
@@ -17,10 +19,7 @@ QColor withAlpha(QColor color, double alpha) {
 
 // A rectangle centred on the origin with fully rounded short sides.
 QPainterPath capsule(double width, double height) {
-    QPainterPath path;
-    const double radius = std::min(width, height) / 2;
-    path.addRoundedRect(QRectF(-width / 2, -height / 2, width, height), radius, radius);
-    return path;
+    return continuousCapsule(QRectF(-width / 2, -height / 2, width, height));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/mascot/mascot_body.h"
@@ -30,8 +31,7 @@ void paintAttention(QPainter& painter, const MenuBarIcon::Look& look, double sid
         look.count > 0 ? std::max(height, QFontMetricsF(font).horizontalAdvance(badgeText(look.count)) + height * 0.4)
                        : height;
     const QRectF badge(side - outline - width, outline, width, height);
-    QPainterPath shape;
-    shape.addRoundedRect(badge, height / 2, height / 2);
+    const QPainterPath shape = continuousRoundedRect(badge, height / 2);
     painter.fillPath(shape, Palette::amber());
     if (look.count <= 0) return;
     QPainterPath digits;

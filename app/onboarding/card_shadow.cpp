@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/look/alpha_blur.h"
+#include "app/look/continuous_corners.h"
 
 namespace {
 
@@ -19,8 +20,7 @@ constexpr Shadow kShadows[] = {{0.45, 36, 18, 0.25}, {0.25, 3, 1, 0.5}};
 constexpr double kMargin = 2 * 36 + 18;
 
 QPainterPath cardShape(QPointF origin, QSizeF size, double radius) {
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(origin, size), radius, radius);
+    const QPainterPath shape = continuousRoundedRect(QRectF(origin, size), radius);
     return shape;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/look/continuous_corners.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_art.h"
 #include "app/mascot/mascot_drawing.h"
@@ -34,8 +35,7 @@ bool insideFigure(const MascotArt::Layout& layout, QPointF point) {
     for (const auto& capsule : layout.capsules) {
         if (capsule.node.position.empty()) continue;  // a node without a place has no capsule
         double w = capsule.node.surface.width, h = capsule.node.surface.height;
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(capsule.node.position[0] - w / 2, capsule.centerY - h / 2, w, h), w / 2, w / 2);
+        const QPainterPath shape = continuousRoundedRect(QRectF(capsule.node.position[0] - w / 2, capsule.centerY - h / 2, w, h), w / 2);
         if (shape.contains(point)) return true;
     }
     return false;

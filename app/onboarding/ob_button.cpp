@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/look/alpha_blur.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -49,8 +50,7 @@ protected:
             light_.fill(Qt::transparent);
             QPainter light(&light_);
             const QRectF capsule = QRectF(rect()).adjusted(kGlowMargin, kGlowMargin, -kGlowMargin, -kGlowMargin);
-            QPainterPath shape;
-            shape.addRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
+            const QPainterPath shape = continuousCapsule(capsule);
             paintBlurredShadow(light, shape, Palette::cream(), kGlowRadius, {});
         }
         QPainter p(this);
@@ -164,20 +164,20 @@ void ObButton::paintContent(QPainter& p, double hover) {
     switch (style_) {
         case ButtonStyle::primary: {
             p.setBrush(alpha(Palette::cream(), 0.94 + 0.06 * hover));
-            p.drawRoundedRect(box, r, r);
+            p.drawPath(continuousRoundedRect(box, r));
             textColor = Qt::black;
             break;
         }
         case ButtonStyle::secondary:
             p.setBrush(alpha(Qt::white, 0.09 + 0.06 * hover));
-            p.drawRoundedRect(box, r, r);
+            p.drawPath(continuousRoundedRect(box, r));
             p.setPen(QPen(alpha(Qt::white, 0.1), 1));
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5, r - 0.5);
+            p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), r - 0.5));
             break;
         case ButtonStyle::quiet:
             p.setBrush(alpha(Qt::white, 0.06 * hover));
-            p.drawRoundedRect(box, r, r);
+            p.drawPath(continuousRoundedRect(box, r));
             textColor = Palette::muted();
             break;
     }

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "app/kit/icon_button.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/kept_pictures.h"
 #include "app/onboarding/agents_beat.h"
 #include "app/onboarding/beat_motion.h"
@@ -47,18 +48,18 @@ private:
         QRectF box = rect();
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgbF(0.06f, 0.065f, 0.075f, 0.92f));
-        p.drawRoundedRect(box, kCardRadius, kCardRadius);
+        p.drawPath(continuousRoundedRect(box, kCardRadius));
         QRadialGradient light(QPointF(box.width() * 0.25, 0), 420);
         light.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.09f));
         light.setColorAt(1, Qt::transparent);
         p.setBrush(light);
-        p.drawRoundedRect(box, kCardRadius, kCardRadius);
+        p.drawPath(continuousRoundedRect(box, kCardRadius));
         QLinearGradient border(box.topLeft(), box.bottomLeft());
         border.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.26f));
         border.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.05f));
         p.setPen(QPen(QBrush(border), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius - 0.5, kCardRadius - 0.5);
+        p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius - 0.5));
     }
 };
 

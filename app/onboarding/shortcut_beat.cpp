@@ -11,6 +11,7 @@
 
 #include "app/kit/icon_set.h"
 #include "app/look/alpha_blur.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
@@ -41,8 +42,7 @@ const CapLight& capLight(QSizeF size, double ratio, const QColor& color, double 
         light.image.setDevicePixelRatio(ratio);
         light.image.fill(Qt::transparent);
         QPainter painter(&light.image);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(QPointF(light.margin, light.margin), size), 17, 17);
+        const QPainterPath shape = continuousRoundedRect(QRectF(QPointF(light.margin, light.margin), size), 17);
         paintBlurredShadow(painter, shape, color, radius, {});
     }
     return light;
@@ -69,16 +69,16 @@ void paintCap(QPainter& p, const QRectF& box, const QString& label, double glow)
     body.setColorAt(0, QColor::fromRgbF(0.2f, 0.2f, 0.2f));
     body.setColorAt(1, QColor::fromRgbF(0.12f, 0.12f, 0.12f));
     p.setBrush(body);
-    p.drawRoundedRect(box, 17, 17);
+    p.drawPath(continuousRoundedRect(box, 17));
     QLinearGradient border(box.topLeft(), box.bottomLeft());
     border.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.28f));
     border.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.04f));
     p.setPen(QPen(QBrush(border), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 16.5, 16.5);
+    p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 16.5));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgbF(1, 1, 1, 0.18f));
-    p.drawRoundedRect(QRectF(box.left() + 14, box.top() + 1, box.width() - 28, 1), 0.5, 0.5);
+    p.drawPath(continuousRoundedRect(QRectF(box.left() + 14, box.top() + 1, box.width() - 28, 1), 0.5));
     p.setPen(Palette::text());
     p.setFont(capFont(label));
     p.drawText(box, Qt::AlignCenter, label);
@@ -231,8 +231,7 @@ void ShortcutBeat::paintPill(QPainter& p, double shift) {
         pillGlow_.setDevicePixelRatio(ratio);
         pillGlow_.fill(Qt::transparent);
         QPainter glow(&pillGlow_);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(margin, margin, pill.width(), pill.height()), 32, 32);
+        const QPainterPath shape = continuousRoundedRect(QRectF(margin, margin, pill.width(), pill.height()), 32);
         paintBlurredShadow(glow, shape, Palette::amber(), kGlowRadius, {});
     }
     p.save();
@@ -246,7 +245,7 @@ void ShortcutBeat::paintPill(QPainter& p, double shift) {
     edge.setAlphaF(float(0.35 + 0.55 * breath));
     p.setBrush(fill);
     p.setPen(QPen(edge, 1.5));
-    p.drawRoundedRect(pill.adjusted(0.75, 0.75, -0.75, -0.75), 31.25, 31.25);
+    p.drawPath(continuousRoundedRect(pill.adjusted(0.75, 0.75, -0.75, -0.75), 31.25));
     p.setPen(Palette::text());
     p.drawText(pill, Qt::AlignCenter, text);
 }

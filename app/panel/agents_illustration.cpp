@@ -8,6 +8,7 @@
 
 #include "app/kit/hover_tracker.h"
 #include "app/look/color_mix.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/mascot/quiet_faces.h"
@@ -118,10 +119,10 @@ private:
         const QRectF box = capsule(agent);
         p.setPen(Qt::NoPen);
         p.setBrush(black(0.72));
-        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.drawPath(continuousCapsule(box));
         p.setPen(QPen(white(0.1), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), box.height() / 2 - 0.5, box.height() / 2 - 0.5);
+        p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), box.height() / 2 - 0.5));
         p.setPen(Qt::NoPen);
         p.setBrush(state.connected() ? Palette::green() : Palette::muted());
         p.drawEllipse(QRectF(box.left() + 9, box.center().y() - 2.5, 5, 5));
@@ -302,15 +303,14 @@ void AgentsIllustration::paintChip(QPainter& p, int index) const {
     const QColor tint = agentTint(kAgents[static_cast<size_t>(index)]);
     const double side = chipSide * chipScale(index, animator_.now());
     const QRectF body((kChipBox - side) / 2, (kChipBox - side) / 2, side, side);
-    QPainterPath shape;
-    shape.addRoundedRect(body, 15, 15);
+    const QPainterPath shape = continuousRoundedRect(body, 15);
     // The chip's surface with its tint washed over it, in one fill.
     p.fillPath(shape, mixColors(HomeColors::card(), tint, chip.facts.connected() ? 0.14 : 0.05));
     QColor edge = tint;
     edge.setAlphaF(static_cast<float>(chip.facts.connected() ? lerp(0.5, 0.9, focus) : 0.18));
     p.setPen(QPen(edge, 1.2));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(body.adjusted(0.6, 0.6, -0.6, -0.6), 14.4, 14.4);
+    p.drawPath(continuousRoundedRect(body.adjusted(0.6, 0.6, -0.6, -0.6), 14.4));
     // The status dot sits on the bottom-trailing corner, ringed in the chip's colour.
     const QRectF dot(body.right() - 8 + 3, body.bottom() - 8 + 3, 8, 8);
     QColor fill = Palette::muted();
@@ -387,12 +387,11 @@ void AgentsIllustration::paintEvent(QPaintEvent*) {
         p.scale(scale, scale);
         const QRectF hubRect(-hubSide / 2, -hubSide / 2, hubSide, hubSide);
         HomeShadow::paint(p, hubRect, 18, black(0.4), 8, QPointF(0, 4));
-        QPainterPath hubShape;
-        hubShape.addRoundedRect(hubRect, 18, 18);
+        const QPainterPath hubShape = continuousRoundedRect(hubRect, 18);
         p.fillPath(hubShape, HomeColors::card());
         p.setPen(QPen(white(0.14), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(hubRect.adjusted(0.5, 0.5, -0.5, -0.5), 17.5, 17.5);
+        p.drawPath(continuousRoundedRect(hubRect.adjusted(0.5, 0.5, -0.5, -0.5), 17.5));
         p.restore();
     }
     for (const Chip& chip : chips_) {

@@ -13,6 +13,7 @@
 #include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
 #include "app/look/color_mix.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/kept_pictures.h"
 #include "app/look/palette.h"
@@ -43,10 +44,10 @@ void paintOpenBadge(QPainter& p, const QRectF& card, const QRectF& well, double 
     const double glow = std::clamp(lit, 0.0, 1.0);
     p.setPen(Qt::NoPen);
     p.setBrush(white(lerp(lerp(0.06, 0.12, glow), 0.18, press)));
-    p.drawRoundedRect(badge, 12, 12);
+    p.drawPath(continuousRoundedRect(badge, 12));
     p.setPen(QPen(white(lerp(0.07, 0.16, glow)), 1));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
+    p.drawPath(continuousRoundedRect(badge.adjusted(0.5, 0.5, -0.5, -0.5), 11.5));
     const QColor ink = mixColors(Palette::muted(), Palette::text(), glow);
     // The arrow moves from the circle's middle to 9 points from the pill's end,
     // nudged by (1, −1); "Open" rides in from the trailing edge just before it,
@@ -75,11 +76,9 @@ void paintOpenBadge(QPainter& p, const QRectF& card, const QRectF& well, double 
 const QImage& cardBackground(QSizeF size, const QRectF& well, qreal ratio, bool badgeAtRest) {
     static KeptPictures<std::tuple<qreal, qreal, qreal, bool>> backgrounds;
     return backgrounds.get({size.width(), size.height(), ratio, badgeAtRest}, size, ratio, [&](QPainter& p) {
-        QPainterPath card;
-        card.addRoundedRect(QRectF(QPointF(), size), 22, 22);
+        const QPainterPath card = continuousRoundedRect(QRectF(QPointF(), size), 22);
         p.fillPath(card, HomeColors::card());
-        QPainterPath wellShape;
-        wellShape.addRoundedRect(well, 15, 15);
+        const QPainterPath wellShape = continuousRoundedRect(well, 15);
         p.fillPath(wellShape, HomeColors::well());
         p.setClipPath(wellShape);
         p.setPen(Qt::NoPen);
@@ -89,9 +88,9 @@ const QImage& cardBackground(QSizeF size, const QRectF& well, qreal ratio, bool 
         p.setClipping(false);
         p.setPen(QPen(white(0.05), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), 14.5, 14.5);
+        p.drawPath(continuousRoundedRect(well.adjusted(0.5, 0.5, -0.5, -0.5), 14.5));
         p.setPen(QPen(white(kBorderAtRest), 1));
-        p.drawRoundedRect(QRectF(QPointF(), size).adjusted(0.5, 0.5, -0.5, -0.5), 21.5, 21.5);
+        p.drawPath(continuousRoundedRect(QRectF(QPointF(), size).adjusted(0.5, 0.5, -0.5, -0.5), 21.5));
         if (badgeAtRest) paintOpenBadge(p, QRectF(QPointF(), size), well, 0, 0);
     });
 }
@@ -201,7 +200,7 @@ void BentoCard::paintEvent(QPaintEvent*) {
     if (border > kBorderAtRest) {
         p.setPen(QPen(white((border - kBorderAtRest) / (1 - kBorderAtRest)), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 21.5, 21.5);
+        p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 21.5));
     }
 }
 

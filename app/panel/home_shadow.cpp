@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "app/look/alpha_blur.h"
+#include "app/look/continuous_corners.h"
 
 namespace HomeShadow {
 
@@ -44,8 +45,7 @@ void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& co
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(QPointF(margin, margin), rect.size()), radius, radius);
+        const QPainterPath shape = continuousRoundedRect(QRectF(QPointF(margin, margin), rect.size()), radius);
         paintBlurredShadow(p, shape, color, blur, {});
         p.end();
         found = cache.insert(key, image);

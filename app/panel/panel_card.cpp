@@ -9,6 +9,7 @@
 
 #include "app/base/monotonic_clock.h"
 #include "app/kit/hairline.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 #include "app/kit/empty_state.h"
@@ -174,9 +175,8 @@ void PanelCard::applyReveal() {
     if (progress >= 1) {
         container_->clearMask();
     } else {
-        QPainterPath tile;
-        const double radius = TileReveal::cornerRadius(progress);
-        tile.addRoundedRect(TileReveal::rect(progress, reveal_->revealFrom(), area), radius, radius);
+        const QPainterPath tile = continuousRoundedRect(TileReveal::rect(progress, reveal_->revealFrom(), area),
+                                                        TileReveal::cornerRadius(progress));
         container_->setMask(QRegion(tile.toFillPolygon().toPolygon()));
     }
     container_->show();

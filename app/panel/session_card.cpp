@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "app/look/color_mix.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/kept_pictures.h"
 #include "app/look/palette.h"
@@ -34,11 +35,10 @@ const QImage& restingSurface(QSizeF size, qreal ratio) {
     static KeptPictures<std::tuple<qreal, qreal, qreal>> surfaces;
     return surfaces.get({size.width(), size.height(), ratio}, size, ratio, [&](QPainter& p) {
         const QRectF box(QPointF(), size);
-        QPainterPath shape;
-        shape.addRoundedRect(box, 14, 14);
+        const QPainterPath shape = continuousRoundedRect(box, 14);
         p.fillPath(shape, HomeColors::card());
         p.setPen(QPen(white(0.07), 1));
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+        p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5));
     });
 }
 
@@ -186,8 +186,7 @@ void SessionCard::paintEvent(QPaintEvent*) {
     p.translate(box.center());
     p.scale(scale, scale);
     p.translate(-box.center());
-    QPainterPath shape;
-    shape.addRoundedRect(box, 14, 14);
+    const QPainterPath shape = continuousRoundedRect(box, 14);
     const bool atRest = h <= 0 && press <= 0;
     if (atRest) p.drawImage(QPointF(), restingSurface(box.size(), std::max<qreal>(1, p.deviceTransform().m11())));
     else p.fillPath(shape, mixColors(HomeColors::card(), white(0.085), h));
@@ -198,15 +197,14 @@ void SessionCard::paintEvent(QPaintEvent*) {
         tone.setAlphaF(tone.alphaF() * 0.85f);
         p.setPen(Qt::NoPen);
         p.setBrush(tone);
-        p.drawRoundedRect(QRectF(SessionCards::sheenX(t, box.width(), still), box.height() - 2,
-                                 SessionCards::sheenWidth, 2),
-                          1, 1);
+        p.drawPath(continuousRoundedRect(QRectF(SessionCards::sheenX(t, box.width(), still), box.height() - 2,
+                                 SessionCards::sheenWidth, 2), 1));
         p.restore();
     }
     if (!atRest) {
         p.setPen(QPen(white(lerp(0.07, 0.18, h)), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5, 13.5);
+        p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 13.5));
     }
 
     // The face's disc and, while the chat is active, its breathing ring.
@@ -246,7 +244,7 @@ void SessionCard::paintEvent(QPaintEvent*) {
     wash.setAlphaF(0.14f);
     p.setBrush(wash);
     p.setPen(Qt::NoPen);
-    p.drawRoundedRect(badge, badge.height() / 2, badge.height() / 2);
+    p.drawPath(continuousCapsule(badge));
     p.setFont(badgeFont);
     p.setPen(style_.tone);
     p.drawText(badge, Qt::AlignCenter, style_.badge);

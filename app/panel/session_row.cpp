@@ -8,6 +8,7 @@
 #include "app/kit/agent_face.h"
 #include "app/kit/key_hint.h"
 #include "app/kit/status_label.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -108,7 +109,7 @@ void SessionRow::paintContent(QPainter& p, double hover) {
     if (fill > 0) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, int(std::lround(255 * fill))));
-        p.drawRoundedRect(box, kRadius, kRadius);
+        p.drawPath(continuousRoundedRect(box, kRadius));
     }
     const double midY = box.height() / 2;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/look/color_mix.h"
-
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -88,7 +88,7 @@ void TabButton::paintContent(QPainter& p, double) {
     if (on > 0) {
         p.setPen(Qt::NoPen);
         p.setBrush(white(0.1 * on));
-        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.drawPath(continuousCapsule(box));
     }
     const QColor color = mixColors(Palette::muted(), Palette::text(), on);
     const double x = 12 + drawRun(p, box, 12, title_, tabTitleFont(), color) + 5;
@@ -126,11 +126,11 @@ void AgentChip::paintContent(QPainter& p, double) {
     const double on = selection(now());
     p.setPen(Qt::NoPen);
     p.setBrush(white(0.03 + 0.07 * on));
-    p.drawRoundedRect(box, radius, radius);
+    p.drawPath(continuousRoundedRect(box, radius));
     if (on > 0) {
         p.setPen(QPen(white(0.18 * on), 1));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
+        p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
     }
     double x = 10;
     if (dot_) {

@@ -11,6 +11,7 @@
 #include "app/kit/icon_set.h"
 #include "app/kit/reply_field.h"
 #include "app/kit/section_label.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 #include "app/panel/animated_column.h"
@@ -38,7 +39,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, qRound(255 * 0.06)));
         const QRectF box(rect());
-        p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        p.drawPath(continuousCapsule(box));
         const double side = IconSet::side(11);
         IconSet::paint(p, QStringLiteral("magnifyingglass"), QRectF(12, (box.height() - side) / 2, side, side), 11,
                        Palette::muted(), QFont::Medium);

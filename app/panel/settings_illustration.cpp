@@ -9,6 +9,7 @@
 #include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
 #include "app/look/color_mix.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/panel/home_colors.h"
@@ -86,11 +87,10 @@ void SwitchRow::paintEvent(QPaintEvent*) {
     p.scale(scale, scale);
     p.translate(-width() / 2.0, -height() / 2.0);
     const QRectF box(0, 0, width(), height());
-    QPainterPath shape;
-    shape.addRoundedRect(box, 11, 11);
+    const QPainterPath shape = continuousRoundedRect(box, 11);
     p.fillPath(shape, mixColors(HomeColors::card(), white(0.085), hover));
     p.setPen(QPen(white(lerp(0.07, 0.16, hover)), 1));
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10.5, 10.5);
+    p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10.5));
 
     const QColor ink = mixColors(Palette::muted(), Palette::text(), std::clamp(ink_.value(now), 0.0, 1.0));
     IconSet::paint(p, symbol_, QRectF(10, 0, 14, height()), 10, ink, QFont::DemiBold);
@@ -106,7 +106,7 @@ void SwitchRow::paintEvent(QPaintEvent*) {
     // swells towards the middle while the button is held on it.
     p.setPen(Qt::NoPen);
     p.setBrush(mixColors(white(0.14), Palette::green(), on));
-    p.drawRoundedRect(sw, kSwitchHeight / 2, kSwitchHeight / 2);
+    p.drawPath(continuousRoundedRect(sw, kSwitchHeight / 2));
     const double grow = kKnob * (1 + 0.15 * pressing_.value(now));
     const double leadingX = sw.left() + 2, trailingX = sw.right() - 2;
     const double knobX = leadingX + (trailingX - kKnob - leadingX) * on;

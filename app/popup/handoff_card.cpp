@@ -13,6 +13,7 @@
 #include "app/kit/icon_set.h"
 #include "app/look/alpha_blur.h"
 #include "app/look/color_mix.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/popup/handoff_close_button.h"
@@ -276,8 +277,7 @@ void HandoffCard::paintEvent(QPaintEvent*) {
 
 void HandoffCard::paintFrame(QPainter& p, double now) {
     const QRectF card = cardRect();
-    QPainterPath shape;
-    shape.addRoundedRect(card, kRadius, kRadius);
+    const QPainterPath shape = continuousRoundedRect(card, kRadius);
     paintBlurredShadow(p, shape, fadedBy(theme_.shadowColor(), kShadowOpacity), kShadowRadius, {0, kShadowDrop});
     p.fillPath(shape, theme_.cardFill());
 
@@ -288,7 +288,7 @@ void HandoffCard::paintFrame(QPainter& p, double now) {
     const QRectF inside = card.adjusted(line / 2, line / 2, -line / 2, -line / 2);
     p.setPen(QPen(border, line));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(inside, kRadius - line / 2, kRadius - line / 2);
+    p.drawPath(continuousRoundedRect(inside, kRadius - line / 2));
 }
 
 QRectF HandoffCard::unreadableRect() const {

@@ -8,6 +8,7 @@
 
 #include "app/kit/icon_set.h"
 #include "app/look/color_mix.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/popup/handoff_motion.h"
@@ -70,8 +71,7 @@ void HandoffCopyButton::paintContent(QPainter& p, double hover) {
 
     const QColor rest = primary_ ? Palette::cream() : theme_.controlFill();
     const QColor fill = brighter(mixColors(rest, Palette::green(), done), kHoverLift * hover);
-    QPainterPath capsule;
-    capsule.addRoundedRect(box, capsuleHeight / 2, capsuleHeight / 2);
+    const QPainterPath capsule = continuousRoundedRect(box, capsuleHeight / 2);
     p.fillPath(capsule, fill);
 
     const QColor restInk = primary_ ? grey(0.1) : theme_.primaryText();
@@ -108,8 +108,7 @@ void HandoffCopyButton::paintContent(QPainter& p, double hover) {
                Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QFontMetricsF(detailFont()).elidedText(detail_, Qt::ElideRight, badge.left() - kSpacing - x));
 
-    QPainterPath plate;
-    plate.addRoundedRect(badge, kBadgeRadius, kBadgeRadius);
+    const QPainterPath plate = continuousRoundedRect(badge, kBadgeRadius);
     p.fillPath(plate, primary_ ? blackAt(0.14) : theme_.controlFill());
     p.setFont(badgeFont());
     p.setPen(ink);

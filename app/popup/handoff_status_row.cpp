@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/kit/icon_set.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/popup/handoff_motion.h"
@@ -173,8 +174,7 @@ void HandoffStatusRow::paintIndicator(QPainter& p, double now) {
         case Phase::ready: {
             const double w = indicatorWidth();
             const QRectF capsule(right - w, cy - kHintHeight / 2, w, kHintHeight);
-            QPainterPath path;
-            path.addRoundedRect(capsule, kHintHeight / 2, kHintHeight / 2);
+            const QPainterPath path = continuousRoundedRect(capsule, kHintHeight / 2);
             p.fillPath(path, theme_.controlFill());
             p.setFont(hintFont());
             p.setPen(theme_.secondaryText());

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/kit/icon_set.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/popup/card_texts.h"
@@ -48,8 +49,7 @@ const QString kTitle = QStringLiteral("New chat · pick the project");
 const QString kChoose = QStringLiteral("Choose another folder…");
 
 void fillRounded(QPainter& p, const QRectF& rect, double radius, const QColor& color) {
-    QPainterPath shape;
-    shape.addRoundedRect(rect, radius, radius);
+    const QPainterPath shape = continuousRoundedRect(rect, radius);
     p.fillPath(shape, color);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/kit/hover_tracker.h"
 #include "app/look/alpha_blur.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/popup/popup_card_look.h"
 #include "app/kit/usage_style.h"
@@ -223,8 +224,7 @@ void PlatformRail::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = capsule();
     const bool dark = theme_.scheme == ColorScheme::dark;
-    QPainterPath shape;
-    shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
+    const QPainterPath shape = continuousCapsule(box);
     paintBlurredShadow(p, shape, fadedBy(theme_.shadowColor(), 0.4), 4.5, {0, 1.8});
     p.fillPath(shape, dark ? grey(0.2) : whiteAt(1));
     PopupCard::strokeCapsule(p, box, theme_.cardBorder(), 1);

@@ -7,6 +7,7 @@
 
 #include "app/kit/key_hint.h"
 #include "app/kit/wrapped_lines.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/popup/popup_card_look.h"
@@ -131,8 +132,7 @@ void ReplyCard::paintEvent(QPaintEvent*) {
     const QFontMetricsF header(headerFont());
     const QFontMetricsF message(messageFont());
     const double blockHeight = header.height() + headerSpacing + 2 * message.lineSpacing();
-    QPainterPath accent;
-    accent.addRoundedRect(QRectF(inner.left(), inner.top(), accentWidth, blockHeight), 1.5, 1.5);
+    const QPainterPath accent = continuousRoundedRect(QRectF(inner.left(), inner.top(), accentWidth, blockHeight), 1.5);
     p.fillPath(accent, Palette::blue());
 
     const double textLeft = inner.left() + accentWidth + stackSpacing;

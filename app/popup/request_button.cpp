@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/popup/popup_card_look.h"
@@ -105,8 +106,7 @@ void RequestButton::paintContent(QPainter& painter, double hover) {
     painter.drawText(QRectF(padding, 0, titleWidth + 1, kHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
 
     const QRectF badge(padding + titleWidth + spacing, (kHeight - keySide) / 2, keyWidth(), keySide);
-    QPainterPath plate;
-    plate.addRoundedRect(badge, 4.5, 4.5);
+    const QPainterPath plate = continuousRoundedRect(badge, 4.5);
     painter.fillPath(plate, keyFill());
     painter.setFont(keyFont());
     painter.drawText(badge, Qt::AlignCenter, key_);

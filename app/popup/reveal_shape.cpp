@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/look/continuous_corners.h"
+
 namespace quillaro::app {
 
 namespace {
@@ -20,8 +22,7 @@ RoundedOutline outline(const QRectF& rect, double radius) {
 }  // namespace
 
 QPainterPath RoundedOutline::path() const {
-    QPainterPath path;
-    path.addRoundedRect(rect, corner, corner);
+    const QPainterPath path = continuousRoundedRect(rect, corner);
     return path;
 }
 

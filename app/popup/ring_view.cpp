@@ -9,6 +9,7 @@
 
 #include "app/base/monotonic_clock.h"
 #include "app/look/alpha_blur.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/mascot/avatar_store.h"
@@ -253,7 +254,7 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
         const QRectF badge(0.36 * size - w / 2, 0.36 * size - 7.2, w, 14.4);
         painter.setPen(QPen(theme_.barFill(), 1.6));
         painter.setBrush(entry.tint);
-        painter.drawRoundedRect(badge, 7.2, 7.2);
+        painter.drawPath(continuousRoundedRect(badge, 7.2));
         painter.setFont(font);
         painter.setPen(Qt::white);
         painter.drawText(badge, Qt::AlignCenter, count);
@@ -277,15 +278,14 @@ void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLa
     painter.rotate(it->cardRotation);
     const QRectF card = box.rect;
     if (c > 0) {
-        QPainterPath shape;
-        shape.addRoundedRect(card, 9.9, 9.9);
+        const QPainterPath shape = continuousRoundedRect(card, 9.9);
         paintBlurredShadow(painter, shape, fadedBy(theme_.shadowColor(), 0.5 * c), 4.5, {0, 1.8});
         painter.setPen(Qt::NoPen);
         painter.setBrush(fadedBy(theme_.cardFill(), c));
         painter.drawPath(shape);
         painter.setPen(QPen(fadedBy(theme_.cardBorder(), c), 1));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.4, 9.4);
+        painter.drawPath(continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.4));
     }
     const QRectF text(card.left() + 9, card.top() + 4.5, RingLayout::cardWidth - 18, card.height() - 9);
     painter.setFont(titleFont);

@@ -7,6 +7,7 @@
 
 #include "app/kit/icon_set.h"
 #include "app/look/alpha_blur.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/popup/spotlight_layout.h"
 
@@ -50,12 +51,11 @@ void ScopeChip::paintContent(QPainter& painter, double) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF capsule(QRectF(rect()).center() - QPointF(capsuleWidth() / 2, capsuleHeight / 2),
                          QSizeF(capsuleWidth(), capsuleHeight));
-    QPainterPath shape;
-    shape.addRoundedRect(capsule, capsuleHeight / 2, capsuleHeight / 2);
+    const QPainterPath shape = continuousRoundedRect(capsule, capsuleHeight / 2);
     paintBlurredShadow(painter, shape, fadedBy(theme_.shadowColor(), 0.5), 4.5, {0, 1.8});
     painter.fillPath(shape, theme_.cardFill());
     painter.setPen(QPen(theme_.cardBorder(), 1));
-    painter.drawRoundedRect(capsule.adjusted(0.5, 0.5, -0.5, -0.5), capsuleHeight / 2 - 0.5, capsuleHeight / 2 - 0.5);
+    painter.drawPath(continuousRoundedRect(capsule.adjusted(0.5, 0.5, -0.5, -0.5), capsuleHeight / 2 - 0.5));
 
     const QColor ink = fadedBy(theme_.primaryText(), 0.85);
     const double side = IconSet::side(chevronSize);

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/kit/icon_set.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 
 using namespace quillaro::app;
@@ -80,8 +81,7 @@ void SmallChip::paintContent(QPainter& p, double hover) {
     p.scale(scale, scale);
     p.translate(-box.center());
 
-    QPainterPath capsule;
-    capsule.addRoundedRect(box, chipHeight / 2, chipHeight / 2);
+    const QPainterPath capsule = continuousRoundedRect(box, chipHeight / 2);
     p.fillPath(capsule, fadedBy(theme_.controlFill(), 1 + (kHoverDepth - 1) * hover));
 
     const QColor ink = fadedBy(theme_.primaryText(), 0.85);

@@ -10,6 +10,7 @@
 #include "app/kit/command_block.h"
 #include "app/kit/pill_button.h"
 #include "app/kit/qv_switch.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/settings/agent_row_text.h"
@@ -35,7 +36,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255, int(0.07 * 255)));
-        p.drawRoundedRect(QRectF(rect()), 8, 8);
+        p.drawPath(continuousRoundedRect(QRectF(rect()), 8));
         p.setPen(Palette::text());
         p.setFont(uiFont(11, QFont::DemiBold));
         p.drawText(rect(), Qt::AlignCenter, glyph_);

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/kit/pill_button.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/settings/page_label.h"
@@ -25,7 +26,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 0, 0, int(0.3 * 255)));
-        p.drawRoundedRect(QRectF(rect()), 9, 9);
+        p.drawPath(continuousRoundedRect(QRectF(rect()), 9));
     }
 };
 

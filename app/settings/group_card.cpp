@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/kit/hairline.h"
+#include "app/look/continuous_corners.h"
 
 GroupCard::GroupCard(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
@@ -27,5 +28,5 @@ void GroupCard::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(QColor(255, 255, 255, int(0.06 * 255)), 1));
     p.setBrush(QColor(255, 255, 255, int(0.04 * 255)));
-    p.drawRoundedRect(box, 12, 12);
+    p.drawPath(continuousRoundedRect(box, 12));
 }

@@ -7,6 +7,7 @@
 
 #include "app/kit/animation.h"
 #include "app/kit/icon_button.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/settings/changing_text.h"
@@ -42,5 +43,5 @@ void MinutesStepper::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, int(0.05 * 255)));
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.drawPath(continuousCapsule(QRectF(rect())));
 }

@@ -8,6 +8,7 @@
 #include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/pressable_button.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -101,7 +102,7 @@ void RemovableChip::paintEvent(QPaintEvent*) {
     }
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, int(0.06 * 255)));
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.drawPath(continuousCapsule(QRectF(rect())));
     p.setPen(Palette::text());
     p.setFont(chipFont());
     p.drawText(QRectF(kPadding, 0, width() - kPadding, height()), Qt::AlignLeft | Qt::AlignVCenter, text_);

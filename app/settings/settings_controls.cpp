@@ -8,6 +8,7 @@
 
 #include "app/kit/icon_set.h"
 #include "app/kit/key_hint.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
@@ -53,7 +54,7 @@ void ShortcutButton::paintContent(QPainter& p, double) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     p.setBrush(white(recording_ ? 0.08 : 0.04));
     p.setPen(QPen(recording_ ? faded(Palette::amber(), 0.6) : white(0.06), 1));
-    p.drawRoundedRect(box, 7, 7);
+    p.drawPath(continuousRoundedRect(box, 7));
     if (recording_) {
         p.setFont(uiFont(11, QFont::Medium));
         p.setPen(Palette::amber());
@@ -85,7 +86,7 @@ void AddButton::paintContent(QPainter& p, double) {
     p.setPen(dashed);
     p.setBrush(Qt::NoBrush);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    p.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    p.drawPath(continuousCapsule(box));
     const double side = IconSet::side(11);
     IconSet::paint(p, "plus", QRectF(10, (height() - side) / 2, side, side), 11, Palette::muted(), QFont::Medium);
     p.setFont(uiFont(11, QFont::Medium));
@@ -106,7 +107,7 @@ void FieldCapsule::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(white(0.06));
-    p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    p.drawPath(continuousCapsule(QRectF(rect())));
 }
 
 TextButton::TextButton(const QString& title, const QFont& font, const QColor& color, QWidget* parent)

@@ -9,6 +9,7 @@
 
 #include "app/kit/hover_tracker.h"
 #include "app/kit/key_hint.h"
+#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
@@ -151,13 +152,13 @@ void AlertChipView::paintContent(QPainter& p, double) {
     const double radius = box.height() / 2;
     p.setPen(Qt::NoPen);
     p.setBrush(Palette::surface());
-    p.drawRoundedRect(box, radius, radius);
+    p.drawPath(continuousRoundedRect(box, radius));
     QColor accent = chipAccent(items_);
     accent.setAlphaF(static_cast<float>(0.5 + 0.3 * hoverBorder_.value(now())));
     p.setPen(QPen(accent, kBorder));
     p.setBrush(Qt::NoBrush);
     const double inset = kBorder / 2;
-    p.drawRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+    p.drawPath(continuousRoundedRect(box.adjusted(inset, inset, -inset, -inset), radius - inset));
 
     // Key caps at the trailing edge.
     double right = box.right() - kTrail;

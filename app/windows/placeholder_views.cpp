@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/kit/window_dragger.h"
+#include "app/look/continuous_corners.h"
 #include "app/windows/cursor_windows.h"
 
 namespace quillaro::app::PlaceholderViews {
@@ -45,7 +46,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QColor(0, 0, 0, 40));
         painter.setBrush(palette().color(QPalette::Window));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        painter.drawPath(continuousRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14));
     }
 
 private:

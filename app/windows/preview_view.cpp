@@ -8,6 +8,7 @@
 
 #include "app/kit/icon_set.h"
 #include "app/look/alpha_blur.h"
+#include "app/look/continuous_corners.h"
 #include "app/windows/preview_layout.h"
 
 namespace quillaro::app {
@@ -57,8 +58,7 @@ void PreviewView::paintEvent(QPaintEvent*) {
     painter.translate(-centre);
 
     const QRectF box = boxRect();
-    QPainterPath shape;
-    shape.addRoundedRect(box, cornerRadius, cornerRadius);
+    const QPainterPath shape = continuousRoundedRect(box, cornerRadius);
     paintBlurredShadow(painter, shape, withAlpha(Qt::black, 0.55), 24, QPointF(0, 10));
     painter.save();
     painter.setClipPath(shape);
@@ -68,7 +68,7 @@ void PreviewView::paintEvent(QPaintEvent*) {
     painter.restore();
     painter.setPen(QPen(withAlpha(Qt::white, 0.18), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    painter.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5));
 
     paintButton(painter, openButton(), QStringLiteral("arrow.up.forward.app"));
     paintButton(painter, closeButton(), QStringLiteral("xmark"));

@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/look/continuous_corners.h"
+
 namespace {
 
 QImage squareMask() {
@@ -102,6 +104,7 @@ TEST(PaintBlurredShadow, ABoxsShadowIsTheWholeBlurWhateverItsLengthPlaceAndRatio
         {{35.5, 38.25, 420, 44}, 22, 16.2, 1},    // a capsule
         {{32, 36, 200, 160}, 0, 4.5, 2},          // a plain box
         {{40.6, 44.1, 260, 50}, 100, 12, 2},      // a corner larger than the box allows
+        {{30.2, 40.9, 300, 50}, 20, 10, 2},       // a corner easing towards the capsule
         {{30, 40, 90.5, 400.25}, 9.9, 4.5, 2},    // tall
     };
     for (const Case& c : cases) {
@@ -110,7 +113,8 @@ TEST(PaintBlurredShadow, ABoxsShadowIsTheWholeBlurWhateverItsLengthPlaceAndRatio
         canvas.setDevicePixelRatio(c.ratio);
         canvas.fill(Qt::transparent);
         QPainterPath shape;
-        shape.addRoundedRect(c.box, c.corner, c.corner);
+        if (c.corner > 0) shape = continuousRoundedRect(c.box, c.corner);
+        else shape.addRect(c.box);
         const QColor color(20, 40, 200, 150);
         // Twice: the second time from what the first one kept.
         for (int time = 0; time < 2; ++time) {
