@@ -8,6 +8,7 @@
 
 #include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
+#include "app/kit/wrapped_lines.h"
 #include "app/look/color_mix.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
@@ -69,6 +70,17 @@ void SwitchRow::setAppeared(bool appeared) {
     place();
 }
 
+// A title wider than its room wraps onto as many lines as the row's height
+// holds, as a text without a line limit does; only what still does not fit
+// is cut.
+QString SwitchRow::shownTitle(const QFont& font, double width) const {
+    const QFontMetricsF metrics(font);
+    const int lines = std::max(1, int(height() / metrics.lineSpacing()));
+    QStringList shown = wrappedLines(title_, font, width, lines);
+    for (QString& line : shown) line = metrics.elidedText(line, Qt::ElideRight, width);
+    return shown.join(QLatin1Char('\n'));
+}
+
 QRectF SwitchRow::switchRect() const {
     return QRectF(width() - 10 - kSwitchWidth, (height() - kSwitchHeight) / 2, kSwitchWidth, kSwitchHeight);
 }
@@ -100,7 +112,7 @@ void SwitchRow::paintEvent(QPaintEvent*) {
     const QRectF sw = switchRect();
     const double titleLeft = 10 + 14 + 8, titleWidth = sw.left() - 2 - titleLeft;
     p.drawText(QRectF(titleLeft, 0, titleWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(titleFont).elidedText(title_, Qt::ElideRight, titleWidth));
+               shownTitle(titleFont, titleWidth));
 
     // The switch: the track turns green, the knob slides to the other end and
     // swells towards the middle while the button is held on it.

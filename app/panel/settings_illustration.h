@@ -45,6 +45,7 @@ protected:
 
 private:
     void place();
+    QString shownTitle(const QFont& font, double width) const;
 
     QString symbol_, title_;
     int order_;

@@ -87,9 +87,11 @@ double AlertChipView::widthFor(const std::vector<ChipItem>& items, const QString
     for (const QString& cap : keycaps) caps += KeyHint::sizeFor(cap).width();
     if (keycaps.size() > 1) caps += kCapGap * double(keycaps.size() - 1);
     const double headline = QFontMetricsF(chipHeadlineFont()).horizontalAdvance(chipHeadline(items));
-    const double needed = 2 * kMargin + kLead + chipFacesWidth(items.size()) + kSpacing + std::ceil(headline) +
-                          kMinSpacer + caps + kTrail;
-    return std::min(needed, 330.0 + 160);
+    const double needed =
+        2 * kMargin + kLead + chipFacesWidth(items.size()) + kSpacing + headline + kMinSpacer + caps + kTrail;
+    // A window is whole pixels wide: rounded to the nearest one, the headline
+    // could lose its last letters to a fraction of a pixel.
+    return std::min(std::ceil(needed), 330.0 + 160);
 }
 
 QRectF AlertChipView::capsule() const {

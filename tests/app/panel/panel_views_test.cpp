@@ -16,9 +16,12 @@
 #include "app/panel/sessions_controls.h"
 #include "app/panel/sessions_list.h"
 #include "app/panel/sessions_page.h"
+#include "app/platform/screen_space.h"
 #include "app/store/listed_chats.h"
 #include "app/windows/alert_chip_view.h"
+#include "app/windows/cursor_panel.h"
 #include "app/windows/window_placement.h"
+#include "app_support/drawn_texts.h"
 #include "app_support/golden.h"
 #include "panel_fixture.h"
 
@@ -223,6 +226,26 @@ TEST_F(PanelViews, AChipTapMovesTheRowsAndTheLooksWithTheirSprings) {
 ChipItem chipItem(Agent agent, SessionStatus status, bool finished = false) {
     return {*UUID::parse("00000000-0000-4000-8000-000000000001"), agent, agentTint(agent), MascotMood::permission,
             status, "quillaro", std::nullopt, finished};
+}
+
+// The chip's window is made as wide as its headline needs beside the key
+// caps' words; in that window, in whole pixels, the headline shows whole.
+TEST_F(PanelViews, ChipHeadlinesShowWholeInTheWindowMadeForThem) {
+    const QStringList caps = {"Ctrl", "Alt", "Space"};
+    for (const Agent agent : {Agent::claude, Agent::codex, Agent::cursor, Agent::antigravity})
+        for (const bool finished : {false, true}) {
+            const std::vector<ChipItem> items = {chipItem(agent, SessionStatus::needsPermission, finished)};
+            AlertChipView chip({.scheduler = &scheduler, .clock = &clock});
+            chip.setItems(items);
+            chip.setKeycaps(caps);
+            const QRectF frame = quillaro::app::WindowPlacement::chipFrame({100, 100}, 1, {0, 0, 2000, 2000},
+                                                                           AlertChipView::widthFor(items, caps));
+            chip.resize(CursorPanel::geometryFor(frame, ScreenSpace(2000)).size());
+            chip.show();
+            scheduler.advance(3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.graphicsEffect(); }, 2000));
+            for (const qreal ratio : {1.0, 2.0}) EXPECT_TRUE(showsWhole(chip, ratio, chipHeadline(items)));
+        }
 }
 
 TEST_F(PanelViews, ChipGoldens) {

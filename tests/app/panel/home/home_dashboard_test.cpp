@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QTest>
 
+#include <algorithm>
 #include <set>
 
 #include "app/kit/animator.h"
@@ -23,6 +24,7 @@
 #include "app/panel/sessions_illustration.h"
 #include "app/panel/settings_illustration.h"
 #include "app/store/store_fixture.h"
+#include "app_support/drawn_texts.h"
 #include "app_support/golden.h"
 #include "core/connections/hook_config_editor.h"
 
@@ -134,6 +136,38 @@ TEST_F(HomeDashboardTest, GoldensWithTwoConnectedAgentsAndTheDemoChats) {
         EXPECT_TRUE(matchesGoldens(*home, "panel/home", dark ? "home_dark" : "home_light"));
     }
     qApp->setPalette(original);
+}
+
+// What the cards show whole at either ratio; a card's chat titles are one
+// line and may be cut, so they are not here. A setting name too wide for its
+// row wraps onto a second line, one that fits stays on one.
+TEST_F(HomeDashboardTest, SettingNamesAndCardTextsShowWholeAtEitherRatio) {
+    AppStore& s = openWithAgents();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 4.5);
+    const struct {
+        const char* text;
+        bool oneLine;
+    } cases[] = {
+        {"Alert sound", true},
+        {"Pointer highlight", false},
+        {"At login", true},
+        {"2 of 4 connected, heard through their own hooks. Nothing leaves this computer.", false},
+        {"2 waiting for you.", true},
+        {"Sound, pointer highlight and startup, one click away.", false},
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        const std::vector<DrawnText> drawn = drawnTexts(*home, ratio);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            EXPECT_TRUE(showsWhole(*home, ratio, QString::fromUtf8(c.text)));
+            if (c.oneLine) {
+                EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(),
+                                        [&](const DrawnText& d) { return d.text == QString::fromUtf8(c.text); }));
+            }
+        }
+    }
 }
 
 TEST_F(HomeDashboardTest, AnIdleDashboardPaintsNothingOnceSettled) {
