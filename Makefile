@@ -51,8 +51,20 @@ fuzz:
 	cmake --build $(FUZZBUILD) -j $(JOBS) --target fuzzers
 	scripts/fuzz.sh $(FUZZBUILD) $(FUZZ_SECONDS)
 
+# A `make run` that finds nothing the programs are made of newer than their
+# last build by `make run` starts them at once: asking CMake costs more than
+# the start itself (it starts twice, once to look the source folders over for
+# files added or gone). A folder's time changes when a file in it comes or
+# goes, so `find` sees those too. The mark is set before the build, so an edit
+# made while it runs is built next time.
+RUN_SOURCES = CMakeLists.txt cmake app core hook service_host
+RUN_BUILT   = $(BUILD)/.run-built
 run: $(BUILD)/build.ninja $(DEPS)
-	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS)
+	@if [ -n "$$(find $(RUN_SOURCES) $(BUILD)/build.ninja $(DEPS) -newer $(RUN_BUILT) -print -quit 2>/dev/null || echo missing)" ] || \
+	    ! (for program in $(RUN_PROGRAMS); do test -x $(BUILD)/bin/$$program || exit 1; done); then \
+	  touch $(RUN_BUILT).next && \
+	  cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS) && mv $(RUN_BUILT).next $(RUN_BUILT); \
+	fi
 	scripts/run.sh $(BUILD)
 
 # The README's pictures: the real program with the demo chats on a private

@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
-
 #include "app/look/palette.h"
 #include "app_support/golden.h"
+#include "app_support/panel_contrast.h"
 #include "core/avatar/avatar_library.h"
 #include "core/avatar/avatar_player.h"
 
@@ -16,39 +15,14 @@ using quillaro::AvatarPlayer;
 
 AvatarDefinition builtIn() { return quillaro::AvatarLibrary::load(std::nullopt); }
 
-// The picture as a tray of this colour shows it.
-QImage onPanel(const QImage& picture, const QColor& panel) {
-    QImage out(picture.size(), QImage::Format_ARGB32);
-    out.fill(panel);
-    QPainter(&out).drawImage(QPoint(0, 0), picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
-    return out;
-}
-
-// Pixels that stand out from the panel: their lightness differs by a third or more.
-int standingOut(const QImage& shown, const QColor& panel) {
-    int count = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            if (std::abs(QColor(shown.pixel(x, y)).lightnessF() - panel.lightnessF()) >= 0.33) ++count;
-    return count;
-}
-
 // A tray's colour is unknown: the mascot shows as clearly on a dark panel as
-// on a light one — a picture in one ink would vanish on one of them.
+// on a light one.
 TEST(MenuBarIcon, ReadsOnLightAndDarkPanelsAlike) {
     const AvatarPlayer player(builtIn());
     for (const int side : {16, 22, 44}) {
         const QImage picture = MenuBarIcon::image(player, {}, side, 1);
         ASSERT_EQ(picture.size(), QSize(side, side));
-        int painted = 0;
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) painted += qAlpha(picture.pixel(x, y)) > 128;
-        ASSERT_GT(painted, side * side / 5);
-        for (const QColor panel : {QColor(0x24, 0x24, 0x24), QColor(0x3c, 0x3c, 0x46), QColor(0xf2, 0xf2, 0xf2),
-                                   QColor(0xd8, 0xdc, 0xe0)}) {
-            EXPECT_GT(standingOut(onPanel(picture, panel), panel), painted / 3)
-                << side << " px on " << panel.name().toStdString();
-        }
+        EXPECT_TRUE(quillaro::testing::readsOnDarkAndLightPanels(picture)) << side << " px";
     }
 }
 
