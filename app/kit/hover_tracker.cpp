@@ -2,8 +2,10 @@
 
 #include <QHoverEvent>
 #include <QWidget>
+#include <typeinfo>
 
-HoverTracker::HoverTracker(QWidget* view, OnMove onMove) : QObject(view), view_(view), onMove_(std::move(onMove)) {
+HoverTracker::HoverTracker(QWidget* view, OnMove onMove)
+    : QObject(view), view_(view), onMove_(std::move(onMove)), viewIsSubclass_(typeid(*view) != typeid(QWidget)) {
     // Hover events reach a view and all its ancestors that ask for them,
     // without mouse tracking and without the window being active.
     view->setAttribute(Qt::WA_Hover);
@@ -11,6 +13,10 @@ HoverTracker::HoverTracker(QWidget* view, OnMove onMove) : QObject(view), view_(
 }
 
 bool HoverTracker::eventFilter(QObject* watched, QEvent* event) {
+    // A view destroyed under the pointer hears a last leave from QWidget's
+    // destructor, when its own members are gone (its dynamic type is plain
+    // QWidget again by then): nothing of it may run.
+    if (viewIsSubclass_ && typeid(*view_) == typeid(QWidget)) return false;
     if (watched == view_ && onMove_) {
         switch (event->type()) {
         case QEvent::HoverEnter:

@@ -17,6 +17,7 @@ public:
     using OnMove = std::function<void(std::optional<QPointF>)>;
 
     // Owned by the view; replaces nothing the view itself does with the events.
+    // Made from the view's own constructor or later.
     HoverTracker(QWidget* view, OnMove onMove);
 
     void setOnMove(OnMove onMove) { onMove_ = std::move(onMove); }
@@ -27,6 +28,7 @@ protected:
 private:
     QWidget* view_;
     OnMove onMove_;
+    bool viewIsSubclass_;
 };
 
 // The view reports true on entering and on every move inside, false on leaving.

@@ -211,10 +211,10 @@ void paintTurnedShadow(QPainter& painter, const QRectF& box, qreal corner, qreal
     solid.setAlpha(255);
     const qreal cornerInPicture = std::min(corner * scale, std::min(upright.width(), upright.height()) / 2);
     std::optional<QImage> stretched =
-        stretchedShadow(inPicture, QSizeF(cornerInPicture, cornerInPicture), size, blur, solid.rgba(), ratio);
+        stretchedShadow(inPicture, cornerInPicture, size, blur, solid.rgba(), ratio);
     if (!stretched) {
         QPainterPath shape;
-        if (cornerInPicture > 0) shape.addRoundedRect(inPicture, cornerInPicture, cornerInPicture);
+        if (cornerInPicture > 0) shape = continuousRoundedRect(inPicture, cornerInPicture);
         else shape.addRect(inPicture);
         stretched = shadowPicture(shape, size, blur, solid.rgba(), ratio);
     }

@@ -54,14 +54,24 @@ PopupModel::~PopupModel() {
 
 // ---- Derived ----
 
-void PopupModel::readChats() { chats_ = Ring::ordered(ports_.store.sessions()); }
+void PopupModel::readChats() {
+    chats_ = Ring::ordered(ports_.store.sessions());
+    entries_.reset();
+}
 
 bool PopupModel::searching() const { return Ring::searching(query_); }
 
 std::optional<Agent> PopupModel::scopedAgent() const { return Ring::scopedAgent(scope_, chats()); }
 
-std::vector<DialEntry> PopupModel::entries() const {
-    return Ring::entries(chats(), {query_, expanded_, scope_, lastSentID_});
+const std::vector<DialEntry>& PopupModel::entries() const {
+    // Read many times per change; made again only when the chats or the query changed.
+    const RingQuery query{query_, expanded_, scope_, lastSentID_};
+    if (!entries_ || entriesFor_.query != query.query || entriesFor_.expanded != query.expanded ||
+        entriesFor_.scope != query.scope || entriesFor_.prefer != query.prefer) {
+        entries_ = Ring::entries(chats_, query);
+        entriesFor_ = query;
+    }
+    return *entries_;
 }
 
 int PopupModel::chatCountInScope() const {
@@ -74,7 +84,7 @@ int PopupModel::chatCountInScope() const {
 int PopupModel::selectedIndex() const { return Ring::selectedIndex(pos_, entries().size()); }
 
 std::optional<DialEntry> PopupModel::targetEntry() const {
-    const auto list = entries();
+    const auto& list = entries();
     if (list.empty()) return std::nullopt;
     return list[static_cast<size_t>(Ring::selectedIndex(pos_, list.size()))];
 }
@@ -302,7 +312,7 @@ void PopupModel::showOpenedOn() {
     if (!chat) return;
     expanded_ = true;
     auto indexOf = [&]() -> std::optional<int> {
-        const auto list = entries();
+        const auto& list = entries();
         for (size_t i = 0; i < list.size(); ++i)
             if (!list[i].isAgent && list[i].target.id == *chat) return static_cast<int>(i);
         return std::nullopt;
@@ -326,7 +336,7 @@ void PopupModel::storeChanged() {
 }
 
 void PopupModel::settle() {
-    const auto list = entries();
+    const auto& list = entries();
     std::vector<QString> ids;
     for (const auto& entry : list) ids.push_back(entry.id);
     if (ids != lastIds_) {
@@ -452,7 +462,7 @@ void PopupModel::back() {
     changeLevel([&] {
         scope_.reset();
         hover_.reset();
-        const auto list = entries();
+        const auto& list = entries();
         std::vector<Agent> agents;
         for (const auto& entry : list)
             if (entry.isAgent) agents.push_back(entry.agent);
@@ -546,7 +556,7 @@ void PopupModel::afterAnswer() {
     std::optional<UUID> answered;
     if (auto target = targetEntry()) answered = target->target.id;
     pending_.push_back(ports_.scheduler.after(kFollowUpAfter, [this, answered] {
-        const auto list = entries();
+        const auto& list = entries();
         for (size_t i = 0; i < list.size(); ++i) {
             const Session& chat = list[i].target;
             if (app::needsYou(chat.status) && (!answered || chat.id != *answered)) return go(static_cast<int>(i));
@@ -805,7 +815,7 @@ void PopupModel::startHandoff() {
     expanded_ = true;
     std::optional<Session> chat;
     if (auto target = targetEntry()) chat = target->target;
-    else if (const auto list = entries(); !list.empty()) chat = list.front().target;
+    else if (const auto& list = entries(); !list.empty()) chat = list.front().target;
     if (!chat) return flash(QStringLiteral("No chat to hand off yet"), NoticeTone::bad);
     playInterface(sound(Kind::eyesOpen), 0.4f);
     confirm_.disarm();

@@ -123,7 +123,7 @@ public:
     // Derived, afresh on each call.
     bool searching() const;
     std::optional<Agent> scopedAgent() const;
-    std::vector<DialEntry> entries() const;
+    const std::vector<DialEntry>& entries() const;
     int chatCountInScope() const;
     int selectedIndex() const;
     std::optional<DialEntry> targetEntry() const;
@@ -292,6 +292,8 @@ private:
     int hubKicks_ = 0;
     int levelChanges_ = 0;
     std::vector<Session> chats_;
+    mutable std::optional<std::vector<DialEntry>> entries_;  // for entriesFor_
+    mutable RingQuery entriesFor_;
     std::vector<QString> lastIds_;
     std::vector<Scheduler::Handle> pending_;  // shake frames and follow-ups
 };

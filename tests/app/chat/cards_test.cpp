@@ -48,13 +48,15 @@ TEST(PermissionCard, ShowsTheRealFolderAndTheWholeCommand) {
     EXPECT_EQ(shown->property("plainText").toString(),
               "make test && \\\n  rm -rf build/<U+202E>exe.sh\n./scripts/run.sh --all");
 
+    // Grabbed before any click: the clicks start animations on the real clock.
+    EXPECT_TRUE(matchesGoldens(host, folder, "permission_card"));
+
     // Its copy button copies the command as it runs, hidden characters and all.
     QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("copyCommand")), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
     QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("deny")), Qt::LeftButton);
     QTest::mouseClick(card->findChild<QWidget*>(QStringLiteral("allow")), Qt::LeftButton);
     EXPECT_EQ(decisions, (std::vector<bool>{false, true}));
-    EXPECT_TRUE(matchesGoldens(host, folder, "permission_card"));
 }
 
 // The agent's words on the command stand apart from it; a risky command

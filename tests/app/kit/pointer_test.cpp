@@ -45,6 +45,30 @@ TEST(HoverTracker, ReportsEveryMoveInsideAndOneLeave) {
     EXPECT_EQ(points[4], std::nullopt);
 }
 
+// A view destroyed under the pointer hears a last leave from QWidget's own
+// destructor, when the view's members are gone: its hover look must not run.
+TEST(HoverTracker, AViewDestroyedUnderThePointerHearsNothingOnceItsMembersAreGone) {
+    struct Row : QWidget {
+        Row(QWidget* parent, bool& gone, std::vector<bool>& heard) : QWidget(parent), gone_(gone) {
+            onHoverAlways(this, [&gone, &heard](bool inside) {
+                if (gone) heard.push_back(inside);
+            });
+        }
+        ~Row() override { gone_ = true; }
+        bool& gone_;
+    };
+    PointerWindow w;
+    bool gone = false;
+    std::vector<bool> heardOnceGone;
+    auto* row = new Row(w.view, gone, heardOnceGone);
+    row->setGeometry(0, 0, 100, 60);
+    row->show();
+    QTest::mouseMove(&w.window, {40, 40});
+    ASSERT_TRUE(row->underMouse());
+    delete row;
+    EXPECT_TRUE(heardOnceGone.empty());
+}
+
 TEST(WindowDragger, MovesTheWindowOnceThePointerHasGoneTwoPixels) {
     PointerWindow w;
     int began = 0;

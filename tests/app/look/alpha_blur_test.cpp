@@ -147,8 +147,7 @@ TEST(PaintBlurredShadow, ATurnedCardsShadowIsCloseToItsTurnedBlur) {
         QTransform turn;
         turn.translate(160.4, 150.3);
         turn.rotate(c.angle);
-        QPainterPath shape;
-        shape.addRoundedRect(c.card, 9.9, 9.9);
+        const QPainterPath shape = continuousRoundedRect(c.card, 9.9);
         const QColor color(0, 0, 0, c.alpha);
         QImage canvas(size, QImage::Format_ARGB32_Premultiplied);
         canvas.setDevicePixelRatio(c.ratio);

@@ -37,10 +37,11 @@ protected:
     }
 
     // No frame over a few frame intervals, once the paint the pause itself
-    // asked for (if any) is done.
-    static void expectNoFrames(const Mascot& face) {
+    // asked for (if any) is done. Frames come from the face's real timer:
+    // no event tells that one did not come, hence the wait.
+    static void expectNoFrames(Mascot& face) {
         EXPECT_FALSE(face.isAnimating());
-        QCoreApplication::processEvents();
+        face.repaint();
         const int before = face.framesPainted();
         QTest::qWait(150);
         EXPECT_EQ(face.framesPainted(), before);
@@ -62,7 +63,7 @@ TEST_F(MascotView, DragOfAPanelStopsTheFramesUntilItSettles) {
     panel.move(panel.pos() + QPoint(20, 0));
     QTRY_VERIFY(gate_.moving());
     EXPECT_FALSE(face->isAnimating());
-    QCoreApplication::processEvents();  // a frame asked for before the drag
+    face->repaint();  // a frame asked for before the drag paints now
     const int before = face->framesPainted();
     int atSettle = -1;
     QObject::connect(&gate_, &MotionGate::movingChanged, face.get(), [&] { atSettle = face->framesPainted(); });

@@ -9,9 +9,10 @@
 namespace quillaro::testing {
 namespace {
 
-// A program that writes its arguments, one per line, beside itself.
+// A program that writes its arguments, one per line, beside itself: whole,
+// so that the file's appearing is the event a test waits for.
 void writeRecorder(const std::filesystem::path& program) {
-    writeTextFile(program, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.args\"\n");
+    writeTextFile(program, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.part\"\n/bin/mv \"$0.part\" \"$0.args\"\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 }
 
@@ -25,12 +26,7 @@ protected:
     std::string argumentsOf(const std::string& program) {
         auto file = root / "bin" / (program + ".args");
         EXPECT_TRUE(waitForFile(file));
-        // The recorder writes the file in one go; wait for its last line.
-        std::string text;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while ((text = readTextFile(file)).empty() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return text;
+        return readTextFile(file);
     }
 
     TempDir root{"qv-workspace"};

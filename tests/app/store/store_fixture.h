@@ -133,7 +133,10 @@ protected:
     QuillaroPaths paths{root.path()};
     ManualClock clock{1'700'000'000};
     ManualScheduler scheduler{clock};
-    std::unique_ptr<QuillaroService> service = std::make_unique<QuillaroService>(paths, clock);
+    // The service's own process table: another test of the run may start a
+    // stand-in editor or agent.
+    FakeAgentProcesses serviceProcesses;
+    std::unique_ptr<QuillaroService> service = std::make_unique<QuillaroService>(paths, clock, serviceProcesses);
     ConnectionManager connections{paths, AgentDetector(paths.home(), {}, {}),
                                   std::filesystem::path(QV_BIN_DIR) / "quillaro-hook", clock};
     UsageReader usage{paths.home(), paths.claudeLimitsFile(), clock};

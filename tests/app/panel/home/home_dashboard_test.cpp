@@ -179,10 +179,12 @@ TEST_F(HomeDashboardTest, AnIdleDashboardPaintsNothingOnceSettled) {
     EXPECT_TRUE(home->agents().wiresMoving());
     advance(*home, 3.1);
     ASSERT_TRUE(home->settled());
-    QTest::qWait(50);  // the last frames already asked for
+    home->repaint();  // the last frames already asked for paint now, before the count
 
     PaintCounter paints(*home);
-    QTest::qWait(600);  // long enough for several frames of every loop
+    // Frames come from real timers: no event tells that one did not come, so
+    // the count lasts several frames of the slowest loop.
+    QTest::qWait(600);
     EXPECT_EQ(paints.count, 0);
     for (Animator* animator : home->findChildren<Animator*>()) EXPECT_FALSE(animator->running());
     for (Mascot* face : home->findChildren<Mascot*>()) EXPECT_FALSE(face->isAnimating());
