@@ -8,7 +8,4 @@ jobs=${2:-$(nproc)}
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$build"
 "$root/scripts/desktop.sh" ctest --output-on-failure --timeout 600 -j "$jobs"
-# Left out for now: under picom the panel card and the image preview, the two
-# windows that fade in through the window's opacity, never show on the screen.
-QV_COMPOSITOR=1 "$root/scripts/desktop.sh" ctest --output-on-failure --timeout 600 -j "$jobs" -R 'Looks\.' \
-  -E 'PopupLooks\.ThePanelCompactExpandedAndCompactAgain|WindowLooks\.TheImagePreview'
+QV_COMPOSITOR=1 "$root/scripts/desktop.sh" ctest --output-on-failure --timeout 600 -j "$jobs" -R 'Looks\.'

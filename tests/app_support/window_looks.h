@@ -44,7 +44,9 @@ public:
         palette.setColor(QPalette::Window, colour);
         widget_.setPalette(palette);
         widget_.setAutoFillBackground(true);
-        widget_.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        // One row short of the screen: openbox lifts an undecorated window that
+        // fills the screen into its full-screen layer, above every window of ours.
+        widget_.setGeometry(QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -1));
         widget_.show();
         exposed = QTest::qWaitForWindowExposed(&widget_);
     }
