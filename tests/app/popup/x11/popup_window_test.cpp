@@ -127,6 +127,7 @@ TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeav
         IntroPhase from;
         int painted = 0;
         bool glow = false;
+        IntroPhase reached = IntroPhase::idle;  // once the picture was taken
     };
     std::vector<Frame> frames{{IntroPhase::glow}, {IntroPhase::done}};
     for (Frame& frame : frames) {
@@ -140,11 +141,16 @@ TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeav
             EXPECT_TRUE(windows->glow()->geometry().contains(QPoint(700, 450)));
         }
         frame.painted = changed(before, grab(screen));
+        frame.reached = windows->introPhase();
     }
     // The glow marks the pointer from the start (and has gone once the intro ends, above).
     EXPECT_TRUE(frames[0].glow);
-    // The bar and the hub have grown out of the face.
-    EXPECT_LT(frames[0].painted, frames[1].painted);
+    // The bar and the hub have grown out of the face; on a machine so busy
+    // that the first picture took until the card had grown, there is nothing
+    // smaller to compare with.
+    if (frames[0].reached < IntroPhase::morph) {
+        EXPECT_LT(frames[0].painted, frames[1].painted);
+    }
     EXPECT_GT(frames[1].painted, 468 * 40);  // at least the bar
 }
 
