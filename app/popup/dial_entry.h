@@ -36,6 +36,8 @@ struct RingQuery {
     bool expanded = false;
     std::optional<Agent> scope;
     std::optional<UUID> prefer;  // the chat last replied to
+
+    bool operator==(const RingQuery&) const = default;
 };
 
 namespace Ring {

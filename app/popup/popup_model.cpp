@@ -66,8 +66,7 @@ std::optional<Agent> PopupModel::scopedAgent() const { return Ring::scopedAgent(
 const std::vector<DialEntry>& PopupModel::entries() const {
     // Read many times per change; made again only when the chats or the query changed.
     const RingQuery query{query_, expanded_, scope_, lastSentID_};
-    if (!entries_ || entriesFor_.query != query.query || entriesFor_.expanded != query.expanded ||
-        entriesFor_.scope != query.scope || entriesFor_.prefer != query.prefer) {
+    if (!entries_ || entriesFor_ != query) {
         entries_ = Ring::entries(chats_, query);
         entriesFor_ = query;
     }
