@@ -66,7 +66,10 @@ void HubButton::refreshTexts() {
 }
 
 void HubButton::setEntrance(double shown, const Animation& animation) {
-    if (entrance_.target() != shown) animator().animate(entrance_, shown, animation);
+    if (entrance_.target() == shown) return;
+    // Off screen there is nothing to watch: a card kept hidden shows its next opening from the start.
+    if (!isVisible()) animator().set(entrance_, shown);
+    else animator().animate(entrance_, shown, animation);
 }
 
 bool HubButton::hitButton(const QPoint& pos) const {

@@ -81,14 +81,16 @@ void PopupSpotlight::storeChanged() {
 }
 
 void PopupSpotlight::windowsChanged() {
-    if (windows_.openToken() != openToken_) {
+    const bool opened = windows_.openToken() != openToken_;
+    if (opened) {
         openToken_ = windows_.openToken();
         if (windows_.cardKind() == CardKind::spotlight) {
             stale_ = false;
             model_->cameOnScreen();
         }
     }
-    if (!isVisible()) {
+    // A new opening is drawn before the card shows, so its layers leave at once.
+    if (!isVisible() && !opened) {
         stale_ = true;
         return;
     }

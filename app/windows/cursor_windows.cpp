@@ -204,12 +204,17 @@ void CursorWindows::open(CardKind kind, Route route) {
     selected_.reset();
     navForward_ = true;
     route_ = route;
-    ++openToken_;
-    notices_.clear();
-
     QRectF frame = kind == CardKind::spotlight
                        ? WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen))
                        : placement(cardSize());
+    const bool introduced = !reduceMotion();
+    intro_ = !introduced                 ? WindowPlacement::stillIntro()
+             : kind == CardKind::panel ? WindowPlacement::panelIntro(anchor_, frame)
+                                       : WindowPlacement::spotlightIntro();
+    // Set before the card is made: a new card draws its first frame from it.
+    introPhase_ = introduced ? IntroPhase::idle : IntroPhase::done;
+    ++openToken_;
+    notices_.clear();
     if (!popup_) {
         popup_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro"));
         connect(popup_, &CursorPanel::moved, this, &CursorWindows::windowMoved);
@@ -222,9 +227,11 @@ void CursorWindows::open(CardKind kind, Route route) {
     if (!popup_->content()) popup_->setContent(views_.card(*this));
     popup_->setWindowOpacity(1);
 
-    if (!reduceMotion()) {
-        intro_ = kind == CardKind::panel ? WindowPlacement::panelIntro(anchor_, frame) : WindowPlacement::spotlightIntro();
-        introPhase_ = IntroPhase::idle;
+    // The kept card still shows how it last closed: told of the new opening
+    // while it is hidden, it starts from nothing rather than flash its old
+    // outline (black, without a compositor) as it maps.
+    emit changed();
+    if (introduced) {
         popup_->setIgnoresMouse(true);
         popup_->show();
         glow_.show(PointerGlow::yellow());
@@ -249,8 +256,6 @@ void CursorWindows::open(CardKind kind, Route route) {
         });
         scheduleIntro(spot ? 1.05 : 1.45, [this] { finishIntro(); });
     } else {
-        intro_ = WindowPlacement::stillIntro();
-        introPhase_ = IntroPhase::done;
         popup_->setIgnoresMouse(false);
         popup_->show();
         fade(*popup_, 0, 1, 0.16, nullptr);

@@ -120,38 +120,59 @@ TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeav
     ASSERT_TRUE(eventually([] { return QCursor::pos() == QPoint(700, 450); }));
     const QRect screen(0, 0, 1440, 900);
     const QImage before = grab(screen);
-    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
-    // One picture at each step of the intro, taken once the step has come (a
-    // picture of the whole screen takes a while on a busy machine).
-    struct Frame {
-        IntroPhase from;
-        int painted = 0;
-        bool glow = false;
-        IntroPhase reached = IntroPhase::idle;  // once the picture was taken
-    };
-    std::vector<Frame> frames{{IntroPhase::glow}, {IntroPhase::done}};
-    for (Frame& frame : frames) {
-        ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() >= frame.from; }));
-        // The glow is put out as the intro ends.
-        if (frame.from == IntroPhase::done) {
-            ASSERT_TRUE(eventually([&] { return !windows->glow() || !windows->glow()->isVisible(); }));
+    // The first opening makes the card; the second shows the card kept from
+    // the first, which closed fully grown.
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening == 0 ? "first opening" : "second opening");
+        ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+        // One picture at each step of the intro, taken once the step has come (a
+        // picture of the whole screen takes a while on a busy machine).
+        struct Frame {
+            IntroPhase from;
+            int painted = 0;
+            int cardOutsideGlow = 0;
+            bool glow = false;
+            IntroPhase reached = IntroPhase::idle;  // once the picture was taken
+        };
+        std::vector<Frame> frames{{IntroPhase::glow}, {IntroPhase::done}};
+        for (Frame& frame : frames) {
+            ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() >= frame.from; }));
+            // The glow is put out as the intro ends.
+            if (frame.from == IntroPhase::done) {
+                ASSERT_TRUE(eventually([&] { return !windows->glow() || !windows->glow()->isVisible(); }));
+            }
+            frame.glow = windows->glow() && windows->glow()->isVisible();
+            const QRect glow = frame.glow ? windows->glow()->geometry() : QRect();
+            if (frame.glow) {
+                EXPECT_TRUE(glow.contains(QPoint(700, 450)));
+            }
+            const QRect card = windows->popup()->geometry();
+            const QImage shot = grab(screen);
+            frame.reached = windows->introPhase();
+            frame.painted = changed(before, shot);
+            const QRegion outside = QRegion(card) - QRegion(glow);
+            for (const QRect& part : outside)
+                frame.cardOutsideGlow += changed(before.copy(part), shot.copy(part));
         }
-        frame.glow = windows->glow() && windows->glow()->isVisible();
-        if (frame.glow) {
-            EXPECT_TRUE(windows->glow()->geometry().contains(QPoint(700, 450)));
+        // The glow marks the pointer from the start (and has gone once the intro ends, above).
+        EXPECT_TRUE(frames[0].glow);
+        // Until the face comes the card's window shows nothing: not the outline
+        // it closed with, nor a black box where it will grow.
+        if (frames[0].reached == IntroPhase::glow) {
+            EXPECT_EQ(frames[0].cardOutsideGlow, 0);
         }
-        frame.painted = changed(before, grab(screen));
-        frame.reached = windows->introPhase();
+        // The bar and the hub have grown out of the face; on a machine so busy
+        // that the first picture took until the card had grown, there is nothing
+        // smaller to compare with.
+        if (frames[0].reached < IntroPhase::morph) {
+            EXPECT_LT(frames[0].painted, frames[1].painted);
+        }
+        EXPECT_GT(frames[1].painted, 468 * 40);  // at least the bar
+        if (opening == 0) {
+            ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+            ASSERT_TRUE(eventually([&] { return !windows->popupVisible(); }));
+        }
     }
-    // The glow marks the pointer from the start (and has gone once the intro ends, above).
-    EXPECT_TRUE(frames[0].glow);
-    // The bar and the hub have grown out of the face; on a machine so busy
-    // that the first picture took until the card had grown, there is nothing
-    // smaller to compare with.
-    if (frames[0].reached < IntroPhase::morph) {
-        EXPECT_LT(frames[0].painted, frames[1].painted);
-    }
-    EXPECT_GT(frames[1].painted, 468 * 40);  // at least the bar
 }
 
 // Counts the presses that reach one window's widgets.
