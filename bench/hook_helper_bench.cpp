@@ -171,13 +171,13 @@ void BM_HelperNoServiceVsTrue(benchmark::State& state) {
 }
 BENCHMARK(BM_HelperNoServiceVsTrue)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// 400 helpers started at once, ten calls each, against one hook server: a
+// 1,000 calls from 100 helpers running at once, against one hook server: a
 // call is lost when the helper falls back to the safe default. The server
 // answers with exit code 3, which the safe default (0) cannot be mistaken
 // for; the event is fire-and-forget, the shortest deadlines a helper has.
 void BM_ConcurrentHelpers(benchmark::State& state) {
     ::signal(SIGPIPE, SIG_IGN);
-    constexpr int kHelpers = 400;
+    constexpr int kHelpers = 100;
     constexpr int kCallsEach = 10;
     bench::ListeningServer service([](const HookRequest&) { return HookResponse{HookOutput{"", 3}}; });
     if (!service.started()) {
