@@ -15,6 +15,7 @@
 #include "app/attachments/attachment_launcher.h"
 #include "app/attachments/attachments.h"
 #include "app/attachments/thumbnails.h"
+#include "app/base/heap_policy.h"
 #include "app/delivery/sound_engine.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
@@ -57,6 +58,7 @@ std::optional<std::string> environmentValue(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    quillaro::app::returnFreedMemoryPromptly();
     StopSignals::block();
     auto home = explicitHome(argc, argv);
     if (!home) {
