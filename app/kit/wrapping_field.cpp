@@ -77,11 +77,29 @@ void WrappingField::setPlaceholder(const QString& placeholder) {
     viewport()->update();
 }
 
+void WrappingField::setPlaceholderMinimumSize(double pixels) {
+    placeholderMinimumSize_ = pixels;
+    viewport()->update();
+}
+
+QFont WrappingField::placeholderFont() const {
+    const double room = viewport()->width() - kLinePadding;
+    const double wide = QFontMetricsF(font()).horizontalAdvance(placeholder_);
+    if (wide <= room || fontSize_ <= placeholderMinimumSize_ || room <= 0) return font();
+    // Widths do not quite scale with the size (hinting): from the estimate down, in quarter pixels.
+    double size = std::floor(fontSize_ * room / wide * 4) / 4;
+    QFont shown = uiFont(std::max(placeholderMinimumSize_, size));
+    while (size > placeholderMinimumSize_ && QFontMetricsF(shown).horizontalAdvance(placeholder_) > room)
+        shown = uiFont(std::max(placeholderMinimumSize_, size -= 0.25));
+    return shown;
+}
+
 QString WrappingField::shownPlaceholder() const {
-    return QFontMetricsF(font()).elidedText(placeholder_, Qt::ElideRight, viewport()->width() - kLinePadding);
+    return QFontMetricsF(placeholderFont()).elidedText(placeholder_, Qt::ElideRight, viewport()->width() - kLinePadding);
 }
 
 void WrappingField::setFontSize(double pixels) {
+    fontSize_ = pixels;
     const QFont font = uiFont(pixels);
     if (font == this->font()) return;
     setFont(font);
@@ -259,10 +277,13 @@ void WrappingField::paintEvent(QPaintEvent* event) {
     if (!document()->isEmpty() || placeholder_.isEmpty()) return;
     // Shown whether or not the input has the keyboard.
     QPainter p(viewport());
-    p.setFont(font());
+    const QFont shown = placeholderFont();
+    p.setFont(shown);
     p.setPen(placeholderColor_);
+    // A smaller placeholder keeps to the middle of the first line.
+    const Qt::Alignment vertical = shown == font() ? Qt::AlignTop : Qt::AlignVCenter;
     p.drawText(QRectF(kLinePadding, 0, viewport()->width() - kLinePadding, lineHeight()),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shownPlaceholder());
+               Qt::AlignLeft | vertical | Qt::TextSingleLine, shownPlaceholder());
 }
 
 bool WrappingField::event(QEvent* event) {

@@ -33,8 +33,12 @@ public:
     // The owner's text: written only when it differs, with the caret put at its end.
     void setBoundText(const QString& text);
     void setPlaceholder(const QString& placeholder);
+    // Where the line is too narrow for the placeholder, it is drawn smaller,
+    // down to this size, before it is cut; 0 (the start) cuts it at once.
+    void setPlaceholderMinimumSize(double pixels);
     // The placeholder as drawn: ending in "…" where the line is too narrow for it.
     QString shownPlaceholder() const;
+    QFont placeholderFont() const;
     void setFontSize(double pixels);
     void setMaxLines(int maxLines);
     // The colour of the text and of the caret.
@@ -89,6 +93,8 @@ private:
 
     bool autofocus_;
     QString placeholder_;
+    double fontSize_ = 0;  // as last set; 0 while the widget's own font is used
+    double placeholderMinimumSize_ = 0;
     QColor placeholderColor_ = QColor(255, 255, 255, 82);
     int maxLines_ = 1;
     bool submitsEmpty_ = false;

@@ -24,6 +24,10 @@ constexpr double buttonWidth = 23.4;
 constexpr double buttonHeight = 19.8;
 constexpr double hintPadding = 8.1;
 constexpr double thumbnail = 30.6;
+// The field's text, and its size once the text is long enough to wrap; a
+// placeholder too wide for the field is drawn no smaller than the latter.
+constexpr double fieldSize = 19;
+constexpr double wrappedFieldSize = 14.5;
 // Items come and go with the row's spring.
 const Animation itemMotion = Motion::snappy;
 
@@ -54,6 +58,7 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
     }
 
     field_->setMaxLines(2);
+    field_->setPlaceholderMinimumSize(wrappedFieldSize);
     field_->setSubmitsEmpty(true);
     field_->setOnMove([this](FieldMove move) { return model_.handleMove(move); });
     connect(field_, &WrappingField::boundTextChanged, this, [this](const QString& text) { model_.setQuery(text); });
@@ -180,7 +185,7 @@ void InputRow::refresh() {
 
     field_->setBoundText(model_.query());
     field_->setPlaceholder(pasted ? QStringLiteral("Add a note…") : model_.placeholder());
-    field_->setFontSize(model_.wrapsInBar() ? 14.5 : 19);
+    field_->setFontSize(model_.wrapsInBar() ? wrappedFieldSize : fieldSize);
     showText();
 
     const bool shown = !concealed_;

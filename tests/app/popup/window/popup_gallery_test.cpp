@@ -10,6 +10,7 @@
 #include "app/popup/popup_fixture.h"
 #include "app/popup/popup_layers.h"
 #include "app/popup/spotlight_layout.h"
+#include "app_support/drawn_texts.h"
 #include "app_support/golden.h"
 
 using namespace quillaro::app;
@@ -63,6 +64,11 @@ protected:
                 if (item->isVisible() && item != &row->field() && item->x() > row->field().x())
                     right = std::min(right, item->x());
             EXPECT_NEAR(row->field().geometry().right() + 1, right - 10.8, 1.5) << state.name;
+        }
+        // Whatever the buttons and hints beside it leave, the placeholder reads whole.
+        if (model.query().isEmpty()) {
+            for (const qreal ratio : {1.0, 2.0})
+                EXPECT_TRUE(showsWhole(row->field(), ratio, model.placeholder())) << state.name << " at " << ratio;
         }
         const QString name = QStringLiteral("popup_%1_%2")
                                  .arg(QLatin1String(state.name))

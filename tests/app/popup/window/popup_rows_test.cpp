@@ -380,7 +380,7 @@ TEST_F(InputRowTest, APlaceholderTooLongForTheFieldEndsInAnEllipsis) {
     const QString shown = row.field().shownPlaceholder();
     EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
     EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
-    EXPECT_LE(QFontMetricsF(row.field().font()).horizontalAdvance(shown), row.field().viewport()->width());
+    EXPECT_LE(QFontMetricsF(row.field().placeholderFont()).horizontalAdvance(shown), row.field().viewport()->width());
     EXPECT_EQ(row.field().accessibleName(), whole) << "read out whole";
 
     controller.isPinned = false;
