@@ -1,8 +1,9 @@
 // How a window of ours shows on the private X desktop, checked against what
 // it paints. Without a compositor (openbox alone) the X server's shape of the
-// window must be the region it paints, and no pixel of the window's rectangle
-// may show dark where the window's picture over the backdrop is light (the
-// black boxes, rims and pills of an unshaped or stale window); only as many
+// window must be the region it paints, the screen must show its pixels at
+// full strength over the backdrop, and no pixel of the window's rectangle
+// may show dark where the window over the backdrop is light (the black
+// boxes, rims and pills of an unshaped or stale window); only as many
 // pixels as a live part (a spinner, a caret) moves between two frames may
 // differ. With
 // one (scripts/desktop.sh with QV_COMPOSITOR=1) the window stays whole and the
@@ -102,7 +103,15 @@ inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& 
 
     const QRegion shape = boundingShape(window);
     if (!withCompositor()) {
-        const QRegion painted = WindowShape::painted(window).region;
+        const WindowShape::Painted cut = WindowShape::painted(window);
+        const QRegion& painted = cut.region;
+        // Cut, the window shows its pixels at full strength over the backdrop: that is what
+        // the screen must show, so a window hidden under another one fails too.
+        QImage solid = cut.backdrop;
+        solid.setDevicePixelRatio(1);
+        expected.fill(backdrop);
+        QPainter(&expected).drawImage(QPoint(0, 0), solid.scaled(frame.size(), Qt::IgnoreAspectRatio,
+                                                                  Qt::SmoothTransformation));
         // A live part (a spinner, a blinking caret) may move between the last frame and this
         // picture: a few pixels, where a stale or missing cut is a whole edge or more.
         const QRegion differs = shape.xored(painted);
@@ -138,7 +147,7 @@ inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& 
         return ::testing::AssertionFailure() << dark << " pixels show dark where the window over the backdrop is light,"
                                              << " first at" << first.str();
     // With a compositor the screen is the picture over the backdrop, soft edges and all.
-    if (withCompositor() && apart > shot.width() * shot.height() / 100)
+    if (apart > shot.width() * shot.height() / 100)
         return ::testing::AssertionFailure() << apart << " pixels differ from the window's picture over the backdrop";
     return ::testing::AssertionSuccess();
 }
