@@ -75,8 +75,10 @@ still() {
 }
 
 # A plain desktop behind the windows, as the glow, the chip and the popup
-# are seen over one (display exits with 1 once it has set it).
-display -size 2880x1800 -window root 'gradient:#8aa0b4-#c9d3dc' || true
+# are seen over one. Set as desktops set it (the root's pixmap named in
+# _XROOTPMAP_ID): the compositor paints only a background it can find, and
+# leaves old frames on the screen where it finds none.
+hsetroot -solid '#b4c2cf'
 xdotool mousemove 500 400
 QV_DEMO=1 QT_SCALE_FACTOR=$scale HOME=$home QUILLARO_SOUND_FILE=$home/sound.wav \
     "$build/bin/Quillaro" --home "$home" >"$home/quillaro.log" 2>&1 &

@@ -68,9 +68,9 @@ void CursorCardView::syncPanel(IntroPhase phase) {
 void CursorCardView::showGrowth() {
     const double progress = growth_.value(animator_->now());
     surface_->setGrowth(windows_.intro().face, progress);
-    // The panel shows only inside the growing outline.
-    if (progress < 1) panel_->setMask(surface_->maskFor(size()));
-    else panel_->clearMask();
+    // The panel shows only inside the outline, growing and grown: the card's
+    // rounded corners are the outline's, not the panel's square.
+    panel_->setMask(surface_->maskFor(size()));
 }
 
 }  // namespace quillaro::app

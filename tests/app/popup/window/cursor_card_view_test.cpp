@@ -58,7 +58,13 @@ TEST_F(CardViewTest, ThePanelGrowsOutOfTheFaceAndShowsOnlyInsideItsOutline) {
     EXPECT_LT(panel->mask().boundingRect().width(), 440);
     scheduler.advance(1);
     ASSERT_EQ(windows->introPhase(), IntroPhase::done);
-    EXPECT_TRUE(panel->mask().isEmpty());  // the whole card
+    // The whole card, within its rounded corners.
+    clock.advance(1);
+    card->resize(440, 540);
+    EXPECT_EQ(panel->mask().boundingRect(), QRect(0, 0, 440, 540));
+    EXPECT_FALSE(panel->mask().contains(QPoint(1, 1)));
+    EXPECT_FALSE(panel->mask().contains(QPoint(438, 538)));
+    EXPECT_TRUE(panel->mask().contains(QPoint(220, 1)));
     EXPECT_GT(panelChanges, 0);
 }
 
