@@ -1,8 +1,15 @@
 #include "app/platform/linux/qt_tray.h"
 
+#include <QCursor>
+#include <QMenu>
+
 QtTray::QtTray() {
     QObject::connect(&icon_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger && onActivated) onActivated();
+        // An XEmbed tray has opened the menu by now; a StatusNotifierItem host
+        // that draws no menu of its own asks for ours here.
+        QMenu* menu = icon_.contextMenu();
+        if (reason == QSystemTrayIcon::Context && menu && !menu->isVisible()) menu->popup(QCursor::pos());
     });
 }
 
