@@ -324,6 +324,25 @@ TEST(StatusNotifierTray, QuillaroRegistersItsItemWithTheTrayIconAndTheTrayMenu) 
     EXPECT_EQ(whole.stop(), 0);
 }
 
+// At login an autostarted Quillaro can be up before the panel's watcher: the
+// item registers once the watcher comes.
+TEST(StatusNotifierTray, AWatcherThatComesAfterQuillaroGetsTheItem) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.running());
+    WholeApp whole(bus.environment());
+    ASSERT_TRUE(whole.start());
+    // Its windows, the tray among them, are made once the panel opens.
+    ASSERT_TRUE(whole.openPanel());
+
+    StandInWatcher watcher(bus.connection());
+    ASSERT_TRUE(watcher.registered());
+    ASSERT_TRUE(waitFor([&] { return !watcher.items().isEmpty(); })) << "no item registered with the watcher";
+    const Item item(bus.connection(), watcher.items().front());
+    EXPECT_FALSE(item.pictures().empty());
+    EXPECT_FALSE(item.menu().empty());
+    EXPECT_EQ(whole.stop(), 0);
+}
+
 }  // namespace
 }  // namespace quillaro::testing
 
