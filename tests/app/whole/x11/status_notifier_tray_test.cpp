@@ -15,9 +15,11 @@
 #include <QtEndian>
 #include <QtTest/QTest>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "app/mascot/menu_bar_icon.h"
@@ -34,7 +36,7 @@ namespace {
 const QString kItemInterface = QStringLiteral("org.kde.StatusNotifierItem");
 const QString kMenuInterface = QStringLiteral("com.canonical.dbusmenu");
 
-// The watcher a desktop's tray runs, with its host already there.
+// The watcher a desktop's tray runs, with or without its host yet.
 class Watcher : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
@@ -43,11 +45,13 @@ class Watcher : public QObject {
     Q_PROPERTY(int ProtocolVersion READ protocolVersion)
 
 public:
+    explicit Watcher(bool withHost) : host_(withHost) {}
+
     QStringList registeredItems() const {
         std::lock_guard lock(mutex_);
         return items_;
     }
-    bool hostRegistered() const { return true; }
+    bool hostRegistered() const { return host_; }
     int protocolVersion() const { return 0; }
 
 public slots:
@@ -58,7 +62,10 @@ public slots:
         }
         emit StatusNotifierItemRegistered(service);
     }
-    void RegisterStatusNotifierHost(const QString&) {}
+    void RegisterStatusNotifierHost(const QString&) {
+        host_ = true;
+        emit StatusNotifierHostRegistered();
+    }
 
 signals:
     void StatusNotifierItemRegistered(const QString& service);
@@ -68,6 +75,7 @@ signals:
 private:
     mutable std::mutex mutex_;
     QStringList items_;
+    std::atomic<bool> host_;
 };
 
 struct MenuItem {
@@ -171,7 +179,8 @@ private:
 // its thread ends.
 class StandInWatcher {
 public:
-    explicit StandInWatcher(QDBusConnection bus) : bus_(std::move(bus)) {
+    explicit StandInWatcher(QDBusConnection bus, bool withHost = true)
+        : bus_(std::move(bus)), watcher_(new Watcher(withHost)) {
         registered_ = bus_.registerObject(kPath, watcher_,
                                           QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties |
                                               QDBusConnection::ExportAllSignals) &&
@@ -190,11 +199,17 @@ public:
 
     bool registered() const { return registered_; }
     QStringList items() const { return watcher_->registeredItems(); }
+    // The panel's host registers, as a panel that starts after its watcher does.
+    void hostArrives() {
+        QMetaObject::invokeMethod(
+            watcher_, [watcher = watcher_] { watcher->RegisterStatusNotifierHost(QStringLiteral("host")); },
+            Qt::BlockingQueuedConnection);
+    }
 
 private:
     static inline const QString kPath = QStringLiteral("/StatusNotifierWatcher");
     QDBusConnection bus_;
-    Watcher* watcher_ = new Watcher;
+    Watcher* watcher_;
     QThread thread_;
     bool registered_ = false;
 };
@@ -324,23 +339,32 @@ TEST(StatusNotifierTray, QuillaroRegistersItsItemWithTheTrayIconAndTheTrayMenu) 
     EXPECT_EQ(whole.stop(), 0);
 }
 
-// At login an autostarted Quillaro can be up before the panel's watcher: the
-// item registers once the watcher comes.
-TEST(StatusNotifierTray, AWatcherThatComesAfterQuillaroGetsTheItem) {
-    PrivateBus bus;
-    ASSERT_TRUE(bus.running());
-    WholeApp whole(bus.environment());
-    ASSERT_TRUE(whole.start());
-    // Its windows, the tray among them, are made once the panel opens.
-    ASSERT_TRUE(whole.openPanel());
+// At login an autostarted Quillaro can be up before the panel: before its
+// watcher, or before the host that registers with a watcher already there.
+// The item registers once both are.
+TEST(StatusNotifierTray, ATrayThatComesAfterQuillaroGetsTheItem) {
+    for (const bool watcherFirst : {false, true}) {
+        SCOPED_TRACE(watcherFirst ? "the host comes later" : "the watcher comes later");
+        PrivateBus bus;
+        ASSERT_TRUE(bus.running());
+        std::optional<StandInWatcher> watcher;
+        if (watcherFirst) watcher.emplace(bus.connection(), false);
+        WholeApp whole(bus.environment());
+        ASSERT_TRUE(whole.start());
+        // Its windows, the tray among them, are made once the panel opens.
+        ASSERT_TRUE(whole.openPanel());
 
-    StandInWatcher watcher(bus.connection());
-    ASSERT_TRUE(watcher.registered());
-    ASSERT_TRUE(waitFor([&] { return !watcher.items().isEmpty(); })) << "no item registered with the watcher";
-    const Item item(bus.connection(), watcher.items().front());
-    EXPECT_FALSE(item.pictures().empty());
-    EXPECT_FALSE(item.menu().empty());
-    EXPECT_EQ(whole.stop(), 0);
+        if (watcher)
+            watcher->hostArrives();
+        else
+            watcher.emplace(bus.connection());
+        ASSERT_TRUE(watcher->registered());
+        ASSERT_TRUE(waitFor([&] { return !watcher->items().isEmpty(); })) << "no item registered with the watcher";
+        const Item item(bus.connection(), watcher->items().front());
+        EXPECT_FALSE(item.pictures().empty());
+        EXPECT_FALSE(item.menu().empty());
+        EXPECT_EQ(whole.stop(), 0);
+    }
 }
 
 }  // namespace
