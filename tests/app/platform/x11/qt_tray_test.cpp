@@ -1,6 +1,8 @@
 // The tray item in a real tray: trayer, an XEmbed tray host, on the private
-// desktop. A right click opens the menu the first time; a plain click is the
-// item's own action.
+// desktop. A right click opens the menu the first time, and once: Qt opens it
+// for an XEmbed tray, so the tray's own opening for hosts that ask (a
+// StatusNotifierItem's ContextMenu) must not open it again; a plain click is
+// the item's own action.
 #include <gtest/gtest.h>
 
 #include <QMenu>
@@ -20,6 +22,8 @@ TEST(QtTray, InATrayTheMenuOpensOnTheFirstRightClick) {
     QMenu menu;
     menu.addAction(QStringLiteral("Open panel…"));
     menu.addAction(QStringLiteral("Quit Quillaro"));
+    int openings = 0;
+    QObject::connect(&menu, &QMenu::aboutToShow, [&] { ++openings; });
     QPixmap picture(22, 22);
     picture.fill(Qt::darkGray);
     tray.show(QIcon(picture), QStringLiteral("Quillaro"), &menu);
@@ -44,6 +48,8 @@ TEST(QtTray, InATrayTheMenuOpensOnTheFirstRightClick) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }, 10000))
         << "after one right click at " << centre.x() << "," << centre.y();
     EXPECT_EQ(clicks, 0);
+    // Opened twice, the menu would also take the second click's place (and position).
+    EXPECT_EQ(openings, 1);
     menu.hide();
 
     ASSERT_TRUE(xdotool({"click", "1"}));
