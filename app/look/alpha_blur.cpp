@@ -85,35 +85,83 @@ namespace {
 
 // A view's shadow is the same from frame to frame (a button, a bar, a card):
 // the last few are kept, by the shape's place inside its picture, the blur and
-// the colour, so a frame that moves nothing blurs nothing.
-struct ShadowPicture {
+// the colour, so a frame that moves nothing blurs nothing. The blurred mask is
+// kept apart from its colour, so a shadow whose colour fades (the bar's glow
+// following the selection) only tints the mask again on each frame.
+struct ShadowKey {
     QPainterPath shape;  // in device pixels, relative to the picture
     QSize size;
     qreal blur = 0;
-    QRgb color = 0;
     qreal ratio = 1;
-    QImage picture;
+    bool operator==(const ShadowKey& other) const {
+        return size == other.size && blur == other.blur && ratio == other.ratio && shape == other.shape;
+    }
 };
 
-QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb color, qreal ratio) {
-    constexpr size_t kKept = 64;
-    constexpr qsizetype kKeptBytes = 8 << 20;
-    constexpr qsizetype kLargest = 2 << 20;
-    thread_local std::vector<ShadowPicture> kept;
-    for (auto it = kept.begin(); it != kept.end(); ++it)
-        if (it->size == size && it->blur == blur && it->color == color && it->ratio == ratio && it->shape == shape) {
-            std::rotate(kept.begin(), it, it + 1);  // most recent first
-            return kept.front().picture;
+// The most recently used pictures first, within a count and a byte budget.
+template <class Extra>
+class KeptShadows {
+public:
+    explicit KeptShadows(qsizetype bytes) : keptBytes_(bytes) {}
+    const QImage* find(const ShadowKey& key, const Extra& extra) {
+        for (auto it = kept_.begin(); it != kept_.end(); ++it)
+            if (it->extra == extra && it->key == key) {
+                std::rotate(kept_.begin(), it, it + 1);
+                return &kept_.front().picture;
+            }
+        return nullptr;
+    }
+    void keep(const ShadowKey& key, const Extra& extra, const QImage& picture) {
+        constexpr size_t kKept = 64;
+        kept_.insert(kept_.begin(), Entry{key, extra, picture});
+        qsizetype bytes = 0;
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            bytes += it->picture.sizeInBytes();
+            if (bytes > keptBytes_ || it - kept_.begin() >= qsizetype(kKept)) {
+                kept_.erase(it, kept_.end());
+                break;
+            }
         }
+    }
 
-    QImage mask(size, QImage::Format_Alpha8);
+private:
+    struct Entry {
+        ShadowKey key;
+        Extra extra;
+        QImage picture;
+    };
+    qsizetype keptBytes_;
+    std::vector<Entry> kept_;
+};
+
+struct NoExtra {
+    bool operator==(const NoExtra&) const = default;
+};
+
+// A window-sized shadow (the image preview's) is not worth its memory.
+constexpr qsizetype kLargest = 2 << 20;
+
+QImage blurredShape(const ShadowKey& key) {
+    thread_local KeptShadows<NoExtra> kept(2 << 20);
+    if (const QImage* found = kept.find(key, {})) return *found;
+    QImage mask(key.size, QImage::Format_Alpha8);
     mask.fill(0);
     {
         QPainter maskPainter(&mask);
         maskPainter.setRenderHint(QPainter::Antialiasing);
-        maskPainter.fillPath(shape, Qt::black);
+        maskPainter.fillPath(key.shape, Qt::black);
     }
-    const QImage blurred = blurAlphaMask(mask, blur);
+    const QImage blurred = blurAlphaMask(mask, key.blur);
+    if (blurred.sizeInBytes() <= kLargest / 4) kept.keep(key, {}, blurred);
+    return blurred;
+}
+
+QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb color, qreal ratio) {
+    thread_local KeptShadows<QRgb> kept(8 << 20);
+    const ShadowKey key{shape, size, blur, ratio};
+    if (const QImage* found = kept.find(key, color)) return *found;
+
+    const QImage blurred = blurredShape(key);
     QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
     const QRgb premultiplied = qPremultiply(color);
     for (int y = 0; y < size.height(); ++y) {
@@ -126,17 +174,7 @@ QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb col
         }
     }
     shadow.setDevicePixelRatio(ratio);
-    // A window-sized shadow (the image preview's) is not worth its memory.
-    if (shadow.sizeInBytes() > kLargest) return shadow;
-    kept.insert(kept.begin(), ShadowPicture{shape, size, blur, color, ratio, shadow});
-    qsizetype bytes = 0;
-    for (auto it = kept.begin(); it != kept.end(); ++it) {
-        bytes += it->picture.sizeInBytes();
-        if (bytes > kKeptBytes || it - kept.begin() >= qsizetype(kKept)) {
-            kept.erase(it, kept.end());
-            break;
-        }
-    }
+    if (shadow.sizeInBytes() <= kLargest) kept.keep(key, color, shadow);
     return shadow;
 }
 
@@ -174,6 +212,17 @@ std::optional<QImage> stretchedShadow(const QRectF& box, qreal corner, QSize siz
     const auto [keptX, cutX] = run(box.left(), box.right(), straight);
     const auto [keptY, cutY] = run(box.top(), box.bottom(), straight);
     if (cutX + cutY < 16) return std::nullopt;
+    // Drawn out again on every frame it cost as much as the rest of a still bar.
+    struct Stretch {
+        QRectF box;
+        qreal corner = 0;
+        QRgb color = 0;
+        bool operator==(const Stretch&) const = default;
+    };
+    thread_local KeptShadows<Stretch> kept(8 << 20);
+    const ShadowKey key{QPainterPath(), size, blur, ratio};
+    const Stretch stretch{box, corner, color};
+    if (const QImage* found = kept.find(key, stretch)) return *found;
 
     const QRectF shortBox = box.adjusted(0, 0, -cutX, -cutY);
     QPainterPath shortShape;
@@ -192,6 +241,7 @@ std::optional<QImage> stretchedShadow(const QRectF& box, qreal corner, QSize siz
         std::fill(out + keptX + 1, out + keptX + 1 + cutX, in[keptX]);
         std::copy(in + keptX + 1, in + shortWidth, out + keptX + 1 + cutX);
     }
+    if (shadow.sizeInBytes() <= kLargest) kept.keep(key, stretch, shadow);
     return shadow;
 }
 

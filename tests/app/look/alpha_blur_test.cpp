@@ -116,12 +116,13 @@ TEST(PaintBlurredShadow, ABoxsShadowIsTheWholeBlurWhateverItsLengthPlaceAndRatio
         if (c.corner > 0) shape = continuousRoundedRect(c.box, c.corner);
         else shape.addRect(c.box);
         const QColor color(20, 40, 200, 150);
-        // Twice: the second time from what the first one kept.
-        for (int time = 0; time < 2; ++time) {
+        // First in another colour (a glow fading between two), then twice in
+        // this one: the last time from what the one before kept.
+        for (const QColor& shown : {QColor(200, 90, 10, 90), color, color}) {
             canvas.fill(Qt::transparent);
             QPainter painter(&canvas);
             painter.translate(3, -2);
-            paintBlurredShadow(painter, shape, color, c.blur, QPointF(-3, 2 + 1.8));
+            paintBlurredShadow(painter, shape, shown, c.blur, QPointF(-3, 2 + 1.8));
         }
         EXPECT_EQ(canvas, wholeShadow(shape, color.rgba(), c.blur, {0, 1.8}, c.ratio, size)) << c.box.width();
     }
