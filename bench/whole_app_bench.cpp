@@ -200,7 +200,10 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
         const auto took = d.toDrawing(kPopup, start);
         if (!took) return state.SkipWithError("the popup did not show");
         state.SetIterationTime(*took);
-        d.watch.settle(kPopup, kPageShare);
+        // Closed once its opening is over, as a user closes it (the shortcut
+        // does not close a popup in the first moments after it opened): the
+        // glow that marks the pointer through the opening leaves as it ends.
+        if (!d.hidden(kGlow)) return state.SkipWithError("the opening did not end");
         d.toggle();
     }
     d.hidden(kPopup);

@@ -1,6 +1,7 @@
 #include "app/base/first_frame_gate.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -50,6 +51,9 @@ bool FirstFrameGate::eventFilter(QObject* watched, QEvent* event) {
 void FirstFrameGate::release() {
     if (!expected_.empty()) return;
     deadline_.stop();
+    // The frame drawn may still wait in the connection to the display: sent
+    // first, so that the work does not hold it back.
+    if (!waiting_.empty()) QGuiApplication::sync();
     for (auto& task : std::exchange(waiting_, {})) task();
 }
 

@@ -787,8 +787,8 @@ void CursorWindows::presentAlert(const Alert& alert, const AlertDelivery& delive
 void CursorWindows::glowOnly(GlowColor color) {
     if (reduceMotion() || introPhase_ != IntroPhase::done) return;
     hideAlert(false);
-    glow_.show(glowColorOf(color));
-    scheduleAlert(0.02, [this] { glow_.setLit(true); });
+    // Lit as it shows: the first frame it maps with is already coming up.
+    glow_.show(glowColorOf(color), true);
     scheduleAlert(1.4, [this] { glow_.setLit(false); });
     scheduleAlert(1.8, [this] { glow_.hide(); });
 }

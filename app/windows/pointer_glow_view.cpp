@@ -8,6 +8,7 @@
 #include "app/look/alpha_blur.h"
 #include "app/look/color_mix.h"
 #include "app/windows/pointer_glow_look.h"
+#include "app/windows/window_shape.h"
 
 using namespace quillaro::app;
 
@@ -56,14 +57,20 @@ QImage PointerGlowView::halo(qreal ratio) const {
 
 void PointerGlowView::paintEvent(QPaintEvent*) {
     const double amount = lit_.value(animator_.now());
-    if (amount <= 0.001 || cursor_.isNull()) return;
+    // Without a compositor the window shows only its pixels of half opacity or
+    // more: a glow coming up would stay cut away until half lit (60 ms and
+    // more, where an alert should show at once). So it is cut at full
+    // strength from the moment it is lit, at the size it has grown to; going
+    // out, it goes as its fade passes half.
+    const bool whole = lit() && WindowShape::cutting();
+    if ((amount <= 0.001 && !whole) || cursor_.isNull()) return;
     QPainter painter(this);
     const double pad = PointerGlow::haloRadius + 2 * PointerGlow::shadowRadius;
     const QPointF corner(PointerGlow::margin, PointerGlow::margin);
     painter.translate(corner);
     const double scale = PointerGlow::unlitScale + (1 - PointerGlow::unlitScale) * amount;
     painter.scale(scale, scale);
-    painter.setOpacity(std::clamp(amount, 0.0, 1.0) * color_.alphaF());
+    painter.setOpacity((whole ? 1.0 : std::clamp(amount, 0.0, 1.0)) * color_.alphaF());
 
     const QImage shape = halo(devicePixelRatioF());
     QImage blurred = blurAlphaMask(shape, PointerGlow::shadowRadius * devicePixelRatioF());

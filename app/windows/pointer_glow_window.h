@@ -24,8 +24,9 @@ public:
     PointerGlowWindow(const PointerGlowWindow&) = delete;
     PointerGlowWindow& operator=(const PointerGlowWindow&) = delete;
 
-    // Shows the glow, not yet lit, around the arrow where the pointer is now.
-    void show(const QColor& color);
+    // Shows the glow around the arrow where the pointer is now, not yet lit
+    // or lit at once (its first frame then already springing up).
+    void show(const QColor& color, bool lit = false);
     void hide();
 
     bool lit() const { return lit_; }

@@ -21,6 +21,8 @@ int deviceEdge(int logical, qreal ratio, int limit) { return std::min(limit, int
 
 // Set while a window is painted into a picture: its backdrop stays out.
 bool picturing = false;
+// Set while that picture is the one the cut is made from.
+bool cuttingNow = false;
 
 }  // namespace
 
@@ -81,6 +83,8 @@ WindowShape::Painted WindowShape::painted(QWidget& window) {
     return {QRegion(QBitmap::fromImage(bits)), backdrop};
 }
 
+bool WindowShape::cutting() { return cuttingNow; }
+
 void WindowShape::reshape() {
     if (composited_) {
         if (shaped_) window_.clearMask();
@@ -88,7 +92,9 @@ void WindowShape::reshape() {
         backdrop_ = QImage();
         return;
     }
+    cuttingNow = true;
     Painted now = painted(window_);
+    cuttingNow = false;
     backdrop_ = std::move(now.backdrop);
     shaped_ = true;
     // An empty mask would show the whole window: nothing painted cuts it to a point outside.

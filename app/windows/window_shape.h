@@ -33,6 +33,10 @@ public:
         QImage backdrop;  // at the window's pixel ratio; clear outside the region
     };
     static Painted painted(QWidget& window);
+    // True while a window is painted for its cut (a display without a
+    // compositor): a view that comes up by fading in may paint itself at full
+    // strength there, where a fade cannot show.
+    static bool cutting();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

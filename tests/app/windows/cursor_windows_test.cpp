@@ -448,8 +448,7 @@ TEST_F(WindowsTest, ADemoAlertGlowsAndShowsTheChipThatOpensThePopup) {
     // Left of and above the pointer.
     const QRectF chip = windows->chip()->frame(fake.screens->space());
     EXPECT_EQ(chip, QRectF(1300 - 320 - 12, 34, 320, 48));
-    advance(0.02);
-    EXPECT_TRUE(windows->glowLit());
+    EXPECT_TRUE(windows->glowLit());  // lit as it shows, not a moment later
     advance(1.8);
     EXPECT_FALSE(windows->glow()->isVisible());
     // An actionable chip stays past 15 s.
