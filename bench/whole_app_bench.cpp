@@ -193,12 +193,17 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
     Desktop* found = desktopFor(state);
     if (!found) return;
     Desktop& d = *found;
+    std::vector<double> glows;
     for (auto _ : state) {
         if (!d.hidden(kPopup)) return state.SkipWithError("the popup stayed open");
         const auto start = Clock::now();
         d.toggle();
+        // The opening first lights the glow at the pointer; the card comes
+        // out of the face the intro draws a moment later.
+        const auto glow = d.toDrawing(kGlow, start);
         const auto took = d.toDrawing(kPopup, start);
-        if (!took) return state.SkipWithError("the popup did not show");
+        if (!took || !glow) return state.SkipWithError("the popup did not show");
+        glows.push_back(*glow * 1000);
         state.SetIterationTime(*took);
         // Closed once its opening is over, as a user closes it (the shortcut
         // does not close a popup in the first moments after it opened): the
@@ -207,6 +212,7 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
         d.toggle();
     }
     d.hidden(kPopup);
+    state.counters["glow_ms"] = bench::percentile(glows, 0.5);
     setHistoryCounters(state);
 }
 BENCHMARK(BM_ShortcutToPopupDrawn)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
