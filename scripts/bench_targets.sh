@@ -63,7 +63,7 @@ row "  the same against spawning /bin/true, pair by pair" "$ratio" "at most 1.5x
 row "  no service: the safe answer against /bin/true" "$noservice" "at most 1.3x" "${noservice:-0} <= 1.3" x
 row "quillaro-hook peak memory" "$peak" "at most 4.5 MiB" "${peak:-0} <= 4.5" MiB
 row "1,000 calls from 100 concurrent clients" "$clients" "none lost" "${clients:-1} == 0" lost
-row "4,000 calls from 400 concurrent helpers" "$helpers" "none lost" "${helpers:-1} == 0" lost
+row "  the same through 100 real helpers at once" "$helpers" "none lost" "${helpers:-1} == 0" lost
 row "held request released after the decision" "$release" "within 5 ms" "${release:-0} <= 5" ms
 row "500 chats of 200 items restored" "$restore" "at most 200 ms" "${restore:-0} <= 200" ms
 row "  resident memory with them (upper bound)" "$memory" "under 100 MiB" "${memory:-0} < 100" MiB

@@ -234,12 +234,10 @@ void CursorWindows::open(CardKind kind, Route route) {
     if (introduced) {
         popup_->setIgnoresMouse(true);
         popup_->show();
-        glow_.show(PointerGlow::yellow());
+        // Lit as it shows, the pointer's glow is the opening's first answer.
+        glow_.show(PointerGlow::yellow(), true);
         const bool spot = kind == CardKind::spotlight;
-        scheduleIntro(0.02, [this] {
-            introPhase_ = IntroPhase::glow;
-            glow_.setLit(true);
-        });
+        scheduleIntro(0.02, [this] { introPhase_ = IntroPhase::glow; });
         scheduleIntro(spot ? 0.2 : 0.3, [this] {
             introPhase_ = IntroPhase::face;
             play(SoundSynth::Name::Kind::pop, 0.5f);

@@ -112,7 +112,7 @@ TEST_F(WindowsTest, IntroTimetableOfBothCards) {
     };
     const std::pair<CardKind, std::vector<Step>> cards[] = {
         {CardKind::spotlight,
-         {{0.01, IntroPhase::idle, false},
+         {{0.01, IntroPhase::idle, true},  // the glow is lit as it shows
           {0.02, IntroPhase::glow, true},
           {0.2, IntroPhase::face, true},
           {0.36, IntroPhase::eyes, true},
