@@ -22,8 +22,10 @@ namespace quillaro::testing {
 
 class ChildProcess {
 public:
-    // Starts `argv` with the environment of this process plus `extraEnv`.
-    ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extraEnv) {
+    // Starts `argv` with the environment of this process plus `extraEnv`;
+    // with `ownGroup`, in a process group of its own.
+    ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extraEnv,
+                 bool ownGroup = false) {
         // A child that exits without reading its input must not end the test.
         ::signal(SIGPIPE, SIG_IGN);
         // A child that exits without reading its input (bad arguments) must not
@@ -48,7 +50,14 @@ public:
         for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
         args.push_back(nullptr);
         envp.push_back(nullptr);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (ownGroup) {
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+            posix_spawnattr_setpgroup(&attributes, 0);
+        }
+        if (posix_spawn(&pid_, args[0], &actions, &attributes, args.data(), envp.data()) != 0) pid_ = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);

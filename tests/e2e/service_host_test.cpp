@@ -63,7 +63,10 @@ protected:
     std::unique_ptr<ChildProcess> startHost(std::vector<std::string> arguments, Environment environment = {}) {
         arguments.insert(arguments.begin(), kHost);
         environment.emplace("HOME", agents.path().string());
-        auto host = std::make_unique<ChildProcess>(arguments, environment);
+        // In a group of its own: a host stopped by a test is a stopped job, and a
+        // group holding one gets a hangup whenever it is left without a parent
+        // outside it (the test runner's group often is).
+        auto host = std::make_unique<ChildProcess>(arguments, environment, true);
         EXPECT_TRUE(host->started());
         EXPECT_EQ(host->readLine(20), "ready");
         return host;
