@@ -77,9 +77,11 @@ TEST(WholeAppAgents, ConnectedFromTheAgentsPageItsHookEventsReachThePanel) {
     HookCall stop =
         run("Stop", R"({"session_id":"c-1","hook_event_name":"Stop","cwd":"/home/u/shop","last_assistant_message":"Done."})");
 
-    // Back to the panel's home, where the new chat is listed first.
+    // Back to the panel's home, where the new chat is listed first, once the
+    // Stop is held: its chip shows as the panel closes.
     pressKey("Escape");
     ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));
+    ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20));
     panel = whole.openPanel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(WholeApp::focusFirstChatsReply(*panel));

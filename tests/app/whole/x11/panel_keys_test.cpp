@@ -30,6 +30,8 @@ TEST(WholeAppPanelKeys, DigitsOpenChatsOnlyWhenNoFieldHasTheKeyboard) {
 
     pressKey("Escape");
     ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));
+    // The answered request's chip goes first, so the one awaited next is the Stop's.
+    ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro alert"); }, 20));
     HookCall stop = whole.sample("claude", "Stop.json", "d-2");
     ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20));
     panel = whole.openPanel();

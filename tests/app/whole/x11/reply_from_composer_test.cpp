@@ -12,7 +12,8 @@ TEST(WholeAppReply, TypedInThePanelsComposerReachesTheHeldStopHook) {
     ASSERT_TRUE(whole.start());
     HookCall stop = whole.claudeHook(
         "Stop", R"({"session_id":"r-1","hook_event_name":"Stop","cwd":"/home/u/shop","last_assistant_message":"Built it."})");
-    // The chat shows in the panel once the held request has reached Quillaro.
+    // The chat shows in the panel once the held request has reached Quillaro (its chip shows).
+    ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20));
     auto panel = whole.openPanel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(WholeApp::focusFirstChatsReply(*panel));
