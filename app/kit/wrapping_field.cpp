@@ -94,8 +94,10 @@ QFont WrappingField::placeholderFont() const {
     return shown;
 }
 
-QString WrappingField::shownPlaceholder() const {
-    return QFontMetricsF(placeholderFont()).elidedText(placeholder_, Qt::ElideRight, viewport()->width() - kLinePadding);
+QString WrappingField::shownPlaceholder() const { return elidedPlaceholder(placeholderFont()); }
+
+QString WrappingField::elidedPlaceholder(const QFont& font) const {
+    return QFontMetricsF(font).elidedText(placeholder_, Qt::ElideRight, viewport()->width() - kLinePadding);
 }
 
 void WrappingField::setFontSize(double pixels) {
@@ -283,7 +285,7 @@ void WrappingField::paintEvent(QPaintEvent* event) {
     // A smaller placeholder keeps to the middle of the first line.
     const Qt::Alignment vertical = shown == font() ? Qt::AlignTop : Qt::AlignVCenter;
     p.drawText(QRectF(kLinePadding, 0, viewport()->width() - kLinePadding, lineHeight()),
-               Qt::AlignLeft | vertical | Qt::TextSingleLine, shownPlaceholder());
+               Qt::AlignLeft | vertical | Qt::TextSingleLine, elidedPlaceholder(shown));
 }
 
 bool WrappingField::event(QEvent* event) {

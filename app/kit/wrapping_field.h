@@ -83,6 +83,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QString elidedPlaceholder(const QFont& font) const;
     void userEdited();
     void watchWindow();
     void focusNow();

@@ -235,7 +235,7 @@ void CursorWindows::open(CardKind kind, Route route) {
         popup_->setIgnoresMouse(true);
         popup_->show();
         // Lit as it shows, the pointer's glow is the opening's first answer.
-        glow_.show(PointerGlow::yellow(), true);
+        glow_.show(PointerGlow::yellow());
         const bool spot = kind == CardKind::spotlight;
         scheduleIntro(0.02, [this] { introPhase_ = IntroPhase::glow; });
         scheduleIntro(spot ? 0.2 : 0.3, [this] {
@@ -786,7 +786,7 @@ void CursorWindows::glowOnly(GlowColor color) {
     if (reduceMotion() || introPhase_ != IntroPhase::done) return;
     hideAlert(false);
     // Lit as it shows: the first frame it maps with is already coming up.
-    glow_.show(glowColorOf(color), true);
+    glow_.show(glowColorOf(color));
     scheduleAlert(1.4, [this] { glow_.setLit(false); });
     scheduleAlert(1.8, [this] { glow_.hide(); });
 }

@@ -14,7 +14,7 @@ PointerGlowWindow::PointerGlowWindow(Platform& platform, ViewFactory view)
 
 PointerGlowWindow::~PointerGlowWindow() { delete panel_.data(); }
 
-void PointerGlowWindow::show(const QColor& color, bool lit) {
+void PointerGlowWindow::show(const QColor& color) {
     // The halo is built at the display's ratio from a picture of that ratio:
     // the display's own picture is in device pixels, the plain arrow is drawn so.
     const qreal ratio = qApp->devicePixelRatio();
@@ -30,7 +30,7 @@ void PointerGlowWindow::show(const QColor& color, bool lit) {
     panel_->setIgnoresMouse(true);
     panel_->setFrame(frame, platform_.screens->space());
     color_ = color;
-    lit_ = lit;
+    lit_ = true;
     panel_->setContent(view_(cursor.image));
     panel_->show();
     panel_->raise();

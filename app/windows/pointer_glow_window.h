@@ -24,9 +24,9 @@ public:
     PointerGlowWindow(const PointerGlowWindow&) = delete;
     PointerGlowWindow& operator=(const PointerGlowWindow&) = delete;
 
-    // Shows the glow around the arrow where the pointer is now, not yet lit
-    // or lit at once (its first frame then already springing up).
-    void show(const QColor& color, bool lit = false);
+    // Shows the glow, lit, around the arrow where the pointer is now: its
+    // first frame is already springing up.
+    void show(const QColor& color);
     void hide();
 
     bool lit() const { return lit_; }
