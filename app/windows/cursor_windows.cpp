@@ -757,18 +757,14 @@ void CursorWindows::presentAlert(const Alert& alert, const AlertDelivery& delive
     std::vector<ChipItem> current = chip_.visible() ? chip_.items() : std::vector<ChipItem>{};
     if (delivery.glow) glowOnly(*delivery.glow);
     if (!delivery.chip) return;
-    const auto find = [&] {
-        const auto& sessions = s_.store.sessions();
-        return std::find_if(sessions.begin(), sessions.end(),
-                            [&](const Session& s) { return s.key && *s.key == alert.key; });
-    };
-    auto chat = find();
-    // A chat's first request can arrive before the store has published the chat.
-    if (chat == s_.store.sessions().end()) {
-        s_.store.refreshChanged();
-        chat = find();
-    }
-    if (chat == s_.store.sessions().end()) return;
+    // The lists may not show the request yet (or even its chat): the chat
+    // changed with it a moment ago, and a list made before that would read
+    // as not waiting and drop the chip at the next refresh.
+    s_.store.refreshChanged();
+    const auto& sessions = s_.store.sessions();
+    auto chat = std::find_if(sessions.begin(), sessions.end(),
+                             [&](const Session& s) { return s.key && *s.key == alert.key; });
+    if (chat == sessions.end()) return;
     ChipItem entry{chat->id,
                    chat->agent,
                    chat->tint,

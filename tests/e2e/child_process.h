@@ -26,8 +26,6 @@ public:
     // with `ownGroup`, in a process group of its own.
     ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& extraEnv,
                  bool ownGroup = false) {
-        // A child that exits without reading its input must not end the test.
-        ::signal(SIGPIPE, SIG_IGN);
         // A child that exits without reading its input (bad arguments) must not
         // end the test with SIGPIPE: the write then fails with EPIPE instead.
         static const bool ignorePipeSignals = (::signal(SIGPIPE, SIG_IGN), true);
@@ -120,9 +118,17 @@ public:
         return all;
     }
 
+    // Signals the child while it has not been waited for (its number may
+    // belong to another process after that).
     void signal(int sig) {
-        if (pid_ > 0) ::kill(pid_, sig);
+        if (pid_ > 0 && !status_) ::kill(pid_, sig);
     }
+    // Signals every process of the child's own group (started with `ownGroup`).
+    void signalGroup(int sig) {
+        if (pid_ > 0) ::kill(-pid_, sig);
+    }
+    // Whether the child, and every process it left behind, closed its output.
+    bool outputEnded() const { return outputEnded_; }
 
     // The raw wait status.
     int wait() {
@@ -152,6 +158,7 @@ private:
         if (ready <= 0) return false;
         char chunk[4096];
         ssize_t n = ::read(output_, chunk, sizeof chunk);
+        if (n == 0) outputEnded_ = true;
         if (n <= 0) return false;
         buffer_.append(chunk, static_cast<size_t>(n));
         return true;
@@ -162,6 +169,7 @@ private:
     int output_ = -1;
     std::string buffer_;
     std::optional<int> status_;
+    bool outputEnded_ = false;
 };
 
 }  // namespace quillaro::testing

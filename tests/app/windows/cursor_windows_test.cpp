@@ -649,6 +649,36 @@ TEST_F(WindowsTest, AChatsFirstAlertShowsItsChipBeforeTheStoreListedIt) {
     EXPECT_EQ(windows->chipItems().front().sessionID, listed(key)->id);
 }
 
+// The lists were made while the chat worked, and its reply request came
+// after: the chip shows the request and the next refresh keeps it.
+TEST_F(WindowsTest, AChipOutlivesTheRefreshAfterAListMadeBeforeItsRequest) {
+    windows.reset();
+    open();
+    windows = std::make_unique<CursorWindows>(CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler, clock,
+                                                                      nullptr, nullptr, nullptr, QStringLiteral("1"),
+                                                                      true, nullptr, nullptr, nullptr, {}});
+    const auto key = addChat("turn-ended");
+    store->refresh();
+    ASSERT_EQ(listed(key)->status, SessionStatus::working);
+    quillaro::PendingRequest request;
+    request.id = quillaro::UUID::random();
+    request.kind = quillaro::PendingKind::reply;
+    request.title = "Finished";
+    request.deadline = clock.now() + 300;
+    service->store().addPending(request, key);
+    quillaro::Alert alert;
+    alert.kind = quillaro::Alert::Kind::waitingReply;
+    alert.key = key;
+    alert.requestId = request.id;
+    quillaro::AlertDelivery delivery;
+    delivery.chip = true;
+    windows->presentAlert(alert, delivery);
+    windows->refresh();
+    ASSERT_TRUE(windows->chip()->isVisible());
+    ASSERT_EQ(windows->chipItems().size(), 1u);
+    EXPECT_EQ(windows->chipItems().front().sessionID, listed(key)->id);
+}
+
 TEST_F(WindowsTest, AChipWhoseChatsWereAnsweredElsewhereHidesOnTheNextRefresh) {
     windows->demoAlert(SessionStatus::needsPermission);
     ASSERT_TRUE(windows->chip()->isVisible());

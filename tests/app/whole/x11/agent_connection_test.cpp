@@ -67,15 +67,12 @@ TEST(WholeAppAgents, ConnectedFromTheAgentsPageItsHookEventsReachThePanel) {
         20));
 
     // Claude Code runs its hooks through a shell, with the user's home.
-    auto run = [&](const std::string& event, const std::string& payload) {
+    auto run = [&](const std::string& event) {
         return HookCall({"/bin/sh", "-c", *hookCommand(settings, event)}, {{"HOME", whole.home.path().string()}},
-                        payload);
+                        WholeApp::samplePayload("claude", event + ".json", "c-1"));
     };
-    EXPECT_EQ(run("SessionStart", R"({"session_id":"c-1","hook_event_name":"SessionStart","cwd":"/home/u/shop"})")
-                  .exitCode(),
-              0);
-    HookCall stop =
-        run("Stop", R"({"session_id":"c-1","hook_event_name":"Stop","cwd":"/home/u/shop","last_assistant_message":"Done."})");
+    EXPECT_EQ(run("SessionStart").exitCode(), 0);
+    HookCall stop = run("Stop");
 
     // Back to the panel's home, where the new chat is listed first, once the
     // Stop is held: its chip shows as the panel closes.

@@ -11,12 +11,6 @@
 namespace quillaro::testing {
 namespace {
 
-std::string permission(const std::string& command) {
-    return R"({"session_id":"n-1","hook_event_name":"PermissionRequest","cwd":"/home/u/shop",)"
-           R"("transcript_path":"/nonexistent/n-1.jsonl","tool_name":"Bash",)"
-           R"("tool_input":{"command":")" + command + R"(","description":"Deploy the shop"}})";
-}
-
 std::string idOf(const JSONValue& notification) { return std::to_string(*notification.get("id")->int64Value()); }
 
 // Quillaro with notifications on, beside a notification server on a bus of its own.
@@ -35,11 +29,11 @@ protected:
 };
 
 TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswersNothing) {
-    HookCall first = whole.claudeHook("PermissionRequest", permission("npm run deploy"));
+    HookCall first = whole.sample("claude", "PermissionRequest.json", "n-1", "npm run deploy");
     auto shown = server.next("notify", 30);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(*shown->get("summary")->stringValue(), "Claude Code · shop");
-    EXPECT_EQ(*shown->get("body")->stringValue(), "Run npm run deploy\nDeploy the shop");
+    EXPECT_EQ(*shown->get("summary")->stringValue(), "Claude Code · proj");
+    EXPECT_EQ(*shown->get("body")->stringValue(), "Run npm run deploy\nWrite hello to a file");
     EXPECT_EQ(shown->get("actions")->compact(), R"(["allow","Allow","deny","Deny"])");
     // On a busy machine the action can come before the app has taken the
     // notification's id as its own, and is then ignored: say it again until
@@ -50,7 +44,7 @@ TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswe
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(server.next("close"));  // the answered notification goes
 
-    HookCall second = whole.claudeHook("PermissionRequest", permission("npm run deploy --force"));
+    HookCall second = whole.sample("claude", "PermissionRequest.json", "n-1", "npm run deploy --force");
     auto next = server.next("notify", 30);
     ASSERT_TRUE(next);
     ASSERT_NE(idOf(*next), idOf(*shown));
@@ -70,11 +64,11 @@ TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswe
 // Review, never Allow. Review opens the popup on that request, where it is
 // answered with the keys.
 TEST_F(WholeAppNotification, ARiskyCommandIsReviewedInThePopupNeverAllowedFromTheNotification) {
-    HookCall risky = whole.claudeHook("PermissionRequest", permission("rm -rf build"));
+    HookCall risky = whole.sample("claude", "PermissionRequest.json", "n-1", "rm -rf build");
     auto shown = server.next("notify", 30);
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->get("actions")->compact(), R"(["deny","Deny","review","Review"])");
-    EXPECT_TRUE(shown->get("body")->stringValue()->starts_with("Run rm -rf build\nDeploy the shop\n⚠ "));
+    EXPECT_TRUE(shown->get("body")->stringValue()->starts_with("Run rm -rf build\nWrite hello to a file\n⚠ "));
     ASSERT_TRUE(server.command("action " + idOf(*shown) + " allow"));  // never offered: ignored
     ASSERT_TRUE(server.command("action " + idOf(*shown) + " review"));
     std::optional<ScreenWindow> popup;

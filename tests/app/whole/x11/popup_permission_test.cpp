@@ -14,12 +14,6 @@ constexpr int kAllow[] = {453, 143};
 constexpr int kDeny[] = {360, 143};
 constexpr int kPointer[] = {700, 450};
 
-std::string permission(const std::string& command) {
-    return R"({"session_id":"p-1","hook_event_name":"PermissionRequest","cwd":"/home/u/shop",)"
-           R"("transcript_path":"/nonexistent/p-1.jsonl","tool_name":"Bash",)"
-           R"("tool_input":{"command":")" + command + R"("}})";
-}
-
 bool near(const ScreenWindow& window, int x, int y, int margin) {
     return x >= window.x - margin && x < window.x + window.width + margin && y >= window.y - margin &&
            y < window.y + window.height + margin;
@@ -29,7 +23,7 @@ bool near(const ScreenWindow& window, int x, int y, int margin) {
 // with the shortcut and clicks `button`; what the helper then prints.
 std::string answeredFromThePopup(WholeApp& whole, const std::string& command, const int (&button)[2]) {
     runTool({"/usr/bin/xdotool", "mousemove", std::to_string(kPointer[0]), std::to_string(kPointer[1])});
-    HookCall call = whole.claudeHook("PermissionRequest", permission(command));
+    HookCall call = whole.sample("claude", "PermissionRequest.json", "p-1", command);
     EXPECT_TRUE(eventually(
         [] {
             auto glow = visibleWindow("Quillaro cursor glow");

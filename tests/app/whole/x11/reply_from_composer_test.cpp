@@ -10,8 +10,7 @@ namespace {
 TEST(WholeAppReply, TypedInThePanelsComposerReachesTheHeldStopHook) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
-    HookCall stop = whole.claudeHook(
-        "Stop", R"({"session_id":"r-1","hook_event_name":"Stop","cwd":"/home/u/shop","last_assistant_message":"Built it."})");
+    HookCall stop = whole.sample("claude", "Stop.json", "r-1");
     // The chat shows in the panel once the held request has reached Quillaro (its chip shows).
     ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20));
     auto panel = whole.openPanel();

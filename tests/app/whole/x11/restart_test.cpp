@@ -29,19 +29,13 @@ std::string copiedFirstChat(const ScreenWindow& panel) {
 TEST(WholeAppRestart, ChatsComeBackAndASecondLaunchOpensThePanel) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
-    EXPECT_EQ(whole.claudeHook("UserPromptSubmit", R"({"session_id":"q-1","hook_event_name":"UserPromptSubmit",)"
-                                                   R"("cwd":"/home/u/shop","prompt":"Add a cart page"})")
-                  .exitCode(),
-              0);
-    EXPECT_EQ(whole.claudeHook("PreToolUse", R"({"session_id":"q-1","hook_event_name":"PreToolUse","cwd":"/home/u/shop",)"
-                                             R"("tool_name":"Bash","tool_input":{"command":"git status"}})")
-                  .exitCode(),
-              0);
+    EXPECT_EQ(whole.sample("claude", "UserPromptSubmit.json", "q-1").exitCode(), 0);
+    EXPECT_EQ(whole.sample("claude", "PreToolUse.json", "q-1").exitCode(), 0);
     EXPECT_FALSE(visibleWindow("Quillaro"));
     auto panel = whole.openPanel();
     ASSERT_TRUE(panel);
     const std::string before = copiedFirstChat(*panel);
-    EXPECT_NE(before.find("Add a cart page"), std::string::npos) << before;
+    EXPECT_NE(before.find("do it"), std::string::npos) << before;
     EXPECT_EQ(whole.stop(), 0);
 
     ASSERT_TRUE(whole.start());

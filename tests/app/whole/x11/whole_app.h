@@ -126,23 +126,30 @@ inline bool takesPointer(const ScreenWindow& window) {
 }
 
 // One hook call of an agent through the real helper; its answer comes later.
+// The helper runs in a process group of its own, with whatever shell an
+// agent runs it through, so that an answer that never comes ends them all.
 class HookCall {
 public:
     HookCall(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
              const std::string& payload)
-        : process_(std::make_shared<ChildProcess>(command, environment)) {
+        : process_(std::make_shared<ChildProcess>(command, environment, true)) {
         process_->send(payload);
         process_->closeInput();
-        answer_ = std::async(std::launch::async, [process = process_] { return process->readToEnd(60); });
+        answer_ = std::async(std::launch::async, [process = process_] {
+            std::string answer = process->readToEnd(60);
+            if (!process->outputEnded()) process->signalGroup(SIGKILL);
+            return answer;
+        });
     }
 
     // A test that stops early ends the helper rather than wait for its answer.
     ~HookCall() {
-        if (answer_.valid()) process_->signal(SIGKILL);
+        if (answer_.valid()) process_->signalGroup(SIGKILL);
     }
     HookCall(HookCall&&) = default;
 
-    // What the helper printed for the agent, once it has ended.
+    // What the helper printed for the agent, once it has ended (or after a
+    // minute without an answer, when it is ended).
     std::string answer() { return answer_.get(); }
     // Whether the helper has ended (it printed its answer).
     bool ended() const { return answer_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
@@ -169,21 +176,25 @@ public:
     }
     int stop() { return app_->stop(); }
 
-    // A Claude Code hook call through the helper, as its settings would run it.
-    HookCall claudeHook(const std::string& event, const std::string& payload) { return hook("claude", event, payload); }
+    // A hook call through the helper, as an agent's settings would run it.
     HookCall hook(const std::string& agent, const std::string& event, const std::string& payload) {
         return HookCall({kHookHelper, "--agent", agent, "--event", event}, {{"HOME", home.path().string()}}, payload);
     }
     // The real payload of one of an agent's hook events (tests/fixtures/agents),
-    // as chat `id`'s, with its command replaced when one is given. Sent as its
-    // own event through the helper.
-    HookCall sample(const std::string& agent, const std::string& file, const std::string& id,
-                    const std::optional<std::string>& command = std::nullopt) {
+    // as chat `id`'s, with its command replaced when one is given.
+    static std::string samplePayload(const std::string& agent, const std::string& file, const std::string& id,
+                                     const std::optional<std::string>& command = std::nullopt) {
         auto payload = JSONValue::parseData(
             readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents" / agent / file));
         payload->set("session_id", JSONValue::string(id));
         if (command) payload->get("tool_input")->set("command", JSONValue::string(*command));
-        return hook(agent, *payload->get("hook_event_name")->stringValue(), payload->compact());
+        return payload->compact();
+    }
+    // That payload sent as its own event through the helper.
+    HookCall sample(const std::string& agent, const std::string& file, const std::string& id,
+                    const std::optional<std::string>& command = std::nullopt) {
+        const std::string payload = samplePayload(agent, file, id, command);
+        return hook(agent, *JSONValue::parseData(payload)->get("hook_event_name")->stringValue(), payload);
     }
 
     // Opens the popup with the global shortcut; its window once it has
@@ -207,10 +218,11 @@ public:
         return panel;
     }
 
-    // From the panel's home: opens its first chat and clicks into the reply
-    // field once the chat shows; true once the panel has the keyboard. A
-    // click anywhere in the panel gives it the keyboard, so the click into
-    // the field waits until the screen there has changed and holds still.
+    // From the panel's home: opens its first chat and clicks into its reply
+    // field until the field shows it has the keyboard (its border takes the
+    // Claude Code chat's orange). While the chat grows out of the home page
+    // the spot may still be empty, and a click there only gives the panel
+    // the keyboard, so each click waits for the look before the next.
     static bool focusFirstChatsReply(const ScreenWindow& panel) {
         dropKeyboard();
         const auto spot = panel.at(panelSpots::kReplyField);
@@ -219,26 +231,33 @@ public:
         };
         const QImage home = shown();
         clickAt(panel.at(panelSpots::kFirstChat));
-        // Settled: changed from the home page, then the same for a few frames.
-        QImage last;
-        auto stillSince = std::chrono::steady_clock::now();
-        const bool settled = eventually(
+        if (!eventually([&] { return shown() != home; }, 20)) return false;
+        return eventually(
             [&] {
-                const QImage now = shown();
-                if (now == home || now != last) stillSince = std::chrono::steady_clock::now();
-                last = now;
-                return std::chrono::steady_clock::now() - stillSince > std::chrono::milliseconds(150);
+                clickAt(spot);
+                return eventually([&] { return replyFieldFocused(spot) && hasKeyboard(panel); }, 1.5);
             },
             20);
-        if (!settled) return false;
-        clickAt(spot);
-        return eventually([&] { return hasKeyboard(panel); }, 20);
     }
 
     TempDir home{"qv-whole"};
     QuillaroPaths paths{home.path()};
 
 private:
+    // Whether the composer around `spot` is drawn with the keyboard: a
+    // Claude Code chat's box then has an orange border.
+    static bool replyFieldFocused(std::pair<int, int> spot) {
+        const QImage box =
+            QGuiApplication::primaryScreen()->grabWindow(0, spot.first - 200, spot.second - 22, 400, 44).toImage();
+        int orange = 0;
+        for (int y = 0; y < box.height(); ++y)
+            for (int x = 0; x < box.width(); ++x) {
+                const QColor c = box.pixelColor(x, y);
+                orange += c.red() > 170 && c.green() > 80 && c.green() < 170 && c.blue() < 90;
+            }
+        return orange > 100;
+    }
+
     std::map<std::string, std::string> environment_;
     std::unique_ptr<QuillaroProcess> app_;
 };
