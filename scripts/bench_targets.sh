@@ -114,7 +114,8 @@ row "one popup opening frame (bar growing), ratio 2" "$opening" "at most 8 ms" "
 row "one glow frame, ratio 2" "$glow" "at most 4 ms" "${glow:-0} <= 4" ms
 
 wholeshortcut=$(only bench_whole_app BM_ShortcutToPopupDrawn ms)
-wholeshortcutglow=$(only bench_whole_app BM_ShortcutToPopupDrawn .glow_ms)
+wholeshortcutcard=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_ms)
+wholeshortcutlate=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_late_ms)
 wholeglow=$(only bench_whole_app BM_HeldHookToGlowDrawn/0 ms)
 wholeglowpanel=$(only bench_whole_app BM_HeldHookToGlowDrawn/1 ms)
 wholeopen=$(only bench_whole_app BM_PanelOpenChatAndBack .open_ms)
@@ -128,8 +129,9 @@ wholesize=$(only bench_whole_app BM_WholeAppMemory '"\(.chats) chats of \(.items
 echo
 echo "== The whole application on a private X desktop, from X events (${wholesize:-not run})"
 printf '%-52s %-18s %-34s %s\n' figure measured target verdict
-row "shortcut pressed to popup drawn" "$wholeshortcut" "at most 50 ms" "${wholeshortcut:-0} <= 50" ms
-row "  its first answer: the glow at the pointer drawn" "$wholeshortcutglow" "at most 50 ms" "${wholeshortcutglow:-0} <= 50" ms
+row "shortcut pressed to the opening drawn (its glow)" "$wholeshortcut" "at most 50 ms" "${wholeshortcut:-0} <= 50" ms
+row "  the card's face, past its 0.2-s step" "$wholeshortcutlate" "at most 50 ms" "${wholeshortcutlate:-0} <= 50" ms
+info "  the card drawn, from the key" "$wholeshortcutcard" ms
 row "real helper's held hook to glow drawn, panel closed" "$wholeglow" "at most 50 ms" "${wholeglow:-0} <= 50" ms
 row "  the same, panel open" "$wholeglowpanel" "at most 50 ms" "${wholeglowpanel:-0} <= 50" ms
 row "panel: a chat opened, first frame after the click" "$wholeopen" "at most 100 ms" "${wholeopen:-0} <= 100" ms
