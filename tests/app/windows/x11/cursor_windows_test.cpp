@@ -5,9 +5,16 @@
 // on a click or Escape elsewhere with no popup shown.
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
+#include <QtGui/qguiapplication_platform.h>
 #include <QtTest/QTest>
+
+#include <cstdlib>
 
 #include "app/attachments/attachment_launcher.h"
 #include "app/attachments/attachments.h"
@@ -25,6 +32,38 @@ namespace {
 using app::CursorWindows;
 
 bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
+
+// Counts the mouse button releases that reach this process's raw input
+// watch. Every native filter sees an event before the next one is read, so
+// once the count has moved the windows' own watch has handled that release.
+class RawReleases : public QAbstractNativeEventFilter {
+public:
+    RawReleases() {
+        xcb_connection_t* connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const char name[] = "XInputExtension";
+        auto* reply = xcb_query_extension_reply(connection, xcb_query_extension(connection, sizeof name - 1, name),
+                                                nullptr);
+        if (reply) opcode_ = reply->major_opcode;
+        std::free(reply);
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~RawReleases() override { qGuiApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        constexpr uint16_t kRawButtonRelease = 16;
+        if (type != "xcb_generic_event_t") return false;
+        auto* event = static_cast<xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_GE_GENERIC) return false;
+        auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
+        if (generic->extension == opcode_ && generic->event_type == kRawButtonRelease) ++count;
+        return false;
+    }
+
+    int count = 0;
+
+private:
+    uint8_t opcode_ = 0;
+};
 
 class WindowsOnX11 : public ::testing::Test {
 protected:
@@ -51,7 +90,6 @@ protected:
         ASSERT_TRUE(xdotool({"mousemove", std::to_string(x), std::to_string(y)}));
         ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
         ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == app::IntroPhase::done; }));
-        QTest::qWait(700);  // past the toggle guard
     }
     bool closedEventually() {
         return eventually([&] { return !windows->popupVisible(); });
@@ -78,12 +116,17 @@ TEST_F(WindowsOnX11, TheShortcutOpensThePopupOnThePointersScreenAndAClickElsewhe
 TEST_F(WindowsOnX11, APinnedPopupStaysAndEscapeClosesIt) {
     openAt(700, 450);
     windows->togglePinned();
+    RawReleases releases;
     ASSERT_TRUE(xdotool({"mousemove", "20", "880", "click", "1"}));
-    QTest::qWait(500);
+    ASSERT_TRUE(eventually([&] { return releases.count == 1; }));
     EXPECT_TRUE(windows->popupVisible());
+    EXPECT_FALSE(windows->closing());
+    // Unpinned, Escape closes it once its key is taken again (the key's
+    // grab reaches the X server a moment after the unpinning).
     windows->togglePinned();
-    ASSERT_TRUE(xdotool({"key", "Escape"}));
-    EXPECT_TRUE(closedEventually());
+    EXPECT_TRUE(eventually([&] {
+        return xdotool({"key", "Escape"}) && QTest::qWaitFor([&] { return !windows->popupVisible(); }, 500);
+    }));
 }
 
 TEST_F(WindowsOnX11, AChipClickOpensThePopup) {
@@ -94,9 +137,11 @@ TEST_F(WindowsOnX11, AChipClickOpensThePopup) {
     windows->demoAlert(app::SessionStatus::needsPermission);
     ASSERT_TRUE(windows->chip() && windows->chip()->isVisible());
     const QPoint centre = windows->chip()->geometry().center();
-    QTest::qWait(300);  // mapped
-    ASSERT_TRUE(xdotool({"mousemove", std::to_string(centre.x()), std::to_string(centre.y()), "click", "1"}));
-    EXPECT_TRUE(eventually([&] { return windows->popupVisible(); }));
+    // Clicked where it comes to rest, once it takes the click there.
+    const std::string x = std::to_string(centre.x()), y = std::to_string(centre.y());
+    EXPECT_TRUE(eventually([&] {
+        return xdotool({"mousemove", x, y, "click", "1"}) && QTest::qWaitFor([&] { return windows->popupVisible(); }, 500);
+    }));
 }
 
 TEST_F(WindowsOnX11, APreviewWithNoPopupClosesOnAClickOrEscapeInAnotherProgram) {
