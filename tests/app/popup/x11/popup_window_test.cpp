@@ -147,9 +147,18 @@ TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeav
                 EXPECT_TRUE(glow.contains(QPoint(700, 450)));
             }
             const QRect card = windows->popup()->geometry();
-            const QImage shot = grab(screen);
+            QImage shot = grab(screen);
             frame.reached = windows->introPhase();
             frame.painted = changed(before, shot);
+            // Once the intro is over the card shows grown, at least its bar,
+            // as soon as its last frames have reached the screen.
+            if (frame.from == IntroPhase::done) {
+                EXPECT_TRUE(eventually([&] {
+                    shot = grab(screen);
+                    frame.painted = changed(before, shot);
+                    return frame.painted > 468 * 40;
+                }));
+            }
             const QRegion outside = QRegion(card) - QRegion(glow);
             for (const QRect& part : outside)
                 frame.cardOutsideGlow += changed(before.copy(part), shot.copy(part));
@@ -167,7 +176,6 @@ TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeav
         if (frames[0].reached < IntroPhase::morph) {
             EXPECT_LT(frames[0].painted, frames[1].painted);
         }
-        EXPECT_GT(frames[1].painted, 468 * 40);  // at least the bar
         if (opening == 0) {
             ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
             ASSERT_TRUE(eventually([&] { return !windows->popupVisible(); }));
@@ -181,11 +189,14 @@ public:
     explicit Presses(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
     ~Presses() override { qApp->removeEventFilter(this); }
     int count = 0;
+    std::function<void()> onPress;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() == QEvent::MouseButtonPress && widget && widget->window() == window_) ++count;
+        if (event->type() != QEvent::MouseButtonPress || !widget || widget->window() != window_) return false;
+        ++count;
+        if (onPress) onPress();
         return false;
     }
 
@@ -201,22 +212,35 @@ TEST_F(PopupOnX11, AClickBeforeTheIntroEndsPassesThroughToTheWindowBelow) {
     below.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
     Presses belowPresses(&below);
-    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
-    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
-    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() >= IntroPhase::glow; }));
-    ASSERT_LT(windows->introPhase(), IntroPhase::morph);
-    Presses presses(windows->popup());
-    // On the popup's window where its bar will be.
-    const QPoint bar = windows->popup()->geometry().topLeft() + QPoint(300, 144);
-    ASSERT_TRUE(below.frameGeometry().contains(bar));
-    ASSERT_TRUE(xdotool({"mousemove", std::to_string(bar.x()), std::to_string(bar.y()), "click", "1"}));
-    EXPECT_TRUE(eventually([&] { return belowPresses.count == 1; }));
+    std::optional<Presses> presses;
+    std::optional<IntroPhase> pressedIn;
+    // Clicked on the popup's window where its bar will be, while the intro
+    // runs. On a machine so busy that the intro was over before the click
+    // came, the popup is closed and opened again.
+    for (int tries = 0; belowPresses.count == 0; ++tries) {
+        ASSERT_LT(tries, 5) << "the intro always ended before the click came";
+        ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+        ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+        ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() >= IntroPhase::glow; }));
+        presses.emplace(windows->popup());
+        pressedIn.reset();
+        presses->onPress = [&] { pressedIn = windows->introPhase(); };
+        const QPoint bar = windows->popup()->geometry().topLeft() + QPoint(300, 144);
+        ASSERT_TRUE(below.frameGeometry().contains(bar));
+        ASSERT_TRUE(xdotool({"mousemove", std::to_string(bar.x()), std::to_string(bar.y()), "click", "1"}));
+        ASSERT_TRUE(eventually([&] { return belowPresses.count == 1 || pressedIn; }));
+        if (pressedIn) {
+            ASSERT_EQ(*pressedIn, IntroPhase::done) << "the popup took a click while its intro ran";
+            ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+            ASSERT_TRUE(eventually([&] { return !windows->popupVisible(); }));
+        }
+    }
     ASSERT_TRUE(eventually([&] { return windows->introPhase() == IntroPhase::done; }));
-    EXPECT_EQ(presses.count, 0);
+    EXPECT_EQ(presses->count, 0);
     // Once the intro is over the popup takes clicks, and the window below no longer does.
     ASSERT_TRUE(windows->popupVisible());
     ASSERT_TRUE(xdotool({"click", "1"}));
-    EXPECT_TRUE(eventually([&] { return presses.count == 1; }));
+    EXPECT_TRUE(eventually([&] { return presses->count == 1; }));
     EXPECT_EQ(belowPresses.count, 1);
 }
 

@@ -50,21 +50,23 @@ TEST(WholeAppAgents, ConnectedFromTheAgentsPageItsHookEventsReachThePanel) {
     ASSERT_TRUE(panel);
 
     // On the home page the switch's spot lies on the Agents card, which
-    // opens the agents page; there it turns the switch on.
+    // opens the agents page; there it turns the switch on. Each click waits
+    // long enough for what it does to show, as a click on a switch still
+    // turning would turn it back.
     ASSERT_TRUE(eventually(
         [&] {
             if (switchOn(panel->at(panelSpots::kClaudeSwitch))) return true;
             clickAt(panel->at(panelSpots::kClaudeSwitch));
-            return eventually([&] { return switchOn(panel->at(panelSpots::kClaudeSwitch)); }, 1);
+            return eventually([&] { return switchOn(panel->at(panelSpots::kClaudeSwitch)); }, 5);
         },
-        20));
+        30));
     ASSERT_TRUE(eventually(
         [&] {
             if (hookCommand(settings, "Stop")) return true;
             clickAt(panel->at(panelSpots::kConnect));
-            return eventually([&] { return hookCommand(settings, "Stop").has_value(); }, 1);
+            return eventually([&] { return hookCommand(settings, "Stop").has_value(); }, 5);
         },
-        20));
+        30));
 
     // Claude Code runs its hooks through a shell, with the user's home.
     auto run = [&](const std::string& event) {
