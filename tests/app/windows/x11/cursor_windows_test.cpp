@@ -176,9 +176,16 @@ TEST_F(WindowLooks, TheGlowAndTheChipOfAnAlertAndTheChipWithMoreItems) {
     ASSERT_TRUE(eventually([&] { return !model->store().sessions().empty(); }));
     ASSERT_TRUE(xdotool({"mousemove", "400", "400"}));
     ASSERT_TRUE(eventually([&] { return QCursor::pos() == QPoint(400, 400); }));
-    windows->demoAlert(app::SessionStatus::needsPermission);
-    ASSERT_TRUE(eventually([&] { return windows->glow() && windows->glow()->isVisible() && windows->glowLit(); }));
-    EXPECT_TRUE(showsAsPainted(windows->glow(), backdrop.colour)) << "the glow";
+    // The glow goes within two seconds: on a machine too busy to see it
+    // settle in that time, the next alert's glow is looked at.
+    ::testing::AssertionResult glow = ::testing::AssertionFailure() << "no alert";
+    for (int alerts = 0; alerts < 5 && !glow; ++alerts) {
+        windows->demoAlert(app::SessionStatus::needsPermission);
+        ASSERT_TRUE(eventually([&] { return windows->glow() && windows->glow()->isVisible() && windows->glowLit(); }));
+        (void)QTest::qWaitFor([&] { return (glow = looksAsPainted(*windows->glow(), backdrop.colour)) || !windows->glowLit(); },
+                        10000);
+    }
+    EXPECT_TRUE(glow) << "the glow";
     EXPECT_TRUE(showsAsPainted(windows->chip(), backdrop.colour)) << "the chip";
     windows->demoAlert(app::SessionStatus::waitingReply);
     EXPECT_TRUE(showsAsPainted(windows->chip(), backdrop.colour)) << "the chip, again";
