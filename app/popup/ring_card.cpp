@@ -131,9 +131,9 @@ void RingCard::paintMoving(QPainter& painter, const DialEntry& entry, const QRec
         const double half = std::min(card.height(), restHeight) / 2 + kShadowRoom;
         const double middle = card.center().y();
         painter.setOpacity(opacity * c);
-        painter.drawImage(QRectF(card.left() - kShadowRoom, middle - half, width, half), box_,
-                          QRectF(0, 0, width * ratio, half * ratio));
-        painter.drawImage(QRectF(card.left() - kShadowRoom, middle, width, half), box_,
+        drawInBands(painter, QRectF(card.left() - kShadowRoom, middle - half, width, half), box_,
+                    QRectF(0, 0, width * ratio, half * ratio));
+        drawInBands(painter, QRectF(card.left() - kShadowRoom, middle, width, half), box_,
                           QRectF(0, box_.height() - half * ratio, width * ratio, half * ratio));
     }
 
@@ -143,15 +143,16 @@ void RingCard::paintMoving(QPainter& painter, const DialEntry& entry, const QRec
     const double scale = titleSize(c) / titleSize(rest);
     const QPointF text(card.left() + kTextInset, card.top() + padding);
     painter.setOpacity(opacity);
-    painter.drawImage(QRectF(text - QPointF(kTextRoom, kTextRoom) * scale, title.deviceIndependentSize() * scale),
-                      title);
+    drawInBands(painter, QRectF(text - QPointF(kTextRoom, kTextRoom) * scale, title.deviceIndependentSize() * scale),
+                title);
     const double captionHeight = captionLine * c;
     if (captionHeight > 0.5) {
         const QRectF shown(0, 0, kept.captionPicture.width(), (kTextRoom + captionHeight) * ratio);
         painter.setOpacity(opacity * c);
-        painter.drawImage(QRectF(text.x() - kTextRoom, text.y() + titleHeight(c) + lineGap - kTextRoom,
-                                 kTextWidth + 2 * kTextRoom, kTextRoom + captionHeight),
-                          kept.captionPicture, shown);
+        drawInBands(painter,
+                    QRectF(text.x() - kTextRoom, text.y() + titleHeight(c) + lineGap - kTextRoom,
+                           kTextWidth + 2 * kTextRoom, kTextRoom + captionHeight),
+                    kept.captionPicture, shown);
     }
     painter.restore();
 }
@@ -169,6 +170,16 @@ const RingCard::Texts& RingCard::texts(const DialEntry& entry, const SpotTheme& 
     drawCaption(painter, entry, QRectF(kTextRoom, kTextRoom, kTextWidth, captionLine), theme);
     painter.end();
     return texts_.insert_or_assign(entry.id, std::move(made)).first->second;
+}
+
+void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source) {
+    constexpr double kBand = 40;  // image rows; drawn about as tall
+    const double scale = target.height() / source.height();
+    for (double top = source.top(); top < source.bottom(); top += kBand) {
+        const double rows = std::min(kBand, source.bottom() - top);
+        painter.drawImage(QRectF(target.left(), target.top() + (top - source.top()) * scale, target.width(), rows * scale),
+                          image, QRectF(source.left(), top, source.width(), rows));
+    }
 }
 
 void RingCard::keepOnly(const std::vector<DialEntry>& entries) {

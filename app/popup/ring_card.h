@@ -60,4 +60,12 @@ private:
     ColorScheme scheme_ = ColorScheme::light;
 };
 
+// Draws `source` (in the image's pixels) of `image` into `target`, smoothly
+// scaled or turned, a band of rows at a time: Qt fans a draw taller than a
+// band out over threads, and their wake-ups cost more than the draw.
+void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source);
+inline void drawInBands(QPainter& painter, const QRectF& target, const QImage& image) {
+    drawInBands(painter, target, image, QRectF(image.rect()));
+}
+
 }  // namespace quillaro::app

@@ -273,7 +273,7 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
         const double radius = 0.85 * size;
         if (turning) {
             painter.setOpacity(it->visibility * it->glowOpacity);
-            painter.drawImage(QRectF(-radius, -radius, 2 * radius, 2 * radius), glowPicture(entry.tint));
+            drawInBands(painter, QRectF(-radius, -radius, 2 * radius, 2 * radius), glowPicture(entry.tint));
             painter.setOpacity(it->visibility);
         } else {
             paintGlow(painter, fadedBy(entry.tint, it->glowOpacity), radius);
@@ -299,7 +299,8 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
                     liveFrame(*sources_.player, tl, look, now, sources_.gate->reduceMotion()));
     }
     desaturate(face, it->saturation);
-    painter.drawImage(QPointF(-side / 2, -side / 2), face);
+    if (turning) drawInBands(painter, QRectF(QPointF(-side / 2, -side / 2), face.deviceIndependentSize()), face);
+    else painter.drawImage(QPointF(-side / 2, -side / 2), face);
     painter.setRenderHint(QPainter::Antialiasing);
 
     painter.setPen(Qt::NoPen);
