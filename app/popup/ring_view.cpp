@@ -43,6 +43,8 @@ void desaturate(QImage& image, double saturation) {
     }
 }
 
+QFont badgeFont() { return uiFont(8.55, QFont::Bold); }
+
 void paintGlow(QPainter& painter, const QColor& color, double radius) {
     QRadialGradient glow(QPointF(), radius);
     glow.setColorAt(0, color);
@@ -312,18 +314,52 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
         painter.drawEllipse(at, 4.05, 4.05);
     }
     if (entry.isAgent) {
-        const QString count = QString::number(entry.count);
-        const QFont font = uiFont(8.55, QFont::Bold);
-        const double w = std::max(14.4, QFontMetricsF(font).horizontalAdvance(count) + 2 * 4.05);
-        const QRectF badge(0.36 * size - w / 2, 0.36 * size - 7.2, w, 14.4);
-        painter.setPen(QPen(theme_.barFill(), 1.6));
-        painter.setBrush(entry.tint);
-        painter.drawPath(continuousRoundedRect(badge, 7.2));
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(badge, Qt::AlignCenter, count);
+        const QPointF at(0.36 * size, 0.36 * size);
+        if (!turning) {
+            paintBadge(painter, entry, at);
+        } else {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            const QImage& badge = badgePicture(entry);
+            const QSizeF shown = badge.deviceIndependentSize();
+            drawInBands(painter, QRectF(at - QPointF(shown.width(), shown.height()) / 2, shown), badge);
+        }
     }
     painter.restore();
+}
+
+// The count on an agent's face, about `centre`; its ring reaches 0.8 past the box.
+QSizeF RingView::badgeSize(const DialEntry& entry) {
+    const double w = std::max(14.4, QFontMetricsF(badgeFont()).horizontalAdvance(QString::number(entry.count)) + 2 * 4.05);
+    return {w, 14.4};
+}
+
+void RingView::paintBadge(QPainter& painter, const DialEntry& entry, QPointF centre) const {
+    const QSizeF size = badgeSize(entry);
+    const QRectF badge(centre - QPointF(size.width(), size.height()) / 2, size);
+    painter.setPen(QPen(theme_.barFill(), 1.6));
+    painter.setBrush(entry.tint);
+    painter.drawPath(continuousRoundedRect(badge, 7.2));
+    painter.setFont(badgeFont());
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, QString::number(entry.count));
+}
+
+const QImage& RingView::badgePicture(const DialEntry& entry) {
+    // Sharp enough for the front face lifted and bumped.
+    const qreal ratio = devicePixelRatioF() * 1.5;
+    const BadgeKey key{entry.count, entry.tint.rgba(), theme_.scheme, ratio};
+    auto found = badges_.find(entry.id);
+    if (found != badges_.end() && found->second.first == key) return found->second.second;
+    const QSizeF size = badgeSize(entry) + QSizeF(4, 4);  // room for the ring and a clear edge
+    QImage badge((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    badge.setDevicePixelRatio(ratio);
+    badge.fill(Qt::transparent);
+    {
+        QPainter p(&badge);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintBadge(p, entry, QPointF(size.width(), size.height()) / 2);
+    }
+    return badges_.insert_or_assign(entry.id, std::pair(key, std::move(badge))).first->second.second;
 }
 
 void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item) {

@@ -67,6 +67,9 @@ private:
     // are drawn from pictures, scaled and turned.
     bool turning() const;
     const QImage& glowPicture(const QColor& tint);
+    static QSizeF badgeSize(const quillaro::app::DialEntry& entry);
+    void paintBadge(QPainter& painter, const quillaro::app::DialEntry& entry, QPointF centre) const;
+    const QImage& badgePicture(const quillaro::app::DialEntry& entry);
     void updateMotion();
     void updateLifts();
 
@@ -90,6 +93,14 @@ private:
     QImage track_;
     TrackKey trackKey_;
     std::map<QRgb, QImage> glows_;  // by tint, at full strength
+    struct BadgeKey {
+        int count = 0;
+        QRgb tint = 0;
+        quillaro::app::ColorScheme scheme{};
+        qreal ratio = 0;
+        bool operator==(const BadgeKey&) const = default;
+    };
+    std::map<QString, std::pair<BadgeKey, QImage>> badges_;  // by entry id
     std::map<QString, AnimatedValue> lifts_;  // by entry id
     std::optional<int> actionsIndex_;
     QSizeF actionsSize_;
