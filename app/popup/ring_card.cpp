@@ -134,7 +134,7 @@ void RingCard::paintMoving(QPainter& painter, const DialEntry& entry, const QRec
         drawInBands(painter, QRectF(card.left() - kShadowRoom, middle - half, width, half), box_,
                     QRectF(0, 0, width * ratio, half * ratio));
         drawInBands(painter, QRectF(card.left() - kShadowRoom, middle, width, half), box_,
-                          QRectF(0, box_.height() - half * ratio, width * ratio, half * ratio));
+                    QRectF(0, box_.height() - half * ratio, width * ratio, half * ratio));
     }
 
     const Texts& kept = texts(entry, theme, ratio);
@@ -177,8 +177,8 @@ void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, c
     const double scale = target.height() / source.height();
     for (double top = source.top(); top < source.bottom(); top += kBand) {
         const double rows = std::min(kBand, source.bottom() - top);
-        painter.drawImage(QRectF(target.left(), target.top() + (top - source.top()) * scale, target.width(), rows * scale),
-                          image, QRectF(source.left(), top, source.width(), rows));
+        const QRectF band(target.left(), target.top() + (top - source.top()) * scale, target.width(), rows * scale);
+        painter.drawImage(band, image, QRectF(source.left(), top, source.width(), rows));
     }
 }
 

@@ -329,8 +329,8 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
 
 // The count on an agent's face, about `centre`; its ring reaches 0.8 past the box.
 QSizeF RingView::badgeSize(const DialEntry& entry) {
-    const double w = std::max(14.4, QFontMetricsF(badgeFont()).horizontalAdvance(QString::number(entry.count)) + 2 * 4.05);
-    return {w, 14.4};
+    const double digits = QFontMetricsF(badgeFont()).horizontalAdvance(QString::number(entry.count));
+    return {std::max(14.4, digits + 2 * 4.05), 14.4};
 }
 
 void RingView::paintBadge(QPainter& painter, const DialEntry& entry, QPointF centre) const {
@@ -369,7 +369,9 @@ void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLa
     painter.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
     painter.rotate(item.cardRotation);
     // A card with its actions row only shows at rest.
-    if (turning() && box.rect.width() == RingLayout::cardWidth) card_.paintMoving(painter, entry, box.rect, item.closeness, theme_);
-    else RingCard::paint(painter, entry, box.rect, item.closeness, theme_);
+    if (turning() && box.rect.width() == RingLayout::cardWidth)
+        card_.paintMoving(painter, entry, box.rect, item.closeness, theme_);
+    else
+        RingCard::paint(painter, entry, box.rect, item.closeness, theme_);
     painter.restore();
 }
