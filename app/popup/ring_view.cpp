@@ -8,12 +8,12 @@
 #include <cmath>
 
 #include "app/base/monotonic_clock.h"
-#include "app/look/alpha_blur.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
+#include "app/popup/ring_card.h"
 #include "app/popup/ring_layout.h"
 
 using namespace quillaro::app;
@@ -43,6 +43,17 @@ void desaturate(QImage& image, double saturation) {
     }
 }
 
+QFont badgeFont() { return uiFont(8.55, QFont::Bold); }
+
+void paintGlow(QPainter& painter, const QColor& color, double radius) {
+    QRadialGradient glow(QPointF(), radius);
+    glow.setColorAt(0, color);
+    glow.setColorAt(1, Qt::transparent);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(glow);
+    painter.drawEllipse(QPointF(), radius, radius);
+}
+
 }  // namespace
 
 RingView::RingView(Mascot::Sources sources, QWidget* parent)
@@ -65,6 +76,7 @@ void RingView::setEntries(std::vector<DialEntry> entries) {
     }
     timelines_ = std::move(kept);
     entries_ = std::move(entries);
+    card_.keepOnly(entries_);
     updateLifts();
     updateMotion();
     update();
@@ -128,9 +140,9 @@ std::optional<RingLayoutItem> RingView::itemAt(int index) const {
 RingView::CardBox RingView::cardBox(const RingLayoutItem& it, int index) const {
     const double c = it.closeness;
     CardBox box;
-    box.titleHeight = QFontMetricsF(uiFont(12.5 + 0.5 * c, c > 0.5 ? QFont::DemiBold : QFont::Medium)).height();
-    box.captionHeight = 10.8 * c;
-    double height = 4.5 + box.titleHeight + 0.9 + box.captionHeight + 4.5;
+    box.titleHeight = RingCard::titleHeight(c);
+    box.captionHeight = RingCard::captionLine * c;
+    double height = 2 * RingCard::padding + box.titleHeight + RingCard::lineGap + box.captionHeight;
     double width = RingLayout::cardWidth;
     if (actionsIndex_ == index && actionsPresence_ > 0) {
         // The row widens the card when it needs more than the card's width.
@@ -148,7 +160,8 @@ std::optional<QPointF> RingView::actionsOrigin() const {
     if (!it) return std::nullopt;
     const CardBox box = cardBox(*it, *actionsIndex_);
     const QPointF leading(it->cardCentre.x() - RingLayout::cardWidth / 2, it->cardCentre.y());
-    return leading + QPointF(9, box.rect.top() + 4.5 + box.titleHeight + 0.9 + box.captionHeight + RingLayout::actionsGap);
+    return leading + QPointF(9, box.rect.top() + RingCard::padding + box.titleHeight + RingCard::lineGap +
+                                    box.captionHeight + RingLayout::actionsGap);
 }
 
 void RingView::setPop(double pop) {
@@ -171,7 +184,8 @@ void RingView::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const int n = int(entries_.size());
 
-    // The track grows out of three o'clock towards both ends.
+    // The track grows out of three o'clock towards both ends. A turning ring
+    // keeps its track: it draws the picture it took at the first turning frame.
     const double extent = RingLayout::trackExtent(reveal_);
     if (extent > 0) {
         const QRectF circle(RingLayout::centre - QPointF(RingLayout::radius, RingLayout::radius),
@@ -179,10 +193,31 @@ void RingView::paintEvent(QPaintEvent*) {
         QPainterPath arc;
         arc.arcMoveTo(circle, extent);
         arc.arcTo(circle, extent, -2 * extent);  // Qt's angles turn the other way
-        painter.setOpacity(0.9);
-        painter.setPen(QPen(theme_.cardBorder(), 1, Qt::SolidLine, Qt::RoundCap));
-        painter.drawPath(arc);
-        painter.setOpacity(1);
+        const auto drawTrack = [this, &arc](QPainter& p) {
+            p.setOpacity(0.9);
+            p.setPen(QPen(theme_.cardBorder(), 1, Qt::SolidLine, Qt::RoundCap));
+            p.drawPath(arc);
+            p.setOpacity(1);
+        };
+        if (!turning()) {
+            drawTrack(painter);
+        } else {
+            // At whole pixels, so the arc falls on the device's pixels as it does drawn straight.
+            const QRect area = circle.adjusted(-2, -2, 2, 2).toAlignedRect();
+            const qreal ratio = devicePixelRatioF();
+            const TrackKey key{extent, theme_.scheme, ratio};
+            if (track_.isNull() || trackKey_ != key) {
+                track_ = QImage(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+                track_.setDevicePixelRatio(ratio);
+                track_.fill(Qt::transparent);
+                QPainter p(&track_);
+                p.setRenderHint(QPainter::Antialiasing);
+                p.translate(-area.topLeft());
+                drawTrack(p);
+                trackKey_ = key;
+            }
+            painter.drawImage(area.topLeft(), track_);
+        }
     }
 
     painter.setPen(Qt::NoPen);
@@ -200,6 +235,26 @@ void RingView::paintEvent(QPaintEvent*) {
     }
 }
 
+bool RingView::turning() const { return pos_ != std::round(pos_); }
+
+const QImage& RingView::glowPicture(const QColor& tint) {
+    const qreal ratio = devicePixelRatioF();
+    auto found = glows_.find(tint.rgba());
+    if (found != glows_.end() && found->second.devicePixelRatio() == ratio) return found->second;
+    // As large as the front face's glow grows, lifted and bumped.
+    const double radius = 0.85 * 1.3 * RingLayout::faceSize * 1.5;
+    QImage glow(QSize(1, 1) * int(std::ceil(2 * radius * ratio)), QImage::Format_ARGB32_Premultiplied);
+    glow.setDevicePixelRatio(ratio);
+    glow.fill(Qt::transparent);
+    {
+        QPainter p(&glow);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(radius, radius);
+        paintGlow(p, tint, radius);
+    }
+    return glows_.insert_or_assign(tint.rgba(), std::move(glow)).first->second;
+}
+
 void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, double now) {
     const auto* it = &item;
     const int index = item.index;
@@ -209,13 +264,22 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
     painter.scale(it->scale, it->scale);
     const double size = it->size;
 
+    const bool turning = this->turning();
+    if (turning) {
+        // Turned and scaled pictures: antialiased, they would be cut into
+        // many small spans, each fanned out over threads.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
     if (it->glowOpacity > 0) {
-        QRadialGradient glow(QPointF(), 0.85 * size);
-        glow.setColorAt(0, fadedBy(entry.tint, it->glowOpacity));
-        glow.setColorAt(1, Qt::transparent);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(glow);
-        painter.drawEllipse(QPointF(), 0.85 * size, 0.85 * size);
+        const double radius = 0.85 * size;
+        if (turning) {
+            painter.setOpacity(it->visibility * it->glowOpacity);
+            drawInBands(painter, QRectF(-radius, -radius, 2 * radius, 2 * radius), glowPicture(entry.tint));
+            painter.setOpacity(it->visibility);
+        } else {
+            paintGlow(painter, fadedBy(entry.tint, it->glowOpacity), radius);
+        }
     }
 
     // The mascot overflows the face's frame by 5 % on each side.
@@ -237,7 +301,9 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
                     liveFrame(*sources_.player, tl, look, now, sources_.gate->reduceMotion()));
     }
     desaturate(face, it->saturation);
-    painter.drawImage(QPointF(-side / 2, -side / 2), face);
+    if (turning) drawInBands(painter, QRectF(QPointF(-side / 2, -side / 2), face.deviceIndependentSize()), face);
+    else painter.drawImage(QPointF(-side / 2, -side / 2), face);
+    painter.setRenderHint(QPainter::Antialiasing);
 
     painter.setPen(Qt::NoPen);
     if (RingLayout::urgent(entry)) {
@@ -248,64 +314,64 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
         painter.drawEllipse(at, 4.05, 4.05);
     }
     if (entry.isAgent) {
-        const QString count = QString::number(entry.count);
-        const QFont font = uiFont(8.55, QFont::Bold);
-        const double w = std::max(14.4, QFontMetricsF(font).horizontalAdvance(count) + 2 * 4.05);
-        const QRectF badge(0.36 * size - w / 2, 0.36 * size - 7.2, w, 14.4);
-        painter.setPen(QPen(theme_.barFill(), 1.6));
-        painter.setBrush(entry.tint);
-        painter.drawPath(continuousRoundedRect(badge, 7.2));
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(badge, Qt::AlignCenter, count);
+        const QPointF at(0.36 * size, 0.36 * size);
+        if (!turning) {
+            paintBadge(painter, entry, at);
+        } else {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            const QImage& badge = badgePicture(entry);
+            const QSizeF shown = badge.deviceIndependentSize();
+            drawInBands(painter, QRectF(at - QPointF(shown.width(), shown.height()) / 2, shown), badge);
+        }
     }
     painter.restore();
 }
 
-void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item) {
-    const auto* it = &item;
-    const double c = it->closeness;
-    const QFont titleFont = uiFont(12.5 + 0.5 * c, c > 0.5 ? QFont::DemiBold : QFont::Medium);
-    const QFont captionFont = uiFont(9.5, QFont::Medium);
-    const QFontMetricsF titleMetrics(titleFont);
-    const CardBox box = cardBox(item, item.index);
-    const double captionHeight = box.captionHeight;
-    const QPointF leading(it->cardCentre.x() - RingLayout::cardWidth / 2, it->cardCentre.y());
+// The count on an agent's face, about `centre`; its ring reaches 0.8 past the box.
+QSizeF RingView::badgeSize(const DialEntry& entry) {
+    const double digits = QFontMetricsF(badgeFont()).horizontalAdvance(QString::number(entry.count));
+    return {std::max(14.4, digits + 2 * 4.05), 14.4};
+}
 
+void RingView::paintBadge(QPainter& painter, const DialEntry& entry, QPointF centre) const {
+    const QSizeF size = badgeSize(entry);
+    const QRectF badge(centre - QPointF(size.width(), size.height()) / 2, size);
+    painter.setPen(QPen(theme_.barFill(), 1.6));
+    painter.setBrush(entry.tint);
+    painter.drawPath(continuousRoundedRect(badge, 7.2));
+    painter.setFont(badgeFont());
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, QString::number(entry.count));
+}
+
+const QImage& RingView::badgePicture(const DialEntry& entry) {
+    // Sharp enough for the front face lifted and bumped.
+    const qreal ratio = devicePixelRatioF() * 1.5;
+    const BadgeKey key{entry.count, entry.tint.rgba(), theme_.scheme, ratio};
+    auto found = badges_.find(entry.id);
+    if (found != badges_.end() && found->second.first == key) return found->second.second;
+    const QSizeF size = badgeSize(entry) + QSizeF(4, 4);  // room for the ring and a clear edge
+    QImage badge((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    badge.setDevicePixelRatio(ratio);
+    badge.fill(Qt::transparent);
+    {
+        QPainter p(&badge);
+        p.setRenderHint(QPainter::Antialiasing);
+        paintBadge(p, entry, QPointF(size.width(), size.height()) / 2);
+    }
+    return badges_.insert_or_assign(entry.id, std::pair(key, std::move(badge))).first->second.second;
+}
+
+void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item) {
+    const CardBox box = cardBox(item, item.index);
     painter.save();
-    painter.setOpacity(it->visibility);
-    painter.translate(leading);
-    painter.rotate(it->cardRotation);
-    const QRectF card = box.rect;
-    if (c > 0) {
-        const QPainterPath shape = continuousRoundedRect(card, 9.9);
-        paintBlurredShadow(painter, shape, fadedBy(theme_.shadowColor(), 0.5 * c), 4.5, {0, 1.8});
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fadedBy(theme_.cardFill(), c));
-        painter.drawPath(shape);
-        painter.setPen(QPen(fadedBy(theme_.cardBorder(), c), 1));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.4));
-    }
-    const QRectF text(card.left() + 9, card.top() + 4.5, RingLayout::cardWidth - 18, card.height() - 9);
-    painter.setFont(titleFont);
-    painter.setPen(theme_.primaryText());
-    painter.drawText(QRectF(text.left(), text.top(), text.width(), titleMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(RingLayout::title(entry), Qt::ElideRight, text.width()));
-    if (captionHeight > 0.5) {
-        // The caption folds away from its bottom as the entry leaves the selection.
-        const QRectF line(text.left(), text.top() + titleMetrics.height() + 0.9, text.width(), captionHeight);
-        painter.setClipRect(line, Qt::IntersectClip);
-        painter.setOpacity(it->visibility * c);
-        painter.setFont(captionFont);
-        double x = line.left();
-        const QFontMetricsF metrics(captionFont);
-        for (const auto& piece : RingLayout::caption(entry, theme_)) {
-            painter.setPen(piece.color);
-            painter.drawText(QPointF(x, line.top() + metrics.ascent()), piece.text);
-            x += metrics.horizontalAdvance(piece.text);
-        }
-    }
+    painter.setOpacity(item.visibility);
+    painter.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
+    painter.rotate(item.cardRotation);
+    // A card with its actions row only shows at rest.
+    if (turning() && box.rect.width() == RingLayout::cardWidth)
+        card_.paintMoving(painter, entry, box.rect, item.closeness, theme_);
+    else
+        RingCard::paint(painter, entry, box.rect, item.closeness, theme_);
     painter.restore();
 }

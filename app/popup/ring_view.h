@@ -7,6 +7,7 @@
 // motion).
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <map>
@@ -16,6 +17,7 @@
 #include "app/kit/animator.h"
 #include "app/mascot/mascot.h"
 #include "app/popup/dial_entry.h"
+#include "app/popup/ring_card.h"
 #include "app/popup/ring_layout.h"
 #include "app/popup/spot_theme.h"
 
@@ -61,6 +63,13 @@ private:
     std::optional<RingLayoutItem> itemAt(int index) const;
     void paintFace(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item, double now);
     void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item);
+    // Between whole positions the ring is turning: its track, glows and cards
+    // are drawn from pictures, scaled and turned.
+    bool turning() const;
+    const QImage& glowPicture(const QColor& tint);
+    static QSizeF badgeSize(const quillaro::app::DialEntry& entry);
+    void paintBadge(QPainter& painter, const quillaro::app::DialEntry& entry, QPointF centre) const;
+    const QImage& badgePicture(const quillaro::app::DialEntry& entry);
     void updateMotion();
     void updateLifts();
 
@@ -74,6 +83,24 @@ private:
     std::optional<int> hover_;
     double pop_ = 0;
     quillaro::app::SpotTheme theme_;
+    quillaro::app::RingCard card_;
+    struct TrackKey {
+        double extent = 0;
+        quillaro::app::ColorScheme scheme{};
+        qreal ratio = 0;
+        bool operator==(const TrackKey&) const = default;
+    };
+    QImage track_;
+    TrackKey trackKey_;
+    std::map<QRgb, QImage> glows_;  // by tint, at full strength
+    struct BadgeKey {
+        int count = 0;
+        QRgb tint = 0;
+        quillaro::app::ColorScheme scheme{};
+        qreal ratio = 0;
+        bool operator==(const BadgeKey&) const = default;
+    };
+    std::map<QString, std::pair<BadgeKey, QImage>> badges_;  // by entry id
     std::map<QString, AnimatedValue> lifts_;  // by entry id
     std::optional<int> actionsIndex_;
     QSizeF actionsSize_;

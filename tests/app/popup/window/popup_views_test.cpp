@@ -202,3 +202,42 @@ TEST(ScopeChip, NamesTheScopeInBothSchemes) {
             matchesGoldens(chip, kFolder, scheme == ColorScheme::light ? "scope_chip_light" : "scope_chip_dark"));
     }
 }
+
+namespace {
+
+// Pixels whose largest channel differs by more than `channel`.
+int differingPixels(const QImage& a, const QImage& b, int channel) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+            if (d > channel) ++differing;
+        }
+    return differing;
+}
+
+}  // namespace
+
+// A turning ring draws its cards, track and glows from pictures kept at rest:
+// a hair off a whole position it must look like the ring at that position,
+// its texts neither moved nor resized, at both ratios.
+TEST(RingView, TurningFramesDrawTheRestingRingFromPictures) {
+    quillaro::ManualClock clock;
+    for (auto scheme : {ColorScheme::light, ColorScheme::dark})
+        for (qreal ratio : {1.0, 2.0}) {
+            RingView ring({.player = nullptr, .clock = &clock, .gate = nullptr});
+            ring.setScheme(scheme);
+            ring.setEntries(ringEntries());
+            ring.setReveal(1);
+            ring.setPos(1);
+            const QImage still = renderAt(ring, ratio);
+            ring.setPos(1 + 1e-6);
+            const QImage turning = renderAt(ring, ratio);
+            ASSERT_EQ(still.size(), turning.size());
+            // Resampled at a fraction of a pixel the pictures blur a little; a
+            // text one pixel off changes hundreds of pixels past half strength.
+            EXPECT_LT(differingPixels(still, turning, 128), 100) << "ratio " << ratio;
+        }
+}

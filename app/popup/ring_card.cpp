@@ -1,0 +1,191 @@
+#include "app/popup/ring_card.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+#include "app/look/alpha_blur.h"
+#include "app/look/continuous_corners.h"
+#include "app/look/fonts.h"
+#include "app/popup/ring_layout.h"
+
+namespace quillaro::app {
+
+namespace {
+
+constexpr double kTextInset = 9;                                    // either side of the texts
+constexpr double kTextWidth = RingLayout::cardWidth - 2 * kTextInset;
+constexpr double kShadowRoom = 12;                                  // round the box's picture
+constexpr double kTextRoom = 1;  // clear pixels round a text's picture, which smooth its turned edges
+
+double titleSize(double c) { return 12.5 + 0.5 * c; }
+double restCloseness(double c) { return c > 0.5 ? 1 : 0; }
+
+QFont captionFont() { return uiFont(9.5, QFont::Medium); }
+
+void drawBox(QPainter& painter, const QRectF& card, double c, const SpotTheme& theme) {
+    const QPainterPath shape = continuousRoundedRect(card, 9.9);
+    paintBlurredShadow(painter, shape, fadedBy(theme.shadowColor(), 0.5 * c), 4.5, {0, 1.8});
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fadedBy(theme.cardFill(), c));
+    painter.drawPath(shape);
+    painter.setPen(QPen(fadedBy(theme.cardBorder(), c), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.4));
+}
+
+void drawTitle(QPainter& painter, const DialEntry& entry, const QRectF& line, const QFont& font,
+               const SpotTheme& theme) {
+    painter.setFont(font);
+    painter.setPen(theme.primaryText());
+    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                     QFontMetricsF(font).elidedText(RingLayout::title(entry), Qt::ElideRight, line.width()));
+}
+
+// The caption, cut to `line` (it folds away from its bottom).
+void drawCaption(QPainter& painter, const DialEntry& entry, const QRectF& line, const SpotTheme& theme) {
+    painter.save();
+    painter.setClipRect(line, Qt::IntersectClip);
+    const QFont font = captionFont();
+    painter.setFont(font);
+    const QFontMetricsF metrics(font);
+    double x = line.left();
+    for (const auto& piece : RingLayout::caption(entry, theme)) {
+        painter.setPen(piece.color);
+        painter.drawText(QPointF(x, line.top() + metrics.ascent()), piece.text);
+        x += metrics.horizontalAdvance(piece.text);
+    }
+    painter.restore();
+}
+
+QImage blankPicture(QSizeF size, qreal ratio) {
+    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+QImage titlePicture(const DialEntry& entry, double c, const SpotTheme& theme, qreal ratio) {
+    const double height = RingCard::titleHeight(c);
+    QImage image = blankPicture(QSizeF(kTextWidth + 2 * kTextRoom, height + 2 * kTextRoom), ratio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawTitle(painter, entry, QRectF(kTextRoom, kTextRoom, kTextWidth, height), RingCard::titleFont(c), theme);
+    return image;
+}
+
+}  // namespace
+
+QFont RingCard::titleFont(double c) { return uiFont(titleSize(c), c > 0.5 ? QFont::DemiBold : QFont::Medium); }
+
+double RingCard::titleHeight(double c) {
+    const double rest = restCloseness(c);
+    return QFontMetricsF(titleFont(rest)).height() * titleSize(c) / titleSize(rest);
+}
+
+void RingCard::paint(QPainter& painter, const DialEntry& entry, const QRectF& card, double c, const SpotTheme& theme) {
+    if (c > 0) drawBox(painter, card, c, theme);
+    const QFont font = titleFont(c);
+    const double titleLine = QFontMetricsF(font).height();
+    const QPointF text(card.left() + kTextInset, card.top() + padding);
+    drawTitle(painter, entry, QRectF(text, QSizeF(kTextWidth, titleLine)), font, theme);
+    const double captionHeight = captionLine * c;
+    if (captionHeight <= 0.5) return;
+    painter.save();
+    painter.setOpacity(painter.opacity() * c);
+    drawCaption(painter, entry, QRectF(text.x(), text.y() + titleLine + lineGap, kTextWidth, captionHeight), theme);
+    painter.restore();
+}
+
+void RingCard::paintMoving(QPainter& painter, const DialEntry& entry, const QRectF& card, double c,
+                           const SpotTheme& theme) {
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (ratio != ratio_ || theme.scheme != scheme_) {
+        box_ = QImage();
+        texts_.clear();
+        ratio_ = ratio;
+        scheme_ = theme.scheme;
+    }
+    painter.save();
+    // The pictures' clear borders smooth their turned edges; an antialiased
+    // turned image would be cut into many small spans, each fanned out over
+    // threads.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double opacity = painter.opacity();
+
+    if (c > 0) {
+        // The front card's box, its top half and its bottom half laid at the
+        // card's own height: only its straight sides are dropped.
+        const double restHeight = 2 * padding + titleHeight(1) + lineGap + captionLine;
+        const double width = RingLayout::cardWidth + 2 * kShadowRoom;
+        if (box_.isNull()) {
+            box_ = blankPicture(QSizeF(width, restHeight + 2 * kShadowRoom), ratio);
+            QPainter p(&box_);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.translate(kShadowRoom, kShadowRoom + restHeight / 2);
+            drawBox(p, QRectF(0, -restHeight / 2, RingLayout::cardWidth, restHeight), 1, theme);
+        }
+        const double half = std::min(card.height(), restHeight) / 2 + kShadowRoom;
+        const double middle = card.center().y();
+        painter.setOpacity(opacity * c);
+        drawInBands(painter, QRectF(card.left() - kShadowRoom, middle - half, width, half), box_,
+                    QRectF(0, 0, width * ratio, half * ratio));
+        drawInBands(painter, QRectF(card.left() - kShadowRoom, middle, width, half), box_,
+                    QRectF(0, box_.height() - half * ratio, width * ratio, half * ratio));
+    }
+
+    const Texts& kept = texts(entry, theme, ratio);
+    const double rest = restCloseness(c);
+    const QImage& title = rest > 0 ? kept.frontTitle : kept.backTitle;
+    const double scale = titleSize(c) / titleSize(rest);
+    const QPointF text(card.left() + kTextInset, card.top() + padding);
+    painter.setOpacity(opacity);
+    drawInBands(painter, QRectF(text - QPointF(kTextRoom, kTextRoom) * scale, title.deviceIndependentSize() * scale),
+                title);
+    const double captionHeight = captionLine * c;
+    if (captionHeight > 0.5) {
+        const QRectF shown(0, 0, kept.captionPicture.width(), (kTextRoom + captionHeight) * ratio);
+        painter.setOpacity(opacity * c);
+        drawInBands(painter,
+                    QRectF(text.x() - kTextRoom, text.y() + titleHeight(c) + lineGap - kTextRoom,
+                           kTextWidth + 2 * kTextRoom, kTextRoom + captionHeight),
+                    kept.captionPicture, shown);
+    }
+    painter.restore();
+}
+
+const RingCard::Texts& RingCard::texts(const DialEntry& entry, const SpotTheme& theme, qreal ratio) {
+    QString title = RingLayout::title(entry);
+    std::vector<RingLayout::CaptionPiece> caption = RingLayout::caption(entry, theme);
+    auto found = texts_.find(entry.id);
+    if (found != texts_.end() && found->second.title == title && found->second.caption == caption) return found->second;
+    Texts made{std::move(title), std::move(caption), titlePicture(entry, 1, theme, ratio),
+               titlePicture(entry, 0, theme, ratio),
+               blankPicture(QSizeF(kTextWidth + 2 * kTextRoom, captionLine + 2 * kTextRoom), ratio)};
+    QPainter painter(&made.captionPicture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawCaption(painter, entry, QRectF(kTextRoom, kTextRoom, kTextWidth, captionLine), theme);
+    painter.end();
+    return texts_.insert_or_assign(entry.id, std::move(made)).first->second;
+}
+
+void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source) {
+    constexpr double kBand = 40;  // image rows; drawn about as tall
+    const double scale = target.height() / source.height();
+    for (double top = source.top(); top < source.bottom(); top += kBand) {
+        const double rows = std::min(kBand, source.bottom() - top);
+        const QRectF band(target.left(), target.top() + (top - source.top()) * scale, target.width(), rows * scale);
+        painter.drawImage(band, image, QRectF(source.left(), top, source.width(), rows));
+    }
+}
+
+void RingCard::keepOnly(const std::vector<DialEntry>& entries) {
+    std::erase_if(texts_, [&entries](const auto& kept) {
+        return std::none_of(entries.begin(), entries.end(), [&kept](const DialEntry& e) { return e.id == kept.first; });
+    });
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,71 @@
+// RingCard: one name card of the popup's ring, drawn upright about the middle
+// of its leading edge (the painter turns it): its box (shadow, fill, outline),
+// its title and its caption, each for the card's closeness to the selection.
+// While the ring turns, the closeness changes on every frame; the card then
+// draws the pictures it keeps of those parts at rest, scaled and turned,
+// rather than laying its texts out at a new size each frame. At rest it is
+// always drawn directly, so a still card stays as crisp as its text.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QRectF>
+#include <QString>
+
+#include <map>
+#include <vector>
+
+#include "app/popup/dial_entry.h"
+#include "app/popup/ring_layout.h"
+#include "app/popup/spot_theme.h"
+
+class QPainter;
+
+namespace quillaro::app {
+
+class RingCard {
+public:
+    static QFont titleFont(double closeness);
+    // The title line's height: the rest font's own, scaled with the font size
+    // in between.
+    static double titleHeight(double closeness);
+    static constexpr double padding = 4.5;  // above the title and under the caption
+    static constexpr double lineGap = 0.9;  // between the title and the caption
+    static constexpr double captionLine = 10.8;
+
+    // The card in `card` (its box about the leading edge's middle), drawn now.
+    static void paint(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,
+                      const SpotTheme& theme);
+    // The same card from the kept pictures of `entry` (built on first use);
+    // only for a card of the ring's own width, without an actions row.
+    void paintMoving(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,
+                     const SpotTheme& theme);
+    // Forgets the pictures of entries no longer shown.
+    void keepOnly(const std::vector<DialEntry>& entries);
+
+private:
+    struct Texts {
+        QString title;
+        std::vector<RingLayout::CaptionPiece> caption;
+        QImage frontTitle;
+        QImage backTitle;
+        QImage captionPicture;
+    };
+    const Texts& texts(const DialEntry& entry, const SpotTheme& theme, qreal ratio);
+
+    QImage box_;
+    std::map<QString, Texts> texts_;  // by entry id; rebuilt when its texts change
+    // What every picture was drawn for.
+    qreal ratio_ = 0;
+    ColorScheme scheme_ = ColorScheme::light;
+};
+
+// Draws `source` (in the image's pixels) of `image` into `target`, smoothly
+// scaled or turned, a band of rows at a time: Qt fans a draw taller than a
+// band out over threads, and their wake-ups cost more than the draw.
+void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source);
+inline void drawInBands(QPainter& painter, const QRectF& target, const QImage& image) {
+    drawInBands(painter, target, image, QRectF(image.rect()));
+}
+
+}  // namespace quillaro::app
