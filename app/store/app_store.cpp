@@ -37,6 +37,19 @@ std::vector<Session> filtered(const std::vector<Session>& chats, Keep keep) {
     return kept;
 }
 
+// Makes `list` hold `records`; whether it changed. A record equal to the one
+// in its place costs a comparison, not a copy of its timeline.
+bool follow(std::vector<Session>& list, const std::vector<const Session*>& records) {
+    bool changed = list.size() != records.size();
+    list.resize(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (list[i] == *records[i]) continue;
+        list[i] = *records[i];
+        changed = true;
+    }
+    return changed;
+}
+
 }  // namespace
 
 // The service's update callback may be called from any thread at any time,
@@ -61,6 +74,9 @@ struct AppStore::RefreshState {
     // changed; the others keep theirs, with what moves with time made again
     // when `retime`.
     static void rebuild(AppStore& store, bool retime);
+    // The lists as they now stand, copying only the records that differ.
+    static void publish(AppStore& store, const std::vector<const Session*>& listed,
+                        const std::vector<const Session*>& past);
 
     // The shown chats are those the records were made from, as they were (an
     // alert may have made the lists again already).
@@ -164,7 +180,8 @@ void AppStore::refresh() { RefreshState::rebuild(*this, true); }
 void AppStore::refreshChanged() { RefreshState::rebuild(*this, false); }
 
 void AppStore::RefreshState::rebuild(AppStore& store, bool retime) {
-    std::vector<Session> listed, past;
+    // The records stay in `made` (and the demo chats), which the lists copy.
+    std::vector<const Session*> listed, past;
     auto& made = store.refreshState_->made;
     if (store.backend_) {
         const auto chats = store.backend_->service.store().chats();
@@ -187,27 +204,32 @@ void AppStore::RefreshState::rebuild(AppStore& store, bool retime) {
             const Session& record = now.record;
             const bool endedLongAgo =
                 record.status == SessionStatus::ended && context.now() - chat.lastActivityAt > endedListedFor;
-            if (isPast(record.status)) past.push_back(record);
-            if (!endedLongAgo) listed.push_back(record);
+            if (isPast(record.status)) past.push_back(&record);
+            if (!endedLongAgo) listed.push_back(&record);
         }
         made = std::move(kept);
     }
-    if (!store.backend_ || store.demoMode_) listed.insert(listed.end(), store.demo_.begin(), store.demo_.end());
-    std::stable_sort(past.begin(), past.end(), [](const Session& a, const Session& b) {
-        return a.lastActive.value_or(kDistantPast) > b.lastActive.value_or(kDistantPast);
+    if (!store.backend_ || store.demoMode_)
+        for (const Session& chat : store.demo_) listed.push_back(&chat);
+    std::stable_sort(past.begin(), past.end(), [](const Session* a, const Session* b) {
+        return a->lastActive.value_or(kDistantPast) > b->lastActive.value_or(kDistantPast);
     });
-    store.publishLists(std::move(listed), std::move(past));
+    publish(store, listed, past);
+}
+
+void AppStore::RefreshState::publish(AppStore& store, const std::vector<const Session*>& listed,
+                                     const std::vector<const Session*>& past) {
+    if (follow(store.sessions_, listed)) emit store.sessionsChanged();
+    if (follow(store.history_, past)) emit store.historyChanged();
 }
 
 void AppStore::publishLists(std::vector<Session> listed, std::vector<Session> past) {
-    if (listed != sessions_) {
-        sessions_ = std::move(listed);
-        emit sessionsChanged();
-    }
-    if (past != history_) {
-        history_ = std::move(past);
-        emit historyChanged();
-    }
+    const auto records = [](const std::vector<Session>& chats) {
+        std::vector<const Session*> pointers;
+        for (const Session& chat : chats) pointers.push_back(&chat);
+        return pointers;
+    };
+    RefreshState::publish(*this, records(listed), records(past));
 }
 
 Session* AppStore::demoRecord(const UUID& id) {
