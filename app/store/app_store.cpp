@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <utility>
 
 #include "app/attachments/local_data.h"
 #include "app/base/background.h"
@@ -37,15 +38,30 @@ std::vector<Session> filtered(const std::vector<Session>& chats, Keep keep) {
     return kept;
 }
 
-// Makes `list` hold `records`; whether it changed. A record equal to the one
-// in its place costs a comparison, not a copy of its timeline.
-bool follow(std::vector<Session>& list, const std::vector<const Session*>& records) {
+// Makes `list` hold `records`; whether it changed. A timeline equal to the
+// one in its place is neither compared twice nor copied: on the 20-s
+// refresh every record's quiet time moves, but few timelines do. Each
+// record lends its timeline out while the rest of it is compared and copied.
+bool follow(std::vector<Session>& list, const std::vector<Session*>& records) {
     bool changed = list.size() != records.size();
     list.resize(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
-        if (list[i] == *records[i]) continue;
-        list[i] = *records[i];
-        changed = true;
+        Session& shown = list[i];
+        Session& record = *records[i];
+        const bool sameTimeline = shown.timeline == record.timeline;
+        auto timeline = std::exchange(record.timeline, {});
+        auto shownTimeline = std::exchange(shown.timeline, {});
+        if (shown != record) {
+            shown = record;
+            changed = true;
+        }
+        record.timeline = std::move(timeline);
+        if (sameTimeline) {
+            shown.timeline = std::move(shownTimeline);
+        } else {
+            shown.timeline = record.timeline;
+            changed = true;
+        }
     }
     return changed;
 }
@@ -75,8 +91,7 @@ struct AppStore::RefreshState {
     // when `retime`.
     static void rebuild(AppStore& store, bool retime);
     // The lists as they now stand, copying only the records that differ.
-    static void publish(AppStore& store, const std::vector<const Session*>& listed,
-                        const std::vector<const Session*>& past);
+    static void publish(AppStore& store, const std::vector<Session*>& listed, const std::vector<Session*>& past);
 
     // The shown chats are those the records were made from, as they were (an
     // alert may have made the lists again already).
@@ -181,7 +196,7 @@ void AppStore::refreshChanged() { RefreshState::rebuild(*this, false); }
 
 void AppStore::RefreshState::rebuild(AppStore& store, bool retime) {
     // The records stay in `made` (and the demo chats), which the lists copy.
-    std::vector<const Session*> listed, past;
+    std::vector<Session*> listed, past;
     auto& made = store.refreshState_->made;
     if (store.backend_) {
         const auto chats = store.backend_->service.store().chats();
@@ -201,7 +216,7 @@ void AppStore::RefreshState::rebuild(AppStore& store, bool retime) {
             } else {
                 now = {shared, viewRecord(chat, statusOf(chat.effectiveStatus(context.now())), entry->second, context)};
             }
-            const Session& record = now.record;
+            Session& record = now.record;
             const bool endedLongAgo =
                 record.status == SessionStatus::ended && context.now() - chat.lastActivityAt > endedListedFor;
             if (isPast(record.status)) past.push_back(&record);
@@ -210,23 +225,23 @@ void AppStore::RefreshState::rebuild(AppStore& store, bool retime) {
         made = std::move(kept);
     }
     if (!store.backend_ || store.demoMode_)
-        for (const Session& chat : store.demo_) listed.push_back(&chat);
+        for (Session& chat : store.demo_) listed.push_back(&chat);
     std::stable_sort(past.begin(), past.end(), [](const Session* a, const Session* b) {
         return a->lastActive.value_or(kDistantPast) > b->lastActive.value_or(kDistantPast);
     });
     publish(store, listed, past);
 }
 
-void AppStore::RefreshState::publish(AppStore& store, const std::vector<const Session*>& listed,
-                                     const std::vector<const Session*>& past) {
+void AppStore::RefreshState::publish(AppStore& store, const std::vector<Session*>& listed,
+                                     const std::vector<Session*>& past) {
     if (follow(store.sessions_, listed)) emit store.sessionsChanged();
     if (follow(store.history_, past)) emit store.historyChanged();
 }
 
 void AppStore::publishLists(std::vector<Session> listed, std::vector<Session> past) {
-    const auto records = [](const std::vector<Session>& chats) {
-        std::vector<const Session*> pointers;
-        for (const Session& chat : chats) pointers.push_back(&chat);
+    const auto records = [](std::vector<Session>& chats) {
+        std::vector<Session*> pointers;
+        for (Session& chat : chats) pointers.push_back(&chat);
         return pointers;
     };
     RefreshState::publish(*this, records(listed), records(past));
