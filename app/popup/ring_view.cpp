@@ -205,18 +205,12 @@ void RingView::paintEvent(QPaintEvent*) {
             // At whole pixels, so the arc falls on the device's pixels as it does drawn straight.
             const QRect area = circle.adjusted(-2, -2, 2, 2).toAlignedRect();
             const qreal ratio = devicePixelRatioF();
-            const TrackKey key{extent, theme_.scheme, ratio};
-            if (track_.isNull() || trackKey_ != key) {
-                track_ = QImage(area.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-                track_.setDevicePixelRatio(ratio);
-                track_.fill(Qt::transparent);
-                QPainter p(&track_);
-                p.setRenderHint(QPainter::Antialiasing);
-                p.translate(-area.topLeft());
-                drawTrack(p);
-                trackKey_ = key;
-            }
-            painter.drawImage(area.topLeft(), track_);
+            const QImage& track =
+                tracks_.get({extent, int(theme_.scheme), ratio}, area.size(), ratio, [&](QPainter& p) {
+                    p.translate(-area.topLeft());
+                    drawTrack(p);
+                });
+            painter.drawImage(area.topLeft(), track);
         }
     }
 
@@ -239,20 +233,12 @@ bool RingView::turning() const { return pos_ != std::round(pos_); }
 
 const QImage& RingView::glowPicture(const QColor& tint) {
     const qreal ratio = devicePixelRatioF();
-    auto found = glows_.find(tint.rgba());
-    if (found != glows_.end() && found->second.devicePixelRatio() == ratio) return found->second;
     // As large as the front face's glow grows, lifted and bumped.
     const double radius = 0.85 * 1.3 * RingLayout::faceSize * 1.5;
-    QImage glow(QSize(1, 1) * int(std::ceil(2 * radius * ratio)), QImage::Format_ARGB32_Premultiplied);
-    glow.setDevicePixelRatio(ratio);
-    glow.fill(Qt::transparent);
-    {
-        QPainter p(&glow);
-        p.setRenderHint(QPainter::Antialiasing);
+    return glows_.get({tint.rgba(), ratio}, QSizeF(2 * radius, 2 * radius), ratio, [&](QPainter& p) {
         p.translate(radius, radius);
         paintGlow(p, tint, radius);
-    }
-    return glows_.insert_or_assign(tint.rgba(), std::move(glow)).first->second;
+    });
 }
 
 void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, double now) {
@@ -347,19 +333,10 @@ void RingView::paintBadge(QPainter& painter, const DialEntry& entry, QPointF cen
 const QImage& RingView::badgePicture(const DialEntry& entry) {
     // Sharp enough for the front face lifted and bumped.
     const qreal ratio = devicePixelRatioF() * 1.5;
-    const BadgeKey key{entry.count, entry.tint.rgba(), theme_.scheme, ratio};
-    auto found = badges_.find(entry.id);
-    if (found != badges_.end() && found->second.first == key) return found->second.second;
     const QSizeF size = badgeSize(entry) + QSizeF(4, 4);  // room for the ring and a clear edge
-    QImage badge((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    badge.setDevicePixelRatio(ratio);
-    badge.fill(Qt::transparent);
-    {
-        QPainter p(&badge);
-        p.setRenderHint(QPainter::Antialiasing);
+    return badges_.get({entry.count, entry.tint.rgba(), int(theme_.scheme), ratio}, size, ratio, [&](QPainter& p) {
         paintBadge(p, entry, QPointF(size.width(), size.height()) / 2);
-    }
-    return badges_.insert_or_assign(entry.id, std::pair(key, std::move(badge))).first->second.second;
+    });
 }
 
 void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item) {

@@ -12,9 +12,11 @@
 
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "app/kit/animator.h"
+#include "app/look/kept_pictures.h"
 #include "app/mascot/mascot.h"
 #include "app/popup/dial_entry.h"
 #include "app/popup/ring_card.h"
@@ -84,23 +86,10 @@ private:
     double pop_ = 0;
     quillaro::app::SpotTheme theme_;
     quillaro::app::RingCard card_;
-    struct TrackKey {
-        double extent = 0;
-        quillaro::app::ColorScheme scheme{};
-        qreal ratio = 0;
-        bool operator==(const TrackKey&) const = default;
-    };
-    QImage track_;
-    TrackKey trackKey_;
-    std::map<QRgb, QImage> glows_;  // by tint, at full strength
-    struct BadgeKey {
-        int count = 0;
-        QRgb tint = 0;
-        quillaro::app::ColorScheme scheme{};
-        qreal ratio = 0;
-        bool operator==(const BadgeKey&) const = default;
-    };
-    std::map<QString, std::pair<BadgeKey, QImage>> badges_;  // by entry id
+    // Pictures of what a turning ring draws scaled and turned.
+    KeptPictures<std::tuple<double, int, qreal>> tracks_;         // extent, scheme, ratio
+    KeptPictures<std::tuple<QRgb, qreal>> glows_;                 // tint at full strength, ratio
+    KeptPictures<std::tuple<int, QRgb, int, qreal>> badges_;      // count, tint, scheme, ratio
     std::map<QString, AnimatedValue> lifts_;  // by entry id
     std::optional<int> actionsIndex_;
     QSizeF actionsSize_;

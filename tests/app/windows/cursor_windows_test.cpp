@@ -40,6 +40,14 @@ protected:
             [this](quillaro::Alert::Kind kind) { alertSounds.push_back(kind); }});
     }
     ~WindowsTest() override { windows.reset(); }
+    // The windows over the real service's chats in place of the demo chats.
+    void overTheService() {
+        windows.reset();
+        open();
+        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
+            fake.platform, *hotkeys, *store, scheduler, clock, nullptr, nullptr, nullptr, QStringLiteral("1"), true,
+            nullptr, nullptr, nullptr, {}});
+    }
 
     void advance(double seconds) { scheduler.advance(seconds); }
     // Opens the popup and lets its intro run to the end.
@@ -631,11 +639,7 @@ TEST_F(WindowsTest, TheKeyboardGoesBackOnlyAfterTheSpotlightTookIt) {
 }
 
 TEST_F(WindowsTest, AChatsFirstAlertShowsItsChipBeforeTheStoreListedIt) {
-    windows.reset();
-    open();  // over the service, which knows the chat before the store lists it
-    windows = std::make_unique<CursorWindows>(CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler, clock,
-                                                                      nullptr, nullptr, nullptr, QStringLiteral("1"),
-                                                                      true, nullptr, nullptr, nullptr, {}});
+    overTheService();  // which knows the chat before the store lists it
     const auto key = addChat("first-ask");
     ASSERT_FALSE(listed(key));
     quillaro::Alert alert;
@@ -652,11 +656,7 @@ TEST_F(WindowsTest, AChatsFirstAlertShowsItsChipBeforeTheStoreListedIt) {
 // The lists were made while the chat worked, and its reply request came
 // after: the chip shows the request and the next refresh keeps it.
 TEST_F(WindowsTest, AChipOutlivesTheRefreshAfterAListMadeBeforeItsRequest) {
-    windows.reset();
-    open();
-    windows = std::make_unique<CursorWindows>(CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler, clock,
-                                                                      nullptr, nullptr, nullptr, QStringLiteral("1"),
-                                                                      true, nullptr, nullptr, nullptr, {}});
+    overTheService();
     const auto key = addChat("turn-ended");
     store->refresh();
     ASSERT_EQ(listed(key)->status, SessionStatus::working);
@@ -696,12 +696,7 @@ TEST_F(WindowsTest, AChipWhoseChatsWereAnsweredElsewhereHidesOnTheNextRefresh) {
 class ChipTest : public WindowsTest {
 protected:
     ChipTest() {
-        windows.reset();
-        open();
-        windows = std::make_unique<CursorWindows>(CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler,
-                                                                          clock, nullptr, nullptr, nullptr,
-                                                                          QStringLiteral("1"), true, nullptr, nullptr,
-                                                                          nullptr, {}});
+        overTheService();
         elsewhere.setGeometry(600, 600, 50, 50);
         elsewhere.show();
     }
