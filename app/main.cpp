@@ -16,6 +16,7 @@
 #include "app/attachments/attachments.h"
 #include "app/attachments/thumbnails.h"
 #include "app/base/heap_policy.h"
+#include "app/base/paint_threads.h"
 #include "app/delivery/sound_engine.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    quillaro::app::paintWithOneHelperThread();
     QApplication::setApplicationName(QStringLiteral("Quillaro"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillaro"));

@@ -13,7 +13,6 @@
 #include <QMimeDatabase>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QThreadPool>
 #include <QUrl>
 
 #include <algorithm>
@@ -348,7 +347,7 @@ void Attachments::load(const QMimeData& drop, QObject* context, std::function<vo
     }
     QPointer<QObject> receiver(context);
     runInBackground(
-        *QThreadPool::globalInstance(), BackgroundPriority::userInitiated,
+        backgroundPool(), BackgroundPriority::userInitiated,
         [attachments = *this, files, image, pdf] {
             Loaded loaded;
             for (const QString& file : files) {

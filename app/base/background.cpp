@@ -31,6 +31,11 @@ public:
 
 }  // namespace
 
+QThreadPool& backgroundPool() {
+    static QThreadPool pool;
+    return pool;
+}
+
 void onGuiThreadAfterQueued(std::function<void()> task) {
     auto* app = QCoreApplication::instance();
     if (!app) return;

@@ -18,6 +18,11 @@ namespace quillaro::app {
 
 enum class BackgroundPriority { utility = 0, userInitiated = 1 };
 
+// The pool the application's own work runs on. Qt splits large fills over
+// its global pool while a paint waits for them, so our work stays off that
+// one: a paint never waits behind it.
+QThreadPool& backgroundPool();
+
 // Runs `task` on the GUI thread after the calls already waiting there, even
 // those queued after it; callable from any thread. For work that can wait
 // behind an alert (a refresh of every list).

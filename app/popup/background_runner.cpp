@@ -1,13 +1,14 @@
 #include "app/popup/background_runner.h"
 
 #include <QPointer>
-#include <QThreadPool>
+
+#include "app/base/background.h"
 
 namespace quillaro::app {
 
 void PoolRunner::run(Work work) {
     QPointer<QObject> context(&context_);
-    QThreadPool::globalInstance()->start([work = std::move(work), context] {
+    backgroundPool().start([work = std::move(work), context] {
         Apply apply = work();
         if (apply && context) QMetaObject::invokeMethod(context, std::move(apply), Qt::QueuedConnection);
     });

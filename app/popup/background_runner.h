@@ -18,7 +18,7 @@ public:
     virtual void run(Work work) = 0;
 };
 
-// The global thread pool; results are queued to the GUI thread.
+// The application's background pool; results are queued to the GUI thread.
 class PoolRunner final : public BackgroundRunner {
 public:
     void run(Work work) override;
