@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/base/monotonic_clock.h"
@@ -125,5 +126,21 @@ void Mascot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const MascotFrame frame =
         liveFrame(*sources_.player, timeline_, look_, frameTime_, sources_.gate->reduceMotion());
-    paintMascot(painter, size(), layout_, frame);
+    const qreal ratio = std::max<qreal>(1, painter.deviceTransform().m11());
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (frame != lastFrame_) {
+        // A new frame is drawn directly: a face that moves every frame pays nothing for the picture.
+        lastFrame_ = frame;
+        lastPicture_ = QImage();
+        paintMascot(painter, size(), layout_, frame);
+        return;
+    }
+    if (lastPicture_.size() != pixels || lastPicture_.devicePixelRatio() != ratio) {
+        lastPicture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        lastPicture_.setDevicePixelRatio(ratio);
+        lastPicture_.fill(Qt::transparent);
+        QPainter picture(&lastPicture_);
+        paintMascot(picture, size(), layout_, frame);
+    }
+    painter.drawImage(QPointF(), lastPicture_);
 }

@@ -6,6 +6,7 @@
 // `still`, or inside a container with quiet faces; the last frame stays.
 #pragma once
 
+#include <QImage>
 #include <QTimer>
 #include <QWidget>
 
@@ -84,6 +85,11 @@ private:
     bool small_ = true;
     bool still_ = false;
     double frameTime_;  // the time the shown frame is drawn for
+    // The last frame drawn and, once it was asked for again, its picture:
+    // a parent that repaints between the face's own frames (an entrance
+    // fading the card the face sits on) then copies it instead of drawing it.
+    std::optional<MascotFrame> lastFrame_;
+    QImage lastPicture_;
     QTimer timer_;
     int framesPainted_ = 0;
 };

@@ -18,4 +18,6 @@ struct MascotBody {
     // A body a little lighter than `tint` at the top and about a quarter
     // darker at the bottom, with a faint white rim.
     static MascotBody tinted(const QColor& tint);
+
+    bool operator==(const MascotBody&) const = default;
 };

@@ -25,6 +25,8 @@ struct MascotFrame {
     double outlineAlpha = 0;
     QColor rimColor = Qt::white;
     double rimAlpha = 0;
+
+    bool operator==(const MascotFrame&) const = default;
 };
 
 // What the caller sets on a live face.

@@ -151,4 +151,37 @@ TEST_F(MascotView, TintedFaceAndReduceMotionFaceMatchTheirGoldens) {
     EXPECT_TRUE(matchesGoldens(still, QStringLiteral("mascot"), QStringLiteral("error-reduce-motion")));
 }
 
+// A frame painted again (a parent fading around it) is copied from its
+// first drawing; a changed look, size or pixel ratio is drawn anew.
+TEST_F(MascotView, AFramePaintedAgainLooksAsItsFirstDrawingAndAChangeIsDrawnAnew) {
+    const auto picture = [](Mascot& face, qreal ratio) {
+        QImage image((QSizeF(face.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        face.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const auto fresh = [&](std::optional<QColor> tint, QSize size, qreal ratio) {
+        Mascot face(MascotMood::reply, std::nullopt, sources());
+        face.setTint(tint);
+        face.resize(size);
+        return picture(face, ratio);
+    };
+    const QColor tint = QColor::fromRgbF(0.95f, 0.55f, 0.18f);
+    Mascot face(MascotMood::reply, std::nullopt, sources());
+    struct Step {
+        std::optional<QColor> tint;
+        QSize size;
+        qreal ratio;
+    };
+    for (const Step& step : {Step{std::nullopt, {80, 80}, 1}, Step{std::nullopt, {80, 80}, 2},
+                             Step{tint, {80, 80}, 2}, Step{tint, {64, 64}, 2}, Step{tint, {64, 64}, 1}}) {
+        SCOPED_TRACE(step.ratio);
+        face.setTint(step.tint);
+        face.resize(step.size);
+        const QImage expected = fresh(step.tint, step.size, step.ratio);
+        for (int paint = 0; paint < 3; ++paint) EXPECT_EQ(picture(face, step.ratio), expected) << paint;
+    }
+}
+
 }  // namespace
