@@ -1,6 +1,7 @@
 #include "app/panel/settings_illustration.h"
 
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -89,10 +90,32 @@ void SwitchRow::paintEvent(QPaintEvent*) {
     const double now = animator_.now();
     const double appear = std::clamp(appear_.value(now), 0.0, 1.0);
     if (appear <= 0) return;
-    const double hover = hover_.value(now), on = std::clamp(value_.value(now), 0.0, 1.0);
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(appear);
+    // Unhovered and unpressed, the row changes with its value alone, so the
+    // entrance's frames, which only fade it, copy one drawing of it (onto
+    // pixels: a device that records the drawing gets the drawing).
+    if (hover_.value(now) > 0 || pressing_.value(now) > 0 || p.paintEngine()->type() != QPaintEngine::Raster) {
+        paintRow(p, now);
+        return;
+    }
+    const qreal ratio = std::max<qreal>(1, p.deviceTransform().m11());
+    const double on = std::clamp(value_.value(now), 0.0, 1.0), ink = std::clamp(ink_.value(now), 0.0, 1.0);
+    const RestingKey key{size(), ratio, on, ink};
+    if (key != restingKey_ || resting_.isNull()) {
+        restingKey_ = key;
+        resting_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        resting_.setDevicePixelRatio(ratio);
+        resting_.fill(Qt::transparent);
+        QPainter picture(&resting_);
+        paintRow(picture, now);
+    }
+    p.drawImage(QPointF(), resting_);
+}
+
+void SwitchRow::paintRow(QPainter& p, double now) const {
+    const double hover = hover_.value(now), on = std::clamp(value_.value(now), 0.0, 1.0);
+    p.setRenderHint(QPainter::Antialiasing);
     // The hover grows the row by 2 % about its centre and gives it a soft shadow.
     const double scale = 1 + 0.02 * hover;
     p.translate(width() / 2.0, height() / 2.0);

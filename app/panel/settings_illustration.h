@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -44,7 +45,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // What the row's resting drawing depends on.
+    struct RestingKey {
+        QSize size;
+        qreal ratio = 0;
+        double on = 0, ink = 0;
+        bool operator==(const RestingKey&) const = default;
+    };
+
     void place();
+    void paintRow(QPainter& p, double now) const;
     QString shownTitle(const QFont& font, double width) const;
 
     QString symbol_, title_;
@@ -55,6 +65,8 @@ private:
     AnimatedValue ink_;    // the symbol's and title's colour, with a 0.15 s ease-out
     AnimatedValue hover_, pressing_, appear_;
     QRect rest_;
+    RestingKey restingKey_;
+    QImage resting_;
 };
 
 class SettingsIllustration : public QWidget {

@@ -234,6 +234,34 @@ TEST_F(HomeDashboardTest, ASwitchWritesTheSettingAndTheCardOpensItsPage) {
     EXPECT_EQ(card.scaleAt(clock.now()), 1);
 }
 
+// At rest a row is copied from one drawing of it: a flip draws it anew, and
+// flipping back shows the first drawing again.
+TEST_F(HomeDashboardTest, ASwitchRowAtRestShowsEachValueItSettlesOn) {
+    AppStore& s = open();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 1.0);
+    SwitchRow& row = home->settings().row(0);
+    // At the screen's ratio, so that the screen's own paints keep the same drawing.
+    const auto picture = [&row] {
+        QImage image(row.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        row.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    const QImage before = picture();
+    EXPECT_EQ(picture(), before);
+    for (const bool flip : {true, false}) {
+        QTest::mouseClick(&row, Qt::LeftButton, {}, row.switchRect().center().toPoint());
+        QTest::mouseMove(home.get(), QPoint(1, 1));  // off the row, which then loses its hover
+        advance(*home, 1.0);
+        ASSERT_EQ(row.hoverAmount(), 0);
+        picture();
+        if (flip) EXPECT_NE(picture(), before);
+        else EXPECT_EQ(picture(), before);
+    }
+}
+
 TEST_F(HomeDashboardTest, ASessionCardOpensItsChatAfterThePress) {
     AppStore& s = open(true, true);
     s.setDemoMode(true);
