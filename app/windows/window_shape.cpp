@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "app/platform/window_system.h"
 
@@ -55,23 +56,33 @@ WindowShape::Painted WindowShape::painted(QWidget& window) {
     QImage backdrop(image.size(), QImage::Format_ARGB32_Premultiplied);
     backdrop.setDevicePixelRatio(ratio);
     backdrop.fill(Qt::transparent);
+    // Runs on every frame without a compositor, over windows mostly clear:
+    // a pixel's colour is summed only once its opacity puts it inside.
+    std::vector<int> lefts(size_t(logical.width()) + 1);
+    for (int x = 0; x <= logical.width(); ++x) lefts[size_t(x)] = deviceEdge(x, ratio, image.width());
     for (int y = 0; y < logical.height(); ++y) {
         const int top = deviceEdge(y, ratio, image.height()), bottom = deviceEdge(y + 1, ratio, image.height());
+        uchar* cut = bits.scanLine(y);
         for (int x = 0; x < logical.width(); ++x) {
-            const int left = deviceEdge(x, ratio, image.width()), right = deviceEdge(x + 1, ratio, image.width());
-            qint64 alpha = 0, red = 0, green = 0, blue = 0;
+            const int left = lefts[size_t(x)], right = lefts[size_t(x) + 1];
+            const qint64 count = qint64(bottom - top) * (right - left);
+            if (count == 0) continue;
+            qint64 alpha = 0;
+            for (int dy = top; dy < bottom; ++dy) {
+                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(dy));
+                for (int dx = left; dx < right; ++dx) alpha += qAlpha(line[dx]);
+            }
+            if (alpha < kInside * count) continue;
+            qint64 red = 0, green = 0, blue = 0;
             for (int dy = top; dy < bottom; ++dy) {
                 const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(dy));
                 for (int dx = left; dx < right; ++dx) {
-                    alpha += qAlpha(line[dx]);
                     red += qRed(line[dx]);
                     green += qGreen(line[dx]);
                     blue += qBlue(line[dx]);
                 }
             }
-            const qint64 count = qint64(bottom - top) * (right - left);
-            if (count == 0 || alpha < kInside * count) continue;
-            bits.setPixel(x, y, 1);
+            cut[x >> 3] |= uchar(1u << (x & 7));  // the bitmap's pixel x, least significant bit first
             // The pixel's own colour, undone from its opacity: what it shows at full strength.
             const QRgb colour = qRgb(int(red * 255 / alpha), int(green * 255 / alpha), int(blue * 255 / alpha));
             for (int dy = top; dy < bottom; ++dy) {
