@@ -215,6 +215,9 @@ void CursorWindows::open(CardKind kind, Route route) {
     introPhase_ = introduced ? IntroPhase::idle : IntroPhase::done;
     ++openToken_;
     notices_.clear();
+    // Lit before anything else, the pointer's glow is the opening's first
+    // answer: the card's views and its window take tens of milliseconds more.
+    if (introduced) glow_.show(PointerGlow::yellow());
     if (!popup_) {
         popup_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro"));
         connect(popup_, &CursorPanel::moved, this, &CursorWindows::windowMoved);
@@ -234,8 +237,7 @@ void CursorWindows::open(CardKind kind, Route route) {
     if (introduced) {
         popup_->setIgnoresMouse(true);
         popup_->show();
-        // Lit as it shows, the pointer's glow is the opening's first answer.
-        glow_.show(PointerGlow::yellow());
+        if (glow_.panel()) glow_.panel()->raise();  // the glow stays over the card
         const bool spot = kind == CardKind::spotlight;
         scheduleIntro(0.02, [this] { introPhase_ = IntroPhase::glow; });
         scheduleIntro(spot ? 0.2 : 0.3, [this] {
