@@ -10,6 +10,8 @@
 
 #include <map>
 
+#include "app/look/picture.h"
+
 template <class Key>
 class KeptPictures {
 public:
@@ -22,9 +24,7 @@ public:
         if (!pictures_.count(key) && pictures_.size() >= kMost) pictures_.clear();
         QImage& image = pictures_[key];
         if (!image.isNull()) return image;
-        image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
+        image = clearPicture(size, ratio);
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         draw(painter);

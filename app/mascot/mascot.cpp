@@ -3,11 +3,11 @@
 #include <QEvent>
 #include <QPainter>
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/base/monotonic_clock.h"
 #include "app/look/motion_gate.h"
+#include "app/look/picture.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
 #include "app/mascot/quiet_faces.h"
@@ -126,7 +126,7 @@ void Mascot::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const MascotFrame frame =
         liveFrame(*sources_.player, timeline_, look_, frameTime_, sources_.gate->reduceMotion());
-    const qreal ratio = std::max<qreal>(1, painter.deviceTransform().m11());
+    const qreal ratio = pictureRatio(painter);
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (frame != lastFrame_) {
         // A new frame is drawn directly: a face that moves every frame pays nothing for the picture.
@@ -136,9 +136,7 @@ void Mascot::paintEvent(QPaintEvent*) {
         return;
     }
     if (lastPicture_.size() != pixels || lastPicture_.devicePixelRatio() != ratio) {
-        lastPicture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        lastPicture_.setDevicePixelRatio(ratio);
-        lastPicture_.fill(Qt::transparent);
+        lastPicture_ = clearPicture(size(), ratio);
         QPainter picture(&lastPicture_);
         paintMascot(picture, size(), layout_, frame);
     }

@@ -11,6 +11,7 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
+#include "app/look/picture.h"
 #include "app/mascot/quiet_faces.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"
@@ -366,7 +367,7 @@ void AgentsIllustration::paintEvent(QPaintEvent*) {
     const QSizeF well = size();
     const bool reduce = reduceMotion();
     const double trim = appeared_ || reduce ? 1 : 0;
-    if (trim > 0) p.drawImage(QPointF(), restingWires(std::max<qreal>(1, p.deviceTransform().m11())));
+    if (trim > 0) p.drawImage(QPointF(), restingWires(pictureRatio(p)));
     for (int i = 0; i < 4; ++i) {
         const Chip& chip = chips_[static_cast<size_t>(i)];
         if (!chip.facts.connected() || reduce || trim <= 0) continue;

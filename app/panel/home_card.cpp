@@ -17,6 +17,7 @@
 #include "app/look/fonts.h"
 #include "app/look/kept_pictures.h"
 #include "app/look/palette.h"
+#include "app/look/picture.h"
 #include "app/panel/card_press.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"
@@ -181,7 +182,7 @@ void BentoCard::paintEvent(QPaintEvent*) {
     const QRectF box(0, 0, rect_.width(), rect_.height());
     const QRectF well = wellRect();
     const bool badgeAtRest = lit_.value(now) <= 0 && pressed_.value(now) <= 0;
-    p.drawImage(QPointF(), cardBackground(box.size(), well, std::max<qreal>(1, p.deviceTransform().m11()), badgeAtRest));
+    p.drawImage(QPointF(), cardBackground(box.size(), well, pictureRatio(p), badgeAtRest));
 
     // The header: title and badge in a row, the subtitle below.
     const double left = 16, top = well.bottom() + wellInset + 2;

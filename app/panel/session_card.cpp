@@ -12,6 +12,7 @@
 #include "app/look/fonts.h"
 #include "app/look/kept_pictures.h"
 #include "app/look/palette.h"
+#include "app/look/picture.h"
 #include "app/mascot/quiet_faces.h"
 #include "app/panel/agents_illustration_rules.h"
 #include "app/panel/card_press.h"
@@ -188,7 +189,7 @@ void SessionCard::paintEvent(QPaintEvent*) {
     p.translate(-box.center());
     const QPainterPath shape = continuousRoundedRect(box, 14);
     const bool atRest = h <= 0 && press <= 0;
-    if (atRest) p.drawImage(QPointF(), restingSurface(box.size(), std::max<qreal>(1, p.deviceTransform().m11())));
+    if (atRest) p.drawImage(QPointF(), restingSurface(box.size(), pictureRatio(p)));
     else p.fillPath(shape, mixColors(HomeColors::card(), white(0.085), h));
     if (style_.sheen) {
         p.save();

@@ -14,6 +14,7 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
+#include "app/look/picture.h"
 #include "app/panel/home_colors.h"
 #include "app/panel/home_shadow.h"
 #include "app/store/settings_mirrors.h"
@@ -92,25 +93,18 @@ void SwitchRow::paintEvent(QPaintEvent*) {
     if (appear <= 0) return;
     QPainter p(this);
     p.setOpacity(appear);
-    // Unhovered and unpressed, the row changes with its value alone, so the
-    // entrance's frames, which only fade it, copy one drawing of it (onto
-    // pixels: a device that records the drawing gets the drawing).
-    if (hover_.value(now) > 0 || pressing_.value(now) > 0 || p.paintEngine()->type() != QPaintEngine::Raster) {
+    // At rest (unhovered, unpressed, its switch still) the row shows one of
+    // its two values, so the entrance's frames, which only fade it, copy a
+    // drawing of it (onto pixels: a device that records the drawing gets
+    // the drawing).
+    const bool moving = hover_.value(now) > 0 || pressing_.value(now) > 0 || value_.moving(now) || ink_.moving(now);
+    if (moving || p.paintEngine()->type() != QPaintEngine::Raster) {
         paintRow(p, now);
         return;
     }
-    const qreal ratio = std::max<qreal>(1, p.deviceTransform().m11());
-    const double on = std::clamp(value_.value(now), 0.0, 1.0), ink = std::clamp(ink_.value(now), 0.0, 1.0);
-    const RestingKey key{size(), ratio, on, ink};
-    if (key != restingKey_ || resting_.isNull()) {
-        restingKey_ = key;
-        resting_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        resting_.setDevicePixelRatio(ratio);
-        resting_.fill(Qt::transparent);
-        QPainter picture(&resting_);
-        paintRow(picture, now);
-    }
-    p.drawImage(QPointF(), resting_);
+    const qreal ratio = pictureRatio(p);
+    p.drawImage(QPointF(), resting_.get({width(), height(), ratio, value()}, size(), ratio,
+                                        [&](QPainter& picture) { paintRow(picture, now); }));
 }
 
 void SwitchRow::paintRow(QPainter& p, double now) const {

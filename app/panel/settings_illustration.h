@@ -5,13 +5,14 @@
 #pragma once
 
 #include <QAbstractButton>
-#include <QImage>
 #include <QWidget>
 
 #include <array>
 #include <functional>
+#include <tuple>
 
 #include "app/kit/animator.h"
+#include "app/look/kept_pictures.h"
 #include "app/panel/home_sources.h"
 
 namespace quillaro::app {
@@ -45,14 +46,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // What the row's resting drawing depends on.
-    struct RestingKey {
-        QSize size;
-        qreal ratio = 0;
-        double on = 0, ink = 0;
-        bool operator==(const RestingKey&) const = default;
-    };
-
     void place();
     void paintRow(QPainter& p, double now) const;
     QString shownTitle(const QFont& font, double width) const;
@@ -65,8 +58,7 @@ private:
     AnimatedValue ink_;    // the symbol's and title's colour, with a 0.15 s ease-out
     AnimatedValue hover_, pressing_, appear_;
     QRect rest_;
-    RestingKey restingKey_;
-    QImage resting_;
+    KeptPictures<std::tuple<int, int, qreal, bool>> resting_;  // at rest: width, height, ratio, value
 };
 
 class SettingsIllustration : public QWidget {

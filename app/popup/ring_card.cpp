@@ -9,6 +9,7 @@
 #include "app/look/alpha_blur.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
+#include "app/look/picture.h"
 #include "app/popup/ring_layout.h"
 
 namespace quillaro::app {
@@ -60,16 +61,9 @@ void drawCaption(QPainter& painter, const DialEntry& entry, const QRectF& line, 
     painter.restore();
 }
 
-QImage blankPicture(QSizeF size, qreal ratio) {
-    QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 QImage titlePicture(const DialEntry& entry, double c, const SpotTheme& theme, qreal ratio) {
     const double height = RingCard::titleHeight(c);
-    QImage image = blankPicture(QSizeF(kTextWidth + 2 * kTextRoom, height + 2 * kTextRoom), ratio);
+    QImage image = clearPicture(QSizeF(kTextWidth + 2 * kTextRoom, height + 2 * kTextRoom), ratio);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     drawTitle(painter, entry, QRectF(kTextRoom, kTextRoom, kTextWidth, height), RingCard::titleFont(c), theme);
@@ -122,7 +116,7 @@ void RingCard::paintMoving(QPainter& painter, const DialEntry& entry, const QRec
         const double restHeight = 2 * padding + titleHeight(1) + lineGap + captionLine;
         const double width = RingLayout::cardWidth + 2 * kShadowRoom;
         if (box_.isNull()) {
-            box_ = blankPicture(QSizeF(width, restHeight + 2 * kShadowRoom), ratio);
+            box_ = clearPicture(QSizeF(width, restHeight + 2 * kShadowRoom), ratio);
             QPainter p(&box_);
             p.setRenderHint(QPainter::Antialiasing);
             p.translate(kShadowRoom, kShadowRoom + restHeight / 2);
@@ -164,7 +158,7 @@ const RingCard::Texts& RingCard::texts(const DialEntry& entry, const SpotTheme& 
     if (found != texts_.end() && found->second.title == title && found->second.caption == caption) return found->second;
     Texts made{std::move(title), std::move(caption), titlePicture(entry, 1, theme, ratio),
                titlePicture(entry, 0, theme, ratio),
-               blankPicture(QSizeF(kTextWidth + 2 * kTextRoom, captionLine + 2 * kTextRoom), ratio)};
+               clearPicture(QSizeF(kTextWidth + 2 * kTextRoom, captionLine + 2 * kTextRoom), ratio)};
     QPainter painter(&made.captionPicture);
     painter.setRenderHint(QPainter::Antialiasing);
     drawCaption(painter, entry, QRectF(kTextRoom, kTextRoom, kTextWidth, captionLine), theme);

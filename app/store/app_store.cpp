@@ -131,7 +131,7 @@ AppStore::AppStore(std::optional<StoreBackend> backend, StoreServices services, 
     if (options.demoAllowed.value_or(demoAllowed()))
         demoMode_ = defaults_ && defaults_->boolValue(demoSessionsDefault);
     if (!backend_) {
-        publishLists(demo_, {});
+        refresh();
         return;
     }
     agents_->refreshConnections();
@@ -236,15 +236,6 @@ void AppStore::RefreshState::publish(AppStore& store, const std::vector<Session*
                                      const std::vector<Session*>& past) {
     if (follow(store.sessions_, listed)) emit store.sessionsChanged();
     if (follow(store.history_, past)) emit store.historyChanged();
-}
-
-void AppStore::publishLists(std::vector<Session> listed, std::vector<Session> past) {
-    const auto records = [](std::vector<Session>& chats) {
-        std::vector<Session*> pointers;
-        for (Session& chat : chats) pointers.push_back(&chat);
-        return pointers;
-    };
-    RefreshState::publish(*this, records(listed), records(past));
 }
 
 Session* AppStore::demoRecord(const UUID& id) {

@@ -145,7 +145,6 @@ private:
 
     std::optional<Session> recordOf(const UUID& id) const;
     Session* demoRecord(const UUID& id);
-    void publishLists(std::vector<Session> sessions, std::vector<Session> history);
     void watchCore();
     QuillaroPaths statePaths() const;
 

@@ -184,17 +184,13 @@ public:
     // as chat `id`'s, with its command replaced when one is given.
     static std::string samplePayload(const std::string& agent, const std::string& file, const std::string& id,
                                      const std::optional<std::string>& command = std::nullopt) {
-        auto payload = JSONValue::parseData(
-            readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents" / agent / file));
-        payload->set("session_id", JSONValue::string(id));
-        if (command) payload->get("tool_input")->set("command", JSONValue::string(*command));
-        return payload->compact();
+        return sampleValue(agent, file, id, command).compact();
     }
     // That payload sent as its own event through the helper.
     HookCall sample(const std::string& agent, const std::string& file, const std::string& id,
                     const std::optional<std::string>& command = std::nullopt) {
-        const std::string payload = samplePayload(agent, file, id, command);
-        return hook(agent, *JSONValue::parseData(payload)->get("hook_event_name")->stringValue(), payload);
+        const JSONValue payload = sampleValue(agent, file, id, command);
+        return hook(agent, *payload.get("hook_event_name")->stringValue(), payload.compact());
     }
 
     // Opens the popup with the global shortcut; its window once it has
@@ -244,6 +240,15 @@ public:
     QuillaroPaths paths{home.path()};
 
 private:
+    static JSONValue sampleValue(const std::string& agent, const std::string& file, const std::string& id,
+                                 const std::optional<std::string>& command) {
+        auto payload = JSONValue::parseData(
+            readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents" / agent / file));
+        payload->set("session_id", JSONValue::string(id));
+        if (command) payload->get("tool_input")->set("command", JSONValue::string(*command));
+        return std::move(*payload);
+    }
+
     // Whether the composer around `spot` is drawn with the keyboard: a
     // Claude Code chat's box then has an orange border.
     static bool replyFieldFocused(std::pair<int, int> spot) {
