@@ -62,7 +62,7 @@ void PointerGlowView::paintEvent(QPaintEvent*) {
     // more, where an alert should show at once). So it is cut at full
     // strength from the moment it is lit, at the size it has grown to; going
     // out, it goes as its fade passes half.
-    const bool whole = lit() && WindowShape::cutting();
+    const bool whole = lit() && WindowShape::cutting(*this);
     if ((amount <= 0.001 && !whole) || cursor_.isNull()) return;
     QPainter painter(this);
     const double pad = PointerGlow::haloRadius + 2 * PointerGlow::shadowRadius;

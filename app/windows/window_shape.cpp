@@ -1,31 +1,46 @@
 #include "app/windows/window_shape.h"
 
-#include <QBitmap>
+#include <QBackingStore>
+#include <QChildEvent>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "app/platform/window_system.h"
 
-namespace {
+// The window's topmost child, clear and deaf to the mouse: it is painted
+// after everything else of a frame, over all the frame repaints, so its paint
+// event sees the finished frame in the window's store before it is shown.
+class WindowShape::LastLayer : public QWidget {
+public:
+    LastLayer(QWidget& window, WindowShape& shape) : QWidget(&window), shape_(shape) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
 
-// A window pixel is inside the cut when its device pixels are, on average, at
-// least half opaque: where the painted outline runs through its middle.
-constexpr int kInside = 128;
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        // Only a frame painted into the store, not a picture of the window. A store not
+        // sized yet has no pixels to ask for (and Qt's high-DPI store fails when asked).
+        QPoint offset;
+        QPaintDevice* device = redirected(&offset);
+        QBackingStore* store = window()->backingStore();
+        if (!device || !store || store->size().isEmpty() || device != store->paintDevice() ||
+            device->devType() != QInternal::Image)
+            return;
+        auto& image = *static_cast<QImage*>(device);
+        // A store without opacity (a platform that shows no translucency) has nothing to cut by.
+        if (image.format() != QImage::Format_ARGB32_Premultiplied) return;
+        shape_.framePainted(image, event->region().translated(offset));
+    }
 
-// The device pixels under one window pixel, at a ratio that may be fractional.
-int deviceEdge(int logical, qreal ratio, int limit) { return std::min(limit, int(std::floor(logical * ratio))); }
-
-// Set while a window is painted into a picture: its backdrop stays out.
-bool picturing = false;
-// Set while that picture is the one the cut is made from.
-bool cuttingNow = false;
-
-}  // namespace
+private:
+    WindowShape& shape_;
+};
 
 WindowShape::WindowShape(QWidget& window, WindowSystem& windows)
     : QObject(&window), window_(window), windows_(windows) {
@@ -39,102 +54,97 @@ QImage WindowShape::picture(QWidget& window) {
     QImage image(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
-    picturing = true;
     window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
-    picturing = false;
     return image;
 }
 
 WindowShape::Painted WindowShape::painted(QWidget& window) {
-    const qreal ratio = window.devicePixelRatioF();
-    const QSize logical = window.size();
-    const QImage image = picture(window);
-
-    QImage bits(logical, QImage::Format_MonoLSB);
-    bits.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});  // as a bitmap: 0 clear, 1 set
-    bits.fill(0);
-    QImage backdrop(image.size(), QImage::Format_ARGB32_Premultiplied);
-    backdrop.setDevicePixelRatio(ratio);
-    backdrop.fill(Qt::transparent);
-    // Runs on every frame without a compositor, over windows mostly clear:
-    // a pixel's colour is summed only once its opacity puts it inside.
-    std::vector<int> lefts(size_t(logical.width()) + 1);
-    for (int x = 0; x <= logical.width(); ++x) lefts[size_t(x)] = deviceEdge(x, ratio, image.width());
-    for (int y = 0; y < logical.height(); ++y) {
-        const int top = deviceEdge(y, ratio, image.height()), bottom = deviceEdge(y + 1, ratio, image.height());
-        uchar* cut = bits.scanLine(y);
-        for (int x = 0; x < logical.width(); ++x) {
-            const int left = lefts[size_t(x)], right = lefts[size_t(x) + 1];
-            const qint64 count = qint64(bottom - top) * (right - left);
-            if (count == 0) continue;
-            qint64 alpha = 0;
-            for (int dy = top; dy < bottom; ++dy) {
-                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(dy));
-                for (int dx = left; dx < right; ++dx) alpha += qAlpha(line[dx]);
-            }
-            if (alpha < kInside * count) continue;
-            qint64 red = 0, green = 0, blue = 0;
-            for (int dy = top; dy < bottom; ++dy) {
-                const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(dy));
-                for (int dx = left; dx < right; ++dx) {
-                    red += qRed(line[dx]);
-                    green += qGreen(line[dx]);
-                    blue += qBlue(line[dx]);
-                }
-            }
-            cut[x >> 3] |= uchar(1u << (x & 7));  // the bitmap's pixel x, least significant bit first
-            // The pixel's own colour, undone from its opacity: what it shows at full strength.
-            const QRgb colour = qRgb(int(red * 255 / alpha), int(green * 255 / alpha), int(blue * 255 / alpha));
-            for (int dy = top; dy < bottom; ++dy) {
-                auto* line = reinterpret_cast<QRgb*>(backdrop.scanLine(dy));
-                std::fill(line + left, line + right, colour);
-            }
-        }
+    QImage image = picture(window);
+    PixelCut cut(window.size());
+    cut.update(image, window.devicePixelRatioF(), QRegion(window.rect()));
+    const QRegion region = cut.empty() ? QRegion() : cut.region();
+    QImage shown(image.size(), image.format());
+    shown.setDevicePixelRatio(image.devicePixelRatio());
+    shown.fill(Qt::transparent);
+    {
+        QPainter painter(&shown);
+        painter.setClipRegion(region);
+        painter.drawImage(QPoint(0, 0), image);
     }
-    return {QRegion(QBitmap::fromImage(bits)), backdrop};
+    return {region, shown};
 }
 
-bool WindowShape::cutting() { return cuttingNow; }
+bool WindowShape::cutting(const QWidget& view) {
+    const auto* shape = view.window()->findChild<WindowShape*>(QString(), Qt::FindDirectChildrenOnly);
+    return shape && !shape->composited_;
+}
 
-void WindowShape::reshape() {
+void WindowShape::shown() {
+    // Asked as the window shows, not on every frame: a window that fades out may
+    // outlive the window system it was made with.
+    composited_ = windows_.isComposited();
     if (composited_) {
-        if (shaped_) window_.clearMask();
+        if (lastLayer_) lastLayer_->hide();
+        if (shaped_) setShape(QRegion());
         shaped_ = false;
-        backdrop_ = QImage();
         return;
     }
-    cuttingNow = true;
-    Painted now = painted(window_);
-    cuttingNow = false;
-    backdrop_ = std::move(now.backdrop);
+    if (!lastLayer_) lastLayer_ = new LastLayer(window_, *this);
+    lastLayer_->setGeometry(window_.rect());
+    lastLayer_->show();
+    keepLastLayerOnTop();
+    // The window maps already cut to what its first frame will paint.
+    QImage image = picture(window_);
+    cut_ = PixelCut(window_.size());
+    cut_.update(image, window_.devicePixelRatioF(), QRegion(window_.rect()));
+    setShape(cut_.region());
     shaped_ = true;
-    // An empty mask would show the whole window: nothing painted cuts it to a point outside.
-    window_.setMask(now.region.isEmpty() ? QRegion(-1, -1, 1, 1) : now.region);
+}
+
+void WindowShape::keepLastLayerOnTop() {
+    if (!lastLayer_ || composited_) return;
+    const QObjectList& children = window_.children();
+    for (auto child = children.crbegin(); child != children.crend(); ++child) {
+        if (!(*child)->isWidgetType()) continue;
+        // Raised only when it is not on top already: raising repaints the whole window.
+        if (*child != lastLayer_) lastLayer_->raise();
+        return;
+    }
+}
+
+void WindowShape::setShape(const QRegion& region) {
+    // On the native window, not the widget: Qt repaints a widget only inside its mask, and
+    // a cut that grows needs the frame outside it.
+    if (QWindow* handle = window_.windowHandle()) handle->setMask(region);
+}
+
+void WindowShape::framePainted(QImage& store, const QRegion& area) {
+    if (composited_ || !window_.isVisible()) return;
+    const qreal ratio = window_.devicePixelRatioF();
+    QRegion looked = area;
+    // At a fractional ratio a window pixel's device pixels may lie on both
+    // sides of the repainted area's edge: the pixels along it are decided again.
+    if (ratio != std::floor(ratio))
+        for (const QRect& rect : area) looked += rect.adjusted(-1, -1, 1, 1);
+    bool resized = cut_.size() != window_.size();
+    if (resized) cut_ = PixelCut(window_.size());
+    if (cut_.update(store, ratio, looked) || resized) setShape(cut_.region());
 }
 
 bool WindowShape::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &window_) return false;
     switch (event->type()) {
         case QEvent::Show:
-            // Asked as the window shows, not on every frame: a window that fades out may
-            // outlive the window system it was made with.
-            composited_ = windows_.isComposited();
-            reshape();
+            shown();
+            break;
+        case QEvent::ChildAdded:
+            if (static_cast<QChildEvent*>(event)->child()->isWidgetType()) keepLastLayerOnTop();
             break;
         case QEvent::UpdateRequest:
-            // Before the frame is shown: the cut and the frame come from the same moment.
-            if (window_.isVisible()) reshape();
+            keepLastLayerOnTop();
             break;
         case QEvent::Resize:
-            // The children take their new places in the window's own handler; the next frame shapes.
-            window_.update();
-            break;
-        case QEvent::Paint:
-            if (shaped_ && !picturing && !backdrop_.isNull()) {
-                QPainter painter(&window_);
-                painter.setCompositionMode(QPainter::CompositionMode_Source);
-                painter.drawImage(QPointF(0, 0), backdrop_);
-            }
+            if (lastLayer_) lastLayer_->setGeometry(window_.rect());
             break;
         default:
             break;

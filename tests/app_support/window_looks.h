@@ -105,9 +105,9 @@ inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& 
     if (!withCompositor()) {
         const WindowShape::Painted cut = WindowShape::painted(window);
         const QRegion& painted = cut.region;
-        // Cut, the window shows its pixels at full strength over the backdrop: that is what
-        // the screen must show, so a window hidden under another one fails too.
-        QImage solid = cut.backdrop;
+        // Cut, the window shows its pixels at full strength: that is what the screen
+        // must show, so a window hidden under another one fails too.
+        QImage solid = cut.shown;
         solid.setDevicePixelRatio(1);
         expected.fill(backdrop);
         QPainter(&expected).drawImage(QPoint(0, 0), solid.scaled(frame.size(), Qt::IgnoreAspectRatio,

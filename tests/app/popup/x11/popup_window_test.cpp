@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include "app/app_views.h"
@@ -262,7 +263,7 @@ TEST_F(PopupOnX11, TheWindowFloatsOnEveryDesktopAndIsShapedWithoutACompositor) {
         shape = output({"/usr/bin/xwininfo", "-shape", "-id", id});
         return shape.find("Window shape extents:  530x51+36+119") != std::string::npos;
     })) << shape;
-    const QRegion mask = windows->popup()->mask();
+    const QRegion mask = windows->popup()->windowHandle()->mask();
     EXPECT_TRUE(mask.contains(QPoint(270, 144)));  // the bar
     EXPECT_FALSE(mask.contains(QPoint(5, 5)));     // a corner the card leaves clear
 }

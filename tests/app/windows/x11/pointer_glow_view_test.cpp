@@ -1,12 +1,15 @@
 // The pointer glow in its window. Without a compositor the window shows only
 // the pixels its cut lets through: the glow is there from the moment it is
 // lit (an alert shows at once), and goes once its fade passes half. With a
-// compositor the window stays whole and the glow fades in as drawn.
+// compositor the window stays whole and the glow fades in as drawn. On the
+// private X desktop: the cut is made from the frames the window shows.
 #include "app/windows/pointer_glow_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -28,15 +31,12 @@ struct GlowWindow {
         panel.resize(view->sizeHint());
         panel.setContent(view);
         panel.show();
+        exposed = QTest::qWaitForWindowExposed(&panel);
         draw();
     }
-    // A frame drawn at the clock's time, its cut with it.
-    void draw() {
-        view->update();
-        QApplication::sendPostedEvents();
-        QApplication::processEvents();
-    }
-    bool cutAway() const { return !panel.mask().intersects(panel.rect()); }
+    // A frame drawn on the screen at the clock's time, its cut with it.
+    void draw() { view->repaint(); }
+    bool cutAway() const { return !panel.windowHandle()->mask().intersects(panel.rect()); }
     // The strongest opacity the window paints, out of 255.
     int strongest() {
         const QImage picture = WindowShape::picture(panel);
@@ -50,10 +50,12 @@ struct GlowWindow {
     quillaro::ManualClock clock;
     CursorPanel panel{windows, QStringLiteral("Quillaro cursor glow")};
     PointerGlowView* view = nullptr;
+    bool exposed = false;
 };
 
 TEST(PointerGlowView, WithoutACompositorTheGlowShowsFromTheMomentItIsLitAndGoesAsItsFadePassesHalf) {
     GlowWindow glow(false);
+    ASSERT_TRUE(glow.exposed);
     EXPECT_TRUE(glow.cutAway()) << "unlit";
     glow.view->setLit(true);
     // The moment it is lit, and one frame later (under a twentieth of its
@@ -63,11 +65,11 @@ TEST(PointerGlowView, WithoutACompositorTheGlowShowsFromTheMomentItIsLitAndGoesA
         glow.draw();
         EXPECT_FALSE(glow.cutAway()) << at;
     }
-    const QRect early = glow.panel.mask().boundingRect();
+    const QRect early = glow.panel.windowHandle()->mask().boundingRect();
     glow.clock.advance(1);
     glow.draw();
     // It grows as it comes up, about its top left corner.
-    EXPECT_LT(early.width(), glow.panel.mask().boundingRect().width());
+    EXPECT_LT(early.width(), glow.panel.windowHandle()->mask().boundingRect().width());
     glow.view->setLit(false);
     glow.clock.advance(0.05);
     glow.draw();
@@ -79,10 +81,11 @@ TEST(PointerGlowView, WithoutACompositorTheGlowShowsFromTheMomentItIsLitAndGoesA
 
 TEST(PointerGlowView, WithACompositorTheGlowFadesInAsDrawn) {
     GlowWindow glow(true);
+    ASSERT_TRUE(glow.exposed);
     glow.view->setLit(true);
     glow.clock.advance(0.016);
     glow.draw();
-    EXPECT_TRUE(glow.panel.mask().isEmpty());  // no cut: the whole window
+    EXPECT_TRUE(glow.panel.windowHandle()->mask().isEmpty());  // no cut: the whole window
     EXPECT_GT(glow.strongest(), 0);
     EXPECT_LT(glow.strongest(), 40);
     glow.clock.advance(1);

@@ -1,0 +1,93 @@
+#include "app/windows/pixel_cut.h"
+
+#include <QBitmap>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kInside = 128;
+
+// The device pixels under one window pixel, at a ratio that may be fractional.
+int deviceEdge(int logical, qreal ratio, int limit) { return std::min(limit, int(std::floor(logical * ratio))); }
+
+}  // namespace
+
+PixelCut::PixelCut(QSize size) : bits_(size, QImage::Format_MonoLSB) {
+    if (bits_.isNull()) return;
+    bits_.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});  // as a bitmap: 0 clear, 1 set
+    bits_.fill(0);
+}
+
+bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
+    bool changed = false;
+    const QRect whole(QPoint(0, 0), size());
+    for (const QRect& part : area) {
+        const QRect rect = part & whole;
+        if (rect.isEmpty()) continue;
+        // Runs on every frame without a compositor, over windows mostly clear:
+        // a pixel's colour is summed only once its opacity puts it inside.
+        std::vector<int> lefts(size_t(rect.width()) + 1);
+        for (int i = 0; i <= rect.width(); ++i) lefts[size_t(i)] = deviceEdge(rect.left() + i, ratio, picture.width());
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const int top = deviceEdge(y, ratio, picture.height()), bottom = deviceEdge(y + 1, ratio, picture.height());
+            uchar* cut = bits_.scanLine(y);
+            for (int i = 0; i < rect.width(); ++i) {
+                const int x = rect.left() + i, left = lefts[size_t(i)], right = lefts[size_t(i) + 1];
+                const qint64 count = qint64(bottom - top) * (right - left);
+                const uchar bit = uchar(1u << (x & 7));
+                const bool was = cut[x >> 3] & bit;
+                qint64 alpha = 0;
+                for (int dy = top; dy < bottom; ++dy) {
+                    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(dy));
+                    for (int dx = left; dx < right; ++dx) alpha += qAlpha(line[dx]);
+                }
+                const bool inside = count > 0 && alpha >= kInside * count;
+                changed |= inside != was;
+                if (!inside) {
+                    cut[x >> 3] &= uchar(~bit);
+                    continue;
+                }
+                cut[x >> 3] |= bit;
+                if (alpha == 255 * count) continue;  // opaque already
+                qint64 red = 0, green = 0, blue = 0;
+                for (int dy = top; dy < bottom; ++dy) {
+                    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(dy));
+                    for (int dx = left; dx < right; ++dx) {
+                        red += qRed(line[dx]);
+                        green += qGreen(line[dx]);
+                        blue += qBlue(line[dx]);
+                    }
+                }
+                // The pixel's own colour, undone from its opacity, under what it paints.
+                const int r = int(red * 255 / alpha), g = int(green * 255 / alpha), b = int(blue * 255 / alpha);
+                for (int dy = top; dy < bottom; ++dy) {
+                    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(dy));
+                    for (int dx = left; dx < right; ++dx) {
+                        const QRgb p = line[dx];
+                        const int rest = 255 - qAlpha(p);
+                        line[dx] = qRgba(qRed(p) + (r * rest + 127) / 255, qGreen(p) + (g * rest + 127) / 255,
+                                         qBlue(p) + (b * rest + 127) / 255, 255);
+                    }
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+bool PixelCut::empty() const {
+    const int bytes = (bits_.width() + 7) / 8;
+    for (int y = 0; y < bits_.height(); ++y) {
+        const uchar* line = bits_.constScanLine(y);
+        if (std::any_of(line, line + bytes, [](uchar byte) { return byte != 0; })) return false;
+    }
+    return true;
+}
+
+QRegion PixelCut::region() const {
+    if (bits_.isNull() || empty()) return QRegion(-1, -1, 1, 1);
+    return QRegion(QBitmap::fromImage(bits_));
+}

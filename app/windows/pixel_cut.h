@@ -1,0 +1,30 @@
+// PixelCut: which pixels of a translucent window a display without a
+// compositor shows. A window pixel is inside when its device pixels are, on
+// average, at least half opaque (where a painted outline runs through its
+// middle). Inside, the window shows each pixel at full strength: what it
+// paints over the pixel's own colour, not over black.
+#pragma once
+
+#include <QImage>
+#include <QRegion>
+
+class PixelCut {
+public:
+    // A cut of a window of `size` (window pixels) with every pixel outside.
+    explicit PixelCut(QSize size = QSize());
+
+    // Decides the pixels of `area` (window pixels) from `picture`, the
+    // window's pixels at `ratio`, premultiplied, and brings the device pixels
+    // of those inside up to full opacity in place. A pixel already brought
+    // up stays as it is. Returns whether a pixel changed sides.
+    bool update(QImage& picture, qreal ratio, const QRegion& area);
+
+    QSize size() const { return bits_.size(); }
+    // The pixels inside; a cut with none is a point outside the window (an
+    // empty mask would show it whole).
+    QRegion region() const;
+    bool empty() const;
+
+private:
+    QImage bits_;  // one bit per window pixel, least significant first
+};
