@@ -25,8 +25,7 @@ TEST(WholeAppPanelKeys, DigitsOpenChatsOnlyWhenNoFieldHasTheKeyboard) {
             return permission.ended();
         },
         20));
-    EXPECT_EQ(permission.answer(),
-              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    EXPECT_EQ(permission.answer(), kPermissionAllowed);
 
     pressKey("Escape");
     ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));

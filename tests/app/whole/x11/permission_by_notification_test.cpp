@@ -39,8 +39,7 @@ TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswe
     // notification's id as its own, and is then ignored: say it again until
     // the helper is answered.
     ASSERT_TRUE(eventually([&] { return server.command("action " + idOf(*shown) + " allow") && first.ended(); }, 60));
-    EXPECT_EQ(first.answer(),
-              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    EXPECT_EQ(first.answer(), kPermissionAllowed);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(server.next("close"));  // the answered notification goes
 

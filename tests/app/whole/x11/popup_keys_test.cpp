@@ -12,8 +12,6 @@
 namespace quillaro::testing {
 namespace {
 
-const std::string kAllowed =
-    "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n";
 const std::string kDenied =
     "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
     "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n";
@@ -34,9 +32,9 @@ TEST(WholeAppPopupKeys, OneReturnAllowsAPlainCommandARiskyOneTakesTwoAndDDenies)
         std::vector<std::string> keys;
         const std::string& answer;
     } cases[] = {
-        {"echo hello > out.txt", {"Return"}, kAllowed},  // the agent's description never makes it look cut
-        {"rm -rf build", {"Return", "d"}, kDenied},       // the first Return only arms
-        {"rm -rf dist", {"Return", "Return"}, kAllowed},
+        {"echo hello > out.txt", {"Return"}, kPermissionAllowed},  // the agent's description never makes it look cut
+        {"rm -rf build", {"Return", "d"}, kDenied},                 // the first Return only arms
+        {"rm -rf dist", {"Return", "Return"}, kPermissionAllowed},
     };
     int n = 0;
     for (const Case& c : cases) {

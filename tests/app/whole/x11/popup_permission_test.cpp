@@ -43,8 +43,7 @@ std::string answeredFromThePopup(WholeApp& whole, const std::string& command, co
 TEST(WholeAppPopup, AllowAndDenyClickedInThePopupReachTheHelper) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
-    EXPECT_EQ(answeredFromThePopup(whole, "npm test", kAllow),
-              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    EXPECT_EQ(answeredFromThePopup(whole, "npm test", kAllow), kPermissionAllowed);
     ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));
     EXPECT_EQ(answeredFromThePopup(whole, "npm run lint", kDeny),
               "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"

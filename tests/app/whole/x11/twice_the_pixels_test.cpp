@@ -34,8 +34,7 @@ TEST(WholeAppTwiceThePixels, TheAlertAndThePopupShowCutAndAnswer) {
     ASSERT_TRUE(popup);
     EXPECT_TRUE(eventually([&] { return shownCut(*popup); }, 20));
     pressKey("Return");
-    EXPECT_EQ(call.answer(),
-              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    EXPECT_EQ(call.answer(), kPermissionAllowed);
     EXPECT_EQ(whole.stop(), 0);
 }
 

@@ -45,6 +45,10 @@ inline constexpr int kClaudeSwitch[] = {401, 193};
 inline constexpr int kConnect[] = {373, 459};
 }  // namespace panelSpots
 
+// What the helper prints for Claude Code when the user allows its request.
+inline const std::string kPermissionAllowed =
+    "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n";
+
 struct ScreenWindow {
     std::string id;
     int x = 0, y = 0, width = 0, height = 0;
