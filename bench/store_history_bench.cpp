@@ -239,7 +239,8 @@ void BM_HelperRoundTripWithHistory(benchmark::State& state) {
         R"("tool_response":{"stdout":"ok","stderr":"","interrupted":false},"tool_use_id":"toolu_1","duration_ms":22})";
     const bench::Program helper = bench::claudeHelper(host.home().string(), "PostToolUse");
     const bench::Program yardstick{{"/bin/true"}, {"PATH=/usr/bin:/bin"}};
-    std::vector<double> helperMicros, ratios;
+    std::vector<double> helperMicros, trueMicros, ratios;
+    for (auto* times : {&helperMicros, &trueMicros, &ratios}) times->reserve(size_t(state.max_iterations));
     bool helperFirst = true;
     for (auto _ : state) {
         std::optional<double> ofHelper, ofTrue;
@@ -252,12 +253,14 @@ void BM_HelperRoundTripWithHistory(benchmark::State& state) {
             return;
         }
         helperMicros.push_back(*ofHelper);
+        trueMicros.push_back(*ofTrue);
         ratios.push_back(*ofHelper / *ofTrue);
     }
     const double ratio = bench::percentile(ratios, 0.5);
     const double p99 = bench::percentile(helperMicros, 0.99);
     state.counters["helper_us"] = bench::percentile(helperMicros, 0.5);
     state.counters["p99_us"] = p99;
+    state.counters["true_p99_us"] = bench::percentile(trueMicros, 0.99);
     state.counters["max_us"] = bench::percentile(helperMicros, 1);
     state.counters["ratio"] = ratio;
     setHistoryCounters(state);

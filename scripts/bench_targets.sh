@@ -37,6 +37,8 @@ row() {
 info() { printf '%-52s %-18s\n' "$1" "${2:+$(printf '%.3g' "$2") $3}"; }
 
 helper=$(only bench_hook_helper BM_HelperRoundTripVsTrue '.helper_us / 1000')
+helperp99=$(only bench_store_history BM_HelperRoundTripWithHistory '.p99_us / 1000')
+truep99=$(only bench_store_history BM_HelperRoundTripWithHistory '.true_p99_us / 1000')
 ratio=$(only bench_hook_helper BM_HelperRoundTripVsTrue .ratio)
 noservice=$(only bench_hook_helper BM_HelperNoServiceVsTrue .ratio)
 peak=$(only bench_hook_helper BM_HelperRoundTripVsTrue '.peak_rss_kib / 1024')
@@ -60,6 +62,8 @@ echo "== Performance of the core: figure beside target"
 printf '%-52s %-18s %-34s %s\n' figure measured target verdict
 row "quillaro-hook round trip, median" "$helper" "at most 5 ms" "${helper:-0} <= 5" ms
 row "  the same against spawning /bin/true, pair by pair" "$ratio" "at most 1.5x" "${ratio:-0} <= 1.5" x
+row "  99th percentile, the service holding 500 chats" "$helperp99" "at most 5 ms" "${helperp99:-0} <= 5" ms
+info "    spawning /bin/true alone, 99th percentile" "$truep99" ms
 row "  no service: the safe answer against /bin/true" "$noservice" "at most 1.3x" "${noservice:-0} <= 1.3" x
 row "quillaro-hook peak memory" "$peak" "at most 4.5 MiB" "${peak:-0} <= 4.5" MiB
 row "1,000 calls from 100 concurrent clients" "$clients" "none lost" "${clients:-1} == 0" lost
@@ -89,6 +93,7 @@ chatframe=$(only bench_app_chat_thread BM_ScrolledFrameOf2000Rows ms)
 popup=$(median bench_app_popup_frame BM_PopupFrameRingTurning)
 [[ -n $popup ]] || popup=$(only bench_app_popup_frame BM_PopupFrameRingTurning ms)
 opening=$(only bench_app_popup_frame BM_PopupOpeningFrame ms)
+onboarding=$(only bench_app_onboarding BM_OnboardingCardIdle .cpu_percent)
 glow=$(median bench_app_popup_frame BM_GlowFrame)
 [[ -n $glow ]] || glow=$(only bench_app_popup_frame BM_GlowFrame ms)
 
@@ -112,6 +117,7 @@ row "  one scrolled frame at 2x" "$chatframe" "at most 8 ms" "${chatframe:-0} <=
 row "one popup frame, ring turning, ratio 2" "$popup" "at most 8 ms" "${popup:-0} <= 8" ms
 row "one popup opening frame (bar growing), ratio 2" "$opening" "at most 8 ms" "${opening:-0} <= 8" ms
 row "one glow frame, ratio 2" "$glow" "at most 4 ms" "${glow:-0} <= 4" ms
+row "first-run card while the user looks at it" "$onboarding" "at most 10 % of one core" "${onboarding:-0} <= 10" "%"
 
 wholeshortcut=$(only bench_whole_app BM_ShortcutToPopupDrawn ms)
 wholeshortcutcard=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_ms)
