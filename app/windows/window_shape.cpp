@@ -26,8 +26,8 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         // Only a frame painted into the store, not a picture of the window. A store not
         // sized yet has no pixels to ask for (and Qt's high-DPI store fails when asked).
-        QPoint offset;
-        QPaintDevice* device = redirected(&offset);
+        QPoint ignored;
+        QPaintDevice* device = redirected(&ignored);
         QBackingStore* store = window()->backingStore();
         if (!device || !store || store->size().isEmpty() || device != store->paintDevice() ||
             device->devType() != QInternal::Image)
@@ -35,7 +35,7 @@ protected:
         auto& image = *static_cast<QImage*>(device);
         // A store without opacity (a platform that shows no translucency) has nothing to cut by.
         if (image.format() != QImage::Format_ARGB32_Premultiplied) return;
-        shape_.framePainted(image, event->region().translated(offset));
+        shape_.framePainted(image, event->region());  // the layer covers the window from its corner
     }
 
 private:
