@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "app/look/picture.h"
 #include "app/platform/window_system.h"
 
 // The window's topmost child, clear and deaf to the mouse: it is painted
@@ -50,22 +51,22 @@ WindowShape::WindowShape(QWidget& window, WindowSystem& windows)
 void WindowShape::follow(QWidget& window, WindowSystem& windows) { new WindowShape(window, windows); }
 
 QImage WindowShape::picture(QWidget& window) {
-    const qreal ratio = window.devicePixelRatioF();
-    QImage image(window.size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Qt::transparent);
+    QImage image = clearPicture(window.size(), window.devicePixelRatioF());
     window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
     return image;
 }
 
+PixelCut WindowShape::wholeCut(QWidget& window, QImage& picture) {
+    PixelCut cut(window.size());
+    cut.update(picture, window.devicePixelRatioF(), QRegion(window.rect()));
+    return cut;
+}
+
 WindowShape::Painted WindowShape::painted(QWidget& window) {
     QImage image = picture(window);
-    PixelCut cut(window.size());
-    cut.update(image, window.devicePixelRatioF(), QRegion(window.rect()));
+    const PixelCut cut = wholeCut(window, image);
     const QRegion region = cut.empty() ? QRegion() : cut.region();
-    QImage shown(image.size(), image.format());
-    shown.setDevicePixelRatio(image.devicePixelRatio());
-    shown.fill(Qt::transparent);
+    QImage shown = clearPicture(window.size(), window.devicePixelRatioF());
     {
         QPainter painter(&shown);
         painter.setClipRegion(region);
@@ -95,8 +96,7 @@ void WindowShape::shown() {
     keepLastLayerOnTop();
     // The window maps already cut to what its first frame will paint.
     QImage image = picture(window_);
-    cut_ = PixelCut(window_.size());
-    cut_.update(image, window_.devicePixelRatioF(), QRegion(window_.rect()));
+    cut_ = wholeCut(window_, image);
     setShape(cut_.region());
     shaped_ = true;
 }
@@ -126,7 +126,7 @@ void WindowShape::framePainted(QImage& store, const QRegion& area) {
     // sides of the repainted area's edge: the pixels along it are decided again.
     if (ratio != std::floor(ratio))
         for (const QRect& rect : area) looked += rect.adjusted(-1, -1, 1, 1);
-    bool resized = cut_.size() != window_.size();
+    const bool resized = cut_.size() != window_.size();
     if (resized) cut_ = PixelCut(window_.size());
     if (cut_.update(store, ratio, looked) || resized) setShape(cut_.region());
 }

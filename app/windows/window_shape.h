@@ -50,6 +50,8 @@ private:
     class LastLayer;
 
     WindowShape(QWidget& window, WindowSystem& windows);
+    // The cut of a whole window from `picture` of it (brought to full strength in place).
+    static PixelCut wholeCut(QWidget& window, QImage& picture);
     void shown();
     void keepLastLayerOnTop();
     void setShape(const QRegion& region);
