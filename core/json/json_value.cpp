@@ -1,8 +1,9 @@
 #include "core/json/json_value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
 
 namespace quillaro {
 
@@ -39,13 +40,48 @@ const std::string* JSONValue::numberText() const {
     return nullptr;
 }
 
+namespace {
+
+// Whether a literal that no double holds is too small rather than too large:
+// its first significant digit, moved by its exponent, sits right of the point.
+bool tooSmallToHold(std::string_view literal) {
+    const size_t e = literal.find_first_of("eE");
+    const std::string_view mantissa = literal.substr(0, e);
+    long long exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = literal.substr(e + 1);
+        const bool negative = !digits.empty() && digits[0] == '-';
+        if (!digits.empty() && (digits[0] == '-' || digits[0] == '+')) digits.remove_prefix(1);
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), exponent).ec != std::errc())
+            return negative;  // an exponent beyond 64 bits decides alone
+        if (negative) exponent = -exponent;
+    }
+    const size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos) return true;
+    const long long order = first < point ? static_cast<long long>(point - first) - 1
+                                          : -static_cast<long long>(first - point);
+    return order + exponent < 0;
+}
+
+}  // namespace
+
 std::optional<double> JSONValue::doubleValue() const {
     const std::string* text = numberText();
     if (!text) return std::nullopt;
-    // strtod accepts every literal the parser accepts (a leading "+" included).
-    char* end = nullptr;
-    double value = std::strtod(text->c_str(), &end);
-    if (end != text->c_str() + text->size() || !std::isfinite(value)) return std::nullopt;
+    // from_chars reads the same under every locale (strtod would stop at the
+    // "." where the user's locale writes a comma). It takes no leading "+",
+    // which the parser accepts.
+    const char* begin = text->data() + (!text->empty() && (*text)[0] == '+' ? 1 : 0);
+    const char* end = text->data() + text->size();
+    double value = 0;
+    const auto result = std::from_chars(begin, end, value);
+    if (result.ptr != end) return std::nullopt;
+    if (result.ec == std::errc::result_out_of_range) {
+        if (!tooSmallToHold(*text)) return std::nullopt;
+        return *begin == '-' ? -0.0 : 0.0;
+    }
+    if (result.ec != std::errc() || !std::isfinite(value)) return std::nullopt;
     return value;
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -145,6 +146,26 @@ public:
     int exitCode() {
         int status = wait();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The exit code once the child ends within `seconds`; a child still
+    // running then is killed, and gives none.
+    std::optional<int> exitCodeWithin(double seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!status_ && pid_ > 0) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                status_ = status;
+                break;
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid_, SIGKILL);
+                wait();
+                return std::nullopt;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return exitCode();
     }
 
 private:

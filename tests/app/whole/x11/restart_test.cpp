@@ -2,29 +2,10 @@
 // a second launch while Quillaro runs opens its panel and exits at once.
 #include <gtest/gtest.h>
 
-#include <QClipboard>
-#include <QGuiApplication>
-
 #include "app/whole/x11/whole_app.h"
 
 namespace quillaro::testing {
 namespace {
-
-// The chat the panel lists first, as its "Copy chat" button copies it. The
-// clipboard starts empty: the program that copied last has quit.
-std::string copiedFirstChat(const ScreenWindow& panel) {
-    if (!WholeApp::focusFirstChatsReply(panel)) return "(the chat did not open)";
-    std::string copied;
-    eventually(
-        [&] {
-            clickAt(panel.at(panelSpots::kCopyChat));
-            QCoreApplication::processEvents();
-            copied = QGuiApplication::clipboard()->text().toStdString();
-            return !copied.empty();
-        },
-        10);
-    return copied;
-}
 
 TEST(WholeAppRestart, ChatsComeBackAndASecondLaunchOpensThePanel) {
     WholeApp whole;
@@ -34,14 +15,14 @@ TEST(WholeAppRestart, ChatsComeBackAndASecondLaunchOpensThePanel) {
     EXPECT_FALSE(visibleWindow("Quillaro"));
     auto panel = whole.openPanel();
     ASSERT_TRUE(panel);
-    const std::string before = copiedFirstChat(*panel);
+    const std::string before = WholeApp::copiedFirstChat(*panel);
     EXPECT_NE(before.find("do it"), std::string::npos) << before;
     EXPECT_EQ(whole.stop(), 0);
 
     ASSERT_TRUE(whole.start());
     panel = whole.openPanel();  // a second launch, with the first one running
     ASSERT_TRUE(panel);
-    EXPECT_EQ(copiedFirstChat(*panel), before);
+    EXPECT_EQ(WholeApp::copiedFirstChat(*panel), before);
     EXPECT_EQ(whole.stop(), 0);
 }
 

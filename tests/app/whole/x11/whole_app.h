@@ -8,6 +8,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -174,8 +175,11 @@ public:
         runTool({"/usr/bin/xdotool", "mousemove", "300", "250"});
     }
 
-    bool start() {
-        app_ = std::make_unique<QuillaroProcess>(home.path(), environment_);
+    // `extra` adds to the environment of this start alone.
+    bool start(const std::map<std::string, std::string>& extra = {}) {
+        std::map<std::string, std::string> environment = extra;
+        environment.insert(environment_.begin(), environment_.end());
+        app_ = std::make_unique<QuillaroProcess>(home.path(), environment);
         return waitForFile(paths.socketPath());
     }
     int stop() { return app_->stop(); }
@@ -210,8 +214,9 @@ public:
 
     // Opens the panel the way a second launch does; its window once it takes clicks.
     std::optional<ScreenWindow> openPanel() {
+        // It hands over to the running one and ends; one that keeps running found none.
         ChildProcess second({kQuillaro, "--home", home.path().string()}, {});
-        if (second.exitCode() != 0) return std::nullopt;
+        if (second.exitCodeWithin(20) != 0) return std::nullopt;
         std::optional<ScreenWindow> panel;
         if (!eventually([&] { return (panel = visibleWindow("Quillaro")) && takesPointer(*panel); }, 20))
             return std::nullopt;
@@ -238,6 +243,22 @@ public:
                 return eventually([&] { return replyFieldFocused(spot) && hasKeyboard(panel); }, 1.5);
             },
             20);
+    }
+
+    // The chat the panel lists first, as its "Copy chat" button copies it.
+    // The clipboard starts empty: the program that copied last has quit.
+    static std::string copiedFirstChat(const ScreenWindow& panel) {
+        if (!focusFirstChatsReply(panel)) return "(the chat did not open)";
+        std::string copied;
+        eventually(
+            [&] {
+                clickAt(panel.at(panelSpots::kCopyChat));
+                QCoreApplication::processEvents();
+                copied = QGuiApplication::clipboard()->text().toStdString();
+                return !copied.empty();
+            },
+            10);
+        return copied;
     }
 
     TempDir home{"qv-whole"};
