@@ -27,8 +27,9 @@ Platform Platform::forThisDesktop(const quillaro::QuillaroPaths& paths) {
     platform.keys = std::make_unique<X11GlobalKeys>();
     platform.notifications = std::make_unique<DBusNotifications>();
     platform.tray = std::make_unique<QtTray>();
-    platform.loginItem =
-        std::make_unique<XdgAutostart>(XdgAutostart::entryFile(home), XdgAutostart::installedProgram(home));
+    std::error_code unknown;  // no own path: launch at login stays unavailable
+    platform.loginItem = std::make_unique<XdgAutostart>(XdgAutostart::entryFile(home),
+                                                        std::filesystem::read_symlink("/proc/self/exe", unknown));
     platform.preferences = std::make_unique<PortalDesktopPreferences>();
     platform.clipboard = std::make_unique<QtClipboard>();
     platform.outside = std::make_unique<X11OutsideInput>();

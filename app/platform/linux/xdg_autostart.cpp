@@ -1,6 +1,5 @@
 #include "app/platform/linux/xdg_autostart.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -84,38 +83,24 @@ std::optional<std::string> entryKey(const fs::path& file, std::string_view key) 
     return std::nullopt;
 }
 
-std::vector<fs::path> dataFolders(const fs::path& home) {
-    std::vector<fs::path> folders;
-    const char* own = std::getenv("XDG_DATA_HOME");
-    folders.push_back(own && own[0] == '/' ? fs::path(own) : home / ".local/share");
-    const char* shared = std::getenv("XDG_DATA_DIRS");
-    std::string list = shared && shared[0] ? shared : "/usr/local/share:/usr/share";
-    std::istringstream entries(list);
-    std::string entry;
-    // Entries that are not absolute are skipped, as in PATH.
-    while (std::getline(entries, entry, ':'))
-        if (!entry.empty() && entry.front() == '/') folders.emplace_back(entry);
-    return folders;
-}
-
 }  // namespace
 
-XdgAutostart::XdgAutostart(fs::path entryFile, std::optional<fs::path> program)
-    : entryFile_(std::move(entryFile)), program_(std::move(program)) {}
+XdgAutostart::XdgAutostart(fs::path entryFile, fs::path running)
+    : entryFile_(std::move(entryFile)), running_(std::move(running)), program_(installedCopy(running_)) {}
 
-std::optional<fs::path> XdgAutostart::installedProgram(const fs::path& home) {
-    for (const fs::path& folder : dataFolders(home)) {
-        auto program = entryKey(folder / "applications" / "quillaro.desktop", "TryExec");
-        if (!program) continue;
-        fs::path path(*program);
-        return path.is_absolute() && quillaro::isExecutableFile(path) ? std::optional(path) : std::nullopt;
-    }
-    return std::nullopt;
+std::optional<fs::path> XdgAutostart::installedCopy(const fs::path& program) {
+    const fs::path entry = program.parent_path().parent_path() / "share/applications/quillaro.desktop";
+    auto named = entryKey(entry, "TryExec");
+    if (!named || !fs::path(*named).is_absolute()) return std::nullopt;
+    std::error_code error;
+    if (!fs::equivalent(*named, program, error) || !quillaro::isExecutableFile(program)) return std::nullopt;
+    return program;
 }
 
 std::optional<std::string> XdgAutostart::unavailable() const {
     if (program_) return std::nullopt;
-    return "Launch at login needs Quillaro installed: run make install in its folder.";
+    return "Launch at login starts an installed Quillaro, and this one runs from " + running_.parent_path().string() +
+           ". Run make install PREFIX=~/.local in Quillaro's source folder, then start the installed one.";
 }
 
 fs::path XdgAutostart::entryFile(const fs::path& home) {

@@ -1,8 +1,8 @@
 // Launch at login through the desktop's XDG autostart folder: an entry
 // "quillaro.desktop" that starts the installed program, written atomically
 // to turn it on and deleted to turn it off. A copy run from its build folder
-// is not what should start at every login: without an installed Quillaro,
-// launch at login is unavailable and says so.
+// is not what should start at every login: run from there, launch at login
+// is unavailable and says how to install it.
 #pragma once
 
 #include <filesystem>
@@ -13,18 +13,19 @@
 
 class XdgAutostart : public LoginItem {
 public:
-    // `program`: the installed Quillaro, none when there is none.
-    XdgAutostart(std::filesystem::path entryFile, std::optional<std::filesystem::path> program);
+    // `running`: this program's own path; launch at login starts it when it
+    // is an installed copy, and is unavailable otherwise.
+    XdgAutostart(std::filesystem::path entryFile, std::filesystem::path running);
 
     // "$XDG_CONFIG_HOME/autostart/quillaro.desktop", or under `home`/.config
     // when XDG_CONFIG_HOME is unset or not absolute.
     static std::filesystem::path entryFile(const std::filesystem::path& home);
 
-    // The Quillaro that `make install` put on this computer: the program
-    // (TryExec) of the first "applications/quillaro.desktop" in the data
-    // folders ($XDG_DATA_HOME, else `home`/.local/share, then $XDG_DATA_DIRS,
-    // else /usr/local/share and /usr/share), when it is an executable file.
-    static std::optional<std::filesystem::path> installedProgram(const std::filesystem::path& home);
+    // `program` when it is a copy that `make install` put on this computer:
+    // the desktop entry it installed beside it ("../share/applications/
+    // quillaro.desktop" from its folder) names it as its program (TryExec).
+    // A copy run from its build folder has no such entry.
+    static std::optional<std::filesystem::path> installedCopy(const std::filesystem::path& program);
 
     // On only while the entry holds exactly what turning it on writes, so an
     // entry of an older copy of the program is written anew.
@@ -38,5 +39,6 @@ public:
 
 private:
     std::filesystem::path entryFile_;
-    std::optional<std::filesystem::path> program_;
+    std::filesystem::path running_;
+    std::optional<std::filesystem::path> program_;  // `running_` when installed
 };

@@ -3,30 +3,47 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <filesystem>
+
 #include "support/temp_dir.h"
 
 namespace quillaro::testing {
 namespace {
 
+// A copy of Quillaro as `make install` lays it out under `prefix`: the
+// program, and the desktop entry that names it.
+std::filesystem::path installedCopy(const std::filesystem::path& prefix) {
+    const auto program = prefix / "bin/Quillaro";
+    writeTextFile(program, "#!/bin/sh\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    std::string named;
+    for (char c : program.string()) named += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    writeTextFile(prefix / "share/applications/quillaro.desktop", "[Desktop Entry]\nName=Quillaro\nTryExec=" + named + "\n");
+    return program;
+}
+
 TEST(XdgAutostart, WritesTheEntryToTurnOnAndDeletesItToTurnOff) {
     TempDir home;
     auto file = home / ".config/autostart/quillaro.desktop";
-    XdgAutostart item(file, "/opt/Quillaro Apps/bin/Quillaro%1");
+    const auto program = installedCopy(home / "opt/Quillaro Apps%1");
+    XdgAutostart item(file, program);
     EXPECT_FALSE(item.isEnabled());
     ASSERT_TRUE(item.setEnabled(false).ok());  // nothing to delete is no error
 
     ASSERT_TRUE(item.setEnabled(true).ok());
     EXPECT_TRUE(item.isEnabled());
     std::string text = readTextFile(file);
-    EXPECT_NE(text.find("\nExec=\"/opt/Quillaro Apps/bin/Quillaro%%1\"\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nTryExec=/opt/Quillaro Apps/bin/Quillaro%1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=\"" + home.path().string() + "/opt/Quillaro Apps%%1/bin/Quillaro\"\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nTryExec=" + program.string() + "\n"), std::string::npos) << text;
     EXPECT_EQ(fileMode(home / ".config/autostart"), 0700);
 
     // An entry left by a copy of the program elsewhere is not this one's.
-    XdgAutostart moved(file, "/usr/bin/Quillaro");
+    const auto other = installedCopy(home / "usr");
+    XdgAutostart moved(file, other);
     EXPECT_FALSE(moved.isEnabled());
     ASSERT_TRUE(moved.setEnabled(true).ok());
-    EXPECT_NE(readTextFile(file).find("\nExec=/usr/bin/Quillaro\n"), std::string::npos);
+    EXPECT_NE(readTextFile(file).find("\nExec=" + other.string() + "\n"), std::string::npos);
 
     ASSERT_TRUE(moved.setEnabled(false).ok());
     EXPECT_FALSE(std::filesystem::exists(file));
@@ -34,10 +51,12 @@ TEST(XdgAutostart, WritesTheEntryToTurnOnAndDeletesItToTurnOff) {
 }
 
 TEST(XdgAutostart, QuotesReservedCharactersOfTheExecLine) {
-    XdgAutostart item("/unused", "/home/a\"b/$x\\y/Quillaro");
+    TempDir home;
+    XdgAutostart item("/unused", installedCopy(home / "a\"b/$x\\y"));
     std::string text = item.entryText();
     // Quoted with '"', '$' and '\' escaped, then the backslashes doubled as a string value.
-    EXPECT_NE(text.find("\nExec=\"/home/a\\\\\"b/\\\\$x\\\\\\\\y/Quillaro\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=\"" + home.path().string() + "/a\\\\\"b/\\\\$x\\\\\\\\y/bin/Quillaro\"\n"), std::string::npos)
+        << text;
 }
 
 TEST(XdgAutostart, TheEntryLivesInTheConfigFolder) {
@@ -49,38 +68,34 @@ TEST(XdgAutostart, TheEntryLivesInTheConfigFolder) {
     EXPECT_EQ(XdgAutostart::entryFile("/home/u"), "/home/u/.config/autostart/quillaro.desktop");
 }
 
-// The installed program is the one its desktop entry names, in the first
-// data folder that has an entry; a build folder's copy never starts at login.
-TEST(XdgAutostart, StartsTheInstalledProgramOrSaysThatNoneIsInstalled) {
+// Launch at login starts this program when it is an installed copy, one its
+// own desktop entry names; a copy in a build folder says how to install it.
+TEST(XdgAutostart, StartsThisProgramOnlyWhenItIsAnInstalledCopy) {
     TempDir home;
-    const auto own = home / "own-data", shared = home / "shared-data";
-    ::setenv("XDG_DATA_HOME", own.c_str(), 1);
-    ::setenv("XDG_DATA_DIRS", ("relative:" + shared.string()).c_str(), 1);
-    EXPECT_EQ(XdgAutostart::installedProgram(home.path()), std::nullopt);
+    const auto file = home / ".config/autostart/quillaro.desktop";
+    // Installed under a prefix outside the desktop's data folders.
+    const auto installed = installedCopy(home / "opt/q");
+    EXPECT_EQ(XdgAutostart(file, installed).unavailable(), std::nullopt);
+    // Reached through a link, it is the same copy.
+    std::filesystem::create_directories(home / "links");
+    std::filesystem::create_symlink(home / "opt", home / "links/opt");
+    EXPECT_EQ(XdgAutostart(file, home / "links/opt/q/bin/Quillaro").unavailable(), std::nullopt);
 
-    const auto program = home / "my apps/bin/Quillaro";
-    writeTextFile(program, "#!/bin/sh\n");
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    writeTextFile(shared / "applications/quillaro.desktop",
-                  "[Desktop Action x]\nTryExec=/bin/sh\n[Desktop Entry]\nName=Quillaro\nTryExec=" +
-                      home.path().string() + "/my\\sapps/bin/Quillaro\n");
-    EXPECT_EQ(XdgAutostart::installedProgram(home.path()), program);
-    // The user's own entry comes first, even when what it names is gone.
-    writeTextFile(own / "applications/quillaro.desktop", "[Desktop Entry]\nTryExec=" + (home / "gone").string() + "\n");
-    EXPECT_EQ(XdgAutostart::installedProgram(home.path()), std::nullopt);
-    ::unsetenv("XDG_DATA_HOME");
-    ::unsetenv("XDG_DATA_DIRS");
-
-    auto file = home / ".config/autostart/quillaro.desktop";
-    XdgAutostart none(file, std::nullopt);
-    ASSERT_TRUE(none.unavailable().has_value());
-    EXPECT_NE(none.unavailable()->find("make install"), std::string::npos);
-    auto refused = none.setEnabled(true);
+    const auto built = home / "src/quillaro/build/bin/Quillaro";
+    writeTextFile(built, "#!/bin/sh\n");
+    std::filesystem::permissions(built, std::filesystem::perms::owner_all);
+    // Beside it, an entry that names another program is not this copy's.
+    writeTextFile(home / "src/quillaro/build/share/applications/quillaro.desktop",
+                  "[Desktop Entry]\nTryExec=" + installed.string() + "\n");
+    XdgAutostart fromBuild(file, built);
+    ASSERT_TRUE(fromBuild.unavailable().has_value());
+    EXPECT_NE(fromBuild.unavailable()->find((home / "src/quillaro/build/bin").string()), std::string::npos);
+    EXPECT_NE(fromBuild.unavailable()->find("make install"), std::string::npos);
+    auto refused = fromBuild.setEnabled(true);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().message, *none.unavailable());
+    EXPECT_EQ(refused.error().message, *fromBuild.unavailable());
     EXPECT_FALSE(std::filesystem::exists(file));
-    EXPECT_FALSE(none.isEnabled());
-    EXPECT_EQ(XdgAutostart(file, program).unavailable(), std::nullopt);
+    EXPECT_FALSE(fromBuild.isEnabled());
 }
 
 }  // namespace
