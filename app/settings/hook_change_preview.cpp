@@ -19,6 +19,11 @@ std::vector<std::string> inCatalogOrder(Agent agent, const std::vector<std::stri
     return ordered;
 }
 
+// How the title names an entry that is not a hook.
+QString extraName(const std::string& key) {
+    return key == "statusLine" ? QStringLiteral("the status line") : QString::fromStdString(key);
+}
+
 }  // namespace
 
 QString HookChangePreview::abbreviated(const std::filesystem::path& path, const std::filesystem::path& home) {
@@ -43,7 +48,10 @@ HookChangePreview HookChangePreview::of(const ConfigChange& plan, bool connectin
     lines(inCatalogOrder(agent, plan.addedEvents), plan.addedExtras, true);
     lines(inCatalogOrder(agent, plan.removedEvents), plan.removedExtras, false);
     const auto count = connecting ? plan.addedEvents.size() : plan.removedEvents.size();
-    const QString hooks = QString::number(count) + (count == 1 ? " hook" : " hooks");
+    QString hooks = QString::number(count) + (count == 1 ? " hook" : " hooks");
+    // The title accounts for every line listed, the entries beside the hooks too.
+    for (const std::string& extra : connecting ? plan.addedExtras : plan.removedExtras)
+        hooks += " and " + extraName(extra);
     preview.title = connecting ? QString("Adds %1 to %2").arg(hooks, path)
                                : QString("Removes Quillaro's %1 from %2").arg(hooks, path);
     return preview;

@@ -96,7 +96,7 @@ TEST_F(AgentsPageTest, ConnectsAfterThePreviewHearsTheHelperAndDisconnects) {
 
     ChangePreview* preview = openPreview();
     ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->title()->text(), "Adds 10 hooks to ~/.claude/settings.json");
+    EXPECT_EQ(preview->title()->text(), "Adds 10 hooks and the status line to ~/.claude/settings.json");
     // The hooks and Claude Code's status line.
     ASSERT_EQ(preview->lineTexts().size(), 11);
     for (const QString& line : preview->lineTexts()) EXPECT_TRUE(line.startsWith("+ ")) << line.toStdString();
@@ -125,7 +125,7 @@ TEST_F(AgentsPageTest, ConnectsAfterThePreviewHearsTheHelperAndDisconnects) {
 
     preview = openPreview();
     ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->title()->text(), "Removes Quillaro's 10 hooks from ~/.claude/settings.json");
+    EXPECT_EQ(preview->title()->text(), "Removes Quillaro's 10 hooks and the status line from ~/.claude/settings.json");
     EXPECT_EQ(preview->confirmButton()->text(), "Disconnect");
     preview->confirmButton()->click();
     ASSERT_TRUE(eventually([&] { return claude().statusText() == "Not connected"; }));

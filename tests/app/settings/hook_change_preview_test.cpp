@@ -39,7 +39,7 @@ TEST_F(HookChangePreviewTest, AConnectPreviewNamesTheRealFileAndEveryEntryInTheA
         Agent agent;
         QString title;
     };
-    for (const Case& c : {Case{Agent::claude, "Adds 10 hooks to ~/.claude/settings.json"},
+    for (const Case& c : {Case{Agent::claude, "Adds 10 hooks and the status line to ~/.claude/settings.json"},
                           Case{Agent::codex, "Adds 10 hooks to ~/.codex/hooks.json"},
                           Case{Agent::cursor, "Adds 9 hooks to ~/.cursor/hooks.json"},
                           Case{Agent::antigravity, "Adds 4 hooks to ~/.gemini/config/hooks.json"}}) {
@@ -59,7 +59,7 @@ TEST_F(HookChangePreviewTest, ADisconnectPreviewListsWhatTheConnectWrote) {
     auto plan = manager.previewDisconnect(AgentKind::claude);
     ASSERT_TRUE(plan.ok());
     const auto preview = HookChangePreview::of(*plan, false, home.path());
-    EXPECT_EQ(preview.title, "Removes Quillaro's 10 hooks from ~/.claude/settings.json");
+    EXPECT_EQ(preview.title, "Removes Quillaro's 10 hooks and the status line from ~/.claude/settings.json");
     EXPECT_FALSE(preview.positive);
     ASSERT_EQ(preview.lines.size(), 11u);
     EXPECT_EQ(preview.lines.front(), (HookChangePreview::Line{"\u2212 SessionStart  \u2192  quillaro-hook", false}));
@@ -73,6 +73,7 @@ TEST_F(HookChangePreviewTest, AStatusLineOfTheUsersOwnIsNeitherAddedNorListed) {
     const auto preview = connectPreview(Agent::claude);
     ASSERT_EQ(preview.lines.size(), 10u);
     EXPECT_EQ(preview.lines.back().text, "+ PostCompact  \u2192  quillaro-hook");
+    EXPECT_EQ(preview.title, "Adds 10 hooks to ~/.claude/settings.json");
 }
 
 TEST_F(HookChangePreviewTest, OnlyTheMissingEntriesAreAddedToAPartlyConnectedAgent) {
