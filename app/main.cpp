@@ -156,7 +156,10 @@ int main(int argc, char** argv) {
     settingsLinks.activateForText = [&model] { model.windows().activateTextEntry(); };
     // No updater on Linux: the page says "Off in this build" and "Check now" stays disabled.
     settingsLinks.updatesConfigured = model.updates().hasController();
-    settingsLinks.openNotificationSettings = &NotificationSettings::open;
+    const auto environment = QProcessEnvironment::systemEnvironment();
+    if (auto settings = NotificationSettings::forThisDesktop(environment.value("XDG_CURRENT_DESKTOP"),
+                                                             environment.value("PATH")))
+        settingsLinks.openNotificationSettings = [settings = *settings] { return settings.open(); };
     settingsLinks.versionText = UpdateManager::versionText();
     quillaro::app::PopupParts popupParts;
     popupParts.clipboard = platform.clipboard.get();

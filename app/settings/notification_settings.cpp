@@ -1,7 +1,8 @@
 #include "app/settings/notification_settings.h"
 
+#include <QDir>
 #include <QProcess>
-#include <QProcessEnvironment>
+#include <QStandardPaths>
 
 std::optional<NotificationSettings> NotificationSettings::forDesktop(const QString& currentDesktop) {
     for (const QString& desktop : currentDesktop.split(':', Qt::SkipEmptyParts)) {
@@ -15,7 +16,16 @@ std::optional<NotificationSettings> NotificationSettings::forDesktop(const QStri
     return std::nullopt;
 }
 
-bool NotificationSettings::open() {
-    const auto settings = forDesktop(QProcessEnvironment::systemEnvironment().value("XDG_CURRENT_DESKTOP"));
-    return settings && QProcess::startDetached(settings->program, settings->arguments);
+std::optional<NotificationSettings> NotificationSettings::forThisDesktop(const QString& currentDesktop,
+                                                                       const QString& searchPath) {
+    auto settings = forDesktop(currentDesktop);
+    if (!settings) return std::nullopt;
+    QStringList folders;
+    for (const QString& folder : searchPath.split(':', Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(folder)) folders << folder;
+    settings->program = QStandardPaths::findExecutable(settings->program, folders);
+    if (settings->program.isEmpty()) return std::nullopt;
+    return settings;
 }
+
+bool NotificationSettings::open() const { return QProcess::startDetached(program, arguments); }

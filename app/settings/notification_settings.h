@@ -15,6 +15,10 @@ struct NotificationSettings {
 
     // From XDG_CURRENT_DESKTOP ("ubuntu:GNOME", "KDE"…); none for a desktop we don't know.
     static std::optional<NotificationSettings> forDesktop(const QString& currentDesktop);
-    // Starts it for this session's desktop; false when unknown or it can't start.
-    static bool open();
+    // This session's desktop's, with its program found in an absolute entry
+    // of `searchPath` (PATH's form); none when the desktop is unknown or the
+    // program is not installed, so nothing offers to open it.
+    static std::optional<NotificationSettings> forThisDesktop(const QString& currentDesktop, const QString& searchPath);
+    // Starts it; false when it can't start.
+    bool open() const;
 };

@@ -165,11 +165,13 @@ QWidget* SettingsPage::alerts() {
         pageLabel("This computer has notifications turned off for Quillaro.", uiFont(10.5), Palette::amber(), true);
     noticeText->setObjectName("text");
     notice->addWidget(noticeText, 1);
-    auto* open = new TextButton("Open Settings", uiFont(10.5, QFont::DemiBold), Palette::amber());
-    connect(open, &QAbstractButton::clicked, this, [this] {
-        if (links_.openNotificationSettings) links_.openNotificationSettings();
-    });
-    notice->addWidget(open);
+    // Offered only where the desktop's own settings program is known and installed.
+    if (links_.openNotificationSettings) {
+        auto* open = new TextButton("Open Settings", uiFont(10.5, QFont::DemiBold), Palette::amber());
+        open->setObjectName("openSettings");
+        connect(open, &QAbstractButton::clicked, this, [this] { links_.openNotificationSettings(); });
+        notice->addWidget(open);
+    }
     blockedNotice_->hide();
     card->column()->addWidget(blockedNotice_);
     return group;

@@ -47,7 +47,7 @@ struct SettingsPageLinks {
     bool updatesConfigured = false;
     QString versionText;
     std::function<void()> checkForUpdatesNow;
-    // Opens the desktop's own notification settings.
+    // Opens the desktop's own notification settings; unset where none is known.
     std::function<bool()> openNotificationSettings;
     Scheduler* scheduler = nullptr;  // the confirm pill's timer; the GUI thread's by default
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <QAbstractButton>
 #include <QLabel>
 #include <QTest>
 
@@ -15,6 +18,7 @@
 #include "app/settings/removable_chip.h"
 #include "app/store/store_fixture.h"
 #include "core/model/settings_store.h"
+#include "support/temp_dir.h"
 
 namespace quillaro::app {
 namespace {
@@ -162,6 +166,25 @@ TEST_F(SettingsPageTest, TheBlockedNoticeFollowsTheSystemsAnswerAndIsCheckedAgai
     EXPECT_FALSE(page->blockedNotice()->isVisible());
 }
 
+// "Open Settings" is offered only where it opens something, and opens it.
+TEST_F(SettingsPageTest, OpenSettingsShowsOnlyWhereTheDesktopsSettingsCanOpen) {
+    notifications.refused = true;
+    openPage();
+    page->notificationsSwitch()->click();
+    ASSERT_TRUE(page->blockedNotice()->isVisible());
+    EXPECT_EQ(page->blockedNotice()->findChild<QAbstractButton*>("openSettings"), nullptr);
+
+    int opened = 0;
+    SettingsPageLinks links;
+    links.openNotificationSettings = [&opened] { return ++opened; };
+    openPage(std::move(links));  // notifications stay on, and the notice shows at once
+    auto* open = page->blockedNotice()->findChild<QAbstractButton*>("openSettings");
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isVisible());
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+}
+
 // The new reply's field sits on its capsule, 8 points in from its ends; a
 // long text scrolls inside the 110-point frame and never reaches the ends.
 TEST_F(SettingsPageTest, TheNewReplyFieldSitsOnItsCapsule) {
@@ -237,6 +260,25 @@ TEST(NotificationSettingsTest, AFixedProgramPerKnownDesktop) {
     EXPECT_EQ(Settings::forDesktop("KDE"), (Settings{"systemsettings", {"kcm_notifications"}}));
     EXPECT_EQ(Settings::forDesktop("openbox"), std::nullopt);
     EXPECT_EQ(Settings::forDesktop(""), std::nullopt);
+}
+
+// The program is looked for in PATH's absolute folders only, and a desktop
+// whose program is not installed has none.
+TEST(NotificationSettingsTest, OnlyAnInstalledProgramOfThisDesktop) {
+    using Settings = NotificationSettings;
+    testing::TempDir folder;
+    const auto program = folder / "bin/xfce4-notifyd-config";
+    testing::writeTextFile(program, "#!/bin/sh\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const QString bin = QString::fromStdString((folder / "bin").string());
+    EXPECT_EQ(Settings::forThisDesktop("XFCE", "/nowhere:" + bin),
+              (Settings{QString::fromStdString(program.string()), {}}));
+    EXPECT_EQ(Settings::forThisDesktop("XFCE", "/nowhere"), std::nullopt);
+    EXPECT_EQ(Settings::forThisDesktop("openbox", bin), std::nullopt);
+    const auto before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    EXPECT_EQ(Settings::forThisDesktop("XFCE", "bin"), std::nullopt);
+    std::filesystem::current_path(before);
 }
 
 }  // namespace
