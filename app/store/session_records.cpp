@@ -24,8 +24,12 @@ TimelineEvent eventOf(const TimelineItem& item, const RecordContext& context) {
         event.text = event.title;
         return event;
     }
-    const std::string readable = context.readable(qs(*item.detail)).toStdString();
-    event.text = event.title + QStringLiteral(" — ") + qs(graphemePrefix(readable, AppStore::inlineDetailLimit));
+    const QString readable = context.readable(qs(*item.detail));
+    // A title that already ends with the whole detail ("Asked: Run make" over "make") says it once.
+    event.text = event.title.endsWith(readable)
+                     ? event.title
+                     : event.title + QStringLiteral(" — ") +
+                           qs(graphemePrefix(readable.toStdString(), AppStore::inlineDetailLimit));
     event.detail = qs(graphemePrefix(*item.detail, AppStore::detailLimit));
     return event;
 }

@@ -137,6 +137,14 @@ TEST_F(SessionRecordsTest, TimelineKeepsTheNewestSixtyWithShortenedDetail) {
     readable = nullptr;
     v = map(s);
     EXPECT_EQ(v.timeline[0].text, "Edited — " + QString(120, 'a'));
+
+    // A title that ends with its whole detail shows it once; a shortened one shows both.
+    s.timeline = {item(TimelineKind::permission, "Asked: Run npm run dep…", kNow - 1, "npm run deploy"),
+                  item(TimelineKind::permission, "Asked: Run npm run deploy", kNow, "npm run deploy")};
+    v = map(s);
+    EXPECT_EQ(v.timeline[0].text, "Asked: Run npm run deploy");
+    EXPECT_EQ(v.timeline[0].detail, "npm run deploy");
+    EXPECT_EQ(v.timeline[1].text, "Asked: Run npm run dep… — npm run deploy");
 }
 
 TEST_F(SessionRecordsTest, ARecordRetimedLaterIsTheRecordMadeThen) {
