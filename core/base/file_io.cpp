@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <limits>
@@ -48,17 +49,25 @@ Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxB
     struct stat st{};
     if (::fstat(fd, &st) != 0) return systemError("Could not read " + path.string(), errno);
     if (!S_ISREG(st.st_mode)) return Error{path.string() + " is not a regular file", EINVAL};
-    std::string data;
-    char buffer[65536];
+    // Read straight into the string, sized once from the file: one byte more
+    // than it holds, so that the read that finds its end needs no room of its
+    // own. A file that grows meanwhile doubles the room, never past the limit.
+    const size_t limit = maxBytes == std::numeric_limits<size_t>::max() ? maxBytes : maxBytes + 1;
+    std::string data(std::min(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1, '\0');
+    size_t used = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (used == data.size()) data.resize(std::min(std::max<size_t>(2 * data.size(), 65536), limit));
+        ssize_t n = ::read(fd, data.data() + used, data.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
             return systemError("Could not read " + path.string(), errno);
         }
-        if (n == 0) return data;
-        if (static_cast<size_t>(n) > maxBytes - data.size()) return Error{path.string() + " is too large", EFBIG};
-        data.append(buffer, static_cast<size_t>(n));
+        if (n == 0) {
+            data.resize(used);
+            return data;
+        }
+        used += static_cast<size_t>(n);
+        if (used > maxBytes) return Error{path.string() + " is too large", EFBIG};
     }
 }
 

@@ -60,6 +60,15 @@ TEST(FileIOTest, SmallFileReadsOnlyARegularFileWithinTheLimit) {
     // A pipe nobody writes to is refused at once rather than waited on.
     ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     EXPECT_EQ(readSmallFile(dir / "pipe", 5).error().code, EINVAL);
+    // Sizes the file does not tell: a large file read whole, and one that says it is empty.
+    const std::string large(300'000, 'q');
+    writeTextFile(dir / "large", large);
+    EXPECT_EQ(*readSmallFile(dir / "large", large.size()), large);
+    EXPECT_EQ(readSmallFile(dir / "large", large.size() - 1).error().code, EFBIG);
+    auto status = readSmallFile("/proc/self/status", 1 << 20);
+    ASSERT_TRUE(status.ok());
+    EXPECT_NE(status->find("\nPid:"), std::string::npos);
+    EXPECT_EQ(readSmallFile("/proc/self/status", 10).error().code, EFBIG);
 }
 
 // Our own files and the agents' are read whole: anything at the path that is
