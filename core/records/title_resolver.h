@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/model/agent_kind.h"
 #include "core/records/transcript_reader.h"
@@ -21,5 +22,9 @@ using ReadTranscript = std::function<TranscriptRead(AgentKind, const std::filesy
 // else absent. Absent without reading when there is no path or nothing at it.
 std::optional<std::string> title(AgentKind agent, const std::optional<std::string>& transcriptPath,
                                  const ReadTranscript& read = TranscriptReaders::read);
+
+// The title a user's message gives a chat: on one line and clipped to 80
+// characters; absent for a message that begins with "<".
+std::optional<std::string> fromMessage(std::string_view message);
 
 }  // namespace quillaro::TitleResolver

@@ -4,6 +4,7 @@
 #include "core/connections/hook_catalog.h"
 #include "core/hook/adapters.h"
 #include "core/hook/payload.h"
+#include "core/records/title_resolver.h"
 #include "core/service/background_work.h"
 #include "core/service/quillaro_service.h"
 
@@ -193,6 +194,9 @@ HookResponse QuillaroService::answerAtOnce(const HookCall& call) {
             for (const auto& pending : chat->pending) broker_.resolve(pending.id, Decision::letStop());
     }
     Session chat = store_.apply(call.event);
+    // A prompt names a chat that has no title yet at once, before its transcript has it.
+    if (call.event.kind == EventKind::userPrompt && !chat.title && call.event.detail)
+        if (auto title = TitleResolver::fromMessage(*call.event.detail)) store_.setTitle(*title, chat.key);
     record(call.event);
     noteSession(call.key, call.request.host, call.request.agentPid);
     if (auto alert = plainAlert(call.event, chat.key)) raiseAlert(*alert);

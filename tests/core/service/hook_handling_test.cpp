@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "service_fixture.h"
+#include "support/json_literal.h"
 
 namespace quillaro::testing {
 namespace {
@@ -180,6 +181,34 @@ TEST_F(HookHandling, AntigravityFinishedTurnShowsTheChatsLastMessage) {
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].kind, Alert::Kind::finished);
     EXPECT_EQ(alerts[0].detail, "Here is the plan.");
+}
+
+// Each agent's real prompt event, as chat `id`'s, with the prompt given.
+std::string promptPayload(const std::string& agent, const std::string& id, const std::string& prompt) {
+    JSONValue payload = jsonLiteral(readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents" / agent /
+                                                 "UserPromptSubmit.json"));
+    payload.set("session_id", JSONValue::string(id));
+    payload.set("prompt", JSONValue::string(prompt));
+    return payload.compact();
+}
+
+// A chat is named by its first prompt at once, as its transcript would name
+// it later: on one line, clipped; an agent's own tagged insertion names nothing.
+TEST_F(HookHandling, TheFirstPromptNamesTheChat) {
+    for (const std::string agent : {"claude", "codex"}) {
+        const SessionKey key{*fromRaw<AgentKind>(agent), "t1"};
+        auto title = [&] { return service->store().session(key)->title; };
+        call(agent, "UserPromptSubmit", promptPayload(agent, "t1", "<command-name>/clear</command-name>"));
+        EXPECT_EQ(title(), std::nullopt) << agent;
+        call(agent, "UserPromptSubmit", promptPayload(agent, "t1", "Fix the login bug\nand add a test"));
+        EXPECT_EQ(title(), "Fix the login bug and add a test") << agent;
+        call(agent, "UserPromptSubmit", promptPayload(agent, "t1", "Now the docs"));
+        EXPECT_EQ(title(), "Fix the login bug and add a test") << agent;
+
+        const SessionKey other{*fromRaw<AgentKind>(agent), "t2"};
+        call(agent, "UserPromptSubmit", promptPayload(agent, "t2", std::string(100, 'w')));
+        EXPECT_EQ(service->store().session(other)->title, std::string(79, 'w') + "\u2026") << agent;
+    }
 }
 
 TEST_F(HookHandling, ChatsEndedHereIgnoreEverythingButANewStartOrPrompt) {
