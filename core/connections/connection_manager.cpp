@@ -10,7 +10,7 @@
 #include "core/base/text.h"
 #include "core/connections/connection_error.h"
 #include "core/connections/hook_catalog.h"
-#include "core/connections/toml_probe.h"
+#include "core/connections/toml_document.h"
 #include "core/json/json_coding.h"
 
 namespace quillaro {
@@ -212,9 +212,14 @@ std::vector<ConnectionStatus> ConnectionManager::allStatuses(const std::map<Agen
 
 std::optional<std::string> ConnectionManager::codexHooksDisabledReason() const {
     auto text = readFile(home_ / ".codex/config.toml");
-    if (!text || !isValidUTF8(*text)) return std::nullopt;
+    if (!text) return std::nullopt;
+    auto config = TOMLDocument::parse(*text);
+    // Codex does not start with a configuration it cannot read, so none of its hooks run.
+    if (!config)
+        return "Codex can't read ~/.codex/config.toml (" + config.error().message +
+               "), so it runs no hooks. Correct the file, then check again.";
     for (const char* key : {"hooks", "codex_hooks"}) {
-        if (TOMLProbe::boolValue("features", key, *text) == false)
+        if (config->boolAt({"features", key}) == false)
             return std::string("Hooks are turned off in ~/.codex/config.toml ([features] ") + key +
                    " = false). Set it to true.";
     }
