@@ -93,6 +93,7 @@ struct Style {
     std::string newline = "\n";
     std::string unit = "  ";     // one level of indentation
     std::string colon = ": ";    // between a key and its value
+    std::string space = " ";     // after a comma on one line
     bool multiLine = true;       // containers hold one member per line
 };
 
@@ -205,8 +206,9 @@ private:
             old.empty() || !multiLine ? lineIndent(span.start) + style_.unit : lineIndent(old[0].keyStart);
         const std::string newLead = multiLine ? style_.newline + memberIndent : "";
         const std::string firstLead = old.empty() ? newLead : std::string(lead(0));
-        const std::string otherLead =
-            old.size() >= 2 ? std::string(lead(1)) : (multiLine ? newLead : (old.empty() || lead(0).empty() ? "" : " "));
+        const std::string otherLead = old.size() >= 2 ? std::string(lead(1))
+                                      : multiLine          ? newLead
+                                                           : style_.space;
         const std::string closing = old.empty() ? (multiLine ? style_.newline + lineIndent(span.start) : "")
                                                 : std::string(slice(old.back().end, old.back().tailEnd));
         const int lastOld = static_cast<int>(old.size()) - 1;
@@ -235,10 +237,6 @@ private:
     }
 
     void print(std::string& out, const JSONValue& value, const std::string& indent, bool multiLine) {
-        if (!multiLine) {
-            out += value.compact();
-            return;
-        }
         const bool isObject = value.isObject();
         if (!isObject && !value.isArray()) {
             out += value.compact();
@@ -253,16 +251,16 @@ private:
         out += isObject ? '{' : '[';
         for (size_t i = 0; i < count; ++i) {
             if (i) out += ',';
-            out += style_.newline + inner;
+            out += multiLine ? style_.newline + inner : i ? style_.space : "";
             if (isObject) {
                 const auto& member = (*value.objectPairs())[i];
                 out += JSONValue::quote(member.key) + style_.colon;
-                print(out, member.value, inner, true);
+                print(out, member.value, inner, multiLine);
             } else {
-                print(out, (*value.arrayValue())[i], inner, true);
+                print(out, (*value.arrayValue())[i], inner, multiLine);
             }
         }
-        out += style_.newline + indent;
+        if (multiLine) out += style_.newline + indent;
         out += isObject ? '}' : ']';
     }
 
@@ -284,6 +282,7 @@ Style styleOf(std::string_view text, const Span& root) {
         size_t keyEnd = first.keyStart + 1;
         while (text[keyEnd] != '"') keyEnd += text[keyEnd] == '\\' ? 2 : 1;
         style.colon = std::string(text.substr(keyEnd + 1, first.start - keyEnd - 1));
+        if (!style.colon.ends_with(' ')) style.space.clear();
     }
     return style;
 }
