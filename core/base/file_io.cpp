@@ -71,7 +71,8 @@ Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxB
     }
 }
 
-Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode) {
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode,
+                           const std::function<Status()>& beforeRename) {
     std::string temp = temporarySibling(path);
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return systemError("Could not create " + temp, errno);
@@ -80,6 +81,7 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view d
     if (status.ok()) status = writeAll(fd, data, "Could not write " + temp);
     if (status.ok() && ::fsync(fd) != 0) status = systemError("Could not flush " + temp, errno);
     if (::close(fd) != 0 && status.ok()) status = systemError("Could not close " + temp, errno);
+    if (status.ok() && beforeRename) status = beforeRename();
     if (status.ok() && ::rename(temp.c_str(), path.c_str()) != 0) status = systemError("Could not replace " + path.string(), errno);
     if (!status.ok()) {
         ::unlink(temp.c_str());

@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,10 @@ Result<std::string> readFile(const std::filesystem::path& path);
 Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxBytes);
 
 // Writes `data` to a new file beside `path` (created 0600-style with `mode`,
-// never following a link), fsyncs it, then renames it over `path`.
-Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode);
+// never following a link), fsyncs it, then renames it over `path`. A failure
+// of `beforeRename`, asked last, removes the new file and is returned.
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode,
+                           const std::function<Status()>& beforeRename = {});
 
 // Creates `path` and any missing parents with `mode`. An existing folder is
 // no error and keeps its permissions.

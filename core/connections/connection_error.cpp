@@ -24,6 +24,12 @@ Error ConnectionError::changedSincePreview(const std::filesystem::path& path) {
                  kChangedSincePreview};
 }
 
+Error ConnectionError::changedWhileWriting(const std::filesystem::path& path) {
+    Error error = writeFailed(path, "another program kept changing it while Quillaro was writing it");
+    error.code = kChangedWhileWriting;
+    return error;
+}
+
 std::string ConnectionError::reasonOf(const Error& error) {
     return error.code > 0 ? std::string(std::strerror(error.code)) : error.message;
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/base/file_io.h"
+#include "core/base/scoped_fd.h"
 #include "core/connections/connection_error.h"
 #include "core/connections/hook_catalog.h"
 #include "core/json/json_value.h"
@@ -93,31 +95,92 @@ fs::path ConnectionFiles::resolvingLinks(const fs::path& path) {
     return current;
 }
 
-Result<std::optional<JSONValue>> ConnectionFiles::readDocument(const fs::path& path) const {
-    // Read at once rather than checked first: a file deleted in between is missing, not unreadable.
-    auto bytes = readFile(resolvingLinks(path));
-    if (!bytes && (bytes.error().code == ENOENT || bytes.error().code == ENOTDIR)) return std::optional<JSONValue>();
-    if (!bytes) return ConnectionError::unreadable(path, "it can't be opened");
-    if (isBlank(*bytes)) return std::optional<JSONValue>();
-    auto document = JSONValue::parseData(*bytes);
+bool ConnectionFiles::Snapshot::sameFileAs(const Snapshot& other) const {
+    if (exists != other.exists) return false;
+    if (!exists) return true;
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec && bytes == other.bytes;
+}
+
+Result<ConnectionFiles::Snapshot> ConnectionFiles::read(const fs::path& path) const {
+    Snapshot snapshot;
+    // Opened at once rather than checked first: a file deleted in between is missing, not unreadable.
+    int fd = ::open(resolvingLinks(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return snapshot;
+        return ConnectionError::unreadable(path, "it can't be opened");
+    }
+    ScopedFd owner(fd);
+    struct stat st{};
+    // Non-blocking and regular files only, so that a pipe at the path is refused rather than waited on.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ConnectionError::unreadable(path, "it can't be opened");
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return ConnectionError::unreadable(path, "it can't be opened");
+        if (n == 0) break;
+        snapshot.bytes.append(buffer, static_cast<size_t>(n));
+    }
+    snapshot.exists = true;
+    snapshot.device = st.st_dev;
+    snapshot.inode = st.st_ino;
+    snapshot.size = st.st_size;
+    snapshot.modified = st.st_mtim;
+    snapshot.mode = st.st_mode & 07777;
+    snapshot.owner = st.st_uid;
+    return snapshot;
+}
+
+Result<std::optional<JSONValue>> ConnectionFiles::document(const Snapshot& read, const fs::path& path) {
+    if (!read.exists || isBlank(read.bytes)) return std::optional<JSONValue>();
+    auto document = JSONValue::parseData(read.bytes);
     if (!document) return ConnectionError::unreadable(path, "it isn't valid JSON \u2014 " + document.error().message);
     return std::optional<JSONValue>(std::move(*document));
 }
 
-std::string ConnectionFiles::readText(const fs::path& path) {
-    auto bytes = readFile(resolvingLinks(path));
-    return bytes ? std::move(*bytes) : std::string();
+Result<std::optional<JSONValue>> ConnectionFiles::readDocument(const fs::path& path) const {
+    auto snapshot = read(path);
+    if (!snapshot) return snapshot.error();
+    return document(*snapshot, path);
 }
 
-Status ConnectionFiles::write(const std::string& text, const fs::path& path) const {
-    fs::path target = resolvingLinks(path);
+Status ConnectionFiles::checkWritable(const Snapshot& read, const fs::path& path) {
+    if (!read.exists) return success();
+    if (read.owner != ::geteuid()) {
+        std::string owner = "user " + std::to_string(read.owner);
+        struct passwd entry{}, *found = nullptr;
+        char names[4096];
+        if (::getpwuid_r(read.owner, &entry, names, sizeof names, &found) == 0 && found) owner = found->pw_name;
+        return ConnectionError::writeFailed(path, "it belongs to another user (" + owner + ")");
+    }
+    if (!(read.mode & S_IWUSR)) return ConnectionError::writeFailed(path, "it is read-only");
+    return success();
+}
+
+Status ConnectionFiles::write(const std::string& text, const fs::path& path, const Snapshot& expected) const {
+    const fs::path target = resolvingLinks(path);
     if (Status made = makeDirectories(target.parent_path(), 0755); !made)
         return ConnectionError::writeFailed(path, ConnectionError::reasonOf(made.error()));
-    struct stat st{};
-    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    if (Status written = writeFileAtomically(target, text, mode); !written)
+    Status written = writeFileAtomically(target, text, expected.exists ? expected.mode : 0644,
+                                         [&] { return unchangedSince(expected, path); });
+    if (!written && written.error().code != ConnectionError::kChangedWhileWriting)
         return ConnectionError::writeFailed(path, ConnectionError::reasonOf(written.error()));
+    return written;
+}
+
+Status ConnectionFiles::remove(const fs::path& path, const Snapshot& expected) const {
+    if (Status unchanged = unchangedSince(expected, path); !unchanged) return unchanged;
+    // A failure to delete is no reason to keep the agent connected.
+    ::unlink(resolvingLinks(path).c_str());
     return success();
+}
+
+Status ConnectionFiles::unchangedSince(const Snapshot& expected, const fs::path& path) const {
+    if (beforeReplacing) beforeReplacing();
+    auto now = read(path);
+    if (now && now->sameFileAs(expected)) return success();
+    return ConnectionError::changedWhileWriting(path);
 }
 
 Result<std::optional<fs::path>> ConnectionFiles::backUp(const ConfigChange& change) const {

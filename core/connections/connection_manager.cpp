@@ -10,8 +10,9 @@
 #include "core/base/text.h"
 #include "core/connections/connection_error.h"
 #include "core/connections/hook_catalog.h"
-#include "core/connections/toml_probe.h"
+#include "core/connections/toml_document.h"
 #include "core/json/json_coding.h"
+#include "core/json/json_splice.h"
 
 namespace quillaro {
 namespace fs = std::filesystem;
@@ -29,25 +30,23 @@ std::vector<std::string> difference(const std::set<std::string>& a, const std::s
     return out;
 }
 
-// The change from `oldDocument` (absent: missing or blank file) to `newDocument`.
-ConfigChange describe(AgentKind kind, const fs::path& path, const std::optional<JSONValue>& oldDocument,
-                      const JSONValue& newDocument, const HookConfigEditor& editor) {
+// The change from the file as read (`oldDocument` absent: missing or blank)
+// to `newDocument`. Only the parts that differ are rewritten; the diff
+// compares both documents in printed form, so the user's layout never shows in it.
+ConfigChange describe(AgentKind kind, const fs::path& path, const ConnectionFiles::Snapshot& read,
+                      const std::optional<JSONValue>& oldDocument, const JSONValue& newDocument,
+                      const HookConfigEditor& editor) {
     ConfigChange change;
     change.agent = kind;
     change.path = path;
-    const std::string newText = printed(newDocument);
     if (!oldDocument) {
-        change.after = newText;
-        change.diff = LineDiff::diff("", newText);
+        change.after = printed(newDocument);
+        change.diff = LineDiff::diff("", change.after);
     } else {
         change.fileExisted = true;
-        change.before = ConnectionFiles::readText(path);
-        if (newDocument == *oldDocument) {
-            change.after = change.before;
-        } else {
-            change.after = newText;
-            change.diff = LineDiff::diff(printed(*oldDocument), newText);
-        }
+        change.before = read.bytes;
+        change.after = JSONSplice::rewrite(change.before, *oldDocument, newDocument);
+        if (newDocument != *oldDocument) change.diff = LineDiff::diff(printed(*oldDocument), printed(newDocument));
     }
     const auto oldEvents = oldDocument ? editor.installedEvents(*oldDocument) : std::set<std::string>{};
     const auto newEvents = editor.installedEvents(newDocument);
@@ -81,12 +80,14 @@ fs::path ConnectionManager::configURL(AgentKind kind) const {
     return HookConfigEditor::forAgent(kind).configURL(home_);
 }
 
-Result<ConfigChange> ConnectionManager::previewConnect(AgentKind kind, bool gateCommands) const {
+Result<ConnectionManager::Plan> ConnectionManager::planConnect(AgentKind kind, bool gateCommands) const {
     const HookConfigEditor& editor = HookConfigEditor::forAgent(kind);
     const fs::path path = editor.configURL(home_);
     // An agent whose settings file exists can be connected whatever detection finds.
     if (!detector_.detect(kind).installed && !anythingAt(path)) return ConnectionError::notInstalled(kind);
-    auto oldDocument = files_.readDocument(path);
+    auto read = files_.read(path);
+    if (!read) return read.error();
+    auto oldDocument = ConnectionFiles::document(*read, path);
     if (!oldDocument) return oldDocument.error();
     // The entries always run the installed helper copy, never the bundled one,
     // and name Quillaro's home when it is not the agents' own.
@@ -96,69 +97,101 @@ Result<ConfigChange> ConnectionManager::previewConnect(AgentKind kind, bool gate
         return HookCatalog::command(helper, kind, event, quillaroHome);
     });
     if (!newDocument) return newDocument.error();
-    return describe(kind, path, *oldDocument, *newDocument, editor);
+    Plan plan{describe(kind, path, *read, *oldDocument, *newDocument, editor), std::move(*read)};
+    if (!plan.change.isNoChange())
+        if (Status writable = ConnectionFiles::checkWritable(plan.read, path); !writable) return writable.error();
+    return plan;
 }
 
-Result<ConfigChange> ConnectionManager::applyingPreviewed(Result<ConfigChange> fresh, const ConfigChange* previewed) const {
-    if (!fresh || !previewed) return fresh;
-    if (fresh->path != previewed->path || fresh->fileExisted != previewed->fileExisted ||
-        fresh->before != previewed->before || fresh->after != previewed->after)
-        return ConnectionError::changedSincePreview(fresh->path);
-    return fresh;
+Result<ConnectionManager::Plan> ConnectionManager::planDisconnect(AgentKind kind) const {
+    const HookConfigEditor& editor = HookConfigEditor::forAgent(kind);
+    const fs::path path = editor.configURL(home_);
+    auto read = files_.read(path);
+    if (!read) return read.error();
+    auto oldDocument = ConnectionFiles::document(*read, path);
+    if (!oldDocument) return oldDocument.error();
+    Plan plan;
+    plan.change.agent = kind;
+    plan.change.path = path;
+    if (*oldDocument) {
+        const JSONValue newDocument = editor.remove(**oldDocument);
+        plan.change = describe(kind, path, *read, *oldDocument, newDocument, editor);
+        // A file the system created and that holds nothing else any more is deleted.
+        auto recorded = record(kind);
+        if (recorded && recorded->createdFile && editor.isEmptyShell(newDocument)) {
+            plan.change.after.clear();
+            plan.change.diff = LineDiff::diff(printed(**oldDocument), "");
+        }
+    }
+    plan.read = std::move(*read);
+    if (!plan.change.isNoChange())
+        if (Status writable = ConnectionFiles::checkWritable(plan.read, path); !writable) return writable.error();
+    return plan;
+}
+
+Result<ConfigChange> ConnectionManager::previewConnect(AgentKind kind, bool gateCommands) const {
+    auto plan = planConnect(kind, gateCommands);
+    if (!plan) return plan.error();
+    return std::move(plan->change);
+}
+
+Result<ConfigChange> ConnectionManager::previewDisconnect(AgentKind kind) const {
+    auto plan = planDisconnect(kind);
+    if (!plan) return plan.error();
+    return std::move(plan->change);
+}
+
+Status ConnectionManager::matchesPreview(const ConfigChange& fresh, const ConfigChange* previewed) {
+    if (!previewed) return success();
+    if (fresh.path != previewed->path || fresh.fileExisted != previewed->fileExisted ||
+        fresh.before != previewed->before || fresh.after != previewed->after)
+        return ConnectionError::changedSincePreview(fresh.path);
+    return success();
+}
+
+Result<ConfigChange> ConnectionManager::apply(Plan plan) const {
+    ConfigChange& change = plan.change;
+    if (change.isNoChange()) return std::move(change);
+    auto backup = files_.backUp(change);
+    if (!backup) return backup.error();
+    Status written = change.after.empty() ? files_.remove(change.path, plan.read)
+                                          : files_.write(change.after, change.path, plan.read);
+    if (!written) {
+        // The backup of a version that was never replaced is no backup.
+        if (*backup && written.error().code == ConnectionError::kChangedWhileWriting) ::unlink((*backup)->c_str());
+        return written.error();
+    }
+    change.backup = *backup;
+    return std::move(change);
+}
+
+Result<ConfigChange> ConnectionManager::applyAgain(const std::function<Result<Plan>()>& plan,
+                                                   const ConfigChange* previewed) const {
+    // Another program (the agent itself, when the user allows something for
+    // good) may rewrite the file while we do: its write is never lost, we
+    // read it again and start over.
+    for (int attempt = 1;; ++attempt) {
+        auto planned = plan();
+        if (!planned) return planned.error();
+        if (Status same = matchesPreview(planned->change, previewed); !same) return same.error();
+        auto applied = apply(std::move(*planned));
+        if (applied || applied.error().code != ConnectionError::kChangedWhileWriting) return applied;
+        if (attempt == kWriteAttempts) return applied.error();
+    }
 }
 
 Result<ConfigChange> ConnectionManager::connect(AgentKind kind, bool gateCommands, const ConfigChange* previewed) {
     if (Status helper = files_.installHelperIfNeeded(); !helper) return helper.error();
-    auto change = applyingPreviewed(previewConnect(kind, gateCommands), previewed);
+    auto change = applyAgain([&] { return planConnect(kind, gateCommands); }, previewed);
     if (!change) return change;
-    if (change->isNoChange()) {
-        remember(kind, false, gateCommands, true);
-        return change;
-    }
-    auto backup = files_.backUp(*change);
-    if (!backup) return backup.error();
-    change->backup = *backup;
-    if (Status written = files_.write(change->after, change->path); !written) return written.error();
-    remember(kind, !change->fileExisted, gateCommands, false);
-    return change;
-}
-
-Result<ConfigChange> ConnectionManager::previewDisconnect(AgentKind kind) const {
-    const HookConfigEditor& editor = HookConfigEditor::forAgent(kind);
-    const fs::path path = editor.configURL(home_);
-    auto oldDocument = files_.readDocument(path);
-    if (!oldDocument) return oldDocument.error();
-    if (!*oldDocument) {
-        ConfigChange empty;
-        empty.agent = kind;
-        empty.path = path;
-        return empty;
-    }
-    const JSONValue newDocument = editor.remove(**oldDocument);
-    ConfigChange change = describe(kind, path, *oldDocument, newDocument, editor);
-    // A file the system created and that holds nothing else any more is deleted.
-    auto recorded = record(kind);
-    if (recorded && recorded->createdFile && editor.isEmptyShell(newDocument)) {
-        change.after.clear();
-        change.diff = LineDiff::diff(printed(**oldDocument), "");
-    }
+    if (change->isNoChange()) remember(kind, false, gateCommands, true);
+    else remember(kind, !change->fileExisted, gateCommands, false);
     return change;
 }
 
 Result<ConfigChange> ConnectionManager::disconnect(AgentKind kind, const ConfigChange* previewed) {
-    auto change = applyingPreviewed(previewDisconnect(kind), previewed);
+    auto change = applyAgain([&] { return planDisconnect(kind); }, previewed);
     if (!change) return change;
-    if (!change->isNoChange()) {
-        auto backup = files_.backUp(*change);
-        if (!backup) return backup.error();
-        change->backup = *backup;
-        if (change->after.empty()) {
-            // A link stays the user's: remove the link the system made, not what it points to.
-            ::unlink(change->path.c_str());
-        } else if (Status written = files_.write(change->after, change->path); !written) {
-            return written.error();
-        }
-    }
     forget(kind);
     return change;
 }
@@ -212,9 +245,14 @@ std::vector<ConnectionStatus> ConnectionManager::allStatuses(const std::map<Agen
 
 std::optional<std::string> ConnectionManager::codexHooksDisabledReason() const {
     auto text = readFile(home_ / ".codex/config.toml");
-    if (!text || !isValidUTF8(*text)) return std::nullopt;
+    if (!text) return std::nullopt;
+    auto config = TOMLDocument::parse(*text);
+    // Codex does not start with a configuration it cannot read, so none of its hooks run.
+    if (!config)
+        return "Codex can't read ~/.codex/config.toml (" + config.error().message +
+               "), so it runs no hooks. Correct the file, then check again.";
     for (const char* key : {"hooks", "codex_hooks"}) {
-        if (TOMLProbe::boolValue("features", key, *text) == false)
+        if (config->boolAt({"features", key}) == false)
             return std::string("Hooks are turned off in ~/.codex/config.toml ([features] ") + key +
                    " = false). Set it to true.";
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,10 @@ namespace quillaro {
 
 class ConnectionManager {
 public:
+    // How often a change is planned again when another program keeps
+    // rewriting the file meanwhile.
+    static constexpr int kWriteAttempts = 5;
+
     // Codex runs no hook until the user has trusted them once in Codex itself.
     static constexpr const char* kCodexNote =
         "Codex needs your OK once. Open Codex, type /hooks and approve Quillaro.";
@@ -53,6 +58,7 @@ public:
     std::vector<ConnectionStatus> allStatuses(const std::map<AgentKind, bool>& gateCommands = {}) const;
 
     const ConnectionFiles& files() const { return files_; }
+    ConnectionFiles& files() { return files_; }
 
 private:
     struct Record {
@@ -67,7 +73,18 @@ private:
     void load();
     void save() const;
     std::optional<std::string> codexHooksDisabledReason() const;
-    Result<ConfigChange> applyingPreviewed(Result<ConfigChange> fresh, const ConfigChange* previewed) const;
+    // A change with the file as it was read, to write only over that.
+    struct Plan {
+        ConfigChange change;
+        ConnectionFiles::Snapshot read;
+    };
+    Result<Plan> planConnect(AgentKind kind, bool gateCommands) const;
+    Result<Plan> planDisconnect(AgentKind kind) const;
+    static Status matchesPreview(const ConfigChange& fresh, const ConfigChange* previewed);
+    // Backs the old file up, then writes or deletes it when it is still as read.
+    Result<ConfigChange> apply(Plan plan) const;
+    // Plans and applies until the file stays still long enough, a few times at most.
+    Result<ConfigChange> applyAgain(const std::function<Result<Plan>()>& plan, const ConfigChange* previewed) const;
 
     QuillaroPaths paths_;
     std::filesystem::path home_;

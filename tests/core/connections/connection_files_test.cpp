@@ -15,6 +15,10 @@ namespace fs = std::filesystem;
 class ConnectionFilesTest : public testing::ConnectionTestHome {
 protected:
     ConnectionFiles files() { return ConnectionFiles(paths, standIn, clock); }
+    // Writes over whatever is at `path` now.
+    Status writeOver(const std::string& text, const fs::path& path) {
+        return files().write(text, path, *files().read(path));
+    }
     fs::path file = home() / ".claude/settings.json";
 };
 
@@ -64,7 +68,7 @@ TEST_F(ConnectionFilesTest, WriteGoesThroughLinksAndKeepsPermissions) {
     fs::create_directories(file.parent_path());
     fs::create_symlink(target, file);
 
-    ASSERT_TRUE(files().write("{\"a\": 1}\n", file).ok());
+    ASSERT_TRUE(writeOver("{\"a\": 1}\n", file).ok());
     EXPECT_TRUE(fs::is_symlink(file));
     EXPECT_EQ(readTextFile(target), "{\"a\": 1}\n");
     EXPECT_EQ(modeOf(target), 0600u);
@@ -74,18 +78,18 @@ TEST_F(ConnectionFilesTest, WriteGoesThroughLinksAndKeepsPermissions) {
     fs::path cursor = home() / ".cursor/hooks.json";
     fs::create_directories(cursor.parent_path());
     fs::create_symlink("../dotfiles/cursor.json", cursor);
-    ASSERT_TRUE(files().write("{}\n", cursor).ok());
+    ASSERT_TRUE(writeOver("{}\n", cursor).ok());
     EXPECT_TRUE(fs::is_symlink(cursor));
     EXPECT_EQ(readTextFile(home() / "dotfiles/cursor.json"), "{}\n");
 
     // A missing folder is made first.
     fs::path deep = home() / ".gemini/config/hooks.json";
-    ASSERT_TRUE(files().write("{}\n", deep).ok());
+    ASSERT_TRUE(writeOver("{}\n", deep).ok());
     EXPECT_EQ(readTextFile(deep), "{}\n");
 
     // A failure names the file as given and changes nothing.
     writeTextFile(home() / "blocker", "");
-    auto failed = files().write("{}\n", home() / "blocker/x.json");
+    auto failed = writeOver("{}\n", home() / "blocker/x.json");
     ASSERT_FALSE(failed.ok());
     EXPECT_TRUE(failed.error().message.starts_with("Quillaro couldn't write " + (home() / "blocker/x.json").string() + ": "));
     EXPECT_TRUE(failed.error().message.ends_with(". Nothing was changed."));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "connection_test_home.h"
 #include "core/connections/connection_error.h"
@@ -16,6 +19,11 @@ namespace fs = std::filesystem;
 
 class ConnectionManagerTest : public testing::ConnectionTestHome {
 protected:
+    static mode_t modeOf(const fs::path& path) {
+        struct stat st{};
+        ::stat(path.c_str(), &st);
+        return st.st_mode & 07777;
+    }
     size_t backupCount(AgentKind agent) {
         fs::path folder = paths.backupsDirectory() / cliName(agent);
         if (!fs::exists(folder)) return 0;
@@ -57,7 +65,10 @@ TEST_F(ConnectionManagerTest, ConnectReconnectDisconnectPerAgentAndStartingFile)
             EXPECT_EQ(written, connected->after);
             auto document = JSONValue::parse(written);
             ASSERT_TRUE(document.ok());
-            EXPECT_EQ(written, document->pretty(0) + "\n");
+            // A new file takes the printed form; a user's keeps every byte of its own.
+            if (!userFile) {
+                EXPECT_EQ(written, document->pretty(0) + "\n");
+            }
             EXPECT_EQ(HookConfigEditor::forAgent(agent).installedEvents(*document), HookCatalog::installedEvents(agent));
             EXPECT_EQ(manager().status(agent, true).state, ConnectionState::connected());
 
@@ -76,7 +87,7 @@ TEST_F(ConnectionManagerTest, ConnectReconnectDisconnectPerAgentAndStartingFile)
             ASSERT_TRUE(disconnected.ok()) << disconnected.error().message;
             EXPECT_EQ(disconnected->removedEvents, sortedEvents(agent));
             if (userFile) {
-                EXPECT_EQ(*JSONValue::parse(readTextFile(file)), *JSONValue::parse(*start.text));
+                EXPECT_EQ(readTextFile(file), *start.text);
             } else {
                 EXPECT_FALSE(fs::exists(file));
                 EXPECT_EQ(disconnected->after, "");
@@ -266,16 +277,130 @@ TEST_F(ConnectionManagerTest, LinkedSettingsFileStaysALink) {
     EXPECT_TRUE(fs::is_symlink(settings(AgentKind::claude)));
     EXPECT_EQ(*JSONValue::parse(readTextFile(target)), *JSONValue::parse(R"({"model":"opus"})"));
 
-    // A dangling link: the system creates the file it names; disconnecting
-    // removes the link, never the file at the other end.
-    fs::path cursorTarget = home() / "dotfiles/cursor.json";
+    // A dangling link, into a folder not made yet: the system creates the file
+    // it names, and disconnecting deletes that file again but keeps the link.
+    fs::path cursorTarget = home() / "dotfiles/cursor/hooks.json";
     install(AgentKind::cursor);
-    fs::create_symlink(cursorTarget, settings(AgentKind::cursor));
+    fs::create_symlink("../dotfiles/cursor/hooks.json", settings(AgentKind::cursor));
     ASSERT_TRUE(manager().connect(AgentKind::cursor, true).ok());
-    EXPECT_TRUE(fs::exists(cursorTarget));
+    EXPECT_TRUE(fs::is_symlink(settings(AgentKind::cursor)));
+    EXPECT_EQ(manager().status(AgentKind::cursor, true).state, ConnectionState::connected());
     ASSERT_TRUE(manager().disconnect(AgentKind::cursor).ok());
-    EXPECT_FALSE(fs::is_symlink(settings(AgentKind::cursor)));
-    EXPECT_TRUE(fs::exists(cursorTarget));
+    EXPECT_TRUE(fs::is_symlink(settings(AgentKind::cursor)));
+    EXPECT_FALSE(fs::exists(cursorTarget));
+    EXPECT_EQ(manager().status(AgentKind::cursor, true).state, ConnectionState::disconnected());
+}
+
+// The user's own layout survives a connect and a disconnect byte for byte:
+// line ends, tabs, escapes and arrays on one line.
+TEST_F(ConnectionManagerTest, ConnectThenDisconnectGivesBackTheSameBytes) {
+    struct Row { AgentKind agent; std::string text; };
+    const Row rows[] = {
+        {AgentKind::claude,
+         "{\r\n\t\"model\": \"opus\",\r\n\t\"env\": {\"GREETING\": \"gr\\u00fc\\u00df dich\", \"P\": \"a\\/b\"},\r\n"
+         "\t\"permissions\": {\"allow\": [\"Bash(ls:*)\", \"Read\"]},\r\n\t\"hooks\": {\r\n"
+         "\t\t\"PreToolUse\": [{\"matcher\": \"Bash\", \"hooks\": [{\"type\": \"command\", \"command\": \"~/bin/check.sh\"}]}]\r\n"
+         "\t}\r\n}\r\n"},
+        {AgentKind::cursor,
+         "{\r\n\t\"version\": 1,\r\n\t\"hooks\": {\r\n\t\t\"stop\": [ { \"command\": \"say \\u0022done\\u0022\" } ]\r\n"
+         "\t},\r\n\t\"x\": \"\\ud83d\\ude00\"\r\n}\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(cliName(row.agent));
+        install(row.agent);
+        writeTextFile(settings(row.agent), row.text);
+        auto connected = manager().connect(row.agent, true);
+        ASSERT_TRUE(connected.ok()) << connected.error().message;
+        const std::string written = readTextFile(settings(row.agent));
+        EXPECT_EQ(manager().status(row.agent, true).state, ConnectionState::connected());
+        // The new entries follow the file's own style.
+        EXPECT_TRUE(written.starts_with(row.text.substr(0, row.text.find(",\r\n") + 3)));
+        for (size_t at = written.find('\n'); at != std::string::npos; at = written.find('\n', at + 1))
+            ASSERT_EQ(written[at - 1], '\r') << written;
+        EXPECT_EQ(written.find("  "), std::string::npos) << written;
+
+        ASSERT_TRUE(manager().disconnect(row.agent).ok());
+        EXPECT_EQ(readTextFile(settings(row.agent)), row.text);
+    }
+}
+
+// Another program (the agent itself, when the user allows something for
+// good) writing the file while we connect keeps its write.
+TEST_F(ConnectionManagerTest, AWriteByAnotherProgramMeanwhileIsNeverLost) {
+    install(AgentKind::claude);
+    const fs::path file = settings(AgentKind::claude);
+    writeTextFile(file, R"({"permissions": {"allow": []}})");
+    int rounds = 0;
+    const std::string theirs = R"j({"permissions": {"allow": ["Bash(make:*)"]}})j";
+    manager().files().beforeReplacing = [&] {
+        if (rounds++ == 0) writeTextFile(file, theirs);
+    };
+    auto connected = manager().connect(AgentKind::claude, true);
+    ASSERT_TRUE(connected.ok()) << connected.error().message;
+    EXPECT_EQ(rounds, 2);
+    const auto document = *JSONValue::parse(readTextFile(file));
+    EXPECT_EQ(*document.get("permissions"), *JSONValue::parse(R"j({"allow": ["Bash(make:*)"]})j"));
+    EXPECT_EQ(HookConfigEditor::forAgent(AgentKind::claude).installedEvents(document),
+              HookCatalog::installedEvents(AgentKind::claude));
+    // One backup, of the text that was replaced.
+    EXPECT_EQ(backupCount(AgentKind::claude), 1u);
+    EXPECT_EQ(readTextFile(*connected->backup), theirs);
+
+    // A program that never stops: we give up after a few rounds, leaving its
+    // last text and no backup behind.
+    install(AgentKind::cursor);
+    writeTextFile(settings(AgentKind::cursor), "{}");
+    rounds = 0;
+    std::string last;
+    manager().files().beforeReplacing = [&] {
+        last = "{\"round\": " + std::to_string(++rounds) + "}";
+        writeTextFile(settings(AgentKind::cursor), last);
+    };
+    auto gaveUp = manager().connect(AgentKind::cursor, true);
+    ASSERT_FALSE(gaveUp.ok());
+    EXPECT_EQ(gaveUp.error().message, "Quillaro couldn't write " + settings(AgentKind::cursor).string() +
+                                          ": another program kept changing it while Quillaro was writing it. "
+                                          "Nothing was changed.");
+    EXPECT_EQ(rounds, ConnectionManager::kWriteAttempts);
+    EXPECT_EQ(readTextFile(settings(AgentKind::cursor)), last);
+    EXPECT_EQ(backupCount(AgentKind::cursor), 0u);
+    EXPECT_EQ(manager().status(AgentKind::cursor, true).state, ConnectionState::disconnected());
+}
+
+// A file that is not ours to write is refused before anything is written,
+// backups included; one that is keeps its permissions.
+TEST_F(ConnectionManagerTest, AFileNotOursToWriteIsRefusedAndOursKeepsItsMode) {
+    install(AgentKind::claude);
+    const fs::path file = settings(AgentKind::claude);
+    const std::string text = R"({"model": "opus"})";
+    writeTextFile(file, text);
+    ::chmod(file.c_str(), 0640);
+    ASSERT_TRUE(manager().connect(AgentKind::claude, true).ok());
+    EXPECT_EQ(modeOf(file), 0640u);
+    ASSERT_TRUE(manager().disconnect(AgentKind::claude).ok());
+    EXPECT_EQ(modeOf(file), 0640u);
+    const size_t backups = backupCount(AgentKind::claude);
+
+    struct Row { const char* name; std::function<bool()> makeIt; std::string reason; };
+    const Row rows[] = {
+        // Decided by the permissions, so that it holds for root too.
+        {"read-only", [&] { return ::chmod(file.c_str(), 0444) == 0; }, "it is read-only"},
+        {"another user's", [&] { return ::chmod(file.c_str(), 0644) == 0 && ::chown(file.c_str(), 65534, 65534) == 0; },
+         "it belongs to another user ("},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (!row.makeIt()) GTEST_SKIP() << "this user cannot make a file " << row.name << " here";
+        for (auto attempt : {manager().previewConnect(AgentKind::claude, true), manager().connect(AgentKind::claude, true)}) {
+            ASSERT_FALSE(attempt.ok());
+            EXPECT_TRUE(attempt.error().message.starts_with("Quillaro couldn't write " + file.string() + ": " + row.reason))
+                << attempt.error().message;
+            EXPECT_TRUE(attempt.error().message.ends_with(". Nothing was changed."));
+        }
+        EXPECT_EQ(readTextFile(file), text);
+        EXPECT_EQ(backupCount(AgentKind::claude), backups);
+        EXPECT_EQ(manager().status(AgentKind::claude, true).state, ConnectionState::disconnected());
+    }
 }
 
 TEST_F(ConnectionManagerTest, HelperProblemsStopConnectingFirst) {

@@ -77,8 +77,13 @@ TEST_F(ConnectionStatusTest, SwitchesOfTheAgentsTurnTheHooksOff) {
          "Hooks are turned off in ~/.codex/config.toml ([features] codex_hooks = false). Set it to true."},
         {"[features]\r\nhooks = false\r\n",
          "Hooks are turned off in ~/.codex/config.toml ([features] hooks = false). Set it to true."},
+        {"features = { codex_hooks = false }\n",
+         "Hooks are turned off in ~/.codex/config.toml ([features] codex_hooks = false). Set it to true."},
         {"[features]\nhooks = \"false\"\n", std::nullopt},
-        {"not \xff UTF-8 hooks = false", std::nullopt},
+        {"[features]\nnote = \"\"\"\nhooks = false\n\"\"\"\n", std::nullopt},
+        {"[features]\nhooks = true\n[features]\n",
+         "Codex can't read ~/.codex/config.toml (line 3: the table [features] is defined twice), so it runs no hooks. "
+         "Correct the file, then check again."},
     };
     for (const auto& row : rows) {
         writeTextFile(toml, row.toml);

@@ -1,0 +1,78 @@
+#include "core/connections/toml_document.h"
+
+#include <gtest/gtest.h>
+
+namespace quillaro {
+namespace {
+
+// What features.codex_hooks reads as in each text, as Codex reads it:
+// true, false, absent (Codex's default) or a text Codex refuses.
+TEST(TOMLDocumentTest, ReadsTheHookSwitchAsCodexDoes) {
+    enum class Reads { on, off, absent, refused };
+    struct Row { const char* text; Reads expected; };
+    const Row rows[] = {
+        {"[features]\ncodex_hooks = true # on\n", Reads::on},
+        {"[features]\ncodex_hooks = false\n", Reads::off},
+        {"[ features ]\r\n\tcodex_hooks\t=\tfalse\r\n", Reads::off},
+        {"[\"features\"]\ncodex_hooks = false\n", Reads::off},
+        {"['features']\n\"codex_hooks\" = false\n", Reads::off},
+        {"[features]\n\"codex\\u005fhooks\" = false\n", Reads::off},
+        {"features.codex_hooks = false\n", Reads::off},
+        {"features . \"codex_hooks\" = false\n", Reads::off},
+        {"features = { codex_hooks = false, other = 1 }\n", Reads::off},
+        {"model = \"o3\"\nfeatures = {codex_hooks = true}\n", Reads::on},
+        // Keys of another table, or a key with a dot in its quoted name.
+        {"[features]\ncodex_hooks = false\n[[profiles]]\ncodex_hooks = true\n", Reads::off},
+        {"[features]\n[[profiles.list]]\ncodex_hooks = false\n", Reads::absent},
+        {"[features.more]\ncodex_hooks = false\n", Reads::absent},
+        {"\"features.codex_hooks\" = false\n", Reads::absent},
+        {"codex_hooks = false\n[features]\n", Reads::absent},
+        // Strings and comments are not keys.
+        {"[features]\nnote = \"\"\"\ncodex_hooks = false\n\"\"\"\ncodex_hooks = true\n", Reads::on},
+        {"[features]\nnote = '''\n[other]\n'''\ncodex_hooks = false\n", Reads::off},
+        {"[features]\nnote = \"#\" # codex_hooks = false\ncodex_hooks = true\n", Reads::on},
+        {"[features]\n# codex_hooks = false\n", Reads::absent},
+        {"[features]\ncodex_hooks = \"false\"\n", Reads::absent},
+        {"", Reads::absent},
+        {"[tui]\nnotifications = [\"a\", # one\n  \"b\",\n]\nwhen = 1979-05-27 07:32:00Z\nn = 1_000\nx = -inf\n"
+         "[features]\ncodex_hooks = false\n",
+         Reads::off},
+        // Texts that are not TOML: Codex does not start.
+        {"[features]\ncodex_hooks = false\ncodex_hooks = true\n", Reads::refused},
+        {"[features]\ncodex_hooks = true\n[features]\n", Reads::refused},
+        {"features.codex_hooks = true\n[features]\n", Reads::refused},
+        {"[features]\ncodex_hooks = True\n", Reads::refused},
+        {"[features]\ncodex_hooks = true false\n", Reads::refused},
+        {"[features\ncodex_hooks = true\n", Reads::refused},
+        {"[features]\nnote = \"\"\"\ncodex_hooks = false\n", Reads::refused},
+        {"features = { codex_hooks = true }\n[features]\n", Reads::refused},
+        {"[a.b.c]\n[a]\nb.d = 1\n", Reads::refused},
+        {"x = [1, 2\n", Reads::refused},
+        {"x = 07\n", Reads::refused},
+        {"x = \"\\q\"\n", Reads::refused},
+        {"x = 1\ry = 2\n", Reads::refused},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        auto document = TOMLDocument::parse(row.text);
+        if (row.expected == Reads::refused) {
+            ASSERT_FALSE(document.ok());
+            EXPECT_TRUE(document.error().message.starts_with("line ")) << document.error().message;
+            continue;
+        }
+        ASSERT_TRUE(document.ok()) << document.error().message;
+        const auto value = document->boolAt({"features", "codex_hooks"});
+        EXPECT_EQ(value, row.expected == Reads::absent ? std::nullopt : std::optional(row.expected == Reads::on));
+    }
+}
+
+TEST(TOMLDocumentTest, ErrorsNameTheLine) {
+    auto twice = TOMLDocument::parse("[features]\ncodex_hooks = true\n\n[features]\n");
+    ASSERT_FALSE(twice.ok());
+    EXPECT_EQ(twice.error().message, "line 4: the table [features] is defined twice");
+    EXPECT_FALSE(TOMLDocument::parse("a = \"\xff\"\n").ok());
+    EXPECT_FALSE(TOMLDocument::parse("x = " + std::string(10'000, '[')).ok());
+}
+
+}  // namespace
+}  // namespace quillaro
