@@ -252,7 +252,9 @@ std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_
             return std::nullopt;
 
     const ShellScript script = readShellScript(text);
-    if (!script.complete || script.expandsHistory || script.commands.size() != 1) return std::nullopt;
+    // A comment is passed over by bash and read as words by an interactive zsh.
+    if (!script.complete || script.expandsHistory || !script.comments.empty() || script.commands.size() != 1)
+        return std::nullopt;
     const ShellCommand& line = script.commands.front();
     if (!line.redirections.empty()) return std::nullopt;
     std::vector<std::string> words;
