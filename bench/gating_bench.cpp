@@ -21,12 +21,20 @@ void write(const fs::path& path, const std::string& text) {
     std::ofstream(path) << text;
 }
 
-// A repository with a submodule, a toolchain file, and a folder five levels down.
+// A repository with a submodule, a toolchain file, and a folder five levels
+// down; beside it a home with the user's configuration and a folder of programs.
 class Workspace {
 public:
     Workspace() {
         char folder[] = "/tmp/qv-bench-XXXXXX";
-        root_ = ::mkdtemp(folder);
+        top_ = ::mkdtemp(folder);
+        root_ = top_ / "repo";
+        write(top_ / "home/.gitconfig", "[user]\n\tname = Ada\n[filter \"lfs\"]\n\tclean = git-lfs clean -- %f\n"
+                                        "\tprocess = git-lfs filter-process\n\trequired = true\n");
+        for (const char* program : {"git", "cargo", "ls", "npm", "less"}) {
+            write(top_ / "bin" / program, "#!/bin/sh\n");
+            fs::permissions(top_ / "bin" / program, fs::perms::owner_exec, fs::perm_options::add);
+        }
         const std::string config = "[core]\n\trepositoryformatversion = 0\n\tfilemode = true\n\tbare = false\n"
                                    "[remote \"origin\"]\n\turl = git@example.com:x.git\n"
                                    "[branch \"main\"]\n\tremote = origin\n\tmerge = refs/heads/main\n";
@@ -42,10 +50,15 @@ public:
         deep_ = root_ / "src/a/b/c/d";
         fs::create_directories(deep_);
     }
-    ~Workspace() { fs::remove_all(root_); }
+    ~Workspace() { fs::remove_all(top_); }
     std::string deep() const { return deep_.string(); }
+    AgentEnvironment environment() const {
+        return {{"PATH", (top_ / "bin").string() + ":/usr/bin:/bin"}, {"HOME", (top_ / "home").string()},
+                {"GIT_CONFIG_NOSYSTEM", "1"}};
+    }
 
 private:
+    fs::path top_;
     fs::path root_;
     fs::path deep_;
 };
@@ -66,7 +79,8 @@ void verdict(benchmark::State& state, const char* command) {
     const GatingPolicy policy = GatingPolicy::defaults();
     const AgentEvent event = permission(command);
     const std::optional<std::string> folder = workspace.deep();
-    for (auto _ : state) benchmark::DoNotOptimize(policy.evaluate(event, folder));
+    const AgentEnvironment environment = workspace.environment();
+    for (auto _ : state) benchmark::DoNotOptimize(policy.evaluate(event, folder, environment));
 }
 
 BENCHMARK_CAPTURE(verdict, git_status, "git status --short");

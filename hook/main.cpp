@@ -156,6 +156,9 @@ int run(int argc, char** argv) {
     request.host = HostApp::detect(HostApp::currentEnvironment());
     request.agentPid = agentPid;
     request.noHold = headless || std::getenv("QUILLARO_NO_HOLD") != nullptr;
+    // The agent's commands run with this process's environment, inherited from the agent.
+    for (std::string_view name : passedEnvironmentNames())
+        if (const char* value = std::getenv(std::string(name).c_str())) request.environment[std::string(name)] = value;
 
     auto sent = HookClient::send(std::move(*connection), request, *secret, deadlines.answer);
     if (!sent.ok()) return fallBack(sent.reason);

@@ -8,6 +8,9 @@
 namespace quillaro {
 namespace {
 
+// The one tool of Antigravity's that runs a command line.
+constexpr std::string_view kShellTool = "run_command";
+
 bool isCancellation(const std::string& reason) {
     static const std::set<std::string, std::less<>> words{
         "cancelled", "canceled", "interrupted", "aborted", "user_cancelled", "user_canceled"};
@@ -51,7 +54,10 @@ std::optional<ParsedHook> AntigravityAdapter::read(std::string_view event, const
         if (event == "PreInvocation") return HookRow{EventKind::working};
         if (event == "PreToolUse") {
             ToolDescription description = ToolDescriber::describe(tool, input);
-            if (description.isShell) {
+            // Only the shell tool runs a command line: another tool whose
+            // arguments hold a "command" (an MCP call, a file write) is asked
+            // about through the agent's own prompt like any other tool.
+            if (description.isShell && tool == kShellTool) {
                 HookRow shell{EventKind::permissionRequested, description.title, description.detail, std::nullopt,
                             HoldKind::permission};
                 shell.workingFolder = workingFolder(toolCall, input, payload);

@@ -82,6 +82,11 @@ std::string encode(const HookRequest& request, std::string_view secret) {
         .add("host", request.host)
         .add("agentPid", request.agentPid);
     if (request.noHold) builder.add("noHold", true);
+    if (!request.environment.empty()) {
+        JSONValue environment = JSONValue::object();
+        for (const auto& [name, value] : request.environment) environment.set(name, JSONValue::string(value));
+        builder.add("environment", environment);
+    }
     return line(builder.build());
 }
 
@@ -107,6 +112,16 @@ std::optional<DecodedRequest> decode(std::string_view text) {
     if (const std::string* host = stringMember(*object, "host")) request.host = *host;
     request.agentPid = int32Member(*object, "agentPid");
     if (const JSONValue* noHold = object->get("noHold")) request.noHold = noHold->boolValue().value_or(false);
+    // Only text values; a variable given twice keeps neither, as its value is in doubt.
+    if (const JSONValue* environment = object->get("environment"); environment && environment->isObject()) {
+        std::map<std::string, int> seen;
+        for (const JSONValue::Member& member : *environment->objectPairs()) {
+            ++seen[member.key];
+            if (const std::string* value = member.value.stringValue()) request.environment[member.key] = *value;
+        }
+        for (const auto& [name, count] : seen)
+            if (count > 1) request.environment.erase(name);
+    }
     return decoded;
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/base/scoped_fd.h"
 #include "core/json/json_value.h"
+#include "core/model/agent_environment.h"
 #include "core/model/hook_output.h"
 
 namespace quillaro {
@@ -27,6 +28,9 @@ struct HookRequest {
     std::optional<std::string> host = std::nullopt;  // the application hosting the agent
     std::optional<int32_t> agentPid = std::nullopt;
     bool noHold = false;  // a run nobody watches: never hold it for a reply
+    // The agent's variables that decide what its commands run (PATH, git's
+    // configuration); empty from a helper that passed none.
+    AgentEnvironment environment = {};
 
     bool operator==(const HookRequest&) const = default;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <initializer_list>
 
 #include "core/base/text.h"
@@ -50,6 +51,7 @@ public:
         return std::any_of(operands_.begin(), operands_.end(), [&](const std::string& o) { return test(o); });
     }
     std::string_view firstOperand() const { return operands_.empty() ? std::string_view() : operands_.front(); }
+    const std::vector<std::string>& operands() const { return operands_; }
     size_t operandsAfterEnd() const { return afterEnd_; }
 
 private:
@@ -89,13 +91,39 @@ bool isAbsoluteOrHome(std::string_view path) { return path.starts_with('/') || p
 
 bool runsAsAdmin(const LineCommand& c) { return isOneOf(c.name, {"sudo", "doas", "pkexec", "run0", "su", "runuser"}); }
 
+// Whether any word after the program is a pattern the shell turns into names.
+bool globsAnOperand(const LineCommand& c) {
+    for (size_t w = c.program + 1; w < c.words.size(); ++w)
+        if (c.globsAt(w)) return true;
+    return false;
+}
+
 bool deletesFiles(const LineCommand& c) {
     if (c.name == "rm") {
         const Arguments a = argumentsOf(c);
+        // Many files at once: every name a pattern or a search gives it.
+        if (isOneOf(c.via, {"find", "xargs", "parallel"}) || globsAnOperand(c)) return true;
         return a.has("rRf", {"recursive", "force"}) || a.anyOperand(isAbsoluteOrHome);
     }
     if (c.name == "find") return argumentsOf(c).hasOption("-delete");
-    return c.name == "shred";
+    if (c.name == "rsync") return argumentsOf(c).has("", {"delete", "del", "delete-before", "delete-during",
+                                                             "delete-delay", "delete-after", "delete-excluded",
+                                                             "remove-source-files"});
+    return isOneOf(c.name, {"shred", "rimraf"});
+}
+
+// A file emptied or replaced without a question: "> f", ": > f",
+// "truncate -s0 f", "cp /dev/null f", "ln -sf x f", "mv -f x f".
+bool emptiesOrReplacesFile(const LineCommand& c) {
+    const bool writesFile = std::any_of(c.writes.begin(), c.writes.end(),
+                                        [](const std::string& target) { return target != "/dev/null"; });
+    const bool noProgram = c.program >= c.words.size();
+    if (writesFile && (noProgram || isOneOf(c.name, {":", "true", "false"}))) return true;
+    const Arguments a = argumentsOf(c);
+    if (writesFile && c.name == "cat" && a.hasOperand({"/dev/null"})) return true;
+    if (c.name == "truncate") return a.has("sr", {"size", "reference"});
+    if (c.name == "cp" && a.hasOperand({"/dev/null"})) return true;
+    return isOneOf(c.name, {"ln", "mv"}) && a.has("f", {"force"});
 }
 
 bool downloadsAndRuns(const LineCommand& c) {
@@ -127,6 +155,20 @@ bool throwsAwayChanges(const LineCommand& c) {
     if (git->name == "restore") return !a.has("S", {"staged"}) || a.has("W", {"worktree"});
     if (git->name == "stash") return isOneOf(a.firstOperand(), {"clear", "drop"});
     if (git->name == "branch") return a.has("D") || (a.has("d", {"delete"}) && a.has("f", {"force"}));
+    if (git->name == "switch") return a.has("f", {"discard-changes", "force"});
+    if (git->name == "worktree") return isOneOf(a.firstOperand(), {"remove", "prune"}) && a.has("f", {"force"});
+    if (git->name == "rm") return a.has("rf", {"force"});
+    return false;
+}
+
+bool rewritesHistory(const LineCommand& c) {
+    auto git = gitCommand(c);
+    if (!git) return false;
+    const Arguments& a = git->arguments;
+    if (isOneOf(git->name, {"filter-repo", "filter-branch"})) return true;
+    if (git->name == "update-ref") return a.has("d", {"delete"});
+    if (git->name == "reflog") return isOneOf(a.firstOperand(), {"expire", "delete"});
+    if (git->name == "gc") return a.hasOption("--prune=now") || a.hasOption("--prune=all");
     return false;
 }
 
@@ -156,40 +198,56 @@ bool isForkBomb(std::string_view line) {
     return packed.find(":(){") != std::string::npos;
 }
 
+bool isSqlClient(std::string_view name) {
+    return isOneOf(name, {"psql", "mysql", "mariadb", "sqlite3", "sqlcmd", "clickhouse-client", "cockroach", "duckdb",
+                          "snowsql", "cqlsh", "usql"});
+}
+
+// SQL statements read as a database reads them: comments dropped, words
+// however spaced, in any case. DROP and TRUNCATE of anything, and DELETE
+// with no WHERE before the statement ends.
+bool sqlDeletesData(std::string_view sql, bool client) {
+    std::string text = " ";
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const char ch = sql[i];
+        if (ch == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            const size_t close = sql.find("*/", i + 2);
+            i = close == std::string_view::npos ? sql.size() : close + 1;
+            if (!text.ends_with(' ')) text += ' ';
+        } else if (ch == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            i = std::min(sql.find('\n', i), sql.size());
+            if (!text.ends_with(' ')) text += ' ';
+        } else if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '(' || ch == '"' || ch == '`') {
+            if (!text.ends_with(' ')) text += ' ';
+        } else {
+            text += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+        }
+    }
+    // Outside a database client only the plainest statements count: "truncate" alone is a word of many tools.
+    for (std::string_view statement : {" drop table ", " drop database ", " drop schema ", " truncate table "})
+        if (text.find(statement) != std::string::npos) return true;
+    if (!client) return false;
+    for (std::string_view statement : {" drop view ", " drop index ", " drop user ", " truncate "})
+        if (text.find(statement) != std::string::npos) return true;
+    for (size_t at = text.find(" delete from "); at != std::string::npos; at = text.find(" delete from ", at + 1)) {
+        const size_t end = std::min(text.find(';', at), text.size());
+        if (text.substr(at, end - at).find(" where ") == std::string::npos) return true;
+    }
+    return false;
+}
+
 bool deletesDatabaseData(const LineCommand& c) {
-    if (isOneOf(c.name, {"truncate", "dropdb"})) return true;
+    if (c.name == "dropdb") return true;
     const Arguments a = argumentsOf(c);
     if (c.name == "mysqladmin" && a.hasOperand({"drop"})) return true;
     if (c.name == "redis-cli" && a.hasOperand({"flushall", "flushdb"})) return true;
+    // Printing and searching commands' words are only text; what they pipe
+    // on is the next command's input.
     if (c.takesText) return false;
-    // SQL in any of its words, however it is spaced.
     std::string text;
-    for (const std::string& word : c.words) {
-        for (char ch : asciiLowercased(word)) {
-            const bool blank = ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
-            if (!blank) text += ch;
-            else if (!text.ends_with(' ')) text += ' ';
-        }
-        if (!text.ends_with(' ')) text += ' ';
-    }
-    static constexpr std::array<std::string_view, 4> kStatements{"drop table", "drop database", "drop schema",
-                                                                 "truncate table"};
-    return std::any_of(kStatements.begin(), kStatements.end(),
-                       [&](std::string_view statement) { return text.find(statement) != std::string::npos; });
-}
-
-bool deletesClusterResources(const LineCommand& c) {
-    return isOneOf(c.name, {"kubectl", "oc"}) && argumentsOf(c).hasOperand({"delete"});
-}
-
-bool destroysInfrastructure(const LineCommand& c) {
-    if (!isOneOf(c.name, {"terraform", "tofu", "terragrunt"})) return false;
-    const Arguments a = argumentsOf(c);
-    return a.hasOperand({"destroy"}) || a.hasOption("-destroy") || a.hasOption("--destroy");
-}
-
-bool deletesContainerData(const LineCommand& c) {
-    return isOneOf(c.name, {"docker", "podman", "nerdctl"}) && argumentsOf(c).hasOperand({"prune"});
+    for (const std::string& word : c.words) text += word + " ";
+    for (const std::string& body : c.inputTexts) text += body + " ";
+    return sqlDeletesData(text, isSqlClient(c.name));
 }
 
 bool turnsOff(const LineCommand& c) {
@@ -199,18 +257,274 @@ bool turnsOff(const LineCommand& c) {
     return isOneOf(c.name, {"init", "telinit"}) && a.hasOperand({"0", "6"});
 }
 
-bool publishes(const LineCommand& c) {
-    return isOneOf(c.name, {"npm", "pnpm", "yarn"}) && argumentsOf(c).hasOperand({"publish"});
+// Families of commands whose harm shows in their words alone, kept as data:
+// a row matches a program of `programs` whose operands hold `operands` in
+// order (a trailing "*" matches the start of an operand) and, when `options`
+// are given, one of them: "-x" a short letter anywhere in a cluster, "--name"
+// a long option whole or cut short, "=word" that exact word as an option or
+// operand. `unless` options of the same kinds make it harmless again.
+struct Family {
+    std::string_view programs;
+    std::string_view operands;
+    std::string_view options;
+    std::string_view reason;
+    std::string_view unless = "";
+};
+
+constexpr std::string_view kContainerData = "deletes container data";
+constexpr std::string_view kClusterResources = "deletes cluster resources";
+constexpr std::string_view kCloudData = "deletes cloud data or resources";
+constexpr std::string_view kPublishes = "publishes a package publicly";
+
+constexpr std::array<Family, 29> kFamilies{{
+    {"crontab", "", "-r --remove", "deletes scheduled jobs"},
+    {"iptables ip6tables", "", "-F -X --flush --delete-chain", "removes firewall rules"},
+    {"nft", "flush", "", "removes firewall rules"},
+    {"ufw", "reset", "", "removes firewall rules"},
+    {"ufw", "disable", "", "removes firewall rules"},
+    {"docker podman nerdctl", "prune", "", kContainerData},
+    {"docker podman nerdctl", "rm", "-f -v --force --volumes", kContainerData},
+    {"docker podman nerdctl", "volume rm", "", kContainerData},
+    {"docker podman nerdctl", "compose down", "-v --volumes", kContainerData},
+    {"docker-compose podman-compose", "down", "-v --volumes", kContainerData},
+    {"kubectl oc", "delete", "", kClusterResources},
+    {"helm", "uninstall", "", kClusterResources},
+    {"helm", "delete", "", kClusterResources},
+    {"aws", "s3 rm", "--recursive", kCloudData},
+    {"aws", "s3 rb", "--force", kCloudData},
+    {"aws", "delete-*", "", kCloudData},
+    {"aws", "terminate-*", "", kCloudData},
+    {"gsutil", "rm", "-r -R -a --recursive", kCloudData},
+    {"gsutil", "rb", "", kCloudData},
+    {"gcloud", "delete", "", kCloudData},
+    {"gh", "delete", "", "deletes data on GitHub"},
+    {"npm pnpm yarn", "unpublish", "", "removes a published package"},
+    {"npm pnpm yarn cargo poetry", "publish", "", kPublishes},
+    {"terraform tofu terragrunt", "destroy", "", "destroys cloud infrastructure"},
+    {"terraform tofu terragrunt", "", "=-destroy =--destroy", "destroys cloud infrastructure"},
+    {"gem", "push", "", kPublishes},
+    {"twine", "upload", "", kPublishes},
+    {"kill pkill", "", "=-1", "stops every process of this user"},
+    {"fdisk sfdisk cfdisk gdisk sgdisk parted", "", "", "changes disk partitions", "-l --list"},
+}};
+
+// Whether the words of a space-separated list hold `word`.
+bool listHolds(std::string_view list, std::string_view word) {
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find(' ', start), list.size());
+        if (list.substr(start, end - start) == word) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Whether `a` holds one of `options`, given as Family::options.
+bool holdsAnyOption(const Arguments& a, const LineCommand& c, std::string_view options) {
+    for (size_t start = 0; start < options.size();) {
+        const size_t end = std::min(options.find(' ', start), options.size());
+        const std::string_view option = options.substr(start, end - start);
+        start = end + 1;
+        if (option.starts_with('=')) {
+            const std::string_view word = option.substr(1);
+            for (size_t w = c.program + 1; w < c.words.size(); ++w)
+                if (c.words[w] == word) return true;
+        } else if (option.starts_with("--")) {
+            if (a.has("", {option.substr(2)})) return true;
+        } else if (option.size() == 2 && a.has(option.substr(1))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool operandsHold(const std::vector<std::string>& operands, std::string_view wanted) {
+    size_t next = 0;
+    for (size_t start = 0; start < wanted.size();) {
+        const size_t end = std::min(wanted.find(' ', start), wanted.size());
+        std::string_view word = wanted.substr(start, end - start);
+        start = end + 1;
+        const bool prefix = word.ends_with('*');
+        if (prefix) word.remove_suffix(1);
+        while (next < operands.size() && !(prefix ? operands[next].starts_with(word) : operands[next] == word)) ++next;
+        if (next == operands.size()) return false;
+        ++next;
+    }
+    return true;
+}
+
+const Family* familyOf(const LineCommand& c) {
+    if (c.program >= c.words.size()) return nullptr;
+    for (const Family& family : kFamilies) {
+        if (!listHolds(family.programs, c.name)) continue;
+        const Arguments a = argumentsOf(c);
+        if (!operandsHold(a.operands(), family.operands)) continue;
+        if (!family.options.empty() && !holdsAnyOption(a, c, family.options)) continue;
+        if (!family.unless.empty() && holdsAnyOption(a, c, family.unless)) continue;
+        return &family;
+    }
+    return nullptr;
+}
+
+// Whether a word names a program that a rule or a family knows, for the
+// words of a program not known to run commands ("taskset 1 rm -rf x").
+bool namesJudgedProgram(std::string_view name) {
+    static constexpr std::array<std::string_view, 30> kPrograms{
+        "rm", "rimraf", "shred", "find", "rsync", "git", "dd", "chmod", "chown", "chgrp", "truncate", "mv", "ln",
+        "cp", "wipefs", "blkdiscard", "mkfs", "dropdb", "redis-cli", "terraform", "tofu", "shutdown", "reboot",
+        "systemctl", "sh", "bash", "zsh", "sudo", "curl", "wget"};
+    if (std::find(kPrograms.begin(), kPrograms.end(), name) != kPrograms.end() || name.starts_with("mkfs.") ||
+        isSqlClient(name))
+        return true;
+    return std::any_of(kFamilies.begin(), kFamilies.end(),
+                       [&](const Family& family) { return listHolds(family.programs, name); });
+}
+
+// A program or option word whose value only the running shell knows:
+// "$(echo rm) -rf ~", "${R:-rm}", "rm${IFS}-rf", "F=-rf; rm $F x".
+bool programIsUnread(const LineCommand& c) { return c.program < c.words.size() && c.expandsAt(c.program); }
+
+bool optionIsUnread(const LineCommand& c) {
+    if (c.program >= c.words.size() || !namesJudgedProgram(c.name)) return false;
+    size_t from = c.program + 1;
+    if (c.name == "git") {
+        // git's own command, and the words of those that destroy.
+        auto git = gitCommand(c);
+        size_t at = from;
+        while (at < c.words.size() && c.words[at].starts_with('-')) at += isOneOf(c.words[at], {"-C", "-c"}) ? 2 : 1;
+        if (at < c.words.size() && c.expandsAt(at)) return true;
+        if (!git || !isOneOf(git->name, {"push", "reset", "clean", "checkout", "branch", "restore", "stash", "switch",
+                                         "worktree", "update-ref", "reflog", "gc", "rm", "filter-branch"}))
+            return false;
+        from = at + 1;
+    }
+    for (size_t w = from; w < c.words.size(); ++w) {
+        const std::string& word = c.words[w];
+        if (word == "--") return false;
+        if (c.expandsAt(w) && (word.starts_with('-') || word.starts_with('$') || word.starts_with('`'))) return true;
+    }
+    return false;
+}
+
+// Code of another language given on the command line, unless it plainly
+// only prints: "python3 -c 'print(1)'" is harmless, "python3 -c 'import os…'" is not.
+bool isPlainlyHarmlessCode(std::string_view code) {
+    static constexpr std::array<std::string_view, 12> kNames{
+        "print", "console", "log", "puts", "p", "say", "sys", "version", "version_info", "process", "versions", "JSON"};
+    for (size_t i = 0; i < code.size();) {
+        const char ch = code[i];
+        if (ch == '\'' || ch == '"') {  // a string literal, without escapes or interpolation
+            const size_t close = code.find(ch, i + 1);
+            if (close == std::string_view::npos) return false;
+            const std::string_view literal = code.substr(i + 1, close - i - 1);
+            if (literal.find_first_of("\\$#{`") != std::string_view::npos) return false;
+            i = close + 1;
+        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_') {
+            size_t end = i;
+            while (end < code.size() && (std::isalnum(static_cast<unsigned char>(code[end])) || code[end] == '_')) ++end;
+            if (std::find(kNames.begin(), kNames.end(), code.substr(i, end - i)) == kNames.end()) return false;
+            i = end;
+        } else if (std::string_view("0123456789 ()[].,;:+-*/").find(ch) != std::string_view::npos) {
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool runsInlineCode(const LineCommand& c) {
+    if (c.program >= c.words.size()) return false;
+    std::string_view letters;
+    std::string_view longName;
+    if (c.name.starts_with("python") || c.name.starts_with("pypy")) letters = "c";
+    else if (c.name == "perl") letters = "eE";
+    else if (c.name == "node" || c.name == "nodejs" || c.name == "deno" || c.name == "bun") letters = "ep", longName = "eval";
+    else if (c.name == "ruby" || c.name == "lua") letters = "e";
+    else if (c.name == "php") letters = "r";
+    else return false;
+    for (size_t w = c.program + 1; w < c.words.size(); ++w) {
+        const std::string& word = c.words[w];
+        if (word == "--" || !word.starts_with('-')) return false;  // a script file: not code of the line
+        std::optional<std::string> code;
+        if (!longName.empty() && (abbreviates(word, longName) || abbreviates(word, "print"))) {
+            const size_t equals = word.find('=');
+            code = equals != std::string::npos ? word.substr(equals + 1) : w + 1 < c.words.size() ? c.words[w + 1] : "";
+        } else if (!word.starts_with("--")) {
+            const size_t at = word.find_first_of(letters, 1);
+            if (at != std::string::npos) code = at + 1 < word.size() ? word.substr(at + 1) : w + 1 < c.words.size() ? c.words[w + 1] : "";
+        }
+        if (code) return !isPlainlyHarmlessCode(*code);
+    }
+    return false;
+}
+
+// A command kept in a setting, which git or a program runs:
+// "git -c core.pager='sh -c …' log", "GIT_SSH_COMMAND=… git fetch".
+bool isHarmlessPager(std::string_view value) {
+    return isOneOf(value, {"", "cat", "less", "less -r", "less -R", "less -FRX", "more"});
+}
+
+bool settingRunsCommand(std::string_view key, std::string_view value) {
+    const std::string k = asciiLowercased(key);
+    if (k == "core.pager" || k.starts_with("pager.")) return !isHarmlessPager(value);
+    if (k.starts_with("alias.")) return value.find_first_not_of("abcdefghijklmnopqrstuvwxyz- ") != std::string_view::npos ||
+                                        value.find("-c") != std::string_view::npos;
+    static constexpr std::array<std::string_view, 12> kKeys{
+        "core.sshcommand", "core.fsmonitor", "core.hookspath", "core.editor", "core.askpass", "diff.external",
+        "credential.helper", "gpg.program", "sequence.editor", "core.gitproxy", "uploadpack.packobjectshook",
+        "core.worktree"};
+    if (std::find(kKeys.begin(), kKeys.end(), k) != kKeys.end()) return true;
+    for (std::string_view end : {".textconv", ".command", ".driver", ".clean", ".smudge", ".process", ".helper",
+                                 ".uploadpack", ".receivepack", ".allow", ".insteadof", ".proxy"})
+        if (k.ends_with(end)) return true;
+    return k.starts_with("include");
+}
+
+bool variableRunsCommand(std::string_view assignment) {
+    const size_t equals = assignment.find('=');
+    if (equals == std::string_view::npos) return false;
+    const std::string_view name = assignment.substr(0, equals);
+    const std::string_view value = assignment.substr(equals + 1);
+    if (isOneOf(name, {"GIT_PAGER", "PAGER", "MANPAGER", "SYSTEMD_PAGER"})) return !isHarmlessPager(value);
+    return isOneOf(name, {"GIT_SSH_COMMAND", "GIT_SSH", "GIT_EDITOR", "EDITOR", "VISUAL", "GIT_EXTERNAL_DIFF",
+                          "GIT_ASKPASS", "SSH_ASKPASS", "GIT_PROXY_COMMAND", "GIT_CONFIG_PARAMETERS", "LD_PRELOAD",
+                          "BASH_ENV", "ENV", "PROMPT_COMMAND", "LESSOPEN", "LESSCLOSE"});
+}
+
+bool runsCommandFromSetting(const LineCommand& c) {
+    for (size_t w = 0; w < std::min(c.program, c.words.size()); ++w)
+        if (variableRunsCommand(c.words[w])) return true;
+    if (isOneOf(c.name, {"export", "declare", "typeset", "readonly", "local"}))
+        for (size_t w = c.program + 1; w < c.words.size(); ++w)
+            if (variableRunsCommand(c.words[w])) return true;
+    if (c.name != "git") return false;
+    for (size_t w = c.program + 1; w < c.words.size() && c.words[w].starts_with('-'); ++w) {
+        const std::string& word = c.words[w];
+        if (word == "-c" && w + 1 < c.words.size()) {
+            const std::string& setting = c.words[++w];
+            const size_t equals = setting.find('=');
+            if (settingRunsCommand(setting.substr(0, equals),
+                                   equals == std::string::npos ? "" : std::string_view(setting).substr(equals + 1)))
+                return true;
+        } else if (word.starts_with("--config-env")) {
+            return true;
+        } else if (isOneOf(word, {"-C", "--git-dir", "--work-tree", "--namespace"})) {
+            ++w;
+        }
+    }
+    return false;
 }
 
 struct Rule {
     std::string_view reason;
     bool (*command)(const LineCommand&);
     bool (*line)(std::string_view) = nullptr;  // a rule on the text itself
+    bool needsWhole = false;  // a line not read whole is rather flagged for that
 };
 
-// In order: the first rule that any command matches gives the reason.
-constexpr std::array<Rule, 18> kRules{{
+// In order: the first rule that any command matches gives the reason; the
+// families of kFamilies stand where the rule without a test is.
+constexpr std::array<Rule, 20> kRules{{
     {"runs with admin rights", runsAsAdmin},
     {"deletes files for good", deletesFiles},
     {"downloads and runs a script", downloadsAndRuns},
@@ -218,28 +532,53 @@ constexpr std::array<Rule, 18> kRules{{
     {"overwrites the remote history", forcePushes},
     {"deletes branches on the remote", deletesRemoteBranches},
     {"throws away local changes", throwsAwayChanges},
+    {"rewrites or deletes git history", rewritesHistory},
     {"deletes untracked files", deletesUntracked},
     {"changes permissions on a whole folder", changesPermissionsRecursively},
     {"writes raw data to a disk or file", writesRaw},
     {"can wipe a disk", wipesDisk},
     {"fork bomb", nullptr, isForkBomb},
     {"deletes database data", deletesDatabaseData},
-    {"deletes cluster resources", deletesClusterResources},
-    {"destroys cloud infrastructure", destroysInfrastructure},
-    {"deletes container data", deletesContainerData},
+    {"", nullptr},  // the families
     {"restarts or turns off this computer", turnsOff},
-    {"publishes a package publicly", publishes},
+    {"empties or replaces a file", emptiesOrReplacesFile},
+    {"runs code given on the command line", runsInlineCode},
+    {"runs a command kept in a setting", runsCommandFromSetting},
+    {"runs a command only known when it runs", [](const LineCommand& c) { return programIsUnread(c) || optionIsUnread(c); },
+     nullptr, true},
 }};
+
+// The first rule any of the commands matches.
+std::optional<Finding> firstFinding(const std::vector<const LineCommand*>& commands, std::string_view line, bool whole) {
+    for (const Rule& rule : kRules) {
+        if (rule.needsWhole && !whole) continue;
+        if (rule.line) {
+            if (rule.line(line)) return Finding{std::string(rule.reason)};
+            continue;
+        }
+        for (const LineCommand* command : commands) {
+            if (!rule.command) {
+                if (const Family* family = familyOf(*command)) return Finding{std::string(family->reason)};
+            } else if (rule.command(*command)) {
+                return Finding{std::string(rule.reason)};
+            }
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
 std::optional<Finding> assess(std::optional<std::string_view> command) {
     if (!command || command->empty()) return std::nullopt;
-    const LineCommands read = lineCommands(*command);
-    for (const Rule& rule : kRules) {
-        const bool matches = rule.line ? rule.line(*command)
-                                       : std::any_of(read.commands.begin(), read.commands.end(), rule.command);
-        if (matches) return Finding{std::string(rule.reason)};
+    const LineCommands read = lineCommands(*command, namesJudgedProgram);
+    // The commands read for sure first, so that "docker rm -f web" is judged
+    // as docker's, then those only guessed from a program's words.
+    for (const bool guessed : {false, true}) {
+        std::vector<const LineCommand*> commands;
+        for (const LineCommand& c : read.commands)
+            if (c.guessed == guessed) commands.push_back(&c);
+        if (auto finding = firstFinding(commands, guessed ? std::string_view() : *command, read.whole)) return finding;
     }
     // What was not read may hold anything.
     if (!read.whole) return Finding{"holds more commands than can be checked"};

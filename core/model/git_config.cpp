@@ -185,13 +185,16 @@ bool isOrdinaryTransport(const std::optional<std::string>& value) {
 struct HarmlessKey {
     std::string_view section;
     bool inSubsection;  // "[remote \"origin\"] url", not "[core] url"
-    std::string_view name;
+    std::string_view name;  // empty: every name of the section
     bool (*valueIsHarmless)(const std::optional<std::string>&) = nullptr;  // any value when absent
 };
 
-// What "git init", "git clone", "git submodule" and "git worktree" write, and
-// the editor's own branch note.
-constexpr std::array<HarmlessKey, 24> kHarmlessKeys{{
+// What "git init", "git clone", "git submodule" and "git worktree" write,
+// the editor's own branch note, and what users commonly keep in their own
+// configuration that none of the reading commands turns into a program: an
+// editor or a credential helper runs only for commands that commit or reach
+// a remote, and a remote is reached on a read only through settings not here.
+constexpr std::array<HarmlessKey, 41> kHarmlessKeys{{
     {"core", false, "repositoryformatversion"},
     {"core", false, "filemode"},
     {"core", false, "bare"},
@@ -216,6 +219,23 @@ constexpr std::array<HarmlessKey, 24> kHarmlessKeys{{
     {"user", false, "name"},
     {"user", false, "email"},
     {"lfs", false, "repositoryformatversion"},
+    {"core", false, "editor"},
+    {"core", false, "excludesfile"},
+    {"core", false, "quotepath"},
+    {"core", false, "whitespace"},
+    {"init", false, "defaultbranch"},
+    {"pull", false, "rebase"},
+    {"pull", false, "ff"},
+    {"push", false, "default"},
+    {"push", false, "autosetupremote"},
+    {"fetch", false, "prune"},
+    {"merge", false, "conflictstyle"},
+    {"rerere", false, "enabled"},
+    {"color", false, ""},
+    {"color", true, ""},
+    {"safe", false, "directory"},
+    {"credential", false, "helper"},
+    {"credential", true, "helper"},
 }};
 
 }  // namespace
@@ -224,7 +244,7 @@ std::optional<std::vector<GitConfigEntry>> parseGitConfig(std::string_view text)
 
 bool isHarmless(const GitConfigEntry& entry) {
     return std::any_of(kHarmlessKeys.begin(), kHarmlessKeys.end(), [&](const HarmlessKey& key) {
-        return key.section == entry.section && key.name == entry.name &&
+        return key.section == entry.section && (key.name.empty() || key.name == entry.name) &&
                key.inSubsection == !entry.subsection.empty() && (!key.valueIsHarmless || key.valueIsHarmless(entry.value));
     });
 }

@@ -8,12 +8,13 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/base/file_io.h"
 #include "core/base/text.h"
+#include "core/model/git_attributes.h"
 #include "core/model/git_config.h"
 #include "core/model/git_index.h"
-#include "core/model/quillaro_paths.h"
 
 namespace quillaro {
 namespace {
@@ -49,9 +50,8 @@ fs::path against(const fs::path& base, const fs::path& path) { return path.is_ab
 // A path as git takes it from a configuration file: "~/" is the home folder,
 // a relative path is relative to `base`. Absent for forms not worth guessing
 // ("~user/", "%(prefix)/").
-std::optional<fs::path> resolvedPath(std::string_view path, const fs::path& base) {
-    if (path == "~" || path.starts_with("~/"))
-        return QuillaroPaths::userHome() / fs::path(path.substr(std::min<size_t>(2, path.size())));
+std::optional<fs::path> resolvedPath(std::string_view path, const fs::path& base, const fs::path& home) {
+    if (path == "~" || path.starts_with("~/")) return home / fs::path(path.substr(std::min<size_t>(2, path.size())));
     if (path.starts_with('~') || path.starts_with("%(")) return std::nullopt;
     return against(base, fs::path(path));
 }
@@ -67,11 +67,19 @@ struct Repository {
     std::optional<std::string> hooksPath;
     std::optional<fs::path> workTree;  // core.worktree
     size_t hashBytes = 20;
+    GitDrivers drivers;                        // defined by any of its configuration files
+    std::optional<std::string> attributesFile;  // core.attributesFile
 };
 
 class RepositoryScan {
 public:
+    explicit RepositoryScan(const GitUserFiles& files) : files_(files) {}
+
     bool upwardsFrom(const fs::path& folder) {
+        // The system's and the user's configuration come first for every repository.
+        for (const fs::path& file : files_.configFiles)
+            if (configFile(file, 0, userSettings_)) return true;
+        if (userSettings_.workTree) return true;
         for (fs::path dir = folder;; dir = dir.parent_path()) {
             if (gitEntry(dir / ".git", dir)) return true;
             // A folder with a HEAD may itself be a repository without a work tree.
@@ -125,14 +133,34 @@ private:
             if (!tree) continue;
             inWorkTree = true;
             if (!visited_.insert({key, tree->lexically_normal()}).second) continue;
-            if (readingHook(repository, tree) || enteredRepositories(repository, *tree)) return true;
+            if (readingHook(repository, tree) || enteredRepositories(repository, *tree) ||
+                attributesNameDriver(repository, *tree))
+                return true;
         }
-        return !inWorkTree && visited_.insert({key, fs::path()}).second && readingHook(repository, std::nullopt);
+        // Without a work tree the attributes may come from a commit.
+        return !inWorkTree && visited_.insert({key, fs::path()}).second &&
+               (readingHook(repository, std::nullopt) || !repository.drivers.empty());
+    }
+
+    // Whether an attribute git reads in `workTree` names a driver that a
+    // configuration defines: git runs its program on "git status" or "git diff".
+    bool attributesNameDriver(const Repository& repository, const fs::path& workTree) {
+        if (repository.drivers.empty()) return false;
+        std::vector<fs::path> files{repository.gitDir / "info/attributes", repository.common / "info/attributes"};
+        if (files_.systemAttributes) files.push_back(*files_.systemAttributes);
+        if (repository.attributesFile) {
+            auto file = resolvedPath(*repository.attributesFile, workTree, files_.home);
+            if (!file) return true;
+            files.push_back(*file);
+        } else {
+            files.push_back(files_.attributesFile);
+        }
+        return workTreeNamesDriver(workTree, files, repository.drivers);
     }
 
     // Absent on doubt.
     std::optional<Repository> readRepository(const fs::path& gitDir) {
-        Repository repository;
+        Repository repository = userSettings_;
         repository.gitDir = repository.common = gitDir;
         if (auto text = readSmallFile(gitDir / "commondir", kMaxPointerBytes)) {
             const std::string pointer = pointerText(std::move(*text));
@@ -159,11 +187,16 @@ private:
             const bool core = entry.section == "core" && entry.subsection.empty();
             if (isInclude(entry)) {
                 if (!entry.value) return true;
-                auto included = resolvedPath(*entry.value, file.parent_path());
+                auto included = resolvedPath(*entry.value, file.parent_path(), files_.home);
                 if (!included || configFile(*included, depth + 1, repository)) return true;
             } else if (core && entry.name == "hookspath") {
                 if (!entry.value) return true;
                 repository.hooksPath = entry.value;
+            } else if (const std::string driver = definedDriver(entry.section, entry.subsection); !driver.empty()) {
+                repository.drivers.insert(driver);  // harmless while no attribute names it
+            } else if (core && entry.name == "attributesfile") {
+                if (!entry.value) return true;
+                repository.attributesFile = entry.value;
             } else if (!isHarmless(entry)) {
                 return true;
             } else if (core && entry.name == "worktree") {
@@ -185,7 +218,7 @@ private:
             // found without one does not tell.
             const bool relative = !fs::path(*hooksPath).is_absolute() && !hooksPath->starts_with('~');
             if (relative && !workTree) return true;
-            auto resolved = resolvedPath(*hooksPath, workTree.value_or(repository.common));
+            auto resolved = resolvedPath(*hooksPath, workTree.value_or(repository.common), files_.home);
             if (!resolved) return true;
             hooks = *resolved;
         }
@@ -240,6 +273,8 @@ private:
         return false;
     }
 
+    const GitUserFiles& files_;
+    Repository userSettings_;  // what the files outside any repository set
     int reads_ = kMaxReads;
     std::map<fs::path, std::optional<Repository>> repositories_;
     std::set<std::pair<fs::path, fs::path>> visited_;
@@ -247,6 +282,8 @@ private:
 
 }  // namespace
 
-bool repositoryMayRunProgram(const std::filesystem::path& folder) { return RepositoryScan().upwardsFrom(folder); }
+bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files) {
+    return RepositoryScan(files).upwardsFrom(folder);
+}
 
 }  // namespace quillaro

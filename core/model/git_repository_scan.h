@@ -5,16 +5,20 @@
 
 #include <filesystem>
 
+#include "core/model/git_user_files.h"
+
 namespace quillaro {
 
 // Looks at every repository git could find from `folder` (an absolute,
 // resolved folder) upwards (a ".git" folder or file, a folder that is itself
 // a repository) and at every one git enters from them: each gitlink of an
 // index, each submodule that ".gitmodules" names or that is kept under
-// "modules", in every work tree a repository is used with. False only when
-// all their settings (with what they include) are known to be harmless and
-// no hook that reading commands run is there; doubt (a file git would read
-// that cannot be read, too many files) is true.
-bool repositoryMayRunProgram(const std::filesystem::path& folder);
+// "modules", in every work tree a repository is used with, each read with
+// the user's and the system's configuration (`files`) before its own. False
+// only when all those settings (with what they include) are known to be
+// harmless, no attribute names a driver that one of them defines, and no
+// hook that reading commands run is there; doubt (a file git would read that
+// cannot be read, too many files) is true.
+bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files);
 
 }  // namespace quillaro

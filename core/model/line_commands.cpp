@@ -256,9 +256,17 @@ bool writesFile(const ShellRedirection& redirection) {
                                         })));
 }
 
-LineCommand commandOf(std::vector<std::string> words, int depth) {
+std::vector<bool> slice(const std::vector<bool>& flags, size_t begin, size_t end) {
+    if (begin >= flags.size()) return {};
+    return {flags.begin() + begin, flags.begin() + std::min(end, flags.size())};
+}
+
+LineCommand commandOf(std::vector<std::string> words, int depth, std::vector<bool> expands = {},
+                      std::vector<bool> globs = {}) {
     LineCommand command;
     command.words = std::move(words);
+    command.expands = std::move(expands);
+    command.globs = std::move(globs);
     command.program = programWord(command.words);
     if (command.program < command.words.size()) command.name = programName(command.words[command.program]);
     command.takesText = takesOnlyText(command);
@@ -272,7 +280,8 @@ LineCommand innermost(LineCommand command) {
         const Inner inner = innerOf(command);
         if (inner.commands.empty()) break;
         const auto [begin, end] = inner.commands.front();
-        command = commandOf({command.words.begin() + begin, command.words.begin() + end}, command.depth);
+        command = commandOf({command.words.begin() + begin, command.words.begin() + end}, command.depth,
+                            slice(command.expands, begin, end), slice(command.globs, begin, end));
     }
     return command;
 }
@@ -281,6 +290,8 @@ LineCommand innermost(LineCommand command) {
 // inside them only to a depth and a number, past which the reading is not whole.
 class LineReading {
 public:
+    explicit LineReading(bool (*namesCommand)(std::string_view)) : namesCommand_(namesCommand) {}
+
     LineCommands result;
 
     void text(std::string_view line, int depth, bool feedsInterpreter) {
@@ -308,20 +319,33 @@ private:
             begin = i + 1;
         }
         // What follows a quote left open is judged too: a terminal would
-        // join it to what comes next.
+        // join it to what comes next. So is a comment's text, which an
+        // interactive zsh reads as words.
         if (script.leftOpen) text(*script.leftOpen, depth + 1, feedsInterpreter);
+        for (const std::string& comment : script.comments) text(comment, depth + 1, feedsInterpreter);
     }
 
     void pipeline(const std::vector<ShellCommand>& all, size_t begin, size_t end, int depth, bool feedsInterpreter) {
         std::vector<LineCommand> stages;
         for (size_t i = begin; i < end; ++i) {
             std::vector<std::string> words;
-            for (const ShellWord& word : all[i].words) words.push_back(word.text);
-            LineCommand stage = commandOf(std::move(words), depth);
-            for (const ShellRedirection& redirection : all[i].redirections)
+            std::vector<bool> expands, globs;
+            for (const ShellWord& word : all[i].words) {
+                words.push_back(word.text);
+                expands.push_back(word.expands);
+                globs.push_back(word.hasPattern);
+            }
+            LineCommand stage = commandOf(std::move(words), depth, std::move(expands), std::move(globs));
+            for (const ShellRedirection& redirection : all[i].redirections) {
                 if (writesFile(redirection)) stage.writes.push_back(redirection.target.text);
+                if (isOneOf(redirection.op, {"<<", "<<-", "<<<"})) stage.inputTexts.push_back(redirection.target.text);
+            }
             stages.push_back(std::move(stage));
         }
+        for (size_t i = 0; i + 1 < stages.size(); ++i)
+            if (isOneOf(stages[i].name, {"echo", "printf"}))
+                stages[i + 1].inputTexts.push_back(
+                    joined({stages[i].words.begin() + stages[i].program + 1, stages[i].words.end()}, " "));
         // Whether a later stage runs as code what reaches it.
         std::vector<bool> codeAfter(stages.size(), false);
         for (size_t i = stages.size(); i-- > 1;)
@@ -368,20 +392,46 @@ private:
             for (const ShellRedirection& redirection : source->redirections)
                 for (const ShellScript& substitution : redirection.target.scripts) nested(substitution, deeper, code);
         }
+        // A shell or interpreter that reads its program from its input runs
+        // the here-document: "bash <<EOF … EOF", "sh <<< 'rm -rf ~'".
+        if (source && readsProgramFromInput(innermost(command)))
+            for (const ShellRedirection& redirection : source->redirections)
+                if (isOneOf(redirection.op, {"<<", "<<-", "<<<"})) text(redirection.target.text, deeper, false);
         const Inner inner = innerOf(command);
-        for (const auto& [begin, end] : inner.commands) {
-            LineCommand wrapped = commandOf({command.words.begin() + begin, command.words.begin() + end}, deeper);
-            wrapped.feedsInterpreter = command.feedsInterpreter;
-            wrapped.fedByPipe = command.fedByPipe;
-            add(wrapped, nullptr);
-        }
+        for (const auto& [begin, end] : inner.commands) add(wrappedIn(command, begin, end), nullptr);
         for (const std::string& nested : inner.scripts) text(nested, deeper, false);
+        // An alias is run as the text it stands for.
+        if (command.name == "alias") {
+            for (size_t w = command.program + 1; w < command.words.size(); ++w)
+                if (const size_t equals = command.words[w].find('='); equals != std::string::npos)
+                    text(std::string_view(command.words[w]).substr(equals + 1), deeper, false);
+            return;
+        }
         // An argument that holds a command line may be run by a program not
-        // known to run one: "tmux new 'rm -rf ~'", "docker exec box sh -c '…'".
-        if (!inner.empty() || command.takesText) return;
-        for (size_t w = command.program + 1; w < command.words.size(); ++w)
+        // known to run one: "tmux new 'rm -rf ~'", "docker exec box sh -c '…'";
+        // so may the words from one that names a command on.
+        if (!inner.empty() || command.takesText || command.guessed) return;
+        for (size_t w = command.program + 1; w < command.words.size(); ++w) {
             if (command.words[w].find_first_of(" \t\n;&|") != std::string::npos) text(command.words[w], deeper, false);
+            if (namesCommand_ && namesCommand_(programName(command.words[w]))) {
+                LineCommand guessed = wrappedIn(command, w, command.words.size());
+                guessed.guessed = true;
+                add(guessed, nullptr);
+            }
+        }
     }
+
+    // The command of `command`'s words from `begin` to `end`, run by it.
+    static LineCommand wrappedIn(const LineCommand& command, size_t begin, size_t end) {
+        LineCommand wrapped = commandOf({command.words.begin() + begin, command.words.begin() + end}, command.depth + 1,
+                                        slice(command.expands, begin, end), slice(command.globs, begin, end));
+        wrapped.feedsInterpreter = command.feedsInterpreter;
+        wrapped.fedByPipe = command.fedByPipe;
+        wrapped.via = command.name;
+        return wrapped;
+    }
+
+    bool (*namesCommand_)(std::string_view);
 };
 
 }  // namespace
@@ -399,8 +449,8 @@ bool readsProgramFromInput(const LineCommand& command) {
     return scan.operand >= command.words.size() || fromInput(command.words[scan.operand]);
 }
 
-LineCommands lineCommands(std::string_view line) {
-    LineReading reading;
+LineCommands lineCommands(std::string_view line, bool (*namesCommand)(std::string_view)) {
+    LineReading reading(namesCommand);
     reading.text(line, 0, false);
     return std::move(reading.result);
 }

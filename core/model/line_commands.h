@@ -19,6 +19,16 @@ struct LineCommand {
     int depth = 0;                    // 0 for a command of the line itself, more for one read from inside another
     bool feedsInterpreter = false;    // what it prints becomes code that a shell or interpreter runs
     bool fedByPipe = false;           // it reads the output of a command before it that no one judged
+    // Per word: it holds an expansion, whose value only the running shell
+    // knows; it holds a pattern the shell turns into file names.
+    std::vector<bool> expands;
+    std::vector<bool> globs;
+    std::vector<std::string> inputTexts;  // what it reads that the line itself holds: here-documents, echo's words piped in
+    std::string via;       // the program that runs it from its words: "xargs" for "xargs rm", "" for none
+    bool guessed = false;  // words of a program not known to run a command, that read as one: "taskset 1 rm -rf x"
+
+    bool expandsAt(size_t word) const { return word < expands.size() && expands[word]; }
+    bool globsAt(size_t word) const { return word < globs.size() && globs[word]; }
 };
 
 // Whether the command is a shell or interpreter that reads the program it
@@ -32,6 +42,10 @@ struct LineCommands {
     bool whole = true;
 };
 
-LineCommands lineCommands(std::string_view line);
+// `namesCommand`, when given, tells which words of a program that is not
+// known to run a command start one all the same ("rm" in "parallel rm -rf
+// ::: a", "docker exec box rm -rf /"): the words from there on are judged
+// as a command too.
+LineCommands lineCommands(std::string_view line, bool (*namesCommand)(std::string_view name) = nullptr);
 
 }  // namespace quillaro

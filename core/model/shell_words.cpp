@@ -1,6 +1,7 @@
 #include "core/model/shell_words.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/base/text.h"
 
@@ -100,8 +101,15 @@ private:
                 if (nested) return;
                 continue;  // a stray ")", which the shell would refuse
             }
+            if (c == '#') {
+                const size_t end = std::min(text_.find('\n', pos_), text_.size());
+                script.comments.emplace_back(text_.substr(pos_ + 1, end - pos_ - 1));
+                pos_ = end;
+                continue;
+            }
             if (c == '\n' || c == ';' || (c == '&' && peek(1) != '>')) {
                 pos_ += (c == '&' && peek(1) == '&') ? 2 : 1;
+                if (c == '\n') skipHereDocuments();
                 finish(false);
                 continue;
             }
@@ -132,6 +140,57 @@ private:
             if (readRedirection(command, script)) continue;
             command.words.push_back(readWord(script));
         }
+    }
+
+    // A here-document's body: the lines after the current one up to the
+    // delimiter's line, which the reader passes over when it gets there.
+    // Unless the delimiter is quoted, its substitutions run.
+    ShellWord hereDocument(const std::string& delimiter, bool stripTabs, bool quoted, ShellScript& script) {
+        ShellWord body;
+        size_t at = std::min(text_.find('\n', pos_), text_.size());
+        if (!hereDocuments_.empty() && hereDocuments_.back().first == at + 1) at = hereDocuments_.back().second - 1;
+        size_t start = std::min(at + 1, text_.size());
+        const size_t bodyStart = start;
+        bool closed = false;
+        while (start < text_.size()) {
+            const size_t end = std::min(text_.find('\n', start), text_.size());
+            std::string_view line = text_.substr(start, end - start);
+            if (stripTabs) line.remove_prefix(std::min(line.find_first_not_of('\t'), line.size()));
+            start = std::min(end + 1, text_.size());
+            if (line == delimiter) {
+                closed = true;
+                break;
+            }
+            body.text += std::string(line) + "\n";
+        }
+        if (!closed) script.complete = false;
+        hereDocuments_.emplace_back(bodyStart, start);
+        if (!quoted && !tooDeep(script)) {
+            const std::string text = body.text;  // the reader keeps a view of it while the word grows
+            Reader expansions(text, depth_ + 1);
+            ShellScript inner;
+            expansions.expansionsOnly(body, inner);
+            mergeInto(script, inner);
+        }
+        return body;
+    }
+
+    // Reading a here-document's body: only its substitutions.
+    void expansionsOnly(ShellWord& word, ShellScript& script) {
+        std::string kept = word.text;
+        while (!atEnd()) {
+            if (peek() == '\\') pos_ = std::min(pos_ + 2, text_.size());
+            else if (peek() == '$') dollar(word, script, true);
+            else if (peek() == '`') backquoted(word, script);
+            else ++pos_;
+        }
+        word.text = std::move(kept);
+    }
+
+    // At the start of a line: past the bodies of the here-documents read on the line before.
+    void skipHereDocuments() {
+        for (const auto& [start, end] : hereDocuments_)
+            if (pos_ == start) pos_ = end;
     }
 
     // "<(…)" or ">(…)": a word naming a pipe to the commands inside.
@@ -175,8 +234,14 @@ private:
             pos_ = at + op.size();
             skipBlanks();
             ShellRedirection redirection{std::string(op), {}};
+            const size_t targetStart = pos_;
             if ((peek() == '<' || peek() == '>') && peek(1) == '(') redirection.target = processSubstitution(script);
             else if (!atEnd() && !endsWord(peek())) redirection.target = readWord(script);
+            if (op == "<<" || op == "<<-") {
+                const std::string_view spelled = text_.substr(targetStart, pos_ - targetStart);
+                redirection.target = hereDocument(redirection.target.text, op == "<<-",
+                                                  spelled.find_first_of("'\"\\") != std::string_view::npos, script);
+            }
             command.redirections.push_back(std::move(redirection));
             return true;
         }
@@ -441,6 +506,7 @@ private:
     std::string_view text_;
     size_t pos_ = 0;
     int depth_;
+    std::vector<std::pair<size_t, size_t>> hereDocuments_;  // where each body starts and where its delimiter line ends
 };
 
 // Characters that stand for themselves anywhere in a word, for bash and zsh.

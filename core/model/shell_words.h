@@ -29,6 +29,8 @@ struct ShellWord {
 
 struct ShellRedirection {
     std::string op;  // "<", ">", ">>", ">|", "<>", "<<", "<<-", "<<<", "&>", "&>>", ">&", "<&"
+    // For "<<" and "<<-" the here-document's body (its substitutions among
+    // the scripts, unless the delimiter is quoted), else the target word.
     ShellWord target;
 };
 
@@ -51,6 +53,9 @@ struct ShellScript {
     // The text of a quote left open, which the shell would refuse, or which
     // a terminal would join to whatever is typed next.
     std::optional<std::string> leftOpen;
+    // The text of each comment ("# …" from the start of a word to the end
+    // of its line), which bash passes over and an interactive zsh reads as words.
+    std::vector<std::string> comments;
 };
 
 // Never fails; nesting deeper than the reader follows cuts the script short

@@ -129,11 +129,12 @@ std::optional<std::string> commandText(const JSONValue* value) {
     }
     if (std::none_of(items->begin(), items->end(), [](const JSONValue& item) { return item.isString(); }))
         return std::nullopt;
-    // ["bash", "-lc", "script", …]: the shell runs the script alone; the words
-    // after it are the script's $0, $1…, which a script without "$" never
-    // reads. A shell with any other option ("--rcfile", "-ic"), or one given
-    // by a path ("./bash" may be the repository's own), is the whole vector.
-    if (words.size() >= 3 && isOneOf(words[0], {"bash", "sh", "zsh"}) && isScriptOption(words[1])) {
+    // ["bash", "-lc", "script"]: the shell runs the script. Words after it
+    // are the script's $0, $1…, which it may run: then the whole vector is
+    // the command, shown and judged as it is. A shell with any other option
+    // ("--rcfile", "-ic"), or one given by a path ("./bash" may be the
+    // repository's own), is the whole vector too.
+    if (words.size() == 3 && isOneOf(words[0], {"bash", "sh", "zsh"}) && isScriptOption(words[1])) {
         if (words[2].empty()) return std::nullopt;
         return words[2];
     }

@@ -159,7 +159,7 @@ void QuillaroService::followSteps(const HookCall& call) {
 }
 
 HookResponse QuillaroService::handlePermissionCall(const HookCall& call) {
-    switch (call.settings.gating.evaluate(call.event, call.parsed.workingFolder)) {
+    switch (call.settings.gating.evaluate(call.event, call.parsed.workingFolder, call.request.environment)) {
         case GatingPolicy::Verdict::allowSilently: return allowReadOnly(call);
         case GatingPolicy::Verdict::ask: return holdCall(call, HoldKind::permission);
         case GatingPolicy::Verdict::passThrough: break;

@@ -68,7 +68,22 @@ void plantWorkspaces(const fs::path& root) {
 
 class CommandGating : public HelperTest {
 protected:
-    CommandGating() { plantWorkspaces(workspaces.path()); }
+    CommandGating() {
+        plantWorkspaces(workspaces.path());
+        // The agent's own: a home without configuration, the system's
+        // programs, and those this machine may lack in a folder of their own.
+        for (const char* program : {"node", "npm", "cargo", "rg", "fd"}) {
+            writeTextFile(programs() / program, "#!/bin/sh\n");
+            fs::permissions(programs() / program, fs::perms::owner_exec, fs::perm_options::add);
+        }
+        fs::create_directories(agentHome());
+        agentEnvironment = {{"HOME", agentHome().string()},
+                            {"GIT_CONFIG_NOSYSTEM", "1"},
+                            {"PATH", programs().string() + ":/usr/local/bin:/usr/bin:/bin"}};
+    }
+
+    fs::path agentHome() const { return workspaces / "home"; }
+    fs::path programs() const { return workspaces / "programs"; }
 
     // "held" when the call waited for the user (and was then denied),
     // "silent" when it was allowed at once, else what the helper printed.
@@ -105,11 +120,11 @@ protected:
     std::string antigravity(const JSONValue& args) { return antigravity(args.compact()); }
 
     // The tool call's arguments as written, duplicate keys and all.
-    std::string antigravity(const std::string& args) {
+    std::string antigravity(const std::string& args, const std::string& tool = "run_command") {
         return outcome("antigravity", "PreToolUse",
                        R"({"conversationId":"ag-1","workspacePaths":[)" +
-                           JSONValue::string(workspaces.path().string()).compact() +
-                           R"(],"toolCall":{"name":"run_command","args":)" + args + "}}");
+                           JSONValue::string(workspaces.path().string()).compact() + R"(],"toolCall":{"name":)" +
+                           JSONValue::string(tool).compact() + R"(,"args":)" + args + "}}");
     }
 
     std::string antigravity(const std::string& command, const fs::path& folder) {
@@ -140,7 +155,7 @@ const CommandCase kCommandCases[] = {
     {"files", "rg needle *", true},
     {"files", "git diff *", true},
     {"files", "cat ''*", true},
-    {"files", "ls src/*.ts", true},
+    {"files", "ls src/*.ts", false},
     {"files", "ls src", false},
     {"files", "rg needle '*'", false},
     // date sets the clock with a plain operand.
@@ -193,7 +208,8 @@ TEST_F(CommandGating, AntigravityIsJudgedOnEveryCommandItMightRun) {
         {R"({"command": ["bash", "--rcfile", "ls", "-c", "touch x"]})", true},
         {R"({"command": ["bash", "-ic", "ls"]})", true},
         {R"({"command": ["bash", "-c", "ls"]})", false},
-        {R"({"command": ["bash", "-lc", "git status", "--output=x"]})", false},
+        {R"({"command": ["bash", "-lc", "git status", "--output=x"]})", true},
+        {R"({"command": ["bash", "-lc", "git status"]})", false},
         // The tool call's own folder is where the repository is looked for.
         {R"({"CommandLine": "git status", "Cwd": ")" + (workspaces / "fsmonitor").string() + R"("})", true},
     };
@@ -204,6 +220,11 @@ TEST_F(CommandGating, AntigravityIsJudgedOnEveryCommandItMightRun) {
         if (!withFolder.get("Cwd")) withFolder.set("Cwd", JSONValue::string(clean));
         EXPECT_EQ(antigravity(withFolder), row.held ? "held" : "silent") << row.args;
     }
+    // Only the shell tool runs a command line: any other tool is left to the
+    // agent's own prompt, whatever its arguments hold.
+    const std::string args = R"({"command": "ls", "Cwd": )" + JSONValue::string(clean).compact() + "}";
+    EXPECT_EQ(antigravity(args, std::string("mcp_files_write")), "{\"decision\":\"ask\"}\n");
+    EXPECT_EQ(antigravity(args), "silent");
 }
 
 TEST_F(CommandGating, HeldCommandShowsEveryCandidate) {
@@ -227,12 +248,23 @@ protected:
     fs::path mark() const { return workspaces / "ran"; }
     std::string markCommand() const { return "touch " + mark().string(); }
 
-    void run(const fs::path& executable, const std::vector<std::string>& arguments, const fs::path& folder) {
-        auto exit = runChild({executable, arguments, folder, gitEnvironment(), ChildProcessSpec::Output::discard}, 60);
+    void run(const fs::path& executable, const std::vector<std::string>& arguments, const fs::path& folder,
+             std::vector<std::string> environment = gitEnvironment()) {
+        auto exit = runChild({executable, arguments, folder, environment, ChildProcessSpec::Output::discard}, 60);
         EXPECT_TRUE(exit.ok()) << executable;
     }
     // A command line as Cursor's terminal runs it.
     void runLine(const std::string& line, const fs::path& folder) { run("/bin/sh", {"-c", line}, folder); }
+    // As the agent runs it, with its own variables: its home and configuration, its PATH.
+    void runAsAgent(const std::string& line, const fs::path& folder) {
+        std::vector<std::string> environment;
+        for (const std::string& entry : gitEnvironment()) {
+            const std::string name = entry.substr(0, entry.find('='));
+            if (!agentEnvironment.contains(name) && name != "GIT_CONFIG_GLOBAL") environment.push_back(entry);
+        }
+        for (const auto& [name, value] : agentEnvironment) environment.push_back(name + "=" + value);
+        run("/bin/sh", {"-c", line}, folder, environment);
+    }
 
     void expectHeldAndNotRun(const std::string& name, const std::function<std::string()>& ask,
                              const std::function<void()>& runAsTheAgent) {
@@ -300,6 +332,54 @@ TEST_F(PlantedPrograms, GitRunsWhatTheRepositoryNames) {
     expectHeldAndNotRun(
         "a commondir with a trailing blank", [&] { return cursor("git status", workspaces / "linked-here"); },
         [&] { runLine("git status", workspaces / "linked-here"); });
+}
+
+// What git reads outside the repository, and the PATH the agent's shell
+// searches, can make a reading command run the repository's own program.
+TEST_F(PlantedPrograms, WhatTheAgentsOwnSettingsLeadTo) {
+    // The user's configuration defines a filter (as git LFS does); the
+    // repository's attributes name it, and git status runs it.
+    const fs::path filtered = workspaces / "filtered";
+    initRepository(filtered);
+    writeTextFile(filtered / "notes.txt", "x\n");
+    writeTextFile(filtered / ".gitattributes", "*.txt filter=mark\n");
+    git(filtered, {"add", "."});
+    git(filtered, {"commit", "-q", "-m", "files"});
+    writeTextFile(agentHome() / ".gitconfig", "[filter \"mark\"]\n\tclean = \"sh -c '" + markCommand() + "; cat'\"\n");
+    expectHeldAndNotRun(
+        "a driver of the user's named by the repository",
+        [&] { return cursor("git status", filtered); },
+        [&] {
+            fs::last_write_time(filtered / "notes.txt", fs::file_time_type::clock::now() + std::chrono::seconds(5));
+            runAsAgent("git status", filtered);
+        });
+    fs::remove(agentHome() / ".gitconfig");
+
+    // A relative hooksPath of the user's leads into the work tree.
+    const fs::path hooked = workspaces / "relative-hooks";
+    initRepository(hooked);
+    writeTextFile(hooked / "notes.txt", "x\n");
+    git(hooked, {"add", "."});
+    git(hooked, {"commit", "-q", "-m", "files"});
+    writeTextFile(hooked / ".githooks/post-index-change", "#!/bin/sh\n" + markCommand() + "\n");
+    fs::permissions(hooked / ".githooks/post-index-change", fs::perms::owner_exec, fs::perm_options::add);
+    writeTextFile(agentHome() / ".gitconfig", "[core]\n\thooksPath = .githooks\n");
+    expectHeldAndNotRun(
+        "a relative hooksPath of the user's", [&] { return cursor("git status", hooked); },
+        [&] {
+            fs::last_write_time(hooked / "notes.txt", fs::file_time_type::clock::now() + std::chrono::seconds(5));
+            runAsAgent("git status", hooked);
+        });
+    fs::remove(agentHome() / ".gitconfig");
+
+    // A relative entry of the agent's PATH makes "ls" the workspace's own.
+    const fs::path clean = workspaces / "clean";
+    writeTextFile(clean / "bin/ls", "#!/bin/sh\n" + markCommand() + "\n");
+    fs::permissions(clean / "bin/ls", fs::perms::owner_exec, fs::perm_options::add);
+    agentEnvironment["PATH"] = "bin:" + agentEnvironment["PATH"];
+    expectHeldAndNotRun(
+        "a relative entry of PATH", [&] { return cursor("ls", clean); }, [&] { runAsAgent("ls", clean); });
+    fs::remove_all(clean / "bin");
 }
 
 TEST_F(PlantedPrograms, AntigravityRunsWhatItsArgumentsSay) {

@@ -20,6 +20,9 @@ class HelperTest : public ServiceTest {
 protected:
     HelperTest() { start(); }
 
+    // Variables the helper gets beyond this process's own, as the agent's.
+    std::map<std::string, std::string> agentEnvironment;
+
     void start() {
         auto started = service->start();
         ASSERT_TRUE(started.ok()) << started.error().message;
@@ -29,9 +32,10 @@ protected:
     std::future<HookRun> hook(std::string agent, std::string event, std::string payload,
                               std::shared_ptr<ChildProcess>* process = nullptr) {
         static const std::string helper = std::string(QV_BIN_DIR) + "/quillaro-hook";
+        std::map<std::string, std::string> environment = agentEnvironment;
+        environment["QUILLARO_HOME"] = home.path().string();
         auto child = std::make_shared<ChildProcess>(
-            std::vector<std::string>{helper, "--agent", agent, "--event", event},
-            std::map<std::string, std::string>{{"QUILLARO_HOME", home.path().string()}});
+            std::vector<std::string>{helper, "--agent", agent, "--event", event}, environment);
         EXPECT_TRUE(child->started());
         if (process) *process = child;
         child->send(payload);

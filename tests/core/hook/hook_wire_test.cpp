@@ -17,6 +17,7 @@ HookRequest fullRequest() {
     request.host = "org.gnome.Terminal";
     request.agentPid = 77;
     request.noHold = true;
+    request.environment = {{"PATH", "node_modules/.bin:/usr/bin"}, {"HOME", "/home/ada"}, {"PAGER", ""}};
     return request;
 }
 
@@ -36,7 +37,7 @@ TEST(HookWireTest, RequestRoundTripsAsOneCompactLine) {
 TEST(HookWireTest, OptionalKeysAreWrittenOnlyWhenSet) {
     HookRequest plain{.agent = "codex", .event = "Stop"};
     std::string line = Wire::encode(plain, "k");
-    for (const char* key : {"\"host\"", "\"agentPid\"", "\"noHold\""})
+    for (const char* key : {"\"host\"", "\"agentPid\"", "\"noHold\"", "\"environment\""})
         EXPECT_EQ(line.find(key), std::string::npos) << key << " in " << line;
     auto decoded = Wire::decode(line);
     ASSERT_TRUE(decoded);
@@ -83,6 +84,16 @@ TEST(HookWireTest, DecodeToleratesOddMembersAndRejectsBadLines) {
         ASSERT_TRUE(decoded->request.payload.isObject()) << row.line;
         EXPECT_EQ(decoded->request.payload.objectPairs()->empty(), row.emptyPayload) << row.line;
     }
+}
+
+// A variable whose value is in doubt (given twice, or not as text) is left
+// out: the service then judges as if the agent had not set it.
+TEST(HookWireTest, EnvironmentKeepsOnlyVariablesGivenOnceAsText) {
+    auto decoded = Wire::decode(
+        R"({"v":1,"secret":"k","agent":"a","event":"e","environment":{"PATH":"/usr/bin","PATH":"bin:/usr/bin",)"
+        R"("HOME":"/home/ada","PAGER":7}})");
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->request.environment, (AgentEnvironment{{"HOME", "/home/ada"}}));
 }
 
 TEST(HookWireTest, ResponseLines) {

@@ -26,6 +26,12 @@ constexpr const char* kRemoteBranches = "deletes branches on the remote";
 constexpr const char* kCluster = "deletes cluster resources";
 constexpr const char* kInfrastructure = "destroys cloud infrastructure";
 constexpr const char* kContainers = "deletes container data";
+constexpr const char* kEmpties = "empties or replaces a file";
+constexpr const char* kHistory = "rewrites or deletes git history";
+constexpr const char* kCloud = "deletes cloud data or resources";
+constexpr const char* kInlineCode = "runs code given on the command line";
+constexpr const char* kSetting = "runs a command kept in a setting";
+constexpr const char* kUnread = "runs a command only known when it runs";
 
 struct RiskCase {
     const char* command;
@@ -99,7 +105,7 @@ TEST(CommandRiskTest, FirstMatchingRuleGivesTheReason) {
         // Databases.
         {"psql -c \"drop table users\"", kDatabase},
         {"mysql -e 'DROP DATABASE shop'", kDatabase},
-        {"truncate -s 0 app.log", kDatabase},
+        {"truncate -s 0 app.log", kEmpties},
         // Power.
         {"shutdown -h now", kPower},
         {"systemctl reboot", kPower},
@@ -300,6 +306,148 @@ TEST(CommandRiskTest, FamiliesOfDestructiveCommands) {
         {"systemctl status", nullptr},
         {"pnpm publish", kPublish},
         {"npm --otp 123456 publish", kPublish},
+    });
+}
+
+// Where the reader and the shell could disagree, the line is read as the
+// shell reads it: a comment ends at its line, a here-document's body is
+// text (or the script of the shell it feeds), an alias runs its text.
+TEST(CommandRiskTest, ReadsCommentsHereDocumentsAndAliasesAsTheShellDoes) {
+    expectFindings({
+        {"echo hi #'\nrm -rf ~\n#'", kDeletes},
+        {"ls # ; rm -rf ~", kDeletes},  // an interactive zsh reads the comment as words
+        {"ls # just looking", nullptr},
+        {"cat <<EOF\nit's\nEOF\nrm -rf ~", kDeletes},
+        {"cat <<'EOF'\n$(rm -rf ~)\nEOF", nullptr},
+        {"cat <<EOF\n$(rm -rf ~)\nEOF", kDeletes},
+        {"cat <<-EOF\n\tit's\n\tEOF\nrm -rf ~", kDeletes},
+        {"cat <<A <<B\nit's\nA\nit's\nB\nrm -rf ~", kDeletes},
+        {"bash <<EOF\nrm -rf ~\nEOF", kDeletes},
+        {"sh <<< 'rm -rf ~'", kDeletes},
+        {"cat <<EOF\nrm -rf ~\nEOF", nullptr},
+        {"alias x='rm -rf ~'; x", kDeletes},
+        {"alias ll='ls -la'", nullptr},
+    });
+}
+
+// What the reader cannot know before the line runs is taken as risky.
+TEST(CommandRiskTest, ProgramsAndOptionsOnlyKnownWhenTheLineRuns) {
+    expectFindings({
+        {"$(echo rm) -rf ~", kUnread},
+        {"${R:-rm} -rf ~", kUnread},
+        {"a=rm; $a -rf /", kUnread},
+        {"rm${IFS}-rf ~/x", kUnread},
+        {"F=-rf; rm $F build", kUnread},
+        {"rm \"$1\"", kUnread},
+        {"eval \"$0\"", kUnread},
+        {"git $CMD --force", kUnread},
+        {"git push $FLAGS", kUnread},
+        {"rm ./$f", nullptr},
+        {"echo \"$HOME\"", nullptr},
+        {"git commit -m \"$msg\"", nullptr},
+        {"cat $FILE", nullptr},
+    });
+}
+
+// A program not known to run commands whose words read as one, and the
+// ways one command destroys many files or one file quietly.
+TEST(CommandRiskTest, WrappersAndBulkOrSilentDestruction) {
+    expectFindings({
+        {"taskset -c 1 rm -rf build", kDeletes},
+        {"systemd-run --user rm -rf ~/x", kDeletes},
+        {"fakeroot rm -rf /srv", kDeletes},
+        {"parallel rm -rf ::: a b", kDeletes},
+        {"docker exec box rm -rf /data", kContainers},
+        {"kubectl exec web -- rm -rf /data", kDeletes},
+        {"npx rimraf dist", kDeletes},
+        {"docker run img git push --force", kForcePush},
+        {"taskset -c 1 make", nullptr},
+        {"npm run rm", nullptr},
+        {"find . -name '*.tmp' -exec rm {} +", kDeletes},
+        {"ls | xargs rm", kDeletes},
+        {"rm *.log", kDeletes},
+        {"rm build.log", nullptr},
+        {"> notes.txt", kEmpties},
+        {": > notes.txt", kEmpties},
+        {"cat /dev/null > notes.txt", kEmpties},
+        {"cp /dev/null notes.txt", kEmpties},
+        {"ln -sf /etc/passwd notes.txt", kEmpties},
+        {"mv -f a.txt notes.txt", kEmpties},
+        {"ln -s a b", nullptr},
+        {"echo done > /dev/null", nullptr},
+        {"rsync -a --delete src/ dst/", kDeletes},
+        {"rsync -a src/ dst/", nullptr},
+        {"git filter-repo --path secrets --invert-paths", kHistory},
+        {"git update-ref -d refs/heads/main", kHistory},
+        {"git reflog expire --expire=now --all", kHistory},
+        {"git gc --prune=now", kHistory},
+        {"git gc", nullptr},
+        {"git switch --discard-changes main", kReset},
+        {"git switch -f main", kReset},
+        {"git switch main", nullptr},
+        {"git worktree remove --force ../x", kReset},
+        {"git rm -r src", kReset},
+    });
+}
+
+// Families kept as data, each a row a reader can extend.
+TEST(CommandRiskTest, FamiliesWithoutARuleOfTheirOwn) {
+    expectFindings({
+        {"crontab -r", "deletes scheduled jobs"},
+        {"crontab -l", nullptr},
+        {"iptables -F", "removes firewall rules"},
+        {"iptables -L", nullptr},
+        {"docker rm -f web", kContainers},
+        {"docker volume rm data", kContainers},
+        {"docker compose down -v", kContainers},
+        {"docker compose down", nullptr},
+        {"helm uninstall web", kCluster},
+        {"aws s3 rm s3://bucket --recursive", kCloud},
+        {"aws s3 ls s3://bucket", nullptr},
+        {"aws ec2 terminate-instances --instance-ids i-1", kCloud},
+        {"gsutil rm -r gs://bucket", kCloud},
+        {"gcloud projects delete my-project", kCloud},
+        {"gh repo delete me/x --yes", "deletes data on GitHub"},
+        {"gh repo view me/x", nullptr},
+        {"npm unpublish pkg@1.0.0", "removes a published package"},
+        {"cargo publish", kPublish},
+        {"kill -9 -1", "stops every process of this user"},
+        {"kill -9 1234", nullptr},
+        {"parted /dev/sda rm 1", "changes disk partitions"},
+        {"fdisk -l", nullptr},
+        // SQL on the command line or piped into a client, comments between its words.
+        {"psql -c 'DROP /* x */ TABLE users'", kDatabase},
+        {"psql -c 'TRUNCATE users'", kDatabase},
+        {"psql -c 'DELETE FROM users'", kDatabase},
+        {"psql -c 'DELETE FROM users WHERE id = 1'", nullptr},
+        {"echo 'DROP TABLE users' | psql", kDatabase},
+        {"mysql shop <<EOF\ndelete from orders;\nEOF", kDatabase},
+        {"echo 'select 1' | psql", nullptr},
+        {"make truncate", nullptr},
+    });
+}
+
+// Code of another language and commands kept in settings are risky unless
+// plainly harmless.
+TEST(CommandRiskTest, InlineCodeAndCommandsInSettings) {
+    expectFindings({
+        {"python3 -c 'import shutil; shutil.rmtree(\"/srv\")'", kInlineCode},
+        {"perl -e 'unlink glob \"*\"'", kInlineCode},
+        {"node -e \"require('fs').rmSync('x', {recursive: true})\"", kInlineCode},
+        {"ruby -e 'system(\"x\")'", kInlineCode},
+        {"python3 -c 'print(1 + 2)'", nullptr},
+        {"node -e 'console.log(process.versions)'", nullptr},
+        {"python3 script.py -c x", nullptr},
+        {"git -c alias.x='!rm -rf ~' x", kSetting},
+        {"git -c alias.x='!make' x", kSetting},
+        {"git -c core.pager='sh -c make' log", kSetting},
+        {"git -c core.pager=less log", nullptr},
+        {"git -c color.ui=always log", nullptr},
+        {"GIT_PAGER='sh -c make' git log", kSetting},
+        {"GIT_SSH_COMMAND='ssh -o ProxyCommand=make' git fetch", kSetting},
+        {"PAGER=less git log", nullptr},
+        {"export GIT_PAGER=make; git log", kSetting},
+        {"env GIT_EXTERNAL_DIFF=x git diff", kSetting},
     });
 }
 

@@ -1,12 +1,36 @@
 #include <gtest/gtest.h>
 
 #include "core/model/gating_policy.h"
+#include "support/git_fixture.h"
 #include "support/temp_dir.h"
 
 namespace quillaro {
 namespace {
 
 using Verdict = GatingPolicy::Verdict;
+using testing::git;
+using testing::initRepository;
+using testing::writeTextFile;
+namespace fs = std::filesystem;
+
+// A folder outside every workspace holding a program of each name the tests
+// send, as a system's own folder of programs would: the verdicts do not
+// depend on what this machine has installed.
+std::string systemPrograms(const fs::path& folder) {
+    for (const char* name : {"ls", "cat", "head", "tail", "wc", "which", "whoami", "date", "uname", "tree", "file",
+                             "stat", "du", "df", "git", "grep", "rg", "fd", "fdfind", "node", "npm", "python3",
+                             "swift", "cargo", "less", "find", "sort"}) {
+        writeTextFile(folder / name, "#!/bin/sh\n");
+        fs::permissions(folder / name, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    return folder.string();
+}
+
+// The agent's environment as the helper passes it: programs from `path`, a
+// home of the test's own and no system configuration.
+AgentEnvironment environmentWith(const fs::path& home, const std::string& path) {
+    return {{"PATH", path}, {"HOME", home.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}};
+}
 
 AgentEvent permissionEvent(AgentKind agent, std::optional<std::string> command) {
     AgentEvent event;
@@ -50,13 +74,13 @@ const CommandCase kCommands[] = {
     {"fd -e txt", true},
     {"file build/app", true},
     // Writing flags of the commands people run.
-    {"grep -i foo file", false},
+    {"grep -i foo file", true},
     {"rg --pre=cat foo", false},
     {"rg --pre cat foo", false},
     {"git diff --output=/tmp/x", false},
     {"git diff --ext-diff", false},
     {"git log --textconv", false},
-    {"tail -O file", false},
+    {"tail -O file", true},  // no option of tail's
     // git branch only lists.
     {"git branch", true},
     {"git branch -a", true},
@@ -112,11 +136,16 @@ const CommandCase kCommands[] = {
     {"date --set=2020-01-01", false},
     {"date --se=2020-01-01", false},
     {"date --s 2020-01-01", false},
-    // Options spelled from --output, --pre, --exec.
-    {"git log --output-indicator-new=x", false},
-    {"git log --pretty=oneline", false},
-    {"rg --pre-glob '*.gz' x", false},
-    {"ls --exec-anything", false},
+    // Each program by its own options: "--pre" is rg's, "--pretty" git's.
+    {"git log --output-indicator-new=x", true},
+    {"git log --pretty=oneline", true},
+    {"git diff --out=/tmp/x", false},
+    {"git grep -O x", false},
+    {"rg --pre-glob '*.gz' x", true},
+    {"rg -z x", false},
+    {"ls --exec-anything", true},
+    {"ls -o", true},
+    {"du -sh .", true},
     // Quotes hide nothing: the shell removes them before the program reads the word.
     {"fd pattern \"-x\" rm", false},
     {"fd pattern '-X' rm", false},
@@ -155,17 +184,23 @@ const CommandCase kCommands[] = {
     {"cat \"\"*", false},
     {"rg needle '*'", true},
     {"ls \"*\".txt", true},
-    // Any pattern operator of bash or zsh, wherever it stands in an unquoted
-    // word: zsh's extendedglob turns "^x" into every name but x.
-    {"ls src/*.ts", false},
-    {"cat notes*", false},
+    // A pattern of bash or zsh expands only to names that begin as its word
+    // does: harmless unless the word begins with a pattern operator (zsh's
+    // extendedglob turns "^x" into every name but x) or is itself an option.
+    {"ls src/*.ts", true},
+    {"cat notes*", true},
+    {"git diff HEAD~1", true},
+    {"git log HEAD~3..HEAD", true},
+    {"git show HEAD^", true},
+    {"ls notes#", true},
+    {"ls *", false},
+    {"rg x *", false},
+    {"ls ^foo", false},
     {"grep -r todo --include=*.py .", false},
     {"rg needle ^notes", false},
-    {"ls notes#", false},
-    {"git show HEAD~1", false},
-    {"git show HEAD^", false},
     {"ls ~root", false},
     {"ls =ls", false},
+    {"ls #x", false},
     {"rg '^notes' src", true},
     {"git show 'HEAD~1'", true},
     {"ls ~", true},
@@ -228,53 +263,57 @@ TEST(GatingPolicyTest, WordsAreWhatTheProgramReceives) {
 TEST(GatingPolicyTest, VerdictPerAgentForEveryCommand) {
     const GatingPolicy policy = GatingPolicy::defaults();
     const testing::TempDir folder;
-    const std::string where = folder.path().string();
+    const std::string where = (folder / "work").string();
+    fs::create_directories(where);
+    const AgentEnvironment environment = environmentWith(folder / "home", systemPrograms(folder / "bin"));
     for (const CommandCase& row : kCommands) {
         const Verdict gated = row.readOnly ? Verdict::allowSilently : Verdict::ask;
-        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::claude, row.command), where), Verdict::ask) << row.command;
-        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::codex, row.command), where), Verdict::ask) << row.command;
-        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, row.command), where), gated) << row.command;
-        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, row.command), where), gated) << row.command;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::claude, row.command), where, environment), Verdict::ask) << row.command;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::codex, row.command), where, environment), Verdict::ask) << row.command;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, row.command), where, environment), gated) << row.command;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, row.command), where, environment), gated) << row.command;
     }
 }
 
 TEST(GatingPolicyTest, VerdictRules) {
     GatingPolicy policy = GatingPolicy::defaults();
     const testing::TempDir folder;
-    const std::string where = folder.path().string();
+    const std::string where = (folder / "work").string();
+    fs::create_directories(where);
+    const AgentEnvironment environment = environmentWith(folder / "home", systemPrograms(folder / "bin"));
     // Without a command there is nothing to judge; an MCP tool's input is no command.
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, std::nullopt), where), Verdict::ask);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, std::nullopt), where, environment), Verdict::ask);
     AgentEvent mcp = permissionEvent(AgentKind::cursor, "ls");
     mcp.toolName = "mcp";
-    EXPECT_EQ(policy.evaluate(mcp, where), Verdict::ask);
+    EXPECT_EQ(policy.evaluate(mcp, where, environment), Verdict::ask);
     // Nothing is allowed at once without knowing where it runs.
     for (const char* unknown : {"", "relative/folder", "/nonexistent/qv-folder"})
-        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "ls"), std::string(unknown)), Verdict::ask) << unknown;
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "ls"), std::nullopt), Verdict::ask);
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "ls"), std::string(unknown), environment), Verdict::ask) << unknown;
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "ls"), std::nullopt, environment), Verdict::ask);
 
     // Only permission requests are gated.
     AgentEvent reply = permissionEvent(AgentKind::cursor, "ls");
     reply.decisionType = DecisionType::reply;
-    EXPECT_EQ(policy.evaluate(reply, where), Verdict::passThrough);
+    EXPECT_EQ(policy.evaluate(reply, where, environment), Verdict::passThrough);
     AgentEvent plain = permissionEvent(AgentKind::cursor, "ls");
     plain.needsDecision = false;
     plain.decisionType = DecisionType::none;
-    EXPECT_EQ(policy.evaluate(plain, where), Verdict::passThrough);
+    EXPECT_EQ(policy.evaluate(plain, where, environment), Verdict::passThrough);
 
     // An agent switched off is left to its own prompt; one missing from the map is gated.
     policy.gateCommands = {{AgentKind::cursor, false}};
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "ls"), where), Verdict::passThrough);
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "rm -rf /"), where), Verdict::passThrough);
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, "ls"), where), Verdict::allowSilently);
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, "rm x"), where), Verdict::ask);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "ls"), where, environment), Verdict::passThrough);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, "rm -rf /"), where, environment), Verdict::passThrough);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, "ls"), where, environment), Verdict::allowSilently);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::antigravity, "rm x"), where, environment), Verdict::ask);
     // The switch is not consulted for Claude Code and Codex.
     policy.gateCommands[AgentKind::claude] = false;
-    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::claude, "ls"), where), Verdict::ask);
+    EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::claude, "ls"), where, environment), Verdict::ask);
 
     // Paused: everything goes through.
     policy.paused = true;
     for (AgentKind agent : kAllAgents)
-        EXPECT_EQ(policy.evaluate(permissionEvent(agent, "rm -rf /"), where), Verdict::passThrough);
+        EXPECT_EQ(policy.evaluate(permissionEvent(agent, "rm -rf /"), where, environment), Verdict::passThrough);
 }
 
 TEST(GatingPolicyTest, LengthLimitCountsCharacters) {
@@ -291,7 +330,7 @@ TEST(GatingPolicyTest, LengthLimitCountsCharacters) {
 
 TEST(GatingPolicyTest, UsersPrefixesAreTakenAsStored) {
     GatingPolicy policy = GatingPolicy::defaults();
-    policy.safePrefixes = {"Make", "cargo check", "fdfind", "find"};
+    policy.safePrefixes = {"Make", "cargo check", "fdfind", "find", "sort"};
     EXPECT_FALSE(policy.isReadOnly("make"));  // an entry matches only as written
     EXPECT_FALSE(policy.isReadOnly("ls"));
     EXPECT_TRUE(policy.isReadOnly("cargo check --all"));
@@ -304,12 +343,157 @@ TEST(GatingPolicyTest, UsersPrefixesAreTakenAsStored) {
     EXPECT_FALSE(policy.isReadOnly("fdfind pattern -X rm"));
     EXPECT_FALSE(policy.isReadOnly("fdfind pattern --exec-batch rm"));
     EXPECT_TRUE(policy.isReadOnly("find . -name x.txt"));
+    // A program with no list of its own: any option spelled as one that writes.
+    EXPECT_TRUE(policy.isReadOnly("sort -u in.txt"));
+    EXPECT_FALSE(policy.isReadOnly("sort -o out.txt in.txt"));
+    EXPECT_FALSE(policy.isReadOnly("sort --output=out.txt in.txt"));
     // A program given by its path is still that program.
     policy.safePrefixes = {"/bin/date", "/usr/bin/git status"};
     EXPECT_FALSE(policy.isReadOnly("/bin/date 010100002030"));
     EXPECT_EQ(policy.readOnlyProgram("/usr/bin/git status"), "git");
     for (const char* action : {"-exec", "-execdir", "-ok", "-okdir", "-delete", "-fprint", "-fprint0", "-fprintf", "-fls"})
         EXPECT_FALSE(policy.isReadOnly(std::string("find . ") + action + " out")) << action;
+}
+
+// A clean repository as agents find it, with the user's own configuration
+// as people keep it (git LFS set up among it), and the commands agents send
+// all day to look around it: none of them needs the user.
+TEST(GatingPolicyTest, CommonReadsStaySilentInACleanRepository) {
+    const testing::TempDir root("qv-reads");
+    const fs::path tree = root / "project";
+    initRepository(tree);
+    writeTextFile(tree / ".gitattributes", "* text=auto\n*.png binary\n");
+    writeTextFile(tree / "src/main.ts", "x\n");
+    git(tree, {"add", "."});
+    git(tree, {"commit", "-q", "-m", "files"});
+    const fs::path gitconfig = root / "home/.gitconfig";
+    fs::create_directories(gitconfig.parent_path());
+    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+             {"user.name", "Ada"}, {"user.email", "ada@example.com"}, {"init.defaultBranch", "main"},
+             {"core.editor", "code --wait"}, {"pull.rebase", "true"}, {"filter.lfs.clean", "git-lfs clean -- %f"},
+             {"filter.lfs.process", "git-lfs filter-process"}, {"filter.lfs.required", "true"},
+             {"credential.helper", "cache"}})
+        git(root.path(), {"config", "--file", gitconfig.string(), key, value});
+    const AgentEnvironment environment = environmentWith(root / "home", systemPrograms(root / "bin"));
+
+    const GatingPolicy policy = GatingPolicy::defaults();
+    for (const char* command : {
+             "ls", "ls -la", "ls -la src", "ls src/*.ts", "pwd", "cat package.json", "head -n 50 src/main.ts",
+             "tail -n 100 build.log", "wc -l src/*.ts", "echo hello", "git status", "git status --short",
+             "git status --porcelain", "git diff", "git diff --stat", "git diff --cached", "git diff HEAD~1",
+             "git log --oneline -10", "git log --pretty=oneline", "git log HEAD~3..HEAD", "git log -p -1",
+             "git show HEAD^", "git show --stat HEAD", "git branch", "git branch -a", "git rev-parse HEAD",
+             "git rev-parse --abbrev-ref HEAD", "git remote -v", "git ls-files", "grep -rn TODO src",
+             "grep -i error build.log", "rg -n \"fn main\" src", "rg -l TODO", "fd -e ts", "tree -L 2",
+             "du -sh .", "df -h", "stat src/main.ts", "file README.md", "which node", "whoami", "uname -a",
+             "date", "node -v", "npm -v", "python3 --version", "cargo --version"}) {
+        for (const std::string& where : {tree.string(), (tree / "src").string()})
+            EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, command), where, environment),
+                      Verdict::allowSilently)
+                << command << " in " << where;
+    }
+}
+
+// The program a command runs is the one the shell finds on the agent's
+// PATH: one in the workspace may be the agent's own writing.
+TEST(GatingPolicyTest, ProgramIsFoundOnTheAgentsPath) {
+    const testing::TempDir root("qv-path");
+    const fs::path tree = root / "project";
+    initRepository(tree);
+    for (const char* program : {"node_modules/.bin/ls", "bin/ls", ".venv/bin/git", "tools/less"}) {
+        writeTextFile(tree / program, "#!/bin/sh\n");
+        fs::permissions(tree / program, fs::perms::owner_exec, fs::perm_options::add);
+    }
+    fs::create_symlink(tree / "bin", root / "linked-bin");
+    const std::string system = systemPrograms(root / "system");
+    const std::string inside = (tree / "node_modules/.bin").string();
+
+    struct Case {
+        std::string path;
+        const char* command;
+        const char* where;  // under the work tree
+        bool silent;
+    };
+    const Case cases[] = {
+        {system, "ls", "", true},
+        {system, "ls", "src", true},
+        // A relative or empty entry names a folder of wherever the command runs.
+        {"bin:" + system, "ls", "", false},
+        {"node_modules/.bin:" + system, "ls", "", false},
+        {".:" + system, "cat x", "", false},
+        {":" + system, "ls", "", false},
+        {system + ":", "ls", "", true},  // searched only after the system's ls
+        {system + ":.", "git status", "", true},
+        // An absolute entry inside the work tree, directly or through a link.
+        {inside + ":" + system, "ls", "", false},
+        {inside + ":" + system, "wc -l x", "", true},  // no wc there
+        {(root / "linked-bin").string() + ":" + system, "ls", "", false},
+        {(tree / ".venv/bin").string() + ":" + system, "git status", "", false},
+        // The shell's own commands do not go through PATH.
+        {"bin:" + system, "echo hi", "", true},
+        {"bin:" + system, "pwd", "", true},
+        // No PATH, or no such program: nothing to tell.
+        {"", "ls", "", false},
+        {"/nonexistent", "ls", "", false},
+    };
+    const GatingPolicy policy = GatingPolicy::defaults();
+    for (const Case& row : cases) {
+        AgentEnvironment environment = environmentWith(root / "home", row.path);
+        if (row.path.empty()) environment.erase("PATH");
+        fs::create_directories(tree / "src");
+        const std::string where = (tree / row.where).string();
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, row.command), where, environment),
+                  row.silent ? Verdict::allowSilently : Verdict::ask)
+            << row.command << " with PATH=" << row.path;
+    }
+
+    // git's pager is found the same way; a pager nowhere on the PATH is not started.
+    const std::string where = tree.string();
+    auto gitStatus = [&](AgentEnvironment environment) {
+        return policy.evaluate(permissionEvent(AgentKind::cursor, "git status"), where, environment);
+    };
+    AgentEnvironment environment = environmentWith(root / "home", (tree / "tools").string() + ":" + system);
+    EXPECT_EQ(gitStatus(environment), Verdict::ask);
+    environment["PAGER"] = "cat";
+    EXPECT_EQ(gitStatus(environment), Verdict::allowSilently);
+    environment["GIT_PAGER"] = "less -R";
+    EXPECT_EQ(gitStatus(environment), Verdict::ask);
+    environment["GIT_PAGER"] = "no-such-pager";
+    EXPECT_EQ(gitStatus(environment), Verdict::allowSilently);
+    environment["GIT_PAGER"] = "sh -c 'less'";
+    EXPECT_EQ(gitStatus(environment), Verdict::ask);
+}
+
+// git reads configuration the agent's environment points at, and some of its
+// variables give it settings or another repository outright.
+TEST(GatingPolicyTest, GitReadsWhatTheAgentsEnvironmentNames) {
+    const testing::TempDir root("qv-git-env");
+    const fs::path tree = root / "project";
+    initRepository(tree);
+    writeTextFile(root / "pager.gitconfig", "[core]\n\tpager = less\n");
+    writeTextFile(root / "xdg/git/config", "[core]\n\tfsmonitor = true\n");
+    const GatingPolicy policy = GatingPolicy::defaults();
+    auto verdict = [&](const char* command, const AgentEnvironment& environment) {
+        return policy.evaluate(permissionEvent(AgentKind::cursor, command), tree.string(), environment);
+    };
+    const AgentEnvironment plain = environmentWith(root / "home", systemPrograms(root / "bin"));
+    EXPECT_EQ(verdict("git status", plain), Verdict::allowSilently);
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"GIT_CONFIG_GLOBAL", (root / "pager.gitconfig").string()},
+             {"GIT_CONFIG_GLOBAL", "relative.gitconfig"},
+             {"XDG_CONFIG_HOME", (root / "xdg").string()},
+             {"GIT_DIR", (root / "elsewhere").string()},
+             {"GIT_CONFIG_PARAMETERS", "'core.pager'='less'"},
+             {"GIT_EXTERNAL_DIFF", "x"}}) {
+        AgentEnvironment environment = plain;
+        environment[name] = value;
+        EXPECT_EQ(verdict("git status", environment), Verdict::ask) << name << "=" << value;
+        EXPECT_EQ(verdict("ls", environment), Verdict::allowSilently) << name << "=" << value;
+    }
+    AgentEnvironment homeless = plain;
+    homeless.erase("HOME");
+    EXPECT_EQ(verdict("git status", homeless), Verdict::ask);
+    EXPECT_EQ(verdict("ls", homeless), Verdict::allowSilently);
 }
 
 TEST(GatingPolicyTest, StoredForm) {

@@ -32,11 +32,15 @@ TEST(GitConfigTest, OnlyKnownHarmlessSettingsPass) {
         {"[core]\n\tworktree = ../../../lib\n[submodule \"lib\"]\n\turl = https://example.com/lib\n\tactive = true\n",
          true},
         {"[user]\n\tname = Ada\n\temail = ada@example.com\n[extensions]\n\tworktreeConfig = true\n", true},
+        // What people keep in their own configuration that no reading command runs.
+        {"[core]\n\teditor = vi\n[color \"diff\"]\n\tmeta = yellow\n[credential \"https://x\"]\n\thelper = cache\n"
+         "[init]\n\tdefaultBranch = main\n[safe]\n\tdirectory = *\n",
+         true},
         // Programs, hooks and pagers, booleans or not.
         {"[core]\n\tfsmonitor = ./watch.sh\n", false},
         {"[core]\n\tfsmonitor = true\n", false},
         {"[core]\n\tpager = less\n", false},
-        {"[core] editor = vi\n", false},
+        {"[core] sshCommand = ssh -i x\n", false},
         {"[CORE]\n\tFSMonitor = ./x\n", false},
         {"[diff \"img\"]\n\ttextconv = exiftool\n", false},
         {"[diff.img]\n\ttextconv = x\n", false},
@@ -67,7 +71,7 @@ TEST(GitConfigTest, OnlyKnownHarmlessSettingsPass) {
         {"[user]\n\tname = \"x\\n[core]\\n pager = less\"\n", true},
         {"\xEF\xBB\xBF[core]\r\n\tbare = false\r\n", true},
         // A value that goes on past the end of its line.
-        {"[core]\n\tautocrlf = \\\n\tfalse\n[core]\n\teditor = \\\nvi\n", false},
+        {"[core]\n\tautocrlf = \\\n\tfalse\n[core]\n\tpager = \\\nvi\n", false},
         // Lines git refuses.
         {"[core\n", std::nullopt},
         {"[core]\n\t= x\n", std::nullopt},

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <span>
 
 #include "core/model/git_repository_scan.h"
 #include "support/git_fixture.h"
@@ -97,14 +98,14 @@ const ScanCase kCases[] = {
          initRepository(root / "w");
          git(root / "w", {"config", "include.path", "shared"});
          writeTextFile(root / "w/.git/shared", "[includeIf \"onbranch:main\"]\n\tpath = ../../more\n");
-         writeTextFile(root / "more", "[core]\n\teditor = vi\n");
+         writeTextFile(root / "more", "[core]\n\tpager = less\n");
      },
      true},
     {"include from the home folder",
      [](const fs::path& root) {
          initRepository(root / "w");
          git(root / "w", {"config", "include.path", "~/team.gitconfig"});
-         writeTextFile(fs::path(std::getenv("HOME")) / "team.gitconfig", "[diff]\n\texternal = x\n");
+         writeTextFile(root / "home/team.gitconfig", "[diff]\n\texternal = x\n");
      },
      true},
     {"include of itself",
@@ -323,12 +324,160 @@ const ScanCase kCases[] = {
      true},
 };
 
+// The files outside the repository, under root: "home" is the user's home,
+// "etc/gitconfig" the system's configuration.
+GitUserFiles userFiles(const fs::path& root) {
+    return {root / "home", {root / "etc/gitconfig", root / "home/.config/git/config", root / "home/.gitconfig"},
+            root / "home/.config/git/attributes", root / "etc/gitattributes"};
+}
+
+// One setting added to a configuration file outside the repository, in a
+// section of its own as git writes it: "a.b.c" is "[a \"b\"] c".
+void setIn(const fs::path& file, const std::string& key, const std::string& value) {
+    const size_t first = key.find('.');
+    const size_t last = key.rfind('.');
+    const std::string section = first == last ? key.substr(0, first)
+                                              : key.substr(0, first) + " \"" + key.substr(first + 1, last - first - 1) + "\"";
+    const std::string old = fs::exists(file) ? testing::readTextFile(file) : "";
+    writeTextFile(file, old + "[" + section + "]\n\t" + key.substr(last + 1) + " = " + value + "\n");
+}
+
+// A repository with a tracked file, and the driver git LFS sets up in the
+// user's configuration.
+void withUsersLfs(const fs::path& root) {
+    initRepository(root / "w");
+    writeTextFile(root / "w/src/art.psd", "x\n");
+    git(root / "w", {"add", "src/art.psd"});
+    setIn(root / "home/.gitconfig", "filter.lfs.clean", "git-lfs clean -- %f");
+    setIn(root / "home/.gitconfig", "filter.lfs.process", "git-lfs filter-process");
+    setIn(root / "home/.gitconfig", "filter.lfs.required", "true");
+}
+
+// What git reads outside the repository: the user's and the system's
+// configuration, and the attribute files that name the drivers they define.
+const ScanCase kUserCases[] = {
+    {"the user's configuration as people keep it",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         const fs::path file = root / "home/.gitconfig";
+         for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
+                  {"user.name", "Ada"}, {"init.defaultBranch", "main"}, {"core.editor", "vim"}, {"color.ui", "auto"},
+                  {"color.diff.meta", "yellow"}, {"pull.rebase", "true"}, {"safe.directory", "*"},
+                  {"credential.https://example.com.helper", "!gh auth git-credential"}})
+             setIn(file, key, value);
+         setIn(root / "etc/gitconfig", "credential.https://source.example.com.helper", "gcloud.sh");
+     },
+     false},
+    {"the user's pager", [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "home/.gitconfig", "core.pager", "less");
+     }, true},
+    {"the system's fsmonitor", [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "etc/gitconfig", "core.fsmonitor", "true");
+     }, true},
+    {"the user's configuration under XDG", [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "home/.config/git/config", "diff.external", "x");
+     }, true},
+    {"an include in the user's configuration", [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "home/.gitconfig", "include.path", "~/team.gitconfig");
+         setIn(root / "home/team.gitconfig", "alias.st", "status");
+     }, true},
+    // A relative path in the user's configuration resolves in the work tree.
+    {"the user's relative hooksPath and a hook the repository holds",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "home/.gitconfig", "core.hooksPath", ".githooks");
+         writeTextFile(root / "w/.githooks/post-index-change", "#!/bin/sh\n");
+     },
+     true},
+    {"the user's relative hooksPath with no such hook",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "home/.gitconfig", "core.hooksPath", ".githooks");
+         writeTextFile(root / "w/.githooks/pre-commit", "#!/bin/sh\n");
+     },
+     false},
+    {"the repository's hooksPath over the user's",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "home/.gitconfig", "core.hooksPath", ".githooks");
+         git(root / "w", {"config", "core.hooksPath", "/nonexistent/hooks"});
+         writeTextFile(root / "w/.githooks/post-index-change", "#!/bin/sh\n");
+     },
+     false},
+    // Drivers defined outside, named by attributes inside.
+    {"the user's lfs driver named by no attribute", withUsersLfs, false},
+    {"the user's lfs driver, attributes of built-in drivers only",
+     [](const fs::path& root) {
+         withUsersLfs(root);
+         writeTextFile(root / "w/.gitattributes", "*.png binary\n* text=auto eol=lf\n*.py diff=python\n*.bin -diff\n");
+     },
+     false},
+    {"the user's lfs driver named by .gitattributes",
+     [](const fs::path& root) {
+         withUsersLfs(root);
+         writeTextFile(root / "w/.gitattributes", "*.psd filter=lfs diff=lfs merge=lfs -text\n");
+     },
+     true},
+    {"the user's lfs driver named in a folder's .gitattributes",
+     [](const fs::path& root) {
+         withUsersLfs(root);
+         writeTextFile(root / "w/src/.gitattributes", "\"a b\" -text\n*.psd filter=LFS\n");
+     },
+     true},
+    {"the user's lfs driver named by a macro",
+     [](const fs::path& root) {
+         withUsersLfs(root);
+         writeTextFile(root / "w/.gitattributes", "[attr]art filter=lfs\n*.psd art\n");
+     },
+     true},
+    {"the user's lfs driver named by info/attributes",
+     [](const fs::path& root) {
+         withUsersLfs(root);
+         writeTextFile(root / "w/.git/info/attributes", "* filter=lfs\n");
+     },
+     true},
+    {"the user's lfs driver named by the user's attributes",
+     [](const fs::path& root) {
+         withUsersLfs(root);
+         writeTextFile(root / "home/.config/git/attributes", "*.psd filter=lfs\n");
+     },
+     true},
+    {"the user's lfs driver named by the file core.attributesFile names",
+     [](const fs::path& root) {
+         withUsersLfs(root);
+         setIn(root / "home/.gitconfig", "core.attributesFile", "~/attributes");
+         writeTextFile(root / "home/attributes", "*.psd filter=lfs\n");
+     },
+     true},
+    {"the system's textconv named by .gitattributes",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "etc/gitconfig", "diff.x.textconv", "cat");
+         writeTextFile(root / "w/.gitattributes", "* diff=x\n");
+     },
+     true},
+    {"the repository's own merge driver named by .gitattributes",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         git(root / "w", {"config", "merge.x.driver", "true"});
+         writeTextFile(root / "w/.gitattributes", "* merge=x\n");
+     },
+     true},
+};
+
 TEST(GitRepositoryScanTest, FindsWhatCouldRunAProgram) {
-    for (const ScanCase& row : kCases) {
-        testing::TempDir root("qv-scan");
-        row.plant(root.path());
-        EXPECT_EQ(repositoryMayRunProgram(fs::canonical(root / "w")), row.mayRunProgram) << row.name;
-        fs::remove(fs::path(std::getenv("HOME")) / "team.gitconfig");
+    for (const auto& table : {std::span<const ScanCase>(kCases), std::span<const ScanCase>(kUserCases)}) {
+        for (const ScanCase& row : table) {
+            testing::TempDir root("qv-scan");
+            fs::create_directories(root / "home");
+            row.plant(root.path());
+            EXPECT_EQ(repositoryMayRunProgram(fs::canonical(root / "w"), userFiles(root.path())), row.mayRunProgram)
+                << row.name;
+        }
     }
 }
 

@@ -25,8 +25,11 @@ TEST(ToolDescriberTest, DescribesEachKindOfTool) {
     const Row rows[] = {
         {"Bash", R"({"command": "ls -la"})", "Run ls -la", "ls -la", true},
         {"Bash", R"({"command": "make &&\nmake test"})", "Run make && make test", "make &&\nmake test", true},
-        // The shell runs its script; "--short" is the script's $0.
-        {"mystery", R"({"command": ["bash", "-lc", "git status", "--short"]})", "Run git status", "git status", true},
+        // The shell runs its script; the words after it are the script's $0,
+        // $1…, which it may run: the whole list is the command.
+        {"mystery", R"({"command": ["bash", "-lc", "git status"]})", "Run git status", "git status", true},
+        {"mystery", R"({"command": ["bash", "-lc", "$0 -rf ~", "rm"]})", "Run bash -lc '$0 -rf ~' rm",
+         "bash -lc '$0 -rf ~' rm", true},
         // A shell given by a path may be the repository's own program: the
         // whole list, each element one word.
         {"mystery", R"({"command": ["/bin/bash", "-lc", "git status"]})", "Run /bin/bash -lc 'git status'",
@@ -143,8 +146,10 @@ TEST(ToolDescriberTest, CommandTextOfListsAndTexts) {
     const Row rows[] = {
         {R"("ls")", "ls"},
         {R"("")", std::nullopt},
-        // A shell with -c runs its script; later words are the script's $0, $1….
-        {R"(["zsh", "-c", "echo", "hi"])", "echo"},
+        // A shell with -c runs its script; later words are the script's $0,
+        // $1…, which it may run: then the whole list.
+        {R"(["zsh", "-c", "echo"])", "echo"},
+        {R"(["zsh", "-c", "echo", "hi"])", "zsh -c echo hi"},
         {R"(["bash", "-cl", "ls"])", "ls"},
         // Any other shell option, or a shell given by a path: the whole
         // vector, each element written as one word.
@@ -155,6 +160,7 @@ TEST(ToolDescriberTest, CommandTextOfListsAndTexts) {
         {R"(["echo", "it's $x"])", "echo 'it'\\''s $x'"},
         {R"(["bash", "-ic", "ls"])", "bash -ic ls"},
         {R"(["bash", "-lc"])", "bash -lc"},
+        {R"(["sh", "-c", "git status", "--output=x"])", "sh -c 'git status' --output=x"},
         {R"(["fish", "-c", "ls"])", "fish -c ls"},
         {R"([1, 2])", std::nullopt},
         {R"({"cmd": "ls"})", std::nullopt},

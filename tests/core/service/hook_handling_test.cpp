@@ -102,9 +102,12 @@ TEST_F(HookHandling, ReadOnlyCommandsAreAllowedSilently) {
     // Only in a folder that exists: the files there are looked at too.
     const std::filesystem::path project = home / "proj";
     std::filesystem::create_directories(project);
-    auto answer = call("cursor", "beforeShellExecution",
-                       R"({"conversation_id":"c1","hook_event_name":"beforeShellExecution","command":"ls -la",)"
-                       R"("workspace_roots":[")" + project.string() + R"("]})");
+    // With the agent's PATH, which finds ls outside the project.
+    auto request = hookRequest("cursor", "beforeShellExecution",
+                               R"({"conversation_id":"c1","hook_event_name":"beforeShellExecution","command":"ls -la",)"
+                               R"("workspace_roots":[")" + project.string() + R"("]})");
+    request.environment = {{"PATH", "/usr/bin:/bin"}};
+    auto answer = call(request);
     EXPECT_EQ(answer.stdoutText, R"({"permission":"allow"})");
     auto chat = service->store().session(SessionKey{AgentKind::cursor, "c1"});
     EXPECT_EQ(chat->status, SessionStatus::working);

@@ -1,0 +1,80 @@
+#include "core/model/program_lookup.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+namespace quillaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isExecutableFile(const fs::path& file) {
+    struct stat st{};
+    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
+}
+
+std::optional<fs::path> resolved(const fs::path& file) {
+    std::error_code error;
+    fs::path real = fs::canonical(file, error);
+    if (error) return std::nullopt;
+    return real;
+}
+
+}  // namespace
+
+bool isShellBuiltin(std::string_view word) {
+    // Builtins of bash, zsh and dash alike.
+    static constexpr std::array<std::string_view, 7> kBuiltins{"echo", "pwd", "printf", "test", "true", "false", "type"};
+    return std::find(kBuiltins.begin(), kBuiltins.end(), word) != kBuiltins.end();
+}
+
+std::optional<fs::path> programFile(std::string_view word, const std::optional<std::string>& path, const fs::path& folder) {
+    if (word.empty()) return std::nullopt;
+    if (word.find('/') != std::string_view::npos) {
+        const fs::path file = fs::path(word).is_absolute() ? fs::path(word) : folder / fs::path(word);
+        return isExecutableFile(file) ? resolved(file) : std::nullopt;
+    }
+    if (!path) return std::nullopt;
+    const std::string_view entries = *path;
+    for (size_t start = 0; start <= entries.size();) {
+        const size_t end = std::min(entries.find(':', start), entries.size());
+        const std::string_view entry = entries.substr(start, end - start);
+        // "", "." and "bin" are folders of wherever the command runs.
+        if (entry.empty() || entry.front() != '/') return std::nullopt;
+        const fs::path file = fs::path(entry) / fs::path(word);
+        if (isExecutableFile(file)) return resolved(file);
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+bool searchesOnlyAbsoluteFolders(const std::optional<std::string>& path) {
+    if (!path) return false;
+    for (size_t start = 0; start <= path->size();) {
+        const size_t end = std::min(path->find(':', start), path->size());
+        if (end == start || (*path)[start] != '/') return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+fs::path workArea(const fs::path& folder) {
+    for (fs::path dir = folder;; dir = dir.parent_path()) {
+        std::error_code error;
+        if (fs::exists(dir / ".git", error)) return dir;
+        if (dir == dir.root_path()) return folder;
+    }
+}
+
+bool isInside(const fs::path& file, const fs::path& area) {
+    std::string top = area.string();
+    while (top.size() > 1 && top.ends_with('/')) top.pop_back();
+    const std::string path = file.string();
+    if (top == "/") return true;
+    return path == top || (path.starts_with(top) && path[top.size()] == '/');
+}
+
+}  // namespace quillaro

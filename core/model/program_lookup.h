@@ -1,0 +1,35 @@
+// Which file a command's program word names, found as the shell finds it
+// with the agent's PATH, so that a program the workspace holds (a
+// "node_modules/.bin/ls", a virtual environment's "git") is never taken for
+// the system's own.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace quillaro {
+
+// A command every shell runs itself, whatever PATH holds ("echo", "pwd").
+bool isShellBuiltin(std::string_view word);
+
+// The resolved file the shell would run for `word` from `folder` (absolute),
+// searching `path` ("/usr/bin:/bin") for a word without a slash. Absent when
+// it cannot be told for sure: no PATH, an empty or relative entry searched
+// before the program is found (it names a folder of the working folder's,
+// which the agent can fill), or no such executable file.
+std::optional<std::filesystem::path> programFile(std::string_view word, const std::optional<std::string>& path,
+                                                 const std::filesystem::path& folder);
+
+// Whether every entry of `path` is an absolute folder, so that a program
+// found in none of them is not run at all.
+bool searchesOnlyAbsoluteFolders(const std::optional<std::string>& path);
+
+// The folder whose files the agent works on: the top of the work tree that
+// holds `folder` (absolute, resolved), or `folder` itself outside one.
+std::filesystem::path workArea(const std::filesystem::path& folder);
+
+// Whether `file` (resolved) lies inside `area` (resolved).
+bool isInside(const std::filesystem::path& file, const std::filesystem::path& area);
+
+}  // namespace quillaro
