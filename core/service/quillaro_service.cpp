@@ -64,10 +64,9 @@ Status QuillaroService::start() {
     auto server = std::make_unique<HookServer>(
         paths_, *secret,
         [gate = calls_, this](const HookRequest& request, const ClientProbe& probe) {
-            if (!gate->enter()) return HookResponse{HookOutput::silent()};
-            HookResponse response = handle(request, probe);
-            gate->leave();
-            return response;
+            auto pass = gate->enter();
+            if (!pass) return HookResponse{HookOutput::silent()};
+            return handle(request, probe);
         });
     if (auto started = server->start(); !started) return started;
     server_ = std::move(server);
