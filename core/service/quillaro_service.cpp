@@ -25,7 +25,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       persistence_(paths_.sessionsFile()),
       steps_(store_, clock_, readQueue_, std::move(antigravitySteps)),
       processWatcher_(
-          store_, [this](const UUID& id, const Decision& decision) { return resolveHeld(id, decision); }, clock_,
+          store_, [this](const UUID& id, const Decision& decision) { return broker_.resolve(id, decision); }, clock_,
           processes_),
       turnWatcher_(store_, clock_, userHome_),
       questionPoller_(store_, clock_, userHome_, [this](const Alert& alert) { raiseAlert(alert); }),
