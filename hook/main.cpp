@@ -22,6 +22,7 @@
 #include "core/service/host_app.h"
 #include "core/service/process_probe.h"
 #include "hook/call_deadlines.h"
+#include "hook/agent_watch.h"
 #include "hook/debug_trace.h"
 #include "hook/hook_input.h"
 #include "hook/payload_trimming.h"
@@ -160,7 +161,12 @@ int run(int argc, char** argv) {
     for (std::string_view name : passedEnvironmentNames())
         if (const char* value = std::getenv(std::string(name).c_str())) request.environment[std::string(name)] = value;
 
-    auto sent = HookClient::send(std::move(*connection), request, *secret, deadlines.answer);
+    // A held call waits only while its agent does: when the agent's own
+    // time-out ends the shell that ran us, or the agent itself goes, the
+    // helper leaves, and with its connection the request leaves Quillaro.
+    std::function<bool()> agentWaits;
+    if (adapter.mayHold(event)) agentWaits = [watch = AgentWatch::ofThisProcess()] { return watch.stillWaits(); };
+    auto sent = HookClient::send(std::move(*connection), request, *secret, deadlines.answer, agentWaits);
     if (!sent.ok()) return fallBack(sent.reason);
     return finish(sent.response->output);
 }

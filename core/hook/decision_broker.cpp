@@ -27,13 +27,26 @@ struct DecisionBroker::Waiter {
     bool ended() const { return decision || stopped || withdrawn; }
 };
 
+void DecisionBroker::expect(const UUID& id) {
+    auto waiter = std::make_shared<Waiter>();
+    std::lock_guard guard(lock_);
+    // After a stop nothing is answered any more.
+    waiter->stopped = stopped_;
+    waiters_[id] = std::move(waiter);
+}
+
 DecisionBroker::Result DecisionBroker::wait(const UUID& id, double timeoutSeconds,
                                             const std::function<bool()>& isClientGone) {
-    auto waiter = std::make_shared<Waiter>();
+    std::shared_ptr<Waiter> waiter;
     {
         std::lock_guard guard(lock_);
-        if (stopped_) return Result::stopped();
-        waiters_[id] = waiter;
+        auto& entry = waiters_[id];
+        if (!entry) entry = std::make_shared<Waiter>();
+        waiter = entry;
+        if (stopped_) {
+            waiters_.erase(id);
+            return Result::stopped();
+        }
     }
     const double seconds = timeoutSeconds > 0 ? std::min(timeoutSeconds, kLongestWaitSeconds) : 0.0;
     const auto deadline =

@@ -1,6 +1,8 @@
 // DecisionBroker: where a held hook call meets the user's answer. The
-// connection thread serving a held request blocks in wait() under the
-// request's id; whoever gets the user's answer calls resolve() with that id.
+// connection thread serving a held request opens the request's id with
+// expect() before the request is shown anywhere, then blocks in wait() under
+// it; whoever gets the user's answer calls resolve() with that id, and an
+// answer that comes before the wait has begun is kept for it.
 // The wait also ends at its deadline, when the helper hangs up, or when the
 // broker is stopped. The broker knows nothing of chats or agents. Its owner
 // stops it and lets every wait return before destroying it.
@@ -52,20 +54,26 @@ public:
     DecisionBroker(const DecisionBroker&) = delete;
     DecisionBroker& operator=(const DecisionBroker&) = delete;
 
-    // Blocks until an answer for `id` arrives, `timeoutSeconds` pass, or
-    // `isClientGone` (asked at least every 0.25 s, with the waiter's lock held,
-    // so it must not call back into the broker) says the helper has hung up.
-    // Use a fresh id for every wait.
+    // Opens `id` for answers: from now on resolve() and withdraw() of it are
+    // kept for the wait() that must follow on the same thread. Use a fresh id
+    // for every request.
+    void expect(const UUID& id);
+    // Blocks until an answer for `id` arrives (or has arrived since
+    // expect()), `timeoutSeconds` pass, or `isClientGone` (asked at least
+    // every 0.25 s, with the waiter's lock held, so it must not call back
+    // into the broker) says the helper has hung up. Opens `id` itself when
+    // expect() was not called. The id is closed when the wait returns.
     Result wait(const UUID& id, double timeoutSeconds, const std::function<bool()>& isClientGone);
 
-    // Stores the answer for a waiting id and wakes its thread. False when
-    // nobody waits on the id or it already has an answer: the first answer wins.
+    // Stores the answer for an open id and wakes its thread. False when the
+    // id is not open or it already has an answer: the first answer wins.
     bool resolve(const UUID& id, Decision decision);
     // Ends the wait of `id` without an answer (`withdrawn`). False when
-    // nobody waits on the id or it already has an answer: the first one wins,
+    // the id is not open or it already has an answer: the first one wins,
     // so a withdrawn request can no longer be answered and the other way round.
     bool withdraw(const UUID& id);
 
+    // Whether `id` is open: expected or waited on, and its wait not over.
     bool isWaiting(const UUID& id) const;
 
     // Ends every wait with `stopped`, now and from then on; resolve() then refuses.

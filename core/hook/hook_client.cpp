@@ -67,11 +67,13 @@ Result<ScopedFd> HookClient::connect(const QuillaroPaths& paths, double connectT
 }
 
 HookClient::SendResult HookClient::send(ScopedFd connection, const HookRequest& request, std::string_view secret,
-                                        double responseTimeout) {
+                                        double responseTimeout, const std::function<bool()>& stillWanted) {
     if (!Wire::writeAll(connection.get(), Wire::encode(request, secret)))
         return failed(Failure::notRunning, because("Could not send the request", errno));
 
-    auto line = Wire::readLine(connection.get(), responseTimeout);
+    auto line = Wire::readLine(connection.get(), responseTimeout, {}, stillWanted);
+    if (!line && stillWanted && !stillWanted())
+        return failed(Failure::protocolError, "The agent stopped waiting for the answer.");
     if (!line) return failed(Failure::protocolError, "Quillaro gave no answer in time.");
     auto response = Wire::decodeResponse(*line);
     if (!response) return failed(Failure::protocolError, "Quillaro's answer could not be read.");

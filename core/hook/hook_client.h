@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,8 +47,10 @@ public:
     // above (a failure means notRunning), then the exchange over it.
     static Result<ScopedFd> connect(const std::string& socketPath, double connectTimeout);
     static Result<ScopedFd> connect(const QuillaroPaths& paths, double connectTimeout);
+    // With `stillWanted`, asked every 0.25 s while the answer is awaited,
+    // the exchange ends (protocolError) once nobody wants the answer.
     static SendResult send(ScopedFd connection, const HookRequest& request, std::string_view secret,
-                           double responseTimeout);
+                           double responseTimeout, const std::function<bool()>& stillWanted = nullptr);
 };
 
 template <>

@@ -19,6 +19,7 @@ namespace {
 constexpr int64_t kVersion = 1;
 // One wait on the socket lasts at most this long; longer time-outs loop.
 constexpr double kPollSliceSeconds = 3600;
+constexpr double kWantedCheckSeconds = 0.25;
 constexpr size_t kReadChunk = 65536;
 
 // The written form of an object as one line: the platform writer, any
@@ -142,18 +143,23 @@ std::optional<HookResponse> decodeResponse(std::string_view text) {
     return response;
 }
 
-std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string start) {
+std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string start,
+                                    const std::function<bool()>& stillWanted) {
     const double deadline = monotonicSeconds() + timeoutSeconds;
+    const double slice = stillWanted ? kWantedCheckSeconds : kPollSliceSeconds;
     std::string accumulated = std::move(start);
     char buffer[kReadChunk];
     for (;;) {
         double remaining = deadline - monotonicSeconds();
         if (remaining <= 0) return std::nullopt;
         // Rounded up, so a wait never ends just short of the deadline and spins.
-        int milliseconds = static_cast<int>(std::ceil(std::min(remaining, kPollSliceSeconds) * 1000));
+        int milliseconds = static_cast<int>(std::ceil(std::min(remaining, slice) * 1000));
         pollfd waiting{.fd = fd, .events = POLLIN, .revents = 0};
         int ready = ::poll(&waiting, 1, milliseconds);
-        if (ready == 0) continue;  // a slice ran out; the loop checks the real deadline
+        if (ready == 0) {  // a slice ran out; the loop checks the real deadline
+            if (stillWanted && !stillWanted()) return std::nullopt;
+            continue;
+        }
         if (ready < 0) {
             if (errno == EINTR) continue;
             return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,7 +78,10 @@ std::optional<HookResponse> decodeResponse(std::string_view line);
 // `start` (the line's first bytes, read already without a line feed). Absent
 // on time-out, error, an end of stream with nothing read, or a line that has
 // grown past kMaxLineBytes. Bytes after the first line feed are dropped.
-std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string start = {});
+// With `stillWanted`, asked every 0.25 s while nothing arrives, the wait
+// also ends (absent) once it says the line is no longer wanted.
+std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string start = {},
+                                    const std::function<bool()>& stillWanted = nullptr);
 
 // Writes every byte to a socket (never raising SIGPIPE); false on an error.
 bool writeAll(int fd, std::string_view bytes);

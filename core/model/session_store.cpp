@@ -410,6 +410,13 @@ void SessionStore::resolvePending(const UUID& id, const SessionKey& key, const O
                         receipt(TimelineKind::notice, "No reply \u2014 it stopped", std::nullopt, SessionStatus::finished);
                 } else if constexpr (std::is_same_v<How, Outcome::Withdrawn>) {
                     receipt(TimelineKind::notice, "Answered in " + agent, request.title, SessionStatus::working);
+                } else if constexpr (std::is_same_v<How, Outcome::Abandoned>) {
+                    if (request.kind == PendingKind::permission)
+                        receipt(TimelineKind::notice, agent + " stopped waiting for an answer", request.title,
+                                SessionStatus::working);
+                    else
+                        receipt(TimelineKind::notice, agent + " stopped waiting for a reply", std::nullopt,
+                                SessionStatus::finished);
                 } else {
                     receipt(TimelineKind::reply, "You replied", how.text, SessionStatus::working);
                     s.lastMessage.reset();

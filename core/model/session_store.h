@@ -65,8 +65,11 @@ public:
         struct TimedOut { bool operator==(const TimedOut&) const = default; };
         // The held call went away first (answered in the agent itself).
         struct Withdrawn { bool operator==(const Withdrawn&) const = default; };
+        // The hook helper ended while it waited (the agent's own time-out for
+        // its hook, the agent killed): nobody waits for the answer any more.
+        struct Abandoned { bool operator==(const Abandoned&) const = default; };
 
-        std::variant<Replied, Allowed, Denied, LetStop, TimedOut, Withdrawn> value;
+        std::variant<Replied, Allowed, Denied, LetStop, TimedOut, Withdrawn, Abandoned> value;
 
         static Outcome replied(std::string text) { return {Replied{std::move(text)}}; }
         static Outcome allowed() { return {Allowed{}}; }
@@ -74,6 +77,7 @@ public:
         static Outcome letStop() { return {LetStop{}}; }
         static Outcome timedOut() { return {TimedOut{}}; }
         static Outcome withdrawn() { return {Withdrawn{}}; }
+        static Outcome abandoned() { return {Abandoned{}}; }
 
         bool operator==(const Outcome&) const = default;
     };

@@ -14,6 +14,8 @@ namespace {
 // either, a reader starts over.
 constexpr size_t kMaxFollowedFiles = 256;
 constexpr size_t kMaxStepsAhead = 4096;
+// The most of a step file one call reads.
+constexpr int64_t kMostReadAtOnce = 64 * AntigravityTranscript::kTailBytes;
 
 constexpr std::string_view kOpenTag = "<USER_REQUEST>";
 constexpr std::string_view kCloseTag = "</USER_REQUEST>";
@@ -77,6 +79,20 @@ void appendSteps(const std::vector<std::string>& lines, std::optional<int64_t> a
     }
 }
 
+// Past kMaxStepsAhead, the agent's oldest steps go first: the user's
+// prompts are what a chat must not lose.
+void keepWithinBound(std::vector<AntigravityStep>& ahead) {
+    if (ahead.size() <= kMaxStepsAhead) return;
+    size_t over = ahead.size() - kMaxStepsAhead;
+    std::erase_if(ahead, [&](const AntigravityStep& step) {
+        if (step.isUser || over == 0) return false;
+        --over;
+        return true;
+    });
+    if (ahead.size() > kMaxStepsAhead)
+        ahead.erase(ahead.begin(), ahead.end() - static_cast<ptrdiff_t>(kMaxStepsAhead));
+}
+
 }  // namespace
 
 std::vector<AntigravityStep> AntigravityTranscript::steps(const std::string& path, std::optional<int64_t> after) {
@@ -95,21 +111,34 @@ std::vector<AntigravityStep> AntigravityStepReader::steps(const std::string& pat
     const bool isNew = emplaced.second;
     Followed& followed = entry->second;
     std::erase_if(followed.ahead, [&](const AntigravityStep& step) { return after && step.index <= *after; });
-    auto read = readNewLines(file, [&](int64_t size) {
-        const bool shrank = size < followed.cursor.offset;
-        if (shrank) followed.ahead.clear();
-        if (isNew || shrank || size - followed.cursor.offset > kTailBytes)
-            return size > kTailBytes ? LineCursor{size - kTailBytes, true} : LineCursor{};
-        return followed.cursor;
-    }, kTailBytes, AntigravityTranscript::kMaxLineBytes);
-    if (!read) {
-        files_.erase(entry);
-        return {};
+    // From where the last read stopped, a piece at a time: on a first look
+    // from the file's start, so that a long chat keeps its first prompts.
+    // At most kMostReadAtOnce: of a file (or of what it gained) longer than
+    // that, its end is read and the steps before are passed over.
+    int64_t taken = 0;
+    for (bool first = true;; first = false) {
+        auto read = readNewLines(file, [&](int64_t size) {
+            if (!first) return followed.cursor;
+            const bool shrank = size < followed.cursor.offset;  // written anew
+            if (shrank) followed.ahead.clear();
+            if (isNew || shrank || size - followed.cursor.offset > kMostReadAtOnce)
+                followed.cursor = size > kMostReadAtOnce ? LineCursor{size - kMostReadAtOnce, true} : LineCursor{};
+            return followed.cursor;
+        }, kTailBytes, AntigravityTranscript::kMaxLineBytes);
+        if (!read) {
+            if (first) {
+                files_.erase(entry);
+                return {};
+            }
+            break;
+        }
+        const int64_t moved = read->next.offset - followed.cursor.offset;
+        followed.cursor = read->next;
+        appendSteps(read->lines, after, followed.ahead);
+        keepWithinBound(followed.ahead);
+        taken += moved;
+        if (moved <= 0 || read->next.offset >= read->size || taken >= kMostReadAtOnce) break;
     }
-    followed.cursor = read->next;
-    appendSteps(read->lines, after, followed.ahead);
-    if (followed.ahead.size() > kMaxStepsAhead)
-        followed.ahead.erase(followed.ahead.begin(), followed.ahead.end() - static_cast<ptrdiff_t>(kMaxStepsAhead));
     return followed.ahead;
 }
 

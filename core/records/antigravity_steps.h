@@ -49,9 +49,10 @@ std::vector<AntigravityStep> steps(const std::string& path, std::optional<int64_
 }  // namespace AntigravityTranscript
 
 // Follows step files from call to call, so that a hook call reads only what
-// its chat's file gained since the one before: at most kTailBytes, the
-// file's last kTailBytes on a first look or when more than that was added
-// (the steps in between are passed over). May be called from any thread.
+// its chat's file gained since the one before, from the file's start on a
+// first look, in pieces of kTailBytes and at most 64 of them per call: of a
+// file (or of what it gained) longer than that, only its end is read. May
+// be called from any thread.
 class AntigravityStepReader {
 public:
     // As AntigravityTranscript::steps: the steps read before whose index is

@@ -9,7 +9,7 @@ namespace quillaro {
 ChatActions::Parts QuillaroService::chatActionParts() {
     return {
         .store = store_,
-        .resolve = [this](const UUID& id, const Decision& decision) { return resolveHeld(id, decision); },
+        .resolve = [this](const UUID& id, const Decision& decision) { return broker_.resolve(id, decision); },
         .activity = activity_,
         .persistence = persistence_,
         .clock = clock_,

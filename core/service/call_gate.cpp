@@ -2,11 +2,11 @@
 
 namespace quillaro {
 
-bool CallGate::enter() {
+CallGate::Pass CallGate::enter() {
     std::lock_guard lock(mutex_);
-    if (closed_) return false;
+    if (closed_) return Pass(nullptr);
     ++inside_;
-    return true;
+    return Pass(this);
 }
 
 void CallGate::leave() {

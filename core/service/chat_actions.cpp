@@ -44,12 +44,13 @@ ReplyResult ChatActions::reply(const SessionKey& session, const std::string& tex
         session.agent, session.id, chat->projectPath, message,
         [this, gate = gate_, logged, session, project = chat->projectPath](std::optional<std::string> error) {
             std::lock_guard afterLogging(*logged);
-            if (!error || !gate->enter()) return;
+            if (!error) return;
+            auto pass = gate->enter();
+            if (!pass) return;
             AgentEvent notice = serviceEvent(session, EventKind::interrupted, parts_.clock.now(),
                                              "Couldn't continue this chat", std::move(error));
             notice.projectPath = project;
             parts_.store.apply(notice);
-            gate->leave();
         });
     if (auto unavailable = outcome.as<SessionContinuer::Outcome::Unavailable>())
         return ReplyResult::cannotContinue(unavailable->text);

@@ -2,11 +2,21 @@
 
 namespace quillaro {
 
-std::shared_ptr<HeldRequests::Hold> HeldRequests::add(const UUID& id) {
-    auto hold = std::make_shared<Hold>();
+bool HeldRequests::Held::isAnsweredBy(EventKind event, const std::optional<ToolCall>& other) const {
+    switch (event) {
+        case EventKind::userPrompt:
+        case EventKind::turnFinished: return true;
+        case EventKind::toolStarted:
+        case EventKind::toolFinished:
+        case EventKind::permissionRequested:
+            return kind == PendingKind::permission && call && other && call->isSameCall(*other);
+        default: return false;
+    }
+}
+
+void HeldRequests::add(const UUID& id, Held held) {
     std::lock_guard lock(mutex_);
-    holds_[id] = hold;
-    return hold;
+    holds_.insert_or_assign(id, std::move(held));
 }
 
 void HeldRequests::remove(const UUID& id) {
@@ -15,18 +25,19 @@ void HeldRequests::remove(const UUID& id) {
     if (holds_.empty()) emptied_.notify_all();
 }
 
-bool HeldRequests::markLeftChat(const UUID& id) {
+std::optional<HeldRequests::Held> HeldRequests::find(const UUID& id) const {
     std::lock_guard lock(mutex_);
     auto found = holds_.find(id);
-    if (found == holds_.end()) return false;
-    found->second->leftChat = true;
-    return true;
+    if (found == holds_.end()) return std::nullopt;
+    return found->second;
 }
 
-bool HeldRequests::isAwaitingAnswer(const UUID& id) {
+std::vector<UUID> HeldRequests::ofChat(const SessionKey& key, const std::function<bool(const Held&)>& keep) const {
+    std::vector<UUID> ids;
     std::lock_guard lock(mutex_);
-    auto found = holds_.find(id);
-    return found != holds_.end() && !found->second->waitEnded;
+    for (const auto& [id, held] : holds_)
+        if (held.key == key && (!keep || keep(held))) ids.push_back(id);
+    return ids;
 }
 
 void HeldRequests::waitUntilEmpty() {

@@ -1,46 +1,55 @@
-// The hook calls that are held for the user, by request id. Through it the
-// service releases a held call whose pending request left its chat without
-// an answer (an interruption, an end, a removal), also when that happens
-// before the call has begun to wait in the broker, and waits at stop for the
-// held calls to finish.
+// The hook calls that are held for the user, by request id: which chat each
+// belongs to, what it waits for and which tool call it asks about. Through it
+// the service answers a request by its id without looking through the chats,
+// finds the held calls that a later event of their chat lets go, and waits at
+// stop for the held calls to finish.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
-#include <memory>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
+#include "core/model/agent_event.h"
+#include "core/model/session.h"
+#include "core/model/session_key.h"
 #include "core/model/uuid.h"
+#include "core/service/tool_call.h"
 
 namespace quillaro {
 
 class HeldRequests {
 public:
-    struct Hold {
-        // The request left its chat unanswered: the call is to end as if the
-        // user let the agent stop.
-        std::atomic<bool> leftChat{false};
-        // The wait in the broker is over: no answer can reach the call any more.
-        std::atomic<bool> waitEnded{false};
+    struct Held {
+        SessionKey key;
+        PendingKind kind = PendingKind::permission;
+        std::optional<ToolCall> call;  // what a permission request asks to run
+
+        // Whether an event of the same chat shows that the agent has moved
+        // past this request without us: the tool call it asked about went
+        // on (it ran, failed or is asked about again), the user wrote, or
+        // the turn ended. Another tool call of the chat (a parallel call, a
+        // sub-agent's) and a session end do not: the session end answers the
+        // request itself (let it stop).
+        bool isAnsweredBy(EventKind kind, const std::optional<ToolCall>& call) const;
     };
 
     // Registers a call before its request is added to the chat.
-    std::shared_ptr<Hold> add(const UUID& id);
+    void add(const UUID& id, Held held);
     void remove(const UUID& id);
 
-    // Marks the call of `id` as left its chat; false when no such call is held.
-    bool markLeftChat(const UUID& id);
-    // Whether the call of `id` is held and its wait is not over (it may not
-    // have begun yet).
-    bool isAwaitingAnswer(const UUID& id);
+    std::optional<Held> find(const UUID& id) const;
+    // The held calls of `key` that `keep` accepts.
+    std::vector<UUID> ofChat(const SessionKey& key, const std::function<bool(const Held&)>& keep = nullptr) const;
     // Waits until no call is held.
     void waitUntilEmpty();
 
 private:
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable emptied_;
-    std::unordered_map<UUID, std::shared_ptr<Hold>> holds_;
+    std::unordered_map<UUID, Held> holds_;
 };
 
 }  // namespace quillaro

@@ -2,8 +2,6 @@
 // user is alerted while the call's thread waits in the broker, until the
 // user answers, the time-out passes or the hook helper hangs up.
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "core/model/tool_describer.h"
 #include "core/service/quillaro_service.h"
@@ -70,9 +68,13 @@ HookOutput QuillaroService::holdForUser(const HookCall& call, HoldKind kind) {
     request.createdAt = clock_.now();
     request.deadline = clock_.now() + timeout;
 
-    // Registered before the request reaches the chat, so that a request that
-    // leaves the chat at once still releases this call.
-    auto hold = held_.add(request.id);
+    // Open for answers before the request reaches the chat and its alert:
+    // an answer given at once, or the request leaving the chat at once, is
+    // kept for the wait below.
+    held_.add(request.id, {.key = key,
+                           .kind = request.kind,
+                           .call = permission ? ToolCall::of(call.request.payload) : std::nullopt});
+    broker_.expect(request.id);
     store_.addPending(request, key);
     if (store_.chat(key))
         raiseAlert(Alert{.kind = permission ? Alert::Kind::needsPermission : Alert::Kind::waitingReply,
@@ -83,15 +85,14 @@ HookOutput QuillaroService::holdForUser(const HookCall& call, HoldKind kind) {
                          .turnEnded = !permission});
     followSteps(call);
 
-    auto result =
-        broker_.wait(request.id, timeout, [&] { return hold->leftChat || call.probe.isDisconnected(); });
-    hold->waitEnded = true;
+    auto result = broker_.wait(request.id, timeout, [&] { return call.probe.isDisconnected(); });
 
-    HoldEnd end{SessionStore::Outcome::withdrawn(), std::nullopt};  // the helper hung up, or the service stops
+    HoldEnd end{SessionStore::Outcome::withdrawn(), std::nullopt};  // answered in the agent, or the service stops
     if (auto decided = result.as<DecisionBroker::Result::Decided>()) end = endOf(decided->decision);
     else if (result.is<DecisionBroker::Result::TimedOut>())
         end = {SessionStore::Outcome::timedOut(), Decision::timeout(), true};
-    else if (result.is<DecisionBroker::Result::ClientGone>() && hold->leftChat) end = endOf(Decision::letStop());
+    else if (result.is<DecisionBroker::Result::ClientGone>())
+        end = {SessionStore::Outcome::abandoned(), std::nullopt};
 
     // The request as its chat shows it now: an answer read during the hold
     // may have filled in its detail.
@@ -105,8 +106,9 @@ HookOutput QuillaroService::holdForUser(const HookCall& call, HoldKind kind) {
 }
 
 void QuillaroService::releaseDropped(const StoreChange& change) {
-    for (const auto& request : change.dropped)
-        if (held_.markLeftChat(request.id)) broker_.resolve(request.id, Decision::letStop());
+    // A request that left its chat unanswered (an interruption, an end, a
+    // removal) ends as if the user let the agent stop.
+    for (const auto& request : change.dropped) broker_.resolve(request.id, Decision::letStop());
 }
 
 bool QuillaroService::resolveFirst(const SessionKey& key, PendingKind kind, const Decision& decision) {
@@ -114,32 +116,27 @@ bool QuillaroService::resolveFirst(const SessionKey& key, PendingKind kind, cons
     if (!chat) return false;
     auto request = std::find_if(chat->pending.begin(), chat->pending.end(),
                                 [&](const PendingRequest& r) { return r.kind == kind; });
-    return request != chat->pending.end() && resolveHeld(request->id, decision);
+    return request != chat->pending.end() && broker_.resolve(request->id, decision);
 }
 
-bool QuillaroService::resolveHeld(const UUID& id, const Decision& decision) {
-    return endHeldWait(id, [&] { return broker_.resolve(id, decision); });
-}
-
-bool QuillaroService::endHeldWait(const UUID& id, const std::function<bool()>& end) {
-    // A request shows in its chat and its alert a moment before its call
-    // waits in the broker: an answer in that moment waits for the call.
-    const double giveUpAt = monotonicSeconds() + 1;
-    while (true) {
-        if (end()) return true;
-        if (!held_.isAwaitingAnswer(id) || monotonicSeconds() > giveUpAt) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-void QuillaroService::releaseAnsweredInAgent(const SessionKey& key) {
-    auto chat = store_.session(key);
-    if (!chat) return;
+void QuillaroService::releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const JSONValue& payload) {
+    // Most events come with nothing held in their chat: the tool call is read
+    // only when something is.
+    std::optional<std::optional<ToolCall>> call;
+    auto answered = held_.ofChat(key, [&](const HeldRequests::Held& held) {
+        if (!call) call = ToolCall::of(payload);
+        return held.isAnsweredBy(kind, *call);
+    });
     // The receipt goes in before the event that showed the answer; the held
     // call then ends with the agent's neutral answer and its helper exits.
-    for (const auto& request : chat->pending)
-        if (endHeldWait(request.id, [&] { return broker_.withdraw(request.id); }))
-            store_.resolvePending(request.id, key, SessionStore::Outcome::withdrawn());
+    for (const UUID& id : answered)
+        if (broker_.withdraw(id)) store_.resolvePending(id, key, SessionStore::Outcome::withdrawn());
+}
+
+void QuillaroService::releaseAtSessionEnd(const SessionKey& key) {
+    // As releaseAnsweredInAgent, the receipt goes in before the end does.
+    for (const UUID& id : held_.ofChat(key))
+        if (broker_.resolve(id, Decision::letStop())) store_.resolvePending(id, key, SessionStore::Outcome::letStop());
 }
 
 bool QuillaroService::answerPermission(const SessionKey& session, bool allow, std::optional<std::string> message) {
@@ -151,9 +148,8 @@ bool QuillaroService::letStop(const SessionKey& session) {
 }
 
 bool QuillaroService::answerRequest(const UUID& requestId, const Decision& decision) {
-    for (const auto& item : pendingRequests())
-        if (item.request.id == requestId) return fits(decision, item.request.kind) && resolveHeld(requestId, decision);
-    return false;
+    auto held = held_.find(requestId);
+    return held && fits(decision, held->kind) && broker_.resolve(requestId, decision);
 }
 
 std::vector<QuillaroService::PendingItem> QuillaroService::pendingRequests() const {

@@ -1,6 +1,8 @@
 // The service's answer to one hook call: read it with the agent's adapter,
 // keep the chat current, record activity, raise alerts, and answer at once or
 // hold the call for the user.
+#include <condition_variable>
+
 #include "core/connections/hook_catalog.h"
 #include "core/hook/adapters.h"
 #include "core/hook/payload.h"
@@ -29,22 +31,10 @@ std::optional<Alert> plainAlert(const AgentEvent& event, const SessionKey& key) 
     }
 }
 
-// Events of Claude Code and Codex that come only once the agent has moved
-// past what a held request asked: the tool ran or failed, another tool or
-// request came, the user wrote, the turn or the chat ended. Claude Code
-// leaves a request's helper running when its own dialog is answered.
-bool showsHeldRequestsAnswered(AgentKind agent, EventKind kind) {
-    if (agent != AgentKind::claude && agent != AgentKind::codex) return false;
-    switch (kind) {
-        case EventKind::toolStarted:
-        case EventKind::toolFinished:
-        case EventKind::permissionRequested:
-        case EventKind::userPrompt:
-        case EventKind::turnFinished:
-        case EventKind::sessionEnded: return true;
-        default: return false;
-    }
-}
+// Claude Code leaves a request's helper running when its own dialog is
+// answered, and Codex may ask in its own window too: for them, later events
+// of a chat can show that a held request was answered there.
+bool answersInItsOwnWindow(AgentKind agent) { return agent == AgentKind::claude || agent == AgentKind::codex; }
 
 }  // namespace
 
@@ -68,12 +58,12 @@ HookResponse QuillaroService::handle(const HookRequest& request, const ClientPro
         return HookResponse{adapter.output(ParsedHook{parsed->event, HoldKind::none, std::nullopt}, std::nullopt)};
     }
 
-    if (showsHeldRequestsAnswered(*agent, parsed->event.kind)) releaseAnsweredInAgent(key);
+    if (answersInItsOwnWindow(*agent)) releaseAnsweredInAgent(key, parsed->event.kind, request.payload);
 
     // One copy of the settings serves the whole call, a hold included.
     HookCall call{request, probe, adapter, *parsed, parsed->event, key, settings_.current()};
     call.event.receivedAt = clock_.now();
-    if (*agent == AgentKind::antigravity) showKnownAnswer(call.event);
+    if (*agent == AgentKind::antigravity) syncSteps(call);
 
     switch (parsed->hold) {
         case HoldKind::permission: return handlePermissionCall(call);
@@ -114,25 +104,49 @@ bool QuillaroService::acceptsAfterEnd(const SessionKey& key, EventKind kind) {
     auto chat = store_.chat(key);
     if (!chat || !chat->endedByYouAt || kind == EventKind::sessionStarted || kind == EventKind::userPrompt)
         return true;
-    // Whether the user did is read behind the call: this event is dropped,
-    // and once the check finds a new message the chat takes the next ones.
-    checkWrittenAgain(key);
-    return false;
+    return writtenAgain(key);
 }
 
-void QuillaroService::checkWrittenAgain(const SessionKey& key) {
+bool QuillaroService::writtenAgain(const SessionKey& key) {
     {
         std::lock_guard lock(lock_);
-        if (!writeChecks_.insert(key).second) return;
+        // One check at a time per chat: while one is stuck, later events are dropped.
+        if (!writeChecks_.insert(key).second) return false;
     }
-    readQueue_.async([this, key] {
+    auto found = std::make_shared<std::atomic<bool>>(false);
+    // This event is decided on what the check finds (Cursor sends no prompt:
+    // the first event after the user wrote in it may be the turn's end, to be
+    // held). A check that takes longer drops it, and once it finds a new
+    // message the chat takes the next ones.
+    const bool inTime = readInTime(kAgentFileWait, [this, key, found] {
         {
             std::lock_guard lock(lock_);
             writeChecks_.erase(key);
         }
         auto chat = store_.session(key);
-        if (chat && chat->endedByYouAt && hasWrittenAgain(*chat)) store_.clearEndedByYou(key);
+        if (chat && chat->endedByYouAt && hasWrittenAgain(*chat)) {
+            store_.clearEndedByYou(key);
+            *found = true;
+        }
     });
+    return inTime && *found;
+}
+
+bool QuillaroService::readInTime(double seconds, std::function<void()> read) {
+    struct Done {
+        std::mutex mutex;
+        std::condition_variable ran;
+        bool done = false;
+    };
+    auto done = std::make_shared<Done>();
+    readQueue_.async([done, read = std::move(read)] {
+        read();
+        std::lock_guard lock(done->mutex);
+        done->done = true;
+        done->ran.notify_all();
+    });
+    std::unique_lock lock(done->mutex);
+    return done->ran.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done->done; });
 }
 
 bool QuillaroService::isBackgroundRun(const AgentEvent& event, const SessionKey& key) {
@@ -141,17 +155,36 @@ bool QuillaroService::isBackgroundRun(const AgentEvent& event, const SessionKey&
     return backgroundRuns_.count(key) > 0;
 }
 
-void QuillaroService::showKnownAnswer(AgentEvent& event) {
+void QuillaroService::syncSteps(HookCall& call) {
     // Antigravity's hooks carry neither prompts nor answers: its step
-    // records do, and they are read after the call is answered. Until then
-    // a finished turn shows the chat's last message.
-    if (event.kind != EventKind::turnFinished) return;
-    auto chat = store_.chat({event.agent, event.sessionId});
-    event.detail = chat ? chat->lastMessage : std::nullopt;
+    // records do. They are read first, so that this turn's prompt comes
+    // before the event in the chat and a finished turn (its alert, its held
+    // request) shows this turn's answer.
+    const bool turnEnd = call.event.kind == EventKind::turnFinished;
+    auto answer = std::make_shared<std::optional<std::string>>();
+    bool readNow = false;
+    {
+        std::lock_guard lock(lock_);
+        // While one read of the chat is stuck, later calls do not wait on it.
+        readNow = stepReads_.insert(call.key).second;
+    }
+    call.stepsRead = readNow && readInTime(kAgentFileWait, [this, key = call.key, event = call.event, turnEnd, answer] {
+        *answer = steps_.readNow(event, turnEnd);
+        std::lock_guard lock(lock_);
+        stepReads_.erase(key);
+    });
+    if (!turnEnd) return;
+    if (call.stepsRead && *answer) {
+        call.event.detail = *answer;
+        return;
+    }
+    // Steps not read in time show what the chat knows until they are.
+    auto chat = store_.chat(call.key);
+    call.event.detail = chat ? chat->lastMessage : std::nullopt;
 }
 
 void QuillaroService::followSteps(const HookCall& call) {
-    if (call.key.agent != AgentKind::antigravity) return;
+    if (call.key.agent != AgentKind::antigravity || call.stepsRead) return;
     std::optional<StepFollower::TurnEnd> end;
     if (call.event.kind == EventKind::turnFinished)
         end = StepFollower::TurnEnd{.finishedAt = call.event.receivedAt, .shown = call.event.detail};
@@ -189,10 +222,7 @@ HookResponse QuillaroService::allowReadOnly(const HookCall& call) {
 }
 
 HookResponse QuillaroService::answerAtOnce(const HookCall& call) {
-    if (call.event.kind == EventKind::sessionEnded) {
-        if (auto chat = store_.chat(call.key))
-            for (const auto& pending : chat->pending) broker_.resolve(pending.id, Decision::letStop());
-    }
+    if (call.event.kind == EventKind::sessionEnded) releaseAtSessionEnd(call.key);
     Session chat = store_.apply(call.event);
     // A prompt names a chat that has no title yet at once, before its transcript has it.
     if (call.event.kind == EventKind::userPrompt && !chat.title && call.event.detail)

@@ -25,7 +25,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       persistence_(paths_.sessionsFile()),
       steps_(store_, clock_, readQueue_, std::move(antigravitySteps)),
       processWatcher_(
-          store_, [this](const UUID& id, const Decision& decision) { return resolveHeld(id, decision); }, clock_,
+          store_, [this](const UUID& id, const Decision& decision) { return broker_.resolve(id, decision); }, clock_,
           processes_),
       turnWatcher_(store_, clock_, userHome_),
       questionPoller_(store_, clock_, userHome_, [this](const Alert& alert) { raiseAlert(alert); }),
@@ -64,10 +64,9 @@ Status QuillaroService::start() {
     auto server = std::make_unique<HookServer>(
         paths_, *secret,
         [gate = calls_, this](const HookRequest& request, const ClientProbe& probe) {
-            if (!gate->enter()) return HookResponse{HookOutput::silent()};
-            HookResponse response = handle(request, probe);
-            gate->leave();
-            return response;
+            auto pass = gate->enter();
+            if (!pass) return HookResponse{HookOutput::silent()};
+            return handle(request, probe);
         });
     if (auto started = server->start(); !started) return started;
     server_ = std::move(server);

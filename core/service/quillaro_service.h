@@ -202,16 +202,26 @@ private:
         AgentEvent event;  // the parsed event as received and recorded
         SessionKey key;
         QuillaroSettings settings;
+        bool stepsRead = false;  // Antigravity: the chat has taken in its steps for this call
     };
     // The steps of handle(), one per way a call can go.
     std::optional<ParsedHook> readCall(AgentKind agent, const AgentAdapter& adapter, const HookRequest& request);
     bool acceptsAfterEnd(const SessionKey& key, EventKind kind);
-    // Queues hasWrittenAgain for a chat ended here, once at a time per chat.
-    void checkWrittenAgain(const SessionKey& key);
+    // Whether the user wrote in the agent since ending the chat here (which
+    // clears the end), read within kAgentFileWait.
+    bool writtenAgain(const SessionKey& key);
+    // The longest a hook call waits for an agent's file to be read on its
+    // behalf (a stalled disk must not hold the agent).
+    static constexpr double kAgentFileWait = 1.0;
+    // Runs `read` on the read queue; whether it ran within `seconds`. One
+    // that takes longer still runs to its end, without the caller.
+    bool readInTime(double seconds, std::function<void()> read);
     bool isBackgroundRun(const AgentEvent& event, const SessionKey& key);
-    // Antigravity: a finished turn shows what the chat knows; once the call's
-    // event (and its held request) is in the chat, its steps are read behind it.
-    void showKnownAnswer(AgentEvent& event);
+    // Antigravity: the chat takes in its new steps before the call's event,
+    // read within kAgentFileWait; a finished turn carries the answer read.
+    void syncSteps(HookCall& call);
+    // Steps not read in time are read behind the call, once its event (and
+    // its held request) is in the chat.
     void followSteps(const HookCall& call);
     HookResponse handlePermissionCall(const HookCall& call);
     HookResponse handleReplyCall(const HookCall& call);
@@ -223,13 +233,12 @@ private:
     // Releases the held calls of requests that left their chat unanswered.
     void releaseDropped(const StoreChange& change);
     bool resolveFirst(const SessionKey& key, PendingKind kind, const Decision& decision);
-    // Gives a held call the user's answer; false when it was answered or ended already.
-    bool resolveHeld(const UUID& id, const Decision& decision);
-    // Tries `end` on the held call of `id`, also in the moment before it waits.
-    bool endHeldWait(const UUID& id, const std::function<bool()>& end);
-    // A later event of the chat shows that its held requests were answered in
-    // the agent itself: each is resolved as such and its call released.
-    void releaseAnsweredInAgent(const SessionKey& key);
+    // An event of the chat shows that some of its held requests were
+    // answered in the agent itself: each is resolved as such and its call
+    // released.
+    void releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const JSONValue& payload);
+    // The agent's session ended: its held calls end as if the user let it stop.
+    void releaseAtSessionEnd(const SessionKey& key);
     void scheduleSave();
     // The process, turn and question checks on the work queue's timers.
     void addWatchers();
@@ -277,6 +286,7 @@ private:
     // Agents' files that hook calls need read run on readQueue_, behind the calls.
     StepFollower steps_;
     std::set<SessionKey> writeChecks_;  // chats whose written-again check is queued
+    std::set<SessionKey> stepReads_;    // Antigravity chats whose steps a call is reading
 
     // The watchers keep the chats true between hooks; their tables have their own lock.
     ProcessWatcher processWatcher_;

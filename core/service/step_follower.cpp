@@ -24,6 +24,10 @@ void StepFollower::follow(const AgentEvent& event, std::optional<TurnEnd> end) {
     queue_.async([this, key] { read(key); });
 }
 
+std::optional<std::string> StepFollower::readNow(const AgentEvent& event, bool atEndOfTurn) {
+    return AntigravitySync::sync(source_, store_, clock_, event, atEndOfTurn);
+}
+
 void StepFollower::read(const SessionKey& key) {
     Asked asked;
     {

@@ -1,8 +1,9 @@
 // StepFollower: brings Antigravity chats up to date from their step records
-// on a worker of its own, so that no hook call waits on reading them (a step
-// file may be huge, slow or on a stalled disk). Reads run one at a time, in
-// the order asked; a request made while another of the same chat still waits
-// to begin joins that one, so a burst of hook calls costs one read.
+// on a worker of its own, so that a hook call waits on reading them only as
+// long as it chooses (a step file may be huge, slow or on a stalled disk).
+// Reads run one at a time, in the order asked; a read that follows a call
+// made while another of the same chat still waits to begin joins that one,
+// so a burst of hook calls costs one read.
 #pragma once
 
 #include <mutex>
@@ -32,6 +33,10 @@ public:
                  AntigravitySync::StepSource source = nullptr);
     StepFollower(const StepFollower&) = delete;
     StepFollower& operator=(const StepFollower&) = delete;
+
+    // The chat of `event` takes in its new steps now, on the caller's
+    // thread (the follower's queue); the agent's last answer among them.
+    std::optional<std::string> readNow(const AgentEvent& event, bool atEndOfTurn);
 
     // Asks for the chat of `event` to take in its new steps, once the event
     // (and a request held for it) is in the chat. With `end`, the turn has

@@ -149,7 +149,7 @@ TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
 }
 
 // The rest of a real Claude Code turn after a request that the user answered
-// in Claude Code itself: its PostToolUse releases the helper still held, the
+// in Claude Code itself: the PostToolUse of the same call releases the helper still held, the
 // chat says where it was answered, and the turn's Stop then waits for a reply.
 TEST_F(RealPayloads, ATurnAnsweredInTheAgentMovesOnInTheStore) {
     const SessionKey key{AgentKind::claude, "turn"};
@@ -165,7 +165,8 @@ TEST_F(RealPayloads, ATurnAnsweredInTheAgentMovesOnInTheStore) {
         store->refresh();
         return listed(key) && listed(key)->status == SessionStatus::needsPermission;
     }));
-    EXPECT_EQ(hook("PostToolUse", sample("claude", "PostToolUse.json", "turn")).get().exitCode, 0);
+    const std::string requested = "echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt";
+    EXPECT_EQ(hook("PostToolUse", sample("claude", "PostToolUse.json", "turn", requested)).get().exitCode, 0);
     const HookRun released = permission.get();
     EXPECT_EQ(released.out, "") << "the agent's neutral answer";
     EXPECT_EQ(released.exitCode, 0);

@@ -82,8 +82,43 @@ TEST_F(HookRoundTrip, HelperKilledDuringAHold) {
     for (int i = 0; i < 5000 && !service->pendingRequests().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(service->pendingRequests().empty());
-    EXPECT_EQ(timelineTexts().back(), "Answered in Claude Code");
+    EXPECT_EQ(timelineTexts().back(), "Claude Code stopped waiting for an answer");
     EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working);
+}
+
+// The agent stops waiting while its request is held: its own time-out for
+// the hook ends the shell it ran the helper through (which does not end the
+// helper), or the agent, which reads the helper's answer, goes. The helper
+// leaves too, and with it the request.
+TEST_F(HookRoundTrip, AHelperWhoseAgentStopsWaitingLeaves) {
+    const std::string helper = std::string(QV_BIN_DIR) + "/quillaro-hook";
+    const std::string run = "'" + helper + "' --agent claude --event PermissionRequest";
+    struct Case {
+        const char* what;
+        std::string shell;
+        bool killShell;
+    } cases[] = {
+        {"the agent's time-out ends the shell", run, true},
+        {"the agent that reads the answer is gone", run + " | { sleep 2; }", false},
+    };
+    for (const Case& c : cases) {
+        ChildProcess shell({"/bin/sh", "-c", c.shell}, {{"QUILLARO_HOME", home.path().string()}});
+        ASSERT_TRUE(shell.started());
+        shell.send(std::string(kPermission));
+        shell.closeInput();
+        if (c.killShell) {
+            waitForPending();
+            shell.signal(SIGTERM);
+        }
+        EXPECT_TRUE(eventually([&] {
+            auto texts = timelineTexts();
+            return service->pendingRequests().empty() && !texts.empty() &&
+                   texts.back() == "Claude Code stopped waiting for an answer";
+        })) << c.what;
+        EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working) << c.what;
+        shell.readToEnd(10);
+        service->store().remove(kChat);
+    }
 }
 
 // Every held helper keeps its connection open for as long as the user takes:

@@ -66,6 +66,29 @@ TEST(DecisionBrokerTest, AnswerForNobodyIsRefused) {
     EXPECT_FALSE(broker.isWaiting(id));
 }
 
+// An id opened before its request is shown keeps an answer (or a
+// withdrawal) given before the wait begins, on the answering thread alone:
+// the answerer never waits for the held thread.
+TEST(DecisionBrokerTest, AnExpectedIdKeepsAnAnswerGivenBeforeTheWait) {
+    DecisionBroker broker;
+    const UUID answered = UUID::random(), withdrawn = UUID::random();
+    broker.expect(answered);
+    broker.expect(withdrawn);
+    EXPECT_TRUE(broker.isWaiting(answered));
+    EXPECT_TRUE(broker.resolve(answered, Decision::allow()));
+    EXPECT_FALSE(broker.resolve(answered, Decision::deny())) << "the first answer wins";
+    EXPECT_TRUE(broker.withdraw(withdrawn));
+    EXPECT_EQ(broker.wait(answered, 30, nullptr), Result::decided(Decision::allow()));
+    EXPECT_EQ(broker.wait(withdrawn, 30, nullptr), Result::withdrawn());
+    EXPECT_FALSE(broker.isWaiting(answered)) << "the wait closes the id";
+
+    const UUID late = UUID::random();
+    broker.expect(late);
+    broker.stop();
+    EXPECT_FALSE(broker.resolve(late, Decision::allow()));
+    EXPECT_EQ(broker.wait(late, 30, nullptr), Result::stopped());
+}
+
 TEST(DecisionBrokerTest, DeadlineGivesTimedOut) {
     DecisionBroker broker;
     UUID id = UUID::random();

@@ -254,6 +254,10 @@ TEST_F(SessionStoreTest, ReceiptsByOutcome) {
          "notice:No answer in Quillaro \u2014 asking in Codex|T", SessionStatus::needsPermission},
         {AgentKind::codex, PendingKind::reply, SessionStore::Outcome::timedOut(), "notice:No reply \u2014 it stopped", SessionStatus::finished},
         {AgentKind::cursor, PendingKind::permission, SessionStore::Outcome::withdrawn(), "notice:Answered in Cursor|T", SessionStatus::working},
+        {AgentKind::claude, PendingKind::permission, SessionStore::Outcome::abandoned(),
+         "notice:Claude Code stopped waiting for an answer|T", SessionStatus::working},
+        {AgentKind::codex, PendingKind::reply, SessionStore::Outcome::abandoned(),
+         "notice:Codex stopped waiting for a reply", SessionStatus::finished},
         {AgentKind::antigravity, PendingKind::reply, SessionStore::Outcome::replied("yes"), "reply:You replied|yes", SessionStatus::working},
     };
     for (const auto& c : cases) {

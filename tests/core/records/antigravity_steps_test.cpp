@@ -125,5 +125,28 @@ TEST(AntigravityStepsTest, AReaderGoesOnFromWhereItStopped) {
     EXPECT_TRUE(reader.steps((dir / "missing").string(), std::nullopt).empty());
 }
 
+// A long chat seen for the first time keeps its first prompts: the file is
+// read from its start, in pieces, however far its end is.
+TEST(AntigravityStepsTest, AFirstLookAtALongChatKeepsItsFirstPrompts) {
+    TempDir dir;
+    const auto file = dir / "long.jsonl";
+    const std::string filler(2000, 'x');
+    std::string text = R"({"step_index":1,"type":"USER_INPUT","content":"<USER_REQUEST>first</USER_REQUEST>"})" "\n";
+    int index = 2;
+    for (; text.size() < 3 * AntigravityTranscript::kTailBytes; ++index)
+        text += R"({"step_index":)" + std::to_string(index) + R"(,"type":"PLANNER_RESPONSE","content":")" + filler +
+                "\"}\n";
+    text += R"({"step_index":)" + std::to_string(index) + R"(,"type":"USER_INPUT","content":"<USER_REQUEST>last</USER_REQUEST>"})" "\n";
+    writeTextFile(file, text);
+
+    AntigravityStepReader reader;
+    const auto steps = reader.steps(file.string(), std::nullopt);
+    std::vector<std::string> prompts;
+    for (const auto& step : steps)
+        if (step.isUser) prompts.push_back(*step.text);
+    EXPECT_EQ(prompts, (std::vector<std::string>{"first", "last"}));
+    EXPECT_EQ(steps.back().index, index);
+}
+
 }  // namespace
 }  // namespace quillaro

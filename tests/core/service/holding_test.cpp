@@ -136,7 +136,7 @@ TEST_F(Holding, HelperThatHangsUpWithdrawsTheRequest) {
     int updatesBefore = updates;
     held.connection->hangUp();
     EXPECT_EQ(held.answer.get(), HookOutput::silent());
-    EXPECT_EQ(timeline().back().text, "Answered in Claude Code");
+    EXPECT_EQ(timeline().back().text, "Claude Code stopped waiting for an answer");
     EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working);
     EXPECT_EQ(alertsSoFar().size(), 1u);
     EXPECT_GT(updates, updatesBefore);
@@ -167,7 +167,7 @@ TEST_F(Holding, EveryEndedHoldIsReportedWithHowItEnded) {
     EXPECT_EQ(ended[0].request.id, first);
     EXPECT_EQ(ended[0].key, kChat);
     EXPECT_EQ(ended[0].outcome, SessionStore::Outcome::allowed());
-    EXPECT_EQ(ended[1].outcome, SessionStore::Outcome::withdrawn());
+    EXPECT_EQ(ended[1].outcome, SessionStore::Outcome::abandoned());
     EXPECT_EQ(ended[2].outcome, SessionStore::Outcome::timedOut());
     EXPECT_EQ(ended[2].request.title, ended[0].request.title);
 }
@@ -180,24 +180,48 @@ HookRequest sample(const std::string& agent, const std::string& file, const std:
     return hookRequest(agent, *payload->get("hook_event_name")->stringValue(), payload->compact());
 }
 
+// The tool call of the sample PermissionRequest of `agent`, as the later
+// events of that call carry it: Codex puts the description of the command in
+// the request only.
+JSONValue requestedInput(const std::string& agent) {
+    auto payload = JSONValue::parseData(
+        readTextFile(fs::path(QV_FIXTURES_DIR) / "agents" / agent / "PermissionRequest.json"));
+    JSONValue input = *payload->get("tool_input");
+    if (agent == "codex") input.remove("description");
+    return input;
+}
+
+// The sample `file` of `agent` for chat `id`, changed by `edit`.
+HookRequest sample(const std::string& agent, const std::string& file, const std::string& id,
+                   const std::function<void(JSONValue&)>& edit) {
+    HookRequest request = sample(agent, file, id);
+    edit(request.payload);
+    return request;
+}
+
 // Claude Code leaves the helper of a PermissionRequest running when the user
-// answers its own dialog. The chat's next event shows that the request was
-// answered there: its helper gets the neutral answer and exits, the receipt
-// says where it was answered, and the event itself then moves the chat on.
-TEST_F(Holding, ALaterEventOfTheChatMeansTheRequestWasAnsweredInTheAgent) {
+// answers its own dialog. An event of the same tool call, a new prompt or the
+// turn's end shows that the request was answered there: its helper gets the
+// neutral answer and exits, the receipt says where it was answered, and the
+// event itself then moves the chat on.
+TEST_F(Holding, AnEventOfTheSameCallOrTurnMeansTheRequestWasAnsweredInTheAgent) {
+    auto sameCall = [](const std::string& agent) {
+        return [agent](JSONValue& payload) { payload.set("tool_input", requestedInput(agent)); };
+    };
+    auto unchanged = [](JSONValue&) {};
     struct Case {
         const char* agent;
         const char* later;
+        std::function<void(JSONValue&)> edit;
         SessionStatus after;
     } cases[] = {
-        {"claude", "PostToolUse.json", SessionStatus::working},
-        {"claude", "PreToolUse.json", SessionStatus::working},
-        {"claude", "PermissionRequest.json", SessionStatus::needsPermission},
-        {"claude", "UserPromptSubmit.json", SessionStatus::working},
-        {"claude", "Stop.json", SessionStatus::waitingReply},
-        {"claude", "SessionEnd.json", SessionStatus::ended},
-        {"codex", "PostToolUse.json", SessionStatus::working},
-        {"codex", "Stop.json", SessionStatus::waitingReply},
+        {"claude", "PostToolUse.json", sameCall("claude"), SessionStatus::working},
+        {"claude", "PreToolUse.json", sameCall("claude"), SessionStatus::working},
+        {"claude", "PermissionRequest.json", unchanged, SessionStatus::needsPermission},
+        {"claude", "UserPromptSubmit.json", unchanged, SessionStatus::working},
+        {"claude", "Stop.json", unchanged, SessionStatus::waitingReply},
+        {"codex", "PostToolUse.json", sameCall("codex"), SessionStatus::working},
+        {"codex", "Stop.json", unchanged, SessionStatus::waitingReply},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -208,7 +232,7 @@ TEST_F(Holding, ALaterEventOfTheChatMeansTheRequestWasAnsweredInTheAgent) {
         ASSERT_TRUE(eventually([&] { return service->store().session(key) && !service->store().session(key)->pending.empty(); }));
         const UUID asked = service->store().session(key)->pending[0].id;
 
-        auto later = callInBackground(sample(c.agent, c.later, id));
+        auto later = callInBackground(sample(c.agent, c.later, id, c.edit));
         ASSERT_EQ(held.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << what;
         EXPECT_EQ(held.answer.get(), HookOutput::silent()) << what;
         // The receipt comes before what the later event wrote (a PreToolUse writes nothing).
@@ -233,6 +257,80 @@ TEST_F(Holding, ALaterEventOfTheChatMeansTheRequestWasAnsweredInTheAgent) {
         for (const auto& request : chat.pending) service->answerRequest(request.id, Decision::deny());
         ASSERT_EQ(later.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << what;
     }
+}
+
+// The main agent's Bash waits for the user while a sub-agent reads a file or
+// a parallel call runs: they share the chat, not the call. The request waits
+// on until the user answers it.
+TEST_F(Holding, AnotherToolCallOfTheChatLeavesTheRequestWaiting) {
+    auto readBy = [](JSONValue& payload) {
+        payload.set("tool_name", JSONValue::string("Read"));
+        JSONValue input = JSONValue::object({});
+        input.set("file_path", JSONValue::string("/home/user/code/runs/proj/README.md"));
+        payload.set("tool_input", input);
+        payload.set("tool_use_id", JSONValue::string("toolu_subagent_read"));
+    };
+    auto otherCommand = [](JSONValue& payload) {
+        JSONValue input = *payload.get("tool_input");
+        input.set("command", JSONValue::string("ls -la"));
+        payload.set("tool_input", input);
+    };
+    auto unchanged = [](JSONValue&) {};
+    struct Case {
+        const char* agent;
+        const char* later;
+        std::function<void(JSONValue&)> edit;
+    } cases[] = {
+        {"claude", "PreToolUse.json", readBy},
+        {"claude", "PostToolUse.json", readBy},
+        {"claude", "PreToolUse.json", unchanged},  // another Bash command
+        {"claude", "PermissionRequest.json", otherCommand},
+        {"codex", "PreToolUse.json", unchanged},
+        {"codex", "PostToolUse.json", unchanged},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string id = "parallel-" + std::to_string(++n);
+        const SessionKey key{*fromRaw<AgentKind>(c.agent), id};
+        const std::string what = std::string(c.agent) + " " + c.later;
+        auto held = callInBackground(sample(c.agent, "PermissionRequest.json", id));
+        ASSERT_TRUE(eventually([&] { return service->store().session(key) && !service->store().session(key)->pending.empty(); }));
+        const UUID asked = service->store().session(key)->pending[0].id;
+
+        auto later = callInBackground(sample(c.agent, c.later, id, c.edit));
+        if (std::string(c.later) == "PermissionRequest.json")
+            ASSERT_TRUE(eventually([&] { return service->store().session(key)->pending.size() == 2; })) << what;
+        else
+            ASSERT_EQ(later.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << what;
+        EXPECT_EQ(held.answer.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << what;
+        const Session chat = *service->store().session(key);
+        EXPECT_EQ(chat.status, SessionStatus::needsPermission) << what;
+        EXPECT_EQ(chat.pending.at(0).id, asked) << what;
+
+        EXPECT_TRUE(service->answerRequest(asked, Decision::allow())) << what;
+        ASSERT_EQ(held.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << what;
+        EXPECT_NE(held.answer.get(), HookOutput::silent()) << what << ": the user's allow reached the agent";
+        const Session after = *service->store().session(key);
+        for (const auto& request : after.pending) service->answerRequest(request.id, Decision::deny());
+        ASSERT_EQ(later.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << what;
+    }
+}
+
+// The user quits the agent while its turn's end waits for a reply: the chat
+// was let stop, not answered elsewhere, and says so first.
+TEST_F(Holding, ASessionEndWhileAStopWaitsLetsItStop) {
+    auto held = callInBackground(sample("claude", "Stop.json", "s1"));
+    waitForPending();
+    call(sample("claude", "SessionEnd.json", "s1"));
+    ASSERT_EQ(held.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(held.answer.get(), HookOutput::silent());
+    const Session chat = *service->store().session(kChat);
+    ASSERT_GE(chat.timeline.size(), 2u);
+    EXPECT_EQ(chat.timeline[chat.timeline.size() - 2].text, "You let it stop");
+    EXPECT_EQ(chat.timeline.back().text, "Session ended");
+    EXPECT_EQ(chat.status, SessionStatus::ended);
+    ASSERT_TRUE(eventually([&] { return alertsSoFar().size() == 2; }));
+    EXPECT_EQ(alertsSoFar()[1].kind, Alert::Kind::finished);
 }
 
 // Claude Code's own notification that its dialog shows comes while the

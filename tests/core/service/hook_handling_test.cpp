@@ -263,18 +263,22 @@ TEST_F(HookHandling, AChatEndedHereComesBackWhenTheUserWritesInTheAgent) {
     service->waitForQueuedWork();
     EXPECT_TRUE(service->store().session(key)->endedByYouAt);
 
-    // The call that finds the new message is still dropped; the chat takes the next.
+    // The call that finds the new message is decided on it: Cursor sends no
+    // prompt, so this first end of a turn is held for a reply.
+    service->settings().update([](QuillaroSettings& s) { s.gating.paused = false; });
     clock.advance(1);
-    call("cursor", "stop", stop);
-    service->waitForQueuedWork();
-    EXPECT_EQ(service->store().session(key)->timeline.size(), 1u);
-    call("cursor", "stop", stop);
+    auto held = callInBackground(hookRequest("cursor", "stop", stop));
+    const auto pending = waitForPending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].request.kind, PendingKind::reply);
     auto chat = service->store().session(key);
     EXPECT_FALSE(chat->endedByYouAt);
-    EXPECT_EQ(chat->status, SessionStatus::finished);
+    EXPECT_EQ(chat->status, SessionStatus::waitingReply);
     EXPECT_EQ(endedStatus, SessionStatus::finished);
-    EXPECT_EQ(chat->timeline.back().text, "Finished the turn");
+    EXPECT_EQ(chat->timeline.at(1).text, "Finished the turn");
     EXPECT_EQ(chat->lastActivityAt, clock.now());
+    ASSERT_TRUE(service->letStop(key));
+    held.answer.get();
 }
 
 TEST_F(HookHandling, HostAndAgentProcessAreNoted) {

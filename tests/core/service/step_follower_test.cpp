@@ -1,10 +1,12 @@
-// Antigravity's step records are read behind the hook calls: a call is
-// answered, or held, at once with what the chat knows, and what the steps
-// add reaches the chat (and a held request) once they are read.
+// Antigravity's step records are read before each hook call's event is
+// applied, within a bound: a call whose read is stuck is answered, or held,
+// with what the chat knows, and what the steps add reaches the chat (and a
+// held request) once they are read.
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <condition_variable>
+#include <fstream>
 
 #include "core/base/scoped_fd.h"
 
@@ -146,6 +148,41 @@ TEST_F(StepFollowing, StepFilesThatCannotBeReadNowDelayNoCall) {
     call("antigravity", "Stop", payload(growing.string()));
     service->waitForQueuedWork();
     EXPECT_EQ(chat().lastMessage, "Added one.");
+}
+
+// The steps as Antigravity writes them: the prompt before the call that
+// starts the turn, the answer before the turn's end. The prompt comes first
+// in the chat, and the held turn's end (its alert and its request) carries
+// this turn's answer, not the one before.
+TEST_F(StepFollowing, EachCallTakesInTheStepsWrittenBeforeIt) {
+    const fs::path steps = home / "g1.jsonl";
+    auto append = [&](const std::string& line) { std::ofstream(steps, std::ios::app | std::ios::binary) << line << "\n"; };
+    auto turn = [&](int first, const std::string& prompt, const std::string& reply) {
+        append(R"({"step_index":)" + std::to_string(first) + R"(,"type":"USER_INPUT","content":"<USER_REQUEST>)" + prompt +
+               R"(</USER_REQUEST>"})");
+        call("antigravity", "PreInvocation", payload(steps.string()));
+        append(R"({"step_index":)" + std::to_string(first + 1) + R"(,"type":"PLANNER_RESPONSE","content":")" + reply +
+               R"("})");
+        return callInBackground(testing::hookRequest("antigravity", "Stop", payload(steps.string())));
+    };
+
+    auto first = turn(1, "fix the build", "Fixed it.");
+    EXPECT_EQ(waitForPending().at(0).request.detail, "Fixed it.");
+    EXPECT_EQ(alertsSoFar().at(0).detail, "Fixed it.");
+    ASSERT_TRUE(service->letStop(key));
+    first.answer.get();
+
+    auto second = turn(3, "now the tests", "Tests pass.");
+    EXPECT_EQ(waitForPending().at(0).request.detail, "Tests pass.");
+    EXPECT_EQ(alertsSoFar().back().detail, "Tests pass.");
+    std::vector<std::string> order;
+    for (const TimelineItem& item : chat().timeline) order.push_back(item.text + ": " + item.detail.value_or(""));
+    EXPECT_EQ(order, (std::vector<std::string>{"You: fix the build", "Finished the turn: Fixed it.",
+                                               "Waiting for your reply: Fixed it.", "You let it stop: ",
+                                               "You: now the tests", "Finished the turn: Tests pass.",
+                                               "Waiting for your reply: Tests pass."}));
+    ASSERT_TRUE(service->letStop(key));
+    second.answer.get();
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// Which tool call a Claude Code or Codex hook event is about, as the payload
+// names it: the tool, its input and, where the event carries one, the
+// tool-use id. A PermissionRequest carries no id, and Codex puts the
+// agent's description of the command in the input of a PermissionRequest
+// only, so two events are of one call when both ids match or, lacking one,
+// when the tool and the input without its description match.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "core/json/json_value.h"
+
+namespace quillaro {
+
+struct ToolCall {
+    std::string tool;
+    JSONValue input;  // the tool's input without "description"
+    std::optional<std::string> useId;
+
+    // Absent when the payload names no tool.
+    static std::optional<ToolCall> of(const JSONValue& payload);
+
+    bool isSameCall(const ToolCall& other) const;
+};
+
+}  // namespace quillaro
