@@ -14,7 +14,8 @@ namespace quillaro {
 // "modules", in every work tree a repository is used with. False only when
 // all their settings (with what they include) are known to be harmless and
 // no hook that reading commands run is there; doubt (a file git would read
-// that cannot be read, too many files) is true.
+// that cannot be read, too many files, more settings or gitlinks than one
+// scan may hold) is true.
 bool repositoryMayRunProgram(const std::filesystem::path& folder);
 
 }  // namespace quillaro
