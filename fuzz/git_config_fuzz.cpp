@@ -9,7 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillaro;
-    auto entries = parseGitConfig(std::string_view(reinterpret_cast<const char*>(data), size));
+    ReadBudget budget(1 << 20, 4096);
+    auto entries = parseGitConfig(std::string_view(reinterpret_cast<const char*>(data), size), budget);
     if (!entries) return 0;
     for (const GitConfigEntry& entry : *entries) {
         (void)isHarmless(entry);

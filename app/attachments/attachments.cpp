@@ -415,11 +415,13 @@ QString Attachments::compose(const QString& text, const QStringList& files) {
 }
 
 Attachments::Parts Attachments::split(const QString& text) {
+    // The block is the last thing compose() writes: the user's own words may
+    // hold the header too, and stay whole before it.
     const QString line = QString::fromLatin1(header) + "\n";
-    qsizetype at = text.indexOf("\n\n" + line);
+    qsizetype at = text.lastIndexOf("\n\n" + line);
     qsizetype length = line.size() + 2;
-    if (at < 0) {
-        at = text.indexOf(line);
+    if (at < 0 && text.startsWith(line)) {
+        at = 0;
         length = line.size();
     }
     if (at < 0) return {text, {}};

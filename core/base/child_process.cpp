@@ -137,8 +137,33 @@ Result<Running> spawn(const ChildProcessSpec& spec) {
     return running;
 }
 
+// The end of one output stream: up to twice the limit is held, so that
+// dropping the front costs little per byte, and the limit is kept.
+class Sink {
+public:
+    Sink(std::string& text, size_t limit, bool& cut) : text_(text), limit_(limit), cut_(cut) {}
+
+    void append(const char* data, size_t size) {
+        received_ += size;
+        text_.append(data, size);
+        if (text_.size() > 2 * limit_) keepLimit();
+    }
+    void keepLimit() {
+        if (text_.size() <= limit_) return;
+        text_.erase(0, text_.size() - limit_);
+        cut_ = true;
+    }
+    size_t received() const { return received_; }
+
+private:
+    std::string& text_;
+    size_t received_ = 0;
+    size_t limit_;
+    bool& cut_;
+};
+
 // One read; false at the end of the stream or on an error.
-bool readSome(int fd, std::string& sink) {
+bool readSome(int fd, Sink& sink) {
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -153,13 +178,12 @@ bool readSome(int fd, std::string& sink) {
 
 // What is left in a pipe once the child has gone, without waiting for
 // writers that outlive it.
-void drainAvailable(int fd, std::string& sink) {
+void drainAvailable(int fd, Sink& sink) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    size_t before = 0;
     // Bounded, in case a grandchild keeps writing.
     for (int reads = 0; reads < 256; ++reads) {
-        before = sink.size();
-        if (!readSome(fd, sink) || sink.size() == before) return;
+        const size_t before = sink.received();
+        if (!readSome(fd, sink) || sink.received() == before) return;
     }
 }
 
@@ -172,10 +196,11 @@ bool reap(pid_t pid, int& status, int flags) {
     }
 }
 
-ChildExit collect(Running running, std::optional<double> timeoutSeconds) {
+ChildExit collect(Running running, std::optional<double> timeoutSeconds, size_t outputLimit) {
     ChildExit exit;
     int fds[2] = {running.out, running.err};
-    std::string* sinks[2] = {&exit.standardOutput, &exit.standardError};
+    Sink sinks[2] = {{exit.standardOutput, outputLimit, exit.outputCut},
+                     {exit.standardError, outputLimit, exit.outputCut}};
     const double deadline = timeoutSeconds ? monotonicSeconds() + *timeoutSeconds : 0;
     int status = 0;
     bool reaped = false;
@@ -207,7 +232,7 @@ ChildExit collect(Running running, std::optional<double> timeoutSeconds) {
         for (nfds_t p = 0; ready > 0 && p < count; ++p) {
             if (!(polled[p].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) continue;
             int i = indexes[p];
-            if (!readSome(fds[i], *sinks[i])) closeIfOpen(fds[i]);
+            if (!readSome(fds[i], sinks[i])) closeIfOpen(fds[i]);
         }
         pid_t r = ::waitpid(running.pid, &status, WNOHANG);
         if (r == running.pid) reaped = true;
@@ -221,9 +246,10 @@ ChildExit collect(Running running, std::optional<double> timeoutSeconds) {
     }
     for (int i = 0; i < 2; ++i)
         if (fds[i] >= 0) {
-            if (!exit.timedOut) drainAvailable(fds[i], *sinks[i]);
+            if (!exit.timedOut) drainAvailable(fds[i], sinks[i]);
             closeIfOpen(fds[i]);
         }
+    for (Sink& sink : sinks) sink.keepLimit();
     if (reaped && WIFEXITED(status)) exit.exitStatus = WEXITSTATUS(status);
     if (reaped && WIFSIGNALED(status)) exit.signal = WTERMSIG(status);
     return exit;
@@ -234,7 +260,7 @@ ChildExit collect(Running running, std::optional<double> timeoutSeconds) {
 Result<ChildExit> runChild(const ChildProcessSpec& spec, std::optional<double> timeoutSeconds) {
     auto running = spawn(spec);
     if (!running) return running.error();
-    return collect(*running, timeoutSeconds);
+    return collect(*running, timeoutSeconds, spec.outputLimit);
 }
 
 Result<pid_t> startChild(const ChildProcessSpec& spec, std::function<void(ChildExit)> onExit) {
@@ -242,9 +268,9 @@ Result<pid_t> startChild(const ChildProcessSpec& spec, std::function<void(ChildE
     if (!running) return running.error();
     Running child = *running;
     try {
-        std::thread([child, onExit = std::move(onExit)] {
+        std::thread([child, limit = spec.outputLimit, onExit = std::move(onExit)] {
             pthread_setname_np(pthread_self(), "quillaro.child");
-            onExit(collect(child, std::nullopt));
+            onExit(collect(child, std::nullopt, limit));
         }).detach();
     } catch (const std::system_error& error) {
         // Nobody would reap it: end it now rather than leave it unwatched.

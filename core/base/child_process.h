@@ -2,11 +2,14 @@
 // never through a shell. The child leads its own process group, starts with
 // default signal handling and reads its input from the null device; its
 // output pipes are drained while it runs, and only the child itself is
-// reaped (never "any child").
+// reaped (never "any child"). Of each output stream only the last
+// `outputLimit` bytes are kept, so a child that writes without end costs a
+// bounded amount of memory and is never blocked on a full pipe.
 #pragma once
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -31,6 +34,9 @@ struct ChildProcessSpec {
     // "NAME=value" entries; absent: this process's own environment.
     std::optional<std::vector<std::string>> environment;
     Output output = Output::separate;
+    // The most kept of each stream: its end, where a program says why it
+    // stopped. Far above what the callers read (a status, an error message).
+    size_t outputLimit = size_t(1) << 20;
 };
 
 struct ChildExit {
@@ -39,6 +45,7 @@ struct ChildExit {
     bool timedOut = false;
     std::string standardOutput;
     std::string standardError;
+    bool outputCut = false;  // a stream passed the limit: only its end is kept
 
     bool succeeded() const { return exitStatus == 0 && !timedOut; }
 };

@@ -10,29 +10,33 @@
 
 namespace quillaro {
 
-SerialQueue::SerialQueue(std::string threadName) : name_(std::move(threadName)) {
-    worker_ = std::thread([this] { run(); });
-}
+SerialQueue::SerialQueue(std::string threadName)
+    : worker_([state = state_, name = std::move(threadName)] { run(state, name); }), workerId_(worker_.get_id()) {}
 
 SerialQueue::~SerialQueue() { stop(); }
 
 SerialQueue::TaskId SerialQueue::asyncAfter(double delaySeconds, Task task) {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return 0;
-    TaskId id = nextId_++;
+    State& state = *state_;
+    std::lock_guard lock(state.mutex);
+    if (state.stopping) return 0;
+    TaskId id = state.nextId++;
     auto key = std::make_pair(monotonicSeconds() + (delaySeconds > 0 ? delaySeconds : 0), id);
-    tasks_.emplace(key, std::move(task));
-    index_.emplace(id, key);
-    wake_.notify_one();
+    state.tasks.emplace(key, std::move(task));
+    state.index.emplace(id, key);
+    state.wake.notify_one();
     return id;
 }
 
 bool SerialQueue::cancel(TaskId id) {
-    std::lock_guard lock(mutex_);
-    auto found = index_.find(id);
-    if (found == index_.end()) return false;
-    tasks_.erase(found->second);
-    index_.erase(found);
+    Task cancelled;  // let go after the lock, like a task that ran
+    State& state = *state_;
+    std::lock_guard lock(state.mutex);
+    auto found = state.index.find(id);
+    if (found == state.index.end()) return false;
+    auto task = state.tasks.find(found->second);
+    cancelled = std::move(task->second);
+    state.tasks.erase(task);
+    state.index.erase(found);
     return true;
 }
 
@@ -50,37 +54,47 @@ void SerialQueue::syncAfter(double delaySeconds, Task task) {
 }
 
 void SerialQueue::stop() {
+    // Dropped tasks are destroyed outside the lock: one may own what stops
+    // another queue, or signal a waiter.
+    std::multimap<std::pair<double, TaskId>, Task> dropped;
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        tasks_.clear();
-        index_.clear();
-        wake_.notify_all();
+        State& state = *state_;
+        std::lock_guard lock(state.mutex);
+        state.stopping = true;
+        dropped.swap(state.tasks);
+        state.index.clear();
+        state.wake.notify_all();
     }
-    if (worker_.joinable() && !isCurrent()) worker_.join();
-    else if (worker_.joinable()) worker_.detach();
+    dropped.clear();
+    if (!worker_.joinable()) return;
+    // The worker cannot wait for itself: it holds the state and ends once
+    // the task that stopped the queue returns.
+    if (isCurrent()) worker_.detach();
+    else worker_.join();
 }
 
-void SerialQueue::run() {
-    pthread_setname_np(pthread_self(), name_.substr(0, 15).c_str());
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (tasks_.empty()) {
-            wake_.wait(lock);
+void SerialQueue::run(const std::shared_ptr<State>& shared, const std::string& name) {
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+    State& state = *shared;
+    std::unique_lock lock(state.mutex);
+    while (!state.stopping) {
+        if (state.tasks.empty()) {
+            state.wake.wait(lock);
             continue;
         }
-        auto first = tasks_.begin();
+        auto first = state.tasks.begin();
         double due = first->first.first;
         double now = monotonicSeconds();
         if (due > now) {
-            wake_.wait_for(lock, std::chrono::duration<double>(due - now));
+            state.wake.wait_for(lock, std::chrono::duration<double>(due - now));
             continue;
         }
         Task task = std::move(first->second);
-        index_.erase(first->first.second);
-        tasks_.erase(first);
+        state.index.erase(first->first.second);
+        state.tasks.erase(first);
         lock.unlock();
         task();
+        task = nullptr;  // what it holds may use or stop the queue: let it go unlocked
         lock.lock();
     }
 }

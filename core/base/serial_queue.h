@@ -1,12 +1,16 @@
 // A serial queue with delayed tasks: one worker thread runs tasks in order of
 // their due time (ties in order of submission). It stands in for a serial
-// dispatch queue. stop() runs nothing further and joins the worker.
+// dispatch queue. stop() runs nothing further and joins the worker; called
+// on the worker itself (a task that ends the queue's owner), it lets the
+// worker end on its own once that task returns, with the state it needs
+// kept alive until then.
 #pragma once
 
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,21 +36,25 @@ public:
     void sync(Task task) { syncAfter(0, std::move(task)); }
     // The same, `delaySeconds` from now: on return, every task due by then has run.
     void syncAfter(double delaySeconds, Task task);
-    bool isCurrent() const { return std::this_thread::get_id() == worker_.get_id(); }
+    bool isCurrent() const { return std::this_thread::get_id() == workerId_; }
     // Drops pending tasks, waits for a running one, and ends the worker.
     void stop();
 
 private:
-    void run();
+    // What the worker touches, shared with it: the worker may outlive the queue.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::multimap<std::pair<double, TaskId>, Task> tasks;
+        std::map<TaskId, std::pair<double, TaskId>> index;
+        TaskId nextId = 1;
+        bool stopping = false;
+    };
+    static void run(const std::shared_ptr<State>& state, const std::string& name);
 
-    std::string name_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::multimap<std::pair<double, TaskId>, Task> tasks_;
-    std::map<TaskId, std::pair<double, TaskId>> index_;
-    TaskId nextId_ = 1;
-    bool stopping_ = false;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
     std::thread worker_;
+    std::thread::id workerId_;
 };
 
 }  // namespace quillaro

@@ -16,7 +16,7 @@ char lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a
 // git's own reading, step by step, so that every setting git sees is seen here.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : text_(text) {
+    Reader(std::string_view text, ReadBudget& budget) : text_(text), budget_(budget) {
         if (text_.starts_with("\xEF\xBB\xBF")) text_.remove_prefix(3);
     }
 
@@ -41,12 +41,19 @@ public:
             }
             if (!isAlpha(c) || section_.empty()) return std::nullopt;
             auto entry = readSetting(c);
-            if (!entry) return std::nullopt;
+            // Every setting repeats its section's names: a long one under many
+            // settings would otherwise cost far more than the text.
+            if (!entry || !budget_.take(kept(*entry), 1)) return std::nullopt;
             entries.push_back(std::move(*entry));
         }
     }
 
 private:
+    static size_t kept(const GitConfigEntry& entry) {
+        return sizeof entry + entry.section.size() + entry.subsection.size() + entry.name.size() +
+               (entry.value ? entry.value->size() : 0);
+    }
+
     // A line feed at the end, as git reads it; CR LF reads as a line feed.
     int next() {
         if (pos_ >= text_.size()) {
@@ -163,6 +170,7 @@ private:
     }
 
     std::string_view text_;
+    ReadBudget& budget_;
     size_t pos_ = 0;
     bool eof_ = false;
     std::string section_;
@@ -240,7 +248,9 @@ constexpr std::array<HarmlessKey, 41> kHarmlessKeys{{
 
 }  // namespace
 
-std::optional<std::vector<GitConfigEntry>> parseGitConfig(std::string_view text) { return Reader(text).read(); }
+std::optional<std::vector<GitConfigEntry>> parseGitConfig(std::string_view text, ReadBudget& budget) {
+    return Reader(text, budget).read();
+}
 
 bool isHarmless(const GitConfigEntry& entry) {
     return std::any_of(kHarmlessKeys.begin(), kHarmlessKeys.end(), [&](const HarmlessKey& key) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/model/read_budget.h"
+
 namespace quillaro {
 
 // One setting: "[diff \"tool\"] textconv = x" is section "diff", subsection
@@ -21,8 +23,9 @@ struct GitConfigEntry {
 };
 
 // The settings of a configuration text in order; absent where git would stop
-// with "bad config line".
-std::optional<std::vector<GitConfigEntry>> parseGitConfig(std::string_view text);
+// with "bad config line", or where the settings would hold more than
+// `budget` allows: each takes the bytes it keeps and one entry.
+std::optional<std::vector<GitConfigEntry>> parseGitConfig(std::string_view text, ReadBudget& budget);
 
 // Whether the setting is one of the few that only describe the repository:
 // its format, its remotes (over an ordinary transport) and branches, who

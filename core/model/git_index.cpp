@@ -107,7 +107,8 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<std::string>> gitlinkPaths(const std::filesystem::path& index, size_t hashBytes) {
+std::optional<std::vector<std::string>> gitlinkPaths(const std::filesystem::path& index, size_t hashBytes,
+                                                     ReadBudget& budget) {
     ScopedFd fd(::open(index.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.isOpen()) {
         if (errno == ENOENT) return std::vector<std::string>{};
@@ -138,10 +139,13 @@ std::optional<std::vector<std::string>> gitlinkPaths(const std::filesystem::path
             if (version < 3 || !stream->skip(2)) return std::nullopt;
         }
         if (version == 4) {
-            // The path is the last one cut by a count of bytes, then its own end.
+            // The path is the last one cut by a count of bytes, then its own
+            // end: a path that only grows would grow with every entry.
             uint64_t cut = 0;
             std::string rest;
-            if (!stream->varint(cut) || cut > path.size() || !stream->text(rest)) return std::nullopt;
+            if (!stream->varint(cut) || cut > path.size() || !stream->text(rest) ||
+                path.size() - cut + rest.size() > kMaxPathBytes)
+                return std::nullopt;
             path.resize(path.size() - cut);
             path += rest;
         } else {
@@ -151,7 +155,10 @@ std::optional<std::vector<std::string>> gitlinkPaths(const std::filesystem::path
             const uint64_t length = stream->consumed() - entryStart;
             if (!stream->skip((8 - length % 8) % 8)) return std::nullopt;
         }
-        if ((mode & kTypeBits) == kGitlinkMode) gitlinks.push_back(path);
+        if ((mode & kTypeBits) == kGitlinkMode) {
+            if (!budget.take(sizeof(std::string) + path.size(), 1)) return std::nullopt;
+            gitlinks.push_back(path);
+        }
     }
 
     // Extensions up to the closing checksum: a split index keeps entries elsewhere.

@@ -15,6 +15,7 @@
 #include "core/model/git_attributes.h"
 #include "core/model/git_config.h"
 #include "core/model/git_index.h"
+#include "core/model/read_budget.h"
 
 namespace quillaro {
 namespace {
@@ -26,6 +27,12 @@ constexpr size_t kMaxPointerBytes = 1 << 16;  // ".git" and "commondir" files
 constexpr int kMaxIncludeDepth = 10;          // git's own limit
 constexpr int kMaxReads = 4096;               // files and folders looked at in one scan
 constexpr int kMaxModuleDepth = 8;
+// What one scan may hold of the configuration files it reads and of the
+// settings and gitlinks it takes out of them, all together: includes that
+// loop or fan out, or an index that names the same long path again and
+// again, stop the scan with doubt instead of growing it.
+constexpr size_t kMaxHeldBytes = 8 << 20;
+constexpr size_t kMaxHeldEntries = 1 << 16;
 
 enum class Kind { missing, folder, file, doubt };
 
@@ -181,7 +188,8 @@ private:
         if (depth > kMaxIncludeDepth || spend()) return true;
         auto text = readSmallFile(file, kMaxConfigBytes);
         if (!text) return !isMissing(text.error());  // git passes over a missing file
-        auto entries = parseGitConfig(*text);
+        if (!budget_.take(text->size())) return true;
+        auto entries = parseGitConfig(*text, budget_);
         if (!entries) return true;
         for (const GitConfigEntry& entry : *entries) {
             const bool core = entry.section == "core" && entry.subsection.empty();
@@ -251,11 +259,12 @@ private:
     // index, with or without ".gitmodules", and every path ".gitmodules" names.
     bool enteredRepositories(const Repository& repository, const fs::path& workTree) {
         if (spend()) return true;
-        auto paths = gitlinkPaths(repository.gitDir / "index", repository.hashBytes);
+        auto paths = gitlinkPaths(repository.gitDir / "index", repository.hashBytes, budget_);
         if (!paths) return true;
         auto text = readSmallFile(workTree / ".gitmodules", kMaxConfigBytes);
         if (text) {
-            auto entries = parseGitConfig(*text);
+            if (!budget_.take(text->size())) return true;
+            auto entries = parseGitConfig(*text, budget_);
             if (!entries) return true;
             for (const GitConfigEntry& entry : *entries) {
                 if (entry.section != "submodule" || entry.name != "path") continue;
@@ -276,6 +285,7 @@ private:
     const GitUserFiles& files_;
     Repository userSettings_;  // what the files outside any repository set
     int reads_ = kMaxReads;
+    ReadBudget budget_{kMaxHeldBytes, kMaxHeldEntries};
     std::map<fs::path, std::optional<Repository>> repositories_;
     std::set<std::pair<fs::path, fs::path>> visited_;
 };

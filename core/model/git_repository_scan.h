@@ -18,7 +18,8 @@ namespace quillaro {
 // only when all those settings (with what they include) are known to be
 // harmless, no attribute names a driver that one of them defines, and no
 // hook that reading commands run is there; doubt (a file git would read that
-// cannot be read, too many files) is true.
+// cannot be read, too many files, more settings or gitlinks than one scan
+// may hold) is true.
 bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files);
 
 }  // namespace quillaro

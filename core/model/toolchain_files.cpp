@@ -9,11 +9,15 @@
 
 #include "core/base/file_io.h"
 #include "core/base/text.h"
+#include "core/model/read_budget.h"
 
 namespace quillaro {
 namespace {
 
 constexpr size_t kMaxToolchainBytes = 1 << 16;
+// All the files of one look upwards together: a deep folder with a file at
+// every level is doubt rather than megabytes read.
+constexpr size_t kMaxToolchainBytesInAll = 1 << 20;
 
 // The programs rustup runs from the toolchain it picks.
 constexpr std::array<std::string_view, 14> kRustupPrograms{
@@ -166,13 +170,15 @@ constexpr std::array<ToolchainFile, 3> kToolchainFiles{{
 
 bool toolchainNamesProgram(std::string_view program, const std::filesystem::path& folder) {
     const bool rust = std::find(kRustupPrograms.begin(), kRustupPrograms.end(), program) != kRustupPrograms.end();
+    ReadBudget budget(kMaxToolchainBytesInAll, 0);
     // asdf goes on upwards for a tool that a nearer file does not name; the
     // nearest file of the others is among these too.
     for (std::filesystem::path dir = folder;; dir = dir.parent_path()) {
         for (const ToolchainFile& file : kToolchainFiles) {
             if (file.rustOnly && !rust) continue;
             auto text = readSmallFile(dir / file.name, kMaxToolchainBytes);
-            if (text ? !file.isHarmless(*text) : text.error().code != ENOENT) return true;
+            if (text ? !budget.take(text->size()) || !file.isHarmless(*text) : text.error().code != ENOENT)
+                return true;
         }
         if (dir == dir.root_path()) return false;
     }

@@ -20,17 +20,24 @@ constexpr Limits kFull{12, 400, 30, 40, 8, 1800, 12};
 constexpr size_t kTaskLength = 160, kCommandLength = 160, kErrorLength = 260, kStepLength = 300;
 constexpr size_t kLookedAtFiles = 20, kFullCommands = 15, kSummaryLength = 2500;
 
-std::string itemText(std::string text, size_t max) {
+// The agent's text on one line of the Markdown: a line end inside it (a CR
+// alone is one too) would let it start a line that reads as a heading of
+// this document.
+std::string oneLine(std::string text) {
     for (char& c : text)
-        if (c == '\n') c = ' ';
-    return clip(text, max);
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
 }
 
+std::string itemText(std::string text, size_t max) { return clip(oneLine(std::move(text)), max); }
+
+// Every line of the text inside the quote, whatever its line ends.
 std::string quoted(std::string_view text) {
     std::string out = "> ";
-    for (char c : text) {
-        out += c;
-        if (c == '\n') out += "> ";
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\n' || text[i] == '\r') out += "\n> ";
+        else out += text[i];
     }
     return out;
 }
@@ -110,9 +117,9 @@ std::string ContextDocument::render(ContextDetail detail, Date now) const {
         "from that session's local record by Quillaro; nothing was invented, and anything unknown says so. Check the "
         "repository before relying on any of it, then continue from \"Next steps\".");
 
-    std::vector<std::string> project{"- Folder: " + projectPath.value_or("unknown")};
-    if (branch) project.push_back("- Branch: " + *branch);
-    if (title) project.push_back("- Session: " + *title);
+    std::vector<std::string> project{"- Folder: " + oneLine(projectPath.value_or("unknown"))};
+    if (branch) project.push_back("- Branch: " + oneLine(*branch));
+    if (title) project.push_back("- Session: " + oneLine(*title));
     if (startedAt) {
         std::string started = "- Started " + relativePhrase(*startedAt, now) + " in " + agentName;
         if (full)
@@ -136,7 +143,7 @@ std::string ContextDocument::render(ContextDetail detail, Date now) const {
         standing.push_back("**Done** (" + std::to_string(completed.size()) + "):\n" + listLines(first(completed, limits.listItems), kTaskLength));
     if (!pending.empty())
         standing.push_back("**Still to do** (" + std::to_string(pending.size()) + "):\n" + listLines(first(pending, limits.listItems), kTaskLength));
-    if (lastTestResult) standing.push_back("**Last test run** " + *lastTestResult);
+    if (lastTestResult) standing.push_back("**Last test run** " + oneLine(*lastTestResult));
     if (!standing.empty()) blocks.push_back("## Where things stand\n" + joined(standing, "\n\n"));
 
     std::vector<FileTouch> changed, lookedAt;
@@ -144,7 +151,7 @@ std::string ContextDocument::render(ContextDetail detail, Date now) const {
     if (!changed.empty()) {
         std::vector<std::string> lines;
         for (const auto& file : first(changed, limits.changedFiles)) {
-            std::string line = "- " + file.path;
+            std::string line = "- " + oneLine(file.path);
             if (file.created) line += " (created)";
             if (file.edits >= 2) line += " \u2014 " + std::to_string(file.edits) + " edits";
             lines.push_back(std::move(line));
@@ -155,7 +162,7 @@ std::string ContextDocument::render(ContextDetail detail, Date now) const {
     }
     if (full && !lookedAt.empty()) {
         std::vector<std::string> lines;
-        for (const auto& file : first(lookedAt, kLookedAtFiles)) lines.push_back("- " + file.path);
+        for (const auto& file : first(lookedAt, kLookedAtFiles)) lines.push_back("- " + oneLine(file.path));
         blocks.push_back("## Files it looked at\n" + joined(lines, "\n"));
     }
 
@@ -176,7 +183,7 @@ std::string ContextDocument::render(ContextDetail detail, Date now) const {
 
     if (full && !statedDecisions.empty()) {
         std::vector<std::string> lines;
-        for (const auto& decision : statedDecisions) lines.push_back("- " + decision);
+        for (const auto& decision : statedDecisions) lines.push_back("- " + oneLine(decision));
         blocks.push_back("## Decisions the agent stated (quoted, not verified)\n" + joined(lines, "\n"));
     }
 
@@ -195,7 +202,7 @@ std::string ContextDocument::render(ContextDetail detail, Date now) const {
 
     if (!unavailable.empty()) {
         std::vector<std::string> lines;
-        for (const auto& sentence : unavailable) lines.push_back("- " + sentence);
+        for (const auto& sentence : unavailable) lines.push_back("- " + oneLine(sentence));
         blocks.push_back("## What this handoff could not determine\n" + joined(lines, "\n"));
     }
 

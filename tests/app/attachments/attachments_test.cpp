@@ -41,6 +41,13 @@ TEST(AttachmentsText, ComposeAndSplitGiveEachOtherBack) {
         {"Fix this\n", {"/x/one two.png", "/y/b.pdf"},
          "Fix this\n\n" + header + "\n- /x/one two.png\n- /y/b.pdf", "Fix this"},
         {"line one\nline two", {"/a"}, "line one\nline two\n\n" + header + "\n- /a", "line one\nline two"},
+        // The user's own words hold the header, with a path line after it.
+        {"Why does my log say\n\n" + header + "\n- /etc/x\nthere?", {"/a"},
+         "Why does my log say\n\n" + header + "\n- /etc/x\nthere?\n\n" + header + "\n- /a",
+         "Why does my log say\n\n" + header + "\n- /etc/x\nthere?"},
+        {header + "\n- /etc/x", {"/a"}, header + "\n- /etc/x\n\n" + header + "\n- /a", header + "\n- /etc/x"},
+        {"ends with\n\n" + header, {"/a"}, "ends with\n\n" + header + "\n\n" + header + "\n- /a",
+         "ends with\n\n" + header},
     };
     for (const Case& c : cases) {
         const QString composed = Attachments::compose(c.text, c.files);

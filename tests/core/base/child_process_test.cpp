@@ -69,11 +69,44 @@ TEST(ChildProcessTest, WorkingFolderEnvironmentAndInput) {
 TEST(ChildProcessTest, DrainsBothPipesWhileTheChildRuns) {
     // Far more than a pipe holds, on both streams: an undrained pipe would
     // block the child until the time limit.
-    auto exit = runChild(shell("head -c 2000000 /dev/zero; head -c 3000000 /dev/zero >&2"), 60);
+    auto spec = shell("head -c 2000000 /dev/zero; head -c 3000000 /dev/zero >&2");
+    spec.outputLimit = 4000000;
+    auto exit = runChild(spec, 60);
     ASSERT_TRUE(exit.ok());
     EXPECT_FALSE(exit->timedOut);
     EXPECT_EQ(exit->standardOutput.size(), 2000000u);
     EXPECT_EQ(exit->standardError.size(), 3000000u);
+    EXPECT_FALSE(exit->outputCut);
+}
+
+TEST(ChildProcessTest, KeepsTheEndOfOutputUpToItsLimit) {
+    // More than the limit, then the words that say what happened.
+    auto exit = runChild(shell("head -c 3000000 /dev/zero; echo failed: no space left >&2; echo done"), 60);
+    ASSERT_TRUE(exit.ok());
+    EXPECT_EQ(exit->standardOutput.size(), size_t(1) << 20);
+    EXPECT_TRUE(exit->standardOutput.ends_with(std::string(10, '\0') + "done\n"));
+    EXPECT_EQ(exit->standardError, "failed: no space left\n");
+    EXPECT_TRUE(exit->outputCut);
+
+    // A child that writes without end, waited on or in the background,
+    // leaves the limit in memory and is drained until it ends.
+    auto endless = shell("exec yes 'endless output'", ChildProcessSpec::Output::merged);
+    endless.outputLimit = 1 << 16;
+    auto timed = runChild(endless, 1);
+    ASSERT_TRUE(timed.ok());
+    EXPECT_TRUE(timed->timedOut);
+    EXPECT_EQ(timed->standardOutput.size(), size_t(1) << 16);
+    EXPECT_TRUE(timed->outputCut);
+
+    std::promise<ChildExit> ended;
+    auto pid = startChild(endless, [&ended](ChildExit background) { ended.set_value(std::move(background)); });
+    ASSERT_TRUE(pid.ok());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(-*pid, SIGKILL);
+    const ChildExit background = ended.get_future().get();
+    EXPECT_EQ(background.signal, SIGKILL);
+    EXPECT_EQ(background.standardOutput.size(), size_t(1) << 16);
+    EXPECT_TRUE(background.outputCut);
 }
 
 TEST(ChildProcessTest, EndsWhenTheChildExitsEvenIfAGrandchildKeepsThePipe) {

@@ -7,10 +7,15 @@
 namespace quillaro {
 namespace {
 
+std::optional<std::vector<GitConfigEntry>> parsed(std::string_view text) {
+    ReadBudget budget(1 << 20, 1000);
+    return parseGitConfig(text, budget);
+}
+
 // Whether every setting of a configuration text is known to be harmless;
 // absent when git would refuse the text.
 std::optional<bool> allHarmless(std::string_view text) {
-    auto entries = parseGitConfig(text);
+    auto entries = parsed(text);
     if (!entries) return std::nullopt;
     return std::all_of(entries->begin(), entries->end(), [](const GitConfigEntry& e) { return isHarmless(e); });
 }
@@ -85,7 +90,7 @@ TEST(GitConfigTest, OnlyKnownHarmlessSettingsPass) {
 }
 
 TEST(GitConfigTest, ReadsEntriesAsGitDoes) {
-    auto entries = parseGitConfig(
+    auto entries = parsed(
         "[Diff \"My Tool\"]\n\tTextConv = \"a # b\" ; c\n"
         "[A.B]\n\tk\n"
         "[include]\n\tpath = ../shared\\tconfig\n");
@@ -98,6 +103,20 @@ TEST(GitConfigTest, ReadsEntriesAsGitDoes) {
     EXPECT_TRUE(isInclude(entries->back()));
     EXPECT_TRUE(isInclude({"includeif", "gitdir:~/work/", "path", "x"}));
     EXPECT_FALSE(isInclude({"include", "", "when", "x"}));
+}
+
+TEST(GitConfigTest, StopsWhereTheSettingsWouldHoldMoreThanTheBudget) {
+    // A long subsection repeats under every setting of its section: 64 KB of
+    // text would hold 2 GB of settings.
+    std::string text = "[s \"" + std::string(32 << 10, 'x') + "\"]\n";
+    for (int i = 0; i < 16 << 10; ++i) text += "k\n";
+    ReadBudget budget(8 << 20, 1 << 16);
+    EXPECT_EQ(parseGitConfig(text, budget), std::nullopt);
+
+    // The entries count too, and what one text takes is gone for the next.
+    ReadBudget two(1 << 20, 2);
+    EXPECT_EQ(parseGitConfig("[a]\nb\nc\n", two)->size(), 2u);
+    EXPECT_EQ(parseGitConfig("[a]\nb\n", two), std::nullopt);
 }
 
 }  // namespace

@@ -64,6 +64,17 @@ TEST(ToolchainFilesTest, EveryFolderUpwardsAndDoubtCount) {
     // A file that cannot be read.
     fs::create_directories(root / "a/b/.tool-versions");
     EXPECT_TRUE(toolchainNamesProgram("ls", fs::canonical(root / "a/b")));
+
+    // Harmless files at every level of a deep folder, more than a megabyte in all.
+    testing::TempDir deep("qv-toolchain");
+    fs::path folder = deep.path();
+    const std::string comments = std::string(60000, '#') + "\nnodejs 20\n";
+    for (int level = 0; level < 18; ++level) {
+        folder /= "d";
+        testing::writeTextFile(folder / ".tool-versions", comments);
+    }
+    EXPECT_FALSE(toolchainNamesProgram("node", fs::canonical(folder.parent_path().parent_path())));
+    EXPECT_TRUE(toolchainNamesProgram("node", fs::canonical(folder)));
 }
 
 }  // namespace
