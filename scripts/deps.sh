@@ -4,7 +4,7 @@
 # base builds every program (the core, the helper, the host and the Qt app);
 # test adds the test and benchmark libraries and the desktop that the
 # application's tests run against (Xvfb, openbox, picom, a desktop background,
-# a tray, a panel with a task bar, xdotool, a private
+# a tray, a panel with a task bar, a notification server, xdotool, a private
 # D-Bus), and the X extensions the whole-app benchmark watches with.
 set -euo pipefail
 
@@ -13,7 +13,7 @@ base=(cmake ninja-build g++ lld pkg-config libsqlite3-dev libicu-dev
       libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev
       fonts-dejavu-core fonts-inter)
 test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxcb-damage0-dev libxcb-xtest0-dev sox sqlite3 jq
-      xvfb xauth xdotool x11-utils openbox picom hsetroot trayer tint2 dbus-bin imagemagick desktop-file-utils file)
+      xvfb xauth xdotool x11-utils openbox picom hsetroot trayer tint2 dunst dbus-bin imagemagick desktop-file-utils file)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=("${base[@]}")
