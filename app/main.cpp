@@ -25,6 +25,7 @@
 #include "app/mascot/icon_render.h"
 #include "app/onboarding/interface_sounds.h"
 #include "app/onboarding/onboarding_controller.h"
+#include "app/platform/app_icon.h"
 #include "app/platform/display_check.h"
 #include "app/settings/notification_settings.h"
 #include "app/shell/app_delegate.h"
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quillaro"));
     QApplication::setApplicationVersion(QStringLiteral(QV_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("quillaro"));
+    // Shown by the windows that have a button in the task bar.
+    QApplication::setWindowIcon(AppIcon::icon());
     QApplication::setQuitOnLastWindowClosed(false);
     if (!interfaceFontInstalled())
         std::fprintf(stderr, "Quillaro: the Inter font is not installed (Debian: fonts-inter); text shows in the desktop's font\n");

@@ -4,8 +4,9 @@
 # base builds every program (the core, the helper, the host and the Qt app);
 # test adds the test and benchmark libraries and the desktop that the
 # application's tests run against (Xvfb, openbox, picom, a desktop background,
-# a tray, xdotool, a private D-Bus), the X extensions the whole-app benchmark watches with, and
-# the locale sources the tests make a German and a Turkish locale from.
+# a tray, a panel with a task bar, a notification server, xdotool, a private
+# D-Bus), the X extensions the whole-app benchmark watches with, and the
+# locale sources the tests make a German and a Turkish locale from.
 set -euo pipefail
 
 base=(cmake ninja-build g++ lld pkg-config libsqlite3-dev libicu-dev
@@ -13,7 +14,8 @@ base=(cmake ninja-build g++ lld pkg-config libsqlite3-dev libicu-dev
       libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev
       fonts-dejavu-core fonts-inter)
 test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxcb-damage0-dev libxcb-xtest0-dev sox sqlite3 jq
-      xvfb xauth xdotool x11-utils openbox picom hsetroot trayer dbus-bin imagemagick desktop-file-utils file locales)
+      xvfb xauth xdotool x11-utils openbox picom hsetroot trayer tint2 dunst dbus-bin imagemagick desktop-file-utils file
+      locales)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=("${base[@]}")

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command on a private desktop: an Xvfb screen with the openbox window
-# manager and a private D-Bus session, all gone when the command ends. The
+# manager and a private D-Bus session (which starts no service on demand),
+# all gone when the command ends. The
 # application's X11 tests and end-to-end scripts run inside it.
 # Usage: scripts/desktop.sh COMMAND [ARG]...
 # QV_SCREEN sets the screen's size (default 1440x900x24). QV_COMPOSITOR=1
@@ -11,7 +12,7 @@ set -euo pipefail
 
 if [ -z "${QV_DESKTOP_INNER:-}" ]; then
   export QV_DESKTOP_INNER=1
-  exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
+  exec dbus-run-session --config-file="$(dirname "$0")/session-bus.conf" -- "$0" "$@" 2> >(grep -v 'Failed to set fd limit' >&2)
 fi
 
 runtime=$(mktemp -d /tmp/qv-runtime-XXXXXX)

@@ -7,12 +7,12 @@ using quillaro::UUID;
 
 AlertNotifier::AlertNotifier(Notifications& notifications) : notifications_(notifications) {
     notifications_.onAction = [this](uint32_t id, const QString& action) { actionChosen(id, action); };
-    notifications_.onClosed = [this](uint32_t id) { forget(id); };
+    notifications_.onRestarted = [this] { postAgain(); };
 }
 
 AlertNotifier::~AlertNotifier() {
     notifications_.onAction = nullptr;
-    notifications_.onClosed = nullptr;
+    notifications_.onRestarted = nullptr;
 }
 
 void AlertNotifier::requestAuthorizationIfNeeded() {
@@ -24,48 +24,72 @@ void AlertNotifier::requestAuthorizationIfNeeded() {
 void AlertNotifier::post(const Alert& alert, const std::optional<quillaro::Session>& session) {
     requestAuthorizationIfNeeded();
     Notifications::Message message = NotificationContent::of(alert, session);
-    if (alert.requestId)
-        if (auto earlier = byRequest_.find(*alert.requestId); earlier != byRequest_.end())
-            message.replaces = earlier->second;
-    Shown shown{alert.requestId, {}};
-    for (qsizetype i = 0; alert.requestId && i + 1 < message.actions.size(); i += 2) shown.actions << message.actions[i];
-    notifications_.notify(message, [this, alive = std::weak_ptr<bool>(alive_), shown](std::optional<uint32_t> id) {
+    if (!alert.requestId) return notifications_.notify(message, [](std::optional<uint32_t>) {});
+    Posted& posted = requests_[*alert.requestId];
+    posted.message = std::move(message);
+    posted.actions.clear();
+    for (qsizetype i = 0; i + 1 < posted.message.actions.size(); i += 2) posted.actions << posted.message.actions[i];
+    send(*alert.requestId);
+}
+
+void AlertNotifier::send(const UUID& request) {
+    Posted& posted = requests_.at(request);
+    Notifications::Message message = posted.message;
+    message.replaces = posted.id.value_or(0);
+    posted.generation = ++generation_;
+    notifications_.notify(message, [this, alive = std::weak_ptr<bool>(alive_), request,
+                                    generation = posted.generation](std::optional<uint32_t> id) {
         if (!alive.lock() || !id) return;
-        shown_[*id] = shown;
-        if (shown.request) byRequest_[*shown.request] = *id;
+        auto now = requests_.find(request);
+        // Answered while the server took it: it goes at once.
+        if (now == requests_.end()) return notifications_.close(*id);
+        if (now->second.generation != generation) return;
+        if (now->second.id && *now->second.id != *id) byId_.erase(*now->second.id);
+        now->second.id = id;
+        byId_[*id] = request;
     });
 }
 
 void AlertNotifier::closeResolved(const std::set<UUID>& pending) {
-    std::vector<uint32_t> resolved;
-    for (const auto& [request, id] : byRequest_)
-        if (!pending.count(request)) resolved.push_back(id);
-    for (uint32_t id : resolved) {
-        notifications_.close(id);
-        forget(id);
+    for (auto posted = requests_.begin(); posted != requests_.end();) {
+        if (pending.count(posted->first)) {
+            ++posted;
+            continue;
+        }
+        // Closed even when the server let it go or the user dismissed it: a
+        // copy brought back from the server's history would stay otherwise.
+        if (posted->second.id) {
+            byId_.erase(*posted->second.id);
+            notifications_.close(*posted->second.id);
+        }
+        posted = requests_.erase(posted);
     }
 }
 
 void AlertNotifier::actionChosen(uint32_t id, const QString& action) {
-    auto shown = shown_.find(id);
-    // Only what this notifier posted, and only an action it offered there
-    // (a plain click sends "default"): Allow never comes from one without it.
-    if (shown == shown_.end() || !shown->second.request || !shown->second.actions.contains(action)) return;
-    UUID request = *shown->second.request;
-    forget(id);
+    auto shown = byId_.find(id);
+    if (shown == byId_.end()) return;
+    const UUID request = shown->second;
+    // Only an action offered there: Allow never comes from one without it.
+    if (!requests_.at(request).actions.contains(action)) return;
+    byId_.erase(shown);
+    requests_.erase(request);
     notifications_.close(id);
-    if (action == QLatin1String("review")) {
+    if (action == QLatin1String("review") || action == QLatin1String("default")) {
         if (onReview) onReview(request);
     } else if (onAnswer) {
         onAnswer(request, action == QLatin1String("allow"));
     }
 }
 
-void AlertNotifier::forget(uint32_t id) {
-    auto shown = shown_.find(id);
-    if (shown == shown_.end()) return;
-    if (shown->second.request) byRequest_.erase(*shown->second.request);
-    shown_.erase(shown);
+void AlertNotifier::postAgain() {
+    // The ids of the server that went are nobody's now.
+    byId_.clear();
+    testId_.reset();
+    for (auto& [request, posted] : requests_) {
+        posted.id.reset();
+        send(request);
+    }
 }
 
 void AlertNotifier::sendTest(std::function<void(bool blocked)> done) {

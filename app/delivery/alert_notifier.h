@@ -2,9 +2,10 @@
 // notification per alert the back end decides to notify, offers Allow and
 // Deny on a permission request (Deny and Review on one that needs a second
 // look), and hands the answer back for exactly the request that
-// notification showed. It remembers what it posted: an action
-// for anything else is ignored, and a notification whose request was
-// answered elsewhere or timed out is closed.
+// notification showed. A request's notification stays until the request
+// ends, and is closed then whatever the server or the user did with it
+// meanwhile; when the server (or the bus) comes back, the requests still
+// waiting are posted again. An action for anything else is ignored.
 #pragma once
 
 #include <functional>
@@ -26,8 +27,8 @@ public:
 
     // The user allowed or denied the permission request a notification showed.
     std::function<void(const quillaro::UUID& request, bool allow)> onAnswer;
-    // The user asked to see that request where it can be allowed (a command
-    // the notification offers no Allow for).
+    // The user asked to see that request in the popup: Review on a command
+    // the notification offers no Allow for, or a click on the notification.
     std::function<void(const quillaro::UUID& request)> onReview;
 
     // Asks once per run whether a notification server answers.
@@ -37,26 +38,31 @@ public:
     void post(const quillaro::Alert& alert, const std::optional<quillaro::Session>& session);
     // Closes the notifications of requests that are no longer in `pending`.
     void closeResolved(const std::set<quillaro::UUID>& pending);
-    // Whether any notification shows a request that may still be answered.
-    bool showsRequests() const { return !byRequest_.empty(); }
+    // Whether a notification was posted for a request that may still be answered.
+    bool showsRequests() const { return !requests_.empty(); }
 
     // Blocked means no notification server answers.
     void sendTest(std::function<void(bool blocked)> done) override;
     void checkBlocked(std::function<void(bool blocked)> done) override;
 
 private:
-    struct Shown {
-        std::optional<quillaro::UUID> request;
-        QStringList actions;  // the action keys it offers
+    // The notification of one request.
+    struct Posted {
+        Notifications::Message message;
+        QStringList actions;          // the action keys it offers
+        std::optional<uint32_t> id;   // absent until the server took it
+        uint64_t generation = 0;      // which post of the request the id answers
     };
 
+    void send(const quillaro::UUID& request);
     void actionChosen(uint32_t id, const QString& action);
-    void forget(uint32_t id);
+    void postAgain();
 
     Notifications& notifications_;
     bool asked_ = false;
-    std::map<uint32_t, Shown> shown_;
-    std::map<quillaro::UUID, uint32_t> byRequest_;
+    std::map<quillaro::UUID, Posted> requests_;
+    std::map<uint32_t, quillaro::UUID> byId_;
+    uint64_t generation_ = 0;
     std::optional<uint32_t> testId_;
     // Answers of the server that arrive after the notifier is gone are dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

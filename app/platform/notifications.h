@@ -18,6 +18,9 @@ public:
         // Pairs of an action key and its label, in order; sent only when the server offers actions.
         QStringList actions;
         uint32_t replaces = 0;  // the id of a notification this one replaces, or 0
+        // Stays on screen, marked urgent, until it is closed: it shows a
+        // request that an agent waits on.
+        bool untilClosed = false;
     };
 
     virtual ~Notifications() = default;
@@ -25,7 +28,8 @@ public:
     // The server's capabilities ("actions", "body-markup", …); absent when no
     // server answers.
     virtual void capabilities(std::function<void(std::optional<QStringList>)> done) = 0;
-    // Posts the message as a transient notification of this app; `done` gets
+    // Posts the message as a transient notification of this app, with its
+    // icon; `done` gets
     // its id, or absent when no server took it.
     virtual void notify(const Message& message, std::function<void(std::optional<uint32_t>)> done) = 0;
     virtual void close(uint32_t id) = 0;
@@ -33,6 +37,7 @@ public:
     // The user chose an action on a notification. Only reported when it comes
     // from the server that owns the notification service.
     std::function<void(uint32_t id, const QString& action)> onAction;
-    // A notification went away (expired, dismissed, closed).
-    std::function<void(uint32_t id)> onClosed;
+    // The server came back after it or the session bus went away: every
+    // notification shown before is gone, and no earlier id means anything.
+    std::function<void()> onRestarted;
 };

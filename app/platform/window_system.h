@@ -16,9 +16,15 @@ public:
 
     virtual ~WindowSystem() = default;
 
-    // A frameless window above normal ones on every desktop, out of the task
-    // bar, shown without taking the keyboard. Call before the first show.
-    virtual void makeFloating(QWidget& window) = 0;
+    // Whether a floating window has a button in the task bar. A session
+    // window does, on its own desktop, like any window the user switches to;
+    // the popup, the chip, the glow and the preview float over every desktop
+    // and stay out of the task bar and the pager.
+    enum class Listing { hidden, taskbar };
+
+    // A frameless window above normal ones, shown without taking the
+    // keyboard, listed as asked. Call before the first show.
+    virtual void makeFloating(QWidget& window, Listing listing) = 0;
     // Whether the window may take the keyboard (a click or activate()).
     virtual void setAcceptsKeyboard(QWidget& window, bool accepts) = 0;
     // Clicks go through the window to whatever lies below.

@@ -6,12 +6,13 @@
 #include "app/platform/window_system.h"
 #include "app/windows/window_shape.h"
 
-CursorPanel::CursorPanel(WindowSystem& windows, const QString& title) : windows_(windows) {
+CursorPanel::CursorPanel(WindowSystem& windows, const QString& title, WindowSystem::Listing listing)
+    : windows_(windows) {
     setWindowTitle(title);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
-    windows_.makeFloating(*this);
+    windows_.makeFloating(*this, listing);
     windows_.setAcceptsKeyboard(*this, false);
     WindowShape::follow(*this, windows_);
 }

@@ -1,5 +1,6 @@
 // CursorPanel: the app's floating, frameless window (the popup, the glow,
-// the chip, the session windows). It is shown without taking the keyboard and
+// the chip, the session windows). Only a session window has a button in the
+// task bar. It is shown without taking the keyboard and
 // refuses it until `permitsKeyboard` is set (the kit's activatePanel sets it
 // by name). It hosts one content view, which its owner swaps or removes.
 // Without a compositor it is cut to what the view paints (WindowShape).
@@ -9,14 +10,16 @@
 #include <QRectF>
 #include <QWidget>
 
+#include "app/platform/window_system.h"
+
 class ScreenSpace;
-class WindowSystem;
 
 class CursorPanel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(bool permitsKeyboard READ permitsKeyboard WRITE setPermitsKeyboard)
 public:
-    CursorPanel(WindowSystem& windows, const QString& title);
+    CursorPanel(WindowSystem& windows, const QString& title,
+                WindowSystem::Listing listing = WindowSystem::Listing::hidden);
 
     bool permitsKeyboard() const { return permitsKeyboard_; }
     void setPermitsKeyboard(bool permits);

@@ -856,7 +856,7 @@ void CursorWindows::openSessionWindow(const UUID& chat, const QRectF& from) {
     const QRectF anchor = from.isNull() ? QRectF(s_.platform.screens->pointer(), QSizeF(0, 0)) : from;
     const QRectF visible = visibleFrameAt(anchor.center(), QRectF());
     const QRectF frame = WindowPlacement::sessionWindowFrame(anchor, int(sessionPanels_.size()), visible);
-    auto* window = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro session"));
+    auto* window = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro session"), WindowSystem::Listing::taskbar);
     window->setKeyOnClick(true);
     window->setFrame(frame, space());
     window->setContent(views_.session(*this, chat, WindowPlacement::sessionWindowOrigin(anchor, frame)));

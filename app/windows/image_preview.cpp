@@ -79,7 +79,7 @@ void ImagePreview::present(const QString& path, const QImage& image, QSizeF full
 
     auto* view = new PreviewView(image, box);
     view->setAttribute(Qt::WA_DeleteOnClose);
-    windows_.makeFloating(*view);
+    windows_.makeFloating(*view, WindowSystem::Listing::hidden);
     windows_.setAcceptsKeyboard(*view, false);
     view->setGeometry(QRect(QPoint(qRound(frame.x()), qRound(frame.y())), view->size()));
     WindowShape::follow(*view, windows_);

@@ -22,6 +22,11 @@ public:
     }
 
     bool ready() const { return ready_; }
+    // Ends the server, as when it crashes or its bus goes.
+    void stop() {
+        process_.signal(SIGTERM);
+        process_.wait();
+    }
 
     // The next line of the server whose "event" is `event`; other lines stay
     // for later calls. Absent when none comes within `timeout` seconds.

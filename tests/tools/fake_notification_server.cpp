@@ -7,6 +7,7 @@
 // Usage: fake-notification-server [--capabilities actions,body,…]
 // It prints {"event":"ready","name":…} once it owns the service name.
 #include <QCoreApplication>
+#include <QDBusArgument>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -29,6 +30,20 @@ void print(const QJsonObject& line) {
     std::fflush(stdout);
 }
 
+// A hint as JSON; a picture (a structure) as its size and channels.
+QJsonValue hintJson(const QVariant& value) {
+    if (value.typeId() == QMetaType::UChar) return value.toInt();
+    if (!value.canConvert<QDBusArgument>()) return QJsonValue::fromVariant(value);
+    const auto picture = value.value<QDBusArgument>();
+    int width = 0, height = 0, stride = 0, bits = 0, channels = 0;
+    bool alpha = false;
+    QByteArray bytes;
+    picture.beginStructure();
+    picture >> width >> height >> stride >> alpha >> bits >> channels >> bytes;
+    picture.endStructure();
+    return QJsonObject{{"width", width}, {"height", height}, {"channels", channels}, {"bytes", int(bytes.size())}};
+}
+
 class Server : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -48,7 +63,7 @@ public slots:
         uint id = replaces ? replaces : nextId_++;
         QJsonObject hintsJson;
         for (auto hint = hints.begin(); hint != hints.end(); ++hint)
-            hintsJson[hint.key()] = QJsonValue::fromVariant(hint.value());
+            hintsJson[hint.key()] = hintJson(hint.value());
         print({{"event", "notify"}, {"id", int(id)}, {"app", app}, {"replaces", int(replaces)}, {"icon", icon},
                {"summary", summary}, {"body", body}, {"actions", QJsonArray::fromStringList(actions)},
                {"hints", hintsJson}, {"timeout", timeout}});

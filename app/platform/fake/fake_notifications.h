@@ -27,9 +27,12 @@ public:
     void choose(uint32_t id, const QString& action) {
         if (onAction) onAction(id, action);
     }
-    void dismiss(uint32_t id) {
-        shown.erase(id);
-        if (onClosed) onClosed(id);
+    // The user closed it: gone from the screen, and nobody here is told.
+    void dismiss(uint32_t id) { shown.erase(id); }
+    // The server (or the bus) went away and came back.
+    void restart() {
+        shown.clear();
+        if (onRestarted) onRestarted();
     }
 
     struct Posted {

@@ -4,13 +4,12 @@
 #include <QWidget>
 
 #include <map>
-#include <set>
 
 #include "app/platform/window_system.h"
 
 class FakeWindowSystem : public WindowSystem {
 public:
-    void makeFloating(QWidget& window) override { floating.insert(&window); }
+    void makeFloating(QWidget& window, Listing listing) override { floating[&window] = listing; }
     void setAcceptsKeyboard(QWidget& window, bool accepts) override { acceptsKeyboard[&window] = accepts; }
     void setIgnoresMouse(QWidget& window, bool ignores) override { ignoresMouse[&window] = ignores; }
     void activate(QWidget& window) override { activated = &window; }
@@ -30,7 +29,7 @@ public:
     }
     void releaseKeyboard() override { keyboardGrab = nullptr; }
 
-    std::set<const QWidget*> floating;
+    std::map<const QWidget*, Listing> floating;
     std::map<const QWidget*, bool> acceptsKeyboard;
     std::map<const QWidget*, bool> ignoresMouse;
     const QWidget* activated = nullptr;

@@ -1,5 +1,7 @@
 #include "app/platform/linux/dbus_notifications.h"
 
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -10,18 +12,81 @@ namespace {
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 constexpr int kCallTimeoutMs = 5000;
+constexpr int kBusCheckMs = 1000;
+constexpr uchar kCritical = 2;
 
 QDBusMessage call(const QString& method) { return QDBusMessage::createMethodCall(kService, kPath, kService, method); }
 
+// The picture as the "image-data" hint carries it: width, height, row
+// stride, alpha, bits per sample, channels and the bytes, RGBA.
+QVariant imageData(const QImage& picture) {
+    const QImage rgba = picture.convertToFormat(QImage::Format_RGBA8888);
+    QDBusArgument data;
+    data.beginStructure();
+    data << rgba.width() << rgba.height() << int(rgba.bytesPerLine()) << true << 8 << 4
+         << QByteArray(reinterpret_cast<const char*>(rgba.constBits()), rgba.sizeInBytes());
+    data.endStructure();
+    return QVariant::fromValue(data);
+}
+
 }  // namespace
 
-DBusNotifications::DBusNotifications(QDBusConnection bus) : bus_(std::move(bus)) {
+DBusNotifications::DBusNotifications(QString address, QImage picture)
+    : address_(std::move(address)), picture_(std::move(picture)) {
+    busCheck_.setInterval(kBusCheckMs);
+    connect(&busCheck_, &QTimer::timeout, this, &DBusNotifications::checkBus);
+    connectToBus();
+}
+
+DBusNotifications::~DBusNotifications() { QDBusConnection::disconnectFromBus(connectionName_); }
+
+bool DBusNotifications::connectToBus() {
+    static int connections = 0;
+    if (!connectionName_.isEmpty()) QDBusConnection::disconnectFromBus(connectionName_);
+    connectionName_ = QStringLiteral("quillaro-notifications-%1").arg(++connections);
+    bus_ = address_.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)
+                              : QDBusConnection::connectToBus(address_, connectionName_);
+    if (!bus_.isConnected()) return false;
     // Naming the service makes the bus deliver only the signals of its owner.
     bus_.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
     bus_.connect(kService, kPath, kService, QStringLiteral("NotificationClosed"), this,
                  SLOT(notificationClosed(uint, uint)));
-    auto* watcher = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { capabilities_.reset(); });
+    delete watcher_;
+    watcher_ = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) {
+                capabilities_.reset();
+                if (newOwner.isEmpty()) return;
+                // Another server took over from the one that showed ours: they are gone.
+                if (!posters_.empty()) awaitingServer_ = true;
+                serverBack();
+            });
+    return true;
+}
+
+void DBusNotifications::serverBack() {
+    if (!awaitingServer_) return;
+    awaitingServer_ = false;
+    posters_.clear();
+    if (onRestarted) onRestarted();
+}
+
+void DBusNotifications::checkBus() {
+    if (!lost_ && bus_.isConnected()) return;
+    lost_ = true;
+    if (!connectToBus()) return;
+    lost_ = false;
+    capabilities_.reset();
+    posters_.clear();
+    // The owner hears of it once a server runs there: now, or when one starts.
+    awaitingServer_ = true;
+    auto* running = new QDBusPendingCallWatcher(
+        bus_.interface()->asyncCall(QStringLiteral("NameHasOwner"), kService), this);
+    connect(running, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        QDBusPendingReply<bool> reply = *w;
+        if (!reply.isError() && reply.value()) serverBack();
+    });
 }
 
 void DBusNotifications::capabilities(std::function<void(std::optional<QStringList>)> done) {
@@ -37,6 +102,14 @@ void DBusNotifications::capabilities(std::function<void(std::optional<QStringLis
 }
 
 void DBusNotifications::notify(const Message& message, std::function<void(std::optional<uint32_t>)> done) {
+    // From the first notification on, the bus is checked (a look at our end
+    // of the connection each second): when it went away, nothing is posted
+    // until it is back, when the owner hears so and posts what still matters.
+    busCheck_.start();
+    if (lost_ || !bus_.isConnected()) {
+        checkBus();
+        return done(std::nullopt);
+    }
     capabilities([this, message, done = std::move(done)](std::optional<QStringList> capabilities) mutable {
         if (!capabilities) return done(std::nullopt);
         send(message, *capabilities, std::move(done));
@@ -48,10 +121,13 @@ void DBusNotifications::send(const Message& message, const QStringList& capabili
     QVariantMap hints{{QStringLiteral("transient"), true},
                       {QStringLiteral("desktop-entry"), QStringLiteral("quillaro")},
                       {QStringLiteral("suppress-sound"), true}};
+    if (message.untilClosed) hints.insert(QStringLiteral("urgency"), QVariant::fromValue(kCritical));
+    if (!picture_.isNull()) hints.insert(QStringLiteral("image-data"), imageData(picture_));
     QDBusMessage notify = call(QStringLiteral("Notify"));
-    notify << QStringLiteral("Quillaro") << uint(message.replaces) << QString() << message.summary
+    notify << QStringLiteral("Quillaro") << uint(message.replaces) << QStringLiteral("quillaro") << message.summary
            << bodyFor(message.body, capabilities)
-           << (capabilities.contains(QStringLiteral("actions")) ? message.actions : QStringList()) << hints << -1;
+           << (capabilities.contains(QStringLiteral("actions")) ? message.actions : QStringList()) << hints
+           << (message.untilClosed ? 0 : -1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(notify, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done = std::move(done)](QDBusPendingCallWatcher* w) {
         w->deleteLater();
@@ -81,5 +157,4 @@ void DBusNotifications::notificationClosed(uint id, uint) {
     auto poster = posters_.find(id);
     if (poster == posters_.end() || poster->second != message().service()) return;
     posters_.erase(poster);
-    if (onClosed) onClosed(id);
 }

@@ -1,21 +1,32 @@
 // Notifications through the desktop's notification server
 // (org.freedesktop.Notifications on the session bus). An action is believed
 // only from the bus name that answered the Notify call of that very id: any
-// other program on the bus can send the same signal.
+// other program on the bus can send the same signal. When the session bus
+// goes away (it was restarted), the connection is made again as soon as the
+// bus answers, and the owner hears that the server is back once one runs.
 #pragma once
 
 #include <QDBusConnection>
 #include <QDBusContext>
+#include <QImage>
 #include <QObject>
+#include <QTimer>
 
 #include <map>
+
+class QDBusServiceWatcher;
 
 #include "app/platform/notifications.h"
 
 class DBusNotifications : public QObject, public Notifications, protected QDBusContext {
     Q_OBJECT
 public:
-    explicit DBusNotifications(QDBusConnection bus = QDBusConnection::sessionBus());
+    // The bus at `address`, or the session bus when it is empty. The
+    // notifications carry the icon's name; `picture`, when given, goes with
+    // them for servers that cannot find the icon by name (a program run from
+    // its build folder).
+    explicit DBusNotifications(QString address = QString(), QImage picture = QImage());
+    ~DBusNotifications() override;
 
     void capabilities(std::function<void(std::optional<QStringList>)> done) override;
     void notify(const Message& message, std::function<void(std::optional<uint32_t>)> done) override;
@@ -29,10 +40,23 @@ private slots:
     void notificationClosed(uint id, uint reason);
 
 private:
+    // Connects to the bus and listens to the server's signals; false when the bus does not answer.
+    bool connectToBus();
+    // Makes the connection again once the bus answers after it went away.
+    void checkBus();
+    // A server runs again after the bus or the server went: the owner hears so, once.
+    void serverBack();
     void send(const Message& message, const QStringList& capabilities,
               std::function<void(std::optional<uint32_t>)> done);
 
-    QDBusConnection bus_;
+    QString address_;
+    QImage picture_;
+    QString connectionName_;
+    QDBusConnection bus_{QString()};
+    QDBusServiceWatcher* watcher_ = nullptr;  // of the server on the connection now made
+    bool lost_ = false;
+    bool awaitingServer_ = false;  // the bus was made again, or the server went: not told yet
+    QTimer busCheck_;
     std::optional<QStringList> capabilities_;  // of the server now running; asked again when it changes
     std::map<uint32_t, QString> posters_;       // notification id → the unique bus name that made it
 };

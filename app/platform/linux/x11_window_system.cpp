@@ -1,5 +1,6 @@
 #include "app/platform/linux/x11_window_system.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -19,6 +20,43 @@ template <class T>
 Reply<T> reply(T* value) {
     return Reply<T>(value, std::free);
 }
+
+// The state of a floating window that is out of the task bar and on every
+// desktop, written each time the window is about to be mapped: the window
+// manager reads it only then, and removes it when the window is hidden. Qt
+// adds its own states to what it finds there.
+class FloatingState : public QObject {
+public:
+    struct Atoms {
+        xcb_atom_t state, skipTaskbar, skipPager, sticky, desktop;
+    };
+
+    FloatingState(QWidget& window, xcb_connection_t* connection, Atoms atoms)
+        : QObject(&window), window_(window), connection_(connection), atoms_(atoms) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        // Sent before the window is mapped; a spontaneous one comes after.
+        if (event->type() == QEvent::Show && !event->spontaneous()) write();
+        return false;
+    }
+
+private:
+    void write() {
+        const auto id = static_cast<xcb_window_t>(window_.winId());
+        const xcb_atom_t states[] = {atoms_.skipTaskbar, atoms_.skipPager, atoms_.sticky};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, atoms_.state, XCB_ATOM_ATOM, 32, 3, states);
+        const uint32_t allDesktops = 0xFFFFFFFF;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, atoms_.desktop, XCB_ATOM_CARDINAL, 32, 1,
+                            &allDesktops);
+        xcb_flush(connection_);
+    }
+
+    QWidget& window_;
+    xcb_connection_t* connection_;
+    Atoms atoms_;
+};
 
 void setFlag(QWidget& window, Qt::WindowType flag, bool on) {
     if (QWindow* handle = window.windowHandle()) handle->setFlag(flag, on);
@@ -49,16 +87,17 @@ uint32_t X11WindowSystem::atom(const char* name) const {
     return answer ? answer->atom : uint32_t(XCB_ATOM_NONE);
 }
 
-void X11WindowSystem::makeFloating(QWidget& window) {
+void X11WindowSystem::makeFloating(QWidget& window, Listing listing) {
     window.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                           Qt::WindowDoesNotAcceptFocus);
     window.setAttribute(Qt::WA_ShowWithoutActivating);
-    if (!connection_) return;
-    // On every desktop: the window manager reads this when the window is mapped.
-    const uint32_t allDesktops = 0xFFFFFFFF;
-    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window.winId()),
-                        atom("_NET_WM_DESKTOP"), XCB_ATOM_CARDINAL, 32, 1, &allDesktops);
-    xcb_flush(connection_);
+    if (!connection_ || listing == Listing::taskbar) return;
+    // Qt marks a tool window only as above the others; that it stays out of
+    // the task bar and the pager and shows on every desktop is ours to say.
+    window.winId();
+    new FloatingState(window, connection_,
+                      {atom("_NET_WM_STATE"), atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER"),
+                       atom("_NET_WM_STATE_STICKY"), atom("_NET_WM_DESKTOP")});
 }
 
 void X11WindowSystem::setAcceptsKeyboard(QWidget& window, bool accepts) {

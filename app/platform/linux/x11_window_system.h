@@ -1,6 +1,6 @@
 // Floating windows on X11: Qt's window flags for the look and the keyboard,
 // the EWMH properties and messages for what Qt does not set (every desktop,
-// the active window, the compositor), and the input shape of the window
+// out of the task bar, the active window, the compositor), and the input shape of the window
 // manager's frames while a window lets clicks through.
 #pragma once
 
@@ -18,7 +18,7 @@ public:
     X11WindowSystem();
     ~X11WindowSystem() override;
 
-    void makeFloating(QWidget& window) override;
+    void makeFloating(QWidget& window, Listing listing) override;
     void setAcceptsKeyboard(QWidget& window, bool accepts) override;
     void setIgnoresMouse(QWidget& window, bool ignores) override;
     void activate(QWidget& window) override;

@@ -139,7 +139,8 @@ TEST_F(BackendTest, DeliversThroughThrottlePolicyPresentSoundAndNotification) {
     allAlertsOn();
     backend.service().store().apply(serviceEvent(AgentKind::claude, "b-1", EventKind::toolFinished, clock.now()));
     backend.deliver(alert(Alert::Kind::needsPermission));
-    EXPECT_EQ(log, (std::vector<std::string>{"present glow chip", "sound 0", "notification Claude Code · Unknown project"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"present glow chip", "sound 0",
+                                             "notification Claude Code wants to run a command · Unknown project"}));
 
     // A finished chat alerts once per 2 s.
     log.clear();
@@ -148,9 +149,9 @@ TEST_F(BackendTest, DeliversThroughThrottlePolicyPresentSoundAndNotification) {
     clock.advance(2);
     backend.deliver(alert(Alert::Kind::finished, "gone"));
     backend.deliver(alert(Alert::Kind::finished));
-    EXPECT_EQ(log, (std::vector<std::string>{"present glow", "sound 2", "notification Claude Code · Unknown project",
-                                             "present glow", "sound 2", "notification Claude Code",
-                                             "present glow", "sound 2", "notification Claude Code · Unknown project"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"present glow", "sound 2", "notification Claude Code finished · Unknown project",
+                                             "present glow", "sound 2", "notification Claude Code finished",
+                                             "present glow", "sound 2", "notification Claude Code finished · Unknown project"}));
 }
 
 TEST_F(BackendTest, TheSettingsAndThePopupChooseWhatAnAlertDoes) {
@@ -178,14 +179,57 @@ TEST_F(BackendTest, ANotificationAnswersTheRequestItShowed) {
     auto pending = waitForNotifications(1);
     ASSERT_EQ(pending.size(), 1u);
     const uint32_t id = notifications.posted[0].id;
-    EXPECT_EQ(notifications.posted[0].message.actions, (QStringList{"allow", "Allow", "deny", "Deny"}));
+    EXPECT_EQ(notifications.posted[0].message.actions, (QStringList{"default", "Open", "allow", "Allow", "deny", "Deny"}));
+    EXPECT_TRUE(notifications.posted[0].message.untilClosed);
 
-    notifications.choose(id, "default");  // a plain click answers nothing
-    notifications.choose(id + 7, "allow");  // nor does an id this app never posted
+    notifications.choose(id + 7, "allow");  // an id this app never posted answers nothing
     EXPECT_EQ(backend.service().pendingRequests().size(), 1u);
     notifications.choose(id, "allow");
     EXPECT_NE(held.answer.get().stdoutText.find(R"("behavior":"allow")"), std::string::npos);
     EXPECT_EQ(notifications.closed, std::vector<uint32_t>{id});
+    backend.service().stop();
+}
+
+// A click on the notification opens the popup on its request, which still waits.
+TEST_F(BackendTest, AClickOnARequestsNotificationOpensThePopupOnIt) {
+    allAlertsOn();
+    backend.start();
+    std::vector<UUID> reviewed;
+    backend.onReview = [&](const UUID& request) { reviewed.push_back(request); };
+    auto held = hold();
+    auto pending = waitForNotifications(1);
+    ASSERT_EQ(pending.size(), 1u);
+    notifications.choose(notifications.posted[0].id, "default");
+    EXPECT_EQ(reviewed, std::vector<UUID>{pending[0].request.id});
+    EXPECT_EQ(backend.service().pendingRequests().size(), 1u);
+    EXPECT_EQ(notifications.closed, std::vector<uint32_t>{notifications.posted[0].id});
+    ASSERT_TRUE(backend.service().answerRequest(pending[0].request.id, Decision::deny()));
+    held.answer.get();
+    backend.service().stop();
+}
+
+// The server (or the session bus) went away and came back: the requests
+// that still wait are posted again, and the new notifications answer them.
+TEST_F(BackendTest, RequestsStillWaitingArePostedAgainWhenTheServerComesBack) {
+    allAlertsOn();
+    backend.start();
+    auto first = hold();
+    waitForNotifications(1);
+    auto second = hold("b-2");
+    auto pending = waitForNotifications(2);
+    ASSERT_EQ(pending.size(), 2u);
+    if (pending[0].session.key != kChat) std::swap(pending[0], pending[1]);
+    ASSERT_TRUE(backend.service().answerRequest(pending[0].request.id, Decision::deny()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notifications.closed.size() == 1; }, 20000));
+
+    notifications.restart();
+    ASSERT_EQ(notifications.posted.size(), 3u);
+    const auto& again = notifications.posted.back();
+    EXPECT_EQ(again.message.replaces, 0u);
+    EXPECT_EQ(again.message.summary, notifications.posted[1].message.summary);
+    notifications.choose(again.id, "allow");
+    EXPECT_NE(second.answer.get().stdoutText.find(R"("behavior":"allow")"), std::string::npos);
+    first.answer.get();
     backend.service().stop();
 }
 
@@ -224,14 +268,15 @@ TEST_F(BackendTest, ANotificationNeverAllowsWhatNeedsASecondLook) {
     auto plain = hold("plain", "npm test");
     waitForNotifications(1);
     EXPECT_EQ(notifications.posted[0].message.body, "Run npm test");
-    EXPECT_EQ(notifications.posted[0].message.actions, (QStringList{"allow", "Allow", "deny", "Deny"}));
+    EXPECT_EQ(notifications.posted[0].message.actions, (QStringList{"default", "Open", "allow", "Allow", "deny", "Deny"}));
 
     const std::string cut = "echo " + std::string(49995, 'a') + "\u2026";  // as the helper cuts it
     for (const std::string& command : {std::string("rm -rf build"), cut}) {
         auto held = hold("second-look", command);
         waitForNotifications(notifications.posted.size() + 1);
         const auto& posted = notifications.posted.back();
-        EXPECT_EQ(posted.message.actions, (QStringList{"deny", "Deny", "review", "Review"})) << command.size();
+        EXPECT_EQ(posted.message.actions, (QStringList{"default", "Open", "deny", "Deny", "review", "Review"}))
+            << command.size();
         EXPECT_TRUE(posted.message.body.contains(QStringLiteral("\n⚠ "))) << posted.message.body.toStdString();
         notifications.choose(posted.id, "allow");  // not offered: nothing
         UUID request;
@@ -266,7 +311,7 @@ TEST_F(BackendTest, AnAlertThatCameWhileThePopupShowedGetsItsCueOnceItCloses) {
     log.clear();
     popupVisible = false;
     backend.deliverHeldBack();
-    EXPECT_EQ(log, (std::vector<std::string>{"present glow chip", "notification Claude Code · shop"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"present glow chip", "notification Claude Code wants to run a command · shop"}));
     backend.deliverHeldBack();
     EXPECT_EQ(log.size(), 2u) << "once";
     backend.service().stop();

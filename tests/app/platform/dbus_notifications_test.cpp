@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QtTest/QTest>
+
+#include <memory>
 
 #include "app_support/notification_server_process.h"
 #include "app_support/private_bus.h"
@@ -32,31 +35,56 @@ protected:
         return message;
     }
 
+    QString address() const { return QString::fromStdString(bus.address()); }
+
     PrivateBus bus;
 };
 
 TEST_F(DBusNotificationsTest, PostsTransientNotificationsShapedByTheServersCapabilities) {
     NotificationServerProcess plainServer(bus.environment(), "body");
     ASSERT_TRUE(plainServer.ready());
-    DBusNotifications notifications(bus.connection());
+    DBusNotifications notifications(address());
     auto id = post(notifications, permission());
     ASSERT_TRUE(id);
     auto sent = plainServer.next("notify");
     ASSERT_TRUE(sent);
     EXPECT_EQ(*sent->get("id")->int64Value(), *id);
     EXPECT_EQ(*sent->get("app")->stringValue(), "Quillaro");
+    EXPECT_EQ(*sent->get("icon")->stringValue(), "quillaro");
     EXPECT_EQ(*sent->get("summary")->stringValue(), "Claude Code · shop");
     EXPECT_EQ(*sent->get("body")->stringValue(), kPlain);  // no markup: sent as it is
     EXPECT_TRUE(sent->get("actions")->arrayValue()->empty());  // the server offers no actions
     EXPECT_EQ(sent->get("hints")->get("transient")->boolValue(), true);
     EXPECT_EQ(*sent->get("hints")->get("desktop-entry")->stringValue(), "quillaro");
     EXPECT_EQ(sent->get("hints")->get("suppress-sound")->boolValue(), true);
+    // The server's own expiry and urgency; no picture when none is given.
+    EXPECT_EQ(*sent->get("timeout")->int64Value(), -1);
+    EXPECT_EQ(sent->get("hints")->get("urgency"), nullptr);
+    EXPECT_EQ(sent->get("hints")->get("image-data"), nullptr);
+}
+
+// A request's notification stays, marked critical, until it is closed; a
+// program run from its build folder sends its icon's picture along.
+TEST_F(DBusNotificationsTest, ARequestStaysUntilClosedAndThePictureGoesAlong) {
+    NotificationServerProcess server(bus.environment());
+    ASSERT_TRUE(server.ready());
+    QImage picture(64, 64, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    DBusNotifications notifications(address(), picture);
+    auto message = permission();
+    message.untilClosed = true;
+    ASSERT_TRUE(post(notifications, message));
+    auto sent = server.next("notify");
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(*sent->get("timeout")->int64Value(), 0);
+    EXPECT_EQ(*sent->get("hints")->get("urgency")->int64Value(), 2);
+    EXPECT_EQ(sent->get("hints")->get("image-data")->compact(), R"({"bytes":16384,"channels":4,"height":64,"width":64})");
 }
 
 TEST_F(DBusNotificationsTest, EscapesTheBodyForAServerThatReadsMarkup) {
     NotificationServerProcess server(bus.environment(), "actions,body,body-markup");
     ASSERT_TRUE(server.ready());
-    DBusNotifications notifications(bus.connection());
+    DBusNotifications notifications(address());
     auto first = post(notifications, permission());
     ASSERT_TRUE(first);
     auto sent = server.next("notify");
@@ -74,11 +102,9 @@ TEST_F(DBusNotificationsTest, EscapesTheBodyForAServerThatReadsMarkup) {
 TEST_F(DBusNotificationsTest, BelievesActionsOnlyFromTheServerAndOnlyForItsOwnNotifications) {
     NotificationServerProcess server(bus.environment());
     ASSERT_TRUE(server.ready());
-    DBusNotifications notifications(bus.connection());
+    DBusNotifications notifications(address());
     std::vector<std::pair<uint32_t, QString>> actions;
-    std::vector<uint32_t> closed;
     notifications.onAction = [&](uint32_t id, const QString& action) { actions.push_back({id, action}); };
-    notifications.onClosed = [&](uint32_t id) { closed.push_back(id); };
     auto id = post(notifications, permission());
     ASSERT_TRUE(id);
 
@@ -90,15 +116,46 @@ TEST_F(DBusNotificationsTest, BelievesActionsOnlyFromTheServerAndOnlyForItsOwnNo
     ASSERT_TRUE(QTest::qWaitFor([&] { return !actions.empty(); }, 15000));
     EXPECT_EQ(actions, (std::vector<std::pair<uint32_t, QString>>{{*id, "deny"}}));
 
+    // Gone from the server: an action said for it later is not believed.
     ASSERT_TRUE(server.command("expire " + std::to_string(*id)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.empty(); }, 15000));
-    EXPECT_EQ(closed, std::vector<uint32_t>{*id});
+    ASSERT_TRUE(server.command("action " + std::to_string(*id) + " allow"));
+    auto later = post(notifications, permission());
+    ASSERT_TRUE(server.command("action " + std::to_string(*later) + " deny"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actions.size() == 2; }, 15000));
+    EXPECT_EQ(actions.back(), (std::pair<uint32_t, QString>{*later, "deny"}));
+}
+
+// The session bus restarted: the connection is made again once the bus
+// answers, the owner hears that what it showed is gone, and the new
+// server's notifications and actions work as before.
+TEST_F(DBusNotificationsTest, ComesBackWhenTheSessionBusRestarts) {
+    auto server = std::make_unique<NotificationServerProcess>(bus.environment());
+    ASSERT_TRUE(server->ready());
+    DBusNotifications notifications(address());
+    int restarts = 0;
+    std::vector<std::pair<uint32_t, QString>> actions;
+    notifications.onRestarted = [&] { ++restarts; };
+    notifications.onAction = [&](uint32_t id, const QString& action) { actions.push_back({id, action}); };
+    ASSERT_TRUE(post(notifications, permission()));
+
+    server.reset();
+    ASSERT_TRUE(bus.restart());
+    server = std::make_unique<NotificationServerProcess>(bus.environment());
+    ASSERT_TRUE(server->ready());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restarts == 1; }, 15000));
+    auto id = post(notifications, permission());
+    ASSERT_TRUE(id);
+    ASSERT_TRUE(server->next("notify"));
+    ASSERT_TRUE(server->command("action " + std::to_string(*id) + " allow"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !actions.empty(); }, 15000));
+    EXPECT_EQ(actions, (std::vector<std::pair<uint32_t, QString>>{{*id, "allow"}}));
+    EXPECT_EQ(restarts, 1);
 }
 
 TEST_F(DBusNotificationsTest, ClosesWhatItPosted) {
     NotificationServerProcess server(bus.environment());
     ASSERT_TRUE(server.ready());
-    DBusNotifications notifications(bus.connection());
+    DBusNotifications notifications(address());
     auto id = post(notifications, permission());
     ASSERT_TRUE(id);
     notifications.close(*id);
@@ -108,7 +165,7 @@ TEST_F(DBusNotificationsTest, ClosesWhatItPosted) {
 }
 
 TEST_F(DBusNotificationsTest, WithoutAServerNothingIsPosted) {
-    DBusNotifications notifications(bus.connection());
+    DBusNotifications notifications(address());
     std::optional<std::optional<QStringList>> capabilities;
     notifications.capabilities([&](std::optional<QStringList> list) { capabilities = list; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return capabilities.has_value(); }, 15000));

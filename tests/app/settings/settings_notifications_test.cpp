@@ -41,7 +41,7 @@ protected:
     }
 
     testing::PrivateBus bus;
-    DBusNotifications dbus{bus.connection()};
+    DBusNotifications dbus{QString::fromStdString(bus.address())};
     AlertNotifier notifier{dbus};
     std::unique_ptr<SettingsPage> page;
 };

@@ -148,7 +148,7 @@ TEST_F(ImagePreviewTest, ShowsAnAttachedImageCentredOnTheScreenUnderThePointer) 
     // Visible frame 1440 × 875 above a 25 px panel at the bottom: box 933⅓ × 700,
     // centred, 94.5 from the top of the 900 px screen.
     EXPECT_EQ(panel->geometry(), QRect(235, 95, 970, 736));
-    EXPECT_TRUE(windows.floating.count(panel));
+    EXPECT_EQ(windows.floating.at(panel), WindowSystem::Listing::hidden);
     EXPECT_FALSE(windows.acceptsKeyboard.at(panel));
     EXPECT_TRUE(opened.urls.isEmpty());
 }

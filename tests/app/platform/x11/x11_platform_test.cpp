@@ -37,23 +37,49 @@ TEST(X11Platform, ThePointerInThePlacementSpace) {
         << screens.pointer().x() << "," << screens.pointer().y();
 }
 
-TEST(X11Platform, AFloatingWindowShowsOnEveryDesktopWithoutTakingTheKeyboard) {
+TEST(X11Platform, AFloatingWindowShowsOnEveryDesktopOutOfTheTaskBarWithoutTakingTheKeyboard) {
     X11WindowSystem system;
     QWidget window;
-    system.makeFloating(window);
+    system.makeFloating(window, WindowSystem::Listing::hidden);
     window.resize(200, 100);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     std::string id = std::to_string(window.winId());
-    EXPECT_NE(run({"/usr/bin/xprop", "-id", id, "_NET_WM_DESKTOP"}).find("4294967295"), std::string::npos);
     std::string hints = run({"/usr/bin/xprop", "-id", id, "WM_HINTS"});
     EXPECT_NE(hints.find("accepts input or input focus: False"), std::string::npos) << hints;
     EXPECT_FALSE(system.isComposited());  // no compositor on the test desktop
+    // Hidden, the window manager forgets its state; shown again, it has it
+    // again. (openbox keeps "sticky" as the desktop of every desktop.)
+    for (int shown = 0; shown < 2; ++shown) {
+        const std::string state = run({"/usr/bin/xprop", "-id", id, "_NET_WM_STATE"});
+        for (const char* wanted : {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_ABOVE"})
+            EXPECT_NE(state.find(wanted), std::string::npos) << wanted << " in " << state;
+        EXPECT_NE(run({"/usr/bin/xprop", "-id", id, "_NET_WM_DESKTOP"}).find("4294967295"), std::string::npos);
+        window.hide();
+        QTest::qWait(300);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
 
     // Its own window is never one to hand the keyboard back to; this process's window is found by its id.
     EXPECT_NE(system.activeWindow(), std::optional<WindowSystem::WindowId>(window.winId()));
     EXPECT_EQ(system.windowOf({int(::getpid())}), std::optional<WindowSystem::WindowId>(window.winId()));
     EXPECT_EQ(system.windowOf({}), std::nullopt);
+}
+
+// A window listed in the task bar floats above the others on its own desktop only.
+TEST(X11Platform, AFloatingWindowInTheTaskBarStaysOnItsDesktop) {
+    X11WindowSystem system;
+    QWidget window;
+    system.makeFloating(window, WindowSystem::Listing::taskbar);
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const std::string id = std::to_string(window.winId());
+    const std::string state = run({"/usr/bin/xprop", "-id", id, "_NET_WM_STATE"});
+    EXPECT_NE(state.find("_NET_WM_STATE_ABOVE"), std::string::npos) << state;
+    EXPECT_EQ(state.find("SKIP"), std::string::npos) << state;
+    EXPECT_EQ(run({"/usr/bin/xprop", "-id", id, "_NET_WM_DESKTOP"}).find("4294967295"), std::string::npos);
 }
 
 xcb_connection_t* connection() {
@@ -88,7 +114,7 @@ Shape inputShape(xcb_window_t window) {
 TEST(X11Platform, AWindowIgnoringTheMouseEmptiesTheInputOfItsFrameUntilItTakesTheMouseAgain) {
     X11WindowSystem system;
     QWidget window;
-    system.makeFloating(window);
+    system.makeFloating(window, WindowSystem::Listing::hidden);
     window.setGeometry(300, 200, 200, 100);
     window.show();
     // Framed, and the frame sized to the window: its input is all of it.

@@ -2,7 +2,12 @@
 // Code's PermissionRequest held by the running Quillaro, its notification's
 // Allow reaching the helper; then a notification already answered (stale)
 // whose action answers nothing, and Deny on the next request's notification.
+// Once with the fake server, which shows what was sent, and once with dunst,
+// a real server that the user's clicks drive.
 #include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <sys/stat.h>
 
 #include "app/whole/x11/whole_app.h"
 #include "app_support/notification_server_process.h"
@@ -32,9 +37,10 @@ TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswe
     HookCall first = whole.sample("claude", "PermissionRequest.json", "n-1", "npm run deploy");
     auto shown = server.next("notify", 30);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(*shown->get("summary")->stringValue(), "Claude Code · proj");
+    EXPECT_EQ(*shown->get("summary")->stringValue(), "Claude Code wants to run a command · proj");
+    EXPECT_EQ(*shown->get("timeout")->int64Value(), 0);
     EXPECT_EQ(*shown->get("body")->stringValue(), "Run npm run deploy\nWrite hello to a file");
-    EXPECT_EQ(shown->get("actions")->compact(), R"(["allow","Allow","deny","Deny"])");
+    EXPECT_EQ(shown->get("actions")->compact(), R"(["default","Open","allow","Allow","deny","Deny"])");
     // On a busy machine the action can come before the app has taken the
     // notification's id as its own, and is then ignored: say it again until
     // the helper is answered.
@@ -66,7 +72,7 @@ TEST_F(WholeAppNotification, ARiskyCommandIsReviewedInThePopupNeverAllowedFromTh
     HookCall risky = whole.sample("claude", "PermissionRequest.json", "n-1", "rm -rf build");
     auto shown = server.next("notify", 30);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->get("actions")->compact(), R"(["deny","Deny","review","Review"])");
+    EXPECT_EQ(shown->get("actions")->compact(), R"(["default","Open","deny","Deny","review","Review"])");
     EXPECT_TRUE(shown->get("body")->stringValue()->starts_with("Run rm -rf build\nWrite hello to a file\n⚠ "));
     ASSERT_TRUE(server.command("action " + idOf(*shown) + " allow"));  // never offered: ignored
     ASSERT_TRUE(server.command("action " + idOf(*shown) + " review"));
@@ -74,6 +80,146 @@ TEST_F(WholeAppNotification, ARiskyCommandIsReviewedInThePopupNeverAllowedFromTh
     ASSERT_TRUE(eventually([&] { return (popup = visibleWindow("Quillaro")) && takesPointer(*popup) && hasKeyboard(*popup); }, 20));
     pressKey("d");
     EXPECT_EQ(risky.answer(),
+              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
+              "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n");
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// The server let a request's notification go (it expired, or the user
+// closed it): it is closed all the same once the request is answered, so
+// that a copy brought back from the server's history does not stay.
+TEST_F(WholeAppNotification, ANotificationTheServerLetGoIsClosedWhenItsRequestIsAnswered) {
+    HookCall call = whole.sample("claude", "PermissionRequest.json", "n-1", "npm test");
+    auto shown = server.next("notify", 30);
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(server.command("expire " + idOf(*shown)));
+    ASSERT_TRUE(WholeApp::openPopup());
+    pressKey("Return");
+    EXPECT_EQ(call.answer(), kPermissionAllowed);
+    auto closed = server.next("close", 30);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(idOf(*closed), idOf(*shown));
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// The session bus restarted under the running app (its notification server
+// with it): the request that still waits is posted again on the new bus, and
+// answered from there.
+TEST_F(WholeAppNotification, AfterTheSessionBusRestartsTheWaitingRequestIsPostedAgain) {
+    HookCall call = whole.sample("claude", "PermissionRequest.json", "n-1", "npm test");
+    ASSERT_TRUE(server.next("notify", 30));
+    server.stop();
+    ASSERT_TRUE(bus.restart());
+    NotificationServerProcess again(bus.environment());
+    ASSERT_TRUE(again.ready());
+    auto shown = again.next("notify", 30);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown->get("summary")->stringValue(), "Claude Code wants to run a command · proj");
+    ASSERT_TRUE(eventually([&] { return again.command("action " + idOf(*shown) + " allow") && call.ended(); }, 60));
+    EXPECT_EQ(call.answer(), kPermissionAllowed);
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// dunst, with a configuration of the test's own: a notification that asks
+// for no expiry of its own goes after 2 s; a left click on one does its
+// default action; its context menu (dunstctl context) picks, through a
+// script in place of dmenu, the action the test names.
+class Dunst {
+public:
+    explicit Dunst(const std::map<std::string, std::string>& environment)
+        : environment_(environment), process_(start(folder_, environment)) {}
+
+    bool ready() {
+        return eventually([&] { return control({"is-paused"}).find("false") != std::string::npos; }, 20);
+    }
+    int displayed() { return std::atoi(control({"count", "displayed"}).c_str()); }
+    // Chooses the action labelled `label` from the context menu of the notification shown.
+    void choose(const std::string& label) {
+        writeTextFile(folder_ / "wanted", label);
+        control({"context"});
+    }
+    // Clicks the body of the notification shown.
+    bool clickNotification() {
+        const std::string found = runTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "Dunst"});
+        if (found.empty()) return false;
+        runTool({"/usr/bin/xdotool", "mousemove", "--window", found.substr(0, found.find('\n')), "60", "20", "click", "1"});
+        return true;
+    }
+
+private:
+    static ChildProcess start(const TempDir& folder, const std::map<std::string, std::string>& environment) {
+        const auto pick = folder / "pick";
+        writeTextFile(pick, "#!/bin/sh\nexec grep -m1 -i -F -- \"$(cat \"$(dirname \"$0\")/wanted\")\"\n");
+        ::chmod(pick.c_str(), 0700);
+        writeTextFile(folder / "dunstrc", "[global]\n"
+                                          "    width = 300\n"
+                                          "    height = 120\n"
+                                          "    origin = top-right\n"
+                                          "    offset = 10x50\n"
+                                          "    follow = none\n"
+                                          "    font = DejaVu Sans 9\n"
+                                          "    idle_threshold = 0\n"
+                                          "    dmenu = " + pick.string() + "\n"
+                                          "    mouse_left_click = do_action, close_current\n"
+                                          "    mouse_right_click = close_current\n"
+                                          "[urgency_low]\n    timeout = 2\n"
+                                          "[urgency_normal]\n    timeout = 2\n"
+                                          "[urgency_critical]\n    timeout = 0\n");
+        return ChildProcess({"/usr/bin/dunst", "-config", (folder / "dunstrc").string()}, environment);
+    }
+    std::string control(const std::vector<std::string>& arguments) {
+        std::vector<std::string> command{"/usr/bin/dunstctl"};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        ChildProcess dunstctl(command, environment_);
+        return dunstctl.readToEnd(10);
+    }
+
+    std::map<std::string, std::string> environment_;
+    TempDir folder_{"qv-dunst"};
+    ChildProcess process_;
+};
+
+class WholeAppDunst : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.running());
+        ASSERT_TRUE(dunst.ready());
+        writeTextFile(whole.paths.settingsFile(), R"({"systemNotificationsEnabled": true})");
+        ASSERT_TRUE(whole.start());
+    }
+
+    PrivateBus bus;
+    Dunst dunst{bus.environment()};
+    WholeApp whole{bus.environment()};
+};
+
+TEST_F(WholeAppDunst, ARequestsNotificationStaysIsAnsweredByItsActionsAndByAClickOpensThePopup) {
+    // Past the server's own expiry it still shows; Allow from its menu answers.
+    HookCall first = whole.sample("claude", "PermissionRequest.json", "d-1", "npm run deploy");
+    ASSERT_TRUE(eventually([&] { return dunst.displayed() == 1; }, 30));
+    QTest::qWait(4000);
+    EXPECT_EQ(dunst.displayed(), 1) << "the notification expired";
+    ASSERT_TRUE(eventually([&] { dunst.choose("Allow"); return first.ended(); }, 30));
+    EXPECT_EQ(first.answer(), kPermissionAllowed);
+    EXPECT_TRUE(eventually([&] { return dunst.displayed() == 0; }, 10));
+
+    // Answered in the popup: the notification goes.
+    HookCall second = whole.sample("claude", "PermissionRequest.json", "d-2", "npm test");
+    ASSERT_TRUE(eventually([&] { return dunst.displayed() == 1; }, 30));
+    ASSERT_TRUE(WholeApp::openPopup());
+    pressKey("Return");
+    EXPECT_EQ(second.answer(), kPermissionAllowed);
+    EXPECT_TRUE(eventually([&] { return dunst.displayed() == 0; }, 10));
+    ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));
+
+    // A click on the notification opens the popup on its request, with the keyboard.
+    HookCall third = whole.sample("claude", "PermissionRequest.json", "d-3", "npm run lint");
+    ASSERT_TRUE(eventually([&] { return dunst.displayed() == 1; }, 30));
+    ASSERT_TRUE(dunst.clickNotification());
+    std::optional<ScreenWindow> popup;
+    ASSERT_TRUE(eventually([&] { return (popup = visibleWindow("Quillaro")) && takesPointer(*popup) && hasKeyboard(*popup); }, 20));
+    pressKey("d");
+    EXPECT_EQ(third.answer(),
               "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
               "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n");
     EXPECT_EQ(whole.stop(), 0);
