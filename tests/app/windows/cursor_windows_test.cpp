@@ -110,6 +110,13 @@ TEST_F(WindowsTest, TheSpotlightSitsAQuarterDownTheScreenUnderThePointer) {
     EXPECT_NEAR(geometry.top() + 118.8, 25 + 0.26 * 875, 1);
     EXPECT_NEAR(geometry.left() + (36 + 565.2) / 2, 720, 1);
     EXPECT_EQ(windows->popupFrame().size().toSize(), QSize(891, 409));
+    // With a card to keep clear of (the onboarding's), the next opening puts the bar below it.
+    windows->dismissPopup(false);
+    advance(1);
+    const QRectF onboarding(380, 190, 680, 560);  // bottom-left space
+    windows->keepClearOf = [onboarding] { return std::optional<QRectF>(onboarding); };
+    windows->togglePopup();
+    EXPECT_NEAR(windows->popupFrame().bottom() - 118.8, onboarding.top() - 8, 1);
 }
 
 TEST_F(WindowsTest, IntroTimetableOfBothCards) {
