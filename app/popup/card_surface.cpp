@@ -19,8 +19,15 @@ void CardSurface::setGrowth(const QRectF& from, double progress) {
     update();
 }
 
+QPainterPath CardSurface::outlineFor(QSize size) const {
+    return revealShape(progress_, from_, QRectF(QPointF(), size)).path();
+}
+
 QRegion CardSurface::maskFor(QSize size) const {
-    return QRegion(revealShape(progress_, from_, QRectF(QPointF(), size)).path().toFillPolygon().toPolygon());
+    RoundedOutline wider = revealShape(progress_, from_, QRectF(QPointF(), size));
+    wider.rect.adjust(-1, -1, 1, 1);
+    wider.corner += 1;
+    return QRegion(wider.path().toFillPolygon().toPolygon());
 }
 
 void CardSurface::paintEvent(QPaintEvent*) {

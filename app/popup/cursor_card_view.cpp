@@ -1,5 +1,6 @@
 #include "app/popup/cursor_card_view.h"
 
+#include "app/kit/outline_cut.h"
 #include "app/popup/card_surface.h"
 #include "app/popup/intro_face.h"
 #include "app/popup/intro_look.h"
@@ -17,6 +18,7 @@ CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidg
     spotlight_->setParent(this);
     surface_ = new CardSurface(this);
     panel_->setParent(this);
+    cut_ = new OutlineCut(*panel_);
     face_ = new IntroFace(setup_.faces, setup_.clock, this);
     animator_ = new Animator(this, setup_.clock);
     connect(animator_, &Animator::frame, this, &CursorCardView::showGrowth);
@@ -70,6 +72,7 @@ void CursorCardView::showGrowth() {
     surface_->setGrowth(windows_.intro().face, progress);
     // The panel shows only inside the outline, growing and grown: the card's
     // rounded corners are the outline's, not the panel's square.
+    cut_->setOutline(surface_->outlineFor(size()));
     panel_->setMask(surface_->maskFor(size()));
 }
 

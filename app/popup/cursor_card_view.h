@@ -16,6 +16,7 @@
 #include "app/windows/cursor_windows.h"
 
 class CardSurface;
+class OutlineCut;
 class IntroFace;
 
 namespace quillaro::app {
@@ -49,6 +50,7 @@ private:
     QWidget* spotlight_;
     QWidget* panel_;
     CardSurface* surface_;
+    OutlineCut* cut_;  // over the panel
     IntroFace* face_;
     Animator* animator_;
     AnimatedValue growth_;
