@@ -19,6 +19,12 @@ void CardSurface::setGrowth(const QRectF& from, double progress) {
     update();
 }
 
+void CardSurface::setOpacity(double opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();
+}
+
 QPainterPath CardSurface::outlineFor(QSize size) const {
     return revealShape(progress_, from_, QRectF(QPointF(), size)).path();
 }
@@ -31,8 +37,10 @@ QRegion CardSurface::maskFor(QSize size) const {
 }
 
 void CardSurface::paintEvent(QPaintEvent*) {
+    if (opacity_ <= 0) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity_);
     const QPainterPath shape = revealShape(progress_, from_, QRectF(rect())).path();
     painter.fillPath(shape, Palette::surface());
     QPen edge(whiteAt(0.1), 1);

@@ -17,6 +17,7 @@ public:
 
     // The face the card grows out of, and how far it has grown.
     void setGrowth(const QRectF& from, double progress);
+    void setOpacity(double opacity);
     // The outline in a widget of `size`.
     QPainterPath outlineFor(QSize size) const;
     // The pixels the outline touches, for the content's mask: a pixel wider
@@ -29,4 +30,5 @@ protected:
 private:
     QRectF from_;
     double progress_ = 1;
+    double opacity_ = 1;
 };

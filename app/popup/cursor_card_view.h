@@ -43,6 +43,7 @@ protected:
 private:
     void sync();
     void syncPanel(IntroPhase phase);
+    void showContent(double opacity);
     void showGrowth();
 
     CursorWindows& windows_;
@@ -54,6 +55,8 @@ private:
     IntroFace* face_;
     Animator* animator_;
     AnimatedValue growth_;
+    AnimatedValue surfaceShown_;  // the surface's opacity
+    AnimatedValue contentShown_;  // the panel's opacity
     std::optional<IntroPhase> shownPhase_;
     int openToken_;
 };

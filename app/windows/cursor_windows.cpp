@@ -841,8 +841,9 @@ void CursorWindows::demoAlert(SessionStatus status) {
     glowOnly(AlertPolicy::color(kind));
     if (s_.store.settings().soundEnabled() && s_.alertSound) s_.alertSound(kind);
     if (status == SessionStatus::needsPermission || status == SessionStatus::waitingReply)
-        showChip({ChipItem{chosen.id, chosen.agent, chosen.tint, moodOf(chosen.status), status, chosen.project,
-                           std::nullopt, false}});
+        // The preview names the chat's agent, so it wears that agent's colour (a demo chat's own may be another's).
+        showChip({ChipItem{chosen.id, chosen.agent, agentTint(chosen.agent), moodOf(chosen.status), status,
+                           chosen.project, std::nullopt, false}});
 }
 
 // --- session windows ---
