@@ -142,7 +142,7 @@ RingView::CardBox RingView::cardBox(const RingLayoutItem& it, int index) const {
     const double c = it.closeness;
     CardBox box;
     box.titleHeight = RingCard::titleHeight(c);
-    box.captionHeight = RingCard::captionLine * c;
+    box.captionHeight = RingCard::captionLine() * c;
     double height = 2 * RingCard::padding + box.titleHeight + RingCard::lineGap + box.captionHeight;
     double width = RingLayout::cardWidth;
     if (actionsIndex_ == index && actionsPresence_ > 0) {
