@@ -110,6 +110,13 @@ TEST_F(WindowsTest, TheSpotlightSitsAQuarterDownTheScreenUnderThePointer) {
     EXPECT_NEAR(geometry.top() + 118.8, 25 + 0.26 * 875, 1);
     EXPECT_NEAR(geometry.left() + (36 + 565.2) / 2, 720, 1);
     EXPECT_EQ(windows->popupFrame().size().toSize(), QSize(891, 409));
+    // With a card to keep clear of (the onboarding's), the next opening puts the bar below it.
+    windows->dismissPopup(false);
+    advance(1);
+    const QRectF onboarding(380, 190, 680, 560);  // bottom-left space
+    windows->keepClearOf = [onboarding] { return std::optional<QRectF>(onboarding); };
+    windows->togglePopup();
+    EXPECT_NEAR(windows->popupFrame().bottom() - 118.8, onboarding.top() - 8, 1);
 }
 
 TEST_F(WindowsTest, IntroTimetableOfBothCards) {
@@ -453,6 +460,8 @@ TEST_F(WindowsTest, ADemoAlertGlowsAndShowsTheChipThatOpensThePopup) {
     ASSERT_TRUE(windows->chip() && windows->chip()->isVisible());
     EXPECT_EQ(windows->chip()->windowTitle(), "Quillaro alert");
     ASSERT_EQ(windows->chipItems().size(), 1u);
+    // The face wears the colour of the agent the chip names.
+    EXPECT_EQ(windows->chipItems()[0].tint, quillaro::app::agentTint(windows->chipItems()[0].agent));
     // Left of and above the pointer.
     const QRectF chip = windows->chip()->frame(fake.screens->space());
     EXPECT_EQ(chip, QRectF(1300 - 320 - 12, 34, 320, 48));
