@@ -2,7 +2,8 @@
 // window. It prints "ready" once the hook server listens, one JSON line per
 // alert and per held request that expired, and answers the commands it reads
 // from standard input, one per line. The end of that input ends the commands
-// only: the service keeps answering hooks until "quit", SIGINT or SIGTERM.
+// only: the service keeps answering hooks until "quit", SIGINT, SIGTERM or
+// SIGHUP (the terminal it ran in closed).
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -40,13 +41,14 @@ std::optional<QuillaroPaths> pathsFromArguments(int argc, char** argv) {
     return QuillaroPaths::forThisUser(home);
 }
 
-// SIGINT and SIGTERM as a descriptor to poll. Blocked before any thread
+// SIGINT, SIGTERM and SIGHUP as a descriptor to poll. Blocked before any thread
 // starts, so that every thread leaves them to the command loop.
 int stopSignals() {
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     return ::signalfd(-1, &signals, SFD_CLOEXEC);
 }

@@ -1,4 +1,4 @@
-// SIGINT and SIGTERM end the app through its event loop, so that the
+// SIGINT, SIGTERM and SIGHUP end the app through its event loop, so that the
 // controller cleans up and the service saves before the process ends.
 #pragma once
 
@@ -10,7 +10,7 @@
 
 class StopSignals : public QObject {
 public:
-    // Blocks both signals for every thread; call first in main, before any thread starts.
+    // Blocks the three signals for every thread; call first in main, before any thread starts.
     static void block();
 
     explicit StopSignals(std::function<void()> onStop);

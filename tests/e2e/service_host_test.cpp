@@ -121,9 +121,10 @@ TEST_F(ServiceHostTest, HostAndHelperMeetByOneHomeRule) {
 }
 
 // `make run < /dev/null`, `make run &` or a service manager: the end of the
-// input ends the commands, not the service.
+// input ends the commands, not the service. A signal, the hangup of a closed
+// terminal among them, ends it cleanly.
 TEST_F(ServiceHostTest, KeepsServingAfterItsInputEndsUntilASignal) {
-    for (int stopSignal : {SIGTERM, SIGINT}) {
+    for (int stopSignal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(stopSignal);
         auto host = startHost({"--home", state.path().string()});
         host->closeInput();

@@ -1,7 +1,9 @@
 // Quitting and starting again: the chats and their timelines come back, and
-// a second launch while Quillaro runs opens its panel and exits at once.
+// a second launch while Quillaro runs opens its panel and exits at once. A
+// hangup quits as cleanly as SIGTERM.
 #include <gtest/gtest.h>
 
+#include "app/shell/single_instance.h"
 #include "app/whole/x11/whole_app.h"
 
 namespace quillaro::testing {
@@ -24,6 +26,18 @@ TEST(WholeAppRestart, ChatsComeBackAndASecondLaunchOpensThePanel) {
     ASSERT_TRUE(panel);
     EXPECT_EQ(WholeApp::copiedFirstChat(*panel), before);
     EXPECT_EQ(whole.stop(), 0);
+}
+
+// The terminal Quillaro was started from closes: it ends as cleanly as at
+// logout, its chats saved and its sockets removed.
+TEST(WholeAppRestart, AHangupEndsItAsSigtermDoes) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    EXPECT_EQ(whole.sample("claude", "UserPromptSubmit.json", "h-1").exitCode(), 0);
+    EXPECT_EQ(whole.stop(SIGHUP), 0);
+    EXPECT_FALSE(std::filesystem::exists(whole.paths.socketPath()));
+    EXPECT_FALSE(std::filesystem::exists(SingleInstance::socketPath(whole.paths)));
+    EXPECT_NE(readTextFile(whole.paths.sessionsFile()).find("h-1"), std::string::npos);
 }
 
 }  // namespace

@@ -182,7 +182,11 @@ public:
         app_ = std::make_unique<QuillaroProcess>(home.path(), environment);
         return waitForFile(paths.socketPath());
     }
-    int stop() { return app_->stop(); }
+    // Ends it with `signal`, as the desktop does at logout; its exit code.
+    int stop(int signal = SIGTERM) {
+        app_->process().signal(signal);
+        return app_->process().exitCode();
+    }
 
     // A hook call through the helper, as an agent's settings would run it.
     HookCall hook(const std::string& agent, const std::string& event, const std::string& payload) {
