@@ -12,6 +12,7 @@
 
 #include "core/model/git_config.h"
 #include "core/model/git_repository_scan.h"
+#include "core/model/git_user_files.h"
 #include "core/model/toolchain_files.h"
 #include "fuzz_home.h"
 
@@ -43,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     const fs::path folder = fs::canonical(tree);
-    const bool mayRun = repositoryMayRunProgram(folder);
+    // A user with no configuration of their own: what is read is the input alone.
+    const GitUserFiles user{fuzzing::fuzzHome() / "home", {}, fuzzing::fuzzHome() / "home/.config/git/attributes",
+                            std::nullopt};
+    const bool mayRun = repositoryMayRunProgram(folder, user);
     ReadBudget budget(1 << 20, 1 << 16);
     if (!parseGitConfig(config, budget) && !mayRun) std::abort();
     for (const char* program : {"git", "cargo", "node"}) (void)toolchainNamesProgram(program, folder);
