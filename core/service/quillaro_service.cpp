@@ -92,7 +92,7 @@ void QuillaroService::stop() {
     // What the reads already running take in is saved too.
     readQueue_.stop();
     activity_.flush();
-    persistence_.save(store_.snapshot());
+    persistence_.saveRecords(store_.chats());
 }
 
 void QuillaroService::addTimer(double interval, std::function<void()> tick) {
@@ -144,7 +144,7 @@ void QuillaroService::scheduleSave() {
             std::lock_guard lock(lock_);
             saveScheduled_ = false;
         }
-        persistence_.save(store_.snapshot());
+        persistence_.saveRecords(store_.chats());
     });
 }
 
