@@ -69,6 +69,7 @@ Status QuillaroService::start() {
             gate->leave();
             return response;
         });
+    server->onFolderRemade = [this] { restoreStateFiles(); };
     if (auto started = server->start(); !started) return started;
     server_ = std::move(server);
 
@@ -119,6 +120,19 @@ void QuillaroService::setOnUpdate(std::function<void()> callback) {
 void QuillaroService::setOnRequestEnded(std::function<void(const EndedRequest&)> callback) {
     std::lock_guard lock(callbackMutex_);
     onRequestEnded_ = std::move(callback);
+}
+
+void QuillaroService::setOnStateFolderRemade(std::function<void()> callback) {
+    std::lock_guard lock(callbackMutex_);
+    onStateFolderRemade_ = std::move(callback);
+}
+
+void QuillaroService::restoreStateFiles() {
+    workQueue_.async([this] {
+        settings_.update([](QuillaroSettings&) {});
+        persistence_.saveRecords(store_.chats());
+        if (auto callback = copied(onStateFolderRemade_)) callback();
+    });
 }
 
 void QuillaroService::raiseAlert(const Alert& alert) {
