@@ -36,6 +36,7 @@
 #include "app/shell/update_manager.h"
 #include "app/windows/cursor_windows.h"
 #include "app/windows/image_preview.h"
+#include "core/base/system_log.h"
 
 namespace {
 
@@ -193,6 +194,11 @@ int main(int argc, char** argv) {
     windows = cursorWindows.get();
     model.setWindows(std::move(cursorWindows));
     instance.onReopen = [&delegate] { delegate.reopen(); };
+    model.backend().onStateFolderRemade = [&instance, &model] {
+        if (auto listening = instance.listenAgain(); !listening)
+            quillaro::logToSystem("a second launch cannot reach this one: " + listening.error().message);
+        model.store().setPanelNotice(QString::fromUtf8(quillaro::QuillaroService::stateFolderRemadeText));
+    };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
     QTimer::singleShot(0, [&delegate] { delegate.applicationDidFinishLaunching(DeveloperSwitch::read(environmentValue)); });

@@ -62,6 +62,31 @@ void BM_SaveFullHistory(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
+// The save that follows a change of one chat, as the service makes it
+// (from the store's records): it writes the whole file, but makes again the
+// text of the changed chat only.
+void BM_SaveFullHistoryAfterOneChange(benchmark::State& state) {
+    auto folder = benchFolder();
+    SessionPersistence persistence(folder / "sessions.json");
+    ManualClock clock(bench::fullHistory().front().lastActivityAt);
+    SessionStore store(clock);
+    store.restore(bench::fullHistory());
+    persistence.saveRecords(store.chats());
+    AgentEvent event;
+    event.agent = AgentKind::claude;
+    event.sessionId = "session-0";
+    event.kind = EventKind::toolFinished;
+    event.title = "Ran npm test";
+    for (auto _ : state) {
+        state.PauseTiming();
+        event.receivedAt = clock.now();
+        store.apply(event);
+        state.ResumeTiming();
+        persistence.saveRecords(store.chats());
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // The full history with deeply nested damage of the given size in its middle.
 void BM_RestoreAroundNestedDamage(benchmark::State& state) {
     auto folder = benchFolder();
@@ -85,5 +110,6 @@ void BM_RestoreAroundNestedDamage(benchmark::State& state) {
 BENCHMARK(BM_RestoreFullHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreAroundNestedDamage)->Arg(100'000)->Arg(400'000)->Arg(1'600'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFullHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFullHistoryAfterOneChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace

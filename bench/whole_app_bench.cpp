@@ -15,6 +15,10 @@
 //   (at most 100 ms): a page sliding in, not a face breathing. Press and
 //   release go together, so that frame comes after the click's work.
 // - Its resident memory as it holds it after all of that (at most 150 MiB).
+// - Last, idle again after a burst of work: 100 chats whose agent sends 10 hook
+//   events a second each for 5 s through real helpers, measured for 40 s from
+//   5 s after the burst (target under 1 %: nothing the burst set going keeps
+//   running).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -168,22 +172,23 @@ Desktop* desktopFor(benchmark::State& state) {
     return nullptr;
 }
 
+// The app left alone for `seconds`: its share of one core and its wake-ups a
+// second, as counters of the benchmark.
+void measureIdle(Desktop& d, benchmark::State& state, double seconds) {
+    const auto before = d.app->scheduled();
+    const auto start = Clock::now();
+    d.watch.until([] { return false; }, seconds);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const auto after = d.app->scheduled();
+    state.counters["core_pct"] = (after.cpuSeconds - before.cpuSeconds) / wall * 100;
+    state.counters["wakeups_s"] = (after.runs - before.runs) / wall;
+}
+
 void BM_WholeAppIdle(benchmark::State& state) {
     Desktop* found = desktopFor(state);
     if (!found) return;
     Desktop& d = *found;
-    double share = 0, wakeups = 0;
-    for (auto _ : state) {
-        const auto before = d.app->scheduled();
-        const auto start = Clock::now();
-        d.watch.until([] { return false; }, kIdleSeconds);
-        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-        const auto after = d.app->scheduled();
-        share = (after.cpuSeconds - before.cpuSeconds) / wall * 100;
-        wakeups = (after.runs - before.runs) / wall;
-    }
-    state.counters["core_pct"] = share;
-    state.counters["wakeups_s"] = wakeups;
+    for (auto _ : state) measureIdle(d, state, kIdleSeconds);
     state.counters["rss_mib"] = d.app->statusMiB("VmRSS");
     setHistoryCounters(state);
 }
@@ -284,6 +289,44 @@ void BM_WholeAppMemory(benchmark::State& state) {
     setHistoryCounters(state);
 }
 BENCHMARK(BM_WholeAppMemory)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// 100 chats of Claude Code, each sending a tool's PreToolUse and PostToolUse
+// in turn, 10 events a second each, through real helpers; waits for them all.
+void burstOfWork(const fs::path& home) {
+    constexpr int kChats = 100, kEventsPerSecond = 10;
+    constexpr double kSeconds = 5;
+    std::vector<pid_t> helpers;
+    auto send = [&](const std::string& event, int chat) {
+        const pid_t pid = bench::spawnWithInput(bench::claudeHelper(home.string(), event),
+                                                bench::samplePayload("claude", event + ".json",
+                                                                     "burst-" + std::to_string(chat)));
+        if (pid > 0) helpers.push_back(pid);
+    };
+    for (int chat = 0; chat < kChats; ++chat) send("UserPromptSubmit", chat);
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < kSeconds * kEventsPerSecond; ++round) {
+        std::this_thread::sleep_until(start + std::chrono::duration<double>(double(round) / kEventsPerSecond));
+        for (int chat = 0; chat < kChats; ++chat) send(round % 2 ? "PostToolUse" : "PreToolUse", chat);
+        // Reaped as they end, so that a long burst holds no crowd of them.
+        std::erase_if(helpers, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == pid; });
+    }
+    for (pid_t pid : helpers) ::waitpid(pid, nullptr, 0);
+}
+
+// Last: the burst leaves 100 more chats behind for any benchmark after it.
+void BM_WholeAppIdleAfterLoad(benchmark::State& state) {
+    Desktop* found = desktopFor(state);
+    if (!found) return;
+    Desktop& d = *found;
+    constexpr double kAfterBurst = 5, kMeasured = 40;
+    for (auto _ : state) {
+        burstOfWork(d.app->home());
+        d.watch.until([] { return false; }, kAfterBurst);
+        measureIdle(d, state, kMeasured);
+    }
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_WholeAppIdleAfterLoad)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace quillaro

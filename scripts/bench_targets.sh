@@ -129,6 +129,8 @@ wholeback=$(only bench_whole_app BM_PanelOpenChatAndBack .back_ms)
 wholeidle=$(only bench_whole_app BM_WholeAppIdle .core_pct)
 wholewakeups=$(only bench_whole_app BM_WholeAppIdle .wakeups_s)
 wholeidlememory=$(only bench_whole_app BM_WholeAppIdle .rss_mib)
+wholeafterload=$(only bench_whole_app BM_WholeAppIdleAfterLoad .core_pct)
+wholeafterloadwakeups=$(only bench_whole_app BM_WholeAppIdleAfterLoad .wakeups_s)
 wholememory=$(only bench_whole_app BM_WholeAppMemory .rss_mib)
 wholesize=$(only bench_whole_app BM_WholeAppMemory '"\(.chats) chats of \(.items_each) items"')
 
@@ -145,4 +147,6 @@ row "  back to the home page" "$wholeback" "at most 100 ms" "${wholeback:-0} <= 
 row "idle, windows hidden" "$wholeidle" "under 1 % of one core" "${wholeidle:-0} < 1" "%"
 info "  its threads' wake-ups" "$wholewakeups" "/s"
 info "  its resident memory then" "$wholeidlememory" MiB
+row "idle after 100 chats x 10 events/s (5 s to 45 s)" "$wholeafterload" "under 1 % of one core" "${wholeafterload:-0} < 1" "%"
+info "  its threads' wake-ups" "$wholeafterloadwakeups" "/s"
 row "resident memory after the runs above" "$wholememory" "under 150 MiB" "${wholememory:-0} < 150" MiB

@@ -101,7 +101,15 @@ int run(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
 
     HostOutput output(STDOUT_FILENO);
+    // Before the service, whose work queue may still call on it while it stops.
+    ConnectionManager connections(*paths, std::nullopt, ConnectionFiles::helperBesideExecutable());
     QuillaroService service{*paths};
+    service.setOnStateFolderRemade([&connections, &output] {
+        if (auto restored = connections.restoreOwnFiles(); !restored) output.error(restored.error().message);
+        JSONValue notice = JSONValue::object();
+        notice.set("notice", JSONValue::string(QuillaroService::stateFolderRemadeText));
+        output.json(notice);
+    });
     service.setOnAlert([&output](const Alert& alert) { output.json(alertLine(alert)); });
     service.setOnRequestEnded([&output](const QuillaroService::EndedRequest& ended) {
         if (auto line = expiredLine(ended)) output.json(*line);
@@ -114,7 +122,6 @@ int run(int argc, char** argv) {
 
     CommandTable commands;
     addServiceCommands(commands, service, output);
-    ConnectionManager connections(*paths, std::nullopt, ConnectionFiles::helperBesideExecutable());
     addConnectionCommands(commands, connections, output);
     serve(commands, output, signals);
     service.stop();

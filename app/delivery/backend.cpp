@@ -43,12 +43,20 @@ Backend::Backend(const QuillaroPaths& paths, Services services, const Clock& clo
     };
     QPointer<Backend> self(this);
     service_.setOnAlert([self](const Alert& alert) { onGuiThread(self, [alert](Backend& b) { b.deliver(alert); }); });
+    service_.setOnStateFolderRemade([self] {
+        onGuiThread(self, [](Backend& b) {
+            if (auto restored = b.connections_.restoreOwnFiles(); !restored)
+                logToSystem("the hook helper could not be installed again: " + restored.error().message);
+            if (b.onStateFolderRemade) b.onStateFolderRemade();
+        });
+    });
     answeredCheck_.setInterval(1000);
     QObject::connect(&answeredCheck_, &QTimer::timeout, this, [this] { checkAnswered(); });
 }
 
 Backend::~Backend() {
     service_.setOnAlert(nullptr);
+    service_.setOnStateFolderRemade(nullptr);
     service_.settings().onChange = nullptr;
 }
 

@@ -72,6 +72,9 @@ public:
     void deliverHeldBack();
     // A notification's review action for a request it could not allow.
     std::function<void(const quillaro::UUID& request)> onReview;
+    // On the GUI thread once the service has made the state folder again
+    // after it was deleted or replaced, and the helper copy is back.
+    std::function<void()> onStateFolderRemade;
 
     // Brings forward where the chat lives (its editor with the project
     // folder, or the application it runs in), else the agent's application.

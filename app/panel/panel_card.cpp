@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -11,6 +12,7 @@
 #include "app/kit/hairline.h"
 #include "app/kit/outline_cut.h"
 #include "app/look/continuous_corners.h"
+#include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 #include "app/kit/empty_state.h"
@@ -50,6 +52,7 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
       gate_(sources.gate ? sources.gate : &MotionGate::shared()),
       animator_(this, sources.clock),
       header_(new PanelHeader(store, navigator, this, sources.clock, sources.gate)),
+      notice_(new QLabel(this)),
       body_(new QWidget(this)) {
     if (!pages_.revealOrigin) pages_.revealOrigin = innerArea;
     reveal_ = std::make_unique<PageReveal>(sources.scheduler ? *sources.scheduler : QtScheduler::shared(),
@@ -59,6 +62,13 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(header_);
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setWordWrap(true);
+    notice_->setFont(uiFont(11.5, QFont::Medium));
+    notice_->setStyleSheet(QStringLiteral("color: %1;").arg(Palette::amber().name()));
+    notice_->setContentsMargins(16, 0, 16, 8);
+    notice_->hide();
+    column->addWidget(notice_);
     column->addWidget(body_, 1);
 
     dashboard_ = pages_.home ? pages_.home(body_) : placeholder("square.grid.2x2", "Dashboard", body_);
@@ -77,7 +87,11 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     body_->installEventFilter(this);
     reveal_->onChange = [this] { applyReveal(); };
     connect(&animator_, &Animator::frame, this, [this] { applyReveal(); });
-    connect(&store_, &AppStore::changed, header_, [this] { header_->refresh(); });
+    connect(&store_, &AppStore::changed, header_, [this] {
+        header_->refresh();
+        showNotice();
+    });
+    showNotice();
 
     lastRoute_ = navigator_.route();
     lastExpanded_ = navigator_.expanded();
@@ -120,6 +134,18 @@ void PanelCard::reopen() {
     if (lastExpanded_) buildExpanded();
     reveal_->sync(context());
     applyReveal();
+}
+
+void PanelCard::showNotice() {
+    const auto& text = store_.panelNotice();
+    if (text) notice_->setText(*text);
+    notice_->setVisible(text.has_value());
+}
+
+// Once the user has had the panel open with the notice, it has been told.
+void PanelCard::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!notice_->isHidden()) store_.setPanelNotice(std::nullopt);
 }
 
 void PanelCard::showEvent(QShowEvent* event) {

@@ -16,6 +16,7 @@
 #include "app/panel/panel_pages.h"
 
 class PageStage;
+class QLabel;
 class PanelHeader;
 class SubpageBar;
 class SessionsList;
@@ -62,10 +63,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     quillaro::app::PageReveal::Context context() const;
     void layoutBody();
+    // Shows the store's notice under the header, if there is one.
+    void showNotice();
     void applyReveal();
     void mountPage();
     void unmountPage();
@@ -82,6 +86,7 @@ private:
     std::unique_ptr<quillaro::app::PageReveal> reveal_;
 
     PanelHeader* header_;
+    QLabel* notice_;
     QWidget* body_;
     QWidget* dashboard_ = nullptr;
     QWidget* container_ = nullptr;  // the bar and the page, cut to the reveal

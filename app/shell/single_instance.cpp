@@ -64,11 +64,33 @@ quillaro::Status SingleInstance::listen() {
         listening = bind();
     }
     if (listening) {
-        ::chmod(path_.toLocal8Bit().constData(), 0600);
+        const QByteArray file = path_.toLocal8Bit();
+        ::chmod(file.constData(), 0600);
+        struct stat bound{};
+        if (::lstat(file.constData(), &bound) == 0) {
+            socketDevice_ = bound.st_dev;
+            socketInode_ = bound.st_ino;
+        }
         return quillaro::success();
     }
     return quillaro::Error{"could not listen on " + path_.toStdString() + ": " +
                            server_.errorString().toStdString()};
+}
+
+quillaro::Status SingleInstance::listenAgain() {
+    const QByteArray file = path_.toLocal8Bit();
+    struct stat st{};
+    const bool present = ::lstat(file.constData(), &st) == 0;
+    if (present && st.st_dev == socketDevice_ && st.st_ino == socketInode_) return quillaro::success();
+    if (present) {
+        QLocalSocket probe;
+        probe.connectToServer(path_);
+        if (probe.waitForConnected(kWaitMs))
+            return quillaro::Error{"another Quillaro answers on " + path_.toStdString()};
+    }
+    // Closing removes the file at the path, which is no longer this server's own.
+    server_.close();
+    return listen();
 }
 
 void SingleInstance::accept(QLocalSocket* socket) {

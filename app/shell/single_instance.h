@@ -7,6 +7,7 @@
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+#include <sys/types.h>
 
 #include <chrono>
 #include <deque>
@@ -37,6 +38,9 @@ public:
     // Becomes the running instance. A socket file nobody answers on is
     // replaced; a live one never is.
     quillaro::Status listen();
+    // Listens again when its socket file went (the state folder was deleted
+    // or replaced); leaves a socket another instance answers on alone.
+    quillaro::Status listenAgain();
 
     // A second launch asked for the panel.
     std::function<void()> onReopen;
@@ -51,5 +55,8 @@ private:
     QString path_;
     std::chrono::milliseconds idleLimit_;
     QLocalServer server_;
+    // The socket file this instance bound.
+    dev_t socketDevice_ = 0;
+    ino_t socketInode_ = 0;
     std::deque<QLocalSocket*> open_;  // oldest first
 };

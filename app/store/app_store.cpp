@@ -185,6 +185,12 @@ void AppStore::setDemoMode(bool on) {
     emit demoModeChanged();
 }
 
+void AppStore::setPanelNotice(std::optional<QString> text) {
+    if (text == panelNotice_) return;
+    panelNotice_ = std::move(text);
+    emit changed();
+}
+
 void AppStore::toggleDemo() {
     setDemoMode(!demoMode_);
     if (defaults_) defaults_->setBool(demoSessionsDefault, demoMode_);

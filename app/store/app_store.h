@@ -103,6 +103,11 @@ public:
     // Flips demo mode, remembers it in "demoSessions" and refreshes.
     void toggleDemo();
 
+    // A sentence the panel shows under its header until the user has seen
+    // it once (the state folder was made again); none most of the time.
+    const std::optional<QString>& panelNotice() const { return panelNotice_; }
+    void setPanelNotice(std::optional<QString> text);
+
     // Rebuilds both lists from the core and publishes what changed.
     void refresh();
     // The same, making again only the records of the chats that changed in
@@ -166,6 +171,7 @@ private:
     std::vector<Session> sessions_;
     std::vector<Session> history_;
     bool demoMode_ = false;
+    std::optional<QString> panelNotice_;
 
     // Shared with the service's update callback, which may outlive the store.
     std::shared_ptr<RefreshState> refreshState_;

@@ -285,6 +285,16 @@ void ConnectionManager::forget(AgentKind kind) {
     save();
 }
 
+Status ConnectionManager::restoreOwnFiles() const {
+    save();
+    for (AgentKind kind : kAllAgents) {
+        const ConnectionState state = status(kind, true).state;
+        if (state.is<ConnectionState::Connected>() || state.is<ConnectionState::NeedsReconnect>())
+            return files_.installHelperIfNeeded();
+    }
+    return success();
+}
+
 void ConnectionManager::load() {
     auto bytes = readFile(paths_.connectionsFile());
     if (!bytes) return;

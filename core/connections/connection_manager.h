@@ -60,6 +60,10 @@ public:
     const ConnectionFiles& files() const { return files_; }
     ConnectionFiles& files() { return files_; }
 
+    // After the state folder was made again: writes the records back and,
+    // when an agent's settings run the helper copy, installs it again.
+    Status restoreOwnFiles() const;
+
 private:
     struct Record {
         Date connectedAt = 0;  // first connected; kept across later connects

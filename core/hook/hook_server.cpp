@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <limits>
 #include <optional>
 #include <set>
 #include <system_error>
@@ -25,6 +26,7 @@
 #include "core/base/clock.h"
 #include "core/base/file_io.h"
 #include "core/base/system_log.h"
+#include "core/hook/folder_watch.h"
 #include "core/hook/unverified_connections.h"
 
 namespace quillaro {
@@ -38,6 +40,10 @@ constexpr double kDestructionGraceSeconds = 2.0;
 // no crowd of threads behind.
 constexpr size_t kSpareWorkers = 4;
 constexpr int kEventsPerWait = 64;
+// How long after the state folder changes the server looks at it again, so
+// that a folder moved aside and put back, or replaced, is taken as it lands.
+constexpr double kRemakeDelay = 0.5;
+constexpr double kNever = std::numeric_limits<double>::infinity();
 
 struct HookServer::Verified {
     int fd = -1;
@@ -219,10 +225,8 @@ HookServer::~HookServer() {
     waitUntilIdle(kDestructionGraceSeconds);
 }
 
-Status HookServer::start() {
-    std::lock_guard guard(lock_);
-    if (running_) return success();
-    if (Status folder = paths_.prepareSocketFolder(); !folder.ok()) return folder;
+Result<ScopedFd> HookServer::openListener() {
+    if (Status folder = paths_.prepareSocketFolder(); !folder.ok()) return folder.error();
     auto address = Wire::makeAddress(socketPath_);
     if (!address) return Error{"The socket path " + socketPath_ + " is too long for a socket address.", ENAMETOOLONG};
 
@@ -248,6 +252,25 @@ Status HookServer::start() {
         ::unlink(socketPath_.c_str());
         return systemError("Could not listen on the hook socket " + socketPath_, listenError);
     }
+    struct stat made{};
+    if (::lstat(socketPath_.c_str(), &made) == 0) {
+        socketDevice_ = made.st_dev;
+        socketInode_ = made.st_ino;
+    }
+    return listener;
+}
+
+bool HookServer::ownsSocketFile() const {
+    struct stat st{};
+    return ::lstat(socketPath_.c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == socketDevice_ &&
+           st.st_ino == socketInode_;
+}
+
+Status HookServer::start() {
+    std::lock_guard guard(lock_);
+    if (running_) return success();
+    auto listener = openListener();
+    if (!listener) return listener.error();
 
     ScopedFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (wake.get() < 0) {
@@ -260,18 +283,44 @@ Status HookServer::start() {
         std::lock_guard workersGuard(workers_->mutex);
         workers_->stopping = false;
     }
-    listener_ = listener.release();
     wake_ = wake.release();
     running_ = true;
-    listenThread_ = std::thread([this, listener = listener_, wake = wake_] { listenLoop(listener, wake); });
+    // Watched from here on, so that nothing done to the folder after start() goes unseen.
+    listenThread_ = std::thread([this, listener = std::move(*listener), wake = wake_,
+                                 folder = FolderWatch(paths_.appSupport())]() mutable {
+        listenLoop(std::move(listener), wake, folder);
+    });
     return success();
+}
+
+bool HookServer::remakeFolder(ScopedFd& listener) {
+    const bool secretKept = paths_.holdsSecret(workers_->secret);
+    const bool socketKept = ownsSocketFile();
+    if (secretKept && socketKept) return false;
+    // Another instance started at the path meanwhile: the channel is its own now.
+    if (auto address = Wire::makeAddress(socketPath_); !socketKept && address && someoneListens(*address)) return false;
+    if (Status made = paths_.ensureDirectories(); !made.ok()) {
+        logToSystem("the state folder could not be made again: " + made.error().message);
+        return false;
+    }
+    if (!secretKept) {
+        if (Status stored = paths_.storeSecret(workers_->secret); !stored.ok())
+            logToSystem("the hook secret could not be written again: " + stored.error().message);
+    }
+    if (!socketKept) {
+        // The old socket keeps listening (unreachable) until a new one is bound.
+        if (auto fresh = openListener()) listener = std::move(*fresh);
+        else logToSystem("the hook socket could not be made again: " + fresh.error().message);
+    }
+    return true;
 }
 
 // Accepts and reads without ever waiting on one connection: each is read as
 // its bytes come, until it has shown the secret (then a worker serves it),
 // has shown something else, has run out of time, or makes room for a newer one.
-void HookServer::listenLoop(int listener, int wake) {
+void HookServer::listenLoop(ScopedFd listening, int wake, FolderWatch& folder) {
     nameThisThread("qv-hook-server");
+    int listener = listening.get();
     ScopedFd events(::epoll_create1(EPOLL_CLOEXEC));
     auto watch = [&](int fd, uint32_t kinds) {
         epoll_event event{.events = kinds, .data = {.fd = fd}};
@@ -281,6 +330,9 @@ void HookServer::listenLoop(int listener, int wake) {
         logToSystem("the hook server could not wait for connections; hooks get their safe answers");
         return;
     }
+    // Without the watch the server still serves; it only cannot mend its folder.
+    if (folder.fd() >= 0) watch(folder.fd(), EPOLLIN);
+    double remakeDue = kNever;  // when to look at the state folder again
     UnverifiedConnections unverified(Wire::requestPrefix(workers_->secret), workers_->options.maxUnverifiedConnections,
                                      workers_->options.requestTimeout);
     bool crowded = false;  // logged once per spell
@@ -319,8 +371,9 @@ void HookServer::listenLoop(int listener, int wake) {
     epoll_event ready[kEventsPerWait];
     for (;;) {
         int waitMilliseconds = -1;
-        if (auto next = unverified.nextDeadline())
-            waitMilliseconds = static_cast<int>(std::ceil(std::clamp(*next - monotonicSeconds(), 0.0, 3600.0) * 1000));
+        const double next = std::min(unverified.nextDeadline().value_or(kNever), remakeDue);
+        if (next != kNever)
+            waitMilliseconds = static_cast<int>(std::ceil(std::clamp(next - monotonicSeconds(), 0.0, 3600.0) * 1000));
         const int count = ::epoll_wait(events.get(), ready, kEventsPerWait, waitMilliseconds);
         {
             std::lock_guard guard(workers_->mutex);
@@ -329,6 +382,10 @@ void HookServer::listenLoop(int listener, int wake) {
         for (int i = 0; i < count; ++i) {
             const int fd = ready[i].data.fd;
             if (fd == wake) continue;
+            if (fd == folder.fd()) {
+                if (folder.changed()) remakeDue = monotonicSeconds() + kRemakeDelay;
+                continue;
+            }
             if (fd == listener) {
                 acceptAll();
                 continue;
@@ -342,6 +399,19 @@ void HookServer::listenLoop(int listener, int wake) {
             }
         }
         for (int fd : unverified.expire(monotonicSeconds())) drop(fd);
+        if (monotonicSeconds() >= remakeDue) {
+            remakeDue = kNever;
+            const int previous = listener;
+            if (remakeFolder(listening)) {
+                if (listening.get() != previous) {
+                    listener = listening.get();
+                    watch(listener, EPOLLIN);
+                }
+                folder.rewatch();
+                (void)folder.changed();  // what the remaking itself did
+                if (onFolderRemade) onFolderRemade();
+            }
+        }
     }
     for (int fd : unverified.releaseAll()) drop(fd);
 }
@@ -359,10 +429,10 @@ void HookServer::stop() {
     const uint64_t one = 1;
     (void)!::write(wake_, &one, sizeof one);
     listenThread_.join();
-    ::close(listener_);
     ::close(wake_);
-    listener_ = wake_ = -1;
-    ::unlink(socketPath_.c_str());
+    wake_ = -1;
+    // A socket made by whoever took the path since is left alone.
+    if (ownsSocketFile()) ::unlink(socketPath_.c_str());
     std::lock_guard workersGuard(workers_->mutex);
     for (int fd : workers_->reading) ::shutdown(fd, SHUT_RDWR);
 }

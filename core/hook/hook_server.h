@@ -8,6 +8,8 @@
 // never holds up another call.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -16,10 +18,13 @@
 #include <thread>
 
 #include "core/base/result.h"
+#include "core/base/scoped_fd.h"
 #include "core/hook/hook_wire.h"
 #include "core/model/quillaro_paths.h"
 
 namespace quillaro {
+
+class FolderWatch;
 
 // One accepted connection, handed to the handler so that a held request can
 // notice that the helper has hung up. Valid until the handler returns.
@@ -57,12 +62,21 @@ public:
     // Listens at the paths' socket. Fails, listening nowhere, when the socket's
     // private folder cannot be used, another instance answers at the socket, or
     // the socket cannot be made. Does nothing while running.
+    //
+    // While it runs, the server watches the state folder: when the folder, its
+    // secret file or the socket is deleted or the folder is replaced, it makes
+    // the folders again, writes its secret back and listens at a new socket
+    // (unless another instance answers there by then), shortly after the last
+    // change so that a folder put back in place is taken as it is.
     Status start();
-    // Stops accepting, removes the socket file and closes connections still
-    // waiting for their request; idle workers end. Handlers already running
-    // finish on their own.
+    // Stops accepting, removes the socket file (when it is still this
+    // server's) and closes connections still waiting for their request; idle
+    // workers end. Handlers already running finish on their own.
     void stop();
     bool isRunning() const;
+    // Called on the listening thread once the server has made its state
+    // folder, secret file or socket again after they went. Set before start().
+    std::function<void()> onFolderRemade;
     const std::string& socketPath() const { return socketPath_; }
 
     // Waits until no connection is being served (and, once stopped, no
@@ -73,7 +87,15 @@ private:
     struct Workers;  // shared with the worker threads, which may outlive the server
     struct Verified;  // a connection that has shown the secret, for a worker
 
-    void listenLoop(int listener, int wake);
+    // The socket, bound and listening; records its file's identity.
+    Result<ScopedFd> openListener();
+    // Whether the file at the socket's path is the socket this server bound.
+    bool ownsSocketFile() const;
+    // Makes again what went missing of the state folder, the secret and the
+    // socket; true when anything was. `listener` is replaced by a new socket.
+    bool remakeFolder(ScopedFd& listener);
+
+    void listenLoop(ScopedFd listener, int wake, FolderWatch& folder);
     // Hands a connection that has shown the secret to a worker.
     void dispatch(Verified connection);
     static void work(const std::shared_ptr<Workers>& workers, Verified connection);
@@ -83,7 +105,10 @@ private:
     std::string socketPath_;
     std::shared_ptr<Workers> workers_;
     mutable std::mutex lock_;  // guards start() and stop()
-    int listener_ = -1;
+    // The socket file's device and inode; written by start() and the
+    // listening thread only while the other does not run.
+    dev_t socketDevice_ = 0;
+    ino_t socketInode_ = 0;
     int wake_ = -1;  // an event descriptor that ends the listening thread's wait
     bool running_ = false;
     std::thread listenThread_;

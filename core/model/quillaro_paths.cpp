@@ -132,10 +132,19 @@ Result<std::string> QuillaroPaths::loadOrCreateSecret() const {
         std::snprintf(pair, sizeof pair, "%02x", b);
         secret += pair;
     }
+    if (Status stored = storeSecret(secret); !stored.ok()) return stored.error();
+    return secret;
+}
+
+bool QuillaroPaths::holdsSecret(std::string_view secret) const {
+    auto held = readPrivateSecret(secretFile());
+    return held && *held == secret;
+}
+
+Status QuillaroPaths::storeSecret(std::string_view secret) const {
     // Removing first replaces a link or a file of another owner instead of writing through it.
     ::unlink(secretFile().c_str());
-    if (Status written = writeFileAtomically(secretFile(), secret, 0600); !written.ok()) return written.error();
-    return secret;
+    return writeFileAtomically(secretFile(), secret, 0600);
 }
 
 Result<std::string> QuillaroPaths::readSecret() const {

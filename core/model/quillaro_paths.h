@@ -75,6 +75,10 @@ public:
     Result<std::string> loadOrCreateSecret() const;
     // The helper's way: reads and trims the file; never creates one.
     Result<std::string> readSecret() const;
+    // Whether the secret file is private and holds `secret`.
+    bool holdsSecret(std::string_view secret) const;
+    // Writes `secret` to a new private secret file in place of any other.
+    Status storeSecret(std::string_view secret) const;
 
 private:
     std::filesystem::path home_;

@@ -116,4 +116,20 @@ void SessionPersistence::save(const std::vector<Session>& sessions) {
     (void)file_.write(text);
 }
 
+void SessionPersistence::saveRecords(const std::vector<std::shared_ptr<const Session>>& records) {
+    std::lock_guard lock(writtenMutex_);
+    decltype(written_) kept;
+    std::string text = "[";
+    for (const auto& record : records) {
+        auto found = written_.find(record.get());
+        std::string written = found != written_.end() ? std::move(found->second.second) : toJSON(*record).written();
+        if (text.size() > 1) text += ',';
+        text += written;
+        kept.emplace(record.get(), std::pair(record, std::move(written)));
+    }
+    text += ']';
+    written_ = std::move(kept);
+    (void)file_.write(text);
+}
+
 }  // namespace quillaro

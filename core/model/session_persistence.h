@@ -3,6 +3,11 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/model/session.h"
@@ -26,9 +31,16 @@ public:
     // Replaces the file with `sessions`, in the order given; failures go to
     // the system log and leave the previous file in place.
     void save(const std::vector<Session>& sessions);
+    // The same for the store's shared records, which a change replaces: a
+    // record saved before is written from the text kept of it, so that a
+    // save costs the chats that changed, not the whole history.
+    void saveRecords(const std::vector<std::shared_ptr<const Session>>& records);
 
 private:
     StateFile file_;
+    std::mutex writtenMutex_;  // one save of records at a time; guards written_
+    // The text of each record of the last save, by the record.
+    std::unordered_map<const Session*, std::pair<std::shared_ptr<const Session>, std::string>> written_;
 };
 
 }  // namespace quillaro

@@ -68,6 +68,7 @@ Status QuillaroService::start() {
             if (!pass) return HookResponse{HookOutput::silent()};
             return handle(request, probe);
         });
+    server->onFolderRemade = [this] { restoreStateFiles(); };
     if (auto started = server->start(); !started) return started;
     server_ = std::move(server);
 
@@ -91,7 +92,7 @@ void QuillaroService::stop() {
     // What the reads already running take in is saved too.
     readQueue_.stop();
     activity_.flush();
-    persistence_.save(store_.snapshot());
+    persistence_.saveRecords(store_.chats());
 }
 
 void QuillaroService::addTimer(double interval, std::function<void()> tick) {
@@ -120,6 +121,19 @@ void QuillaroService::setOnRequestEnded(std::function<void(const EndedRequest&)>
     onRequestEnded_ = std::move(callback);
 }
 
+void QuillaroService::setOnStateFolderRemade(std::function<void()> callback) {
+    std::lock_guard lock(callbackMutex_);
+    onStateFolderRemade_ = std::move(callback);
+}
+
+void QuillaroService::restoreStateFiles() {
+    workQueue_.async([this] {
+        settings_.update([](QuillaroSettings&) {});
+        persistence_.saveRecords(store_.chats());
+        if (auto callback = copied(onStateFolderRemade_)) callback();
+    });
+}
+
 void QuillaroService::raiseAlert(const Alert& alert) {
     if (auto callback = copied(onAlert_)) callback(alert);
 }
@@ -143,7 +157,7 @@ void QuillaroService::scheduleSave() {
             std::lock_guard lock(lock_);
             saveScheduled_ = false;
         }
-        persistence_.save(store_.snapshot());
+        persistence_.saveRecords(store_.chats());
     });
 }
 

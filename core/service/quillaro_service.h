@@ -113,6 +113,14 @@ public:
     // Called the same way once a held request has ended, whatever ended it
     // (the user's answer, its time-out, the helper hanging up, a stop).
     void setOnRequestEnded(std::function<void(const EndedRequest&)> callback);
+    // Called the same way once the state folder was deleted or replaced while
+    // the service ran and has been made again (its secret and socket too,
+    // then the chats and settings written back), for the owner to put back
+    // what it keeps there.
+    void setOnStateFolderRemade(std::function<void()> callback);
+    // What the owner tells the user then.
+    static constexpr const char* stateFolderRemadeText =
+        "Quillaro's data folder was deleted or replaced, so it was made again.";
 
     // Answers one hook call; may block while the call is held for the user.
     HookResponse handle(const HookRequest& request, const ClientProbe& probe);
@@ -247,6 +255,9 @@ private:
     // A change beyond the chats' records.
     void notifyUpdate() { notifyChange({.chats = {}, .beyondChats = true}); }
     void notifyRequestEnded(const EndedRequest& ended);
+    // The hook server made the state folder again: writes back what the
+    // service keeps there and tells the owner.
+    void restoreStateFiles();
     // A copy taken under the lock, so that the callback runs without it.
     template <class Callback>
     Callback copied(const Callback& callback) {
@@ -269,6 +280,7 @@ private:
     std::function<void(const Alert&)> onAlert_;
     std::function<void(const Change&)> onChange_;
     std::function<void(const EndedRequest&)> onRequestEnded_;
+    std::function<void()> onStateFolderRemade_;
 
     std::unique_ptr<HookServer> server_;
     std::shared_ptr<CallGate> calls_ = std::make_shared<CallGate>();

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <functional>
+
 #include "child_process.h"
 #include "core/base/clock.h"
 #include "core/base/text.h"
@@ -161,6 +163,66 @@ TEST_F(ServiceHostTest, AnExpiredHoldIsReported) {
     EXPECT_NEAR(*expired.get("after")->doubleValue(), 10, 0.1);
     const std::string id = *alert.get("request")->stringValue();
     EXPECT_TRUE(reply(*host, "allow " + id).get("error"));
+}
+
+// The state folder deleted, or moved aside for a new empty one, under a
+// running host: the folder, its secret, the helper copy and the socket come
+// back, the host says so, and the next held request through the helper the
+// agent's settings run is alerted and answered.
+TEST_F(ServiceHostTest, AStateFolderDeletedOrReplacedIsMadeAgain) {
+    const QuillaroPaths paths(state.path());
+    const fs::path folder = paths.appSupport();
+    fs::create_directories(agents / ".claude");
+    writeTextFile(agents / ".claude/settings.json", "{}");
+    auto host = startHost({"--home", state.path().string()});
+    ASSERT_TRUE(reply(*host, "connect claude").get("status"));
+    JSONValue settings = parsed(readTextFile(agents / ".claude/settings.json"));
+    const std::string command = *settings.get("hooks")
+                                     ->get("PermissionRequest")
+                                     ->arrayValue()
+                                     ->front()
+                                     .get("hooks")
+                                     ->arrayValue()
+                                     ->front()
+                                     .get("command")
+                                     ->stringValue();
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"deleted", [&] { fs::remove_all(folder); }},
+        {"replaced",
+         [&] {
+             fs::rename(folder, folder.string() + ".aside");
+             fs::create_directory(folder);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        std::optional<std::string> line;
+        while ((line = host->readLine(20)) && line->find("\"notice\"") == std::string::npos) {
+        }
+        ASSERT_TRUE(line) << "the host never said the folder was made again";
+        EXPECT_NE(line->find("made again"), std::string::npos) << *line;
+        for (const fs::path& made : {folder, paths.binDirectory(), paths.backupsDirectory()})
+            EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;
+        EXPECT_EQ(fs::status(paths.secretFile()).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(fs::status(paths.helperPath()).permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+
+        ChildProcess held({"/bin/sh", "-c", command}, {{"HOME", agents.path().string()}});
+        held.send(R"({"session_id":"r1","hook_event_name":"PermissionRequest","tool_name":"Bash",)"
+                  R"("tool_input":{"command":"make deploy"}})");
+        held.closeInput();
+        while ((line = host->readLine(20)) && line->find("\"request\"") == std::string::npos) {
+        }
+        ASSERT_TRUE(line) << "no alert for the held request";
+        const std::string id = *parsed(*line).get("request")->stringValue();
+        EXPECT_TRUE(reply(*host, "allow " + id).get("answered"));
+        EXPECT_EQ(held.readToEnd(20),
+                  "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    }
+    host->send("quit\n");
+    EXPECT_EQ(host->exitCode(), 0);
 }
 
 // Every line the host prints is one JSON value in UTF-8, whatever it read.

@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 #include <QGraphicsEffect>
+#include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QTest>
 
@@ -79,6 +81,29 @@ TEST_F(PanelCardTest, WithoutATrayTheHeaderOffersTheTrayMenu) {
     navigator.menu = nullptr;
     navigator.changed();
     EXPECT_EQ(buttons(*card), (std::vector<QString>{"Pin open", "Close (Esc)"}));
+}
+
+// A notice of the store (the state folder made again) shows under the header
+// whole, and goes once the panel has been open with it.
+TEST_F(PanelCardTest, AStoreNoticeShowsUntilThePanelHasBeenOpenWithIt) {
+    const QString text = QStringLiteral("Quillaro's data folder was deleted or replaced, so it was made again.");
+    auto card = make();
+    auto shown = [&] {
+        for (auto* label : card->findChildren<QLabel*>())
+            if (label->text() == text && label->isVisibleTo(card.get())) return label;
+        return static_cast<QLabel*>(nullptr);
+    };
+    EXPECT_FALSE(shown());
+    store->setPanelNotice(text);
+    QLabel* label = shown();
+    ASSERT_TRUE(label);
+    card->layout()->activate();
+    EXPECT_GE(label->geometry().top(), card->header().geometry().bottom());
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    card->hide();
+    EXPECT_FALSE(store->panelNotice());
+    card->show();
+    EXPECT_FALSE(shown());
 }
 
 TEST_F(PanelCardTest, TheSummaryCountsUpAndItsItemsSlideWithTheSnappySpring) {

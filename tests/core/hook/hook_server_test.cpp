@@ -172,6 +172,36 @@ TEST(HookServerTest, PeerOfAnotherUserIsRefused) {
     EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2") << "the owner is still served";
 }
 
+// The state folder deleted under a running server: the folder, its secret
+// and the socket come back and serve. When another server has taken the path
+// before the first one looks, the other keeps it, its secret and its socket,
+// also once the first one stops.
+TEST(HookServerTest, AFolderDeletedUnderItIsMadeAgainUnlessAnotherServerTookIt) {
+    ServerFixture fixture;
+    std::atomic<int> remade{0};
+    fixture.server->onFolderRemade = [&] { ++remade; };
+    ASSERT_TRUE(fixture.server->start().ok());
+    std::filesystem::remove_all(fixture.paths.appSupport());
+    ASSERT_TRUE(eventually([&] { return remade == 1; }, 10));
+    EXPECT_TRUE(fixture.paths.holdsSecret(kSecret));
+    EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
+
+    std::filesystem::remove_all(fixture.paths.appSupport());
+    ASSERT_TRUE(fixture.paths.ensureDirectories().ok());
+    const std::string otherSecret(40, 'o');
+    ASSERT_TRUE(fixture.paths.storeSecret(otherSecret).ok());
+    HookServer other(fixture.paths, otherSecret, [](const HookRequest&, const ClientProbe&) {
+        return HookResponse{HookOutput{"other", 0}};
+    });
+    ASSERT_TRUE(other.start().ok());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // past the first server's look
+    EXPECT_EQ(remade, 1);
+    EXPECT_TRUE(fixture.paths.holdsSecret(otherSecret));
+    EXPECT_EQ(fixture.send("Stop", otherSecret), "other|0");
+    fixture.server->stop();
+    EXPECT_EQ(fixture.send("Stop", otherSecret), "other|0");
+}
+
 TEST(HookServerTest, StaleSocketIsReplacedLiveOneIsNotTakenOver) {
     ServerFixture fixture;
     std::string path = fixture.paths.socketPath();

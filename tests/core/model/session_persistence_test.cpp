@@ -60,6 +60,34 @@ TEST_F(SessionPersistenceTest, ChatsSurviveARestart) {
     EXPECT_FALSE(std::filesystem::exists(bad));
 }
 
+// The store's records saved again after one chat changed (and one left)
+// give the same file as the chats saved afresh: no text kept of a record
+// outlives its change.
+TEST_F(SessionPersistenceTest, RecordsSavedAgainAfterAChangeMatchAFreshSave) {
+    ManualClock clock(1'700'000'000);
+    SessionStore store(clock);
+    AgentEvent e;
+    e.agent = AgentKind::claude;
+    e.kind = EventKind::toolFinished;
+    e.title = "Ran tests";
+    for (const char* id : {"a", "b", "c"}) {
+        e.sessionId = id;
+        store.apply(e);
+    }
+    SessionPersistence persistence(file);
+    persistence.saveRecords(store.chats());
+    e.sessionId = "b";
+    e.title = "Ran the linter";
+    store.apply(e);
+    store.remove({AgentKind::claude, "c"});
+    persistence.saveRecords(store.chats());
+
+    const std::filesystem::path fresh = folder / "fresh.json";
+    SessionPersistence(fresh).save(store.snapshot());
+    EXPECT_EQ(readTextFile(file), readTextFile(fresh));
+    EXPECT_NE(readTextFile(file).find("Ran the linter"), std::string::npos);
+}
+
 TEST_F(SessionPersistenceTest, EmptyAndMissingFiles) {
     EXPECT_TRUE(SessionPersistence(file).load().empty());
     SessionPersistence(file).save({});

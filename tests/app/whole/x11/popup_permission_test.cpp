@@ -9,9 +9,8 @@
 namespace quillaro::testing {
 namespace {
 
-// The permission row's buttons, from the popup window's top left corner.
-constexpr int kAllow[] = {453, 143};
-constexpr int kDeny[] = {360, 143};
+using popupSpots::kAllow;
+using popupSpots::kDeny;
 constexpr int kPointer[] = {700, 450};
 
 bool near(const ScreenWindow& window, int x, int y, int margin) {

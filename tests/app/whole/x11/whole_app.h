@@ -46,6 +46,12 @@ inline constexpr int kClaudeSwitch[] = {401, 193};
 inline constexpr int kConnect[] = {373, 459};
 }  // namespace panelSpots
 
+// The popup's permission row: its buttons, from the window's top left corner.
+namespace popupSpots {
+inline constexpr int kAllow[] = {453, 143};
+inline constexpr int kDeny[] = {360, 143};
+}  // namespace popupSpots
+
 // What the helper prints for Claude Code when the user allows its request.
 inline const std::string kPermissionAllowed =
     "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n";

@@ -1,0 +1,72 @@
+// Quillaro's state folder deleted, or moved aside for a new empty one, while
+// the app runs: the folder, its secret, the helper copy and both sockets come
+// back, the next held request through the helper Claude Code's settings run
+// is alerted and answered, and a second launch still reaches the app.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/shell/single_instance.h"
+#include "app/whole/x11/whole_app.h"
+#include "app_support/quillaro_process.h"
+#include "core/connections/connection_manager.h"
+
+namespace quillaro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The command Claude Code's settings run for a permission request.
+std::string permissionCommand(const fs::path& home) {
+    JSONValue settings = *JSONValue::parseData(readTextFile(home / ".claude/settings.json"));
+    return *settings.get("hooks")
+                ->get("PermissionRequest")
+                ->arrayValue()
+                ->front()
+                .get("hooks")
+                ->arrayValue()
+                ->front()
+                .get("command")
+                ->stringValue();
+}
+
+TEST(WholeAppStateFolder, ADeletedOrReplacedFolderIsMadeAgainAndServes) {
+    WholeApp whole;
+    const fs::path folder = whole.paths.appSupport();
+    writeTextFile(whole.home / ".claude/settings.json", "{}");
+    ASSERT_TRUE(ConnectionManager(whole.paths, std::nullopt, fs::path(kHookHelper)).connect(AgentKind::claude, true));
+    const std::string command = permissionCommand(whole.home.path());
+    ASSERT_TRUE(whole.start());
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"deleted", [&] { fs::remove_all(folder); }},
+        {"replaced",
+         [&] {
+             fs::rename(folder, folder.string() + ".aside");
+             fs::create_directory(folder);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        ASSERT_TRUE(waitForFile(whole.paths.socketPath()));
+        ASSERT_TRUE(waitForFile(whole.paths.helperPath()));
+        EXPECT_TRUE(waitForFile(SingleInstance::socketPath(whole.paths)));
+        EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+
+        HookCall call({"/bin/sh", "-c", command}, {{"HOME", whole.home.path().string()}},
+                      WholeApp::samplePayload("claude", "PermissionRequest.json", std::string("f-") + name));
+        EXPECT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20)) << "no alert";
+        auto popup = WholeApp::openPopup();
+        ASSERT_TRUE(popup);
+        clickAt(popup->at(popupSpots::kAllow));
+        EXPECT_EQ(call.answer(), kPermissionAllowed);
+        ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));
+    }
+    // A second launch reaches the running app through its socket made again.
+    EXPECT_TRUE(whole.openPanel());
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+}  // namespace
+}  // namespace quillaro::testing
