@@ -67,6 +67,10 @@ std::optional<GatingPolicy::Verdict> verdictWithinMemoryLimit(const fs::path& fo
     event.needsDecision = true;
     event.decisionType = DecisionType::permission;
     const GatingPolicy policy = GatingPolicy::defaults();
+    // The system's programs, and a home beside the work tree with no configuration.
+    fs::create_directories(folder.parent_path() / "home");
+    const AgentEnvironment environment{
+        {"PATH", "/usr/bin:/bin"}, {"HOME", (folder.parent_path() / "home").string()}, {"GIT_CONFIG_NOSYSTEM", "1"}};
 
     // The child answers by its exit status: kVerdict plus the verdict.
     constexpr int kVerdict = 10;
@@ -79,7 +83,7 @@ std::optional<GatingPolicy::Verdict> verdictWithinMemoryLimit(const fs::path& fo
             const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + kAllowedGrowth;
             const rlimit bound{limit, limit};
             if (::setrlimit(RLIMIT_AS, &bound) != 0) ::_exit(1);
-            ::_exit(kVerdict + static_cast<int>(policy.evaluate(event, folder.string())));
+            ::_exit(kVerdict + static_cast<int>(policy.evaluate(event, folder.string(), environment)));
         } catch (...) {
             ::_exit(2);  // out of memory
         }
