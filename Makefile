@@ -1,11 +1,14 @@
 # Quillaro: every entry point installs what it needs first.
 BUILD     ?= build
 FUZZBUILD ?= build-fuzz
-JOBS      ?= $(shell nproc)
+# Jobs: JOBS=N, else CMAKE_BUILD_PARALLEL_LEVEL, else make's own -jN, else every core.
+MAKE_JOBS  = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
+JOBS      ?= $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(MAKE_JOBS),$(shell nproc))
 WERROR    ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
 
-CMAKE_FLAGS = -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=$(WERROR)
+# The build type defaults to RelWithDebInfo in CMakeLists.txt; BUILD_TYPE= picks another.
+CMAKE_FLAGS = -G Ninja -DQV_WERROR=$(WERROR) $(if $(BUILD_TYPE),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
 # CI reads no debug information: leaving it out saves a good part of the build.
 ifdef CI
 CMAKE_FLAGS += -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
@@ -14,25 +17,50 @@ endif
 RUN_PROGRAMS = Quillaro quillaro-hook quillaro-service-host
 PREFIX    ?= /usr/local
 
+# The build's optional parts: the tests, the benchmarks and the core again
+# under ThreadSanitizer (for the concurrency tests). A fresh build folder has
+# them off unless its target turns them on (`make test`, `make bench`); once
+# on they stay on, so a `make build` after a `make test` builds the tests too.
+OPTIONS    = BUILD_TESTING QV_BENCH QV_TSAN
+OPTIONS_ON =
+TEST_ON    = BUILD_TESTING QV_BENCH QV_TSAN
+test: OPTIONS_ON = $(TEST_ON)
+bench: OPTIONS_ON = QV_BENCH
+# Turns on those of OPTIONS_ON that the configured build folder has off.
+turn_on = @for option in $(OPTIONS_ON); do \
+	  grep -qx "$$option:BOOL=ON" $(BUILD)/CMakeCache.txt || { cmake -S . -B $(BUILD) $(patsubst %,-D%=ON,$(OPTIONS_ON)); break; }; \
+	done
+
+# Prerequisites are made one after another, in the order written: the packages
+# before the configure step that looks for them. The build itself runs JOBS wide.
+.NOTPARALLEL:
 .PHONY: all build test test-agents bench fuzz run screenshots install uninstall deps clean
 
 all: build
 
-# scripts/deps.sh asks dpkg about every package. Once all were there, this
-# stamp spares the question (a good part of a `make run` that builds nothing)
-# until dpkg's own list of what is installed changes.
-DEPS = $(BUILD)/.deps-test
-$(DEPS): scripts/deps.sh $(wildcard /var/lib/dpkg/status)
-	scripts/deps.sh test
+# scripts/deps.sh asks dpkg about every package of its group. Once all were
+# there, a stamp spares the question (a good part of a `make run` that builds
+# nothing) until dpkg's own list of what is installed changes. The base group
+# builds the programs; the test group adds what the tests and benchmarks need.
+DEPS_BASE = $(BUILD)/.deps-base
+DEPS_TEST = $(BUILD)/.deps-test
+$(BUILD)/.deps-%: scripts/deps.sh $(wildcard /var/lib/dpkg/status)
+	scripts/deps.sh $*
 	@mkdir -p $(BUILD) && touch $@
 
-$(BUILD)/build.ninja: | $(DEPS)
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+# Installs every package that building and testing need.
+deps:
+	scripts/deps.sh test
 
-build: $(BUILD)/build.ninja $(DEPS)
+$(BUILD)/build.ninja: | $(DEPS_BASE)
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(foreach option,$(OPTIONS),-D$(option)=$(if $(filter $(option),$(OPTIONS_ON)),ON,OFF))
+
+build: $(DEPS_BASE) $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: $(DEPS_TEST) $(BUILD)/build.ninja
+	$(turn_on)
+	cmake --build $(BUILD) -j $(JOBS)
 	scripts/test.sh $(BUILD) $(JOBS)
 
 # The main road with the real Claude Code and Codex (offline): downloads the
@@ -42,7 +70,9 @@ test-agents: $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target Quillaro quillaro-hook
 	scripts/test-agents.sh $(BUILD)
 
-bench: build
+bench: $(DEPS_TEST) $(BUILD)/build.ninja
+	$(turn_on)
+	cmake --build $(BUILD) -j $(JOBS)
 	scripts/bench.sh $(BUILD)
 
 fuzz:
@@ -59,8 +89,8 @@ fuzz:
 # made while it runs is built next time.
 RUN_SOURCES = CMakeLists.txt cmake app core hook service_host
 RUN_BUILT   = $(BUILD)/.run-built
-run: $(BUILD)/build.ninja $(DEPS)
-	@if [ -n "$$(find $(RUN_SOURCES) $(BUILD)/build.ninja $(DEPS) -newer $(RUN_BUILT) -print -quit 2>/dev/null || echo missing)" ] || \
+run: $(BUILD)/build.ninja $(DEPS_BASE)
+	@if [ -n "$$(find $(RUN_SOURCES) $(BUILD)/build.ninja $(DEPS_BASE) -newer $(RUN_BUILT) -print -quit 2>/dev/null || echo missing)" ] || \
 	    ! (for program in $(RUN_PROGRAMS); do test -x $(BUILD)/bin/$$program || exit 1; done); then \
 	  touch $(RUN_BUILT).next && \
 	  cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS) && mv $(RUN_BUILT).next $(RUN_BUILT); \
@@ -69,13 +99,13 @@ run: $(BUILD)/build.ninja $(DEPS)
 
 # The README's pictures: the real program with the demo chats on a private
 # desktop with a compositor at twice the pixels, into docs/screenshots.
-screenshots: $(BUILD)/build.ninja $(DEPS)
+screenshots: $(BUILD)/build.ninja $(DEPS_BASE)
 	cmake --build $(BUILD) -j $(JOBS) --target Quillaro quillaro-hook
 	QV_COMPOSITOR=1 QV_SCREEN=2880x1800x24 scripts/desktop.sh scripts/screenshots.sh $(BUILD) docs/screenshots
 
 # Installs Quillaro, the helper, the desktop entry and the icons below PREFIX
 # (/usr/local, or ~/.local for one user).
-install: $(BUILD)/build.ninja $(DEPS)
+install: $(BUILD)/build.ninja $(DEPS_BASE)
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS) app_icons
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 

@@ -1,9 +1,7 @@
 #include "core/base/text.h"
 
-#include <dlfcn.h>
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
-#include <unicode/uvernum.h>
 
 namespace quillaro {
 namespace {
@@ -14,67 +12,19 @@ bool isASCII(std::string_view text) {
     return true;
 }
 
-// ICU's names carry its version ("ubrk_open_72"); its headers spell them.
-#define QV_ICU_NAME(function) QV_ICU_NAME_TEXT(function)
-#define QV_ICU_NAME_TEXT(name) #name
-
-// The grapheme rules are ICU's, loaded the first time a text that is not
-// ASCII needs them: most texts are ASCII, and the hook helper, started for
-// every tool call, should not pay for loading ICU on each start. Absent
-// when ICU cannot be loaded; the library stays loaded for the process.
-struct GraphemeRules {
-    decltype(&ubrk_open) open = nullptr;
-    decltype(&ubrk_close) close = nullptr;
-    decltype(&ubrk_setUText) setUText = nullptr;
-    decltype(&ubrk_setText) setText = nullptr;
-    decltype(&ubrk_next) next = nullptr;
-    decltype(&utext_openUTF8) openUTF8 = nullptr;
-    decltype(&utext_close) closeText = nullptr;
-};
-
-template <class Function>
-bool bindSymbol(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(::dlsym(library, name));
-    return function != nullptr;
-}
-
-GraphemeRules loadGraphemeRules() {
-#ifdef QV_ICU_LINKED
-    // A program linked with ICU (statically) binds its entry points directly.
-    return {&ubrk_open, &ubrk_close, &ubrk_setUText, &ubrk_setText, &ubrk_next, &utext_openUTF8, &utext_close};
-#else
-    GraphemeRules rules;
-    void* library = ::dlopen("libicuuc.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
-    if (!library) return rules;
-    const bool bound = bindSymbol(library, QV_ICU_NAME(ubrk_open), rules.open) &&
-                       bindSymbol(library, QV_ICU_NAME(ubrk_close), rules.close) &&
-                       bindSymbol(library, QV_ICU_NAME(ubrk_setUText), rules.setUText) &&
-                       bindSymbol(library, QV_ICU_NAME(ubrk_setText), rules.setText) &&
-                       bindSymbol(library, QV_ICU_NAME(ubrk_next), rules.next) &&
-                       bindSymbol(library, QV_ICU_NAME(utext_openUTF8), rules.openUTF8) &&
-                       bindSymbol(library, QV_ICU_NAME(utext_close), rules.closeText);
-    if (!bound) rules.open = nullptr;
-    return rules;
-#endif
-}
-
-const GraphemeRules* graphemeRules() {
-    static const GraphemeRules rules = loadGraphemeRules();
-    return rules.open ? &rules : nullptr;
-}
-
 // One character break iterator per thread; ICU iterators are not shareable.
-UBreakIterator* characterBreaks(const GraphemeRules& rules) {
+// The grapheme rules are ICU's: only a text that is not ASCII touches them,
+// so a program that never meets one (the hook helper, mostly) never pages
+// them in.
+UBreakIterator* characterBreaks() {
     struct Holder {
-        const GraphemeRules* rules = nullptr;
         UBreakIterator* it = nullptr;
-        ~Holder() { if (it) rules->close(it); }
+        ~Holder() { if (it) ubrk_close(it); }
     };
     thread_local Holder holder;
     if (!holder.it) {
         UErrorCode status = U_ZERO_ERROR;
-        holder.rules = &rules;
-        holder.it = rules.open(UBRK_CHARACTER, "", nullptr, 0, &status);
+        holder.it = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
         if (U_FAILURE(status)) holder.it = nullptr;
     }
     return holder.it;
@@ -84,20 +34,18 @@ UBreakIterator* characterBreaks(const GraphemeRules& rules) {
 // returns false. Ill-formed UTF-8 is first repaired by the callers that need it.
 template <class Visit>
 void forEachBoundary(std::string_view text, Visit visit) {
-    const GraphemeRules* rules = graphemeRules();
-    if (!rules) return;
     UErrorCode status = U_ZERO_ERROR;
-    UText* ut = rules->openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    UBreakIterator* it = characterBreaks(*rules);
+    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+    UBreakIterator* it = characterBreaks();
     if (U_FAILURE(status) || !it) {
-        if (ut) rules->closeText(ut);
+        if (ut) utext_close(ut);
         return;
     }
-    rules->setUText(it, ut, &status);
-    for (int32_t b = rules->next(it); b != UBRK_DONE; b = rules->next(it))
+    ubrk_setUText(it, ut, &status);
+    for (int32_t b = ubrk_next(it); b != UBRK_DONE; b = ubrk_next(it))
         if (!visit(static_cast<size_t>(b))) break;
-    rules->setText(it, nullptr, 0, &status);
-    rules->closeText(ut);
+    ubrk_setText(it, nullptr, 0, &status);
+    utext_close(ut);
 }
 
 // The space separators (Unicode general category Zs), a set unchanged since

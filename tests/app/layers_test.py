@@ -11,6 +11,9 @@ import pathlib
 import re
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+import floors  # noqa: E402
+
 # Lowest first. Folders on one floor do not include each other.
 FLOORS = [
     ["base"],                                  # time and threads
@@ -23,42 +26,20 @@ FLOORS = [
     ["popup", "panel", "chat", "settings", "onboarding"],  # the views
     [""],                                      # the composition root: app/*.cpp beside main.cpp
 ]
-FLOOR = {room: level for level, rooms in enumerate(FLOORS) for room in rooms}
-INCLUDE = re.compile(r'^\s*#\s*include\s+"app/([^"]+)"', re.M)
+PLATFORM = re.compile(r'^\s*#\s*include\s+"app/(platform/(?:fake|linux)/[^"]+)"', re.M)
 
 
-def room_of(relative):
-    parts = pathlib.PurePosixPath(relative).parts
-    return parts[0] if len(parts) > 1 else ""
-
-
-def main(source):
-    app = source / "app"
+def platform_rule(relative, room, text):
     faults = []
-    for path in sorted(app.rglob("*")):
-        if path.suffix not in (".h", ".cpp"):
-            continue
-        relative = path.relative_to(app).as_posix()
-        room = room_of(relative)
-        if room not in FLOOR:
-            faults.append(f"app/{relative}: app/{room}/ is on no floor of this check")
-            continue
-        for target in INCLUDE.findall(path.read_text(encoding="utf-8")):
-            to = room_of(target)
-            if to not in FLOOR:
-                faults.append(f"app/{relative}: includes app/{target}, in no known folder")
-            elif to != room and FLOOR[to] >= FLOOR[room]:
-                faults.append(f"app/{relative}: app/{room}/ includes app/{target}, on its floor or above")
-            if target.startswith("platform/fake/") and not relative.startswith("platform/fake/"):
-                faults.append(f"app/{relative}: includes the fake app/{target}")
-            if target.startswith("platform/linux/") and not (
-                    relative.startswith("platform/linux/") or room == ""):
-                faults.append(f"app/{relative}: names the Linux class app/{target}")
-    for fault in faults:
-        print(fault)
-    print(f"{len(faults)} include(s) against the floors of app/")
-    return 1 if faults else 0
+    for target in PLATFORM.findall(text):
+        if target.startswith("platform/fake/") and not relative.startswith("platform/fake/"):
+            faults.append(f"app/{relative}: includes the fake app/{target}")
+        if target.startswith("platform/linux/") and not (
+                relative.startswith("platform/linux/") or room == ""):
+            faults.append(f"app/{relative}: names the Linux class app/{target}")
+    return faults
 
 
 if __name__ == "__main__":
-    sys.exit(main(pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")))
+    source = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".")
+    sys.exit(floors.report("app", floors.check(source, "app", FLOORS, platform_rule)))

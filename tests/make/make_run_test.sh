@@ -33,7 +33,7 @@ chmod +x tools/cmake
 export PATH=$work/tools:$PATH LOG=$work/log
 touch build/build.ninja
 sleep 0.01
-touch build/.deps-test
+touch build/.deps-base
 
 # run EXPECT: a `make run`; EXPECT is "build" when cmake must be asked, else "start".
 run() {

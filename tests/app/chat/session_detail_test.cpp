@@ -13,6 +13,7 @@
 #include "app/chat/session_window_factory.h"
 #include "app/chat/session_window_view.h"
 #include "app/delivery/hotkeys.h"
+#include "app/windows/window_placement.h"
 #include "app/kit/confirm_pill.h"
 #include "app/kit/status_label.h"
 #include "app/kit/wrapping_field.h"
@@ -154,7 +155,7 @@ TEST_F(SessionDetailTest, TheTopBarFollowsTheChat) {
     EXPECT_TRUE(shows(inPanel, "remove"));
 
     SessionWindowView window(services(s), record->id);
-    EXPECT_EQ(window.size(), QSize(444, 644));
+    EXPECT_EQ(window.size(), WindowPlacement::sessionWindowSize.toSize());  // the frame its window is placed in
     EXPECT_FALSE(shows(window, "back"));
     EXPECT_TRUE(shows(window, "close"));
     int closed = 0;

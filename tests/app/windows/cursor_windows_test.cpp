@@ -13,6 +13,7 @@
 #include "app/store/listed_chats.h"
 #include "app/store/store_fixture.h"
 #include "app/windows/image_preview.h"
+#include "app/windows/window_placement.h"
 
 using quillaro::app::CardKind;
 using quillaro::app::CursorWindows;
@@ -21,6 +22,7 @@ using quillaro::app::Route;
 using quillaro::app::SessionStatus;
 using Event = OutsideInput::Event;
 namespace SoundSynth = quillaro::SoundSynth;
+namespace WindowPlacement = quillaro::app::WindowPlacement;
 
 namespace {
 
@@ -107,16 +109,18 @@ TEST_F(WindowsTest, TheSpotlightSitsAQuarterDownTheScreenUnderThePointer) {
     windows->togglePopup();
     // In Qt's space: the bar's top 26 % of the visible height below its top (25 px of panel above).
     const QRect geometry = windows->popup()->geometry();
-    EXPECT_NEAR(geometry.top() + 118.8, 25 + 0.26 * 875, 1);
-    EXPECT_NEAR(geometry.left() + (36 + 565.2) / 2, 720, 1);
-    EXPECT_EQ(windows->popupFrame().size().toSize(), QSize(891, 409));
+    EXPECT_NEAR(geometry.top() + WindowPlacement::spotlightBar.top(), 25 + 0.26 * 875, 1);
+    // The bar-to-arrow span is centred on the screen.
+    EXPECT_NEAR(geometry.left() + (WindowPlacement::spotlightBar.left() + WindowPlacement::spotlightArrow.right()) / 2,
+                720, 1);
+    EXPECT_EQ(windows->popupFrame().size().toSize(), WindowPlacement::spotlightSize.toSize());
     // With a card to keep clear of (the onboarding's), the next opening puts the bar below it.
     windows->dismissPopup(false);
     advance(1);
     const QRectF onboarding(380, 190, 680, 560);  // bottom-left space
     windows->keepClearOf = [onboarding] { return std::optional<QRectF>(onboarding); };
     windows->togglePopup();
-    EXPECT_NEAR(windows->popupFrame().bottom() - 118.8, onboarding.top() - 8, 1);
+    EXPECT_NEAR(windows->popupFrame().bottom() - WindowPlacement::spotlightBar.top(), onboarding.top() - 8, 1);
 }
 
 TEST_F(WindowsTest, IntroTimetableOfBothCards) {
@@ -171,10 +175,14 @@ TEST_F(WindowsTest, IntroTimetableOfBothCards) {
 TEST_F(WindowsTest, ReducedMotionOpensStillAndClosesAtOnce) {
     fake.preferences->set(true, false);
     windows->togglePopup();
-    EXPECT_EQ(windows->introPhase(), IntroPhase::done);
-    EXPECT_EQ(scheduler.pendingCount(), 1u);  // only the route's 0.4 s reset
-    EXPECT_FALSE(windows->glow() && windows->glow()->isVisible());
-    advance(1);
+    // Ready from the first frame, and nothing of the intro plays after it.
+    for (int frame = 0; frame < 60; ++frame) {
+        EXPECT_EQ(windows->introPhase(), IntroPhase::done) << frame;
+        EXPECT_FALSE(windows->glow() && windows->glow()->isVisible()) << frame;
+        EXPECT_FALSE(windows->popup()->ignoresMouse()) << frame;
+        advance(1.0 / 60);
+    }
+    EXPECT_TRUE(sounds.empty());  // the intro's pop and eyes are part of its motion
     windows->togglePopup();
     EXPECT_FALSE(windows->popupVisible());
 }
@@ -238,7 +246,7 @@ TEST_F(WindowsTest, APinnedCardGrowsFromItsTopLeftCorner) {
     windows->toggleExpanded();
     const QRect after = windows->popup()->geometry();
     EXPECT_EQ(after.topLeft(), before.topLeft());
-    EXPECT_EQ(after.size(), QSize(720, 540));
+    EXPECT_EQ(after.size(), WindowPlacement::expandedPanelSize.toSize());
 }
 
 TEST_F(WindowsTest, ExpandingTurnsTheChatIntoTheSelectionAndBack) {
@@ -283,8 +291,9 @@ TEST_F(WindowsTest, SessionWindowsCascadeAndOpenOnce) {
     EXPECT_EQ(windows->sessionWindowCount(), 3u);
     const QRect first = windows->sessionWindow(chats[0].id)->geometry();
     const QRect third = windows->sessionWindow(chats[2].id)->geometry();
-    EXPECT_EQ(third.topLeft() - first.topLeft(), QPoint(52, 52));  // right and lower
-    EXPECT_EQ(first.size(), QSize(444, 644));
+    const int twoSteps = static_cast<int>(2 * WindowPlacement::sessionCascade);
+    EXPECT_EQ(third.topLeft() - first.topLeft(), QPoint(twoSteps, twoSteps));  // right and lower
+    EXPECT_EQ(first.size(), WindowPlacement::sessionWindowSize.toSize());
     EXPECT_EQ(windows->sessionWindow(chats[0].id)->windowTitle(), "Quillaro session");
     // The hint about dragging shows once, a second after the first window.
     advance(1);

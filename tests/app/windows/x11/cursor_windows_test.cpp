@@ -21,6 +21,7 @@
 #include "app/shell/quillaro_model.h"
 #include "app/windows/cursor_windows.h"
 #include "app/windows/image_preview.h"
+#include "app/windows/window_placement.h"
 #include "app_support/quillaro_process.h"
 #include "app_support/window_looks.h"
 #include "app_support/x11_desktop.h"
@@ -108,7 +109,9 @@ TEST_F(WindowsOnX11, TheShortcutOpensThePopupOnThePointersScreenAndAClickElsewhe
     ASSERT_TRUE(model->shortcutRegistered());
     openAt(700, 450);
     const QRect geometry = windows->popup()->geometry();
-    EXPECT_NEAR(geometry.center().x(), 720 + (891 / 2.0 - (36 + 565.2) / 2), 3);
+    // The spotlight's bar-to-arrow span is centred on the pointer's screen.
+    using namespace app::WindowPlacement;
+    EXPECT_NEAR(geometry.left() + (spotlightBar.left() + spotlightArrow.right()) / 2, 720, 3);
     ASSERT_TRUE(xdotool({"mousemove", "20", "880", "click", "1"}));
     EXPECT_TRUE(closedEventually());
 }

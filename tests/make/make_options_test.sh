@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The Makefile's build options and jobs, in a scratch copy with a cmake and a
+# deps.sh that only note how they were called: a fresh `make build` installs
+# the build's packages only and configures without tests, benchmarks or the
+# ThreadSanitizer core; `make test` installs the test group and turns them on
+# (in one configure on a fresh clone), and they stay on for a later `make
+# build`; the jobs come from JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else -jN.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "make_options: $*" >&2; exit 1; }
+
+cd "$work"
+cp "$root/Makefile" .
+mkdir -p scripts tools
+printf '#!/bin/sh\necho "deps $*" >>"$LOG"\n' >scripts/deps.sh
+printf '#!/bin/sh\necho "tests $*" >>"$LOG"\n' >scripts/test.sh
+chmod +x scripts/*.sh
+# cmake: a configure writes each -DNAME=VALUE into the cache, as cmake keeps them.
+cat >tools/cmake <<'SH'
+#!/bin/sh
+echo "cmake $*" >>"$LOG"
+[ "$1" = --build ] && exit 0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    -B) build=$2; shift ;;
+    -D*=*) set_option=${1#-D}; name=${set_option%%=*}
+           mkdir -p "$build"; touch "$build/CMakeCache.txt" "$build/build.ninja"
+           sed -i "/^$name:BOOL=/d" "$build/CMakeCache.txt"
+           echo "$name:BOOL=${set_option#*=}" >>"$build/CMakeCache.txt" ;;
+  esac
+  shift
+done
+SH
+chmod +x tools/cmake
+export PATH=$work/tools:$PATH LOG=$work/log
+unset JOBS CMAKE_BUILD_PARALLEL_LEVEL MAKEFLAGS CI
+
+# step NAME MAKE-ARGS...: runs make quietly with a fresh log.
+step() { name=$1; shift; : >"$LOG"; make -s "$@" >/dev/null 2>&1 || fail "$name: make $* failed"; }
+has() { grep -qx -- "$1" "$LOG" || fail "$name: no line '$1' in: $(cat "$LOG")"; }
+hasnt() { ! grep -q -- "$1" "$LOG" || fail "$name: '$1' in: $(cat "$LOG")"; }
+options() { for option in BUILD_TESTING QV_BENCH QV_TSAN; do grep -qx "$option:BOOL=$1" "$2/CMakeCache.txt" ||
+  fail "$name: $option is not $1 in $2"; done; }
+configures() { [ "$(grep -c -- '^cmake -S' "$LOG")" = "$1" ] || fail "$name: not $1 configure(s): $(cat "$LOG")"; }
+
+step "a fresh make build" build BUILD=one JOBS=1
+has "deps base"; hasnt "deps test"; configures 1; options OFF one
+
+step "make test after make build" test BUILD=one JOBS=1
+has "deps test"; configures 1; options ON one; has "tests one 1"
+
+step "make build after make test" build BUILD=one JOBS=1
+configures 0; options ON one
+
+step "a fresh make test" test BUILD=two JOBS=1
+configures 1; options ON two
+[ "$(head -1 "$LOG")" = "deps test" ] || fail "$name: configured before the test packages were there: $(cat "$LOG")"
+
+step "a fresh make install" install BUILD=three JOBS=1 PREFIX="$work/prefix"
+hasnt "deps test"; options OFF three
+
+step "JOBS" build BUILD=one JOBS=5 -j3; has "cmake --build one -j 5"
+CMAKE_BUILD_PARALLEL_LEVEL=3 step "CMAKE_BUILD_PARALLEL_LEVEL" build BUILD=one -j2; has "cmake --build one -j 3"
+step "make's -j" build BUILD=one -j2; has "cmake --build one -j 2"
+step "no limit" build BUILD=one; has "cmake --build one -j $(nproc)"
+echo "make_options: ok"
