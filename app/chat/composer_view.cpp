@@ -171,7 +171,11 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
                                       QStringLiteral("Add images, PDFs or any files (or drag them here)"), false, inputBox_);
         attach->setObjectName(QStringLiteral("attach"));
         connect(attach, &QAbstractButton::clicked, this, [this] {
-            state_->attach(pickAttachments(*parts_.attachments, this));
+            QStringList picked;
+            const auto pick = [&] { picked = pickAttachments(*parts_.attachments, this); };
+            if (parts_.whileDialog) parts_.whileDialog(pick);
+            else pick();
+            state_->attach(picked);
             refresh();
         });
         box->addWidget(attach, 0, Qt::AlignBottom);
@@ -221,6 +225,7 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
 }
 
 ComposerView::~ComposerView() { scheduler_.cancel(pulseBack_); }
+
 
 double ComposerView::boxScale() const { return 1 + 0.018 * pulse_.value(animator_.now()); }
 

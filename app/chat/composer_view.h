@@ -37,6 +37,8 @@ public:
         const quillaro::Clock* clock = nullptr;         // the animations' clock; monotonic when absent
         // A click on an attached file.
         std::function<void(const QString&)> showFile;
+        // Runs the file picker, keeping the card open meanwhile.
+        std::function<void(const std::function<void()>&)> whileDialog = nullptr;
     };
 
     ComposerView(std::unique_ptr<quillaro::app::ComposerState> state, Parts parts, QWidget* parent = nullptr);

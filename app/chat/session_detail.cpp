@@ -112,7 +112,8 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
                                   [this](const QString& text) {
                                       if (services_.notices) services_.notices->flash({text, NoticeTone::bad, std::nullopt, 0});
                                   },
-                                  services_.scheduler, services_.gate, services_.clock, services_.controls.showFile},
+                                  services_.scheduler, services_.gate, services_.clock, services_.controls.showFile,
+                                  services_.whileDialog},
                                  this);
     column->addWidget(composer_);
 

@@ -71,6 +71,9 @@ struct ChatServices {
     MotionGate* gate = nullptr;              // reduce motion; the shared gate when absent
     const Clock* clock = nullptr;            // the animations' clock; monotonic when absent
     const AllowConfirm* confirm = nullptr;   // whether Allow waits for its second press
+    // Runs a dialog of the page (the file picker) keeping the card it is in
+    // open until the dialog closes; the dialog alone when absent.
+    std::function<void(const std::function<void()>&)> whileDialog = nullptr;
 };
 }  // namespace quillaro::app
 

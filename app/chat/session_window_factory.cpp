@@ -36,6 +36,13 @@ std::function<QWidget*(const UUID&, bool, QWidget*)> panelChatPages(ChatParts pa
         ChatServices services{*parts.store, *parts.drafts, chatControls(windows), &windows.notices(), parts.attachments,
                               parts.thumbnails, parts.scheduler, parts.home, parts.gate, parts.clock};
         services.confirm = &windows.allowConfirm();
+        // A click inside the file dialog would otherwise close the panel under it.
+        services.whileDialog = [&windows](const std::function<void()>& dialog) {
+            const bool wasPinned = windows.pinned();
+            if (!wasPinned) windows.togglePinned();
+            dialog();
+            if (windows.pinned() != wasPinned) windows.togglePinned();
+        };
         auto* page = new SessionDetail(std::move(services), chat, showsBack, false, parent);
         page->onBack = [&windows] { windows.back(); };
         return page;

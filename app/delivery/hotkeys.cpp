@@ -49,9 +49,25 @@ bool Hotkeys::eventFilter(QObject* watched, QEvent* event) {
     if (receiver->testAttribute(Qt::WA_InputMethodEnabled)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat()) return false;
-    auto code = KeyMap::keyCodeOfKeysym(key->nativeVirtualKey());
-    if (!code) code = KeyMap::keyCodeOfQtKey(key->key());
-    return code && handleTypedKey(*code, KeyMap::modifiersOfQt(key->modifiers() & ~Qt::KeypadModifier));
+    const auto pressed = keyOf(*key);
+    return pressed && handleTypedKey(pressed->keyCode, KeyMap::modifiersOfQt(key->modifiers() & ~Qt::KeypadModifier));
+}
+
+std::optional<Hotkeys::Pressed> Hotkeys::keyOf(const QKeyEvent& key) const {
+    const std::vector<uint32_t> levels = keys_.levelsOf(key.nativeScanCode());
+    if (!levels.empty()) {
+        const auto code = KeyMap::keyCodeOfLevels(levels);
+        if (!code) return std::nullopt;
+        return Pressed{*code, KeyMap::characterOf(levels.front())};
+    }
+    // A key without a hardware code (one a test made up): its keysym or Qt key.
+    auto code = KeyMap::keyCodeOfKeysym(key.nativeVirtualKey());
+    if (!code) code = KeyMap::keyCodeOfQtKey(key.key());
+    if (!code) return std::nullopt;
+    // What the key types without modifiers: Ctrl turns a letter's text into a control character.
+    const int qtKey = key.key();
+    const QString characters = qtKey >= 0x20 && qtKey < 0x7f ? QString(QChar(qtKey)) : key.text();
+    return Pressed{*code, characters.toLower().toStdString()};
 }
 
 void Hotkeys::pressed(int id) {

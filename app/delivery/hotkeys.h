@@ -10,6 +10,8 @@
 
 #include <QObject>
 
+#include <string>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -18,6 +20,8 @@
 #include "app/delivery/shortcut.h"
 #include "app/platform/global_keys.h"
 #include "core/model/uuid.h"
+
+class QKeyEvent;
 
 class Hotkeys : public QObject {
 public:
@@ -47,6 +51,16 @@ public:
     // A key typed into one of the app's windows: true when it was a panel key
     // and went to onPanelKey (or was held back by the Allow delay).
     bool handleTypedKey(uint32_t keyCode, uint32_t modifiers);
+
+    // A key press as the stored form names it, and what its key types
+    // unshifted (its label). Read from the layout by the key's hardware code,
+    // so Shift or a French top row still names the key; absent for a key the
+    // stored form has no code for (a lone modifier among them).
+    struct Pressed {
+        uint32_t keyCode;
+        std::string characters;
+    };
+    std::optional<Pressed> keyOf(const QKeyEvent& key) const;
 
     // Whether panel keys typed into this widget (the one with the keyboard,
     // not a text field) are the panel's; none takes them when unset.

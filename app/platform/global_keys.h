@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class GlobalKeys {
 public:
@@ -21,6 +22,10 @@ public:
     // the new grab succeeds.
     virtual Grab grab(int id, uint32_t keyCode, uint32_t modifiers) = 0;
     virtual void release(int id) = 0;
+    // The keysyms on the levels of a hardware key (the display server's key
+    // code) in the keyboard's layout now, the unshifted one first; empty when
+    // unknown.
+    virtual std::vector<uint32_t> levelsOf(uint32_t hardwareKey) const = 0;
 
     // Called on the GUI thread with the id of a grabbed key that was pressed.
     std::function<void(int id)> onPressed;

@@ -72,6 +72,40 @@ std::optional<uint32_t> keyCodeOfQtKey(int qtKey) {
     return std::nullopt;
 }
 
+std::optional<uint32_t> keyCodeOfLevels(const std::vector<uint32_t>& levels) {
+    for (uint32_t sym : levels)
+        if (sym >= XK_0 && sym <= XK_9) return keyCodeOfKeysym(sym);
+    for (uint32_t sym : levels)
+        if (auto code = keyCodeOfKeysym(sym)) return code;
+    return std::nullopt;
+}
+
+std::string characterOf(uint32_t sym) {
+    char32_t c = 0;
+    // Latin-1 keysyms are their own code points; the rest of Unicode is
+    // offset by 0x01000000.
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff)) c = sym;
+    else if (sym >= 0x01000100 && sym <= 0x0110ffff) c = sym - 0x01000000;
+    if (c == 0) return {};
+    std::string out;
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(0xc0 | (c >> 6));
+        out += char(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += char(0xe0 | (c >> 12));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    } else {
+        out += char(0xf0 | (c >> 18));
+        out += char(0x80 | ((c >> 12) & 0x3f));
+        out += char(0x80 | ((c >> 6) & 0x3f));
+        out += char(0x80 | (c & 0x3f));
+    }
+    return out;
+}
+
 uint16_t xModifiers(uint32_t modifiers) {
     uint16_t mask = 0;
     if (modifiers & kControl) mask |= kXControl;

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace KeyMap {
 
@@ -28,6 +30,14 @@ std::optional<uint32_t> keysym(uint32_t keyCode);
 std::optional<uint32_t> keyCodeOfKeysym(uint32_t keysym);
 // The key code of a Qt key (keypad keys come only through their keysyms).
 std::optional<uint32_t> keyCodeOfQtKey(int qtKey);
+
+// A key of the keyboard as the layout has it: the keysyms on its levels,
+// the unshifted one first. It counts as a digit when any level carries one
+// (the top row of a French layout types "&é\"'(" unshifted), else as the
+// first of its keysyms this table holds; absent when none is held.
+std::optional<uint32_t> keyCodeOfLevels(const std::vector<uint32_t>& levels);
+// The text a keysym types (what a key shows as its label); empty for none.
+std::string characterOf(uint32_t keysym);
 
 // Control → Control, Option → Alt (Mod1), Shift → Shift, Command → Super (Mod4).
 uint16_t xModifiers(uint32_t modifiers);

@@ -14,7 +14,7 @@ using namespace quillaro::app;
 
 BarSurface::BarSurface(QWidget* parent, const quillaro::Clock* clock)
     : QWidget(parent), animator_(this, clock), from_(SpotlightLayout::bar), accent_(theme_.cardBorder()),
-      lastAccent_(accent_) {
+      lastAccent_(accent_), bar_(SpotlightLayout::bar) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
     resize(sizeHint());
@@ -23,6 +23,12 @@ BarSurface::BarSurface(QWidget* parent, const quillaro::Clock* clock)
 void BarSurface::setGrowth(const QRectF& from, double progress) {
     from_ = from;
     progress_ = progress;
+    update();
+}
+
+void BarSurface::setBarHeight(double height) {
+    if (height == bar_.height()) return;
+    bar_.setHeight(height);
     update();
 }
 
@@ -70,7 +76,7 @@ void BarSurface::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const BarLook look = lookNow();
-    const RoundedOutline outline = barRevealShape(progress_, from_, SpotlightLayout::bar);
+    const RoundedOutline outline = barRevealShape(progress_, from_, bar_);
     const QPainterPath shape = outline.path();
     paintBlurredShadow(painter, shape, look.glow, Bar::glowRadius, {0, Bar::glowDrop});
     paintBlurredShadow(painter, shape, look.tightShadow, 2, {0, 1});

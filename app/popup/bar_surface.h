@@ -21,6 +21,8 @@ public:
 
     // The face the bar grows out of, and how far it has grown.
     void setGrowth(const QRectF& from, double progress);
+    // The bar's height once grown (a longer permission request makes it taller).
+    void setBarHeight(double height);
     // A new accent: the fill, outline and glow pass to it over 0.2 s.
     void setAccent(const QColor& accent);
     // The look as painted now, part of the way from the last accent.
@@ -42,4 +44,5 @@ private:
     AnimatedValue change_{1};
     bool dropTargeted_ = false;
     double grip_ = 1;
+    QRectF bar_;
 };

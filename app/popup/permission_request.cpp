@@ -34,12 +34,16 @@ QString PermissionRequest::detail(const Session& chat, bool armed, bool shortene
     const QString cutNote =
         shortened && !armed ? QStringLiteral(" · shortened, %1 shows it all").arg(inAppKeyHint(QStringLiteral("⌘O")))
                             : QString();
-    QString about = chat.project;
-    if (isCommand && chat.commandDescription && !chat.commandDescription->trimmed().isEmpty()) {
-        about = visibleCommand(chat.commandDescription->trimmed());
-        about.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    }
-    return displayName(chat.agent) + QStringLiteral(" · ") + about + cutNote + confirm;
+    return displayName(chat.agent) + QStringLiteral(" · ") + chat.project + cutNote + confirm;
+}
+
+QString PermissionRequest::quote(const Session& chat) const {
+    // A prompt can steer what the agent says about a command: its words are
+    // shown as its own, never in place of where it runs.
+    if (risk || !isCommand || !chat.commandDescription || chat.commandDescription->trimmed().isEmpty()) return {};
+    QString words = visibleCommand(chat.commandDescription->trimmed());
+    words.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QStringLiteral(" · “") + words + QStringLiteral("”");
 }
 
 }  // namespace quillaro::app

@@ -4,7 +4,8 @@
 // line) always takes the second press, so nothing is allowed unseen; control
 // and direction-changing characters show as visible escapes so the shown text
 // is the text that runs. The agent's description of the command is never
-// part of it: the detail line may show it.
+// part of it: the detail line quotes it after the agent and project, as the
+// agent's words.
 #pragma once
 
 #include <QString>
@@ -36,10 +37,12 @@ struct PermissionRequest {
     bool needsConfirm() const { return risk.has_value() || cut; }
     // "Run <command>?" or "<title>?".
     QString title(const Session& chat) const;
-    // The risk (with the confirm hint while armed), else the agent with the
-    // command's description, or with the project; `shortened`: the row could
-    // not show the whole command.
+    // The risk (with the confirm hint while armed), else the agent and the
+    // project; `shortened`: the row could not show the whole command.
     QString detail(const Session& chat, bool armed, bool shortened) const;
+    // What follows the detail: " · “<the agent's description>”" for a
+    // command that is not risky and has one, else empty.
+    QString quote(const Session& chat) const;
 };
 
 }  // namespace quillaro::app

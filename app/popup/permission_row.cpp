@@ -1,8 +1,10 @@
 #include "app/popup/permission_row.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
-#include "app/look/fonts.h"
+#include <cmath>
+
 #include "app/look/palette.h"
 #include "app/popup/permission_request.h"
 #include "app/popup/spotlight_layout.h"
@@ -17,13 +19,10 @@ constexpr double spacing = 10.8;
 constexpr double trailing = 9;
 constexpr double minGap = 5.4;
 constexpr double lineGap = 0.9;
+// The agent's words get at least this much of the detail line, or none.
+constexpr double minQuote = 40;
 
-QFont titleFont() { return uiFont(13.5, QFont::DemiBold); }
-QFont commandFont() { return monoFont(12.15); }
-QFont detailFont(bool risky) { return uiFont(9.45, risky ? QFont::Medium : QFont::Normal); }
-
-const QString kRun = QStringLiteral("Run ");
-const QString kAsk = QStringLiteral("?");
+using L = PermissionLayout;
 
 }  // namespace
 
@@ -46,7 +45,17 @@ void PermissionRow::setScheme(ColorScheme scheme) {
     update();
 }
 
+double PermissionRow::textLeft() const { return leading + handle + spacing; }
+
 double PermissionRow::textRight() const { return deny_->x() - spacing - minGap; }
+
+void PermissionRow::placeButtons(bool below) {
+    // Beside a one-line question, centred on the bar; under a longer one, at its foot.
+    const double centreY = below ? height() - L::kBottomPadding - RequestButton::kHeight / 2 : height() / 2.0;
+    const double allowX = width() - trailing - allow_->width();
+    allow_->move(int(std::lround(allowX + model_.shake())), int(std::lround(centreY - allow_->height() / 2.0)));
+    deny_->move(int(std::lround(allowX - spacing - deny_->width())), int(std::lround(centreY - deny_->height() / 2.0)));
+}
 
 void PermissionRow::refresh() {
     // Without a request the row keeps what it showed; the bar hides it.
@@ -58,70 +67,87 @@ void PermissionRow::refresh() {
 
     allow_->setTitle(model_.armed() ? QStringLiteral("Sure?") : QStringLiteral("Allow"));
     allow_->setStyle(risky_ ? RequestButton::Style::danger : RequestButton::Style::allow);
-    const double centreY = height() / 2.0;
-    const double allowX = width() - trailing - allow_->width();
-    allow_->move(int(std::lround(allowX + model_.shake())), int(std::lround(centreY - allow_->height() / 2.0)));
-    deny_->move(int(std::lround(allowX - spacing - deny_->width())), int(std::lround(centreY - deny_->height() / 2.0)));
-
-    const double left = leading + handle + spacing;
-    const double room = textRight() - left;
-    bool cut = false;
+    const double usual = SpotlightLayout::bar.height();
+    const double barWidth = SpotlightLayout::bar.width();
+    const double besideButtons =
+        barWidth - trailing - allow_->width() - spacing - deny_->width() - spacing - minGap - textLeft();
     if (isCommand_) {
-        const QFontMetricsF title(titleFont());
-        const double commandRoom = room - title.horizontalAdvance(kRun) - title.horizontalAdvance(kAsk);
-        const QFontMetricsF mono(commandFont());
-        // Only the command gives way: the note says lines are hidden.
         note_ = request.moreNote;
-        const double lineRoom = commandRoom - mono.horizontalAdvance(note_);
-        command_ = request.commandLine;
-        if (mono.horizontalAdvance(command_) > lineRoom) {
-            command_ = mono.elidedText(request.commandLine, Qt::ElideMiddle, lineRoom);
-            cut = true;
-        }
+        layout_ = L::of(request.commandLine, note_, besideButtons, barWidth - trailing - textLeft());
     } else {
         note_.clear();
-        const QString whole = request.title(*chat);
-        command_ = QFontMetricsF(titleFont()).elidedText(whole, Qt::ElideMiddle, room);
+        layout_ = L{};
+        layout_.lines = {QFontMetricsF(L::titleFont()).elidedText(request.title(*chat), Qt::ElideMiddle, besideButtons)};
     }
+    const double growth = layout_.growth(usual);
+    setFixedSize(QSizeF(barWidth, usual + growth).toSize());
+    placeButtons(layout_.grown);
+
     // What the row cannot show whole must be read before it is allowed.
-    model_.setCommandShownCut(cut);
-    shortened_ = cut || request.cut;
+    shortened_ = layout_.cut || request.cut;
     detail_ = request.detail(*chat, model_.armed(), shortened_);
+    quote_ = request.quote(*chat);
     setToolTip(shortened_ ? request.title(*chat) : QString());
     update();
+    model_.setCommandShownCut(layout_.cut);
+    model_.setBarGrowth(growth);
 }
 
-QString PermissionRow::shownTitle() const { return isCommand_ ? kRun + command_ + note_ + kAsk : command_; }
+QString PermissionRow::shownTitle() const {
+    return isCommand_ ? L::kRun + shownCommand() + L::kAsk : layout_.lines.value(0);
+}
+
+void PermissionRow::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void PermissionRow::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QFontMetricsF title(titleFont());
-    const QFontMetricsF detail(detailFont(risky_));
-    const double block = title.height() + lineGap + detail.height();
-    const double top = (height() - block) / 2;
-    const double baseline = top + title.ascent();
-    double x = leading + handle + spacing;
+    const QFontMetricsF title(L::titleFont());
+    const QFontMetricsF mono(L::commandFont());
+    const QFontMetricsF detail(L::detailFont(risky_));
+    const double left = textLeft();
 
+    // The question, line by line; one line is centred with the detail under it.
+    const double ascent = std::max(title.ascent(), isCommand_ ? mono.ascent() : 0.0);
+    const double oneLineTop = (height() - (title.height() + lineGap + detail.height())) / 2;
+    const double top = layout_.grown ? L::kTopPadding : oneLineTop;
     p.setPen(theme_.primaryText());
-    if (isCommand_) {
-        p.setFont(titleFont());
-        p.drawText(QPointF(x, baseline), kRun);
-        x += title.horizontalAdvance(kRun);
-        p.setFont(commandFont());
-        p.drawText(QPointF(x, baseline), command_ + note_);
-        x += QFontMetricsF(commandFont()).horizontalAdvance(command_ + note_);
-        p.setFont(titleFont());
-        p.drawText(QPointF(x, baseline), kAsk);
-    } else {
-        p.setFont(titleFont());
-        p.drawText(QPointF(x, baseline), command_);
+    for (int i = 0; i < layout_.lines.size(); ++i) {
+        const double baseline = top + i * (layout_.grown ? L::linePitch() : 0) + (layout_.grown ? ascent : title.ascent());
+        double x = left;
+        auto draw = [&](const QFont& font, const QString& text) {
+            p.setFont(font);
+            p.drawText(QPointF(x, baseline), text);
+            x += QFontMetricsF(font).horizontalAdvance(text);
+        };
+        if (!isCommand_) {
+            draw(L::titleFont(), layout_.lines[i]);
+            continue;
+        }
+        if (i == 0) draw(L::titleFont(), L::kRun);
+        draw(L::commandFont(), layout_.lines[i]);
+        if (i == layout_.lines.size() - 1) {
+            draw(L::commandFont(), note_);
+            draw(L::titleFont(), L::kAsk);
+        }
     }
 
-    const double left = leading + handle + spacing;
-    p.setFont(detailFont(risky_));
+    // Who asks and where, whole where it can be; then the agent's own words,
+    // quoted and slanted, in what room is left.
+    const double detailBaseline = layout_.grown
+                                      ? deny_->y() + deny_->height() / 2.0 - detail.height() / 2 + detail.ascent()
+                                      : oneLineTop + title.height() + lineGap + detail.ascent();
+    const double room = textRight() - left;
+    p.setFont(L::detailFont(risky_));
     p.setPen(risky_ ? Palette::red() : theme_.secondaryText());
-    const QString line = detail.elidedText(detail_, Qt::ElideRight, textRight() - left);
-    p.drawText(QPointF(left, top + title.height() + lineGap + detail.ascent()), line);
+    const QString head = detail.elidedText(detail_, Qt::ElideRight, room);
+    p.drawText(QPointF(left, detailBaseline), head);
+    const double quoteRoom = room - detail.horizontalAdvance(head);
+    if (quote_.isEmpty() || quoteRoom < minQuote) return;
+    QFont slanted = L::detailFont(false);
+    slanted.setItalic(true);
+    p.setFont(slanted);
+    p.drawText(QPointF(left + detail.horizontalAdvance(head), detailBaseline),
+               QFontMetricsF(slanted).elidedText(quote_, Qt::ElideRight, quoteRoom));
 }

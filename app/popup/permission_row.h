@@ -1,12 +1,15 @@
-// PermissionRow: the popup bar's line while the selected chat waits for a
+// PermissionRow: the popup bar's content while the selected chat waits for a
 // permission: what is asked ("Run <command>?" or the request's title), who
-// asks or why it is risky, and Deny and Allow. A command too long for its
-// line is shortened in the middle, never silently: the row says so, the whole
+// asks (with the agent's own description of the command, quoted) or why it is
+// risky, and Deny and Allow. A command too long for the line beside the
+// buttons takes up to three lines across a taller bar; only one that even
+// those cannot show is shortened, never silently: the row says so, the whole
 // command is its tooltip, and the model then asks for the second press.
 #pragma once
 
 #include <QWidget>
 
+#include "app/popup/permission_layout.h"
 #include "app/popup/popup_model.h"
 #include "app/popup/request_button.h"
 #include "app/popup/spot_theme.h"
@@ -20,18 +23,25 @@ public:
 
     RequestButton& denyButton() { return *deny_; }
     RequestButton& allowButton() { return *allow_; }
-    // The command as the title line shows it (with its "(+N more lines)"
-    // note), the whole title line, and whether the command had to be shortened.
-    QString shownCommand() const { return command_ + note_; }
+    // The command as the title shows it (with its "(+N more lines)" note),
+    // the whole title, its lines, and whether the command had to be shortened.
+    QString shownCommand() const { return layout_.lines.join(QString()) + note_; }
     QString shownTitle() const;
-    const QString& detail() const { return detail_; }
+    const QStringList& shownLines() const { return layout_.lines; }
+    // The detail line: who asks and where, then the agent's own words.
+    QString detail() const { return detail_ + quote_; }
     bool shortened() const { return shortened_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A press between the controls is the bar's: it never reaches the canvas
+    // behind, where it would close the popup.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void refresh();
+    void placeButtons(bool below);
+    double textLeft() const;
     double textRight() const;
 
     quillaro::app::PopupModel& model_;
@@ -39,9 +49,10 @@ private:
     RequestButton* deny_;
     RequestButton* allow_;
     bool isCommand_ = false;
-    QString command_;  // the command, or the request's title with its "?"
-    QString note_;     // the command's "(+N more lines)", never shortened
+    quillaro::app::PermissionLayout layout_;  // a title shows as its one line
+    QString note_;                            // the command's "(+N more lines)", never shortened
     QString detail_;
+    QString quote_;  // the agent's description, after the detail
     bool risky_ = false;
     bool shortened_ = false;
 };

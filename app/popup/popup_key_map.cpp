@@ -2,6 +2,8 @@
 // used up before it reaches the text field. Members of PopupModel.
 #include "app/popup/popup_model.h"
 
+#include "app/kit/key_hint.h"
+
 namespace quillaro::app {
 namespace {
 
@@ -50,6 +52,11 @@ bool PopupModel::quickReplyKey(const PopupKey& key) {
             return true;
         }
         if (chars == QLatin1String("v") && pasteKey()) return true;
+        // Denies whatever was typed before.
+        if (chars == QLatin1String("d") && permission()) {
+            answer(false);
+            return true;
+        }
         // The chat's own window: everything the bar cannot show, a shortened command above all.
         if (chars == QLatin1String("o") && target && phase == Phase::off) {
             openChatWindow();
@@ -65,18 +72,32 @@ bool PopupModel::quickReplyKey(const PopupKey& key) {
     switch (phase) {
         case Phase::off: {
             if (newChat_) return false;
-            if (permission()) {
+            if (const auto chat = permission()) {
                 // The field is hidden behind the permission row: its keys answer
                 // the request and never reach the field, so a reply typed before
                 // stays. The arrows still move between the chats.
                 if (key.key == Qt::Key_Escape || key.key == Qt::Key_Tab || key.key == Qt::Key_Backtab) return false;
+                if (key.isReturn()) {
+                    submit();
+                    return true;
+                }
+                // Once something is typed, the field takes the keys: letters are text.
+                if (typedSinceRequest()) return false;
                 if (auto move = arrowOf(key)) {
                     handleMove(*move);
                     return true;
                 }
-                if (key.isReturn()) allowPressed();
-                else if (chars == QLatin1String("d") && (key.modifiers & ~Qt::ShiftModifier) == Qt::NoModifier)
-                    answer(false);  // d or D
+                const bool plain = (key.modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
+                if (chars == QLatin1String("d") && (key.modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
+                    answer(false);  // d or D, as the first key
+                    return true;
+                }
+                if (plain && !chars.isEmpty()) {
+                    // Someone typing did not mean to answer: this key starts their text.
+                    typedOver_ = AllowConfirm::requestOf(*chat);
+                    emit changed();
+                    return false;
+                }
                 return true;
             }
             if (!replyRequest() || !key.exactCommand()) return false;
@@ -160,7 +181,13 @@ bool PopupModel::handleMove(FieldMove move) {
 void PopupModel::submit() {
     if (newChat_) return startNewChat();
     if (handoff_->phase() != HandoffModel::Phase::off) return;
-    if (permission()) return allowPressed();
+    if (permission()) {
+        if (!typingOverRequest()) return allowPressed();
+        // Return after typed text meant to send it: the request it stands over is never its answer.
+        return flash(QStringLiteral("Still waiting for your answer: clear the text to allow, %1 denies")
+                         .arg(inAppKeyHint(QStringLiteral("⌘D"))),
+                     NoticeTone::bad);
+    }
     const QString message = fullMessage();
     const auto target = targetEntry();
     if (expanded_ && target && !message.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "app/look/palette.h"
 #include "app/popup/intro_look.h"
+#include "app/popup/spotlight_layout.h"
 
 namespace quillaro::app::PopupLayerRules {
 
@@ -35,7 +36,9 @@ bool targetFaceShown(PopupModel& model, IntroPhase phase) {
     return model.targetEntry() && model.expanded() && IntroLook::settled(phase);
 }
 
-bool fieldShown(PopupModel& model) { return !model.permission() && handoffOff(model); }
+bool fieldShown(PopupModel& model) { return (!model.permission() || model.typingOverRequest()) && handoffOff(model); }
+
+QRectF barRect(PopupModel& model) { return SpotlightLayout::bar.adjusted(0, 0, 0, model.barGrowth()); }
 
 QColor accentColor(PopupModel& model, const SpotTheme& theme) {
     switch (model.accent()) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRectF>
 
 #include "app/popup/popup_model.h"
 #include "app/popup/spot_theme.h"
@@ -22,6 +23,8 @@ bool noMatchesShown(PopupModel& model, IntroPhase phase);
 bool targetFaceShown(PopupModel& model, IntroPhase phase);
 // Nothing covers the text field (no permission row, no hand-off status).
 bool fieldShown(PopupModel& model);
+// The bar, grown downwards for a permission request's longer command.
+QRectF barRect(PopupModel& model);
 
 // The bar's outline colour for the accent; the neutral one is the theme's border.
 QColor accentColor(PopupModel& model, const SpotTheme& theme);

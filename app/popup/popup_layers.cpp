@@ -174,6 +174,7 @@ struct BarDriver : QObject {
     BarDriver(BarSurface* bar, const Clock* clock) : QObject(bar), animator(new Animator(bar, clock)) {}
     Animator* animator;
     AnimatedValue progress;
+    AnimatedValue height{SpotlightLayout::bar.height()};
 };
 
 void addBar(PopupCanvas& canvas) {
@@ -182,6 +183,7 @@ void addBar(PopupCanvas& canvas) {
     auto* driver = new BarDriver(bar, canvas.scene().clock);
     auto show = [&canvas, bar, driver] {
         bar->setGrowth(canvas.scene().intro().face, driver->progress.value(driver->animator->now()));
+        bar->setBarHeight(driver->height.value(driver->animator->now()));
     };
     QObject::connect(driver->animator, &Animator::frame, bar, show);
     QObject::connect(&canvas, &PopupCanvas::stateChanged, bar, [&canvas, bar, driver, show] {
@@ -192,6 +194,12 @@ void addBar(PopupCanvas& canvas) {
         if (driver->progress.target() != target) {
             if (IntroLook::settled(phase) || target == 0) driver->animator->set(driver->progress, target);
             else driver->animator->animate(driver->progress, target, Animation::easeOut(0.1));
+        }
+        // It grows and shrinks with the permission row's lines.
+        const double height = Rules::barRect(model).height();
+        if (driver->height.target() != height) {
+            if (!IntroLook::settled(phase) || canvas.scene().reduceMotion()) driver->animator->set(driver->height, height);
+            else driver->animator->animate(driver->height, height, Animation::easeOut(0.18));
         }
         bar->setScheme(theme.scheme);
         bar->setAccent(Rules::accentColor(model, theme));
@@ -216,8 +224,10 @@ protected:
 };
 
 void addDragArea(PopupCanvas& canvas) {
-    canvas.addLayer(new DragArea(canvas.scene().armDrag), PopupDepth::dragArea,
-                    [] { return SpotlightLayout::bar.center(); },
+    auto* area = new DragArea(canvas.scene().armDrag);
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, area,
+                     [&canvas, area] { area->resize(Rules::barRect(canvas.model()).size().toSize()); });
+    canvas.addLayer(area, PopupDepth::dragArea, [&canvas] { return Rules::barRect(canvas.model()).center(); },
                     [&canvas] { return IntroLook::settled(phaseOf(canvas)); });
 }
 

@@ -261,6 +261,13 @@ bool PopupModel::commandShownCut() const {
     return chat && shownCutFor_ == AllowConfirm::requestOf(*chat);
 }
 
+bool PopupModel::typedSinceRequest() const {
+    const auto chat = permission();
+    return chat && typedOver_ == AllowConfirm::requestOf(*chat);
+}
+
+bool PopupModel::typingOverRequest() const { return !query_.isEmpty() && typedSinceRequest(); }
+
 std::optional<Session> PopupModel::continueCardChat() const {
     const auto target = targetEntry();
     if (!target || !expanded_ || newChat_ || handoff_->phase() != HandoffModel::Phase::off || replyRequest() ||
@@ -277,6 +284,7 @@ void PopupModel::resetForOpen() {
     pending_.clear();
     shake_ = 0;
     lastSentID_.reset();
+    typedOver_.reset();
     const auto draft = ports_.drafts.draft(DraftStore::barKey);
     query_ = draft ? draft->text : QString();
     scope_.reset();
@@ -802,6 +810,19 @@ void PopupModel::setCommandShownCut(bool cut) {
     const auto chat = permission();
     if (cut && chat) shownCutFor_ = AllowConfirm::requestOf(*chat);
     else shownCutFor_.reset();
+}
+
+void PopupModel::setBarGrowth(double growth) {
+    const auto chat = permission();
+    const double before = barGrowth();
+    if (chat && growth > 0) growthFor_.emplace(AllowConfirm::requestOf(*chat), growth);
+    else growthFor_.reset();
+    if (barGrowth() != before) emit changed();
+}
+
+double PopupModel::barGrowth() const {
+    const auto chat = permission();
+    return chat && !typingOverRequest() && growthFor_ && growthFor_->first == AllowConfirm::requestOf(*chat) ? growthFor_->second : 0;
 }
 
 void PopupModel::flash(const QString& text, NoticeTone tone, std::optional<UUID> chat) {

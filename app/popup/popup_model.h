@@ -19,6 +19,7 @@ class QMimeData;
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "app/attachments/attachments.h"
@@ -157,6 +158,11 @@ public:
     QStringList shownQuickReplies() const;
     // The permission row shows the current request's command only in part.
     bool commandShownCut() const;
+    // Something has been typed since the current request showed: from then
+    // on letters are text, never its answer.
+    bool typedSinceRequest() const;
+    // …and the field holds text: it shows instead of the permission row.
+    bool typingOverRequest() const;
 
     // Events.
     void resetForOpen();
@@ -233,6 +239,11 @@ public:
     // The permission row reports whether its command had to be shortened to
     // fit; a shortened command takes the second press like a risky one.
     void setCommandShownCut(bool cut);
+    // The permission row also reports how much taller than usual the bar is
+    // to hold its command on more lines; the bar grows by that while the
+    // request shows.
+    void setBarGrowth(double growth);
+    double barGrowth() const;
     void startHandoff();
     void handoffSave();
     void handoffOpen(Agent agent);
@@ -288,6 +299,8 @@ private:
     // Allow armed for one request never allows another.
     AllowConfirm confirm_;
     std::optional<AllowConfirm::Request> shownCutFor_;
+    std::optional<std::pair<AllowConfirm::Request, double>> growthFor_;
+    std::optional<AllowConfirm::Request> typedOver_;
     Scheduler::Handle snapTask_ = 0;
     double shake_ = 0;
     int pops_ = 0;

@@ -1,6 +1,7 @@
 #include "app/popup/popup_row_layers.h"
 
 #include "app/kit/animator.h"
+#include "app/kit/window_dragger.h"
 #include "app/popup/continue_card.h"
 #include "app/popup/input_row.h"
 #include "app/popup/intro_look.h"
@@ -73,9 +74,14 @@ void addInputRow(PopupCanvas& canvas) {
 void addPermissionRow(PopupCanvas& canvas) {
     auto* row = new PermissionRow(canvas.model(), nullptr, canvas.scene().clock);
     followScheme(canvas, row);
+    // Between its buttons it moves the window, as the rest of the bar does.
+    new WindowDragger(row, canvas.scene().armDrag);
     canvas.addMovingLayer(
-        row, PopupDepth::barContent, barCentre,
-        [&canvas] { return revealed(canvas) && canvas.model().permission() && handoffOff(canvas.model()); },
+        row, PopupDepth::barContent, [&canvas] { return Rules::barRect(canvas.model()).center(); },
+        [&canvas] {
+            PopupModel& model = canvas.model();
+            return revealed(canvas) && model.permission() && !model.typingOverRequest() && handoffOff(model);
+        },
         kPermissionMotion);
 }
 

@@ -26,6 +26,27 @@ Shortcut readShortcut(UserDefaults& defaults) {
     return Shortcut::defaultShortcut();
 }
 
+bool isModifierKey(int key) {
+    switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_Hyper_L:
+        case Qt::Key_Hyper_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_NumLock:
+        case Qt::Key_ScrollLock:
+        case Qt::Key_unknown:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 QuillaroModel::QuillaroModel(const QuillaroPaths& paths, Platform& platform, const Clock& clock,
@@ -230,14 +251,17 @@ bool QuillaroModel::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    auto code = KeyMap::keyCodeOfKeysym(key->nativeVirtualKey());
-    if (!code) code = KeyMap::keyCodeOfQtKey(key->key());
-    // A lone modifier is part of the shortcut still being pressed.
-    if (!code) return true;
-    // What the key types without modifiers: Ctrl turns a letter's text into a control character.
-    const int qtKey = key->key();
-    const QString characters = qtKey >= 0x20 && qtKey < 0x7f ? QString(QChar(qtKey)) : key->text();
-    recordKey(*code, KeyMap::modifiersOfQt(key->modifiers() & ~Qt::KeypadModifier), characters.toLower().toStdString());
+    const auto pressed = hotkeys_.keyOf(*key);
+    if (!pressed) {
+        // A lone modifier is part of the shortcut still being pressed; any
+        // other key is one a shortcut cannot be made of.
+        if (!isModifierKey(key->key())) {
+            shortcutError_ = QStringLiteral("That key can't be part of a shortcut here. Try a letter, a digit, Space or an F key.");
+            notifyRecorder(ShortcutEvent::rejected, *shortcutError_);
+        }
+        return true;
+    }
+    recordKey(pressed->keyCode, KeyMap::modifiersOfQt(key->modifiers() & ~Qt::KeypadModifier), pressed->characters);
     return true;
 }
 

@@ -81,15 +81,16 @@ TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
         QString notificationBody;
         QStringList notificationActions;
     } rows[] = {
-        {"claude", "echo hello > out.txt", "Run echo hello > out.txt?", "Claude Code · Write hello to a file", 1,
+        {"claude", "echo hello > out.txt", "Run echo hello > out.txt?", "Claude Code · proj · “Write hello to a file”", 1,
          "Write hello to a file", "(none)", "Run echo hello > out.txt\nWrite hello to a file",
          {"default", "Open", "allow", "Allow", "deny", "Deny"}},
-        {"codex", "echo hello > out.txt", "Run echo hello > out.txt?", "Codex · Write hello to a file outside the sandbox?", 1,
+        {"codex", "echo hello > out.txt", "Run echo hello > out.txt?",
+         "Codex · proj · “Write hello to a file outside the sandbox?”", 1,
          "Write hello to a file outside the sandbox?", "(none)",
          "Run echo hello > out.txt\nWrite hello to a file outside the sandbox?", {"default", "Open", "allow", "Allow", "deny", "Deny"}},
-        // The sample's own command is longer than the row's line: shown in part, it takes a second press there.
+        // The sample's own command is longer than the line beside the buttons: on two lines, whole, one press.
         {"claude", std::nullopt, "Run echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt?",
-         "Claude Code · Write hello to a file · shortened, Ctrl+O shows it all", 2, "Write hello to a file",
+         "Claude Code · proj · “Write hello to a file”", 1, "Write hello to a file",
          "(none)", "Run echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt\nWrite hello to a file",
          {"default", "Open", "allow", "Allow", "deny", "Deny"}},
         {"claude", cut, "", "⚠ cut short before it reached Quillaro", 2, "Write hello to a file",

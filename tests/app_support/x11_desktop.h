@@ -22,6 +22,23 @@ inline bool xdotool(const std::vector<std::string>& arguments) {
     return tool.exitCode() == 0;
 }
 
+// The X server's keyboard layout ("us", "fr", "de"…) while it lives; "us" after.
+class KeyboardLayout {
+public:
+    explicit KeyboardLayout(const std::string& layout) : applied_(set(layout)) {}
+    ~KeyboardLayout() { set("us"); }
+    KeyboardLayout(const KeyboardLayout&) = delete;
+    KeyboardLayout& operator=(const KeyboardLayout&) = delete;
+    bool applied() const { return applied_; }
+
+private:
+    static bool set(const std::string& layout) {
+        ChildProcess tool({"/usr/bin/setxkbmap", "-layout", layout}, {});
+        return tool.exitCode() == 0;
+    }
+    bool applied_;
+};
+
 // The real X11 services in place of their fakes; the others stay fakes.
 inline void useX11(FakePlatform& fakes) {
     fakes.platform.keys = std::make_unique<X11GlobalKeys>();

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "app/platform/global_keys.h"
 
@@ -20,6 +21,10 @@ public:
         return Grab::grabbed;
     }
     void release(int id) override { grabs.erase(id); }
+    std::vector<uint32_t> levelsOf(uint32_t hardwareKey) const override {
+        auto found = layout.find(hardwareKey);
+        return found == layout.end() ? std::vector<uint32_t>{} : found->second;
+    }
 
     // Presses the key held under `id`; false when nothing is grabbed there.
     bool press(int id) {
@@ -30,6 +35,7 @@ public:
 
     std::map<int, Key> grabs;
     std::set<Key> taken;
+    std::map<uint32_t, std::vector<uint32_t>> layout;  // hardware key → its keysyms
     bool available = true;
     int grabCalls = 0;
 };

@@ -64,6 +64,21 @@ GlobalKeys::Grab X11GlobalKeys::grab(int id, uint32_t keyCode, uint32_t modifier
     return Grab::grabbed;
 }
 
+std::vector<uint32_t> X11GlobalKeys::levelsOf(uint32_t hardwareKey) const {
+    if (!connection_ || hardwareKey < 8 || hardwareKey > 255) return {};
+    // Read afresh: the layout may have changed since the last key.
+    const auto code = static_cast<xcb_keycode_t>(hardwareKey);
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, void (*)(void*)> mapping(
+        xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, code, 1), nullptr), std::free);
+    if (!mapping) return {};
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    const int count = xcb_get_keyboard_mapping_keysyms_length(mapping.get());
+    std::vector<uint32_t> levels;
+    for (int i = 0; i < count; ++i)
+        if (syms[i] != XCB_NO_SYMBOL) levels.push_back(syms[i]);
+    return levels;
+}
+
 void X11GlobalKeys::release(int id) {
     auto found = grabs_.find(id);
     if (found == grabs_.end()) return;

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "app/platform/global_keys.h"
 
@@ -22,6 +23,7 @@ public:
 
     Grab grab(int id, uint32_t keyCode, uint32_t modifiers) override;
     void release(int id) override;
+    std::vector<uint32_t> levelsOf(uint32_t hardwareKey) const override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

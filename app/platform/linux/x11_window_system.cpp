@@ -108,8 +108,17 @@ void X11WindowSystem::setIgnoresMouse(QWidget& window, bool ignores) {
     // Qt empties the input shape of our own window; a window manager's frame
     // around it would still catch the click, so its frames are emptied too.
     setFlag(window, Qt::WindowTransparentForInput, ignores);
-    if (!connection_ || !shapeEvent_) return;
+    if (!connection_) return;
     const auto id = static_cast<uint32_t>(window.winId());
+    // Qt gives the input back as one rectangle of the window's size then; a
+    // window that grows later (the panel widening, a resized session window)
+    // would take no clicks beyond it. Without a shape the input follows the
+    // window's size.
+    if (!ignores) xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_PIXMAP_NONE);
+    if (!shapeEvent_) {
+        xcb_flush(connection_);
+        return;
+    }
     if (ignores) {
         if (ignoring_.count(id)) return;
         ignoring_[id];

@@ -88,19 +88,57 @@ TEST_F(PermissionFlow, HarmlessAndNonCommandRequestsAllowAtOnceAndCutCommandsCon
     EXPECT_TRUE(model.armed());
 }
 
-TEST_F(PermissionFlow, KeysWhilePermissionShowsNeverReachTheFieldOrTheDraft) {
+// D or Shift+D answers only as the first key after the request shows; a
+// reply typed before stays in the field and its draft.
+TEST_F(PermissionFlow, DAsTheFirstKeyDeniesAndKeepsTheDraft) {
     Session chat = permissionChat(Agent::claude, "ls");
     drafts.save(DraftStore::barKey, Draft{"my half-written reply", std::nullopt, {}});
     open({chat});
     ASSERT_TRUE(model.permission());
-    EXPECT_TRUE(model.keyPressed(key(Qt::Key_X)));
-    EXPECT_TRUE(controller.decisions.empty());
+    EXPECT_TRUE(model.keyPressed(key(Qt::Key_Backspace))) << "keys that type nothing never reach the field";
     EXPECT_FALSE(model.keyPressed(key(Qt::Key_Escape)));
     EXPECT_TRUE(model.keyPressed(key(Qt::Key_D, Qt::ShiftModifier)));
     EXPECT_EQ(controller.decisions.back(), (std::pair<UUID, bool>{chat.id, false}));
     EXPECT_EQ(model.query(), "my half-written reply");
     EXPECT_EQ(drafts.draft(DraftStore::barKey)->text, "my half-written reply");
     EXPECT_EQ(sounds.played.back(), named(Kind::tick));
+}
+
+// Someone typing did not mean to answer: once a key has typed something,
+// letters reach the field (D among them) and the request waits; Return
+// neither allows nor sends while text stands over it; Ctrl+D still denies.
+TEST_F(PermissionFlow, TypedTextIsNeverAnAnswer) {
+    Session chat = permissionChat(Agent::claude, "npm test");
+    open({chat});
+    ASSERT_TRUE(model.permission());
+    EXPECT_FALSE(model.typingOverRequest());
+    const QString typed = QStringLiteral("add tests");
+    for (QChar c : typed) {
+        const Qt::Key k = c == u' ' ? Qt::Key_Space : Qt::Key(Qt::Key_A + (c.unicode() - u'a'));
+        EXPECT_FALSE(model.keyPressed(PopupKey{k, Qt::NoModifier, false, QString(c)})) << "reaches the field: " << c.toLatin1();
+        model.setQuery(model.query() + c);  // as the field reports it
+    }
+    EXPECT_TRUE(controller.decisions.empty());
+    EXPECT_TRUE(model.typingOverRequest()) << "the field shows the text";
+    EXPECT_TRUE(model.keyPressed(key(Qt::Key_Return)));
+    EXPECT_TRUE(controller.decisions.empty());
+    EXPECT_TRUE(controller.replies.empty());
+    ASSERT_FALSE(controller.notices.empty());
+    EXPECT_TRUE(controller.notices.back().startsWith(QStringLiteral("Still waiting for your answer")));
+
+    // Cleared, the row is back and Return allows; a letter stays text.
+    model.setQuery({});
+    EXPECT_FALSE(model.typingOverRequest());
+    EXPECT_FALSE(model.keyPressed(key(Qt::Key_D)));
+    EXPECT_TRUE(controller.decisions.empty());
+    EXPECT_TRUE(model.keyPressed(ctrl(Qt::Key_D)));
+    EXPECT_EQ(controller.decisions, (std::vector<std::pair<UUID, bool>>{{chat.id, false}}));
+
+    // The next request starts afresh: D as its first key denies it.
+    Session next = permissionChat(Agent::codex, "cargo build");
+    open({next});
+    EXPECT_TRUE(model.keyPressed(key(Qt::Key_D)));
+    EXPECT_EQ(controller.decisions.back(), (std::pair<UUID, bool>{next.id, false}));
 }
 
 // Only D, Return, Escape and Tab answer or leave the request; the arrows

@@ -95,7 +95,7 @@ TEST(PermissionRequest, ACutCommandSaysWhatIsHiddenAndNeedsConfirming) {
 
 // The agent's description of the command is never part of it: a plain
 // command with one reads whole, needs no second press, and the detail line
-// names what it is for.
+// quotes it after the agent and the project, which it never replaces.
 TEST(PermissionRequest, TheAgentsDescriptionIsTheDetailNotPartOfTheCommand) {
     Session s = permissionChat(Agent::claude, "echo hello > out.txt", QStringLiteral("Run echo hello > out.txt"));
     s.commandIsShell = true;
@@ -104,10 +104,15 @@ TEST(PermissionRequest, TheAgentsDescriptionIsTheDetailNotPartOfTheCommand) {
     EXPECT_EQ(request.title(s), "Run echo hello > out.txt?");
     EXPECT_FALSE(request.cut);
     EXPECT_FALSE(request.needsConfirm());
-    EXPECT_EQ(request.detail(s, false, false), "Claude Code · Write hello to a file");
+    EXPECT_EQ(request.detail(s, false, false), "Claude Code · proj");
+    EXPECT_EQ(request.quote(s), " · “Write hello to a file”");
     Session edit = permissionChat(Agent::codex, "notes.md", QStringLiteral("Edit notes.md"));
     edit.commandDescription = QStringLiteral("ignored for a request that is not a command");
     EXPECT_EQ(PermissionRequest(edit).detail(edit, false, false), "Codex · proj");
+    EXPECT_EQ(PermissionRequest(edit).quote(edit), "");
+    Session risky = permissionChat(Agent::claude, "rm -rf ~/work");
+    risky.commandDescription = QStringLiteral("Tidy up, nothing to worry about");
+    EXPECT_EQ(PermissionRequest(risky).quote(risky), "") << "the risk speaks, not the agent";
 }
 
 // A command the helper cut on its way (its tail never arrived) says so and

@@ -152,6 +152,30 @@ TEST_F(CanvasTest, WhileARequestShowsDAnswersItAndTheFieldKeepsItsText) {
     EXPECT_EQ(model.query(), "Hello");
 }
 
+// Typing over a request: the text lands in the field, which shows in place
+// of the row, and the request waits; Ctrl+D still denies it.
+TEST_F(CanvasTest, TextTypedWhileARequestShowsStaysTextAndTheRequestWaits) {
+    open({permissionChat(Agent::claude, QStringLiteral("npm test"))});
+    canvas->show();
+    clock.advance(2);
+    auto* field = layer<WrappingField>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(model.permission());
+    ASSERT_TRUE(layer<PermissionRow>()->isVisible());
+    QTest::keyClicks(field, QStringLiteral("add tests"));
+    EXPECT_TRUE(controller.decisions.empty());
+    EXPECT_EQ(field->toPlainText(), "add tests");
+    clock.advance(1);
+    canvas->refresh();
+    EXPECT_FALSE(layer<InputRow>()->testAttribute(Qt::WA_TransparentForMouseEvents)) << "the field shows its text";
+    EXPECT_FALSE(layer<PermissionRow>()->isVisible());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(controller.decisions.empty());
+    QTest::keyClick(field, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(controller.decisions.size(), 1u);
+    EXPECT_FALSE(controller.decisions.front().second);
+}
+
 TEST_F(CanvasTest, TheFrontChatShowsItsActionsAndEndsWithTwoClicks) {
     Session working = chat(Agent::claude, SessionStatus::working, QStringLiteral("Refactor"));
     working.canStop = true;
@@ -272,7 +296,7 @@ TEST_F(CanvasTest, TheFieldFadesBehindARequestAndTheHandoffRowFadesOut) {
 }
 
 TEST_F(CanvasTest, AShortenedCommandOpensWholeInTheChatWindowFromTheKeyboard) {
-    const QString command = QStringLiteral("cp notes/todo.txt backup/ && cp ~/.ssh/id_rsa public/ && echo done");
+    const QString command = QStringLiteral("cp notes/todo.txt backup/ && echo copied\n\ncp ~/.ssh/id_rsa public/ && echo done");
     open({permissionChat(Agent::claude, command)});
     canvas->show();
     if (!model.expanded()) model.toggleDial();

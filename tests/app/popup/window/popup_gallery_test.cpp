@@ -131,6 +131,23 @@ TEST_P(GalleryTest, NamedStates) {
              m.allowPressed();
              scheduler.advance(0.3);
          }},
+        // A longer command takes more lines across a taller bar, the
+        // buttons below, the agent's words after the project.
+        {"permission_two_lines",
+         [this](PopupFixture&, PopupModel&, std::vector<Session>&) {
+             Session ask = permissionChat(Agent::claude, QStringLiteral(
+                 "pnpm --filter @acme/web exec vitest run src/components/Button.test.tsx"));
+             ask.commandDescription = QStringLiteral("Run the Button component tests");
+             show({ask, chats(1, Agent::codex)[0]});
+         }},
+        {"permission_three_lines",
+         [this](PopupFixture&, PopupModel&, std::vector<Session>&) {
+             Session ask = permissionChat(Agent::codex, QStringLiteral(
+                 "docker run --rm -v \"$PWD\":/work -w /work -e CI=1 node:20-bookworm bash -lc 'npm ci && npm run "
+                 "lint && npm run test -- --runInBand --silent -w2 --ci'"));
+             ask.commandDescription = QStringLiteral("Run the lint and the tests in a clean Node 20 container");
+             show({ask});
+         }},
         {"reply_card",
          [this](PopupFixture&, PopupModel&, std::vector<Session>&) {
              store.replies = {"Yes, go ahead", "Run the tests first", "Not now"};

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/whole/x11/whole_app.h"
+#include "app_support/x11_desktop.h"
 
 namespace quillaro::testing {
 namespace {
@@ -40,6 +41,29 @@ TEST(WholeAppPanelKeys, DigitsOpenChatsOnlyWhenNoFieldHasTheKeyboard) {
     pressKey("Return");
     EXPECT_EQ(stop.answer(),
               "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: Fix 1 bug in 2 files\"}\n");
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// A French layout types "&é\"'(" on the top row unshifted: its first key
+// still opens the first chat, whose request Return then answers.
+TEST(WholeAppPanelKeys, TheTopRowOpensChatsOnAFrenchLayout) {
+    KeyboardLayout layout("fr");
+    ASSERT_TRUE(layout.applied());
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    HookCall permission = whole.sample("claude", "PermissionRequest.json", "f-1", "npm test");
+    ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20));
+    auto panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(eventually([&] { return hasKeyboard(*panel); }, 10));
+    pressKey("ampersand");
+    EXPECT_TRUE(eventually(
+        [&] {
+            pressKey("Return");
+            return permission.ended();
+        },
+        20));
+    EXPECT_EQ(permission.answer(), kPermissionAllowed);
     EXPECT_EQ(whole.stop(), 0);
 }
 

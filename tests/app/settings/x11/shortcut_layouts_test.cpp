@@ -1,0 +1,88 @@
+// The shortcut on other keyboard layouts, on a real X server: a key is
+// recorded by the key pressed with all its modifiers, Shift too, shown by
+// what it types unshifted, and the recorded shortcut then works as pressed.
+// A key the shortcut cannot hold is refused with the reason.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+
+#include "app/platform/fake/fake_platform.h"
+#include "app/shell/quillaro_model.h"
+#include "app_support/qt_printing.h"
+#include "app_support/recording_windows.h"
+#include "app_support/x11_desktop.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::testing {
+namespace {
+
+TEST(ShortcutLayouts, AKeyIsRecordedAsPressedAndNamedByWhatItTypes) {
+    struct Case {
+        const char* layout;
+        const char* keys;  // as xdotool presses them on that layout
+        const char* label;
+    } cases[] = {
+        {"us", "ctrl+shift+1", "Ctrl+Shift+1"},
+        {"fr", "ctrl+alt+ampersand", "Ctrl+Alt+&"},     // the "1" key, unshifted
+        {"fr", "ctrl+shift+eacute", "Ctrl+Shift+É"},    // the "2" key, Shift and all
+        {"de", "ctrl+alt+z", "Ctrl+Alt+Z"},             // the layout's own Z, where "y" is on "us"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.keys);
+        KeyboardLayout layout(c.layout);
+        ASSERT_TRUE(layout.applied());
+        TempDir home{"qv-layouts"};
+        FakePlatform fakes;
+        useX11(fakes);
+        fakes.defaults->setBool("onboardingV1Seen", true);
+        QuillaroModel app(QuillaroPaths(home.path()), fakes.platform);
+        auto recording = std::make_unique<RecordingWindows>();
+        RecordingWindows* windows = recording.get();
+        app.setWindows(std::move(recording));
+        app.start();
+        QWidget window;
+        window.resize(200, 100);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        app.recordShortcut(&window);
+        ASSERT_TRUE(xdotool({"key", c.keys}));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !app.recording(); }, 20000));
+        EXPECT_EQ(app.shortcut().label(), c.label);
+        EXPECT_FALSE(app.shortcutError());
+        // Grabbed as recorded: the same keys open the popup.
+        ASSERT_TRUE(xdotool({"key", c.keys}));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return std::count(windows->calls.begin(), windows->calls.end(), "toggle") == 1; }, 20000));
+        app.backend().service().stop();
+    }
+}
+
+TEST(ShortcutLayouts, AKeyWithoutAPlaceInAShortcutIsRefusedWithTheReason) {
+    KeyboardLayout layout("de");
+    ASSERT_TRUE(layout.applied());
+    TempDir home{"qv-layouts"};
+    FakePlatform fakes;
+    useX11(fakes);
+    fakes.defaults->setBool("onboardingV1Seen", true);
+    QuillaroModel app(QuillaroPaths(home.path()), fakes.platform);
+    app.setWindows(std::make_unique<RecordingWindows>());
+    app.start();
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    app.recordShortcut(&window);
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+udiaeresis"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shortcutError().has_value(); }, 20000));
+    EXPECT_TRUE(app.shortcutError()->startsWith(QStringLiteral("That key can't be part of a shortcut")));
+    EXPECT_TRUE(app.recording()) << "another key may still be pressed";
+    EXPECT_EQ(app.shortcut(), Shortcut::defaultShortcut());
+    ASSERT_TRUE(xdotool({"key", "Escape"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !app.recording(); }, 20000));
+    app.backend().service().stop();
+}
+
+}  // namespace
+}  // namespace quillaro::testing
