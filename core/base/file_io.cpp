@@ -112,4 +112,9 @@ Status makeDirectories(const std::filesystem::path& path, mode_t mode) {
     return success();
 }
 
+bool isExecutableFile(const std::filesystem::path& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 }  // namespace quillaro

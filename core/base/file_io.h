@@ -31,4 +31,7 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view d
 // no error and keeps its permissions.
 Status makeDirectories(const std::filesystem::path& path, mode_t mode);
 
+// Whether `path` names a regular file this process may run.
+bool isExecutableFile(const std::filesystem::path& path);
+
 }  // namespace quillaro

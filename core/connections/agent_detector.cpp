@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/base/file_io.h"
 #include "core/connections/connection_files.h"
 
 namespace quillaro {

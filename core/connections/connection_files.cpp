@@ -68,11 +68,6 @@ void pruneBackups(const fs::path& folder, size_t keep) {
 
 }  // namespace
 
-bool isExecutableFile(const fs::path& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
-
 std::optional<fs::path> ConnectionFiles::helperBesideExecutable() {
     std::error_code error;
     fs::path self = fs::read_symlink("/proc/self/exe", error);

@@ -104,7 +104,4 @@ private:
     const Clock& clock_;
 };
 
-// Whether `path` names a regular file this process may run.
-bool isExecutableFile(const std::filesystem::path& path);
-
 }  // namespace quillaro

@@ -50,24 +50,6 @@ bool isHex(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' &&
 // A control character that may not stand in a comment or a string.
 bool isForbiddenControl(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7f; }
 
-void appendUTF8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // Digits with single underscores between them, from `digit`.
 bool isDigitRun(std::string_view s, bool (*digit)(char)) {
     if (s.empty() || !digit(s.front()) || !digit(s.back())) return false;
@@ -409,7 +391,7 @@ private:
                 }
                 if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) fail("an escape names no character");
                 pos_ += digits;
-                appendUTF8(out, code);
+                appendUTF8(out, static_cast<char32_t>(code));
                 return;
             }
             default: pos_ -= 2; fail("a string holds an unknown escape");

@@ -1,20 +1,14 @@
 #include "core/model/program_lookup.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
+
+#include "core/base/file_io.h"
 
 namespace quillaro {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool isExecutableFile(const fs::path& file) {
-    struct stat st{};
-    return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(file.c_str(), X_OK) == 0;
-}
 
 std::optional<fs::path> resolved(const fs::path& file) {
     std::error_code error;

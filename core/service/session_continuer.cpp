@@ -1,12 +1,10 @@
 #include "core/service/session_continuer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 
 #include "core/base/child_process.h"
+#include "core/base/file_io.h"
 #include "core/base/text.h"
 #include "core/json/json_value.h"
 #include "core/model/uuid.h"
@@ -15,11 +13,6 @@ namespace quillaro {
 namespace {
 
 namespace fs = std::filesystem;
-
-bool isExecutableFile(const fs::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
 
 std::string agentName(AgentKind agent) { return std::string(displayName(agent)); }
 
