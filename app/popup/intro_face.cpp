@@ -4,7 +4,6 @@
 #include <QPainterPath>
 
 #include "app/look/alpha_blur.h"
-#include "app/windows/window_shape.h"
 
 using quillaro::app::IntroLook::Face;
 
@@ -52,9 +51,7 @@ void IntroFace::follow() {
 
 void IntroFace::paintEvent(QPaintEvent*) {
     const double shadow = shadow_.value(animator_.now());
-    // A cut window (no compositor) cannot show a soft shadow: it would ring
-    // the face with a dark fringe, so the face floats without one there.
-    if (shadow <= 0 || !mascot_->isVisible() || WindowShape::cutting(*this)) return;
+    if (shadow <= 0 || !mascot_->isVisible()) return;
     // The face floats at the pointer with a shadow until it settles.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -16,7 +16,6 @@ class QMimeData;
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -95,8 +94,7 @@ public:
     explicit PopupModel(Ports ports, QObject* parent = nullptr);
     ~PopupModel() override;
 
-    // Asked each time a hand-off starts: the desktop's setting may change while the popup lives.
-    void setReduceMotion(std::function<bool()> reduceMotion) { reduceMotion_ = std::move(reduceMotion); }
+    void setReduceMotion(bool on) { reduceMotion_ = on; }
 
     // State.
     const QString& query() const { return query_; }
@@ -277,7 +275,7 @@ private:
 
     Ports ports_;
     std::unique_ptr<HandoffModel> handoff_;
-    std::function<bool()> reduceMotion_ = [] { return false; };
+    bool reduceMotion_ = false;
 
     QString query_;
     bool newChat_ = false;

@@ -16,7 +16,6 @@
 #include "app/store/view_types.h"
 #include "core/base/clock.h"
 
-class FittedLabel;
 class QLabel;
 class QVSwitch;
 class PillButton;
@@ -85,8 +84,7 @@ private:
     QString failure_;
 
     ChangingText* status_;
-    FittedLabel* heard_;
-    QLabel* note_;
+    QLabel* heard_;
     const Clock* motion_;
     QWidget* trailingHolder_;
     std::optional<Trailing> trailing_;
