@@ -29,7 +29,7 @@ inline constexpr std::array<std::string_view, 22> kAgentCommands{
     "psql -h localhost -U app -d app_dev -c \"SELECT id, email, created_at FROM users ORDER BY created_at DESC LIMIT 20;\"",
     "cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON && cmake --build build -j8 && ctest --test-dir build",
     "python3 scripts/migrate_fixtures.py --source tests/fixtures/legacy --target tests/fixtures/v2 --dry-run --verbose --only users,orders",
-    "docker run --rm -v \"$PWD\":/work -w /work -e CI=1 node:20-bookworm bash -lc 'npm ci && npm run lint && npm run test -- --runInBand --silent -w2 --ci'",
+    "docker run --rm -v /home/ada/shop:/work -w /work -e CI=1 node:20-bookworm bash -lc 'npm ci && npm run lint && npm run test -- --runInBand --silent -w2 --ci'",
 };
 
 }  // namespace quillaro::testing

@@ -143,7 +143,7 @@ TEST_P(GalleryTest, NamedStates) {
         {"permission_three_lines",
          [this](PopupFixture&, PopupModel&, std::vector<Session>&) {
              Session ask = permissionChat(Agent::codex, QStringLiteral(
-                 "docker run --rm -v \"$PWD\":/work -w /work -e CI=1 node:20-bookworm bash -lc 'npm ci && npm run "
+                 "docker run --rm -v /home/ada/shop:/work -w /work -e CI=1 node:20-bookworm bash -lc 'npm ci && npm run "
                  "lint && npm run test -- --runInBand --silent -w2 --ci'"));
              ask.commandDescription = QStringLiteral("Run the lint and the tests in a clean Node 20 container");
              show({ask});
