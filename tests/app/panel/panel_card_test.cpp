@@ -87,6 +87,7 @@ TEST_F(PanelCardTest, WithoutATrayTheHeaderOffersTheTrayMenu) {
 // whole, and goes once the panel has been open with it.
 TEST_F(PanelCardTest, AStoreNoticeShowsUntilThePanelHasBeenOpenWithIt) {
     const QString text = QStringLiteral("Quillaro's data folder was deleted or replaced, so it was made again.");
+    open();
     auto card = make();
     auto shown = [&] {
         for (auto* label : card->findChildren<QLabel*>())
@@ -97,8 +98,11 @@ TEST_F(PanelCardTest, AStoreNoticeShowsUntilThePanelHasBeenOpenWithIt) {
     store->setPanelNotice(text);
     QLabel* label = shown();
     ASSERT_TRUE(label);
-    card->layout()->activate();
-    EXPECT_GE(label->geometry().top(), card->header().geometry().bottom());
+    card->resize(card->sizeHint().expandedTo(QSize(440, 540)));
+    QCoreApplication::sendPostedEvents();
+    for (QWidget* widget = label; widget && widget != card.get(); widget = widget->parentWidget())
+        if (widget->layout()) widget->layout()->activate();
+    EXPECT_GE(label->mapTo(card.get(), QPoint(0, 0)).y(), card->header().mapTo(card.get(), QPoint(0, card->header().height())).y());
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
     card->hide();
     EXPECT_FALSE(store->panelNotice());

@@ -3,6 +3,8 @@
 // Clicks and keys through xdotool; the helpers print what happened.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <fstream>
 
 #include "app/whole/x11/whole_app.h"
@@ -70,13 +72,19 @@ TEST(WholeAppWidePanel, EveryControlOfTheWidePanelTakesItsClick) {
         },
         20));
     EXPECT_EQ(permission.answer(), kPermissionAllowed);
-    // Compact brings the panel back to its usual width; widened again, × closes it.
-    clickAt(shown->at(kExpand));
-    ASSERT_TRUE(eventually([&] { return (shown = panelWindow()) && !wide(*shown); }, 10));
-    clickAt(shown->at(kExpand));
-    ASSERT_TRUE(eventually([&] { return (shown = panelWindow()) && wide(*shown); }, 10));
-    clickAt(shown->at(kClose));
-    EXPECT_TRUE(eventually([] { return !panelWindow(); }, 10));
+    // Compact brings the panel back to its usual width; widened again, × closes
+    // it. A click made while the panel still moves is clicked again.
+    auto clickUntil = [&](const int (&spot)[2], const std::function<bool()>& done) {
+        return eventually(
+            [&] {
+                clickAt(shown->at(spot));
+                return eventually(done, 2);
+            },
+            20);
+    };
+    ASSERT_TRUE(clickUntil(kExpand, [&] { return (shown = panelWindow()) && !wide(*shown); }));
+    ASSERT_TRUE(clickUntil(kExpand, [&] { return (shown = panelWindow()) && wide(*shown); }));
+    EXPECT_TRUE(clickUntil(kClose, [] { return !panelWindow(); }));
     EXPECT_EQ(whole.stop(), 0);
 }
 
