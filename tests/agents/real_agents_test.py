@@ -7,6 +7,9 @@ the private desktop this runs on (scripts/desktop.sh).
   by Quillaro goes within a few seconds and its helper exits.
 - Claude Code in print mode and Codex: the request held by Quillaro, allowed
   with the shortcut and one Return in the popup, runs the command.
+- Claude Code running two sub-agents at once: one's Bash request held by
+  Quillaro stays while the other reads a file in the same chat, until it is
+  allowed in the popup.
 
 Usage: real_agents_test.py BUILD_DIR   (AGENTS_DIR: the drivers, default ../shared/agents)
 """
@@ -98,9 +101,10 @@ class Quillaro:
             return None
         return next((c for c in chats if c["key"]["id"] == session_id), None)
 
-    def allow_from_the_popup(self):
-        """Waits for a request's chip, opens the popup with the shortcut and presses Return once."""
-        if not eventually(lambda: visible_window("Quillaro alert"), 60):
+    def allow_from_the_popup(self, chip=True):
+        """Waits for a request's chip (unless it may have gone already), opens the popup with the
+        shortcut and presses Return once."""
+        if chip and not eventually(lambda: visible_window("Quillaro alert"), 60):
             return "no alert chip"
         xdotool("key", "ctrl+alt+space")
         popup = eventually(lambda: visible_window("Quillaro"), 20)
@@ -124,10 +128,10 @@ class RealAgents(unittest.TestCase):
         self.quillaro.stop()
         shutil.rmtree(self.runs, ignore_errors=True)
 
-    def drive(self, script, *options, agent="claude"):
+    def drive(self, script, *options, agent="claude", drivers=AGENTS, env=None):
         out = self.runs / script.split(".")[0]
-        result = subprocess.run([str(AGENTS / script), "--out", str(out), *options, self.quillaro.hook_command(agent)],
-                                capture_output=True, text=True, timeout=300)
+        result = subprocess.run([str(drivers / script), "--out", str(out), *options, self.quillaro.hook_command(agent)],
+                                capture_output=True, text=True, timeout=300, env=env)
         return out, result
 
     def in_background(self, *args, **kwargs):
@@ -162,6 +166,44 @@ class RealAgents(unittest.TestCase):
         self.assertIsNone(failure)
         out, result = box["result"]
         self.assertTrue(target.exists(), result.stdout + result.stderr)
+
+    def test_a_parallel_sub_agents_read_leaves_the_held_bash_request_waiting(self):
+        # The shared drivers with this folder's model server, whose model runs
+        # two sub-agents at once: a Bash call, and a Read a few seconds later.
+        drivers = self.runs / "drivers"
+        shutil.copytree(AGENTS, drivers, ignore=shutil.ignore_patterns("samples"))
+        shutil.copy(pathlib.Path(__file__).with_name("fake_anthropic_subagents.py"), drivers / "fake_anthropic.py")
+        run = self.runs / "run-claude"
+        (run / "proj").mkdir(parents=True)
+        notes = run / "proj" / "notes.txt"
+        notes.write_text("notes\n")
+        target = run / "proj" / "out.txt"
+        env = dict(os.environ, FAKE_SUBAGENTS="1", FAKE_READ_PATH=str(notes))
+        thread, box = self.in_background("run-claude.sh", "--mode", "default", "--command", "echo hello > out.txt",
+                                         "--target", str(target), drivers=drivers, env=env)
+        hooks = run / "hooks.jsonl"
+
+        def read_during_the_hold():
+            asked = [h for h in jsonl(hooks) if h["event"] == "PermissionRequest" and h["phase"] == "start"]
+            read = [h for h in jsonl(hooks) if h["event"] in ("PreToolUse", "PostToolUse") and h["phase"] == "end"
+                    and json.loads(h["stdin"]).get("tool_name") == "Read"]
+            return asked and read and read[0]["t0"] > asked[0]["t0"]
+        self.assertTrue(eventually(read_during_the_hold, 90), "no Read came while the Bash request waited")
+        asked = next(h for h in jsonl(hooks) if h["event"] == "PermissionRequest" and h["phase"] == "start")
+        self.assertEqual(json.loads(asked["stdin"])["tool_input"]["command"], "echo hello > out.txt")
+        time.sleep(1)
+        self.assertFalse(any(h["event"] == "PermissionRequest" and h["phase"] == "end" for h in jsonl(hooks)),
+                         "the Read let the Bash request go")
+        failure = self.quillaro.allow_from_the_popup(chip=False)
+        thread.join(300)
+        self.assertIsNone(failure)
+        out, result = box["result"]
+        self.assertTrue(target.exists(), result.stdout + result.stderr)
+        session_id = json.loads(asked["stdin"])["session_id"]
+        chat = eventually(lambda: (c := self.quillaro.chat(session_id))
+                          and any(e["text"].startswith("You allowed") for e in c["timeline"]) and c, 10)
+        self.assertTrue(chat, "the chat does not say the user allowed it")
+        self.assertFalse(any(e["text"].startswith("Answered in") for e in chat["timeline"]))
 
     def test_codex_allowed_with_one_return_in_the_popup(self):
         target = self.runs / "run-codex" / "proj" / "out.txt"
