@@ -69,9 +69,9 @@ bool tooSmallToHold(std::string_view literal) {
 std::optional<double> JSONValue::doubleValue() const {
     const std::string* text = numberText();
     if (!text) return std::nullopt;
-    // from_chars reads the same under every locale (strtod would stop at the
-    // "." where the user's locale writes a comma). It takes no leading "+",
-    // which the parser accepts.
+    // from_chars reads the same under every locale (the C library's reader
+    // stops at the "." where the user's locale writes a comma). It takes no
+    // leading "+", which the parser accepts.
     const char* begin = text->data() + (!text->empty() && (*text)[0] == '+' ? 1 : 0);
     const char* end = text->data() + text->size();
     double value = 0;
