@@ -59,8 +59,7 @@ TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswe
     ASSERT_TRUE(server.command("action " + idOf(*shown) + " allow"));
     ASSERT_TRUE(eventually([&] { return server.command("action " + idOf(*next) + " deny") && second.ended(); }, 60));
     EXPECT_EQ(second.answer(),
-              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
-              "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n");
+              kPermissionDenied);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(whole.stop(), 0);
 }
@@ -80,8 +79,7 @@ TEST_F(WholeAppNotification, ARiskyCommandIsReviewedInThePopupNeverAllowedFromTh
     ASSERT_TRUE(eventually([&] { return (popup = visibleWindow("Quillaro")) && takesPointer(*popup) && hasKeyboard(*popup); }, 20));
     pressKey("d");
     EXPECT_EQ(risky.answer(),
-              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
-              "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n");
+              kPermissionDenied);
     EXPECT_EQ(whole.stop(), 0);
 }
 
@@ -220,8 +218,7 @@ TEST_F(WholeAppDunst, ARequestsNotificationStaysIsAnsweredByItsActionsAndByAClic
     ASSERT_TRUE(eventually([&] { return (popup = visibleWindow("Quillaro")) && takesPointer(*popup) && hasKeyboard(*popup); }, 20));
     pressKey("d");
     EXPECT_EQ(third.answer(),
-              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
-              "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n");
+              kPermissionDenied);
     EXPECT_EQ(whole.stop(), 0);
 }
 

@@ -10,13 +10,6 @@
 namespace quillaro::testing {
 namespace {
 
-const std::string kDenied =
-    "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
-    "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n";
-
-bool chipShows() { return visibleWindow("Quillaro alert").has_value(); }
-bool popupClosed() { return !visibleWindow("Quillaro"); }
-
 // Every command up to 150 characters shows whole, on up to three lines, so
 // one Return allows it: a second press would leave the helper waiting.
 TEST(WholeAppPopupCommands, OneReturnAllowsEachCommandAnAgentSends) {
@@ -34,7 +27,7 @@ TEST(WholeAppPopupCommands, OneReturnAllowsEachCommandAnAgentSends) {
         } else {
             ADD_FAILURE() << "one Return did not allow it";
             pressKey("ctrl+d");
-            EXPECT_EQ(call.answer(), kDenied);
+            EXPECT_EQ(call.answer(), kPermissionDenied);
         }
         ASSERT_TRUE(eventually(popupClosed, 10));
     }
@@ -56,7 +49,7 @@ TEST(WholeAppPopupCommands, ASentenceTypedWhileARequestShowsLeavesItWaiting) {
     pressKey("Return");
     EXPECT_FALSE(eventually([&] { return call.ended(); }, 2)) << "the request still waits";
     pressKey("ctrl+d");
-    EXPECT_EQ(call.answer(), kDenied);
+    EXPECT_EQ(call.answer(), kPermissionDenied);
     EXPECT_EQ(whole.stop(), 0);
 }
 

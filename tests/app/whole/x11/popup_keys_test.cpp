@@ -12,15 +12,6 @@
 namespace quillaro::testing {
 namespace {
 
-const std::string kDenied =
-    "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
-    "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n";
-
-// The alert chip shows once the request has reached Quillaro.
-bool chipShows() { return visibleWindow("Quillaro alert").has_value(); }
-
-bool popupClosed() { return !visibleWindow("Quillaro"); }
-
 TEST(WholeAppPopupKeys, OneReturnAllowsAPlainCommandARiskyOneTakesTwoAndDDenies) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
@@ -33,7 +24,7 @@ TEST(WholeAppPopupKeys, OneReturnAllowsAPlainCommandARiskyOneTakesTwoAndDDenies)
         const std::string& answer;
     } cases[] = {
         {"echo hello > out.txt", {"Return"}, kPermissionAllowed},  // the agent's description never makes it look cut
-        {"rm -rf build", {"Return", "d"}, kDenied},                 // the first Return only arms
+        {"rm -rf build", {"Return", "d"}, kPermissionDenied},                 // the first Return only arms
         {"rm -rf dist", {"Return", "Return"}, kPermissionAllowed},
     };
     int n = 0;
@@ -61,7 +52,7 @@ TEST(WholeAppPopupKeys, DownMovesToTheNextChatWhileAPermissionShows) {
     ASSERT_TRUE(WholeApp::openPopup());
     pressKey("Down");
     pressKey("d");
-    EXPECT_EQ(older.answer(), kDenied);
+    EXPECT_EQ(older.answer(), kPermissionDenied);
     EXPECT_FALSE(newer.ended());
     EXPECT_EQ(whole.stop(), 0);
 }

@@ -45,8 +45,7 @@ TEST(WholeAppPopup, AllowAndDenyClickedInThePopupReachTheHelper) {
     EXPECT_EQ(answeredFromThePopup(whole, "npm test", kAllow), kPermissionAllowed);
     ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));
     EXPECT_EQ(answeredFromThePopup(whole, "npm run lint", kDeny),
-              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
-              "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n");
+              kPermissionDenied);
     EXPECT_EQ(whole.stop(), 0);
 }
 

@@ -55,6 +55,10 @@ inline constexpr int kDeny[] = {360, 143};
 // What the helper prints for Claude Code when the user allows its request.
 inline const std::string kPermissionAllowed =
     "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n";
+// ... and when the user denies it.
+inline const std::string kPermissionDenied =
+    "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":"
+    "{\"behavior\":\"deny\",\"message\":\"Denied from Quillaro.\"}}}\n";
 
 struct ScreenWindow {
     std::string id;
@@ -92,6 +96,10 @@ inline std::optional<ScreenWindow> visibleWindow(const std::string& name) {
     }
     return window;
 }
+
+// The alert chip shows once a held request has reached Quillaro.
+inline bool chipShows() { return visibleWindow("Quillaro alert").has_value(); }
+inline bool popupClosed() { return !visibleWindow("Quillaro"); }
 
 inline void clickAt(std::pair<int, int> spot) {
     runTool({"/usr/bin/xdotool", "mousemove", std::to_string(spot.first), std::to_string(spot.second), "click", "1"});
