@@ -21,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app_support/quillaro_process.h"
 #include "core/json/json_value.h"
@@ -95,6 +96,20 @@ inline std::optional<ScreenWindow> visibleWindow(const std::string& name) {
         if (auto v = value("HEIGHT=")) window.height = *v;
     }
     return window;
+}
+
+// The window once it stands still: the same place and size over a tenth of a
+// second. A window still moving takes a click aimed at it somewhere else, or
+// not at all.
+inline std::optional<ScreenWindow> settledWindow(const std::string& name) {
+    const auto before = visibleWindow(name);
+    if (!before) return std::nullopt;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    auto after = visibleWindow(name);
+    if (!after || after->x != before->x || after->y != before->y || after->width != before->width ||
+        after->height != before->height)
+        return std::nullopt;
+    return after;
 }
 
 // The alert chip shows once a held request has reached Quillaro.

@@ -20,6 +20,8 @@ constexpr int kAttach[] = {35, -33};
 bool wide(const ScreenWindow& window) { return window.width >= 700; }
 
 std::optional<ScreenWindow> panelWindow() { return visibleWindow("Quillaro"); }
+// The panel once its resizing has ended, so that the next click lands on it.
+std::optional<ScreenWindow> settledPanel() { return settledWindow("Quillaro"); }
 
 // The held request's Allow button as the wide panel shows it: the rightmost
 // amber of the window (the button's fill), found on the screen.
@@ -59,7 +61,7 @@ TEST(WholeAppWidePanel, EveryControlOfTheWidePanelTakesItsClick) {
     ASSERT_TRUE(eventually(
         [&] {
             clickAt(panel->at(kExpand));
-            return eventually([&] { return (shown = panelWindow()) && wide(*shown); }, 2);
+            return eventually([&] { return (shown = settledPanel()) && wide(*shown); }, 2);
         },
         20));
     // Allow, far right of the compact width, answers the helper.
@@ -73,7 +75,8 @@ TEST(WholeAppWidePanel, EveryControlOfTheWidePanelTakesItsClick) {
         20));
     EXPECT_EQ(permission.answer(), kPermissionAllowed);
     // Compact brings the panel back to its usual width; widened again, × closes
-    // it. A click made while the panel still moves is clicked again.
+    // it. Each click waits for the panel to stand still: one made while it
+    // still moves may miss it, and a miss closes it.
     auto clickUntil = [&](const int (&spot)[2], const std::function<bool()>& done) {
         return eventually(
             [&] {
@@ -82,8 +85,8 @@ TEST(WholeAppWidePanel, EveryControlOfTheWidePanelTakesItsClick) {
             },
             20);
     };
-    ASSERT_TRUE(clickUntil(kExpand, [&] { return (shown = panelWindow()) && !wide(*shown); }));
-    ASSERT_TRUE(clickUntil(kExpand, [&] { return (shown = panelWindow()) && wide(*shown); }));
+    ASSERT_TRUE(clickUntil(kExpand, [&] { return (shown = settledPanel()) && !wide(*shown); }));
+    ASSERT_TRUE(clickUntil(kExpand, [&] { return (shown = settledPanel()) && wide(*shown); }));
     EXPECT_TRUE(clickUntil(kClose, [] { return !panelWindow(); }));
     EXPECT_EQ(whole.stop(), 0);
 }
