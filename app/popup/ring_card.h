@@ -31,7 +31,9 @@ public:
     static double titleHeight(double closeness);
     static constexpr double padding = 4.5;  // above the title and under the caption
     static constexpr double lineGap = 0.9;  // between the title and the caption
-    static constexpr double captionLine = 10.8;
+    // The caption's line: the font's own height, descenders included (at
+    // least the card's 10.8).
+    static double captionLine();
 
     // The card in `card` (its box about the leading edge's middle), drawn now.
     static void paint(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,

@@ -111,6 +111,9 @@ TEST_F(SessionWindowLooks, AsItShowsTheChat) {
     QWidget* window = openDemoChat();
     ASSERT_TRUE(window);
     EXPECT_TRUE(showsAsPainted(window, backdrop.colour));
+    const QWidget* card = window->findChild<QWidget*>(QStringLiteral("sessionWindowCard"));
+    ASSERT_TRUE(card);
+    EXPECT_TRUE(cornersAlike(*window, QRect(card->mapTo(window, QPoint()), card->size()), backdrop.colour));
 }
 
 }  // namespace
