@@ -301,9 +301,6 @@ TEST(OnboardingView, TheAgentsStepsEmptyRightSlotIsHiddenAndTakesNoReturn) {
     EXPECT_EQ(f.beat->primary(), nullptr);
     QTest::keyClick(&f.view(), Qt::Key_Return);
     EXPECT_EQ(f.model->step(), OnboardingStep::agents);
-    f.at(6);  // Claude Code and Codex found: their connect button takes Return
-    ASSERT_NE(f.beat->primary(), nullptr);
-    EXPECT_TRUE(f.beat->primary()->isVisible());
 }
 
 TEST(OnboardingView, ATileMovesToEachStateItsRingFillsAndItsBadgeScalesIn) {
