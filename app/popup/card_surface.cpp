@@ -33,7 +33,7 @@ QRegion CardSurface::maskFor(QSize size) const {
     RoundedOutline wider = revealShape(progress_, from_, QRectF(QPointF(), size));
     wider.rect.adjust(-1, -1, 1, 1);
     wider.corner += 1;
-    return QRegion(wider.path().toFillPolygon().toPolygon());
+    return QRegion(wider.path().toFillPolygon().toPolygon()) & QRect(QPoint(), size);
 }
 
 void CardSurface::paintEvent(QPaintEvent*) {

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/look/alpha_blur.h"
 #include "app/look/continuous_corners.h"
@@ -75,7 +76,7 @@ QImage titlePicture(const DialEntry& entry, double c, const SpotTheme& theme, qr
 QFont RingCard::titleFont(double c) { return uiFont(titleSize(c), c > 0.5 ? QFont::DemiBold : QFont::Medium); }
 
 double RingCard::captionLine() {
-    return std::max(10.8, QFontMetricsF(captionFont()).height());
+    return std::max(10.8, std::ceil(QFontMetricsF(captionFont()).height()));
 }
 
 double RingCard::titleHeight(double c) {
