@@ -155,7 +155,7 @@ inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& 
 
 // The four corners of a rounded card of `card` (in the window's own
 // coordinates) as the screen shows them over `backdrop`: each corner is read
-// along its diagonal, from outside in. They must turn from the backdrop to
+// along its diagonal (and the pixels beside it), from outside in. They must turn from the backdrop to
 // the card at the same depth (the same radius everywhere), and with a
 // compositor through an antialiased pixel, not a hard step.
 inline ::testing::AssertionResult cornersAlike(QWidget& window, const QRect& card, const QColor& backdrop) {
@@ -182,7 +182,11 @@ inline ::testing::AssertionResult cornersAlike(QWidget& window, const QRect& car
         reaches[c] = -1;
         for (int i = 0; i < depth; ++i) {
             const int a = apart(shot.pixel(corners[c] + i * steps[c]));
-            if (a > inside / 8 && a < inside * 7 / 8) soft[c] = true;
+            // Its neighbour along the row lies half a diagonal step further in: an
+            // antialiased edge, which spans about a pixel, shows partly in one of them.
+            const int next = apart(shot.pixel(corners[c] + i * steps[c] + QPoint(steps[c].x(), 0)));
+            for (const int b : {a, next})
+                if (b > inside / 8 && b < inside * 7 / 8) soft[c] = true;
             if (a >= inside / 2) {
                 reaches[c] = i;
                 break;
