@@ -18,7 +18,7 @@
 #include "app/chat/copy_chip.h"
 #include "app/chat/ended_notice.h"
 #include "app/chat/ended_notice_texts.h"
-#include "app/chat/fitted_label.h"
+#include "app/kit/fitted_label.h"
 #include "app/chat/message_text.h"
 #include "app/chat/permission_card.h"
 #include "app/chat/question_card.h"

@@ -13,7 +13,7 @@
 #include "app/chat/composer_view.h"
 #include "app/chat/copy_chip.h"
 #include "app/chat/ended_notice_texts.h"
-#include "app/chat/fitted_label.h"
+#include "app/kit/fitted_label.h"
 #include "app/kit/confirm_pill.h"
 #include "app/kit/empty_state.h"
 #include "app/kit/header_grab.h"

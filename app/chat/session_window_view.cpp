@@ -5,8 +5,10 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <functional>
 
 #include "app/chat/look_effect.h"
+#include "app/kit/outline_cut.h"
 #include "app/kit/window_dragger.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/motion_gate.h"
@@ -34,6 +36,27 @@ protected:
     }
 };
 
+// The shadow and the dark plate, laid above the card but painted beneath
+// what is already there: they show only where the card is clear, its
+// corners included, which the cut over the card makes partly clear.
+class Backing : public QWidget {
+public:
+    Backing(SessionWindowView& view, std::function<void(QPainter&)> paint)
+        : QWidget(&view), paint_(std::move(paint)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        paint_(p);
+    }
+
+private:
+    std::function<void(QPainter&)> paint_;
+};
+
 }  // namespace
 
 SessionWindowView::SessionWindowView(quillaro::app::ChatServices services, const quillaro::UUID& id, QPointF anchor,
@@ -52,10 +75,14 @@ SessionWindowView::SessionWindowView(quillaro::app::ChatServices services, const
     card_->setGeometry(cardRect().toRect());
     detail_ = new SessionDetail(std::move(services), id, false, true, card_);
     detail_->setGeometry(0, 0, card_->width(), card_->height());
+    cut_ = new OutlineCut(*detail_);
     auto* border = new CardBorder(card_);
     border->setGeometry(0, 0, card_->width(), card_->height());
     border->raise();
     if (auto* bar = detail_->findChild<QWidget*>(QStringLiteral("sessionBar"))) dragsWindow(bar, true);
+    auto* backing = new Backing(*this, [this](QPainter& p) { paintBacking(p); });
+    backing->setGeometry(rect());
+    backing->raise();
 
     // Hidden until it comes in; the look is read from the clock at each drawing.
     wearLook();
@@ -108,13 +135,10 @@ void SessionWindowView::appear() {
 
 void SessionWindowView::resizeEvent(QResizeEvent*) {
     // The card's corners are cut from the page itself, so nothing square shows.
-    const QRect card(0, 0, detail_->width(), detail_->height());
-    const QPainterPath path = continuousRoundedRect(QRectF(card), radius);
-    detail_->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    cut_->setOutline(continuousRoundedRect(QRectF(detail_->rect()), radius));
 }
 
-void SessionWindowView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
+void SessionWindowView::paintBacking(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
     // The shadow and the dark plate behind the card move with it.
     const ChatMotion::Look look = cardLook();
@@ -125,12 +149,13 @@ void SessionWindowView::paintEvent(QPaintEvent*) {
     p.translate(pivot);
     p.scale(look.scale, look.scale);
     p.translate(-pivot);
-    // A soft shadow falling 4 px down into the margin.
-    for (int i = 9; i > 0; --i) {
-        p.setPen(Qt::NoPen);
+    // Painted beneath what is there: the plate first, under it a soft
+    // shadow falling 4 px down into the margin.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 230));
+    p.drawPath(continuousRoundedRect(card, radius));
+    for (int i = 1; i <= 9; ++i) {
         p.setBrush(QColor(0, 0, 0, int(0.28 * 255 / 9)));
         p.drawPath(continuousRoundedRect(card.translated(0, 4).adjusted(-i * 0.6, -i * 0.6, i * 0.6, i * 0.6), radius + i * 0.6));
     }
-    p.setBrush(QColor(0, 0, 0, 230));
-    p.drawPath(continuousRoundedRect(card, radius));
 }

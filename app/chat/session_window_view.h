@@ -18,6 +18,8 @@
 #include "app/kit/animator.h"
 
 class MotionGate;
+class QPainter;
+class OutlineCut;
 
 class SessionWindowView : public QWidget {
 public:
@@ -36,7 +38,6 @@ public:
     void leave(double seconds);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -44,12 +45,15 @@ private:
     void appear();
     void wearLook();
     QRectF cardRect() const;
+    // The shadow and plate behind the card, moving with it.
+    void paintBacking(QPainter& painter);
 
     MotionGate& gate_;
     quillaro::app::Scheduler& scheduler_;
     QPointF anchor_;
     QWidget* card_;
     SessionDetail* detail_;
+    OutlineCut* cut_;  // over the detail
     Animator animator_;
     AnimatedValue shown_{0};
     AnimatedValue leaving_{1};  // 1 until the window closes

@@ -28,7 +28,7 @@ double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
 
 AgentTile::AgentTile(AgentKind kind, int index, Mascot::Sources faces, const Clock* clock, QWidget* parent)
     : PressableButton(0.95, 0.15, parent, clock), kind_(kind) {
-    resize(kSize);
+    resize(sizeHint());
     face_ = new Mascot(MascotMood::sleepy, std::nullopt, faces, this);
     face_->setGeometry(33, 14, 72, 72);
     face_->setSeed(index * 0.7);
@@ -60,13 +60,16 @@ QTransform AgentTile::placement() const {
     // tile rises 5 points and grows to 1.07, always from its bottom centre.
     double shown = appear_.value(now()), lifted = lift_.value(now());
     double scale = (0.4 + 0.6 * shown) * (1 + 0.07 * lifted);
-    QPointF base(width() / 2.0, height());
+    QPointF base(kSize.width() / 2.0, kSize.height());
     QTransform t;
+    t.translate(0, kHeadroom);
     t.translate(base.x(), base.y() + 26 * (1 - shown) - 5 * lifted);
     t.scale(scale, scale);
     t.translate(-base.x(), -base.y());
     return t;
 }
+
+bool AgentTile::hitButton(const QPoint& pos) const { return pos.y() >= kHeadroom && PressableButton::hitButton(pos); }
 
 void AgentTile::placeFace() {
     const auto look = shown().look;

@@ -21,6 +21,9 @@ class QGraphicsOpacityEffect;
 class AgentTile : public PressableButton {
 public:
     static constexpr QSize kSize{138, 143};
+    // Room above the tile for its hover lift (5 up and 1.07 about its bottom);
+    // the widget is that much taller and stands that much higher.
+    static constexpr int kHeadroom = 16;
 
     AgentTile(quillaro::AgentKind kind, int index, Mascot::Sources faces, const quillaro::Clock* clock = nullptr,
               QWidget* parent = nullptr);
@@ -30,7 +33,7 @@ public:
     // How far the ring fills (0 … 1): over `animation`, or at once without one.
     void setProgress(double progress, const std::optional<Animation>& animation);
     quillaro::app::BotState state() const { return state_; }
-    QSize sizeHint() const override { return kSize; }
+    QSize sizeHint() const override { return kSize + QSize(0, kHeadroom); }
 
     // What the tile draws now: the look on its way from the old state's to
     // the new (`change` 0 … 1), how far the ring reaches and how far the badge
@@ -42,6 +45,10 @@ public:
         double badge;
     };
     Shown shown() const;
+
+protected:
+    // Only the tile itself, not the room above it.
+    bool hitButton(const QPoint& pos) const override;
 
 protected:
     void paintContent(QPainter& painter, double hover) override;

@@ -33,6 +33,7 @@ AgentsBeat::AgentsBeat(OnboardingModel& model, Mascot::Sources faces, const Cloc
     }
     left_ = new ObButton(QString(), onboarding::ButtonStyle::quiet, this);
     right_ = new ObButton(QString(), onboarding::ButtonStyle::primary, this);
+    right_->hide();  // an empty slot until the beat's buttons give it a title
     leaving_ = new ObButton(QString(), onboarding::ButtonStyle::primary, this);
     leaving_->setAttribute(Qt::WA_TransparentForMouseEvents);
     leaving_->setFocusPolicy(Qt::NoFocus);
@@ -142,7 +143,7 @@ void AgentsBeat::placeTiles() {
     double offset = onboarding::shakeOffset(shake_.value(animator_.now()));
     for (auto agent : kAllAgents) {
         int shift = model_.failed(agent) ? static_cast<int>(std::lround(offset)) : 0;
-        tile(agent)->move(x + shift, kTileTop);
+        tile(agent)->move(x + shift, kTileTop - AgentTile::kHeadroom);
         x += AgentTile::kSize.width() + kTileGap;
     }
     update();

@@ -102,7 +102,9 @@ const std::vector<Dot>& dots() {
     return list;
 }
 
-void draw(QPainter& p, QSizeF size, double t) {
+void draw(QPainter& p, QSizeF size, double t, bool cut) {
+    // How strongly a part that would show at `alpha` shows.
+    const auto shown = [cut](double alpha) { return !cut ? alpha : alpha >= 0.5 ? 1.0 : 0.0; };
     const double T = t / 1.7;
     const QPointF c(size.width() / 2, size.height() / 2 - 10);
     const auto& player = AvatarStore::player();
@@ -117,7 +119,7 @@ void draw(QPainter& p, QSizeF size, double t) {
         wobble += std::exp(-7 * dt) * std::sin(22 * dt);
         flashTint = tints()[size_t(i)];
         flashAge = dt;
-        double a = std::max(0.0, 0.75 - 1.8 * dt);
+        double a = shown(std::max(0.0, 0.75 - 1.8 * dt));
         if (a > 0) {
             p.setPen(QPen(faded(tints()[size_t(i)], a), 2.4));
             p.setBrush(Qt::NoBrush);
@@ -130,9 +132,9 @@ void draw(QPainter& p, QSizeF size, double t) {
     double g = clamp01((T - 2.05) / 0.7);
     double s = std::max(0.0, T - 0.05 <= 0 ? 0.35 : 0.35 + 0.65 * springy(T - 0.05));
     double scale = (1 + 0.55 * (1 - std::pow(1 - g, 3))) * (1 + 0.09 * wobble) * s;
-    double m = clamp01(4 * T) * (1 - clamp01(g / 0.35));
+    double m = shown(clamp01(4 * T) * (1 - clamp01(g / 0.35)));
     double glowRadius = 187.5 * scale;
-    if (glowRadius > 0) {
+    if (glowRadius > 0 && !cut) {
         QRadialGradient glow(c, glowRadius);
         glow.setColorAt(0, faded(Qt::white, 0.16 * clamp01(T / 0.4) * (1 - g)));
         glow.setColorAt(1, Qt::transparent);
@@ -160,7 +162,7 @@ void draw(QPainter& p, QSizeF size, double t) {
         double S = scale * layout.k * 1.5;
         double e = smoothstep(a);
         double r = (2.7 - 1.6 * e) * scale * 0.9;
-        double o = std::min(4 * g, 1.0) * fade;
+        double o = shown(std::min(4 * g, 1.0) * fade);
         double mix = smoothstep(std::min(g / 0.35, 1.0));
         if (o > 0)
             for (const auto& dot : dots()) {
@@ -182,11 +184,11 @@ void draw(QPainter& p, QSizeF size, double t) {
         double q = clamp01((T - flightStart) / 0.55);
         double base = 90.0 * i - 135;
         double phase = 1.4 * i;
-        double opacity = clamp01(dt / 0.2) * (1 - clamp01((q - 0.9) / 0.1));
+        double opacity = shown(clamp01(dt / 0.2) * (1 - clamp01((q - 0.9) / 0.1)));
         double side = 46 * pop * (1 - 0.7 * qe);
         if (opacity <= 0.01 || side <= 1) continue;
         QColor tint = tints()[size_t(i)];
-        if (q > 0.02)
+        if (q > 0.02 && !cut)
             for (int j = 1; j <= 6; ++j) {
                 double Tj = T - 0.028 * j;
                 double qej = std::pow(clamp01((Tj - flightStart) / 0.55), 2.2);
@@ -200,10 +202,12 @@ void draw(QPainter& p, QSizeF size, double t) {
         double R = 175 * (1 - qe);
         QPointF at(c.x() + R * std::cos(dir), c.y() + R * std::sin(dir) + 6 * std::sin(2.2 * T + phase) * (1 - qe));
         double halo = (1.5 + 0.12 * std::sin(3 * T + i)) * side;
-        QRadialGradient haloFill(at, halo);
-        haloFill.setColorAt(0, faded(tint, 0.5 * opacity));
-        haloFill.setColorAt(1, Qt::transparent);
-        fillCircle(p, at, halo, haloFill);
+        if (!cut) {
+            QRadialGradient haloFill(at, halo);
+            haloFill.setColorAt(0, faded(tint, 0.5 * opacity));
+            haloFill.setColorAt(1, Qt::transparent);
+            fillCircle(p, at, halo, haloFill);
+        }
         p.save();
         p.setOpacity(opacity);
         p.translate(at.x() - side / 2, at.y() - side / 2);

@@ -34,6 +34,9 @@ const std::array<QColor, 4>& tints();
 // The burst's dots, built once from the shared avatar.
 const std::vector<Dot>& dots();
 
-void draw(QPainter& painter, QSizeF size, double t);
+// `cut`: for a window cut to its opaque pixels (no compositor), where
+// nothing can fade: the glows, halos and trails are left out, and the rest
+// shows whole once it is half in, not at all before.
+void draw(QPainter& painter, QSizeF size, double t, bool cut = false);
 
 }  // namespace IntroArt

@@ -107,6 +107,12 @@ void OnboardingController::show() {
         // After the recorder has settled: it ends the recording after telling.
         if (shown) QTimer::singleShot(0, shown.data(), [shown] { shown->shortcutChanged(); });
     };
+    // Pressing the shortcut on its step opens the popup: its bar keeps clear of the card.
+    services_.app.windows().keepClearOf = [this]() -> std::optional<QRectF> {
+        if (!window_ || !window_->isVisible()) return std::nullopt;
+        const QWidget* card = window_->view()->card();
+        return services_.screens.space().fromQt(QRectF(QRect(card->mapToGlobal(QPoint()), card->size())));
+    };
     window_->show();
     window_->raise();
     window_->activateWindow();
@@ -123,6 +129,7 @@ std::optional<QRectF> OnboardingController::trayFrame() const {
 void OnboardingController::close(bool markSeen) {
     if (markSeen) services_.defaults.setBool(kSeenKey, true);
     services_.app.onHotkeyUsed = nullptr;
+    services_.app.windows().keepClearOf = nullptr;
     if (model_) {
         services_.app.shortcutObserver = std::exchange(outerObserver_, nullptr);
         services_.app.cancelRecording();

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "app/onboarding/intro_art.h"
+#include "app/windows/window_shape.h"
 
 using namespace quillaro;
 using namespace quillaro::app;
@@ -34,5 +35,5 @@ double OnboardingIntro::elapsed() const { return clock_.now() - start_; }
 
 void OnboardingIntro::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    IntroArt::draw(painter, size(), elapsed());
+    IntroArt::draw(painter, size(), elapsed(), WindowShape::cutting(*this));
 }

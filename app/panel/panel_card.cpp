@@ -10,6 +10,7 @@
 
 #include "app/base/monotonic_clock.h"
 #include "app/kit/hairline.h"
+#include "app/kit/outline_cut.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
@@ -79,6 +80,7 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     clock_ = sources.clock;
     stage_ = new PageStage(container_, clock_);
     stack->addWidget(stage_, 1);
+    cut_ = new OutlineCut(*container_);
     container_->hide();
 
     // The page area's own size drives its layers (the card's layout sets it).
@@ -196,14 +198,18 @@ void PanelCard::applyReveal() {
     QPalette palette = container_->palette();
     palette.setColor(QPalette::Window, TileReveal::containerBackground(progress));
     container_->setPalette(palette);
-    setScaleFade(*container_, TileReveal::containerOpacity(progress));
+    setScaleFade(*container_, TileReveal::containerOpacity(progress), 1, progress < 1);
     const QRectF area(QPointF(0, 0), QSizeF(body_->size()));
     if (progress >= 1) {
+        cut_->setOutline({});
         container_->clearMask();
     } else {
-        const QPainterPath tile = continuousRoundedRect(TileReveal::rect(progress, reveal_->revealFrom(), area),
-                                                        TileReveal::cornerRadius(progress));
-        container_->setMask(QRegion(tile.toFillPolygon().toPolygon()));
+        // Cut smooth; the mask, a pixel wider, only keeps clicks on the tile.
+        const QRectF tile = TileReveal::rect(progress, reveal_->revealFrom(), area);
+        const double radius = TileReveal::cornerRadius(progress);
+        cut_->setOutline(continuousRoundedRect(tile, radius));
+        container_->setMask(
+            QRegion(continuousRoundedRect(tile.adjusted(-1, -1, 1, 1), radius + 1).toFillPolygon().toPolygon()));
     }
     container_->show();
     container_->raise();

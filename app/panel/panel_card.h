@@ -21,6 +21,7 @@ class PanelHeader;
 class SubpageBar;
 class SessionsList;
 class MotionGate;
+class OutlineCut;
 
 namespace quillaro::app {
 class AppStore;
@@ -88,7 +89,8 @@ private:
     QLabel* notice_;
     QWidget* body_;
     QWidget* dashboard_ = nullptr;
-    QWidget* container_ = nullptr;  // the bar and the page, masked by the reveal
+    QWidget* container_ = nullptr;  // the bar and the page, cut to the reveal
+    OutlineCut* cut_ = nullptr;
     SubpageBar* bar_ = nullptr;
     PageStage* stage_ = nullptr;
     QWidget* page_ = nullptr;

@@ -26,10 +26,10 @@ void ScaleFadeEffect::draw(QPainter* painter) {
     painter->restore();
 }
 
-void setScaleFade(QWidget& view, double opacity, double scale) {
+void setScaleFade(QWidget& view, double opacity, double scale, bool apart) {
     opacity = std::clamp(opacity, 0.0, 1.0);
     auto* effect = dynamic_cast<ScaleFadeEffect*>(view.graphicsEffect());
-    if (opacity >= 1 && scale == 1) {
+    if (opacity >= 1 && scale == 1 && !apart) {
         if (effect) view.setGraphicsEffect(nullptr);  // deletes it
         return;
     }

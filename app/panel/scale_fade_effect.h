@@ -24,5 +24,7 @@ private:
 
 // Draws `view` at `opacity` and `scale` about its centre. A widget with an
 // effect is rendered off screen on every paint, so the effect is there only
-// while it changes something and is removed once the view is back at rest.
-void setScaleFade(QWidget& view, double opacity, double scale = 1);
+// while it changes something and is removed once the view is back at rest,
+// unless `apart`: then the view keeps its own picture, so a child that clears
+// pixels of it (OutlineCut) clears none beneath it.
+void setScaleFade(QWidget& view, double opacity, double scale = 1, bool apart = false);

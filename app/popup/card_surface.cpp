@@ -19,13 +19,28 @@ void CardSurface::setGrowth(const QRectF& from, double progress) {
     update();
 }
 
+void CardSurface::setOpacity(double opacity) {
+    if (opacity == opacity_) return;
+    opacity_ = opacity;
+    update();
+}
+
+QPainterPath CardSurface::outlineFor(QSize size) const {
+    return revealShape(progress_, from_, QRectF(QPointF(), size)).path();
+}
+
 QRegion CardSurface::maskFor(QSize size) const {
-    return QRegion(revealShape(progress_, from_, QRectF(QPointF(), size)).path().toFillPolygon().toPolygon());
+    RoundedOutline wider = revealShape(progress_, from_, QRectF(QPointF(), size));
+    wider.rect.adjust(-1, -1, 1, 1);
+    wider.corner += 1;
+    return QRegion(wider.path().toFillPolygon().toPolygon()) & QRect(QPoint(), size);
 }
 
 void CardSurface::paintEvent(QPaintEvent*) {
+    if (opacity_ <= 0) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity_);
     const QPainterPath shape = revealShape(progress_, from_, QRectF(rect())).path();
     painter.fillPath(shape, Palette::surface());
     QPen edge(whiteAt(0.1), 1);

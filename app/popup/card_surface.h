@@ -1,9 +1,11 @@
 // CardSurface: the panel card's dark surface as it grows out of the intro's
 // face, the outline of revealShape filled with the palette's surface and
-// edged in faint white. The card's content is masked by the same outline
-// (maskFor), so it shows only inside it. It takes no clicks.
+// edged in faint white. The card's content is cut to the same outline
+// (outlineFor, antialiased) and takes clicks only inside it (maskFor). It
+// takes no clicks itself.
 #pragma once
 
+#include <QPainterPath>
 #include <QRectF>
 #include <QRegion>
 #include <QWidget>
@@ -15,7 +17,11 @@ public:
 
     // The face the card grows out of, and how far it has grown.
     void setGrowth(const QRectF& from, double progress);
-    // The outline as a region of a widget of `size`, for the content's mask.
+    void setOpacity(double opacity);
+    // The outline in a widget of `size`.
+    QPainterPath outlineFor(QSize size) const;
+    // The pixels the outline touches, for the content's mask: a pixel wider
+    // all round, so the mask never cuts into the outline's smooth edge.
     QRegion maskFor(QSize size) const;
 
 protected:
@@ -24,4 +30,5 @@ protected:
 private:
     QRectF from_;
     double progress_ = 1;
+    double opacity_ = 1;
 };

@@ -1,5 +1,8 @@
 #include "app/popup/cursor_card_view.h"
 
+#include <QGraphicsOpacityEffect>
+
+#include "app/kit/outline_cut.h"
 #include "app/popup/card_surface.h"
 #include "app/popup/intro_face.h"
 #include "app/popup/intro_look.h"
@@ -17,6 +20,7 @@ CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidg
     spotlight_->setParent(this);
     surface_ = new CardSurface(this);
     panel_->setParent(this);
+    cut_ = new OutlineCut(*panel_);
     face_ = new IntroFace(setup_.faces, setup_.clock, this);
     animator_ = new Animator(this, setup_.clock);
     connect(animator_, &Animator::frame, this, &CursorCardView::showGrowth);
@@ -61,16 +65,43 @@ void CursorCardView::syncPanel(IntroPhase phase) {
     const double target = IntroLook::revealProgress(phase);
     if (!animated || IntroLook::settled(phase) || target == 0) animator_->set(growth_, target);
     else animator_->animate(growth_, target, step);
+    // The surface and the content fade in as the outline becomes the card.
+    const double shown = IntroLook::revealed(phase) ? 1 : 0;
+    if (!animated) {
+        animator_->set(surfaceShown_, shown);
+        animator_->set(contentShown_, shown);
+    } else {
+        if (surfaceShown_.target() != shown) animator_->animate(surfaceShown_, shown, Animation::easeOut(0.1));
+        if (contentShown_.target() != shown) animator_->animate(contentShown_, shown, IntroLook::panelContentFade(phase));
+    }
     shownPhase_ = phase;
     showGrowth();
 }
 
 void CursorCardView::showGrowth() {
-    const double progress = growth_.value(animator_->now());
+    const double now = animator_->now();
+    const double progress = growth_.value(now);
     surface_->setGrowth(windows_.intro().face, progress);
+    surface_->setOpacity(surfaceShown_.value(now));
+    showContent(contentShown_.value(now));
     // The panel shows only inside the outline, growing and grown: the card's
     // rounded corners are the outline's, not the panel's square.
+    cut_->setOutline(surface_->outlineFor(size()));
     panel_->setMask(surface_->maskFor(size()));
+}
+
+void CursorCardView::showContent(double opacity) {
+    // Off screen only while it fades: an effect renders the panel apart on every paint.
+    auto* fade = qobject_cast<QGraphicsOpacityEffect*>(panel_->graphicsEffect());
+    if (opacity >= 1) {
+        if (fade) panel_->setGraphicsEffect(nullptr);
+        return;
+    }
+    if (!fade) {
+        fade = new QGraphicsOpacityEffect(panel_);
+        panel_->setGraphicsEffect(fade);
+    }
+    fade->setOpacity(opacity);
 }
 
 }  // namespace quillaro::app

@@ -16,6 +16,7 @@
 #include "app/windows/cursor_windows.h"
 
 class CardSurface;
+class OutlineCut;
 class IntroFace;
 
 namespace quillaro::app {
@@ -42,6 +43,7 @@ protected:
 private:
     void sync();
     void syncPanel(IntroPhase phase);
+    void showContent(double opacity);
     void showGrowth();
 
     CursorWindows& windows_;
@@ -49,9 +51,12 @@ private:
     QWidget* spotlight_;
     QWidget* panel_;
     CardSurface* surface_;
+    OutlineCut* cut_;  // over the panel
     IntroFace* face_;
     Animator* animator_;
     AnimatedValue growth_;
+    AnimatedValue surfaceShown_;  // the surface's opacity
+    AnimatedValue contentShown_;  // the panel's opacity
     std::optional<IntroPhase> shownPhase_;
     int openToken_;
 };

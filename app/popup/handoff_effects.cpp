@@ -7,6 +7,7 @@
 
 #include "app/popup/handoff_motion.h"
 #include "app/popup/spotlight_layout.h"
+#include "app/windows/window_shape.h"
 
 namespace quillaro::app {
 
@@ -62,8 +63,11 @@ void HandoffEffects::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(-area().topLeft());  // drawn in the canvas's coordinates
     const QColor color = tint();
+    // A cut window (no compositor) shows no fading: the burst's thin fading
+    // rings are left out there, and the lights fly as plain dots without glows.
+    const bool cut = WindowShape::cutting(*this);
 
-    if (auto elapsed = sinceBurst(); elapsed && *elapsed < HandoffMotion::burstLength) {
+    if (auto elapsed = sinceBurst(); !cut && elapsed && *elapsed < HandoffMotion::burstLength) {
         for (int i = 0; i < HandoffMotion::burstRings; ++i) {
             const auto ring = HandoffMotion::burstRing(i, *elapsed);
             if (ring.opacity <= 0) continue;
@@ -80,9 +84,15 @@ void HandoffEffects::paintEvent(QPaintEvent*) {
     p.setPen(Qt::NoPen);
     for (int i = 0; i < HandoffMotion::lights; ++i) {
         const auto light = HandoffMotion::light(i, t, lightsFrom(), lightsTo());
-        if (light.opacity <= 0) continue;
-        p.setOpacity(light.opacity);
+        if (light.opacity <= 0 || (cut && light.opacity < 0.5)) continue;
         const double r = light.diameter * light.scale / 2;
+        if (cut) {
+            p.setOpacity(1);
+            p.setBrush(color);
+            p.drawEllipse(light.centre, r, r);
+            continue;
+        }
+        p.setOpacity(light.opacity);
         // The glow: the tint fading out over the shadow's radius.
         const double glow = r + HandoffMotion::lightShadowRadius;
         QRadialGradient halo(light.centre, glow);

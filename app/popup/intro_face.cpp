@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "app/look/alpha_blur.h"
+#include "app/windows/window_shape.h"
 
 using quillaro::app::IntroLook::Face;
 
@@ -51,7 +52,9 @@ void IntroFace::follow() {
 
 void IntroFace::paintEvent(QPaintEvent*) {
     const double shadow = shadow_.value(animator_.now());
-    if (shadow <= 0 || !mascot_->isVisible()) return;
+    // A cut window (no compositor) cannot show a soft shadow: it would ring
+    // the face with a dark fringe, so the face floats without one there.
+    if (shadow <= 0 || !mascot_->isVisible() || WindowShape::cutting(*this)) return;
     // The face floats at the pointer with a shadow until it settles.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -840,7 +840,7 @@ void PopupModel::startHandoff() {
     playInterface(sound(Kind::eyesOpen), 0.4f);
     confirm_.disarm();
     QPointer<PopupModel> self(this);
-    handoff_->start(*chat, ports_.store.handoffGather(chat->id), reduceMotion_, [self] {
+    handoff_->start(*chat, ports_.store.handoffGather(chat->id), reduceMotion_(), [self] {
         if (self) self->flash(QStringLiteral("Couldn't read that chat's record"), NoticeTone::bad);
     });
     settle();

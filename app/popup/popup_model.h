@@ -16,6 +16,7 @@ class QMimeData;
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -94,7 +95,8 @@ public:
     explicit PopupModel(Ports ports, QObject* parent = nullptr);
     ~PopupModel() override;
 
-    void setReduceMotion(bool on) { reduceMotion_ = on; }
+    // Asked each time a hand-off starts: the desktop's setting may change while the popup lives.
+    void setReduceMotion(std::function<bool()> reduceMotion) { reduceMotion_ = std::move(reduceMotion); }
 
     // State.
     const QString& query() const { return query_; }
@@ -275,7 +277,7 @@ private:
 
     Ports ports_;
     std::unique_ptr<HandoffModel> handoff_;
-    bool reduceMotion_ = false;
+    std::function<bool()> reduceMotion_ = [] { return false; };
 
     QString query_;
     bool newChat_ = false;

@@ -37,7 +37,7 @@ PopupSpotlight::PopupSpotlight(CursorWindows& windows, AppStore& store, const Po
                                                             *parts.clipboard, *parts.attachments, scheduler, runner_,
                                                             clock});
     DesktopPreferences* preferences = parts.preferences;
-    model_->setReduceMotion(preferences && preferences->reduceMotion());
+    model_->setReduceMotion([preferences] { return preferences && preferences->reduceMotion(); });
     PopupScene scene{*model_};
     scene.introPhase = [&windows] { return windows.introPhase(); };
     scene.intro = [&windows] { return windows.intro(); };

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/look/alpha_blur.h"
 #include "app/look/continuous_corners.h"
@@ -74,6 +75,10 @@ QImage titlePicture(const DialEntry& entry, double c, const SpotTheme& theme, qr
 
 QFont RingCard::titleFont(double c) { return uiFont(titleSize(c), c > 0.5 ? QFont::DemiBold : QFont::Medium); }
 
+double RingCard::captionLine() {
+    return std::max(10.8, std::ceil(QFontMetricsF(captionFont()).height()));
+}
+
 double RingCard::titleHeight(double c) {
     const double rest = restCloseness(c);
     return QFontMetricsF(titleFont(rest)).height() * titleSize(c) / titleSize(rest);
@@ -85,7 +90,7 @@ void RingCard::paint(QPainter& painter, const DialEntry& entry, const QRectF& ca
     const double titleLine = QFontMetricsF(font).height();
     const QPointF text(card.left() + kTextInset, card.top() + padding);
     drawTitle(painter, entry, QRectF(text, QSizeF(kTextWidth, titleLine)), font, theme);
-    const double captionHeight = captionLine * c;
+    const double captionHeight = captionLine() * c;
     if (captionHeight <= 0.5) return;
     painter.save();
     painter.setOpacity(painter.opacity() * c);
@@ -113,7 +118,7 @@ void RingCard::paintMoving(QPainter& painter, const DialEntry& entry, const QRec
     if (c > 0) {
         // The front card's box, its top half and its bottom half laid at the
         // card's own height: only its straight sides are dropped.
-        const double restHeight = 2 * padding + titleHeight(1) + lineGap + captionLine;
+        const double restHeight = 2 * padding + titleHeight(1) + lineGap + captionLine();
         const double width = RingLayout::cardWidth + 2 * kShadowRoom;
         if (box_.isNull()) {
             box_ = clearPicture(QSizeF(width, restHeight + 2 * kShadowRoom), ratio);
@@ -139,7 +144,7 @@ void RingCard::paintMoving(QPainter& painter, const DialEntry& entry, const QRec
     painter.setOpacity(opacity);
     drawInBands(painter, QRectF(text - QPointF(kTextRoom, kTextRoom) * scale, title.deviceIndependentSize() * scale),
                 title);
-    const double captionHeight = captionLine * c;
+    const double captionHeight = captionLine() * c;
     if (captionHeight > 0.5) {
         const QRectF shown(0, 0, kept.captionPicture.width(), (kTextRoom + captionHeight) * ratio);
         painter.setOpacity(opacity * c);
@@ -158,10 +163,10 @@ const RingCard::Texts& RingCard::texts(const DialEntry& entry, const SpotTheme& 
     if (found != texts_.end() && found->second.title == title && found->second.caption == caption) return found->second;
     Texts made{std::move(title), std::move(caption), titlePicture(entry, 1, theme, ratio),
                titlePicture(entry, 0, theme, ratio),
-               clearPicture(QSizeF(kTextWidth + 2 * kTextRoom, captionLine + 2 * kTextRoom), ratio)};
+               clearPicture(QSizeF(kTextWidth + 2 * kTextRoom, captionLine() + 2 * kTextRoom), ratio)};
     QPainter painter(&made.captionPicture);
     painter.setRenderHint(QPainter::Antialiasing);
-    drawCaption(painter, entry, QRectF(kTextRoom, kTextRoom, kTextWidth, captionLine), theme);
+    drawCaption(painter, entry, QRectF(kTextRoom, kTextRoom, kTextWidth, captionLine()), theme);
     painter.end();
     return texts_.insert_or_assign(entry.id, std::move(made)).first->second;
 }

@@ -31,7 +31,10 @@ public:
     static double titleHeight(double closeness);
     static constexpr double padding = 4.5;  // above the title and under the caption
     static constexpr double lineGap = 0.9;  // between the title and the caption
-    static constexpr double captionLine = 10.8;
+    // The caption's line: the font's own height, descenders included, made
+    // whole (at least the card's 10.8). A whole line keeps the texts of a
+    // turning ring's pictures on the pixels the resting ring draws them on.
+    static double captionLine();
 
     // The card in `card` (its box about the leading edge's middle), drawn now.
     static void paint(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,

@@ -15,6 +15,7 @@
 #include "app/mascot/mascot_drawing.h"
 #include "app/popup/ring_card.h"
 #include "app/popup/ring_layout.h"
+#include "app/windows/window_shape.h"
 
 using namespace quillaro::app;
 
@@ -141,7 +142,7 @@ RingView::CardBox RingView::cardBox(const RingLayoutItem& it, int index) const {
     const double c = it.closeness;
     CardBox box;
     box.titleHeight = RingCard::titleHeight(c);
-    box.captionHeight = RingCard::captionLine * c;
+    box.captionHeight = RingCard::captionLine() * c;
     double height = 2 * RingCard::padding + box.titleHeight + RingCard::lineGap + box.captionHeight;
     double width = RingLayout::cardWidth;
     if (actionsIndex_ == index && actionsPresence_ > 0) {
@@ -221,9 +222,17 @@ void RingView::paintEvent(QPaintEvent*) {
     }
 
     const double now = animator_.now();
+    // A cut window (no compositor) shows no fading: an entry shows whole
+    // once it is half in, not at all before, and without its glow.
+    const bool cut = WindowShape::cutting(*this);
     for (int i = 0; i < n; ++i) {
-        const auto it = itemAt(i);
+        auto it = itemAt(i);
         if (!it) continue;
+        if (cut) {
+            if (it->visibility < 0.5) continue;
+            it->visibility = 1;
+            it->glowOpacity = 0;
+        }
         paintFace(painter, entries_[size_t(i)], *it, now);
         paintCard(painter, entries_[size_t(i)], *it);
     }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/kit/command_block.h"
+#include "app/kit/fitted_label.h"
 #include "app/kit/pill_button.h"
 #include "app/kit/qv_switch.h"
 #include "app/look/continuous_corners.h"
@@ -108,9 +109,14 @@ AgentRow::AgentRow(Agent agent, Callbacks callbacks, const Clock* motion, QWidge
     texts->addWidget(pageLabel(displayName(agent), uiFont(12.5, QFont::Medium), Palette::text()));
     // A new status cross-fades into the old.
     status_ = new ChangingText(uiFont(10.5), 0, Qt::AlignLeft, motion_);
-    heard_ = pageLabel({}, uiFont(10), Palette::muted(), true);
+    // When it was last heard from fits one line, cut at its end; a step left
+    // to the user wraps in full.
+    heard_ = new FittedLabel({}, uiFont(10), Palette::muted(), FittedLabel::Fit::tailCut, 1);
+    heard_->setMinimumWidth(0);
+    note_ = pageLabel({}, uiFont(10), Palette::amber(), true);
     texts->addWidget(status_);
     texts->addWidget(heard_);
+    texts->addWidget(note_);
     header->addLayout(texts);
     header->addStretch(1);
     trailingHolder_ = new QWidget;
@@ -134,13 +140,13 @@ void AgentRow::setInputs(const Inputs& inputs, Date now) {
     status_->setText(AgentRowText::status(agent_, inputs.state), Motion::snappy);
     status_->setColor(statusColor(inputs.state));
     const bool connected = inputs.state == ConnectionState::connected;
-    heard_->setVisible(connected);
     // Until the agent is heard from, the step still left to the user says what holds it up.
     const auto approval = inputs.heard ? std::nullopt : AgentRowText::approvalStep(agent_);
-    heard_->setText(inputs.formatChanged ? AgentRowText::formatChanged()
-                    : approval           ? *approval
-                                         : AgentRowText::heard(agent_, inputs.heard, now));
-    setLabelColor(heard_, inputs.formatChanged || approval ? Palette::amber() : Palette::muted());
+    const std::optional<QString> note = inputs.formatChanged ? std::optional(AgentRowText::formatChanged()) : approval;
+    heard_->setVisible(connected && !note);
+    note_->setVisible(connected && note);
+    if (note) note_->setText(*note);
+    else heard_->setFullText(AgentRowText::heard(agent_, inputs.heard, now));
     if (rebuild) {
         updateTrailing();
         rebuildDetail();
@@ -285,7 +291,10 @@ void AgentRow::runThen(ConnectionState target) {
 
 QString AgentRow::statusText() const { return status_->text(); }
 
-QString AgentRow::heardText() const { return heard_->isVisibleTo(this) ? heard_->text() : QString(); }
+QString AgentRow::heardText() const {
+    if (note_->isVisibleTo(this)) return note_->text();
+    return heard_->isVisibleTo(this) ? heard_->fullText() : QString();
+}
 
 QString AgentRow::failureText() const { return failure_; }
 

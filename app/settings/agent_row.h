@@ -16,6 +16,7 @@
 #include "app/store/view_types.h"
 #include "core/base/clock.h"
 
+class FittedLabel;
 class QLabel;
 class QVSwitch;
 class PillButton;
@@ -84,7 +85,8 @@ private:
     QString failure_;
 
     ChangingText* status_;
-    QLabel* heard_;
+    FittedLabel* heard_;
+    QLabel* note_;
     const Clock* motion_;
     QWidget* trailingHolder_;
     std::optional<Trailing> trailing_;

@@ -53,7 +53,7 @@ void AppDelegate::showAvatarGallery() {
     if (!tools_.avatarGallery) return unavailable("QV_AVATARS", "the avatar gallery");
     galleryWindow_ = tools_.avatarGallery();
     galleryWindow_->setWindowTitle(QStringLiteral("Quillaro avatar"));
-    galleryWindow_->resize(790, 640);
+    // The gallery sizes itself to its seven columns: at 790 the seventh is cut.
     galleryWindow_->show();
     galleryWindow_->raise();
     galleryWindow_->activateWindow();

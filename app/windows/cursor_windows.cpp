@@ -117,6 +117,11 @@ std::vector<QRectF> CursorWindows::visibleFrames() const {
     return frames;
 }
 
+QRectF CursorWindows::spotlightFrame() const {
+    return WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen),
+                                           keepClearOf ? keepClearOf() : std::nullopt);
+}
+
 QRectF CursorWindows::placement(QSizeF size) const {
     return PopupPlacement::frame(anchor_, size, visibleFrames(), WindowPlacement::panelInset, WindowPlacement::panelGap);
 }
@@ -205,7 +210,7 @@ void CursorWindows::open(CardKind kind, Route route) {
     navForward_ = true;
     route_ = route;
     QRectF frame = kind == CardKind::spotlight
-                       ? WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen))
+                       ? spotlightFrame()
                        : placement(cardSize());
     const bool introduced = !reduceMotion();
     intro_ = !introduced                 ? WindowPlacement::stillIntro()
@@ -506,7 +511,7 @@ void CursorWindows::screensChanged() {
 void CursorWindows::placePopup() {
     const QRectF frame = cardKind_ == CardKind::panel
                              ? placement(cardSize())
-                             : WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen));
+                             : spotlightFrame();
     dragArmed_ = false;
     popup_->setFrame(frame, space());
 }
@@ -836,8 +841,9 @@ void CursorWindows::demoAlert(SessionStatus status) {
     glowOnly(AlertPolicy::color(kind));
     if (s_.store.settings().soundEnabled() && s_.alertSound) s_.alertSound(kind);
     if (status == SessionStatus::needsPermission || status == SessionStatus::waitingReply)
-        showChip({ChipItem{chosen.id, chosen.agent, chosen.tint, moodOf(chosen.status), status, chosen.project,
-                           std::nullopt, false}});
+        // The preview names the chat's agent, so it wears that agent's colour (a demo chat's own may be another's).
+        showChip({ChipItem{chosen.id, chosen.agent, agentTint(chosen.agent), moodOf(chosen.status), status,
+                           chosen.project, std::nullopt, false}});
 }
 
 // --- session windows ---

@@ -216,6 +216,8 @@ private:
     ScreenSpace space() const;
     QRectF visibleFrameAt(QPointF point, const QRectF& fallback) const;
     std::vector<QRectF> visibleFrames() const;
+    // The spotlight card at the pointer's screen, clear of `keepClearOf`.
+    QRectF spotlightFrame() const;
     // The panel card of this size beside the pointer where the popup opened.
     QRectF placement(QSizeF size) const;
     bool reduceMotion() const;

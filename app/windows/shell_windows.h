@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -56,4 +57,7 @@ public:
     std::function<void()> onDismiss;
     // The popup has closed.
     std::function<void()> onClosed;
+    // A window the popup's bar opens clear of (the onboarding card), in the
+    // bottom-left space, while there is one.
+    std::function<std::optional<QRectF>()> keepClearOf;
 };

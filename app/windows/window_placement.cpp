@@ -11,11 +11,25 @@ double clampUpperWins(double value, double low, double high) { return std::min(s
 
 }  // namespace
 
-QRectF spotlightFrame(const QRectF& v) {
-    const double x = v.center().x() - (spotlightBar.left() + spotlightArrow.right()) / 2;
-    // v.bottom() is the top edge in this y-up space.
-    const double y = std::max(v.bottom() - 0.26 * v.height() + spotlightBar.top() - spotlightSize.height(), v.top() + 8);
-    return {QPointF(x, y), spotlightSize};
+QRectF spotlightFrame(const QRectF& v, const std::optional<QRectF>& keepClear) {
+    const QSizeF s = spotlightSize;
+    const QRectF area = v.adjusted(8, 8, -8, -8);
+    // v.bottom() is the top edge in this y-up space; so is area.bottom().
+    const double centred = v.center().x() - (spotlightBar.left() + spotlightArrow.right()) / 2;
+    const double x = std::max(std::min(centred, area.right() - s.width()), area.left());
+    const double barTop = v.bottom() - 0.26 * v.height() + spotlightBar.top() - s.height();
+    const double y = std::max(std::min(barTop, area.bottom() - s.height()), area.top());
+    const QRectF placed(QPointF(x, y), s);
+    if (!keepClear || !placed.intersects(*keepClear)) return placed;
+    // The bar's edges in this space, from the card's bottom edge.
+    const double barLow = s.height() - spotlightBar.bottom(), barHigh = s.height() - spotlightBar.top();
+    const double above = keepClear->bottom() + 8 - barLow;
+    const double below = keepClear->top() - 8 - barHigh;
+    const auto fits = [&](double at) { return at >= area.top() && at + s.height() <= area.bottom(); };
+    if (fits(above)) return {QPointF(x, above), s};
+    if (fits(below)) return {QPointF(x, below), s};
+    if (below + s.height() <= area.bottom() && below + barLow >= area.top()) return {QPointF(x, below), s};
+    return placed;
 }
 
 QRectF pinnedResize(const QRectF& old, QSizeF size, const QRectF* v) {

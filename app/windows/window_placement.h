@@ -8,6 +8,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <optional>
 #include <vector>
 
 namespace quillaro::app::WindowPlacement {
@@ -31,8 +32,13 @@ inline constexpr double sessionCascade = 26;
 
 // The spotlight card on the visible frame: the span from the bar's left edge
 // to the arrow's right edge centred, the bar's top 26 % of the height below
-// the top, never lower than 8 above the bottom.
-QRectF spotlightFrame(const QRectF& visibleFrame);
+// the top, never lower than 8 above the bottom; then shifted to keep the
+// whole card 8 inside the frame (on a frame too narrow, its left edge, where
+// the bar starts; too low, its bottom). Given a window to keep clear of (the
+// onboarding card), the bar goes just above that window, or just below it,
+// where the whole card then fits; else below it with the card's top inside
+// (the card's content hangs from its top); else where it would have been.
+QRectF spotlightFrame(const QRectF& visibleFrame, const std::optional<QRectF>& keepClearOf = std::nullopt);
 
 // A pinned card that changes size keeps its top-left corner and is pulled
 // inside `visibleFrame` with a margin of 8 (not clamped without a frame).

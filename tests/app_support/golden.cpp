@@ -78,6 +78,19 @@ QImage renderAt(QWidget& widget, qreal ratio) {
             if (d > tolerance.channel) ++differing;
         }
     }
+    const qreal ratio = image.devicePixelRatio();
+    for (const QRectF& probe : tolerance.probes) {
+        const QRect area = QRectF(probe.topLeft() * ratio, probe.size() * ratio).toAlignedRect() & actual.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (channelDifference(actual.pixel(x, y), expected.pixel(x, y)) > tolerance.channel) {
+                    save(image, failed);
+                    return ::testing::AssertionFailure()
+                           << name.toStdString() << ": the probe at (" << probe.x() << ", " << probe.y() << ") "
+                           << probe.width() << "x" << probe.height() << " differs at device pixel (" << x << ", "
+                           << y << "); rendered: " << failed.toStdString();
+                }
+    }
     const qint64 allowed = qint64(tolerance.fraction * actual.width() * actual.height());
     if (differing > allowed) {
         save(image, failed);

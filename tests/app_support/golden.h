@@ -8,13 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QRectF>
 #include <QString>
+
+#include <vector>
 
 class QWidget;
 
 struct GoldenTolerance {
     int channel = 24;        // largest difference of one colour or alpha channel still equal
     double fraction = 0.01;  // share of pixels that may differ by more
+    // Areas that carry meaning (a status dot, a badge's digits, a caption's
+    // descenders, a corner's edge), in logical pixels: a share of the whole
+    // may differ, but not one pixel of these.
+    std::vector<QRectF> probes = {};
 };
 
 // The widget and its children painted into a transparent image at the given

@@ -21,6 +21,7 @@
 #include <QWidget>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -149,6 +150,56 @@ inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& 
     // With a compositor the screen is the picture over the backdrop, soft edges and all.
     if (apart > shot.width() * shot.height() / 100)
         return ::testing::AssertionFailure() << apart << " pixels differ from the window's picture over the backdrop";
+    return ::testing::AssertionSuccess();
+}
+
+// The four corners of a rounded card of `card` (in the window's own
+// coordinates) as the screen shows them over `backdrop`: each corner is read
+// along its diagonal (and the pixels beside it), from outside in. They must turn from the backdrop to
+// the card at the same depth (the same radius everywhere), and with a
+// compositor through an antialiased pixel, not a hard step.
+inline ::testing::AssertionResult cornersAlike(QWidget& window, const QRect& card, const QColor& backdrop) {
+    const QRect frame = window.geometry();
+    const QImage shot = QGuiApplication::primaryScreen()
+                            ->grabWindow(0, frame.x() + card.x(), frame.y() + card.y(), card.width(), card.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    if (shot.size() != card.size()) return ::testing::AssertionFailure() << "no picture of the card";
+    const auto apart = [&](QRgb pixel) {
+        return std::max({std::abs(qRed(pixel) - backdrop.red()), std::abs(qGreen(pixel) - backdrop.green()),
+                         std::abs(qBlue(pixel) - backdrop.blue())});
+    };
+    const int depth = std::min(card.width(), card.height()) / 4;
+    // How far from the backdrop the card's inside is, read a quarter in.
+    const int inside = apart(shot.pixel(depth, depth));
+    if (inside < 60) return ::testing::AssertionFailure() << "the card is too close to the backdrop to tell its edge";
+    int reaches[4];
+    bool soft[4] = {};
+    const QPoint corners[4] = {{0, 0}, {shot.width() - 1, 0}, {0, shot.height() - 1}, {shot.width() - 1, shot.height() - 1}};
+    const QPoint steps[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    std::ostringstream seen;
+    for (int c = 0; c < 4; ++c) {
+        reaches[c] = -1;
+        for (int i = 0; i < depth; ++i) {
+            const int a = apart(shot.pixel(corners[c] + i * steps[c]));
+            // Its neighbour along the row lies half a diagonal step further in: an
+            // antialiased edge, which spans about a pixel, shows partly in one of them.
+            const int next = apart(shot.pixel(corners[c] + i * steps[c] + QPoint(steps[c].x(), 0)));
+            for (const int b : {a, next})
+                if (b > inside / 8 && b < inside * 7 / 8) soft[c] = true;
+            if (a >= inside / 2) {
+                reaches[c] = i;
+                break;
+            }
+        }
+        seen << " " << reaches[c] << (soft[c] ? "~" : "|");
+    }
+    for (int c = 0; c < 4; ++c) {
+        if (reaches[c] < 0 || std::abs(reaches[c] - reaches[0]) > 1)
+            return ::testing::AssertionFailure() << "the corners reach the card at different depths:" << seen.str();
+        if (withCompositor() && !soft[c])
+            return ::testing::AssertionFailure() << "a corner shows a hard step under a compositor:" << seen.str();
+    }
     return ::testing::AssertionSuccess();
 }
 

@@ -32,8 +32,10 @@ protected:
 TEST_F(StatusLabelTest, WorkingAndWaitingAsDrawn) {
     std::unique_ptr<StatusLabel> working(label(SessionStatus::working));
     std::unique_ptr<StatusLabel> waiting(label(SessionStatus::waitingReply));
-    EXPECT_TRUE(matchesGoldens(*working, "kit", "status_label_working"));
-    EXPECT_TRUE(matchesGoldens(*waiting, "kit", "status_label_waiting"));
+    // The status dot carries the meaning: every pixel of it must match.
+    const GoldenTolerance dot{.probes = {QRectF(1, 5, 4, 4)}};
+    EXPECT_TRUE(matchesGoldens(*working, "kit", "status_label_working", dot));
+    EXPECT_TRUE(matchesGoldens(*waiting, "kit", "status_label_waiting", dot));
 }
 
 TEST_F(StatusLabelTest, TheDotPulsesOnlyForWorkingFromItsFirstShowing) {

@@ -292,6 +292,17 @@ struct LiveAgents : ViewFixture {
     AgentsBeat* beat = nullptr;
 };
 
+// Until the scan finds an agent the right slot is empty: nothing shows there
+// and Return does not skip the step through it.
+TEST(OnboardingView, TheAgentsStepsEmptyRightSlotIsHiddenAndTakesNoReturn) {
+    LiveAgents f;
+    ASSERT_TRUE(f.beat);
+    f.at(2.4);
+    EXPECT_EQ(f.beat->primary(), nullptr);
+    QTest::keyClick(&f.view(), Qt::Key_Return);
+    EXPECT_EQ(f.model->step(), OnboardingStep::agents);
+}
+
 TEST(OnboardingView, ATileMovesToEachStateItsRingFillsAndItsBadgeScalesIn) {
     LiveAgents f;
     ASSERT_TRUE(f.beat);
@@ -313,10 +324,10 @@ TEST(OnboardingView, ATileMovesToEachStateItsRingFillsAndItsBadgeScalesIn) {
     EXPECT_NEAR(tile->shown().ringEnd, Animation::easeInOut(0.95).progress(0.3), 1e-3);
     // Drawn: the ring's left is not yet reached (the arc runs clockwise from the top).
     const QImage drawn = tile->grab().toImage();
-    EXPECT_LT(drawn.pixelColor(24, 50).alphaF(), 0.5);
+    EXPECT_LT(drawn.pixelColor(24, 50 + AgentTile::kHeadroom).alphaF(), 0.5);
     f.at(7);
     EXPECT_EQ(tile->shown().ringEnd, 1);
-    EXPECT_GT(tile->grab().toImage().pixelColor(24, 50).alphaF(), 0.8);
+    EXPECT_GT(tile->grab().toImage().pixelColor(24, 50 + AgentTile::kHeadroom).alphaF(), 0.8);
 
     f.complete(codex, true);
     for (int i = 0; i < 300 && tile->state() != BotState::connected; ++i) f.at(f.clock.now() - f.start + 0.01);

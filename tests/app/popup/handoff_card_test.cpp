@@ -357,7 +357,7 @@ TEST_F(HandoffCardTest, TheBurstFiresAtTheStartAndAtHalfASecondAndTheLightsFly) 
     // With reduced motion: one burst, no flight.
     model.keyPressed(ctrl(Qt::Key_H));
     EXPECT_FALSE(effects.isVisible());
-    model.setReduceMotion(true);
+    model.setReduceMotion([] { return true; });
     model.startHandoff();
     scheduler.advance(1.2);
     EXPECT_NEAR(*effects.sinceBurst(), 1.2, 1e-6);

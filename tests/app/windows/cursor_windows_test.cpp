@@ -114,6 +114,13 @@ TEST_F(WindowsTest, TheSpotlightSitsAQuarterDownTheScreenUnderThePointer) {
     EXPECT_NEAR(geometry.left() + (WindowPlacement::spotlightBar.left() + WindowPlacement::spotlightArrow.right()) / 2,
                 720, 1);
     EXPECT_EQ(windows->popupFrame().size().toSize(), WindowPlacement::spotlightSize.toSize());
+    // With a card to keep clear of (the onboarding's), the next opening puts the bar below it.
+    windows->dismissPopup(false);
+    advance(1);
+    const QRectF onboarding(380, 190, 680, 560);  // bottom-left space
+    windows->keepClearOf = [onboarding] { return std::optional<QRectF>(onboarding); };
+    windows->togglePopup();
+    EXPECT_NEAR(windows->popupFrame().bottom() - WindowPlacement::spotlightBar.top(), onboarding.top() - 8, 1);
 }
 
 TEST_F(WindowsTest, IntroTimetableOfBothCards) {
@@ -462,6 +469,8 @@ TEST_F(WindowsTest, ADemoAlertGlowsAndShowsTheChipThatOpensThePopup) {
     ASSERT_TRUE(windows->chip() && windows->chip()->isVisible());
     EXPECT_EQ(windows->chip()->windowTitle(), "Quillaro alert");
     ASSERT_EQ(windows->chipItems().size(), 1u);
+    // The face wears the colour of the agent the chip names.
+    EXPECT_EQ(windows->chipItems()[0].tint, quillaro::app::agentTint(windows->chipItems()[0].agent));
     // Left of and above the pointer.
     const QRectF chip = windows->chip()->frame(fake.screens->space());
     EXPECT_EQ(chip, QRectF(1300 - 320 - 12, 34, 320, 48));

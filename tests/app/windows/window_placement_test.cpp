@@ -48,6 +48,40 @@ TEST(WindowPlacement, SpotlightBarSitsAQuarterDownAndNeverBelowTheFloor) {
     }
 }
 
+TEST(WindowPlacement, SpotlightKeepsItsWholeCardOnScreenAndClearOfAWindow) {
+    const QRectF wide(0, 0, 1920, 1080), laptop(0, 0, 1440, 900);
+    // The onboarding card, centred 20 above the middle.
+    const QRectF onWide(620, 280, 680, 560), onLaptop(380, 190, 680, 560);
+    struct Case {
+        const char* name;
+        QRectF visible;
+        std::optional<QRectF> keepClear;
+        QPointF origin;  // bottom-left corner of the card
+    };
+    const Case cases[] = {
+        {"room enough: centred on the bar", laptop, std::nullopt, {419.4, 376.2}},
+        {"1920x1080 at 200 %: pulled left off the right edge", QRectF(0, 0, 960, 540), std::nullopt, {61, 109.8}},
+        {"a second screen of that size", QRectF(1440, -100, 960, 540), std::nullopt, {1501, 9.8}},
+        {"1440x900 at 200 %: the bar's left edge stays, the top stays 8 inside", QRectF(0, 0, 720, 450),
+         std::nullopt, {8, 33.4}},
+        {"a window elsewhere changes nothing", wide, QRectF(0, 0, 100, 100), {659.4, 509.4}},
+        {"the bar 8 above the onboarding card", wide, onWide, {659.4, 608.6}},
+        {"no room above: the bar 8 below it, the card's top inside", laptop, onLaptop, {419.4, -107.8}},
+        {"no room at all: where it would have been", laptop, QRectF(-10, -10, 1460, 920), {419.4, 376.2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRectF card = spotlightFrame(c.visible, c.keepClear);
+        expectRect(card, QRectF(c.origin, spotlightSize));
+        if (c.keepClear && c.keepClear->width() < c.visible.width()) {
+            // The bar (in the card's top-left space) never overlaps the window.
+            const QRectF bar(card.left() + spotlightBar.left(), card.bottom() - spotlightBar.bottom(),
+                             spotlightArrow.right() - spotlightBar.left(), spotlightBar.height());
+            EXPECT_FALSE(bar.intersects(*c.keepClear));
+        }
+    }
+}
+
 TEST(WindowPlacement, PinnedResizeKeepsTheTopLeftCornerInsideByEight) {
     const QRectF visible(0, 0, 1440, 875);
     struct Case {

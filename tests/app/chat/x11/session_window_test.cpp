@@ -110,7 +110,13 @@ protected:
 TEST_F(SessionWindowLooks, AsItShowsTheChat) {
     QWidget* window = openDemoChat();
     ASSERT_TRUE(window);
+    auto* view = window->findChild<SessionWindowView*>();
+    const QWidget* card = window->findChild<QWidget*>(QStringLiteral("sessionWindowCard"));
+    ASSERT_TRUE(view && card);
+    // Once it came in: on its way the card is drawn apart, faded and scaled.
+    ASSERT_TRUE(eventually([&] { return view->cardLook().identity() && !card->graphicsEffect(); }));
     EXPECT_TRUE(showsAsPainted(window, backdrop.colour));
+    EXPECT_TRUE(cornersAlike(*window, QRect(card->mapTo(window, QPoint()), card->size()), backdrop.colour));
 }
 
 }  // namespace

@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QGraphicsOpacityEffect>
+#include <QResizeEvent>
+
+#include <optional>
+
 #include "app/platform/fake/fake_platform.h"
 #include "app/store/store_fixture.h"
 
@@ -66,6 +72,31 @@ TEST_F(CardViewTest, ThePanelGrowsOutOfTheFaceAndShowsOnlyInsideItsOutline) {
     EXPECT_FALSE(panel->mask().contains(QPoint(438, 538)));
     EXPECT_TRUE(panel->mask().contains(QPoint(220, 1)));
     EXPECT_GT(panelChanges, 0);
+}
+
+// The content waits while the outline starts to grow, then fades in; once
+// in, it draws as it is, with no fade left on it.
+TEST_F(CardViewTest, ThePanelsContentFadesInDuringTheMorph) {
+    windows->open(CardKind::panel, Route::home());
+    scheduler.advance(0.96);
+    ASSERT_EQ(windows->introPhase(), IntroPhase::morph);
+    const auto opacity = [&]() -> std::optional<double> {
+        // A resize shows the growth at this moment (the view is not shown, so no frames run).
+        QResizeEvent resized(card->size(), card->size());
+        QCoreApplication::sendEvent(card.get(), &resized);
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(panel->graphicsEffect());
+        return fade ? std::optional(fade->opacity()) : std::nullopt;
+    };
+    clock.advance(0.1);
+    EXPECT_EQ(opacity(), 0.0);
+    clock.advance(0.16);  // 0.12 s into its 0.24 s ease-out
+    ASSERT_TRUE(opacity());
+    EXPECT_GT(*opacity(), 0.5);
+    EXPECT_LT(*opacity(), 1);
+    scheduler.advance(1);
+    clock.advance(1);
+    ASSERT_EQ(windows->introPhase(), IntroPhase::done);
+    EXPECT_EQ(opacity(), std::nullopt);
 }
 
 TEST_F(CardViewTest, ThePopupShowsTheCanvasAlone) {

@@ -300,11 +300,13 @@ TEST_F(PopupLooks, ThePanelCompactExpandedAndCompactAgain) {
     windows->openPanel();
     ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "compact, at home";
+    EXPECT_TRUE(cornersAlike(*windows->popup(), windows->popup()->rect(), backdrop.colour));
     windows->navigate(app::Route::sessions(), true);
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "compact, the sessions";
     windows->toggleExpanded();
     ASSERT_TRUE(eventually([&] { return windows->popup()->width() == 720; }));
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "expanded";
+    EXPECT_TRUE(cornersAlike(*windows->popup(), windows->popup()->rect(), backdrop.colour)) << "expanded";
     if (!withCompositor()) {
         EXPECT_GE(boundingShape(*windows->popup()).boundingRect().width(), 716);  // not the part a mask taken mid-resize kept
     }

@@ -1,4 +1,4 @@
-#include "app/chat/fitted_label.h"
+#include "app/kit/fitted_label.h"
 
 #include <QFontMetricsF>
 

@@ -1,0 +1,45 @@
+#include "app/popup/ring_card.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+#include "app/look/fonts.h"
+#include "app/look/picture.h"
+#include "app/popup/dial_entry.h"
+#include "app/popup/ring_layout.h"
+#include "popup_chats.h"
+
+namespace quillaro::app {
+namespace {
+
+using namespace popup_test;
+
+// "Waiting for reply" hangs its g, p and y below the baseline: the selected
+// card shows them whole, down to the font's own descent.
+TEST(RingCard, TheSelectedCaptionKeepsItsDescenders) {
+    const DialEntry entry = DialEntry::chat(chat(Agent::claude, SessionStatus::waitingReply));
+    const QFontMetricsF caption(uiFont(9.5, QFont::Medium));
+    const double top = RingCard::padding + QFontMetricsF(RingCard::titleFont(1)).height() + RingCard::lineGap;
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage picture = clearPicture(QSizeF(RingLayout::cardWidth, 60), ratio);
+        {
+            QPainter painter(&picture);
+            painter.setRenderHint(QPainter::Antialiasing);
+            RingCard::paint(painter, entry, QRectF(0, 0, RingLayout::cardWidth, 60), 1, SpotTheme{ColorScheme::dark});
+        }
+        // The rows past the old 10.8 line down to the descent's end.
+        int ink = 0;
+        const int from = int(std::ceil((top + 10.8) * ratio)), to = int((top + caption.ascent() + caption.descent()) * ratio);
+        for (int y = from; y < to; ++y)
+            for (int x = 0; x < picture.width(); ++x) ink += QColor(picture.pixel(x, y)).lightness() > 110;
+        EXPECT_GT(ink, 0) << "rows " << from << " to " << to;
+    }
+}
+
+}  // namespace
+}  // namespace quillaro::app
