@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/chat/look_effect.h"
+#include "app/kit/keyboard_navigation.h"
 #include "app/kit/window_dragger.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/motion_gate.h"
@@ -56,6 +57,7 @@ SessionWindowView::SessionWindowView(quillaro::app::ChatServices services, const
     border->setGeometry(0, 0, card_->width(), card_->height());
     border->raise();
     if (auto* bar = detail_->findChild<QWidget*>(QStringLiteral("sessionBar"))) dragsWindow(bar, true);
+    new KeyboardNavigation(this);
 
     // Hidden until it comes in; the look is read from the clock at each drawing.
     wearLook();
