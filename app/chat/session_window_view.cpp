@@ -57,6 +57,8 @@ SessionWindowView::SessionWindowView(quillaro::app::ChatServices services, const
     border->setGeometry(0, 0, card_->width(), card_->height());
     border->raise();
     if (auto* bar = detail_->findChild<QWidget*>(QStringLiteral("sessionBar"))) dragsWindow(bar, true);
+    // The composer's empty area moves the window too; its text field keeps its drags for selecting.
+    if (auto* composer = detail_->findChild<QWidget*>(QStringLiteral("composer"))) dragsWindow(composer, true);
     new KeyboardNavigation(this);
 
     // Hidden until it comes in; the look is read from the clock at each drawing.
