@@ -136,7 +136,7 @@ void AgentRow::setInputs(const Inputs& inputs, Date now) {
     const bool connected = inputs.state == ConnectionState::connected;
     heard_->setVisible(connected);
     // Until the agent is heard from, the step still left to the user says what holds it up.
-    const auto approval = inputs.heard ? std::nullopt : AgentRowText::approvalStep(agent_);
+    const auto approval = inputs.heard ? std::nullopt : AgentRowText::approvalStep(agent_, inputs.runningUnheard);
     heard_->setText(inputs.formatChanged ? AgentRowText::formatChanged()
                     : approval           ? *approval
                                          : AgentRowText::heard(agent_, inputs.heard, now));
