@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/chat/look_effect.h"
+#include "app/kit/keyboard_navigation.h"
 #include "app/kit/outline_cut.h"
 #include "app/kit/window_dragger.h"
 #include "app/look/continuous_corners.h"
@@ -83,6 +84,9 @@ SessionWindowView::SessionWindowView(quillaro::app::ChatServices services, const
     auto* backing = new Backing(*this, [this](QPainter& p) { paintBacking(p); });
     backing->setGeometry(rect());
     backing->raise();
+    // The composer's empty area moves the window too; its text field keeps its drags for selecting.
+    if (auto* composer = detail_->findChild<QWidget*>(QStringLiteral("composer"))) dragsWindow(composer, true);
+    new KeyboardNavigation(this);
 
     // Hidden until it comes in; the look is read from the clock at each drawing.
     wearLook();

@@ -1,5 +1,6 @@
 #include "app/delivery/hotkeys.h"
 
+#include <QApplication>
 #include <QWidget>
 #include <QKeyEvent>
 
@@ -50,6 +51,11 @@ bool Hotkeys::eventFilter(QObject* watched, QEvent* event) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->isAutoRepeat()) return false;
     const auto pressed = keyOf(*key);
+    // A key the control ignores goes on to its parents: ask of the control with the keyboard too.
+    const QWidget* focused = QApplication::focusWidget();
+    if (pressed && pressed->keyCode == KeyMap::kReturn && ownsReturn &&
+        (ownsReturn(*receiver) || (focused && ownsReturn(*focused))))
+        return false;
     return pressed && handleTypedKey(pressed->keyCode, KeyMap::modifiersOfQt(key->modifiers() & ~Qt::KeypadModifier));
 }
 

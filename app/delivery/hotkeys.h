@@ -65,6 +65,9 @@ public:
     // Whether panel keys typed into this widget (the one with the keyboard,
     // not a text field) are the panel's; none takes them when unset.
     std::function<bool(const QWidget& receiver)> takesPanelKeys;
+    // Whether Return typed into this widget is its own (a control the user
+    // moved to with Tab): then it is not the panel's Allow key.
+    std::function<bool(const QWidget& receiver)> ownsReturn;
 
     std::function<void()> onToggle;
     std::function<void(uint32_t keyCode)> onPanelKey;

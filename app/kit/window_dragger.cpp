@@ -2,13 +2,27 @@
 
 #include <QChildEvent>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 #include <cmath>
 
 namespace {
+
 constexpr double kMinimumDistance = 2;
+
+// A drag that starts in a text field selects its text.
+bool inTextField(const QWidget* target, const QWidget* view) {
+    for (const QWidget* w = target; w && w != view; w = w->parentWidget())
+        if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QTextEdit*>(w) ||
+            qobject_cast<const QPlainTextEdit*>(w))
+            return true;
+    return false;
 }
+
+}  // namespace
 
 WindowDragger::WindowDragger(QWidget* view, std::function<void()> onBegan)
     : QObject(view), onBegan_(std::move(onBegan)), view_(view) {
@@ -42,7 +56,7 @@ bool WindowDragger::eventFilter(QObject* watched, QEvent* event) {
 bool WindowDragger::press(QWidget* target, QMouseEvent* event) {
     // A press goes to the innermost widget first; the handle's ancestors inside
     // the view see it again only if that one ignores it.
-    if (event->button() != Qt::LeftButton || held_) return false;
+    if (event->button() != Qt::LeftButton || held_ || inTextField(target, view_)) return false;
     held_ = true;
     pressed_ = target;
     pressMouse_ = event->globalPosition();

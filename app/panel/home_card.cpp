@@ -10,6 +10,7 @@
 #include <memory>
 #include <tuple>
 
+#include "app/kit/focus_ring.h"
 #include "app/kit/hover_tracker.h"
 #include "app/kit/icon_set.h"
 #include "app/look/color_mix.h"
@@ -31,6 +32,7 @@ using HomeColors::white;
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 constexpr double kBorderAtRest = 0.07, kBorderHovered = 0.16;
+constexpr double kCornerRadius = 22;
 
 // A 24-point circle with the arrow at rest; lit (hovered), a pill reading
 // "Open" and the arrow. `card` and `well` are the card's box and its well.
@@ -77,7 +79,7 @@ void paintOpenBadge(QPainter& p, const QRectF& card, const QRectF& well, double 
 const QImage& cardBackground(QSizeF size, const QRectF& well, qreal ratio, bool badgeAtRest) {
     static KeptPictures<std::tuple<qreal, qreal, qreal, bool>> backgrounds;
     return backgrounds.get({size.width(), size.height(), ratio, badgeAtRest}, size, ratio, [&](QPainter& p) {
-        const QPainterPath card = continuousRoundedRect(QRectF(QPointF(), size), 22);
+        const QPainterPath card = continuousRoundedRect(QRectF(QPointF(), size), kCornerRadius);
         p.fillPath(card, HomeColors::card());
         const QPainterPath wellShape = continuousRoundedRect(well, 15);
         p.fillPath(wellShape, HomeColors::well());
@@ -108,6 +110,8 @@ BentoCard::BentoCard(const QString& title, int order, HomeSources sources, QWidg
     });
     connect(&animator_, &Animator::frame, this, &BentoCard::place);
     setScaleFade(*this, 0);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setCornerRadius(*this, kCornerRadius);
 }
 
 void BentoCard::setRect(const QRectF& rect) {
@@ -327,6 +331,10 @@ void BentoCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void BentoCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    activate();
+}
+
+void BentoCard::activate() {
     pressThenAct(this, animator_, pressed_, *sources_.scheduler, 0.1, [this] {
         if (action_) action_();
     });

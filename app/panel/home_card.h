@@ -12,10 +12,11 @@
 #include <functional>
 
 #include "app/kit/animator.h"
+#include "app/kit/keyboard_navigation.h"
 #include "app/kit/rolling_text.h"
 #include "app/panel/home_sources.h"
 
-class BentoCard : public QWidget {
+class BentoCard : public QWidget, public KeyActivated {
 public:
     static constexpr double headerHeight = 68;
     static constexpr double wellInset = 8;
@@ -40,6 +41,8 @@ public:
     // The drawing's scale about the centre at `now`: 0.985 pressed, else 1.
     double scaleAt(double now) const;
     Animator& animator() { return animator_; }
+    // Return or Space with the focus ring on the card: pressed as a click.
+    void activate() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

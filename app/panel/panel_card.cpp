@@ -10,6 +10,7 @@
 
 #include "app/base/monotonic_clock.h"
 #include "app/kit/hairline.h"
+#include "app/kit/keyboard_navigation.h"
 #include "app/kit/outline_cut.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
@@ -97,9 +98,17 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     lastExpanded_ = navigator_.expanded();
     if (lastExpanded_) buildExpanded();
     reveal_->sync(context());
+    keyboard_ = new KeyboardNavigation(this, [this] { return keyboardRoots(); });
 }
 
 PanelCard::~PanelCard() = default;
+
+std::vector<QWidget*> PanelCard::keyboardRoots() const {
+    // The expanded layout reads as two columns: the list, then the chat.
+    if (expanded_) return {header_, expandedList_, detailStage_};
+    if (reveal_->pageOpen()) return {header_, container_};
+    return {header_, dashboard_};
+}
 
 PageReveal::Context PanelCard::context() const {
     return {navigator_.route(), navigator_.expanded(), navigator_.routeInstant(), gate_->reduceMotion()};
@@ -114,6 +123,7 @@ void PanelCard::stateChanged() {
         else dropExpanded();
     }
     if (expanded != lastExpanded_ || route != lastRoute_) {
+        keyboard_->restart();
         lastRoute_ = route;
         lastExpanded_ = expanded;
         reveal_->routeChanged(context());
@@ -175,6 +185,12 @@ void PanelCard::paintEvent(QPaintEvent*) {
 }
 
 void PanelCard::applyReveal() {
+    showReveal();
+    // A control whose page went no longer holds the keyboard's ring.
+    if (keyboard_) keyboard_->refresh();
+}
+
+void PanelCard::showReveal() {
     animator_.setSteady(reveal_->moving());
     if (expanded_) {
         dashboard_->hide();

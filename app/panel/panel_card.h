@@ -10,11 +10,13 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/kit/animator.h"
 #include "app/panel/page_reveal.h"
 #include "app/panel/panel_pages.h"
 
+class KeyboardNavigation;
 class PageStage;
 class QLabel;
 class PanelHeader;
@@ -56,6 +58,8 @@ public:
     // The page's layer: the bar and the page, masked by the reveal.
     QWidget* container() const { return container_; }
     SessionsList* expandedList() const { return expandedList_; }
+    // Tab, Shift+Tab, Return and Space among the controls the card shows now.
+    KeyboardNavigation& keyboard() { return *keyboard_; }
 
     QSize sizeHint() const override { return {440, 540}; }
 
@@ -71,11 +75,14 @@ private:
     // Shows the store's notice under the header, if there is one.
     void showNotice();
     void applyReveal();
+    void showReveal();
     void mountPage();
     void unmountPage();
     void buildExpanded();
     void dropExpanded();
     QWidget* makePage(const quillaro::app::Route& route, QWidget* parent);
+    // The parts whose controls the keyboard reaches now, in the order it visits them.
+    std::vector<QWidget*> keyboardRoots() const;
 
     quillaro::app::AppStore& store_;
     quillaro::app::PanelNavigator& navigator_;
@@ -99,6 +106,7 @@ private:
     SessionsList* expandedList_ = nullptr;
     PageStage* detailStage_ = nullptr;
     std::optional<quillaro::UUID> expandedChat_;
+    KeyboardNavigation* keyboard_ = nullptr;
 
     quillaro::app::Route lastRoute_;
     bool lastExpanded_ = false;

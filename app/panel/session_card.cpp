@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "app/kit/focus_ring.h"
 #include "app/look/color_mix.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
@@ -55,6 +56,8 @@ SessionCard::SessionCard(const Session& session, int order, HomeSources sources,
     face_ = new StableFace({session.tint, 0.9 * order, style_.face, style_.active ? 15.0 : 8.0, kFace},
                            sources_.faces(), this);
     face_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::TabFocus);
+    FocusRing::setCornerRadius(*this, 14);
     // The face's ground: its disc over the card, brighter while hovered.
     veil_ = new FaceVeil(*face_, [this] {
         const QColor lit = mixColors(HomeColors::well(), Qt::white, 0.085);
@@ -278,6 +281,10 @@ void SessionCard::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void SessionCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) return;
+    activate();
+}
+
+void SessionCard::activate() {
     pressThenAct(this, animator_, pressed_, *sources_.scheduler, 0.09, [this] {
         if (open) open();
     });

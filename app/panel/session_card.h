@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/kit/animator.h"
+#include "app/kit/keyboard_navigation.h"
 #include "app/kit/rolling_text.h"
 #include "app/panel/home_face_veil.h"
 #include "app/panel/home_sources.h"
@@ -20,7 +21,7 @@
 #include "app/panel/stable_face.h"
 #include "app/store/view_types.h"
 
-class SessionCard : public QWidget {
+class SessionCard : public QWidget, public KeyActivated {
 public:
     static constexpr double height = 48;
 
@@ -52,6 +53,8 @@ public:
     void paintShadow(QPainter& painter) const;
 
     std::function<void()> open;
+    // Return or Space with the focus ring on the card: pressed as a click.
+    void activate() override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

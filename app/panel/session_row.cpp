@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/kit/agent_face.h"
+#include "app/kit/focus_ring.h"
 #include "app/kit/key_hint.h"
 #include "app/kit/status_label.h"
 #include "app/look/continuous_corners.h"
@@ -50,6 +51,7 @@ SessionRow::SessionRow(const quillaro::app::Session& session, const Setup& setup
     face_ = new AgentFace(tint_, status_, kFace, this);
     // The row takes the clicks and the hover.
     face_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FocusRing::setCornerRadius(*this, kRadius);
 }
 
 bool SessionRow::retime(const quillaro::app::Session& session, const Setup& setup) {

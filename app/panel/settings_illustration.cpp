@@ -43,6 +43,10 @@ SwitchRow::SwitchRow(const QString& symbol, const QString& title, int order, Hom
     onHoverAlways(this, [this](bool inside) {
         if (inside != hovering()) animator_.animate(hover_, inside ? 1 : 0, Animation::spring(0.3, 0.85));
     });
+    // A click or the keyboard; the store decides the value, the row shows what it publishes.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onToggle) onToggle(!value());
+    });
     connect(&animator_, &Animator::frame, this, &SwitchRow::place);
 }
 
@@ -154,10 +158,7 @@ void SwitchRow::mousePressEvent(QMouseEvent* event) {
 
 void SwitchRow::mouseReleaseEvent(QMouseEvent* event) {
     animator_.animate(pressing_, 0, Animation::easeOut(0.1));
-    const bool inside = rect().contains(event->position().toPoint());
     QAbstractButton::mouseReleaseEvent(event);
-    // The store decides the value; the row shows what it publishes.
-    if (inside && event->button() == Qt::LeftButton && onToggle) onToggle(!value());
 }
 
 SettingsIllustration::SettingsIllustration(quillaro::app::SettingsMirrors& settings, HomeSources sources,

@@ -18,6 +18,7 @@ public:
     bool hasBackend() const override { return store_.hasBackend(); }
     std::optional<PlatformUsage> usage(Agent agent) const override;
     bool hasSeenEvents(Agent agent) const override { return store_.agents().lastEventDate(agent).has_value(); }
+    bool codexAwaitsTrust() const override { return store_.agents().codexAwaitsTrust(); }
     void refreshUsage() override { store_.agents().refreshUsage(); }
     void refreshSignIn() override { store_.agents().refreshSignIn(); }
     std::optional<bool> signedIn(Agent agent) const override;

@@ -20,6 +20,12 @@ SoundSynth::Name sound(Kind kind) { return SoundSynth::Name::of(kind); }
 
 using CardTexts::shortName;
 
+// Codex runs no hook until the user trusts them in Codex, which asks as it starts.
+const QString codexTrustStep =
+    QStringLiteral("Codex needs your OK once · start codex and choose \"Trust all and continue\", or type /hooks");
+const QString codexRunsUntrusted =
+    QStringLiteral("Codex is running without Quillaro · in Codex choose \"Trust all and continue\", or type /hooks");
+
 // Trims white space and line breaks at both ends.
 QString trimmedText(const QString& text) { return QString::fromStdString(std::string(trimmed(text.toStdString()))); }
 
@@ -311,6 +317,7 @@ void PopupModel::resetForOpen() {
 void PopupModel::cameOnScreen() {
     resetForOpen();
     ports_.controller.hintOnce(QStringLiteral("bar"), barHint());
+    if (ports_.store.codexAwaitsTrust()) flash(codexRunsUntrusted, NoticeTone::bad);
 }
 
 void PopupModel::showOpenedOn() {
@@ -507,7 +514,7 @@ void PopupModel::selectPlatform(std::optional<Agent> agent) {
             if (ports_.store.hasBackend() && ports_.store.hasSeenEvents(*agent))
                 notice = QStringLiteral("No %1 chats yet · start one and it appears here").arg(name);
             else if (*agent == Agent::codex)
-                notice = QStringLiteral("Codex needs your OK once · open Codex, type /hooks and approve Quillaro");
+                notice = codexTrustStep;
             else
                 notice = QStringLiteral("%1 hasn't sent anything yet · start a new chat in it, or restart it").arg(name);
             break;

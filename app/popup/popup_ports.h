@@ -39,6 +39,8 @@ public:
     virtual std::optional<PlatformUsage> usage(Agent agent) const = 0;
     // The session service has seen a hook request from the agent.
     virtual bool hasSeenEvents(Agent agent) const = 0;
+    // Codex runs, connected, but its hooks wait for the user's OK in Codex.
+    virtual bool codexAwaitsTrust() const { return false; }
     // Whether the agent's command-line tool is signed in; none when not known.
     virtual std::optional<bool> signedIn(Agent agent) const = 0;
     virtual void refreshUsage() = 0;

@@ -141,7 +141,7 @@ void AgentRow::setInputs(const Inputs& inputs, Date now) {
     status_->setColor(statusColor(inputs.state));
     const bool connected = inputs.state == ConnectionState::connected;
     // Until the agent is heard from, the step still left to the user says what holds it up.
-    const auto approval = inputs.heard ? std::nullopt : AgentRowText::approvalStep(agent_);
+    const auto approval = inputs.heard ? std::nullopt : AgentRowText::approvalStep(agent_, inputs.runningUnheard);
     const std::optional<QString> note = inputs.formatChanged ? std::optional(AgentRowText::formatChanged()) : approval;
     heard_->setVisible(connected && !note);
     note_->setVisible(connected && note);

@@ -36,6 +36,8 @@ public:
         ConnectionState state = ConnectionState::notInstalled;
         std::optional<Date> heard;
         bool formatChanged = false;
+        // The agent runs without having been heard from (Codex awaiting the user's OK).
+        bool runningUnheard = false;
         bool expanded = false;
         Plan plan;
         bool operator==(const Inputs&) const = default;

@@ -36,9 +36,10 @@ QString AgentRowText::heard(Agent agent, std::optional<Date> heard, Date now) {
     return QString("Last heard %1 d ago").arg(seconds / 86400);
 }
 
-std::optional<QString> AgentRowText::approvalStep(Agent agent) {
+std::optional<QString> AgentRowText::approvalStep(Agent agent, bool running) {
     if (agent != Agent::codex) return std::nullopt;
-    return QString::fromUtf8(ConnectionManager::kCodexNote);
+    const QString note = QString::fromUtf8(ConnectionManager::kCodexNote);
+    return running ? "Codex is running, but its hooks haven't reached Quillaro. " + note : note;
 }
 
 QString AgentRowText::formatChanged() { return "Its hooks changed. Update Quillaro to keep it working."; }

@@ -20,8 +20,9 @@ struct AgentRowText {
     static QString heard(Agent agent, std::optional<Date> heard, Date now);
     static QString formatChanged();
     // The step left to the user after connecting: Codex runs no hook until it
-    // has been approved in Codex itself. None for the other agents.
-    static std::optional<QString> approvalStep(Agent agent);
+    // has been approved in Codex itself. None for the other agents. While
+    // Codex runs without having been heard from, it says so first.
+    static std::optional<QString> approvalStep(Agent agent, bool running = false);
     static QString failure(Agent agent);
 };
 

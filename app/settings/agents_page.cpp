@@ -120,6 +120,7 @@ void AgentsPage::refresh() {
         inputs.state = stateOf(agent);
         inputs.heard = store_.agents().lastEventDate(agent);
         inputs.formatChanged = store_.agents().needsUpdate(agent);
+        inputs.runningUnheard = agent == Agent::codex && store_.agents().codexAwaitsTrust();
         inputs.expanded = expanded_ == agent;
         if (inputs.expanded) inputs.plan = shownPlan_;
         row->setInputs(inputs, now);

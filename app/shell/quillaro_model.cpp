@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "app/kit/keyboard_navigation.h"
 #include "app/platform/key_map.h"
 #include "app/store/listed_chats.h"
 #include "app/windows/placeholder_windows.h"
@@ -109,6 +110,7 @@ void QuillaroModel::start() {
     };
     hotkeys_.onPanelKey = [this](uint32_t code) { windows_->panelKey(code); };
     hotkeys_.takesPanelKeys = [this](const QWidget& receiver) { return windows_->takesPanelKeys(receiver); };
+    hotkeys_.ownsReturn = [](const QWidget& receiver) { return KeyboardNavigation::activatesOnReturn(receiver); };
     backend_.onReview = [self](const UUID& request) {
         if (self) self->openOnRequest(request);
     };

@@ -5,6 +5,7 @@
 #include "app/base/background.h"
 #include "core/base/system_log.h"
 #include "core/connections/connection_manager.h"
+#include "core/service/process_probe.h"
 #include "core/service/quillaro_service.h"
 
 namespace quillaro::app {
@@ -23,7 +24,8 @@ std::map<Agent, bool> readSignedIn(const SessionContinuer& continuer) {
 
 }  // namespace
 
-AgentStates::AgentStates(std::optional<Core> core, QObject* parent) : QObject(parent), core_(core) {}
+AgentStates::AgentStates(std::optional<Core> core, QObject* parent)
+    : QObject(parent), isRunning([](Agent agent) { return ProcessProbe::anyRunning(kindOf(agent)); }), core_(core) {}
 
 std::optional<Date> AgentStates::lastEventDate(Agent agent) const {
     if (!core_) return std::nullopt;
@@ -99,6 +101,12 @@ void AgentStates::previewConnection(Agent agent, ConnectionState target,
 std::optional<std::filesystem::path> AgentStates::home() const {
     if (!core_) return std::nullopt;
     return core_->service.paths().home();
+}
+
+bool AgentStates::codexAwaitsTrust() const {
+    const auto state = connections_.find(Agent::codex);
+    if (state == connections_.end() || state->second != ConnectionState::connected) return false;
+    return !lastEventDate(Agent::codex) && isRunning && isRunning(Agent::codex);
 }
 
 void AgentStates::refreshConnections() {

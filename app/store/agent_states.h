@@ -50,6 +50,11 @@ public:
     std::optional<Date> lastEventDate(Agent agent) const;
     // The agent's recent hook calls could not be read: its hooks need reconnecting.
     bool needsUpdate(Agent agent) const;
+    // Codex is connected and running but has never been heard from: its
+    // hooks wait for the user's OK in Codex. Looks for its process each time.
+    bool codexAwaitsTrust() const;
+    // Whether a process of the agent runs now; tests set it.
+    std::function<bool(Agent)> isRunning;
 
     // Records what a reply learned (the tool is not signed in).
     void setSignedIn(Agent agent, bool signedIn);

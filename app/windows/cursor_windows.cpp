@@ -390,7 +390,9 @@ bool CursorWindows::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         if (popupVisible() && window == popup_) {
-            dismissPopup(true);
+            // The panel goes back a page before Escape closes it.
+            if (cardKind_ == CardKind::panel && !expanded_ && route_.page != Route::Page::home) back();
+            else dismissPopup(true);
             return true;
         }
         return false;

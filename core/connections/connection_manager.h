@@ -29,9 +29,11 @@ public:
     // rewriting the file meanwhile.
     static constexpr int kWriteAttempts = 5;
 
-    // Codex runs no hook until the user has trusted them once in Codex itself.
+    // Codex runs no hook until the user has trusted them once in Codex
+    // itself: its terminal asks as it starts ("Hooks need review"), its
+    // /hooks screen lists them, and `codex exec` skips them without a word.
     static constexpr const char* kCodexNote =
-        "Codex needs your OK once. Open Codex, type /hooks and approve Quillaro.";
+        "Codex needs your OK once. Start codex and choose \"Trust all and continue\", or type /hooks and trust Quillaro's hooks.";
 
     // The helper copy comes from `bundledHelper`, normally
     // ConnectionFiles::helperBesideExecutable(). Loads the record file.

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -222,6 +223,17 @@ std::vector<pid_t> ProcessProbe::allProcessIds() {
     }
     ::closedir(proc);
     return ids;
+}
+
+bool ProcessProbe::anyRunning(AgentKind agent) {
+    const uid_t self = ::getuid();
+    for (pid_t pid : allProcessIds()) {
+        struct stat info {};
+        const std::string folder = "/proc/" + std::to_string(pid);
+        if (::stat(folder.c_str(), &info) != 0 || info.st_uid != self) continue;
+        if (isAgent(pid, agent)) return true;
+    }
+    return false;
 }
 
 bool ProcessProbe::isAgent(pid_t pid, AgentKind agent) {

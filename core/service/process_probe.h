@@ -45,6 +45,8 @@ struct ProcessProbe {
     static std::optional<uint64_t> startTime(pid_t pid);
     static std::vector<pid_t> allProcessIds();
 
+    // Whether any process of this user is the agent's.
+    static bool anyRunning(AgentKind agent);
     // Whether the process is the agent, judged by the base names of its
     // executable and argv[0] and by its short name.
     static bool isAgent(pid_t pid, AgentKind agent);

@@ -101,4 +101,28 @@ TEST_F(HotkeysTest, PanelKeysActOnlyInThePanelAndNeverInATextField) {
     EXPECT_EQ(elsewhere.text(), "1");
 }
 
+// A control the user moved to with Tab owns Return: it is not the Allow key
+// there, also as the key goes on to the control's parents, while the digits
+// and D still act.
+TEST_F(HotkeysTest, ReturnOnAControlThatOwnsItIsNotThePanels) {
+    QWidget panel;
+    QWidget chosen(&panel), other(&panel);
+    chosen.setFocusPolicy(Qt::StrongFocus);
+    panel.show();
+    panel.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&panel));
+    chosen.setFocus();
+    hotkeys.takesPanelKeys = [&](const QWidget& receiver) { return receiver.window() == &panel; };
+    hotkeys.ownsReturn = [&](const QWidget& receiver) { return &receiver == &chosen; };
+    qApp->installEventFilter(&hotkeys);
+    hotkeys.setPanelKeys({18, kReturn, kD});
+    QTest::keyClick(&chosen, Qt::Key_Return);
+    QTest::keyClick(&chosen, Qt::Key_1);
+    QTest::keyClick(&chosen, Qt::Key_D);
+    chosen.clearFocus();
+    QTest::keyClick(&other, Qt::Key_Return);
+    qApp->removeEventFilter(&hotkeys);
+    EXPECT_EQ(events, (std::vector<std::string>{"panel 18", "panel 2", "panel 36"}));
+}
+
 }  // namespace

@@ -34,6 +34,7 @@ public:
         return found == usages.end() ? std::nullopt : std::optional(found->second);
     }
     bool hasSeenEvents(Agent agent) const override { return seen.contains(agent); }
+    bool codexAwaitsTrust() const override { return codexUntrusted; }
     void refreshUsage() override { ++usageRefreshes; }
     void refreshSignIn() override { ++signInRefreshes; }
     std::optional<bool> signedIn(Agent agent) const override {
@@ -59,6 +60,7 @@ public:
     std::map<Agent, bool> signIns;
     bool backend = true;
     std::set<Agent> seen;
+    bool codexUntrusted = false;
     std::map<UUID, ContextDocument> documents;
     HandoffSave saveResult{QStringLiteral("HANDOFF.md"), std::nullopt};
     std::vector<QString> saved;

@@ -200,7 +200,8 @@ TEST_F(PopupKeys, RailNoticesForAgentsWithoutChats) {
         bool seen;
         const char* notice;
     } cases[] = {
-        {Agent::codex, ConnectionState::connected, false, "Codex needs your OK once · open Codex, type /hooks and approve Quillaro"},
+        {Agent::codex, ConnectionState::connected, false,
+         "Codex needs your OK once · start codex and choose \"Trust all and continue\", or type /hooks"},
         {Agent::cursor, ConnectionState::connected, false, "Cursor hasn't sent anything yet · start a new chat in it, or restart it"},
         {Agent::codex, ConnectionState::connected, true, "No Codex chats yet · start one and it appears here"},
         {Agent::antigravity, ConnectionState::hooksDisabled, false, "Antigravity isn't connected · turn it on in Agents"},
@@ -218,6 +219,19 @@ TEST_F(PopupKeys, RailNoticesForAgentsWithoutChats) {
     model.selectPlatform(Agent::claude);
     EXPECT_TRUE(model.expanded());
     EXPECT_EQ(model.scopedAgent(), Agent::claude);
+}
+
+// A Codex that runs while its hooks wait for the user's OK in Codex: each
+// opening of the popup says what to do, until Codex has been heard from.
+TEST_F(PopupKeys, OpeningSaysWhatCodexWaitsForWhileItRunsUnheard) {
+    const QString step =
+        "Codex is running without Quillaro · in Codex choose \"Trust all and continue\", or type /hooks";
+    store.codexUntrusted = true;
+    model.cameOnScreen();
+    EXPECT_EQ(std::count(controller.notices.begin(), controller.notices.end(), step), 1);
+    store.codexUntrusted = false;
+    model.cameOnScreen();
+    EXPECT_EQ(std::count(controller.notices.begin(), controller.notices.end(), step), 1) << "heard from: said no more";
 }
 
 TEST_F(PopupKeys, PlaceholderRules) {

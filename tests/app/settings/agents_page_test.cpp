@@ -218,7 +218,8 @@ TEST(AgentRowTest, AConnectedRowShowsTheFormatWarningInPlaceOfTheHeardLine) {
 // connect step says so before connecting, and the connected row until Codex
 // is first heard from. The other agents have no such step.
 TEST(AgentRowTest, CodexSaysItNeedsTheUsersOkUntilItIsHeardFrom) {
-    const QString step = QStringLiteral("Codex needs your OK once. Open Codex, type /hooks and approve Quillaro.");
+    const QString step = QStringLiteral(
+        "Codex needs your OK once. Start codex and choose \"Trust all and continue\", or type /hooks and trust Quillaro's hooks.");
     AgentRow codex(Agent::codex, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}});
     AgentRow::Inputs connecting = rowInputs(ConnectionState::disconnected, true);
     connecting.plan = HookChangePreview{QStringLiteral("Adds 10 hooks to ~/.codex/hooks.json"), {}, true};
@@ -228,6 +229,10 @@ TEST(AgentRowTest, CodexSaysItNeedsTheUsersOkUntilItIsHeardFrom) {
     EXPECT_EQ(said->text(), step);
     codex.setInputs(rowInputs(ConnectionState::connected), 100);
     EXPECT_EQ(codex.heardText(), step);
+    AgentRow::Inputs running = rowInputs(ConnectionState::connected);
+    running.runningUnheard = true;
+    codex.setInputs(running, 100);
+    EXPECT_EQ(codex.heardText(), "Codex is running, but its hooks haven't reached Quillaro. " + step);
     codex.setInputs(rowInputs(ConnectionState::connected, false, 90.0), 100);
     EXPECT_EQ(codex.heardText(), "Heard just now");
 

@@ -282,6 +282,21 @@ TEST_F(WindowsTest, EscapeClosesThePreviewSessionWindowOrPopupInThatOrder) {
     EXPECT_TRUE(windows->closing());
 }
 
+// In the panel Escape goes back a page (a chat to the list it came from, a
+// page to the dashboard) and closes the panel only from the dashboard.
+TEST_F(WindowsTest, EscapeInThePanelGoesBackAPageBeforeItCloses) {
+    openSettled(CardKind::panel);
+    windows->navigate(Route::sessions(), true);
+    windows->openSession(store->sessions().front().id);
+    sendEscape(windows->popup());
+    EXPECT_EQ(windows->route(), Route::sessions());
+    sendEscape(windows->popup());
+    EXPECT_EQ(windows->route(), Route::home());
+    EXPECT_FALSE(windows->closing());
+    sendEscape(windows->popup());
+    EXPECT_TRUE(windows->closing());
+}
+
 TEST_F(WindowsTest, SessionWindowsCascadeAndOpenOnce) {
     fake.preferences->set(true, false);
     const QRectF from(600, 500, 10, 10);

@@ -12,7 +12,8 @@ using testing::readTextFile;
 using testing::writeTextFile;
 namespace fs = std::filesystem;
 
-const char* kCodexNote = "Codex needs your OK once. Open Codex, type /hooks and approve Quillaro.";
+const char* kCodexNote =
+    "Codex needs your OK once. Start codex and choose \"Trust all and continue\", or type /hooks and trust Quillaro's hooks.";
 
 class ConnectionStatusTest : public testing::ConnectionTestHome {};
 

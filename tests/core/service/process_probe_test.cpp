@@ -95,6 +95,8 @@ TEST_F(ProcessProbeTest, RecognisesAgentsByExecutableArgumentZeroOrName) {
     EXPECT_EQ(ProcessProbe::name(codex), "sleep");
     EXPECT_EQ(ProcessProbe::path(claude), (dir_ / "claude").string());
     EXPECT_EQ(ProcessProbe::arguments(codex), (std::vector<std::string>{"codex", "30"}));
+    // Found among all of this user's processes too.
+    EXPECT_TRUE(ProcessProbe::anyRunning(AgentKind::codex));
 
     stop(claude);
     EXPECT_FALSE(ProcessProbe::isAlive(claude));

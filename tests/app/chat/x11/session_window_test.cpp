@@ -8,6 +8,7 @@
 
 #include "app/chat/session_window_factory.h"
 #include "app/chat/session_window_view.h"
+#include "app/kit/wrapping_field.h"
 #include "app/shell/quillaro_model.h"
 #include "app/windows/cursor_windows.h"
 #include "app_support/quillaro_process.h"
@@ -46,12 +47,14 @@ protected:
         model->backend().service().stop();
     }
 
-    // The first demo chat's window, once it shows; null when it does not.
-    QWidget* openDemoChat() {
+    // The window of the first demo chat `which` accepts (any when unset), once it shows; null when it does not.
+    QWidget* openDemoChat(std::function<bool(const app::Session&)> which = {}) {
         model->store().setDemoMode(true);
         model->store().refresh();
-        if (model->store().sessions().empty()) return nullptr;
-        chat = model->store().sessions().front();
+        const auto& chats = model->store().sessions();
+        auto found = std::find_if(chats.begin(), chats.end(), [&](const app::Session& s) { return !which || which(s); });
+        if (found == chats.end()) return nullptr;
+        chat = *found;
         windows->openSessionWindow(chat.id, QuillaroModel::kSwitchOrigin);
         QWidget* window = windows->sessionWindow(chat.id);
         return window && eventually([&] { return window->isVisible(); }) ? window : nullptr;
@@ -98,6 +101,53 @@ TEST_F(SessionWindowOnX11, OpensWithTheChatAndMovesByItsTopBar) {
     const QPoint at = close->mapToGlobal(close->rect().center());
     ASSERT_TRUE(xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}));
     EXPECT_TRUE(eventually([&] { return !windows->sessionWindow(chat.id); }));
+}
+
+// Presses the left button at `from`, moves past the drag threshold, then to `to`, and lets go there.
+bool dragWithMouse(QPoint from, QPoint to) {
+    auto at = [](QPoint p) { return std::vector<std::string>{std::to_string(p.x()), std::to_string(p.y())}; };
+    auto move = [&](QPoint p) {
+        std::vector<std::string> args{"mousemove"};
+        for (auto& a : at(p)) args.push_back(a);
+        return xdotool(args) && eventually([&] { return QCursor::pos() == p; });
+    };
+    if (!move(from) || !xdotool({"mousedown", "1"})) return false;
+    QCoreApplication::processEvents();
+    if (!move(from + QPoint(4, 0))) return false;
+    QCoreApplication::processEvents();
+    if (!move(to)) return false;
+    QCoreApplication::processEvents();
+    return xdotool({"mouseup", "1"});
+}
+
+// The composer's empty area is a handle that moves the window; a drag that
+// starts in its text field selects the text and leaves the window where it is.
+TEST_F(SessionWindowOnX11, TheComposerMovesTheWindowButItsFieldSelectsText) {
+    // A chat that takes a reply shows its composer.
+    QWidget* window = openDemoChat([](const app::Session& s) { return s.status != app::SessionStatus::needsPermission; });
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    auto* composer = window->findChild<QWidget*>("composer");
+    auto* field = window->findChild<WrappingField*>("replyField");
+    ASSERT_TRUE(composer && field);
+    ASSERT_TRUE(eventually([&] { return composer->isVisible() && !window->findChild<QWidget*>("sessionWindowCard")->graphicsEffect(); }));
+
+    field->setBoundText(QStringLiteral("select these words"));
+    const QPoint before = window->frameGeometry().topLeft();
+    const QPoint textStart = field->viewport()->mapToGlobal(QPoint(4, field->viewport()->height() / 2));
+    ASSERT_TRUE(dragWithMouse(textStart, textStart + QPoint(80, 0)));
+    EXPECT_TRUE(eventually([&] { return field->textCursor().hasSelection(); }));
+    QTest::qWait(200);
+    EXPECT_EQ(window->frameGeometry().topLeft(), before) << "a drag in the text moved the window";
+
+    // The composer's margin, beside the box that holds the field (its corner is the window's rounded one).
+    const QPoint margin(4, composer->height() / 2);
+    ASSERT_EQ(composer->childAt(margin), nullptr);
+    const QPoint grab = composer->mapToGlobal(margin);
+    ASSERT_TRUE(dragWithMouse(grab, grab + QPoint(64, -50)));
+    EXPECT_TRUE(eventually([&] { return window->frameGeometry().topLeft() == before + QPoint(60, -50); }))
+        << "from " << before.x() << "," << before.y() << " to " << window->frameGeometry().x() << ","
+        << window->frameGeometry().y();
 }
 
 // The chat's window as it shows once it came in: shaped to its card without

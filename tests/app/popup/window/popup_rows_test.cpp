@@ -251,7 +251,7 @@ TEST_F(PopupRows, TheToastTakesItsSignFromTheNoticeAndCleansToolText) {
 TEST_F(PopupRows, TheToastShowsCodexsApprovalStepWhole) {
     NoticeBoard board(scheduler);
     ToastView toast(board);
-    const QString step = QStringLiteral("Codex needs your OK once · open Codex, type /hooks and approve Quillaro");
+    const QString step = QStringLiteral("Codex needs your OK once · start codex and choose \"Trust all and continue\", or type /hooks");
     board.flash({step, NoticeTone::bad, std::nullopt, 0});
     EXPECT_EQ(toast.lines().join(QLatin1Char(' ')), step);
     EXPECT_LE(toast.capsule().width(), ToastView::maxWidth);
@@ -331,7 +331,7 @@ TEST_F(PopupRows, TheRailWithAUsagePillHovered) {
         hoverOver(rail.pills()[0]);
         EXPECT_EQ(rail.pills()[0]->sideText(), "3") << "All never shows usage";
         rail.pills()[2]->click();
-        EXPECT_EQ(controller.notices.back(), "Codex needs your OK once · open Codex, type /hooks and approve Quillaro");
+        EXPECT_EQ(controller.notices.back(), "Codex needs your OK once · start codex and choose \"Trust all and continue\", or type /hooks");
     }
 }
 

@@ -77,7 +77,9 @@ TEST(WholeAppAgents, ConnectedFromTheAgentsPageItsHookEventsReachThePanel) {
     HookCall stop = run("Stop");
 
     // Back to the panel's home, where the new chat is listed first, once the
-    // Stop is held: its chip shows as the panel closes.
+    // Stop is held: its chip shows as the panel closes (Escape goes back to
+    // the dashboard first).
+    pressKey("Escape");
     pressKey("Escape");
     ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));
     ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20));

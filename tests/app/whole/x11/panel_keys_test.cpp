@@ -28,6 +28,8 @@ TEST(WholeAppPanelKeys, DigitsOpenChatsOnlyWhenNoFieldHasTheKeyboard) {
         20));
     EXPECT_EQ(permission.answer(), kPermissionAllowed);
 
+    // Back from the chat to the dashboard, then closed.
+    pressKey("Escape");
     pressKey("Escape");
     ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));
     // The answered request's chip goes first, so the one awaited next is the Stop's.
