@@ -68,19 +68,19 @@ public:
         Scheduler& scheduler;
         const Clock& clock;
         ImagePreview* preview = nullptr;
-        std::function<void()> onboarding;
-        std::function<void()> quit;
-        QString version;
+        std::function<void()> onboarding = {};
+        std::function<void()> quit = {};
+        QString version = {};
         // The demo items of the tray menu (QV_DEMO when absent).
-        std::optional<bool> demoAllowed;
+        std::optional<bool> demoAllowed = {};
         // Brings a chat's application forward; none in tests.
         Backend* backend = nullptr;
         // Plays an interface sound (the engine skips it when muted or switched off).
-        std::function<void(SoundSynth::Name::Kind, float volume)> interfaceSound;
+        std::function<void(SoundSynth::Name::Kind, float volume)> interfaceSound = {};
         // The global shortcut's key caps, which the alert chip shows.
-        std::function<QStringList()> keycaps;
+        std::function<QStringList()> keycaps = {};
         // Plays the alert sound of a kind (the demo alerts).
-        std::function<void(Alert::Kind)> alertSound;
+        std::function<void(Alert::Kind)> alertSound = {};
     };
     // The views hosted by the windows; each gets the windows to read and act on.
     struct Views {

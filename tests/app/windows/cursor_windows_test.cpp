@@ -36,10 +36,17 @@ protected:
         windows.reset();
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [this] { ++onboardings; },
-            [this] { ++quits; }, QStringLiteral("1.2.3"), true, nullptr,
-            [this](SoundSynth::Name::Kind played, float volume) { sounds.emplace_back(played, volume); }, nullptr,
-            [this](quillaro::Alert::Kind kind) { alertSounds.push_back(kind); }});
+            .platform = fake.platform,
+            .hotkeys = *hotkeys,
+            .store = *store,
+            .scheduler = scheduler,
+            .clock = clock,
+            .onboarding = [this] { ++onboardings; },
+            .quit = [this] { ++quits; },
+            .version = QStringLiteral("1.2.3"),
+            .demoAllowed = true,
+            .interfaceSound = [this](SoundSynth::Name::Kind played, float volume) { sounds.emplace_back(played, volume); },
+            .alertSound = [this](quillaro::Alert::Kind kind) { alertSounds.push_back(kind); }});
     }
     ~WindowsTest() override { windows.reset(); }
     // The windows over the real service's chats in place of the demo chats.
@@ -47,8 +54,13 @@ protected:
         windows.reset();
         open();
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, *hotkeys, *store, scheduler, clock, nullptr, nullptr, nullptr, QStringLiteral("1"), true,
-            nullptr, nullptr, nullptr, {}});
+            .platform = fake.platform,
+            .hotkeys = *hotkeys,
+            .store = *store,
+            .scheduler = scheduler,
+            .clock = clock,
+            .version = QStringLiteral("1"),
+            .demoAllowed = true});
     }
 
     void advance(double seconds) { scheduler.advance(seconds); }
@@ -543,8 +555,14 @@ protected:
     WindowsWithPreviewTest() {
         windows.reset();
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, *hotkeys, *store, scheduler, clock, &preview, nullptr, nullptr, QStringLiteral("1"), true,
-            nullptr, nullptr, nullptr, {}});
+            .platform = fake.platform,
+            .hotkeys = *hotkeys,
+            .store = *store,
+            .scheduler = scheduler,
+            .clock = clock,
+            .preview = &preview,
+            .version = QStringLiteral("1"),
+            .demoAllowed = true});
     }
     ~WindowsWithPreviewTest() override { windows.reset(); }
 
