@@ -15,6 +15,7 @@
 #include "app/delivery/backend.h"
 #include "app/look/palette.h"
 #include "app/mascot/status_mood.h"
+#include "app/platform/key_map.h"
 #include "app/store/listed_chats.h"
 #include "app/windows/alert_chip_view.h"
 #include "app/windows/image_preview.h"
@@ -656,10 +657,10 @@ std::vector<uint32_t> CursorWindows::panelKeys() {
         return {};
     std::vector<uint32_t> codes;
     const size_t listed = listedChats(s_.store.sessions()).size();
-    for (size_t i = 0; i < std::min<size_t>(listed, 9); ++i) codes.push_back(kDigitCodes[i]);
+    for (size_t i = 0; i < std::min<size_t>(listed, std::size(KeyMap::kDigits)); ++i) codes.push_back(KeyMap::kDigits[i]);
     if (auto chat = currentSession(); chat && chat->status == SessionStatus::needsPermission) {
-        codes.push_back(kReturnCode);
-        codes.push_back(kDenyCode);
+        codes.push_back(KeyMap::kReturn);
+        codes.push_back(KeyMap::kD);  // denies
     }
     return codes;
 }
@@ -672,11 +673,11 @@ void CursorWindows::updatePanelKeys() {
 }
 
 void CursorWindows::panelKey(uint32_t code) {
-    const auto* digit = std::find(std::begin(kDigitCodes), std::end(kDigitCodes), code);
-    if (digit != std::end(kDigitCodes)) {
+    const auto* digit = std::find(std::begin(KeyMap::kDigits), std::end(KeyMap::kDigits), code);
+    if (digit != std::end(KeyMap::kDigits)) {
         // The digit on a row of the panel's list is the key that opens it.
         const auto listed = listedChats(s_.store.sessions());
-        const size_t index = size_t(digit - std::begin(kDigitCodes));
+        const size_t index = size_t(digit - std::begin(KeyMap::kDigits));
         if (index < listed.size()) {
             if (cardKind_ != CardKind::spotlight) openSession(listed[index]->id);
             updatePanelKeys();
@@ -685,8 +686,8 @@ void CursorWindows::panelKey(uint32_t code) {
     }
     auto chat = currentSession();
     if (!chat || chat->status != SessionStatus::needsPermission) return;
-    if (code == kReturnCode) allowPressed(chat->id);
-    else if (code == kDenyCode) decide(chat->id, false);
+    if (code == KeyMap::kReturn) allowPressed(chat->id);
+    else if (code == KeyMap::kD) decide(chat->id, false);
 }
 
 // --- refresh ---

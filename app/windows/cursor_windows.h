@@ -56,10 +56,6 @@ public:
     static constexpr double kPanelDelay = 0.18;
     static constexpr double kHintDelay = 1.0;
     static constexpr double kDemoDelay = 0.25;
-    // The digit keys 1 to 9, Return and D, as stored key codes.
-    static constexpr uint32_t kDigitCodes[9] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
-    static constexpr uint32_t kReturnCode = 36;
-    static constexpr uint32_t kDenyCode = 2;
 
     struct Services {
         Platform& platform;

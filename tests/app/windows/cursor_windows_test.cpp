@@ -10,6 +10,7 @@
 #include "app/attachments/attachment_launcher.h"
 #include "app/look/palette.h"
 #include "app/platform/fake/fake_platform.h"
+#include "app/platform/key_map.h"
 #include "app/store/listed_chats.h"
 #include "app/store/store_fixture.h"
 #include "app/windows/image_preview.h"
@@ -364,8 +365,8 @@ TEST_F(WindowsTest, PanelKeysOnlyOnASettledUnpinnedPanel) {
     windows->openSession(store->needsYou().front().id);
     auto keys = windows->panelKeys();
     ASSERT_GE(keys.size(), 2u);
-    EXPECT_EQ(keys[keys.size() - 2], CursorWindows::kReturnCode);
-    EXPECT_EQ(keys.back(), CursorWindows::kDenyCode);
+    EXPECT_EQ(keys[keys.size() - 2], KeyMap::kReturn);
+    EXPECT_EQ(keys.back(), KeyMap::kD);
     windows->togglePinned();
     EXPECT_TRUE(windows->panelKeys().empty());
     EXPECT_TRUE(hotkeys->panelCodes().empty());
@@ -374,7 +375,7 @@ TEST_F(WindowsTest, PanelKeysOnlyOnASettledUnpinnedPanel) {
     advance(1);
     openSettled(CardKind::spotlight);
     EXPECT_TRUE(windows->panelKeys().empty());
-    windows->panelKey(CursorWindows::kDigitCodes[0]);
+    windows->panelKey(KeyMap::kDigits[0]);
     EXPECT_EQ(windows->route(), Route::home());
 }
 
@@ -400,7 +401,7 @@ TEST_F(WindowsTest, EachDigitOpensTheChatThePanelsListNumbersWithIt) {
     ASSERT_GE(listed.size(), 3u);
     for (size_t i = 0; i < std::min<size_t>(listed.size(), 9); ++i) {
         openSettled(CardKind::panel);
-        windows->panelKey(CursorWindows::kDigitCodes[i]);
+        windows->panelKey(KeyMap::kDigits[i]);
         EXPECT_EQ(windows->route(), Route::session(listed[i]->id)) << "digit " << i + 1;
         windows->dismissPopup(false);
         advance(1);
@@ -412,7 +413,7 @@ TEST_F(WindowsTest, ReturnAllowsTheShownRequestAndSaysSo) {
     const auto request = store->needsYou().front();
     ASSERT_EQ(request.status, SessionStatus::needsPermission);
     windows->openSession(request.id);
-    windows->panelKey(CursorWindows::kReturnCode);
+    windows->panelKey(KeyMap::kReturn);
     ASSERT_TRUE(windows->notices().current());
     EXPECT_TRUE(windows->notices().current()->text.startsWith("Allowed"));
     EXPECT_FALSE(windows->notices().receipt(request.id));  // about no one chat
@@ -830,12 +831,12 @@ TEST_F(WindowsTest, ARiskyCommandTakesTwoPressesFromThePanelToo) {
     }));
     openSettled(CardKind::panel);
     windows->openSession(listed(key)->id);
-    windows->panelKey(CursorWindows::kReturnCode);
+    windows->panelKey(KeyMap::kReturn);
     EXPECT_TRUE(windows->allowConfirm().armed(*listed(key)));
     EXPECT_FALSE(windows->notices().current()) << "nothing was answered";
     advance(4);
     EXPECT_FALSE(windows->allowConfirm().armed(*listed(key))) << "four seconds later it asks again";
-    windows->panelKey(CursorWindows::kReturnCode);
+    windows->panelKey(KeyMap::kReturn);
     windows->allowPressed(listed(key)->id);  // the card's Allow is the second press
     EXPECT_EQ(run.get().out,
               "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
