@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-#include "core/service/session_continuer.h"
-
 #include "app/base/first_frame_gate.h"
 #include "app/delivery/backend.h"
 #include "app/look/palette.h"
@@ -47,7 +45,7 @@ CursorWindows::CursorWindows(Services services, Views views)
     : s_(std::move(services)),
       views_(std::move(views)),
       notices_(s_.scheduler),
-      allowConfirm_(s_.scheduler),
+      commands_(s_.store, notices_, s_.scheduler, [this] { play(SoundSynth::Name::Kind::error, 0.5f); }),
       glow_(s_.platform, [this](const QImage& cursor) { return views_.glow(*this, cursor); }),
       chip_({s_.platform, s_.scheduler, [this] { return views_.chip(*this); }, s_.keycaps, [this] { emit changed(); }}) {
     if (!views_.card) views_.card = [](CursorWindows& w) { return PlaceholderViews::card(w); };
@@ -570,74 +568,11 @@ void CursorWindows::hintOnce(const QString& key, const QString& text, std::optio
 
 // --- chat actions ---
 
-void CursorWindows::decide(const UUID& chat, bool allow) {
-    auto record = s_.store.session(chat);
-    const bool resolved = s_.store.decide(chat, allow);
-    if (record) flash(ActionNotices::decided(record->agent, allow, resolved));
-}
-
-void CursorWindows::allowPressed(const UUID& chat) {
-    auto record = s_.store.session(chat);
-    if (record && record->status == SessionStatus::needsPermission && !allowConfirm_.press(*record)) {
-        play(SoundSynth::Name::Kind::error, 0.5f);
-        return;
-    }
-    decide(chat, true);
-}
-
-void CursorWindows::stopSession(const UUID& chat) {
-    auto record = s_.store.session(chat);
-    const StopResult result = s_.store.stop(chat);
-    if (record) flash(ActionNotices::stopped(record->agent, result, chat));
-}
-
-void CursorWindows::endSession(const UUID& chat) {
-    auto record = s_.store.session(chat);
-    const EndResult result = s_.store.end(chat);
-    if (record) flash(ActionNotices::ended(record->agent, result, chat));
-}
-
 void CursorWindows::removeSession(const UUID& chat) {
     closeSessionWindow(chat);
     if (route_ == Route::session(chat)) back();
     if (selected_ == chat) selected_.reset();
-    s_.store.remove(chat);
-}
-
-ChatReplies::ContinuePlan CursorWindows::continuePlan(const Session& chat) const {
-    const auto& signedIn = s_.store.agents().signedIn();
-    auto recorded = signedIn.find(chat.agent);
-    return ChatReplies::continuePlan(chat, SessionContinuer::supports(kindOf(chat.agent)),
-                                     recorded == signedIn.end() ? std::nullopt : std::optional<bool>(recorded->second));
-}
-
-bool CursorWindows::reply(const UUID& chat, const QString& text) {
-    auto record = s_.store.session(chat);
-    if (!record) return false;
-    const auto plan = continuePlan(*record);
-    const auto outcome = plan == ChatReplies::ContinuePlan::replyNow
-                             ? ChatReplies::answered(s_.store.reply(chat, text), record->agent, chat)
-                             : ChatReplies::refused(plan, record->agent, chat);
-    if (outcome.signedOut) s_.store.agents().setSignedIn(record->agent, false);
-    if (outcome.keepText) pendingSend_ = PendingSend{chat, text};
-    if (outcome.handed) pendingSend_.reset();
-    flash(outcome.notice);
-    return outcome.handed;
-}
-
-void CursorWindows::connectAgent(Agent agent) {
-    if (!s_.store.hasBackend()) return;
-    QPointer<CursorWindows> self(this);
-    s_.store.agents().signIn(
-        agent, [self](const QString& failure) {
-            if (self) self->flash(Notice{failure, NoticeTone::bad, std::nullopt});
-        },
-        [self, agent](bool ok) {
-            if (!self || !ok) return;
-            self->flash(ChatReplies::connectedText(agent), std::nullopt);
-            if (auto pending = self->pendingSend_; pending && self->s_.store.session(pending->chat))
-                self->reply(pending->chat, pending->text);
-        });
+    commands_.remove(chat);
 }
 
 void CursorWindows::openInAgentApp(const UUID& chat) {

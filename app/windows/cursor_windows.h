@@ -25,6 +25,7 @@
 #include "app/platform/platform.h"
 #include "app/store/allow_confirm.h"
 #include "app/store/app_store.h"
+#include "app/store/chat_commands.h"
 #include "app/windows/alert_chip_window.h"
 #include "app/store/chat_replies.h"
 #include "app/store/notice_board.h"
@@ -157,27 +158,18 @@ public:
     void hintOnce(const QString& key, const QString& text, std::optional<UUID> chat);
     NoticeBoard& notices() { return notices_; }
 
-    // Chat actions, each ending in its notice.
-    void decide(const UUID& chat, bool allow);
-    // Allow from the chat's card or the panel's Return key: a risky or
-    // shortened command arms first and is allowed by the second press.
-    void allowPressed(const UUID& chat);
-    AllowConfirm& allowConfirm() { return allowConfirm_; }
-    void stopSession(const UUID& chat);
-    void endSession(const UUID& chat);
+    // Chat actions (see ChatCommands), each ending in its notice.
+    void decide(const UUID& chat, bool allow) { commands_.decide(chat, allow); }
+    void allowPressed(const UUID& chat) { commands_.allowPressed(chat); }
+    AllowConfirm& allowConfirm() { return commands_.allowConfirm(); }
+    void stopSession(const UUID& chat) { commands_.stop(chat); }
+    void endSession(const UUID& chat) { commands_.end(chat); }
+    // Closes the chat's window and leaves its page before the store removes it.
     void removeSession(const UUID& chat);
-    ChatReplies::ContinuePlan continuePlan(const Session& chat) const;
-    // True when the text reached the agent; a text that waits for the
-    // agent's sign-in is kept in pendingSend.
-    bool reply(const UUID& chat, const QString& text);
-    struct PendingSend {
-        UUID chat;
-        QString text;
-        bool operator==(const PendingSend&) const = default;
-    };
-    const std::optional<PendingSend>& pendingSend() const { return pendingSend_; }
-    // Starts the agent's command-line sign-in; on success sends the kept reply.
-    void connectAgent(Agent agent);
+    ChatReplies::ContinuePlan continuePlan(const Session& chat) const { return commands_.continuePlan(chat); }
+    bool reply(const UUID& chat, const QString& text) { return commands_.reply(chat, text); }
+    const std::optional<ChatCommands::PendingSend>& pendingSend() const { return commands_.pendingSend(); }
+    void connectAgent(Agent agent) { commands_.connectAgent(agent); }
     void openInAgentApp(const UUID& chat);
 
     // Panel keys: the list that acts now.
@@ -239,7 +231,7 @@ private:
     Services s_;
     Views views_;
     NoticeBoard notices_;
-    AllowConfirm allowConfirm_;
+    ChatCommands commands_;
     OutsideClicks outside_;
     PointerGlowWindow glow_;
     AlertChipWindow chip_;
@@ -273,7 +265,6 @@ private:
     std::vector<Scheduler::Handle> introTasks_;
     std::vector<Scheduler::Handle> alertTasks_;
     std::vector<Scheduler::Handle> otherTasks_;
-    std::optional<PendingSend> pendingSend_;
 };
 
 }  // namespace quillaro::app
