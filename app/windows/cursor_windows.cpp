@@ -21,7 +21,6 @@
 #include "app/windows/pointer_glow_look.h"
 #include "app/windows/pointer_glow_view.h"
 #include "app/windows/popup_placement.h"
-#include "app/windows/tray_menu.h"
 
 namespace quillaro::app {
 
@@ -47,7 +46,8 @@ CursorWindows::CursorWindows(Services services, Views views)
       notices_(s_.scheduler),
       commands_(s_.store, notices_, s_.scheduler, [this] { play(SoundSynth::Name::Kind::error, 0.5f); }),
       glow_(s_.platform, [this](const QImage& cursor) { return views_.glow(*this, cursor); }),
-      chip_({s_.platform, s_.scheduler, [this] { return views_.chip(*this); }, s_.keycaps, [this] { emit changed(); }}) {
+      chip_({s_.platform, s_.scheduler, [this] { return views_.chip(*this); }, s_.keycaps, [this] { emit changed(); }}),
+      tray_(s_.platform, s_.store) {
     if (!views_.card) views_.card = [](CursorWindows& w) { return PlaceholderViews::card(w); };
     if (!views_.chip)
         views_.chip = [keycaps = s_.keycaps](CursorWindows& w) {
@@ -93,7 +93,6 @@ CursorWindows::~CursorWindows() {
         s_.platform.outside->stop();
         s_.platform.outside->onEvent = nullptr;
     }
-    if (s_.platform.tray) s_.platform.tray->onActivated = nullptr;
     for (auto handle : introTasks_) s_.scheduler.cancel(handle);
     for (auto handle : alertTasks_) s_.scheduler.cancel(handle);
     for (auto handle : otherTasks_) s_.scheduler.cancel(handle);
@@ -629,7 +628,7 @@ void CursorWindows::panelKey(uint32_t code) {
 
 void CursorWindows::refresh() {
     updatePanelKeys();
-    updateBell();
+    tray_.update();
     pruneChip();
 }
 
@@ -648,29 +647,8 @@ void CursorWindows::buildMenu() {
     actions.quit = [this] {
         if (s_.quit) s_.quit();
     };
-    menu_ = TrayMenu::build(s_.version, s_.demoAllowed.value_or(AppStore::demoAllowed()), s_.store.demoMode(), std::move(actions));
-    bellKey_.clear();
-    if (s_.platform.tray) {
-        s_.platform.tray->show(TrayMenu::icon(0), QStringLiteral("Quillaro"), menu_.get());
-        bellKey_ = QStringLiteral("Quillaro0");
-        s_.platform.tray->onActivated = [this] { togglePopup(); };
-    }
-}
-
-QMenu* CursorWindows::menuWithoutTray() const {
-    if (s_.platform.tray && s_.platform.tray->isAvailable()) return nullptr;
-    return menu_.get();
-}
-
-void CursorWindows::updateBell() {
-    if (!s_.platform.tray || !menu_) return;
-    const int waiting = int(s_.store.needsYou().size());
-    const QString key = QStringLiteral("Quillaro%1").arg(waiting);
-    if (key != bellKey_) {
-        s_.platform.tray->setIcon(TrayMenu::icon(waiting));
-        bellKey_ = key;
-    }
-    s_.platform.tray->setToolTip(TrayMenu::toolTip(waiting));
+    tray_.build(s_.version, s_.demoAllowed.value_or(AppStore::demoAllowed()), std::move(actions),
+                [this] { togglePopup(); });
 }
 
 void CursorWindows::showOnboarding() {

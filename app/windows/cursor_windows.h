@@ -34,6 +34,7 @@
 #include "app/windows/outside_clicks.h"
 #include "app/windows/pointer_glow_window.h"
 #include "app/windows/shell_windows.h"
+#include "app/windows/tray_item.h"
 #include "app/windows/window_placement.h"
 #include "core/sound/sound_synth.h"
 
@@ -191,10 +192,9 @@ public:
     size_t sessionWindowCount() const { return sessionPanels_.size(); }
     void closeSessionWindow(const UUID& chat);
 
-    // The tray
-    QMenu* menu() const { return menu_.get(); }
-    // The tray's menu while the desktop shows no tray; none while it does.
-    QMenu* menuWithoutTray() const;
+    // The tray (see TrayItem)
+    QMenu* menu() const { return tray_.menu(); }
+    QMenu* menuWithoutTray() const { return tray_.menuWithoutTray(); }
 
 signals:
     // Any state the views show changed.
@@ -220,7 +220,6 @@ private:
     // The popup takes the keyboard from the program that had it.
     void takeKeyboard();
     void updatePanelKeys();
-    void updateBell();
     void pruneChip();
     Scheduler::Handle scheduleAlert(double after, std::function<void()> work);
     void windowMoved();
@@ -238,8 +237,7 @@ private:
 
     QPointer<CursorPanel> popup_;
     std::map<UUID, QPointer<CursorPanel>> sessionPanels_;
-    std::unique_ptr<QMenu> menu_;
-    QString bellKey_;
+    TrayItem tray_;
 
     CardKind cardKind_ = CardKind::spotlight;
     Route route_ = Route::home();
