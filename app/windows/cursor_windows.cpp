@@ -28,16 +28,6 @@ namespace {
 
 constexpr int kEscapeKey = Qt::Key_Escape;
 
-QColor glowColorOf(GlowColor color) {
-    switch (color) {
-        case GlowColor::amber: return Palette::amber();
-        case GlowColor::blue: return Palette::blue();
-        case GlowColor::green: return Palette::green();
-        case GlowColor::red: return Palette::red();
-    }
-    return Palette::amber();
-}
-
 }  // namespace
 
 CursorWindows::CursorWindows(Services services, Views views)
@@ -45,8 +35,16 @@ CursorWindows::CursorWindows(Services services, Views views)
       views_(std::move(views)),
       notices_(s_.scheduler),
       commands_(s_.store, notices_, s_.scheduler, [this] { play(SoundSynth::Name::Kind::error, 0.5f); }),
-      glow_(s_.platform, [this](const QImage& cursor) { return views_.glow(*this, cursor); }),
-      chip_({s_.platform, s_.scheduler, [this] { return views_.chip(*this); }, s_.keycaps, [this] { emit changed(); }}),
+      alerts_({.platform = s_.platform,
+               .store = s_.store,
+               .scheduler = s_.scheduler,
+               .glowView = [this](const QImage& cursor) { return views_.glow(*this, cursor); },
+               .chipView = [this] { return views_.chip(*this); },
+               .keycaps = s_.keycaps,
+               .changed = [this] { emit changed(); },
+               .opening = [this] { return introPhase_ != IntroPhase::done; },
+               .reduceMotion = [this] { return reduceMotion(); },
+               .alertSound = s_.alertSound}),
       tray_(s_.platform, s_.store) {
     if (!views_.card) views_.card = [](CursorWindows& w) { return PlaceholderViews::card(w); };
     if (!views_.chip)
@@ -94,7 +92,6 @@ CursorWindows::~CursorWindows() {
         s_.platform.outside->onEvent = nullptr;
     }
     for (auto handle : introTasks_) s_.scheduler.cancel(handle);
-    for (auto handle : alertTasks_) s_.scheduler.cancel(handle);
     for (auto handle : otherTasks_) s_.scheduler.cancel(handle);
     for (auto& [chat, window] : sessionPanels_) delete window.data();
     delete popup_.data();
@@ -215,7 +212,7 @@ void CursorWindows::open(CardKind kind, Route route) {
     notices_.clear();
     // Lit before anything else, the pointer's glow is the opening's first
     // answer: the card's views and its window take tens of milliseconds more.
-    if (introduced) glow_.show(PointerGlow::yellow());
+    if (introduced) alerts_.glow().show(PointerGlow::yellow());
     if (!popup_) {
         popup_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro"));
         connect(popup_, &CursorPanel::moved, this, &CursorWindows::windowMoved);
@@ -235,7 +232,7 @@ void CursorWindows::open(CardKind kind, Route route) {
     if (introduced) {
         popup_->setIgnoresMouse(true);
         popup_->show();
-        if (glow_.panel()) glow_.panel()->raise();  // the glow stays over the card
+        if (auto* glow = alerts_.glow().panel()) glow->raise();  // the glow stays over the card
         const bool spot = kind == CardKind::spotlight;
         scheduleIntro(0.02, [this] { introPhase_ = IntroPhase::glow; });
         scheduleIntro(spot ? 0.2 : 0.3, [this] {
@@ -247,7 +244,7 @@ void CursorWindows::open(CardKind kind, Route route) {
             play(SoundSynth::Name::Kind::eyesOpen, 0.35f);
         });
         scheduleIntro(spot ? 0.6 : 0.95, [this] {
-            glow_.setLit(false);
+            alerts_.glow().setLit(false);
             introPhase_ = IntroPhase::morph;
             if (cardKind_ == CardKind::spotlight) activateTextEntry();
             else takeKeyboard();
@@ -414,7 +411,7 @@ void CursorWindows::scheduleIntro(double after, std::function<void()> step) {
 void CursorWindows::finishIntro() {
     introTasks_.clear();
     introPhase_ = IntroPhase::done;
-    glow_.hide();
+    alerts_.glow().hide();
     if (popup_) popup_->setIgnoresMouse(false);
     updatePanelKeys();
 }
@@ -422,7 +419,7 @@ void CursorWindows::finishIntro() {
 void CursorWindows::cancelIntro() {
     for (auto handle : introTasks_) s_.scheduler.cancel(handle);
     introTasks_.clear();
-    glow_.hide();
+    alerts_.glow().hide();
     introPhase_ = IntroPhase::done;
 }
 
@@ -629,7 +626,7 @@ void CursorWindows::panelKey(uint32_t code) {
 void CursorWindows::refresh() {
     updatePanelKeys();
     tray_.update();
-    pruneChip();
+    alerts_.prune();
 }
 
 void CursorWindows::buildMenu() {
@@ -658,76 +655,8 @@ void CursorWindows::showOnboarding() {
 
 // --- alerts ---
 
-Scheduler::Handle CursorWindows::scheduleAlert(double after, std::function<void()> work) {
-    auto handle = std::make_shared<Scheduler::Handle>(0);
-    *handle = s_.scheduler.after(after, [this, handle, work = std::move(work)] {
-        std::erase(alertTasks_, *handle);
-        work();
-        emit changed();
-    });
-    alertTasks_.push_back(*handle);
-    return *handle;
-}
-
-void CursorWindows::presentAlert(const Alert& alert, const AlertDelivery& delivery) {
-    std::vector<ChipItem> current = chip_.visible() ? chip_.items() : std::vector<ChipItem>{};
-    if (delivery.glow) glowOnly(*delivery.glow);
-    if (!delivery.chip) return;
-    // The lists may not show the request yet (or even its chat): the chat
-    // changed with it a moment ago, and a list made before that would read
-    // as not waiting and drop the chip at the next refresh.
-    s_.store.refreshChanged();
-    const auto& sessions = s_.store.sessions();
-    auto chat = std::find_if(sessions.begin(), sessions.end(),
-                             [&](const Session& s) { return s.key && *s.key == alert.key; });
-    if (chat == sessions.end()) return;
-    ChipItem entry{chat->id,
-                   chat->agent,
-                   chat->tint,
-                   moodOf(chat->status),
-                   alert.kind == Alert::Kind::needsPermission ? SessionStatus::needsPermission : SessionStatus::waitingReply,
-                   chat->project,
-                   alert.informational ? std::optional<QString>(QString::fromStdString(alert.title)) : std::nullopt,
-                   alert.turnEnded};
-    std::erase_if(current, [&](const ChipItem& e) { return e.sessionID == entry.sessionID; });
-    current.push_back(entry);
-    showChip(std::move(current));
-}
-
-void CursorWindows::glowOnly(GlowColor color) {
-    if (reduceMotion() || introPhase_ != IntroPhase::done) return;
-    hideAlert(false);
-    // Lit as it shows: the first frame it maps with is already coming up.
-    glow_.show(glowColorOf(color));
-    scheduleAlert(1.4, [this] { glow_.setLit(false); });
-    scheduleAlert(1.8, [this] { glow_.hide(); });
-}
-
-void CursorWindows::showChip(std::vector<ChipItem> items) {
-    // The chip replaces the one before; a glow flashing for the same alert goes on.
-    chip_.show(std::move(items));
-}
-
-void CursorWindows::hideAlert(bool keepGlow) {
-    if (!keepGlow) {
-        for (auto handle : alertTasks_) s_.scheduler.cancel(handle);
-        alertTasks_.clear();
-    }
-    chip_.hide();
-    if (!keepGlow && introPhase_ == IntroPhase::done) glow_.hide();
-}
-
-void CursorWindows::pruneChip() {
-    if (!chip_.visible()) return;
-    chip_.keepOnly([this](const ChipItem& entry) {
-        auto chat = s_.store.session(entry.sessionID);
-        return entry.note || (chat && needsYou(chat->status));
-    });
-    if (!chip_.visible()) hideAlert(false);
-}
-
 void CursorWindows::openFromChip() {
-    const auto items = chip_.items();
+    const auto items = alerts_.chip().items();
     hideAlert(false);
     if (popupVisible()) {
         if (pinned_ && !items.empty()) openSessionWindow(items.front().sessionID, QRectF());
@@ -735,23 +664,6 @@ void CursorWindows::openFromChip() {
         return;
     }
     later(0, [this] { open(CardKind::spotlight, Route::home()); });
-}
-
-void CursorWindows::demoAlert(SessionStatus status) {
-    if (!s_.store.settings().glowEnabled()) return;
-    const auto& sessions = s_.store.sessions();
-    if (sessions.empty()) return;
-    auto chat = std::find_if(sessions.begin(), sessions.end(), [&](const Session& s) { return s.status == status; });
-    const Session& chosen = chat != sessions.end() ? *chat : sessions.front();
-    const Alert::Kind kind = status == SessionStatus::needsPermission ? Alert::Kind::needsPermission
-                             : status == SessionStatus::waitingReply  ? Alert::Kind::waitingReply
-                             : status == SessionStatus::finished      ? Alert::Kind::finished
-                                                                      : Alert::Kind::error;
-    glowOnly(AlertPolicy::color(kind));
-    if (s_.store.settings().soundEnabled() && s_.alertSound) s_.alertSound(kind);
-    if (status == SessionStatus::needsPermission || status == SessionStatus::waitingReply)
-        showChip({ChipItem{chosen.id, chosen.agent, chosen.tint, moodOf(chosen.status), status, chosen.project,
-                           std::nullopt, false}});
 }
 
 // --- session windows ---

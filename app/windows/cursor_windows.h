@@ -26,13 +26,12 @@
 #include "app/store/allow_confirm.h"
 #include "app/store/app_store.h"
 #include "app/store/chat_commands.h"
-#include "app/windows/alert_chip_window.h"
+#include "app/windows/alert_presenter.h"
 #include "app/store/chat_replies.h"
 #include "app/store/notice_board.h"
 #include "app/windows/chip_item.h"
 #include "app/windows/cursor_panel.h"
 #include "app/windows/outside_clicks.h"
-#include "app/windows/pointer_glow_window.h"
 #include "app/windows/shell_windows.h"
 #include "app/windows/tray_item.h"
 #include "app/windows/window_placement.h"
@@ -98,7 +97,7 @@ public:
     void dismissPopup(bool restoreFocus) override;
     void escape() override;
     void panelKey(uint32_t keyCode) override;
-    void presentAlert(const Alert& alert, const AlertDelivery& delivery) override;
+    void presentAlert(const Alert& alert, const AlertDelivery& delivery) override { alerts_.present(alert, delivery); }
     void buildMenu() override;
     void refresh() override;
     void screensChanged() override;
@@ -114,8 +113,8 @@ public:
     CardKind cardKind() const { return cardKind_; }
     IntroPhase introPhase() const { return introPhase_; }
     const WindowPlacement::IntroGeometry& intro() const { return intro_; }
-    bool glowLit() const { return glow_.lit(); }
-    QColor glowColor() const { return glow_.color(); }
+    bool glowLit() const { return alerts_.glow().lit(); }
+    QColor glowColor() const { return alerts_.glow().color(); }
     bool closing() const { return closing_; }
     bool routeInstant() const { return routeInstant_; }
     int openToken() const { return openToken_; }
@@ -176,16 +175,16 @@ public:
     // Panel keys: the list that acts now.
     std::vector<uint32_t> panelKeys();
 
-    // Alerts
-    const std::vector<ChipItem>& chipItems() const { return chip_.items(); }
-    CursorPanel* chip() const { return chip_.panel(); }
-    CursorPanel* glow() const { return glow_.panel(); }
-    void setChipHovered(bool hovered) { chip_.setHovered(hovered); }
-    void glowOnly(GlowColor color);
-    void showChip(std::vector<ChipItem> items);
-    void hideAlert(bool keepGlow);
+    // Alerts (see AlertPresenter)
+    const std::vector<ChipItem>& chipItems() const { return alerts_.chip().items(); }
+    CursorPanel* chip() const { return alerts_.chip().panel(); }
+    CursorPanel* glow() const { return alerts_.glow().panel(); }
+    void setChipHovered(bool hovered) { alerts_.chip().setHovered(hovered); }
+    void glowOnly(GlowColor color) { alerts_.glowOnly(color); }
+    void showChip(std::vector<ChipItem> items) { alerts_.showChip(std::move(items)); }
+    void hideAlert(bool keepGlow) { alerts_.hide(keepGlow); }
     void openFromChip();
-    void demoAlert(SessionStatus status);
+    void demoAlert(SessionStatus status) { alerts_.demo(status); }
 
     // Session windows
     CursorPanel* sessionWindow(const UUID& chat) const;
@@ -220,8 +219,6 @@ private:
     // The popup takes the keyboard from the program that had it.
     void takeKeyboard();
     void updatePanelKeys();
-    void pruneChip();
-    Scheduler::Handle scheduleAlert(double after, std::function<void()> work);
     void windowMoved();
     void fade(QWidget& window, double from, double to, double seconds, std::function<void()> done);
     void later(double seconds, std::function<void()> work);
@@ -232,8 +229,7 @@ private:
     NoticeBoard notices_;
     ChatCommands commands_;
     OutsideClicks outside_;
-    PointerGlowWindow glow_;
-    AlertChipWindow chip_;
+    AlertPresenter alerts_;
 
     QPointer<CursorPanel> popup_;
     std::map<UUID, QPointer<CursorPanel>> sessionPanels_;
@@ -261,7 +257,6 @@ private:
     IntroPhase introPhase_ = IntroPhase::done;
     WindowPlacement::IntroGeometry intro_ = WindowPlacement::stillIntro();
     std::vector<Scheduler::Handle> introTasks_;
-    std::vector<Scheduler::Handle> alertTasks_;
     std::vector<Scheduler::Handle> otherTasks_;
 };
 
