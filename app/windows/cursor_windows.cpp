@@ -45,6 +45,11 @@ CursorWindows::CursorWindows(Services services, Views views)
                .opening = [this] { return introPhase_ != IntroPhase::done; },
                .reduceMotion = [this] { return reduceMotion(); },
                .alertSound = s_.alertSound}),
+      sessions_({.platform = s_.platform,
+                 .view = [this](const UUID& chat, QPointF origin) { return views_.session(*this, chat, origin); },
+                 .fade = [this](QWidget& window, double from, double to, double seconds,
+                                std::function<void()> done) { fade(window, from, to, seconds, std::move(done)); },
+                 .reduceMotion = [this] { return reduceMotion(); }}),
       tray_(s_.platform, s_.store) {
     if (!views_.card) views_.card = [](CursorWindows& w) { return PlaceholderViews::card(w); };
     if (!views_.chip)
@@ -93,7 +98,6 @@ CursorWindows::~CursorWindows() {
     }
     for (auto handle : introTasks_) s_.scheduler.cancel(handle);
     for (auto handle : otherTasks_) s_.scheduler.cancel(handle);
-    for (auto& [chat, window] : sessionPanels_) delete window.data();
     delete popup_.data();
 }
 
@@ -374,11 +378,10 @@ bool CursorWindows::eventFilter(QObject* watched, QEvent* event) {
             s_.preview->close(true);
             return true;
         }
-        for (auto& [chat, panel] : sessionPanels_)
-            if (panel && panel == window) {
-                closeSessionWindow(chat);
-                return true;
-            }
+        if (auto chat = sessions_.chatOf(window)) {
+            sessions_.close(*chat);
+            return true;
+        }
         if (popupVisible() && window == popup_) {
             dismissPopup(true);
             return true;
@@ -565,7 +568,7 @@ void CursorWindows::hintOnce(const QString& key, const QString& text, std::optio
 // --- chat actions ---
 
 void CursorWindows::removeSession(const UUID& chat) {
-    closeSessionWindow(chat);
+    sessions_.close(chat);
     if (route_ == Route::session(chat)) back();
     if (selected_ == chat) selected_.reset();
     commands_.remove(chat);
@@ -668,58 +671,14 @@ void CursorWindows::openFromChip() {
 
 // --- session windows ---
 
-CursorPanel* CursorWindows::sessionWindow(const UUID& chat) const {
-    auto found = sessionPanels_.find(chat);
-    return found == sessionPanels_.end() ? nullptr : found->second.data();
-}
-
 void CursorWindows::openSessionWindow(const UUID& chat, const QRectF& from) {
     if (popupVisible() && !pinned_) dismissPopup(false);
-    if (auto* existing = sessionWindow(chat)) {
-        existing->raise();
-        return;
-    }
-    const QRectF anchor = from.isNull() ? QRectF(s_.platform.screens->pointer(), QSizeF(0, 0)) : from;
-    const QRectF visible = visibleFrameAt(anchor.center(), QRectF());
-    const QRectF frame = WindowPlacement::sessionWindowFrame(anchor, int(sessionPanels_.size()), visible);
-    auto* window = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro session"), WindowSystem::Listing::taskbar);
-    window->setKeyOnClick(true);
-    window->setFrame(frame, space());
-    window->setContent(views_.session(*this, chat, WindowPlacement::sessionWindowOrigin(anchor, frame)));
-    window->show();
-    window->raise();
-    sessionPanels_[chat] = window;
-    hintOnce(QStringLiteral("window"), QStringLiteral("Hold the top bar and drag to move this window"), chat);
-}
-
-void CursorWindows::closeSessionWindow(const UUID& chat) {
-    auto found = sessionPanels_.find(chat);
-    if (found == sessionPanels_.end()) return;
-    QPointer<CursorPanel> window = found->second;
-    sessionPanels_.erase(found);
-    if (!window) return;
-    window->setPermitsKeyboard(false);
-    window->setIgnoresMouse(true);
-    auto finish = [window] {
-        if (window) window->deleteLater();
-    };
-    if (reduceMotion()) {
-        window->hide();
-        finish();
-    } else {
-        // The content fades itself too, where no compositor fades the window.
-        emit window->closing(kFade);
-        fade(*window, 1, 0, kFade, [window, finish] {
-            if (window) window->hide();
-            finish();
-        });
-    }
+    if (sessions_.open(chat, from))
+        hintOnce(QStringLiteral("window"), QStringLiteral("Hold the top bar and drag to move this window"), chat);
 }
 
 void CursorWindows::cleanUp() {
-    std::vector<UUID> open;
-    for (const auto& [chat, window] : sessionPanels_) open.push_back(chat);
-    for (const auto& chat : open) closeSessionWindow(chat);
+    sessions_.closeAll();
     cancelIntro();
     hideAlert(false);
     dismissPopup(false);

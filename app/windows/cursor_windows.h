@@ -32,6 +32,7 @@
 #include "app/windows/chip_item.h"
 #include "app/windows/cursor_panel.h"
 #include "app/windows/outside_clicks.h"
+#include "app/windows/session_windows.h"
 #include "app/windows/shell_windows.h"
 #include "app/windows/tray_item.h"
 #include "app/windows/window_placement.h"
@@ -52,7 +53,7 @@ class CursorWindows : public QObject, public ShellWindows {
 public:
     static constexpr double kToggleGuard = 0.6;
     static constexpr double kPreviewQuiet = 0.5;
-    static constexpr double kFade = 0.14;
+    static constexpr double kFade = SessionWindows::kFade;  // the popup fades out as a chat's window does
     static constexpr double kRouteInstant = 0.4;
     static constexpr double kPanelDelay = 0.18;
     static constexpr double kHintDelay = 1.0;
@@ -186,10 +187,10 @@ public:
     void openFromChip();
     void demoAlert(SessionStatus status) { alerts_.demo(status); }
 
-    // Session windows
-    CursorPanel* sessionWindow(const UUID& chat) const;
-    size_t sessionWindowCount() const { return sessionPanels_.size(); }
-    void closeSessionWindow(const UUID& chat);
+    // Session windows (see SessionWindows)
+    CursorPanel* sessionWindow(const UUID& chat) const { return sessions_.window(chat); }
+    size_t sessionWindowCount() const { return sessions_.count(); }
+    void closeSessionWindow(const UUID& chat) { sessions_.close(chat); }
 
     // The tray (see TrayItem)
     QMenu* menu() const { return tray_.menu(); }
@@ -232,7 +233,7 @@ private:
     AlertPresenter alerts_;
 
     QPointer<CursorPanel> popup_;
-    std::map<UUID, QPointer<CursorPanel>> sessionPanels_;
+    SessionWindows sessions_;
     TrayItem tray_;
 
     CardKind cardKind_ = CardKind::spotlight;
