@@ -200,9 +200,7 @@ void CursorWindows::open(CardKind kind, Route route) {
     openedOn_ = std::exchange(openingOn_, std::nullopt);
     expanded_ = false;
     cardKind_ = kind;
-    selected_.reset();
-    navForward_ = true;
-    route_ = route;
+    route_.start(route);
     QRectF frame = kind == CardKind::spotlight
                        ? WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen))
                        : placement(cardSize());
@@ -477,22 +475,8 @@ void CursorWindows::toggleExpanded() {
     if (!popupVisible() || introPhase_ != IntroPhase::done) return;
     resizeCard(true, [this] {
         expanded_ = !expanded_;
-        if (expanded_) {
-            if (route_.page == Route::Page::session) {
-                selected_ = route_.chat;
-                route_ = Route::sessions();
-            } else if (route_.page == Route::Page::home) {
-                route_ = Route::sessions();
-            } else if (!selected_) {
-                for (const auto& group : {s_.store.needsYou(), s_.store.active(), s_.store.recent()})
-                    if (!group.empty()) {
-                        selected_ = group.front().id;
-                        break;
-                    }
-            }
-        } else if (route_.page == Route::Page::sessions && selected_) {
-            route_ = Route::session(*selected_);
-        }
+        if (expanded_) route_.widen(s_.store);
+        else route_.narrow();
     });
 }
 
@@ -512,46 +496,31 @@ void CursorWindows::placePopup() {
 // --- navigation and notices ---
 
 void CursorWindows::navigate(const Route& to, bool forward) {
-    navForward_ = forward;
-    route_ = to;
+    route_.navigate(to, forward);
     emit changed();
 }
 
 void CursorWindows::openSession(const UUID& chat) {
-    if (expanded_) {
-        selected_ = chat;
-        route_ = Route::sessions();
-        emit changed();
-        return;
-    }
-    sessionOrigin_ = route_.page == Route::Page::sessions ? Route::sessions() : Route::home();
-    navigate(Route::session(chat), true);
+    route_.openSession(chat, expanded_);
+    emit changed();
 }
 
 void CursorWindows::back() {
-    switch (route_.page) {
-        case Route::Page::session: return navigate(sessionOrigin_, false);
-        case Route::Page::home: return;
-        default: return navigate(Route::home(), false);
-    }
+    if (route().page == Route::Page::home) return;
+    route_.back();
+    emit changed();
 }
 
 void CursorWindows::goHome() {
-    if (route_.page == Route::Page::home) return;
+    if (route().page == Route::Page::home) return;
     if (expanded_) {
         resizeCard(true, [this] {
             expanded_ = false;
-            route_ = Route::home();
+            route_.jump(Route::home());
         });
         return;
     }
     navigate(Route::home(), false);
-}
-
-std::optional<Session> CursorWindows::currentSession() const {
-    if (route_.page == Route::Page::session) return s_.store.session(route_.chat);
-    if (expanded_ && route_.page == Route::Page::sessions && selected_) return s_.store.session(*selected_);
-    return std::nullopt;
 }
 
 void CursorWindows::flash(const QString& text, std::optional<UUID> chat) { notices_.flash({text, NoticeTone::good, chat}); }
@@ -569,8 +538,9 @@ void CursorWindows::hintOnce(const QString& key, const QString& text, std::optio
 
 void CursorWindows::removeSession(const UUID& chat) {
     sessions_.close(chat);
-    if (route_ == Route::session(chat)) back();
-    if (selected_ == chat) selected_.reset();
+    const Route before = route();
+    route_.forget(chat);
+    if (route() != before) emit changed();
     commands_.remove(chat);
 }
 

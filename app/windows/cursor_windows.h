@@ -32,6 +32,7 @@
 #include "app/windows/chip_item.h"
 #include "app/windows/cursor_panel.h"
 #include "app/windows/outside_clicks.h"
+#include "app/windows/panel_route.h"
 #include "app/windows/session_windows.h"
 #include "app/windows/shell_windows.h"
 #include "app/windows/tray_item.h"
@@ -145,15 +146,15 @@ public:
     QSizeF cardSize() const;
     void resizeCard(bool animated, const std::function<void()>& change);
 
-    // Navigation
-    const Route& route() const { return route_; }
-    bool navForward() const { return navForward_; }
-    std::optional<UUID> selectedSession() const { return selected_; }
+    // Navigation: the panel's route (see PanelRoute)
+    const Route& route() const { return route_.route(); }
+    bool navForward() const { return route_.forward(); }
+    std::optional<UUID> selectedSession() const { return route_.selected(); }
     void navigate(const Route& to, bool forward);
     void openSession(const UUID& chat);
     void back();
     void goHome();
-    std::optional<Session> currentSession() const;
+    std::optional<Session> currentSession() const { return route_.currentSession(s_.store, expanded_); }
     void flash(const QString& text, std::optional<UUID> chat);
     void flash(Notice notice);
     void hintOnce(const QString& key, const QString& text, std::optional<UUID> chat);
@@ -237,10 +238,7 @@ private:
     TrayItem tray_;
 
     CardKind cardKind_ = CardKind::spotlight;
-    Route route_ = Route::home();
-    Route sessionOrigin_ = Route::home();
-    std::optional<UUID> selected_;
-    bool navForward_ = true;
+    PanelRoute route_;
     bool expanded_ = false;
     bool pinned_ = false;
     bool closing_ = false;
