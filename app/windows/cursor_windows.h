@@ -1,12 +1,12 @@
-// CursorWindows: the shell's windows. The popup at the pointer (spotlight or
-// panel card, with its opening animation), the pointer glow and the alert
-// chip (each a window class of its own that this one drives), a window per
-// chat, and the tray item with its menu; the rules for when the
-// popup closes (Escape, clicks elsewhere, the toggle), pinning, resizing and
-// expanding, the panel's route, and the one-line outcome notice. The views
-// inside the windows come from `Views`: the chip's is the alert chip view and
-// the glow's the pointer glow; the card and a chat's window default to plain
-// placeholders when none is given.
+// CursorWindows: the shell's windows, one façade over the classes that do
+// each job: PopupWindow (the popup at the pointer and its life), PanelRoute
+// (the panel's pages), AlertPresenter (the glow and the chip), SessionWindows
+// (a window per chat), TrayItem (the tray's menu and picture) and
+// ChatCommands (the chat actions and their notices). It holds what joins
+// them: the views it hands each window, the panel's keys and the one-line
+// outcome notice. The views inside the windows come from `Views`: the chip's
+// is the alert chip view and the glow's the pointer glow; the card and a
+// chat's window default to plain placeholders when none is given.
 #pragma once
 
 #include <QColor>
@@ -33,9 +33,11 @@
 #include "app/windows/cursor_panel.h"
 #include "app/windows/outside_clicks.h"
 #include "app/windows/panel_route.h"
+#include "app/windows/popup_window.h"
 #include "app/windows/session_windows.h"
 #include "app/windows/shell_windows.h"
 #include "app/windows/tray_item.h"
+#include "app/windows/window_tasks.h"
 #include "app/windows/window_placement.h"
 #include "core/sound/sound_synth.h"
 
@@ -46,17 +48,9 @@ namespace quillaro::app {
 
 class ImagePreview;
 
-enum class CardKind { panel, spotlight };
-enum class IntroPhase { idle, glow, face, eyes, morph, done };
-
 class CursorWindows : public QObject, public ShellWindows {
     Q_OBJECT
 public:
-    static constexpr double kToggleGuard = 0.6;
-    static constexpr double kPreviewQuiet = 0.5;
-    static constexpr double kFade = SessionWindows::kFade;  // the popup fades out as a chat's window does
-    static constexpr double kRouteInstant = 0.4;
-    static constexpr double kPanelDelay = 0.18;
     static constexpr double kHintDelay = 1.0;
     static constexpr double kDemoDelay = 0.25;
 
@@ -93,58 +87,58 @@ public:
     ~CursorWindows() override;
 
     // ShellWindows
-    bool popupVisible() const override;
-    void togglePopup() override;
-    void openPanel() override;
-    void dismissPopup(bool restoreFocus) override;
-    void escape() override;
+    bool popupVisible() const override { return popupWindow_.popupVisible(); }
+    void togglePopup() override { popupWindow_.togglePopup(); }
+    void openPanel() override { popupWindow_.openPanel(); }
+    void dismissPopup(bool restoreFocus) override { popupWindow_.dismissPopup(restoreFocus); }
+    void escape() override { popupWindow_.escape(); }
     void panelKey(uint32_t keyCode) override;
     void presentAlert(const Alert& alert, const AlertDelivery& delivery) override { alerts_.present(alert, delivery); }
     void buildMenu() override;
     void refresh() override;
-    void screensChanged() override;
+    void screensChanged() override { popupWindow_.screensChanged(); }
     void showOnboarding() override;
     void flash(const QString& text) override { flash(text, std::nullopt); }
     void openSessionWindow(const UUID& chat, const QRectF& from) override;
     void cleanUp() override;
-    bool takesPanelKeys(const QWidget& receiver) const override;
-    void openOnChat(const UUID& chat) override;
+    bool takesPanelKeys(const QWidget& receiver) const override { return popupWindow_.takesPanelKeys(receiver); }
+    void openOnChat(const UUID& chat) override { popupWindow_.openOnChat(chat); }
 
-    // Opening
-    void open(CardKind kind, Route route);
-    CardKind cardKind() const { return cardKind_; }
-    IntroPhase introPhase() const { return introPhase_; }
-    const WindowPlacement::IntroGeometry& intro() const { return intro_; }
+    // Opening (see PopupWindow)
+    void open(CardKind kind, Route route) { popupWindow_.open(kind, route); }
+    CardKind cardKind() const { return popupWindow_.cardKind(); }
+    IntroPhase introPhase() const { return popupWindow_.introPhase(); }
+    const WindowPlacement::IntroGeometry& intro() const { return popupWindow_.intro(); }
     bool glowLit() const { return alerts_.glow().lit(); }
     QColor glowColor() const { return alerts_.glow().color(); }
-    bool closing() const { return closing_; }
-    bool routeInstant() const { return routeInstant_; }
-    int openToken() const { return openToken_; }
-    CursorPanel* popup() const { return popup_; }
-    QRectF popupFrame() const;
+    bool closing() const { return popupWindow_.closing(); }
+    bool routeInstant() const { return popupWindow_.routeInstant(); }
+    int openToken() const { return popupWindow_.openToken(); }
+    CursorPanel* popup() const { return popupWindow_.popup(); }
+    QRectF popupFrame() const { return popupWindow_.popupFrame(); }
     // The popup takes the keyboard (typing in the spotlight, recording).
-    void activateTextEntry() override;
-    bool activatedForText() const { return activatedForText_; }
+    void activateTextEntry() override { popupWindow_.activateTextEntry(); }
+    bool activatedForText() const { return popupWindow_.activatedForText(); }
     // The chat the popup was last opened on (a notification's review); none
     // for every other opening.
-    const std::optional<UUID>& openedOn() const { return openedOn_; }
+    const std::optional<UUID>& openedOn() const { return popupWindow_.openedOn(); }
     // A click in another program (from the pointer watch).
-    void outsideEvent(OutsideInput::Event event);
+    void outsideEvent(OutsideInput::Event event) { popupWindow_.outsideEvent(event); }
     // Shows an attached file large (an image) or opens it; the chat views and
     // the popup's strips call this on a click.
     void showAttachment(const QString& path);
     // A key or a press in one of the app's windows, before the window sees it.
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override { return popupWindow_.eventFilter(watched, event); }
 
     // Pinning, resizing, expanding
-    bool pinned() const { return pinned_; }
-    void togglePinned();
-    bool expanded() const { return expanded_; }
-    void toggleExpanded();
+    bool pinned() const { return popupWindow_.pinned(); }
+    void togglePinned() { popupWindow_.togglePinned(); }
+    bool expanded() const { return popupWindow_.expanded(); }
+    void toggleExpanded() { popupWindow_.toggleExpanded(); }
     // The card's views set this when the user starts dragging the card.
-    void armDrag() { dragArmed_ = true; }
-    QSizeF cardSize() const;
-    void resizeCard(bool animated, const std::function<void()>& change);
+    void armDrag() { popupWindow_.armDrag(); }
+    QSizeF cardSize() const { return popupWindow_.cardSize(); }
+    void resizeCard(bool animated, const std::function<void()>& change) { popupWindow_.resizeCard(animated, change); }
 
     // Navigation: the panel's route (see PanelRoute)
     const Route& route() const { return route_.route(); }
@@ -154,7 +148,7 @@ public:
     void openSession(const UUID& chat);
     void back();
     void goHome();
-    std::optional<Session> currentSession() const { return route_.currentSession(s_.store, expanded_); }
+    std::optional<Session> currentSession() const { return route_.currentSession(s_.store, expanded()); }
     void flash(const QString& text, std::optional<UUID> chat);
     void flash(Notice notice);
     void hintOnce(const QString& key, const QString& text, std::optional<UUID> chat);
@@ -202,61 +196,20 @@ signals:
     void changed();
 
 private:
-    ScreenSpace space() const;
-    QRectF visibleFrameAt(QPointF point, const QRectF& fallback) const;
-    std::vector<QRectF> visibleFrames() const;
-    // The panel card of this size beside the pointer where the popup opened.
-    QRectF placement(QSizeF size) const;
-    bool reduceMotion() const;
-    double now() const;
-    bool previewOpen() const;
-    bool previewBlocksClicks() const;
-    // Starts or stops the watch of presses and Escape in other programs.
-    void watchOutside(bool on);
-    void placePopup();
-    void scheduleIntro(double after, std::function<void()> step);
-    void finishIntro();
-    void cancelIntro();
-    void finishDismiss();
-    // The popup takes the keyboard from the program that had it.
-    void takeKeyboard();
     void updatePanelKeys();
-    void windowMoved();
-    void fade(QWidget& window, double from, double to, double seconds, std::function<void()> done);
-    void later(double seconds, std::function<void()> work);
     void play(SoundSynth::Name::Kind sound, float volume);
 
     Services s_;
     Views views_;
     NoticeBoard notices_;
     ChatCommands commands_;
-    OutsideClicks outside_;
+    WindowTasks tasks_;
+    PanelRoute route_;
     AlertPresenter alerts_;
-
-    QPointer<CursorPanel> popup_;
     SessionWindows sessions_;
     TrayItem tray_;
-
-    CardKind cardKind_ = CardKind::spotlight;
-    PanelRoute route_;
-    bool expanded_ = false;
-    bool pinned_ = false;
-    bool closing_ = false;
-    bool dragArmed_ = false;
-    bool routeInstant_ = false;
-    bool activatedForText_ = false;
-    bool tookKeyboard_ = false;
-    std::optional<UUID> openedOn_;
-    std::optional<UUID> openingOn_;  // for the next open()
-    bool watchingPointer_ = false;
-    double openedAt_ = -1e9;
-    int openToken_ = 0;
-    QPointF anchor_;
-    std::optional<WindowSystem::WindowId> previousWindow_;
-    IntroPhase introPhase_ = IntroPhase::done;
-    WindowPlacement::IntroGeometry intro_ = WindowPlacement::stillIntro();
-    std::vector<Scheduler::Handle> introTasks_;
-    std::vector<Scheduler::Handle> otherTasks_;
+    // Declared last: goes first, with the card whose views read the others.
+    PopupWindow popupWindow_;
 };
 
 }  // namespace quillaro::app
