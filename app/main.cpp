@@ -178,19 +178,30 @@ int main(int argc, char** argv) {
     model.shortcutObserver = [changed = views.shortcutChanged](QuillaroModel::ShortcutEvent, const QString&) {
         changed();
     };
-    auto cursorWindows = std::make_unique<quillaro::app::CursorWindows>(quillaro::app::CursorWindows::Services{
-        platform, model.hotkeys(), model.store(), model.scheduler(), quillaro::SystemClock::shared(), &preview,
-        [&onboarding] { onboarding.show(); }, [] { QCoreApplication::quit(); }, QStringLiteral(QV_VERSION),
-        std::nullopt, &model.backend(), [&sound](quillaro::SoundSynth::Name::Kind kind, float volume) {
-            sound.play(quillaro::SoundSynth::Name::of(kind), volume);
-        },
-        [&model] {
-            QStringList caps;
-            for (const auto& cap : model.shortcut().keycaps()) caps << QString::fromStdString(cap);
-            return caps;
-        },
-        [&sound](quillaro::Alert::Kind kind) { sound.playAlert(kind); }},
-        views.views);
+    quillaro::app::CursorWindows::Services windowServices{
+        .platform = platform,
+        .hotkeys = model.hotkeys(),
+        .store = model.store(),
+        .scheduler = model.scheduler(),
+        .clock = quillaro::SystemClock::shared(),
+        .preview = &preview,
+        .onboarding = [&onboarding] { onboarding.show(); },
+        .quit = [] { QCoreApplication::quit(); },
+        .version = QStringLiteral(QV_VERSION),
+        .backend = &model.backend(),
+        .interfaceSound =
+            [&sound](quillaro::SoundSynth::Name::Kind kind, float volume) {
+                sound.play(quillaro::SoundSynth::Name::of(kind), volume);
+            },
+        .keycaps =
+            [&model] {
+                QStringList caps;
+                for (const auto& cap : model.shortcut().keycaps()) caps << QString::fromStdString(cap);
+                return caps;
+            },
+        .alertSound = [&sound](quillaro::Alert::Kind kind) { sound.playAlert(kind); },
+    };
+    auto cursorWindows = std::make_unique<quillaro::app::CursorWindows>(std::move(windowServices), views.views);
     windows = cursorWindows.get();
     model.setWindows(std::move(cursorWindows));
     instance.onReopen = [&delegate] { delegate.reopen(); };

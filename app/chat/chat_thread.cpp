@@ -5,7 +5,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <array>
@@ -192,11 +191,12 @@ ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
     : QScrollArea(parent),
       actions_(std::move(actions)),
       options_(std::move(options)),
+      scheduler_(options_.scheduler ? *options_.scheduler : QtScheduler::shared()),
       gate_(options_.gate ? options_.gate : &MotionGate::shared()),
       animator_(viewport(), options_.clock),
       entrances_(animator_),
       leaving_(animator_),
-      copied_(std::make_unique<CopyMarker>(options_.scheduler ? *options_.scheduler : QtScheduler::shared())) {
+      copied_(std::make_unique<CopyMarker>(scheduler_)) {
     setObjectName(QStringLiteral("chatThread"));
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -224,13 +224,19 @@ ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
         pinnedToBottom_ = value >= verticalScrollBar()->maximum() - 2;
         if (keepFromBottom_) return;  // older rows are coming in
         if (value == 0 && verticalScrollBar()->maximum() > 0 && shownRows_ < rows_.size())
-            QTimer::singleShot(0, this, [this] { showEarlierRows(); });
+            onNextTurn([this] { showEarlierRows(); });
     });
 }
 
 ChatThread::~ChatThread() = default;
 
 bool ChatThread::reduceMotion() const { return gate_->reduceMotion(); }
+
+void ChatThread::onNextTurn(std::function<void()> task) {
+    scheduler_.after(0, [self = QPointer<ChatThread>(this), task = std::move(task)] {
+        if (self) task();
+    });
+}
 
 void ChatThread::setChat(const Session& session, std::optional<Notice> receipt, ContinuePlan plan, bool saved, bool live) {
     const bool first = !built_;
@@ -254,7 +260,7 @@ void ChatThread::scrollToBottom(bool animated) {
     pinnedToBottom_ = true;
     if (!animated) {
         // After the first layout.
-        QTimer::singleShot(0, this, [this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
+        onNextTurn([this] { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); });
         return;
     }
     // From where the view stands to the end; the end moves on as the new
@@ -263,7 +269,7 @@ void ChatThread::scrollToBottom(bool animated) {
     scrollRunning_ = true;
     awaitingLayout_ = true;
     animator_.animate(scroll_, verticalScrollBar()->maximum(), ChatMotion::scroll());
-    QTimer::singleShot(0, this, [this] {
+    onNextTurn([this] {
         awaitingLayout_ = false;
         // Nothing to travel (the end did not move): done at once.
         if (scrollRunning_ && !scroll_.moving(animator_.now())) onFrame();
@@ -316,21 +322,38 @@ void ChatThread::showEarlierRows() {
 }
 
 void ChatThread::rebuild() {
-    // The content stays and only its rows change, so the scroll position
-    // is never reset by a swap of contents.
-    if (!content_) {
-        content_ = new QWidget;
-        content_->setObjectName(QStringLiteral("chatThreadContent"));
-        column_ = new QVBoxLayout(content_);
-        column_->setContentsMargins(14, 14, 14, 10);
-        column_->setSpacing(14);
-        setWidget(content_);
-        content_->setAutoFillBackground(false);  // the thread sits on its page's surface
-    }
+    makeContent();
     // Movements that ended while the thread was hidden (no frame told) end here.
     entrances_.settle();
     leaving_.settle();
     const Rules::Foot foot = Rules::foot(session_, plan_, saved_, receipt_.has_value(), !rows_.empty(), live_);
+    const auto keys = keysShown(foot);
+    if (foot.receipt && !shownKeys_.contains(blockKey("receipt")) && !reduceMotion()) bounceReceipt();
+    leaveOldKeys(keys);
+    enterNewKeys(keys);
+    // The stall warning's pill outlives its row; it goes with the warning.
+    if (stallStop_) {
+        if (foot.working && foot.stallStop) stallStop_->setParent(content_);
+        else delete stallStop_.data();
+    }
+    placeInColumn(viewsInOrder(foot));
+    built_ = true;
+}
+
+void ChatThread::makeContent() {
+    // The content stays and only its rows change, so the scroll position
+    // is never reset by a swap of contents.
+    if (content_) return;
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("chatThreadContent"));
+    column_ = new QVBoxLayout(content_);
+    column_->setContentsMargins(14, 14, 14, 10);
+    column_->setSpacing(14);
+    setWidget(content_);
+    content_->setAutoFillBackground(false);  // the thread sits on its page's surface
+}
+
+std::vector<std::pair<QString, Animation>> ChatThread::keysShown(const Rules::Foot& foot) const {
     // What shows now, by key: the rows (built or not, so older rows brought
     // in by scrolling up do not fade in), the blocks and the open groups' steps.
     std::vector<std::pair<QString, Animation>> keys;
@@ -342,19 +365,17 @@ void ChatThread::rebuild() {
         if (const auto* group = row.as<ChatRow::Activity>();
             group && Rules::group(row.id, group->events.size(), row.id == rows_.back().id, session_.status, state_).open)
             keys.emplace_back(stepsKey(row.id), Motion::move);
-    if (foot.receipt && !shownKeys_.contains(blockKey("receipt")) && !reduceMotion()) {
-        // The symbol bounces once as the receipt comes in, not when its text changes.
-        receiptBounce_.set(1);
-        animator_.animate(receiptBounce_, ChatMotion::bounceScale, ChatMotion::bounceUp());
-        animator_.animate(receiptBounce_, 1, ChatMotion::bounceDown());
-    }
-    leaveOldKeys(keys);
-    enterNewKeys(keys);
-    // The stall warning's pill outlives its row; it goes with the warning.
-    if (stallStop_) {
-        if (foot.working && foot.stallStop) stallStop_->setParent(content_);
-        else delete stallStop_.data();
-    }
+    return keys;
+}
+
+void ChatThread::bounceReceipt() {
+    // The symbol bounces once as the receipt comes in, not when its text changes.
+    receiptBounce_.set(1);
+    animator_.animate(receiptBounce_, ChatMotion::bounceScale, ChatMotion::bounceUp());
+    animator_.animate(receiptBounce_, 1, ChatMotion::bounceDown());
+}
+
+std::vector<QWidget*> ChatThread::viewsInOrder(const Rules::Foot& foot) {
     const auto old = std::move(views_);
     auto oldLooks = std::move(looks_);
     views_.clear();
@@ -403,7 +424,10 @@ void ChatThread::rebuild() {
         add(new EndedNotice(session_, plan_, saved_, [this] { actions_.openApp(); }, [this] { actions_.connect(); }, content_),
             blockKey("ended"), Transition::fadeFromBottom);
     if (!live_) add(pastNotice(), blockKey("past"), Transition::fade);
+    return order;
+}
 
+void ChatThread::placeInColumn(const std::vector<QWidget*>& order) {
     // The layout keeps the items of the views that stay (and what they
     // measured); the others go, and the new ones are put in their places.
     const std::set<QWidget*> staying(order.begin(), order.end());
@@ -420,7 +444,6 @@ void ChatThread::rebuild() {
         column_->insertWidget(int(i), order[i]);
     }
     column_->addStretch();
-    built_ = true;
 }
 
 ChatThread::RowLook ChatThread::lookOf(size_t index) const {
@@ -559,80 +582,87 @@ QWidget* ChatThread::activity(const ChatRow& row, const ChatRow::Activity& group
     auto* column = new QVBoxLayout(plate);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    const QString summary = ChatRows::summary(group.events);
+    column->addWidget(groupHeader(row, group, summary, shown.open, plate));
+    if (shown.open) column->addWidget(groupSteps(row, group, shown, plate));
+    holder->setAccessibleName(summary);
+    return holder;
+}
 
+QWidget* ChatThread::groupHeader(const ChatRow& row, const ChatRow::Activity& group, const QString& summary, bool open,
+                                 QWidget* plate) {
     auto* header = new RowButton(plate);
     header->setObjectName(QStringLiteral("groupHeader"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(10, 0, 10, 0);
     headerRow->setSpacing(7);
     headerRow->addWidget(new KindIcons(Rules::groupSymbols(group.events), header));
-    const QString summary = ChatRows::summary(group.events);
     headerRow->addWidget(label(summary, uiFont(11, QFont::Medium), withAlpha(Palette::text(), 0.75), header), 1);
     headerRow->addSpacing(4);
     auto* chevron = new Symbol(QStringLiteral("chevron.right"), 8.5, Palette::muted(), header, QFont::Bold);
     // The chevron turns as the group opens or closes.
-    AnimatedValue& turn = chevrons_.try_emplace(row.id, shown.open ? 90 : 0).first->second;
-    if (turn.target() != (shown.open ? 90 : 0)) {
-        if (reduceMotion()) turn.set(shown.open ? 90 : 0);
-        else animator_.animate(turn, shown.open ? 90 : 0, Motion::move);
+    AnimatedValue& turn = chevrons_.try_emplace(row.id, open ? 90 : 0).first->second;
+    if (turn.target() != (open ? 90 : 0)) {
+        if (reduceMotion()) turn.set(open ? 90 : 0);
+        else animator_.animate(turn, open ? 90 : 0, Motion::move);
     }
     chevron->setRotation([this, &turn] { return turn.value(animator_.now()); });
     headerRow->addWidget(chevron);
     header->setFixedHeight(30);
     header->setAccessibleName(summary);
     connect(header, &QPushButton::clicked, this, [this, id = row.id] { toggle(state_.expanded, id); });
-    column->addWidget(header);
+    return header;
+}
 
-    if (shown.open) {
-        auto* steps = new QWidget(plate);
-        steps->setObjectName(QStringLiteral("groupSteps"));
-        entrances_.dress(stepsKey(row.id), steps, ChatMotion::Transition::fade);
-        views_[stepsKey(row.id)] = steps;
-        auto* list = new QVBoxLayout(steps);
-        list->setContentsMargins(12, 2, 12, shown.hidden > 0 ? 4 : 10);
-        list->setSpacing(5);
-        for (size_t i = 0; i < shown.shown; ++i) {
-            const TimelineEvent& step = group.events[group.events.size() - 1 - i];
-            auto* line = new QHBoxLayout;
-            line->setSpacing(7);
-            auto* symbol = new Symbol(Rules::stepSymbol(step.kind), 9, Palette::muted(), steps);
-            line->addWidget(symbol, 0, Qt::AlignTop);
-            line->addSpacing(14 - symbol->width());
-            auto* text = new QVBoxLayout;
-            text->setSpacing(1);
-            auto* headline = new FittedLabel(Rules::stepHeadline(step), uiFont(11), withAlpha(Palette::text(), 0.85),
-                                             FittedLabel::Fit::lines, 2, steps);
-            headline->setObjectName(QStringLiteral("stepHeadline"));
-            text->addWidget(headline);
-            if (const auto detail = Rules::stepDetail(step)) {
-                // Cut at its start, so a path keeps its file's name.
-                auto* second = new FittedLabel(*detail, monoFont(10), Palette::muted(), FittedLabel::Fit::headCut, 1, steps);
-                second->setObjectName(QStringLiteral("stepDetail"));
-                text->addWidget(second);
-            }
-            line->addLayout(text, 1);
-            line->addSpacing(4);
-            line->addWidget(label(step.time, uiFont(9.5), Palette::muted(), steps), 0, Qt::AlignTop);
-            list->addLayout(line);
-        }
-        if (shown.hidden > 0) {
-            auto* earlier = new QPushButton(Rules::showEarlierText(shown.hidden), steps);
-            earlier->setObjectName(QStringLiteral("showEarlier"));
-            earlier->setFlat(true);
-            earlier->setFont(uiFont(10.5, QFont::DemiBold));
-            earlier->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; text-align: left; }")
-                                       .arg(session_.tint.name()));
-            connect(earlier, &QPushButton::clicked, this, [this, id = row.id] {
-                state_.showAll.insert(id);
-                state_.expanded.erase(id);
-                toggle(state_.expanded, id);
-            });
-            list->addWidget(earlier, 0, Qt::AlignLeft);
-        }
-        column->addWidget(steps);
+QWidget* ChatThread::groupSteps(const ChatRow& row, const ChatRow::Activity& group, const Rules::Group& shown,
+                                QWidget* plate) {
+    auto* steps = new QWidget(plate);
+    steps->setObjectName(QStringLiteral("groupSteps"));
+    entrances_.dress(stepsKey(row.id), steps, ChatMotion::Transition::fade);
+    views_[stepsKey(row.id)] = steps;
+    auto* list = new QVBoxLayout(steps);
+    list->setContentsMargins(12, 2, 12, shown.hidden > 0 ? 4 : 10);
+    list->setSpacing(5);
+    for (size_t i = 0; i < shown.shown; ++i) list->addLayout(stepLine(group.events[group.events.size() - 1 - i], steps));
+    if (shown.hidden > 0) {
+        auto* earlier = new QPushButton(Rules::showEarlierText(shown.hidden), steps);
+        earlier->setObjectName(QStringLiteral("showEarlier"));
+        earlier->setFlat(true);
+        earlier->setFont(uiFont(10.5, QFont::DemiBold));
+        earlier->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; color: %1; text-align: left; }")
+                                   .arg(session_.tint.name()));
+        connect(earlier, &QPushButton::clicked, this, [this, id = row.id] {
+            state_.showAll.insert(id);
+            state_.expanded.erase(id);
+            toggle(state_.expanded, id);
+        });
+        list->addWidget(earlier, 0, Qt::AlignLeft);
     }
-    holder->setAccessibleName(summary);
-    return holder;
+    return steps;
+}
+
+QLayout* ChatThread::stepLine(const TimelineEvent& step, QWidget* steps) {
+    auto* line = new QHBoxLayout;
+    line->setSpacing(7);
+    auto* symbol = new Symbol(Rules::stepSymbol(step.kind), 9, Palette::muted(), steps);
+    line->addWidget(symbol, 0, Qt::AlignTop);
+    line->addSpacing(14 - symbol->width());
+    auto* text = new QVBoxLayout;
+    text->setSpacing(1);
+    auto* headline = new FittedLabel(Rules::stepHeadline(step), uiFont(11), withAlpha(Palette::text(), 0.85),
+                                     FittedLabel::Fit::lines, 2, steps);
+    headline->setObjectName(QStringLiteral("stepHeadline"));
+    text->addWidget(headline);
+    if (const auto detail = Rules::stepDetail(step)) {
+        // Cut at its start, so a path keeps its file's name.
+        auto* second = new FittedLabel(*detail, monoFont(10), Palette::muted(), FittedLabel::Fit::headCut, 1, steps);
+        second->setObjectName(QStringLiteral("stepDetail"));
+        text->addWidget(second);
+    }
+    line->addLayout(text, 1);
+    line->addSpacing(4);
+    line->addWidget(label(step.time, uiFont(9.5), Palette::muted(), steps), 0, Qt::AlignTop);
+    return line;
 }
 
 QWidget* ChatThread::note(const ChatRow::Note& n) {
@@ -716,5 +746,5 @@ QWidget* ChatThread::emptyState() {
 void ChatThread::toggle(std::set<quillaro::UUID>& set, const quillaro::UUID& id) {
     if (!set.erase(id)) set.insert(id);
     // Rebuilt on the next turn: the button that asked is still on the stack.
-    QTimer::singleShot(0, this, [this] { rebuild(); });
+    onNextTurn([this] { rebuild(); });
 }

@@ -30,6 +30,7 @@
 class ConfirmPill;
 class CopyMarker;
 class MotionGate;
+class QLayout;
 class QVBoxLayout;
 
 namespace quillaro::app {
@@ -94,14 +95,28 @@ private:
         bool operator==(const RowLook&) const = default;
     };
 
+    // Builds the thread again for the chat and view state as they are now:
+    // which keys show, the entrances and leavings, the views in their order.
     void rebuild();
+    void makeContent();
+    std::vector<std::pair<QString, Animation>> keysShown(const quillaro::app::ThreadRules::Foot& foot) const;
+    void bounceReceipt();
+    // Rows whose look stays keep their views; the others and the blocks are made.
+    std::vector<QWidget*> viewsInOrder(const quillaro::app::ThreadRules::Foot& foot);
+    void placeInColumn(const std::vector<QWidget*>& order);
     RowLook lookOf(size_t index) const;
     void showEarlierRows();
     void scrollToBottom(bool animated);
     QWidget* rowView(size_t index);
     QWidget* userBubble(const quillaro::app::ChatRow& row, const quillaro::app::ChatRow::User& user);
     QWidget* agentBubble(const quillaro::app::ChatRow& row, const quillaro::app::ChatRow::Agent& agent);
+    // A group of steps: its header, and its steps while open.
     QWidget* activity(const quillaro::app::ChatRow& row, const quillaro::app::ChatRow::Activity& group);
+    QWidget* groupHeader(const quillaro::app::ChatRow& row, const quillaro::app::ChatRow::Activity& group,
+                         const QString& summary, bool open, QWidget* plate);
+    QWidget* groupSteps(const quillaro::app::ChatRow& row, const quillaro::app::ChatRow::Activity& group,
+                        const quillaro::app::ThreadRules::Group& shown, QWidget* plate);
+    QLayout* stepLine(const quillaro::app::TimelineEvent& step, QWidget* steps);
     QWidget* note(const quillaro::app::ChatRow::Note& note);
     QWidget* question(size_t index, const quillaro::app::ChatRow::Question& question);
     QWidget* workingIndicator(const quillaro::app::ThreadRules::Foot& foot);
@@ -114,9 +129,12 @@ private:
     void leaveOldKeys(const std::vector<std::pair<QString, Animation>>& shown);
     void onFrame();
     bool reduceMotion() const;
+    // Runs `task` on the scheduler's next turn, unless the thread is gone by then.
+    void onNextTurn(std::function<void()> task);
 
     Actions actions_;
     Options options_;
+    quillaro::app::Scheduler& scheduler_;
     quillaro::app::Session session_;
     std::optional<quillaro::app::Notice> receipt_;
     quillaro::app::ContinuePlan plan_ = quillaro::app::ContinuePlan::replyNow;

@@ -28,7 +28,7 @@
 #include "core/service/alert_throttle.h"
 #include "core/service/quillaro_service.h"
 
-class Backend : public QObject, public quillaro::app::LoginItem {
+class Backend : public QObject {
 public:
     // What the back end borrows from the platform; it outlives the back end.
     struct Services {
@@ -81,11 +81,6 @@ public:
     void open(const quillaro::Session& session);
     // Brings forward or starts the agent's own application, else a terminal.
     void launch(quillaro::AgentKind agent);
-
-    // Launch at login as the app store switches it.
-    bool isEnabled() const override { return loginItem_.isEnabled(); }
-    quillaro::Status setEnabled(bool enabled) override { return loginItem_.setEnabled(enabled); }
-    std::optional<std::string> unavailable() const override { return loginItem_.unavailable(); }
 
 private:
     void applyLaunchAtLogin(bool on);

@@ -23,6 +23,8 @@ inline constexpr uint32_t kReturn = 36;
 inline constexpr uint32_t kSpace = 49;
 inline constexpr uint32_t kEscape = 53;
 inline constexpr uint32_t kD = 2;
+// The digit keys 1 to 9 of the top row.
+inline constexpr uint32_t kDigits[9] = {18, 19, 20, 21, 23, 22, 26, 28, 25};
 
 // The X keysym of a key code; absent for a code this table does not hold.
 std::optional<uint32_t> keysym(uint32_t keyCode);

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/kit/key_hint.h"
 #include "app/popup/permission_request.h"
+#include "app/popup/popup_key_map.h"
+#include "app/popup/ring_layout.h"
 #include "app/popup/spotlight_layout.h"
 #include "app/kit/usage_style.h"
 #include "core/base/text.h"
@@ -28,6 +31,12 @@ const QString codexRunsUntrusted =
 
 // Trims white space and line breaks at both ends.
 QString trimmedText(const QString& text) { return QString::fromStdString(std::string(trimmed(text.toStdString()))); }
+
+// The wheel and touchpad over the ring.
+constexpr double kPointsPerStep = 26;  // a touchpad reports points, a wheel lines
+constexpr double kOverrun = 0.4;       // the ring stretches this far past either end before it snaps
+constexpr double kSnapAfter = 0.13;
+constexpr double kSnapAfterEnd = 0.02;
 
 QStringList existingFiles(const QStringList& paths) {
     QStringList out;
@@ -403,13 +412,129 @@ void PopupModel::setHover(std::optional<int> index) {
     emit changed();
 }
 
+bool PopupModel::keyPressed(const PopupKey& key) {
+    const bool used = PopupKeyMap::press(*this, key);
+    if (used) emit changed();
+    return used;
+}
+
+void PopupModel::startTypingOverRequest() {
+    const auto chat = permission();
+    if (!chat) return;
+    typedOver_ = AllowConfirm::requestOf(*chat);
+    emit changed();
+}
+
+bool PopupModel::scrolled(QPointF point, double deltaY, bool precise, bool ended) {
+    const int count = static_cast<int>(entries().size());
+    if (handoff_->phase() != HandoffModel::Phase::off || !(expanded_ || searching()) || count == 0 ||
+        point.x() <= RingLayout::bandLeft)
+        return false;
+    const int old = selectedIndex();
+    setPos(std::clamp(pos_ - deltaY / (precise ? kPointsPerStep : 1), -kOverrun, count - 1 + kOverrun));
+    if (selectedIndex() != old) selectionChanged(selectedIndex());
+    ports_.scheduler.cancel(snapTask_);
+    QPointer<PopupModel> self(this);
+    snapTask_ = ports_.scheduler.after(ended ? kSnapAfterEnd : kSnapAfter, [self] {
+        if (!self) return;
+        self->snapTask_ = 0;
+        self->go(self->selectedIndex());
+    });
+    emit changed();
+    return true;
+}
+
+void PopupModel::hoverMoved(std::optional<QPointF> point) {
+    if (!(expanded_ || searching()) || !point) {
+        if (hover_) setHover(std::nullopt);
+        return;
+    }
+    const auto winner = RingLayout::hovered(*point, static_cast<int>(entries().size()), pos_);
+    if (winner != hover_) setHover(winner);
+}
+
 void PopupModel::tapCanvas(QPointF point) {
-    const bool inRing = (expanded_ || searching()) && point.x() > kRingMinX &&
-                        std::abs(point.y() - kRingCentreY) < kRingHalfHeight;
+    const bool inRing = (expanded_ || searching()) && RingLayout::inBand(point);
     if (!ports_.controller.pinned() && !inRing) ports_.controller.dismissPopup(true);
 }
 
 // ---- Navigation ----
+
+bool PopupModel::handleMove(FieldMove move) {
+    if (handoff_->phase() != HandoffModel::Phase::off) return true;
+    if (newChat_) {
+        const int last = std::max(static_cast<int>(folders().size()) - 1, 0);
+        if (move == FieldMove::up) folderIndex_ = std::max(folderIndex_ - 1, 0);
+        else if (move == FieldMove::down) folderIndex_ = std::min(folderIndex_ + 1, last);
+        else return false;
+        emit changed();
+        return true;
+    }
+    const bool collapsed = !expanded_ && !searching();
+    auto open = [this] {
+        expanded_ = true;
+        setPos(0);
+        settle();
+        emit changed();
+        return true;
+    };
+    switch (move) {
+        case FieldMove::up:
+            if (!collapsed) go(selectedIndex() - 1);
+            return true;
+        case FieldMove::down:
+            if (collapsed) return open();
+            go(selectedIndex() + 1);
+            return true;
+        case FieldMove::right: {
+            if (collapsed) return open();
+            if (searching()) return false;
+            if (auto target = targetEntry(); target && target->isAgent) drill(target->agent);
+            return true;
+        }
+        case FieldMove::left:
+            if (collapsed || searching()) return false;
+            if (scopedAgent()) back();
+            else {
+                expanded_ = false;
+                settle();
+                emit changed();
+            }
+            return true;
+    }
+    return false;
+}
+
+void PopupModel::submit() {
+    if (newChat_) return startNewChat();
+    if (handoff_->phase() != HandoffModel::Phase::off) return;
+    if (permission()) {
+        if (!typingOverRequest()) return allowPressed();
+        // Return after typed text meant to send it: the request it stands over is never its answer.
+        return flash(QStringLiteral("Still waiting for your answer: clear the text to allow, %1 denies")
+                         .arg(inAppKeyHint(QStringLiteral("⌘D"))),
+                     NoticeTone::bad);
+    }
+    const QString message = fullMessage();
+    const auto target = targetEntry();
+    if (expanded_ && target && !message.isEmpty()) {
+        playInterface(SoundSynth::Name::of(SoundSynth::Name::Kind::snap), 0.45f);
+        if (ports_.controller.reply(target->target.id, message)) {
+            lastSentID_ = target->target.id;
+            query_.clear();
+            pasted_.reset();
+            attachments_.clear();
+            ++pops_;
+            saveDraft();
+            settle();
+            emit changed();
+        }
+        return;
+    }
+    if ((expanded_ || searching()) && !entries().empty()) return openSelected();
+    toggleDial();
+}
+
 
 void PopupModel::setPos(double pos) {
     pos_ = pos;
@@ -800,9 +925,7 @@ QStringList PopupModel::shownQuickReplies() const { return ports_.store.quickRep
 void PopupModel::openChatWindow() {
     const auto target = targetEntry();
     if (!target) return;
-    const double side = 43.2;
-    const QPointF centre = SpotlightLayout::arrow.center() + QPointF(86.4, 0);
-    ports_.controller.openChatWindow(target->target.id, QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)));
+    ports_.controller.openChatWindow(target->target.id, SpotlightLayout::chatWindowOrigin());
 }
 
 void PopupModel::signInNewAgent() {

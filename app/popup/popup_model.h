@@ -87,10 +87,6 @@ public:
     // The bar handle's tooltip, also said once as a hint when the popup first shows.
     static QString barHint() { return QStringLiteral("Hold the bar anywhere and drag to move it"); }
     static constexpr int kQuickReplyKeys = 4;
-    // The ring's band on the canvas: a tap there does not close the popup.
-    static constexpr double kRingMinX = 505.8;
-    static constexpr double kRingCentreY = 144;
-    static constexpr double kRingHalfHeight = 193.5;
 
     explicit PopupModel(Ports ports, QObject* parent = nullptr);
     ~PopupModel() override;
@@ -173,8 +169,11 @@ public:
     // The field's text changed.
     void setQuery(const QString& text);
     void setDropTargeted(bool on);
-    // True when the key was used and must not reach the field.
+    // True when the key was used and must not reach the field (see PopupKeyMap).
     bool keyPressed(const PopupKey& key);
+    // A key typed over the permission row starts the user's text: from then
+    // on letters are text, never the request's answer.
+    void startTypingOverRequest();
     bool handleMove(FieldMove move);
     // Return in the field.
     void submit();
@@ -270,7 +269,6 @@ private:
     void expandForInput();
     void playInterface(SoundSynth::Name name, float volume);
     void playUnlessMuted(SoundSynth::Name name, float volume);
-    bool quickReplyKey(const PopupKey& key);
     void readChats();
     // Applies the rules that follow a change of the entries or the folders.
     void settle();

@@ -10,6 +10,8 @@
 
 namespace quillaro::app::RingLayout {
 
+bool inBand(QPointF point) { return point.x() > bandLeft && std::abs(point.y() - centre.y()) < bandHalfHeight; }
+
 QPointF onArc(double degrees, double distance) {
     const double a = degrees * std::numbers::pi / 180;
     return {centre.x() + std::cos(a) * distance, centre.y() + std::sin(a) * distance};

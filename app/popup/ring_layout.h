@@ -28,6 +28,11 @@ inline constexpr double cardGap = 8.1;  // from the face's frame to its card, an
 inline constexpr double hoverReach = 21.6;
 inline constexpr double hoverSteps = 2.4;
 inline constexpr double dotSize = 2.7;
+// The ring's band on the canvas, right of its left edge: a click there does
+// not close the popup, and the wheel turns the ring only there.
+inline constexpr double bandLeft = 505.8;
+inline constexpr double bandHalfHeight = 193.5;  // about the centre's height
+bool inBand(QPointF point);
 
 // The point at `degrees` (clockwise from three o'clock) and `distance` from the centre.
 QPointF onArc(double degrees, double distance);

@@ -22,6 +22,12 @@ QPointF newChatCardCentre(double cardHeight) { return belowBar(cardHeight / 2); 
 
 QPointF handoffCardCentre(int rows) { return belowBar(0.45 * (23 * std::max(rows, 1) + 128)); }
 
+QRectF chatWindowOrigin() {
+    constexpr double side = 43.2;
+    const QPointF middle = arrow.center() + QPointF(86.4, 0);
+    return QRectF(middle - QPointF(side / 2, side / 2), QSizeF(side, side));
+}
+
 QString scopeChipText(Agent agent, int chatsInScope) {
     const QString head = displayName(agent) + QStringLiteral(" · ");
     if (chatsInScope >= 13) return head + QStringLiteral("12 of ") + QString::number(chatsInScope);

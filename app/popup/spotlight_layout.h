@@ -33,6 +33,8 @@ QPointF gripCentre();
 QPointF newChatCardCentre(double cardHeight);
 // The hand-off card grows with its rows (at least one row's height).
 QPointF handoffCardCentre(int rows);
+// Where a chat's own window grows from: the front face's square, right of the arrow.
+QRectF chatWindowOrigin();
 
 // The scope chip's label: the ring lists at most 12 chats of one agent.
 QString scopeChipText(Agent agent, int chatsInScope);

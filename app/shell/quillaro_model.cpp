@@ -90,7 +90,7 @@ app::AppStore& QuillaroModel::store() {
         options.drafts = &drafts_;
         options.defaults = platform_.defaults.get();
         store_ = std::make_unique<app::AppStore>(backend_.storeBackend(),
-                                                 app::StoreServices{&backend_.notifier(), &backend_, sound_, &updates_},
+                                                 app::StoreServices{&backend_.notifier(), platform_.loginItem.get(), sound_, &updates_},
                                                  std::move(options));
     }
     return *store_;

@@ -2,13 +2,15 @@
 // objects the back end owns; the small interfaces below are what the rest of
 // the application lends the store (the notifier's permission checks, launch at
 // login, the sound engine's mute and alert sounds, the update checks). The
-// back end implements them; tests use fakes. Any of them may be absent.
+// back end and the platform implement them; tests use fakes. Any of them may
+// be absent.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
 
+#include "app/platform/login_item.h"
 #include "core/base/result.h"
 #include "core/service/alert.h"
 
@@ -38,17 +40,6 @@ public:
     virtual void checkBlocked(std::function<void(bool blocked)> done) = 0;
 };
 
-// Starting the application when the user logs in.
-class LoginItem {
-public:
-    virtual ~LoginItem() = default;
-    virtual bool isEnabled() const = 0;
-    // The error's message is a sentence for the user.
-    virtual Status setEnabled(bool enabled) = 0;
-    // Why the app cannot start at login, as a sentence for the user; none when it can.
-    virtual std::optional<std::string> unavailable() const = 0;
-};
-
 // The sound engine as far as the store drives it.
 class SoundControl {
 public:
@@ -66,7 +57,7 @@ public:
 
 struct StoreServices {
     NotificationPermission* notifications = nullptr;
-    LoginItem* loginItem = nullptr;
+    ::LoginItem* loginItem = nullptr;  // the platform's
     SoundControl* sound = nullptr;
     UpdateChecks* updates = nullptr;
 };

@@ -1,54 +1,65 @@
 #include "app/windows/cursor_windows.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QEasingCurve>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QPropertyAnimation>
 
 #include <algorithm>
 
-#include "core/service/session_continuer.h"
-
-#include "app/base/first_frame_gate.h"
 #include "app/delivery/backend.h"
-#include "app/look/palette.h"
-#include "app/mascot/status_mood.h"
+#include "app/platform/key_map.h"
 #include "app/store/listed_chats.h"
 #include "app/windows/alert_chip_view.h"
 #include "app/windows/image_preview.h"
 #include "app/windows/placeholder_views.h"
-#include "app/windows/pointer_glow_look.h"
 #include "app/windows/pointer_glow_view.h"
-#include "app/windows/popup_placement.h"
-#include "app/windows/tray_menu.h"
 
 namespace quillaro::app {
-
-namespace {
-
-constexpr int kEscapeKey = Qt::Key_Escape;
-
-QColor glowColorOf(GlowColor color) {
-    switch (color) {
-        case GlowColor::amber: return Palette::amber();
-        case GlowColor::blue: return Palette::blue();
-        case GlowColor::green: return Palette::green();
-        case GlowColor::red: return Palette::red();
-    }
-    return Palette::amber();
-}
-
-}  // namespace
 
 CursorWindows::CursorWindows(Services services, Views views)
     : s_(std::move(services)),
       views_(std::move(views)),
       notices_(s_.scheduler),
-      allowConfirm_(s_.scheduler),
-      glow_(s_.platform, [this](const QImage& cursor) { return views_.glow(*this, cursor); }),
-      chip_({s_.platform, s_.scheduler, [this] { return views_.chip(*this); }, s_.keycaps, [this] { emit changed(); }}) {
+      commands_(s_.store, notices_, s_.scheduler, [this] { play(SoundSynth::Name::Kind::error, 0.5f); }),
+      tasks_(s_.scheduler),
+      alerts_({.platform = s_.platform,
+               .store = s_.store,
+               .scheduler = s_.scheduler,
+               .glowView = [this](const QImage& cursor) { return views_.glow(*this, cursor); },
+               .chipView = [this] { return views_.chip(*this); },
+               .keycaps = s_.keycaps,
+               .changed = [this] { emit changed(); },
+               .opening = [this] { return introPhase() != IntroPhase::done; },
+               .reduceMotion = [this] { return popupWindow_.reduceMotion(); },
+               .alertSound = s_.alertSound}),
+      sessions_({.platform = s_.platform,
+                 .view = [this](const UUID& chat, QPointF origin) { return views_.session(*this, chat, origin); },
+                 .fade = [this](QWidget& window, double from, double to, double seconds,
+                                std::function<void()> done) { tasks_.fade(window, from, to, seconds, std::move(done)); },
+                 .reduceMotion = [this] { return popupWindow_.reduceMotion(); }}),
+      tray_(s_.platform, s_.store),
+      popupWindow_({.platform = s_.platform,
+                    .hotkeys = s_.hotkeys,
+                    .store = s_.store,
+                    .scheduler = s_.scheduler,
+                    .clock = s_.clock,
+                    .preview = s_.preview,
+                    .tasks = tasks_,
+                    .route = route_,
+                    .alerts = alerts_,
+                    .sessions = sessions_,
+                    .notices = notices_,
+                    .card = [this] { return views_.card(*this); },
+                    .changed = [this] { emit changed(); },
+                    .play = [this](SoundSynth::Name::Kind sound, float volume) { play(sound, volume); },
+                    .panelKeysChanged = [this] { updatePanelKeys(); },
+                    .dismissing =
+                        [this] {
+                            if (onDismiss) onDismiss();
+                        },
+                    .closed =
+                        [this] {
+                            if (onClosed) onClosed();
+                        },
+                    .keepClearOf = [this] { return keepClearOf ? keepClearOf() : std::nullopt; }}) {
     if (!views_.card) views_.card = [](CursorWindows& w) { return PlaceholderViews::card(w); };
     if (!views_.chip)
         views_.chip = [keycaps = s_.keycaps](CursorWindows& w) {
@@ -76,491 +87,49 @@ CursorWindows::CursorWindows(Services services, Views views)
             return view;
         };
     connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
-    if (s_.platform.outside)
-        s_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
     if (s_.preview) {
         // A preview opened from a chat's window watches other programs too, popup or not.
-        connect(s_.preview, &ImagePreview::opened, this, [this] { watchOutside(true); });
+        connect(s_.preview, &ImagePreview::opened, this, [this] { popupWindow_.watchOutside(true); });
         connect(s_.preview, &ImagePreview::closed, this, [this] {
-            if (!popupVisible() || closing_) watchOutside(false);
+            if (!popupVisible() || closing()) popupWindow_.watchOutside(false);
         });
     }
     qApp->installEventFilter(this);
 }
 
-CursorWindows::~CursorWindows() {
-    qApp->removeEventFilter(this);
-    if (s_.platform.outside) {
-        s_.platform.outside->stop();
-        s_.platform.outside->onEvent = nullptr;
-    }
-    if (s_.platform.tray) s_.platform.tray->onActivated = nullptr;
-    for (auto handle : introTasks_) s_.scheduler.cancel(handle);
-    for (auto handle : alertTasks_) s_.scheduler.cancel(handle);
-    for (auto handle : otherTasks_) s_.scheduler.cancel(handle);
-    for (auto& [chat, window] : sessionPanels_) delete window.data();
-    delete popup_.data();
-}
-
-// --- geometry and time ---
-
-ScreenSpace CursorWindows::space() const { return s_.platform.screens->space(); }
-
-QRectF CursorWindows::visibleFrameAt(QPointF point, const QRectF& fallback) const {
-    auto screen = s_.platform.screens->screenAt(point);
-    return screen ? screen->visibleFrame : fallback;
-}
-
-std::vector<QRectF> CursorWindows::visibleFrames() const {
-    std::vector<QRectF> frames;
-    for (const auto& screen : s_.platform.screens->screens()) frames.push_back(screen.visibleFrame);
-    return frames;
-}
-
-QRectF CursorWindows::spotlightFrame() const {
-    return WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen),
-                                           keepClearOf ? keepClearOf() : std::nullopt);
-}
-
-QRectF CursorWindows::placement(QSizeF size) const {
-    return PopupPlacement::frame(anchor_, size, visibleFrames(), WindowPlacement::panelInset, WindowPlacement::panelGap);
-}
-
-bool CursorWindows::reduceMotion() const {
-    return s_.platform.preferences && s_.platform.preferences->reduceMotion();
-}
-
-double CursorWindows::now() const { return s_.clock.now(); }
-
-QRectF CursorWindows::popupFrame() const { return popup_ ? popup_->frame(space()) : QRectF(); }
-
-QSizeF CursorWindows::cardSize() const {
-    if (cardKind_ == CardKind::spotlight) return WindowPlacement::spotlightSize;
-    return expanded_ ? WindowPlacement::expandedPanelSize : WindowPlacement::panelSize;
-}
-
-void CursorWindows::later(double seconds, std::function<void()> work) {
-    auto handle = std::make_shared<Scheduler::Handle>(0);
-    *handle = s_.scheduler.after(seconds, [this, handle, work = std::move(work)] {
-        std::erase(otherTasks_, *handle);
-        work();
-    });
-    otherTasks_.push_back(*handle);
-}
-
-void CursorWindows::fade(QWidget& window, double from, double to, double seconds, std::function<void()> done) {
-    window.setWindowOpacity(from);
-    auto* animation = new QPropertyAnimation(&window, "windowOpacity", &window);
-    animation->setDuration(int(seconds * 1000));
-    animation->setStartValue(from);
-    animation->setEndValue(to);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-    // The step after the fade runs on the scheduler, so it does not hang on a
-    // display without a compositor (where opacity does not animate).
-    if (done) later(seconds, std::move(done));
-}
+CursorWindows::~CursorWindows() { qApp->removeEventFilter(this); }
 
 void CursorWindows::play(SoundSynth::Name::Kind sound, float volume) {
     if (s_.interfaceSound) s_.interfaceSound(sound, volume);
 }
 
-// --- toggle, open, dismiss ---
-
-bool CursorWindows::popupVisible() const { return popup_ && popup_->isVisible(); }
-
-void CursorWindows::togglePopup() {
-    if (popupVisible() && !closing_) {
-        if (now() - openedAt_ < kToggleGuard) return;
-        dismissPopup(true);
-        return;
-    }
-    open(CardKind::spotlight, Route::home());
-}
-
-void CursorWindows::openPanel() {
-    if (popupVisible() && !closing_ && cardKind_ == CardKind::panel) {
-        popup_->raise();
-        return;
-    }
-    if (popupVisible()) dismissPopup(false);
-    later(kPanelDelay, [this] { open(CardKind::panel, Route::home()); });
-}
-
-void CursorWindows::open(CardKind kind, Route route) {
-    cancelIntro();
-    hideAlert(false);
-    closing_ = false;
-    openedAt_ = now();
-    pinned_ = false;
-    dragArmed_ = false;
-    outside_.reset();
-    anchor_ = s_.platform.screens->pointer();
-    previousWindow_ = s_.platform.windows->activeWindow();
-    routeInstant_ = true;
-    later(kRouteInstant, [this] {
-        routeInstant_ = false;
-        emit changed();
-    });
-    activatedForText_ = false;
-    tookKeyboard_ = false;
-    openedOn_ = std::exchange(openingOn_, std::nullopt);
-    expanded_ = false;
-    cardKind_ = kind;
-    selected_.reset();
-    navForward_ = true;
-    route_ = route;
-    QRectF frame = kind == CardKind::spotlight
-                       ? spotlightFrame()
-                       : placement(cardSize());
-    const bool introduced = !reduceMotion();
-    intro_ = !introduced                 ? WindowPlacement::stillIntro()
-             : kind == CardKind::panel ? WindowPlacement::panelIntro(anchor_, frame)
-                                       : WindowPlacement::spotlightIntro();
-    // Set before the card is made: a new card draws its first frame from it.
-    introPhase_ = introduced ? IntroPhase::idle : IntroPhase::done;
-    ++openToken_;
-    notices_.clear();
-    // Lit before anything else, the pointer's glow is the opening's first
-    // answer: the card's views and its window take tens of milliseconds more.
-    if (introduced) glow_.show(PointerGlow::yellow());
-    if (!popup_) {
-        popup_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro"));
-        connect(popup_, &CursorPanel::moved, this, &CursorWindows::windowMoved);
-    }
-    // A fade-out still running would hide the card again.
-    for (auto* running : popup_->findChildren<QPropertyAnimation*>()) running->stop();
-    popup_->setPermitsKeyboard(false);
-    popup_->setFrame(frame, space());
-    dragArmed_ = false;
-    if (!popup_->content()) popup_->setContent(views_.card(*this));
-    popup_->setWindowOpacity(1);
-
-    // The kept card still shows how it last closed: told of the new opening
-    // while it is hidden, it starts from nothing rather than flash its old
-    // outline (black, without a compositor) as it maps.
-    emit changed();
-    if (introduced) {
-        popup_->setIgnoresMouse(true);
-        popup_->show();
-        if (glow_.panel()) glow_.panel()->raise();  // the glow stays over the card
-        const bool spot = kind == CardKind::spotlight;
-        scheduleIntro(0.02, [this] { introPhase_ = IntroPhase::glow; });
-        scheduleIntro(spot ? 0.2 : 0.3, [this] {
-            introPhase_ = IntroPhase::face;
-            play(SoundSynth::Name::Kind::pop, 0.5f);
-        });
-        scheduleIntro(spot ? 0.36 : 0.52, [this] {
-            introPhase_ = IntroPhase::eyes;
-            play(SoundSynth::Name::Kind::eyesOpen, 0.35f);
-        });
-        scheduleIntro(spot ? 0.6 : 0.95, [this] {
-            glow_.setLit(false);
-            introPhase_ = IntroPhase::morph;
-            if (cardKind_ == CardKind::spotlight) activateTextEntry();
-            else takeKeyboard();
-        });
-        scheduleIntro(spot ? 1.05 : 1.45, [this] { finishIntro(); });
-    } else {
-        popup_->setIgnoresMouse(false);
-        popup_->show();
-        fade(*popup_, 0, 1, 0.16, nullptr);
-        // Opened by the user (the shortcut, a click): the panel's keys act at once.
-        if (kind == CardKind::panel) takeKeyboard();
-    }
-    FirstFrameGate::shared().expect(popup_->windowHandle());
-    watchOutside(true);
-    emit changed();
-}
-
-void CursorWindows::dismissPopup(bool restoreFocus) {
-    if (!popupVisible() || closing_) return;
-    cancelIntro();
-    if (onDismiss) onDismiss();
-    play(SoundSynth::Name::Kind::tick, 0.5f);
-    closing_ = true;
-    dragArmed_ = false;
-    s_.hotkeys.setPanelKeys({});
-    if (!previewOpen()) watchOutside(false);
-    outside_.reset();
-    popup_->setPermitsKeyboard(false);
-    popup_->setIgnoresMouse(true);
-    if (restoreFocus && tookKeyboard_ && previousWindow_) s_.platform.windows->activate(*previousWindow_);
-    activatedForText_ = false;
-    tookKeyboard_ = false;
-    if (reduceMotion()) finishDismiss();
-    else fade(*popup_, 1, 0, kFade, [this] { finishDismiss(); });
-    emit changed();
-}
-
-void CursorWindows::finishDismiss() {
-    if (!closing_ || !popup_) return;
-    popup_->hide();
-    popup_->setWindowOpacity(1);
-    closing_ = false;
-    pinned_ = false;
-    // The card's views stay for the next opening, which starts them afresh.
-    emit changed();
-    if (onClosed) onClosed();
-}
-
-bool CursorWindows::previewOpen() const { return s_.preview && s_.preview->panel(); }
-
 void CursorWindows::showAttachment(const QString& path) {
     if (s_.preview) s_.preview->show(path);
 }
 
-void CursorWindows::watchOutside(bool on) {
-    if (!s_.platform.outside || on == watchingPointer_) return;
-    if (on) {
-        watchingPointer_ = s_.platform.outside->start();
-    } else {
-        s_.platform.outside->stop();
-        watchingPointer_ = false;
-    }
-}
-
-void CursorWindows::escape() {
-    if (previewOpen()) {
-        s_.preview->close(true);
-        return;
-    }
-    dismissPopup(true);
-}
-
-void CursorWindows::activateTextEntry() {
-    if (!popupVisible() || closing_) return;
-    activatedForText_ = true;
-    takeKeyboard();
-}
-
-void CursorWindows::takeKeyboard() {
-    if (!popupVisible() || closing_) return;
-    tookKeyboard_ = true;
-    popup_->setPermitsKeyboard(true);
-    popup_->raise();
-    s_.platform.windows->activate(*popup_);
-}
-
-bool CursorWindows::takesPanelKeys(const QWidget& receiver) const {
-    return popupVisible() && !closing_ && cardKind_ == CardKind::panel && receiver.window() == popup_.data();
-}
-
-void CursorWindows::openOnChat(const UUID& chat) {
-    const bool wasOpen = popupVisible() && !closing_;
-    if (wasOpen) dismissPopup(false);
-    later(wasOpen ? kPanelDelay : 0, [this, chat] {
-        openingOn_ = chat;
-        open(CardKind::spotlight, Route::home());
-    });
-}
-
-bool CursorWindows::previewBlocksClicks() const {
-    if (!s_.preview) return false;
-    if (s_.preview->panel()) return true;
-    return (s_.clock.now() - s_.preview->closedAt()) < kPreviewQuiet;
-}
-
-void CursorWindows::outsideEvent(OutsideInput::Event event) {
-    using Event = OutsideInput::Event;
-    // A press or Escape in another program closes an open preview first,
-    // whichever window opened it; the popup behind it stays.
-    if (previewOpen()) {
-        if (event == Event::leftDown || event == Event::otherDown || event == Event::escape) s_.preview->close(true);
-        return;
-    }
-    if (event == Event::escape) {
-        if (popupVisible() && !closing_ && !pinned_) escape();
-        return;
-    }
-    if (!popupVisible() || closing_ || pinned_ || previewBlocksClicks()) return;
-    if (outside_.closes(event)) dismissPopup(false);
-}
-
-bool CursorWindows::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == kEscapeKey) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        QWidget* window = widget ? widget->window() : nullptr;
-        if (previewOpen()) {
-            s_.preview->close(true);
-            return true;
-        }
-        for (auto& [chat, panel] : sessionPanels_)
-            if (panel && panel == window) {
-                closeSessionWindow(chat);
-                return true;
-            }
-        if (popupVisible() && window == popup_) {
-            // The panel goes back a page before Escape closes it.
-            if (cardKind_ == CardKind::panel && !expanded_ && route_.page != Route::Page::home) back();
-            else dismissPopup(true);
-            return true;
-        }
-        return false;
-    }
-    if (event->type() == QEvent::MouseButtonPress) {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        QWidget* window = widget ? widget->window() : nullptr;
-        // A click in the panel gives it the keyboard, for its keys.
-        if (popupVisible() && !closing_ && window == popup_ && cardKind_ == CardKind::panel && !tookKeyboard_)
-            takeKeyboard();
-        // A press in another of the app's floating windows (a chat's window, the chip).
-        if (popupVisible() && !pinned_ && !closing_ && window != popup_ && qobject_cast<CursorPanel*>(window) &&
-            !previewBlocksClicks())
-            dismissPopup(false);
-    }
-    return false;
-}
-
-// --- intro and glow ---
-
-void CursorWindows::scheduleIntro(double after, std::function<void()> step) {
-    introTasks_.push_back(s_.scheduler.after(after, [this, step = std::move(step)] {
-        step();
-        emit changed();
-    }));
-}
-
-void CursorWindows::finishIntro() {
-    introTasks_.clear();
-    introPhase_ = IntroPhase::done;
-    glow_.hide();
-    if (popup_) popup_->setIgnoresMouse(false);
-    updatePanelKeys();
-}
-
-void CursorWindows::cancelIntro() {
-    for (auto handle : introTasks_) s_.scheduler.cancel(handle);
-    introTasks_.clear();
-    glow_.hide();
-    introPhase_ = IntroPhase::done;
-}
-
-// --- pinning, resizing, expanding ---
-
-void CursorWindows::windowMoved() {
-    if (!dragArmed_ || pinned_ || !popupVisible()) return;
-    pinned_ = true;
-    updatePanelKeys();
-    emit changed();
-}
-
-void CursorWindows::togglePinned() {
-    pinned_ = !pinned_;
-    updatePanelKeys();
-    emit changed();
-}
-
-void CursorWindows::resizeCard(bool animated, const std::function<void()>& change) {
-    if (!popup_) return;
-    const QRectF old = popupFrame();
-    change();
-    const QSizeF size = cardSize();
-    QRectF frame;
-    if (pinned_) {
-        std::optional<QRectF> visible;
-        for (const auto& screen : s_.platform.screens->screens())
-            if (screen.frame.intersects(old)) {
-                visible = screen.visibleFrame;
-                break;
-            }
-        frame = WindowPlacement::pinnedResize(old, size, visible ? &*visible : nullptr);
-    } else {
-        frame = placement(size);
-    }
-    dragArmed_ = false;
-    if (animated && !reduceMotion()) {
-        auto* animation = new QPropertyAnimation(popup_, "geometry", popup_);
-        animation->setDuration(340);
-        QEasingCurve curve(QEasingCurve::BezierSpline);
-        curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.25, 1.0), QPointF(1, 1));
-        animation->setEasingCurve(curve);
-        animation->setEndValue(CursorPanel::geometryFor(frame, space()));
-        animation->start(QAbstractAnimation::DeleteWhenStopped);
-    } else {
-        popup_->setFrame(frame, space());
-    }
-    emit changed();
-}
-
-void CursorWindows::toggleExpanded() {
-    if (!popupVisible() || introPhase_ != IntroPhase::done) return;
-    resizeCard(true, [this] {
-        expanded_ = !expanded_;
-        if (expanded_) {
-            if (route_.page == Route::Page::session) {
-                selected_ = route_.chat;
-                route_ = Route::sessions();
-            } else if (route_.page == Route::Page::home) {
-                route_ = Route::sessions();
-            } else if (!selected_) {
-                for (const auto& group : {s_.store.needsYou(), s_.store.active(), s_.store.recent()})
-                    if (!group.empty()) {
-                        selected_ = group.front().id;
-                        break;
-                    }
-            }
-        } else if (route_.page == Route::Page::sessions && selected_) {
-            route_ = Route::session(*selected_);
-        }
-    });
-}
-
-void CursorWindows::screensChanged() {
-    if (!popupVisible() || pinned_) return;
-    placePopup();
-}
-
-void CursorWindows::placePopup() {
-    const QRectF frame = cardKind_ == CardKind::panel
-                             ? placement(cardSize())
-                             : spotlightFrame();
-    dragArmed_ = false;
-    popup_->setFrame(frame, space());
-}
 
 // --- navigation and notices ---
 
 void CursorWindows::navigate(const Route& to, bool forward) {
-    navForward_ = forward;
-    route_ = to;
+    route_.navigate(to, forward);
     emit changed();
 }
 
 void CursorWindows::openSession(const UUID& chat) {
-    if (expanded_) {
-        selected_ = chat;
-        route_ = Route::sessions();
-        emit changed();
-        return;
-    }
-    sessionOrigin_ = route_.page == Route::Page::sessions ? Route::sessions() : Route::home();
-    navigate(Route::session(chat), true);
+    route_.openSession(chat, expanded());
+    emit changed();
 }
 
 void CursorWindows::back() {
-    switch (route_.page) {
-        case Route::Page::session: return navigate(sessionOrigin_, false);
-        case Route::Page::home: return;
-        default: return navigate(Route::home(), false);
-    }
+    if (route().page == Route::Page::home) return;
+    route_.back();
+    emit changed();
 }
 
 void CursorWindows::goHome() {
-    if (route_.page == Route::Page::home) return;
-    if (expanded_) {
-        resizeCard(true, [this] {
-            expanded_ = false;
-            route_ = Route::home();
-        });
-        return;
-    }
+    if (route().page == Route::Page::home) return;
+    if (expanded()) return popupWindow_.goHome();
     navigate(Route::home(), false);
-}
-
-std::optional<Session> CursorWindows::currentSession() const {
-    if (route_.page == Route::Page::session) return s_.store.session(route_.chat);
-    if (expanded_ && route_.page == Route::Page::sessions && selected_) return s_.store.session(*selected_);
-    return std::nullopt;
 }
 
 void CursorWindows::flash(const QString& text, std::optional<UUID> chat) { notices_.flash({text, NoticeTone::good, chat}); }
@@ -571,85 +140,23 @@ void CursorWindows::hintOnce(const QString& key, const QString& text, std::optio
     const std::string name = "hint." + key.toStdString();
     if (s_.platform.defaults->boolValue(name)) return;
     s_.platform.defaults->setBool(name, true);
-    later(kHintDelay, [this, text, chat] { flash(text, chat); });
+    tasks_.later(kHintDelay, [this, text, chat] { flash(text, chat); });
 }
 
 // --- chat actions ---
 
-void CursorWindows::decide(const UUID& chat, bool allow) {
-    auto record = s_.store.session(chat);
-    const bool resolved = s_.store.decide(chat, allow);
-    if (record) flash(ActionNotices::decided(record->agent, allow, resolved));
-}
-
-void CursorWindows::allowPressed(const UUID& chat) {
-    auto record = s_.store.session(chat);
-    if (record && record->status == SessionStatus::needsPermission && !allowConfirm_.press(*record)) {
-        play(SoundSynth::Name::Kind::error, 0.5f);
-        return;
-    }
-    decide(chat, true);
-}
-
-void CursorWindows::stopSession(const UUID& chat) {
-    auto record = s_.store.session(chat);
-    const StopResult result = s_.store.stop(chat);
-    if (record) flash(ActionNotices::stopped(record->agent, result, chat));
-}
-
-void CursorWindows::endSession(const UUID& chat) {
-    auto record = s_.store.session(chat);
-    const EndResult result = s_.store.end(chat);
-    if (record) flash(ActionNotices::ended(record->agent, result, chat));
-}
-
 void CursorWindows::removeSession(const UUID& chat) {
-    closeSessionWindow(chat);
-    if (route_ == Route::session(chat)) back();
-    if (selected_ == chat) selected_.reset();
-    s_.store.remove(chat);
-}
-
-ChatReplies::ContinuePlan CursorWindows::continuePlan(const Session& chat) const {
-    const auto& signedIn = s_.store.agents().signedIn();
-    auto recorded = signedIn.find(chat.agent);
-    return ChatReplies::continuePlan(chat, SessionContinuer::supports(kindOf(chat.agent)),
-                                     recorded == signedIn.end() ? std::nullopt : std::optional<bool>(recorded->second));
-}
-
-bool CursorWindows::reply(const UUID& chat, const QString& text) {
-    auto record = s_.store.session(chat);
-    if (!record) return false;
-    const auto plan = continuePlan(*record);
-    const auto outcome = plan == ChatReplies::ContinuePlan::replyNow
-                             ? ChatReplies::answered(s_.store.reply(chat, text), record->agent, chat)
-                             : ChatReplies::refused(plan, record->agent, chat);
-    if (outcome.signedOut) s_.store.agents().setSignedIn(record->agent, false);
-    if (outcome.keepText) pendingSend_ = PendingSend{chat, text};
-    if (outcome.handed) pendingSend_.reset();
-    flash(outcome.notice);
-    return outcome.handed;
-}
-
-void CursorWindows::connectAgent(Agent agent) {
-    if (!s_.store.hasBackend()) return;
-    QPointer<CursorWindows> self(this);
-    s_.store.agents().signIn(
-        agent, [self](const QString& failure) {
-            if (self) self->flash(Notice{failure, NoticeTone::bad, std::nullopt});
-        },
-        [self, agent](bool ok) {
-            if (!self || !ok) return;
-            self->flash(ChatReplies::connectedText(agent), std::nullopt);
-            if (auto pending = self->pendingSend_; pending && self->s_.store.session(pending->chat))
-                self->reply(pending->chat, pending->text);
-        });
+    sessions_.close(chat);
+    const Route before = route();
+    route_.forget(chat);
+    if (route() != before) emit changed();
+    commands_.remove(chat);
 }
 
 void CursorWindows::openInAgentApp(const UUID& chat) {
     auto record = s_.store.session(chat);
     if (!record) return;
-    if (popupVisible() && !pinned_) dismissPopup(false);
+    if (popupVisible() && !pinned()) dismissPopup(false);
     if (!s_.backend) return;
     if (record->key)
         if (auto core = s_.backend->service().store().session(*record->key)) return s_.backend->open(*core);
@@ -659,14 +166,14 @@ void CursorWindows::openInAgentApp(const UUID& chat) {
 // --- panel keys ---
 
 std::vector<uint32_t> CursorWindows::panelKeys() {
-    if (!popupVisible() || closing_ || pinned_ || introPhase_ != IntroPhase::done || cardKind_ != CardKind::panel)
+    if (!popupVisible() || closing() || pinned() || introPhase() != IntroPhase::done || cardKind() != CardKind::panel)
         return {};
     std::vector<uint32_t> codes;
     const size_t listed = listedChats(s_.store.sessions()).size();
-    for (size_t i = 0; i < std::min<size_t>(listed, 9); ++i) codes.push_back(kDigitCodes[i]);
+    for (size_t i = 0; i < std::min<size_t>(listed, std::size(KeyMap::kDigits)); ++i) codes.push_back(KeyMap::kDigits[i]);
     if (auto chat = currentSession(); chat && chat->status == SessionStatus::needsPermission) {
-        codes.push_back(kReturnCode);
-        codes.push_back(kDenyCode);
+        codes.push_back(KeyMap::kReturn);
+        codes.push_back(KeyMap::kD);  // denies
     }
     return codes;
 }
@@ -679,69 +186,48 @@ void CursorWindows::updatePanelKeys() {
 }
 
 void CursorWindows::panelKey(uint32_t code) {
-    const auto* digit = std::find(std::begin(kDigitCodes), std::end(kDigitCodes), code);
-    if (digit != std::end(kDigitCodes)) {
+    const auto* digit = std::find(std::begin(KeyMap::kDigits), std::end(KeyMap::kDigits), code);
+    if (digit != std::end(KeyMap::kDigits)) {
         // The digit on a row of the panel's list is the key that opens it.
         const auto listed = listedChats(s_.store.sessions());
-        const size_t index = size_t(digit - std::begin(kDigitCodes));
+        const size_t index = size_t(digit - std::begin(KeyMap::kDigits));
         if (index < listed.size()) {
-            if (cardKind_ != CardKind::spotlight) openSession(listed[index]->id);
+            if (cardKind() != CardKind::spotlight) openSession(listed[index]->id);
             updatePanelKeys();
             return;
         }
     }
     auto chat = currentSession();
     if (!chat || chat->status != SessionStatus::needsPermission) return;
-    if (code == kReturnCode) allowPressed(chat->id);
-    else if (code == kDenyCode) decide(chat->id, false);
+    if (code == KeyMap::kReturn) allowPressed(chat->id);
+    else if (code == KeyMap::kD) decide(chat->id, false);
 }
 
 // --- refresh ---
 
 void CursorWindows::refresh() {
     updatePanelKeys();
-    updateBell();
-    pruneChip();
+    tray_.update();
+    alerts_.prune();
 }
 
 void CursorWindows::buildMenu() {
     TrayMenu::Actions actions;
-    actions.openAtCursor = [this] { later(0, [this] { open(CardKind::spotlight, Route::home()); }); };
-    actions.openPanel = [this] { later(0, [this] { open(CardKind::panel, Route::home()); }); };
-    actions.replayOnboarding = [this] { later(0, [this] { showOnboarding(); }); };
-    actions.agents = [this] { later(0, [this] { open(CardKind::panel, Route::agents()); }); };
-    actions.settings = [this] { later(0, [this] { open(CardKind::panel, Route::settings()); }); };
+    actions.openAtCursor = [this] { tasks_.later(0, [this] { open(CardKind::spotlight, Route::home()); }); };
+    actions.openPanel = [this] { tasks_.later(0, [this] { open(CardKind::panel, Route::home()); }); };
+    actions.replayOnboarding = [this] { tasks_.later(0, [this] { showOnboarding(); }); };
+    actions.agents = [this] { tasks_.later(0, [this] { open(CardKind::panel, Route::agents()); }); };
+    actions.settings = [this] { tasks_.later(0, [this] { open(CardKind::panel, Route::settings()); }); };
     actions.toggleDemo = [this] {
         s_.store.toggleDemo();
         return s_.store.demoMode();
     };
-    actions.demoAlert = [this](SessionStatus status) { later(kDemoDelay, [this, status] { demoAlert(status); }); };
+    actions.demoAlert = [this](SessionStatus status) { tasks_.later(kDemoDelay, [this, status] { demoAlert(status); }); };
     actions.quit = [this] {
         if (s_.quit) s_.quit();
     };
-    menu_ = TrayMenu::build(s_.version, s_.demoAllowed.value_or(AppStore::demoAllowed()), s_.store.demoMode(), std::move(actions));
-    bellKey_.clear();
-    if (s_.platform.tray) {
-        s_.platform.tray->show(TrayMenu::icon(0), QStringLiteral("Quillaro"), menu_.get());
-        bellKey_ = QStringLiteral("Quillaro0");
-        s_.platform.tray->onActivated = [this] { togglePopup(); };
-    }
-}
-
-QMenu* CursorWindows::menuWithoutTray() const {
-    if (s_.platform.tray && s_.platform.tray->isAvailable()) return nullptr;
-    return menu_.get();
-}
-
-void CursorWindows::updateBell() {
-    if (!s_.platform.tray || !menu_) return;
-    const int waiting = int(s_.store.needsYou().size());
-    const QString key = QStringLiteral("Quillaro%1").arg(waiting);
-    if (key != bellKey_) {
-        s_.platform.tray->setIcon(TrayMenu::icon(waiting));
-        bellKey_ = key;
-    }
-    s_.platform.tray->setToolTip(TrayMenu::toolTip(waiting));
+    tray_.build(s_.version, s_.demoAllowed.value_or(AppStore::demoAllowed()), std::move(actions),
+                [this] { togglePopup(); });
 }
 
 void CursorWindows::showOnboarding() {
@@ -751,158 +237,28 @@ void CursorWindows::showOnboarding() {
 
 // --- alerts ---
 
-Scheduler::Handle CursorWindows::scheduleAlert(double after, std::function<void()> work) {
-    auto handle = std::make_shared<Scheduler::Handle>(0);
-    *handle = s_.scheduler.after(after, [this, handle, work = std::move(work)] {
-        std::erase(alertTasks_, *handle);
-        work();
-        emit changed();
-    });
-    alertTasks_.push_back(*handle);
-    return *handle;
-}
-
-void CursorWindows::presentAlert(const Alert& alert, const AlertDelivery& delivery) {
-    std::vector<ChipItem> current = chip_.visible() ? chip_.items() : std::vector<ChipItem>{};
-    if (delivery.glow) glowOnly(*delivery.glow);
-    if (!delivery.chip) return;
-    // The lists may not show the request yet (or even its chat): the chat
-    // changed with it a moment ago, and a list made before that would read
-    // as not waiting and drop the chip at the next refresh.
-    s_.store.refreshChanged();
-    const auto& sessions = s_.store.sessions();
-    auto chat = std::find_if(sessions.begin(), sessions.end(),
-                             [&](const Session& s) { return s.key && *s.key == alert.key; });
-    if (chat == sessions.end()) return;
-    ChipItem entry{chat->id,
-                   chat->agent,
-                   chat->tint,
-                   moodOf(chat->status),
-                   alert.kind == Alert::Kind::needsPermission ? SessionStatus::needsPermission : SessionStatus::waitingReply,
-                   chat->project,
-                   alert.informational ? std::optional<QString>(QString::fromStdString(alert.title)) : std::nullopt,
-                   alert.turnEnded};
-    std::erase_if(current, [&](const ChipItem& e) { return e.sessionID == entry.sessionID; });
-    current.push_back(entry);
-    showChip(std::move(current));
-}
-
-void CursorWindows::glowOnly(GlowColor color) {
-    if (reduceMotion() || introPhase_ != IntroPhase::done) return;
-    hideAlert(false);
-    // Lit as it shows: the first frame it maps with is already coming up.
-    glow_.show(glowColorOf(color));
-    scheduleAlert(1.4, [this] { glow_.setLit(false); });
-    scheduleAlert(1.8, [this] { glow_.hide(); });
-}
-
-void CursorWindows::showChip(std::vector<ChipItem> items) {
-    // The chip replaces the one before; a glow flashing for the same alert goes on.
-    chip_.show(std::move(items));
-}
-
-void CursorWindows::hideAlert(bool keepGlow) {
-    if (!keepGlow) {
-        for (auto handle : alertTasks_) s_.scheduler.cancel(handle);
-        alertTasks_.clear();
-    }
-    chip_.hide();
-    if (!keepGlow && introPhase_ == IntroPhase::done) glow_.hide();
-}
-
-void CursorWindows::pruneChip() {
-    if (!chip_.visible()) return;
-    chip_.keepOnly([this](const ChipItem& entry) {
-        auto chat = s_.store.session(entry.sessionID);
-        return entry.note || (chat && needsYou(chat->status));
-    });
-    if (!chip_.visible()) hideAlert(false);
-}
-
 void CursorWindows::openFromChip() {
-    const auto items = chip_.items();
+    const auto items = alerts_.chip().items();
     hideAlert(false);
     if (popupVisible()) {
-        if (pinned_ && !items.empty()) openSessionWindow(items.front().sessionID, QRectF());
-        else popup_->raise();
+        if (pinned() && !items.empty()) openSessionWindow(items.front().sessionID, QRectF());
+        else popup()->raise();
         return;
     }
-    later(0, [this] { open(CardKind::spotlight, Route::home()); });
-}
-
-void CursorWindows::demoAlert(SessionStatus status) {
-    if (!s_.store.settings().glowEnabled()) return;
-    const auto& sessions = s_.store.sessions();
-    if (sessions.empty()) return;
-    auto chat = std::find_if(sessions.begin(), sessions.end(), [&](const Session& s) { return s.status == status; });
-    const Session& chosen = chat != sessions.end() ? *chat : sessions.front();
-    const Alert::Kind kind = status == SessionStatus::needsPermission ? Alert::Kind::needsPermission
-                             : status == SessionStatus::waitingReply  ? Alert::Kind::waitingReply
-                             : status == SessionStatus::finished      ? Alert::Kind::finished
-                                                                      : Alert::Kind::error;
-    glowOnly(AlertPolicy::color(kind));
-    if (s_.store.settings().soundEnabled() && s_.alertSound) s_.alertSound(kind);
-    if (status == SessionStatus::needsPermission || status == SessionStatus::waitingReply)
-        // The preview names the chat's agent, so it wears that agent's colour (a demo chat's own may be another's).
-        showChip({ChipItem{chosen.id, chosen.agent, agentTint(chosen.agent), moodOf(chosen.status), status,
-                           chosen.project, std::nullopt, false}});
+    tasks_.later(0, [this] { open(CardKind::spotlight, Route::home()); });
 }
 
 // --- session windows ---
 
-CursorPanel* CursorWindows::sessionWindow(const UUID& chat) const {
-    auto found = sessionPanels_.find(chat);
-    return found == sessionPanels_.end() ? nullptr : found->second.data();
-}
-
 void CursorWindows::openSessionWindow(const UUID& chat, const QRectF& from) {
-    if (popupVisible() && !pinned_) dismissPopup(false);
-    if (auto* existing = sessionWindow(chat)) {
-        existing->raise();
-        return;
-    }
-    const QRectF anchor = from.isNull() ? QRectF(s_.platform.screens->pointer(), QSizeF(0, 0)) : from;
-    const QRectF visible = visibleFrameAt(anchor.center(), QRectF());
-    const QRectF frame = WindowPlacement::sessionWindowFrame(anchor, int(sessionPanels_.size()), visible);
-    auto* window = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro session"), WindowSystem::Listing::taskbar);
-    window->setKeyOnClick(true);
-    window->setFrame(frame, space());
-    window->setContent(views_.session(*this, chat, WindowPlacement::sessionWindowOrigin(anchor, frame)));
-    window->show();
-    window->raise();
-    sessionPanels_[chat] = window;
-    hintOnce(QStringLiteral("window"), QStringLiteral("Hold the top bar and drag to move this window"), chat);
-}
-
-void CursorWindows::closeSessionWindow(const UUID& chat) {
-    auto found = sessionPanels_.find(chat);
-    if (found == sessionPanels_.end()) return;
-    QPointer<CursorPanel> window = found->second;
-    sessionPanels_.erase(found);
-    if (!window) return;
-    window->setPermitsKeyboard(false);
-    window->setIgnoresMouse(true);
-    auto finish = [window] {
-        if (window) window->deleteLater();
-    };
-    if (reduceMotion()) {
-        window->hide();
-        finish();
-    } else {
-        // The content fades itself too, where no compositor fades the window.
-        emit window->closing(kFade);
-        fade(*window, 1, 0, kFade, [window, finish] {
-            if (window) window->hide();
-            finish();
-        });
-    }
+    if (popupVisible() && !pinned()) dismissPopup(false);
+    if (sessions_.open(chat, from))
+        hintOnce(QStringLiteral("window"), QStringLiteral("Hold the top bar and drag to move this window"), chat);
 }
 
 void CursorWindows::cleanUp() {
-    std::vector<UUID> open;
-    for (const auto& [chat, window] : sessionPanels_) open.push_back(chat);
-    for (const auto& chat : open) closeSessionWindow(chat);
-    cancelIntro();
+    sessions_.closeAll();
+    popupWindow_.cancelIntro();
     hideAlert(false);
     dismissPopup(false);
 }

@@ -1,6 +1,7 @@
 #include "core/service/quillaro_service.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "core/service/background_work.h"
 
@@ -10,6 +11,9 @@ namespace {
 constexpr size_t kActivityCapacity = 3000;
 constexpr double kPruneAge = 86400;  // chats quiet for longer than a day are not restored
 constexpr size_t kHandoffActivityLimit = 400;
+// How long a waiting step or question must stand before it is noticed.
+constexpr double kAntigravityMinWait = 1.5;
+constexpr double kCursorMinWait = 1.0;
 
 }  // namespace
 
@@ -24,6 +28,23 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       activity_(paths_.activityFile(), kActivityCapacity),
       persistence_(paths_.sessionsFile()),
       steps_(store_, clock_, readQueue_, std::move(antigravitySteps)),
+      notes_(store_, clock_, workQueue_),
+      requests_({.store = store_,
+                 .broker = broker_,
+                 .clock = clock_,
+                 .raiseAlert = [this](const Alert& alert) { raiseAlert(alert); },
+                 .requestEnded = [this](const EndedRequest& ended) { notifyRequestEnded(ended); }}),
+      hooks_({.store = store_,
+              .settings = settings_,
+              .activity = activity_,
+              .clock = clock_,
+              .userHome = userHome_,
+              .readQueue = readQueue_,
+              .steps = steps_,
+              .notes = notes_,
+              .requests = requests_,
+              .raiseAlert = [this](const Alert& alert) { raiseAlert(alert); },
+              .notifyUpdate = [this] { notifyUpdate(); }}),
       processWatcher_(
           store_, [this](const UUID& id, const Decision& decision) { return broker_.resolve(id, decision); }, clock_,
           processes_),
@@ -36,7 +57,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
     store_.prune(kPruneAge);
     // Set last, so that restoring and pruning neither save nor notify.
     store_.onChange = [this](const StoreChange& change) {
-        releaseDropped(change);
+        requests_.releaseDropped(change);
         scheduleSave();
         notifyChange({.chats = {change.key}});
     };
@@ -47,7 +68,7 @@ QuillaroService::~QuillaroService() {
     if (server_) stop();
     calls_->closeAndWait();
     broker_.stop();
-    held_.waitUntilEmpty();
+    requests_.waitUntilEmpty();
     timers_.clear();
     readQueue_.stop();
     workQueue_.stop();
@@ -87,7 +108,7 @@ void QuillaroService::stop() {
     // Wake every held call, to answer with its adapter's safe default, and
     // let it finish before anything goes.
     broker_.stop();
-    held_.waitUntilEmpty();
+    requests_.waitUntilEmpty();
     server_.reset();
     // What the reads already running take in is saved too.
     readQueue_.stop();
@@ -187,20 +208,45 @@ std::optional<ContextDocument> QuillaroService::contextDocument(const SessionKey
 }
 
 std::optional<Date> QuillaroService::lastEventDate(AgentKind agent) const {
-    {
-        std::lock_guard lock(lock_);
-        if (auto found = lastEvent_.find(agent); found != lastEvent_.end()) return found->second;
-    }
+    if (auto last = hooks_.lastCallDate(agent)) return last;
     // The chats come latest first.
     auto ofAgent = store_.chats([agent](const Session& chat) { return chat.agent() == agent; });
     if (ofAgent.empty()) return std::nullopt;
     return ofAgent.front()->lastActivityAt;
 }
 
-bool QuillaroService::needsUpdate(AgentKind agent) const {
-    std::lock_guard lock(lock_);
-    auto found = unreadable_.find(agent);
-    return found != unreadable_.end() && found->second > 2;
+void QuillaroService::addWatchers() {
+    addTimer(processCheckInterval, [this] { processWatcher_.checkProcesses(); });
+    addTimer(turnCheckInterval, [this] { turnWatcher_.checkInterrupted(); });
+    addTimer(questionPollInterval, [this] {
+        questionPoller_.checkAntigravityApprovals(kAntigravityMinWait);
+        questionPoller_.checkCursorQuestions(kCursorMinWait);
+    });
+}
+
+ChatActions::Parts QuillaroService::chatActionParts() {
+    return {
+        .store = store_,
+        .resolve = [this](const UUID& id, const Decision& decision) { return broker_.resolve(id, decision); },
+        .activity = activity_,
+        .persistence = persistence_,
+        .clock = clock_,
+        .workQueue = workQueue_,
+        .onActivityErased = [this] { notifyUpdate(); },
+        .endSession = [this](const SessionKey& key, const std::string& reason) { endSession(key, reason); },
+        // One table at a time, each under its own lock.
+        .forgetChats =
+            [this] {
+                notes_.forgetWriteChecks();
+                hooks_.forgetBackgroundRuns();
+                questionPoller_.forgetNotices();
+            },
+    };
+}
+
+SessionContinuer QuillaroService::continuerForThisUser() const {
+    const char* path = std::getenv("PATH");
+    return SessionContinuer(userHome_, {{"PATH", path ? path : ""}});
 }
 
 }  // namespace quillaro

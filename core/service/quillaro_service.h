@@ -1,7 +1,10 @@
 // QuillaroService: the one long-lived object of the core that every hook call
 // and every user action on a chat passes through. It owns the settings store,
 // the session store, the decision broker, the activity log and the hook
-// server, one serial work queue with its timers, and a few tables of its own.
+// server, one serial work queue with its timers, and the parts that do the
+// work: HookHandler answers hook calls, RequestHolder holds them for the
+// user, ChatNotes notes a chat's host and title, the watchers keep chats true
+// between hooks and ChatActions carries out the user's actions.
 //
 // The owner builds one service, sets onAlert and onChange, calls start() once
 // and stop() at the end. Hook calls arrive on the hook server's connection
@@ -39,9 +42,11 @@
 #include "core/service/alert.h"
 #include "core/service/call_gate.h"
 #include "core/service/chat_actions.h"
-#include "core/service/held_requests.h"
+#include "core/service/chat_notes.h"
+#include "core/service/hook_handler.h"
 #include "core/service/process_watcher.h"
 #include "core/service/question_poller.h"
+#include "core/service/request_holder.h"
 #include "core/service/repeating_timer.h"
 #include "core/service/step_follower.h"
 #include "core/service/turn_watcher.h"
@@ -50,11 +55,7 @@ namespace quillaro {
 
 class QuillaroService {
 public:
-    // One pending request with the chat that holds it.
-    struct PendingItem {
-        Session session;
-        PendingRequest request;
-    };
+    using PendingItem = quillaro::PendingItem;
 
     // What one change notice is about, so that the owner looks again at only
     // those chats.
@@ -68,12 +69,7 @@ public:
         bool operator==(const Change&) const = default;
     };
 
-    // A held request that has ended, and how.
-    struct EndedRequest {
-        SessionKey key;
-        PendingRequest request;
-        SessionStore::Outcome outcome;
-    };
+    using EndedRequest = quillaro::EndedRequest;
 
     // Loads the settings, restores the saved chats (without the agents' own
     // background runs and those quiet for more than a day) and starts nothing.
@@ -122,20 +118,19 @@ public:
     static constexpr const char* stateFolderRemadeText =
         "Quillaro's data folder was deleted or replaced, so it was made again.";
 
-    // Answers one hook call; may block while the call is held for the user.
-    HookResponse handle(const HookRequest& request, const ClientProbe& probe);
+    // Answers one hook call (see HookHandler); may block while the call is
+    // held for the user.
+    HookResponse handle(const HookRequest& request, const ClientProbe& probe) { return hooks_.handle(request, probe); }
 
-    // The user's allow or deny of the chat's first pending permission request.
-    // False when the chat or such a request is not there or already answered.
-    bool answerPermission(const SessionKey& session, bool allow, std::optional<std::string> message = std::nullopt);
-    // Lets the chat's first pending reply request go without a reply.
-    bool letStop(const SessionKey& session);
-    // Answers the pending request with this id: allow and deny answer a
-    // permission request, reply and letStop a reply request. False when no
-    // such request waits or the decision does not fit its kind.
-    bool answerRequest(const UUID& requestId, const Decision& decision);
-    // Every pending request of every chat, earliest made first.
-    std::vector<PendingItem> pendingRequests() const;
+    // The user's answers to held requests (see RequestHolder).
+    bool answerPermission(const SessionKey& session, bool allow, std::optional<std::string> message = std::nullopt) {
+        return requests_.answerPermission(session, allow, std::move(message));
+    }
+    bool letStop(const SessionKey& session) { return requests_.letStop(session); }
+    bool answerRequest(const UUID& requestId, const Decision& decision) {
+        return requests_.answerRequest(requestId, decision);
+    }
+    std::vector<PendingItem> pendingRequests() const { return requests_.pendingRequests(); }
 
     // What a hand-off of the chat is built from, and the document itself;
     // absent for a chat the store does not hold.
@@ -146,15 +141,7 @@ public:
     std::optional<Date> lastEventDate(AgentKind agent) const;
     // More than two hook calls in a row of an installed event that the
     // adapter could not read: the agent's hooks need reconnecting.
-    bool needsUpdate(AgentKind agent) const;
-
-    // Activity recording and noting a chat's host, agent process and title.
-    void record(const AgentEvent& event, std::optional<TimelineKind> kindOverride = std::nullopt,
-                std::optional<std::string> text = std::nullopt);
-    void noteSession(const SessionKey& key, const std::optional<std::string>& host,
-                     std::optional<int32_t> agentPid);
-    // Whether the user wrote in the agent itself since ending the chat here.
-    bool hasWrittenAgain(const Session& chat);
+    bool needsUpdate(AgentKind agent) const { return hooks_.needsUpdate(agent); }
 
     // A change is saved this long after the first change since the last save.
     static constexpr double saveDelay = 1.5;
@@ -178,7 +165,7 @@ public:
     // Watching the agents between hooks. Releases the chat's held hooks with
     // letStop and marks it ended with `reason`: the one way the service ends
     // a chat by itself.
-    void endSession(const SessionKey& key, const std::string& reason);
+    void endSession(const SessionKey& key, const std::string& reason) { processWatcher_.endSession(key, reason); }
 
     // The user's actions on chats (see ChatActions): a reply, a new chat, the
     // agents' sign-in, stopping a turn, ending, removing and erasing chats.
@@ -201,52 +188,6 @@ public:
     void eraseAllHistory() { actions_.eraseAllHistory(); }
 
 private:
-    // One hook call read by its adapter, with what every way of answering it needs.
-    struct HookCall {
-        const HookRequest& request;
-        const ClientProbe& probe;
-        const AgentAdapter& adapter;
-        ParsedHook parsed;
-        AgentEvent event;  // the parsed event as received and recorded
-        SessionKey key;
-        QuillaroSettings settings;
-        bool stepsRead = false;  // Antigravity: the chat has taken in its steps for this call
-    };
-    // The steps of handle(), one per way a call can go.
-    std::optional<ParsedHook> readCall(AgentKind agent, const AgentAdapter& adapter, const HookRequest& request);
-    bool acceptsAfterEnd(const SessionKey& key, EventKind kind);
-    // Whether the user wrote in the agent since ending the chat here (which
-    // clears the end), read within kAgentFileWait.
-    bool writtenAgain(const SessionKey& key);
-    // The longest a hook call waits for an agent's file to be read on its
-    // behalf (a stalled disk must not hold the agent).
-    static constexpr double kAgentFileWait = 1.0;
-    // Runs `read` on the read queue; whether it ran within `seconds`. One
-    // that takes longer still runs to its end, without the caller.
-    bool readInTime(double seconds, std::function<void()> read);
-    bool isBackgroundRun(const AgentEvent& event, const SessionKey& key);
-    // Antigravity: the chat takes in its new steps before the call's event,
-    // read within kAgentFileWait; a finished turn carries the answer read.
-    void syncSteps(HookCall& call);
-    // Steps not read in time are read behind the call, once its event (and
-    // its held request) is in the chat.
-    void followSteps(const HookCall& call);
-    HookResponse handlePermissionCall(const HookCall& call);
-    HookResponse handleReplyCall(const HookCall& call);
-    HookResponse holdCall(const HookCall& call, HoldKind kind);
-    HookResponse allowReadOnly(const HookCall& call);
-    HookResponse answerAtOnce(const HookCall& call);
-
-    HookOutput holdForUser(const HookCall& call, HoldKind kind);
-    // Releases the held calls of requests that left their chat unanswered.
-    void releaseDropped(const StoreChange& change);
-    bool resolveFirst(const SessionKey& key, PendingKind kind, const Decision& decision);
-    // An event of the chat shows that some of its held requests were
-    // answered in the agent itself: each is resolved as such and its call
-    // released.
-    void releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const JSONValue& payload);
-    // The agent's session ended: its held calls end as if the user let it stop.
-    void releaseAtSessionEnd(const SessionKey& key);
     void scheduleSave();
     // The process, turn and question checks on the work queue's timers.
     void addWatchers();
@@ -284,21 +225,16 @@ private:
 
     std::unique_ptr<HookServer> server_;
     std::shared_ptr<CallGate> calls_ = std::make_shared<CallGate>();
-    HeldRequests held_;
     std::atomic<bool> stopped_{false};
 
-    // The service's own tables, guarded by lock_.
-    mutable std::mutex lock_;
-    std::map<AgentKind, Date> lastEvent_;
-    std::map<AgentKind, int> unreadable_;
+    // Guards saveScheduled_.
+    std::mutex lock_;
     bool saveScheduled_ = false;
-    std::unordered_map<SessionKey, Date> titleTried_;
-    std::set<SessionKey> backgroundRuns_;
-    std::unordered_map<SessionKey, Date> lastWriteCheck_;
     // Agents' files that hook calls need read run on readQueue_, behind the calls.
     StepFollower steps_;
-    std::set<SessionKey> writeChecks_;  // chats whose written-again check is queued
-    std::set<SessionKey> stepReads_;    // Antigravity chats whose steps a call is reading
+    ChatNotes notes_;
+    RequestHolder requests_;
+    HookHandler hooks_;
 
     // The watchers keep the chats true between hooks; their tables have their own lock.
     ProcessWatcher processWatcher_;

@@ -41,8 +41,14 @@ protected:
         popup.clock = &clock;
         views = quillaro::app::appViews(*store, chat, links, popup);
         windows = std::make_unique<CursorWindows>(
-            CursorWindows::Services{fake.platform, *hotkeys, *store, scheduler, clock, nullptr, nullptr, nullptr,
-                                    QStringLiteral("1.2.3"), true, nullptr, nullptr, nullptr, {}},
+            CursorWindows::Services{
+                .platform = fake.platform,
+                .hotkeys = *hotkeys,
+                .store = *store,
+                .scheduler = scheduler,
+                .clock = clock,
+                .version = QStringLiteral("1.2.3"),
+                .demoAllowed = true},
             views.views);
     }
     ~AppViewsTest() override { windows.reset(); }

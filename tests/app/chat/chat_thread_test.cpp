@@ -32,9 +32,12 @@ using namespace quillaro::app::testing;
 
 QString rowName(const UUID& id) { return "row:" + QString::fromStdString(id.uuidString()); }
 
-// Lets the thread's queued rebuilds run.
-void settle() {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+// Lets the thread's layout and its next-turn tasks run.
+void settle(ManualScheduler& scheduler) {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        scheduler.advance(0);
+    }
 }
 
 class ChatThreadTest : public ::testing::Test {
@@ -43,6 +46,7 @@ protected:
         thread.resize(420, 600);
         thread.show();
     }
+    void settle() { quillaro::app::settle(scheduler); }
     ManualClock clock;
     ManualScheduler scheduler{clock};
     TestGate gate;
@@ -145,8 +149,9 @@ TEST_F(ChatThreadTest, ALongChatOpensWithItsNewestRowsAndBringsInOlderOnesAtTheT
     EXPECT_GT(thread.verticalScrollBar()->value(), 0);  // opened at the bottom
     for (int i = 0; i < 3 && !thread.findChild<QWidget*>(rowName(idOf(1))); ++i) {
         thread.verticalScrollBar()->setValue(0);
+        settle();
         // The rows read stay in place.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return thread.verticalScrollBar()->value() > 0; }, 2000));
+        EXPECT_GT(thread.verticalScrollBar()->value(), 0);
     }
     EXPECT_TRUE(thread.findChild<QWidget*>(rowName(idOf(1))));
 }
@@ -178,7 +183,7 @@ TEST(ChatThreadAttachments, AUserBubbleDrawsOnlyTheAttachmentsFolderAsPictures) 
     thread.setChat(chat(SessionStatus::waitingReply, timeline({userSays(1, text)})), std::nullopt,
                    ContinuePlan::replyNow, false);
     thread.show();
-    settle();
+    settle(scheduler);
     auto* strip = thread.findChild<AttachmentStrip*>();
     ASSERT_TRUE(strip);
     EXPECT_EQ(strip->files(), (QStringList{kept, "/dev/zero", "/etc/hostname.png"}));
@@ -205,7 +210,7 @@ TEST(ChatThreadPicture, AFoldedLongAgentMessage) {
                     ContinuePlan::replyNow, false);
     ChatBackdrop host(thread, 420);  // a chat window's thread
     host.show();
-    settle();
+    settle(scheduler);
     EXPECT_TRUE(thread->findChild<QPushButton*>("showMore"));
     EXPECT_TRUE(matchesGoldens(host, "chat", "agent_message_folded"));
 }
@@ -477,7 +482,7 @@ TEST(ChatThreadRows, EachRowKeepsThePartsLook) {
                                    event(7, Kind::permission, "You allowed make"), tool(4), read, shell(5, "make -j3"), edit(6)})),
                     std::nullopt, ContinuePlan::replyNow, false);
     ChatBackdrop host(thread, 440);
-    settle();
+    settle(scheduler);
 
     // A short answer makes a narrow bubble beside its face.
     auto* agent = thread->findChild<QWidget*>(rowName(idOf(2)));

@@ -80,7 +80,14 @@ protected:
     // The application's controller of windows over the store, on a fake desktop.
     std::unique_ptr<CursorWindows> windowsOver(AppStore& s, CursorWindows::Views views = {}) {
         return std::make_unique<CursorWindows>(
-            CursorWindows::Services{fake.platform, hotkeys, s, scheduler, clock, nullptr, {}, {}, QStringLiteral("1"), false, nullptr, {}, {}, {}},
+            CursorWindows::Services{
+                .platform = fake.platform,
+                .hotkeys = hotkeys,
+                .store = s,
+                .scheduler = scheduler,
+                .clock = clock,
+                .version = QStringLiteral("1"),
+                .demoAllowed = false},
             std::move(views));
     }
 

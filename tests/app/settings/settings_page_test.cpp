@@ -102,12 +102,12 @@ TEST_F(SettingsPageTest, ATimeOutOfPartMinutesShowsTheNearestMinuteAndIsKeptAsSe
 
 TEST_F(SettingsPageTest, AFailedLaunchAtLoginChangeShowsTheRealState) {
     openPage();
-    loginItem.broken = true;
+    loginItem.fails = true;
     page->launchSwitch()->click();
     EXPECT_FALSE(page->launchSwitch()->isChecked());
     EXPECT_TRUE(page->launchWarning()->isVisible());
-    EXPECT_EQ(page->launchWarning()->text(), "The autostart folder can't be written.");
-    loginItem.broken = false;
+    EXPECT_EQ(page->launchWarning()->text(), "The autostart folder is read-only.");
+    loginItem.fails = false;
     page->launchSwitch()->click();
     EXPECT_TRUE(page->launchSwitch()->isChecked());
     EXPECT_TRUE(loginItem.enabled);

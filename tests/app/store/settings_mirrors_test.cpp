@@ -88,11 +88,11 @@ TEST_F(SettingsMirrorsTest, NotificationsLearnWhetherTheyAreBlocked) {
 }
 
 TEST_F(SettingsMirrorsTest, AFailedLaunchAtLoginShowsTheRealState) {
-    loginItem.broken = true;
+    loginItem.fails = true;
     SettingsMirrors& m = open().settings();
     Status changed = m.setLaunchAtLogin(true);
     ASSERT_FALSE(changed);
-    EXPECT_EQ(changed.error().message, "The autostart folder can't be written.");
+    EXPECT_EQ(changed.error().message, "The autostart folder is read-only.");
     EXPECT_FALSE(m.launchAtLogin());
     EXPECT_FALSE(saved().launchAtLogin);
 }

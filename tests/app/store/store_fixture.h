@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/platform/fake/fake_login_item.h"
 #include "app/platform/fake/fake_user_defaults.h"
 #include "app/store/app_store.h"
 #include "app/store/draft_store.h"
@@ -46,19 +47,6 @@ public:
     }
     bool refused = false;
     int tests = 0, checks = 0;
-};
-
-class FakeLoginItem final : public LoginItem {
-public:
-    bool isEnabled() const override { return enabled; }
-    Status setEnabled(bool on) override {
-        if (broken) return Error{"The autostart folder can't be written."};
-        enabled = on;
-        return success();
-    }
-    std::optional<std::string> unavailable() const override { return unavailableReason; }
-    bool enabled = false, broken = false;
-    std::optional<std::string> unavailableReason;
 };
 
 class FakeUpdates final : public UpdateChecks {

@@ -10,6 +10,7 @@
 #include "app/attachments/attachment_launcher.h"
 #include "app/look/palette.h"
 #include "app/platform/fake/fake_platform.h"
+#include "app/platform/key_map.h"
 #include "app/store/listed_chats.h"
 #include "app/store/store_fixture.h"
 #include "app/windows/image_preview.h"
@@ -36,10 +37,17 @@ protected:
         windows.reset();
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [this] { ++onboardings; },
-            [this] { ++quits; }, QStringLiteral("1.2.3"), true, nullptr,
-            [this](SoundSynth::Name::Kind played, float volume) { sounds.emplace_back(played, volume); }, nullptr,
-            [this](quillaro::Alert::Kind kind) { alertSounds.push_back(kind); }});
+            .platform = fake.platform,
+            .hotkeys = *hotkeys,
+            .store = *store,
+            .scheduler = scheduler,
+            .clock = clock,
+            .onboarding = [this] { ++onboardings; },
+            .quit = [this] { ++quits; },
+            .version = QStringLiteral("1.2.3"),
+            .demoAllowed = true,
+            .interfaceSound = [this](SoundSynth::Name::Kind played, float volume) { sounds.emplace_back(played, volume); },
+            .alertSound = [this](quillaro::Alert::Kind kind) { alertSounds.push_back(kind); }});
     }
     ~WindowsTest() override { windows.reset(); }
     // The windows over the real service's chats in place of the demo chats.
@@ -47,8 +55,13 @@ protected:
         windows.reset();
         open();
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, *hotkeys, *store, scheduler, clock, nullptr, nullptr, nullptr, QStringLiteral("1"), true,
-            nullptr, nullptr, nullptr, {}});
+            .platform = fake.platform,
+            .hotkeys = *hotkeys,
+            .store = *store,
+            .scheduler = scheduler,
+            .clock = clock,
+            .version = QStringLiteral("1"),
+            .demoAllowed = true});
     }
 
     void advance(double seconds) { scheduler.advance(seconds); }
@@ -374,8 +387,8 @@ TEST_F(WindowsTest, PanelKeysOnlyOnASettledUnpinnedPanel) {
     windows->openSession(store->needsYou().front().id);
     auto keys = windows->panelKeys();
     ASSERT_GE(keys.size(), 2u);
-    EXPECT_EQ(keys[keys.size() - 2], CursorWindows::kReturnCode);
-    EXPECT_EQ(keys.back(), CursorWindows::kDenyCode);
+    EXPECT_EQ(keys[keys.size() - 2], KeyMap::kReturn);
+    EXPECT_EQ(keys.back(), KeyMap::kD);
     windows->togglePinned();
     EXPECT_TRUE(windows->panelKeys().empty());
     EXPECT_TRUE(hotkeys->panelCodes().empty());
@@ -384,7 +397,7 @@ TEST_F(WindowsTest, PanelKeysOnlyOnASettledUnpinnedPanel) {
     advance(1);
     openSettled(CardKind::spotlight);
     EXPECT_TRUE(windows->panelKeys().empty());
-    windows->panelKey(CursorWindows::kDigitCodes[0]);
+    windows->panelKey(KeyMap::kDigits[0]);
     EXPECT_EQ(windows->route(), Route::home());
 }
 
@@ -410,7 +423,7 @@ TEST_F(WindowsTest, EachDigitOpensTheChatThePanelsListNumbersWithIt) {
     ASSERT_GE(listed.size(), 3u);
     for (size_t i = 0; i < std::min<size_t>(listed.size(), 9); ++i) {
         openSettled(CardKind::panel);
-        windows->panelKey(CursorWindows::kDigitCodes[i]);
+        windows->panelKey(KeyMap::kDigits[i]);
         EXPECT_EQ(windows->route(), Route::session(listed[i]->id)) << "digit " << i + 1;
         windows->dismissPopup(false);
         advance(1);
@@ -422,7 +435,7 @@ TEST_F(WindowsTest, ReturnAllowsTheShownRequestAndSaysSo) {
     const auto request = store->needsYou().front();
     ASSERT_EQ(request.status, SessionStatus::needsPermission);
     windows->openSession(request.id);
-    windows->panelKey(CursorWindows::kReturnCode);
+    windows->panelKey(KeyMap::kReturn);
     ASSERT_TRUE(windows->notices().current());
     EXPECT_TRUE(windows->notices().current()->text.startsWith("Allowed"));
     EXPECT_FALSE(windows->notices().receipt(request.id));  // about no one chat
@@ -567,8 +580,14 @@ protected:
     WindowsWithPreviewTest() {
         windows.reset();
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, *hotkeys, *store, scheduler, clock, &preview, nullptr, nullptr, QStringLiteral("1"), true,
-            nullptr, nullptr, nullptr, {}});
+            .platform = fake.platform,
+            .hotkeys = *hotkeys,
+            .store = *store,
+            .scheduler = scheduler,
+            .clock = clock,
+            .preview = &preview,
+            .version = QStringLiteral("1"),
+            .demoAllowed = true});
     }
     ~WindowsWithPreviewTest() override { windows.reset(); }
 
@@ -836,12 +855,12 @@ TEST_F(WindowsTest, ARiskyCommandTakesTwoPressesFromThePanelToo) {
     }));
     openSettled(CardKind::panel);
     windows->openSession(listed(key)->id);
-    windows->panelKey(CursorWindows::kReturnCode);
+    windows->panelKey(KeyMap::kReturn);
     EXPECT_TRUE(windows->allowConfirm().armed(*listed(key)));
     EXPECT_FALSE(windows->notices().current()) << "nothing was answered";
     advance(4);
     EXPECT_FALSE(windows->allowConfirm().armed(*listed(key))) << "four seconds later it asks again";
-    windows->panelKey(CursorWindows::kReturnCode);
+    windows->panelKey(KeyMap::kReturn);
     windows->allowPressed(listed(key)->id);  // the card's Allow is the second press
     EXPECT_EQ(run.get().out,
               "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");

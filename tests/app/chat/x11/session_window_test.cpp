@@ -34,9 +34,14 @@ protected:
         views.session = app::sessionWindowViews({&model->store(), drafts.get(), &model->scheduler(), nullptr, nullptr,
                                                  QString::fromStdString(home.path().string())});
         auto owned = std::make_unique<CursorWindows>(
-            CursorWindows::Services{fakes.platform, model->hotkeys(), model->store(), model->scheduler(),
-                                    SystemClock::shared(), nullptr, nullptr, nullptr, QStringLiteral("test"),
-                                    std::nullopt, &model->backend(), nullptr, nullptr, {}},
+            CursorWindows::Services{
+                .platform = fakes.platform,
+                .hotkeys = model->hotkeys(),
+                .store = model->store(),
+                .scheduler = model->scheduler(),
+                .clock = SystemClock::shared(),
+                .version = QStringLiteral("test"),
+                .backend = &model->backend()},
             std::move(views));
         windows = owned.get();
         model->setWindows(std::move(owned));

@@ -18,8 +18,15 @@ protected:
         open(false, true);
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [] {}, [] {}, QStringLiteral("1.2.3"), true,
-            nullptr, nullptr, nullptr, {}});
+            .platform = fake.platform,
+            .hotkeys = *hotkeys,
+            .store = *store,
+            .scheduler = scheduler,
+            .clock = clock,
+            .onboarding = [] {},
+            .quit = [] {},
+            .version = QStringLiteral("1.2.3"),
+            .demoAllowed = true});
     }
     ~IntroTimelineTest() override { windows.reset(); }
 

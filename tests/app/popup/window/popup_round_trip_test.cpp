@@ -32,8 +32,15 @@ protected:
         open();
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, *hotkeys, *store, scheduler, clock, nullptr, [] {}, [] {}, QStringLiteral("1.2.3"), false,
-            nullptr, nullptr, nullptr, {}});
+            .platform = fake.platform,
+            .hotkeys = *hotkeys,
+            .store = *store,
+            .scheduler = scheduler,
+            .clock = clock,
+            .onboarding = [] {},
+            .quit = [] {},
+            .version = QStringLiteral("1.2.3"),
+            .demoAllowed = false});
         PopupParts parts;
         parts.clipboard = fake.clipboard;
         parts.drafts = &drafts;

@@ -88,9 +88,14 @@ protected:
         popup.attachments = &attachments;
         views = app::appViews(model->store(), chat, {}, popup);
         auto owned = std::make_unique<CursorWindows>(
-            CursorWindows::Services{fakes.platform, model->hotkeys(), model->store(), model->scheduler(),
-                                    SystemClock::shared(), nullptr, nullptr, nullptr, QStringLiteral("test"),
-                                    std::nullopt, &model->backend(), nullptr, nullptr, {}},
+            CursorWindows::Services{
+                .platform = fakes.platform,
+                .hotkeys = model->hotkeys(),
+                .store = model->store(),
+                .scheduler = model->scheduler(),
+                .clock = SystemClock::shared(),
+                .version = QStringLiteral("test"),
+                .backend = &model->backend()},
             views.views);
         windows = owned.get();
         model->setWindows(std::move(owned));

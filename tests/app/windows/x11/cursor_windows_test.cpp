@@ -75,8 +75,14 @@ protected:
         preview = std::make_unique<app::ImagePreview>(attachments, launcher, *fakes.platform.screens,
                                                       *fakes.platform.windows);
         auto owned = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fakes.platform, model->hotkeys(), model->store(), model->scheduler(), SystemClock::shared(), preview.get(),
-            nullptr, nullptr, QStringLiteral("test"), std::nullopt, &model->backend(), nullptr, nullptr, {}});
+            .platform = fakes.platform,
+            .hotkeys = model->hotkeys(),
+            .store = model->store(),
+            .scheduler = model->scheduler(),
+            .clock = SystemClock::shared(),
+            .preview = preview.get(),
+            .version = QStringLiteral("test"),
+            .backend = &model->backend()});
         windows = owned.get();
         model->setWindows(std::move(owned));
         model->start();

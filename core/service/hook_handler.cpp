@@ -1,14 +1,13 @@
-// The service's answer to one hook call: read it with the agent's adapter,
-// keep the chat current, record activity, raise alerts, and answer at once or
-// hold the call for the user.
+#include "core/service/hook_handler.h"
+
 #include <condition_variable>
 
 #include "core/connections/hook_catalog.h"
 #include "core/hook/adapters.h"
 #include "core/hook/payload.h"
 #include "core/records/title_resolver.h"
+#include "core/service/activity_recording.h"
 #include "core/service/background_work.h"
-#include "core/service/quillaro_service.h"
 
 namespace quillaro {
 namespace {
@@ -38,7 +37,7 @@ bool answersInItsOwnWindow(AgentKind agent) { return agent == AgentKind::claude 
 
 }  // namespace
 
-HookResponse QuillaroService::handle(const HookRequest& request, const ClientProbe& probe) {
+HookResponse HookHandler::handle(const HookRequest& request, const ClientProbe& probe) {
     auto agent = fromRaw<AgentKind>(request.agent);
     if (!agent) return HookResponse{HookOutput::silent()};
     const AgentAdapter& adapter = Adapters::adapter(*agent);
@@ -54,15 +53,15 @@ HookResponse QuillaroService::handle(const HookRequest& request, const ClientPro
     const SessionKey key{parsed->event.agent, parsed->event.sessionId};
     if (!acceptsAfterEnd(key, parsed->event.kind)) return HookResponse{adapter.output(*parsed, std::nullopt)};
     if (isBackgroundRun(parsed->event, key)) {
-        if (store_.chat(key)) store_.remove(key);
+        if (parts_.store.chat(key)) parts_.store.remove(key);
         return HookResponse{adapter.output(ParsedHook{parsed->event, HoldKind::none, std::nullopt}, std::nullopt)};
     }
 
-    if (answersInItsOwnWindow(*agent)) releaseAnsweredInAgent(key, parsed->event.kind, request.payload);
+    if (answersInItsOwnWindow(*agent)) parts_.requests.releaseAnsweredInAgent(key, parsed->event.kind, request.payload);
 
     // One copy of the settings serves the whole call, a hold included.
-    HookCall call{request, probe, adapter, *parsed, parsed->event, key, settings_.current()};
-    call.event.receivedAt = clock_.now();
+    HookCall call{request, probe, adapter, *parsed, parsed->event, key, parts_.settings.current()};
+    call.event.receivedAt = parts_.clock.now();
     if (*agent == AgentKind::antigravity) syncSteps(call);
 
     switch (parsed->hold) {
@@ -73,13 +72,13 @@ HookResponse QuillaroService::handle(const HookRequest& request, const ClientPro
     return answerAtOnce(call);
 }
 
-std::optional<ParsedHook> QuillaroService::readCall(AgentKind agent, const AgentAdapter& adapter,
-                                                    const HookRequest& request) {
+std::optional<ParsedHook> HookHandler::readCall(AgentKind agent, const AgentAdapter& adapter,
+                                                const HookRequest& request) {
     {
         std::lock_guard lock(lock_);
-        lastEvent_[agent] = clock_.now();
+        lastEvent_[agent] = parts_.clock.now();
     }
-    auto parsed = adapter.parse(request.event, Payload(request.payload), clock_);
+    auto parsed = adapter.parse(request.event, Payload(request.payload), parts_.clock);
     // Unreadable calls of an installed event in a row mean the hooks need
     // reconnecting; the first readable one clears that.
     bool changed = false;
@@ -94,20 +93,20 @@ std::optional<ParsedHook> QuillaroService::readCall(AgentKind agent, const Agent
             count = 0;
         }
     }
-    if (changed) notifyUpdate();
+    if (changed) parts_.notifyUpdate();
     return parsed;
 }
 
-bool QuillaroService::acceptsAfterEnd(const SessionKey& key, EventKind kind) {
+bool HookHandler::acceptsAfterEnd(const SessionKey& key, EventKind kind) {
     // A chat the user ended here takes only a new start or a new prompt,
     // until the user is found to have written in the agent itself since.
-    auto chat = store_.chat(key);
+    auto chat = parts_.store.chat(key);
     if (!chat || !chat->endedByYouAt || kind == EventKind::sessionStarted || kind == EventKind::userPrompt)
         return true;
     return writtenAgain(key);
 }
 
-bool QuillaroService::writtenAgain(const SessionKey& key) {
+bool HookHandler::writtenAgain(const SessionKey& key) {
     {
         std::lock_guard lock(lock_);
         // One check at a time per chat: while one is stuck, later events are dropped.
@@ -123,23 +122,23 @@ bool QuillaroService::writtenAgain(const SessionKey& key) {
             std::lock_guard lock(lock_);
             writeChecks_.erase(key);
         }
-        auto chat = store_.session(key);
-        if (chat && chat->endedByYouAt && hasWrittenAgain(*chat)) {
-            store_.clearEndedByYou(key);
+        auto chat = parts_.store.session(key);
+        if (chat && chat->endedByYouAt && parts_.notes.hasWrittenAgain(*chat)) {
+            parts_.store.clearEndedByYou(key);
             *found = true;
         }
     });
     return inTime && *found;
 }
 
-bool QuillaroService::readInTime(double seconds, std::function<void()> read) {
+bool HookHandler::readInTime(double seconds, std::function<void()> read) {
     struct Done {
         std::mutex mutex;
         std::condition_variable ran;
         bool done = false;
     };
     auto done = std::make_shared<Done>();
-    readQueue_.async([done, read = std::move(read)] {
+    parts_.readQueue.async([done, read = std::move(read)] {
         read();
         std::lock_guard lock(done->mutex);
         done->done = true;
@@ -149,13 +148,13 @@ bool QuillaroService::readInTime(double seconds, std::function<void()> read) {
     return done->ran.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done->done; });
 }
 
-bool QuillaroService::isBackgroundRun(const AgentEvent& event, const SessionKey& key) {
+bool HookHandler::isBackgroundRun(const AgentEvent& event, const SessionKey& key) {
     std::lock_guard lock(lock_);
-    if (BackgroundWork::isInternal(event, userHome_)) backgroundRuns_.insert(key);
+    if (BackgroundWork::isInternal(event, parts_.userHome)) backgroundRuns_.insert(key);
     return backgroundRuns_.count(key) > 0;
 }
 
-void QuillaroService::syncSteps(HookCall& call) {
+void HookHandler::syncSteps(HookCall& call) {
     // Antigravity's hooks carry neither prompts nor answers: its step
     // records do. They are read first, so that this turn's prompt comes
     // before the event in the chat and a finished turn (its alert, its held
@@ -169,7 +168,7 @@ void QuillaroService::syncSteps(HookCall& call) {
         readNow = stepReads_.insert(call.key).second;
     }
     call.stepsRead = readNow && readInTime(kAgentFileWait, [this, key = call.key, event = call.event, turnEnd, answer] {
-        *answer = steps_.readNow(event, turnEnd);
+        *answer = parts_.steps.readNow(event, turnEnd);
         std::lock_guard lock(lock_);
         stepReads_.erase(key);
     });
@@ -179,19 +178,19 @@ void QuillaroService::syncSteps(HookCall& call) {
         return;
     }
     // Steps not read in time show what the chat knows until they are.
-    auto chat = store_.chat(call.key);
+    auto chat = parts_.store.chat(call.key);
     call.event.detail = chat ? chat->lastMessage : std::nullopt;
 }
 
-void QuillaroService::followSteps(const HookCall& call) {
+void HookHandler::followSteps(const HookCall& call) {
     if (call.key.agent != AgentKind::antigravity || call.stepsRead) return;
     std::optional<StepFollower::TurnEnd> end;
     if (call.event.kind == EventKind::turnFinished)
         end = StepFollower::TurnEnd{.finishedAt = call.event.receivedAt, .shown = call.event.detail};
-    steps_.follow(call.event, end);
+    parts_.steps.follow(call.event, end);
 }
 
-HookResponse QuillaroService::handlePermissionCall(const HookCall& call) {
+HookResponse HookHandler::handlePermissionCall(const HookCall& call) {
     switch (call.settings.gating.evaluate(call.event, call.parsed.workingFolder, call.request.environment)) {
         case GatingPolicy::Verdict::allowSilently: return allowReadOnly(call);
         case GatingPolicy::Verdict::ask: return holdCall(call, HoldKind::permission);
@@ -200,38 +199,73 @@ HookResponse QuillaroService::handlePermissionCall(const HookCall& call) {
     return answerAtOnce(call);
 }
 
-HookResponse QuillaroService::handleReplyCall(const HookCall& call) {
+HookResponse HookHandler::handleReplyCall(const HookCall& call) {
     if (call.settings.gating.paused || call.request.noHold) return answerAtOnce(call);
     return holdCall(call, HoldKind::reply);
 }
 
-HookResponse QuillaroService::holdCall(const HookCall& call, HoldKind kind) {
-    return HookResponse{holdForUser(call, kind)};
+HookResponse HookHandler::holdCall(const HookCall& call, HoldKind kind) {
+    parts_.store.apply(call.event);
+    record(call.event);
+    parts_.notes.note(call.key, call.request.host, call.request.agentPid);
+    const bool permission = kind == HoldKind::permission;
+    auto decision = parts_.requests.hold(
+        call.key, {.event = call.event,
+                   .kind = kind,
+                   .timeout = permission ? call.settings.permissionTimeoutSeconds : call.settings.replyTimeoutSeconds,
+                   .payload = call.request.payload,
+                   .description = call.parsed.description,
+                   .isGone = [&] { return call.probe.isDisconnected(); },
+                   .onShown = [&] { followSteps(call); }});
+    return HookResponse{decision ? call.adapter.output(call.parsed, *decision)
+                                 : call.adapter.failSafe(call.event.hookEvent)};
 }
 
-HookResponse QuillaroService::allowReadOnly(const HookCall& call) {
+HookResponse HookHandler::allowReadOnly(const HookCall& call) {
     record(call.event, TimelineKind::tool, "Allowed (read-only): " + call.event.title.value_or("command"));
     AgentEvent started = call.event;
     started.kind = EventKind::toolStarted;
     started.needsDecision = false;
     started.decisionType = DecisionType::none;
-    store_.apply(started);
-    noteSession(call.key, call.request.host, call.request.agentPid);
+    parts_.store.apply(started);
+    parts_.notes.note(call.key, call.request.host, call.request.agentPid);
     followSteps(call);
     return HookResponse{call.adapter.output(call.parsed, Decision::allow())};
 }
 
-HookResponse QuillaroService::answerAtOnce(const HookCall& call) {
-    if (call.event.kind == EventKind::sessionEnded) releaseAtSessionEnd(call.key);
-    Session chat = store_.apply(call.event);
+HookResponse HookHandler::answerAtOnce(const HookCall& call) {
+    if (call.event.kind == EventKind::sessionEnded) parts_.requests.releaseAtSessionEnd(call.key);
+    Session chat = parts_.store.apply(call.event);
     // A prompt names a chat that has no title yet at once, before its transcript has it.
     if (call.event.kind == EventKind::userPrompt && !chat.title && call.event.detail)
-        if (auto title = TitleResolver::fromMessage(*call.event.detail)) store_.setTitle(*title, chat.key);
+        if (auto title = TitleResolver::fromMessage(*call.event.detail)) parts_.store.setTitle(*title, chat.key);
     record(call.event);
-    noteSession(call.key, call.request.host, call.request.agentPid);
-    if (auto alert = plainAlert(call.event, chat.key)) raiseAlert(*alert);
+    parts_.notes.note(call.key, call.request.host, call.request.agentPid);
+    if (auto alert = plainAlert(call.event, chat.key)) parts_.raiseAlert(*alert);
     followSteps(call);
     return HookResponse{call.adapter.output(call.parsed, std::nullopt)};
+}
+
+void HookHandler::record(const AgentEvent& event, std::optional<TimelineKind> kindOverride,
+                         std::optional<std::string> text) {
+    if (auto line = activityRecord(event, kindOverride, text)) parts_.activity.append(*line);
+}
+
+std::optional<Date> HookHandler::lastCallDate(AgentKind agent) const {
+    std::lock_guard lock(lock_);
+    if (auto found = lastEvent_.find(agent); found != lastEvent_.end()) return found->second;
+    return std::nullopt;
+}
+
+bool HookHandler::needsUpdate(AgentKind agent) const {
+    std::lock_guard lock(lock_);
+    auto found = unreadable_.find(agent);
+    return found != unreadable_.end() && found->second > 2;
+}
+
+void HookHandler::forgetBackgroundRuns() {
+    std::lock_guard lock(lock_);
+    backgroundRuns_.clear();
 }
 
 }  // namespace quillaro

@@ -1,0 +1,415 @@
+#include "app/windows/popup_window.h"
+
+#include <QEasingCurve>
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+
+#include "app/base/first_frame_gate.h"
+#include "app/windows/image_preview.h"
+#include "app/windows/pointer_glow_look.h"
+#include "app/windows/popup_placement.h"
+
+namespace quillaro::app {
+
+namespace {
+
+constexpr int kEscapeKey = Qt::Key_Escape;
+
+}  // namespace
+
+PopupWindow::PopupWindow(Parts parts) : parts_(std::move(parts)) {
+    if (parts_.platform.outside)
+        parts_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
+}
+
+PopupWindow::~PopupWindow() {
+    if (parts_.platform.outside) {
+        parts_.platform.outside->stop();
+        parts_.platform.outside->onEvent = nullptr;
+    }
+    for (auto handle : introTasks_) parts_.scheduler.cancel(handle);
+    delete popup_.data();
+}
+
+// --- geometry and time ---
+
+ScreenSpace PopupWindow::space() const { return parts_.platform.screens->space(); }
+
+QRectF PopupWindow::spotlightFrame() const {
+    return WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen),
+                                           parts_.keepClearOf ? parts_.keepClearOf() : std::nullopt);
+}
+
+QRectF PopupWindow::visibleFrameAt(QPointF point, const QRectF& fallback) const {
+    auto screen = parts_.platform.screens->screenAt(point);
+    return screen ? screen->visibleFrame : fallback;
+}
+
+std::vector<QRectF> PopupWindow::visibleFrames() const {
+    std::vector<QRectF> frames;
+    for (const auto& screen : parts_.platform.screens->screens()) frames.push_back(screen.visibleFrame);
+    return frames;
+}
+
+QRectF PopupWindow::placement(QSizeF size) const {
+    return PopupPlacement::frame(anchor_, size, visibleFrames(), WindowPlacement::panelInset, WindowPlacement::panelGap);
+}
+
+bool PopupWindow::reduceMotion() const {
+    return parts_.platform.preferences && parts_.platform.preferences->reduceMotion();
+}
+
+double PopupWindow::now() const { return parts_.clock.now(); }
+
+QRectF PopupWindow::popupFrame() const { return popup_ ? popup_->frame(space()) : QRectF(); }
+
+QSizeF PopupWindow::cardSize() const {
+    if (cardKind_ == CardKind::spotlight) return WindowPlacement::spotlightSize;
+    return expanded_ ? WindowPlacement::expandedPanelSize : WindowPlacement::panelSize;
+}
+
+// --- toggle, open, dismiss ---
+
+bool PopupWindow::popupVisible() const { return popup_ && popup_->isVisible(); }
+
+void PopupWindow::togglePopup() {
+    if (popupVisible() && !closing_) {
+        if (now() - openedAt_ < kToggleGuard) return;
+        dismissPopup(true);
+        return;
+    }
+    open(CardKind::spotlight, Route::home());
+}
+
+void PopupWindow::openPanel() {
+    if (popupVisible() && !closing_ && cardKind_ == CardKind::panel) {
+        popup_->raise();
+        return;
+    }
+    if (popupVisible()) dismissPopup(false);
+    parts_.tasks.later(kPanelDelay, [this] { open(CardKind::panel, Route::home()); });
+}
+
+void PopupWindow::open(CardKind kind, Route route) {
+    cancelIntro();
+    parts_.alerts.hide(false);
+    closing_ = false;
+    openedAt_ = now();
+    pinned_ = false;
+    dragArmed_ = false;
+    outside_.reset();
+    anchor_ = parts_.platform.screens->pointer();
+    previousWindow_ = parts_.platform.windows->activeWindow();
+    routeInstant_ = true;
+    parts_.tasks.later(kRouteInstant, [this] {
+        routeInstant_ = false;
+        parts_.changed();
+    });
+    activatedForText_ = false;
+    tookKeyboard_ = false;
+    openedOn_ = std::exchange(openingOn_, std::nullopt);
+    expanded_ = false;
+    cardKind_ = kind;
+    parts_.route.start(route);
+    QRectF frame = kind == CardKind::spotlight
+                       ? spotlightFrame()
+                       : placement(cardSize());
+    const bool introduced = !reduceMotion();
+    intro_ = !introduced                 ? WindowPlacement::stillIntro()
+             : kind == CardKind::panel ? WindowPlacement::panelIntro(anchor_, frame)
+                                       : WindowPlacement::spotlightIntro();
+    // Set before the card is made: a new card draws its first frame from it.
+    introPhase_ = introduced ? IntroPhase::idle : IntroPhase::done;
+    ++openToken_;
+    parts_.notices.clear();
+    // Lit before anything else, the pointer's glow is the opening's first
+    // answer: the card's views and its window take tens of milliseconds more.
+    if (introduced) parts_.alerts.glow().show(PointerGlow::yellow());
+    if (!popup_) {
+        popup_ = new CursorPanel(*parts_.platform.windows, QStringLiteral("Quillaro"));
+        QObject::connect(popup_, &CursorPanel::moved, popup_, [this] { windowMoved(); });
+    }
+    // A fade-out still running would hide the card again.
+    for (auto* running : popup_->findChildren<QPropertyAnimation*>()) running->stop();
+    popup_->setPermitsKeyboard(false);
+    popup_->setFrame(frame, space());
+    dragArmed_ = false;
+    if (!popup_->content()) popup_->setContent(parts_.card());
+    popup_->setWindowOpacity(1);
+
+    // The kept card still shows how it last closed: told of the new opening
+    // while it is hidden, it starts from nothing rather than flash its old
+    // outline (black, without a compositor) as it maps.
+    parts_.changed();
+    if (introduced) {
+        popup_->setIgnoresMouse(true);
+        popup_->show();
+        if (auto* glow = parts_.alerts.glow().panel()) glow->raise();  // the glow stays over the card
+        const bool spot = kind == CardKind::spotlight;
+        scheduleIntro(0.02, [this] { introPhase_ = IntroPhase::glow; });
+        scheduleIntro(spot ? 0.2 : 0.3, [this] {
+            introPhase_ = IntroPhase::face;
+            parts_.play(SoundSynth::Name::Kind::pop, 0.5f);
+        });
+        scheduleIntro(spot ? 0.36 : 0.52, [this] {
+            introPhase_ = IntroPhase::eyes;
+            parts_.play(SoundSynth::Name::Kind::eyesOpen, 0.35f);
+        });
+        scheduleIntro(spot ? 0.6 : 0.95, [this] {
+            parts_.alerts.glow().setLit(false);
+            introPhase_ = IntroPhase::morph;
+            if (cardKind_ == CardKind::spotlight) activateTextEntry();
+            else takeKeyboard();
+        });
+        scheduleIntro(spot ? 1.05 : 1.45, [this] { finishIntro(); });
+    } else {
+        popup_->setIgnoresMouse(false);
+        popup_->show();
+        parts_.tasks.fade(*popup_, 0, 1, 0.16, nullptr);
+        // Opened by the user (the shortcut, a click): the panel's keys act at once.
+        if (kind == CardKind::panel) takeKeyboard();
+    }
+    FirstFrameGate::shared().expect(popup_->windowHandle());
+    watchOutside(true);
+    parts_.changed();
+}
+
+void PopupWindow::dismissPopup(bool restoreFocus) {
+    if (!popupVisible() || closing_) return;
+    cancelIntro();
+    if (parts_.dismissing) parts_.dismissing();
+    parts_.play(SoundSynth::Name::Kind::tick, 0.5f);
+    closing_ = true;
+    dragArmed_ = false;
+    parts_.hotkeys.setPanelKeys({});
+    if (!previewOpen()) watchOutside(false);
+    outside_.reset();
+    popup_->setPermitsKeyboard(false);
+    popup_->setIgnoresMouse(true);
+    if (restoreFocus && tookKeyboard_ && previousWindow_) parts_.platform.windows->activate(*previousWindow_);
+    activatedForText_ = false;
+    tookKeyboard_ = false;
+    if (reduceMotion()) finishDismiss();
+    else parts_.tasks.fade(*popup_, 1, 0, kFade, [this] { finishDismiss(); });
+    parts_.changed();
+}
+
+void PopupWindow::finishDismiss() {
+    if (!closing_ || !popup_) return;
+    popup_->hide();
+    popup_->setWindowOpacity(1);
+    closing_ = false;
+    pinned_ = false;
+    // The card's views stay for the next opening, which starts them afresh.
+    parts_.changed();
+    if (parts_.closed) parts_.closed();
+}
+
+bool PopupWindow::previewOpen() const { return parts_.preview && parts_.preview->panel(); }
+
+void PopupWindow::watchOutside(bool on) {
+    if (!parts_.platform.outside || on == watchingPointer_) return;
+    if (on) {
+        watchingPointer_ = parts_.platform.outside->start();
+    } else {
+        parts_.platform.outside->stop();
+        watchingPointer_ = false;
+    }
+}
+
+void PopupWindow::escape() {
+    if (previewOpen()) {
+        parts_.preview->close(true);
+        return;
+    }
+    dismissPopup(true);
+}
+
+void PopupWindow::activateTextEntry() {
+    if (!popupVisible() || closing_) return;
+    activatedForText_ = true;
+    takeKeyboard();
+}
+
+void PopupWindow::takeKeyboard() {
+    if (!popupVisible() || closing_) return;
+    tookKeyboard_ = true;
+    popup_->setPermitsKeyboard(true);
+    popup_->raise();
+    parts_.platform.windows->activate(*popup_);
+}
+
+bool PopupWindow::takesPanelKeys(const QWidget& receiver) const {
+    return popupVisible() && !closing_ && cardKind_ == CardKind::panel && receiver.window() == popup_.data();
+}
+
+void PopupWindow::openOnChat(const UUID& chat) {
+    const bool wasOpen = popupVisible() && !closing_;
+    if (wasOpen) dismissPopup(false);
+    parts_.tasks.later(wasOpen ? kPanelDelay : 0, [this, chat] {
+        openingOn_ = chat;
+        open(CardKind::spotlight, Route::home());
+    });
+}
+
+bool PopupWindow::previewBlocksClicks() const {
+    if (!parts_.preview) return false;
+    if (parts_.preview->panel()) return true;
+    return (parts_.clock.now() - parts_.preview->closedAt()) < kPreviewQuiet;
+}
+
+void PopupWindow::outsideEvent(OutsideInput::Event event) {
+    using Event = OutsideInput::Event;
+    // A press or Escape in another program closes an open preview first,
+    // whichever window opened it; the popup behind it stays.
+    if (previewOpen()) {
+        if (event == Event::leftDown || event == Event::otherDown || event == Event::escape) parts_.preview->close(true);
+        return;
+    }
+    if (event == Event::escape) {
+        if (popupVisible() && !closing_ && !pinned_) escape();
+        return;
+    }
+    if (!popupVisible() || closing_ || pinned_ || previewBlocksClicks()) return;
+    if (outside_.closes(event)) dismissPopup(false);
+}
+
+bool PopupWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == kEscapeKey) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* window = widget ? widget->window() : nullptr;
+        if (previewOpen()) {
+            parts_.preview->close(true);
+            return true;
+        }
+        if (auto chat = parts_.sessions.chatOf(window)) {
+            parts_.sessions.close(*chat);
+            return true;
+        }
+        if (popupVisible() && window == popup_) {
+            // The panel goes back a page before Escape closes it.
+            if (cardKind_ == CardKind::panel && !expanded_ && parts_.route.route().page != Route::Page::home) {
+                parts_.route.back();
+                parts_.changed();
+            } else {
+                dismissPopup(true);
+            }
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        QWidget* window = widget ? widget->window() : nullptr;
+        // A click in the panel gives it the keyboard, for its keys.
+        if (popupVisible() && !closing_ && window == popup_ && cardKind_ == CardKind::panel && !tookKeyboard_)
+            takeKeyboard();
+        // A press in another of the app's floating windows (a chat's window, the chip).
+        if (popupVisible() && !pinned_ && !closing_ && window != popup_ && qobject_cast<CursorPanel*>(window) &&
+            !previewBlocksClicks())
+            dismissPopup(false);
+    }
+    return false;
+}
+
+// --- intro and glow ---
+
+void PopupWindow::scheduleIntro(double after, std::function<void()> step) {
+    introTasks_.push_back(parts_.scheduler.after(after, [this, step = std::move(step)] {
+        step();
+        parts_.changed();
+    }));
+}
+
+void PopupWindow::finishIntro() {
+    introTasks_.clear();
+    introPhase_ = IntroPhase::done;
+    parts_.alerts.glow().hide();
+    if (popup_) popup_->setIgnoresMouse(false);
+    parts_.panelKeysChanged();
+}
+
+void PopupWindow::cancelIntro() {
+    for (auto handle : introTasks_) parts_.scheduler.cancel(handle);
+    introTasks_.clear();
+    parts_.alerts.glow().hide();
+    introPhase_ = IntroPhase::done;
+}
+
+// --- pinning, resizing, expanding ---
+
+void PopupWindow::windowMoved() {
+    if (!dragArmed_ || pinned_ || !popupVisible()) return;
+    pinned_ = true;
+    parts_.panelKeysChanged();
+    parts_.changed();
+}
+
+void PopupWindow::togglePinned() {
+    pinned_ = !pinned_;
+    parts_.panelKeysChanged();
+    parts_.changed();
+}
+
+void PopupWindow::resizeCard(bool animated, const std::function<void()>& change) {
+    if (!popup_) return;
+    const QRectF old = popupFrame();
+    change();
+    const QSizeF size = cardSize();
+    QRectF frame;
+    if (pinned_) {
+        std::optional<QRectF> visible;
+        for (const auto& screen : parts_.platform.screens->screens())
+            if (screen.frame.intersects(old)) {
+                visible = screen.visibleFrame;
+                break;
+            }
+        frame = WindowPlacement::pinnedResize(old, size, visible ? &*visible : nullptr);
+    } else {
+        frame = placement(size);
+    }
+    dragArmed_ = false;
+    if (animated && !reduceMotion()) {
+        auto* animation = new QPropertyAnimation(popup_, "geometry", popup_);
+        animation->setDuration(340);
+        QEasingCurve curve(QEasingCurve::BezierSpline);
+        curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.25, 1.0), QPointF(1, 1));
+        animation->setEasingCurve(curve);
+        animation->setEndValue(CursorPanel::geometryFor(frame, space()));
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    } else {
+        popup_->setFrame(frame, space());
+    }
+    parts_.changed();
+}
+
+void PopupWindow::toggleExpanded() {
+    if (!popupVisible() || introPhase_ != IntroPhase::done) return;
+    resizeCard(true, [this] {
+        expanded_ = !expanded_;
+        if (expanded_) parts_.route.widen(parts_.store);
+        else parts_.route.narrow();
+    });
+}
+
+void PopupWindow::screensChanged() {
+    if (!popupVisible() || pinned_) return;
+    placePopup();
+}
+
+void PopupWindow::placePopup() {
+    const QRectF frame = cardKind_ == CardKind::panel
+                             ? placement(cardSize())
+                             : spotlightFrame();
+    dragArmed_ = false;
+    popup_->setFrame(frame, space());
+}
+
+void PopupWindow::goHome() {
+    resizeCard(true, [this] {
+        expanded_ = false;
+        parts_.route.jump(Route::home());
+    });
+}
+
+}  // namespace quillaro::app

@@ -1,0 +1,165 @@
+// PopupWindow: the life of the popup at the pointer, the spotlight or the
+// panel card: opening with its intro, placement beside the pointer, taking
+// the keyboard, closing on Escape, on a click elsewhere or on the toggle,
+// pinning, resizing and widening. It sees the keys and presses of the app's
+// windows before they do (Escape closes the preview or a chat's window
+// first). GUI thread; owned by the shell's windows, which build its card.
+#pragma once
+
+#include <QPointer>
+#include <QRectF>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/base/scheduler.h"
+#include "app/delivery/hotkeys.h"
+#include "app/platform/platform.h"
+#include "app/store/app_store.h"
+#include "app/store/notice_board.h"
+#include "app/windows/alert_presenter.h"
+#include "app/windows/cursor_panel.h"
+#include "app/windows/outside_clicks.h"
+#include "app/windows/panel_route.h"
+#include "app/windows/session_windows.h"
+#include "app/windows/window_placement.h"
+#include "app/windows/window_tasks.h"
+#include "core/sound/sound_synth.h"
+
+class QEvent;
+class QObject;
+
+namespace quillaro::app {
+
+class ImagePreview;
+
+enum class CardKind { panel, spotlight };
+enum class IntroPhase { idle, glow, face, eyes, morph, done };
+
+class PopupWindow {
+public:
+    static constexpr double kToggleGuard = 0.6;
+    static constexpr double kPreviewQuiet = 0.5;
+    static constexpr double kFade = SessionWindows::kFade;  // the popup fades out as a chat's window does
+    static constexpr double kRouteInstant = 0.4;
+    static constexpr double kPanelDelay = 0.18;
+
+    struct Parts {
+        Platform& platform;
+        Hotkeys& hotkeys;
+        AppStore& store;
+        Scheduler& scheduler;
+        const Clock& clock;
+        ImagePreview* preview = nullptr;
+        WindowTasks& tasks;
+        PanelRoute& route;
+        AlertPresenter& alerts;
+        SessionWindows& sessions;
+        NoticeBoard& notices;
+        // The card's view, made once at the first opening.
+        std::function<QWidget*()> card = {};
+        // Anything the views show changed.
+        std::function<void()> changed = {};
+        std::function<void(SoundSynth::Name::Kind, float volume)> play = {};
+        // The panel's keys may have changed (the intro ended, a pin).
+        std::function<void()> panelKeysChanged = {};
+        // The popup starts to close, and has closed.
+        std::function<void()> dismissing = {};
+        std::function<void()> closed = {};
+        // A window the spotlight opens clear of, while there is one.
+        std::function<std::optional<QRectF>()> keepClearOf = {};
+    };
+
+    explicit PopupWindow(Parts parts);
+    ~PopupWindow();
+    PopupWindow(const PopupWindow&) = delete;
+    PopupWindow& operator=(const PopupWindow&) = delete;
+
+    // Opening and closing
+    bool popupVisible() const;
+    void togglePopup();
+    void openPanel();
+    void open(CardKind kind, Route route);
+    // Opens the popup on this chat (a notification's review of its request).
+    void openOnChat(const UUID& chat);
+    void dismissPopup(bool restoreFocus);
+    void escape();
+    void cancelIntro();
+    CardKind cardKind() const { return cardKind_; }
+    IntroPhase introPhase() const { return introPhase_; }
+    const WindowPlacement::IntroGeometry& intro() const { return intro_; }
+    bool closing() const { return closing_; }
+    bool routeInstant() const { return routeInstant_; }
+    int openToken() const { return openToken_; }
+    CursorPanel* popup() const { return popup_; }
+    QRectF popupFrame() const;
+    const std::optional<UUID>& openedOn() const { return openedOn_; }
+
+    // The keyboard
+    void activateTextEntry();
+    bool activatedForText() const { return activatedForText_; }
+    bool takesPanelKeys(const QWidget& receiver) const;
+
+    // Presses and Escape elsewhere, and in the app's windows
+    void outsideEvent(OutsideInput::Event event);
+    bool eventFilter(QObject* watched, QEvent* event);
+    // Starts or stops the watch of presses and Escape in other programs.
+    void watchOutside(bool on);
+    bool previewOpen() const;
+
+    // Pinning, resizing, widening
+    bool pinned() const { return pinned_; }
+    void togglePinned();
+    bool expanded() const { return expanded_; }
+    void toggleExpanded();
+    // The wide panel narrows as it goes home.
+    void goHome();
+    void armDrag() { dragArmed_ = true; }
+    QSizeF cardSize() const;
+    void resizeCard(bool animated, const std::function<void()>& change);
+    void screensChanged();
+    bool reduceMotion() const;
+
+private:
+    ScreenSpace space() const;
+    QRectF visibleFrameAt(QPointF point, const QRectF& fallback) const;
+    std::vector<QRectF> visibleFrames() const;
+    // The spotlight card at the pointer's screen, clear of `keepClearOf`.
+    QRectF spotlightFrame() const;
+    // The panel card of this size beside the pointer where the popup opened.
+    QRectF placement(QSizeF size) const;
+    double now() const;
+    bool previewBlocksClicks() const;
+    void placePopup();
+    void scheduleIntro(double after, std::function<void()> step);
+    void finishIntro();
+    void finishDismiss();
+    // The popup takes the keyboard from the program that had it.
+    void takeKeyboard();
+    void windowMoved();
+
+    Parts parts_;
+    OutsideClicks outside_;
+    QPointer<CursorPanel> popup_;
+    CardKind cardKind_ = CardKind::spotlight;
+    bool expanded_ = false;
+    bool pinned_ = false;
+    bool closing_ = false;
+    bool dragArmed_ = false;
+    bool routeInstant_ = false;
+    bool activatedForText_ = false;
+    bool tookKeyboard_ = false;
+    std::optional<UUID> openedOn_;
+    std::optional<UUID> openingOn_;  // for the next open()
+    bool watchingPointer_ = false;
+    double openedAt_ = -1e9;
+    int openToken_ = 0;
+    QPointF anchor_;
+    std::optional<WindowSystem::WindowId> previousWindow_;
+    IntroPhase introPhase_ = IntroPhase::done;
+    WindowPlacement::IntroGeometry intro_ = WindowPlacement::stillIntro();
+    std::vector<Scheduler::Handle> introTasks_;
+};
+
+}  // namespace quillaro::app

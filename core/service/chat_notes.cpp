@@ -1,0 +1,69 @@
+#include "core/service/chat_notes.h"
+
+#include <algorithm>
+
+#include "core/records/title_resolver.h"
+#include "core/service/process_probe.h"
+#include "core/service/turn_probe.h"
+
+namespace quillaro {
+namespace {
+
+constexpr double kTitleRetryInterval = 60;
+constexpr double kWriteCheckInterval = 1.5;
+constexpr int kHostSearchSteps = 10;
+
+}  // namespace
+
+void ChatNotes::note(const SessionKey& key, const std::optional<std::string>& host, std::optional<int32_t> agentPid) {
+    if (host) store_.setHost(*host, key);
+    if (agentPid) {
+        store_.setAgentPid(*agentPid, key);
+        auto chat = store_.chat(key);
+        if (!chat || !chat->hostApp) {
+            workQueue_.async([this, key, pid = *agentPid] {
+                if (auto found = ProcessProbe::hostBundleId(pid, kHostSearchSteps)) store_.setHost(*found, key);
+            });
+        }
+    }
+    auto chat = store_.chat(key);
+    if (!chat || chat->title || !chat->transcriptPath) return;
+    {
+        std::lock_guard lock(lock_);
+        Date now = clock_.now();
+        auto tried = titleTried_.find(key);
+        if (tried != titleTried_.end() && now < tried->second + kTitleRetryInterval) return;
+        titleTried_[key] = now;
+    }
+    workQueue_.async([this, key, path = *chat->transcriptPath] {
+        if (auto title = TitleResolver::title(key.agent, path)) store_.setTitle(*title, key);
+    });
+}
+
+bool ChatNotes::hasWrittenAgain(const Session& chat) {
+    if (!chat.userMessagesAtEnd || !chat.transcriptPath) return false;
+    {
+        std::lock_guard lock(lock_);
+        Date now = clock_.now();
+        auto checked = lastWriteCheck_.find(chat.key);
+        if (checked != lastWriteCheck_.end() && now < checked->second + kWriteCheckInterval) return false;
+        lastWriteCheck_[chat.key] = now;
+    }
+    // The transcript is read behind the hook calls, at most once per chat in
+    // that interval.
+    auto lines = TurnProbe::userMessages(chat.agent(), *chat.transcriptPath);
+    if (!lines) return false;
+    const auto atEnd = static_cast<size_t>(std::max<int64_t>(0, *chat.userMessagesAtEnd));
+    if (TurnProbe::hasNewMessage(*lines, atEnd, chat.sentBeforeEnd.value_or(std::vector<std::string>{}))) return true;
+    // The extra messages are the system's own replies: not looked at again.
+    if (lines->size() > atEnd) store_.setMessagesAtEnd(chat.key, static_cast<int64_t>(lines->size()));
+    return false;
+}
+
+
+void ChatNotes::forgetWriteChecks() {
+    std::lock_guard lock(lock_);
+    lastWriteCheck_.clear();
+}
+
+}  // namespace quillaro

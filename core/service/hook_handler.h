@@ -1,0 +1,112 @@
+// HookHandler: the service's answer to one hook call. It reads the call with
+// the agent's adapter, keeps the chat current, records activity, raises
+// alerts, and answers at once or has the call held for the user. Called on
+// the hook server's connection threads; owned by the session service, whose
+// read queue stops before it goes.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/base/clock.h"
+#include "core/base/serial_queue.h"
+#include "core/hook/agent_adapter.h"
+#include "core/hook/hook_server.h"
+#include "core/hook/hook_wire.h"
+#include "core/model/activity_log.h"
+#include "core/model/session_store.h"
+#include "core/model/settings_store.h"
+#include "core/service/alert.h"
+#include "core/service/chat_notes.h"
+#include "core/service/request_holder.h"
+#include "core/service/step_follower.h"
+
+namespace quillaro {
+
+class HookHandler {
+public:
+    struct Parts {
+        SessionStore& store;
+        SettingsStore& settings;
+        ActivityLog& activity;
+        const Clock& clock;
+        // The folder where the agents keep their own files.
+        std::string userHome;
+        // Where the agents' files that a call needs are read, behind the calls.
+        SerialQueue& readQueue;
+        StepFollower& steps;
+        ChatNotes& notes;
+        RequestHolder& requests;
+        // Called on the call's thread with no lock held.
+        std::function<void(const Alert&)> raiseAlert;
+        // Something besides the chats' records changed.
+        std::function<void()> notifyUpdate;
+    };
+
+    explicit HookHandler(Parts parts) : parts_(std::move(parts)) {}
+
+    // Answers one hook call; may block while the call is held for the user.
+    HookResponse handle(const HookRequest& request, const ClientProbe& probe);
+
+    // The last hook call seen from the agent since launch.
+    std::optional<Date> lastCallDate(AgentKind agent) const;
+    // More than two hook calls in a row of an installed event that the
+    // adapter could not read: the agent's hooks need reconnecting.
+    bool needsUpdate(AgentKind agent) const;
+    // Forgets which chats are the agents' own background runs (their chats
+    // were erased).
+    void forgetBackgroundRuns();
+
+private:
+    // One hook call read by its adapter, with what every way of answering it needs.
+    struct HookCall {
+        const HookRequest& request;
+        const ClientProbe& probe;
+        const AgentAdapter& adapter;
+        ParsedHook parsed;
+        AgentEvent event;  // the parsed event as received and recorded
+        SessionKey key;
+        QuillaroSettings settings;
+        bool stepsRead = false;  // Antigravity: the chat has taken in its steps for this call
+    };
+    // The steps of handle(), one per way a call can go.
+    std::optional<ParsedHook> readCall(AgentKind agent, const AgentAdapter& adapter, const HookRequest& request);
+    bool acceptsAfterEnd(const SessionKey& key, EventKind kind);
+    // Whether the user wrote in the agent since ending the chat here (which
+    // clears the end), read within kAgentFileWait.
+    bool writtenAgain(const SessionKey& key);
+    // The longest a hook call waits for an agent's file to be read on its
+    // behalf (a stalled disk must not hold the agent).
+    static constexpr double kAgentFileWait = 1.0;
+    // Runs `read` on the read queue; whether it ran within `seconds`. One
+    // that takes longer still runs to its end, without the caller.
+    bool readInTime(double seconds, std::function<void()> read);
+    bool isBackgroundRun(const AgentEvent& event, const SessionKey& key);
+    // Antigravity: the chat takes in its new steps before the call's event,
+    // read within kAgentFileWait; a finished turn carries the answer read.
+    void syncSteps(HookCall& call);
+    // Steps not read in time are read behind the call, once its event (and
+    // its held request) is in the chat.
+    void followSteps(const HookCall& call);
+    HookResponse handlePermissionCall(const HookCall& call);
+    HookResponse handleReplyCall(const HookCall& call);
+    HookResponse holdCall(const HookCall& call, HoldKind kind);
+    HookResponse allowReadOnly(const HookCall& call);
+    HookResponse answerAtOnce(const HookCall& call);
+    void record(const AgentEvent& event, std::optional<TimelineKind> kindOverride = std::nullopt,
+                std::optional<std::string> text = std::nullopt);
+
+    Parts parts_;
+    mutable std::mutex lock_;
+    std::map<AgentKind, Date> lastEvent_;
+    std::map<AgentKind, int> unreadable_;
+    std::set<SessionKey> backgroundRuns_;
+    std::set<SessionKey> writeChecks_;  // chats whose written-again check is queued
+    std::set<SessionKey> stepReads_;    // Antigravity chats whose steps a call is reading
+};
+
+}  // namespace quillaro
