@@ -223,13 +223,13 @@ HookResponse QuillaroService::allowReadOnly(const HookCall& call) {
 
 HookResponse QuillaroService::answerAtOnce(const HookCall& call) {
     if (call.event.kind == EventKind::sessionEnded) releaseAtSessionEnd(call.key);
-    Session chat = store_.apply(call.event);
+    const SharedSession chat = store_.apply(call.event);
     // A prompt names a chat that has no title yet at once, before its transcript has it.
-    if (call.event.kind == EventKind::userPrompt && !chat.title && call.event.detail)
-        if (auto title = TitleResolver::fromMessage(*call.event.detail)) store_.setTitle(*title, chat.key);
+    if (call.event.kind == EventKind::userPrompt && !chat->title && call.event.detail)
+        if (auto title = TitleResolver::fromMessage(*call.event.detail)) store_.setTitle(*title, chat->key);
     record(call.event);
     noteSession(call.key, call.request.host, call.request.agentPid);
-    if (auto alert = plainAlert(call.event, chat.key)) raiseAlert(*alert);
+    if (auto alert = plainAlert(call.event, chat->key)) raiseAlert(*alert);
     followSteps(call);
     return HookResponse{call.adapter.output(call.parsed, std::nullopt)};
 }
