@@ -1,11 +1,16 @@
 // The sessions page over a real user's history (500 saved chats of 200
-// timeline items): building it and laying it out until its first frame is
-// painted, and a tab switch painted (goal: under 100 ms); the 20-s refresh
-// and one chat's change, each until the page has followed (goal: within a
-// frame, 16 ms); one frame of its list scrolled by a step at device pixel
-// ratio 2 (goal: under 8 ms).
+// timeline items), in a shown window as in the panel, so that what a user
+// meets on screen is timed (the rows scrolled out of view are visible too):
+// building it and laying it out until its first frame is painted, and a tab
+// switch painted once the last one's animation ended (goal: under 100 ms);
+// the 20-s refresh and one chat's change, each until the page has followed
+// (goal: within a frame, 16 ms); one frame of its list scrolled by a step at
+// device pixel ratio 2 (goal: under 8 ms).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
+#include <QCoreApplication>
 #include <QImage>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -75,45 +80,63 @@ SessionsPage::Calendar calendar() {
     return {&saved().clock, [] { return QTimeZone("UTC"); }, [] { return QLocale(QLocale::English); }, nullptr, nullptr};
 }
 
+// A window shown at the panel's page size, as the panel's page area is.
+struct ShownWindow {
+    ShownWindow() {
+        window.resize(440, 490);
+        window.show();
+    }
+    QWidget window;
+};
+
 void BM_SessionsPageOpens(benchmark::State& state) {
     auto& chats = saved();
     if (chats.store->history().size() != size_t(bench::kHistoryChats))
         return state.SkipWithError("the store does not hold the history");
-    QImage frame(440, 490, QImage::Format_ARGB32_Premultiplied);
+    ShownWindow shown;
     for (auto _ : state) {
-        SessionsPage page(*chats.store, chats.navigator, calendar());
+        SessionsPage page(*chats.store, chats.navigator, calendar(), &shown.window);
         page.setTab(state.range(0) ? SessionsTab::history : SessionsTab::live);
-        page.resize(440, 490);
-        page.render(&frame);
-        benchmark::DoNotOptimize(frame.bits());
+        page.setGeometry(shown.window.rect());
+        page.show();
+        page.repaint();
     }
     state.SetLabel(state.range(0) ? "history" : "live");
 }
 BENCHMARK(BM_SessionsPageOpens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The page open on a tab, its first frame painted.
+// The page open on a tab in a shown window, its first frame painted.
 struct OpenPage {
-    explicit OpenPage(SessionsTab tab) : page(*saved().store, saved().navigator, calendar()) {
+    explicit OpenPage(SessionsTab tab) : page(*saved().store, saved().navigator, calendar(), &shown.window) {
         page.setTab(tab);
-        page.resize(440, 490);
+        page.setGeometry(shown.window.rect());
+        page.show();
         paint();
     }
-    void paint() {
-        page.render(&frame);
-        benchmark::DoNotOptimize(frame.bits());
+    // A frame painted into the window, as the window system asks for one.
+    void paint() { page.repaint(); }
+    // Runs the GUI thread until the page's animations have ended.
+    void settle() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        while (std::chrono::steady_clock::now() < end) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
+    ShownWindow shown;
     SessionsPage page;
-    QImage frame{440, 490, QImage::Format_ARGB32_Premultiplied};
 };
 
+// History to live and back, each from a page standing still: every row of
+// the tab left goes, 500 of them from the history.
 void BM_SessionsPageTabSwitch(benchmark::State& state) {
     OpenPage open(SessionsTab::live);
     for (auto _ : state) {
         open.page.setTab(open.page.tab() == SessionsTab::live ? SessionsTab::history : SessionsTab::live);
         open.paint();
+        state.PauseTiming();
+        open.settle();
+        state.ResumeTiming();
     }
 }
-BENCHMARK(BM_SessionsPageTabSwitch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SessionsPageTabSwitch)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // The store's 20-s refresh, where only the "ago" texts move, and the page
 // following it on the history tab.
@@ -147,18 +170,14 @@ void BM_SessionsPageOneChatChanges(benchmark::State& state) {
 BENCHMARK(BM_SessionsPageOneChatChanges)->Unit(benchmark::kMillisecond);
 
 void BM_SessionsPageScrollFrame(benchmark::State& state) {
-    auto& chats = saved();
-    SessionsPage page(*chats.store, chats.navigator, calendar());
-    page.setTab(SessionsTab::history);
-    page.resize(440, 490);
+    OpenPage open(SessionsTab::history);
     QImage frame(880, 980, QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(2);
-    page.render(&frame);
-    QScrollBar* bar = page.list().verticalScrollBar();
+    QScrollBar* bar = open.page.list().verticalScrollBar();
     int step = 0;
     for (auto _ : state) {
         bar->setValue((step += 24) % bar->maximum());
-        page.list().viewport()->render(&frame);
+        open.page.list().viewport()->render(&frame);
         benchmark::DoNotOptimize(frame.bits());
     }
 }

@@ -4,10 +4,11 @@
 // pair, helper and /bin/true in alternating order, so the load of a busy
 // machine falls on both alike, and the median of the pairs' ratios is set
 // beside its target.
-// - Round trip, a running hook server answering: ratio at most 1.5, median
-//   never above 5 ms.
+// - Round trip, a bare hook server answering: ratio at most 1.5, median
+//   never above 5 ms (the service holding a real history answers in
+//   store_history_bench.cpp, held to 1.2).
 // - No service (the secret is there, nothing listens), the safe answer:
-//   ratio at most 1.3.
+//   ratio at most 1.0.
 // - The helper's peak memory (peak_rss_kib) at most 4.5 MiB.
 // Beside them, 400 helpers at once make ten calls each: none may be lost.
 // The benchmark stands in for the agent: named "claude", it is the parent
@@ -47,7 +48,7 @@ const std::string kPayload =
     R"({"session_id":"3f2b","cwd":"/home/user/project","hook_event_name":"SessionEnd","reason":"exit"})";
 constexpr double kRoundTripRatioTarget = 1.5;
 constexpr double kMedianMicrosLimit = 5000;
-constexpr double kNoServiceRatioTarget = 1.3;
+constexpr double kNoServiceRatioTarget = 1.0;
 constexpr long kPeakKibTarget = 4608;
 
 // The program's own peak resident size in KiB (its VmHWM, read when it is

@@ -9,9 +9,10 @@
 //   one copy of the history.
 // - The service host itself holding the history: its whole use of the CPU
 //   while idle (target under 1 % of one core), its resident memory as the
-//   process holds it (target under 100 MiB), and the helper's round trip
-//   against it while its timers run (median at most 1.5x spawning /bin/true,
-//   99th percentile at most 5 ms).
+//   process holds it (target under 100 MiB), its start until it is ready
+//   (target 200 ms), and the helper's round trip against it while its timers
+//   run (median at most 1.2x spawning /bin/true, 99th percentile at most 5 ms
+//   and at most 1.2x that of /bin/true).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -46,7 +47,7 @@ constexpr double kIdleSeconds = 20;
 // The start's own work settles first: the chats of editors that do not run
 // end at once, and their save follows 1.5 s later.
 constexpr double kSettleSeconds = 5;
-constexpr double kRoundTripRatioTarget = 1.5;
+constexpr double kRoundTripRatioTarget = 1.2;
 constexpr double kRoundTripP99Limit = 5000;
 
 fs::path temporaryFolder() {
@@ -175,15 +176,22 @@ public:
                             output))
             return;
         // Ready once the hook server listens (the history restored before it).
-        for (int waited = 0; waited < 1000 && !ready_; ++waited) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int waited = 0; waited < 10000 && !ready_; ++waited) {
             std::ifstream printed(output);
             std::string line;
             ready_ = std::getline(printed, line) && line == "ready";
-            if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        startCpuSeconds_ = program_.scheduled().cpuSeconds;
     }
 
     bool ready() const { return ready_; }
+    // From its spawn to its "ready" line, within a millisecond, and the
+    // time its threads ran meanwhile (which a busy machine does not stretch).
+    double startSeconds() const { return startSeconds_; }
+    double startCpuSeconds() const { return startCpuSeconds_; }
     const fs::path& home() const { return program_.home(); }
     bench::Scheduled scheduled() const { return program_.scheduled(); }
     double statusMiB(const std::string& name) const { return program_.statusMiB(name); }
@@ -191,7 +199,23 @@ public:
 private:
     bench::HistoryProgram program_;
     bool ready_ = false;
+    double startSeconds_ = 0, startCpuSeconds_ = 0;
 };
+
+// The host started over the history until it prints "ready": the history
+// read, restored and the hook server listening.
+void BM_ServiceHostStartWithHistory(benchmark::State& state) {
+    std::vector<double> cpu;
+    for (auto _ : state) {
+        HistoryHost host;
+        if (!host.ready()) return state.SkipWithError("quillaro-service-host did not start");
+        state.SetIterationTime(host.startSeconds());
+        cpu.push_back(host.startCpuSeconds() * 1000);
+    }
+    state.counters["cpu_ms"] = bench::percentile(cpu, 0.5);
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_ServiceHostStartWithHistory)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_ServiceHostIdleWithHistory(benchmark::State& state) {
     HistoryHost host;

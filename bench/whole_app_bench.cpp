@@ -11,8 +11,9 @@
 //   payload) to the pointer glow drawn (at most 50 ms), with the panel
 //   closed (/0) and open (/1).
 // - In the panel: a chat opened from the home page and back, each to the
-//   first frame drawn after the click over a quarter of the panel or more
-//   (at most 100 ms): a page sliding in, not a face breathing. Press and
+//   first frame drawn after the click over most of the panel (at most
+//   100 ms): the new page fading in over the whole page area, not the
+//   pressed card shrinking on the old page nor a face breathing. Press and
 //   release go together, so that frame comes after the click's work.
 // - Its resident memory as it holds it after all of that (at most 150 MiB).
 // - Last, idle again after a burst of work: 100 chats whose agent sends 10 hook
@@ -49,8 +50,11 @@ using bench::XWatch;
 using Clock = XWatch::Clock;
 
 const std::string kPopup = "Quillaro", kGlow = "Quillaro cursor glow";
-// The least share of the panel that a new page draws at once.
-constexpr double kPageShare = 0.25;
+// The least share of the panel that something moving draws at once (a face
+// breathing draws less), and the least that a new page draws: a page fades
+// in over the whole page area below the header, where the biggest card of
+// the home page, pressed, draws less than half of the panel.
+constexpr double kPageShare = 0.25, kNewPageShare = 0.6;
 constexpr double kSettleSeconds = 5, kIdleSeconds = 20;
 // Spots of the panel at its usual 440 x 540, from its top left corner: the
 // first chat of the home page's Sessions card, and a chat's back button
@@ -142,7 +146,7 @@ struct Desktop {
         if (!watch.settle(kPopup, kPageShare)) return std::nullopt;
         const auto start = Clock::now();
         input.click();
-        auto took = toDrawing(kPopup, start, kPageShare);
+        auto took = toDrawing(kPopup, start, kNewPageShare);
         watch.settle(kPopup, kPageShare);
         return took;
     }

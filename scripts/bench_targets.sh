@@ -36,16 +36,19 @@ row() {
 # info TEXT MEASURED UNIT: a figure shown for what it says, with no target.
 info() { printf '%-52s %-18s\n' "$1" "${2:+$(printf '%.3g' "$2") $3}"; }
 
-helper=$(only bench_hook_helper BM_HelperRoundTripVsTrue '.helper_us / 1000')
+helper=$(only bench_store_history BM_HelperRoundTripWithHistory '.helper_us / 1000')
 helperp99=$(only bench_store_history BM_HelperRoundTripWithHistory '.p99_us / 1000')
 truep99=$(only bench_store_history BM_HelperRoundTripWithHistory '.true_p99_us / 1000')
-ratio=$(only bench_hook_helper BM_HelperRoundTripVsTrue .ratio)
+ratio=$(only bench_store_history BM_HelperRoundTripWithHistory .ratio)
+bareratio=$(only bench_hook_helper BM_HelperRoundTripVsTrue .ratio)
 noservice=$(only bench_hook_helper BM_HelperNoServiceVsTrue .ratio)
 peak=$(only bench_hook_helper BM_HelperRoundTripVsTrue '.peak_rss_kib / 1024')
 clients=$(only bench_hook_channel BM_ConcurrentClients .lost)
 helpers=$(only bench_hook_helper BM_ConcurrentHelpers .lost)
 release=$(only bench_hold_release BM_HoldRelease ms)
 restore=$(only bench_session_persistence BM_RestoreFullHistory ms)
+hoststart=$(only bench_store_history BM_ServiceHostStartWithHistory ms)
+hoststartcpu=$(only bench_store_history BM_ServiceHostStartWithHistory .cpu_ms)
 memory=$(only bench_session_persistence BM_RestoreFullHistory .rss_mib)
 process=$(only bench_watchers BM_ProcessCheck ms)
 turn=$(only bench_watchers BM_TurnCheck ms)
@@ -60,16 +63,20 @@ timers=
 echo
 echo "== Performance of the core: figure beside target"
 printf '%-52s %-18s %-34s %s\n' figure measured target verdict
-row "quillaro-hook round trip, median" "$helper" "at most 5 ms" "${helper:-0} <= 5" ms
-row "  the same against spawning /bin/true, pair by pair" "$ratio" "at most 1.5x" "${ratio:-0} <= 1.5" x
-row "  99th percentile, the service holding 500 chats" "$helperp99" "at most 5 ms" "${helperp99:-0} <= 5" ms
+row "quillaro-hook round trip, service with 500 chats" "$helper" "at most 5 ms" "${helper:-0} <= 5" ms
+row "  the same against spawning /bin/true, pair by pair" "$ratio" "at most 1.2x (1.5x before)" "${ratio:-0} <= 1.2" x
+row "  99th percentile" "$helperp99" "at most 5 ms and 1.2x /bin/true's" \
+    "${helperp99:-0} <= 5 && ${helperp99:-0} <= 1.2 * ${truep99:-0}" ms
 info "    spawning /bin/true alone, 99th percentile" "$truep99" ms
-row "  no service: the safe answer against /bin/true" "$noservice" "at most 1.3x" "${noservice:-0} <= 1.3" x
+info "  against a bare hook server, pair by pair" "$bareratio" x
+row "  no service: the safe answer against /bin/true" "$noservice" "at most 1.0x" "${noservice:-0} <= 1.0" x
 row "quillaro-hook peak memory" "$peak" "at most 4.5 MiB" "${peak:-0} <= 4.5" MiB
 row "1,000 calls from 100 concurrent clients" "$clients" "none lost" "${clients:-1} == 0" lost
 row "  the same through 100 real helpers at once" "$helpers" "none lost" "${helpers:-1} == 0" lost
 row "held request released after the decision" "$release" "within 5 ms" "${release:-0} <= 5" ms
 row "500 chats of 200 items restored" "$restore" "at most 200 ms" "${restore:-0} <= 200" ms
+row "  service host started to ready over them" "$hoststart" "at most 200 ms" "${hoststart:-0} <= 200" ms
+info "    its threads' time meanwhile" "$hoststartcpu" ms
 row "  resident memory with them (upper bound)" "$memory" "under 100 MiB" "${memory:-0} < 100" MiB
 row "timers idle with ten chats open" "$timers" "under 1 % of one core" "${timers:-0} < 1" "%"
 row "service host idle with 500 saved chats" "$hostidle" "under 1 % of one core" "${hostidle:-0} < 1" "%"

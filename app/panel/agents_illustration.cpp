@@ -406,7 +406,7 @@ void AgentsIllustration::paintEvent(QPaintEvent*) {
         p.translate(geometry.center());
         p.scale(scale, scale);
         const QRectF body(-chipSide / 2, -chipSide / 2, chipSide, chipSide);
-        HomeShadow::paint(p, body, 15, black(0.35), lerp(5, 10, focus), QPointF(0, lerp(2, 5, focus)));
+        HomeShadow::paintBetween(p, body, 15, {black(0.35), 5, {0, 2}}, {black(0.35), 10, {0, 5}}, focus);
         p.restore();
     }
 }

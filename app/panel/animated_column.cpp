@@ -17,6 +17,20 @@ int heightOf(QWidget& view, int width) {
     return view.hasHeightForWidth() ? view.heightForWidth(width) : view.sizeHint().height();
 }
 
+// The part of `widget` that its ancestors leave on screen, in its own
+// coordinates: in a scroll area, the part in the viewport.
+QRect shownPart(const QWidget& widget) {
+    if (!widget.isVisible()) return {};
+    QRect shown = widget.rect();
+    QPoint origin;  // the widget's origin in the ancestor's coordinates
+    for (const QWidget* w = &widget; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        origin += w->pos();
+        shown &= w->parentWidget()->rect().translated(-origin);
+    }
+    return shown;
+}
+
+
 }  // namespace
 
 AnimatedColumn::AnimatedColumn(int spacing, QMargins margins, const quillaro::Clock* clock, QWidget* parent)
@@ -47,7 +61,7 @@ void AnimatedColumn::setItems(std::vector<Item> items, const std::optional<Chang
             taken[*place] = true;
             entry.top = before.top;
             entry.appear = before.appear;
-            if (before.view != item.view) retireWidget(before.view);
+            if (before.view != item.view) retireInPlace(before.view);
         } else if (change) {
             entry.appear.set(0);
             animator_.animate(entry.appear, 1, change->animation);
@@ -56,16 +70,19 @@ void AnimatedColumn::setItems(std::vector<Item> items, const std::optional<Chang
         places_.insert(entry.key, entries_.size());
         entries_.push_back(std::move(entry));
     }
-    // What went fades out where it stood.
+    // What went fades out where it stood, if it was on screen; what was
+    // scrolled out of view just goes.
     if (!change) ghosts_.clear();
+    const QRect shown = change ? shownPart(*this) : QRect();
     for (size_t i = 0; i < old.size(); ++i) {
         if (taken[i]) continue;
         Entry& gone = old[i];
-        if (change && gone.view && gone.view->isVisible() && gone.appear.value(now) > 0) {
+        if (gone.view && gone.view->isVisible() && gone.view->geometry().intersects(shown) &&
+            gone.appear.value(now) > 0) {
             ghosts_.push_back({gone.view->grab(), gone.view->geometry(), gone.appear});
             animator_.animate(ghosts_.back().appear, 0, change->animation);
         }
-        retireWidget(gone.view);
+        retireInPlace(gone.view);
     }
     scales_ = change ? change->scales : true;
     const std::vector<double> tops = targets();

@@ -173,8 +173,7 @@ void BentoCard::paintShadow(QPainter& painter) const {
     if (opacity <= 0) return;
     painter.save();
     painter.setOpacity(opacity);
-    HomeShadow::paint(painter, QRectF(geometry()), 22, black(lerp(0.28, 0.42, h)), lerp(10, 16, h),
-                      QPointF(0, lerp(4, 8, h)));
+    HomeShadow::paintBetween(painter, QRectF(geometry()), 22, {black(0.28), 10, {0, 4}}, {black(0.42), 16, {0, 8}}, h);
     painter.restore();
 }
 

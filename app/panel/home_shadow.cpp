@@ -26,6 +26,8 @@ size_t qHash(const Key& key, size_t seed = 0) {
     return qHashMulti(seed, key.size.width(), key.size.height(), key.radius, key.blur, key.ratio, key.color);
 }
 
+size_t blurCount = 0;
+
 }  // namespace
 
 void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur, QPointF offset) {
@@ -35,7 +37,9 @@ void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& co
     // image reports its screen's ratio), in half steps so that a shape
     // growing in does not blur a new shadow every frame.
     const qreal ratio = std::max<qreal>(1, std::ceil(painter.deviceTransform().m11() * 2) / 2);
-    const Key key{rect.size(), radius, blur, ratio, color.rgba()};
+    QColor opaque = color;
+    opaque.setAlpha(255);
+    const Key key{rect.size(), radius, blur, ratio, opaque.rgba()};
     auto found = cache.find(key);
     if (found == cache.end()) {
         if (cache.size() > 64) cache.clear();
@@ -46,12 +50,32 @@ void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& co
         image.fill(Qt::transparent);
         QPainter p(&image);
         const QPainterPath shape = continuousRoundedRect(QRectF(QPointF(margin, margin), rect.size()), radius);
-        paintBlurredShadow(p, shape, color, blur, {});
+        paintBlurredShadow(p, shape, opaque, blur, {});
         p.end();
         found = cache.insert(key, image);
+        ++blurCount;
     }
     const qreal margin = 2 * blur + 2;
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * color.alphaF());
     painter.drawImage(rect.topLeft() + offset - QPointF(margin, margin), *found);
+    painter.setOpacity(opacity);
 }
+
+void paintBetween(QPainter& painter, const QRectF& rect, qreal radius, const Look& from, const Look& to, qreal t) {
+    t = std::clamp<qreal>(t, 0, 1);
+    const qreal opacity = painter.opacity();
+    if (t < 1) {
+        painter.setOpacity(opacity * (1 - t));
+        paint(painter, rect, radius, from.color, from.blur, from.offset);
+    }
+    if (t > 0) {
+        painter.setOpacity(opacity * t);
+        paint(painter, rect, radius, to.color, to.blur, to.offset);
+    }
+    painter.setOpacity(opacity);
+}
+
+size_t blurred() { return blurCount; }
 
 }  // namespace HomeShadow

@@ -5,8 +5,13 @@
 
 void retireWidget(QWidget* widget) {
     if (!widget) return;
-    widget->hide();
+    retireInPlace(widget);
     widget->setParent(nullptr);
+}
+
+void retireInPlace(QWidget* widget) {
+    if (!widget) return;
+    widget->hide();
     widget->deleteLater();
 }
 

@@ -7,5 +7,9 @@ class QWidget;
 class QLayout;
 
 void retireWidget(QWidget* widget);
+// The same, but the widget stays its parent's hidden child until it is
+// deleted: for the many rows of a list, whose taking out of their parent
+// one by one would cost more than the change itself.
+void retireInPlace(QWidget* widget);
 // Every item of the layout out, its widgets retired.
 void retireLayoutItems(QLayout& layout);

@@ -172,7 +172,7 @@ void SessionCard::paintShadow(QPainter& p) const {
     if (alpha <= 0) return;
     p.save();
     p.setOpacity(alpha);
-    HomeShadow::paint(p, QRectF(geometry()), 14, black(lerp(0.22, 0.5, h)), lerp(4, 10, h), QPointF(0, lerp(2, 5, h)));
+    HomeShadow::paintBetween(p, QRectF(geometry()), 14, {black(0.22), 4, {0, 2}}, {black(0.5), 10, {0, 5}}, h);
     p.restore();
 }
 

@@ -84,8 +84,9 @@ inline std::optional<double> timeRun(Program program, const std::string& input, 
 }
 
 // The sample below which `fraction` of the samples lie (0.5: the median).
-inline double percentile(std::vector<double> samples, double fraction) {
-    if (samples.empty()) return 0;
+inline double percentile(const std::vector<double>& of, double fraction) {
+    if (of.empty()) return 0;
+    std::vector<double> samples(of.begin(), of.end());
     auto at = samples.begin() +
               static_cast<std::ptrdiff_t>(std::min(samples.size() - 1, static_cast<size_t>(fraction * samples.size())));
     std::nth_element(samples.begin(), at, samples.end());

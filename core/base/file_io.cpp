@@ -35,13 +35,12 @@ std::string temporarySibling(const std::filesystem::path& path) {
     return path.string() + suffix;
 }
 
-}  // namespace
-
-Result<std::string> readFile(const std::filesystem::path& path) {
-    return readSmallFile(path, std::numeric_limits<size_t>::max());
-}
-
-Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxBytes) {
+// Reads a regular file of at most `maxBytes` into `Bytes` (a string, or
+// FileBytes), straight into its room sized once from the file: one byte
+// more than it holds, so that the read that finds its end needs no room of
+// its own. A file that grows meanwhile doubles the room, never past the limit.
+template <class Bytes>
+Result<Bytes> readWhole(const std::filesystem::path& path, size_t maxBytes) {
     // Non-blocking, so that a pipe or device at the path is refused rather than waited on.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return systemError("Could not open " + path.string(), errno);
@@ -49,14 +48,14 @@ Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxB
     struct stat st{};
     if (::fstat(fd, &st) != 0) return systemError("Could not read " + path.string(), errno);
     if (!S_ISREG(st.st_mode)) return Error{path.string() + " is not a regular file", EINVAL};
-    // Read straight into the string, sized once from the file: one byte more
-    // than it holds, so that the read that finds its end needs no room of its
-    // own. A file that grows meanwhile doubles the room, never past the limit.
     const size_t limit = maxBytes == std::numeric_limits<size_t>::max() ? maxBytes : maxBytes + 1;
-    std::string data(std::min(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1, '\0');
+    Bytes data;
+    if (!data.resize(std::min(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1))
+        return Error{"Could not read " + path.string() + ": out of memory", ENOMEM};
     size_t used = 0;
     for (;;) {
-        if (used == data.size()) data.resize(std::min(std::max<size_t>(2 * data.size(), 65536), limit));
+        if (used == data.size() && !data.resize(std::min(std::max<size_t>(2 * data.size(), 65536), limit)))
+            return Error{"Could not read " + path.string() + ": out of memory", ENOMEM};
         ssize_t n = ::read(fd, data.data() + used, data.size() - used);
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -69,6 +68,30 @@ Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxB
         used += static_cast<size_t>(n);
         if (used > maxBytes) return Error{path.string() + " is too large", EFBIG};
     }
+}
+
+// A string's room, asked for as FileBytes' is.
+struct StringBytes : std::string {
+    bool resize(size_t size) {
+        std::string::resize(size);
+        return true;
+    }
+};
+
+}  // namespace
+
+Result<std::string> readFile(const std::filesystem::path& path) {
+    return readSmallFile(path, std::numeric_limits<size_t>::max());
+}
+
+Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxBytes) {
+    auto read = readWhole<StringBytes>(path, maxBytes);
+    if (!read) return read.error();
+    return std::string(std::move(*read));
+}
+
+Result<FileBytes> readFileBytes(const std::filesystem::path& path) {
+    return readWhole<FileBytes>(path, std::numeric_limits<size_t>::max());
 }
 
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode,

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/file_bytes.h"
 #include "core/base/result.h"
 
 namespace quillaro {
@@ -20,6 +21,10 @@ Result<std::string> readFile(const std::filesystem::path& path);
 // Reads a regular file of at most `maxBytes` as readFile does, else an Error
 // with code EFBIG: for a file that someone else may have placed.
 Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxBytes);
+
+// Reads a whole regular file as readFile does, into memory that may be
+// backed by huge pages: for the system's own large files.
+Result<FileBytes> readFileBytes(const std::filesystem::path& path);
 
 // Writes `data` to a new file beside `path` (created 0600-style with `mode`,
 // never following a link), fsyncs it, then renames it over `path`. A failure

@@ -45,13 +45,13 @@ ActivityLog::ActivityLog(std::optional<std::filesystem::path> url, size_t capaci
     auto data = file_->read();
     if (!data) logToSystem(data.error().message + "; starting with an empty activity history");
     if (!data || !*data) return;
-    const std::string& text = **data;
+    const std::string_view text = **data;
     // Line by line, so that one damaged line (bad JSON, not UTF-8, a newer
     // version's kind) costs only itself.
     size_t skipped = 0;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string_view::npos) end = text.size();
         std::string_view line(text.data() + start, end - start);
         start = end + 1;
         if (line.empty()) continue;

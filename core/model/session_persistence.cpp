@@ -1,5 +1,7 @@
 #include "core/model/session_persistence.h"
 
+#include <optional>
+
 #include "core/base/system_log.h"
 #include "core/base/text.h"
 #include "core/json/json_coding.h"
@@ -56,10 +58,11 @@ std::optional<Element> resumeAfter(std::string_view bytes, size_t pos, JSONExten
 
 // Reads the array element by element, so that only one record's JSON is
 // held at a time; a file that is not one whole array (cut short, or with
-// bytes written over) is read around the damage.
+// bytes written over) is read around the damage. The extents that find the
+// way around damage are only made once there is some.
 Reading readRecords(std::string_view bytes) {
     Reading reading;
-    JSONExtents extents(bytes);
+    std::optional<JSONExtents> extents;
     size_t pos = skipSpace(bytes, 0);
     bool expectElement = pos < bytes.size() && bytes[pos] == '[';
     if (expectElement) pos = skipSpace(bytes, pos + 1);
@@ -70,7 +73,8 @@ Reading readRecords(std::string_view bytes) {
             // An empty array, or the end of one, followed only by white space.
             if (pos < bytes.size() && bytes[pos] == ']' && skipSpace(bytes, pos + 1) == bytes.size()) break;
             ++reading.damaged;
-            element = resumeAfter(bytes, pos, extents);
+            if (!extents) extents.emplace(bytes);
+            element = resumeAfter(bytes, pos, *extents);
             if (!element) break;
         }
         if (element->session) reading.sessions.push_back(std::move(*element->session));

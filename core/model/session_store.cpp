@@ -246,7 +246,7 @@ std::optional<Session> SessionStore::session(const SessionKey& key) const {
     return std::nullopt;
 }
 
-Session SessionStore::apply(const AgentEvent& e) {
+SharedSession SessionStore::apply(const AgentEvent& e) {
     const SessionKey key{e.agent, e.sessionId};
     Session fresh;
     fresh.key = key;
@@ -282,7 +282,7 @@ Session SessionStore::apply(const AgentEvent& e) {
         return true;
     });
     if (applied.changed) report({StoreChange::Kind::session, key, std::move(dropped)});
-    return *applied.record;
+    return applied.record;
 }
 
 void SessionStore::setTitle(const std::string& title, const SessionKey& key) {

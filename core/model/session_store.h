@@ -109,8 +109,9 @@ public:
     std::optional<Session> session(const SessionKey& key) const;
 
     // Applies one event to its chat (creating it on the first event) and
-    // returns the chat as it now stands.
-    Session apply(const AgentEvent& event);
+    // returns the chat's record as it now stands (not a copy: a hook call
+    // would otherwise copy its whole chat).
+    SharedSession apply(const AgentEvent& event);
 
     // The setters do nothing for a key that is not in the store.
     void setTitle(const std::string& title, const SessionKey& key);

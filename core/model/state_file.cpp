@@ -8,10 +8,10 @@
 
 namespace quillaro {
 
-Result<std::optional<std::string>> StateFile::read() {
-    auto data = readFile(path_);
-    if (data) return std::optional<std::string>(std::move(*data));
-    if (data.error().code == ENOENT) return std::optional<std::string>();
+Result<std::optional<FileBytes>> StateFile::read() {
+    auto data = readFileBytes(path_);
+    if (data) return std::optional<FileBytes>(std::move(*data));
+    if (data.error().code == ENOENT) return std::optional<FileBytes>();
     markDamaged();
     return data.error();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/file_bytes.h"
 #include "core/base/result.h"
 
 namespace quillaro {
@@ -26,7 +27,7 @@ public:
 
     // The whole file; absent when there is none. A file that exists but cannot
     // be read is an error (and counts as damaged).
-    Result<std::optional<std::string>> read();
+    Result<std::optional<FileBytes>> read();
 
     // Something in the file could not be read: keep it aside before replacing it.
     void markDamaged();

@@ -235,13 +235,13 @@ HookResponse HookHandler::allowReadOnly(const HookCall& call) {
 
 HookResponse HookHandler::answerAtOnce(const HookCall& call) {
     if (call.event.kind == EventKind::sessionEnded) parts_.requests.releaseAtSessionEnd(call.key);
-    Session chat = parts_.store.apply(call.event);
+    const SharedSession chat = parts_.store.apply(call.event);
     // A prompt names a chat that has no title yet at once, before its transcript has it.
-    if (call.event.kind == EventKind::userPrompt && !chat.title && call.event.detail)
-        if (auto title = TitleResolver::fromMessage(*call.event.detail)) parts_.store.setTitle(*title, chat.key);
+    if (call.event.kind == EventKind::userPrompt && !chat->title && call.event.detail)
+        if (auto title = TitleResolver::fromMessage(*call.event.detail)) parts_.store.setTitle(*title, chat->key);
     record(call.event);
     parts_.notes.note(call.key, call.request.host, call.request.agentPid);
-    if (auto alert = plainAlert(call.event, chat.key)) parts_.raiseAlert(*alert);
+    if (auto alert = plainAlert(call.event, chat->key)) parts_.raiseAlert(*alert);
     followSteps(call);
     return HookResponse{call.adapter.output(call.parsed, std::nullopt)};
 }

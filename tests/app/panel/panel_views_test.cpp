@@ -28,11 +28,12 @@
 namespace quillaro::app {
 namespace {
 
+// The rows the view shows: those that went stay hidden children until deleted.
 std::vector<SessionRow*> rowsIn(QWidget& view) {
     std::vector<SessionRow*> rows;
     // SessionRow has no meta-object of its own: find it by its C++ type.
     for (auto* button : view.findChildren<QAbstractButton*>())
-        if (auto* row = dynamic_cast<SessionRow*>(button)) rows.push_back(row);
+        if (auto* row = dynamic_cast<SessionRow*>(button); row && !row->isHidden()) rows.push_back(row);
     return rows;
 }
 

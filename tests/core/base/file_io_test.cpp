@@ -87,5 +87,26 @@ TEST(FileIOTest, WholeFileReadRefusesWhatIsNotARegularFile) {
     EXPECT_FALSE(readFile("/proc/self/stat")->empty());
 }
 
+// The large-file read gives the same bytes as the string read, about the
+// page and huge-page bounds of its room, for a file of no stated size (whose
+// room grows as it is read) and for what is not a regular file.
+TEST(FileIOTest, FileBytesHoldTheWholeFileAtAnySize) {
+    TempDir dir;
+    const size_t huge = size_t(2) << 20;
+    for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(4096), huge - 1, huge, 5 * huge + 3}) {
+        std::string text(size, 'x');
+        for (size_t i = 0; i < size; i += 997) text[i] = char('a' + i % 26);
+        writeTextFile(dir / "file", text);
+        auto read = readFileBytes(dir / "file");
+        ASSERT_TRUE(read.ok()) << size;
+        EXPECT_EQ(read->size(), size);
+        EXPECT_TRUE(read->view() == text) << size;
+    }
+    auto status = readFileBytes("/proc/self/status");
+    ASSERT_TRUE(status.ok());
+    EXPECT_NE(status->view().find("\nPid:"), std::string_view::npos);
+    EXPECT_EQ(readFileBytes("/dev/zero").error().code, EINVAL);
+}
+
 }  // namespace
 }  // namespace quillaro

@@ -122,7 +122,7 @@ TEST_F(SessionStoreTest, EventSequences) {
             const Step& step = sequence.steps[i];
             SCOPED_TRACE("step " + std::to_string(i));
             size_t before = fresh.session(kKey) ? fresh.session(kKey)->timeline.size() : 0;
-            Session s = fresh.apply(event(step.ev));
+            Session s = *fresh.apply(event(step.ev));
             EXPECT_EQ(s.status, step.status);
             EXPECT_EQ(entriesSince(s, before), step.added);
             EXPECT_EQ(s.lastActivityAt, T0 + step.ev.at);
@@ -135,7 +135,7 @@ TEST_F(SessionStoreTest, EventSequences) {
 TEST_F(SessionStoreTest, FirstEventCreatesTheChatAndLaterEventsRefreshIt) {
     AgentEvent first = event({EventKind::toolStarted, 5, "Running ls"});
     first.projectPath = "/p";
-    Session s = store.apply(first);
+    Session s = *store.apply(first);
     EXPECT_EQ(s.startedAt, T0 + 5);
     EXPECT_EQ(s.lastActivityAt, T0 + 5);
     EXPECT_EQ(s.projectPath, "/p");
@@ -144,7 +144,7 @@ TEST_F(SessionStoreTest, FirstEventCreatesTheChatAndLaterEventsRefreshIt) {
     AgentEvent later = event({EventKind::working, 2});  // earlier than the stored time: taken anyway
     later.model = "opus";
     later.transcriptPath = "/t.jsonl";
-    s = store.apply(later);
+    s = *store.apply(later);
     EXPECT_EQ(s.lastActivityAt, T0 + 2);
     EXPECT_EQ(s.startedAt, T0 + 5);
     EXPECT_EQ(s.projectPath, "/p");
@@ -152,17 +152,17 @@ TEST_F(SessionStoreTest, FirstEventCreatesTheChatAndLaterEventsRefreshIt) {
     EXPECT_EQ(s.transcriptPath, "/t.jsonl");
     EXPECT_EQ(s.currentAction, "Running ls");  // working without a title keeps it
 
-    s = store.apply(event({EventKind::toolStarted, 3}));
+    s = *store.apply(event({EventKind::toolStarted, 3}));
     EXPECT_FALSE(s.currentAction);
-    s = store.apply(event({EventKind::error, 4, "Boom"}));
+    s = *store.apply(event({EventKind::error, 4, "Boom"}));
     EXPECT_EQ(s.lastMessage, "Boom");
-    s = store.apply(event({EventKind::error, 5}));
+    s = *store.apply(event({EventKind::error, 5}));
     EXPECT_EQ(s.lastMessage, "Boom");
-    s = store.apply(event({EventKind::userPrompt, 6, std::nullopt, "go"}));
+    s = *store.apply(event({EventKind::userPrompt, 6, std::nullopt, "go"}));
     EXPECT_FALSE(s.lastMessage);
-    s = store.apply(event({EventKind::sessionEnded, 7}));
+    s = *store.apply(event({EventKind::sessionEnded, 7}));
     EXPECT_EQ(s.endedAt, T0 + 7);
-    s = store.apply(event({EventKind::message, 8}));
+    s = *store.apply(event({EventKind::message, 8}));
     EXPECT_EQ(s.status, SessionStatus::working);
     EXPECT_FALSE(s.endedAt);
 }
@@ -170,11 +170,11 @@ TEST_F(SessionStoreTest, FirstEventCreatesTheChatAndLaterEventsRefreshIt) {
 TEST_F(SessionStoreTest, DetailsAreCutTitlesNeverAndTheTimelineKeeps200) {
     std::string longTitle(5000, 't');
     std::string detail = std::string(1999, 'd') + "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" + "x";  // a 2-scalar cluster at 2000
-    Session s = store.apply(event({EventKind::compaction, 0, longTitle, detail}));
+    Session s = *store.apply(event({EventKind::compaction, 0, longTitle, detail}));
     EXPECT_EQ(s.timeline.back().text, longTitle);
     EXPECT_EQ(s.timeline.back().detail, detail.substr(0, detail.size() - 1));
 
-    for (int i = 1; i <= 200; ++i) s = store.apply(event({EventKind::compaction, double(i), std::to_string(i)}));
+    for (int i = 1; i <= 200; ++i) s = *store.apply(event({EventKind::compaction, double(i), std::to_string(i)}));
     ASSERT_EQ(s.timeline.size(), 200u);
     EXPECT_EQ(s.timeline.front().text, "1");
     EXPECT_EQ(s.timeline.back().text, "200");
@@ -184,7 +184,7 @@ TEST_F(SessionStoreTest, DetailsAreCutTitlesNeverAndTheTimelineKeeps200) {
     big.key = {AgentKind::codex, "big"};
     for (int i = 0; i < 50; ++i) big.timeline.push_back({UUID::random(), T0, TimelineKind::notice, "extra", std::nullopt});
     store.restore({big});
-    Session after = store.apply(event({EventKind::compaction, 300, "last"}, big.key));
+    Session after = *store.apply(event({EventKind::compaction, 300, "last"}, big.key));
     ASSERT_EQ(after.timeline.size(), 200u);
     EXPECT_EQ(after.timeline.back().text, "last");
     EXPECT_EQ(after.timeline.front().text, big.timeline[51].text);
@@ -207,7 +207,7 @@ TEST_F(SessionStoreTest, PendingRequestsHoldTheStatusAndReceiptsEndThem) {
     // Events keep the waiting status while anything is pending.
     for (EventKind kind : {EventKind::working, EventKind::toolStarted, EventKind::toolFinished, EventKind::message,
                            EventKind::turnFinished, EventKind::sessionStarted, EventKind::userPrompt})
-        EXPECT_EQ(store.apply(event({kind, 6})).status, SessionStatus::needsPermission) << rawValue(kind);
+        EXPECT_EQ(store.apply(event({kind, 6}))->status, SessionStatus::needsPermission) << rawValue(kind);
     EXPECT_EQ(store.session(kKey)->pending.size(), 2u);
 
     // An id that is not pending changes nothing and reports nothing.
@@ -286,7 +286,7 @@ TEST_F(SessionStoreTest, RequestsLeavingWithoutAnAnswerAreReported) {
         store.addPending(r1, kKey);
         store.addPending(r2, kKey);
         changes.clear();
-        Session s = store.apply(event({kind, 1}));
+        Session s = *store.apply(event({kind, 1}));
         EXPECT_TRUE(s.pending.empty());
         ASSERT_EQ(changes.size(), 1u);
         EXPECT_EQ(changes[0], (StoreChange{StoreChange::Kind::session, kKey, {r1, r2}}));
@@ -299,7 +299,7 @@ TEST_F(SessionStoreTest, RequestsLeavingWithoutAnAnswerAreReported) {
     store.apply(event({EventKind::toolStarted, 0}));
     PendingRequest r = request(PendingKind::permission, "a");
     store.addPending(r, kKey);
-    EXPECT_EQ(store.apply(event({EventKind::error, 1})).pending, std::vector<PendingRequest>{r});
+    EXPECT_EQ(store.apply(event({EventKind::error, 1}))->pending, std::vector<PendingRequest>{r});
 
     changes.clear();
     store.remove(kKey);
@@ -312,11 +312,11 @@ TEST_F(SessionStoreTest, ChatEndedHereWakesOnlyForANewStart) {
     store.markEndedByYou(kKey, T0 + 1, 3, std::vector<std::string>{"bye"});
     changes.clear();
     Session before = *store.session(kKey);
-    EXPECT_EQ(store.apply(event({EventKind::toolFinished, 50, "late"})), before);
+    EXPECT_EQ(*store.apply(event({EventKind::toolFinished, 50, "late"})), before);
     EXPECT_EQ(*store.session(kKey), before);
     EXPECT_TRUE(changes.empty());
 
-    Session s = store.apply(event({EventKind::userPrompt, 60, std::nullopt, "again"}));
+    Session s = *store.apply(event({EventKind::userPrompt, 60, std::nullopt, "again"}));
     EXPECT_EQ(s.status, SessionStatus::working);
     EXPECT_FALSE(s.endedByYouAt);
     EXPECT_FALSE(s.userMessagesAtEnd);
@@ -429,7 +429,7 @@ TEST_F(SessionStoreTest, SettersReportOnlyWhereTheySaySo) {
     EXPECT_EQ(s.timeline.back().text, "You replied");
     EXPECT_EQ(changes, (std::vector<StoreChange>{{StoreChange::Kind::session, kKey, {}}}));
     // The reply's echo from the agent adds no "You" entry.
-    EXPECT_EQ(store.apply(event({EventKind::userPrompt, 40, std::nullopt, "keep going"})).timeline.size(), s.timeline.size());
+    EXPECT_EQ(store.apply(event({EventKind::userPrompt, 40, std::nullopt, "keep going"}))->timeline.size(), s.timeline.size());
 }
 
 TEST_F(SessionStoreTest, RecordsTakenBeforeAChangeStayAsTheyWere) {

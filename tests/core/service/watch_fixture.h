@@ -24,7 +24,7 @@ protected:
         AgentEvent event = quillaro::serviceEvent({agent, id}, kind, clock.now() - secondsAgo, "hook");
         event.hookEvent = "Hook";
         event.transcriptPath = std::move(transcript);
-        return store.apply(event);
+        return *store.apply(event);
     }
     Session stored(AgentKind agent, const std::string& id) { return *store.session({agent, id}); }
     PendingRequest addPending(const SessionKey& key, PendingKind kind = PendingKind::permission) {

@@ -38,7 +38,7 @@ protected:
     Session working(AgentKind agent, const std::string& id, Date at, std::optional<std::string> transcript = std::nullopt) {
         AgentEvent event = testing::serviceEvent(agent, id, EventKind::working, at);
         event.transcriptPath = std::move(transcript);
-        return service->store().apply(event);
+        return *service->store().apply(event);
     }
     Session stored(AgentKind agent, const std::string& id) { return *service->store().session({agent, id}); }
     std::vector<Alert> alerts() {
