@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/platform/fake/fake_platform.h"
+#include "app/popup/window/test_window_services.h"
 #include "app/store/store_fixture.h"
 
 using namespace quillaro::app;
@@ -23,16 +24,7 @@ protected:
     CardViewTest() {
         open(false, true);
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
-        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            .platform = fake.platform,
-            .hotkeys = *hotkeys,
-            .store = *store,
-            .scheduler = scheduler,
-            .clock = clock,
-            .onboarding = [] {},
-            .quit = [] {},
-            .version = QStringLiteral("1.2.3"),
-            .demoAllowed = true});
+        windows = std::make_unique<CursorWindows>(testWindowServices(fake, *hotkeys, *store, scheduler, clock));
         spotlight = new QWidget;
         panel = new QWidget;
         CursorCardView::Setup setup;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/platform/fake/fake_platform.h"
+#include "app/popup/window/test_window_services.h"
 #include "app/store/store_fixture.h"
 
 using namespace quillaro::app;
@@ -16,16 +17,7 @@ protected:
     ControllerTest() {
         open(false, true);  // the demo chats, no back end
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
-        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            .platform = fake.platform,
-            .hotkeys = *hotkeys,
-            .store = *store,
-            .scheduler = scheduler,
-            .clock = clock,
-            .onboarding = [] {},
-            .quit = [] {},
-            .version = QStringLiteral("1.2.3"),
-            .demoAllowed = true});
+        windows = std::make_unique<CursorWindows>(testWindowServices(fake, *hotkeys, *store, scheduler, clock));
         controller = std::make_unique<CursorWindowsController>(*windows, *store, nullptr);
     }
     ~ControllerTest() override {

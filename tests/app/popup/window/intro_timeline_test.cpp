@@ -5,6 +5,7 @@
 
 #include "app/platform/fake/fake_platform.h"
 #include "app/popup/intro_look.h"
+#include "app/popup/window/test_window_services.h"
 #include "app/store/store_fixture.h"
 #include "app/windows/cursor_windows.h"
 
@@ -17,16 +18,7 @@ protected:
     IntroTimelineTest() {
         open(false, true);
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
-        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            .platform = fake.platform,
-            .hotkeys = *hotkeys,
-            .store = *store,
-            .scheduler = scheduler,
-            .clock = clock,
-            .onboarding = [] {},
-            .quit = [] {},
-            .version = QStringLiteral("1.2.3"),
-            .demoAllowed = true});
+        windows = std::make_unique<CursorWindows>(testWindowServices(fake, *hotkeys, *store, scheduler, clock));
     }
     ~IntroTimelineTest() override { windows.reset(); }
 

@@ -17,6 +17,7 @@
 #include "app/popup/popup_spotlight.h"
 #include "app/popup/reply_card.h"
 #include "app/popup/toast_view.h"
+#include "app/popup/window/test_window_services.h"
 #include "app/store/store_fixture.h"
 #include "e2e/child_process.h"
 
@@ -31,16 +32,7 @@ protected:
         EXPECT_TRUE(started.ok()) << started.error().message;
         open();
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
-        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            .platform = fake.platform,
-            .hotkeys = *hotkeys,
-            .store = *store,
-            .scheduler = scheduler,
-            .clock = clock,
-            .onboarding = [] {},
-            .quit = [] {},
-            .version = QStringLiteral("1.2.3"),
-            .demoAllowed = false});
+        windows = std::make_unique<CursorWindows>(testWindowServices(fake, *hotkeys, *store, scheduler, clock, false));
         PopupParts parts;
         parts.clipboard = fake.clipboard;
         parts.drafts = &drafts;
