@@ -184,7 +184,7 @@ public:
             if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        startCpuSeconds_ = program_.scheduled().cpuSeconds;
+        startCpuSeconds_ = program_.scheduled().total().cpuSeconds;
     }
 
     bool ready() const { return ready_; }
@@ -230,9 +230,9 @@ void BM_ServiceHostIdleWithHistory(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const auto after = host.scheduled();
-        share = (after.cpuSeconds - before.cpuSeconds) / wall * 100;
-        wakeups = (after.runs - before.runs) / wall;
+        const auto counted = host.scheduled().since(before);
+        share = counted.cpuSeconds / wall * 100;
+        wakeups = counted.runs / wall;
     }
     state.counters["core_pct"] = share;
     state.counters["wakeups_s"] = wakeups;

@@ -183,9 +183,9 @@ void measureIdle(Desktop& d, benchmark::State& state, double seconds) {
     const auto start = Clock::now();
     d.watch.until([] { return false; }, seconds);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const auto after = d.app->scheduled();
-    state.counters["core_pct"] = (after.cpuSeconds - before.cpuSeconds) / wall * 100;
-    state.counters["wakeups_s"] = (after.runs - before.runs) / wall;
+    const auto counted = d.app->scheduled().since(before);
+    state.counters["core_pct"] = counted.cpuSeconds / wall * 100;
+    state.counters["wakeups_s"] = counted.runs / wall;
 }
 
 void BM_WholeAppIdle(benchmark::State& state) {

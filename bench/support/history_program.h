@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "core/base/clock.h"
@@ -22,9 +23,33 @@
 
 namespace quillaro::bench {
 
+// What the scheduler counted for each thread of a process.
 struct Scheduled {
-    double cpuSeconds = 0;
-    double runs = 0;  // each a wake-up, or a turn after being preempted
+    struct Counts {
+        double cpuSeconds = 0;
+        double runs = 0;  // each a wake-up, or a turn after being preempted
+    };
+    std::map<long, Counts> threads;
+
+    Counts total() const {
+        Counts sum;
+        for (const auto& [tid, counts] : threads) sum.cpuSeconds += counts.cpuSeconds, sum.runs += counts.runs;
+        return sum;
+    }
+    // What was counted since `before`, thread by thread. A thread that ended
+    // meanwhile takes its whole count out of the total (after a burst of work
+    // the difference of two totals can come out negative), so it drops out
+    // here; one that started meanwhile counts from zero.
+    Counts since(const Scheduled& before) const {
+        Counts sum;
+        for (const auto& [tid, counts] : threads) {
+            const auto earlier = before.threads.find(tid);
+            const Counts start = earlier == before.threads.end() ? Counts{} : earlier->second;
+            sum.cpuSeconds += counts.cpuSeconds - start.cpuSeconds;
+            sum.runs += counts.runs - start.runs;
+        }
+        return sum;
+    }
 };
 
 class HistoryProgram {
@@ -61,14 +86,15 @@ public:
     // processor: the scheduler's own counts, where the user and system times
     // of /proc/<pid>/stat only sample whole clock ticks.
     Scheduled scheduled() const {
-        Scheduled total;
+        Scheduled counted;
         std::error_code error;
         for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
             std::ifstream schedstat(task.path() / "schedstat");
             double onCpu = 0, waiting = 0, runs = 0;
-            if (schedstat >> onCpu >> waiting >> runs) total.cpuSeconds += onCpu / 1e9, total.runs += runs;
+            if (schedstat >> onCpu >> waiting >> runs)
+                counted.threads[std::stol(task.path().filename().string())] = {onCpu / 1e9, runs};
         }
-        return total;
+        return counted;
     }
     // A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM"), or -1.
     double statusMiB(const std::string& name) const {
