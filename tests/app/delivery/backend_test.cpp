@@ -84,6 +84,21 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return notifications.posted.size() >= count; }, 20000));
         return backend.service().pendingRequests();
     }
+    // Two requests of two chats, held one after the other, each with its
+    // notification; `pending` lists kChat's first.
+    struct TwoHeld {
+        HeldCall first, second;
+        std::vector<QuillaroService::PendingItem> pending;
+    };
+    TwoHeld holdTwo() {
+        TwoHeld two;
+        two.first = hold();
+        waitForNotifications(1);
+        two.second = hold("b-2");
+        two.pending = waitForNotifications(2);
+        if (two.pending.size() == 2 && two.pending[0].session.key != kChat) std::swap(two.pending[0], two.pending[1]);
+        return two;
+    }
 
     TempDir home{"qv-backend"};
     QuillaroPaths paths{home.path()};
@@ -213,12 +228,8 @@ TEST_F(BackendTest, AClickOnARequestsNotificationOpensThePopupOnIt) {
 TEST_F(BackendTest, RequestsStillWaitingArePostedAgainWhenTheServerComesBack) {
     allAlertsOn();
     backend.start();
-    auto first = hold();
-    waitForNotifications(1);
-    auto second = hold("b-2");
-    auto pending = waitForNotifications(2);
+    auto [first, second, pending] = holdTwo();
     ASSERT_EQ(pending.size(), 2u);
-    if (pending[0].session.key != kChat) std::swap(pending[0], pending[1]);
     ASSERT_TRUE(backend.service().answerRequest(pending[0].request.id, Decision::deny()));
     EXPECT_TRUE(QTest::qWaitFor([&] { return notifications.closed.size() == 1; }, 20000));
 
@@ -236,12 +247,8 @@ TEST_F(BackendTest, RequestsStillWaitingArePostedAgainWhenTheServerComesBack) {
 TEST_F(BackendTest, ARequestAnsweredElsewhereClosesItsNotificationAndItsActionsGoNowhere) {
     allAlertsOn();
     backend.start();
-    auto first = hold();
-    waitForNotifications(1);
-    auto second = hold("b-2");
-    auto pending = waitForNotifications(2);
+    auto [first, second, pending] = holdTwo();
     ASSERT_EQ(pending.size(), 2u);
-    if (pending[0].session.key != kChat) std::swap(pending[0], pending[1]);
     const uint32_t firstId = notifications.posted[0].id;
 
     ASSERT_TRUE(backend.service().answerRequest(pending[0].request.id, Decision::deny()));
