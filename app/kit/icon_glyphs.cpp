@@ -247,10 +247,11 @@ const std::map<QString, GlyphDrawing>& glyphDrawings() {
             {"minus", minus},         {"info", info},       {"questionmark", questionmark},
             {"pause", pauseBars},     {"exclamationmark", exclamationmark},
         };
+        // `glyph = glyph`: clang before 16 cannot capture a structured binding itself.
         for (const auto& [name, glyph] : bases) {
             t[name] = glyph;
-            t[QString(name) + ".circle"] = [glyph](GlyphPen& g) { circled(g, glyph); };
-            t[QString(name) + ".circle.fill"] = [glyph](GlyphPen& g) { onDisc(g, glyph); };
+            t[QString(name) + ".circle"] = [glyph = glyph](GlyphPen& g) { circled(g, glyph); };
+            t[QString(name) + ".circle.fill"] = [glyph = glyph](GlyphPen& g) { onDisc(g, glyph); };
         }
         t.erase("info");
         t.erase("pause");

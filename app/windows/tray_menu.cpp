@@ -34,8 +34,9 @@ std::unique_ptr<QMenu> build(const QString& version, bool demoAllowed, bool demo
                                                                {"Waiting for reply", SessionStatus::waitingReply},
                                                                {"Finished", SessionStatus::finished},
                                                                {"Error", SessionStatus::error}};
+        // `status = status`: clang before 16 cannot capture a structured binding itself.
         for (const auto& [text, status] : kinds)
-            item(alerts, QString::fromUtf8(text), [shared, status] { shared->demoAlert(status); });
+            item(alerts, QString::fromUtf8(text), [shared, status = status] { shared->demoAlert(status); });
     }
     menu->addSeparator();
     item(menu.get(), QStringLiteral("Quit Quillaro"), [shared] { shared->quit(); });
