@@ -38,6 +38,8 @@
 #include "app/windows/image_preview.h"
 #include "core/base/system_log.h"
 
+using namespace quillaro::app;
+
 namespace {
 
 constexpr int kNoDisplay = 3;

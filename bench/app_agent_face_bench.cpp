@@ -10,6 +10,7 @@
 
 namespace {
 
+using quillaro::app::AgentFace;
 using quillaro::app::SessionStatus;
 
 void paintFrames(benchmark::State& state, SessionStatus status) {

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace quillaro::app;
+
 const quillaro::AvatarPlayer& player() {
     static const quillaro::AvatarPlayer shared(quillaro::AvatarLibrary::load(std::nullopt));
     return shared;

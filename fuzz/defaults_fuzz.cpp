@@ -16,6 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using quillaro::JSONValue;
+    using quillaro::app::UserDefaultsFile;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto file = quillaro::fuzzing::writeFuzzFile("defaults.json", bytes);
     const std::string bad = file.string() + ".bad";

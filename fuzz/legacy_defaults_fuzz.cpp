@@ -16,6 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using quillaro::JSONValue;
+    using namespace quillaro::app;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto file = quillaro::fuzzing::writeFuzzFile("former-defaults.json", bytes);
     constexpr std::string_view kMigrated = "migratedFromOldId";

@@ -9,7 +9,7 @@
 #include "app/shell/single_instance_request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    using namespace SingleInstanceRequest;
+    using namespace quillaro::app::SingleInstanceRequest;
     if (size < 1) return 0;
     const size_t piece = 1 + data[0] % 8;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);

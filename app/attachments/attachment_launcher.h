@@ -8,9 +8,8 @@
 
 #include <filesystem>
 
-class Workspace;
-
 namespace quillaro::app {
+class Workspace;
 
 class AttachmentLauncher {
 public:

@@ -4,6 +4,8 @@
 
 #include "core/base/clock.h"
 
+namespace quillaro::app {
+
 class MonotonicClock final : public quillaro::Clock {
 public:
     quillaro::Date now() const override { return quillaro::monotonicSeconds(); }
@@ -13,3 +15,5 @@ public:
     }
     static const MonotonicClock& shared();
 };
+
+}  // namespace quillaro::app

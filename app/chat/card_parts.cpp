@@ -10,6 +10,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace ChatCards {
 
 QColor withAlpha(QColor color, double alpha) {
@@ -94,3 +96,5 @@ void CapsuleButton::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace ChatCards
+
+}  // namespace quillaro::app

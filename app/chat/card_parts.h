@@ -11,6 +11,8 @@
 
 #include <functional>
 
+namespace quillaro::app {
+
 namespace ChatCards {
 
 // Always plain text: agent and user words never become markup.
@@ -63,3 +65,5 @@ private:
 QColor withAlpha(QColor color, double alpha);
 
 }  // namespace ChatCards
+
+}  // namespace quillaro::app

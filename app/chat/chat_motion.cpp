@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quillaro::app {
+
 namespace ChatMotion {
 
 Look look(Transition transition, double progress, double travel) {
@@ -28,3 +30,5 @@ Look windowLook(double progress, QPointF anchor, bool reduceMotion) {
 }
 
 }  // namespace ChatMotion
+
+}  // namespace quillaro::app

@@ -8,6 +8,8 @@
 
 #include "app/kit/animation.h"
 
+namespace quillaro::app {
+
 namespace ChatMotion {
 
 // Rows and the thread's foot blocks appearing; the status changing.
@@ -64,3 +66,5 @@ Look look(Transition transition, double progress, double travel = 0);
 Look windowLook(double progress, QPointF anchor, bool reduceMotion);
 
 }  // namespace ChatMotion
+
+}  // namespace quillaro::app

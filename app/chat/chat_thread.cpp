@@ -31,7 +31,8 @@
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using namespace ChatCards;
 namespace Rules = quillaro::app::ThreadRules;
 
@@ -748,3 +749,5 @@ void ChatThread::toggle(std::set<quillaro::UUID>& set, const quillaro::UUID& id)
     // Rebuilt on the next turn: the button that asked is still on the stack.
     onNextTurn([this] { rebuild(); });
 }
+
+}  // namespace quillaro::app

@@ -27,15 +27,14 @@
 #include "app/store/notice_board.h"
 #include "app/store/view_types.h"
 
-class ConfirmPill;
-class CopyMarker;
-class MotionGate;
 class QLayout;
 class QVBoxLayout;
 
 namespace quillaro::app {
+class ConfirmPill;
+class CopyMarker;
+class MotionGate;
 class Thumbnails;
-}
 
 class ChatThread : public QScrollArea {
 public:
@@ -163,3 +162,5 @@ private:
     size_t shownRows_ = rowsPerPage;          // the newest rows that have views
     std::optional<int> keepFromBottom_;       // after bringing in older rows
 };
+
+}  // namespace quillaro::app

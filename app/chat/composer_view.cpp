@@ -28,7 +28,7 @@
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -350,3 +350,5 @@ void ComposerView::dropEvent(QDropEvent* event) {
     });
     refresh();
 }
+
+}  // namespace quillaro::app

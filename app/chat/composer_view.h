@@ -15,15 +15,14 @@
 #include "app/kit/animator.h"
 
 class QHBoxLayout;
+
+namespace quillaro::app {
 class WrappingField;
 class PressableButton;
 class MotionGate;
-
-namespace quillaro::app {
 class Attachments;
 class AttachmentStrip;
 class Thumbnails;
-}  // namespace quillaro::app
 
 class ComposerView : public QWidget {
 public:
@@ -86,3 +85,5 @@ private:
     AnimatedValue fieldHeight_;
     quillaro::app::Scheduler::Handle pulseBack_ = 0;
 };
+
+}  // namespace quillaro::app

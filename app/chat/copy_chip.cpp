@@ -16,6 +16,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kSymbol = 8.5;
@@ -120,3 +122,5 @@ void addCopyMenu(QWidget* bubble, const QString& text, const quillaro::UUID& id,
                          menu->popup(bubble->mapToGlobal(at));
                      });
 }
+
+}  // namespace quillaro::app

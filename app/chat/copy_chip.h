@@ -13,6 +13,8 @@
 #include "app/kit/icon_button.h"
 #include "app/kit/pressable_button.h"
 
+namespace quillaro::app {
+
 class CopyChip : public PressableButton {
 public:
     CopyChip(QString copyText, const quillaro::UUID& id, CopyMarker& marker, QWidget* parent = nullptr,
@@ -53,3 +55,5 @@ private:
 
 // Gives a message bubble its context menu with "Copy message".
 void addCopyMenu(QWidget* bubble, const QString& text, const quillaro::UUID& id, CopyMarker& marker);
+
+}  // namespace quillaro::app

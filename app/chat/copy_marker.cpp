@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace quillaro::app {
+
 CopyMarker::~CopyMarker() {
     for (auto handle : clearings_) scheduler_.cancel(handle);
 }
@@ -31,3 +33,5 @@ void copyToClipboard(const QString& text) {
     clipboard->clear();
     clipboard->setText(text);
 }
+
+}  // namespace quillaro::app

@@ -13,6 +13,8 @@
 #include "app/base/scheduler.h"
 #include "core/model/uuid.h"
 
+namespace quillaro::app {
+
 class CopyMarker : public QObject {
     Q_OBJECT
 public:
@@ -38,3 +40,5 @@ private:
 
 // Clears the clipboard, then puts `text` on it as plain text.
 void copyToClipboard(const QString& text);
+
+}  // namespace quillaro::app

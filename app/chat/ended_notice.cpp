@@ -10,7 +10,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using namespace ChatCards;
 
 EndedNotice::EndedNotice(const Session& session, ContinuePlan plan, bool saved, std::function<void()> openApp,
@@ -57,3 +58,5 @@ void EndedNotice::paintEvent(QPaintEvent*) {
     p.setPen(QPen(saved_ ? withAlpha(Palette::amber(), 0.55) : QColor(255, 255, 255, 20), 1));
     p.drawPath(continuousRoundedRect(box, 14));
 }
+
+}  // namespace quillaro::app

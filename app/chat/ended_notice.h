@@ -9,6 +9,8 @@
 #include "app/store/continue_plan.h"
 #include "app/store/view_types.h"
 
+namespace quillaro::app {
+
 class EndedNotice : public QWidget {
 public:
     EndedNotice(const quillaro::app::Session& session, quillaro::app::ContinuePlan plan, bool saved,
@@ -20,3 +22,5 @@ protected:
 private:
     bool saved_;
 };
+
+}  // namespace quillaro::app

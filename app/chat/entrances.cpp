@@ -3,6 +3,8 @@
 #include "app/chat/look_effect.h"
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 void Entrances::start(const QString& key, const Animation& animation) {
     Entry& entry = entries_[key];
     entry.progress.set(0);
@@ -37,3 +39,5 @@ void Entrances::settle() {
         it = entries_.erase(it);
     }
 }
+
+}  // namespace quillaro::app

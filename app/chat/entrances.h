@@ -13,6 +13,8 @@
 #include "app/chat/chat_motion.h"
 #include "app/kit/animated_value.h"
 
+namespace quillaro::app {
+
 class Animator;
 
 class Entrances {
@@ -36,3 +38,5 @@ private:
     Animator& animator_;
     std::map<QString, Entry> entries_;
 };
+
+}  // namespace quillaro::app

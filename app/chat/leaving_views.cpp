@@ -6,6 +6,8 @@
 
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 class LeavingViews::Picture : public QWidget {
 public:
     Picture(QWidget* layer, const QRect& where, QPixmap pixmap, ChatMotion::Transition transition, double travel,
@@ -74,3 +76,5 @@ void LeavingViews::settle() {
         return true;
     });
 }
+
+}  // namespace quillaro::app

@@ -13,6 +13,8 @@
 #include "app/chat/chat_motion.h"
 #include "app/kit/animated_value.h"
 
+namespace quillaro::app {
+
 class Animator;
 
 class LeavingViews {
@@ -33,3 +35,5 @@ private:
     Animator& animator_;
     std::vector<QPointer<Picture>> pictures_;
 };
+
+}  // namespace quillaro::app

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace quillaro::app {
+
 QRectF LookEffect::boundingRectFor(const QRectF& rect) const {
     // A move from below, or a scale about a point outside the widget (a
     // window's corner beyond its card), draws outside the widget's own
@@ -31,3 +33,5 @@ void LookEffect::draw(QPainter* painter) {
     painter->drawPixmap(offset, pixmap);
     painter->restore();
 }
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 
 #include "app/chat/chat_motion.h"
 
+namespace quillaro::app {
+
 class LookEffect : public QGraphicsEffect {
 public:
     explicit LookEffect(std::function<ChatMotion::Look()> look, QObject* parent = nullptr)
@@ -23,3 +25,5 @@ protected:
 private:
     std::function<ChatMotion::Look()> look_;
 };
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 using quillaro::app::InlineMarkdown::isLiveLink;
 using quillaro::app::InlineMarkdown::toHtml;
 
@@ -71,3 +73,5 @@ void MessageText::setLineLimit(int lines) {
     layOut(sample, blockOf(QStringList(lines, QStringLiteral("x")).join(QStringLiteral("<br>"))), font());
     setMaximumHeight(int(std::floor(sample.size().height())));
 }
+
+}  // namespace quillaro::app

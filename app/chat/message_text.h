@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+namespace quillaro::app {
+
 class MessageText : public QLabel {
 public:
     // `lineSpacing`: pixels added between lines.
@@ -21,3 +23,5 @@ private:
     double lineSpacing_;
     int naturalWidth_ = 0;
 };
+
+}  // namespace quillaro::app

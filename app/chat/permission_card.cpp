@@ -24,7 +24,8 @@
 #include "app/look/palette.h"
 #include "app/store/request_risk.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using ChatCards::Symbol;
 using ChatCards::withAlpha;
 
@@ -263,3 +264,5 @@ void Receipt::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(11 + side + 7, 8, receiptTextWidth(width()), height() - 16), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
                text_);
 }
+
+}  // namespace quillaro::app

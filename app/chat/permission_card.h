@@ -15,6 +15,8 @@
 
 class QLabel;
 
+namespace quillaro::app {
+
 class PermissionCard : public QWidget {
 public:
     // `home` is the folder written "~"; `armed`: Allow waits for its second
@@ -48,3 +50,5 @@ private:
     bool bad_ = false;
     std::function<double()> symbolScale_;
 };
+
+}  // namespace quillaro::app

@@ -18,6 +18,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 using namespace ChatCards;
 
 namespace {
@@ -242,3 +244,5 @@ void QuestionCard::paintEvent(QPaintEvent*) {
     p.setPen(QPen(withAlpha(Palette::blue(), 0.25), 1));
     p.drawPath(continuousRoundedRect(box, 14));
 }
+
+}  // namespace quillaro::app

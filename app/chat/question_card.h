@@ -12,6 +12,8 @@
 
 class QAbstractButton;
 
+namespace quillaro::app {
+
 class QuestionCard : public QWidget {
 public:
     struct Model {
@@ -42,3 +44,5 @@ private:
     QWidget* footer_ = nullptr;
     std::function<void()> openApp_;
 };
+
+}  // namespace quillaro::app

@@ -31,7 +31,7 @@
 #include "app/store/draft_store.h"
 #include "app/store/notice_board.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -308,3 +308,5 @@ void SessionDetail::showEvent(QShowEvent*) {
 void SessionDetail::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), Palette::surface());
 }
+
+}  // namespace quillaro::app

@@ -18,6 +18,7 @@
 #include "app/store/continue_plan.h"
 #include "app/store/view_types.h"
 
+namespace quillaro::app {
 class ChatThread;
 class MotionGate;
 class ConfirmPill;
@@ -28,8 +29,6 @@ class FittedLabel;
 class IconButton;
 class Mascot;
 class StatusLabel;
-
-namespace quillaro::app {
 class AllowConfirm;
 class AppStore;
 class Attachments;
@@ -75,7 +74,6 @@ struct ChatServices {
     // open until the dialog closes; the dialog alone when absent.
     std::function<void(const std::function<void()>&)> whileDialog = nullptr;
 };
-}  // namespace quillaro::app
 
 class SessionDetail : public QWidget {
 public:
@@ -136,3 +134,5 @@ private:
     Entrances entrances_;
     std::optional<bool> hadStop_;  // none before the first look at the chat
 };
+
+}  // namespace quillaro::app

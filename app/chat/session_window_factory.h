@@ -9,11 +9,10 @@
 
 #include <functional>
 
-class MotionGate;
-
 #include "app/chat/session_detail.h"
 
 namespace quillaro::app {
+class MotionGate;
 
 class CursorWindows;
 

@@ -16,6 +16,8 @@
 #include "app/look/palette.h"
 #include "app/windows/cursor_panel.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // The card's faint border, drawn over the page inside the card's edge.
@@ -163,3 +165,5 @@ void SessionWindowView::paintBacking(QPainter& p) {
         p.drawPath(continuousRoundedRect(card.translated(0, 4).adjusted(-i * 0.6, -i * 0.6, i * 0.6, i * 0.6), radius + i * 0.6));
     }
 }
+
+}  // namespace quillaro::app

@@ -17,8 +17,10 @@
 #include "app/chat/session_detail.h"
 #include "app/kit/animator.h"
 
-class MotionGate;
 class QPainter;
+
+namespace quillaro::app {
+class MotionGate;
 class OutlineCut;
 
 class SessionWindowView : public QWidget {
@@ -59,3 +61,5 @@ private:
     AnimatedValue leaving_{1};  // 1 until the window closes
     bool appeared_ = false;
 };
+
+}  // namespace quillaro::app

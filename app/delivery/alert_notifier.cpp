@@ -2,6 +2,8 @@
 
 #include "app/delivery/notification_content.h"
 
+namespace quillaro::app {
+
 using quillaro::Alert;
 using quillaro::UUID;
 
@@ -105,3 +107,5 @@ void AlertNotifier::sendTest(std::function<void(bool blocked)> done) {
 void AlertNotifier::checkBlocked(std::function<void(bool blocked)> done) {
     notifications_.capabilities([done](std::optional<QStringList> capabilities) { done(!capabilities); });
 }
+
+}  // namespace quillaro::app

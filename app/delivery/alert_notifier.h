@@ -20,6 +20,8 @@
 #include "core/model/uuid.h"
 #include "core/service/alert.h"
 
+namespace quillaro::app {
+
 class AlertNotifier : public quillaro::app::NotificationPermission {
 public:
     explicit AlertNotifier(Notifications& notifications);
@@ -67,3 +69,5 @@ private:
     // Answers of the server that arrive after the notifier is gone are dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
+
+}  // namespace quillaro::app

@@ -9,7 +9,7 @@
 #include "core/service/host_app.h"
 #include "core/service/session_target.h"
 
-using namespace quillaro;
+namespace quillaro::app {
 
 namespace {
 
@@ -154,3 +154,5 @@ void Backend::launch(AgentKind agent) {
     }
     workspace_.openTerminal();
 }
+
+}  // namespace quillaro::app

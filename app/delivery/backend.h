@@ -28,12 +28,14 @@
 #include "core/service/alert_throttle.h"
 #include "core/service/quillaro_service.h"
 
+namespace quillaro::app {
+
 class Backend : public QObject {
 public:
     // What the back end borrows from the platform; it outlives the back end.
     struct Services {
         Workspace& workspace;
-        ::LoginItem& loginItem;
+        LoginItem& loginItem;
         Notifications& notifications;
     };
 
@@ -93,7 +95,7 @@ private:
 
     const quillaro::Clock& clock_;
     Workspace& workspace_;
-    ::LoginItem& loginItem_;
+    LoginItem& loginItem_;
     quillaro::UsageReader usage_;
     quillaro::AlertThrottle throttle_{kThrottleWindow};
     quillaro::QuillaroService service_;
@@ -104,3 +106,5 @@ private:
     QTimer answeredCheck_;
     std::vector<quillaro::Alert> heldBack_;
 };
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 #include "app/platform/key_map.h"
 #include "core/base/clock.h"
 
+namespace quillaro::app {
+
 Hotkeys::Hotkeys(GlobalKeys& keys, std::function<double()> now)
     : keys_(keys), now_(now ? std::move(now) : quillaro::monotonicSeconds) {
     keys_.onPressed = [this](int id) { pressed(id); };
@@ -79,3 +81,5 @@ std::optional<Hotkeys::Pressed> Hotkeys::keyOf(const QKeyEvent& key) const {
 void Hotkeys::pressed(int id) {
     if (id == kMainId && onToggle) onToggle();
 }
+
+}  // namespace quillaro::app

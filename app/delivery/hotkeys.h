@@ -23,6 +23,8 @@
 
 class QKeyEvent;
 
+namespace quillaro::app {
+
 class Hotkeys : public QObject {
 public:
     static constexpr int kMainId = 1;
@@ -82,3 +84,5 @@ private:
     std::optional<quillaro::UUID> permissionRequest_;
     double allowFrom_ = 0;
 };
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 #include "app/store/request_risk.h"
 #include "core/base/text.h"
 
+namespace quillaro::app {
+
 namespace {
 
 QString text(const std::string& value) { return QString::fromStdString(value); }
@@ -119,3 +121,5 @@ Notifications::Message NotificationContent::test() {
     message.body = QStringLiteral("Notifications are on. You'll get one when an agent needs you and Quillaro isn't on screen.");
     return message;
 }
+
+}  // namespace quillaro::app

@@ -16,6 +16,8 @@
 #include "core/model/session.h"
 #include "core/service/alert.h"
 
+namespace quillaro::app {
+
 namespace NotificationContent {
 
 inline constexpr size_t kDetailLimit = 140;
@@ -29,3 +31,5 @@ Notifications::Message of(const quillaro::Alert& alert, const std::optional<quil
 Notifications::Message test();
 
 }  // namespace NotificationContent
+
+}  // namespace quillaro::app

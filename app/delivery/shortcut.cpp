@@ -7,6 +7,8 @@
 #include "app/platform/key_map.h"
 #include "core/base/text.h"
 
+namespace quillaro::app {
+
 using quillaro::JSONValue;
 
 namespace {
@@ -93,3 +95,5 @@ std::optional<Shortcut> Shortcut::fromJSON(const JSONValue& json) {
     if (!keyCode || !modifiers || !label || !label->stringValue()) return std::nullopt;
     return Shortcut{*keyCode, *modifiers, *label->stringValue()};
 }
+
+}  // namespace quillaro::app

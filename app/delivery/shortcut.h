@@ -11,6 +11,8 @@
 
 #include "core/json/json_value.h"
 
+namespace quillaro::app {
+
 struct Shortcut {
     uint32_t keyCode = 0;
     uint32_t modifiers = 0;
@@ -39,3 +41,5 @@ struct Shortcut {
     quillaro::JSONValue toJSON() const;
     static std::optional<Shortcut> fromJSON(const quillaro::JSONValue& json);
 };
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/motion_gate.h"
 
+namespace quillaro::app {
+
 using quillaro::app::SessionStatus;
 
 namespace {
@@ -125,3 +127,5 @@ void AgentFace::paint(QPainter& p, double w, const QColor& tint, SessionStatus s
     }
     p.restore();
 }
+
+}  // namespace quillaro::app

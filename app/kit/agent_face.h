@@ -13,6 +13,8 @@
 #include "app/kit/animator.h"
 #include "app/store/view_types.h"
 
+namespace quillaro::app {
+
 class MotionGate;
 
 class AgentFace : public QWidget {
@@ -49,3 +51,5 @@ private:
     MotionGate* gate_;
     Animator animator_;
 };
+
+}  // namespace quillaro::app

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace quillaro::app {
+
 double AnimatedValue::value(double now) const {
     double value = target_;
     for (const Move& move : moves_) value -= move.delta * (1 - move.animation.progress(now - move.start));
@@ -31,3 +33,5 @@ void AnimatedValue::animate(double target, const Animation& animation, double no
     if (target != target_) moves_.push_back({target - target_, animation, now});
     target_ = target;
 }
+
+}  // namespace quillaro::app

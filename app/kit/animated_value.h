@@ -9,6 +9,8 @@
 
 #include "app/kit/animation.h"
 
+namespace quillaro::app {
+
 class AnimatedValue {
 public:
     explicit AnimatedValue(double value = 0) : target_(value) {}
@@ -35,3 +37,5 @@ private:
     double target_;
     std::vector<Move> moves_;
 };
+
+}  // namespace quillaro::app

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kSettled = 1e-3;
@@ -134,3 +136,5 @@ double Animation::duration() const {
     if (const auto* curve = std::get_if<Curve>(&kind_)) return delay_ + curve->duration;
     return delay_ + std::get<Spring>(kind_).settle;
 }
+
+}  // namespace quillaro::app

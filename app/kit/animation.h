@@ -5,6 +5,8 @@
 
 #include <variant>
 
+namespace quillaro::app {
+
 class Animation {
 public:
     // A spring of mass 1 whose undamped period is `response` seconds and whose
@@ -52,3 +54,5 @@ inline const Animation snappy = Animation::spring(0.32, 1.0);
 inline const Animation move = Animation::spring(0.4, 1.0);
 inline const Animation land = Animation::spring(0.34, 0.8);
 }  // namespace Motion
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 
 #include "app/base/monotonic_clock.h"
 
+namespace quillaro::app {
+
 Animator::Animator(QWidget* view, const quillaro::Clock* clock, int interval)
     : QObject(view), view_(view), clock_(clock ? clock : &MonotonicClock::shared()) {
     timer_.setInterval(interval);
@@ -58,3 +60,5 @@ bool Animator::eventFilter(QObject* watched, QEvent* event) {
     }
     return QObject::eventFilter(watched, event);
 }
+
+}  // namespace quillaro::app

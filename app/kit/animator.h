@@ -13,6 +13,8 @@
 
 class QWidget;
 
+namespace quillaro::app {
+
 class Animator : public QObject {
     Q_OBJECT
 public:
@@ -49,3 +51,5 @@ private:
     double busyUntil_ = 0;
     bool steady_ = false;
 };
+
+}  // namespace quillaro::app

@@ -19,9 +19,8 @@
 #include "app/kit/animated_value.h"
 #include "app/kit/animator.h"
 
-class MotionGate;
-
 namespace quillaro::app {
+class MotionGate;
 
 class Thumbnails;
 

@@ -7,6 +7,8 @@
 #include "app/base/monotonic_clock.h"
 #include "app/look/continuous_corners.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kSolidDelay = 0.55;
@@ -96,3 +98,5 @@ void CaretView::paintEvent(QPaintEvent*) {
 void CaretView::showEvent(QShowEvent*) { scheduleNextFrame(); }
 
 void CaretView::hideEvent(QHideEvent*) { timer_.stop(); }
+
+}  // namespace quillaro::app

@@ -10,6 +10,8 @@
 
 #include "core/base/clock.h"
 
+namespace quillaro::app {
+
 // The caret's opacity `elapsed` seconds after its last move.
 double caretOpacity(double elapsed);
 
@@ -37,3 +39,5 @@ private:
     double restartedAt_ = 0;
     QTimer timer_;
 };
+
+}  // namespace quillaro::app

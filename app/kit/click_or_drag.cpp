@@ -2,6 +2,8 @@
 
 #include "app/kit/text_input_rules.h"
 
+namespace quillaro::app {
+
 void ClickOrDrag::press(QPointF mouse) {
     pressed_ = true;
     pressMouse_ = mouse;
@@ -25,3 +27,5 @@ bool ClickOrDrag::release() {
     move_.end();
     return click;
 }
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 
 #include "app/kit/window_move.h"
 
+namespace quillaro::app {
+
 class ClickOrDrag {
 public:
     // A press is being told apart, or a drag is under way.
@@ -25,3 +27,5 @@ private:
     QPointF pressMouse_;
     WindowMove move_;
 };
+
+}  // namespace quillaro::app

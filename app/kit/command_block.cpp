@@ -14,6 +14,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr int kMaxLines = 3;
@@ -185,3 +187,5 @@ void CommandBlock::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(0, 0, 0, 89));
     p.drawPath(continuousRoundedRect(plate, 8.5));
 }
+
+}  // namespace quillaro::app

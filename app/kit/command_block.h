@@ -11,6 +11,8 @@
 #include "app/kit/animator.h"
 #include "app/kit/pressable_button.h"
 
+namespace quillaro::app {
+
 // The command text: wraps anywhere, shows at most three lines with "…" at the
 // end of the third, and lets the user select what it shows.
 class CommandText : public QLabel {
@@ -72,3 +74,5 @@ private:
     CommandText* text_;
     CopyButton* copy_;
 };
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kSymbolSize = 9.5;
@@ -95,3 +97,5 @@ void ConfirmPill::paintContent(QPainter& p, double) {
         p.drawText(QRectF(x, 0, textWidth(title) + 1, box.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     }
 }
+
+}  // namespace quillaro::app

@@ -15,6 +15,8 @@
 #include "app/kit/confirm_pill_state.h"
 #include "app/kit/pressable_button.h"
 
+namespace quillaro::app {
+
 class ConfirmPill : public PressableButton {
 public:
     struct Look {
@@ -48,3 +50,5 @@ private:
     AnimatedValue arm_;
     QSize lastHint_;
 };
+
+}  // namespace quillaro::app

@@ -8,6 +8,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kSymbolSize = 20;
@@ -58,3 +60,5 @@ void EmptyState::paintEvent(QPaintEvent*) {
     IconSet::paint(p, text_.symbol, QRectF((width() - side) / 2, top, side, side), kSymbolSize, Palette::muted(),
                    QFont::Light);
 }
+
+}  // namespace quillaro::app

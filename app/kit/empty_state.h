@@ -8,6 +8,8 @@
 
 class QLabel;
 
+namespace quillaro::app {
+
 class EmptyState : public QWidget {
 public:
     explicit EmptyState(const quillaro::app::EmptyStateText& text, QWidget* parent = nullptr);
@@ -23,3 +25,5 @@ private:
     QLabel* title_;
     QLabel* detail_;
 };
+
+}  // namespace quillaro::app

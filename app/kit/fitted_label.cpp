@@ -6,6 +6,8 @@
 
 #include "app/kit/wrapped_lines.h"
 
+namespace quillaro::app {
+
 FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& color, Fit fit, int maxLines,
                          QWidget* parent)
     : QLabel(parent), full_(text), fit_(fit), maxLines_(std::max(maxLines, 1)) {
@@ -59,3 +61,5 @@ void FittedLabel::resizeEvent(QResizeEvent* event) {
     if (shown != text()) setText(shown);
     QLabel::resizeEvent(event);
 }
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 
 #include <QLabel>
 
+namespace quillaro::app {
+
 class FittedLabel : public QLabel {
 public:
     enum class Fit { lines, tailCut, headCut };
@@ -31,3 +33,5 @@ private:
     Fit fit_;
     int maxLines_;
 };
+
+}  // namespace quillaro::app

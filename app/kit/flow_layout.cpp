@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+namespace quillaro::app {
+
 std::vector<FlowLayout::Row> FlowLayout::arrange(double maxWidth, const std::vector<QSizeF>& sizes, double spacing) {
     std::vector<Row> rows;
     Row row;
@@ -97,3 +99,5 @@ void FlowLayout::setGeometry(const QRect& rect) {
         }
     }
 }
+
+}  // namespace quillaro::app

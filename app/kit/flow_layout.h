@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace quillaro::app {
+
 class FlowLayout : public QLayout {
 public:
     struct Row {
@@ -51,3 +53,5 @@ private:
     double flowSpacing_;
     QList<QLayoutItem*> items_;
 };
+
+}  // namespace quillaro::app

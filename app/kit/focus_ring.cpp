@@ -10,6 +10,8 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 constexpr char kRadiusProperty[] = "qvFocusRingRadius";
 constexpr double kOutset = FocusRing::kGap + FocusRing::kWidth;
@@ -92,3 +94,5 @@ void FocusRing::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::NoBrush);
     p.drawPath(continuousRoundedRect(outline, cornerRadius(*target_) + middle));
 }
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace quillaro::app {
+
 class FocusRing : public QWidget {
 public:
     // The gap between a control and its ring, and the ring's width.
@@ -38,3 +40,5 @@ private:
     QPointer<QWidget> target_;
     std::vector<QPointer<QWidget>> watched_;
 };
+
+}  // namespace quillaro::app

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace quillaro::app {
+
 Hairline::Hairline(bool vertical, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     if (vertical) {
@@ -16,3 +18,5 @@ Hairline::Hairline(bool vertical, QWidget* parent) : QWidget(parent) {
 void Hairline::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), QColor(255, 255, 255, qRound(255 * 0.07)));
 }
+
+}  // namespace quillaro::app

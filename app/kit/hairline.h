@@ -3,6 +3,8 @@
 
 #include <QWidget>
 
+namespace quillaro::app {
+
 class Hairline : public QWidget {
 public:
     explicit Hairline(bool vertical, QWidget* parent = nullptr);
@@ -10,3 +12,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace quillaro::app

@@ -6,4 +6,8 @@
 
 class QWidget;
 
+namespace quillaro::app {
+
 void applyHeaderGrab(QWidget& view, bool enabled);
+
+}  // namespace quillaro::app

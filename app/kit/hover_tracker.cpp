@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <typeinfo>
 
+namespace quillaro::app {
+
 HoverTracker::HoverTracker(QWidget* view, OnMove onMove)
     : QObject(view), view_(view), onMove_(std::move(onMove)), viewIsSubclass_(typeid(*view) != typeid(QWidget)) {
     // Hover events reach a view and all its ancestors that ask for them,
@@ -38,3 +40,5 @@ HoverTracker* onHoverAlways(QWidget* view, std::function<void(bool)> action) {
         action(point.has_value());
     });
 }
+
+}  // namespace quillaro::app

@@ -12,6 +12,8 @@
 
 class QWidget;
 
+namespace quillaro::app {
+
 class HoverTracker : public QObject {
 public:
     using OnMove = std::function<void(std::optional<QPointF>)>;
@@ -33,3 +35,5 @@ private:
 
 // The view reports true on entering and on every move inside, false on leaving.
 HoverTracker* onHoverAlways(QWidget* view, std::function<void(bool)> action);
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 #include "app/look/color_mix.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 IconButton::IconButton(const QString& symbol, const QString& help, bool active, QWidget* parent,
                        const quillaro::Clock* clock)
     : PressableButton(0.9, 0.12, parent, clock), symbol_(symbol), active_(active) {
@@ -42,3 +44,5 @@ void IconButton::paintContent(QPainter& p, double hover) {
     const QColor color = mixColors(Palette::muted(), Palette::text(), active_ ? 1 : hover);
     IconSet::paint(p, symbol_, box, 11, color, QFont::DemiBold);
 }
+
+}  // namespace quillaro::app

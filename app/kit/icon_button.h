@@ -5,6 +5,8 @@
 
 #include "app/kit/pressable_button.h"
 
+namespace quillaro::app {
+
 class IconButton : public PressableButton {
 public:
     IconButton(const QString& symbol, const QString& help, bool active = false, QWidget* parent = nullptr,
@@ -24,3 +26,5 @@ private:
     QString symbol_;
     bool active_;
 };
+
+}  // namespace quillaro::app

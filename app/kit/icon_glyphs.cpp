@@ -7,6 +7,8 @@
 
 #include "app/look/continuous_corners.h"
 
+namespace quillaro::app {
+
 void GlyphPen::add(const QPainterPath& area) {
     path_ = path_.isEmpty() ? area.simplified() : path_.united(area);
 }
@@ -606,3 +608,5 @@ const std::map<QString, GlyphDrawing>& glyphDrawings() {
     }();
     return table;
 }
+
+}  // namespace quillaro::app

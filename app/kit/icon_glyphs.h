@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <map>
 
+namespace quillaro::app {
+
 class GlyphPen {
 public:
     explicit GlyphPen(double width) : width_(width) {}
@@ -50,3 +52,5 @@ using GlyphDrawing = std::function<void(GlyphPen&)>;
 
 // Every symbol by name.
 const std::map<QString, GlyphDrawing>& glyphDrawings();
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 
 #include "app/kit/icon_glyphs.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kGrid = 24;
@@ -68,3 +70,5 @@ void paint(QPainter& painter, const QString& name, const QRectF& box, double siz
 }
 
 }  // namespace IconSet
+
+}  // namespace quillaro::app

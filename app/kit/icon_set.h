@@ -13,6 +13,8 @@
 
 class QPainter;
 
+namespace quillaro::app {
+
 namespace IconSet {
 
 bool contains(const QString& name);
@@ -28,3 +30,5 @@ void paint(QPainter& painter, const QString& name, const QRectF& box, double siz
            QFont::Weight weight = QFont::Normal);
 
 }  // namespace IconSet
+
+}  // namespace quillaro::app

@@ -8,6 +8,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kPadding = 4;
@@ -61,3 +63,5 @@ QString inAppKeyHint(const QString& hint) {
     QString desktop = hint;
     return desktop.replace(QChar(0x2318), QStringLiteral("Ctrl+"));
 }
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 
 class QPainter;
 
+namespace quillaro::app {
+
 class KeyHint : public QWidget {
 public:
     // onDark: the hint sits on a dark surface (light text on a faint light plate).
@@ -32,3 +34,5 @@ private:
 // An in-app key written with ⌘ as the desktop reads it: "⌘H" → "Ctrl+H".
 // (The global shortcut's hint keeps the labels of its own model.)
 QString inAppKeyHint(const QString& hint);
+
+}  // namespace quillaro::app

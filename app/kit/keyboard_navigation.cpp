@@ -13,6 +13,8 @@
 
 #include "app/kit/focus_ring.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr char kRingProperty[] = "qvFocusRing";
@@ -208,3 +210,5 @@ void KeyboardNavigation::ring(QWidget* control) {
     }
     ring_->setTarget(control);
 }
+
+}  // namespace quillaro::app

@@ -14,9 +14,11 @@
 #include <functional>
 #include <vector>
 
-class FocusRing;
 class QKeyEvent;
 class QWidget;
+
+namespace quillaro::app {
+class FocusRing;
 
 // A control that is not a button but acts like one: Return or Space on it
 // with the focus ring runs this.
@@ -65,3 +67,5 @@ private:
     // (a row that changed) is where Tab goes on from.
     QRect lastPlace_;
 };
+
+}  // namespace quillaro::app

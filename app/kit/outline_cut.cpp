@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QPainter>
 
+namespace quillaro::app {
+
 OutlineCut::OutlineCut(QWidget& target) : QWidget(&target) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
@@ -39,3 +41,5 @@ void OutlineCut::paintEvent(QPaintEvent*) {
     painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
     painter.fillPath(outside, Qt::black);
 }
+
+}  // namespace quillaro::app

@@ -10,6 +10,8 @@
 #include <QPainterPath>
 #include <QWidget>
 
+namespace quillaro::app {
+
 class OutlineCut : public QWidget {
     Q_OBJECT
 public:
@@ -26,3 +28,5 @@ protected:
 private:
     QPainterPath outline_;
 };
+
+}  // namespace quillaro::app

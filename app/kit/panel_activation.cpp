@@ -3,6 +3,8 @@
 #include <QVariant>
 #include <QWidget>
 
+namespace quillaro::app {
+
 namespace {
 constexpr const char* kPermitsKeyboard = "permitsKeyboard";
 }
@@ -19,3 +21,5 @@ void activatePanel(QWidget* input) {
     window->raise();
     window->activateWindow();
 }
+
+}  // namespace quillaro::app

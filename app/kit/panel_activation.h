@@ -9,7 +9,11 @@
 
 class QWidget;
 
+namespace quillaro::app {
+
 // Whether the window is one of the application's floating panels.
 bool isKeyboardPanel(const QWidget* window);
 
 void activatePanel(QWidget* input);
+
+}  // namespace quillaro::app

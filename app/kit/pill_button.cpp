@@ -10,6 +10,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kHeight = 30;
@@ -97,3 +99,5 @@ void PillButton::paintContent(QPainter& p, double hover) {
         KeyHint::paint(p, QRectF(QPointF(x, (box.height() - hintSize.height()) / 2), hintSize), *hint_, secondary);
     }
 }
+
+}  // namespace quillaro::app

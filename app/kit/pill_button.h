@@ -10,6 +10,8 @@
 
 #include "app/kit/pressable_button.h"
 
+namespace quillaro::app {
+
 class PillButton : public PressableButton {
 public:
     struct Kind {
@@ -38,3 +40,5 @@ private:
     Kind kind_;
     std::optional<QString> hint_;
 };
+
+}  // namespace quillaro::app

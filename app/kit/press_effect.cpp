@@ -7,6 +7,8 @@
 
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 namespace {
 constexpr double kDarken = -0.06;
 }
@@ -70,3 +72,5 @@ void shiftBrightness(QImage& image, double delta) {
         }
     }
 }
+
+}  // namespace quillaro::app

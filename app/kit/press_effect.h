@@ -9,8 +9,11 @@
 
 #include "app/kit/animated_value.h"
 
-class Animator;
+class QImage;
 class QPainter;
+
+namespace quillaro::app {
+class Animator;
 
 class PressEffect {
 public:
@@ -33,7 +36,8 @@ private:
     AnimatedValue amount_;  // 0 at rest, 1 fully pressed
 };
 
-class QImage;
 // Adds `delta` to the red, green and blue of every pixel (premultiplied, so
 // scaled by each pixel's alpha), as a brightness filter does.
 void shiftBrightness(QImage& image, double delta);
+
+}  // namespace quillaro::app

@@ -4,6 +4,8 @@
 
 #include "app/kit/hover_tracker.h"
 
+namespace quillaro::app {
+
 PressableButton::PressableButton(double pressScale, double hoverFade, QWidget* parent, const quillaro::Clock* clock)
     : QAbstractButton(parent), animator_(this, clock), press_(pressScale), hoverFade_(hoverFade) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -26,3 +28,5 @@ void PressableButton::paintEvent(QPaintEvent*) {
     const double hover = isEnabled() ? hover_.value(t) : 0;
     press_.paint(p, QRectF(rect()), t, [&](QPainter& q) { paintContent(q, hover); });
 }
+
+}  // namespace quillaro::app

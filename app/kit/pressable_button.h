@@ -9,6 +9,8 @@
 #include "app/kit/animator.h"
 #include "app/kit/press_effect.h"
 
+namespace quillaro::app {
+
 class PressableButton : public QAbstractButton {
 public:
     // hoverFade: seconds of the ease-out between looks; 0 changes at once.
@@ -33,3 +35,5 @@ private:
     double hoverFade_;
     AnimatedValue hover_;
 };
+
+}  // namespace quillaro::app

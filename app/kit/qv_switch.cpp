@@ -9,6 +9,8 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kWidth = 28, kHeight = 16;
@@ -82,3 +84,5 @@ void QVSwitch::paintEvent(QPaintEvent*) {
     p.setBrush(Qt::white);
     p.drawEllipse(knob);
 }
+
+}  // namespace quillaro::app

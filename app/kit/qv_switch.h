@@ -9,6 +9,8 @@
 
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 class QVSwitch : public QAbstractButton {
 public:
     explicit QVSwitch(bool on = false, QWidget* parent = nullptr, const quillaro::Clock* clock = nullptr);
@@ -32,3 +34,5 @@ private:
     AnimatedValue position_;  // 0 at the leading end, 1 at the trailing end
     AnimatedValue held_;      // 1 while the mouse button is held on the switch
 };
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 #include "app/kit/panel_activation.h"
 #include "app/look/fonts.h"
 
+namespace quillaro::app {
+
 ReplyField::ReplyField(const Setup& setup, QWidget* parent) : QLineEdit(parent), autofocus_(setup.autofocus) {
     setFrame(false);
     setFont(setup.mono ? monoFont(11.5) : uiFont(setup.fontSize));
@@ -131,3 +133,5 @@ void ReplyField::focusNow() {
     setFocus(Qt::OtherFocusReason);
     end(false);
 }
+
+}  // namespace quillaro::app

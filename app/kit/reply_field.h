@@ -13,6 +13,8 @@
 #include "app/kit/click_or_drag.h"
 #include "app/kit/text_input_rules.h"
 
+namespace quillaro::app {
+
 class ReplyField : public QLineEdit {
     Q_OBJECT
 public:
@@ -68,3 +70,5 @@ private:
     ClickOrDrag press_;
     QPointer<QWidget> watchedWindow_;
 };
+
+}  // namespace quillaro::app

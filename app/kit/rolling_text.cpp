@@ -6,6 +6,8 @@
 
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 std::vector<RollingText::Run> RollingText::runs(const QString& from, const QString& to, double progress,
                                                 const QFontMetricsF& metrics, bool rises) {
     const double t = std::clamp(progress, 0.0, 1.0);
@@ -60,3 +62,5 @@ void RollingText::paint(QPainter& painter, QPointF at, double now) const {
     }
     painter.setOpacity(base);
 }
+
+}  // namespace quillaro::app

@@ -12,8 +12,10 @@
 
 #include "app/kit/animated_value.h"
 
-class Animator;
 class QPainter;
+
+namespace quillaro::app {
+class Animator;
 
 class RollingText {
 public:
@@ -57,3 +59,5 @@ private:
     AnimatedValue progress_{1};
     bool rises_ = true;
 };
+
+}  // namespace quillaro::app

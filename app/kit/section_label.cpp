@@ -7,6 +7,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kSide = 6, kTop = 10, kBottom = 4, kGap = 6;
@@ -57,3 +59,5 @@ void SectionLabel::paintEvent(QPaintEvent*) {
     p.drawText(row.adjusted(x, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                QString::number(*count_));
 }
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <optional>
 
+namespace quillaro::app {
+
 class SectionLabel : public QWidget {
 public:
     SectionLabel(const QString& text, std::optional<int> count, QWidget* parent = nullptr);
@@ -19,3 +21,5 @@ private:
     QString text_;
     std::optional<int> count_;
 };
+
+}  // namespace quillaro::app

@@ -8,6 +8,8 @@
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 using quillaro::app::SessionStatus;
 
 namespace {
@@ -108,3 +110,5 @@ void StatusLabel::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(kDot + kGap, 0, width() - kDot - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
                quillaro::app::statusLabel(status_));
 }
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 #include "app/kit/animator.h"
 #include "app/store/view_types.h"
 
+namespace quillaro::app {
+
 class MotionGate;
 
 class StatusLabel : public QWidget {
@@ -45,3 +47,5 @@ private:
 
 // The pulse: from 1 down to 0.35 and back, ease-in-out 0.9 s each way.
 double statusPulseOpacity(double elapsed);
+
+}  // namespace quillaro::app

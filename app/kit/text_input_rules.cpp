@@ -7,6 +7,8 @@
 #include <QTextLayout>
 #include <cmath>
 
+namespace quillaro::app {
+
 namespace {
 
 bool isLineBreak(QChar c) {
@@ -79,3 +81,5 @@ bool caretIsOnEdgeLine(const QTextDocument& document, int position, bool up) {
     if (up) return block == document.firstBlock() && line.lineNumber() == 0;
     return block == document.lastBlock() && line.lineNumber() == layout->lineCount() - 1;
 }
+
+}  // namespace quillaro::app

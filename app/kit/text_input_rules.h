@@ -9,6 +9,8 @@
 class QKeyEvent;
 class QTextDocument;
 
+namespace quillaro::app {
+
 // The arrow keys reported to an input's owner; the owner answers whether it took the key.
 enum class FieldMove { up, down, left, right };
 
@@ -41,3 +43,5 @@ bool heightChangeMatters(double reported, double measured);
 // laid-out line of the document; wrapped lines count as lines. An empty
 // document's caret is on both.
 bool caretIsOnEdgeLine(const QTextDocument& document, int position, bool up);
+
+}  // namespace quillaro::app

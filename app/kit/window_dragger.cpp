@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <cmath>
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kMinimumDistance = 2;
@@ -94,3 +96,5 @@ bool WindowDragger::release() {
 void dragsWindow(QWidget* view, bool enabled, std::function<void()> onBegan) {
     if (enabled) new WindowDragger(view, std::move(onBegan));
 }
+
+}  // namespace quillaro::app

@@ -15,6 +15,8 @@
 class QWidget;
 class QMouseEvent;
 
+namespace quillaro::app {
+
 class WindowDragger : public QObject {
     Q_OBJECT
 public:
@@ -43,3 +45,5 @@ private:
 
 // When enabled, the view moves its window; when not, it is left exactly as it is.
 void dragsWindow(QWidget* view, bool enabled, std::function<void()> onBegan = [] {});
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace quillaro::app {
+
 class WindowMove {
 public:
     void begin(QWidget* window, QPointF mouse) {
@@ -25,3 +27,5 @@ private:
     QPointF startMouse_;
     QPoint startOrigin_;
 };
+
+}  // namespace quillaro::app

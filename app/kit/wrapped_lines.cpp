@@ -3,6 +3,8 @@
 #include <QFontMetricsF>
 #include <QTextLayout>
 
+namespace quillaro::app {
+
 QStringList wrappedLines(const QString& text, const QFont& font, double width, int maxLines) {
     QString flat = text;
     flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -25,3 +27,5 @@ QStringList wrappedLines(const QString& text, const QFont& font, double width, i
         lines.back() = QFontMetricsF(font).elidedText(lines.back() + QStringLiteral("…"), Qt::ElideRight, width);
     return lines;
 }
+
+}  // namespace quillaro::app

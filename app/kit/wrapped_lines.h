@@ -6,4 +6,8 @@
 #include <QFont>
 #include <QStringList>
 
+namespace quillaro::app {
+
 QStringList wrappedLines(const QString& text, const QFont& font, double width, int maxLines);
+
+}  // namespace quillaro::app

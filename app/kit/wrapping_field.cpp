@@ -14,6 +14,8 @@
 #include "app/kit/panel_activation.h"
 #include "app/look/fonts.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // The space left and right of the text inside the input, in pixels.
@@ -339,3 +341,5 @@ void WrappingField::updateCaret() {
     caret_->show();
     if (moved) caret_->restartBlink();
 }
+
+}  // namespace quillaro::app

@@ -18,6 +18,8 @@
 #include "app/kit/text_input_rules.h"
 #include "core/base/clock.h"
 
+namespace quillaro::app {
+
 class CaretView;
 
 class WrappingField : public QTextEdit {
@@ -111,3 +113,5 @@ private:
     CaretView* caret_;
     QRect lastCaretFrame_;
 };
+
+}  // namespace quillaro::app

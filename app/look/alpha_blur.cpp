@@ -10,6 +10,8 @@
 
 #include "app/look/continuous_corners.h"
 
+namespace quillaro::app {
+
 namespace {
 
 int kernelReach(qreal sigma) { return std::max(1, int(std::ceil(3 * sigma))); }
@@ -315,3 +317,5 @@ void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QCol
     painter.drawImage(QPointF(area.topLeft()) / ratio, shadow);
     painter.restore();
 }
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 class QPainter;
 class QPainterPath;
 
+namespace quillaro::app {
+
 // The alpha channel of `mask` blurred with a Gaussian of standard deviation
 // `radius` / 2 (a blur radius in the usual sense: the shadow fades out about
 // `radius` pixels from the edge). The result is Format_Alpha8 of the same
@@ -19,3 +21,5 @@ QImage blurAlphaMask(const QImage& mask, qreal radius);
 // `offset` and blurred by `radius` (logical pixels), in `color`. It is drawn
 // at the device's resolution.
 void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius, QPointF offset);
+
+}  // namespace quillaro::app

@@ -1,5 +1,7 @@
 #include "app/look/color_mix.h"
 
+namespace quillaro::app {
+
 QColor mixColors(const QColor& from, const QColor& to, double amount) {
     auto mix = [amount](float a, float b) { return a + (b - a) * float(amount); };
     return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
@@ -17,3 +19,5 @@ QColor fadedBy(const QColor& color, double factor) {
     faded.setAlphaF(float(color.alphaF() * factor));
     return faded;
 }
+
+}  // namespace quillaro::app

@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+namespace quillaro::app {
+
 QColor mixColors(const QColor& from, const QColor& to, double amount);
 
 // The same colour with its opacity multiplied by `factor`.
@@ -12,3 +14,5 @@ QColor fadedBy(const QColor& color, double factor);
 // The colour pulled towards its own grey (Rec. 601 luma): saturation 1 keeps
 // it, 0 leaves the grey. Alpha is kept.
 QColor desaturated(const QColor& color, double saturation);
+
+}  // namespace quillaro::app

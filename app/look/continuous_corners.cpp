@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace quillaro::app {
+
 namespace {
 
 // One corner in its own frame, in radii: `u` back along the side that comes
@@ -110,3 +112,5 @@ std::optional<double> continuousCornerRadius(const QPainterPath& path) {
     if (!(path == continuousRoundedRect(bounds, radius))) return std::nullopt;
     return radius;
 }
+
+}  // namespace quillaro::app

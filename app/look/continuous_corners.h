@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace quillaro::app {
+
 struct CornerRadii {
     double topLeft = 0;
     double topRight = 0;
@@ -31,3 +33,5 @@ double continuousCornerReach(const QRectF& rect, double radius);
 // The radius of `path` when it is exactly continuousRoundedRect(its bounds,
 // that radius) with a radius above 0; none for any other path.
 std::optional<double> continuousCornerRadius(const QPainterPath& path);
+
+}  // namespace quillaro::app

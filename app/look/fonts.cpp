@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace quillaro::app {
+
 namespace {
 
 const QString kInterface = QStringLiteral("Inter");
@@ -50,3 +52,5 @@ void useInterfaceFont() {
     font.setPixelSize(13);
     QGuiApplication::setFont(font);
 }
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 
 #include <QFont>
 
+namespace quillaro::app {
+
 QFont uiFont(double pixelSize, QFont::Weight weight = QFont::Normal);
 QFont monoFont(double pixelSize, QFont::Weight weight = QFont::Normal);
 
@@ -16,3 +18,5 @@ bool interfaceFontInstalled();
 // Makes the interface font the application's font, at 13 pixels, so that a
 // widget that names no font of its own shows it too.
 void useInterfaceFont();
+
+}  // namespace quillaro::app

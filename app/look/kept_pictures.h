@@ -12,6 +12,8 @@
 
 #include "app/look/picture.h"
 
+namespace quillaro::app {
+
 template <class Key>
 class KeptPictures {
 public:
@@ -34,3 +36,5 @@ public:
 private:
     std::map<Key, QImage> pictures_;
 };
+
+}  // namespace quillaro::app

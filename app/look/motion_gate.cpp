@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QWidget>
 
+namespace quillaro::app {
+
 namespace {
 constexpr int kSettleMs = 200;
 }
@@ -27,7 +29,7 @@ MotionGate::MotionGate(WindowFilter watches, int settleMs) : watches_(std::move(
 }
 
 bool MotionGate::isFloatingWindow(const QWidget& window) {
-    return window.inherits("CursorPanel") || window.inherits("OnboardingWindow");
+    return window.inherits("quillaro::app::CursorPanel") || window.inherits("quillaro::app::OnboardingWindow");
 }
 
 void MotionGate::setReduceMotion(bool on) {
@@ -52,3 +54,5 @@ void MotionGate::windowMoved() {
     moving_ = true;
     emit movingChanged(true);
 }
+
+}  // namespace quillaro::app

@@ -13,6 +13,8 @@
 
 class QWidget;
 
+namespace quillaro::app {
+
 class MotionGate : public QObject {
     Q_OBJECT
 public:
@@ -54,3 +56,5 @@ private:
     bool moving_ = false;
     bool reduceMotion_ = false;
 };
+
+}  // namespace quillaro::app

@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+namespace quillaro::app {
+
 namespace Palette {
 
 inline QColor amber() { return QColor::fromRgbF(0.961f, 0.725f, 0.259f); }
@@ -19,3 +21,5 @@ inline QColor text() { return QColor::fromRgbF(0.95f, 0.94f, 0.9f); }
 inline constexpr double disabledOpacity = 0.4;
 
 }  // namespace Palette
+
+}  // namespace quillaro::app

@@ -1,5 +1,7 @@
 #include "app/mascot/avatar_animation.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr std::array<std::string_view, 23> kNames = {
@@ -26,3 +28,5 @@ std::optional<AvatarAnimation> avatarAnimationNamed(std::string_view name) {
         if (kNames[i] == name) return AvatarAnimation(i);
     return std::nullopt;
 }
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace quillaro::app {
+
 enum class AvatarAnimation {
     sleeping, waking, idle, listening, thinking, searching, working, excited, bored, suspicious, angry, drowsy,
     happy, curious, confused, surprised, proud, shy, sad, laughing, scared, playful, celebrate,
@@ -19,3 +21,5 @@ std::string_view animationName(AvatarAnimation animation);
 
 // None for any text that is not a case name.
 std::optional<AvatarAnimation> avatarAnimationNamed(std::string_view name);
+
+}  // namespace quillaro::app

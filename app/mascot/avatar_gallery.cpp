@@ -10,6 +10,8 @@
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/still_mascot.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr int kColumns = 7;
@@ -138,3 +140,5 @@ AvatarGallery::AvatarGallery(Mascot::Sources sources, QWidget* parent) : QWidget
 }
 
 void AvatarGallery::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), kBackground); }
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 
 #include "app/mascot/mascot.h"
 
+namespace quillaro::app {
+
 class AvatarGallery : public QWidget {
     Q_OBJECT
 public:
@@ -24,3 +26,5 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
 };
+
+}  // namespace quillaro::app

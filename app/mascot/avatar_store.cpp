@@ -4,6 +4,8 @@
 
 #include "core/avatar/avatar_library.h"
 
+namespace quillaro::app {
+
 namespace AvatarStore {
 
 namespace {
@@ -25,3 +27,5 @@ const quillaro::AvatarPlayer& player() {
 }
 
 }  // namespace AvatarStore
+
+}  // namespace quillaro::app

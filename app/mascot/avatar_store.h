@@ -7,6 +7,8 @@
 #include "core/avatar/avatar_player.h"
 #include "core/model/quillaro_paths.h"
 
+namespace quillaro::app {
+
 namespace AvatarStore {
 
 // The state folder whose override the player is made from; call before the
@@ -16,3 +18,5 @@ void useHome(const quillaro::QuillaroPaths& paths);
 const quillaro::AvatarPlayer& player();
 
 }  // namespace AvatarStore
+
+}  // namespace quillaro::app

@@ -17,6 +17,8 @@
 #include "app/mascot/mascot_drawing.h"
 #include "core/base/file_io.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kDesign = 1024;  // the artwork's side in design units
@@ -107,3 +109,5 @@ int runIconExport(const QProcessEnvironment& environment) {
     }
     return 0;
 }
+
+}  // namespace quillaro::app

@@ -18,6 +18,8 @@ namespace quillaro {
 class AvatarPlayer;
 }
 
+namespace quillaro::app {
+
 struct IconOptions {
     double canvas = 560;                  // QV_ICON_SIZE: side of the mascot's square
     double shift = 16;                    // QV_ICON_DY: the mascot's downward shift
@@ -45,3 +47,5 @@ quillaro::Status write(const QImage& image, const QString& path);
 // definition in use to that path and returns the exit status — 0, or 1
 // after one line on standard error.
 int runIconExport(const QProcessEnvironment& environment);
+
+}  // namespace quillaro::app

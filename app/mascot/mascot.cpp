@@ -12,6 +12,8 @@
 #include "app/mascot/mascot_drawing.h"
 #include "app/mascot/quiet_faces.h"
 
+namespace quillaro::app {
+
 namespace {
 
 Mascot::Sources withDefaults(Mascot::Sources sources) {
@@ -142,3 +144,5 @@ void Mascot::paintEvent(QPaintEvent*) {
     }
     painter.drawImage(QPointF(), lastPicture_);
 }
+
+}  // namespace quillaro::app

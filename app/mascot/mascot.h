@@ -16,12 +16,13 @@
 #include "app/mascot/mascot_frame.h"
 #include "app/mascot/mascot_timeline.h"
 
-class MotionGate;
-
 namespace quillaro {
 class AvatarPlayer;
 class Clock;
 }  // namespace quillaro
+
+namespace quillaro::app {
+class MotionGate;
 
 class Mascot : public QWidget {
     Q_OBJECT
@@ -93,3 +94,5 @@ private:
     QTimer timer_;
     int framesPainted_ = 0;
 };
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace quillaro::app {
+
 using quillaro::AvatarDefinition;
 
 namespace MascotArt {
@@ -102,3 +104,5 @@ QColor blend(const QColor& a, const QColor& b, double t) {
 QColor eyeColor() { return QColor::fromRgbF(0.975f, 0.965f, 0.94f); }
 
 }  // namespace MascotArt
+
+}  // namespace quillaro::app

@@ -15,6 +15,8 @@
 
 #include "core/avatar/avatar_definition.h"
 
+namespace quillaro::app {
+
 namespace MascotArt {
 
 struct Capsule {
@@ -51,3 +53,5 @@ QColor blend(const QColor& a, const QColor& b, double t);
 QColor eyeColor();
 
 }  // namespace MascotArt
+
+}  // namespace quillaro::app

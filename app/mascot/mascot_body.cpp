@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace quillaro::app {
+
 MascotBody MascotBody::ink() {
     return {QColor::fromRgbF(0.15f, 0.15f, 0.15f), QColor::fromRgbF(0.05f, 0.05f, 0.05f), 0.12, std::nullopt, 0};
 }
@@ -13,3 +15,5 @@ MascotBody MascotBody::tinted(const QColor& tint) {
     return {QColor::fromRgbF(lighter(c.redF()), lighter(c.greenF()), lighter(c.blueF())),
             QColor::fromRgbF(darker(c.redF()), darker(c.greenF()), darker(c.blueF())), 0.24, QColor(Qt::white), 0.38};
 }
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace quillaro::app {
+
 struct MascotBody {
     QColor top;
     QColor bottom;
@@ -21,3 +23,5 @@ struct MascotBody {
 
     bool operator==(const MascotBody&) const = default;
 };
+
+}  // namespace quillaro::app

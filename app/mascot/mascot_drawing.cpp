@@ -10,6 +10,8 @@
 
 #include "app/look/continuous_corners.h"
 
+namespace quillaro::app {
+
 namespace {
 
 QColor withAlpha(QColor color, double alpha) {
@@ -106,3 +108,5 @@ void paintMascot(QPainter& painter, const QSizeF& size, const MascotArt::Layout&
     }
     painter.restore();
 }
+
+}  // namespace quillaro::app

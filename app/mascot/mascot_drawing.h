@@ -9,4 +9,8 @@
 
 class QPainter;
 
+namespace quillaro::app {
+
 void paintMascot(QPainter& painter, const QSizeF& size, const MascotArt::Layout& layout, const MascotFrame& frame);
+
+}  // namespace quillaro::app

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace quillaro::app {
+
 using quillaro::AvatarPose;
 
 namespace {
@@ -60,3 +62,5 @@ MascotFrame stillFrame(const AvatarPose& pose, const MascotBody& paint, double o
     frame.rimAlpha = paint.rim ? paint.rimAlpha : rimFallback;
     return frame;
 }
+
+}  // namespace quillaro::app

@@ -14,6 +14,8 @@
 #include "app/mascot/mascot_timeline.h"
 #include "core/avatar/avatar_player.h"
 
+namespace quillaro::app {
+
 struct MascotFrame {
     quillaro::AvatarPose pose;
     MascotBody paint;
@@ -54,3 +56,5 @@ void addLifeMotion(MascotFrame& frame, double t);
 // white capsule outline and body rim when the paint has no rim of its own.
 MascotFrame stillFrame(const quillaro::AvatarPose& pose, const MascotBody& paint, double outlineFallback,
                        double rimFallback);
+
+}  // namespace quillaro::app

@@ -2,6 +2,8 @@
 
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 MascotRim rimOf(MascotMood mood) {
     switch (mood) {
         case MascotMood::permission: return {Palette::amber(), 0.8};
@@ -27,3 +29,5 @@ AvatarAnimation animationOf(MascotMood mood) {
     }
     return AvatarAnimation::working;
 }
+
+}  // namespace quillaro::app

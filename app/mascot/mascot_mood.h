@@ -6,6 +6,8 @@
 
 #include "app/mascot/avatar_animation.h"
 
+namespace quillaro::app {
+
 enum class MascotMood { watching, permission, reply, finished, sleepy, asleep, error };
 
 struct MascotRim {
@@ -15,3 +17,5 @@ struct MascotRim {
 
 MascotRim rimOf(MascotMood mood);
 AvatarAnimation animationOf(MascotMood mood);
+
+}  // namespace quillaro::app

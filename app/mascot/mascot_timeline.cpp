@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace quillaro::app {
+
 namespace {
 
 bool sleeps(MascotMood mood) { return mood == MascotMood::sleepy || mood == MascotMood::asleep; }
@@ -43,3 +45,5 @@ double MascotTimeline::fade(double time) const {
     m = std::isnan(m) || m < 0 ? 0 : std::min(m, 1.0);
     return m * m * (3 - 2 * m);
 }
+
+}  // namespace quillaro::app

@@ -10,6 +10,8 @@
 #include "app/mascot/avatar_animation.h"
 #include "app/mascot/mascot_mood.h"
 
+namespace quillaro::app {
+
 class MascotTimeline {
 public:
     // A new face shows its animation at once: its last change lies long in the past.
@@ -37,3 +39,5 @@ private:
     MascotMood previousMood_;
     double changedAt_ = -100;
 };
+
+}  // namespace quillaro::app

@@ -16,6 +16,8 @@
 #include "app/mascot/mascot_frame.h"
 #include "core/avatar/avatar_player.h"
 
+namespace quillaro::app {
+
 namespace {
 
 QString badgeText(int count) { return count > 9 ? QStringLiteral("9+") : QString::number(count); }
@@ -90,3 +92,5 @@ QIcon icon(const quillaro::AvatarPlayer& player, const Look& look) {
 }
 
 }  // namespace MenuBarIcon
+
+}  // namespace quillaro::app

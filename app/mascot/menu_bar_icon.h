@@ -14,6 +14,8 @@ namespace quillaro {
 class AvatarPlayer;
 }
 
+namespace quillaro::app {
+
 namespace MenuBarIcon {
 
 struct Look {
@@ -29,3 +31,5 @@ QImage image(const quillaro::AvatarPlayer& player, const Look& look, int side, q
 QIcon icon(const quillaro::AvatarPlayer& player, const Look& look);
 
 }  // namespace MenuBarIcon
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace quillaro::app {
+
 namespace {
 
 QPointF unit(QPointF v) {
@@ -50,3 +52,5 @@ void arcToTangent(QPainterPath& path, QPointF corner, QPointF toward, qreal radi
     // arcTo draws the straight part from the current point to the arc's start.
     path.arcTo(QRectF(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius), startAngle, sweep);
 }
+
+}  // namespace quillaro::app

@@ -7,6 +7,10 @@
 #include <QPainterPath>
 #include <QPointF>
 
+namespace quillaro::app {
+
 // Lines only (to `corner`) when the three points are in one line or the
 // radius is not positive; a path without a current point starts at `corner`.
 void arcToTangent(QPainterPath& path, QPointF corner, QPointF toward, qreal radius);
+
+}  // namespace quillaro::app

@@ -4,6 +4,8 @@
 #include <QVariant>
 #include <QWidget>
 
+namespace quillaro::app {
+
 namespace {
 constexpr const char* kProperty = "quillaroQuietFaces";
 }
@@ -31,3 +33,5 @@ QEvent::Type changeEventType() {
 }
 
 }  // namespace QuietFaces
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 
 class QWidget;
 
+namespace quillaro::app {
+
 namespace QuietFaces {
 
 // Sets or clears the flag on `container` and tells every widget inside it
@@ -21,3 +23,5 @@ bool isQuiet(const QWidget& widget);
 QEvent::Type changeEventType();
 
 }  // namespace QuietFaces
+
+}  // namespace quillaro::app

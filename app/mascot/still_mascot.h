@@ -7,6 +7,8 @@
 #include "app/mascot/mascot_art.h"
 #include "app/mascot/mascot_frame.h"
 
+namespace quillaro::app {
+
 class StillMascot : public QWidget {
     Q_OBJECT
 public:
@@ -21,3 +23,5 @@ private:
     MascotArt::Layout layout_;
     MascotFrame frame_;
 };
+
+}  // namespace quillaro::app

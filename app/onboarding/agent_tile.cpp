@@ -14,8 +14,7 @@
 #include "app/onboarding/agent_tint.h"
 #include "app/onboarding/beat_motion.h"
 
-using namespace quillaro;
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -96,10 +95,10 @@ void AgentTile::show(BotState state, bool failed, QSizeF gaze, bool animated) {
         failed_ = failed;
         const std::optional<Animation> land = animated ? std::optional(Motion::land) : std::nullopt;
         animator().set(change_, 0);
-        ::follow(animator(), change_, 1, land);
-        if (appearing || !animated) ::follow(animator(), appear_, state == BotState::hidden ? 0 : 1, land);
+        quillaro::app::follow(animator(), change_, 1, land);
+        if (appearing || !animated) quillaro::app::follow(animator(), appear_, state == BotState::hidden ? 0 : 1, land);
         const double badge = state == BotState::connected ? 1 : 0;
-        if (badge_.target() != badge) ::follow(animator(), badge_, badge, land);
+        if (badge_.target() != badge) quillaro::app::follow(animator(), badge_, badge, land);
     }
     face_->setMood(targetLook().mood);
     setEnabled(state == BotState::found);
@@ -108,7 +107,7 @@ void AgentTile::show(BotState state, bool failed, QSizeF gaze, bool animated) {
 }
 
 void AgentTile::setProgress(double progress, const std::optional<Animation>& animation) {
-    ::follow(animator(), progress_, progress, animation);
+    quillaro::app::follow(animator(), progress_, progress, animation);
     update();
 }
 
@@ -166,3 +165,5 @@ void AgentTile::paintContent(QPainter& p, double) {
         caption(drawn.look, 1);
     }
 }
+
+}  // namespace quillaro::app

@@ -18,6 +18,8 @@
 
 class QGraphicsOpacityEffect;
 
+namespace quillaro::app {
+
 class AgentTile : public PressableButton {
 public:
     static constexpr QSize kSize{138, 143};
@@ -72,3 +74,5 @@ private:
     Mascot* face_;
     QGraphicsOpacityEffect* faceOpacity_;
 };
+
+}  // namespace quillaro::app

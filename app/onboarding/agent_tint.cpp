@@ -1,5 +1,7 @@
 #include "app/onboarding/agent_tint.h"
 
+namespace quillaro::app {
+
 QColor agentTint(quillaro::AgentKind agent) {
     switch (agent) {
         case quillaro::AgentKind::claude: return QColor::fromRgbF(0.95f, 0.55f, 0.18f);
@@ -9,3 +11,5 @@ QColor agentTint(quillaro::AgentKind agent) {
     }
     return Qt::white;
 }
+
+}  // namespace quillaro::app

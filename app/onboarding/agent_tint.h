@@ -6,4 +6,8 @@
 
 #include "core/model/agent_kind.h"
 
+namespace quillaro::app {
+
 QColor agentTint(quillaro::AgentKind agent);
+
+}  // namespace quillaro::app

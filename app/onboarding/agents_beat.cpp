@@ -9,8 +9,7 @@
 #include "app/onboarding/onboarding_rules.h"
 #include "core/connections/connection_manager.h"
 
-using namespace quillaro;
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -59,7 +58,7 @@ ObButton* AgentsBeat::primary() const { return right_->isHidden() ? nullptr : ri
 void AgentsBeat::follow(const OnboardingChange& change) {
     using Field = OnboardingChange::Field;
     if (change.field == Field::revealDone)
-        ::follow(animator_, note_, model_.revealDone() ? 1 : 0,
+        quillaro::app::follow(animator_, note_, model_.revealDone() ? 1 : 0,
                  model_.revealDone() ? std::optional(Animation::easeOut(0.4)) : std::nullopt);
     // Each failure swings every failed tile three times and ends at rest.
     if (change.field == Field::shakes) animator_.animate(shake_, 3.0 * model_.shakes(), Animation::linear(0.4));
@@ -98,7 +97,7 @@ void AgentsBeat::showRight(const Slot& slot, bool animated) {
                             slot->scalesIn == rightSlot_->scalesIn;
     if (sameButton) {
         // A new title (another count): the row moves to its width.
-        if (slot) ::follow(animator_, rightWidth_, ObButton::widthFor(slot->title, slot->style), land);
+        if (slot) quillaro::app::follow(animator_, rightWidth_, ObButton::widthFor(slot->title, slot->style), land);
     } else {
         // The button that goes shrinks toward 0.9 and fades where it stood, if it came so.
         if (rightSlot_ && rightSlot_->scalesIn && animated) {
@@ -178,3 +177,5 @@ void AgentsBeat::paintEvent(QPaintEvent*) {
         }
     }
 }
+
+}  // namespace quillaro::app

@@ -15,6 +15,8 @@
 #include "app/onboarding/ob_button.h"
 #include "app/onboarding/onboarding_model.h"
 
+namespace quillaro::app {
+
 class AgentsBeat : public QWidget {
 public:
     AgentsBeat(quillaro::app::OnboardingModel& model, Mascot::Sources faces, const quillaro::Clock* clock = nullptr,
@@ -46,3 +48,5 @@ private:
     ObButton* leaving_;  // the right button that went, fading out where it stood
     Slot rightSlot_;
 };
+
+}  // namespace quillaro::app

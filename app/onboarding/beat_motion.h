@@ -7,7 +7,11 @@
 #include "app/kit/animated_value.h"
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 inline void follow(Animator& animator, AnimatedValue& value, double target, const std::optional<Animation>& animation) {
     if (animation) animator.animate(value, target, *animation);
     else animator.set(value, target);
 }
+
+}  // namespace quillaro::app

@@ -8,6 +8,8 @@
 #include "app/look/alpha_blur.h"
 #include "app/look/continuous_corners.h"
 
+namespace quillaro::app {
+
 namespace {
 
 struct Shadow {
@@ -64,3 +66,5 @@ void CardShadow::paint(QPainter& painter, const QRectF& card, double radius, qre
     if (card.size() != size_ || radius != radius_ || ratio != ratio_) build(card.size(), radius, ratio);
     painter.drawImage(card.topLeft() - QPointF(kMargin, kMargin), picture_);
 }
+
+}  // namespace quillaro::app

@@ -10,6 +10,8 @@
 
 class QPainter;
 
+namespace quillaro::app {
+
 class CardShadow {
 public:
     // Paints the shadows of the rounded card `card` (corner radius `radius`).
@@ -23,3 +25,5 @@ private:
     double radius_ = 0;
     qreal ratio_ = 0;
 };
+
+}  // namespace quillaro::app

@@ -10,7 +10,7 @@
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/soft_focus.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -71,9 +71,9 @@ HelloBeat::HelloBeat(OnboardingModel& model, const quillaro::Clock& clock, QWidg
 void HelloBeat::follow(const OnboardingChange& change) {
     using Field = OnboardingChange::Field;
     switch (change.field) {
-        case Field::titleShown: ::follow(animator_, title_, model_.titleShown(), change.animation); break;
-        case Field::subtitleShown: ::follow(animator_, subtitle_, model_.subtitleShown(), change.animation); break;
-        case Field::primaryShown: ::follow(animator_, button_, model_.primaryShown(), change.animation); break;
+        case Field::titleShown: quillaro::app::follow(animator_, title_, model_.titleShown(), change.animation); break;
+        case Field::subtitleShown: quillaro::app::follow(animator_, subtitle_, model_.subtitleShown(), change.animation); break;
+        case Field::primaryShown: quillaro::app::follow(animator_, button_, model_.primaryShown(), change.animation); break;
         case Field::reset:
             animator_.set(title_, model_.titleShown());
             animator_.set(subtitle_, model_.subtitleShown());
@@ -109,3 +109,5 @@ void HelloBeat::paintEvent(QPaintEvent*) {
     drawRevealed(p, subtitle_.value(now), QRectF(0, 246, width(), 44),
                  {QStringLiteral("I keep an eye on your coding agents,"), QStringLiteral("so you don't have to.")}, 3);
 }
+
+}  // namespace quillaro::app

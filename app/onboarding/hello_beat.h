@@ -8,6 +8,8 @@
 #include "app/onboarding/ob_button.h"
 #include "app/onboarding/onboarding_model.h"
 
+namespace quillaro::app {
+
 class HelloBeat : public QWidget {
 public:
     HelloBeat(quillaro::app::OnboardingModel& model, const quillaro::Clock& clock, QWidget* parent = nullptr);
@@ -25,3 +27,5 @@ private:
     AnimatedValue title_, subtitle_, button_;
     ObButton* go_;
 };
+
+}  // namespace quillaro::app

@@ -14,6 +14,8 @@
 #include "app/mascot/mascot_frame.h"
 #include "app/onboarding/agent_tint.h"
 
+namespace quillaro::app {
+
 namespace IntroArt {
 
 namespace {
@@ -220,3 +222,5 @@ void draw(QPainter& p, QSizeF size, double t, bool cut) {
 }
 
 }  // namespace IntroArt
+
+}  // namespace quillaro::app

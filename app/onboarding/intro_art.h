@@ -14,6 +14,8 @@
 
 class QPainter;
 
+namespace quillaro::app {
+
 namespace IntroArt {
 
 struct Dot {
@@ -40,3 +42,5 @@ const std::vector<Dot>& dots();
 void draw(QPainter& painter, QSizeF size, double t, bool cut = false);
 
 }  // namespace IntroArt
+
+}  // namespace quillaro::app

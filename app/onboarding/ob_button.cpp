@@ -12,6 +12,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 using quillaro::app::onboarding::ButtonStyle;
 
 namespace {
@@ -185,3 +187,5 @@ void ObButton::paintContent(QPainter& p, double hover) {
     p.setFont(uiFont(14, QFont::DemiBold));
     p.drawText(box, Qt::AlignCenter, text());
 }
+
+}  // namespace quillaro::app

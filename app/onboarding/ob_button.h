@@ -7,6 +7,8 @@
 #include "app/kit/pressable_button.h"
 #include "app/onboarding/onboarding_rules.h"
 
+namespace quillaro::app {
+
 class ButtonGlow;
 
 class ObButton : public PressableButton {
@@ -47,3 +49,5 @@ private:
     // here would nest inside the step's fade, which Qt cannot draw.
     QPointer<ButtonGlow> glow_;
 };
+
+}  // namespace quillaro::app

@@ -12,8 +12,7 @@
 #include "app/shell/quillaro_model.h"
 #include "app/store/agent_states.h"
 
-using namespace quillaro;
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -138,3 +137,5 @@ void OnboardingController::close(bool markSeen) {
     window_.reset();
     model_.reset();
 }
+
+}  // namespace quillaro::app

@@ -20,14 +20,12 @@
 #include "app/onboarding/shortcut_beat.h"
 #include "app/shell/quillaro_model.h"
 
+namespace quillaro::app {
 class OnboardingWindow;
 class Screens;
 class Tray;
 class UserDefaults;
-
-namespace quillaro::app {
 class AgentStates;
-}
 
 class OnboardingController : public QObject {
     Q_OBJECT
@@ -72,3 +70,5 @@ private:
     std::unique_ptr<OnboardingWindow> window_;
     std::unique_ptr<quillaro::app::OnboardingModel> model_;
 };
+
+}  // namespace quillaro::app

@@ -5,8 +5,8 @@
 #include "app/onboarding/intro_art.h"
 #include "app/windows/window_shape.h"
 
-using namespace quillaro;
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using Kind = SoundSynth::Name::Kind;
 
 OnboardingIntro::OnboardingIntro(InterfaceSounds& sounds, Scheduler& scheduler, const Clock& clock,
@@ -37,3 +37,5 @@ void OnboardingIntro::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     IntroArt::draw(painter, size(), elapsed(), WindowShape::cutting(*this));
 }
+
+}  // namespace quillaro::app

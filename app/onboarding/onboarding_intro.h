@@ -13,6 +13,8 @@
 #include "app/kit/animator.h"
 #include "app/onboarding/interface_sounds.h"
 
+namespace quillaro::app {
+
 class OnboardingIntro : public QWidget {
 public:
     OnboardingIntro(quillaro::app::InterfaceSounds& sounds, quillaro::app::Scheduler& scheduler,
@@ -33,3 +35,5 @@ private:
     double start_;
     std::vector<quillaro::app::Scheduler::Handle> steps_;
 };
+
+}  // namespace quillaro::app

@@ -21,9 +21,8 @@
 #include "app/onboarding/onboarding_actions.h"
 #include "core/base/clock.h"
 
-class UserDefaults;
-
 namespace quillaro::app {
+class UserDefaults;
 
 enum class OnboardingStep { hello, agents, shortcut, ready };
 

@@ -20,7 +20,8 @@
 #include "app/onboarding/ready_beat.h"
 #include "app/onboarding/soft_focus.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using Field = OnboardingChange::Field;
 
 namespace {
@@ -98,8 +99,8 @@ void OnboardingView::follow(const OnboardingChange& change) {
     switch (change.field) {
         case Field::step: {
             auto size = onboarding::cardSize(model_.step());
-            ::follow(animator_, width_, size.width(), change.animation);
-            ::follow(animator_, height_, size.height(), change.animation);
+            quillaro::app::follow(animator_, width_, size.width(), change.animation);
+            quillaro::app::follow(animator_, height_, size.height(), change.animation);
             showStep(change.animation);
             return;
         }
@@ -109,9 +110,9 @@ void OnboardingView::follow(const OnboardingChange& change) {
             animator_.set(closing_, model_.closing());
             animator_.set(eyes_, model_.eyesOpen());
             break;
-        case Field::cardShown: ::follow(animator_, shown_, model_.cardShown(), change.animation); break;
-        case Field::closing: ::follow(animator_, closing_, model_.closing(), change.animation); break;
-        case Field::eyesOpen: ::follow(animator_, eyes_, model_.eyesOpen(), change.animation); break;
+        case Field::cardShown: quillaro::app::follow(animator_, shown_, model_.cardShown(), change.animation); break;
+        case Field::closing: quillaro::app::follow(animator_, closing_, model_.closing(), change.animation); break;
+        case Field::eyesOpen: quillaro::app::follow(animator_, eyes_, model_.eyesOpen(), change.animation); break;
         case Field::introPlaying: showIntro(model_.introPlaying()); break;
         case Field::soundOn:
             sound_->setSymbol(model_.soundOn() ? "speaker.wave.2.fill" : "speaker.slash.fill");
@@ -154,7 +155,7 @@ void OnboardingView::showStep(const std::optional<Animation>& entrance) {
     beat_->setGraphicsEffect(new QGraphicsOpacityEffect(beat_));
     fromSpot_ = placedSpot_;
     animator_.set(entered_, 0);
-    ::follow(animator_, entered_, 1, entrance);
+    quillaro::app::follow(animator_, entered_, 1, entrance);
     beat_->show();
     mascot_->raise();
     sound_->raise();
@@ -300,3 +301,5 @@ bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+}  // namespace quillaro::app

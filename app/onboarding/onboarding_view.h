@@ -17,6 +17,8 @@
 #include "app/onboarding/onboarding_rules.h"
 #include "app/onboarding/shortcut_beat.h"
 
+namespace quillaro::app {
+
 class AgentsBeat;
 class HelloBeat;
 class IconButton;
@@ -83,3 +85,5 @@ private:
     IconButton* sound_;
     QPointer<OnboardingIntro> intro_;
 };
+
+}  // namespace quillaro::app

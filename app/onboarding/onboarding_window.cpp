@@ -4,6 +4,8 @@
 #include "app/onboarding/onboarding_view.h"
 #include "app/windows/window_shape.h"
 
+namespace quillaro::app {
+
 OnboardingWindow::OnboardingWindow(OnboardingView* view, WindowSystem& windows)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), view_(view) {
     setObjectName(QStringLiteral("OnboardingWindow"));
@@ -18,3 +20,5 @@ OnboardingWindow::OnboardingWindow(OnboardingView* view, WindowSystem& windows)
     dragger_->setParent(this);
     WindowShape::follow(*this, windows);
 }
+
+}  // namespace quillaro::app

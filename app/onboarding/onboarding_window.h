@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+namespace quillaro::app {
+
 class OnboardingView;
 class WindowDragger;
 class WindowSystem;
@@ -21,3 +23,5 @@ private:
     OnboardingView* view_;
     WindowDragger* dragger_;
 };
+
+}  // namespace quillaro::app

@@ -8,7 +8,7 @@
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/onboarding_rules.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -35,7 +35,7 @@ void ReadyBeat::follow(const OnboardingChange& change) {
     for (int i = 0; i < 4; ++i) {
         auto& row = rows_[size_t(i)];
         double target = model_.readyRows() > i ? 1 : 0;
-        if (row.target() != target) ::follow(animator_, row, target, change.animation);
+        if (row.target() != target) quillaro::app::follow(animator_, row, target, change.animation);
     }
     update();
 }
@@ -91,3 +91,5 @@ void ReadyBeat::paintEvent(QPaintEvent*) {
         y += height + 7;
     }
 }
+
+}  // namespace quillaro::app

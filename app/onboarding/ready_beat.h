@@ -13,6 +13,8 @@
 #include "app/onboarding/ob_button.h"
 #include "app/onboarding/onboarding_model.h"
 
+namespace quillaro::app {
+
 class ReadyBeat : public QWidget {
 public:
     // trayShown: whether the desktop shows our tray item now.
@@ -32,3 +34,5 @@ private:
     std::array<AnimatedValue, 4> rows_;
     ObButton* start_;
 };
+
+}  // namespace quillaro::app

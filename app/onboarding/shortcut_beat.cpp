@@ -18,7 +18,7 @@
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/onboarding_rules.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -128,7 +128,7 @@ void ShortcutBeat::follow(const OnboardingChange& change) {
     using Field = OnboardingChange::Field;
     if (change.field == Field::shakes) animator_.animate(shake_, 3.0 * model_.shakes(), Animation::linear(0.4));
     if (change.field == Field::shortcutTried || change.field == Field::reset)
-        ::follow(animator_, glow_, model_.shortcutTried(), change.animation);
+        quillaro::app::follow(animator_, glow_, model_.shortcutTried(), change.animation);
     refresh();
 }
 
@@ -249,3 +249,5 @@ void ShortcutBeat::paintPill(QPainter& p, double shift) {
     p.setPen(Palette::text());
     p.drawText(pill, Qt::AlignCenter, text);
 }
+
+}  // namespace quillaro::app

@@ -16,6 +16,8 @@
 #include "app/onboarding/onboarding_model.h"
 #include "app/onboarding/onboarding_rules.h"
 
+namespace quillaro::app {
+
 struct ShortcutState {
     std::vector<std::string> keycaps;
     bool recording = false;
@@ -72,3 +74,5 @@ private:
     ObButton* change_;
     ObButton* continue_;
 };
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 
 #include "app/look/alpha_blur.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // The reduced copy keeps a blur of this radius, in its own pixels: scaling
@@ -58,3 +60,5 @@ QImage softFocus(const QImage& picture, qreal radius) {
     result.setDevicePixelRatio(picture.devicePixelRatio());
     return result;
 }
+
+}  // namespace quillaro::app

@@ -6,7 +6,11 @@
 
 #include <QImage>
 
+namespace quillaro::app {
+
 // `radius` in the picture's own pixels, as the kit's shadows count it (the
 // picture fades out about `radius` pixels beyond an edge); below one pixel
 // it gives the picture.
 QImage softFocus(const QImage& picture, qreal radius);
+
+}  // namespace quillaro::app

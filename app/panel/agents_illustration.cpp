@@ -18,7 +18,8 @@
 #include "app/panel/scale_fade_effect.h"
 #include "app/store/app_store.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using namespace AgentsIllustrationRules;
 using HomeColors::black;
 using HomeColors::white;
@@ -410,3 +411,5 @@ void AgentsIllustration::paintEvent(QPaintEvent*) {
         p.restore();
     }
 }
+
+}  // namespace quillaro::app

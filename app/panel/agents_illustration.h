@@ -22,7 +22,6 @@
 
 namespace quillaro::app {
 class AppStore;
-}
 
 class AgentsIllustration : public QWidget {
 public:
@@ -95,3 +94,5 @@ private:
     std::optional<quillaro::app::Agent> hovered_;
     quillaro::app::Agent lastHovered_ = quillaro::app::Agent::claude;
 };
+
+}  // namespace quillaro::app

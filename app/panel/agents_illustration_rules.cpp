@@ -6,7 +6,7 @@
 
 #include "app/mascot/path_arcs.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace AgentsIllustrationRules {
 
@@ -65,3 +65,5 @@ QPainterPath wirePath(int index, QSizeF well) {
 }
 
 }  // namespace AgentsIllustrationRules
+
+}  // namespace quillaro::app

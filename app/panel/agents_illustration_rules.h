@@ -14,6 +14,8 @@
 #include "app/mascot/avatar_animation.h"
 #include "app/store/view_types.h"
 
+namespace quillaro::app {
+
 namespace AgentsIllustrationRules {
 
 inline constexpr double chipSide = 46;
@@ -48,3 +50,5 @@ QPointF hubCentre(QSizeF well);
 QPainterPath wirePath(int index, QSizeF well);
 
 }  // namespace AgentsIllustrationRules
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 #include "app/panel/retire_widget.h"
 #include "app/panel/scale_fade_effect.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kFrom = 0.98;  // the scale a view grows from and shrinks to
@@ -178,3 +180,5 @@ QWidget* AnimatedColumn::view(const QString& key) const {
 
 // As wide as it is given; as tall as its views.
 QSize AnimatedColumn::sizeHint() const { return {margins_.left() + margins_.right(), height_}; }
+
+}  // namespace quillaro::app

@@ -17,6 +17,8 @@
 
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 class AnimatedColumn : public QWidget {
 public:
     struct Item {
@@ -79,3 +81,5 @@ private:
     bool scales_ = true;
     int height_ = 0;
 };
+
+}  // namespace quillaro::app

@@ -13,6 +13,8 @@
 #include "app/kit/animation.h"
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 inline void pressThenAct(QWidget* card, Animator& animator, AnimatedValue& pressed,
                          quillaro::app::Scheduler& scheduler, double delay, std::function<void()> act) {
     animator.animate(pressed, 1, Animation::easeOut(0.12));
@@ -23,3 +25,5 @@ inline void pressThenAct(QWidget* card, Animator& animator, AnimatedValue& press
         act();
     });
 }
+
+}  // namespace quillaro::app

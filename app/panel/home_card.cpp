@@ -24,6 +24,8 @@
 #include "app/panel/home_shadow.h"
 #include "app/panel/scale_fade_effect.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using HomeColors::black;
@@ -338,3 +340,5 @@ void BentoCard::activate() {
         if (action_) action_();
     });
 }
+
+}  // namespace quillaro::app

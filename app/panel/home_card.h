@@ -16,6 +16,8 @@
 #include "app/kit/rolling_text.h"
 #include "app/panel/home_sources.h"
 
+namespace quillaro::app {
+
 class BentoCard : public QWidget, public KeyActivated {
 public:
     static constexpr double headerHeight = 68;
@@ -65,3 +67,5 @@ private:
     AnimatedValue hover_, pressed_, appear_;
     AnimatedValue lit_;  // the badge's own hover look, with its springier motion
 };
+
+}  // namespace quillaro::app

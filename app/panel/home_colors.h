@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+namespace quillaro::app {
+
 namespace HomeColors {
 
 inline QColor card() { return QColor::fromRgbF(0.105f, 0.113f, 0.12f); }
@@ -13,3 +15,5 @@ inline QColor white(double alpha) { return QColor(255, 255, 255, qRound(255 * al
 inline QColor black(double alpha) { return QColor(0, 0, 0, qRound(255 * alpha)); }
 
 }  // namespace HomeColors
+
+}  // namespace quillaro::app

@@ -12,7 +12,7 @@
 #include "app/panel/settings_illustration.h"
 #include "app/store/app_store.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 BentoHome::BentoHome(AppStore& store, Actions actions, HomeSources sources, QWidget* parent)
     : QWidget(parent),
@@ -81,3 +81,5 @@ void BentoHome::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     for (BentoCard* card : cards_) card->paintShadow(p);
 }
+
+}  // namespace quillaro::app

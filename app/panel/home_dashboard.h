@@ -18,14 +18,12 @@
 #include "app/panel/home_sources.h"
 #include "app/store/view_types.h"
 
+namespace quillaro::app {
 class AgentsIllustration;
 class BentoCard;
 class SessionsIllustration;
 class SettingsIllustration;
-
-namespace quillaro::app {
 class AppStore;
-}
 
 class BentoHome : public QWidget {
 public:
@@ -69,3 +67,5 @@ private:
     SessionsIllustration* sessions_ = nullptr;
     SettingsIllustration* settings_ = nullptr;
 };
+
+}  // namespace quillaro::app

@@ -1,5 +1,7 @@
 #include "app/panel/home_entrance.h"
 
+namespace quillaro::app {
+
 HomeEntrance::HomeEntrance(quillaro::app::Scheduler& scheduler, std::function<void()> changed)
     : scheduler_(scheduler), changed_(std::move(changed)), self_(std::make_shared<HomeEntrance*>(this)) {}
 
@@ -24,3 +26,5 @@ void HomeEntrance::set(bool appeared, bool settled) {
     settled_ = settled;
     if (changed_) changed_();
 }
+
+}  // namespace quillaro::app

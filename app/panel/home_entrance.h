@@ -10,6 +10,8 @@
 
 #include "app/base/scheduler.h"
 
+namespace quillaro::app {
+
 class HomeEntrance {
 public:
     static constexpr double settleDelay = 4.0;
@@ -38,3 +40,5 @@ private:
     // Goes with the entrance, so steps still scheduled then do nothing.
     std::shared_ptr<HomeEntrance*> self_;
 };
+
+}  // namespace quillaro::app

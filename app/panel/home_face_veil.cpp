@@ -4,6 +4,8 @@
 
 #include "app/mascot/mascot.h"
 
+namespace quillaro::app {
+
 FaceVeil::FaceVeil(Mascot& face, std::function<QColor()> ground)
     : QWidget(face.parentWidget()), ground_(std::move(ground)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -25,3 +27,5 @@ void FaceVeil::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), wash);
 }
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace quillaro::app {
+
 class Mascot;
 
 class FaceVeil : public QWidget {
@@ -27,3 +29,5 @@ private:
     std::function<QColor()> ground_;
     double strength_ = 0;
 };
+
+}  // namespace quillaro::app

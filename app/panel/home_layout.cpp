@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace quillaro::app {
+
 BentoLayout::BentoLayout(QSizeF size) : inner(12, 4, size.width() - 24, size.height() - 16) {
     const double w = inner.width(), h = inner.height();
     // Whole points, halves away from zero. Shares as 44/100 rather than 0.44,
@@ -13,3 +15,5 @@ BentoLayout::BentoLayout(QSizeF size) : inner(12, 4, size.width() - 24, size.hei
     sessions = QRectF(12, 4 + top + gap, left, bottom);
     settings = QRectF(12 + left + gap, 4 + top + gap, w - left - gap, bottom);
 }
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 #include <QRectF>
 #include <QSizeF>
 
+namespace quillaro::app {
+
 struct BentoLayout {
     explicit BentoLayout(QSizeF size);
 
@@ -16,3 +18,5 @@ struct BentoLayout {
 
     static constexpr double gap = 10;
 };
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 #include "app/look/alpha_blur.h"
 #include "app/look/continuous_corners.h"
 
+namespace quillaro::app {
+
 namespace HomeShadow {
 
 namespace {
@@ -79,3 +81,5 @@ void paintBetween(QPainter& painter, const QRectF& rect, qreal radius, const Loo
 size_t blurred() { return blurCount; }
 
 }  // namespace HomeShadow
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 
 class QPainter;
 
+namespace quillaro::app {
+
 namespace HomeShadow {
 
 // The shadow of a rounded rectangle `rect` with corner `radius`, blurred by
@@ -32,3 +34,5 @@ void paintBetween(QPainter& painter, const QRectF& rect, qreal radius, const Loo
 size_t blurred();
 
 }  // namespace HomeShadow
+
+}  // namespace quillaro::app

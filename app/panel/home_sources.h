@@ -11,6 +11,8 @@
 #include "app/mascot/mascot.h"
 #include "core/base/clock.h"
 
+namespace quillaro::app {
+
 struct HomeSources {
     const quillaro::Clock* clock = nullptr;         // the animations' steady clock when absent
     quillaro::app::Scheduler* scheduler = nullptr;  // the GUI thread's timers when absent
@@ -26,3 +28,5 @@ struct HomeSources {
     bool reduceMotion() const { return gate->reduceMotion(); }
     Mascot::Sources faces() const { return {nullptr, clock, gate}; }
 };
+
+}  // namespace quillaro::app

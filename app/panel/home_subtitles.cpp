@@ -1,6 +1,6 @@
 #include "app/panel/home_subtitles.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace HomeSubtitles {
 
@@ -29,3 +29,5 @@ QString sessionsLine(size_t waiting, size_t working) {
 QString settingsLine() { return QStringLiteral("Sound, pointer highlight and startup, one click away."); }
 
 }  // namespace HomeSubtitles
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 
 #include "app/store/view_types.h"
 
+namespace quillaro::app {
+
 namespace HomeSubtitles {
 
 // The agents whose hooks are connected; an agent without an entry is not.
@@ -20,3 +22,5 @@ QString sessionsLine(size_t waiting, size_t working);
 QString settingsLine();
 
 }  // namespace HomeSubtitles
+
+}  // namespace quillaro::app

@@ -4,6 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 
+namespace quillaro::app {
 
 PageStage::PageStage(QWidget* parent, const quillaro::Clock* clock) : QWidget(parent), animator_(this, clock) {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -67,3 +68,5 @@ void PageStage::paintEvent(QPaintEvent*) {
     painter.setOpacity(1 - p);
     painter.drawPixmap(QPointF(shifts_ ? -direction_ * kShift * p : 0, 0), leaving_);
 }
+
+}  // namespace quillaro::app

@@ -13,6 +13,8 @@
 
 class QGraphicsOpacityEffect;
 
+namespace quillaro::app {
+
 class PageStage : public QWidget {
 public:
     static constexpr double kShift = 36;
@@ -43,3 +45,5 @@ private:
     double direction_ = 1;  // +1 forward
     bool shifts_ = true;
 };
+
+}  // namespace quillaro::app

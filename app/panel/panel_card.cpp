@@ -26,7 +26,7 @@
 #include "app/panel/subpage_bar.h"
 #include "app/store/app_store.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -322,3 +322,5 @@ void PanelCard::dropExpanded() {
     detailStage_ = nullptr;
     expandedChat_.reset();
 }
+
+}  // namespace quillaro::app

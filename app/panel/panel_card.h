@@ -16,19 +16,18 @@
 #include "app/panel/page_reveal.h"
 #include "app/panel/panel_pages.h"
 
+class QLabel;
+
+namespace quillaro::app {
 class KeyboardNavigation;
 class PageStage;
-class QLabel;
 class PanelHeader;
 class SubpageBar;
 class SessionsList;
 class MotionGate;
 class OutlineCut;
-
-namespace quillaro::app {
 class AppStore;
 class PanelNavigator;
-}  // namespace quillaro::app
 
 class PanelCard : public QWidget {
 public:
@@ -112,3 +111,5 @@ private:
     bool lastExpanded_ = false;
     bool synced_ = false;
 };
+
+}  // namespace quillaro::app

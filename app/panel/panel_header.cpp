@@ -16,7 +16,7 @@
 #include "app/panel/pin_button.h"
 #include "app/store/app_store.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -140,3 +140,5 @@ void PanelHeader::paintEvent(QPaintEvent*) {
         x += presence * (5.5 + 4 + slot.text.width(now, summary) + 8);
     }
 }
+
+}  // namespace quillaro::app

@@ -16,14 +16,12 @@
 #include "app/kit/rolling_text.h"
 #include "app/panel/header_summary.h"
 
+namespace quillaro::app {
 class IconButton;
 class MotionGate;
 class PinButton;
-
-namespace quillaro::app {
 class AppStore;
 class PanelNavigator;
-}  // namespace quillaro::app
 
 class PanelHeader : public QWidget {
 public:
@@ -68,3 +66,5 @@ private:
     IconButton* menu_;
     IconButton* close_;
 };
+
+}  // namespace quillaro::app

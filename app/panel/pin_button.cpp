@@ -8,6 +8,8 @@
 #include "app/look/color_mix.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kSide = 28, kLean = 38;
@@ -62,3 +64,5 @@ void PinButton::paintContent(QPainter& p, double hover) {
                    QRectF(-side / 2, -side / 2, side, side), 11.5, color, QFont::DemiBold);
     p.restore();
 }
+
+}  // namespace quillaro::app

@@ -4,6 +4,8 @@
 
 #include "app/kit/pressable_button.h"
 
+namespace quillaro::app {
+
 class PinButton : public PressableButton {
 public:
     explicit PinButton(bool pinned, QWidget* parent = nullptr);
@@ -19,3 +21,5 @@ private:
     bool pinned_;
     AnimatedValue lean_;  // 1 leaning back, 0 upright
 };
+
+}  // namespace quillaro::app

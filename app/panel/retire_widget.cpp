@@ -3,6 +3,8 @@
 #include <QLayout>
 #include <QWidget>
 
+namespace quillaro::app {
+
 void retireWidget(QWidget* widget) {
     if (!widget) return;
     retireInPlace(widget);
@@ -21,3 +23,5 @@ void retireLayoutItems(QLayout& layout) {
         delete item;
     }
 }
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 class QWidget;
 class QLayout;
 
+namespace quillaro::app {
+
 void retireWidget(QWidget* widget);
 // The same, but the widget stays its parent's hidden child until it is
 // deleted: for the many rows of a list, whose taking out of their parent
@@ -13,3 +15,5 @@ void retireWidget(QWidget* widget);
 void retireInPlace(QWidget* widget);
 // Every item of the layout out, its widgets retired.
 void retireLayoutItems(QLayout& layout);
+
+}  // namespace quillaro::app

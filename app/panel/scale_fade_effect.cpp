@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace quillaro::app {
+
 void ScaleFadeEffect::set(double opacity, double scale) {
     if (opacity == opacity_ && scale == scale_) return;
     opacity_ = opacity;
@@ -39,3 +41,5 @@ void setScaleFade(QWidget& view, double opacity, double scale, bool apart) {
     }
     effect->set(opacity, scale);
 }
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace quillaro::app {
+
 class ScaleFadeEffect : public QGraphicsEffect {
 public:
     explicit ScaleFadeEffect(QObject* parent = nullptr) : QGraphicsEffect(parent) {}
@@ -28,3 +30,5 @@ private:
 // unless `apart`: then the view keeps its own picture, so a child that clears
 // pixels of it (OutlineCut) clears none beneath it.
 void setScaleFade(QWidget& view, double opacity, double scale = 1, bool apart = false);
+
+}  // namespace quillaro::app

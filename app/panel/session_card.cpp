@@ -21,7 +21,8 @@
 #include "app/panel/home_shadow.h"
 #include "app/panel/scale_fade_effect.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using HomeColors::black;
 using HomeColors::white;
 
@@ -289,3 +290,5 @@ void SessionCard::activate() {
         if (open) open();
     });
 }
+
+}  // namespace quillaro::app

@@ -21,6 +21,8 @@
 #include "app/panel/stable_face.h"
 #include "app/store/view_types.h"
 
+namespace quillaro::app {
+
 class SessionCard : public QWidget, public KeyActivated {
 public:
     static constexpr double height = 48;
@@ -81,3 +83,5 @@ private:
     RollingText time_;
     bool leaving_ = false;
 };
+
+}  // namespace quillaro::app

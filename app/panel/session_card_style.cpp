@@ -5,7 +5,7 @@
 
 #include "app/look/palette.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 SessionCardStyle SessionCardStyle::of(SessionStatus status, const QColor& tint) {
     switch (status) {
@@ -60,3 +60,5 @@ RingLook ringAt(double t, bool still) {
 }
 
 }  // namespace SessionCards
+
+}  // namespace quillaro::app

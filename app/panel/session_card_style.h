@@ -12,6 +12,8 @@
 #include "app/mascot/avatar_animation.h"
 #include "app/store/view_types.h"
 
+namespace quillaro::app {
+
 struct SessionCardStyle {
     QColor tone;
     std::optional<QColor> ring;  // none: no ring
@@ -46,3 +48,5 @@ struct RingLook {
 RingLook ringAt(double t, bool still);
 
 }  // namespace SessionCards
+
+}  // namespace quillaro::app

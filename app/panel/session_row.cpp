@@ -13,6 +13,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 using quillaro::app::SessionStatus;
 
 namespace {
@@ -156,3 +158,5 @@ void SessionRow::paintContent(QPainter& p, double hover) {
     p.drawText(QRectF(left, textTop + titleMetrics.height() + 3, room, subtitleMetrics.height()),
                Qt::AlignLeft | Qt::TextSingleLine, subtitleMetrics.elidedText(subtitle_, Qt::ElideRight, room));
 }
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 #include "app/kit/pressable_button.h"
 #include "app/store/view_types.h"
 
+namespace quillaro::app {
+
 class AgentFace;
 class StatusLabel;
 
@@ -51,3 +53,5 @@ private:
     StatusLabel* statusLabel_ = nullptr;
     AgentFace* face_ = nullptr;
 };
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 QColor white(double alpha) { return QColor(255, 255, 255, int(std::lround(255 * alpha))); }
@@ -143,3 +145,5 @@ void AgentChip::paintContent(QPainter& p, double) {
     x += drawRun(p, box, x, label_, chipLabelFont(), color) + 5;
     drawRun(p, box, x, QString::number(count_), chipCountFont(), faded(color, 0.55));
 }
+
+}  // namespace quillaro::app

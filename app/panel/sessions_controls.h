@@ -9,6 +9,8 @@
 
 #include "app/kit/pressable_button.h"
 
+namespace quillaro::app {
+
 class TabButton : public PressableButton {
 public:
     TabButton(const QString& title, QWidget* parent = nullptr, const quillaro::Clock* clock = nullptr);
@@ -51,3 +53,5 @@ private:
     int count_ = 0;
     AnimatedValue selection_;
 };
+
+}  // namespace quillaro::app

@@ -12,7 +12,8 @@
 #include "app/panel/session_card_style.h"
 #include "app/store/app_store.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using quillaro::UUID;
 
 namespace {
@@ -115,3 +116,5 @@ void SessionsIllustration::paintEvent(QPaintEvent*) {
     }
     for (SessionCard* card : cards_) card->paintShadow(p);
 }
+
+}  // namespace quillaro::app

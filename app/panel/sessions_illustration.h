@@ -16,11 +16,9 @@
 #include "app/panel/stable_face.h"
 #include "app/store/view_types.h"
 
-class SessionCard;
-
 namespace quillaro::app {
+class SessionCard;
 class AppStore;
-}
 
 class SessionsIllustration : public QWidget {
 public:
@@ -51,3 +49,5 @@ private:
     bool appeared_ = false;
     bool listed_ = false;  // the column has been filled once: later changes animate
 };
+
+}  // namespace quillaro::app

@@ -9,7 +9,7 @@
 #include "app/store/app_store.h"
 #include "app/store/listed_chats.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 AnimatedColumn* makeScrollColumn(QScrollArea& area, int spacing, QMargins margins, const quillaro::Clock* clock) {
     area.setFrameShape(QFrame::NoFrame);
@@ -82,3 +82,5 @@ void SessionsList::rebuild(bool animated) {
     if (listed.empty()) items.push_back({QStringLiteral("empty"), new EmptyState(allQuiet())});
     column_->setItems(std::move(items), animated ? std::optional(listChange(Motion::move, *gate_)) : std::nullopt);
 }
+
+}  // namespace quillaro::app

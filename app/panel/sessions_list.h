@@ -15,12 +15,10 @@
 #include "app/panel/sessions_filter.h"
 #include "app/store/view_types.h"
 
-class MotionGate;
-
 namespace quillaro::app {
+class MotionGate;
 class AppStore;
 class PanelNavigator;
-}  // namespace quillaro::app
 
 class SessionsList : public QScrollArea {
 public:
@@ -63,3 +61,5 @@ std::vector<AnimatedColumn::Item> groupedItems(
 
 // How a list changes with `animation`: rows also scale, unless motion is reduced (then a short fade).
 AnimatedColumn::Change listChange(const Animation& animation, const MotionGate& gate);
+
+}  // namespace quillaro::app

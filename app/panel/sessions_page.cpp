@@ -23,7 +23,7 @@
 #include "app/store/app_store.h"
 #include "app/store/listed_chats.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -187,3 +187,5 @@ void SessionsPage::fillList(const Animation* tapped) {
     else if (tapped) change = listChange(*tapped, *calendar_.gate);
     column_->setItems(std::move(items), change);
 }
+
+}  // namespace quillaro::app

@@ -13,20 +13,19 @@
 #include "app/panel/sessions_filter.h"
 #include "core/base/clock.h"
 
+class QScrollArea;
+class QVBoxLayout;
+
+namespace quillaro::app {
 class AgentChip;
 class AnimatedColumn;
 class Animation;
 class MotionGate;
-class QScrollArea;
-class QVBoxLayout;
 class ReplyField;
 class IconButton;
 class TabButton;
-
-namespace quillaro::app {
 class AppStore;
 class PanelNavigator;
-}  // namespace quillaro::app
 
 class SessionsPage : public QWidget {
 public:
@@ -74,3 +73,5 @@ private:
     std::vector<quillaro::UUID> liveShown_;  // the filtered live list's ids, whose change moves the rows
     bool built_ = false;
 };
+
+}  // namespace quillaro::app

@@ -19,6 +19,8 @@
 #include "app/panel/home_shadow.h"
 #include "app/store/settings_mirrors.h"
 
+namespace quillaro::app {
+
 using HomeColors::black;
 using HomeColors::white;
 
@@ -213,3 +215,5 @@ void SettingsIllustration::paintEvent(QPaintEvent*) {
         if (hover > 0.01) HomeShadow::paint(p, QRectF(row->geometry()), 11, black(0.4 * hover), 6, QPointF(0, 3));
     }
 }
+
+}  // namespace quillaro::app

@@ -17,7 +17,6 @@
 
 namespace quillaro::app {
 class SettingsMirrors;
-}
 
 // One row: symbol, title and a small switch (32 × 18, knob 14). A click
 // anywhere on it toggles the value once.
@@ -78,3 +77,5 @@ private:
     quillaro::app::SettingsMirrors& settings_;
     std::array<SwitchRow*, 3> rows_{};
 };
+
+}  // namespace quillaro::app

@@ -1,5 +1,7 @@
 #include "app/panel/stable_face.h"
 
+namespace quillaro::app {
+
 StableFace::StableFace(const StableFaceLook& look, QWidget* parent) : StableFace(look, Sources{}, parent) {}
 
 StableFace::StableFace(const StableFaceLook& look, Sources sources, QWidget* parent)
@@ -24,3 +26,5 @@ void StableFace::apply() {
     const int side = qRound(look_.size);
     setFixedSize(side, side);
 }
+
+}  // namespace quillaro::app

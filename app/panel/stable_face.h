@@ -11,6 +11,8 @@
 #include "app/mascot/avatar_animation.h"
 #include "app/mascot/mascot.h"
 
+namespace quillaro::app {
+
 struct StableFaceLook {
     std::optional<QColor> tint;  // none: the mascot's own colours
     double seed = 0;
@@ -35,3 +37,5 @@ private:
 
     StableFaceLook look_;
 };
+
+}  // namespace quillaro::app

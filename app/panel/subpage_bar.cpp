@@ -9,6 +9,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 SubpageBar::SubpageBar(const QString& title, std::function<void()> back, QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
     auto* column = new QVBoxLayout(this);
@@ -33,3 +35,5 @@ SubpageBar::SubpageBar(const QString& title, std::function<void()> back, QWidget
     column->addWidget(bar);
     column->addWidget(new Hairline(false, this));
 }
+
+}  // namespace quillaro::app

@@ -6,7 +6,11 @@
 
 #include <functional>
 
+namespace quillaro::app {
+
 class SubpageBar : public QWidget {
 public:
     SubpageBar(const QString& title, std::function<void()> back, QWidget* parent = nullptr);
 };
+
+}  // namespace quillaro::app

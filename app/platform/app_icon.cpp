@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 256, 512};
@@ -34,3 +36,5 @@ QImage AppIcon::buildTreePicture() {
     if (holdsIcon(installedTheme()) || !holdsIcon(buildTheme())) return {};
     return QImage(file(buildTheme(), kPictureSize));
 }
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 #include <QIcon>
 #include <QImage>
 
+namespace quillaro::app {
+
 namespace AppIcon {
 
 // The icon's name in the icon theme.
@@ -18,3 +20,5 @@ QIcon icon();
 QImage buildTreePicture();
 
 }  // namespace AppIcon
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+namespace quillaro::app {
+
 class Clipboard {
 public:
     virtual ~Clipboard() = default;
@@ -17,3 +19,5 @@ public:
     // A copied image; null when there is none.
     virtual QImage image() const = 0;
 };
+
+}  // namespace quillaro::app

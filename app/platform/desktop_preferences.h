@@ -3,6 +3,8 @@
 
 #include <functional>
 
+namespace quillaro::app {
+
 class DesktopPreferences {
 public:
     virtual ~DesktopPreferences() = default;
@@ -15,3 +17,5 @@ public:
     // Called on the GUI thread when either changes.
     std::function<void()> onChanged;
 };
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace quillaro::app {
+
 std::optional<std::string> DisplayCheck::prepare() {
     const char* platform = ::getenv("QT_QPA_PLATFORM");
     if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return std::nullopt;
@@ -17,3 +19,5 @@ std::optional<std::string> DisplayCheck::prepare() {
     if (failed) return "the display " + std::string(display) + " could not be opened.";
     return std::nullopt;
 }
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace quillaro::app {
+
 namespace DisplayCheck {
 
 // Chooses X11 unless another Qt platform was asked for, then tries the
@@ -13,3 +15,5 @@ namespace DisplayCheck {
 std::optional<std::string> prepare();
 
 }  // namespace DisplayCheck
+
+}  // namespace quillaro::app

@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace quillaro::app {
+
 class GlobalKeys {
 public:
     enum class Grab {
@@ -30,3 +32,5 @@ public:
     // Called on the GUI thread with the id of a grabbed key that was pressed.
     std::function<void(int id)> onPressed;
 };
+
+}  // namespace quillaro::app

@@ -2,6 +2,7 @@
 
 #include <X11/keysym.h>
 
+namespace quillaro::app {
 
 namespace KeyMap {
 namespace {
@@ -134,3 +135,5 @@ uint32_t modifiersOfQt(Qt::KeyboardModifiers qt) {
 }
 
 }  // namespace KeyMap
+
+}  // namespace quillaro::app

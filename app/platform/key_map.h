@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace quillaro::app {
+
 namespace KeyMap {
 
 // The stored form's modifier bits.
@@ -48,3 +50,5 @@ uint32_t modifiersOfX(uint16_t state);
 uint32_t modifiersOfQt(Qt::KeyboardModifiers modifiers);
 
 }  // namespace KeyMap
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 
 #include "core/base/result.h"
 
+namespace quillaro::app {
+
 class LoginItem {
 public:
     virtual ~LoginItem() = default;
@@ -17,3 +19,5 @@ public:
     // Why the app cannot start at login, as a sentence for the user; none when it can.
     virtual std::optional<std::string> unavailable() const = 0;
 };
+
+}  // namespace quillaro::app

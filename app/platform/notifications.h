@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+namespace quillaro::app {
+
 class Notifications {
 public:
     struct Message {
@@ -41,3 +43,5 @@ public:
     // notification shown before is gone, and no earlier id means anything.
     std::function<void()> onRestarted;
 };
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+namespace quillaro::app {
+
 class OutsideInput {
 public:
     enum class Event { leftDown, leftUp, leftDrag, otherDown, escape };
@@ -31,3 +33,5 @@ public:
     // (Escape: while another program has the keyboard).
     std::function<void(Event)> onEvent;
 };
+
+}  // namespace quillaro::app

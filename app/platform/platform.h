@@ -19,6 +19,8 @@
 #include "app/platform/workspace.h"
 #include "core/model/quillaro_paths.h"
 
+namespace quillaro::app {
+
 struct Platform {
     std::unique_ptr<Screens> screens;
     std::unique_ptr<WindowSystem> windows;
@@ -36,3 +38,5 @@ struct Platform {
     // app whose files live under `paths`. Needs a QApplication.
     static Platform forThisDesktop(const quillaro::QuillaroPaths& paths);
 };
+
+}  // namespace quillaro::app

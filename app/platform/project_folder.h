@@ -5,9 +5,13 @@
 #include <optional>
 #include <string>
 
+namespace quillaro::app {
+
 namespace ProjectFolder {
 
 // The path when it is absolute and names an existing folder; else absent.
 std::optional<std::string> checked(const std::string& path);
 
 }  // namespace ProjectFolder
+
+}  // namespace quillaro::app

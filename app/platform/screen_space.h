@@ -6,6 +6,8 @@
 #include <QPointF>
 #include <QRectF>
 
+namespace quillaro::app {
+
 class ScreenSpace {
 public:
     // primaryHeight: the height of the primary screen's full geometry, in
@@ -22,3 +24,5 @@ public:
 private:
     double primaryHeight_;
 };
+
+}  // namespace quillaro::app

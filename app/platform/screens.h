@@ -12,6 +12,8 @@
 
 #include "app/platform/screen_space.h"
 
+namespace quillaro::app {
+
 class Screens {
 public:
     struct Screen {
@@ -40,3 +42,5 @@ public:
     // Called on the GUI thread when screens come, go or change their geometry.
     std::function<void()> onChanged;
 };
+
+}  // namespace quillaro::app

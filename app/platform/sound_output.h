@@ -12,6 +12,8 @@
 
 #include "core/base/result.h"
 
+namespace quillaro::app {
+
 class SoundOutput {
 public:
     // Fills `frames` interleaved left/right frames.
@@ -34,3 +36,5 @@ public:
     // The WAV file named by QUILLARO_SOUND_FILE, else the audio server.
     static std::unique_ptr<SoundOutput> forThisDesktop();
 };
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 
 class QMenu;
 
+namespace quillaro::app {
+
 class Tray {
 public:
     virtual ~Tray() = default;
@@ -26,3 +28,5 @@ public:
     // A plain click on the icon (the menu opens by itself on the other button).
     std::function<void()> onActivated;
 };
+
+}  // namespace quillaro::app

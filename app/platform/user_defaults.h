@@ -9,6 +9,8 @@
 
 #include "core/json/json_value.h"
 
+namespace quillaro::app {
+
 class UserDefaults {
 public:
     virtual ~UserDefaults() = default;
@@ -25,3 +27,5 @@ public:
     }
     void setBool(std::string_view key, bool flag) { set(key, quillaro::JSONValue::boolean(flag)); }
 };
+
+}  // namespace quillaro::app

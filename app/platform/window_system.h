@@ -9,6 +9,8 @@
 
 class QWidget;
 
+namespace quillaro::app {
+
 class WindowSystem {
 public:
     // Another program's window, remembered to give the keyboard back to it.
@@ -48,3 +50,5 @@ public:
     virtual bool grabKeyboard(QWidget& window) = 0;
     virtual void releaseKeyboard() = 0;
 };
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace quillaro::app {
+
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -26,3 +28,5 @@ public:
     // Opens a terminal window; false when none is found.
     virtual bool openTerminal() = 0;
 };
+
+}  // namespace quillaro::app

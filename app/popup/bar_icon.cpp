@@ -7,7 +7,7 @@
 #include "app/kit/icon_set.h"
 #include "app/look/color_mix.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 constexpr double kPressScale = 0.9;
@@ -46,3 +46,5 @@ bool BarIcon::hitButton(const QPoint& pos) const {
     // The circle only.
     return QLineF(QPointF(pos), QPointF(size / 2, size / 2)).length() <= size / 2;
 }
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 #include "app/kit/pressable_button.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class BarIcon : public PressableButton {
     Q_OBJECT
 public:
@@ -23,3 +25,5 @@ private:
     QString symbol_;
     quillaro::app::SpotTheme theme_;
 };
+
+}  // namespace quillaro::app

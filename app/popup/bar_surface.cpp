@@ -10,7 +10,7 @@
 #include "app/popup/reveal_shape.h"
 #include "app/popup/spotlight_layout.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 BarSurface::BarSurface(QWidget* parent, const quillaro::Clock* clock)
     : QWidget(parent), animator_(this, clock), from_(SpotlightLayout::bar), accent_(theme_.cardBorder()),
@@ -100,3 +100,5 @@ void BarSurface::paintEvent(QPaintEvent*) {
         for (double col : {-0.5, 0.5})
             painter.drawEllipse(c + QPointF(col * pitch, row * pitch), Bar::gripDot / 2, Bar::gripDot / 2);
 }
+
+}  // namespace quillaro::app

@@ -12,6 +12,8 @@
 #include "app/popup/bar_look.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class BarSurface : public QWidget {
     Q_OBJECT
 public:
@@ -46,3 +48,5 @@ private:
     double grip_ = 1;
     QRectF bar_;
 };
+
+}  // namespace quillaro::app

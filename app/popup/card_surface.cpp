@@ -6,7 +6,7 @@
 #include "app/popup/reveal_shape.h"
 #include "app/popup/spot_theme.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 CardSurface::CardSurface(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -48,3 +48,5 @@ void CardSurface::paintEvent(QPaintEvent*) {
     painter.setPen(edge);
     painter.drawPath(shape);
 }
+
+}  // namespace quillaro::app

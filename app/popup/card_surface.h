@@ -10,6 +10,8 @@
 #include <QRegion>
 #include <QWidget>
 
+namespace quillaro::app {
+
 class CardSurface : public QWidget {
     Q_OBJECT
 public:
@@ -32,3 +34,5 @@ private:
     double progress_ = 1;
     double opacity_ = 1;
 };
+
+}  // namespace quillaro::app

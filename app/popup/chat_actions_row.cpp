@@ -7,7 +7,7 @@
 #include "app/kit/confirm_pill.h"
 #include "app/look/palette.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 ChatActionsRow::ChatActionsRow(PopupModel& model, QWidget* parent, const quillaro::Clock* clock)
     : QWidget(parent), model_(model), clock_(clock) {
@@ -79,3 +79,5 @@ void ChatActionsRow::relayout() {
     }
     if (changed) emit sizeChanged();
 }
+
+}  // namespace quillaro::app

@@ -12,6 +12,8 @@
 #include "app/popup/popup_model.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class ConfirmPill;
 
 class ChatActionsRow : public QWidget {
@@ -45,3 +47,5 @@ private:
     quillaro::app::ColorScheme scheme_ = quillaro::app::ColorScheme::light;
     std::vector<ConfirmPill*> pills_;
 };
+
+}  // namespace quillaro::app

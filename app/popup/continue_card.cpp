@@ -11,7 +11,7 @@
 #include "app/look/palette.h"
 #include "app/popup/popup_card_look.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -130,3 +130,5 @@ void ContinueCard::paintEvent(QPaintEvent*) {
         baseline += metrics.lineSpacing();
     }
 }
+
+}  // namespace quillaro::app

@@ -10,6 +10,8 @@
 #include "app/popup/small_chip.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class ContinueCard : public QWidget {
     Q_OBJECT
 public:
@@ -41,3 +43,5 @@ private:
     SmallChip* open_;
     SmallChip* connect_;
 };
+
+}  // namespace quillaro::app

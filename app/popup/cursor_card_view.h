@@ -15,11 +15,10 @@
 #include "app/mascot/mascot.h"
 #include "app/windows/cursor_windows.h"
 
+namespace quillaro::app {
 class CardSurface;
 class OutlineCut;
 class IntroFace;
-
-namespace quillaro::app {
 
 class CursorCardView : public QWidget {
     Q_OBJECT

@@ -8,9 +8,8 @@
 #include "app/store/app_store.h"
 #include "app/windows/cursor_windows.h"
 
-class Backend;
-
 namespace quillaro::app {
+class Backend;
 
 class CursorWindowsController final : public PopupController {
 public:

@@ -26,11 +26,10 @@
 #include "app/popup/layer_presence.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
 class HandoffCopyButton;
 class HandoffCloseButton;
 class SmallChip;
-
-namespace quillaro::app {
 
 class HandoffCard : public QWidget {
     Q_OBJECT

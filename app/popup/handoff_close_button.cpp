@@ -9,7 +9,7 @@
 #include "app/look/color_mix.h"
 #include "app/popup/handoff_texts.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -54,3 +54,5 @@ void HandoffCloseButton::paintContent(QPainter& p, double hover) {
     const QColor ink = mixColors(theme_.secondaryText(), theme_.primaryText(), hover);
     IconSet::paint(p, QStringLiteral("xmark"), disc(), kSymbolSize, ink, QFont::Bold);
 }
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 #include "app/kit/pressable_button.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class HandoffCloseButton : public PressableButton {
     Q_OBJECT
 public:
@@ -24,3 +26,5 @@ private:
 
     quillaro::app::SpotTheme theme_;
 };
+
+}  // namespace quillaro::app

@@ -14,7 +14,7 @@
 #include "app/popup/handoff_motion.h"
 #include "app/popup/handoff_texts.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -114,3 +114,5 @@ void HandoffCopyButton::paintContent(QPainter& p, double hover) {
     p.setPen(ink);
     p.drawText(badge, Qt::AlignCenter | Qt::TextSingleLine, key_);
 }
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 #include "app/kit/pressable_button.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class HandoffCopyButton : public PressableButton {
     Q_OBJECT
 public:
@@ -34,3 +36,5 @@ private:
     quillaro::app::SpotTheme theme_;
     AnimatedValue done_;
 };
+
+}  // namespace quillaro::app

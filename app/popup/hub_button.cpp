@@ -10,7 +10,7 @@
 #include "app/look/alpha_blur.h"
 #include "app/look/color_mix.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 HubButton::HubButton(QWidget* parent, const quillaro::Clock* clock)
     : PressableButton(Hub::squeezeScale, Hub::hoverFade, parent, clock) {
@@ -137,3 +137,5 @@ void HubButton::paintContent(QPainter& painter, double hover) {
         painter.restore();
     }
 }
+
+}  // namespace quillaro::app

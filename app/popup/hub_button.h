@@ -13,6 +13,8 @@
 #include "app/kit/pressable_button.h"
 #include "app/popup/hub_look.h"
 
+namespace quillaro::app {
+
 class HubButton : public PressableButton {
     Q_OBJECT
 public:
@@ -49,3 +51,5 @@ private:
     AnimatedValue squeeze_;   // 1 fully squeezed
     AnimatedValue entrance_{1};
 };
+
+}  // namespace quillaro::app

@@ -12,7 +12,7 @@
 #include "app/popup/popup_card_look.h"
 #include "app/popup/spotlight_layout.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -233,3 +233,5 @@ void InputRow::relayout() {
     field_->setGeometry(int(std::lround(x)), int(std::lround(middle - fieldHeight / 2)),
                         std::max(1, int(std::lround(right - x))), int(std::ceil(fieldHeight)));
 }
+
+}  // namespace quillaro::app

@@ -25,7 +25,6 @@
 namespace quillaro::app {
 class AttachmentStrip;
 class Thumbnails;
-}  // namespace quillaro::app
 
 class InputRow : public QWidget {
     Q_OBJECT
@@ -93,3 +92,5 @@ private:
     PopupButton* sendHint_;
     BarIcon* close_;
 };
+
+}  // namespace quillaro::app

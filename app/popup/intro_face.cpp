@@ -6,6 +6,8 @@
 #include "app/look/alpha_blur.h"
 #include "app/windows/window_shape.h"
 
+namespace quillaro::app {
+
 using quillaro::app::IntroLook::Face;
 
 namespace {
@@ -62,3 +64,5 @@ void IntroFace::paintEvent(QPaintEvent*) {
     shape.addEllipse(drawn());
     paintBlurredShadow(painter, shape, QColor::fromRgbF(0, 0, 0, shadow), kShadowRadius, {0, kShadowDrop});
 }
+
+}  // namespace quillaro::app

@@ -10,6 +10,8 @@
 #include "app/mascot/mascot.h"
 #include "app/popup/intro_look.h"
 
+namespace quillaro::app {
+
 class IntroFace : public QWidget {
     Q_OBJECT
 public:
@@ -33,3 +35,5 @@ private:
     quillaro::app::IntroLook::Face face_;
     AnimatedValue x_, y_, width_, height_, scale_, shadow_;
 };
+
+}  // namespace quillaro::app

@@ -14,7 +14,7 @@
 #include "app/popup/card_texts.h"
 #include "app/popup/popup_card_look.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -226,3 +226,5 @@ void NewChatCard::paintEvent(QPaintEvent*) {
                    Qt::AlignLeft | Qt::AlignTop, CardTexts::signInNote(model_.newAgent()));
     }
 }
+
+}  // namespace quillaro::app

@@ -12,6 +12,8 @@
 #include "app/popup/popup_model.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class NewChatCard : public QWidget {
     Q_OBJECT
 public:
@@ -47,3 +49,5 @@ private:
     double titleX_ = 0;
     double noteY_ = 0;
 };
+
+}  // namespace quillaro::app

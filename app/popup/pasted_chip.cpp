@@ -9,7 +9,7 @@
 #include "app/popup/card_texts.h"
 #include "app/popup/popup_card_look.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -67,3 +67,5 @@ void PastedChip::paintEvent(QPaintEvent*) {
     p.setPen(ink);
     p.drawText(QRectF(padding + side + spacing, 0, width(), kHeight), Qt::AlignLeft | Qt::AlignVCenter, label_);
 }
+
+}  // namespace quillaro::app

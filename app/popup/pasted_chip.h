@@ -8,6 +8,8 @@
 #include "app/popup/popup_model.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class PastedChip : public QWidget {
     Q_OBJECT
 public:
@@ -30,3 +32,5 @@ private:
     PopupButton* remove_;
     QString label_;
 };
+
+}  // namespace quillaro::app

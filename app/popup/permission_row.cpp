@@ -9,7 +9,7 @@
 #include "app/popup/permission_request.h"
 #include "app/popup/spotlight_layout.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -151,3 +151,5 @@ void PermissionRow::paintEvent(QPaintEvent*) {
     p.drawText(QPointF(left + detail.horizontalAdvance(head), detailBaseline),
                QFontMetricsF(slanted).elidedText(quote_, Qt::ElideRight, quoteRoom));
 }
+
+}  // namespace quillaro::app

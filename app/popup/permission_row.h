@@ -14,6 +14,8 @@
 #include "app/popup/request_button.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class PermissionRow : public QWidget {
     Q_OBJECT
 public:
@@ -56,3 +58,5 @@ private:
     bool risky_ = false;
     bool shortened_ = false;
 };
+
+}  // namespace quillaro::app

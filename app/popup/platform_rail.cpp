@@ -13,7 +13,7 @@
 #include "app/popup/popup_card_look.h"
 #include "app/kit/usage_style.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -229,3 +229,5 @@ void PlatformRail::paintEvent(QPaintEvent*) {
     p.fillPath(shape, dark ? grey(0.2) : whiteAt(1));
     PopupCard::strokeCapsule(p, box, theme_.cardBorder(), 1);
 }
+
+}  // namespace quillaro::app

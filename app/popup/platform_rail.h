@@ -14,6 +14,8 @@
 #include "app/popup/spot_theme.h"
 #include "app/kit/usage_meter.h"
 
+namespace quillaro::app {
+
 class PlatformPill : public PressableButton {
     Q_OBJECT
 public:
@@ -79,3 +81,5 @@ private:
     quillaro::app::SpotTheme theme_;
     std::vector<PlatformPill*> pills_;
 };
+
+}  // namespace quillaro::app

@@ -1,5 +1,7 @@
 #include "app/popup/popup_button.h"
 
+namespace quillaro::app {
+
 PopupButton::PopupButton(double pressScale, double hoverFade, QWidget* parent, const quillaro::Clock* clock)
     : PressableButton(pressScale, hoverFade, parent, clock) {
     setCursor(Qt::PointingHandCursor);
@@ -13,3 +15,5 @@ void PopupButton::setPaint(Paint paint) {
 void PopupButton::paintContent(QPainter& painter, double hover) {
     if (paint_) paint_(painter, QRectF(rect()), hover);
 }
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 
 #include "app/kit/pressable_button.h"
 
+namespace quillaro::app {
+
 class PopupButton : public PressableButton {
 public:
     // `hover` runs from 0 to 1 as the pointer comes in.
@@ -23,3 +25,5 @@ protected:
 private:
     Paint paint_;
 };
+
+}  // namespace quillaro::app

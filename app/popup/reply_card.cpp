@@ -12,7 +12,7 @@
 #include "app/look/palette.h"
 #include "app/popup/popup_card_look.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -149,3 +149,5 @@ void ReplyCard::paintEvent(QPaintEvent*) {
         baseline += message.lineSpacing();
     }
 }
+
+}  // namespace quillaro::app

@@ -12,6 +12,8 @@
 #include "app/popup/popup_model.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class ReplyCard : public QWidget {
     Q_OBJECT
 public:
@@ -42,3 +44,5 @@ private:
     QString header_;
     QString message_;
 };
+
+}  // namespace quillaro::app

@@ -11,7 +11,7 @@
 #include "app/look/palette.h"
 #include "app/popup/popup_card_look.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -111,3 +111,5 @@ void RequestButton::paintContent(QPainter& painter, double hover) {
     painter.setFont(keyFont());
     painter.drawText(badge, Qt::AlignCenter, key_);
 }
+
+}  // namespace quillaro::app

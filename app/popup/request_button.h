@@ -6,6 +6,8 @@
 #include "app/kit/pressable_button.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class RequestButton : public PressableButton {
     Q_OBJECT
 public:
@@ -35,3 +37,5 @@ private:
     Style style_;
     quillaro::app::SpotTheme theme_;
 };
+
+}  // namespace quillaro::app

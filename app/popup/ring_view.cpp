@@ -17,7 +17,7 @@
 #include "app/popup/ring_layout.h"
 #include "app/windows/window_shape.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -361,3 +361,5 @@ void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLa
         RingCard::paint(painter, entry, box.rect, item.closeness, theme_);
     painter.restore();
 }
+
+}  // namespace quillaro::app

@@ -23,6 +23,8 @@
 #include "app/popup/ring_layout.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 using RingLayoutItem = quillaro::app::RingLayout::Item;
 
 class RingView : public QWidget {
@@ -95,3 +97,5 @@ private:
     QSizeF actionsSize_;
     double actionsPresence_ = 0;
 };
+
+}  // namespace quillaro::app

@@ -11,7 +11,7 @@
 #include "app/look/fonts.h"
 #include "app/popup/spotlight_layout.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -67,3 +67,5 @@ void ScopeChip::paintContent(QPainter& painter, double) {
                             capsule.right() - padding - chevron.right() - spacing, capsuleHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
 }
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 #include "app/popup/spot_theme.h"
 #include "app/store/view_types.h"
 
+namespace quillaro::app {
+
 class ScopeChip : public PressableButton {
     Q_OBJECT
 public:
@@ -27,3 +29,5 @@ private:
 
     quillaro::app::SpotTheme theme_;
 };
+
+}  // namespace quillaro::app

@@ -11,7 +11,7 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -104,3 +104,5 @@ void SmallChip::paintContent(QPainter& p, double hover) {
                    key_);
     }
 }
+
+}  // namespace quillaro::app

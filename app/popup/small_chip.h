@@ -9,6 +9,8 @@
 #include "app/kit/pressable_button.h"
 #include "app/popup/spot_theme.h"
 
+namespace quillaro::app {
+
 class SmallChip : public PressableButton {
     Q_OBJECT
 public:
@@ -39,3 +41,5 @@ private:
     quillaro::app::SpotTheme theme_;
     AnimatedValue presence_{1};
 };
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace quillaro::app {
+
 namespace {
 // Room for the face at its largest: bumped and springing past it.
 constexpr int kRoom = 48;
@@ -93,3 +95,5 @@ void TargetFaces::place(Face& face, double scale) {
     face.fade->setOpacity(shown);
     face.fade->setEnabled(shown < 1);
 }
+
+}  // namespace quillaro::app

@@ -14,6 +14,8 @@
 
 class QGraphicsOpacityEffect;
 
+namespace quillaro::app {
+
 class TargetFaces : public QWidget {
     Q_OBJECT
 public:
@@ -59,3 +61,5 @@ private:
     int current_ = 0;
     AnimatedValue pop_;
 };
+
+}  // namespace quillaro::app

@@ -12,7 +12,7 @@
 #include "app/popup/card_texts.h"
 #include "app/popup/popup_card_look.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -85,3 +85,5 @@ void ToastView::paintEvent(QPaintEvent*) {
         baseline += metrics.lineSpacing();
     }
 }
+
+}  // namespace quillaro::app

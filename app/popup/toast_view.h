@@ -9,6 +9,8 @@
 #include "app/popup/spot_theme.h"
 #include "app/store/notice_board.h"
 
+namespace quillaro::app {
+
 class ToastView : public QWidget {
     Q_OBJECT
 public:
@@ -38,3 +40,5 @@ private:
     QColor symbolColor_;
     QSizeF textSize_;
 };
+
+}  // namespace quillaro::app

@@ -16,14 +16,14 @@
 #include "app/store/view_types.h"
 #include "core/base/clock.h"
 
-class FittedLabel;
 class QLabel;
+
+namespace quillaro::app {
+class FittedLabel;
 class QVSwitch;
 class PillButton;
 class Reveal;
 class ChangingText;
-
-namespace quillaro::app {
 
 class ChangePreview;
 

@@ -9,10 +9,10 @@
 
 #include "app/settings/hook_change_preview.h"
 
-class PillButton;
 class QLabel;
 
 namespace quillaro::app {
+class PillButton;
 
 class ChangePreview : public QWidget {
 public:

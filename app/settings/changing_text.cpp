@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace quillaro::app {
+
 ChangingText::ChangingText(const QFont& font, double travel, Qt::Alignment alignment, const quillaro::Clock* clock,
                            QWidget* parent)
     : QWidget(parent), font_(font), travel_(travel), alignment_(alignment), animator_(this, clock) {
@@ -52,3 +54,5 @@ void ChangingText::paintEvent(QPaintEvent*) {
     p.setPen(color_);
     p.drawText(box.translated(0, travel_ * (1 - done)), flags, text_);
 }
+
+}  // namespace quillaro::app

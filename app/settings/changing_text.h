@@ -10,6 +10,8 @@
 
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 class ChangingText : public QWidget {
 public:
     // `travel`: points the texts move; 0 cross-fades in place.
@@ -37,3 +39,5 @@ private:
     QColor color_, oldColor_;
     AnimatedValue change_{1};
 };
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // Lives on the widget while it fades in, then takes its effect away and goes.
@@ -38,3 +40,5 @@ private:
 void fadeIn(QWidget* widget, const Animation& animation, const quillaro::Clock* clock) {
     new Fader(widget, animation, clock);
 }
+
+}  // namespace quillaro::app

@@ -7,4 +7,8 @@
 
 class QWidget;
 
+namespace quillaro::app {
+
 void fadeIn(QWidget* widget, const Animation& animation, const quillaro::Clock* clock = nullptr);
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 #include "app/kit/flow_layout.h"
 #include "app/settings/removable_chip.h"
 
+namespace quillaro::app {
+
 FlowChips::FlowChips(std::function<void(const QString&)> onRemove, QWidget* trailing, const quillaro::Clock* clock,
                      QWidget* parent)
     : QWidget(parent), onRemove_(std::move(onRemove)), clock_(clock), animator_(this, clock),
@@ -85,3 +87,5 @@ void FlowChips::slide() {
         if (layout_->indexOf(widget) >= 0) widget->move(slide.to + (QPointF(slide.from) * left).toPoint());
     if (!slide_.moving(now)) slides_.clear();
 }
+
+}  // namespace quillaro::app

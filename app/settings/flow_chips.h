@@ -14,6 +14,8 @@
 
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 class FlowLayout;
 class RemovableChip;
 
@@ -45,3 +47,5 @@ private:
     std::map<QWidget*, Slide> slides_;
     AnimatedValue slide_;
 };
+
+}  // namespace quillaro::app

@@ -8,6 +8,8 @@
 #include "app/kit/hairline.h"
 #include "app/look/continuous_corners.h"
 
+namespace quillaro::app {
+
 GroupCard::GroupCard(QWidget* parent) : QWidget(parent), column_(new QVBoxLayout(this)) {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(0);
@@ -30,3 +32,5 @@ void GroupCard::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(255, 255, 255, int(0.04 * 255)));
     p.drawPath(continuousRoundedRect(box, 12));
 }
+
+}  // namespace quillaro::app

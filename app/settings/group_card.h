@@ -6,6 +6,8 @@
 
 class QVBoxLayout;
 
+namespace quillaro::app {
+
 class GroupCard : public QWidget {
 public:
     explicit GroupCard(QWidget* parent = nullptr);
@@ -19,3 +21,5 @@ protected:
 private:
     QVBoxLayout* column_;
 };
+
+}  // namespace quillaro::app

@@ -12,6 +12,8 @@
 #include "app/look/palette.h"
 #include "app/settings/changing_text.h"
 
+namespace quillaro::app {
+
 MinutesStepper::MinutesStepper(std::function<void(int)> change, const quillaro::Clock* clock, QWidget* parent)
     : QWidget(parent), change_(std::move(change)), minus_(new IconButton("minus", "Shorter")),
       value_(new ChangingText(uiFont(11.5, QFont::Medium), 8, Qt::AlignHCenter, clock)),
@@ -45,3 +47,5 @@ void MinutesStepper::paintEvent(QPaintEvent*) {
     p.setBrush(QColor(255, 255, 255, int(0.05 * 255)));
     p.drawPath(continuousCapsule(QRectF(rect())));
 }
+
+}  // namespace quillaro::app

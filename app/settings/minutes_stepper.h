@@ -8,6 +8,8 @@
 
 #include "core/base/clock.h"
 
+namespace quillaro::app {
+
 class ChangingText;
 class IconButton;
 
@@ -34,3 +36,5 @@ private:
     ChangingText* value_;
     IconButton* plus_;
 };
+
+}  // namespace quillaro::app

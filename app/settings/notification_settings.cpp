@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+namespace quillaro::app {
+
 std::optional<NotificationSettings> NotificationSettings::forDesktop(const QString& currentDesktop) {
     for (const QString& desktop : currentDesktop.split(':', Qt::SkipEmptyParts)) {
         const QString name = desktop.trimmed().toUpper();
@@ -29,3 +31,5 @@ std::optional<NotificationSettings> NotificationSettings::forThisDesktop(const Q
 }
 
 bool NotificationSettings::open() const { return QProcess::startDetached(program, arguments); }
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace quillaro::app {
+
 struct NotificationSettings {
     QString program;
     QStringList arguments;
@@ -22,3 +24,5 @@ struct NotificationSettings {
     // Starts it; false when it can't start.
     bool open() const;
 };
+
+}  // namespace quillaro::app

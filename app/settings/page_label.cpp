@@ -1,5 +1,7 @@
 #include "app/settings/page_label.h"
 
+namespace quillaro::app {
+
 QLabel* pageLabel(const QString& text, const QFont& font, const QColor& color, bool wraps, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -15,3 +17,5 @@ void setLabelColor(QLabel* label, const QColor& color) {
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
+
+}  // namespace quillaro::app

@@ -6,7 +6,11 @@
 #include <QFont>
 #include <QLabel>
 
+namespace quillaro::app {
+
 QLabel* pageLabel(const QString& text, const QFont& font, const QColor& color, bool wraps = false,
                   QWidget* parent = nullptr);
 // Changes the colour of a label made by pageLabel.
 void setLabelColor(QLabel* label, const QColor& color);
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 #include "app/look/palette.h"
 #include "app/settings/page_label.h"
 
+namespace quillaro::app {
+
 PageTitle::PageTitle(const QString& title, std::optional<QString> detail, QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 0, 4, 4);
@@ -19,3 +21,5 @@ PageTitle::PageTitle(const QString& title, std::optional<QString> detail, QWidge
         layout->addWidget(detail_);
     }
 }
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 
 class QLabel;
 
+namespace quillaro::app {
+
 class PageTitle : public QWidget {
 public:
     PageTitle(const QString& title, std::optional<QString> detail, QWidget* parent = nullptr);
@@ -17,3 +19,5 @@ private:
     QLabel* title_;
     QLabel* detail_ = nullptr;
 };
+
+}  // namespace quillaro::app

@@ -12,6 +12,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr double kPadding = 10, kGap = 4, kButton = 12;
@@ -107,3 +109,5 @@ void RemovableChip::paintEvent(QPaintEvent*) {
     p.setFont(chipFont());
     p.drawText(QRectF(kPadding, 0, width() - kPadding, height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
 }
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 #include "app/kit/animator.h"
 
 class QAbstractButton;
+
+namespace quillaro::app {
 class ChipRemoveButton;
 
 class RemovableChip : public QWidget {
@@ -44,3 +46,5 @@ private:
     AnimatedValue hover_, presence_{1};
     ChipRemoveButton* remove_;
 };
+
+}  // namespace quillaro::app

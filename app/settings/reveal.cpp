@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace quillaro::app {
+
 namespace {
 
 // It may be inside its own button's click: it goes later.
@@ -70,3 +72,5 @@ void Reveal::place() {
     fade->setOpacity(shown);
     fade->setEnabled(shown < 0.999);  // at rest it paints directly
 }
+
+}  // namespace quillaro::app

@@ -10,6 +10,8 @@
 
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 class Reveal : public QWidget {
 public:
     explicit Reveal(double offset, const quillaro::Clock* clock = nullptr, QWidget* parent = nullptr);
@@ -35,3 +37,5 @@ private:
     AnimatedValue shown_;  // 0 … 1: height, opacity and slide together
     QWidget* content_ = nullptr;
 };
+
+}  // namespace quillaro::app

@@ -12,6 +12,8 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 QColor white(double alpha) { return QColor(255, 255, 255, int(std::lround(alpha * 255))); }
@@ -160,3 +162,5 @@ void LegendItem::paintContent(QPainter& p, double) {
     p.setPen(Palette::muted());
     p.drawText(QRectF(14, 0, width() - 14, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
+
+}  // namespace quillaro::app

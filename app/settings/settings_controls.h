@@ -9,6 +9,8 @@
 
 #include "app/kit/pressable_button.h"
 
+namespace quillaro::app {
+
 class ShortcutButton : public PressableButton {
 public:
     explicit ShortcutButton(QWidget* parent = nullptr);
@@ -75,3 +77,5 @@ private:
     QColor color_;
     bool dimmed_ = false;
 };
+
+}  // namespace quillaro::app

@@ -15,16 +15,16 @@
 #include "app/base/scheduler.h"
 #include "app/store/view_types.h"
 
+class QLabel;
+
+namespace quillaro::app {
 class ConfirmPill;
 class FlowChips;
 class LegendItem;
 class MinutesStepper;
 class PressableButton;
-class QLabel;
 class QVSwitch;
 class ReplyField;
-
-namespace quillaro::app {
 
 class AppStore;
 

@@ -9,6 +9,8 @@
 #include "app/settings/group_card.h"
 #include "app/settings/page_label.h"
 
+namespace quillaro::app {
+
 QWidget* settingsGroup(const QString& title, GroupCard*& card) {
     auto* group = new QWidget;
     auto* layout = new QVBoxLayout(group);
@@ -40,3 +42,5 @@ QLabel* warningLine() {
     line->hide();
     return line;
 }
+
+}  // namespace quillaro::app

@@ -5,12 +5,16 @@
 
 #include <QString>
 
-class GroupCard;
 class QLabel;
 class QWidget;
+
+namespace quillaro::app {
+class GroupCard;
 
 // Adds the titled group to `page` and gives its card, to be filled.
 QWidget* settingsGroup(const QString& title, GroupCard*& card);
 QWidget* settingsRow(const QString& title, QWidget* control);
 // An amber line under a control, hidden until it gets a text.
 QLabel* warningLine();
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 #include "app/look/fonts.h"
 #include "app/settings/page_label.h"
 
+namespace quillaro::app {
+
 SymbolView::SymbolView(const QString& symbol, double size, const QColor& color, QFont::Weight weight, QWidget* parent)
     : QWidget(parent), symbol_(symbol), size_(size), color_(color), weight_(weight) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -36,3 +38,5 @@ QWidget* symbolNote(const QString& symbol, const QString& text, double size, con
     layout->addWidget(label, 1);
     return note;
 }
+
+}  // namespace quillaro::app

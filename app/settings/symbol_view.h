@@ -5,6 +5,8 @@
 #include <QFont>
 #include <QWidget>
 
+namespace quillaro::app {
+
 class SymbolView : public QWidget {
 public:
     SymbolView(const QString& symbol, double size, const QColor& color, QFont::Weight weight = QFont::Normal,
@@ -24,3 +26,5 @@ private:
 // A symbol and a wrapping text beside it, top-aligned: the pages' notes and warnings.
 QWidget* symbolNote(const QString& symbol, const QString& text, double size, const QColor& color,
                     QWidget* parent = nullptr);
+
+}  // namespace quillaro::app

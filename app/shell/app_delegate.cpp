@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace quillaro::app {
+
 namespace {
 
 void unavailable(const char* name, const char* what) {
@@ -63,3 +65,5 @@ void AppDelegate::applicationWillTerminate() {
     model_.cleanUp();
     model_.backend().service().stop();
 }
+
+}  // namespace quillaro::app

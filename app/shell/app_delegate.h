@@ -13,6 +13,8 @@
 #include "app/shell/developer_switches.h"
 #include "app/shell/quillaro_model.h"
 
+namespace quillaro::app {
+
 class AppDelegate : public QObject {
 public:
     // The developer tools other parts of the app provide; a missing one says so.
@@ -42,3 +44,5 @@ private:
     std::unique_ptr<QWidget> galleryWindow_;
     std::vector<quillaro::app::Scheduler::Handle> delayed_;
 };
+
+}  // namespace quillaro::app

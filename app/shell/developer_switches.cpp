@@ -1,5 +1,7 @@
 #include "app/shell/developer_switches.h"
 
+namespace quillaro::app {
+
 std::vector<DeveloperSwitch> DeveloperSwitch::read(
     const std::function<std::optional<std::string>(const char*)>& lookup) {
     static const DeveloperSwitch table[] = {
@@ -17,3 +19,5 @@ std::vector<DeveloperSwitch> DeveloperSwitch::read(
     }
     return set;
 }
+
+}  // namespace quillaro::app

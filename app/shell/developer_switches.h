@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace quillaro::app {
+
 struct DeveloperSwitch {
     enum class Kind { avatars, panel, settingsTest, soundTest, onboarding, flash, session };
 
@@ -21,3 +23,5 @@ struct DeveloperSwitch {
     // `lookup` gives a variable's value, absent when it is not set.
     static std::vector<DeveloperSwitch> read(const std::function<std::optional<std::string>(const char*)>& lookup);
 };
+
+}  // namespace quillaro::app

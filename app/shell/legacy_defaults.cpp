@@ -2,6 +2,8 @@
 
 #include "core/base/file_io.h"
 
+namespace quillaro::app {
+
 using quillaro::JSONValue;
 
 namespace {
@@ -24,3 +26,5 @@ void LegacyDefaults::migrate(UserDefaults& defaults, std::string_view thisApp, c
         if (!defaults.value(member.key)) defaults.set(member.key, member.value);
     defaults.setBool(kMigrated, true);
 }
+
+}  // namespace quillaro::app

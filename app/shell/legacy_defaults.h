@@ -9,6 +9,8 @@
 
 #include "app/platform/user_defaults.h"
 
+namespace quillaro::app {
+
 namespace LegacyDefaults {
 
 inline constexpr std::string_view kFormerIdentifier = "app.quillaro.Quillaro";
@@ -22,3 +24,5 @@ std::filesystem::path formerFile(const std::filesystem::path& stateFolder);
 void migrate(UserDefaults& defaults, std::string_view thisApp, const std::filesystem::path& formerFile);
 
 }  // namespace LegacyDefaults
+
+}  // namespace quillaro::app

@@ -11,7 +11,7 @@
 #include "app/store/listed_chats.h"
 #include "app/windows/placeholder_windows.h"
 
-using namespace quillaro;
+namespace quillaro::app {
 
 namespace {
 
@@ -296,3 +296,5 @@ bool QuillaroModel::recordKey(uint32_t keyCode, uint32_t modifiers, const std::s
     cancelRecording();
     return true;
 }
+
+}  // namespace quillaro::app

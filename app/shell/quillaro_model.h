@@ -23,6 +23,8 @@
 #include "app/store/draft_store.h"
 #include "app/windows/shell_windows.h"
 
+namespace quillaro::app {
+
 class QuillaroModel : public QObject {
 public:
     static constexpr double kOnboardingDelay = 0.5;
@@ -130,3 +132,5 @@ private:
     quillaro::app::Scheduler::Handle refreshTask_ = 0;
     quillaro::app::Scheduler::Handle onboardingTask_ = 0;
 };
+
+}  // namespace quillaro::app

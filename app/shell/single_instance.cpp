@@ -8,6 +8,8 @@
 
 #include "app/shell/single_instance_request.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr int kWaitMs = 5000;
@@ -125,3 +127,5 @@ void SingleInstance::answer(QLocalSocket* socket) {
     socket->write(kAnswer);
     socket->disconnectFromServer();
 }
+
+}  // namespace quillaro::app

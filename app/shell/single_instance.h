@@ -18,6 +18,8 @@
 
 class QLocalSocket;
 
+namespace quillaro::app {
+
 class SingleInstance : public QObject {
 public:
     // What connections may cost the running instance: each one's request
@@ -60,3 +62,5 @@ private:
     ino_t socketInode_ = 0;
     std::deque<QLocalSocket*> open_;  // oldest first
 };
+
+}  // namespace quillaro::app

@@ -1,5 +1,7 @@
 #include "app/shell/single_instance_request.h"
 
+namespace quillaro::app {
+
 namespace SingleInstanceRequest {
 
 Verdict judge(std::string_view received) {
@@ -10,3 +12,5 @@ Verdict judge(std::string_view received) {
 }
 
 }  // namespace SingleInstanceRequest
+
+}  // namespace quillaro::app

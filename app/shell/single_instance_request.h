@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace quillaro::app {
+
 namespace SingleInstanceRequest {
 
 // The most a connection's line may take, its line feed included.
@@ -21,3 +23,5 @@ enum class Verdict { waitForMore, openPanel, refuse };
 Verdict judge(std::string_view received);
 
 }  // namespace SingleInstanceRequest
+
+}  // namespace quillaro::app

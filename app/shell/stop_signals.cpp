@@ -4,6 +4,8 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+namespace quillaro::app {
+
 namespace {
 
 sigset_t stopSignals() {
@@ -39,3 +41,5 @@ StopSignals::~StopSignals() {
     notifier_.reset();
     if (fd_ >= 0) ::close(fd_);
 }
+
+}  // namespace quillaro::app

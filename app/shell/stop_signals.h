@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+namespace quillaro::app {
+
 class StopSignals : public QObject {
 public:
     // Blocks the three signals for every thread; call first in main, before any thread starts.
@@ -20,3 +22,5 @@ private:
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
 };
+
+}  // namespace quillaro::app

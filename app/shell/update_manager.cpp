@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 
+namespace quillaro::app {
+
 QString UpdateManager::versionText() {
     const QString version = QCoreApplication::applicationVersion();
     return QStringLiteral("Quillaro ") + (version.isEmpty() ? QStringLiteral("?") : version);
 }
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 
 #include "app/store/store_services.h"
 
+namespace quillaro::app {
+
 class UpdateManager : public quillaro::app::UpdateChecks {
 public:
     explicit UpdateManager(bool automatic) : automatic_(automatic) {}
@@ -24,3 +26,5 @@ public:
 private:
     bool automatic_;
 };
+
+}  // namespace quillaro::app

@@ -33,9 +33,8 @@
 #include "core/service/agent_processes.h"
 #include "core/service/chat_actions.h"
 
-class UserDefaults;
-
 namespace quillaro::app {
+class UserDefaults;
 
 class DraftStore;
 

@@ -57,7 +57,7 @@ public:
 
 struct StoreServices {
     NotificationPermission* notifications = nullptr;
-    ::LoginItem* loginItem = nullptr;  // the platform's
+    LoginItem* loginItem = nullptr;  // the platform's
     SoundControl* sound = nullptr;
     UpdateChecks* updates = nullptr;
 };

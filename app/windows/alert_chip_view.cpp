@@ -15,7 +15,7 @@
 #include "app/look/palette.h"
 #include "app/mascot/mascot.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -186,3 +186,5 @@ void AlertChipView::paintContent(QPainter& p, double) {
     p.drawText(QRectF(left, top + head.height() + 1, room, sub.height()), Qt::AlignLeft | Qt::TextSingleLine,
                sub.elidedText(chipSubline(items_), Qt::ElideRight, room));
 }
+
+}  // namespace quillaro::app

@@ -14,9 +14,11 @@
 #include "app/kit/pressable_button.h"
 #include "app/windows/chip_item.h"
 
+class QGraphicsOpacityEffect;
+
+namespace quillaro::app {
 class Mascot;
 class MotionGate;
-class QGraphicsOpacityEffect;
 
 class AlertChipView : public PressableButton {
 public:
@@ -82,3 +84,5 @@ private:
     bool slides_ = true;         // off under reduce motion
     QGraphicsOpacityEffect* fade_ = nullptr;
 };
+
+}  // namespace quillaro::app

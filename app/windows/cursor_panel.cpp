@@ -6,6 +6,8 @@
 #include "app/platform/window_system.h"
 #include "app/windows/window_shape.h"
 
+namespace quillaro::app {
+
 CursorPanel::CursorPanel(WindowSystem& windows, const QString& title, WindowSystem::Listing listing)
     : windows_(windows) {
     setWindowTitle(title);
@@ -68,3 +70,5 @@ void CursorPanel::mousePressEvent(QMouseEvent* event) {
     }
     QWidget::mousePressEvent(event);
 }
+
+}  // namespace quillaro::app

@@ -12,6 +12,8 @@
 
 #include "app/platform/window_system.h"
 
+namespace quillaro::app {
+
 class ScreenSpace;
 
 class CursorPanel : public QWidget {
@@ -57,3 +59,5 @@ private:
     bool ignoresMouse_ = false;
     QPointer<QWidget> content_;
 };
+
+}  // namespace quillaro::app

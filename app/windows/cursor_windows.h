@@ -41,10 +41,10 @@
 #include "app/windows/window_placement.h"
 #include "core/sound/sound_synth.h"
 
-class Backend;
 class QMenu;
 
 namespace quillaro::app {
+class Backend;
 
 class ImagePreview;
 

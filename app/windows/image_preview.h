@@ -16,10 +16,10 @@
 #include "core/base/clock.h"
 
 class QWidget;
-class Screens;
-class WindowSystem;
 
 namespace quillaro::app {
+class Screens;
+class WindowSystem;
 
 class AttachmentLauncher;
 class PreviewView;

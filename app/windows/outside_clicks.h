@@ -5,6 +5,8 @@
 
 #include "app/platform/outside_input.h"
 
+namespace quillaro::app {
+
 class OutsideClicks {
 public:
     // True when this event closes the popup.
@@ -33,3 +35,5 @@ private:
     bool press_ = false;
     bool drag_ = false;
 };
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr int kInside = 128;
@@ -91,3 +93,5 @@ QRegion PixelCut::region() const {
     if (bits_.isNull() || empty()) return QRegion(-1, -1, 1, 1);
     return QRegion(QBitmap::fromImage(bits_));
 }
+
+}  // namespace quillaro::app

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRegion>
 
+namespace quillaro::app {
+
 class PixelCut {
 public:
     // A cut of a window of `size` (window pixels) with every pixel outside.
@@ -28,3 +30,5 @@ public:
 private:
     QImage bits_;  // one bit per window pixel, least significant first
 };
+
+}  // namespace quillaro::app

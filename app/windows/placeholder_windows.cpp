@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+namespace quillaro::app {
+
 PlaceholderWindows::PlaceholderWindows(std::function<QString()> summary)
     : summary_(std::move(summary)), window_(std::make_unique<QWidget>()) {
     window_->setWindowTitle(QStringLiteral("Quillaro"));
@@ -42,3 +44,5 @@ void PlaceholderWindows::openSessionWindow(const quillaro::UUID& chat, const QRe
     notice_->setText(QString::fromStdString(chat.uuidString()));
     openPanel();
 }
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 
 #include "app/windows/shell_windows.h"
 
+namespace quillaro::app {
+
 class PlaceholderWindows : public ShellWindows {
 public:
     // `summary` tells what the window lists (the chats waiting, say).
@@ -37,3 +39,5 @@ private:
     QLabel* text_ = nullptr;
     QLabel* notice_ = nullptr;
 };
+
+}  // namespace quillaro::app

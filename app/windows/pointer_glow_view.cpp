@@ -10,7 +10,7 @@
 #include "app/windows/pointer_glow_look.h"
 #include "app/windows/window_shape.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 PointerGlowView::PointerGlowView(const QImage& cursor, QWidget* parent, const quillaro::Clock* clock)
     : QWidget(parent), cursor_(cursor), color_(PointerGlow::yellow()), animator_(this, clock) {
@@ -86,3 +86,5 @@ void PointerGlowView::paintEvent(QPaintEvent*) {
     painter.drawImage(QPointF(-pad, -pad), shadow);
     painter.drawImage(QPointF(-pad, -pad), shape);
 }
+
+}  // namespace quillaro::app

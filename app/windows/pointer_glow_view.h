@@ -10,6 +10,8 @@
 
 #include "app/kit/animator.h"
 
+namespace quillaro::app {
+
 class PointerGlowView : public QWidget {
     Q_OBJECT
 public:
@@ -32,3 +34,5 @@ private:
     Animator animator_;
     AnimatedValue lit_;
 };
+
+}  // namespace quillaro::app

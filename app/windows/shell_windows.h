@@ -17,6 +17,8 @@ class QWidget;
 #include "core/service/alert.h"
 #include "core/service/alert_policy.h"
 
+namespace quillaro::app {
+
 class ShellWindows {
 public:
     virtual ~ShellWindows() = default;
@@ -61,3 +63,5 @@ public:
     // bottom-left space, while there is one.
     std::function<std::optional<QRectF>()> keepClearOf;
 };
+
+}  // namespace quillaro::app

@@ -13,6 +13,8 @@
 #include "app/look/picture.h"
 #include "app/platform/window_system.h"
 
+namespace quillaro::app {
+
 // The window's topmost child, clear and deaf to the mouse: it is painted
 // after everything else of a frame, over all the frame repaints, so its paint
 // event sees the finished frame in the window's store before it is shown.
@@ -151,3 +153,5 @@ bool WindowShape::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
 }
+
+}  // namespace quillaro::app

@@ -17,6 +17,8 @@
 #include "app/windows/pixel_cut.h"
 
 class QWidget;
+
+namespace quillaro::app {
 class WindowSystem;
 
 class WindowShape : public QObject {
@@ -65,3 +67,5 @@ private:
     bool composited_ = true;  // as it was when the window last showed
     bool shaped_ = false;
 };
+
+}  // namespace quillaro::app

@@ -56,9 +56,9 @@ struct HistoryApp {
 
     QTemporaryDir home;
     QuillaroPaths paths{home.path().toStdString()};
-    FakePlatform fake;
-    Hotkeys hotkeys{*fake.keys};
-    std::unique_ptr<Backend> backend;
+    app::FakePlatform fake;
+    app::Hotkeys hotkeys{*fake.keys};
+    std::unique_ptr<app::Backend> backend;
     std::unique_ptr<app::AppStore> store;
     std::unique_ptr<app::CursorWindows> windows;
     bool ready = false;

@@ -8,6 +8,8 @@
 #include "app/platform/fake/fake_platform.h"
 #include "app/store/store_fixture.h"
 
+namespace quillaro::app {
+
 using quillaro::app::CardKind;
 using quillaro::app::CursorWindows;
 using quillaro::app::Route;
@@ -173,3 +175,5 @@ TEST_F(AppViewsTest, AReopenedPanelMountsItsPageAfresh) {
     EXPECT_EQ(card->page(), nullptr);
     EXPECT_TRUE(card->dashboard()->isVisibleTo(card));
 }
+
+}  // namespace quillaro::app

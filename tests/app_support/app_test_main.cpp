@@ -12,6 +12,8 @@
 
 #include "app/look/fonts.h"
 
+using namespace quillaro::app;
+
 int main(int argc, char** argv) {
 #ifndef QV_TEST_X11
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

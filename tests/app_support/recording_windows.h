@@ -7,6 +7,8 @@
 
 #include "app/windows/shell_windows.h"
 
+namespace quillaro::app {
+
 class RecordingWindows : public ShellWindows {
 public:
     bool popupVisible() const override { return visible; }
@@ -34,3 +36,5 @@ public:
     // Lets a test look at the rest of the app at the moment of a call.
     std::function<void(const std::string&)> onCall;
 };
+
+}  // namespace quillaro::app

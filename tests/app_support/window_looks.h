@@ -95,7 +95,7 @@ inline qint64 areaOf(const QRegion& region) {
 inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& backdrop) {
     if (!window.isVisible()) return ::testing::AssertionFailure() << "the window is not shown";
     const QRect frame = window.geometry();
-    QImage picture = WindowShape::picture(window);
+    QImage picture = quillaro::app::WindowShape::picture(window);
     picture.setDevicePixelRatio(1);
     picture = picture.scaled(frame.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QImage expected(picture.size(), QImage::Format_RGB32);
@@ -104,7 +104,7 @@ inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& 
 
     const QRegion shape = boundingShape(window);
     if (!withCompositor()) {
-        const WindowShape::Painted cut = WindowShape::painted(window);
+        const quillaro::app::WindowShape::Painted cut = quillaro::app::WindowShape::painted(window);
         const QRegion& painted = cut.region;
         // Cut, the window shows its pixels at full strength: that is what the screen
         // must show, so a window hidden under another one fails too.

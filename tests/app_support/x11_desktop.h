@@ -40,7 +40,8 @@ private:
 };
 
 // The real X11 services in place of their fakes; the others stay fakes.
-inline void useX11(FakePlatform& fakes) {
+inline void useX11(quillaro::app::FakePlatform& fakes) {
+    using namespace quillaro::app;
     fakes.platform.keys = std::make_unique<X11GlobalKeys>();
     fakes.platform.windows = std::make_unique<X11WindowSystem>();
     fakes.platform.screens = std::make_unique<QtScreens>();

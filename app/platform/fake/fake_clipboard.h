@@ -3,6 +3,8 @@
 
 #include "app/platform/clipboard.h"
 
+namespace quillaro::app {
+
 class FakeClipboard : public Clipboard {
 public:
     QString text() const override { return copiedText; }
@@ -14,3 +16,5 @@ public:
     QList<QUrl> files;
     QImage copiedImage;
 };
+
+}  // namespace quillaro::app

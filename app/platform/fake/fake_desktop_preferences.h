@@ -3,6 +3,8 @@
 
 #include "app/platform/desktop_preferences.h"
 
+namespace quillaro::app {
+
 class FakeDesktopPreferences : public DesktopPreferences {
 public:
     bool reduceMotion() const override { return reduce; }
@@ -17,3 +19,5 @@ public:
     bool reduce = false;
     bool dark = false;
 };
+
+}  // namespace quillaro::app

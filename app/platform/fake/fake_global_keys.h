@@ -9,6 +9,8 @@
 
 #include "app/platform/global_keys.h"
 
+namespace quillaro::app {
+
 class FakeGlobalKeys : public GlobalKeys {
 public:
     using Key = std::pair<uint32_t, uint32_t>;  // key code, modifiers
@@ -39,3 +41,5 @@ public:
     bool available = true;
     int grabCalls = 0;
 };
+
+}  // namespace quillaro::app

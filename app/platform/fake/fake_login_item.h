@@ -3,6 +3,8 @@
 
 #include "app/platform/login_item.h"
 
+namespace quillaro::app {
+
 class FakeLoginItem : public LoginItem {
 public:
     bool isEnabled() const override { return enabled; }
@@ -19,3 +21,5 @@ public:
     std::optional<std::string> unavailableReason;
     int changes = 0;
 };
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 
 #include "app/platform/notifications.h"
 
+namespace quillaro::app {
+
 class FakeNotifications : public Notifications {
 public:
     void capabilities(std::function<void(std::optional<QStringList>)> done) override {
@@ -46,3 +48,5 @@ public:
     std::vector<uint32_t> closed;
     uint32_t nextId = 1;
 };
+
+}  // namespace quillaro::app

@@ -3,6 +3,8 @@
 
 #include "app/platform/outside_input.h"
 
+namespace quillaro::app {
+
 class FakeOutsideInput : public OutsideInput {
 public:
     bool start() override {
@@ -20,3 +22,5 @@ public:
     bool watching = false;
     std::optional<Cursor> cursorNow;
 };
+
+}  // namespace quillaro::app

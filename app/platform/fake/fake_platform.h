@@ -15,6 +15,8 @@
 #include "app/platform/fake/fake_workspace.h"
 #include "app/platform/platform.h"
 
+namespace quillaro::app {
+
 struct FakePlatform {
     FakePlatform() {
         platform.screens.reset(screens = new FakeScreens);
@@ -43,3 +45,5 @@ struct FakePlatform {
     FakeUserDefaults* defaults;
     FakeOutsideInput* outside;
 };
+
+}  // namespace quillaro::app

@@ -3,6 +3,8 @@
 
 #include "app/platform/screens.h"
 
+namespace quillaro::app {
+
 class FakeScreens : public Screens {
 public:
     QPointF pointer() const override { return pointerAt; }
@@ -16,3 +18,5 @@ public:
     QPointF pointerAt{100, 100};
     std::vector<Screen> all{{QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)}};
 };
+
+}  // namespace quillaro::app

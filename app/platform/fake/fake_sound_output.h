@@ -6,6 +6,8 @@
 
 #include "app/platform/sound_output.h"
 
+namespace quillaro::app {
+
 class FakeSoundOutput : public SoundOutput {
 public:
     quillaro::Status start(Source source) override {
@@ -34,3 +36,5 @@ public:
 private:
     Source source_;
 };
+
+}  // namespace quillaro::app

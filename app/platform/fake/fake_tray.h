@@ -3,6 +3,8 @@
 
 #include "app/platform/tray.h"
 
+namespace quillaro::app {
+
 class FakeTray : public Tray {
 public:
     bool isAvailable() const override { return available; }
@@ -31,3 +33,5 @@ public:
     int iconChanges = 0;
     std::optional<QRectF> frame;  // in Qt's space
 };
+
+}  // namespace quillaro::app

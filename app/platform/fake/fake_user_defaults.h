@@ -6,6 +6,8 @@
 
 #include "app/platform/user_defaults.h"
 
+namespace quillaro::app {
+
 class FakeUserDefaults : public UserDefaults {
 public:
     std::optional<quillaro::JSONValue> value(std::string_view key) const override {
@@ -18,3 +20,5 @@ public:
 
     std::map<std::string, quillaro::JSONValue> values;
 };
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 
 #include "app/platform/window_system.h"
 
+namespace quillaro::app {
+
 class FakeWindowSystem : public WindowSystem {
 public:
     void makeFloating(QWidget& window, Listing listing) override { floating[&window] = listing; }
@@ -41,3 +43,5 @@ public:
     int keyboardGrabs = 0;
     bool refusesKeyboard = false;
 };
+
+}  // namespace quillaro::app

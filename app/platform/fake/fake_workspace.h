@@ -8,6 +8,8 @@
 
 #include "app/platform/workspace.h"
 
+namespace quillaro::app {
+
 class FakeWorkspace : public Workspace {
 public:
     bool isRunning(std::string_view appId) const override { return running.count(std::string(appId)) > 0; }
@@ -40,3 +42,5 @@ public:
     bool hasTerminal = true;
     std::vector<std::string> calls;
 };
+
+}  // namespace quillaro::app

@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 
+namespace quillaro::app {
 
 using quillaro::Error;
 using quillaro::Status;
@@ -95,3 +96,5 @@ Status AudioSinkSoundOutput::open(Source source) {
 }
 
 std::string AudioSinkSoundOutput::formatDescription() const { return "2 ch, 44100 Hz, Int16"; }
+
+}  // namespace quillaro::app

@@ -13,6 +13,8 @@
 class QAudioSink;
 class QObject;
 
+namespace quillaro::app {
+
 class AudioSinkSoundOutput : public SoundOutput {
 public:
     AudioSinkSoundOutput();
@@ -31,3 +33,5 @@ private:
     QAudioSink* sink_ = nullptr;
     std::atomic<bool> running_ = false;
 };
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 
+namespace quillaro::app {
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -158,3 +160,5 @@ void DBusNotifications::notificationClosed(uint id, uint) {
     if (poster == posters_.end() || poster->second != message().service()) return;
     posters_.erase(poster);
 }
+
+}  // namespace quillaro::app

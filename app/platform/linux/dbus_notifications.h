@@ -18,6 +18,8 @@ class QDBusServiceWatcher;
 
 #include "app/platform/notifications.h"
 
+namespace quillaro::app {
+
 class DBusNotifications : public QObject, public Notifications, protected QDBusContext {
     Q_OBJECT
 public:
@@ -60,3 +62,5 @@ private:
     std::optional<QStringList> capabilities_;  // of the server now running; asked again when it changes
     std::map<uint32_t, QString> posters_;       // notification id → the unique bus name that made it
 };
+
+}  // namespace quillaro::app

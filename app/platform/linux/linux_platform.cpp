@@ -15,6 +15,8 @@
 #include "app/platform/platform.h"
 #include "core/connections/agent_detector.h"
 
+namespace quillaro::app {
+
 Platform Platform::forThisDesktop(const quillaro::QuillaroPaths& paths) {
     Platform platform;
     // Programs and applications are looked for where the user installs them.
@@ -37,3 +39,5 @@ Platform Platform::forThisDesktop(const quillaro::QuillaroPaths& paths) {
     platform.defaults = std::make_unique<UserDefaultsFile>(paths.appSupport() / "defaults.json");
     return platform;
 }
+
+}  // namespace quillaro::app

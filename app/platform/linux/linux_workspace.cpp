@@ -10,6 +10,8 @@
 #include "core/service/host_app.h"
 #include "core/service/process_probe.h"
 
+namespace quillaro::app {
+
 namespace fs = std::filesystem;
 using quillaro::HostApp;
 using quillaro::ProcessProbe;
@@ -108,3 +110,5 @@ bool LinuxWorkspace::start(const fs::path& path, const std::vector<std::string>&
     process.setStandardErrorFile(QProcess::nullDevice());
     return process.startDetached();
 }
+
+}  // namespace quillaro::app

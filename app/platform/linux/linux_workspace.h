@@ -12,6 +12,8 @@
 #include "app/platform/window_system.h"
 #include "app/platform/workspace.h"
 
+namespace quillaro::app {
+
 class LinuxWorkspace : public Workspace {
 public:
     // A process of this user and the program it runs.
@@ -49,3 +51,5 @@ private:
     std::vector<std::filesystem::path> programs_;
     ProcessTable processes_;
 };
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+namespace quillaro::app {
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -61,3 +63,5 @@ void PortalDesktopPreferences::apply(const QString& group, const QString& key, c
     else return;
     if (onChanged) onChanged();
 }
+
+}  // namespace quillaro::app

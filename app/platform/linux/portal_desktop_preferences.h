@@ -13,6 +13,8 @@
 
 #include "app/platform/desktop_preferences.h"
 
+namespace quillaro::app {
+
 class PortalDesktopPreferences : public QObject, public DesktopPreferences {
     Q_OBJECT
 public:
@@ -33,3 +35,5 @@ private:
     std::optional<bool> animations_;
     std::optional<bool> dark_;
 };
+
+}  // namespace quillaro::app

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+namespace quillaro::app {
+
 QString QtClipboard::text() const { return QGuiApplication::clipboard()->text(); }
 
 void QtClipboard::setText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
@@ -17,3 +19,5 @@ QList<QUrl> QtClipboard::fileUrls() const {
 }
 
 QImage QtClipboard::image() const { return QGuiApplication::clipboard()->image(); }
+
+}  // namespace quillaro::app

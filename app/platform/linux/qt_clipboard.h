@@ -3,6 +3,8 @@
 
 #include "app/platform/clipboard.h"
 
+namespace quillaro::app {
+
 class QtClipboard : public Clipboard {
 public:
     QString text() const override;
@@ -10,3 +12,5 @@ public:
     QList<QUrl> fileUrls() const override;
     QImage image() const override;
 };
+
+}  // namespace quillaro::app

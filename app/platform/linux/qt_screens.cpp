@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+namespace quillaro::app {
+
 QtScreens::QtScreens() {
     for (QScreen* screen : QGuiApplication::screens()) watch(screen);
     connect(qGuiApp, &QGuiApplication::screenAdded, this, [this](QScreen* screen) {
@@ -41,3 +43,5 @@ std::vector<Screens::Screen> QtScreens::screens() const {
     }
     return all;
 }
+
+}  // namespace quillaro::app

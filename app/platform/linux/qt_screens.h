@@ -7,6 +7,8 @@
 
 class QScreen;
 
+namespace quillaro::app {
+
 class QtScreens : public QObject, public Screens {
 public:
     QtScreens();
@@ -19,3 +21,5 @@ private:
     void watch(QScreen* screen);
     void changed();
 };
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+namespace quillaro::app {
+
 namespace {
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -141,3 +143,5 @@ bool QtTray::nativeEventFilter(const QByteArray& eventType, void* message, qintp
         QMetaObject::invokeMethod(this, &QtTray::dock, Qt::QueuedConnection);
     return false;
 }
+
+}  // namespace quillaro::app

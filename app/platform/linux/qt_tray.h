@@ -17,6 +17,8 @@
 
 struct xcb_connection_t;
 
+namespace quillaro::app {
+
 class QtTray : public QObject, public Tray, public QAbstractNativeEventFilter {
     Q_OBJECT
 
@@ -54,3 +56,5 @@ private:
     uint8_t selectionNotify_ = 0;
     bool filtering_ = false;
 };
+
+}  // namespace quillaro::app

@@ -1,5 +1,7 @@
 #include "app/platform/linux/user_defaults_file.h"
 
+namespace quillaro::app {
+
 using quillaro::JSONValue;
 
 UserDefaultsFile::UserDefaultsFile(std::filesystem::path path) : file_(std::move(path)) {
@@ -31,3 +33,5 @@ void UserDefaultsFile::remove(std::string_view key) {
 }
 
 void UserDefaultsFile::save() { (void)file_.write(values_.written({.pretty = true})); }
+
+}  // namespace quillaro::app

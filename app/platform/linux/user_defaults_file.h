@@ -9,6 +9,8 @@
 #include "app/platform/user_defaults.h"
 #include "core/model/state_file.h"
 
+namespace quillaro::app {
+
 class UserDefaultsFile : public UserDefaults {
 public:
     explicit UserDefaultsFile(std::filesystem::path path);
@@ -24,3 +26,5 @@ private:
     mutable std::mutex mutex_;  // guards values_; held across a save, so saves keep the changes' order
     quillaro::JSONValue values_ = quillaro::JSONValue::object();
 };
+
+}  // namespace quillaro::app

@@ -13,6 +13,8 @@
 #include "core/base/clock.h"
 #include "core/sound/wav_writer.h"
 
+namespace quillaro::app {
+
 using quillaro::Error;
 using quillaro::Status;
 
@@ -104,3 +106,5 @@ void WavFileSoundOutput::stop() {
     wake_.notify_all();
     if (writer_.joinable()) writer_.join();
 }
+
+}  // namespace quillaro::app

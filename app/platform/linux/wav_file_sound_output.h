@@ -12,6 +12,8 @@
 
 #include "app/platform/sound_output.h"
 
+namespace quillaro::app {
+
 class WavFileSoundOutput : public SoundOutput {
 public:
     explicit WavFileSoundOutput(std::filesystem::path path);
@@ -32,3 +34,5 @@ private:
     bool stopping_ = false;
     std::thread writer_;
 };
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 
 #include "app/platform/key_map.h"
 
+namespace quillaro::app {
+
 namespace {
 
 constexpr uint16_t kIgnoredMasks[] = {0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2, XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
@@ -127,3 +129,5 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     // Left to Qt as well, which takes the press's time as the user's last input.
     return false;
 }
+
+}  // namespace quillaro::app

@@ -15,6 +15,8 @@
 
 struct xcb_connection_t;
 
+namespace quillaro::app {
+
 class X11GlobalKeys : public GlobalKeys, public QAbstractNativeEventFilter {
 public:
     // Uses the application's X connection; without one every grab is unavailable.
@@ -38,3 +40,5 @@ private:
     uint32_t root_ = 0;
     std::map<int, std::set<Combination>> grabs_;
 };
+
+}  // namespace quillaro::app

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 
+namespace quillaro::app {
+
 namespace {
 
 template <typename T>
@@ -143,3 +145,5 @@ std::optional<OutsideInput::Cursor> X11OutsideInput::cursor() const {
         std::copy_n(pixels + y * reply->width, reply->width, reinterpret_cast<uint32_t*>(image.scanLine(y)));
     return Cursor{image, QPointF(reply->xhot, reply->yhot)};
 }
+
+}  // namespace quillaro::app

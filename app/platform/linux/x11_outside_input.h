@@ -11,6 +11,8 @@
 
 struct xcb_connection_t;
 
+namespace quillaro::app {
+
 class X11OutsideInput : public OutsideInput, public QAbstractNativeEventFilter {
 public:
     X11OutsideInput();
@@ -34,3 +36,5 @@ private:
     bool watching_ = false;
     bool leftDown_ = false;
 };
+
+}  // namespace quillaro::app

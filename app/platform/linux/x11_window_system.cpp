@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+namespace quillaro::app {
+
 namespace {
 
 template <class T>
@@ -302,3 +304,5 @@ void X11WindowSystem::releaseKeyboard() {
     xcb_ungrab_keyboard(connection_, XCB_CURRENT_TIME);
     xcb_flush(connection_);
 }
+
+}  // namespace quillaro::app

@@ -13,6 +13,8 @@
 
 struct xcb_connection_t;
 
+namespace quillaro::app {
+
 class X11WindowSystem : public WindowSystem, public QAbstractNativeEventFilter {
 public:
     X11WindowSystem();
@@ -57,3 +59,5 @@ private:
     // Our windows that ignore the mouse, with the frames emptied for each.
     std::map<uint32_t, std::vector<Frame>> ignoring_;
 };
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 #include "core/base/file_io.h"
 #include "core/connections/connection_files.h"
 
+namespace quillaro::app {
+
 namespace fs = std::filesystem;
 using quillaro::Status;
 
@@ -140,3 +142,5 @@ Status XdgAutostart::setEnabled(bool enabled) {
     if (auto made = quillaro::makeDirectories(entryFile_.parent_path(), 0700); !made) return made;
     return quillaro::writeFileAtomically(entryFile_, entryText(), 0644);
 }
+
+}  // namespace quillaro::app

@@ -11,6 +11,8 @@
 
 #include "app/platform/login_item.h"
 
+namespace quillaro::app {
+
 class XdgAutostart : public LoginItem {
 public:
     // `running`: this program's own path; launch at login starts it when it
@@ -42,3 +44,5 @@ private:
     std::filesystem::path running_;
     std::optional<std::filesystem::path> program_;  // `running_` when installed
 };
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 // A motion gate of the test's own, watching no window, with reduce motion as asked.
 struct TestGate : MotionGate {
     explicit TestGate(bool reduceMotion = false) : MotionGate([](const QWidget&) { return false; }, 200) {
@@ -39,3 +41,5 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), Palette::surface()); }
 };
+
+}  // namespace quillaro::app

@@ -8,6 +8,8 @@
 
 #include "app_support/golden.h"
 
+namespace quillaro::app {
+
 namespace {
 
 class Red : public QWidget {
@@ -45,3 +47,5 @@ TEST(LookEffect, ScalesAboutAPointOfTheWidgetWhereverItSits) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 #include "app/platform/fake/fake_workspace.h"
 #include "core/service/service_fixture.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

@@ -10,6 +10,8 @@
 #include "app/platform/fake/fake_global_keys.h"
 #include "app/platform/key_map.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using namespace KeyMap;
@@ -126,3 +128,5 @@ TEST_F(HotkeysTest, ReturnOnAControlThatOwnsItIsNotThePanels) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

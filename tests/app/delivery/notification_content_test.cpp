@@ -4,6 +4,8 @@
 
 #include "app_support/qt_printing.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include "app/platform/key_map.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using namespace KeyMap;
@@ -72,3 +74,5 @@ TEST(Shortcut, JSONRoundTripNeedsAllThreeKeys) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

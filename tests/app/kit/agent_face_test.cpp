@@ -9,6 +9,8 @@
 #include "app/look/motion_gate.h"
 #include "app_support/golden.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::ManualClock;
@@ -114,3 +116,5 @@ TEST_F(AgentFaceTest, FacesShownAtOnceMoveInStep) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 
 #include "app/kit/animated_value.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // Critically damped step response from rest, x(t) = 1 − (1 + ωt)·e^(−ωt), ω = 2π / response.
@@ -115,3 +117,5 @@ TEST(AnimatedValue, RetargetingACurveKeepsTheValueAndSetJumps) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 #include "app/kit/press_effect.h"
 #include "app_support/golden.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::ManualClock;
@@ -95,3 +97,5 @@ TEST(PressEffect, AScaleOfOneOnlyDarkens) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

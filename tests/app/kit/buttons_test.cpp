@@ -10,6 +10,8 @@
 #include "app_support/golden.h"
 #include "control_support.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::ManualClock;
@@ -117,3 +119,5 @@ TEST(KeyHint, InAppKeysReadCtrl) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 
 #include "core/base/clock.h"
 
+namespace quillaro::app {
+
 inline void hoverOver(QWidget* widget) {
     QHoverEvent enter(QEvent::HoverEnter, QPointF(2, 2), QPointF(2, 2), QPointF(-1, -1));
     QCoreApplication::sendEvent(widget, &enter);
@@ -21,3 +23,5 @@ inline void hoverAway(QWidget* widget) {
 
 // Moves the clock well past every fade and spring of the kit.
 inline void settle(quillaro::ManualClock& clock) { clock.advance(2); }
+
+}  // namespace quillaro::app

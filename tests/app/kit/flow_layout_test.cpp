@@ -7,6 +7,8 @@
 
 #include <limits>
 
+namespace quillaro::app {
+
 namespace {
 
 using Row = FlowLayout::Row;
@@ -63,3 +65,5 @@ TEST(FlowLayoutTest, PlacesWidgetsTopAlignedAndSkipsHiddenOnes) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 
 #include "app_support/golden.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // Every symbol name the application's views ask for.
@@ -121,3 +123,5 @@ TEST(IconSet, SheetOfAllSymbols) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -14,6 +14,8 @@
 #include "app_support/golden.h"
 #include "control_support.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // A control that is no button: a card that opens something.
@@ -195,3 +197,5 @@ TEST(FocusRing, AroundAPillOnDarkAndLight) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -13,6 +13,8 @@
 #include "app_support/golden.h"
 #include "control_support.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::ManualClock;
@@ -121,3 +123,5 @@ TEST(CommandBlock, CopyShowsUnderThePointerAndCopiesTheWholeCommand) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -7,8 +7,12 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+namespace quillaro::app {
+
 inline void sendMouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons, QPointF targetOrigin) {
     QMouseEvent event(type, at - (target->mapToGlobal(QPointF()) - targetOrigin), at + targetOrigin,
                       type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &event);
 }
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/picture.h"
 
+namespace quillaro::app {
+
 namespace {
 
 QWidget* filled(QColor colour, QWidget* parent) {
@@ -62,3 +64,5 @@ TEST(OutlineCut, ClearsWhatLiesOutsideWithASmoothEdgeOnEveryCorner) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

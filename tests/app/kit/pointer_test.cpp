@@ -8,6 +8,8 @@
 #include "app/kit/mouse_events.h"
 #include "app/kit/window_dragger.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // A window with a 100×60 view at (20, 20) holding a button at (10, 10).
@@ -112,3 +114,5 @@ TEST(WindowDragger, DisabledLeavesTheViewAlone) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

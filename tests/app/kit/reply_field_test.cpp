@@ -10,6 +10,8 @@
 
 #include "app/kit/mouse_events.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // A plain window holding one field, shown and active.
@@ -169,3 +171,5 @@ TEST(ReplyField, TheOwnersTextIsWrittenOnlyWhenItDiffers) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -8,6 +8,8 @@
 #include "app_support/golden.h"
 #include "control_support.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::ManualClock;
@@ -62,3 +64,5 @@ TEST(QVSwitch, AReleaseOutsideStillEndsThePress) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

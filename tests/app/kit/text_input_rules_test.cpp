@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+namespace quillaro::app {
+
 namespace {
 
 TEST(TextInputRules, PastedLineBreaksBecomeSingleSpaces) {
@@ -91,3 +93,5 @@ TEST(TextInputRules, EdgeLinesCountWrappedLines) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -9,6 +9,8 @@
 #include "app/kit/caret_view.h"
 #include "app/kit/mouse_events.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::ManualClock;
@@ -240,3 +242,5 @@ TEST_F(WrappingFieldTest, NeverTakesDropsAndTellsTheOwnerItsText) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -7,6 +7,8 @@
 
 #include "app/look/continuous_corners.h"
 
+namespace quillaro::app {
+
 namespace {
 
 QImage squareMask() {
@@ -173,4 +175,6 @@ TEST(PaintBlurredShadow, ATurnedCardsShadowIsCloseToItsTurnedBlur) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app
 

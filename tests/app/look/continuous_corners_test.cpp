@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace quillaro::app {
+
 namespace {
 
 bool allFinite(const QPainterPath& path) {
@@ -184,3 +186,5 @@ TEST(ContinuousCornerRadius, ReadsBackTheRadiusOfItsOwnShapesOnly) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 #include <QFontInfo>
 #include <QLabel>
 
+namespace quillaro::app {
+
 namespace {
 
 // What the font machinery really picks, not what was asked for: a family
@@ -22,3 +24,5 @@ TEST(Fonts, TextInInterCommandsInDejaVuSansMonoAndPlainWidgetsInInterToo) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -9,6 +9,11 @@
 
 #include <memory>
 
+#include "app/platform/fake/fake_window_system.h"
+#include "app/windows/cursor_panel.h"
+
+namespace quillaro::app {
+
 namespace {
 
 // A shown top-level window; its moves reach the gate as a window system's would.
@@ -82,8 +87,13 @@ TEST(MotionGate, ReduceMotionPausesAndIsAnnouncedOncePerChange) {
 TEST(MotionGate, SharedGateWatchesOnlyTheFloatingWindowClasses) {
     QWidget plain;
     EXPECT_FALSE(MotionGate::isFloatingWindow(plain));
+    FakeWindowSystem windows;
+    CursorPanel panel(windows, QStringLiteral("panel"));
+    EXPECT_TRUE(MotionGate::isFloatingWindow(panel));
     EXPECT_FALSE(MotionGate::shared().moving());
     EXPECT_EQ(&MotionGate::shared(), &MotionGate::shared());
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

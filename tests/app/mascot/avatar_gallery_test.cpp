@@ -12,6 +12,8 @@
 #include "core/avatar/avatar_library.h"
 #include "core/base/clock.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::AvatarDefinition;
@@ -79,3 +81,5 @@ TEST_F(Gallery, OrderNamingMissingOrRepeatedFacesGivesOneCellPerListing) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

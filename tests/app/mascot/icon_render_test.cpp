@@ -18,6 +18,8 @@
 #include "core/model/quillaro_paths.h"
 #include "support/temp_dir.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::AvatarDefinition;
@@ -227,3 +229,5 @@ TEST_F(IconExportProcess, UnwritablePathExitsNonZeroWithAMessage) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

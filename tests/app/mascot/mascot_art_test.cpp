@@ -5,6 +5,8 @@
 #include "app/mascot/mascot_body.h"
 #include "core/avatar/avatar_library.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::AvatarDefinition;
@@ -130,3 +132,5 @@ TEST(MascotBodyPaint, TintLightensTheTopAndDarkensTheBottom) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 #include "app/look/palette.h"
 #include "core/avatar/avatar_library.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::AvatarPlayer;
@@ -101,3 +103,5 @@ TEST(StillFrame, FallbacksShowOnlyWithoutAPaintRim) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -4,6 +4,8 @@
 
 #include "app/look/palette.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using A = AvatarAnimation;
@@ -109,3 +111,5 @@ TEST(AvatarAnimations, NamesRoundTripAndOthersAreNone) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

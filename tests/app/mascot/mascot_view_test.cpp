@@ -10,6 +10,8 @@
 #include "core/avatar/avatar_library.h"
 #include "core/base/clock.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::AvatarPlayer;
@@ -185,3 +187,5 @@ TEST_F(MascotView, AFramePaintedAgainLooksAsItsFirstDrawingAndAChangeIsDrawnAnew
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

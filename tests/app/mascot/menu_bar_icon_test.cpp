@@ -8,6 +8,8 @@
 #include "core/avatar/avatar_library.h"
 #include "core/avatar/avatar_player.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::AvatarDefinition;
@@ -67,3 +69,5 @@ TEST(MenuBarIcon, PlainAndAttentionMatchTheirGoldens) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

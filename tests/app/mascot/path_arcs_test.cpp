@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace quillaro::app {
+
 namespace {
 
 struct CornerCase {
@@ -58,3 +60,5 @@ TEST(ArcToTangentEdges, StraightLinesAndNoRadiusGiveALineToTheCorner) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+namespace quillaro::app {
+
 namespace {
 
 // Counts the quiet-faces notices a widget receives.
@@ -47,3 +49,5 @@ TEST(QuietFaces, ContainerFlagReachesEverythingInsideIt) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app/look/motion_gate.h"
 #include "app/onboarding/onboarding_view.h"
 #include "app/onboarding/onboarding_window.h"
 #include "app/onboarding/shortcut_beat.h"
@@ -55,7 +56,8 @@ TEST_F(OnboardingControllerTest, OpensOnThePointersScreenAndRecordsFinishing) {
     fakes.tray->frame = QRectF(1440 + 1920 - 40, 900 - 1080, 24, 24);
     controller->show();
     ASSERT_TRUE(controller->isShown());
-    EXPECT_STREQ(controller->window()->metaObject()->className(), "OnboardingWindow");
+    EXPECT_STREQ(controller->window()->metaObject()->className(), "quillaro::app::OnboardingWindow");
+    EXPECT_TRUE(MotionGate::isFloatingWindow(*controller->window()));
     // 20 points above the centre of the second screen's visible frame (Qt's space: y down from 900).
     EXPECT_EQ(controller->window()->pos(), QPoint(1440 + 960 - 340, 900 - (525 + 20 + 280)));
     EXPECT_EQ(controller->model()->closeAnchor(), QPointF(1, 0));

@@ -9,6 +9,8 @@
 #include "app/panel/sessions_list.h"
 #include "core/base/clock.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // A row 30 pixels high at any width.
@@ -52,3 +54,5 @@ TEST(AnimatedColumn, OnlyTheRowsOnScreenFadeOutAndEveryRowGoes) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

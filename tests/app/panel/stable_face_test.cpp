@@ -4,6 +4,8 @@
 
 #include "app/mascot/quiet_faces.h"
 
+namespace quillaro::app {
+
 namespace {
 
 TEST(StableFace, ALookChangesTheFaceOnlyWhenAnInputDiffers) {
@@ -35,3 +37,5 @@ TEST(StableFace, StandsStillUnderQuietFaces) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 
 #include <QTemporaryDir>
 
+namespace quillaro::app {
+
 // With no audio server to reach, starting fails at once with a reason
 // instead of blocking, and every later start fails the same way.
 TEST(AudioSinkSoundOutput, WithoutAnAudioServerStartingFailsAtOnce) {
@@ -21,3 +23,5 @@ TEST(AudioSinkSoundOutput, WithoutAnAudioServerStartingFailsAtOnce) {
     }
     EXPECT_EQ(pulled, 0);
 }
+
+}  // namespace quillaro::app

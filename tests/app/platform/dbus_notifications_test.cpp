@@ -10,6 +10,8 @@
 #include "app_support/notification_server_process.h"
 #include "app_support/private_bus.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

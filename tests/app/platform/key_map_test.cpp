@@ -3,6 +3,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+namespace quillaro::app {
+
 namespace {
 
 using namespace KeyMap;
@@ -43,3 +45,5 @@ TEST(KeyMap, Modifiers) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -6,6 +6,8 @@
 #include "app_support/quillaro_process.h"
 #include "support/temp_dir.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

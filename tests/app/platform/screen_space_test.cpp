@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace quillaro::app {
+
 TEST(ScreenSpace, FlipsAroundThePrimaryScreen) {
     ScreenSpace space(900);
     EXPECT_EQ(space.toQt(QPointF(100, 0)), QPointF(100, 900));
@@ -14,3 +16,5 @@ TEST(ScreenSpace, FlipsAroundThePrimaryScreen) {
     EXPECT_EQ(space.toQt(box), QRectF(20, 792, 300, 100));
     EXPECT_EQ(space.fromQt(space.toQt(box)), box);
 }
+
+}  // namespace quillaro::app

@@ -4,6 +4,8 @@
 
 #include "support/temp_dir.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "support/temp_dir.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

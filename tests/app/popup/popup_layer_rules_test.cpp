@@ -6,7 +6,8 @@
 #include "app/popup/intro_look.h"
 #include "popup_fixture.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using namespace quillaro::app::popup_test;
 namespace Rules = PopupLayerRules;
 
@@ -77,3 +78,5 @@ TEST(IntroLookMood, AsksThenWaitsThenWatches) {
     chats.push_back(permissionChat(Agent::cursor, QStringLiteral("ls")));
     EXPECT_EQ(IntroLook::mood(chats), MascotMood::permission);
 }
+
+}  // namespace quillaro::app

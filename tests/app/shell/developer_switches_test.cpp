@@ -4,6 +4,8 @@
 
 #include <map>
 
+namespace quillaro::app {
+
 namespace {
 
 std::vector<std::string> read(const std::map<std::string, std::string>& environment) {
@@ -29,3 +31,5 @@ TEST(DeveloperSwitches, ReadInOrderWithTheirDelays) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

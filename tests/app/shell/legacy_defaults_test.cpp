@@ -5,6 +5,8 @@
 #include "app/platform/fake/fake_user_defaults.h"
 #include "support/temp_dir.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

@@ -9,6 +9,8 @@
 #include "app_support/recording_windows.h"
 #include "support/temp_dir.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

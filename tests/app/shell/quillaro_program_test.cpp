@@ -19,6 +19,8 @@
 #include "app_support/quillaro_process.h"
 #include "core/avatar/avatar_library.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

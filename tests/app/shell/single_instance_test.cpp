@@ -12,6 +12,8 @@
 
 #include "support/temp_dir.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include "core/service/agent_processes.h"
 
+namespace quillaro::app {
+
 struct ScriptedProcesses final : quillaro::AgentProcesses {
     std::function<bool(int32_t, quillaro::AgentKind)> running, interruptible;
     std::function<bool()> codexApp;
@@ -17,3 +19,5 @@ struct ScriptedProcesses final : quillaro::AgentProcesses {
     bool isCodexAppRunning() const override { return codexApp && codexApp(); }
     void sendSignal(int32_t, int) const override {}
 };
+
+}  // namespace quillaro::app

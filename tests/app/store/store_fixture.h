@@ -35,7 +35,7 @@ public:
     std::vector<Alert::Kind> played;
 };
 
-class FakeNotifications final : public NotificationPermission {
+class FakeNotificationPermission final : public NotificationPermission {
 public:
     void sendTest(std::function<void(bool)> done) override {
         ++tests;
@@ -133,7 +133,7 @@ protected:
     ScriptedProcesses processes;
     std::atomic<int> processQuestions{0};
     FakeSound sound;
-    FakeNotifications notifications;
+    FakeNotificationPermission notifications;
     FakeLoginItem loginItem;
     FakeUpdates updates;
     std::unique_ptr<AppStore> store;

@@ -16,6 +16,8 @@
 #include "app/windows/image_preview.h"
 #include "app/windows/window_placement.h"
 
+namespace quillaro::app {
+
 using quillaro::app::CardKind;
 using quillaro::app::CursorWindows;
 using quillaro::app::IntroPhase;
@@ -866,3 +868,5 @@ TEST_F(WindowsTest, ARiskyCommandTakesTwoPressesFromThePanelToo) {
               "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
     service->stop();
 }
+
+}  // namespace quillaro::app

@@ -6,7 +6,8 @@
 
 #include "app/windows/preview_layout.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using namespace quillaro::app::WindowPlacement;
 
 namespace {
@@ -181,3 +182,5 @@ TEST(WindowPlacement, PreviewBoxFitsEightyPercentWithAMinimum) {
     EXPECT_EQ(PreviewLayout::box(visible, {40, 30}), QSizeF(160, 120));
     EXPECT_EQ(PreviewLayout::box(visible, {800, 600}), QSizeF(800, 600));
 }
+
+}  // namespace quillaro::app

@@ -16,6 +16,8 @@
 #include "app_support/x11_desktop.h"
 #include "support/temp_dir.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

@@ -15,6 +15,8 @@
 #include "app/kit/reply_field.h"
 #include "app/kit/wrapping_field.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // Stands in for the application's floating panel: shown without taking the
@@ -135,5 +137,7 @@ TEST_F(PanelOverActiveWindow, HoverIsReportedWhileAnotherWindowIsActive) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app
 
 #include "panel_input_test.moc"

@@ -14,6 +14,8 @@
 #include "app/panel/session_card_style.h"
 #include "app_support/qt_printing.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using namespace quillaro::app;
@@ -255,3 +257,5 @@ TEST(SessionCards, SheenAndRingFollowTheWallClockAndStandStillWithoutMotion) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -5,6 +5,8 @@
 
 #include "app/panel/home_shadow.h"
 
+namespace quillaro::app {
+
 namespace {
 
 // Every frame of a card's hover, press and fade paints its shadow: those
@@ -40,3 +42,5 @@ TEST(HomeShadow, TheColoursOpacityFadesTheShadow) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -12,6 +12,8 @@
 #include "app/platform/linux/qt_tray.h"
 #include "app_support/x11_desktop.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

@@ -16,6 +16,8 @@
 #include "app/platform/linux/x11_window_system.h"
 #include "app_support/quillaro_process.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

@@ -15,7 +15,7 @@
 #include "app/popup/window/test_window_services.h"
 #include "app/store/store_fixture.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -104,3 +104,5 @@ TEST_F(CardViewTest, ThePopupShowsTheCanvasAlone) {
     EXPECT_TRUE(spotlight->isVisibleTo(card.get()));
     EXPECT_FALSE(panel->isVisibleTo(card.get()));
 }
+
+}  // namespace quillaro::app

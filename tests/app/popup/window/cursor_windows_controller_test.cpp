@@ -7,7 +7,8 @@
 #include "app/popup/window/test_window_services.h"
 #include "app/store/store_fixture.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using quillaro::UUID;
 
 namespace {
@@ -99,3 +100,5 @@ TEST_F(ControllerTest, ContinuePlansAndTheKeptReplyComeFromTheWindows) {
     EXPECT_EQ(controller->continuePlan(*live), ContinuePlan::replyNow);
     EXPECT_FALSE(controller->pendingSendChat());
 }
+
+}  // namespace quillaro::app

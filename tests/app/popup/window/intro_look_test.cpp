@@ -3,7 +3,8 @@
 #include "app/popup/intro_look.h"
 #include "app/popup/reveal_shape.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 namespace WP = WindowPlacement;
 
 namespace {
@@ -128,3 +129,5 @@ TEST(IntroLook, ContentWaitsForTheOutlineOnlyDuringTheMorph) {
     EXPECT_EQ(IntroLook::hubScale(IntroPhase::eyes), 0.5);
     EXPECT_EQ(IntroLook::hubScale(IntroPhase::morph), 1);
 }
+
+}  // namespace quillaro::app

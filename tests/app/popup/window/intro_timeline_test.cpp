@@ -9,7 +9,7 @@
 #include "app/store/store_fixture.h"
 #include "app/windows/cursor_windows.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -53,3 +53,5 @@ TEST_F(IntroTimelineTest, OpeningAgainDropsTheOldStepsAndStartsFromTheDot) {
     scheduler.advance(0.3);
     EXPECT_EQ(windows->introPhase(), IntroPhase::done);
 }
+
+}  // namespace quillaro::app

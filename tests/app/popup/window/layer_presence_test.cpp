@@ -16,7 +16,8 @@
 #include "app/store/notice_board.h"
 #include "app_support/golden.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using namespace quillaro::app::popup_test;
 
 namespace {
@@ -219,3 +220,5 @@ TEST_F(LayerMotionTest, MidwayTheCardsAndToastDrawFadedAndMoved) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

@@ -31,7 +31,8 @@
 #include "app/popup/spotlight_layout.h"
 #include "app/popup/target_faces.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using namespace quillaro::app::popup_test;
 
 namespace {
@@ -452,3 +453,5 @@ TEST(PopupKeyOf, KeepsWhatDefeatsACtrlShortcutAndWhatTheKeyTypes) {
     const QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","));
     EXPECT_EQ(popupKeyOf(comma).chars(), ",");
 }
+
+}  // namespace quillaro::app

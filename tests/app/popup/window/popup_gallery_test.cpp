@@ -13,7 +13,8 @@
 #include "app_support/drawn_texts.h"
 #include "app_support/golden.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
+
 using namespace quillaro::app::popup_test;
 
 namespace {
@@ -198,3 +199,5 @@ TEST_P(GalleryTest, TheMascotOnTheBarStandsOutFromIt) {
 
 INSTANTIATE_TEST_SUITE_P(Schemes, GalleryTest, ::testing::Values(ColorScheme::light, ColorScheme::dark),
                          [](const auto& scheme) { return scheme.param == ColorScheme::dark ? "dark" : "light"; });
+
+}  // namespace quillaro::app

@@ -16,7 +16,7 @@
 #include "app_support/golden.h"
 #include "core/base/clock.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -241,3 +241,5 @@ TEST(RingView, TurningFramesDrawTheRestingRingFromPictures) {
             EXPECT_LT(differingPixels(still, turning, 128), 100) << "ratio " << ratio;
         }
 }
+
+}  // namespace quillaro::app

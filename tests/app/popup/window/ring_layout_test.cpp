@@ -3,7 +3,7 @@
 #include "app/look/palette.h"
 #include "app/popup/ring_layout.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 namespace {
 
@@ -128,3 +128,5 @@ TEST(RingLayout, StatusDotsAndCaptions) {
     EXPECT_EQ(RingLayout::title(agentEntry(2, 0, SessionStatus::idle)), "Claude Code");
     EXPECT_EQ(RingLayout::title(chatEntry(SessionStatus::idle)), "Fix the parser");
 }
+
+}  // namespace quillaro::app

@@ -7,7 +7,7 @@
 #include "app/popup/spotlight_layout.h"
 #include "app/windows/pointer_glow_look.h"
 
-using namespace quillaro::app;
+namespace quillaro::app {
 
 TEST(SpotTheme, RolesOfBothSchemes) {
     const SpotTheme light{ColorScheme::light};
@@ -140,3 +140,5 @@ TEST(BarLook, OutlineAndGlowFollowTheAccentAndADrop) {
         EXPECT_NEAR(neutral.tightShadow.alphaF(), theme.shadowColor().alphaF() * 0.4, 0.002);
     }
 }
+
+}  // namespace quillaro::app

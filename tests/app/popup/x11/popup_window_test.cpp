@@ -29,6 +29,8 @@
 #include <atomic>
 #include <future>
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

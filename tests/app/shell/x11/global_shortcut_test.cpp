@@ -11,6 +11,8 @@
 #include "app_support/recording_windows.h"
 #include "app_support/x11_desktop.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

@@ -6,6 +6,8 @@
 #include "app/shell/single_instance.h"
 #include "app/whole/x11/whole_app.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

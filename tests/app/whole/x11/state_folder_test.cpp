@@ -11,6 +11,8 @@
 #include "app_support/quillaro_process.h"
 #include "core/connections/connection_manager.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

@@ -30,6 +30,8 @@
 #include "core/avatar/avatar_library.h"
 #include "core/avatar/avatar_player.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 

@@ -19,6 +19,8 @@
 #include "app/windows/window_shape.h"
 #include "core/base/clock.h"
 
+namespace quillaro::app {
+
 namespace {
 
 using quillaro::app::PlaceholderViews::arrowCursor;
@@ -94,3 +96,5 @@ TEST(PointerGlowView, WithACompositorTheGlowFadesInAsDrawn) {
 }
 
 }  // namespace
+
+}  // namespace quillaro::app

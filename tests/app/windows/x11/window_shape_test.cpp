@@ -15,6 +15,8 @@
 #include "app/windows/window_shape.h"
 #include "app_support/window_looks.h"
 
+using namespace quillaro::app;
+
 namespace quillaro::testing {
 namespace {
 
