@@ -11,6 +11,7 @@
 
 #include "app/base/scheduler.h"
 #include "app/kit/animator.h"
+#include "app/look/pool_picture.h"
 #include "app/onboarding/interface_sounds.h"
 
 class OnboardingIntro : public QWidget {
@@ -32,4 +33,5 @@ private:
     Animator animator_;
     double start_;
     std::vector<quillaro::app::Scheduler::Handle> steps_;
+    PoolPicture scene_;
 };
