@@ -4,7 +4,7 @@
 // pieces, unless it already runs there: a scene of many large fills (the
 // onboarding intro's glows, rings and figures at ratio 2) spent more of
 // its frame handing pieces over and waiting than filling. There, each fill
-// is done at once; the copy goes in bands short enough not to be split.
+// is done at once; the copy goes in bands (drawInBands).
 // The GUI thread waits for the drawing, so the scene reads what it reads
 // as if drawn at home; it must only touch no QPixmap, font or widget.
 #pragma once
