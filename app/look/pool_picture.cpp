@@ -1,6 +1,5 @@
 #include "app/look/pool_picture.h"
 
-#include <QPaintDevice>
 #include <QPainter>
 #include <QSemaphore>
 #include <QThreadPool>
@@ -9,7 +8,7 @@
 #include "app/look/picture.h"
 
 void PoolPicture::paint(QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw) {
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatio() : 1;
+    const qreal ratio = pictureRatio(painter);
     const QSize pixels = (size * ratio).toSize();
     QSemaphore drawn;
     QThreadPool::globalInstance()->start([&] {

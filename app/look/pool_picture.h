@@ -17,8 +17,13 @@ class QPainter;
 
 class PoolPicture {
 public:
+    // Fills this many device rows tall or taller are split by the raster
+    // engine: below that, a scene is drawn best where it is.
+    static constexpr int splitRows = 96;
+
     // Draws the scene of `size` logical pixels with `draw` and paints it
-    // through `painter` at the origin, at the ratio of `painter`'s device.
+    // through `painter` at the origin, at the ratio the painter draws at
+    // (a widget rendered into a picture of another ratio draws at that one).
     void paint(QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw);
 
 private:

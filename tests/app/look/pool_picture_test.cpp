@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <QThread>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,26 @@ TEST(PoolPicture, PaintsTheSceneAsDrawnInPlace) {
         EXPECT_EQ(throughPool, inPlace);
         EXPECT_NE(drawnOn, QCoreApplication::instance()->thread());
     }
+}
+
+// A view painting its scene through the pool, rendered into a picture of
+// another ratio than its screen's, draws at the picture's ratio.
+TEST(PoolPicture, DrawsAtTheRatioItIsPaintedAt) {
+    class Scene : public QWidget {
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            picture_.paint(p, size(), [this](QPainter& s) { scene(s, size(), Qt::red); });
+        }
+        PoolPicture picture_;
+    } view;
+    view.resize(120, 150);
+    QImage rendered = canvas(view.size(), 2), inPlace = canvas(view.size(), 2);
+    view.render(&rendered, QPoint(), QRegion(), QWidget::DrawChildren);
+    QPainter p(&inPlace);
+    scene(p, view.size(), Qt::red);
+    p.end();
+    EXPECT_EQ(rendered, inPlace);
 }
 
 }  // namespace
