@@ -3,7 +3,8 @@
 // from a clock read just before each action to what another X client sees
 // (a window mapped, then the first drawing into it). scripts/bench.sh runs
 // it on the private desktop of scripts/desktop.sh; without a display it
-// reports an error and times nothing.
+// reports an error and times nothing. At device pixel ratio 2 it runs with
+// QT_SCALE_FACTOR=2 on a screen twice as large (QV_SCREEN=2880x1800x24).
 // - Idle with its windows hidden: its share of one core (target under 1 %)
 //   and its threads' wake-ups a second.
 // - The global shortcut pressed to the popup drawn (at most 50 ms).
@@ -27,6 +28,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -60,6 +62,14 @@ constexpr double kSettleSeconds = 5, kIdleSeconds = 20;
 // first chat of the home page's Sessions card, and a chat's back button
 // (on the row of its "Copy the whole chat" button, at the bar's left).
 constexpr int kFirstChat[] = {121, 312}, kBack[] = {25, 74};
+
+// Device pixels per logical pixel of the app on this desktop: the one Qt
+// takes from QT_SCALE_FACTOR (run at 2 on a screen twice as large).
+double appScale() {
+    const char* factor = std::getenv("QT_SCALE_FACTOR");
+    const double scale = factor ? std::atof(factor) : 1;
+    return scale > 0 ? scale : 1;
+}
 
 // Quillaro over a home of its own that holds the history, past its first
 // start; ended when done.
@@ -142,7 +152,7 @@ struct Desktop {
     std::optional<double> clickInPanel(const int (&spot)[2]) {
         const XWatch::Window* window = panel();
         if (!window) return std::nullopt;
-        input.moveTo(window->x + spot[0], window->y + spot[1]);
+        input.moveTo(window->x + int(spot[0] * appScale()), window->y + int(spot[1] * appScale()));
         if (!watch.settle(kPopup, kPageShare)) return std::nullopt;
         const auto start = Clock::now();
         input.click();

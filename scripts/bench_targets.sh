@@ -101,6 +101,12 @@ popup=$(median bench_app_popup_frame BM_PopupFrameRingTurning)
 [[ -n $popup ]] || popup=$(only bench_app_popup_frame BM_PopupFrameRingTurning ms)
 opening=$(only bench_app_popup_frame BM_PopupOpeningFrame ms)
 onboarding=$(only bench_app_onboarding BM_OnboardingCardIdle .cpu_percent)
+onboardingwakeups=$(only bench_app_onboarding BM_OnboardingCardIdle .wakeups_s)
+onboardingmascot=$(only bench_app_onboarding BM_OnboardingCardIdle .mascot_frames_per_s)
+intro=$(only bench_app_onboarding BM_OnboardingIntroFrame ms)
+introworst=$(only bench_app_onboarding BM_OnboardingIntroFrame .worst_ms)
+entrance=$(only bench_app_onboarding BM_OnboardingCardEntranceFrame ms)
+entranceworst=$(only bench_app_onboarding BM_OnboardingCardEntranceFrame .worst_ms)
 glow=$(median bench_app_popup_frame BM_GlowFrame)
 [[ -n $glow ]] || glow=$(only bench_app_popup_frame BM_GlowFrame ms)
 
@@ -125,6 +131,13 @@ row "one popup frame, ring turning, ratio 2" "$popup" "at most 8 ms" "${popup:-0
 row "one popup opening frame (bar growing), ratio 2" "$opening" "at most 8 ms" "${opening:-0} <= 8" ms
 row "one glow frame, ratio 2" "$glow" "at most 4 ms" "${glow:-0} <= 4" ms
 row "first-run card while the user looks at it" "$onboarding" "at most 10 % of one core" "${onboarding:-0} <= 10" "%"
+row "  its GUI thread's wake-ups" "$onboardingwakeups" "two a frame of its mascot at most" \
+    "${onboardingwakeups:-0} <= 2 * ${onboardingmascot:-0}" /s
+info "    its mascot's frames" "$onboardingmascot" /s
+row "one onboarding intro frame, ratio 2 (mean)" "$intro" "at most 8 ms" "${intro:-0} <= 8" ms
+row "  its worst frame" "$introworst" "at most 8 ms" "${introworst:-0} <= 8" ms
+row "one frame of the card's entrance, ratio 2 (mean)" "$entrance" "at most 8 ms" "${entrance:-0} <= 8" ms
+row "  its worst frame" "$entranceworst" "at most 8 ms" "${entranceworst:-0} <= 8" ms
 
 wholeshortcut=$(only bench_whole_app BM_ShortcutToPopupDrawn ms)
 wholeshortcutcard=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_ms)

@@ -1,6 +1,7 @@
 #include "app/chat/message_text.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QStringList>
 #include <QTextDocument>
 #include <QUrl>
@@ -61,6 +62,30 @@ QString MessageText::blockOf(const QString& html) const {
 QSize MessageText::sizeHint() const {
     const int width = std::max(naturalWidth_, 1);
     return {width, std::min(heightForWidth(width), maximumHeight())};
+}
+
+int MessageText::heightForWidth(int width) const {
+    // Keyed by the text too, as QLabel::setText does not tell a subclass.
+    // Text is laid out in logical pixels, the same at every pixel ratio.
+    const QString shown = text();
+    for (const Measured& m : measured_)
+        if (m.width == width && m.text.constData() == shown.constData()) return m.height;
+    const int height = QLabel::heightForWidth(width);
+    measured_[nextMeasured_++ % measured_.size()] = {width, shown, height};
+    return height;
+}
+
+void MessageText::changeEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ContentsRectChange:
+            measured_.fill({});
+            break;
+        default:
+            break;
+    }
+    QLabel::changeEvent(event);
 }
 
 void MessageText::setLineLimit(int lines) {

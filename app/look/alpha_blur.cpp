@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -165,15 +166,18 @@ QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb col
 
     const QImage blurred = blurredShape(key);
     QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
+    // The colour at each of the mask's 256 strengths, looked up per pixel:
+    // a shadow whose colour fades (a bar taking a new tint) is coloured anew
+    // on every frame.
     const QRgb premultiplied = qPremultiply(color);
+    std::array<QRgb, 256> tinted;
+    for (uint a = 0; a < tinted.size(); ++a)
+        tinted[a] = qRgba(qRed(premultiplied) * a / 255, qGreen(premultiplied) * a / 255,
+                          qBlue(premultiplied) * a / 255, qAlpha(premultiplied) * a / 255);
     for (int y = 0; y < size.height(); ++y) {
         const uchar* alpha = blurred.constScanLine(y);
         auto* line = reinterpret_cast<QRgb*>(shadow.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            const uint a = alpha[x];
-            line[x] = qRgba(qRed(premultiplied) * a / 255, qGreen(premultiplied) * a / 255,
-                            qBlue(premultiplied) * a / 255, qAlpha(premultiplied) * a / 255);
-        }
+        for (int x = 0; x < size.width(); ++x) line[x] = tinted[alpha[x]];
     }
     shadow.setDevicePixelRatio(ratio);
     if (shadow.sizeInBytes() <= kLargest) kept.keep(key, color, shadow);

@@ -134,7 +134,13 @@ void Mascot::paintEvent(QPaintEvent*) {
         // A new frame is drawn directly: a face that moves every frame pays nothing for the picture.
         lastFrame_ = frame;
         lastPicture_ = QImage();
-        paintMascot(painter, size(), layout_, frame);
+        if (pixels.height() < PoolPicture::splitRows) {
+            paintMascot(painter, size(), layout_, frame);
+            return;
+        }
+        // Tall enough for Qt to fan each of its fills out over threads.
+        const QSizeF area = size();
+        moving_.paint(painter, area, [&](QPainter& face) { paintMascot(face, area, layout_, frame); });
         return;
     }
     if (lastPicture_.size() != pixels || lastPicture_.devicePixelRatio() != ratio) {

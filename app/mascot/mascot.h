@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "app/look/pool_picture.h"
 #include "app/mascot/mascot_art.h"
 #include "app/mascot/mascot_frame.h"
 #include "app/mascot/mascot_timeline.h"
@@ -91,6 +92,7 @@ private:
     // fading the card the face sits on) then copies it instead of drawing it.
     std::optional<MascotFrame> lastFrame_;
     QImage lastPicture_;
+    PoolPicture moving_;  // a tall face's frames while it moves
     QTimer timer_;
     int framesPainted_ = 0;
 };

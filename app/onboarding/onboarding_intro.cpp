@@ -35,7 +35,10 @@ double OnboardingIntro::elapsed() const { return clock_.now() - start_; }
 
 void OnboardingIntro::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    IntroArt::draw(painter, size(), elapsed(), WindowShape::cutting(*this));
+    const double t = elapsed();
+    const bool cut = WindowShape::cutting(*this);
+    const QSizeF area = size();
+    scene_.paint(painter, area, [&](QPainter& scene) { IntroArt::draw(scene, area, t, cut); });
 }
 
 }  // namespace quillaro::app

@@ -11,6 +11,7 @@
 
 #include "app/base/scheduler.h"
 #include "app/kit/animator.h"
+#include "app/look/pool_picture.h"
 #include "app/onboarding/interface_sounds.h"
 
 namespace quillaro::app {
@@ -34,6 +35,7 @@ private:
     Animator animator_;
     double start_;
     std::vector<quillaro::app::Scheduler::Handle> steps_;
+    PoolPicture scene_;
 };
 
 }  // namespace quillaro::app

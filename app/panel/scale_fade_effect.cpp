@@ -7,6 +7,8 @@
 
 namespace quillaro::app {
 
+ScaleFadeEffect::ScaleFadeEffect(QWidget& view) : QGraphicsEffect(&view), view_(view) {}
+
 void ScaleFadeEffect::set(double opacity, double scale) {
     if (opacity == opacity_ && scale == scale_) return;
     opacity_ = opacity;
@@ -16,15 +18,14 @@ void ScaleFadeEffect::set(double opacity, double scale) {
 
 void ScaleFadeEffect::draw(QPainter* painter) {
     if (opacity_ <= 0) return;
-    QPoint offset;
-    const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset);
+    const QPixmap& pixmap = picture_.paint(view_, *painter);
     const QPointF centre = boundingRect().center();
     painter->save();
     painter->setOpacity(painter->opacity() * opacity_);
     painter->translate(centre);
     painter->scale(scale_, scale_);
     painter->translate(-centre);
-    painter->drawPixmap(offset, pixmap);
+    painter->drawPixmap(QPointF(), pixmap);
     painter->restore();
 }
 
@@ -36,7 +37,7 @@ void setScaleFade(QWidget& view, double opacity, double scale, bool apart) {
         return;
     }
     if (!effect) {
-        effect = new ScaleFadeEffect(&view);
+        effect = new ScaleFadeEffect(view);
         view.setGraphicsEffect(effect);
     }
     effect->set(opacity, scale);

@@ -4,13 +4,15 @@
 
 #include <QGraphicsEffect>
 
+#include "app/look/effect_picture.h"
+
 class QWidget;
 
 namespace quillaro::app {
 
 class ScaleFadeEffect : public QGraphicsEffect {
 public:
-    explicit ScaleFadeEffect(QObject* parent = nullptr) : QGraphicsEffect(parent) {}
+    explicit ScaleFadeEffect(QWidget& view);
 
     void set(double opacity, double scale);
     double opacity() const { return opacity_; }
@@ -20,6 +22,8 @@ protected:
     void draw(QPainter* painter) override;
 
 private:
+    QWidget& view_;
+    EffectPicture picture_;
     double opacity_ = 1;
     double scale_ = 1;
 };

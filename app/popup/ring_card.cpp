@@ -171,16 +171,6 @@ const RingCard::Texts& RingCard::texts(const DialEntry& entry, const SpotTheme& 
     return texts_.insert_or_assign(entry.id, std::move(made)).first->second;
 }
 
-void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source) {
-    constexpr double kBand = 40;  // image rows; drawn about as tall
-    const double scale = target.height() / source.height();
-    for (double top = source.top(); top < source.bottom(); top += kBand) {
-        const double rows = std::min(kBand, source.bottom() - top);
-        const QRectF band(target.left(), target.top() + (top - source.top()) * scale, target.width(), rows * scale);
-        painter.drawImage(band, image, QRectF(source.left(), top, source.width(), rows));
-    }
-}
-
 void RingCard::keepOnly(const std::vector<DialEntry>& entries) {
     std::erase_if(texts_, [&entries](const auto& kept) {
         return std::none_of(entries.begin(), entries.end(), [&kept](const DialEntry& e) { return e.id == kept.first; });

@@ -15,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "app/look/draw_in_bands.h"
 #include "app/popup/dial_entry.h"
 #include "app/popup/ring_layout.h"
 #include "app/popup/spot_theme.h"
@@ -62,13 +63,5 @@ private:
     qreal ratio_ = 0;
     ColorScheme scheme_ = ColorScheme::light;
 };
-
-// Draws `source` (in the image's pixels) of `image` into `target`, smoothly
-// scaled or turned, a band of rows at a time: Qt fans a draw taller than a
-// band out over threads, and their wake-ups cost more than the draw.
-void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source);
-inline void drawInBands(QPainter& painter, const QRectF& target, const QImage& image) {
-    drawInBands(painter, target, image, QRectF(image.rect()));
-}
 
 }  // namespace quillaro::app

@@ -1,0 +1,20 @@
+// Pictures drawn a band of rows at a time: Qt fans a draw taller than about
+// a hundred rows out over its pool's threads and waits for them, and their
+// wake-ups cost more than the draw.
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+
+class QPainter;
+
+namespace quillaro::app {
+
+// Draws `source` (in the image's pixels) of `image` into `target`, as the
+// painter scales or turns it.
+void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source);
+inline void drawInBands(QPainter& painter, const QRectF& target, const QImage& image) {
+    drawInBands(painter, target, image, QRectF(image.rect()));
+}
+
+}  // namespace quillaro::app

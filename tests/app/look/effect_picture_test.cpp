@@ -1,0 +1,73 @@
+#include "app/look/effect_picture.h"
+
+#include <QGraphicsEffect>
+#include <QPainter>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace quillaro::app {
+namespace {
+
+// A fill with a border a pixel wide, so that a picture of another size shows.
+class Swatch : public QWidget {
+public:
+    QColor colour = Qt::red;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), Qt::green);
+        p.fillRect(rect().adjusted(1, 1, -1, -1), colour);
+    }
+};
+
+// Draws its widget from the kept picture, as it stands.
+class PictureEffect : public QGraphicsEffect {
+public:
+    explicit PictureEffect(QWidget& widget) : QGraphicsEffect(&widget), widget_(widget) {}
+
+protected:
+    void draw(QPainter* painter) override { painter->drawPixmap(QPointF(), picture_.paint(widget_, *painter)); }
+
+private:
+    QWidget& widget_;
+    EffectPicture picture_;
+};
+
+// `widget` as its parent draws it (an effect draws a child, not a window).
+QImage drawn(QWidget& widget, qreal ratio) {
+    QWidget& parent = *widget.parentWidget();
+    parent.resize(widget.size());
+    QImage image(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    parent.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The picture is kept from one frame to the next and made anew when the
+// widget's size or the device's ratio changes; its content is always now.
+TEST(EffectPicture, DrawsTheWidgetAsItIsNow) {
+    QWidget plainParent, effectedParent;
+    Swatch plain, effected;
+    plain.setParent(&plainParent);
+    effected.setParent(&effectedParent);
+    effected.setGraphicsEffect(new PictureEffect(effected));
+    const struct {
+        QSize size;
+        qreal ratio;
+        QColor colour;
+    } frames[] = {{{40, 30}, 1, Qt::red}, {{60, 20}, 1, Qt::red}, {{60, 20}, 2, Qt::red}, {{60, 20}, 2, Qt::blue}};
+    for (const auto& frame : frames) {
+        SCOPED_TRACE(testing::Message() << frame.size.width() << "x" << frame.size.height() << " @" << frame.ratio);
+        for (Swatch* swatch : {&plain, &effected}) {
+            swatch->resize(frame.size);
+            swatch->colour = frame.colour;
+        }
+        EXPECT_EQ(drawn(effected, frame.ratio), drawn(plain, frame.ratio));
+    }
+}
+
+}  // namespace
+}  // namespace quillaro::app
