@@ -41,13 +41,11 @@ std::string temporarySibling(const std::filesystem::path& path) {
 // its own. A file that grows meanwhile doubles the room, never past the limit.
 template <class Bytes>
 Result<Bytes> readWhole(const std::filesystem::path& path, size_t maxBytes) {
-    // Non-blocking, so that a pipe or device at the path is refused rather than waited on.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return systemError("Could not open " + path.string(), errno);
-    ScopedFd owner(fd);
+    auto opened = openRegularFile(path);
+    if (!opened) return opened.error();
+    const int fd = opened->get();
     struct stat st{};
     if (::fstat(fd, &st) != 0) return systemError("Could not read " + path.string(), errno);
-    if (!S_ISREG(st.st_mode)) return Error{path.string() + " is not a regular file", EINVAL};
     const size_t limit = maxBytes == std::numeric_limits<size_t>::max() ? maxBytes : maxBytes + 1;
     Bytes data;
     if (!data.resize(std::min(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1))
@@ -79,6 +77,16 @@ struct StringBytes : std::string {
 };
 
 }  // namespace
+
+Result<ScopedFd> openRegularFile(const std::filesystem::path& path) {
+    // Non-blocking, so that a pipe or device at the path is refused rather than waited on.
+    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.isOpen()) return systemError("Could not open " + path.string(), errno);
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0) return systemError("Could not read " + path.string(), errno);
+    if (!S_ISREG(st.st_mode)) return Error{path.string() + " is not a regular file", EINVAL};
+    return fd;
+}
 
 Result<std::string> readFile(const std::filesystem::path& path) {
     return readSmallFile(path, std::numeric_limits<size_t>::max());

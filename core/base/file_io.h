@@ -11,8 +11,14 @@
 
 #include "core/base/file_bytes.h"
 #include "core/base/result.h"
+#include "core/base/scoped_fd.h"
 
 namespace quillaro {
+
+// Opens a regular file for reading. Anything else at the path (a pipe, a
+// device, a folder) is an Error with code EINVAL, never waited on; ENOENT
+// when missing.
+Result<ScopedFd> openRegularFile(const std::filesystem::path& path);
 
 // Reads a whole regular file. Anything else at the path (a pipe, a device, a
 // folder) is an Error with code EINVAL, never waited on; ENOENT when missing.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/base/file_pieces.h"
 #include "core/base/system_log.h"
 #include "core/base/text.h"
 #include "core/json/json_coding.h"
@@ -90,13 +91,74 @@ Reading readRecords(std::string_view bytes) {
     return reading;
 }
 
+// The first byte after white space, reading on as needed; absent at the end.
+std::optional<char> nextByte(FilePieces& in) {
+    for (;;) {
+        const std::string_view held = in.held();
+        const size_t pos = skipSpace(held, 0);
+        in.use(pos);
+        if (pos < held.size()) return held[pos];
+        if (!in.more()) return std::nullopt;
+    }
+}
+
+// A whole array of records read through a bounded room, record by record,
+// so that a long history is never held as bytes and records at once.
+// Absent at the first sign of damage (or a read that fails): the whole
+// bytes then go the way around it.
+std::optional<Reading> readInPieces(int fd) {
+    FilePieces in(fd);
+    if (nextByte(in) != '[') return std::nullopt;
+    in.use(1);
+    Reading reading;
+    if (nextByte(in) == ']') {
+        in.use(1);
+    } else {
+        for (;;) {
+            // A record is whole once the bytes after it are held too: a value
+            // such as a number may go on past the piece.
+            std::optional<JSONValue::Prefix> parsed;
+            for (;;) {
+                auto prefix = JSONValue::parsePrefix(in.held());
+                if (prefix && prefix->length < in.held().size()) {
+                    parsed = std::move(*prefix);
+                    break;
+                }
+                if (!in.more()) return std::nullopt;
+            }
+            if (!isValidUTF8(in.held().substr(0, parsed->length))) return std::nullopt;
+            in.use(parsed->length);
+            Session session;
+            if (fromJSON(parsed->value, session)) reading.sessions.push_back(std::move(session));
+            else ++reading.unreadable;
+            const std::optional<char> next = nextByte(in);
+            if (next != ',' && next != ']') return std::nullopt;
+            in.use(1);
+            if (next == ']') break;
+        }
+    }
+    if (nextByte(in) || in.failed()) return std::nullopt;
+    return reading;
+}
+
+// The whole bytes, read around damage.
+std::optional<Reading> readAroundDamage(StateFile& file) {
+    auto data = file.read();
+    if (!data) logToSystem(data.error().message + "; starting without saved chats");
+    if (!data || !*data) return std::nullopt;
+    return readRecords(**data);
+}
+
 }  // namespace
 
 std::vector<Session> SessionPersistence::load() {
-    auto data = file_.read();
-    if (!data) logToSystem(data.error().message + "; starting without saved chats");
-    if (!data || !*data) return {};
-    Reading reading = readRecords(**data);
+    auto opened = file_.open();
+    if (!opened) logToSystem(opened.error().message + "; starting without saved chats");
+    if (!opened || !*opened) return {};
+    std::optional<Reading> read = readInPieces((*opened)->get());
+    if (!read) read = readAroundDamage(file_);
+    if (!read) return {};
+    Reading& reading = *read;
     if (reading.damaged) {
         file_.markDamaged();
         logToSystem("sessions.json is damaged: kept " + std::to_string(reading.sessions.size()) + " chat(s), skipped " +

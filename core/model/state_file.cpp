@@ -16,6 +16,14 @@ Result<std::optional<FileBytes>> StateFile::read() {
     return data.error();
 }
 
+Result<std::optional<ScopedFd>> StateFile::open() {
+    auto opened = openRegularFile(path_);
+    if (opened) return std::optional<ScopedFd>(std::move(*opened));
+    if (opened.error().code == ENOENT) return std::optional<ScopedFd>();
+    markDamaged();
+    return opened.error();
+}
+
 void StateFile::markDamaged() {
     std::lock_guard lock(mutex_);
     damaged_ = true;

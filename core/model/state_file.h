@@ -13,6 +13,7 @@
 
 #include "core/base/file_bytes.h"
 #include "core/base/result.h"
+#include "core/base/scoped_fd.h"
 
 namespace quillaro {
 
@@ -28,6 +29,8 @@ public:
     // The whole file; absent when there is none. A file that exists but cannot
     // be read is an error (and counts as damaged).
     Result<std::optional<FileBytes>> read();
+    // The file opened for reading in pieces, as read() finds it.
+    Result<std::optional<ScopedFd>> open();
 
     // Something in the file could not be read: keep it aside before replacing it.
     void markDamaged();

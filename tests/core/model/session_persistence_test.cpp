@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/base/file_pieces.h"
 #include "core/model/quillaro_paths.h"
 #include "core/model/session_store.h"
 #include "support/temp_dir.h"
@@ -171,6 +172,52 @@ TEST_F(SessionPersistenceTest, DamageInTheMiddleLosesOnlyTheChatsItCovers) {
         persistence.save(expected);
         EXPECT_EQ(readTextFile(bad), c.text);
         EXPECT_EQ(SessionPersistence(file).load(), expected);
+    }
+}
+
+// A history longer than the pieces it is read in: records that cross from
+// one piece into the next and one longer than two pieces read whole, and
+// damage past the first piece loses only the chat it covers.
+TEST_F(SessionPersistenceTest, AHistoryLongerThanAPieceReadsWhole) {
+    std::vector<Session> chats;
+    std::vector<size_t> starts;
+    std::string original = "[";
+    for (int i = 0; i < 12; ++i) {
+        Session s;
+        s.key = {AgentKind::codex, "long" + std::to_string(i)};
+        s.startedAt = s.lastActivityAt = 10 + i;
+        const size_t length = i == 5 ? 2 * FilePieces::kPiece + 7 : 300'000 + static_cast<size_t>(i);
+        s.timeline.push_back({UUID::random(), 10.0 + i, TimelineKind::message, "Said", std::string(length, 'a')});
+        if (i) original += ", ";
+        starts.push_back(original.size());
+        original += toJSON(s).written();
+        chats.push_back(s);
+    }
+    original += "]\n";
+    std::string zeros = original;
+    std::fill_n(zeros.begin() + static_cast<long>(starts[9] + 100), 50, '\0');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> lost;
+    };
+    const Case cases[] = {
+        {"whole", original, {}},
+        {"zeros inside the tenth", zeros, {9}},
+        {"cut inside the last", original.substr(0, starts[11] + 1000), {11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(bad);
+        writeTextFile(file, c.text);
+        std::vector<Session> expected;
+        for (int i = 0; i < 12; ++i)
+            if (std::find(c.lost.begin(), c.lost.end(), i) == c.lost.end()) expected.push_back(chats[size_t(i)]);
+
+        SessionPersistence persistence(file);
+        EXPECT_EQ(persistence.load(), expected);
+        persistence.save(expected);
+        EXPECT_EQ(std::filesystem::exists(bad), !c.lost.empty());
     }
 }
 
