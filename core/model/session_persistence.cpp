@@ -172,30 +172,57 @@ std::vector<Session> SessionPersistence::load() {
 }
 
 void SessionPersistence::save(const std::vector<Session>& sessions) {
-    // The compact array, written record by record for the same reason.
-    std::string text = "[";
-    for (const Session& session : sessions) {
-        if (text.size() > 1) text += ',';
-        text += toJSON(session).written();
-    }
-    text += ']';
-    (void)file_.write(text);
+    std::vector<std::shared_ptr<const Session>> records;
+    records.reserve(sessions.size());
+    // Borrowed for the write only: no span of them is kept.
+    for (const Session& session : sessions) records.emplace_back(std::shared_ptr<const Session>(), &session);
+    std::lock_guard lock(writtenMutex_);
+    (void)write(records, {});
+    written_.clear();
 }
 
 void SessionPersistence::saveRecords(const std::vector<std::shared_ptr<const Session>>& records) {
     std::lock_guard lock(writtenMutex_);
-    decltype(written_) kept;
-    std::string text = "[";
-    for (const auto& record : records) {
-        auto found = written_.find(record.get());
-        std::string written = found != written_.end() ? std::move(found->second.second) : toJSON(*record).written();
-        if (text.size() > 1) text += ',';
-        text += written;
-        kept.emplace(record.get(), std::pair(record, std::move(written)));
+    std::optional<Spans> spans;
+    if (lastFileUnchanged()) spans = write(records, written_);
+    // A copy from the last file that failed makes every record's text afresh.
+    if (!spans) spans = write(records, {});
+    if (spans) written_ = std::move(*spans);
+}
+
+std::optional<SessionPersistence::Spans> SessionPersistence::write(
+    const std::vector<std::shared_ptr<const Session>>& records, const Spans& reused) {
+    Spans spans;
+    auto file = file_.write([&](AtomicFileWriter& out) {
+        // The compact array, written record by record so that only one
+        // record's text is held at a time.
+        Status status = out.append("[");
+        for (const auto& record : records) {
+            if (status && out.size() > 1) status = out.append(",");
+            if (!status) return status;
+            const off_t start = out.size();
+            auto found = reused.find(record.get());
+            status = found != reused.end() ? out.copy(lastFile_.get(), found->second.offset, found->second.length)
+                                           : out.append(toJSON(*record).written());
+            if (record.use_count() > 0) spans[record.get()] = {record, start, size_t(out.size() - start)};
+        }
+        return status ? out.append("]") : status;
+    });
+    if (!file) return std::nullopt;
+    lastFile_ = std::move(*file);
+    if (::fstat(lastFile_.get(), &lastFileStat_) != 0) {
+        lastFile_.reset();
+        spans.clear();
     }
-    text += ']';
-    written_ = std::move(kept);
-    (void)file_.write(text);
+    return spans;
+}
+
+bool SessionPersistence::lastFileUnchanged() const {
+    struct stat now {};
+    if (!lastFile_.isOpen() || ::fstat(lastFile_.get(), &now) != 0) return false;
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return now.st_size == lastFileStat_.st_size && same(now.st_mtim, lastFileStat_.st_mtim) &&
+           same(now.st_ctim, lastFileStat_.st_ctim);
 }
 
 }  // namespace quillaro

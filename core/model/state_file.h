@@ -6,12 +6,14 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/base/file_bytes.h"
+#include "core/base/file_io.h"
 #include "core/base/result.h"
 #include "core/base/scoped_fd.h"
 
@@ -38,6 +40,9 @@ public:
     // Replaces the file with `data`. Failures go to the system log and leave
     // the file as it was; a damaged file that cannot be kept aside is not replaced.
     Status write(std::string_view data);
+    // The same for a file written in parts by `fill`; the new file stays
+    // open for reading back what was written.
+    Result<ScopedFd> write(const std::function<Status(AtomicFileWriter&)>& fill);
 
 private:
     Status keepDamagedCopy();

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <functional>
+
 #include "core/base/file_pieces.h"
 #include "core/model/quillaro_paths.h"
 #include "core/model/session_store.h"
@@ -87,6 +90,53 @@ TEST_F(SessionPersistenceTest, RecordsSavedAgainAfterAChangeMatchAFreshSave) {
     SessionPersistence(fresh).save(store.snapshot());
     EXPECT_EQ(readTextFile(file), readTextFile(fresh));
     EXPECT_NE(readTextFile(file).find("Ran the linter"), std::string::npos);
+}
+
+// What another program did to the saved file between two saves never
+// finds its way into the next: unchanged records are copied from the file
+// saved last only while nothing wrote into it.
+TEST_F(SessionPersistenceTest, ChangesToTheSavedFileAreNotCopiedIntoTheNext) {
+    struct Case {
+        const char* name;
+        std::function<void()> disturb;
+    };
+    auto overwrite = [this](const std::string& from, const std::string& to) {
+        std::string text = readTextFile(file);
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, from.size(), to);
+        std::FILE* out = std::fopen(file.c_str(), "r+");  // in place, the same size
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    };
+    const Case cases[] = {
+        {"written over in place", [&] { overwrite("Ran tests", "Ran XXXXX"); }},
+        {"replaced by another file", [&] { writeTextFile(file, "[]"); }},
+        {"removed", [&] { std::filesystem::remove(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock(1'700'000'000);
+        SessionStore store(clock);
+        AgentEvent e;
+        e.agent = AgentKind::claude;
+        e.kind = EventKind::toolFinished;
+        e.title = "Ran tests";
+        for (const char* id : {"a", "b"}) {
+            e.sessionId = id;
+            store.apply(e);
+        }
+        SessionPersistence persistence(file);
+        persistence.saveRecords(store.chats());
+        c.disturb();
+        e.sessionId = "b";
+        e.title = "Ran the linter";
+        store.apply(e);
+        persistence.saveRecords(store.chats());
+
+        const std::filesystem::path fresh = folder / "fresh.json";
+        SessionPersistence(fresh).save(store.snapshot());
+        EXPECT_EQ(readTextFile(file), readTextFile(fresh));
+    }
 }
 
 TEST_F(SessionPersistenceTest, EmptyAndMissingFiles) {
