@@ -37,7 +37,7 @@ std::optional<Element> elementAt(std::string_view bytes, size_t pos) {
     Element element{std::nullopt, skipSpace(bytes, pos + parsed->length)};
     if (element.end < bytes.size() && bytes[element.end] != ',' && bytes[element.end] != ']') return std::nullopt;
     Session session;
-    if (fromJSON(parsed->value, session)) element.session = std::move(session);
+    if (fromJSON(std::move(parsed->value), session)) element.session = std::move(session);
     return element;
 }
 
@@ -129,7 +129,7 @@ std::optional<Reading> readInPieces(int fd) {
             if (!isValidUTF8(in.held().substr(0, parsed->length))) return std::nullopt;
             in.use(parsed->length);
             Session session;
-            if (fromJSON(parsed->value, session)) reading.sessions.push_back(std::move(session));
+            if (fromJSON(std::move(parsed->value), session)) reading.sessions.push_back(std::move(session));
             else ++reading.unreadable;
             const std::optional<char> next = nextByte(in);
             if (next != ',' && next != ']') return std::nullopt;
