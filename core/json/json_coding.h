@@ -86,8 +86,13 @@ inline bool fromJSON(const JSONValue& v, JSONValue& out) { out = v; return true;
 // Decoding that takes the text out of a value no longer needed instead of
 // copying it: for reading many records. Other kinds read as above.
 inline bool fromJSON(JSONValue&& v, std::string& out) {
-    if (auto* s = v.stringValue()) { out = std::move(*s); return true; }
-    return false;
+    auto* s = v.stringValue();
+    if (!s) return false;
+    // A text parsed in pieces (around escapes) has room to spare, which a
+    // record kept for long should not hold.
+    out = std::move(*s);
+    out.shrink_to_fit();
+    return true;
 }
 template <class T>
 bool fromJSON(JSONValue&& v, std::vector<T>& out) {
