@@ -10,9 +10,10 @@
 // - The service host itself holding the history: its whole use of the CPU
 //   while idle (target under 1 % of one core), its resident memory as the
 //   process holds it (target under 100 MiB), its start until it is ready
-//   (target 200 ms), and the helper's round trip against it while its timers
-//   run (median at most 1.2x spawning /bin/true, 99th percentile at most 5 ms
-//   and at most 1.2x that of /bin/true).
+//   (target 200 ms) with its peak memory by then, and the helper's round
+//   trip against it while its timers run (median at most 1.2x spawning
+//   /bin/true, 99th percentile at most 5 ms and at most 1.2x that of
+//   /bin/true).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -185,6 +186,7 @@ public:
         }
         startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         startCpuSeconds_ = program_.scheduled().total().cpuSeconds;
+        startPeakMiB_ = program_.statusMiB("VmHWM");
     }
 
     bool ready() const { return ready_; }
@@ -192,6 +194,8 @@ public:
     // time its threads ran meanwhile (which a busy machine does not stretch).
     double startSeconds() const { return startSeconds_; }
     double startCpuSeconds() const { return startCpuSeconds_; }
+    // Its peak resident size when ready: what reading the history took.
+    double startPeakMiB() const { return startPeakMiB_; }
     const fs::path& home() const { return program_.home(); }
     bench::Scheduled scheduled() const { return program_.scheduled(); }
     double statusMiB(const std::string& name) const { return program_.statusMiB(name); }
@@ -199,20 +203,22 @@ public:
 private:
     bench::HistoryProgram program_;
     bool ready_ = false;
-    double startSeconds_ = 0, startCpuSeconds_ = 0;
+    double startSeconds_ = 0, startCpuSeconds_ = 0, startPeakMiB_ = 0;
 };
 
 // The host started over the history until it prints "ready": the history
 // read, restored and the hook server listening.
 void BM_ServiceHostStartWithHistory(benchmark::State& state) {
-    std::vector<double> cpu;
+    std::vector<double> cpu, peak;
     for (auto _ : state) {
         HistoryHost host;
         if (!host.ready()) return state.SkipWithError("quillaro-service-host did not start");
         state.SetIterationTime(host.startSeconds());
         cpu.push_back(host.startCpuSeconds() * 1000);
+        peak.push_back(host.startPeakMiB());
     }
     state.counters["cpu_ms"] = bench::percentile(cpu, 0.5);
+    state.counters["peak_rss_mib"] = bench::percentile(peak, 0.5);
     setHistoryCounters(state);
 }
 BENCHMARK(BM_ServiceHostStartWithHistory)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

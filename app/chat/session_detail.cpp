@@ -129,9 +129,8 @@ SessionDetail::~SessionDetail() = default;
 
 SessionDetail::Record SessionDetail::record() const {
     if (auto s = services_.store.session(id_)) return {Found::live, *s};
-    const auto& history = services_.store.history();
-    auto past = std::find_if(history.begin(), history.end(), [this](const Session& s) { return s.id == id_; });
-    if (past == history.end()) return {};
+    auto past = services_.store.pastSession(id_);
+    if (!past) return {};
     // Kept for reading: nothing here can act on it any more.
     Session s = *past;
     s.command.reset();

@@ -170,10 +170,19 @@ void AppStore::watchCore() {
     timer_ = std::make_unique<RepeatingTask>(scheduler_, refreshInterval, [this] { refresh(); });
 }
 
-std::optional<Session> AppStore::session(const UUID& id) const {
-    auto found = std::find_if(sessions_.begin(), sessions_.end(), [&](const Session& chat) { return chat.id == id; });
-    if (found == sessions_.end()) return std::nullopt;
-    return *found;
+std::optional<Session> AppStore::session(const UUID& id) const { return withTimeline(sessions_, id); }
+std::optional<Session> AppStore::pastSession(const UUID& id) const { return withTimeline(history_, id); }
+
+std::optional<Session> AppStore::withTimeline(const std::vector<Session>& list, const UUID& id) const {
+    auto found = std::find_if(list.begin(), list.end(), [&](const Session& chat) { return chat.id == id; });
+    if (found == list.end()) return std::nullopt;
+    Session chat = *found;
+    // Made for the chat asked for only: the lists' records carry no
+    // timeline, which for hundreds of chats would hold tens of MiB.
+    if (chat.key)
+        if (auto made = refreshState_->made.find(*chat.key); made != refreshState_->made.end())
+            chat.timeline = timelineEvents(*made->second.from, RecordContext(clock_.now(), processes_, readableDetail_));
+    return chat;
 }
 
 std::vector<Session> AppStore::needsYou() const { return filtered(sessions_, quillaro::app::needsYou); }

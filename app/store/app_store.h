@@ -90,8 +90,11 @@ public:
     const std::vector<Session>& sessions() const { return sessions_; }
     // Every past chat (finished, idle, error, ended), newest activity first.
     const std::vector<Session>& history() const { return history_; }
-    // A record of `sessions` by its view id; chats only in history are not found.
+    // A record of `sessions` by its view id, with its timeline; chats only
+    // in history are not found.
     std::optional<Session> session(const UUID& id) const;
+    // A record of `history` by its view id, with its timeline.
+    std::optional<Session> pastSession(const UUID& id) const;
     std::vector<Session> needsYou() const;
     std::vector<Session> active() const;
     std::vector<Session> recent() const;
@@ -145,6 +148,8 @@ signals:
     void changed();
 
 private:
+    // The record of `list` with `id`, its timeline made from the core's chat.
+    std::optional<Session> withTimeline(const std::vector<Session>& list, const UUID& id) const;
     struct RefreshState;
 
     std::optional<Session> recordOf(const UUID& id) const;

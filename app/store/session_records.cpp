@@ -34,6 +34,21 @@ TimelineEvent eventOf(const TimelineItem& item, const RecordContext& context) {
     return event;
 }
 
+// What the timeline shows of `chat`, as one number: its newest entries.
+size_t timelineStamp(const quillaro::Session& chat) {
+    const size_t shownEntries = std::min(chat.timeline.size(), AppStore::timelineLimit);
+    size_t stamp = shownEntries;
+    auto mix = [&stamp](size_t value) { stamp = (stamp ^ value) * 1099511628211ULL; };
+    for (auto item = chat.timeline.rbegin(); item != chat.timeline.rbegin() + static_cast<ptrdiff_t>(shownEntries); ++item) {
+        mix(std::hash<UUID>{}(item->id));
+        mix(std::hash<double>{}(item->time));
+        mix(static_cast<size_t>(item->kind));
+        mix(std::hash<std::string>{}(item->text));
+        mix(item->detail ? std::hash<std::string>{}(*item->detail) : 0);
+    }
+    return stamp;
+}
+
 const PendingRequest* firstPending(const quillaro::Session& chat, PendingKind kind) {
     auto found = std::find_if(chat.pending.begin(), chat.pending.end(),
                               [kind](const PendingRequest& request) { return request.kind == kind; });
@@ -65,10 +80,7 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
 
     Session record;
     record.id = id;
-    const size_t shownEntries = std::min(chat.timeline.size(), AppStore::timelineLimit);
-    record.timeline.reserve(shownEntries);
-    for (auto item = chat.timeline.rbegin(); item != chat.timeline.rbegin() + static_cast<ptrdiff_t>(shownEntries); ++item)
-        record.timeline.push_back(eventOf(*item, context));
+    record.timelineStamp = timelineStamp(chat);
     record.agent = agentOf(kind);
     record.project = qs(chat.projectName());
     record.title = qs(chat.displayTitle());
@@ -88,11 +100,20 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
     return record;
 }
 
+std::vector<TimelineEvent> timelineEvents(const quillaro::Session& chat, const RecordContext& context) {
+    const size_t shownEntries = std::min(chat.timeline.size(), AppStore::timelineLimit);
+    std::vector<TimelineEvent> events;
+    events.reserve(shownEntries);
+    for (auto item = chat.timeline.rbegin(); item != chat.timeline.rbegin() + static_cast<ptrdiff_t>(shownEntries); ++item) {
+        events.push_back(eventOf(*item, context));
+        events.back().time = agoText(item->time, context.now());
+    }
+    return events;
+}
+
 void retimeRecord(Session& record, const quillaro::Session& chat, SessionStatus shown, const RecordContext& context) {
     record.status = shown;
     record.startedMinutesAgo = nonNegative(wholeSecondsBetween(chat.startedAt, context.now()) / 60);
-    auto item = chat.timeline.rbegin();
-    for (TimelineEvent& event : record.timeline) event.time = agoText((item++)->time, context.now());
     const AgentKind kind = chat.key.agent;
     const auto& processes = context.processes();
     record.canStop = record.agentRunning = false;

@@ -38,10 +38,14 @@ private:
 // pending, not working, and a timeline of session entries at most.
 bool isShown(const quillaro::Session& chat);
 
+// The view record without its timeline, which only the chat asked for
+// carries (see timelineEvents).
 Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUID& id, const RecordContext& context);
+// The chat's newest timeline entries, newest first, with their time texts.
+std::vector<TimelineEvent> timelineEvents(const quillaro::Session& chat, const RecordContext& context);
 // What of a view record moves with time and the processes (the status shown,
-// the time texts, whether the agent runs), made again for `chat` as it was
-// made from, without the rest.
+// whether the agent runs), made again for `chat` as it was made from,
+// without the rest.
 void retimeRecord(Session& record, const quillaro::Session& chat, SessionStatus shown, const RecordContext& context);
 
 }  // namespace quillaro::app

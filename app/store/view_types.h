@@ -117,7 +117,10 @@ struct Session {
     // What the agent says that command is for; never part of `command`.
     std::optional<QString> commandDescription;
     std::optional<QString> lastMessage;
-    std::vector<TimelineEvent> timeline;  // newest first
+    // Newest first. Only AppStore::session() fills it for a live chat; the
+    // lists' records carry `timelineStamp`, which changes with what it shows.
+    std::vector<TimelineEvent> timeline;
+    size_t timelineStamp = 0;
     std::optional<SessionKey> key;
     std::optional<QString> requestTitle;
     std::optional<QString> projectPath;

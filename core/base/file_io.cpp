@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 #include "core/base/scoped_fd.h"
 
@@ -41,13 +42,11 @@ std::string temporarySibling(const std::filesystem::path& path) {
 // its own. A file that grows meanwhile doubles the room, never past the limit.
 template <class Bytes>
 Result<Bytes> readWhole(const std::filesystem::path& path, size_t maxBytes) {
-    // Non-blocking, so that a pipe or device at the path is refused rather than waited on.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return systemError("Could not open " + path.string(), errno);
-    ScopedFd owner(fd);
+    auto opened = openRegularFile(path);
+    if (!opened) return opened.error();
+    const int fd = opened->get();
     struct stat st{};
     if (::fstat(fd, &st) != 0) return systemError("Could not read " + path.string(), errno);
-    if (!S_ISREG(st.st_mode)) return Error{path.string() + " is not a regular file", EINVAL};
     const size_t limit = maxBytes == std::numeric_limits<size_t>::max() ? maxBytes : maxBytes + 1;
     Bytes data;
     if (!data.resize(std::min(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1))
@@ -80,6 +79,16 @@ struct StringBytes : std::string {
 
 }  // namespace
 
+Result<ScopedFd> openRegularFile(const std::filesystem::path& path) {
+    // Non-blocking, so that a pipe or device at the path is refused rather than waited on.
+    ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd.isOpen()) return systemError("Could not open " + path.string(), errno);
+    struct stat st{};
+    if (::fstat(fd.get(), &st) != 0) return systemError("Could not read " + path.string(), errno);
+    if (!S_ISREG(st.st_mode)) return Error{path.string() + " is not a regular file", EINVAL};
+    return fd;
+}
+
 Result<std::string> readFile(const std::filesystem::path& path) {
     return readSmallFile(path, std::numeric_limits<size_t>::max());
 }
@@ -94,27 +103,75 @@ Result<FileBytes> readFileBytes(const std::filesystem::path& path) {
     return readWhole<FileBytes>(path, std::numeric_limits<size_t>::max());
 }
 
-Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode,
-                           const std::function<Status()>& beforeRename) {
+Result<AtomicFileWriter> AtomicFileWriter::create(const std::filesystem::path& path, mode_t mode) {
     std::string temp = temporarySibling(path);
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-    if (fd < 0) return systemError("Could not create " + temp, errno);
+    // Readable as well, for what the caller reads back of it once it is in place.
+    ScopedFd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (!fd.isOpen()) return systemError("Could not create " + temp, errno);
+    AtomicFileWriter writer(path, std::move(temp), std::move(fd));
     // The umask may have narrowed the mode; set exactly what was asked.
-    Status status = ::fchmod(fd, mode) == 0 ? success() : Status(systemError("Could not set permissions of " + temp, errno));
-    if (status.ok()) status = writeAll(fd, data, "Could not write " + temp);
-    if (status.ok() && ::fsync(fd) != 0) status = systemError("Could not flush " + temp, errno);
-    if (::close(fd) != 0 && status.ok()) status = systemError("Could not close " + temp, errno);
-    if (status.ok() && beforeRename) status = beforeRename();
-    if (status.ok() && ::rename(temp.c_str(), path.c_str()) != 0) status = systemError("Could not replace " + path.string(), errno);
-    if (!status.ok()) {
-        ::unlink(temp.c_str());
-        return status;
+    if (::fchmod(writer.fd_.get(), mode) != 0) return systemError("Could not set permissions of " + writer.temp_, errno);
+    return writer;
+}
+
+AtomicFileWriter::AtomicFileWriter(AtomicFileWriter&& other) noexcept
+    : path_(std::move(other.path_)), temp_(std::exchange(other.temp_, {})), fd_(std::move(other.fd_)), size_(other.size_) {}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+Status AtomicFileWriter::append(std::string_view data) {
+    Status status = writeAll(fd_.get(), data, "Could not write " + temp_);
+    if (status) size_ += static_cast<off_t>(data.size());
+    return status;
+}
+
+Status AtomicFileWriter::copy(int from, off_t offset, size_t length) {
+    while (length > 0) {
+        // In the kernel where it can; through a buffer where the files' kinds do not allow it.
+        ssize_t n = ::copy_file_range(from, &offset, fd_.get(), nullptr, length, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP)) {
+            char buffer[65536];
+            n = ::pread(from, buffer, std::min(length, sizeof buffer), offset);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                if (Status written = writeAll(fd_.get(), std::string_view(buffer, size_t(n)), "Could not write " + temp_);
+                    !written)
+                    return written;
+                offset += n;
+            }
+        }
+        if (n < 0) return systemError("Could not copy into " + temp_, errno);
+        if (n == 0) return Error{"Could not copy into " + temp_ + ": the source ended early", EIO};
+        length -= static_cast<size_t>(n);
+        size_ += n;
     }
-    int dir = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return success();
+}
+
+Result<ScopedFd> AtomicFileWriter::commit(const std::function<Status()>& beforeRename) {
+    if (::fsync(fd_.get()) != 0) return systemError("Could not flush " + temp_, errno);
+    if (beforeRename)
+        if (Status status = beforeRename(); !status) return status.error();
+    if (::rename(temp_.c_str(), path_.c_str()) != 0) return systemError("Could not replace " + path_.string(), errno);
+    temp_.clear();
+    int dir = ::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
+    return std::move(fd_);
+}
+
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode,
+                           const std::function<Status()>& beforeRename) {
+    auto writer = AtomicFileWriter::create(path, mode);
+    if (!writer) return writer.error();
+    if (Status status = writer->append(data); !status) return status;
+    auto committed = writer->commit(beforeRename);
+    if (!committed) return committed.error();
     return success();
 }
 

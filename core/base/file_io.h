@@ -11,8 +11,14 @@
 
 #include "core/base/file_bytes.h"
 #include "core/base/result.h"
+#include "core/base/scoped_fd.h"
 
 namespace quillaro {
+
+// Opens a regular file for reading. Anything else at the path (a pipe, a
+// device, a folder) is an Error with code EINVAL, never waited on; ENOENT
+// when missing.
+Result<ScopedFd> openRegularFile(const std::filesystem::path& path);
 
 // Reads a whole regular file. Anything else at the path (a pipe, a device, a
 // folder) is an Error with code EINVAL, never waited on; ENOENT when missing.
@@ -25,6 +31,37 @@ Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxB
 // Reads a whole regular file as readFile does, into memory that may be
 // backed by huge pages: for the system's own large files.
 Result<FileBytes> readFileBytes(const std::filesystem::path& path);
+
+// A new file beside `path`, written in parts and then put in its place: as
+// writeFileAtomically writes, for a file too large to make whole in memory
+// first. The new file is removed unless it is committed.
+class AtomicFileWriter {
+public:
+    // The new file, created 0600-style with `mode`, never following a link.
+    static Result<AtomicFileWriter> create(const std::filesystem::path& path, mode_t mode);
+    AtomicFileWriter(AtomicFileWriter&& other) noexcept;
+    AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
+    ~AtomicFileWriter();
+
+    Status append(std::string_view data);
+    // Appends `length` bytes of the file `from` at `offset`.
+    Status copy(int from, off_t offset, size_t length);
+    // The bytes appended so far.
+    off_t size() const { return size_; }
+    // Flushes the new file and renames it over the path; a failure of
+    // `beforeRename`, asked last, removes it and is returned. The file stays
+    // open for reading what was written.
+    Result<ScopedFd> commit(const std::function<Status()>& beforeRename = {});
+
+private:
+    AtomicFileWriter(std::filesystem::path path, std::string temp, ScopedFd fd)
+        : path_(std::move(path)), temp_(std::move(temp)), fd_(std::move(fd)) {}
+
+    std::filesystem::path path_;
+    std::string temp_;  // removed on destruction unless empty
+    ScopedFd fd_;
+    off_t size_ = 0;
+};
 
 // Writes `data` to a new file beside `path` (created 0600-style with `mode`,
 // never following a link), fsyncs it, then renames it over `path`. A failure

@@ -1,16 +1,15 @@
 #include "core/base/text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
 namespace quillaro {
 namespace {
 
-bool isASCII(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
+bool isASCII(std::string_view text) { return asciiRun(text) == text.size(); }
 
 // One character break iterator per thread; ICU iterators are not shareable.
 // The grapheme rules are ICU's: only a text that is not ASCII touches them,
@@ -168,10 +167,21 @@ std::optional<char32_t> decodeUTF8(std::string_view bytes, size_t& pos) {
     return c;
 }
 
+size_t asciiRun(std::string_view bytes) {
+    size_t pos = 0;
+    // Eight bytes at a time while none has its high bit set.
+    for (uint64_t word; pos + 8 <= bytes.size(); pos += 8) {
+        std::memcpy(&word, bytes.data() + pos, 8);
+        if (word & 0x8080808080808080ull) break;
+    }
+    while (pos < bytes.size() && static_cast<unsigned char>(bytes[pos]) < 0x80) ++pos;
+    return pos;
+}
+
 bool isValidUTF8(std::string_view bytes) {
     for (size_t pos = 0; pos < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[pos]) < 0x80) { ++pos; continue; }
-        if (!decodeUTF8(bytes, pos)) return false;
+        pos += asciiRun(bytes.substr(pos));
+        if (pos < bytes.size() && !decodeUTF8(bytes, pos)) return false;
     }
     return true;
 }

@@ -27,6 +27,8 @@ bool isTrimmableSpace(char32_t c);
 std::string_view trimmedSpaces(std::string_view text);
 
 bool isValidUTF8(std::string_view bytes);
+// The length of the run of ASCII bytes that `bytes` starts with.
+size_t asciiRun(std::string_view bytes);
 
 // Decodes bytes as UTF-8, turning each ill-formed sequence into U+FFFD.
 std::string repairUTF8(std::string_view bytes);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "core/base/enum_names.h"
@@ -82,6 +83,32 @@ bool fromJSON(const JSONValue& v, std::vector<T>& out) {
 }
 inline bool fromJSON(const JSONValue& v, JSONValue& out) { out = v; return true; }
 
+// Decoding that takes the text out of a value no longer needed instead of
+// copying it: for reading many records. Other kinds read as above.
+inline bool fromJSON(JSONValue&& v, std::string& out) {
+    auto* s = v.stringValue();
+    if (!s) return false;
+    // A text parsed in pieces (around escapes) has room to spare, which a
+    // record kept for long should not hold.
+    out = std::move(*s);
+    out.shrink_to_fit();
+    return true;
+}
+template <class T>
+bool fromJSON(JSONValue&& v, std::vector<T>& out) {
+    auto* elements = v.arrayValue();
+    if (!elements) return false;
+    std::vector<T> items;
+    items.reserve(elements->size());
+    for (auto& element : *elements) {
+        T item{};
+        if (!fromJSON(std::move(element), item)) return false;
+        items.push_back(std::move(item));
+    }
+    out = std::move(items);
+    return true;
+}
+
 // Builds an object member by member; absent optionals are left out.
 class JSONObjectBuilder {
 public:
@@ -102,35 +129,39 @@ private:
 };
 
 // Reads members of an object; the first missing required member or member
-// of the wrong form marks the whole record unreadable (ok() false).
-class JSONObjectReader {
+// of the wrong form marks the whole record unreadable (ok() false). The
+// reader of a value it may take apart (`Taking`, JSONObjectTaker) moves the
+// members' texts out of it.
+template <bool Taking>
+class BasicJSONObjectReader {
 public:
-    explicit JSONObjectReader(const JSONValue& value) : value_(value), ok_(value.isObject()) {}
+    using Value = std::conditional_t<Taking, JSONValue, const JSONValue>;
+    explicit BasicJSONObjectReader(Value& value) : value_(value), ok_(value.isObject()) {}
 
     template <class T>
-    JSONObjectReader& required(std::string_view key, T& out) {
-        const JSONValue* member = value_.get(key);
-        if (!member || member->isNull() || !fromJSON(*member, out)) fail(key);
+    BasicJSONObjectReader& required(std::string_view key, T& out) {
+        Value* member = value_.get(key);
+        if (!member || member->isNull() || !read(*member, out)) fail(key);
         return *this;
     }
     // A missing or null member gives absent; one of the wrong form fails.
     template <class T>
-    JSONObjectReader& optional(std::string_view key, std::optional<T>& out) {
-        const JSONValue* member = value_.get(key);
+    BasicJSONObjectReader& optional(std::string_view key, std::optional<T>& out) {
+        Value* member = value_.get(key);
         if (!member || member->isNull()) {
             out.reset();
             return *this;
         }
         T item{};
-        if (fromJSON(*member, item)) out = std::move(item);
+        if (read(*member, item)) out = std::move(item);
         else fail(key);
         return *this;
     }
     // A missing or null member leaves `out` as it is; one of the wrong form fails.
     template <class T>
-    JSONObjectReader& withDefault(std::string_view key, T& out) {
-        const JSONValue* member = value_.get(key);
-        if (member && !member->isNull() && !fromJSON(*member, out)) fail(key);
+    BasicJSONObjectReader& withDefault(std::string_view key, T& out) {
+        Value* member = value_.get(key);
+        if (member && !member->isNull() && !read(*member, out)) fail(key);
         return *this;
     }
 
@@ -139,14 +170,23 @@ public:
     const std::string& failedKey() const { return failedKey_; }
 
 private:
+    template <class T>
+    static bool read(Value& member, T& out) {
+        if constexpr (Taking) return fromJSON(std::move(member), out);
+        else return fromJSON(member, out);
+    }
+
     void fail(std::string_view key) {
         if (ok_) failedKey_ = std::string(key);
         ok_ = false;
     }
 
-    const JSONValue& value_;
+    Value& value_;
     bool ok_;
     std::string failedKey_;
 };
+
+using JSONObjectReader = BasicJSONObjectReader<false>;
+using JSONObjectTaker = BasicJSONObjectReader<true>;
 
 }  // namespace quillaro

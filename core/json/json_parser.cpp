@@ -2,6 +2,7 @@
 // It is looser than strict JSON about numbers and escapes (kept as written)
 // and refuses nesting deeper than kMaxDepth.
 #include <cstdint>
+#include <cstring>
 
 #include "core/base/text.h"
 #include "core/json/json_value.h"
@@ -136,6 +137,28 @@ private:
         appendUTF8(out, scalar);
     }
 
+    // Where the run of bytes from `pos` that are neither a quotation mark nor
+    // a backslash ends; `ascii` turns false if one of them is not ASCII.
+    // Eight bytes at a time while none of them is either mark.
+    size_t plainRunEnd(size_t pos, bool& ascii) const {
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+        constexpr uint64_t kQuotes = kOnes * '"', kBackslashes = kOnes * '\\';
+        uint64_t highs = 0;
+        for (uint64_t word; pos + 8 <= bytes_.size(); pos += 8) {
+            std::memcpy(&word, bytes_.data() + pos, 8);
+            // A byte equal to the mark leaves a zero byte, which these find.
+            const uint64_t quotes = word ^ kQuotes, backslashes = word ^ kBackslashes;
+            if (((quotes - kOnes) & ~quotes & kHighs) | ((backslashes - kOnes) & ~backslashes & kHighs)) break;
+            highs |= word & kHighs;
+        }
+        while (pos < bytes_.size() && bytes_[pos] != '"' && bytes_[pos] != '\\') {
+            highs |= static_cast<unsigned char>(bytes_[pos]) & 0x80;
+            ++pos;
+        }
+        if (highs) ascii = false;
+        return pos;
+    }
+
     std::string string() {
         ++pos_;  // the opening quotation mark
         std::string raw;
@@ -143,10 +166,7 @@ private:
         for (;;) {
             // Take the run of plain bytes up to the next quotation mark or backslash at once.
             size_t start = pos_;
-            while (pos_ < bytes_.size() && bytes_[pos_] != '"' && bytes_[pos_] != '\\') {
-                ascii = ascii && static_cast<unsigned char>(bytes_[pos_]) < 0x80;
-                ++pos_;
-            }
+            pos_ = plainRunEnd(pos_, ascii);
             raw.append(bytes_.data() + start, pos_ - start);
             if (atEnd()) fail("Unterminated string", bytes_.size());
             if (bytes_[pos_++] == '"') break;
@@ -162,7 +182,8 @@ private:
                 default: raw += e; ++pos_; break;
             }
         }
-        return ascii ? raw : repairUTF8(raw);
+        if (ascii || isValidUTF8(raw)) return raw;
+        return repairUTF8(raw);
     }
 
     void checkDepth(int depth) {

@@ -98,6 +98,7 @@ std::optional<int64_t> JSONValue::int64Value() const {
 }
 
 const std::string* JSONValue::stringValue() const { return std::get_if<2>(&state_); }
+std::string* JSONValue::stringValue() { return std::get_if<2>(&state_); }
 const JSONValue::Array* JSONValue::arrayValue() const { return std::get_if<3>(&state_); }
 JSONValue::Array* JSONValue::arrayValue() { return std::get_if<3>(&state_); }
 const JSONValue::Object* JSONValue::objectPairs() const { return std::get_if<4>(&state_); }

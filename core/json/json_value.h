@@ -71,6 +71,7 @@ public:
     std::optional<double> doubleValue() const;
     std::optional<int64_t> int64Value() const;   // a number with an integral value
     const std::string* stringValue() const;
+    std::string* stringValue();
     const Array* arrayValue() const;
     Array* arrayValue();
     const Object* objectPairs() const;

@@ -83,9 +83,12 @@ JSONValue toJSON(const Session& s) {
         .build();
 }
 
-bool fromJSON(const JSONValue& value, Session& session) {
+namespace {
+
+template <bool Taking>
+bool readSession(typename BasicJSONObjectReader<Taking>::Value& value, Session& session) {
     Session s;
-    JSONObjectReader reader(value);
+    BasicJSONObjectReader<Taking> reader(value);
     reader.required("key", s.key)
         .optional("projectPath", s.projectPath)
         .optional("title", s.title)
@@ -110,5 +113,10 @@ bool fromJSON(const JSONValue& value, Session& session) {
     session = std::move(s);
     return true;
 }
+
+}  // namespace
+
+bool fromJSON(const JSONValue& value, Session& session) { return readSession<false>(value, session); }
+bool fromJSON(JSONValue&& value, Session& session) { return readSession<true>(value, session); }
 
 }  // namespace quillaro

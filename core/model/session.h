@@ -89,5 +89,6 @@ JSONValue toJSON(const PendingRequest& request);
 bool fromJSON(const JSONValue& value, PendingRequest& request);
 JSONValue toJSON(const Session& session);
 bool fromJSON(const JSONValue& value, Session& session);
+bool fromJSON(JSONValue&& value, Session& session);  // takes the texts out of `value`
 
 }  // namespace quillaro

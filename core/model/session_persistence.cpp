@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/base/file_pieces.h"
 #include "core/base/system_log.h"
 #include "core/base/text.h"
 #include "core/json/json_coding.h"
@@ -36,7 +37,7 @@ std::optional<Element> elementAt(std::string_view bytes, size_t pos) {
     Element element{std::nullopt, skipSpace(bytes, pos + parsed->length)};
     if (element.end < bytes.size() && bytes[element.end] != ',' && bytes[element.end] != ']') return std::nullopt;
     Session session;
-    if (fromJSON(parsed->value, session)) element.session = std::move(session);
+    if (fromJSON(std::move(parsed->value), session)) element.session = std::move(session);
     return element;
 }
 
@@ -90,13 +91,74 @@ Reading readRecords(std::string_view bytes) {
     return reading;
 }
 
+// The first byte after white space, reading on as needed; absent at the end.
+std::optional<char> nextByte(FilePieces& in) {
+    for (;;) {
+        const std::string_view held = in.held();
+        const size_t pos = skipSpace(held, 0);
+        in.use(pos);
+        if (pos < held.size()) return held[pos];
+        if (!in.more()) return std::nullopt;
+    }
+}
+
+// A whole array of records read through a bounded room, record by record,
+// so that a long history is never held as bytes and records at once.
+// Absent at the first sign of damage (or a read that fails): the whole
+// bytes then go the way around it.
+std::optional<Reading> readInPieces(int fd) {
+    FilePieces in(fd);
+    if (nextByte(in) != '[') return std::nullopt;
+    in.use(1);
+    Reading reading;
+    if (nextByte(in) == ']') {
+        in.use(1);
+    } else {
+        for (;;) {
+            // A record is whole once the bytes after it are held too: a value
+            // such as a number may go on past the piece.
+            std::optional<JSONValue::Prefix> parsed;
+            for (;;) {
+                auto prefix = JSONValue::parsePrefix(in.held());
+                if (prefix && prefix->length < in.held().size()) {
+                    parsed = std::move(*prefix);
+                    break;
+                }
+                if (!in.more()) return std::nullopt;
+            }
+            if (!isValidUTF8(in.held().substr(0, parsed->length))) return std::nullopt;
+            in.use(parsed->length);
+            Session session;
+            if (fromJSON(std::move(parsed->value), session)) reading.sessions.push_back(std::move(session));
+            else ++reading.unreadable;
+            const std::optional<char> next = nextByte(in);
+            if (next != ',' && next != ']') return std::nullopt;
+            in.use(1);
+            if (next == ']') break;
+        }
+    }
+    if (nextByte(in) || in.failed()) return std::nullopt;
+    return reading;
+}
+
+// The whole bytes, read around damage.
+std::optional<Reading> readAroundDamage(StateFile& file) {
+    auto data = file.read();
+    if (!data) logToSystem(data.error().message + "; starting without saved chats");
+    if (!data || !*data) return std::nullopt;
+    return readRecords(**data);
+}
+
 }  // namespace
 
 std::vector<Session> SessionPersistence::load() {
-    auto data = file_.read();
-    if (!data) logToSystem(data.error().message + "; starting without saved chats");
-    if (!data || !*data) return {};
-    Reading reading = readRecords(**data);
+    auto opened = file_.open();
+    if (!opened) logToSystem(opened.error().message + "; starting without saved chats");
+    if (!opened || !*opened) return {};
+    std::optional<Reading> read = readInPieces((*opened)->get());
+    if (!read) read = readAroundDamage(file_);
+    if (!read) return {};
+    Reading& reading = *read;
     if (reading.damaged) {
         file_.markDamaged();
         logToSystem("sessions.json is damaged: kept " + std::to_string(reading.sessions.size()) + " chat(s), skipped " +
@@ -110,30 +172,57 @@ std::vector<Session> SessionPersistence::load() {
 }
 
 void SessionPersistence::save(const std::vector<Session>& sessions) {
-    // The compact array, written record by record for the same reason.
-    std::string text = "[";
-    for (const Session& session : sessions) {
-        if (text.size() > 1) text += ',';
-        text += toJSON(session).written();
-    }
-    text += ']';
-    (void)file_.write(text);
+    std::vector<std::shared_ptr<const Session>> records;
+    records.reserve(sessions.size());
+    // Borrowed for the write only: no span of them is kept.
+    for (const Session& session : sessions) records.emplace_back(std::shared_ptr<const Session>(), &session);
+    std::lock_guard lock(writtenMutex_);
+    (void)write(records, {});
+    written_.clear();
 }
 
 void SessionPersistence::saveRecords(const std::vector<std::shared_ptr<const Session>>& records) {
     std::lock_guard lock(writtenMutex_);
-    decltype(written_) kept;
-    std::string text = "[";
-    for (const auto& record : records) {
-        auto found = written_.find(record.get());
-        std::string written = found != written_.end() ? std::move(found->second.second) : toJSON(*record).written();
-        if (text.size() > 1) text += ',';
-        text += written;
-        kept.emplace(record.get(), std::pair(record, std::move(written)));
+    std::optional<Spans> spans;
+    if (lastFileUnchanged()) spans = write(records, written_);
+    // A copy from the last file that failed makes every record's text afresh.
+    if (!spans) spans = write(records, {});
+    if (spans) written_ = std::move(*spans);
+}
+
+std::optional<SessionPersistence::Spans> SessionPersistence::write(
+    const std::vector<std::shared_ptr<const Session>>& records, const Spans& reused) {
+    Spans spans;
+    auto file = file_.write([&](AtomicFileWriter& out) {
+        // The compact array, written record by record so that only one
+        // record's text is held at a time.
+        Status status = out.append("[");
+        for (const auto& record : records) {
+            if (status && out.size() > 1) status = out.append(",");
+            if (!status) return status;
+            const off_t start = out.size();
+            auto found = reused.find(record.get());
+            status = found != reused.end() ? out.copy(lastFile_.get(), found->second.offset, found->second.length)
+                                           : out.append(toJSON(*record).written());
+            if (record.use_count() > 0) spans[record.get()] = {record, start, size_t(out.size() - start)};
+        }
+        return status ? out.append("]") : status;
+    });
+    if (!file) return std::nullopt;
+    lastFile_ = std::move(*file);
+    if (::fstat(lastFile_.get(), &lastFileStat_) != 0) {
+        lastFile_.reset();
+        spans.clear();
     }
-    text += ']';
-    written_ = std::move(kept);
-    (void)file_.write(text);
+    return spans;
+}
+
+bool SessionPersistence::lastFileUnchanged() const {
+    struct stat now {};
+    if (!lastFile_.isOpen() || ::fstat(lastFile_.get(), &now) != 0) return false;
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return now.st_size == lastFileStat_.st_size && same(now.st_mtim, lastFileStat_.st_mtim) &&
+           same(now.st_ctim, lastFileStat_.st_ctim);
 }
 
 }  // namespace quillaro

@@ -2,14 +2,18 @@
 // compact JSON array of session records, dates as seconds since 1970.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "core/base/scoped_fd.h"
 #include "core/model/session.h"
 #include "core/model/state_file.h"
 
@@ -32,15 +36,31 @@ public:
     // the system log and leave the previous file in place.
     void save(const std::vector<Session>& sessions);
     // The same for the store's shared records, which a change replaces: a
-    // record saved before is written from the text kept of it, so that a
-    // save costs the chats that changed, not the whole history.
+    // record saved before is copied from the file saved last, so that a save
+    // costs the chats that changed, and no text of the others is held.
     void saveRecords(const std::vector<std::shared_ptr<const Session>>& records);
 
 private:
+    // Where a record's text lies in the file saved last.
+    struct Span {
+        std::shared_ptr<const Session> record;
+        off_t offset = 0;
+        size_t length = 0;
+    };
+    using Spans = std::unordered_map<const Session*, Span>;
+
+    // Writes `records` as the file, copying those in `reused` from the last
+    // file; the spans of the new file, or absent when it was not written.
+    std::optional<Spans> write(const std::vector<std::shared_ptr<const Session>>& records, const Spans& reused);
+    // Whether the last file still holds what was written to it: nothing
+    // wrote into it since (a file put in its place does not matter).
+    bool lastFileUnchanged() const;
+
     StateFile file_;
-    std::mutex writtenMutex_;  // one save of records at a time; guards written_
-    // The text of each record of the last save, by the record.
-    std::unordered_map<const Session*, std::pair<std::shared_ptr<const Session>, std::string>> written_;
+    std::mutex writtenMutex_;  // one save at a time; guards what follows
+    ScopedFd lastFile_;        // the file saved last, open
+    struct stat lastFileStat_ {};
+    Spans written_;  // the records saved last and their places in that file
 };
 
 }  // namespace quillaro

@@ -16,6 +16,14 @@ Result<std::optional<FileBytes>> StateFile::read() {
     return data.error();
 }
 
+Result<std::optional<ScopedFd>> StateFile::open() {
+    auto opened = openRegularFile(path_);
+    if (opened) return std::optional<ScopedFd>(std::move(*opened));
+    if (opened.error().code == ENOENT) return std::optional<ScopedFd>();
+    markDamaged();
+    return opened.error();
+}
+
 void StateFile::markDamaged() {
     std::lock_guard lock(mutex_);
     damaged_ = true;
@@ -32,15 +40,26 @@ Status StateFile::keepDamagedCopy() {
 }
 
 Status StateFile::write(std::string_view data) {
+    auto written = write([data](AtomicFileWriter& file) { return file.append(data); });
+    if (!written) return written.error();
+    return success();
+}
+
+Result<ScopedFd> StateFile::write(const std::function<Status(AtomicFileWriter&)>& fill) {
     std::lock_guard lock(mutex_);
-    Status status = makeDirectories(path_.parent_path(), 0700);
-    if (status && damaged_) {
-        status = keepDamagedCopy();
-        if (status) damaged_ = false;
-    }
-    if (status) status = writeFileAtomically(path_, data, 0600);
-    if (!status) logToSystem("could not save " + path_.filename().string() + ": " + status.error().message);
-    return status;
+    Result<ScopedFd> written = [&]() -> Result<ScopedFd> {
+        if (Status made = makeDirectories(path_.parent_path(), 0700); !made) return made.error();
+        if (damaged_) {
+            if (Status kept = keepDamagedCopy(); !kept) return kept.error();
+            damaged_ = false;
+        }
+        auto file = AtomicFileWriter::create(path_, 0600);
+        if (!file) return file.error();
+        if (Status filled = fill(*file); !filled) return filled.error();
+        return file->commit();
+    }();
+    if (!written) logToSystem("could not save " + path_.filename().string() + ": " + written.error().message);
+    return written;
 }
 
 }  // namespace quillaro

@@ -6,13 +6,16 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/base/file_bytes.h"
+#include "core/base/file_io.h"
 #include "core/base/result.h"
+#include "core/base/scoped_fd.h"
 
 namespace quillaro {
 
@@ -28,6 +31,8 @@ public:
     // The whole file; absent when there is none. A file that exists but cannot
     // be read is an error (and counts as damaged).
     Result<std::optional<FileBytes>> read();
+    // The file opened for reading in pieces, as read() finds it.
+    Result<std::optional<ScopedFd>> open();
 
     // Something in the file could not be read: keep it aside before replacing it.
     void markDamaged();
@@ -35,6 +40,9 @@ public:
     // Replaces the file with `data`. Failures go to the system log and leave
     // the file as it was; a damaged file that cannot be kept aside is not replaced.
     Status write(std::string_view data);
+    // The same for a file written in parts by `fill`; the new file stays
+    // open for reading back what was written.
+    Result<ScopedFd> write(const std::function<Status(AtomicFileWriter&)>& fill);
 
 private:
     Status keepDamagedCopy();

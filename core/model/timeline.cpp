@@ -19,15 +19,23 @@ JSONValue toJSON(const TimelineItem& item) {
         .build();
 }
 
-bool fromJSON(const JSONValue& value, TimelineItem& item) {
+namespace {
+
+template <bool Taking>
+bool readItem(typename BasicJSONObjectReader<Taking>::Value& value, TimelineItem& item) {
     TimelineItem read;
-    JSONObjectReader reader(value);
+    BasicJSONObjectReader<Taking> reader(value);
     reader.required("id", read.id).required("time", read.time).required("kind", read.kind).required("text", read.text);
     reader.optional("detail", read.detail);
     if (!reader.ok()) return false;
     item = std::move(read);
     return true;
 }
+
+}  // namespace
+
+bool fromJSON(const JSONValue& value, TimelineItem& item) { return readItem<false>(value, item); }
+bool fromJSON(JSONValue&& value, TimelineItem& item) { return readItem<true>(value, item); }
 
 TimelineKind timelineKind(const std::optional<std::string>& toolName) {
     static constexpr std::array<std::string_view, 7> editNames{

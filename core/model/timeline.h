@@ -32,6 +32,7 @@ struct TimelineItem {
 // {"id", "time", "kind", "text", "detail"?}; "detail" alone is optional.
 JSONValue toJSON(const TimelineItem& item);
 bool fromJSON(const JSONValue& value, TimelineItem& item);
+bool fromJSON(JSONValue&& value, TimelineItem& item);  // takes the texts out of `value`
 
 // The entry kind of a finished tool, from the agent's tool name (any case):
 // shell tools, editing tools, reading tools, else a plain tool.

@@ -177,7 +177,8 @@ TEST_F(RealPayloads, ATurnAnsweredInTheAgentMovesOnInTheStore) {
         return listed(key) && listed(key)->status == SessionStatus::waitingReply;
     }));
     QStringList texts;
-    for (const TimelineEvent& event : listed(key)->timeline) texts.prepend(event.title);
+    const auto chat = store->session(listed(key)->id);
+    for (const TimelineEvent& event : chat->timeline) texts.prepend(event.title);
     EXPECT_TRUE(texts.contains(QStringLiteral("Answered in Claude Code"))) << texts.join(" | ").toStdString();
     EXPECT_LT(texts.indexOf(QStringLiteral("Answered in Claude Code")), texts.indexOf(QStringLiteral("Finished the turn")));
     EXPECT_EQ(listed(key)->lastMessage, "Done: the command ran.");

@@ -111,8 +111,25 @@ TEST_F(StoreTest, CoreChangesFromOtherThreadsMakeOneRefresh) {
     ASSERT_TRUE(eventually([&] { return processQuestions > 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(processQuestions, 1);
-    EXPECT_EQ(listed(key)->timeline.front().title, "step 49");
+    EXPECT_EQ(s.session(listed(key)->id)->timeline.front().title, "step 49");
     EXPECT_EQ(s.session(listed(key)->id)->timeline.size(), 51u);
+}
+
+// The lists' records hold no timeline (hundreds of chats' entries would
+// take tens of MiB); the chat asked for carries its own, and a change to
+// its entries alone is still published.
+TEST_F(StoreTest, OnlyTheChatAskedForCarriesItsTimeline) {
+    const SessionKey key = addChat("busy");
+    AppStore& s = open();
+    EXPECT_TRUE(listed(key)->timeline.empty());
+    QSignalSpy sessions(&s, &AppStore::sessionsChanged);
+    AgentEvent event = serviceEvent(key, EventKind::toolFinished, clock.now(), "Ran the linter");
+    event.toolName = "Bash";
+    service->store().apply(event);
+    s.refreshChanged();
+    EXPECT_EQ(sessions.count(), 1);
+    EXPECT_TRUE(listed(key)->timeline.empty());
+    EXPECT_EQ(s.session(listed(key)->id)->timeline.front().title, "Ran the linter");
 }
 
 TEST_F(StoreTest, WorkQueuedAfterACoreChangeGoesBeforeItsRefresh) {
@@ -163,7 +180,7 @@ TEST_F(StoreTest, ACoreChangeRemakesOnlyTheChatsThatChanged) {
         service->store().apply(event);
     });
     agent.join();
-    ASSERT_TRUE(eventually([&] { return listed(busy)->timeline.front().title == "Ran the tests"; }));
+    ASSERT_TRUE(eventually([&] { return s.session(listed(busy)->id)->timeline.front().title == "Ran the tests"; }));
     // Only the changed chat's record was made again (one look at the processes).
     EXPECT_EQ(processQuestions, 1);
     EXPECT_EQ(listed(busy)->quietSeconds, 0);

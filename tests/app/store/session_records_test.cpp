@@ -38,8 +38,12 @@ protected:
             return codexApp;
         };
     }
+    // The record with its timeline, as AppStore::session() gives it.
     Session map(const quillaro::Session& s, SessionStatus shown = SessionStatus::working) {
-        return viewRecord(s, shown, id, RecordContext(kNow, processes, readable));
+        const RecordContext context(kNow, processes, readable);
+        Session record = viewRecord(s, shown, id, context);
+        record.timeline = timelineEvents(s, context);
+        return record;
     }
 
     UUID id = UUID::random();
@@ -153,7 +157,7 @@ TEST_F(SessionRecordsTest, ARecordRetimedLaterIsTheRecordMadeThen) {
         s.agentPid = 42;
         for (int i = 0; i < 70; ++i) s.timeline.push_back(item(TimelineKind::shell, "Ran it", kNow - 4000 + 50 * i, "make"));
         s.pending = {request(PendingKind::permission, "Run rm", "rm -rf build")};
-        Session retimed = map(s);
+        Session retimed = viewRecord(s, SessionStatus::working, id, RecordContext(kNow, processes, readable));
         // An hour on the agent has gone, and the chat shows as ended.
         running = interruptible = false;
         codexApp = true;

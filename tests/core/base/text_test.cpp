@@ -63,6 +63,18 @@ TEST(TextTest, RepairReplacesEachIllFormedSequence) {
     EXPECT_EQ(repairUTF8("\xe2\x82"), "\xef\xbf\xbd");          // truncated: one replacement
     EXPECT_EQ(repairUTF8("\xe2\x82x"), "\xef\xbf\xbdx");
     EXPECT_EQ(repairUTF8("ok"), "ok");
+    // Bytes are looked at eight at a time while all are ASCII: a bad byte
+    // anywhere in or after such a stretch is found.
+    const std::string ascii = "0123456789abcdef";
+    for (size_t at = 0; at <= ascii.size(); ++at) {
+        std::string text = ascii;
+        text.insert(at, "\xff");
+        EXPECT_FALSE(isValidUTF8(text)) << at;
+        EXPECT_EQ(repairUTF8(text), ascii.substr(0, at) + "\xef\xbf\xbd" + ascii.substr(at)) << at;
+        text[at] = '\xc3';
+        text.insert(at + 1, "\xa9");
+        EXPECT_TRUE(isValidUTF8(text)) << at;
+    }
 }
 
 }  // namespace

@@ -103,6 +103,23 @@ TEST(JSONParseTest, EscapesAndSurrogates) {
     for (const Case& c : cases) EXPECT_EQ(*parsed(c.text).stringValue(), c.expected) << c.text;
 }
 
+// Strings are scanned eight bytes at a time: an escape, a closing mark or a
+// byte to repair at any place of a long string is found where it is.
+TEST(JSONParseTest, MarksAnywhereInALongString) {
+    const std::string plain = "0123456789abcdefghij";
+    for (size_t at = 0; at <= plain.size(); ++at) {
+        SCOPED_TRACE(at);
+        const std::string before = plain.substr(0, at), after = plain.substr(at);
+        EXPECT_EQ(*parsed("\"" + before + "\\\"" + after + "\"").stringValue(), before + "\"" + after);
+        EXPECT_EQ(*parsed("\"" + before + "\\n" + after + "\"").stringValue(), before + "\n" + after);
+        EXPECT_EQ(*parsed("\"" + before + "\xff" + after + "\"").stringValue(), before + "\xef\xbf\xbd" + after);
+        EXPECT_EQ(*parsed("\"" + before + "\xc3\xa9" + after + "\"").stringValue(), before + "\xc3\xa9" + after);
+        const JSONValue list = parsed("[\"" + before + "\",\"" + after + "\"]");
+        EXPECT_EQ(*list.arrayValue()->at(0).stringValue(), before);
+        EXPECT_EQ(*list.arrayValue()->at(1).stringValue(), after);
+    }
+}
+
 TEST(JSONParseTest, DeepNestingIsRefusedNotACrash) {
     std::string ok(JSONValue::kMaxDepth, '[');
     ok += std::string(JSONValue::kMaxDepth, ']');

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <functional>
+
+#include "core/base/file_pieces.h"
 #include "core/model/quillaro_paths.h"
 #include "core/model/session_store.h"
 #include "support/temp_dir.h"
@@ -88,6 +92,53 @@ TEST_F(SessionPersistenceTest, RecordsSavedAgainAfterAChangeMatchAFreshSave) {
     EXPECT_NE(readTextFile(file).find("Ran the linter"), std::string::npos);
 }
 
+// What another program did to the saved file between two saves never
+// finds its way into the next: unchanged records are copied from the file
+// saved last only while nothing wrote into it.
+TEST_F(SessionPersistenceTest, ChangesToTheSavedFileAreNotCopiedIntoTheNext) {
+    struct Case {
+        const char* name;
+        std::function<void()> disturb;
+    };
+    auto overwrite = [this](const std::string& from, const std::string& to) {
+        std::string text = readTextFile(file);
+        for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at))
+            text.replace(at, from.size(), to);
+        std::FILE* out = std::fopen(file.c_str(), "r+");  // in place, the same size
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    };
+    const Case cases[] = {
+        {"written over in place", [&] { overwrite("Ran tests", "Ran XXXXX"); }},
+        {"replaced by another file", [&] { writeTextFile(file, "[]"); }},
+        {"removed", [&] { std::filesystem::remove(file); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock(1'700'000'000);
+        SessionStore store(clock);
+        AgentEvent e;
+        e.agent = AgentKind::claude;
+        e.kind = EventKind::toolFinished;
+        e.title = "Ran tests";
+        for (const char* id : {"a", "b"}) {
+            e.sessionId = id;
+            store.apply(e);
+        }
+        SessionPersistence persistence(file);
+        persistence.saveRecords(store.chats());
+        c.disturb();
+        e.sessionId = "b";
+        e.title = "Ran the linter";
+        store.apply(e);
+        persistence.saveRecords(store.chats());
+
+        const std::filesystem::path fresh = folder / "fresh.json";
+        SessionPersistence(fresh).save(store.snapshot());
+        EXPECT_EQ(readTextFile(file), readTextFile(fresh));
+    }
+}
+
 TEST_F(SessionPersistenceTest, EmptyAndMissingFiles) {
     EXPECT_TRUE(SessionPersistence(file).load().empty());
     SessionPersistence(file).save({});
@@ -171,6 +222,52 @@ TEST_F(SessionPersistenceTest, DamageInTheMiddleLosesOnlyTheChatsItCovers) {
         persistence.save(expected);
         EXPECT_EQ(readTextFile(bad), c.text);
         EXPECT_EQ(SessionPersistence(file).load(), expected);
+    }
+}
+
+// A history longer than the pieces it is read in: records that cross from
+// one piece into the next and one longer than two pieces read whole, and
+// damage past the first piece loses only the chat it covers.
+TEST_F(SessionPersistenceTest, AHistoryLongerThanAPieceReadsWhole) {
+    std::vector<Session> chats;
+    std::vector<size_t> starts;
+    std::string original = "[";
+    for (int i = 0; i < 12; ++i) {
+        Session s;
+        s.key = {AgentKind::codex, "long" + std::to_string(i)};
+        s.startedAt = s.lastActivityAt = 10 + i;
+        const size_t length = i == 5 ? 2 * FilePieces::kPiece + 7 : 300'000 + static_cast<size_t>(i);
+        s.timeline.push_back({UUID::random(), 10.0 + i, TimelineKind::message, "Said", std::string(length, 'a')});
+        if (i) original += ", ";
+        starts.push_back(original.size());
+        original += toJSON(s).written();
+        chats.push_back(s);
+    }
+    original += "]\n";
+    std::string zeros = original;
+    std::fill_n(zeros.begin() + static_cast<long>(starts[9] + 100), 50, '\0');
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<int> lost;
+    };
+    const Case cases[] = {
+        {"whole", original, {}},
+        {"zeros inside the tenth", zeros, {9}},
+        {"cut inside the last", original.substr(0, starts[11] + 1000), {11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(bad);
+        writeTextFile(file, c.text);
+        std::vector<Session> expected;
+        for (int i = 0; i < 12; ++i)
+            if (std::find(c.lost.begin(), c.lost.end(), i) == c.lost.end()) expected.push_back(chats[size_t(i)]);
+
+        SessionPersistence persistence(file);
+        EXPECT_EQ(persistence.load(), expected);
+        persistence.save(expected);
+        EXPECT_EQ(std::filesystem::exists(bad), !c.lost.empty());
     }
 }
 
