@@ -17,6 +17,7 @@
 
 class CardSurface;
 class OutlineCut;
+class ScaledStage;
 class IntroFace;
 
 namespace quillaro::app {
@@ -42,6 +43,7 @@ protected:
 
 private:
     void sync();
+    void placeSpotlight();
     void syncPanel(IntroPhase phase);
     void showContent(double opacity);
     void showGrowth();
@@ -49,6 +51,7 @@ private:
     CursorWindows& windows_;
     Setup setup_;
     QWidget* spotlight_;
+    ScaledStage* stage_;
     QWidget* panel_;
     CardSurface* surface_;
     OutlineCut* cut_;  // over the panel
