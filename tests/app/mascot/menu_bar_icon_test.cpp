@@ -67,3 +67,15 @@ TEST(MenuBarIcon, PlainAndAttentionMatchTheirGoldens) {
 }
 
 }  // namespace
+
+TEST(MenuBarIcon, TheCountsBadgeLeavesTheHeadInSight) {
+    // A count moves the figure to the bottom left, under the badge's left
+    // end: the middle of its head shows the dark body, not the amber badge.
+    const AvatarPlayer player(builtIn());
+    for (int count : {3, 12}) {
+        const QImage icon = MenuBarIcon::image(player, {true, count}, 22, 2);
+        const QColor seen = icon.pixelColor(13, 20);  // at ratio 2
+        EXPECT_LT(seen.lightnessF(), 0.3) << count << ": " << seen.name().toStdString();
+        EXPECT_GT(seen.alphaF(), 0.9) << count;
+    }
+}
