@@ -2,7 +2,8 @@
 // which has no compositor: the alert's glow and chip, then the popup, each
 // show cut to what they paint, and a key in the popup answers the request.
 // The desktop's 1440x900 pixels are then 720x450 points, narrower than the
-// popup's canvas: it is drawn smaller, whole on the screen.
+// popup's canvas: it is drawn smaller, whole on the screen, and answers keys
+// and clicks where it is drawn.
 #include <gtest/gtest.h>
 
 #include <xcb/shape.h>
@@ -11,7 +12,10 @@
 #include <QImage>
 #include <QScreen>
 
+#include <cmath>
+
 #include "app/whole/x11/whole_app.h"
+#include "app/windows/window_placement.h"
 
 namespace quillaro::testing {
 namespace {
@@ -61,6 +65,16 @@ TEST(WholeAppTwiceThePixels, TheAlertAndThePopupShowCutAndAnswer) {
     EXPECT_TRUE(eventually([&] { return changedShare(card.intersected(screen), desktop) > 0.8; }, 10));
     pressKey("Return");
     EXPECT_EQ(call.answer(), kPermissionAllowed);
+
+    // A click reaches the canvas drawn smaller: Deny, where it is drawn now.
+    ASSERT_TRUE(eventually(popupClosed, 10));
+    HookCall next = whole.sample("claude", "PermissionRequest.json", "t-2", "echo again > out.txt");
+    ASSERT_TRUE(eventually(chipShows, 20));
+    const auto again = WholeApp::openPopup();
+    ASSERT_TRUE(again);
+    const double scale = again->width / std::ceil(app::WindowPlacement::spotlightSize.width());
+    clickAt({again->x + int(popupSpots::kDeny[0] * scale), again->y + int(popupSpots::kDeny[1] * scale)});
+    EXPECT_EQ(next.answer(), kPermissionDenied);
     EXPECT_EQ(whole.stop(), 0);
 }
 
