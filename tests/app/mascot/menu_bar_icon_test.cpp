@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/look/palette.h"
 #include "app_support/golden.h"
 #include "app_support/panel_contrast.h"
@@ -55,14 +57,18 @@ TEST(MenuBarIcon, PlainAndAttentionMatchTheirGoldens) {
     struct Case {
         const char* name;
         MenuBarIcon::Look look;
+        std::vector<QRectF> digits = {};  // the badge's digits, read exactly
     };
-    const Case cases[] = {{"tray-plain", {}}, {"tray-attention", {true, 0}}, {"tray-attention-count", {true, 3}},
-                          {"tray-attention-many", {true, 12}}};
+    const Case cases[] = {{"tray-plain", {}},
+                          {"tray-attention", {true, 0}},
+                          {"tray-attention-count", {true, 3}, {QRectF(14, 4, 4, 5)}},
+                          {"tray-attention-many", {true, 12}, {QRectF(11, 4, 7, 5)}}};
     for (const auto& c : cases) {
+        const GoldenTolerance tolerance{.probes = c.digits};
         EXPECT_TRUE(matchesGolden(MenuBarIcon::image(player, c.look, 22, 1), QStringLiteral("mascot"),
-                                  QLatin1String(c.name)));
+                                  QLatin1String(c.name), tolerance));
         EXPECT_TRUE(matchesGolden(MenuBarIcon::image(player, c.look, 22, 2), QStringLiteral("mascot"),
-                                  QLatin1String(c.name) + QStringLiteral("@2x")));
+                                  QLatin1String(c.name) + QStringLiteral("@2x"), tolerance));
     }
 }
 
