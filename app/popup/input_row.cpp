@@ -169,8 +169,10 @@ void InputRow::showText() {
     // Its text gone, the field keeps the keyboard but shows nothing: Qt's own
     // caret, drawn zero wide, would still show as a blinking hairline under a
     // scaled painter (the popup drawn smaller on a small screen).
-    if (alpha <= 0) field_->setMask(QRegion(-1, -1, 1, 1));
-    else if (!field_->mask().isEmpty()) field_->clearMask();
+    if ((alpha <= 0) == fieldMasked_) return;
+    fieldMasked_ = alpha <= 0;
+    if (fieldMasked_) field_->setMask(QRegion(-1, -1, 1, 1));
+    else field_->clearMask();
 }
 
 void InputRow::setConcealed(bool concealed) {
