@@ -302,14 +302,19 @@ void ComposerView::paintEvent(QPaintEvent*) {
     p.translate(-outer.center());
     constexpr double radius = 18;
     // A glow of the chat's colour around the box while typing, outside it only:
-    // the box's own fill is faint and would show it through.
+    // the box's own fill is faint and would show it through. It spreads into
+    // the padding the swollen box leaves, so the composer's edges never cut it.
     if (typing > 0) {
+        const double across = std::min(outer.left(), width() - outer.right()) / scale - outer.width() * (scale - 1) / 2 / scale;
+        const double down = std::min(outer.top(), height() - outer.bottom()) / scale - outer.height() * (scale - 1) / 2 / scale;
+        // A point short of the edge, so the outer ring's soft rim stays in too.
+        const int spread = std::clamp(int(std::floor(std::min(across, down) - 1)), 0, 8);
         QPainterPath around;
         around.addRect(outer.adjusted(-10, -10, 10, 10));
         const QPainterPath inside = continuousRoundedRect(outer, radius);
         p.save();
         p.setClipPath(around.subtracted(inside));
-        for (int i = 8; i > 0; --i) {
+        for (int i = spread; i > 0; --i) {
             QColor glow = session_.tint;
             glow.setAlphaF(float(0.28 * typing / 8));
             p.setPen(Qt::NoPen);

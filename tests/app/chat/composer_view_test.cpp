@@ -148,5 +148,25 @@ TEST_F(ComposerViewTest, TheBoxSitsInThePartsPadding) {
     EXPECT_EQ(box->height() - field.bottom() - 1, 4 + 6);
 }
 
+// The glow swells with the box, yet stays within the composer: its edges at
+// the page's sides and foot never cut it, at any moment of the swell.
+TEST_F(ComposerViewTest, TheGlowStaysInsideTheComposerAsTheBoxSwells) {
+    view.resize(440, view.sizeHint().height());  // as the panel's page lays it out, flush with its sides
+    QCoreApplication::processEvents();
+    emit view.field()->focusChanged(true);
+    for (int step = 0; step < 8; ++step) {
+        scheduler.advance(0.04);
+        ASSERT_GT(view.typingAmount(), 0);
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QImage image = renderAt(view, ratio);
+            const int w = image.width(), h = image.height();
+            int lit = 0;
+            for (int y = 0; y < h; ++y) lit += (qAlpha(image.pixel(0, y)) > 0) + (qAlpha(image.pixel(w - 1, y)) > 0);
+            for (int x = 0; x < w; ++x) lit += qAlpha(image.pixel(x, h - 1)) > 0;
+            EXPECT_EQ(lit, 0) << "at scale " << view.boxScale() << ", ratio " << ratio;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillaro::app
