@@ -2,13 +2,17 @@
 
 #include <QDragEnterEvent>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -56,6 +60,62 @@ protected:
         p.setPen(ink);
         p.setFont(uiFont(11, QFont::Medium));
         p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+};
+
+// The quick replies' row: it scrolls sideways (the wheel too) when the chips
+// are wider than the page, and an end with more beyond it fades out rather
+// than cutting a chip at the edge.
+class ChipRow : public QScrollArea {
+public:
+    static constexpr double fade = 24;
+
+    explicit ChipRow(QWidget* parent) : QScrollArea(parent) {
+        setObjectName(QStringLiteral("quickReplies"));
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWidgetResizable(true);
+        setFixedHeight(24);
+        viewport()->setAutoFillBackground(false);
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ChipRow::updateFade);
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, &ChipRow::updateFade);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        updateFade();
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        const QPoint delta = event->angleDelta();
+        QScrollBar& bar = *horizontalScrollBar();
+        const int before = bar.value();
+        bar.setValue(before - (delta.x() != 0 ? delta.x() : delta.y()) / 4);
+        event->setAccepted(bar.value() != before);
+    }
+
+private:
+    void updateFade() {
+        const QScrollBar& bar = *horizontalScrollBar();
+        const bool left = bar.value() > bar.minimum(), right = bar.value() < bar.maximum();
+        if (!left && !right) {
+            setGraphicsEffect(nullptr);
+            return;
+        }
+        auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(this);
+            setGraphicsEffect(effect);
+        }
+        const double edge = std::min(0.5, fade / std::max(1, width()));
+        QLinearGradient mask(0, 0, 1, 0);
+        mask.setCoordinateMode(QGradient::ObjectBoundingMode);
+        mask.setColorAt(0, left ? Qt::transparent : Qt::black);
+        mask.setColorAt(edge, Qt::black);
+        mask.setColorAt(1 - edge, Qt::black);
+        mask.setColorAt(1, right ? Qt::transparent : Qt::black);
+        effect->setOpacityMask(mask);
     }
 };
 
@@ -130,14 +190,7 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
     column->setContentsMargins(10, 10, 10, 10);
     column->setSpacing(8);
 
-    // The chips scroll sideways when they are wider than the page.
-    auto* chipScroll = new QScrollArea(this);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFixedHeight(24);
-    chipScroll->viewport()->setAutoFillBackground(false);
+    auto* chipScroll = new ChipRow(this);
     chips_ = new QWidget;
     chipRow_ = new QHBoxLayout(chips_);
     chipRow_->setContentsMargins(0, 0, 0, 0);
@@ -275,8 +328,12 @@ void ComposerView::rebuildChips(const QStringList& replies) {
             refresh();
         });
         chipRow_->addWidget(chip);
+        chip->show();  // counted in the row's width below at once
     }
     chipRow_->addStretch();
+    // As wide as its chips at least, so the row scrolls rather than squeezing
+    // them, also when the replies change while the page is up.
+    chips_->setMinimumWidth(chipRow_->minimumSize().width());
 }
 
 void ComposerView::refresh() {
@@ -302,14 +359,19 @@ void ComposerView::paintEvent(QPaintEvent*) {
     p.translate(-outer.center());
     constexpr double radius = 18;
     // A glow of the chat's colour around the box while typing, outside it only:
-    // the box's own fill is faint and would show it through.
+    // the box's own fill is faint and would show it through. It spreads into
+    // the padding the swollen box leaves, so the composer's edges never cut it.
     if (typing > 0) {
+        const double across = std::min(outer.left(), width() - outer.right()) / scale - outer.width() * (scale - 1) / 2 / scale;
+        const double down = std::min(outer.top(), height() - outer.bottom()) / scale - outer.height() * (scale - 1) / 2 / scale;
+        // A point short of the edge, so the outer ring's soft rim stays in too.
+        const int spread = std::clamp(int(std::floor(std::min(across, down) - 1)), 0, 8);
         QPainterPath around;
         around.addRect(outer.adjusted(-10, -10, 10, 10));
         const QPainterPath inside = continuousRoundedRect(outer, radius);
         p.save();
         p.setClipPath(around.subtracted(inside));
-        for (int i = 8; i > 0; --i) {
+        for (int i = spread; i > 0; --i) {
             QColor glow = session_.tint;
             glow.setAlphaF(float(0.28 * typing / 8));
             p.setPen(Qt::NoPen);

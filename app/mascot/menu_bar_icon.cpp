@@ -20,6 +20,8 @@ namespace quillaro::app {
 
 namespace {
 
+constexpr double kBesideCount = 0.68;
+
 QString badgeText(int count) { return count > 9 ? QStringLiteral("9+") : QString::number(count); }
 
 // The outline's width around the figure and the badge.
@@ -27,10 +29,10 @@ double outlineOf(int side) { return std::max(1.0, side / 16.0); }
 
 // The amber dot, or the badge with the count in dark digits, at the top right.
 void paintAttention(QPainter& painter, const MenuBarIcon::Look& look, double side, double outline) {
-    const double height = std::round(side * (look.count > 0 ? 0.5 : 0.34));
-    QFont font = uiFont(height * 0.78, QFont::Bold);
+    const double height = std::round(side * (look.count > 0 ? 0.46 : 0.34));
+    QFont font = uiFont(height * 0.76, QFont::Bold);
     const double width =
-        look.count > 0 ? std::max(height, QFontMetricsF(font).horizontalAdvance(badgeText(look.count)) + height * 0.4)
+        look.count > 0 ? std::max(height, QFontMetricsF(font).horizontalAdvance(badgeText(look.count)) + height * 0.3)
                        : height;
     const QRectF badge(side - outline - width, outline, width, height);
     const QPainterPath shape = continuousRoundedRect(badge, height / 2);
@@ -54,12 +56,14 @@ QImage image(const quillaro::AvatarPlayer& player, const Look& look, int side, q
         QPainter painter(&figure);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.save();
-        painter.translate(outline, outline);
+        // A count's badge takes the top right: the figure stands smaller at the
+        // bottom left, its head clear of the badge.
+        const double room = (side - 2 * outline) * (look.attention && look.count > 0 ? kBesideCount : 1);
+        painter.translate(outline, side - outline - room);
         // An accepted definition may lack the surprised face: the player falls back to "neutral".
         const MascotFrame frame =
             stillFrame(player.poseOf(look.attention ? "surprised-wide-left" : "neutral"), MascotBody::ink(), 0, 0);
-        paintMascot(painter, QSizeF(side - 2 * outline, side - 2 * outline), MascotArt::layout(player.definition()),
-                    frame);
+        paintMascot(painter, QSizeF(room, room), MascotArt::layout(player.definition()), frame);
         painter.restore();
         if (look.attention) paintAttention(painter, look, side, outline);
     }

@@ -93,10 +93,16 @@ void SessionsIllustration::setAppeared(bool appeared) {
 void SessionsIllustration::resizeEvent(QResizeEvent*) { layoutCards(false); }
 
 void SessionsIllustration::layoutCards(bool glide) {
+    // A well too short for the full spacing closes the gaps between the cards
+    // rather than the padding below the last one, so that card keeps the same
+    // margin from the well's edge as the others.
+    const double count = static_cast<double>(cards_.size());
+    const double spare = height() - 2 * kPadding - count * SessionCard::height;
+    const double spacing = count > 1 ? std::clamp(spare / (count - 1), 0.0, kSpacing) : kSpacing;
     double y = kPadding;
     for (SessionCard* card : cards_) {
         card->setRest(QRectF(kPadding, y, width() - 2 * kPadding, SessionCard::height), glide);
-        y += SessionCard::height + kSpacing;
+        y += SessionCard::height + spacing;
     }
     const double textHeight = QFontMetricsF(uiFont(10.5, QFont::Medium)).height();
     const double top = (height() - kEmptyFace - 6 - textHeight) / 2;

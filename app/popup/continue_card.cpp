@@ -25,8 +25,9 @@ constexpr double symbolSize = 12.6;
 QFont titleFont() { return uiFont(11.25, QFont::DemiBold); }
 QFont explanationFont() { return uiFont(9.45); }
 
-// Wrapped whole beside the chips, however narrow they leave it.
-constexpr int kExplanationLines = 5;
+// Two lines at most beside the chips, the second ending in "…" when more
+// would follow; the card's tooltip then gives the whole text.
+constexpr int kExplanationLines = 2;
 
 QStringList explanationLines(const QString& text, double width) {
     return wrappedLines(text, explanationFont(), width, kExplanationLines);
@@ -39,6 +40,8 @@ ContinueCard::ContinueCard(PopupModel& model, QWidget* parent, const quillaro::C
       open_(new SmallChip(QStringLiteral("arrow.up.forward.app"), QString(), QString(), this, clock)),
       connect_(new SmallChip(QStringLiteral("link"), QString(), QString(), this, clock)) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The popup keeps the keyboard elsewhere; the cut explanation's tooltip still shows.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     connect(open_, &QAbstractButton::clicked, this, [this] {
         if (chat_) model_.openInAgentApp(*chat_);
     });
@@ -99,6 +102,8 @@ void ContinueCard::refresh() {
     const double chipY = card().center().y() - SmallChip::chipHeight / 2;
     open_->move(open_->x(), int(std::lround(chipY)));
     connect_->move(connect_->x(), int(std::lround(chipY)));
+    const bool cut = shownExplanation().join(QLatin1Char(' ')) != texts_.explanation;
+    setToolTip(cut ? texts_.explanation : QString());
     update();
 }
 

@@ -2,7 +2,10 @@
 
 #include <QGraphicsOpacityEffect>
 
+#include <cmath>
+
 #include "app/kit/outline_cut.h"
+#include "app/kit/scaled_stage.h"
 #include "app/popup/card_surface.h"
 #include "app/popup/intro_face.h"
 #include "app/popup/intro_look.h"
@@ -18,6 +21,8 @@ CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidg
       openToken_(windows.openToken()) {
     setAttribute(Qt::WA_TranslucentBackground);
     spotlight_->setParent(this);
+    stage_ = new ScaledStage(this);
+    stage_->hide();
     surface_ = new CardSurface(this);
     panel_->setParent(this);
     cut_ = new OutlineCut(*panel_);
@@ -30,9 +35,31 @@ CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidg
 
 void CursorCardView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    for (QWidget* child : {spotlight_, static_cast<QWidget*>(surface_), panel_, static_cast<QWidget*>(face_)})
+    placeSpotlight();
+    for (QWidget* child : {static_cast<QWidget*>(surface_), panel_, static_cast<QWidget*>(face_)})
         child->setGeometry(rect());
     showGrowth();
+}
+
+void CursorCardView::placeSpotlight() {
+    // The windows give the spotlight less than its canvas on a screen too
+    // small for it: the canvas is then drawn smaller, whole.
+    const QSize canvas(int(std::ceil(WindowPlacement::spotlightSize.width())),
+                       int(std::ceil(WindowPlacement::spotlightSize.height())));
+    const bool smaller =
+        windows_.cardKind() == CardKind::spotlight && (width() < canvas.width() || height() < canvas.height());
+    if (smaller && stage_->content() != spotlight_) {
+        spotlight_->setParent(nullptr);
+        stage_->hold(spotlight_, canvas);
+    } else if (!smaller && stage_->content() == spotlight_) {
+        stage_->release();
+        spotlight_->setParent(this);
+        spotlight_->lower();
+        spotlight_->setVisible(windows_.cardKind() == CardKind::spotlight);
+    }
+    stage_->setGeometry(rect());
+    stage_->setVisible(smaller);
+    if (!smaller) spotlight_->setGeometry(rect());
 }
 
 void CursorCardView::sync() {
@@ -43,6 +70,7 @@ void CursorCardView::sync() {
     // The intro of a new opening starts from its first phase.
     if (opened) shownPhase_.reset();
     if (opened && !spotlight) setup_.panelOpened();
+    placeSpotlight();
     spotlight_->setVisible(spotlight);
     surface_->setVisible(!spotlight && IntroLook::revealed(phase));
     face_->setVisible(!spotlight);

@@ -18,6 +18,7 @@
 namespace quillaro::app {
 class CardSurface;
 class OutlineCut;
+class ScaledStage;
 class IntroFace;
 
 class CursorCardView : public QWidget {
@@ -41,6 +42,7 @@ protected:
 
 private:
     void sync();
+    void placeSpotlight();
     void syncPanel(IntroPhase phase);
     void showContent(double opacity);
     void showGrowth();
@@ -48,6 +50,7 @@ private:
     CursorWindows& windows_;
     Setup setup_;
     QWidget* spotlight_;
+    ScaledStage* stage_;
     QWidget* panel_;
     CardSurface* surface_;
     OutlineCut* cut_;  // over the panel

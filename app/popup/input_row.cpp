@@ -1,6 +1,7 @@
 #include "app/popup/input_row.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -162,8 +163,16 @@ void InputRow::setTextShown(double shown) {
 double InputRow::textAlpha() const { return textShown_ * (1 - std::clamp(veil_.value(animator_.now()), 0.0, 1.0)); }
 
 void InputRow::showText() {
-    field_->setTextColor(fadedBy(theme_.fieldText(), textAlpha()));
-    field_->setPlaceholderColor(fadedBy(theme_.fieldPlaceholder(), textAlpha()));
+    const double alpha = textAlpha();
+    field_->setTextColor(fadedBy(theme_.fieldText(), alpha));
+    field_->setPlaceholderColor(fadedBy(theme_.fieldPlaceholder(), alpha));
+    // Its text gone, the field keeps the keyboard but shows nothing: Qt's own
+    // caret, drawn zero wide, would still show as a blinking hairline under a
+    // scaled painter (the popup drawn smaller on a small screen).
+    if ((alpha <= 0) == fieldMasked_) return;
+    fieldMasked_ = alpha <= 0;
+    if (fieldMasked_) field_->setMask(QRegion(-1, -1, 1, 1));
+    else field_->clearMask();
 }
 
 void InputRow::setConcealed(bool concealed) {

@@ -75,6 +75,7 @@ private:
     quillaro::app::SpotTheme theme_;
     bool concealed_ = false;
     bool concealing_ = false;  // the items come and go with the row's fade
+    bool fieldMasked_ = false;  // its text gone, the field shows nothing
     bool reduceMotion_ = false;
     Animator animator_;
     AnimatedValue veil_;  // 1 while concealed

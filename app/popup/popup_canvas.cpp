@@ -17,7 +17,7 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double kCardHitHeight = 36;  // the name card's two lines and padding
+constexpr double kCardHitHeight = 2 * RingLayout::labelHalfHeight;
 
 }  // namespace
 

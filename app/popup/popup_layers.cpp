@@ -51,7 +51,7 @@ std::optional<int> actionsEntry(const std::vector<DialEntry>& entries, double po
     if (entries.empty()) return std::nullopt;
     const int front = std::clamp(int(std::lround(pos)), 0, int(entries.size()) - 1);
     if (entries[size_t(front)].isAgent || 1 - std::abs(front - pos) <= RingLayout::actionsCloseness) return std::nullopt;
-    const auto item = RingLayout::item(front, pos, reveal);
+    const auto item = RingLayout::item(front, int(entries.size()), pos, reveal);
     if (!item || item->reveal < 0.95) return std::nullopt;
     return front;
 }

@@ -17,24 +17,46 @@ QPointF onArc(double degrees, double distance) {
     return {centre.x() + std::cos(a) * distance, centre.y() + std::sin(a) * distance};
 }
 
-std::optional<Item> item(int index, double pos, double reveal, std::optional<int> hover, double pop) {
-    Item it;
+namespace {
+
+// Where entry `index` and its face go, at rest (no hover, no bump); false
+// when it is not visible enough to be built.
+bool placeFace(Item& it, int index, double pos, double reveal) {
     it.index = index;
     it.distance = std::abs(index - pos);
     const double delay = std::min(0.14 * it.distance, 0.45);
     it.reveal = std::clamp((reveal - delay) / (1 - delay), 0.0, 1.0);
     it.visibility = std::max(0.0, 1 - it.distance / fadeSteps) * it.reveal;
-    if (it.visibility <= hiddenBelow) return std::nullopt;
+    if (it.visibility <= hiddenBelow) return false;
     it.angle = (index - pos) * stepDegrees;
     it.centre = onArc(it.angle, it.reveal * radius);
     it.closeness = std::max(0.0, 1 - it.distance);
+    it.size = (1 + 0.3 * it.closeness) * faceSize;
+    applyLift(it, 0, 0);
+    return true;
+}
+
+}  // namespace
+
+std::optional<Item> item(int index, int count, double pos, double reveal, std::optional<int> hover, double pop) {
+    Item it;
+    if (!placeFace(it, index, pos, reveal)) return std::nullopt;
     const double c = it.closeness;
     it.lift = hover == index && c < 0.5;
-    it.size = (1 + 0.3 * c) * faceSize;
     applyLift(it, it.lift ? 1 : 0, pop);
     it.saturation = 0.6 + 0.4 * c;
     it.glowOpacity = 0.38 * c;
-    it.cardCentre = {it.centre.x() + it.size / 2 + cardGap + cardWidth / 2, it.centre.y()};
+    // A label starts clear of its own face and of a neighbour's at its
+    // height: the front face, larger, would reach into the labels beside it.
+    double lead = it.centre.x() + it.size / 2;
+    for (int n : {index - 1, index + 1}) {
+        Item near;
+        if (n < 0 || n >= count || !placeFace(near, n, pos, reveal)) continue;
+        const double half = near.size * near.scale / 2;
+        if (std::abs(near.centre.y() - it.centre.y()) < half + labelHalfHeight)
+            lead = std::max(lead, near.centre.x() + half);
+    }
+    it.cardCentre = {lead + cardGap + cardWidth / 2, it.centre.y()};
     it.cardRotation = 0.28 * it.angle;
     return it;
 }
@@ -48,7 +70,7 @@ void applyLift(Item& it, double amount, double pop) {
 std::vector<Item> items(int count, double pos, double reveal, std::optional<int> hover, double pop) {
     std::vector<Item> built;
     for (int i = 0; i < count; ++i)
-        if (auto it = item(i, pos, reveal, hover, pop)) built.push_back(*it);
+        if (auto it = item(i, count, pos, reveal, hover, pop)) built.push_back(*it);
     return built;
 }
 

@@ -25,6 +25,7 @@ inline constexpr double hiddenBelow = 0.02;   // at or below this visibility not
 inline constexpr double faceSize = 28.8;
 inline constexpr double cardWidth = 189;
 inline constexpr double cardGap = 8.1;  // from the face's frame to its card, and the face's click margin
+inline constexpr double labelHalfHeight = 18;  // half a name card's two lines and padding
 inline constexpr double hoverReach = 21.6;
 inline constexpr double hoverSteps = 2.4;
 inline constexpr double dotSize = 2.7;
@@ -56,9 +57,11 @@ struct Item {
     bool operator==(const Item&) const = default;
 };
 
-// The entry at `index` for position `pos` and reveal `reveal`; none when it is
-// not visible enough to be built. `pop` is the selection bump (1 → 0).
-std::optional<Item> item(int index, double pos, double reveal, std::optional<int> hover = std::nullopt, double pop = 0);
+// The entry at `index` of `count` for position `pos` and reveal `reveal`;
+// none when it is not visible enough to be built. `pop` is the selection
+// bump (1 → 0).
+std::optional<Item> item(int index, int count, double pos, double reveal, std::optional<int> hover = std::nullopt,
+                         double pop = 0);
 // The face's scale and rise `amount` of the way to its hover lift (0 at
 // rest, 1 lifted; a spring may pass 1).
 void applyLift(Item& item, double amount, double pop);

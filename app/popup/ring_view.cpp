@@ -133,7 +133,7 @@ void RingView::setActions(std::optional<int> index, QSizeF size, double presence
 }
 
 std::optional<RingLayoutItem> RingView::itemAt(int index) const {
-    auto it = RingLayout::item(index, pos_, reveal_, hover_, pop_);
+    auto it = RingLayout::item(index, int(entries_.size()), pos_, reveal_, hover_, pop_);
     if (it) RingLayout::applyLift(*it, liftOf(index), pop_);
     return it;
 }

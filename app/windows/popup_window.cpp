@@ -64,7 +64,9 @@ double PopupWindow::now() const { return parts_.clock.now(); }
 QRectF PopupWindow::popupFrame() const { return popup_ ? popup_->frame(space()) : QRectF(); }
 
 QSizeF PopupWindow::cardSize() const {
-    if (cardKind_ == CardKind::spotlight) return WindowPlacement::spotlightSize;
+    if (cardKind_ == CardKind::spotlight)
+        return WindowPlacement::spotlightSize *
+               WindowPlacement::spotlightScale(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen));
     return expanded_ ? WindowPlacement::expandedPanelSize : WindowPlacement::panelSize;
 }
 

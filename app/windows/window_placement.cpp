@@ -11,18 +11,25 @@ double clampUpperWins(double value, double low, double high) { return std::min(s
 
 }  // namespace
 
+double spotlightScale(const QRectF& v) {
+    const double k = std::min((v.width() - 16) / spotlightSize.width(), (v.height() - 16) / spotlightSize.height());
+    return std::clamp(k, 0.25, 1.0);
+}
+
 QRectF spotlightFrame(const QRectF& v, const std::optional<QRectF>& keepClear) {
-    const QSizeF s = spotlightSize;
+    const double k = spotlightScale(v);
+    const QSizeF s = spotlightSize * k;
+    const QRectF bar(spotlightBar.topLeft() * k, spotlightBar.size() * k);
     const QRectF area = v.adjusted(8, 8, -8, -8);
     // v.bottom() is the top edge in this y-up space; so is area.bottom().
-    const double centred = v.center().x() - (spotlightBar.left() + spotlightArrow.right()) / 2;
+    const double centred = v.center().x() - (bar.left() + spotlightArrow.right() * k) / 2;
     const double x = std::max(std::min(centred, area.right() - s.width()), area.left());
-    const double barTop = v.bottom() - 0.26 * v.height() + spotlightBar.top() - s.height();
+    const double barTop = v.bottom() - 0.26 * v.height() + bar.top() - s.height();
     const double y = std::max(std::min(barTop, area.bottom() - s.height()), area.top());
     const QRectF placed(QPointF(x, y), s);
     if (!keepClear || !placed.intersects(*keepClear)) return placed;
     // The bar's edges in this space, from the card's bottom edge.
-    const double barLow = s.height() - spotlightBar.bottom(), barHigh = s.height() - spotlightBar.top();
+    const double barLow = s.height() - bar.bottom(), barHigh = s.height() - bar.top();
     const double above = keepClear->bottom() + 8 - barLow;
     const double below = keepClear->top() - 8 - barHigh;
     const auto fits = [&](double at) { return at >= area.top() && at + s.height() <= area.bottom(); };

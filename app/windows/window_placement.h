@@ -30,7 +30,11 @@ inline constexpr double glowGrowth = 18;
 inline constexpr QSizeF sessionWindowSize{444, 644};
 inline constexpr double sessionCascade = 26;
 
-// The spotlight card on the visible frame: the span from the bar's left edge
+// How much smaller the spotlight card is drawn on the visible frame: it
+// keeps 8 inside each edge (1 where it fits).
+double spotlightScale(const QRectF& visibleFrame);
+
+// The spotlight card on the visible frame, at its scale: the span from the bar's left edge
 // to the arrow's right edge centred, the bar's top 26 % of the height below
 // the top, never lower than 8 above the bottom; then shifted to keep the
 // whole card 8 inside the frame (on a frame too narrow, its left edge, where

@@ -1,6 +1,7 @@
 #include "app/chat/composer_view.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,64 @@ TEST_F(ComposerViewTest, TheBoxSitsInThePartsPadding) {
     const QRect field = view.field()->geometry();
     EXPECT_EQ(field.top(), 4 + 5);
     EXPECT_EQ(box->height() - field.bottom() - 1, 4 + 6);
+}
+
+// The glow swells with the box, yet stays within the composer: its edges at
+// the page's sides and foot never cut it, at any moment of the swell.
+TEST_F(ComposerViewTest, TheGlowStaysInsideTheComposerAsTheBoxSwells) {
+    view.resize(440, view.sizeHint().height());  // as the panel's page lays it out, flush with its sides
+    QCoreApplication::processEvents();
+    emit view.field()->focusChanged(true);
+    for (int step = 0; step < 8; ++step) {
+        scheduler.advance(0.04);
+        ASSERT_GT(view.typingAmount(), 0);
+        for (const qreal ratio : {1.0, 2.0}) {
+            const QImage image = renderAt(view, ratio);
+            const int w = image.width(), h = image.height();
+            int lit = 0;
+            for (int y = 0; y < h; ++y) lit += (qAlpha(image.pixel(0, y)) > 0) + (qAlpha(image.pixel(w - 1, y)) > 0);
+            for (int x = 0; x < w; ++x) lit += qAlpha(image.pixel(x, h - 1)) > 0;
+            EXPECT_EQ(lit, 0) << "at scale " << view.boxScale() << ", ratio " << ratio;
+        }
+    }
+}
+
+// More quick replies than the page is wide: the row's far end fades out
+// (over its last 24 points) instead of cutting a chip, and the wheel brings the last chip in whole.
+TEST_F(ComposerViewTest, AnOverflowingQuickReplyRowFadesAtItsEndAndScrolls) {
+    const QStringList replies{"Continue working.", "Run the tests.", "Fix the remaining errors.", "Explain what you changed."};
+    view.setChat(chat(SessionStatus::waitingReply), ContinuePlan::replyNow, replies);
+    view.resize(440, view.sizeHint().height());
+    QCoreApplication::processEvents();
+    auto* row = view.findChild<QAbstractScrollArea*>("quickReplies");
+    ASSERT_TRUE(row);
+    const QRect area = row->geometry();
+    // How much is drawn in one of the row's columns, in the composer's picture.
+    auto inkAt = [&](const QImage& image, int x, qreal ratio) {
+        int ink = 0;
+        for (int y = int(area.top() * ratio); y < int((area.bottom() + 1) * ratio); ++y)
+            ink += qAlpha(image.pixel(int(x * ratio), y));
+        return ink;
+    };
+    QAbstractButton* last = button(replies.back());
+    ASSERT_TRUE(last);
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage image = renderAt(view, ratio);
+        EXPECT_LT(inkAt(image, area.right(), ratio), 40 * ratio) << "the last column shows the chip beneath, faded out";
+        EXPECT_GT(inkAt(image, area.right() - 28, ratio), 200 * ratio) << "a chip runs on before the fade";
+        EXPECT_GT(inkAt(image, area.left() + 12, ratio), 200 * ratio) << "the start is not faded";
+    }
+    for (int notch = 0; notch < 20; ++notch) {
+        QWheelEvent wheel(QPointF(area.width() / 2.0, 12), row->mapToGlobal(QPointF(area.width() / 2.0, 12)), {}, {0, -120},
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(row->viewport(), &wheel);
+    }
+    const QRect shown = QRect(last->mapTo(row, QPoint(0, 0)), last->size());
+    EXPECT_TRUE(row->rect().contains(shown)) << "scrolled to its end, the last chip shows whole";
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage image = renderAt(view, ratio);
+        EXPECT_GT(inkAt(image, area.left() + shown.right() - 12, ratio), 200 * ratio) << "the end is no longer faded";
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "app/look/palette.h"
 #include "app_support/golden.h"
 #include "app_support/panel_contrast.h"
@@ -57,17 +59,33 @@ TEST(MenuBarIcon, PlainAndAttentionMatchTheirGoldens) {
     struct Case {
         const char* name;
         MenuBarIcon::Look look;
+        std::vector<QRectF> digits = {};  // the badge's digits, read exactly
     };
-    const Case cases[] = {{"tray-plain", {}}, {"tray-attention", {true, 0}}, {"tray-attention-count", {true, 3}},
-                          {"tray-attention-many", {true, 12}}};
+    const Case cases[] = {{"tray-plain", {}},
+                          {"tray-attention", {true, 0}},
+                          {"tray-attention-count", {true, 3}, {QRectF(14, 4, 4, 5)}},
+                          {"tray-attention-many", {true, 12}, {QRectF(11, 4, 7, 5)}}};
     for (const auto& c : cases) {
+        const GoldenTolerance tolerance{.probes = c.digits};
         EXPECT_TRUE(matchesGolden(MenuBarIcon::image(player, c.look, 22, 1), QStringLiteral("mascot"),
-                                  QLatin1String(c.name)));
+                                  QLatin1String(c.name), tolerance));
         EXPECT_TRUE(matchesGolden(MenuBarIcon::image(player, c.look, 22, 2), QStringLiteral("mascot"),
-                                  QLatin1String(c.name) + QStringLiteral("@2x")));
+                                  QLatin1String(c.name) + QStringLiteral("@2x"), tolerance));
     }
 }
 
 }  // namespace
+
+TEST(MenuBarIcon, TheCountsBadgeLeavesTheHeadInSight) {
+    // A count moves the figure to the bottom left, under the badge's left
+    // end: the middle of its head shows the dark body, not the amber badge.
+    const AvatarPlayer player(builtIn());
+    for (int count : {3, 12}) {
+        const QImage icon = MenuBarIcon::image(player, {true, count}, 22, 2);
+        const QColor seen = icon.pixelColor(13, 20);  // at ratio 2
+        EXPECT_LT(seen.lightnessF(), 0.3) << count << ": " << seen.name().toStdString();
+        EXPECT_GT(seen.alphaF(), 0.9) << count;
+    }
+}
 
 }  // namespace quillaro::app

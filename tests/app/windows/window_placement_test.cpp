@@ -31,19 +31,20 @@ TEST(WindowPlacement, SpotlightBarSitsAQuarterDownAndNeverBelowTheFloor) {
         {QRectF(0, 0, 1440, 900), 234, std::nullopt},     // 26 % of 900
         {QRectF(0, 25, 1440, 875), 227.5, std::nullopt},  // a dock below
         {QRectF(1440, -300, 1920, 1080), 280.8, std::nullopt},
-        // So low that the card would end under the floor: it rests 8 above the bottom.
+        // So low that the card would end under the floor: drawn smaller, it rests 8 above the bottom.
         {QRectF(0, 0, 1440, 300), -1, 8.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.visible.height());
         const QRectF card = spotlightFrame(c.visible);
-        EXPECT_EQ(card.size(), spotlightSize);
+        const double k = spotlightScale(c.visible);
+        EXPECT_EQ(card.size(), spotlightSize * k);
         // The bar-to-arrow span is centred.
-        EXPECT_NEAR(card.left() + (spotlightBar.left() + spotlightArrow.right()) / 2, c.visible.center().x(), 1e-9);
+        EXPECT_NEAR(card.left() + k * (spotlightBar.left() + spotlightArrow.right()) / 2, c.visible.center().x(), 1e-9);
         if (c.y) {
             EXPECT_NEAR(card.top(), *c.y, 1e-9);
         } else {
-            const double barTop = card.bottom() - spotlightBar.top();
+            const double barTop = card.bottom() - k * spotlightBar.top();
             EXPECT_NEAR(c.visible.bottom() - barTop, c.barTopBelowTop, 1e-9);
         }
     }
@@ -58,13 +59,14 @@ TEST(WindowPlacement, SpotlightKeepsItsWholeCardOnScreenAndClearOfAWindow) {
         QRectF visible;
         std::optional<QRectF> keepClear;
         QPointF origin;  // bottom-left corner of the card
+        double scale = 1;
     };
     const Case cases[] = {
         {"room enough: centred on the bar", laptop, std::nullopt, {419.4, 376.2}},
         {"1920x1080 at 200 %: pulled left off the right edge", QRectF(0, 0, 960, 540), std::nullopt, {61, 109.8}},
         {"a second screen of that size", QRectF(1440, -100, 960, 540), std::nullopt, {1501, 9.8}},
-        {"1440x900 at 200 %: the bar's left edge stays, the top stays 8 inside", QRectF(0, 0, 720, 450),
-         std::nullopt, {8, 33.4}},
+        {"1440x900 at 200 %: drawn at 704/891, filling the width less 8 on each side", QRectF(0, 0, 720, 450),
+         std::nullopt, {8, 104.0222222222222}, 704.0 / 891},
         {"a window elsewhere changes nothing", wide, QRectF(0, 0, 100, 100), {659.4, 509.4}},
         {"the bar 8 above the onboarding card", wide, onWide, {659.4, 608.6}},
         {"no room above: the bar 8 below it, the card's top inside", laptop, onLaptop, {419.4, -107.8}},
@@ -73,7 +75,11 @@ TEST(WindowPlacement, SpotlightKeepsItsWholeCardOnScreenAndClearOfAWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QRectF card = spotlightFrame(c.visible, c.keepClear);
-        expectRect(card, QRectF(c.origin, spotlightSize));
+        EXPECT_NEAR(spotlightScale(c.visible), c.scale, 1e-9);
+        expectRect(card, QRectF(c.origin, spotlightSize * c.scale));
+        if (!c.keepClear) {
+            EXPECT_TRUE(c.visible.adjusted(8 - 1e-9, 8 - 1e-9, -8 + 1e-9, -8 + 1e-9).contains(card));
+        }
         if (c.keepClear && c.keepClear->width() < c.visible.width()) {
             // The bar (in the card's top-left space) never overlaps the window.
             const QRectF bar(card.left() + spotlightBar.left(), card.bottom() - spotlightBar.bottom(),

@@ -125,6 +125,13 @@ TEST_F(HomeDashboardTest, GoldensWithTwoConnectedAgentsAndTheDemoChats) {
     advance(*home, 4.5);
     ASSERT_TRUE(home->settled());
     EXPECT_EQ(home->agents().chip(Agent::claude).isVisible(), true);
+    // At the panel's own page height the well is a little short of three
+    // cards at full spacing: the last one still keeps its margin from the
+    // well's bottom edge, as every card does from the sides.
+    const QRectF inside = QRectF(home->sessions().rect()).adjusted(8, 8, -8, -8);
+    ASSERT_EQ(home->sessions().cards().size(), 3u);
+    for (SessionCard* card : home->sessions().cards())
+        EXPECT_TRUE(inside.contains(QRectF(card->geometry()))) << card->session().title.toStdString();
 
     const QPalette original = qApp->palette();
     for (const bool dark : {true, false}) {

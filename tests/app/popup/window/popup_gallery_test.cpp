@@ -66,8 +66,9 @@ protected:
                     right = std::min(right, item->x());
             EXPECT_NEAR(row->field().geometry().right() + 1, right - 10.8, 1.5) << state.name;
         }
-        // Whatever the buttons and hints beside it leave, the placeholder reads whole.
-        if (model.query().isEmpty()) {
+        // Whatever the buttons and hints beside it leave, the placeholder reads
+        // whole (a row concealed behind a request shows none).
+        if (model.query().isEmpty() && row->textAlpha() > 0) {
             for (const qreal ratio : {1.0, 2.0})
                 EXPECT_TRUE(showsWhole(row->field(), ratio, model.placeholder())) << state.name << " at " << ratio;
         }

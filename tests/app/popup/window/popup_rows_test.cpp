@@ -218,9 +218,18 @@ TEST_F(PopupRows, ContinueCardVariants) {
         card.setScheme(v.scheme);
         EXPECT_EQ(card.connectChip().isHidden(), v.plan != ContinuePlan::needsSignIn) << v.name;
         EXPECT_EQ(card.card().width(), 442.8);
-        // The explanation wraps whole within the card, however many chips it leaves room for.
+        // The explanation takes two lines at most beside the chips; a longer
+        // one ends in "…" and the card's tooltip says it whole.
         const QStringList lines = card.shownExplanation();
-        EXPECT_EQ(lines.join(QLatin1Char(' ')), card.texts().explanation) << v.name;
+        EXPECT_LE(lines.size(), 2) << v.name;
+        const QString shown = lines.join(QLatin1Char(' '));
+        if (shown == card.texts().explanation) {
+            EXPECT_TRUE(card.toolTip().isEmpty()) << v.name;
+        } else {
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << v.name;
+            EXPECT_TRUE(card.texts().explanation.startsWith(shown.chopped(1))) << v.name;
+            EXPECT_EQ(card.toolTip(), card.texts().explanation) << v.name;
+        }
         EXPECT_TRUE(card.card().contains(card.openChip().geometry())) << v.name;
         EXPECT_TRUE(matchesGoldens(card, kFolder, v.name));
         card.openChip().click();

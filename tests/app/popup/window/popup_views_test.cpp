@@ -7,6 +7,7 @@
 #include "app/popup/bar_surface.h"
 #include "app/popup/card_surface.h"
 #include "app/popup/hub_button.h"
+#include "app/popup/ring_layout.h"
 #include "app/popup/ring_view.h"
 #include "app/popup/scope_chip.h"
 #include "app/windows/placeholder_views.h"
@@ -138,7 +139,14 @@ TEST(RingView, GoldensOfAnOpenRingInBothSchemes) {
         ring.setReveal(1);
         ring.setHover(2);
         clock.advance(1);  // the hovered face has lifted
-        EXPECT_TRUE(matchesGoldens(ring, kFolder, scheme == ColorScheme::light ? "ring_light" : "ring_dark"));
+        // The digits of the hovered agent's count badge, at its face's lower right.
+        auto lifted = *RingLayout::item(2, 5, 1, 1, 2);
+        RingLayout::applyLift(lifted, 1, 0);
+        const QPointF badge =
+            lifted.centre - QPointF(0, lifted.rise) + QPointF(0.36, 0.36) * lifted.size * lifted.scale;
+        const GoldenTolerance digits{.probes = {QRectF(badge - QPointF(2.5, 3.5), QSizeF(5, 7))}};
+        EXPECT_TRUE(
+            matchesGoldens(ring, kFolder, scheme == ColorScheme::light ? "ring_light" : "ring_dark", digits));
     }
 }
 

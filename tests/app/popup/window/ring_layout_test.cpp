@@ -3,6 +3,11 @@
 #include "app/look/palette.h"
 #include "app/popup/ring_layout.h"
 
+#include <QLineF>
+#include <QRectF>
+
+#include <algorithm>
+
 namespace quillaro::app {
 
 namespace {
@@ -85,11 +90,11 @@ TEST(RingLayout, AClosedRingBuildsNothingAndOneEntryHasNoDots) {
 }
 
 TEST(RingLayout, AHoveredNeighbourLiftsAndTheSelectionBumps) {
-    const auto lifted = *RingLayout::item(1, 0, 1, 1);
+    const auto lifted = *RingLayout::item(1, 4, 0, 1, 1);
     EXPECT_TRUE(lifted.lift);
     EXPECT_NEAR(lifted.scale, 1.12, 1e-9);
     EXPECT_EQ(lifted.rise, 1.8);
-    const auto selected = *RingLayout::item(0, 0, 1, 0, 1);
+    const auto selected = *RingLayout::item(0, 4, 0, 1, 0, 1);
     EXPECT_FALSE(selected.lift);
     EXPECT_NEAR(selected.scale, 1.18 + 0.16, 1e-9);
 }
@@ -127,6 +132,31 @@ TEST(RingLayout, StatusDotsAndCaptions) {
               (Pieces{{"Codex · ", grey}, {"Finished", grey}}));
     EXPECT_EQ(RingLayout::title(agentEntry(2, 0, SessionStatus::idle)), "Claude Code");
     EXPECT_EQ(RingLayout::title(chatEntry(SessionStatus::idle)), "Fix the parser");
+}
+
+TEST(RingLayout, NoLabelReachesIntoAnotherEntrysFace) {
+    // At rest and through a turn: each name card's first lines, from its
+    // leading edge, keep clear of every other face as drawn (the front one
+    // larger than the rest).
+    for (int count : {2, 3, 5}) {
+        for (double pos = 0; pos <= count - 1; pos += 0.25) {
+            const auto built = RingLayout::items(count, pos, 1);
+            for (const auto& label : built) {
+                const QRectF box(label.cardCentre.x() - RingLayout::cardWidth / 2,
+                                 label.cardCentre.y() - RingLayout::labelHalfHeight, 60,
+                                 2 * RingLayout::labelHalfHeight);
+                for (const auto& face : built) {
+                    if (face.index == label.index) continue;
+                    const double r = face.size * face.scale / 2;
+                    const QPointF nearest(std::clamp(face.centre.x(), box.left(), box.right()),
+                                          std::clamp(face.centre.y(), box.top(), box.bottom()));
+                    EXPECT_GE(QLineF(nearest, face.centre).length(), r - 0.5)
+                        << "the label of " << label.index << " reaches the face of " << face.index << " at " << count
+                        << " entries, position " << pos;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace quillaro::app

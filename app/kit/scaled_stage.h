@@ -1,0 +1,37 @@
+// ScaledStage: shows a widget of a fixed size drawn smaller, to fit the
+// stage's own size, on a screen too small for it. The widget keeps its own
+// coordinates: clicks, the wheel, hovering, keys, focus and dropped files
+// reach it as if it were shown whole.
+#pragma once
+
+#include <QGraphicsView>
+#include <QPointer>
+
+class QGraphicsProxyWidget;
+
+namespace quillaro::app {
+
+class ScaledStage : public QGraphicsView {
+    Q_OBJECT
+public:
+    explicit ScaledStage(QWidget* parent = nullptr);
+
+    // Takes `content`, which must have no parent, at `size`, until `release`.
+    void hold(QWidget* content, QSize size);
+    // Gives the content back, with no parent.
+    QWidget* release();
+    QWidget* content() const { return content_; }
+    // How much smaller than its own size the content is drawn.
+    double scale() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fit();
+
+    QGraphicsProxyWidget* proxy_ = nullptr;
+    QPointer<QWidget> content_;
+};
+
+}  // namespace quillaro::app
