@@ -147,7 +147,9 @@ public:
 private:
     static ChildProcess start(const TempDir& folder, const std::map<std::string, std::string>& environment) {
         const auto pick = folder / "pick";
-        writeTextFile(pick, "#!/bin/sh\nexec grep -m1 -i -F -- \"$(cat \"$(dirname \"$0\")/wanted\")\"\n");
+        // A menu that finds nothing to pick ends by itself: dunst runs one
+        // menu at a time, so one left open would refuse every retry.
+        writeTextFile(pick, "#!/bin/sh\nexec timeout 3 grep -m1 -i -F -- \"$(cat \"$(dirname \"$0\")/wanted\")\"\n");
         ::chmod(pick.c_str(), 0700);
         writeTextFile(folder / "dunstrc", "[global]\n"
                                           "    width = 300\n"
