@@ -162,7 +162,7 @@ row "  the card's face, past its 0.2-s step" "$wholeshortcutlate" "at most 50 ms
 info "  the card drawn, from the key" "$wholeshortcutcard" ms
 row "real helper's held hook to glow drawn, panel closed" "$wholeglow" "at most 50 ms" "${wholeglow:-0} <= 50" ms
 row "  the same, panel open" "$wholeglowpanel" "at most 50 ms" "${wholeglowpanel:-0} <= 50" ms
-row "panel: a chat opened, first frame after the click" "$wholeopen" "at most 100 ms" "${wholeopen:-0} <= 100" ms
+row "panel: a chat opened, first frame after the click" "$wholeopen" "100 ms after its 0.09-s press" "${wholeopen:-0} <= 190" ms
 row "  back to the home page" "$wholeback" "at most 100 ms" "${wholeback:-0} <= 100" ms
 row "idle, windows hidden" "$wholeidle" "under 1 % of one core" "${wholeidle:-0} < 1" "%"
 info "  its threads' wake-ups" "$wholewakeups" "/s"
