@@ -1,6 +1,8 @@
 // Chats for the popup's tests: a view record from the few fields a case sets.
 #pragma once
 
+#include "app/mascot/status_mood.h"
+#include "app/popup/dial_entry.h"
 #include "app/store/view_types.h"
 
 namespace quillaro::app::popup_test {
@@ -28,6 +30,19 @@ inline Session replyChat(Agent agent, QString lastMessage = QStringLiteral("Done
     Session s = chat(agent, SessionStatus::waitingReply);
     s.lastMessage = std::move(lastMessage);
     return s;
+}
+
+// A ring entry for a chat, as the dial makes one.
+inline DialEntry entry(const QString& id, Agent agent, SessionStatus status, const QString& title, int needing = 0) {
+    DialEntry e;
+    e.id = id;
+    e.agent = agent;
+    e.tint = agentTint(agent);
+    e.status = status;
+    e.mood = moodOf(status);
+    e.needing = needing;
+    e.target.title = title;
+    return e;
 }
 
 inline QString idOf(const Session& s) { return QString::fromStdString(s.id.uuidString()); }

@@ -64,25 +64,28 @@ TEST_F(SessionPersistenceTest, ChatsSurviveARestart) {
     EXPECT_FALSE(std::filesystem::exists(bad));
 }
 
+// A finished tool titled `title` in each chat named.
+void ranTests(SessionStore& store, std::initializer_list<const char*> ids, const char* title = "Ran tests") {
+    AgentEvent e;
+    e.agent = AgentKind::claude;
+    e.kind = EventKind::toolFinished;
+    e.title = title;
+    for (const char* id : ids) {
+        e.sessionId = id;
+        store.apply(e);
+    }
+}
+
 // The store's records saved again after one chat changed (and one left)
 // give the same file as the chats saved afresh: no text kept of a record
 // outlives its change.
 TEST_F(SessionPersistenceTest, RecordsSavedAgainAfterAChangeMatchAFreshSave) {
     ManualClock clock(1'700'000'000);
     SessionStore store(clock);
-    AgentEvent e;
-    e.agent = AgentKind::claude;
-    e.kind = EventKind::toolFinished;
-    e.title = "Ran tests";
-    for (const char* id : {"a", "b", "c"}) {
-        e.sessionId = id;
-        store.apply(e);
-    }
+    ranTests(store, {"a", "b", "c"});
     SessionPersistence persistence(file);
     persistence.saveRecords(store.chats());
-    e.sessionId = "b";
-    e.title = "Ran the linter";
-    store.apply(e);
+    ranTests(store, {"b"}, "Ran the linter");
     store.remove({AgentKind::claude, "c"});
     persistence.saveRecords(store.chats());
 
@@ -117,20 +120,11 @@ TEST_F(SessionPersistenceTest, ChangesToTheSavedFileAreNotCopiedIntoTheNext) {
         SCOPED_TRACE(c.name);
         ManualClock clock(1'700'000'000);
         SessionStore store(clock);
-        AgentEvent e;
-        e.agent = AgentKind::claude;
-        e.kind = EventKind::toolFinished;
-        e.title = "Ran tests";
-        for (const char* id : {"a", "b"}) {
-            e.sessionId = id;
-            store.apply(e);
-        }
+        ranTests(store, {"a", "b"});
         SessionPersistence persistence(file);
         persistence.saveRecords(store.chats());
         c.disturb();
-        e.sessionId = "b";
-        e.title = "Ran the linter";
-        store.apply(e);
+        ranTests(store, {"b"}, "Ran the linter");
         persistence.saveRecords(store.chats());
 
         const std::filesystem::path fresh = folder / "fresh.json";

@@ -7,6 +7,7 @@
 #include "app/popup/bar_surface.h"
 #include "app/popup/card_surface.h"
 #include "app/popup/hub_button.h"
+#include "app/popup/popup_chats.h"
 #include "app/popup/ring_layout.h"
 #include "app/popup/ring_view.h"
 #include "app/popup/scope_chip.h"
@@ -105,17 +106,7 @@ TEST(PointerGlowView, AtRatioTwoTheHaloIsBuiltFromAnArrowOfRatioTwo) {
 
 namespace {
 
-DialEntry entry(const QString& id, Agent agent, SessionStatus status, const QString& title, int needing = 0) {
-    DialEntry e;
-    e.id = id;
-    e.agent = agent;
-    e.tint = agentTint(agent);
-    e.status = status;
-    e.mood = moodOf(status);
-    e.needing = needing;
-    e.target.title = title;
-    return e;
-}
+using popup_test::entry;
 
 std::vector<DialEntry> ringEntries() {
     DialEntry claude = entry("agent-Claude Code", Agent::claude, SessionStatus::needsPermission, "", 2);

@@ -34,6 +34,7 @@
 namespace quillaro::app {
 namespace {
 
+using popup_test::entry;
 using popup_test::ManualRunner;
 using quillaro::testing::Backdrop;
 using quillaro::testing::lightness;
@@ -53,17 +54,6 @@ struct Stage {
     Silent sounds;
     HandoffModel handoff{scheduler, runner, clipboard, clock};
 };
-
-DialEntry entry(const QString& id, Agent agent, SessionStatus status, const QString& title) {
-    DialEntry e;
-    e.id = id;
-    e.agent = agent;
-    e.tint = agentTint(agent);
-    e.status = status;
-    e.mood = moodOf(status);
-    e.target.title = title;
-    return e;
-}
 
 struct Effect {
     const char* name;
