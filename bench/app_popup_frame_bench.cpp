@@ -35,9 +35,13 @@ struct Popup {
         options.scheduler = &scheduler;
         options.paths = paths;
         store = std::make_unique<AppStore>(std::nullopt, StoreServices{}, options);
-        windows = std::make_unique<CursorWindows>(CursorWindows::Services{
-            fake.platform, hotkeys, *store, scheduler, clock, nullptr, nullptr, nullptr, QStringLiteral("bench"),
-            false, nullptr, nullptr, nullptr, nullptr});
+        windows = std::make_unique<CursorWindows>(CursorWindows::Services{.platform = fake.platform,
+                                                                          .hotkeys = hotkeys,
+                                                                          .store = *store,
+                                                                          .scheduler = scheduler,
+                                                                          .clock = clock,
+                                                                          .version = QStringLiteral("bench"),
+                                                                          .demoAllowed = false});
         PopupParts parts;
         parts.clipboard = fake.platform.clipboard.get();
         parts.drafts = &drafts;

@@ -38,9 +38,13 @@ struct HistoryApp {
         options.demoAllowed = false;
         store = std::make_unique<AppStore>(backend->storeBackend(), StoreServices{}, options);
         windows = std::make_unique<CursorWindows>(
-            CursorWindows::Services{fake.platform, hotkeys, *store, QtScheduler::shared(), SystemClock::shared(),
-                                    nullptr, nullptr, nullptr, QStringLiteral("bench"), false, nullptr, nullptr,
-                                    nullptr, nullptr},
+            CursorWindows::Services{.platform = fake.platform,
+                                    .hotkeys = hotkeys,
+                                    .store = *store,
+                                    .scheduler = QtScheduler::shared(),
+                                    .clock = SystemClock::shared(),
+                                    .version = QStringLiteral("bench"),
+                                    .demoAllowed = false},
             views ? views(*store) : CursorWindows::Views{});
         backend->present = [this](const Alert& alert, const AlertDelivery& delivery) {
             windows->presentAlert(alert, delivery);
