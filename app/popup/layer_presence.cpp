@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "app/look/effect_picture.h"
+
 namespace quillaro::app {
 namespace {
 
@@ -29,8 +31,7 @@ protected:
             return;
         }
         if (look.opacity <= 0) return;
-        QPoint offset;
-        const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+        const QPixmap& pixmap = picture_.paint(*layer_, *painter);
         const QPointF anchor(look.anchor.x() * layer_->width(), look.anchor.y() * layer_->height());
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -38,13 +39,14 @@ protected:
         painter->translate(anchor + look.offset);
         painter->scale(look.scale, look.scale);
         painter->translate(-anchor);
-        painter->drawPixmap(offset, pixmap);
+        painter->drawPixmap(QPointF(), pixmap);
         painter->restore();
     }
 
 private:
     QWidget* layer_;
     const LayerPresence& presence_;
+    EffectPicture picture_;
 };
 
 }  // namespace
