@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/base/heap_room.h"
 #include "core/service/background_work.h"
 
 namespace quillaro {
@@ -51,6 +52,10 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       turnWatcher_(store_, clock_, userHome_),
       questionPoller_(store_, clock_, userHome_, [this](const Alert& alert) { raiseAlert(alert); }),
       actions_(chatActionParts(), continuerForThisUser(), processes_) {
+    // Twice the file: the chats as read, and the copies of those the start ends.
+    std::error_code sizeError;
+    const auto savedBytes = std::filesystem::file_size(persistence_.url(), sizeError);
+    if (!sizeError) startRoom_ = std::make_unique<HeapRoom>(2 * savedBytes);
     std::vector<Session> saved = persistence_.load();
     std::erase_if(saved, [this](const Session& chat) { return BackgroundWork::isInternal(chat, userHome_); });
     store_.restore(std::move(saved));
@@ -76,6 +81,7 @@ QuillaroService::~QuillaroService() {
 }
 
 Status QuillaroService::start() {
+    const auto room = std::move(startRoom_);  // goes however the start ends
     if (auto made = paths_.ensureDirectories(); !made) return made;
     auto secret = paths_.loadOrCreateSecret();
     if (!secret) return secret.error();

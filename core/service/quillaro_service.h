@@ -53,6 +53,8 @@
 
 namespace quillaro {
 
+class HeapRoom;
+
 class QuillaroService {
 public:
     using PendingItem = quillaro::PendingItem;
@@ -226,6 +228,9 @@ private:
     std::unique_ptr<HookServer> server_;
     std::shared_ptr<CallGate> calls_ = std::make_shared<CallGate>();
     std::atomic<bool> stopped_{false};
+    // Holds what the start reads, restores and first changes of the saved
+    // chats (see HeapRoom); gone once the service has started.
+    std::unique_ptr<HeapRoom> startRoom_;
 
     // Guards saveScheduled_.
     std::mutex lock_;

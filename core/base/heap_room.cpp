@@ -1,0 +1,46 @@
+#include "core/base/heap_room.h"
+
+#include <malloc.h>
+#include <sys/mman.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+namespace quillaro {
+namespace {
+
+constexpr size_t kHugePage = size_t(2) << 20;
+// The heap's own defaults for both thresholds.
+constexpr int kDefaultThreshold = 128 * 1024;
+
+}  // namespace
+
+HeapRoom::HeapRoom(size_t bytes) {
+    if (bytes < smallest || bytes > size_t(INT_MAX) - 2 * kHugePage) return;
+    // The room is one block taken from the heap's top and freed at once: it
+    // must come from the top rather than a mapping of its own, and its
+    // freeing must not give the top back.
+    if (!::mallopt(M_TRIM_THRESHOLD, int(bytes + 2 * kHugePage))) return;
+    if (!::mallopt(M_MMAP_THRESHOLD, int(bytes + kHugePage))) {
+        ::mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+        return;
+    }
+    void* block = std::malloc(bytes);
+    ::mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+    if (block) {
+        // A hint only: where huge pages are off, ordinary ones serve.
+        const uintptr_t begin = (uintptr_t(block) + kHugePage - 1) / kHugePage * kHugePage;
+        const uintptr_t end = (uintptr_t(block) + bytes) / kHugePage * kHugePage;
+        if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        std::free(block);
+    }
+    made_ = block != nullptr;
+    if (!made_) ::mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+}
+
+HeapRoom::~HeapRoom() {
+    if (made_) ::mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+}
+
+}  // namespace quillaro
