@@ -1,6 +1,8 @@
 #include "core/service/process_watcher.h"
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "core/service/service_event.h"
 
@@ -15,17 +17,22 @@ void ProcessWatcher::checkProcesses() {
     // Asked once per agent and check: each answer reads the whole process table.
     std::map<AgentKind, std::optional<bool>> editors;
     const auto notEnded = [](const Session& chat) { return chat.status != SessionStatus::ended; };
+    std::vector<std::pair<SessionKey, AgentKind>> gone;
     for (const SharedSession& shared : store_.chats(notEnded)) {
         const Session& chat = *shared;
         auto [editor, unasked] = editors.try_emplace(chat.agent());
         if (unasked) editor->second = processes_.isEditorRunning(chat.agent());
-        bool gone = false;
+        bool ended = false;
         if (const std::optional<bool>& editorRuns = editor->second)
-            gone = !*editorRuns && now - chat.lastActivityAt >= kEditorGrace;
+            ended = !*editorRuns && now - chat.lastActivityAt >= kEditorGrace;
         else
-            gone = chat.agentPid && !processes_.isAgentRunning(*chat.agentPid, chat.agent());
-        if (gone) endSession(chat.key, std::string(displayName(chat.agent())) + " was closed");
+            ended = chat.agentPid && !processes_.isAgentRunning(*chat.agentPid, chat.agent());
+        if (ended) gone.emplace_back(chat.key, chat.agent());
     }
+    // Ended once the records looked at are let go: each end copies its chat,
+    // and the record it replaces is then freed for the next copy to use (a
+    // start that ends hundreds of chats would otherwise hold them twice).
+    for (const auto& [key, agent] : gone) endSession(key, std::string(displayName(agent)) + " was closed");
 }
 
 void ProcessWatcher::endSession(const SessionKey& key, const std::string& reason) {
