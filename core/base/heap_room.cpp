@@ -11,8 +11,14 @@ namespace quillaro {
 namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
-// The heap's own defaults for both thresholds.
-constexpr int kDefaultThreshold = 128 * 1024;
+// Setting a threshold stops the heap from sliding both as it goes (it
+// raises them as large blocks are freed, up to 32 MiB); where a room was
+// made they stay where a program that has freed one block of a few MiB
+// (one picture of a window) would have them: such blocks are taken from
+// the heap again, not mapped and faulted in afresh each time, and at most
+// twice that is kept free at the heap's top.
+constexpr int kMapApartFrom = 4 << 20;
+constexpr int kKeepFreeAtTop = 2 * kMapApartFrom;
 
 }  // namespace
 
@@ -23,11 +29,11 @@ HeapRoom::HeapRoom(size_t bytes) {
     // freeing must not give the top back.
     if (!::mallopt(M_TRIM_THRESHOLD, int(bytes + 2 * kHugePage))) return;
     if (!::mallopt(M_MMAP_THRESHOLD, int(bytes + kHugePage))) {
-        ::mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+        ::mallopt(M_TRIM_THRESHOLD, kKeepFreeAtTop);
         return;
     }
     void* block = std::malloc(bytes);
-    ::mallopt(M_MMAP_THRESHOLD, kDefaultThreshold);
+    ::mallopt(M_MMAP_THRESHOLD, kMapApartFrom);
     if (block) {
         // A hint only: where huge pages are off, ordinary ones serve.
         const uintptr_t begin = (uintptr_t(block) + kHugePage - 1) / kHugePage * kHugePage;
@@ -36,11 +42,11 @@ HeapRoom::HeapRoom(size_t bytes) {
         std::free(block);
     }
     made_ = block != nullptr;
-    if (!made_) ::mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+    if (!made_) ::mallopt(M_TRIM_THRESHOLD, kKeepFreeAtTop);
 }
 
 HeapRoom::~HeapRoom() {
-    if (made_) ::mallopt(M_TRIM_THRESHOLD, kDefaultThreshold);
+    if (made_) ::mallopt(M_TRIM_THRESHOLD, kKeepFreeAtTop);
 }
 
 }  // namespace quillaro

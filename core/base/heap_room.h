@@ -8,8 +8,8 @@
 // resident. Only allocations of the main heap (those of the thread that
 // runs main) land in it. While a room lasts the heap keeps its free top
 // instead of giving it back, so that what a burst frees is used again in
-// the room; once it goes, the heap trims again, past the default threshold
-// (the heap's own sliding thresholds stay off from the first room on).
+// the room; once it goes, the heap trims again. From the first room on the
+// heap's thresholds stay fixed (see heap_room.cpp).
 #pragma once
 
 #include <cstddef>

@@ -70,21 +70,34 @@ TEST(HeapRoomTest, ABurstLandsInMemoryForHugePagesThatTheRoomAloneDoesNotMakeRes
     EXPECT_GT(inRoom, texts.size() * 9 / 10);
 }
 
-// keepcost: the free top of the heap, which a trim would give back.
+// A free of this size is when the heap looks at its top (volatile: the
+// compiler would leave out a block that is only made and freed).
+void freeLarge(size_t size = 100 * 1024) {
+    void* volatile block = std::malloc(size);
+    std::free(block);
+}
+
+// keepcost: what the heap holds free at its top, which a trim gives back.
 TEST(HeapRoomTest, TheHeapKeepsItsFreeTopWhileTheRoomLastsAndGivesItBackAfter) {
-    // A free of this size is when the heap looks at its top (volatile: the
-    // compiler would leave out a block that is only made and freed).
-    const auto freeLarge = [] {
-        void* volatile block = std::malloc(100 * 1024);
-        std::free(block);
-    };
     auto room = std::make_unique<HeapRoom>(64 * kMiB);
     ASSERT_TRUE(room->made());
     freeLarge();
     EXPECT_GT(mallinfo2().keepcost, 60 * kMiB);
     room.reset();
     freeLarge();
-    EXPECT_LT(mallinfo2().keepcost, kMiB);
+    EXPECT_LT(mallinfo2().keepcost, 9 * kMiB);
+}
+
+// hblks: blocks mapped apart. A block of a few MiB freed and taken again
+// (a window's picture) comes from the heap afterwards, as it would where the
+// heap's thresholds had slid, not from a mapping faulted in afresh.
+TEST(HeapRoomTest, AfterARoomABlockOfAFewMiBIsTakenAgainFromTheHeap) {
+    { HeapRoom room(16 * kMiB); }
+    constexpr size_t kLarge = 3 * kMiB;
+    freeLarge(kLarge);
+    void* volatile again = std::malloc(kLarge);
+    EXPECT_EQ(mallinfo2().hblks, 0u);
+    std::free(again);
 }
 
 TEST(HeapRoomTest, IsNotMadeForLittle) { EXPECT_FALSE(HeapRoom(HeapRoom::smallest - 1).made()); }
