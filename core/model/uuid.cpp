@@ -2,18 +2,28 @@
 
 #include <sys/random.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <random>
 
 namespace quillaro {
 namespace {
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// Each byte's value as a hexadecimal digit, or -1: a start reads a hundred
+// thousand ids.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+    std::array<int8_t, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i) digits['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) digits['a' + i] = digits['A' + i] = static_cast<int8_t>(10 + i);
+    return digits;
+}();
+
+int hexDigit(char c) { return kHexDigits[static_cast<unsigned char>(c)]; }
+
+// Where each byte's two digits start in the text form.
+constexpr std::array<size_t, 16> kByteOffsets = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 
 void fillRandom(std::array<uint8_t, 16>& bytes) {
     size_t filled = 0;
@@ -41,20 +51,16 @@ UUID UUID::random() {
 }
 
 std::optional<UUID> UUID::parse(std::string_view text) {
-    if (text.size() != 36) return std::nullopt;
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return std::nullopt;
     UUID id;
-    size_t byte = 0;
-    for (size_t i = 0; i < text.size();) {
-        if (i == 8 || i == 13 || i == 18 || i == 23) {
-            if (text[i] != '-') return std::nullopt;
-            ++i;
-            continue;
-        }
-        int high = hexDigit(text[i]), low = hexDigit(text[i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        id.bytes[byte++] = static_cast<uint8_t>(high << 4 | low);
-        i += 2;
+    int bad = 0;  // negative once any digit is not one
+    for (size_t i = 0; i < kByteOffsets.size(); ++i) {
+        const int high = hexDigit(text[kByteOffsets[i]]), low = hexDigit(text[kByteOffsets[i] + 1]);
+        bad |= high | low;
+        id.bytes[i] = static_cast<uint8_t>(high << 4 | low);
     }
+    if (bad < 0) return std::nullopt;
     return id;
 }
 

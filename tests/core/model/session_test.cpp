@@ -176,7 +176,9 @@ TEST(UUIDTest, RandomIdsAreVersion4AndParseBackInEitherCase) {
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_EQ(UUID::parse(lower), a);
     for (const char* bad : {"", "0A1B2C3D00004000800000000000ABCD", "0A1B2C3D-0000-4000-8000-00000000ABCG",
-                            "0A1B2C3D-0000-4000-8000-00000000ABCDE", "{0A1B2C3D-0000-4000-8000-00000000ABC}"})
+                            "0A1B2C3D-0000-4000-8000-00000000ABCDE", "{0A1B2C3D-0000-4000-8000-00000000ABC}",
+                            "0A1B2C3D0-000-4000-8000-00000000ABCD", "G A1B2C3D-0000-4000-8000-00000000ABCD",
+                            "0A1B2C3D-0000-4000-8000-00000000AB\xC3\xA9"})
         EXPECT_FALSE(UUID::parse(bad)) << bad;
 }
 
