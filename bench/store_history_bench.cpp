@@ -187,6 +187,7 @@ public:
         startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         startCpuSeconds_ = program_.scheduled().total().cpuSeconds;
         startPeakMiB_ = program_.statusMiB("VmHWM");
+        startFaults_ = program_.minorFaults();
     }
 
     bool ready() const { return ready_; }
@@ -196,6 +197,9 @@ public:
     double startCpuSeconds() const { return startCpuSeconds_; }
     // Its peak resident size when ready: what reading the history took.
     double startPeakMiB() const { return startPeakMiB_; }
+    // The page faults it took by then: on a virtual machine each costs far
+    // more than on bare metal, so they are counted apart from the time.
+    double startFaults() const { return startFaults_; }
     const fs::path& home() const { return program_.home(); }
     bench::Scheduled scheduled() const { return program_.scheduled(); }
     double statusMiB(const std::string& name) const { return program_.statusMiB(name); }
@@ -203,22 +207,24 @@ public:
 private:
     bench::HistoryProgram program_;
     bool ready_ = false;
-    double startSeconds_ = 0, startCpuSeconds_ = 0, startPeakMiB_ = 0;
+    double startSeconds_ = 0, startCpuSeconds_ = 0, startPeakMiB_ = 0, startFaults_ = 0;
 };
 
 // The host started over the history until it prints "ready": the history
 // read, restored and the hook server listening.
 void BM_ServiceHostStartWithHistory(benchmark::State& state) {
-    std::vector<double> cpu, peak;
+    std::vector<double> cpu, peak, faults;
     for (auto _ : state) {
         HistoryHost host;
         if (!host.ready()) return state.SkipWithError("quillaro-service-host did not start");
         state.SetIterationTime(host.startSeconds());
         cpu.push_back(host.startCpuSeconds() * 1000);
         peak.push_back(host.startPeakMiB());
+        faults.push_back(host.startFaults());
     }
     state.counters["cpu_ms"] = bench::percentile(cpu, 0.5);
     state.counters["peak_rss_mib"] = bench::percentile(peak, 0.5);
+    state.counters["page_faults"] = bench::percentile(faults, 0.5);
     setHistoryCounters(state);
 }
 BENCHMARK(BM_ServiceHostStartWithHistory)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);

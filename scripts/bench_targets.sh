@@ -49,6 +49,7 @@ release=$(only bench_hold_release BM_HoldRelease ms)
 restore=$(only bench_session_persistence BM_RestoreFullHistory ms)
 hoststart=$(only bench_store_history BM_ServiceHostStartWithHistory ms)
 hoststartcpu=$(only bench_store_history BM_ServiceHostStartWithHistory .cpu_ms)
+hoststartfaults=$(only bench_store_history BM_ServiceHostStartWithHistory .page_faults)
 memory=$(only bench_session_persistence BM_RestoreFullHistory .rss_mib)
 process=$(only bench_watchers BM_ProcessCheck ms)
 turn=$(only bench_watchers BM_TurnCheck ms)
@@ -77,6 +78,7 @@ row "held request released after the decision" "$release" "within 5 ms" "${relea
 row "500 chats of 200 items restored" "$restore" "at most 200 ms" "${restore:-0} <= 200" ms
 row "  service host started to ready over them" "$hoststart" "at most 200 ms" "${hoststart:-0} <= 200" ms
 info "    its threads' time meanwhile" "$hoststartcpu" ms
+info "    its page faults by then" "$hoststartfaults" ""
 row "  resident memory with them (upper bound)" "$memory" "under 100 MiB" "${memory:-0} < 100" MiB
 row "timers idle with ten chats open" "$timers" "under 1 % of one core" "${timers:-0} < 1" "%"
 row "service host idle with 500 saved chats" "$hostidle" "under 1 % of one core" "${hostidle:-0} < 1" "%"

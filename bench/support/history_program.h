@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "core/base/clock.h"
@@ -95,6 +96,18 @@ public:
                 counted.threads[std::stol(task.path().filename().string())] = {onCpu / 1e9, runs};
         }
         return counted;
+    }
+    // The page faults it took so far that needed no reading from disk
+    // (field 10 of /proc/<pid>/stat), or -1.
+    double minorFaults() const {
+        std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) return -1;
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 10 && fields >> field; ++i)
+            if (i == 10) return std::strtod(field.c_str(), nullptr);
+        return -1;
     }
     // A line of /proc/<pid>/status in MiB ("VmRSS", "VmHWM"), or -1.
     double statusMiB(const std::string& name) const {
