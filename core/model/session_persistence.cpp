@@ -18,6 +18,10 @@ struct Reading {
     size_t damaged = 0;     // stretches that are not JSON; each lost at least one chat
 };
 
+// Longer than all but the longest chat records (a chat of 200 long
+// messages takes some 80 KiB).
+constexpr size_t kReadAhead = size_t(256) << 10;
+
 size_t skipSpace(std::string_view bytes, size_t pos) {
     while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\t' || bytes[pos] == '\n' || bytes[pos] == '\r'))
         ++pos;
@@ -118,6 +122,9 @@ std::optional<Reading> readInPieces(int fd) {
             // A record is whole once the bytes after it are held too: a value
             // such as a number may go on past the piece.
             std::optional<JSONValue::Prefix> parsed;
+            // A record cut by the end of what is held is parsed again once
+            // more is read: reading on while little is held makes that rare.
+            if (in.held().size() < kReadAhead && !in.atEnd()) (void)in.more();
             for (;;) {
                 auto prefix = JSONValue::parsePrefix(in.held());
                 if (prefix && prefix->length < in.held().size()) {
