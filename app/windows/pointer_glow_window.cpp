@@ -26,7 +26,13 @@ void PointerGlowWindow::show(const QColor& color) {
     }
     const QRectF frame =
         WindowPlacement::glowFrame(platform_.screens->pointer(), cursor.image.deviceIndependentSize(), cursor.hotSpot);
-    if (!panel_) panel_ = new CursorPanel(*platform_.windows, QStringLiteral("Quillaro cursor glow"));
+    if (!panel_) {
+        panel_ = new CursorPanel(*platform_.windows, QStringLiteral("Quillaro cursor glow"));
+        // Mapped by the display at once rather than through the window
+        // manager, whose round trip cost a frame and more: a window that takes
+        // no click and no key, kept above the others by us, has nothing to manage.
+        panel_->windowHandle()->setFlag(Qt::X11BypassWindowManagerHint, true);
+    }
     panel_->setIgnoresMouse(true);
     panel_->setFrame(frame, platform_.screens->space());
     color_ = color;
