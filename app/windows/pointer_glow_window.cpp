@@ -1,6 +1,7 @@
 #include "app/windows/pointer_glow_window.h"
 
 #include <QApplication>
+#include <QWindow>
 
 #include "app/base/first_frame_gate.h"
 #include "app/windows/placeholder_views.h"
@@ -31,7 +32,8 @@ void PointerGlowWindow::show(const QColor& color) {
         // Mapped by the display at once rather than through the window
         // manager, whose round trip cost a frame and more: a window that takes
         // no click and no key, kept above the others by us, has nothing to manage.
-        panel_->windowHandle()->setFlag(Qt::X11BypassWindowManagerHint, true);
+        if (QWindow* handle = panel_->windowHandle()) handle->setFlag(Qt::X11BypassWindowManagerHint, true);
+        else panel_->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
     }
     panel_->setIgnoresMouse(true);
     panel_->setFrame(frame, platform_.screens->space());
