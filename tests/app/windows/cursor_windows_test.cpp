@@ -1,5 +1,6 @@
 #include "app/windows/cursor_windows.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -848,6 +849,21 @@ TEST_F(ChipTest, AGlowingAlertsChipFollowsTheGlowsFirstFrame) {
     windows->hideAlert(false);
     QTest::qWait(200);  // past the longest wait for a first frame
     EXPECT_FALSE(chipShown());
+}
+
+// Made as the app starts, hidden and without the keyboard: the first
+// opening shows them rather than make them.
+TEST_F(WindowsTest, WarmedWindowsShowNothingAndServeTheFirstOpening) {
+    windows->warm();
+    ASSERT_TRUE(windows->popup() && windows->glow());
+    for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
+    EXPECT_FALSE(fake.windows->activated);
+    const CursorPanel *popup = windows->popup(), *glow = windows->glow();
+    windows->togglePopup();
+    ASSERT_TRUE(windows->popupVisible());
+    EXPECT_EQ(windows->popup(), popup);
+    EXPECT_EQ(windows->glow(), glow);
+    EXPECT_TRUE(glow->isVisible());
 }
 
 TEST_F(WindowsTest, APressInAChatsWindowClosesTheUnpinnedPopup) {
