@@ -7,9 +7,11 @@
 // QT_SCALE_FACTOR=2 on a screen twice as large (QV_SCREEN=2880x1800x24).
 // - Idle with its windows hidden: its share of one core (target under 1 %)
 //   and its threads' wake-ups a second.
-// - The global shortcut pressed to the popup drawn (at most 50 ms).
+// - The global shortcut pressed to the popup's opening drawn (within one
+//   frame, 17 ms), also on the first press a second after the app started
+//   (its own app for each run, before the shared one starts).
 // - A real quillaro-hook's held PermissionRequest (Claude Code's recorded
-//   payload) to the pointer glow drawn (at most 50 ms), with the panel
+//   payload) to the pointer glow drawn (within one frame), with the panel
 //   closed (/0) and open (/1).
 // - In the panel: a chat opened from the home page and back, each to the
 //   first frame drawn after the click over most of the panel (at most
@@ -58,6 +60,8 @@ const std::string kPopup = "Quillaro", kGlow = "Quillaro cursor glow";
 // the home page, pressed, draws less than half of the panel.
 constexpr double kPageShare = 0.25, kNewPageShare = 0.6;
 constexpr double kSettleSeconds = 5, kIdleSeconds = 20;
+// How long after the app listens the first press of the shortcut comes.
+constexpr double kFirstPressAfter = 1;
 // Spots of the panel at its usual 440 x 540, from its top left corner: the
 // first chat of the home page's Sessions card, and a chat's back button
 // (on the row of its "Copy the whole chat" button, at the bar's left).
@@ -115,7 +119,8 @@ private:
 // The one running app and the desktop's view of it, shared by the
 // benchmarks in their order: idle first, memory last.
 struct Desktop {
-    Desktop() {
+    // The app started and left alone for `settle` seconds.
+    explicit Desktop(double settle = kSettleSeconds) {
         if (!watch.ok()) return;
         // The panel opens beside the pointer: somewhere it fits whole.
         input.moveTo(300, 250);
@@ -123,7 +128,7 @@ struct Desktop {
         if (!app->ready()) return;
         // The start's own work settles first (the chats of agents that do
         // not run end, and their save follows).
-        watch.until([] { return false; }, kSettleSeconds);
+        watch.until([] { return false; }, settle);
         ready = true;
     }
 
@@ -197,6 +202,27 @@ void measureIdle(Desktop& d, benchmark::State& state, double seconds) {
     state.counters["core_pct"] = counted.cpuSeconds / wall * 100;
     state.counters["wakeups_s"] = counted.runs / wall;
 }
+
+// First, while no other app holds the shortcut: a new app over the history
+// for each run, its first press a second after it listens, timed as below to
+// the opening's first frame, the glow at the pointer.
+void BM_FirstShortcutAfterStart(benchmark::State& state) {
+    std::vector<double> cards;
+    for (auto _ : state) {
+        Desktop fresh(kFirstPressAfter);
+        if (!fresh.ready) return state.SkipWithError("Quillaro did not start over the history on a display");
+        const auto start = Clock::now();
+        fresh.toggle();
+        const auto glow = fresh.toDrawing(kGlow, start);
+        const auto card = fresh.toDrawing(kPopup, start);
+        if (!glow || !card) return state.SkipWithError("the popup did not show");
+        cards.push_back(*card * 1000);
+        state.SetIterationTime(*glow);
+    }
+    state.counters["card_ms"] = bench::percentile(cards, 0.5);
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_FirstShortcutAfterStart)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_WholeAppIdle(benchmark::State& state) {
     Desktop* found = desktopFor(state);

@@ -142,6 +142,7 @@ row "one frame of the card's entrance, ratio 2 (mean)" "$entrance" "at most 8 ms
 row "  its worst frame" "$entranceworst" "at most 8 ms" "${entranceworst:-0} <= 8" ms
 
 wholeshortcut=$(only bench_whole_app BM_ShortcutToPopupDrawn ms)
+wholefirstshortcut=$(only bench_whole_app BM_FirstShortcutAfterStart ms)
 wholeshortcutcard=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_ms)
 wholeshortcutlate=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_late_ms)
 wholeglow=$(only bench_whole_app BM_HeldHookToGlowDrawn/0 ms)
@@ -159,11 +160,13 @@ wholesize=$(only bench_whole_app BM_WholeAppMemory '"\(.chats) chats of \(.items
 echo
 echo "== The whole application on a private X desktop, from X events (${wholesize:-not run})"
 printf '%-52s %-18s %-34s %s\n' figure measured target verdict
-row "shortcut pressed to the opening drawn (its glow)" "$wholeshortcut" "at most 50 ms" "${wholeshortcut:-0} <= 50" ms
+row "shortcut pressed to the opening drawn (its glow)" "$wholeshortcut" "one frame: at most 17 ms" "${wholeshortcut:-0} <= 17" ms
+row "  the first press, a second after the app started" "$wholefirstshortcut" "one frame: at most 17 ms" \
+    "${wholefirstshortcut:-0} <= 17" ms
 row "  the card's face, past its 0.2-s step" "$wholeshortcutlate" "at most 50 ms" "${wholeshortcutlate:-0} <= 50" ms
 info "  the card drawn, from the key" "$wholeshortcutcard" ms
-row "real helper's held hook to glow drawn, panel closed" "$wholeglow" "at most 50 ms" "${wholeglow:-0} <= 50" ms
-row "  the same, panel open" "$wholeglowpanel" "at most 50 ms" "${wholeglowpanel:-0} <= 50" ms
+row "real helper's held hook to glow drawn, panel closed" "$wholeglow" "one frame: at most 17 ms" "${wholeglow:-0} <= 17" ms
+row "  the same, panel open" "$wholeglowpanel" "one frame: at most 17 ms" "${wholeglowpanel:-0} <= 17" ms
 row "panel: a chat opened, first frame after the click" "$wholeopen" "100 ms after its 0.09-s press" "${wholeopen:-0} <= 190" ms
 row "  back to the home page" "$wholeback" "at most 100 ms" "${wholeback:-0} <= 100" ms
 row "idle, windows hidden" "$wholeidle" "under 1 % of one core" "${wholeidle:-0} < 1" "%"

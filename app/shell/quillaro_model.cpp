@@ -70,6 +70,7 @@ QuillaroModel::~QuillaroModel() {
     cancelRecording();
     scheduler_.cancel(refreshTask_);
     scheduler_.cancel(onboardingTask_);
+    scheduler_.cancel(warmTask_);
     qApp->removeEventFilter(&hotkeys_);
     if (platform_.screens) platform_.screens->onChanged = nullptr;
     store_.reset();
@@ -132,6 +133,11 @@ void QuillaroModel::start() {
     };
     connect(&store(), &app::AppStore::changed, this, &QuillaroModel::noteChange);
     windows_->refresh();
+    // Once the start's own work is done: the first press then only shows.
+    warmTask_ = scheduler_.after(0, [this] {
+        warmTask_ = 0;
+        windows_->warm();
+    });
 
     if (!platform_.defaults->boolValue(kOnboardingSeenKey))
         onboardingTask_ = scheduler_.after(kOnboardingDelay, [this] {
@@ -167,6 +173,7 @@ void QuillaroModel::cleanUp() {
     platform_.screens->onChanged = nullptr;
     scheduler_.cancel(std::exchange(refreshTask_, 0));
     scheduler_.cancel(std::exchange(onboardingTask_, 0));
+    scheduler_.cancel(std::exchange(warmTask_, 0));
     drafts_.flush();
 }
 

@@ -131,6 +131,7 @@ private:
     std::optional<QString> shortcutNotice_;
     quillaro::app::Scheduler::Handle refreshTask_ = 0;
     quillaro::app::Scheduler::Handle onboardingTask_ = 0;
+    quillaro::app::Scheduler::Handle warmTask_ = 0;
 };
 
 }  // namespace quillaro::app

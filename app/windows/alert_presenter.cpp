@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/base/first_frame_gate.h"
 #include "app/look/palette.h"
 #include "app/mascot/status_mood.h"
 
@@ -41,9 +42,31 @@ Scheduler::Handle AlertPresenter::schedule(double after, std::function<void()> w
 }
 
 void AlertPresenter::present(const Alert& alert, const AlertDelivery& delivery) {
+    // A chip still waiting counts as shown: its entries stay beside the new one.
     std::vector<ChipItem> current = chip_.visible() ? chip_.items() : std::vector<ChipItem>{};
-    if (delivery.glow) glowOnly(*delivery.glow);
+    if (auto waiting = std::exchange(waitingChip_, std::nullopt))
+        current = withEntry(std::move(waiting->beside), waiting->alert).value_or(std::vector<ChipItem>{});
+    const bool glowing = delivery.glow && glowOnly(*delivery.glow);
     if (!delivery.chip) return;
+    if (!glowing) {
+        if (auto entries = withEntry(std::move(current), alert)) showChip(std::move(*entries));
+        return;
+    }
+    // The glow is the alert's first answer: the chip (its view made anew, the
+    // lists made again to find the chat) comes once the glow's first frame is out.
+    waitingChip_ = WaitingChip{alert, std::move(current)};
+    FirstFrameGate::shared().whenFree([self = std::weak_ptr(self_), turn = ++chipTurn_] {
+        if (auto presenter = self.lock()) (*presenter)->showWaitingChip(turn);
+    });
+}
+
+void AlertPresenter::showWaitingChip(int turn) {
+    if (turn != chipTurn_ || !waitingChip_) return;
+    auto waiting = std::exchange(waitingChip_, std::nullopt);
+    if (auto entries = withEntry(std::move(waiting->beside), waiting->alert)) showChip(std::move(*entries));
+}
+
+std::optional<std::vector<ChipItem>> AlertPresenter::withEntry(std::vector<ChipItem> entries, const Alert& alert) {
     // The lists may not show the request yet (or even its chat): the chat
     // changed with it a moment ago, and a list made before that would read
     // as not waiting and drop the chip at the next refresh.
@@ -51,7 +74,7 @@ void AlertPresenter::present(const Alert& alert, const AlertDelivery& delivery) 
     const auto& sessions = parts_.store.sessions();
     auto chat = std::find_if(sessions.begin(), sessions.end(),
                              [&](const Session& s) { return s.key && *s.key == alert.key; });
-    if (chat == sessions.end()) return;
+    if (chat == sessions.end()) return std::nullopt;
     ChipItem entry{chat->id,
                    chat->agent,
                    chat->tint,
@@ -60,26 +83,29 @@ void AlertPresenter::present(const Alert& alert, const AlertDelivery& delivery) 
                    chat->project,
                    alert.informational ? std::optional<QString>(QString::fromStdString(alert.title)) : std::nullopt,
                    alert.turnEnded};
-    std::erase_if(current, [&](const ChipItem& e) { return e.sessionID == entry.sessionID; });
-    current.push_back(entry);
-    showChip(std::move(current));
+    std::erase_if(entries, [&](const ChipItem& e) { return e.sessionID == entry.sessionID; });
+    entries.push_back(entry);
+    return entries;
 }
 
-void AlertPresenter::glowOnly(GlowColor color) {
-    if (parts_.reduceMotion() || parts_.opening()) return;
+bool AlertPresenter::glowOnly(GlowColor color) {
+    if (parts_.reduceMotion() || parts_.opening()) return false;
     hide(false);
     // Lit as it shows: the first frame it maps with is already coming up.
     glow_.show(glowColorOf(color));
     schedule(1.4, [this] { glow_.setLit(false); });
     schedule(1.8, [this] { glow_.hide(); });
+    return true;
 }
 
 void AlertPresenter::showChip(std::vector<ChipItem> items) {
+    waitingChip_.reset();
     // The chip replaces the one before; a glow flashing for the same alert goes on.
     chip_.show(std::move(items));
 }
 
 void AlertPresenter::hide(bool keepGlow) {
+    waitingChip_.reset();
     if (!keepGlow) {
         for (auto handle : tasks_) parts_.scheduler.cancel(handle);
         tasks_.clear();

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/base/scheduler.h"
@@ -48,8 +50,8 @@ public:
 
     // The glow and the chip of one delivered alert.
     void present(const Alert& alert, const AlertDelivery& delivery);
-    // Flashes the glow, alone, in this colour.
-    void glowOnly(GlowColor color);
+    // Flashes the glow, alone, in this colour; whether it shows.
+    bool glowOnly(GlowColor color);
     void showChip(std::vector<ChipItem> items);
     void hide(bool keepGlow);
     // Drops the chip's entries whose chats no longer wait.
@@ -63,12 +65,27 @@ public:
     const AlertChipWindow& chip() const { return chip_; }
 
 private:
+    // A chip that waits for the glow's first frame: the alert and the
+    // entries it goes beside.
+    struct WaitingChip {
+        Alert alert;
+        std::vector<ChipItem> beside;
+    };
+
     Scheduler::Handle schedule(double after, std::function<void()> work);
+    // The entries with the alert's chat added at the end (once); none when
+    // the store has no such chat.
+    std::optional<std::vector<ChipItem>> withEntry(std::vector<ChipItem> entries, const Alert& alert);
+    void showWaitingChip(int turn);
 
     Parts parts_;
     PointerGlowWindow glow_;
     AlertChipWindow chip_;
     std::vector<Scheduler::Handle> tasks_;
+    std::optional<WaitingChip> waitingChip_;
+    int chipTurn_ = 0;
+    // Held weakly by the work that waits for a frame, which may outlive us.
+    std::shared_ptr<AlertPresenter*> self_ = std::make_shared<AlertPresenter*>(this);
 };
 
 }  // namespace quillaro::app

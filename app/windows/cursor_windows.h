@@ -103,6 +103,7 @@ public:
     void cleanUp() override;
     bool takesPanelKeys(const QWidget& receiver) const override { return popupWindow_.takesPanelKeys(receiver); }
     void openOnChat(const UUID& chat) override { popupWindow_.openOnChat(chat); }
+    void warm() override { popupWindow_.warm(); }
 
     // Opening (see PopupWindow)
     void open(CardKind kind, Route route) { popupWindow_.open(kind, route); }

@@ -1,6 +1,7 @@
 #include "app/windows/pointer_glow_window.h"
 
 #include <QApplication>
+#include <QWindow>
 
 #include "app/base/first_frame_gate.h"
 #include "app/windows/placeholder_views.h"
@@ -26,7 +27,7 @@ void PointerGlowWindow::show(const QColor& color) {
     }
     const QRectF frame =
         WindowPlacement::glowFrame(platform_.screens->pointer(), cursor.image.deviceIndependentSize(), cursor.hotSpot);
-    if (!panel_) panel_ = new CursorPanel(*platform_.windows, QStringLiteral("Quillaro cursor glow"));
+    makePanel();
     panel_->setIgnoresMouse(true);
     panel_->setFrame(frame, platform_.screens->space());
     color_ = color;
@@ -35,6 +36,19 @@ void PointerGlowWindow::show(const QColor& color) {
     panel_->show();
     panel_->raise();
     FirstFrameGate::shared().expect(panel_->windowHandle());
+}
+
+void PointerGlowWindow::warm() { makePanel(); }
+
+void PointerGlowWindow::makePanel() {
+    if (panel_) return;
+    panel_ = new CursorPanel(*platform_.windows, QStringLiteral("Quillaro cursor glow"));
+    // Mapped by the display at once rather than through the window manager,
+    // whose round trip cost a frame and more: a window that takes no click
+    // and no key, kept above the others by us, has nothing to manage.
+    if (QWindow* handle = panel_->windowHandle()) handle->setFlag(Qt::X11BypassWindowManagerHint, true);
+    else panel_->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+    panel_->setIgnoresMouse(true);
 }
 
 void PointerGlowWindow::hide() {

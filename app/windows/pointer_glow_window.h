@@ -28,6 +28,8 @@ public:
     // first frame is already springing up.
     void show(const QColor& color);
     void hide();
+    // Makes the window, hidden, for the first glow.
+    void warm();
 
     bool lit() const { return lit_; }
     void setLit(bool lit) { lit_ = lit; }
@@ -35,6 +37,8 @@ public:
     CursorPanel* panel() const { return panel_; }
 
 private:
+    void makePanel();
+
     Platform& platform_;
     ViewFactory view_;
     QPointer<CursorPanel> panel_;

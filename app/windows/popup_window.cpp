@@ -127,15 +127,13 @@ void PopupWindow::open(CardKind kind, Route route) {
     // Lit before anything else, the pointer's glow is the opening's first
     // answer: the card's views and its window take tens of milliseconds more.
     if (introduced) parts_.alerts.glow().show(PointerGlow::yellow());
-    if (!popup_) {
-        popup_ = new CursorPanel(*parts_.platform.windows, QStringLiteral("Quillaro"));
-        QObject::connect(popup_, &CursorPanel::moved, popup_, [this] { windowMoved(); });
-    }
+    makeWindow();
     // A fade-out still running would hide the card again.
     for (auto* running : popup_->findChildren<QPropertyAnimation*>()) running->stop();
     popup_->setPermitsKeyboard(false);
     popup_->setFrame(frame, space());
     dragArmed_ = false;
+    // Made for an opening: a new card draws its first frame from the intro's first phase.
     if (!popup_->content()) popup_->setContent(parts_.card());
     popup_->setWindowOpacity(1);
 
@@ -174,6 +172,17 @@ void PopupWindow::open(CardKind kind, Route route) {
     FirstFrameGate::shared().expect(popup_->windowHandle());
     watchOutside(true);
     parts_.changed();
+}
+
+void PopupWindow::makeWindow() {
+    if (popup_) return;
+    popup_ = new CursorPanel(*parts_.platform.windows, QStringLiteral("Quillaro"));
+    QObject::connect(popup_, &CursorPanel::moved, popup_, [this] { windowMoved(); });
+}
+
+void PopupWindow::warm() {
+    makeWindow();
+    parts_.alerts.glow().warm();
 }
 
 void PopupWindow::dismissPopup(bool restoreFocus) {

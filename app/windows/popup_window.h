@@ -120,8 +120,11 @@ public:
     void resizeCard(bool animated, const std::function<void()>& change);
     void screensChanged();
     bool reduceMotion() const;
+    // Makes the popup's and the glow's windows, hidden, for the first opening.
+    void warm();
 
 private:
+    void makeWindow();
     ScreenSpace space() const;
     QRectF visibleFrameAt(QPointF point, const QRectF& fallback) const;
     std::vector<QRectF> visibleFrames() const;

@@ -54,6 +54,9 @@ public:
     virtual bool takesPanelKeys(const QWidget& /*receiver*/) const { return false; }
     // Opens the popup on this chat (a notification's review of its request).
     virtual void openOnChat(const quillaro::UUID& /*chat*/) {}
+    // Makes, hidden, what the first opening and the first alert would
+    // otherwise make while the user waits: their windows.
+    virtual void warm() {}
 
     // The popup starts to close (a shortcut being recorded stops then).
     std::function<void()> onDismiss;

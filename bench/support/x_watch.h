@@ -1,7 +1,9 @@
 // What the X server shows, as another client sees it: each window's map and
-// unmap and every drawing into it (the DAMAGE extension), stamped with the
-// monotonic clock as the events are read, with the share of the window it
-// covered. The benchmarks of the whole application time from a clock read
+// unmap and every drawing into it (the DAMAGE extension) once the server
+// has asked its client to draw it (its first exposure after the map; the
+// server's own damage as it maps a window is not the client's drawing),
+// stamped with the monotonic clock as the events are read, with the share of
+// the window it covered. The benchmarks of the whole application time from a clock read
 // just before an action to such events; a share tells a page drawn anew
 // from a small part that moves on its own (a face breathing).
 #pragma once
@@ -29,11 +31,13 @@ public:
     struct Window {
         std::string name;  // read when it maps
         bool mapped = false;
+        bool exposed = false;  // since it last mapped
         Clock::time_point mappedAt;
         int x = 0, y = 0, width = 0, height = 0;  // on the screen, read when it maps or moves
         struct Drawing {
             Clock::time_point at;
             double share = 0;  // of the window's area
+            bool exposed = false;  // came after the window's exposure
         };
         std::deque<Drawing> drawings;  // the latest ones
     };
@@ -102,7 +106,8 @@ public:
         const Window* window = shown(name);
         if (!window) return std::nullopt;
         for (const auto& drawing : window->drawings)
-            if (drawing.at >= since && drawing.at >= window->mappedAt && drawing.share >= share) return drawing.at;
+            if (drawing.at >= since && drawing.at >= window->mappedAt && drawing.exposed && drawing.share >= share)
+                return drawing.at;
         return std::nullopt;
     }
 
@@ -121,18 +126,22 @@ private:
     // the watch began counts as mapped from now.
     void track(xcb_window_t id) {
         if (windows_.count(id)) return;
-        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        const uint32_t mask = XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, id, XCB_CW_EVENT_MASK, &mask);
         xcb_damage_create(connection_, xcb_generate_id(connection_), id, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         Window& window = windows_[id];
         auto* attributes =
             xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, id), nullptr);
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) mapped(id, window, Clock::now());
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+            mapped(id, window, Clock::now());
+            window.exposed = true;
+        }
         std::free(attributes);
     }
 
     void mapped(xcb_window_t id, Window& window, Clock::time_point at) {
         window.mapped = true;
+        window.exposed = false;
         window.mappedAt = at;
         window.name = nameOf(id);
         locate(id, window);
@@ -171,6 +180,10 @@ private:
             } else if (type == XCB_MAP_NOTIFY) {
                 const auto id = reinterpret_cast<xcb_map_notify_event_t*>(event)->window;
                 if (windows_.count(id)) mapped(id, windows_[id], at);
+            } else if (type == XCB_EXPOSE) {
+                const auto id = reinterpret_cast<xcb_expose_event_t*>(event)->window;
+                if (auto found = windows_.find(id); found != windows_.end() && found->second.mapped)
+                    found->second.exposed = true;
             } else if (type == XCB_UNMAP_NOTIFY) {
                 const auto id = reinterpret_cast<xcb_unmap_notify_event_t*>(event)->window;
                 if (windows_.count(id)) windows_[id].mapped = false;
@@ -186,7 +199,7 @@ private:
                     const double whole = double(damage->geometry.width) * damage->geometry.height;
                     const double share = whole > 0 ? double(damage->area.width) * damage->area.height / whole : 0;
                     auto& drawings = found->second.drawings;
-                    drawings.push_back({at, share});
+                    drawings.push_back({at, share, found->second.exposed});
                     if (drawings.size() > kDrawingsKept) drawings.pop_front();
                 }
             }

@@ -1,5 +1,6 @@
 #include "app/windows/cursor_windows.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -754,8 +755,9 @@ protected:
         elsewhere.setGeometry(600, 600, 50, 50);
         elsewhere.show();
     }
-    // An alert with the chip for a chat of the service; a note when informational.
-    void alert(const std::string& chat, bool informational) {
+    // An alert with the chip for a chat of the service; a note when
+    // informational; with the glow when a colour is given.
+    void alert(const std::string& chat, bool informational, std::optional<quillaro::GlowColor> glow = std::nullopt) {
         quillaro::Alert alert;
         alert.kind = informational ? quillaro::Alert::Kind::finished : quillaro::Alert::Kind::waitingReply;
         alert.key = {quillaro::AgentKind::claude, chat};
@@ -763,6 +765,7 @@ protected:
         alert.informational = informational;
         quillaro::AlertDelivery delivery;
         delivery.chip = true;
+        delivery.glow = glow;
         windows->presentAlert(alert, delivery);
     }
     bool chipShown() const { return windows->chip() && windows->chip()->isVisible(); }
@@ -824,6 +827,43 @@ TEST_F(ChipTest, AChipWithAnEntryThatAsksStaysAndItsNotesOutliveTheAnsweredChats
     // Left with notes only, the chip hides by itself like any chip of notes.
     advance(15.1);
     EXPECT_FALSE(chipShown());
+}
+
+// The glow is the alert's first answer: the chip, whose view and lists take
+// longer, follows once the glow's first frame is out. Alerts meanwhile keep
+// its entry, as they would a chip on screen; hiding the alerts drops it.
+TEST_F(ChipTest, AGlowingAlertsChipFollowsTheGlowsFirstFrame) {
+    const auto a = addChat("a"), b = addChat("b");
+    alert("a", false, quillaro::GlowColor::amber);
+    ASSERT_TRUE(windows->glow() && windows->glow()->isVisible());
+    EXPECT_FALSE(chipShown());
+    alert("b", false, quillaro::GlowColor::blue);
+    EXPECT_FALSE(chipShown());
+    QTRY_VERIFY(chipShown());
+    ASSERT_EQ(windows->chipItems().size(), 2u);
+    EXPECT_EQ(windows->chipItems().front().sessionID, listed(a)->id);
+    EXPECT_EQ(windows->chipItems().back().sessionID, listed(b)->id);
+
+    windows->hideAlert(false);
+    alert("a", false, quillaro::GlowColor::amber);
+    windows->hideAlert(false);
+    QTest::qWait(200);  // past the longest wait for a first frame
+    EXPECT_FALSE(chipShown());
+}
+
+// Made as the app starts, hidden and without the keyboard: the first
+// opening shows them rather than make them.
+TEST_F(WindowsTest, WarmedWindowsShowNothingAndServeTheFirstOpening) {
+    windows->warm();
+    ASSERT_TRUE(windows->popup() && windows->glow());
+    for (QWidget* window : QApplication::topLevelWidgets()) EXPECT_FALSE(window->isVisible()) << window->windowTitle().toStdString();
+    EXPECT_FALSE(fake.windows->activated);
+    const CursorPanel *popup = windows->popup(), *glow = windows->glow();
+    windows->togglePopup();
+    ASSERT_TRUE(windows->popupVisible());
+    EXPECT_EQ(windows->popup(), popup);
+    EXPECT_EQ(windows->glow(), glow);
+    EXPECT_TRUE(glow->isVisible());
 }
 
 TEST_F(WindowsTest, APressInAChatsWindowClosesTheUnpinnedPopup) {

@@ -14,7 +14,9 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "app/attachments/attachment_launcher.h"
 #include "app/attachments/attachments.h"
@@ -67,6 +69,24 @@ public:
 private:
     uint8_t opcode_ = 0;
 };
+
+// The window under the root that holds `window` (a window manager's frame
+// around it, or the window itself), and the root's children bottom to top.
+xcb_window_t topWindowOf(xcb_connection_t* connection, xcb_window_t window, std::vector<xcb_window_t>* stack) {
+    for (;;) {
+        auto* tree = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        if (!tree) return XCB_WINDOW_NONE;
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        std::free(tree);
+        if (parent == root) break;
+        window = parent;
+    }
+    auto* tree = xcb_query_tree_reply(
+        connection, xcb_query_tree(connection, xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root), nullptr);
+    if (tree) stack->assign(xcb_query_tree_children(tree), xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+    std::free(tree);
+    return window;
+}
 
 class WindowsOnX11 : public ::testing::Test {
 protected:
@@ -122,6 +142,22 @@ TEST_F(WindowsOnX11, TheShortcutOpensThePopupOnThePointersScreenAndAClickElsewhe
     EXPECT_NEAR(geometry.left() + (spotlightBar.left() + spotlightArrow.right()) / 2, 720, 3);
     ASSERT_TRUE(xdotool({"mousemove", "20", "880", "click", "1"}));
     EXPECT_TRUE(closedEventually());
+}
+
+// The glow is mapped by the X server itself, without a window manager's
+// frame (whose round trip held its first frame back), and stays over the card.
+TEST_F(WindowsOnX11, TheGlowIsATopWindowOverTheCard) {
+    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->glow() && windows->glow()->isVisible(); }));
+    xcb_connection_t* connection = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    std::vector<xcb_window_t> stack;
+    const auto glow = xcb_window_t(windows->glow()->winId());
+    EXPECT_EQ(topWindowOf(connection, glow, &stack), glow) << "the glow is inside a frame";
+    const auto card = topWindowOf(connection, xcb_window_t(windows->popup()->winId()), &stack);
+    const auto glowAt = std::find(stack.begin(), stack.end(), glow), cardAt = std::find(stack.begin(), stack.end(), card);
+    ASSERT_NE(cardAt, stack.end());
+    EXPECT_GT(glowAt, cardAt);
 }
 
 TEST_F(WindowsOnX11, APinnedPopupStaysAndEscapeClosesIt) {
