@@ -30,19 +30,30 @@ until_ok() {
 }
 
 panel_id() { xdotool search --onlyvisible --name '^Quillaro$' 2>/dev/null | head -1; }
+# card WINDOW: sets X, Y, WIDTH and HEIGHT to where the window's card shows,
+# within the margin it keeps for its shadow (named in _GTK_FRAME_EXTENTS).
+card() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local extents
+    extents=$(xprop -id "$1" _GTK_FRAME_EXTENTS 2>/dev/null || true)
+    if [[ $extents =~ =\ ([0-9]+),\ ([0-9]+),\ ([0-9]+),\ ([0-9]+) ]]; then
+        X=$((X + BASH_REMATCH[1])) WIDTH=$((WIDTH - BASH_REMATCH[1] - BASH_REMATCH[2]))
+        Y=$((Y + BASH_REMATCH[3])) HEIGHT=$((HEIGHT - BASH_REMATCH[3] - BASH_REMATCH[4]))
+    fi
+}
 shows() { [[ -n $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) ]]; }
 gone() { ! shows "$1"; }
 # click X Y: a click at a spot of the panel, in the panel's own points.
 click() {
     local X Y WIDTH HEIGHT WINDOW SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$(panel_id)")"
+    card "$(panel_id)"
     xdotool mousemove $((X + $1 * scale)) $((Y + $2 * scale)) click 1
 }
-# area WINDOW: the window's rectangle on the screen with a margin for its
+# area WINDOW: the window's card on the screen with a margin for its
 # shadow, kept on the screen, as an ImageMagick geometry.
 area() {
     local X Y WIDTH HEIGHT WINDOW SCREEN margin=$((24 * scale))
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    card "$1"
     local left=$((X > margin ? X - margin : 0)) top=$((Y > margin ? Y - margin : 0))
     local right=$((X + WIDTH + margin < 2880 ? X + WIDTH + margin : 2880))
     local bottom=$((Y + HEIGHT + margin < 1800 ? Y + HEIGHT + margin : 1800))
