@@ -112,8 +112,9 @@ click 121 312
 still "$(panel_id)" "$out/chat.png"
 
 # A held permission request: the alert chip and the glow by the pointer.
-xdotool key Escape
-until_ok 10 gone Quillaro
+# Escape goes back a page (the chat to the home) before it closes the panel.
+escape_closes() { xdotool key Escape; sleep 0.5; gone Quillaro; }
+until_ok 10 escape_closes
 xdotool mousemove 700 700
 printf '%s' '{"session_id":"s-1","hook_event_name":"PermissionRequest","cwd":"/home/u/shop","tool_name":"Bash","tool_input":{"command":"npm run deploy","description":"Deploy the shop"}}' |
     HOME=$home "$build/bin/quillaro-hook" --agent claude --event PermissionRequest >/dev/null &
