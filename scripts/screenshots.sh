@@ -30,19 +30,30 @@ until_ok() {
 }
 
 panel_id() { xdotool search --onlyvisible --name '^Quillaro$' 2>/dev/null | head -1; }
+# card WINDOW: sets X, Y, WIDTH and HEIGHT to where the window's card shows,
+# within the margin it keeps for its shadow (named in _GTK_FRAME_EXTENTS).
+card() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    local extents
+    extents=$(xprop -id "$1" _GTK_FRAME_EXTENTS 2>/dev/null || true)
+    if [[ $extents =~ =\ ([0-9]+),\ ([0-9]+),\ ([0-9]+),\ ([0-9]+) ]]; then
+        X=$((X + BASH_REMATCH[1])) WIDTH=$((WIDTH - BASH_REMATCH[1] - BASH_REMATCH[2]))
+        Y=$((Y + BASH_REMATCH[3])) HEIGHT=$((HEIGHT - BASH_REMATCH[3] - BASH_REMATCH[4]))
+    fi
+}
 shows() { [[ -n $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null) ]]; }
 gone() { ! shows "$1"; }
 # click X Y: a click at a spot of the panel, in the panel's own points.
 click() {
     local X Y WIDTH HEIGHT WINDOW SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$(panel_id)")"
+    card "$(panel_id)"
     xdotool mousemove $((X + $1 * scale)) $((Y + $2 * scale)) click 1
 }
-# area WINDOW: the window's rectangle on the screen with a margin for its
+# area WINDOW: the window's card on the screen with a margin for its
 # shadow, kept on the screen, as an ImageMagick geometry.
 area() {
     local X Y WIDTH HEIGHT WINDOW SCREEN margin=$((24 * scale))
-    eval "$(xdotool getwindowgeometry --shell "$1")"
+    card "$1"
     local left=$((X > margin ? X - margin : 0)) top=$((Y > margin ? Y - margin : 0))
     local right=$((X + WIDTH + margin < 2880 ? X + WIDTH + margin : 2880))
     local bottom=$((Y + HEIGHT + margin < 1800 ? Y + HEIGHT + margin : 1800))
@@ -101,8 +112,9 @@ click 121 312
 still "$(panel_id)" "$out/chat.png"
 
 # A held permission request: the alert chip and the glow by the pointer.
-xdotool key Escape
-until_ok 10 gone Quillaro
+# Escape goes back a page (the chat to the home) before it closes the panel.
+escape_closes() { xdotool key Escape; sleep 0.5; gone Quillaro; }
+until_ok 10 escape_closes
 xdotool mousemove 700 700
 printf '%s' '{"session_id":"s-1","hook_event_name":"PermissionRequest","cwd":"/home/u/shop","tool_name":"Bash","tool_input":{"command":"npm run deploy","description":"Deploy the shop"}}' |
     HOME=$home "$build/bin/quillaro-hook" --agent claude --event PermissionRequest >/dev/null &

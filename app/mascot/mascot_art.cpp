@@ -1,8 +1,12 @@
 #include "app/mascot/mascot_art.h"
 
+#include "app/mascot/life_motion.h"
 #include "app/mascot/path_arcs.h"
 
+#include <QTransform>
+
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 
 namespace quillaro::app {
@@ -25,6 +29,41 @@ QPainterPath bodyPath(const AvatarDefinition::Primary& primary) {
 
 double nodeX(const AvatarDefinition::Node& node) { return node.position.empty() ? 0 : node.position.front(); }
 
+namespace {
+
+// The box the figure reaches in any live frame. The body turns, breathes
+// and wobbles about the middle of its base, which bobs and sways; the
+// capsules slide sideways as the head turns.
+QRectF liveReach(const Layout& layout, const AvatarDefinition& definition) {
+    QPainterPath figure = layout.body;
+    for (const Capsule& capsule : layout.capsules) {
+        const auto& surface = capsule.node.surface;
+        figure.addRect(QRectF(nodeX(capsule.node) - surface.width / 2, capsule.centerY - surface.height / 2,
+                              surface.width, surface.height));
+    }
+    double headRoll = 0;
+    for (const auto& [name, expression] : definition.expressions) headRoll = std::max(headRoll, std::abs(expression.head.z));
+    const double turn = LifeMotion::tilt + LifeMotion::roll * headRoll;
+    const double grow = 1 + LifeMotion::breath;
+    const QSizeF scales[] = {{1, 1}, {grow * (1 + 0.6 * LifeMotion::deepestSquash()), grow * (1 + LifeMotion::deepestStretch())}};
+    QRectF reach;
+    for (const double angle : {-turn, 0.0, turn})
+        for (const QSizeF& scale : scales) {
+            QTransform body;
+            body.translate(0, layout.bottom);
+            body.rotate(angle);
+            body.scale(scale.width(), scale.height());
+            body.translate(0, -layout.bottom);
+            reach |= body.map(figure).boundingRect();
+        }
+    // The head turned fully slides the capsules 9 units; the base shakes and drifts.
+    const double sideways = 9 + LifeMotion::shake + LifeMotion::driftX;
+    const double upAndDown = LifeMotion::bob + LifeMotion::driftY;
+    return reach.adjusted(-sideways, -upAndDown, sideways, upAndDown);
+}
+
+}  // namespace
+
 Layout layout(const AvatarDefinition& definition) {
     Layout out;
     out.primary = definition.body.primary;
@@ -41,6 +80,8 @@ Layout layout(const AvatarDefinition& definition) {
     out.bottom = out.primary.height / 2;
     out.k = 100 / std::max(out.primary.width, out.bottom - top);
     out.centerY = (out.bottom + top) / 2;
+    const QRectF reach = liveReach(out, definition);
+    out.live = {100 / std::max(reach.width(), reach.height()), reach.center()};
     return out;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QPainterPath>
+#include <QPointF>
 
 #include <optional>
 #include <string>
@@ -24,6 +25,12 @@ struct Capsule {
     double centerY = 0;
 };
 
+// How a figure is fitted into 100 units: scaled by `k` about its middle.
+struct Fit {
+    double k = 1;
+    QPointF center;
+};
+
 struct Layout {
     quillaro::AvatarDefinition::Primary primary;  // W = width, H = height
     QPainterPath body;
@@ -31,6 +38,10 @@ struct Layout {
     double k = 1;                   // maps the figure's larger extent to 100 units
     double centerY = 0;             // vertical middle of body and capsules
     double bottom = 0;              // the body's bottom edge, H / 2
+    // A live face's fit: the box its figure can reach in any frame (bobbing,
+    // drifting, breathing, rolling with any of the definition's poses,
+    // wobbling) fills the 100 units, so no frame runs past its area.
+    Fit live;
 };
 
 Layout layout(const quillaro::AvatarDefinition& definition);

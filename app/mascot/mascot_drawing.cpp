@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "app/look/continuous_corners.h"
+#include "app/mascot/life_motion.h"
 
 namespace quillaro::app {
 
@@ -33,11 +34,13 @@ void paintMascot(QPainter& painter, const QSizeF& size, const MascotArt::Layout&
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
 
-    // Fit: the figure's larger extent fills the smaller side, its middle at the centre.
-    const double fit = std::min(size.width(), size.height()) / 100 * layout.k;
+    // Fit: the figure's larger extent fills the smaller side, its middle at
+    // the centre; a live face's reach in place of its extent.
+    const MascotArt::Fit fitted = frame.live ? layout.live : MascotArt::Fit{layout.k, {0, layout.centerY}};
+    const double fit = std::min(size.width(), size.height()) / 100 * fitted.k;
     painter.translate(size.width() / 2, size.height() / 2);
     painter.scale(fit, fit);
-    painter.translate(0, -layout.centerY);
+    painter.translate(-fitted.center);
 
     // Turning the head narrows the body and shifts the eyes and capsules apart.
     const double turn = std::min(std::abs(pose.head.y), 40.0);
@@ -46,7 +49,7 @@ void paintMascot(QPainter& painter, const QSizeF& size, const MascotArt::Layout&
 
     // The body frame: breathes, tilts, narrows and squashes about the middle of its base.
     painter.translate(frame.swayX, layout.bottom + frame.swayY);
-    painter.rotate(0.35 * pose.head.z + frame.tilt);
+    painter.rotate(LifeMotion::roll * pose.head.z + frame.tilt);
     painter.scale((1 + 0.6 * frame.squash) * frame.breath * narrow, frame.breath * (1 - frame.squash));
     painter.translate(0, -layout.bottom);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/mascot/life_motion.h"
+
 namespace quillaro::app {
 
 using quillaro::AvatarPose;
@@ -28,8 +30,9 @@ MascotFrame liveFrame(const quillaro::AvatarPlayer& player, const MascotTimeline
 
         const double sinceChange = now - timeline.changedAt();
         addLifeMotion(frame, t);
-        frame.squash = 0.055 * std::exp(-6 * sinceChange) * std::sin(16 * sinceChange);
+        frame.squash = LifeMotion::squash(sinceChange);
     }
+    frame.live = true;
     frame.paint = look.tint ? MascotBody::tinted(*look.tint) : MascotBody::ink();
     frame.open = blink * std::max(look.eyeOpen, 0.06);
     frame.gaze = look.gaze;
@@ -45,11 +48,11 @@ MascotFrame liveFrame(const quillaro::AvatarPlayer& player, const MascotTimeline
 }
 
 void addLifeMotion(MascotFrame& frame, double t) {
-    const double bob = 3 * std::sin(1.5 * t + 0.8);
-    frame.breath = 1 + 0.012 * std::sin(1.5 * t);
-    frame.swayX = 2.2 * std::sin(38 * t) * frame.pose.shakeBody + 7 * std::sin(0.55 * t) * frame.pose.driftBody;
-    frame.swayY = bob + 3 * std::cos(0.4 * t) * frame.pose.driftBody;
-    frame.tilt = 0.6 * std::sin(0.9 * t);
+    using namespace LifeMotion;
+    frame.breath = 1 + breath * std::sin(1.5 * t);
+    frame.swayX = shake * std::sin(38 * t) * frame.pose.shakeBody + driftX * std::sin(0.55 * t) * frame.pose.driftBody;
+    frame.swayY = bob * std::sin(1.5 * t + 0.8) + driftY * std::cos(0.4 * t) * frame.pose.driftBody;
+    frame.tilt = tilt * std::sin(0.9 * t);
     frame.eyeJitter = 2 * std::sin(42 * t) * frame.pose.shakeEyes;
 }
 

@@ -27,6 +27,9 @@ struct MascotFrame {
     double outlineAlpha = 0;
     QColor rimColor = Qt::white;
     double rimAlpha = 0;
+    // A live face, drawn with room for its motion (also while it holds
+    // still, so that it keeps its size); a still drawing fills its area.
+    bool live = false;
 
     bool operator==(const MascotFrame&) const = default;
 };

@@ -31,6 +31,12 @@ public:
     virtual void setAcceptsKeyboard(QWidget& window, bool accepts) = 0;
     // Clicks go through the window to whatever lies below.
     virtual void setIgnoresMouse(QWidget& window, bool ignores) = 0;
+    // The window's outer `margin` (logical pixels) holds only the shadow it
+    // draws around its card: clicks there go through to whatever lies below,
+    // and the window manager is told the card's extents within the window.
+    // Set again when the window's size changes; a window that ignores the
+    // mouse keeps ignoring it. 0: the whole window is the card.
+    virtual void setShadowMargin(QWidget& window, int margin) = 0;
     // Gives the window the keyboard, with the time of the user's last input
     // so that the window manager's focus-stealing rules let it through.
     virtual void activate(QWidget& window) = 0;

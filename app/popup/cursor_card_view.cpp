@@ -1,6 +1,8 @@
 #include "app/popup/cursor_card_view.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
+#include <QPainter>
 
 #include <cmath>
 
@@ -11,6 +13,31 @@
 #include "app/popup/intro_look.h"
 
 namespace quillaro::app {
+
+namespace {
+
+// The card's shadow, laid above the card but painted beneath what is
+// already there: it shows only where the card is clear, its corners
+// included, which the cut over the panel makes partly clear.
+class ShadowLayer : public QWidget {
+public:
+    ShadowLayer(QWidget& view, std::function<void(QPainter&, const QRegion&)> paint)
+        : QWidget(&view), paint_(std::move(paint)) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        paint_(painter, event->region());
+    }
+
+private:
+    std::function<void(QPainter&, const QRegion&)> paint_;
+};
+
+}  // namespace
 
 CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidget* panel, Setup setup, QWidget* parent)
     : QWidget(parent),
@@ -27,6 +54,11 @@ CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidg
     panel_->setParent(this);
     cut_ = new OutlineCut(*panel_);
     face_ = new IntroFace(setup_.faces, setup_.clock, this);
+    shadowLayer_ = new ShadowLayer(*this, [this](QPainter& painter, const QRegion& repainted) {
+        const QRect card = cardRect();
+        shadow_.paint(painter, rect(), card, surface_->outlineFor(card.size()), repainted);
+    });
+    shadowLayer_->hide();
     animator_ = new Animator(this, setup_.clock);
     connect(animator_, &Animator::frame, this, &CursorCardView::showGrowth);
     connect(&windows, &CursorWindows::changed, this, &CursorCardView::sync);
@@ -36,9 +68,25 @@ CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidg
 void CursorCardView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeSpotlight();
-    for (QWidget* child : {static_cast<QWidget*>(surface_), panel_, static_cast<QWidget*>(face_)})
-        child->setGeometry(rect());
+    placeCard();
+    shadowLayer_->setGeometry(rect());
+    shadowLayer_->raise();
     showGrowth();
+}
+
+QRect CursorCardView::cardRect() const {
+    const int m = windows_.cardKind() == CardKind::panel ? windows_.cardMargin() : 0;
+    return rect().adjusted(m, m, -m, -m);
+}
+
+void CursorCardView::placeCard() {
+    for (QWidget* child : {static_cast<QWidget*>(surface_), panel_, static_cast<QWidget*>(face_)})
+        child->setGeometry(cardRect());
+}
+
+void CursorCardView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    shadow_.forget();
 }
 
 void CursorCardView::placeSpotlight() {
@@ -71,6 +119,7 @@ void CursorCardView::sync() {
     if (opened) shownPhase_.reset();
     if (opened && !spotlight) setup_.panelOpened();
     placeSpotlight();
+    placeCard();
     spotlight_->setVisible(spotlight);
     surface_->setVisible(!spotlight && IntroLook::revealed(phase));
     face_->setVisible(!spotlight);
@@ -81,6 +130,18 @@ void CursorCardView::sync() {
         syncPanel(phase);
     }
     setup_.panelChanged();
+    showShadow();
+}
+
+bool CursorCardView::shadowed() const {
+    return windows_.cardKind() == CardKind::panel && cardRect() != rect() && windows_.introPhase() == IntroPhase::done;
+}
+
+void CursorCardView::showShadow() {
+    // The shadow comes with the finished card, as a window's shadow would.
+    if (shadowed() == shadowShown_) return;
+    shadowShown_ = !shadowShown_;
+    shadowLayer_->setVisible(shadowShown_);
 }
 
 void CursorCardView::syncPanel(IntroPhase phase) {
@@ -114,8 +175,8 @@ void CursorCardView::showGrowth() {
     showContent(contentShown_.value(now));
     // The panel shows only inside the outline, growing and grown: the card's
     // rounded corners are the outline's, not the panel's square.
-    cut_->setOutline(surface_->outlineFor(size()));
-    panel_->setMask(surface_->maskFor(size()));
+    cut_->setOutline(surface_->outlineFor(panel_->size()));
+    panel_->setMask(surface_->maskFor(panel_->size()));
 }
 
 void CursorCardView::showContent(double opacity) {

@@ -13,6 +13,7 @@
 
 #include "app/kit/animator.h"
 #include "app/mascot/mascot.h"
+#include "app/popup/panel_shadow.h"
 #include "app/windows/cursor_windows.h"
 
 namespace quillaro::app {
@@ -39,8 +40,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // Where the panel card lies: within the margin its window keeps for its shadow.
+    QRect cardRect() const;
+    void placeCard();
+    // The card's shadow shows (the panel card, grown, in a margin).
+    bool shadowed() const;
+    void showShadow();
     void sync();
     void placeSpotlight();
     void syncPanel(IntroPhase phase);
@@ -59,6 +67,9 @@ private:
     AnimatedValue growth_;
     AnimatedValue surfaceShown_;  // the surface's opacity
     AnimatedValue contentShown_;  // the panel's opacity
+    PanelShadow shadow_;
+    QWidget* shadowLayer_;  // above the card, painting beneath it
+    bool shadowShown_ = false;
     std::optional<IntroPhase> shownPhase_;
     int openToken_;
 };

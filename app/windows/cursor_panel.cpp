@@ -28,6 +28,14 @@ void CursorPanel::setPermitsKeyboard(bool permits) {
 void CursorPanel::setIgnoresMouse(bool ignores) {
     ignoresMouse_ = ignores;
     windows_.setIgnoresMouse(*this, ignores);
+    // Taking clicks again, the window takes them on its card alone.
+    if (!ignores && shadowMargin_ > 0) windows_.setShadowMargin(*this, shadowMargin_);
+}
+
+void CursorPanel::setShadowMargin(int margin) {
+    if (margin == shadowMargin_) return;
+    shadowMargin_ = margin;
+    windows_.setShadowMargin(*this, margin);
 }
 
 void CursorPanel::setContent(QWidget* content) {
@@ -61,6 +69,7 @@ void CursorPanel::moveEvent(QMoveEvent* event) {
 void CursorPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     if (content_) content_->setGeometry(rect());
+    if (shadowMargin_ > 0) windows_.setShadowMargin(*this, shadowMargin_);
 }
 
 void CursorPanel::mousePressEvent(QMouseEvent* event) {

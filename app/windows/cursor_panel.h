@@ -29,6 +29,10 @@ public:
     void setKeyOnClick(bool keyOnClick) { keyOnClick_ = keyOnClick; }
     void setIgnoresMouse(bool ignores);
     bool ignoresMouse() const { return ignoresMouse_; }
+    // The window's outer `margin` holds only the shadow its content draws
+    // around the card: clicks there go through (WindowSystem).
+    void setShadowMargin(int margin);
+    int shadowMargin() const { return shadowMargin_; }
 
     // The content view, filling the window; the old one is deleted.
     void setContent(QWidget* content);
@@ -57,6 +61,7 @@ private:
     bool permitsKeyboard_ = false;
     bool keyOnClick_ = false;
     bool ignoresMouse_ = false;
+    int shadowMargin_ = 0;
     QPointer<QWidget> content_;
 };
 

@@ -117,6 +117,7 @@ public:
     int openToken() const { return popupWindow_.openToken(); }
     CursorPanel* popup() const { return popupWindow_.popup(); }
     QRectF popupFrame() const { return popupWindow_.popupFrame(); }
+    int cardMargin() const { return popupWindow_.cardMargin(); }
     // The popup takes the keyboard (typing in the spotlight, recording).
     void activateTextEntry() override { popupWindow_.activateTextEntry(); }
     bool activatedForText() const { return popupWindow_.activatedForText(); }

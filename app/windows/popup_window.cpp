@@ -61,7 +61,21 @@ bool PopupWindow::reduceMotion() const {
 
 double PopupWindow::now() const { return parts_.clock.now(); }
 
-QRectF PopupWindow::popupFrame() const { return popup_ ? popup_->frame(space()) : QRectF(); }
+QRectF PopupWindow::popupFrame() const {
+    if (!popup_) return {};
+    const double m = shadowMargin_;
+    return popup_->frame(space()).adjusted(m, m, -m, -m);
+}
+
+QRectF PopupWindow::windowFrame(const QRectF& card) const {
+    const double m = shadowMargin_;
+    return card.adjusted(-m, -m, m, m);
+}
+
+void PopupWindow::setCardFrame(const QRectF& card) {
+    popup_->setShadowMargin(shadowMargin_);
+    popup_->setFrame(windowFrame(card), space());
+}
 
 QSizeF PopupWindow::cardSize() const {
     if (cardKind_ == CardKind::spotlight)
@@ -131,7 +145,11 @@ void PopupWindow::open(CardKind kind, Route route) {
     // A fade-out still running would hide the card again.
     for (auto* running : popup_->findChildren<QPropertyAnimation*>()) running->stop();
     popup_->setPermitsKeyboard(false);
-    popup_->setFrame(frame, space());
+    // Without a compositor a shadow could not be seen through: the window is the card.
+    shadowMargin_ = kind == CardKind::panel && parts_.platform.windows->isComposited()
+                        ? WindowPlacement::panelShadowMargin
+                        : 0;
+    setCardFrame(frame);
     dragArmed_ = false;
     // Made for an opening: a new card draws its first frame from the intro's first phase.
     if (!popup_->content()) popup_->setContent(parts_.card());
@@ -386,10 +404,10 @@ void PopupWindow::resizeCard(bool animated, const std::function<void()>& change)
         QEasingCurve curve(QEasingCurve::BezierSpline);
         curve.addCubicBezierSegment(QPointF(0.2, 0.9), QPointF(0.25, 1.0), QPointF(1, 1));
         animation->setEasingCurve(curve);
-        animation->setEndValue(CursorPanel::geometryFor(frame, space()));
+        animation->setEndValue(CursorPanel::geometryFor(windowFrame(frame), space()));
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     } else {
-        popup_->setFrame(frame, space());
+        setCardFrame(frame);
     }
     parts_.changed();
 }
@@ -413,7 +431,7 @@ void PopupWindow::placePopup() {
                              ? placement(cardSize())
                              : spotlightFrame();
     dragArmed_ = false;
-    popup_->setFrame(frame, space());
+    setCardFrame(frame);
 }
 
 void PopupWindow::goHome() {

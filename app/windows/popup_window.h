@@ -93,7 +93,10 @@ public:
     bool routeInstant() const { return routeInstant_; }
     int openToken() const { return openToken_; }
     CursorPanel* popup() const { return popup_; }
+    // The card's frame: the window's, less the margin kept for its shadow.
     QRectF popupFrame() const;
+    // That margin: the panel card's under a compositor, else none.
+    int cardMargin() const { return shadowMargin_; }
     const std::optional<UUID>& openedOn() const { return openedOn_; }
 
     // The keyboard
@@ -135,6 +138,9 @@ private:
     double now() const;
     bool previewBlocksClicks() const;
     void placePopup();
+    // Puts the window where the card of this frame, in its margin, goes.
+    void setCardFrame(const QRectF& card);
+    QRectF windowFrame(const QRectF& card) const;
     void scheduleIntro(double after, std::function<void()> step);
     void finishIntro();
     void finishDismiss();
@@ -147,6 +153,7 @@ private:
     QPointer<CursorPanel> popup_;
     CardKind cardKind_ = CardKind::spotlight;
     bool expanded_ = false;
+    int shadowMargin_ = 0;
     bool pinned_ = false;
     bool closing_ = false;
     bool dragArmed_ = false;

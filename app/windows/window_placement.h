@@ -26,6 +26,9 @@ inline constexpr QRectF fallbackScreen{0, 0, 1440, 900};
 // The panel card keeps this far inside the screen and from the pointer.
 inline constexpr double panelInset = 12;
 inline constexpr double panelGap = 8;
+// Under a compositor the panel card's window reaches this far past the card
+// on every side, for the card's shadow.
+inline constexpr int panelShadowMargin = 24;
 inline constexpr double glowGrowth = 18;
 inline constexpr QSizeF sessionWindowSize{444, 644};
 inline constexpr double sessionCascade = 26;

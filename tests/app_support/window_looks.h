@@ -52,6 +52,10 @@ public:
         widget_.show();
         exposed = QTest::qWaitForWindowExposed(&widget_);
     }
+    // Takes it away: a click where it was is then one on the desktop, not
+    // in a window of this program.
+    void hide() { widget_.hide(); }
+
     const QColor colour;
     bool exposed = false;
 

@@ -14,6 +14,7 @@ public:
     void makeFloating(QWidget& window, Listing listing) override { floating[&window] = listing; }
     void setAcceptsKeyboard(QWidget& window, bool accepts) override { acceptsKeyboard[&window] = accepts; }
     void setIgnoresMouse(QWidget& window, bool ignores) override { ignoresMouse[&window] = ignores; }
+    void setShadowMargin(QWidget& window, int margin) override { shadowMargin[&window] = margin; }
     void activate(QWidget& window) override { activated = &window; }
     std::optional<WindowId> activeWindow() const override { return otherActive; }
     void activate(WindowId window) override { restored = window; }
@@ -34,6 +35,7 @@ public:
     std::map<const QWidget*, Listing> floating;
     std::map<const QWidget*, bool> acceptsKeyboard;
     std::map<const QWidget*, bool> ignoresMouse;
+    std::map<const QWidget*, int> shadowMargin;
     const QWidget* activated = nullptr;
     std::optional<WindowId> otherActive;
     std::optional<WindowId> restored;

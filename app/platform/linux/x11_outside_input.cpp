@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 #include <xcb/xcb_keysyms.h>
@@ -17,6 +18,26 @@ namespace {
 template <typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
+// Whether a point of a window lies in its input shape: a window that keeps
+// its margin for a shadow lets clicks there through to the window below,
+// and they are clicks elsewhere. One that lets every click through (the
+// popup while it opens, the glow) has an empty shape and still counts whole.
+bool takesClicksAt(xcb_connection_t* connection, xcb_window_t window, int x, int y) {
+    Reply<xcb_shape_get_rectangles_reply_t> shape(
+        xcb_shape_get_rectangles_reply(connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT),
+                                       nullptr),
+        &std::free);
+    if (!shape) return true;
+    const auto* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
+    const int count = xcb_shape_get_rectangles_rectangles_length(shape.get());
+    if (count == 0) return true;
+    for (int i = 0; i < count; ++i) {
+        const auto& r = rectangles[i];
+        if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) return true;
+    }
+    return false;
+}
+
 // Whether the pointer is over one of the app's own visible windows. Each
 // window is asked where the pointer is: Qt's copy of a window's place can
 // lag behind the window manager's moves (a card shown beside the pointer
@@ -24,12 +45,13 @@ using Reply = std::unique_ptr<T, decltype(&std::free)>;
 bool overOwnWindow(xcb_connection_t* connection) {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible()) continue;
+        const auto id = xcb_window_t(window->winId());
         Reply<xcb_query_pointer_reply_t> pointer(
-            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, xcb_window_t(window->winId())), nullptr),
-            &std::free);
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, id), nullptr), &std::free);
         if (!pointer || !pointer->same_screen) continue;
         const QSize size = window->size() * window->devicePixelRatio();
-        if (pointer->win_x >= 0 && pointer->win_y >= 0 && pointer->win_x < size.width() && pointer->win_y < size.height())
+        if (pointer->win_x >= 0 && pointer->win_y >= 0 && pointer->win_x < size.width() &&
+            pointer->win_y < size.height() && takesClicksAt(connection, id, pointer->win_x, pointer->win_y))
             return true;
     }
     return false;

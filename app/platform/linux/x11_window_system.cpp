@@ -7,6 +7,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -128,6 +129,37 @@ void X11WindowSystem::setIgnoresMouse(QWidget& window, bool ignores) {
     } else if (ignoring_.count(id)) {
         restoreFrames(id);
         ignoring_.erase(id);
+    }
+    xcb_flush(connection_);
+}
+
+void X11WindowSystem::setShadowMargin(QWidget& window, int margin) {
+    if (!connection_) return;
+    const auto id = static_cast<uint32_t>(window.winId());
+    const qreal ratio = window.devicePixelRatioF();
+    const int pixels = qRound(margin * ratio);
+    if (!frameExtents_) frameExtents_ = atom("_GTK_FRAME_EXTENTS");
+    // Left, right, top, bottom: what a window manager that reads it keeps
+    // inside the screen and lines up with other windows is the card.
+    if (pixels > 0) {
+        const uint32_t extents[] = {uint32_t(pixels), uint32_t(pixels), uint32_t(pixels), uint32_t(pixels)};
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, id, frameExtents_, XCB_ATOM_CARDINAL, 32, 4, extents);
+    } else {
+        xcb_delete_property(connection_, id, frameExtents_);
+    }
+    const QWindow* handle = window.windowHandle();
+    const bool ignoring = (handle ? handle->flags() : window.windowFlags()).testFlag(Qt::WindowTransparentForInput);
+    if (!ignoring) {
+        if (pixels > 0) {
+            const QSize size = window.size() * ratio;
+            const xcb_rectangle_t card{int16_t(pixels), int16_t(pixels),
+                                       uint16_t(std::max(0, size.width() - 2 * pixels)),
+                                       uint16_t(std::max(0, size.height() - 2 * pixels))};
+            xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, id, 0,
+                                 0, 1, &card);
+        } else {
+            xcb_shape_mask(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_PIXMAP_NONE);
+        }
     }
     xcb_flush(connection_);
 }

@@ -23,6 +23,7 @@ public:
     void makeFloating(QWidget& window, Listing listing) override;
     void setAcceptsKeyboard(QWidget& window, bool accepts) override;
     void setIgnoresMouse(QWidget& window, bool ignores) override;
+    void setShadowMargin(QWidget& window, int margin) override;
     void activate(QWidget& window) override;
     std::optional<WindowId> activeWindow() const override;
     void activate(WindowId window) override;
@@ -56,6 +57,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
     uint8_t shapeEvent_ = 0;
+    uint32_t frameExtents_ = 0;  // the atom, once asked for
     // Our windows that ignore the mouse, with the frames emptied for each.
     std::map<uint32_t, std::vector<Frame>> ignoring_;
 };

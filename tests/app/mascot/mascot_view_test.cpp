@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QTest>
 
+#include <cmath>
+#include <numbers>
+
 #include "app/look/motion_gate.h"
+#include "app/mascot/life_motion.h"
+#include "app/mascot/mascot_art.h"
+#include "app/mascot/mascot_drawing.h"
 #include "app/mascot/quiet_faces.h"
 #include "app_support/golden.h"
 #include "core/avatar/avatar_library.h"
@@ -53,6 +60,31 @@ protected:
     quillaro::ManualClock clock_{1000};
     MotionGate gate_;
 };
+
+// The painted pixels on a picture's outermost rows and columns: a figure
+// that runs past its area is cut flat there.
+std::string paintedEdges(const QImage& image) {
+    std::string edges;
+    const auto any = [&](int x0, int y0, int dx, int dy, int count) {
+        for (int i = 0; i < count; ++i)
+            if (qAlpha(image.pixel(x0 + i * dx, y0 + i * dy)) > 0) return true;
+        return false;
+    };
+    const int w = image.width(), h = image.height();
+    if (any(0, 0, 1, 0, w)) edges += " top";
+    if (any(0, h - 1, 1, 0, w)) edges += " bottom";
+    if (any(0, 0, 0, 1, h)) edges += " left";
+    if (any(w - 1, 0, 0, 1, h)) edges += " right";
+    return edges;
+}
+
+QImage pictureOf(QWidget& face, qreal ratio) {
+    QImage image((QSizeF(face.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    face.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
 
 TEST_F(MascotView, DragOfAPanelStopsTheFramesUntilItSettles) {
     QWidget panel;
@@ -156,13 +188,7 @@ TEST_F(MascotView, TintedFaceAndReduceMotionFaceMatchTheirGoldens) {
 // A frame painted again (a parent fading around it) is copied from its
 // first drawing; a changed look, size or pixel ratio is drawn anew.
 TEST_F(MascotView, AFramePaintedAgainLooksAsItsFirstDrawingAndAChangeIsDrawnAnew) {
-    const auto picture = [](Mascot& face, qreal ratio) {
-        QImage image((QSizeF(face.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        face.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-        return image;
-    };
+    const auto picture = [](Mascot& face, qreal ratio) { return pictureOf(face, ratio); };
     const auto fresh = [&](std::optional<QColor> tint, QSize size, qreal ratio) {
         Mascot face(MascotMood::reply, std::nullopt, sources());
         face.setTint(tint);
@@ -183,6 +209,64 @@ TEST_F(MascotView, AFramePaintedAgainLooksAsItsFirstDrawingAndAChangeIsDrawnAnew
         face.resize(step.size);
         const QImage expected = fresh(step.tint, step.size, step.ratio);
         for (int paint = 0; paint < 3; ++paint) EXPECT_EQ(picture(face, step.ratio), expected) << paint;
+    }
+}
+
+// A live face bobs within its area: at the lowest and the highest point of
+// its bob its base and its top are whole, not cut by the area's edge.
+TEST_F(MascotView, ALiveFaceStaysWholeAtTheEndsOfItsBob) {
+    for (const double end : {std::numbers::pi / 2, 3 * std::numbers::pi / 2}) {
+        // The bob is 3 × sin(1.5 t + 0.8) at the face's clock t (seed 0: the clock's own time).
+        const double turns = std::round((1.5 * 1000 + 0.8 - end) / (2 * std::numbers::pi));
+        clock_.set((end + 2 * std::numbers::pi * turns - 0.8) / 1.5);
+        Mascot face(MascotMood::watching, std::nullopt, sources());
+        face.resize(96, 96);
+        for (const qreal ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "bob at " << end << ", ratio " << ratio);
+            EXPECT_EQ(paintedEdges(pictureOf(face, ratio)), "");
+        }
+    }
+}
+
+// Every motion a live frame can take at its far end, and the roll of the
+// definition's most tilted pose: the figure stays inside its area.
+TEST_F(MascotView, ALiveFigureAtTheFarEndsOfItsMotionStaysInsideItsArea) {
+    const MascotArt::Layout layout = MascotArt::layout(player_.definition());
+    double roll = 0;
+    for (const auto& [name, expression] : player_.definition().expressions) roll = std::max(roll, std::abs(expression.head.z));
+    using namespace LifeMotion;
+    const double low = bob + driftY, side = shake + driftX;
+    const double inhale = 1 + breath;
+    struct Extreme {
+        const char* name;
+        double swayX, swayY, roll, tilt, breath, squash;
+    };
+    const Extreme extremes[] = {
+        {"lowest", 0, low, 0, 0, 1, 0},
+        {"lowest, rolled left", -side, low, -roll, -tilt, 1, 0},
+        {"lowest, rolled right", side, low, roll, tilt, 1, 0},
+        {"highest, stretched", 0, -low, 0, 0, inhale, -deepestStretch()},
+        {"highest, rolled", side, -low, roll, tilt, inhale, -deepestStretch()},
+        {"squashed wide", -side, low, -roll, -tilt, inhale, deepestSquash()},
+    };
+    for (const Extreme& extreme : extremes) {
+        SCOPED_TRACE(extreme.name);
+        MascotFrame frame;
+        frame.pose.head.z = extreme.roll;
+        frame.pose.head.y = 40;  // turned fully: the capsules slide furthest
+        frame.paint = MascotBody::ink();
+        frame.swayX = extreme.swayX;
+        frame.swayY = extreme.swayY;
+        frame.tilt = extreme.tilt;
+        frame.breath = extreme.breath;
+        frame.squash = extreme.squash;
+        frame.live = true;
+        QImage image(192, 192, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paintMascot(painter, QSizeF(192, 192), layout, frame);
+        painter.end();
+        EXPECT_EQ(paintedEdges(image), "");
     }
 }
 

@@ -258,11 +258,41 @@ TEST_F(WindowsTest, APinnedCardGrowsFromItsTopLeftCorner) {
     fake.screens->pointerAt = {300, 700};
     openSettled(CardKind::panel);
     windows->togglePinned();
-    const QRect before = windows->popup()->geometry();
+    const QRectF before = windows->popupFrame();
     windows->toggleExpanded();
-    const QRect after = windows->popup()->geometry();
-    EXPECT_EQ(after.topLeft(), before.topLeft());
-    EXPECT_EQ(after.size(), WindowPlacement::expandedPanelSize.toSize());
+    const QRectF after = windows->popupFrame();
+    // Bottom-left space: the top edge is the frame's greatest y.
+    EXPECT_EQ(QPointF(after.left(), after.bottom()), QPointF(before.left(), before.bottom()));
+    EXPECT_EQ(after.size(), WindowPlacement::expandedPanelSize);
+}
+
+// Under a compositor the panel card's window keeps a margin around the card
+// for its shadow, and clicks there go through; the card itself lies where
+// it lies without one. The spotlight keeps no margin.
+TEST_F(WindowsTest, ThePanelsWindowKeepsAMarginForItsShadowOnlyUnderACompositor) {
+    fake.screens->pointerAt = {500, 600};
+    std::optional<QRectF> card;
+    for (const bool composited : {false, true}) {
+        SCOPED_TRACE(composited);
+        fake.windows->composited = composited;
+        openSettled(CardKind::panel);
+        const int margin = composited ? WindowPlacement::panelShadowMargin : 0;
+        EXPECT_EQ(windows->cardMargin(), margin);
+        EXPECT_EQ(fake.windows->shadowMargin[windows->popup()], margin);
+        const QRectF frame = windows->popupFrame();
+        if (card) {
+            EXPECT_EQ(frame, *card);
+        }
+        card = frame;
+        EXPECT_EQ(windows->popup()->frame(fake.screens->space()), frame.adjusted(-margin, -margin, margin, margin));
+        windows->dismissPopup(false);
+        advance(1);
+    }
+    // Right of and below the pointer, as the placement puts it.
+    EXPECT_EQ(*card, QRectF(508, 52, 440, 540));
+    openSettled(CardKind::spotlight);
+    EXPECT_EQ(windows->cardMargin(), 0);
+    EXPECT_EQ(fake.windows->shadowMargin[windows->popup()], 0);
 }
 
 TEST_F(WindowsTest, ExpandingTurnsTheChatIntoTheSelectionAndBack) {

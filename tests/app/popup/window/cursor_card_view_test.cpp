@@ -14,6 +14,7 @@
 #include "app/platform/fake/fake_platform.h"
 #include "app/popup/window/test_window_services.h"
 #include "app/store/store_fixture.h"
+#include "app_support/golden.h"
 
 namespace quillaro::app {
 
@@ -23,6 +24,8 @@ class CardViewTest : public StoreTest {
 protected:
     CardViewTest() {
         open(false, true);
+        // The card fills the view; a test that gives it a compositor gives it a margin.
+        fake.windows->composited = false;
         hotkeys = std::make_unique<Hotkeys>(*fake.keys, [this] { return clock.now(); });
         windows = std::make_unique<CursorWindows>(testWindowServices(fake, *hotkeys, *store, scheduler, clock));
         spotlight = new QWidget;
@@ -96,6 +99,32 @@ TEST_F(CardViewTest, ThePanelsContentFadesInDuringTheMorph) {
     clock.advance(1);
     ASSERT_EQ(windows->introPhase(), IntroPhase::done);
     EXPECT_EQ(opacity(), std::nullopt);
+}
+
+// Under a compositor the panel card sits inside the margin its window keeps
+// and, once grown, casts its shadow there; during the intro it casts none.
+TEST_F(CardViewTest, ThePanelCardCastsItsShadowIntoItsMarginOnceGrown) {
+    fake.windows->composited = true;
+    windows->open(CardKind::panel, Route::home());
+    const int m = windows->cardMargin();
+    ASSERT_EQ(m, WindowPlacement::panelShadowMargin);
+    // As its window gives it its size (the view is not shown: no resize comes by itself).
+    const QSize size(440 + 2 * m, 540 + 2 * m);
+    card->resize(size);
+    QResizeEvent resized(size, size);
+    QCoreApplication::sendEvent(card.get(), &resized);
+    EXPECT_EQ(panel->geometry(), QRect(m, m, 440, 540));
+    // Just below the card's foot, in the middle.
+    const QPoint below(m + 220, m + 540 + 2);
+    scheduler.advance(0.6);
+    ASSERT_EQ(windows->introPhase(), IntroPhase::eyes);
+    EXPECT_EQ(qAlpha(renderAt(*card, 1).pixel(below)), 0);
+    scheduler.advance(1);
+    clock.advance(2);
+    ASSERT_EQ(windows->introPhase(), IntroPhase::done);
+    EXPECT_GT(qAlpha(renderAt(*card, 1).pixel(below)), 40);
+    EXPECT_TRUE(matchesGoldens(*card, QStringLiteral("popup"), QStringLiteral("panel_card_shadow"),
+                               {.probes = {QRectF(m + 200, m + 541, 40, 4)}}));
 }
 
 TEST_F(CardViewTest, ThePopupShowsTheCanvasAlone) {

@@ -21,6 +21,7 @@
 #include "app/popup/popup_spotlight.h"
 #include "app/shell/quillaro_model.h"
 #include "app/windows/cursor_windows.h"
+#include "app/windows/window_placement.h"
 #include "app_support/window_looks.h"
 #include "app_support/x11_desktop.h"
 #include "e2e/child_process.h"
@@ -302,24 +303,87 @@ TEST_F(PopupLooks, TheSpotlightAfterItsIntroAfterTabAndArrowsAndWithItsToast) {
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "once the toast went";
 }
 
+// The panel card within its window: the window less the margin it keeps for the card's shadow.
+QRect cardIn(const CursorWindows& windows) {
+    const int m = windows.cardMargin();
+    return windows.popup()->rect().adjusted(m, m, -m, -m);
+}
+
 TEST_F(PopupLooks, ThePanelCompactExpandedAndCompactAgain) {
     ASSERT_TRUE(xdotool({"mousemove", "300", "200"}));
     windows->openPanel();
     ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "compact, at home";
-    EXPECT_TRUE(cornersAlike(*windows->popup(), windows->popup()->rect(), backdrop.colour));
+    EXPECT_TRUE(cornersAlike(*windows->popup(), cardIn(*windows), backdrop.colour));
     windows->navigate(app::Route::sessions(), true);
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "compact, the sessions";
     windows->toggleExpanded();
-    ASSERT_TRUE(eventually([&] { return windows->popup()->width() == 720; }));
+    ASSERT_TRUE(eventually([&] { return cardIn(*windows).width() == 720; }));
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "expanded";
-    EXPECT_TRUE(cornersAlike(*windows->popup(), windows->popup()->rect(), backdrop.colour)) << "expanded";
+    EXPECT_TRUE(cornersAlike(*windows->popup(), cardIn(*windows), backdrop.colour)) << "expanded";
     if (!withCompositor()) {
         EXPECT_GE(boundingShape(*windows->popup()).boundingRect().width(), 716);  // not the part a mask taken mid-resize kept
     }
     windows->toggleExpanded();
-    ASSERT_TRUE(eventually([&] { return windows->popup()->width() == 440; }));
+    ASSERT_TRUE(eventually([&] { return cardIn(*windows).width() == 440; }));
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "compact again";
+}
+
+// How far the screen at `spot` is darker than the backdrop, in grey levels.
+int shadeAt(QPoint spot, const QColor& backdrop) {
+    const QImage pixel = QGuiApplication::primaryScreen()->grabWindow(0, spot.x(), spot.y(), 1, 1).toImage();
+    return qGray(backdrop.rgb()) - qGray(pixel.pixel(0, 0));
+}
+
+// Under a compositor the panel card casts a soft shadow into the margin its
+// window keeps around it; without one nothing shows outside the card. The
+// card lies where it would without the margin, and a click in the margin
+// is a click elsewhere: it closes the panel, which takes no press from it.
+TEST_F(PopupLooks, ThePanelsShadowFallsAroundTheCardAndAClickThereIsElsewhere) {
+    ASSERT_TRUE(xdotool({"mousemove", "300", "200"}));
+    ASSERT_TRUE(eventually([] { return QCursor::pos() == QPoint(300, 200); }));
+    windows->openPanel();
+    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
+    ASSERT_TRUE(showsAsPainted(windows->popup(), backdrop.colour));
+    const int margin = withCompositor() ? app::WindowPlacement::panelShadowMargin : 0;
+    EXPECT_EQ(windows->cardMargin(), margin);
+    // Right of and below the pointer, 8 from it.
+    const QRect card = cardIn(*windows).translated(windows->popup()->geometry().topLeft());
+    EXPECT_EQ(card, QRect(308, 208, 440, 540));
+
+    // Below the card's foot and left of its side, from the card outwards,
+    // once the shadow has come with the grown card.
+    const int middleX = card.center().x(), middleY = card.center().y();
+    if (withCompositor()) {
+        EXPECT_TRUE(eventually([&] { return shadeAt({middleX, card.bottom() + 2}, backdrop.colour) > 30; }));
+    }
+    const int below[] = {shadeAt({middleX, card.bottom() + 2}, backdrop.colour),
+                         shadeAt({middleX, card.bottom() + 12}, backdrop.colour),
+                         shadeAt({middleX, card.bottom() + 24}, backdrop.colour)};
+    const int beside[] = {shadeAt({card.left() - 2, middleY}, backdrop.colour),
+                          shadeAt({card.left() - 12, middleY}, backdrop.colour),
+                          shadeAt({card.left() - 24, middleY}, backdrop.colour)};
+    if (withCompositor()) {
+        EXPECT_GT(below[0], 30);
+        EXPECT_GT(below[0], below[1]);
+        EXPECT_GT(below[1], below[2]);
+        EXPECT_LE(below[2], 4);
+        // Falling downwards, it is lighter beside the card than below it.
+        EXPECT_GT(beside[0], 10);
+        EXPECT_LT(beside[0], below[0]);
+        EXPECT_GT(beside[0], beside[1]);
+        EXPECT_LE(beside[2], 4);
+    } else {
+        for (const int shade : below) EXPECT_LE(std::abs(shade), 2);
+        for (const int shade : beside) EXPECT_LE(std::abs(shade), 2);
+    }
+
+    backdrop.hide();
+    Presses presses(windows->popup());
+    const QPoint inMargin(card.left() - 12, middleY);
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(inMargin.x()), std::to_string(inMargin.y()), "click", "1"}));
+    EXPECT_TRUE(eventually([&] { return !windows->popupVisible(); }));
+    EXPECT_EQ(presses.count, 0);
 }
 
 TEST_F(PopupOnX11, TypingGoesToTheFieldOnceThePopupTakesTheKeyboard) {

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -79,7 +80,8 @@ inline std::string runTool(const std::vector<std::string>& argv) {
     return tool.readToEnd(10);
 }
 
-// The visible window whose whole name is `name`, if one shows.
+// The visible window whose whole name is `name`, if one shows: where its card
+// shows, within any margin it keeps for a shadow.
 inline std::optional<ScreenWindow> visibleWindow(const std::string& name) {
     std::string found = runTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"});
     if (found.empty()) return std::nullopt;
@@ -94,6 +96,15 @@ inline std::optional<ScreenWindow> visibleWindow(const std::string& name) {
         if (auto v = value("Y=")) window.y = *v;
         if (auto v = value("WIDTH=")) window.width = *v;
         if (auto v = value("HEIGHT=")) window.height = *v;
+    }
+    // A window with a margin for its shadow names it; its spots are the card's.
+    const std::string extents = runTool({"/usr/bin/xprop", "-id", window.id, "_GTK_FRAME_EXTENTS"});
+    int left = 0, right = 0, top = 0, bottom = 0;
+    if (std::sscanf(extents.c_str(), "_GTK_FRAME_EXTENTS(CARDINAL) = %d, %d, %d, %d", &left, &right, &top, &bottom) == 4) {
+        window.x += left;
+        window.y += top;
+        window.width -= left + right;
+        window.height -= top + bottom;
     }
     return window;
 }
