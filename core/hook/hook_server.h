@@ -85,7 +85,7 @@ public:
 
 private:
     struct Workers;  // shared with the worker threads, which may outlive the server
-    struct Verified;  // a connection that has shown the secret, for a worker
+    struct Accepted;  // a connection for a worker, with what the listener read of it
 
     // The socket, bound and listening; records its file's identity.
     Result<ScopedFd> openListener();
@@ -97,9 +97,9 @@ private:
 
     void listenLoop(ScopedFd listener, int wake, FolderWatch& folder);
     // Hands a connection that has shown the secret to a worker.
-    void dispatch(Verified connection);
-    static void work(const std::shared_ptr<Workers>& workers, Verified connection);
-    static void serve(Workers& workers, Verified connection);
+    void dispatch(Accepted connection);
+    static void work(const std::shared_ptr<Workers>& workers, Accepted connection);
+    static void serve(Workers& workers, Accepted connection);
 
     QuillaroPaths paths_;
     std::string socketPath_;
