@@ -22,6 +22,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/base/clock.h"
 #include "core/base/file_io.h"
@@ -190,8 +191,9 @@ void HookServer::serve(Workers& workers, Accepted accepted) {
     bool admitted = decoded && constantTimeEqual(decoded->secret, workers.secret);
     workers.requestRead(fd);
     if (admitted) {
-        HookResponse response = workers.handler(decoded->request, ClientProbe{fd});
-        Wire::writeAll(fd, Wire::encode(response));  // the helper may have gone; nothing to do then
+        const ClientProbe probe{fd};
+        HookResponse response = workers.handler(decoded->request, probe);
+        if (!probe.answered) probe.answer(response);
     }
     connection.reset();
     workers.closed();
@@ -240,6 +242,11 @@ bool someoneListens(const sockaddr_un& address) {
 }
 
 }  // namespace
+
+void ClientProbe::answer(const HookResponse& response) const {
+    if (std::exchange(answered, true)) return;
+    Wire::writeAll(fd, Wire::encode(response));  // the helper may have gone; nothing to do then
+}
 
 bool ClientProbe::isDisconnected() const {
     pollfd state{.fd = fd, .events = POLLIN | POLLRDHUP, .revents = 0};

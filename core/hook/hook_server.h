@@ -27,12 +27,18 @@ namespace quillaro {
 class FolderWatch;
 
 // One accepted connection, handed to the handler so that a held request can
-// notice that the helper has hung up. Valid until the handler returns.
+// notice that the helper has hung up, and a call can be answered before the
+// handler's remaining work. Valid until the handler returns.
 struct ClientProbe {
     int fd = -1;
+    // Set by answer(); the server then writes nothing more.
+    mutable bool answered = false;
 
     // True once the peer has closed or reset its end; never blocks and consumes nothing.
     bool isDisconnected() const;
+    // Writes the answer now, so that the helper goes on while the handler
+    // finishes; what the handler then returns is not sent. Once per call.
+    void answer(const HookResponse& response) const;
 };
 
 class HookServer {
