@@ -278,6 +278,7 @@ void BM_HelperRoundTripWithHistory(benchmark::State& state) {
     std::vector<double> helperMicros, trueMicros, ratios;
     for (auto* times : {&helperMicros, &trueMicros, &ratios}) times->reserve(size_t(state.max_iterations));
     bool helperFirst = true;
+    const bench::Scheduled before = host.scheduled();
     for (auto _ : state) {
         std::optional<double> ofHelper, ofTrue;
         if (helperFirst) ofHelper = bench::timeRun(helper, payload);
@@ -292,6 +293,12 @@ void BM_HelperRoundTripWithHistory(benchmark::State& state) {
         trueMicros.push_back(*ofTrue);
         ratios.push_back(*ofHelper / *ofTrue);
     }
+    // How often the host's threads were put on a processor per call, its
+    // timers and saves included: each wake-up on a call's way costs the
+    // most on an idle machine, whose processors sleep.
+    const bench::Scheduled::Counts hostCounts = host.scheduled().since(before);
+    state.counters["host_runs_per_call"] = hostCounts.runs / static_cast<double>(state.iterations());
+    state.counters["host_cpu_us_per_call"] = hostCounts.cpuSeconds * 1e6 / static_cast<double>(state.iterations());
     const double ratio = bench::percentile(ratios, 0.5);
     const double p99 = bench::percentile(helperMicros, 0.99);
     state.counters["helper_us"] = bench::percentile(helperMicros, 0.5);

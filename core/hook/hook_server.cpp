@@ -22,6 +22,7 @@
 #include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "core/base/clock.h"
 #include "core/base/file_io.h"
@@ -45,17 +46,26 @@ constexpr int kEventsPerWait = 64;
 constexpr double kRemakeDelay = 0.5;
 constexpr double kNever = std::numeric_limits<double>::infinity();
 
-struct HookServer::Verified {
+struct HookServer::Accepted {
     int fd = -1;
     std::string start;    // the request line's first bytes, read already
     double deadline = 0;  // when the rest of the line is due
+    // Whether `start` is the secret's prefix. A connection handed to an
+    // idle worker as soon as it is accepted has shown nothing yet: the
+    // worker waits for its prefix itself, so that the request wakes one
+    // thread, not the listener and then a worker.
+    bool verified = true;
 };
 
 struct HookServer::Workers {
     Workers(std::string secretText, Handler handlerFunction, Options serverOptions)
-        : secret(std::move(secretText)), handler(std::move(handlerFunction)), options(serverOptions) {}
+        : secret(std::move(secretText)),
+          prefix(Wire::requestPrefix(secret)),
+          handler(std::move(handlerFunction)),
+          options(serverOptions) {}
 
     const std::string secret;
+    const std::string prefix;  // what a request line with the secret begins with
     const Handler handler;
     const Options options;
     const uid_t owner = ::geteuid();  // the only user whose processes are served
@@ -63,8 +73,8 @@ struct HookServer::Workers {
     std::mutex mutex;
     std::condition_variable handOver;  // a connection for an idle worker, or stopping
     std::condition_variable idle;      // a count below went down
-    std::set<int> reading;             // handed over, the rest of the request line still on its way
-    std::deque<Verified> handedOver;   // each waiting for an idle worker of its own
+    std::set<int> reading;             // handed over, its request line still on its way
+    std::deque<Accepted> handedOver;   // each waiting for an idle worker of its own
     size_t idleWorkers = 0;            // waiting for a connection
     size_t threads = 0;                // workers alive
     size_t serving = 0;                // connections accepted and not yet closed
@@ -80,7 +90,7 @@ struct HookServer::Workers {
         reading.insert(fd);
     }
     // Gives the connection to an idle worker; false (keeping it) when none is idle.
-    bool handToIdleWorker(Verified& connection) {
+    bool handToIdleWorker(Accepted& connection) {
         std::lock_guard guard(mutex);
         if (idleWorkers <= handedOver.size()) return false;
         handedOver.push_back(std::move(connection));
@@ -89,14 +99,14 @@ struct HookServer::Workers {
     }
     // The next connection for a worker that has finished one; absent when
     // enough workers are idle already, or once the server stops.
-    std::optional<Verified> nextConnection() {
+    std::optional<Accepted> nextConnection() {
         std::unique_lock guard(mutex);
         if (idleWorkers >= kSpareWorkers) return std::nullopt;
         ++idleWorkers;
         handOver.wait(guard, [&] { return stopping || !handedOver.empty(); });
         --idleWorkers;
         if (handedOver.empty()) return std::nullopt;
-        Verified next = std::move(handedOver.front());
+        Accepted next = std::move(handedOver.front());
         handedOver.pop_front();
         return next;
     }
@@ -135,35 +145,61 @@ bool setBlocking(int fd) {
 
 // A worker serves the connection it was started for, then those handed to
 // it while it is idle.
-void HookServer::work(const std::shared_ptr<Workers>& workers, Verified connection) {
+void HookServer::work(const std::shared_ptr<Workers>& workers, Accepted connection) {
     nameThisThread("qv-hook-worker");
-    for (std::optional<Verified> next = std::move(connection); next; next = workers->nextConnection())
+    for (std::optional<Accepted> next = std::move(connection); next; next = workers->nextConnection())
         serve(*workers, std::move(*next));
     workers->ended();
 }
 
-// One connection that has shown the secret: read the rest, check, answer, close.
-void HookServer::serve(Workers& workers, Verified verified) {
-    const int fd = verified.fd;
+namespace {
+
+// Waits on a connection taken as it was accepted until it shows the
+// secret's prefix, checked as the listener checks it; false once it shows
+// something else, hangs up, runs out of time, or is shut down by stop().
+bool awaitPrefix(int fd, const std::string& prefix, double deadline, std::string& start) {
+    UnverifiedConnections one(prefix, 1, deadline - monotonicSeconds());
+    one.add(fd, monotonicSeconds());
+    for (;;) {
+        auto verdict = one.read(fd, monotonicSeconds());
+        if (verdict.kind != UnverifiedConnections::Verdict::Kind::waiting) {
+            start = std::move(verdict.bytes);
+            return verdict.kind == UnverifiedConnections::Verdict::Kind::verified;
+        }
+        const double remaining = deadline - monotonicSeconds();
+        if (remaining <= 0) return false;
+        pollfd readable{.fd = fd, .events = POLLIN, .revents = 0};
+        if (::poll(&readable, 1, static_cast<int>(std::ceil(remaining * 1000))) < 0 && errno != EINTR) return false;
+    }
+}
+
+}  // namespace
+
+// One connection: its secret shown (or awaited here), read the rest, check, answer, close.
+void HookServer::serve(Workers& workers, Accepted accepted) {
+    const int fd = accepted.fd;
     ScopedFd connection(fd);
     // A peer that stops reading its answer holds the worker about this long,
     // not for ever. Set while the request is still on its way.
     const timeval limit = timevalOf(workers.options.answerTimeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    auto line = setBlocking(fd) ? Wire::readLine(fd, verified.deadline - monotonicSeconds(), std::move(verified.start))
-                                : std::nullopt;
+    const bool shown = accepted.verified || awaitPrefix(fd, workers.prefix, accepted.deadline, accepted.start);
+    auto line = shown && setBlocking(fd)
+                    ? Wire::readLine(fd, accepted.deadline - monotonicSeconds(), std::move(accepted.start))
+                    : std::nullopt;
     auto decoded = line ? Wire::decode(*line) : std::nullopt;
     bool admitted = decoded && constantTimeEqual(decoded->secret, workers.secret);
     workers.requestRead(fd);
     if (admitted) {
-        HookResponse response = workers.handler(decoded->request, ClientProbe{fd});
-        Wire::writeAll(fd, Wire::encode(response));  // the helper may have gone; nothing to do then
+        const ClientProbe probe{fd};
+        HookResponse response = workers.handler(decoded->request, probe);
+        if (!probe.answered) probe.answer(response);
     }
     connection.reset();
     workers.closed();
 }
 
-void HookServer::dispatch(Verified connection) {
+void HookServer::dispatch(Accepted connection) {
     workers_->reads(connection.fd);
     if (workers_->handToIdleWorker(connection)) return;
     {
@@ -206,6 +242,11 @@ bool someoneListens(const sockaddr_un& address) {
 }
 
 }  // namespace
+
+void ClientProbe::answer(const HookResponse& response) const {
+    if (std::exchange(answered, true)) return;
+    Wire::writeAll(fd, Wire::encode(response));  // the helper may have gone; nothing to do then
+}
 
 bool ClientProbe::isDisconnected() const {
     pollfd state{.fd = fd, .events = POLLIN | POLLRDHUP, .revents = 0};
@@ -315,9 +356,10 @@ bool HookServer::remakeFolder(ScopedFd& listener) {
     return true;
 }
 
-// Accepts and reads without ever waiting on one connection: each is read as
-// its bytes come, until it has shown the secret (then a worker serves it),
-// has shown something else, has run out of time, or makes room for a newer one.
+// Accepts and reads without ever waiting on one connection: each goes to an
+// idle worker at once, or is read here as its bytes come, until it has shown
+// the secret (then a worker serves it), has shown something else, has run
+// out of time, or makes room for a newer one.
 void HookServer::listenLoop(ScopedFd listening, int wake, FolderWatch& folder) {
     nameThisThread("qv-hook-server");
     int listener = listening.get();
@@ -333,7 +375,7 @@ void HookServer::listenLoop(ScopedFd listening, int wake, FolderWatch& folder) {
     // Without the watch the server still serves; it only cannot mend its folder.
     if (folder.fd() >= 0) watch(folder.fd(), EPOLLIN);
     double remakeDue = kNever;  // when to look at the state folder again
-    UnverifiedConnections unverified(Wire::requestPrefix(workers_->secret), workers_->options.maxUnverifiedConnections,
+    UnverifiedConnections unverified(workers_->prefix, workers_->options.maxUnverifiedConnections,
                                      workers_->options.requestTimeout);
     bool crowded = false;  // logged once per spell
     auto drop = [&](int fd) {
@@ -353,11 +395,24 @@ void HookServer::listenLoop(ScopedFd listening, int wake, FolderWatch& folder) {
             }
             // Another user's process is turned away before it costs anything.
             auto peer = Wire::peerUserId(fd);
-            if (!peer || *peer != workers_->owner || !watch(fd, EPOLLIN | EPOLLRDHUP)) {
+            if (!peer || *peer != workers_->owner) {
                 ::close(fd);
                 continue;
             }
             workers_->admit();
+            // An idle worker waits for the request itself. Only idle workers
+            // do: a connection that has not shown the secret never gets a
+            // thread of its own, and one that stays silent keeps no caller
+            // waiting, as the next goes the listener's way.
+            workers_->reads(fd);
+            Accepted taken{fd, {}, monotonicSeconds() + workers_->options.requestTimeout, false};
+            if (workers_->handToIdleWorker(taken)) continue;
+            workers_->requestRead(fd);
+            if (!watch(fd, EPOLLIN | EPOLLRDHUP)) {
+                ::close(fd);
+                workers_->closed();
+                continue;
+            }
             if (auto quietest = unverified.add(fd, monotonicSeconds())) {
                 if (!std::exchange(crowded, true))
                     logToSystem("the hook server closes connections that send nothing: too many are open at once");
@@ -395,7 +450,7 @@ void HookServer::listenLoop(ScopedFd listening, int wake, FolderWatch& folder) {
                 drop(fd);
             } else if (verdict.kind == UnverifiedConnections::Verdict::Kind::verified) {
                 ::epoll_ctl(events.get(), EPOLL_CTL_DEL, fd, nullptr);
-                dispatch(Verified{fd, std::move(verdict.bytes), verdict.deadline});
+                dispatch(Accepted{fd, std::move(verdict.bytes), verdict.deadline});
             }
         }
         for (int fd : unverified.expire(monotonicSeconds())) drop(fd);

@@ -27,12 +27,18 @@ namespace quillaro {
 class FolderWatch;
 
 // One accepted connection, handed to the handler so that a held request can
-// notice that the helper has hung up. Valid until the handler returns.
+// notice that the helper has hung up, and a call can be answered before the
+// handler's remaining work. Valid until the handler returns.
 struct ClientProbe {
     int fd = -1;
+    // Set by answer(); the server then writes nothing more.
+    mutable bool answered = false;
 
     // True once the peer has closed or reset its end; never blocks and consumes nothing.
     bool isDisconnected() const;
+    // Writes the answer now, so that the helper goes on while the handler
+    // finishes; what the handler then returns is not sent. Once per call.
+    void answer(const HookResponse& response) const;
 };
 
 class HookServer {
@@ -85,7 +91,7 @@ public:
 
 private:
     struct Workers;  // shared with the worker threads, which may outlive the server
-    struct Verified;  // a connection that has shown the secret, for a worker
+    struct Accepted;  // a connection for a worker, with what the listener read of it
 
     // The socket, bound and listening; records its file's identity.
     Result<ScopedFd> openListener();
@@ -97,9 +103,9 @@ private:
 
     void listenLoop(ScopedFd listener, int wake, FolderWatch& folder);
     // Hands a connection that has shown the secret to a worker.
-    void dispatch(Verified connection);
-    static void work(const std::shared_ptr<Workers>& workers, Verified connection);
-    static void serve(Workers& workers, Verified connection);
+    void dispatch(Accepted connection);
+    static void work(const std::shared_ptr<Workers>& workers, Accepted connection);
+    static void serve(Workers& workers, Accepted connection);
 
     QuillaroPaths paths_;
     std::string socketPath_;

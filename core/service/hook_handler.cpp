@@ -51,6 +51,8 @@ HookResponse HookHandler::handle(const HookRequest& request, const ClientProbe& 
     if (!parsed) return HookResponse{adapter.failSafe(request.event)};
 
     const SessionKey key{parsed->event.agent, parsed->event.sessionId};
+    // A call answered before its work was done may still be at it.
+    ChatTurns::Turn turn = turns_.take(key);
     if (!acceptsAfterEnd(key, parsed->event.kind)) return HookResponse{adapter.output(*parsed, std::nullopt)};
     if (isBackgroundRun(parsed->event, key)) {
         if (parts_.store.chat(key)) parts_.store.remove(key);
@@ -60,7 +62,7 @@ HookResponse HookHandler::handle(const HookRequest& request, const ClientProbe& 
     if (answersInItsOwnWindow(*agent)) parts_.requests.releaseAnsweredInAgent(key, parsed->event.kind, request.payload);
 
     // One copy of the settings serves the whole call, a hold included.
-    HookCall call{request, probe, adapter, *parsed, parsed->event, key, parts_.settings.current()};
+    HookCall call{request, probe, turn, adapter, *parsed, parsed->event, key, parts_.settings.current()};
     call.event.receivedAt = parts_.clock.now();
     if (*agent == AgentKind::antigravity) syncSteps(call);
 
@@ -208,6 +210,7 @@ HookResponse HookHandler::holdCall(const HookCall& call, HoldKind kind) {
     parts_.store.apply(call.event);
     record(call.event);
     parts_.notes.note(call.key, call.request.host, call.request.agentPid);
+    call.turn.release();
     const bool permission = kind == HoldKind::permission;
     auto decision = parts_.requests.hold(
         call.key, {.event = call.event,
@@ -234,6 +237,9 @@ HookResponse HookHandler::allowReadOnly(const HookCall& call) {
 }
 
 HookResponse HookHandler::answerAtOnce(const HookCall& call) {
+    // The answer owes nothing to what follows: the agent goes on meanwhile.
+    const HookResponse answer{call.adapter.output(call.parsed, std::nullopt)};
+    call.probe.answer(answer);
     if (call.event.kind == EventKind::sessionEnded) parts_.requests.releaseAtSessionEnd(call.key);
     const SharedSession chat = parts_.store.apply(call.event);
     // A prompt names a chat that has no title yet at once, before its transcript has it.
@@ -243,7 +249,7 @@ HookResponse HookHandler::answerAtOnce(const HookCall& call) {
     parts_.notes.note(call.key, call.request.host, call.request.agentPid);
     if (auto alert = plainAlert(call.event, chat->key)) parts_.raiseAlert(*alert);
     followSteps(call);
-    return HookResponse{call.adapter.output(call.parsed, std::nullopt)};
+    return answer;
 }
 
 void HookHandler::record(const AgentEvent& event, std::optional<TimelineKind> kindOverride,

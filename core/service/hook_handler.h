@@ -22,6 +22,7 @@
 #include "core/model/settings_store.h"
 #include "core/service/alert.h"
 #include "core/service/chat_notes.h"
+#include "core/service/chat_turns.h"
 #include "core/service/request_holder.h"
 #include "core/service/step_follower.h"
 
@@ -66,6 +67,7 @@ private:
     struct HookCall {
         const HookRequest& request;
         const ClientProbe& probe;
+        ChatTurns::Turn& turn;  // the chat's, until the call's work in the store is done
         const AgentAdapter& adapter;
         ParsedHook parsed;
         AgentEvent event;  // the parsed event as received and recorded
@@ -101,6 +103,7 @@ private:
                 std::optional<std::string> text = std::nullopt);
 
     Parts parts_;
+    ChatTurns turns_;
     mutable std::mutex lock_;
     std::map<AgentKind, Date> lastEvent_;
     std::map<AgentKind, int> unreadable_;

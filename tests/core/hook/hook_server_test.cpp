@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -228,14 +229,54 @@ TEST(HookServerTest, StaleSocketIsReplacedLiveOneIsNotTakenOver) {
     EXPECT_EQ(intruderCalls, 0);
 }
 
+// Serves one call, then lets its worker settle into waiting for the next
+// connection, which it takes as soon as it is accepted.
+void leaveAnIdleWorker(ServerFixture& fixture) {
+    ASSERT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
+    ASSERT_TRUE(fixture.server->waitUntilIdle(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+// Read by the listener (no worker yet), or taken by an idle worker.
 TEST(HookServerTest, SilentConnectionIsClosedAfterTheRequestTimeout) {
-    ServerFixture fixture(HookServer::Options{.requestTimeout = 0.2});
+    for (bool afterACall : {false, true}) {
+        SCOPED_TRACE(afterACall ? "taken by an idle worker" : "read by the listener");
+        ServerFixture fixture(HookServer::Options{.requestTimeout = 0.2});
+        ASSERT_TRUE(fixture.server->start().ok());
+        if (afterACall) leaveAnIdleWorker(fixture);
+        ScopedFd fd = connectRaw(fixture.paths.socketPath());
+        ASSERT_GE(fd.get(), 0);
+        EXPECT_EQ(Wire::readLine(fd.get(), 10), std::nullopt);
+        EXPECT_TRUE(closedByServer(fd.get())) << "not ended by our own wait";
+        EXPECT_TRUE(fixture.server->waitUntilIdle(5));
+    }
+}
+
+// An idle worker that takes a connection before it has shown the secret
+// checks it as the listener does: a wrong prefix is closed at once, without
+// waiting for the rest of its line; a silent one keeps no caller waiting;
+// stopping closes it.
+TEST(HookServerTest, AnIdleWorkerChecksTheSecretBeforeReadingTheLine) {
+    ServerFixture fixture(HookServer::Options{.requestTimeout = 30});
     ASSERT_TRUE(fixture.server->start().ok());
-    ScopedFd fd = connectRaw(fixture.paths.socketPath());
-    ASSERT_GE(fd.get(), 0);
-    EXPECT_EQ(Wire::readLine(fd.get(), 10), std::nullopt);
-    EXPECT_TRUE(closedByServer(fd.get())) << "not ended by our own wait";
-    EXPECT_TRUE(fixture.server->waitUntilIdle(5));
+    const std::string path = fixture.paths.socketPath();
+    leaveAnIdleWorker(fixture);
+
+    ScopedFd wrong = connectRaw(path);
+    const std::string guess = Wire::encode(request("Stop"), "fedcba9876543210fedcba9876543210");
+    ASSERT_TRUE(Wire::writeAll(wrong.get(), guess.substr(0, Wire::requestPrefix(kSecret).size())));
+    EXPECT_EQ(Wire::readLine(wrong.get(), 5), std::nullopt);
+    EXPECT_TRUE(closedByServer(wrong.get())) << "held until the line's end or the request timeout";
+    ASSERT_TRUE(fixture.server->waitUntilIdle(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    ScopedFd silent = connectRaw(path);
+    ASSERT_TRUE(eventually([&] { return !fixture.server->waitUntilIdle(0); }));
+    EXPECT_EQ(fixture.send("Notification"), "claude:Notification:s1|2");
+    fixture.server->stop();
+    EXPECT_EQ(Wire::readLine(silent.get(), 5), std::nullopt);
+    EXPECT_TRUE(closedByServer(silent.get()));
+    EXPECT_EQ(fixture.calls, 2);
 }
 
 // A peer that sends its request and then never reads (nor closes) ties up

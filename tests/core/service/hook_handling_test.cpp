@@ -1,6 +1,12 @@
 // The service's answer to one hook call, path by path.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "service_fixture.h"
 #include "support/json_literal.h"
 
@@ -77,6 +83,50 @@ TEST_F(HookHandling, ChangeNoticesNameTheChatsTheyAreAbout) {
     service->endSession({AgentKind::claude, "s2"}, "gone");
     EXPECT_TRUE(taken().empty());
     EXPECT_EQ(updates, 1);
+}
+
+// A call answered at once answers before it updates the chat, so the agent
+// never waits on the store or on whoever is told of the change; the chat's
+// next call still does its work after the first has done its own.
+TEST_F(HookHandling, PlainCallsAnswerBeforeTheChatIsUpdatedAndKeepTheirOrder) {
+    std::mutex gateMutex;
+    std::condition_variable opened;
+    bool open = false;
+    std::atomic<int> changes{0};
+    // The first change told holds its call up until the gate opens.
+    service->setOnChange([&](const QuillaroService::Change&) {
+        if (++changes > 1) return;
+        std::unique_lock lock(gateMutex);
+        opened.wait(lock, [&] { return open; });
+    });
+    const SessionKey key{AgentKind::claude, "s1"};
+    auto tool = callInBackground(hookRequest(
+        "claude", "PostToolUse",
+        R"({"session_id":"s1","cwd":"/home/u/p","hook_event_name":"PostToolUse","tool_name":"Bash",)"
+        R"("tool_input":{"command":"make","description":"Build"},"tool_response":{"stdout":"","stderr":""}})"));
+    auto answer = Wire::readLine(tool.connection->helperEnd(), 10);
+    EXPECT_TRUE(answer) << "the answer waited for the chat's update";
+
+    auto next = callInBackground(hookRequest(
+        "claude", "PostToolUse",
+        R"({"session_id":"s1","cwd":"/home/u/p","hook_event_name":"PostToolUse","tool_name":"Bash",)"
+        R"("tool_input":{"command":"make test","description":"Test"},"tool_response":{"stdout":"","stderr":""}})"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    {
+        std::lock_guard lock(gateMutex);
+        open = true;
+    }
+    opened.notify_all();
+    const HookOutput returned = tool.answer.get();
+    if (answer) {
+        EXPECT_EQ(Wire::decodeResponse(*answer), (HookResponse{returned}));
+    }
+    next.answer.get();
+    auto source = service->contextSource(key);
+    ASSERT_TRUE(source);
+    std::vector<std::string> recorded;
+    for (const ActivityRecord& record : source->observed) recorded.push_back(record.text);
+    EXPECT_EQ(recorded, (std::vector<std::string>{"Run make", "Run make test"}));
 }
 
 TEST_F(HookHandling, TheAgentsOwnBackgroundRunsAreDroppedForGood) {

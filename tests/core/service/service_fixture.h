@@ -28,6 +28,8 @@ public:
         hangUp();
     }
     ClientProbe probe() const { return ClientProbe{fds_[0]}; }
+    // The helper's end, where the answer arrives.
+    int helperEnd() const { return fds_[1]; }
     // The hook helper goes away.
     void hangUp() {
         if (fds_[1] >= 0) ::close(fds_[1]);
