@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/look/alpha_blur.h"
+#include "app/look/draw_in_bands.h"
 #include "app/look/continuous_corners.h"
 
 namespace quillaro::app {
@@ -72,7 +73,8 @@ void CardShadow::paint(QPainter& painter, const QRectF& card, double radius, qre
     if (now.picture.isNull()) now.picture = build(card.size(), radius, ratio);
     kept_.push_front(std::move(now));
     if (kept_.size() > 2) kept_.pop_back();
-    painter.drawImage(card.topLeft() - QPointF(kMargin, kMargin), kept_.front().picture);
+    const QImage& picture = kept_.front().picture;
+    drawInBands(painter, QRectF(card.topLeft() - QPointF(kMargin, kMargin), picture.deviceIndependentSize()), picture);
 }
 
 }  // namespace quillaro::app
