@@ -3,9 +3,11 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/look/alpha_blur.h"
+#include "app/look/draw_in_bands.h"
 #include "app/look/continuous_corners.h"
 
 namespace quillaro::app {
@@ -28,15 +30,12 @@ QPainterPath cardShape(QPointF origin, QSizeF size, double radius) {
 
 }  // namespace
 
-void CardShadow::build(QSizeF card, double radius, qreal ratio) {
-    size_ = card;
-    radius_ = radius;
-    ratio_ = ratio;
+QImage CardShadow::build(QSizeF card, double radius, qreal ratio) {
     const QSizeF area = card + QSizeF(2 * kMargin, 2 * kMargin);
-    picture_ = QImage((area * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    picture_.setDevicePixelRatio(ratio);
-    picture_.fill(Qt::transparent);
-    QPainter out(&picture_);
+    QImage picture((area * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter out(&picture);
     out.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const Shadow& shadow : kShadows) {
         const qreal pixels = ratio * shadow.scale;
@@ -60,11 +59,22 @@ void CardShadow::build(QSizeF card, double radius, qreal ratio) {
     out.setRenderHint(QPainter::Antialiasing);
     out.setCompositionMode(QPainter::CompositionMode_Clear);
     out.fillPath(cardShape(QPointF(kMargin, kMargin), card, radius), Qt::black);
+    out.end();
+    return picture;
 }
 
 void CardShadow::paint(QPainter& painter, const QRectF& card, double radius, qreal ratio) {
-    if (card.size() != size_ || radius != radius_ || ratio != ratio_) build(card.size(), radius, ratio);
-    painter.drawImage(card.topLeft() - QPointF(kMargin, kMargin), picture_);
+    auto kept = std::find_if(kept_.begin(), kept_.end(), [ratio](const Kept& k) { return k.ratio == ratio; });
+    Kept now{{}, card.size(), radius, ratio};
+    if (kept != kept_.end()) {
+        if (kept->size == card.size() && kept->radius == radius) now.picture = std::move(kept->picture);
+        kept_.erase(kept);
+    }
+    if (now.picture.isNull()) now.picture = build(card.size(), radius, ratio);
+    kept_.push_front(std::move(now));
+    if (kept_.size() > 2) kept_.pop_back();
+    const QImage& picture = kept_.front().picture;
+    drawInBands(painter, QRectF(card.topLeft() - QPointF(kMargin, kMargin), picture.deviceIndependentSize()), picture);
 }
 
 }  // namespace quillaro::app

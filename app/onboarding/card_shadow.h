@@ -2,11 +2,14 @@
 // and 18 points down, and black at 0.25 blurred 3 and 1 point down, drawn
 // around the card (never through its translucent glass). The soft shadows
 // are blurred at a fraction of the pixels and scaled up; the picture is
-// kept while the card's size and the pixel ratio stay.
+// kept while the card's size stays, one for each of the last two pixel
+// ratios (the window's own and a picture's it is rendered into).
 #pragma once
 
 #include <QImage>
 #include <QRectF>
+
+#include <deque>
 
 class QPainter;
 
@@ -18,12 +21,15 @@ public:
     void paint(QPainter& painter, const QRectF& card, double radius, qreal ratio);
 
 private:
-    void build(QSizeF card, double radius, qreal ratio);
+    struct Kept {
+        QImage picture;
+        QSizeF size;
+        double radius;
+        qreal ratio;
+    };
+    static QImage build(QSizeF card, double radius, qreal ratio);
 
-    QImage picture_;
-    QSizeF size_;
-    double radius_ = 0;
-    qreal ratio_ = 0;
+    std::deque<Kept> kept_;  // the latest ratio first
 };
 
 }  // namespace quillaro::app

@@ -1,7 +1,7 @@
 // IntroArt: one frame of the onboarding intro at time t (seconds): four agent
 // figures in their colours circle and spiral into the central mascot, each
 // arrival sends out a ring, and the mascot bursts into coloured dots that
-// scatter and fade. Nothing is visible from 4.675 s on.
+// scatter and fade. Nothing is visible from `goneAt` on.
 #pragma once
 
 #include <QColor>
@@ -17,6 +17,9 @@ class QPainter;
 namespace quillaro::app {
 
 namespace IntroArt {
+
+// The last dots have faded: 2.75 units of the scene's 1.7 s.
+inline constexpr double goneAt = 2.75 * 1.7;
 
 struct Dot {
     double x, y;     // rest position in figure units

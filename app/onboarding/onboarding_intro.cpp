@@ -34,8 +34,10 @@ OnboardingIntro::~OnboardingIntro() {
 double OnboardingIntro::elapsed() const { return clock_.now() - start_; }
 
 void OnboardingIntro::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
     const double t = elapsed();
+    // Its last moments are empty, over the card coming in.
+    if (t >= IntroArt::goneAt) return;
+    QPainter painter(this);
     const bool cut = WindowShape::cutting(*this);
     const QSizeF area = size();
     scene_.paint(painter, area, [&](QPainter& scene) { IntroArt::draw(scene, area, t, cut); });

@@ -11,6 +11,7 @@
 
 #include "app/kit/icon_button.h"
 #include "app/look/continuous_corners.h"
+#include "app/look/draw_in_bands.h"
 #include "app/look/kept_pictures.h"
 #include "app/onboarding/agents_beat.h"
 #include "app/onboarding/beat_motion.h"
@@ -41,7 +42,8 @@ protected:
         QPainter p(this);
         const qreal ratio = p.device()->devicePixelRatioF();
         static KeptPictures<std::tuple<int, int, qreal>> glass;
-        p.drawImage(QPointF(), glass.get({width(), height(), ratio}, size(), ratio, [this](QPainter& g) { paintGlass(g); }));
+        // In bands: a frame of the mascot over it then wakes no painting thread.
+        drawInBands(p, QRectF(rect()), glass.get({width(), height(), ratio}, size(), ratio, [this](QPainter& g) { paintGlass(g); }));
     }
 
 private:
@@ -289,7 +291,7 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     p.scale(pictured_->scale, pictured_->scale);
     p.translate(-anchor);
     shadow_.paint(p, box, kCardRadius, ratio);
-    p.drawImage(box.topLeft() - QPointF(margin, margin), picture);
+    drawInBands(p, QRectF(box.topLeft() - QPointF(margin, margin), picture.deviceIndependentSize()), picture);
 }
 
 bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {

@@ -62,10 +62,21 @@ void SmallChip::setPresent(bool present, const Animation& animation) {
     if (target != presence_.target()) animator().animate(presence_, target, animation);
 }
 
+double SmallChip::titleWidth() const {
+    if (measured_ != text() || titleWidth_ < 0) {
+        measured_ = text();
+        titleWidth_ = QFontMetricsF(titleFont()).horizontalAdvance(measured_);
+    }
+    return titleWidth_;
+}
+
 double SmallChip::naturalWidth() const {
-    double width = QFontMetricsF(titleFont()).horizontalAdvance(text());
+    double width = titleWidth();
     if (!symbol_.isEmpty()) width += IconSet::side(kSymbolSize) + kSpacing;
-    if (!key_.isEmpty()) width += kSpacing + QFontMetricsF(keyFont()).horizontalAdvance(key_);
+    if (!key_.isEmpty()) {
+        if (keyWidth_ < 0) keyWidth_ = QFontMetricsF(keyFont()).horizontalAdvance(key_);
+        width += kSpacing + keyWidth_;
+    }
     return width + 2 * kPadding;
 }
 
@@ -93,7 +104,7 @@ void SmallChip::paintContent(QPainter& p, double hover) {
     }
     p.setFont(titleFont());
     p.setPen(ink);
-    const double titleWidth = QFontMetricsF(titleFont()).horizontalAdvance(text());
+    const double titleWidth = this->titleWidth();
     p.drawText(QRectF(x, box.top(), titleWidth + 1, chipHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                text());
     x += titleWidth + kSpacing;

@@ -36,8 +36,14 @@ protected:
     void paintContent(QPainter& painter, double hover) override;
 
 private:
+    // The title's and the key's widths, measured once for their text: a
+    // row lays its chips out on every frame of the popup.
+    double titleWidth() const;
+
     QString symbol_;
     QString key_;
+    mutable QString measured_;
+    mutable double titleWidth_ = -1, keyWidth_ = -1;
     quillaro::app::SpotTheme theme_;
     AnimatedValue presence_{1};
 };

@@ -31,14 +31,16 @@ QImage canvas(QSizeF size, qreal ratio) {
 }
 
 // Through the pool's thread and back in bands, each frame lands as drawn in
-// place, as the picture is made anew for a new size or ratio.
+// place, as the picture is made anew for a new size or ratio, and as a kept
+// one is taken up again for its ratio.
 TEST(PoolPicture, PaintsTheSceneAsDrawnInPlace) {
     PoolPicture picture;
     const struct {
         QSizeF size;
         qreal ratio;
         QColor tint;
-    } frames[] = {{{300, 250}, 1, Qt::red}, {{300, 250}, 2, Qt::red}, {{200, 330}, 2, Qt::blue}, {{200, 330}, 2, Qt::green}};
+    } frames[] = {{{300, 250}, 1, Qt::red}, {{300, 250}, 2, Qt::red}, {{200, 330}, 2, Qt::blue}, {{200, 330}, 2, Qt::green},
+                  {{200, 330}, 1, Qt::blue},  {{200, 330}, 2, Qt::red},   {{200, 330}, 1, Qt::green}};
     for (const auto& frame : frames) {
         SCOPED_TRACE(testing::Message() << frame.size.width() << "x" << frame.size.height() << " @" << frame.ratio);
         QImage inPlace = canvas(frame.size, frame.ratio), throughPool = canvas(frame.size, frame.ratio);

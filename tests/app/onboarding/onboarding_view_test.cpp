@@ -442,7 +442,7 @@ TEST(IntroArt, FramesAlongTheScene) {
         EXPECT_TRUE(matchesGolden(introFrame(t, 1), "onboarding", name)) << t;
         EXPECT_TRUE(matchesGolden(introFrame(t, 2), "onboarding", name + "@2x")) << t;
     }
-    for (double t : {0.0, 4.7}) {
+    for (double t : {0.0, IntroArt::goneAt}) {
         auto frame = introFrame(t, 1);
         bool blank = true;
         for (int y = 0; y < frame.height() && blank; ++y)
