@@ -158,20 +158,25 @@ inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& 
 }
 
 // The four corners of a rounded card of `card` (in the window's own
-// coordinates) as the screen shows them over `backdrop`: each corner is read
-// along its diagonal (and the pixels beside it), from outside in. They must turn from the backdrop to
-// the card at the same depth (the same radius everywhere), and with a
-// compositor through an antialiased pixel, not a hard step.
+// coordinates) as the screen shows them: each corner is read along its
+// diagonal (and the pixels beside it), from outside in, against the pixel
+// just outside it (the backdrop, or the card's shadow over it, which is
+// deeper below the card than above). They must turn from that to the card at
+// the same depth (the same radius everywhere), and with a compositor through
+// an antialiased pixel, not a hard step.
 inline ::testing::AssertionResult cornersAlike(QWidget& window, const QRect& card, const QColor& backdrop) {
     const QRect frame = window.geometry();
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, frame.x() + card.x(), frame.y() + card.y(), card.width(), card.height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
-    if (shot.size() != card.size()) return ::testing::AssertionFailure() << "no picture of the card";
+    // One pixel more on every side: what lies just outside each corner.
+    const QImage shot =
+        QGuiApplication::primaryScreen()
+            ->grabWindow(0, frame.x() + card.x() - 1, frame.y() + card.y() - 1, card.width() + 2, card.height() + 2)
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    if (shot.size() != card.size() + QSize(2, 2)) return ::testing::AssertionFailure() << "no picture of the card";
+    QRgb outside = backdrop.rgb();
     const auto apart = [&](QRgb pixel) {
-        return std::max({std::abs(qRed(pixel) - backdrop.red()), std::abs(qGreen(pixel) - backdrop.green()),
-                         std::abs(qBlue(pixel) - backdrop.blue())});
+        return std::max({std::abs(qRed(pixel) - qRed(outside)), std::abs(qGreen(pixel) - qGreen(outside)),
+                         std::abs(qBlue(pixel) - qBlue(outside))});
     };
     const int depth = std::min(card.width(), card.height()) / 4;
     // How far from the backdrop the card's inside is, read a quarter in.
@@ -179,10 +184,11 @@ inline ::testing::AssertionResult cornersAlike(QWidget& window, const QRect& car
     if (inside < 60) return ::testing::AssertionFailure() << "the card is too close to the backdrop to tell its edge";
     int reaches[4];
     bool soft[4] = {};
-    const QPoint corners[4] = {{0, 0}, {shot.width() - 1, 0}, {0, shot.height() - 1}, {shot.width() - 1, shot.height() - 1}};
+    const QPoint corners[4] = {{1, 1}, {shot.width() - 2, 1}, {1, shot.height() - 2}, {shot.width() - 2, shot.height() - 2}};
     const QPoint steps[4] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
     std::ostringstream seen;
     for (int c = 0; c < 4; ++c) {
+        outside = shot.pixel(corners[c] - steps[c]);
         reaches[c] = -1;
         for (int i = 0; i < depth; ++i) {
             const int a = apart(shot.pixel(corners[c] + i * steps[c]));

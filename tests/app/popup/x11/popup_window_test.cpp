@@ -314,6 +314,8 @@ TEST_F(PopupLooks, ThePanelCompactExpandedAndCompactAgain) {
     windows->openPanel();
     ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "compact, at home";
+    // The compositor may still show the intro's last frame, the card not yet settled nor its shadow cast.
+    eventually([&] { return bool(cornersAlike(*windows->popup(), cardIn(*windows), backdrop.colour)); });
     EXPECT_TRUE(cornersAlike(*windows->popup(), cardIn(*windows), backdrop.colour));
     windows->navigate(app::Route::sessions(), true);
     EXPECT_TRUE(showsAsPainted(windows->popup(), backdrop.colour)) << "compact, the sessions";
