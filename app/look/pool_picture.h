@@ -7,16 +7,14 @@
 // is done at once; the copy goes in bands (drawInBands).
 // The GUI thread waits for the drawing, so the scene reads what it reads
 // as if drawn at home; it must only touch no QPixmap, font or widget.
-// A picture is kept for each of the last two ratios painted at: a window
-// painting at its screen's ratio while it is also rendered at another (a
-// grab, a window between screens) would otherwise map a new picture, page
-// by page, on every frame.
+// A picture is kept for each of the last two ratios painted at.
 #pragma once
 
 #include <QImage>
 
-#include <deque>
 #include <functional>
+
+#include "app/look/kept_per_ratio.h"
 
 class QPainter;
 
@@ -34,10 +32,7 @@ public:
     void paint(QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw);
 
 private:
-    static constexpr size_t kRatiosKept = 2;
-    QImage& pictureFor(QSizeF size, qreal ratio);
-
-    std::deque<QImage> pictures_;  // the latest ratio first
+    KeptPerRatio<QImage> pictures_;
 };
 
 }  // namespace quillaro::app

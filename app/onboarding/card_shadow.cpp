@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <algorithm>
 #include <cmath>
 
 #include "app/look/alpha_blur.h"
@@ -64,16 +63,10 @@ QImage CardShadow::build(QSizeF card, double radius, qreal ratio) {
 }
 
 void CardShadow::paint(QPainter& painter, const QRectF& card, double radius, qreal ratio) {
-    auto kept = std::find_if(kept_.begin(), kept_.end(), [ratio](const Kept& k) { return k.ratio == ratio; });
-    Kept now{{}, card.size(), radius, ratio};
-    if (kept != kept_.end()) {
-        if (kept->size == card.size() && kept->radius == radius) now.picture = std::move(kept->picture);
-        kept_.erase(kept);
-    }
-    if (now.picture.isNull()) now.picture = build(card.size(), radius, ratio);
-    kept_.push_front(std::move(now));
-    if (kept_.size() > 2) kept_.pop_back();
-    const QImage& picture = kept_.front().picture;
+    Kept& kept = kept_.at(ratio);
+    if (kept.picture.isNull() || kept.size != card.size() || kept.radius != radius)
+        kept = {build(card.size(), radius, ratio), card.size(), radius};
+    const QImage& picture = kept.picture;
     drawInBands(painter, QRectF(card.topLeft() - QPointF(kMargin, kMargin), picture.deviceIndependentSize()), picture);
 }
 

@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QRectF>
 
-#include <deque>
+#include "app/look/kept_per_ratio.h"
 
 class QPainter;
 
@@ -24,12 +24,11 @@ private:
     struct Kept {
         QImage picture;
         QSizeF size;
-        double radius;
-        qreal ratio;
+        double radius = 0;
     };
     static QImage build(QSizeF card, double radius, qreal ratio);
 
-    std::deque<Kept> kept_;  // the latest ratio first
+    KeptPerRatio<Kept> kept_;
 };
 
 }  // namespace quillaro::app

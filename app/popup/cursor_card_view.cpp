@@ -75,7 +75,8 @@ void CursorCardView::resizeEvent(QResizeEvent* event) {
 }
 
 QRect CursorCardView::cardRect() const {
-    const int m = windows_.cardKind() == CardKind::panel ? windows_.cardMargin() : 0;
+    // Only a panel card's window keeps a margin, and only under a compositor.
+    const int m = windows_.cardMargin();
     return rect().adjusted(m, m, -m, -m);
 }
 
@@ -134,7 +135,7 @@ void CursorCardView::sync() {
 }
 
 bool CursorCardView::shadowed() const {
-    return windows_.cardKind() == CardKind::panel && cardRect() != rect() && windows_.introPhase() == IntroPhase::done;
+    return windows_.cardMargin() > 0 && windows_.introPhase() == IntroPhase::done;
 }
 
 void CursorCardView::showShadow() {

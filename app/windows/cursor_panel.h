@@ -32,7 +32,6 @@ public:
     // The window's outer `margin` holds only the shadow its content draws
     // around the card: clicks there go through (WindowSystem).
     void setShadowMargin(int margin);
-    int shadowMargin() const { return shadowMargin_; }
 
     // The content view, filling the window; the old one is deleted.
     void setContent(QWidget* content);

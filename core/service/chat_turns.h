@@ -1,8 +1,8 @@
-// ChatTurns: one chat's hook calls do their work in the store one after
-// another, in the order they took their turns. A call may answer its helper
-// before that work is done, and the agent's next call can arrive meanwhile:
-// it waits for the earlier call to finish, so that the chat takes its
-// events in the order the agent sent them. Calls of other chats never wait.
+// ChatTurns: one chat's hook calls do their work in the store one at a
+// time. A call may answer its helper before that work is done, and the
+// agent's next call can arrive meanwhile: it waits for the earlier call to
+// finish, so that the chat takes its events in the order the agent sent
+// them. Calls of other chats never wait.
 #pragma once
 
 #include <mutex>
