@@ -141,8 +141,10 @@ TEST_F(HookRoundTrip, HundredsOfHeldHelpersLeaveOtherCallsFree) {
                               R"({"session_id":")" + chat + R"(","hook_event_name":"UserPromptSubmit","prompt":"Go"})")
                              .get();
         EXPECT_EQ(answer.exitCode, 0);
-        // Served while every held call still waits, not by falling back.
-        EXPECT_TRUE(service->store().session(SessionKey{AgentKind::claude, chat})) << chat;
+        // Served while every held call still waits, not by falling back (the
+        // answer goes out before the chat is updated, a moment later).
+        EXPECT_TRUE(eventually([&] { return bool(service->store().session(SessionKey{AgentKind::claude, chat})); }))
+            << chat;
         EXPECT_EQ(service->pendingRequests().size(), static_cast<size_t>(kHeld));
     }
 
@@ -175,7 +177,9 @@ TEST_F(HookRoundTrip, SilentConnectionsDoNotHoldUpARealCall) {
                               R"("hook_event_name":"UserPromptSubmit","prompt":"do it"})")
                              .get();
         EXPECT_EQ(answer.exitCode, 0);
-        EXPECT_TRUE(service->store().session(SessionKey{AgentKind::claude, chat})) << chat;
+        // The answer goes out before the chat is updated, a moment later.
+        EXPECT_TRUE(eventually([&] { return bool(service->store().session(SessionKey{AgentKind::claude, chat})); }))
+            << chat;
     }
 }
 
@@ -220,7 +224,7 @@ TEST_F(HookRoundTrip, RestartRestoresTheChats) {
                           R"("tool_input":{"command":"npm run build"}})")
                          .get();
     EXPECT_EQ(answer.out, "");
-    EXPECT_EQ(service->store().session(kChat)->timeline.size(), before->timeline.size() + 1);
+    EXPECT_TRUE(eventually([&] { return service->store().session(kChat)->timeline.size() == before->timeline.size() + 1; }));
 }
 
 }  // namespace
