@@ -36,6 +36,8 @@ std::string temporarySibling(const std::filesystem::path& path) {
     return path.string() + suffix;
 }
 
+constexpr size_t kUnstatedFileRoom = 4096;
+
 // Reads a regular file of at most `maxBytes` into `Bytes` (a string, or
 // FileBytes), straight into its room sized once from the file: one byte
 // more than it holds, so that the read that finds its end needs no room of
@@ -48,8 +50,11 @@ Result<Bytes> readWhole(const std::filesystem::path& path, size_t maxBytes) {
     struct stat st{};
     if (::fstat(fd, &st) != 0) return systemError("Could not read " + path.string(), errno);
     const size_t limit = maxBytes == std::numeric_limits<size_t>::max() ? maxBytes : maxBytes + 1;
+    // The kernel's own files state no size, and its settings give their text
+    // only to a read from the start: such a file's first read gets a page.
+    const size_t stated = st.st_size > 0 ? static_cast<size_t>(st.st_size) : kUnstatedFileRoom;
     Bytes data;
-    if (!data.resize(std::min(static_cast<size_t>(std::max<off_t>(st.st_size, 0)), maxBytes) + 1))
+    if (!data.resize(std::min(stated, maxBytes) + 1))
         return Error{"Could not read " + path.string() + ": out of memory", ENOMEM};
     size_t used = 0;
     for (;;) {

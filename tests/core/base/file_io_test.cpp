@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "core/base/file_io.h"
 #include "support/temp_dir.h"
 
@@ -83,8 +86,16 @@ TEST(FileIOTest, WholeFileReadRefusesWhatIsNotARegularFile) {
         EXPECT_EQ(read.error().code, EINVAL) << path;
         EXPECT_NE(read.error().message.find("not a regular file"), std::string::npos) << read.error().message;
     }
-    // The kernel's own files are regular files of no stated size, read whole.
+    // The kernel's own files are regular files of no stated size, read whole;
+    // a setting's text comes only to a read from its start.
     EXPECT_FALSE(readFile("/proc/self/stat")->empty());
+    for (const char* setting : {"/proc/sys/net/core/somaxconn", "/proc/sys/kernel/pid_max"}) {
+        std::ifstream stream(setting);
+        const std::string whole((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+        ASSERT_GT(whole.size(), 2u) << setting;
+        EXPECT_EQ(*readFile(setting), whole) << setting;
+        EXPECT_EQ(readFileBytes(setting)->view(), whole) << setting;
+    }
 }
 
 // The large-file read gives the same bytes as the string read, about the
