@@ -142,9 +142,11 @@ int run(int argc, char** argv) {
     if (!secret.ok()) return fallBack(secret.error().message);
 
     const CallDeadlines deadlines = callDeadlines(adapter, event, paths);
-    // What follows reads other processes: worth it only once the service answers.
-    auto connection = HookClient::connect(paths, deadlines.connect);
-    if (!connection.ok()) return fallBack(connection.error().message);
+    // What follows reads other processes: worth it only where the service
+    // listens. It comes before connecting, so that the request follows the
+    // connection at once and the service's thread finds it as it wakes.
+    if (Status listening = HookClient::socketPresent(paths); !listening.ok())
+        return fallBack(listening.error().message);
     const pid_t self = ::getpid();
     auto agentPid = ProcessProbe::agentAncestor(self, *agent, kAncestorSteps);
     const bool headless = agentPid && ProcessProbe::isHeadless(*agentPid, *agent);
@@ -166,6 +168,8 @@ int run(int argc, char** argv) {
     // helper leaves, and with its connection the request leaves Quillaro.
     std::function<bool()> agentWaits;
     if (adapter.mayHold(event)) agentWaits = [watch = AgentWatch::ofThisProcess()] { return watch.stillWaits(); };
+    auto connection = HookClient::connect(paths, deadlines.connect);
+    if (!connection.ok()) return fallBack(connection.error().message);
     auto sent = HookClient::send(std::move(*connection), request, *secret, deadlines.answer, agentWaits);
     if (!sent.ok()) return fallBack(sent.reason);
     return finish(sent.response->output);

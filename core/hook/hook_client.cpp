@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,17 @@ HookClient::SendResult sendIfConnected(Result<ScopedFd> connection, const HookRe
 }
 
 }  // namespace
+
+Status HookClient::socketPresent(const QuillaroPaths& paths) {
+    const std::string socketPath = paths.socketPath();
+    struct stat st{};
+    if (::lstat(socketPath.c_str(), &st) != 0) {
+        int error = errno;
+        return Error{because("Quillaro is not answering at " + socketPath, error), error};
+    }
+    if (!S_ISSOCK(st.st_mode)) return Error{"Quillaro is not answering at " + socketPath + ": it is not a socket.", ENOTSOCK};
+    return success();
+}
 
 Result<ScopedFd> HookClient::connect(const std::string& socketPath, double connectTimeout) {
     auto address = Wire::makeAddress(socketPath);

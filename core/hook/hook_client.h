@@ -45,6 +45,9 @@ public:
     // send() in two halves, for a caller whose request costs work worth doing
     // only once the application is reached: the connection, checked as
     // above (a failure means notRunning), then the exchange over it.
+    // Whether a socket lies at the paths' socket path, so that the service
+    // may be listening there; why not when there is none.
+    static Status socketPresent(const QuillaroPaths& paths);
     static Result<ScopedFd> connect(const std::string& socketPath, double connectTimeout);
     static Result<ScopedFd> connect(const QuillaroPaths& paths, double connectTimeout);
     // With `stillWanted`, asked every 0.25 s while the answer is awaited,
