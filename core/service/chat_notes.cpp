@@ -12,6 +12,7 @@ namespace {
 constexpr double kTitleRetryInterval = 60;
 constexpr double kWriteCheckInterval = 1.5;
 constexpr int kHostSearchSteps = 10;
+constexpr size_t kRememberedAgents = 256;
 
 }  // namespace
 
@@ -20,11 +21,7 @@ void ChatNotes::note(const SessionKey& key, const std::optional<std::string>& ho
     if (agentPid) {
         store_.setAgentPid(*agentPid, key);
         auto chat = store_.chat(key);
-        if (!chat || !chat->hostApp) {
-            workQueue_.async([this, key, pid = *agentPid] {
-                if (auto found = ProcessProbe::hostBundleId(pid, kHostSearchSteps)) store_.setHost(*found, key);
-            });
-        }
+        if (!chat || !chat->hostApp) findHost(key, *agentPid);
     }
     auto chat = store_.chat(key);
     if (!chat || chat->title || !chat->transcriptPath) return;
@@ -37,6 +34,31 @@ void ChatNotes::note(const SessionKey& key, const std::optional<std::string>& ho
     }
     workQueue_.async([this, key, path = *chat->transcriptPath] {
         if (auto title = TitleResolver::title(key.agent, path)) store_.setTitle(*title, key);
+    });
+}
+
+void ChatNotes::findHost(const SessionKey& key, pid_t agentPid) {
+    auto started = ProcessProbe::startTime(agentPid);
+    if (!started) return;  // gone: nothing above it to find
+    const std::pair process{agentPid, *started};
+    {
+        std::lock_guard lock(lock_);
+        if (auto known = hostOfAgent_.find(process); known != hostOfAgent_.end()) {
+            if (known->second) store_.setHost(*known->second, key);
+            return;
+        }
+        // Agents that ended leave their entries behind: forgotten in one go now and then.
+        if (hostOfAgent_.size() >= kRememberedAgents) hostOfAgent_.clear();
+        hostOfAgent_[process] = std::nullopt;
+    }
+    workQueue_.async([this, key, process] {
+        auto found = ProcessProbe::hostBundleId(process.first, kHostSearchSteps);
+        if (!found) return;
+        {
+            std::lock_guard lock(lock_);
+            hostOfAgent_[process] = found;
+        }
+        store_.setHost(*found, key);
     });
 }
 

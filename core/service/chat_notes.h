@@ -2,11 +2,15 @@
 // application, its agent's process and its title, and whether the user wrote
 // in the agent itself since ending the chat here. The look-ups that walk
 // processes or read transcripts run on the work queue, never on the hook
-// call's thread. Called from hook threads and the work queue; owned by the
-// service, which outlives the queue's tasks.
+// call's thread, which reads at most the agent process's start time.
+// Called from hook threads and the work queue; owned by the service, which
+// outlives the queue's tasks.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,12 +37,20 @@ public:
     void forgetWriteChecks();
 
 private:
+    // The host of the chat's agent process: as found before, or looked up
+    // once per process on the work queue.
+    void findHost(const SessionKey& key, pid_t agentPid);
+
     SessionStore& store_;
     const Clock& clock_;
     SerialQueue& workQueue_;
     std::mutex lock_;
     std::unordered_map<SessionKey, Date> titleTried_;
     std::unordered_map<SessionKey, Date> lastWriteCheck_;
+    // The host found above each agent process looked at, by its id and start
+    // time: a process keeps its ancestors, so one search serves every call of
+    // its chats. Absent while the search runs, and when it found none.
+    std::map<std::pair<pid_t, uint64_t>, std::optional<std::string>> hostOfAgent_;
 };
 
 }  // namespace quillaro

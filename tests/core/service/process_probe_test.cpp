@@ -9,6 +9,11 @@
 #include <chrono>
 #include <thread>
 
+#include "core/base/serial_queue.h"
+#include "core/model/session_store.h"
+#include "core/service/chat_notes.h"
+#include "core/service/service_event.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -114,6 +119,48 @@ TEST_F(ProcessProbeTest, ReadsFactsOfItsOwnProcess) {
     EXPECT_TRUE(ProcessProbe::startTime(::getpid()));
     auto ids = ProcessProbe::allProcessIds();
     EXPECT_NE(std::find(ids.begin(), ids.end(), ::getpid()), ids.end());
+}
+
+// A chat's host is looked up above its agent's process once per process:
+// another chat of the same process (a new session in the same run) gets the
+// host found, and a chat's next process is looked at anew.
+TEST_F(ProcessProbeTest, ChatsTakeTheHostAboveEachAgentProcess) {
+    ManualClock clock;
+    SessionStore store(clock);
+    SerialQueue work("qv-test-work");
+    ChatNotes notes(store, clock, work);
+    auto chatOf = [&](const std::string& id) {
+        const SessionKey key{AgentKind::claude, id};
+        store.apply(serviceEvent(key, EventKind::sessionStarted, clock.now()));
+        return key;
+    };
+    auto noted = [&](const SessionKey& key, pid_t agent) {
+        notes.note(key, std::nullopt, agent);
+        work.sync([] {});
+        return store.chat(key)->hostApp;
+    };
+
+    // claude left without its parent: adopted by a process that is no application.
+    const fs::path hostless = program("claude-adopted", "/bin/sleep");
+    const pid_t leaving = start(program("sh"), {"sh", "-c", hostless.string() + " 30 & exit 0"});
+    pid_t adopted = -1;
+    ASSERT_TRUE(testing::eventually([&] {
+        for (pid_t candidate : ProcessProbe::allProcessIds())
+            if (ProcessProbe::name(candidate) == "claude-adopted" && ProcessProbe::parent(candidate) != leaving)
+                adopted = candidate;
+        return adopted > 0;
+    }));
+    fs::path agent = program("claude");
+    const pid_t terminal = startShell("gnome-terminal-server", agent.string() + " -c 'sleep 30; :'");
+    const pid_t hosted = childRunning(terminal, "claude");
+
+    const SessionKey first = chatOf("first"), second = chatOf("second"), moved = chatOf("moved");
+    EXPECT_EQ(noted(first, hosted), "org.gnome.Terminal");
+    EXPECT_EQ(noted(second, hosted), "org.gnome.Terminal");
+    EXPECT_EQ(noted(moved, adopted), std::nullopt);
+    EXPECT_EQ(noted(moved, adopted), std::nullopt);
+    EXPECT_EQ(noted(moved, hosted), "org.gnome.Terminal");
+    ::kill(adopted, SIGKILL);
 }
 
 TEST_F(ProcessProbeTest, FindsTheAgentAboveWrappers) {
