@@ -10,7 +10,7 @@
 // - No service (the secret is there, nothing listens), the safe answer:
 //   ratio at most 1.0.
 // - The helper's peak memory (peak_rss_kib) at most 4.5 MiB.
-// Beside them, 400 helpers at once make ten calls each: none may be lost.
+// Beside them, 100 helpers at once make ten calls each: none may be lost.
 // The benchmark stands in for the agent: named "claude", it is the parent
 // the helper looks for, as under Claude Code, so the helper's walk up the
 // process tree does not depend on how deep the benchmark was started.
@@ -178,6 +178,7 @@ BENCHMARK(BM_HelperNoServiceVsTrue)->Iterations(1000)->UseRealTime()->Unit(bench
 // for; the event is fire-and-forget, the shortest deadlines a helper has.
 void BM_ConcurrentHelpers(benchmark::State& state) {
     ::signal(SIGPIPE, SIG_IGN);
+    ::prctl(PR_SET_NAME, "claude");
     constexpr int kHelpers = 100;
     constexpr int kCallsEach = 10;
     bench::ListeningServer service([](const HookRequest&) { return HookResponse{HookOutput{"", 3}}; });

@@ -301,16 +301,19 @@ void BM_HelperRoundTripWithHistory(benchmark::State& state) {
     state.counters["host_cpu_us_per_call"] = hostCounts.cpuSeconds * 1e6 / static_cast<double>(state.iterations());
     const double ratio = bench::percentile(ratios, 0.5);
     const double p99 = bench::percentile(helperMicros, 0.99);
+    const double trueP99 = bench::percentile(trueMicros, 0.99);
     state.counters["helper_us"] = bench::percentile(helperMicros, 0.5);
     state.counters["p99_us"] = p99;
-    state.counters["true_p99_us"] = bench::percentile(trueMicros, 0.99);
+    state.counters["true_p99_us"] = trueP99;
     state.counters["max_us"] = bench::percentile(helperMicros, 1);
     state.counters["ratio"] = ratio;
     setHistoryCounters(state);
-    char label[96];
-    std::snprintf(label, sizeof label, "%.2fx /bin/true (target <= %.1fx), p99 %.2f ms%s", ratio,
-                  kRoundTripRatioTarget, p99 / 1000,
-                  ratio <= kRoundTripRatioTarget && p99 <= kRoundTripP99Limit ? "" : " MISSED");
+    char label[128];
+    std::snprintf(label, sizeof label, "%.2fx /bin/true (target <= %.1fx), p99 %.2f ms, %.2fx /bin/true's%s", ratio,
+                  kRoundTripRatioTarget, p99 / 1000, p99 / trueP99,
+                  ratio <= kRoundTripRatioTarget && p99 <= kRoundTripP99Limit && p99 <= kRoundTripRatioTarget * trueP99
+                      ? ""
+                      : " MISSED");
     state.SetLabel(label);
 }
 BENCHMARK(BM_HelperRoundTripWithHistory)->Iterations(1000)->UseRealTime()->Unit(benchmark::kMicrosecond);
