@@ -44,11 +44,10 @@ constexpr size_t kUnstatedFileRoom = 4096;
 // its own. A file that grows meanwhile doubles the room, never past the limit.
 template <class Bytes>
 Result<Bytes> readWhole(const std::filesystem::path& path, size_t maxBytes) {
-    auto opened = openRegularFile(path);
+    struct stat st{};
+    auto opened = openRegularFile(path, &st);
     if (!opened) return opened.error();
     const int fd = opened->get();
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) return systemError("Could not read " + path.string(), errno);
     const size_t limit = maxBytes == std::numeric_limits<size_t>::max() ? maxBytes : maxBytes + 1;
     // The kernel's own files state no size, and its settings give their text
     // only to a read from the start: such a file's first read gets a page.
@@ -84,13 +83,14 @@ struct StringBytes : std::string {
 
 }  // namespace
 
-Result<ScopedFd> openRegularFile(const std::filesystem::path& path) {
+Result<ScopedFd> openRegularFile(const std::filesystem::path& path, struct stat* status) {
     // Non-blocking, so that a pipe or device at the path is refused rather than waited on.
     ScopedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.isOpen()) return systemError("Could not open " + path.string(), errno);
     struct stat st{};
     if (::fstat(fd.get(), &st) != 0) return systemError("Could not read " + path.string(), errno);
     if (!S_ISREG(st.st_mode)) return Error{path.string() + " is not a regular file", EINVAL};
+    if (status) *status = st;
     return fd;
 }
 

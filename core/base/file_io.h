@@ -2,6 +2,7 @@
 // with a mode from creation, and owner-only folders.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -17,8 +18,8 @@ namespace quillaro {
 
 // Opens a regular file for reading. Anything else at the path (a pipe, a
 // device, a folder) is an Error with code EINVAL, never waited on; ENOENT
-// when missing.
-Result<ScopedFd> openRegularFile(const std::filesystem::path& path);
+// when missing. `status`, when given, receives the file's status.
+Result<ScopedFd> openRegularFile(const std::filesystem::path& path, struct stat* status = nullptr);
 
 // Reads a whole regular file. Anything else at the path (a pipe, a device, a
 // folder) is an Error with code EINVAL, never waited on; ENOENT when missing.
