@@ -9,21 +9,26 @@
 
 namespace quillaro::app {
 
+void drawOnPool(const std::function<void()>& draw) {
+    QSemaphore drawn;
+    QThreadPool::globalInstance()->start([&] {
+        draw();
+        drawn.release();
+    });
+    drawn.acquire();
+}
+
 void PoolPicture::paint(QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw) {
     const qreal ratio = pictureRatio(painter);
     QImage& picture = pictures_.at(ratio);
     // Made and cleared on the pool's thread, where the fill is not split either.
     if (picture.size() != (size * ratio).toSize()) picture = QImage();
-    QSemaphore drawn;
-    QThreadPool::globalInstance()->start([&] {
+    drawOnPool([&] {
         if (picture.isNull()) picture = clearPicture(size, ratio);
         else picture.fill(Qt::transparent);
         QPainter scene(&picture);
         draw(scene);
-        scene.end();
-        drawn.release();
     });
-    drawn.acquire();
     drawInBands(painter, QRectF(QPointF(), size), picture);
 }
 

@@ -20,6 +20,11 @@ class QPainter;
 
 namespace quillaro::app {
 
+// Runs `draw` on the thread of Qt's painting pool and waits for it: the
+// fills it makes there are done at once. Like a scene, it must touch no
+// QPixmap, font or widget.
+void drawOnPool(const std::function<void()>& draw);
+
 class PoolPicture {
 public:
     // Fills this many device rows tall or taller are split by the raster

@@ -1,6 +1,5 @@
 #include "app/onboarding/onboarding_view.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -78,10 +77,6 @@ OnboardingView::OnboardingView(OnboardingModel& model, Parts parts, QWidget* par
     card_ = new GlassCard(this);
     mascot_ = new Mascot(MascotMood::watching, std::nullopt, parts_.faces, card_);
     mascot_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Its shadow grows with it: laid out in layoutCard.
-    auto* shadow = new QGraphicsDropShadowEffect(mascot_);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.35f));
-    mascot_->setGraphicsEffect(shadow);
     sound_ = new IconButton(QString(), QString(), false, card_);
     connect(sound_, &QAbstractButton::clicked, this, [this] { model_.toggleSound(); });
     card_->setMouseTracking(true);
@@ -210,10 +205,11 @@ void OnboardingView::layoutCard() {
     auto spot = mascotSpotNow();
     placedSpot_ = spot;
     int side = static_cast<int>(spot.size);
-    mascot_->setGeometry(static_cast<int>(spot.centre.x() - spot.size / 2), static_cast<int>(spot.centre.y() - spot.size / 2), side, side);
-    auto* shadow = static_cast<QGraphicsDropShadowEffect*>(mascot_->graphicsEffect());
-    shadow->setBlurRadius(0.12 * spot.size);
-    shadow->setOffset(0, 0.06 * spot.size);
+    // The face draws its shadow with its frames, in the room around it.
+    mascot_->setShadow(DropShadow{QColor::fromRgbF(0, 0, 0, 0.35f), 0.12 * spot.size, {0, 0.06 * spot.size}});
+    const QRect face(static_cast<int>(spot.centre.x() - spot.size / 2), static_cast<int>(spot.centre.y() - spot.size / 2), side, side);
+    const int room = mascot_->shadowMargin();
+    mascot_->setGeometry(face.adjusted(-room, -room, room, room));
     mascot_->setMood(onboarding::mascotMood(model_.step(), !model_.connectedAgents().empty(), model_.shortcutTried()));
     mascot_->setEyeOpen(model_.step() == OnboardingStep::hello ? eyes_.value(now) : 1);
     sound_->setGeometry(size.width() - 14 - 26, 14, 26, 26);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTest>
@@ -122,6 +124,32 @@ TEST(OnboardingView, TheCardCastsItsShadowsBelowIt) {
     EXPECT_LT(below, 0.45);
     EXPECT_LT(above, below / 2);
     EXPECT_LT(drawn.pixelColor(2, 2).alphaF(), 0.01);
+}
+
+// The mascot casts its shadow from its own picture: a grab of the face alone
+// at ratio 2 holds the shadow whole, below the figure and clear of the
+// grab's edges.
+TEST(OnboardingView, TheMascotsShadowIsInItsOwnPicture) {
+    ViewFixture f;
+    f.model->begin();
+    f.at(3);
+    auto& view = f.view();
+    const QImage face = renderAt(*view.mascot(), 2);
+    // The figure is opaque; its shadow is black at most 0.35.
+    int lowest = -1;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            if (qAlpha(face.pixel(x, y)) > 200) lowest = y;
+    ASSERT_GT(lowest, 0);
+    int under = 0;
+    for (int x = 0; x < face.width(); ++x) under = std::max(under, qAlpha(face.pixel(x, lowest + 8)));
+    EXPECT_GT(under, 20);
+    EXPECT_LE(under, 90);
+    int edge = 0;
+    for (int i = 0; i < face.width(); ++i)
+        edge = std::max({edge, qAlpha(face.pixel(i, 0)), qAlpha(face.pixel(i, face.height() - 1)),
+                         qAlpha(face.pixel(0, i)), qAlpha(face.pixel(face.width() - 1, i))});
+    EXPECT_LT(edge, 3);
 }
 
 // The view's frames run on the fixture's virtual clock: after a step of the
