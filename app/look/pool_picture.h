@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <functional>
 
@@ -35,9 +36,17 @@ public:
     // through `painter` at the origin, at the ratio the painter draws at
     // (a widget rendered into a picture of another ratio draws at that one).
     void paint(QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw);
+    // The same for a scene that paints only a part of its area: `draw` gives
+    // that part (logical pixels), and only it is copied, and cleared again
+    // before the next frame.
+    void paintPart(QPainter& painter, QSizeF size, const std::function<QRectF(QPainter&)>& draw);
 
 private:
-    KeptPerRatio<QImage> pictures_;
+    struct Kept {
+        QImage picture;
+        QRect painted;  // device pixels; the rest of the picture is clear
+    };
+    KeptPerRatio<Kept> pictures_;
 };
 
 }  // namespace quillaro::app

@@ -479,6 +479,25 @@ TEST(IntroArt, FramesAlongTheScene) {
     }
 }
 
+// Only the part of the scene a frame says it painted is copied to the
+// screen: nothing it draws lies outside that part.
+TEST(IntroArt, EachFramePaintsOnlyInsideThePartItGives) {
+    for (double t = 0.1; t < IntroArt::goneAt; t += 0.15) {
+        for (const bool cut : {false, true}) {
+            QImage frame(QSize(680, 560), QImage::Format_ARGB32_Premultiplied);
+            frame.fill(Qt::transparent);
+            QPainter painter(&frame);
+            const QRect part = IntroArt::draw(painter, QSizeF(680, 560), t, cut).toAlignedRect();
+            painter.end();
+            int outside = 0;
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    if (!part.contains(x, y) && qAlpha(frame.pixel(x, y)) > 0) ++outside;
+            EXPECT_EQ(outside, 0) << t << (cut ? " cut" : "");
+        }
+    }
+}
+
 // Each figure of the scene moves as the live mascot does: the head's roll
 // only through the drawing (not a second time in the tilt), and the pose's
 // body shake and drift and its eye jitter at the figure's motion time.
