@@ -6,19 +6,21 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <tuple>
 
 #include "app/kit/icon_button.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/draw_in_bands.h"
 #include "app/look/kept_pictures.h"
+#include "app/look/picture.h"
 #include "app/onboarding/agents_beat.h"
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/hello_beat.h"
 #include "app/onboarding/onboarding_intro.h"
 #include "app/onboarding/onboarding_rules.h"
 #include "app/onboarding/ready_beat.h"
-#include "app/onboarding/soft_focus.h"
+#include "app/onboarding/soft_render.h"
 
 namespace quillaro::app {
 
@@ -39,7 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const qreal ratio = p.device()->devicePixelRatioF();
+        const qreal ratio = pictureRatio(p);
         static KeptPictures<std::tuple<int, int, qreal>> glass;
         // In bands: a frame of the mascot over it then wakes no painting thread.
         drawInBands(p, QRectF(rect()), glass.get({width(), height(), ratio}, size(), ratio, [this](QPainter& g) { paintGlass(g); }));
@@ -259,26 +261,41 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void OnboardingView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    prepareCard(devicePixelRatioF());
+}
+
+// The card's pictures at the window's ratio, made before the card's first
+// frame rather than in it: its shadows, its glass, and the picture it comes
+// into focus through, as sharp and as blurred as it gets.
+void OnboardingView::prepareCard(qreal ratio) {
+    if (std::find(preparedRatios_.begin(), preparedRatios_.end(), ratio) != preparedRatios_.end()) return;
+    preparedRatios_.push_back(ratio);
+    QImage spot(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&spot);
+    shadow_.paint(p, card_->geometry(), kCardRadius, ratio);
+    soft_.render(*card_, onboarding::cardLook(0, 0).blur, ratio);
+    soft_.render(*card_, 0, ratio);
+}
+
 void OnboardingView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const qreal ratio = pictureRatio(p);
     if (!pictured_) {
         // At rest the card paints itself over its shadows.
-        QPainter p(this);
-        shadow_.paint(p, card_->geometry(), kCardRadius, devicePixelRatioF());
+        shadow_.paint(p, card_->geometry(), kCardRadius, ratio);
         return;
     }
-    if (pictured_->opacity < 0.001) return;
+    if (pictured_->opacity < 0.001) {
+        // Not in sight yet (behind the intro): painted at a ratio the window
+        // did not show at (a grab), it is made ready for that one.
+        prepareCard(ratio);
+        return;
+    }
     // Only what the card paints: its rounded corners stay clear. Out of
     // focus, it spreads past its edges.
-    const double ratio = devicePixelRatioF();
-    const double margin = pictured_->blur * ratio >= 1 ? std::ceil(1.5 * pictured_->blur) : 0;
-    QImage picture((QSizeF(card_->size()) + QSizeF(2 * margin, 2 * margin)).toSize() * ratio,
-                   QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    card_->render(&picture, QPoint(int(margin), int(margin)), {}, QWidget::DrawChildren);
-    picture = softFocus(picture, pictured_->blur * ratio);
-    QPainter p(this);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    soft_.render(*card_, pictured_->blur, ratio);
     p.setOpacity(pictured_->opacity);
     QRectF box = card_->geometry();
     QPointF unit = pictured_->towardAnchor ? model_.closeAnchor() : QPointF(0.5, 0.5);
@@ -287,7 +304,8 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     p.scale(pictured_->scale, pictured_->scale);
     p.translate(-anchor);
     shadow_.paint(p, box, kCardRadius, ratio);
-    drawInBands(p, QRectF(box.topLeft() - QPointF(margin, margin), picture.deviceIndependentSize()), picture);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawInBands(p, soft_.area().translated(box.topLeft()), soft_.picture());
 }
 
 bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
