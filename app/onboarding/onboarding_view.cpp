@@ -296,6 +296,8 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     // Only what the card paints: its rounded corners stay clear. Out of
     // focus, it spreads past its edges.
     soft_.render(*card_, pictured_->blur, ratio);
+    // Smooth: scaled in bands, the pictures would otherwise leave a row out between two.
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(pictured_->opacity);
     QRectF box = card_->geometry();
     QPointF unit = pictured_->towardAnchor ? model_.closeAnchor() : QPointF(0.5, 0.5);
@@ -304,7 +306,6 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     p.scale(pictured_->scale, pictured_->scale);
     p.translate(-anchor);
     shadow_.paint(p, box, kCardRadius, ratio);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
     drawInBands(p, soft_.area().translated(box.topLeft()), soft_.picture());
 }
 

@@ -23,11 +23,14 @@ void SoftRender::render(QWidget& widget, qreal blur, qreal ratio) {
     const bool blurred = radius >= 1;
     const qreal margin = blurred ? std::ceil(1.5 * blur) : 0;
     area_ = QRectF(-margin, -margin, widget.width() + 2 * margin, widget.height() + 2 * margin);
-    // Rendered at the resolution the blur's own reduction would reach, by
-    // halves, leaving it at least its least shrink.
+    // A blur keeps no detail as fine as a logical pixel: rendered at one
+    // device pixel per logical pixel at most, and lower by halves as far as
+    // the blur's own reduction would go, leaving it at least its least shrink.
     qreal fraction = 1;
-    if (blurred)
+    if (blurred) {
+        fraction = std::max<qreal>(1, ratio);
         while (4 * fraction <= std::max(kLeastShrink, kShrinkPerRadius * radius)) fraction *= 2;
+    }
     const qreal at = ratio / fraction;
     const QSize pixels = (area_.size() * at).toSize();
     // Made once for the whole resolution, so that the frames coming into focus find it ready.

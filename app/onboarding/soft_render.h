@@ -1,7 +1,8 @@
 // SoftRender: a widget drawn out of focus on each frame of its reveal (the
 // onboarding card growing in). A blur keeps no detail finer than itself, so
-// a wide one renders the widget at a fraction of its pixels and blurs it
-// there, and the picture is scaled to its place once, as it is drawn. The
+// the widget is rendered at a fraction of its pixels (a logical pixel's
+// worth at most) and blurred there, and the picture is scaled to its place
+// once, as it is drawn. The
 // picture it renders into is kept from frame to frame: fresh memory on
 // every frame costs more than the drawing.
 #pragma once

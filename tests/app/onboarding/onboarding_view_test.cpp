@@ -192,6 +192,16 @@ TEST(OnboardingView, TheCardComesIntoFocusAsItGrowsIn) {
         [&] { return view.cardPicture() && std::abs(view.cardPicture()->blur - 10 * (1 - shown)) < 1e-5; }, 5000));
     EXPECT_NEAR(view.cardPicture()->scale, 0.92 + 0.08 * shown, 1e-5);
     EXPECT_TRUE(matchesGoldens(view, "onboarding", "hello-coming-into-focus"));
+    // Drawn scaled in bands at ratio 2, its shadow beside it runs on without
+    // a seam from row to row.
+    const QImage drawn = renderAt(view, 2);
+    const QRect card = view.card()->geometry();
+    const double left = card.center().x() - (card.center().x() - card.left()) * view.cardPicture()->scale;
+    const int x = int(2 * (left - 4));
+    int jump = 0;
+    for (int y = 2 * view.card()->geometry().top(); y < 2 * view.card()->geometry().bottom(); ++y)
+        jump = std::max(jump, std::abs(qAlpha(drawn.pixel(x, y + 1)) - qAlpha(drawn.pixel(x, y))));
+    EXPECT_LT(jump, 6);
 
     f.at(3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.cardPicture(); }, 5000));
