@@ -152,12 +152,22 @@ struct FirstRun {
 };
 
 // The view's frames from `from` to `to` seconds into the first run, one an
-// iteration, each painted into a picture at ratio 2 and timed alone.
+// iteration, each painted into a picture at ratio 2 and timed alone. The
+// window (offscreen, at ratio 1) is painted at ratio 2 from its first
+// frame on, untimed before the span, as a window on a screen of ratio 2 is.
 void paintFramesBetween(benchmark::State& state, double from, double to) {
     FirstRun run;
-    while (run.elapsed() < from) run.nextFrame();
     QImage image(run.view->size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
+    const auto untimed = [&] {
+        image.fill(Qt::transparent);
+        run.view->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    };
+    untimed();
+    while (run.elapsed() < from) {
+        run.nextFrame();
+        untimed();
+    }
     double worst = 0;
     int frames = 0;
     for (auto _ : state) {

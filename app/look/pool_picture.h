@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <functional>
 
@@ -19,6 +20,11 @@
 class QPainter;
 
 namespace quillaro::app {
+
+// Runs `draw` on the thread of Qt's painting pool and waits for it: the
+// fills it makes there are done at once. Like a scene, it must touch no
+// QPixmap, font or widget.
+void drawOnPool(const std::function<void()>& draw);
 
 class PoolPicture {
 public:
@@ -30,9 +36,17 @@ public:
     // through `painter` at the origin, at the ratio the painter draws at
     // (a widget rendered into a picture of another ratio draws at that one).
     void paint(QPainter& painter, QSizeF size, const std::function<void(QPainter&)>& draw);
+    // The same for a scene that paints only a part of its area: `draw` gives
+    // that part (logical pixels), and only it is copied, and cleared again
+    // before the next frame.
+    void paintPart(QPainter& painter, QSizeF size, const std::function<QRectF(QPainter&)>& draw);
 
 private:
-    KeptPerRatio<QImage> pictures_;
+    struct Kept {
+        QImage picture;
+        QRect painted;  // device pixels; the rest of the picture is clear
+    };
+    KeptPerRatio<Kept> pictures_;
 };
 
 }  // namespace quillaro::app

@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "app/base/monotonic_clock.h"
+#include "app/look/draw_in_bands.h"
 #include "app/look/motion_gate.h"
 #include "app/look/picture.h"
+#include "app/look/pool_picture.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
 #include "app/mascot/quiet_faces.h"
@@ -97,6 +99,13 @@ void Mascot::setStill(bool still) {
     updateTimer();
 }
 
+void Mascot::setShadow(std::optional<DropShadow> shadow) {
+    if (shadow == shadow_) return;
+    shadow_ = shadow;
+    drawn_ = {};
+    update();
+}
+
 void Mascot::updateTimer() {
     const bool run = isVisible() && !still_ && !sources_.gate->paused() && !QuietFaces::isQuiet(*this);
     if (run == timer_.isActive()) return;
@@ -123,32 +132,49 @@ bool Mascot::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void Mascot::paintFace(QPainter& painter, QSizeF area, const MascotFrame& frame) const {
+    const int margin = shadowMargin();
+    painter.save();
+    painter.translate(margin, margin);
+    paintMascot(painter, area - QSizeF(2 * margin, 2 * margin), layout_, frame);
+    painter.restore();
+}
+
 void Mascot::paintEvent(QPaintEvent*) {
     ++framesPainted_;
     QPainter painter(this);
     const MascotFrame frame =
         liveFrame(*sources_.player, timeline_, look_, frameTime_, sources_.gate->reduceMotion());
     const qreal ratio = pictureRatio(painter);
-    const QSize pixels = (QSizeF(size()) * ratio).toSize();
-    if (frame != lastFrame_) {
-        // A new frame is drawn directly: a face that moves every frame pays nothing for the picture.
-        lastFrame_ = frame;
-        lastPicture_ = QImage();
-        if (pixels.height() < PoolPicture::splitRows) {
-            paintMascot(painter, size(), layout_, frame);
-            return;
-        }
-        // Tall enough for Qt to fan each of its fills out over threads.
-        const QSizeF area = size();
-        moving_.paint(painter, area, [&](QPainter& face) { paintMascot(face, area, layout_, frame); });
+    const QSizeF area = size();
+    const QSize pixels = (area * ratio).toSize();
+    // Tall enough for Qt to fan each of its fills out over threads: drawn on
+    // its pool's thread, where they are done at once.
+    const bool tall = pixels.height() >= PoolPicture::splitRows;
+    Drawn& drawn = drawn_.at(ratio);
+    const bool fresh = frame != drawn.frame;
+    drawn.frame = frame;
+    if (fresh && !tall && !shadow_) {
+        // A new frame is drawn directly: a small face that moves every frame pays nothing for the picture.
+        drawn.picture = QImage();
+        paintFace(painter, area, frame);
         return;
     }
-    if (lastPicture_.size() != pixels || lastPicture_.devicePixelRatio() != ratio) {
-        lastPicture_ = clearPicture(size(), ratio);
-        QPainter picture(&lastPicture_);
-        paintMascot(picture, size(), layout_, frame);
+    if (fresh || drawn.picture.size() != pixels) {
+        QImage& picture = drawn.picture;
+        const auto draw = [&] {
+            // Made and cleared where it is drawn.
+            if (picture.size() != pixels) picture = clearPicture(area, ratio);
+            else picture.fill(Qt::transparent);
+            QPainter face(&picture);
+            paintFace(face, area, frame);
+            face.end();
+            if (shadow_) castShadow(picture, *shadow_);
+        };
+        if (tall) drawOnPool(draw);
+        else draw();
     }
-    painter.drawImage(QPointF(), lastPicture_);
+    drawInBands(painter, QRectF(QPointF(), area), drawn.picture);
 }
 
 }  // namespace quillaro::app

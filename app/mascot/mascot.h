@@ -1,7 +1,7 @@
 // Mascot: the animated face. Given a mood it plays the mood's animation
 // through the shared avatar player, celebrates a finish, wakes after sleep,
-// fades between animations and draws each frame with the mascot art. It
-// draws no new frames while it is hidden, while the motion gate is paused (a
+// fades between animations and draws each frame with the mascot art, with
+// its shadow if it casts one. It draws no new frames while it is hidden, while the motion gate is paused (a
 // drag of a floating window, reduce motion), while the caller holds it
 // `still`, or inside a container with quiet faces; the last frame stays.
 #pragma once
@@ -12,7 +12,8 @@
 
 #include <optional>
 
-#include "app/look/pool_picture.h"
+#include "app/look/drop_shadow.h"
+#include "app/look/kept_per_ratio.h"
 #include "app/mascot/mascot_art.h"
 #include "app/mascot/mascot_frame.h"
 #include "app/mascot/mascot_timeline.h"
@@ -60,6 +61,10 @@ public:
     void setRate(double rate);
     void setSmall(bool small);
     void setStill(bool still);
+    // A shadow drawn with each frame, in the face's own picture: the widget
+    // is then that much larger on each side (shadowMargin) than its figure.
+    void setShadow(std::optional<DropShadow> shadow);
+    int shadowMargin() const { return shadow_ ? shadow_->margin() : 0; }
 
     // Whether the frame timer runs, and how many frames were painted: for
     // tests and benchmarks.
@@ -78,6 +83,7 @@ private:
     double now() const;
     void restartFrames();
     void updateTimer();
+    void paintFace(QPainter& painter, QSizeF area, const MascotFrame& frame) const;
 
     Sources sources_;
     MascotArt::Layout layout_;
@@ -86,13 +92,16 @@ private:
     double rate_ = 30;
     bool small_ = true;
     bool still_ = false;
+    std::optional<DropShadow> shadow_;
     double frameTime_;  // the time the shown frame is drawn for
-    // The last frame drawn and, once it was asked for again, its picture:
+    // The last frame drawn at a pixel ratio and its picture, if it has one:
     // a parent that repaints between the face's own frames (an entrance
     // fading the card the face sits on) then copies it instead of drawing it.
-    std::optional<MascotFrame> lastFrame_;
-    QImage lastPicture_;
-    PoolPicture moving_;  // a tall face's frames while it moves
+    struct Drawn {
+        std::optional<MascotFrame> frame;
+        QImage picture;
+    };
+    KeptPerRatio<Drawn> drawn_;
     QTimer timer_;
     int framesPainted_ = 0;
 };

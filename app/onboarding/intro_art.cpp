@@ -43,6 +43,18 @@ bool insideFigure(const MascotArt::Layout& layout, QPointF point) {
     return false;
 }
 
+// A circle's box, with a pixel for its smoothed edge (and `pen` for its outline).
+QRectF circleBox(QPointF centre, double radius, double pen = 0) {
+    const double reach = radius + pen / 2 + 1;
+    return QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach);
+}
+
+// A figure's box: its D × D area, with room for its outline and motion.
+QRectF figureBox(QPointF topLeft, double side) {
+    const double room = 0.15 * side + 2;
+    return QRectF(topLeft, QSizeF(side, side)).adjusted(-room, -room, room, room);
+}
+
 void fillCircle(QPainter& p, QPointF centre, double radius, const QBrush& brush) {
     p.setPen(Qt::NoPen);
     p.setBrush(brush);
@@ -104,7 +116,8 @@ const std::vector<Dot>& dots() {
     return list;
 }
 
-void draw(QPainter& p, QSizeF size, double t, bool cut) {
+QRectF draw(QPainter& p, QSizeF size, double t, bool cut) {
+    QRectF painted;
     // How strongly a part that would show at `alpha` shows.
     const auto shown = [cut](double alpha) { return !cut ? alpha : alpha >= 0.5 ? 1.0 : 0.0; };
     const double T = t / 1.7;
@@ -127,6 +140,7 @@ void draw(QPainter& p, QSizeF size, double t, bool cut) {
             p.setBrush(Qt::NoBrush);
             double r = 75 + 240 * dt;
             p.drawEllipse(c, r, r);
+            painted |= circleBox(c, r, 2.4);
         }
     }
 
@@ -141,6 +155,7 @@ void draw(QPainter& p, QSizeF size, double t, bool cut) {
         glow.setColorAt(0, faded(Qt::white, 0.16 * clamp01(T / 0.4) * (1 - g)));
         glow.setColorAt(1, Qt::transparent);
         fillCircle(p, c, glowRadius, glow);
+        painted |= circleBox(c, glowRadius);
     }
 
     // The central mascot.
@@ -149,6 +164,7 @@ void draw(QPainter& p, QSizeF size, double t, bool cut) {
         p.setOpacity(m);
         double side = 150 * scale;
         p.translate(c.x() - side / 2, c.y() - side / 2);
+        painted |= figureBox(QPointF(c.x() - side / 2, c.y() - side / 2), side);
         auto pose = quillaro::AvatarPose::mix(player.pose("idle", T), player.pose("excited", T),
                                               smoothstep(clamp01(2 * (T - 1.5))));
         double rim = flashAge >= 0 ? std::max(0.95 * std::exp(-2.2 * flashAge), 0.34) : 0.34;
@@ -174,6 +190,7 @@ void draw(QPainter& p, QSizeF size, double t, bool cut) {
                 QColor tint = tints()[size_t(dot.sector)];
                 QColor colour = e >= 0.2 ? tint : MascotArt::blend(Qt::black, tint, mix);
                 fillCircle(p, centre, r, faded(colour, o));
+                painted |= circleBox(centre, r);
             }
     }
 
@@ -199,6 +216,7 @@ void draw(QPainter& p, QSizeF size, double t, bool cut) {
                 double f = 1 - j / 7.0;
                 QPointF at(c.x() + Rj * std::cos(dir), c.y() + Rj * std::sin(dir) + 6 * (1 - qej) * std::sin(phase + 2.2 * Tj));
                 fillCircle(p, at, 0.2 * side * f, faded(tint, 0.4 * f * opacity));
+                painted |= circleBox(at, 0.2 * side * f);
             }
         double dir = radians(16 * T + base + 130 * qe);
         double R = 175 * (1 - qe);
@@ -209,16 +227,19 @@ void draw(QPainter& p, QSizeF size, double t, bool cut) {
             haloFill.setColorAt(0, faded(tint, 0.5 * opacity));
             haloFill.setColorAt(1, Qt::transparent);
             fillCircle(p, at, halo, haloFill);
+            painted |= circleBox(at, halo);
         }
         p.save();
         p.setOpacity(opacity);
         p.translate(at.x() - side / 2, at.y() - side / 2);
+        painted |= figureBox(QPointF(at.x() - side / 2, at.y() - side / 2), side);
         auto paint = MascotBody::tinted(tint);
         drawFigure(p, side, player.pose("playful", T + 0.9 * i), paint, T + i, player.blink("playful", T, i),
                    Qt::white, paint.rim ? 0.5 * paint.rimAlpha : 0.15, paint.rim.value_or(Qt::white),
                    paint.rim ? paint.rimAlpha : 0.3);
         p.restore();
     }
+    return painted;
 }
 
 }  // namespace IntroArt

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRectF>
 #include <QSizeF>
 
 #include <array>
@@ -41,8 +42,9 @@ const std::vector<Dot>& dots();
 
 // `cut`: for a window cut to its opaque pixels (no compositor), where
 // nothing can fade: the glows, halos and trails are left out, and the rest
-// shows whole once it is half in, not at all before.
-void draw(QPainter& painter, QSizeF size, double t, bool cut = false);
+// shows whole once it is half in, not at all before. Gives the part of the
+// area it painted on.
+QRectF draw(QPainter& painter, QSizeF size, double t, bool cut = false);
 
 }  // namespace IntroArt
 

@@ -33,6 +33,19 @@ OnboardingIntro::~OnboardingIntro() {
 
 double OnboardingIntro::elapsed() const { return clock_.now() - start_; }
 
+void OnboardingIntro::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Made before the first frame rather than in one: the scene's picture at
+    // the window's ratio and the burst's dots.
+    QImage spot(1, 1, QImage::Format_ARGB32_Premultiplied);
+    spot.setDevicePixelRatio(devicePixelRatioF());
+    QPainter painter(&spot);
+    scene_.paintPart(painter, size(), [](QPainter&) {
+        IntroArt::dots();
+        return QRectF();
+    });
+}
+
 void OnboardingIntro::paintEvent(QPaintEvent*) {
     const double t = elapsed();
     // Its last moments are empty, over the card coming in.
@@ -40,7 +53,7 @@ void OnboardingIntro::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool cut = WindowShape::cutting(*this);
     const QSizeF area = size();
-    scene_.paint(painter, area, [&](QPainter& scene) { IntroArt::draw(scene, area, t, cut); });
+    scene_.paintPart(painter, area, [&](QPainter& scene) { return IntroArt::draw(scene, area, t, cut); });
 }
 
 }  // namespace quillaro::app

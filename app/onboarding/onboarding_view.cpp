@@ -1,25 +1,26 @@
 #include "app/onboarding/onboarding_view.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <tuple>
 
 #include "app/kit/icon_button.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/draw_in_bands.h"
 #include "app/look/kept_pictures.h"
+#include "app/look/picture.h"
 #include "app/onboarding/agents_beat.h"
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/hello_beat.h"
 #include "app/onboarding/onboarding_intro.h"
 #include "app/onboarding/onboarding_rules.h"
 #include "app/onboarding/ready_beat.h"
-#include "app/onboarding/soft_focus.h"
+#include "app/onboarding/soft_render.h"
 
 namespace quillaro::app {
 
@@ -40,7 +41,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const qreal ratio = p.device()->devicePixelRatioF();
+        const qreal ratio = pictureRatio(p);
         static KeptPictures<std::tuple<int, int, qreal>> glass;
         // In bands: a frame of the mascot over it then wakes no painting thread.
         drawInBands(p, QRectF(rect()), glass.get({width(), height(), ratio}, size(), ratio, [this](QPainter& g) { paintGlass(g); }));
@@ -78,10 +79,6 @@ OnboardingView::OnboardingView(OnboardingModel& model, Parts parts, QWidget* par
     card_ = new GlassCard(this);
     mascot_ = new Mascot(MascotMood::watching, std::nullopt, parts_.faces, card_);
     mascot_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    // Its shadow grows with it: laid out in layoutCard.
-    auto* shadow = new QGraphicsDropShadowEffect(mascot_);
-    shadow->setColor(QColor::fromRgbF(0, 0, 0, 0.35f));
-    mascot_->setGraphicsEffect(shadow);
     sound_ = new IconButton(QString(), QString(), false, card_);
     connect(sound_, &QAbstractButton::clicked, this, [this] { model_.toggleSound(); });
     card_->setMouseTracking(true);
@@ -210,10 +207,11 @@ void OnboardingView::layoutCard() {
     auto spot = mascotSpotNow();
     placedSpot_ = spot;
     int side = static_cast<int>(spot.size);
-    mascot_->setGeometry(static_cast<int>(spot.centre.x() - spot.size / 2), static_cast<int>(spot.centre.y() - spot.size / 2), side, side);
-    auto* shadow = static_cast<QGraphicsDropShadowEffect*>(mascot_->graphicsEffect());
-    shadow->setBlurRadius(0.12 * spot.size);
-    shadow->setOffset(0, 0.06 * spot.size);
+    // The face draws its shadow with its frames, in the room around it.
+    mascot_->setShadow(DropShadow{QColor::fromRgbF(0, 0, 0, 0.35f), 0.12 * spot.size, {0, 0.06 * spot.size}});
+    const QRect face(static_cast<int>(spot.centre.x() - spot.size / 2), static_cast<int>(spot.centre.y() - spot.size / 2), side, side);
+    const int room = mascot_->shadowMargin();
+    mascot_->setGeometry(face.adjusted(-room, -room, room, room));
     mascot_->setMood(onboarding::mascotMood(model_.step(), !model_.connectedAgents().empty(), model_.shortcutTried()));
     mascot_->setEyeOpen(model_.step() == OnboardingStep::hello ? eyes_.value(now) : 1);
     sound_->setGeometry(size.width() - 14 - 26, 14, 26, 26);
@@ -263,25 +261,42 @@ void OnboardingView::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+void OnboardingView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    prepareCard(devicePixelRatioF());
+}
+
+// The card's pictures at the window's ratio, made before the card's first
+// frame rather than in it: its shadows, its glass, and the picture it comes
+// into focus through, as sharp and as blurred as it gets.
+void OnboardingView::prepareCard(qreal ratio) {
+    if (std::find(preparedRatios_.begin(), preparedRatios_.end(), ratio) != preparedRatios_.end()) return;
+    preparedRatios_.push_back(ratio);
+    QImage spot(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&spot);
+    shadow_.paint(p, card_->geometry(), kCardRadius, ratio);
+    soft_.render(*card_, onboarding::cardLook(0, 0).blur, ratio);
+    soft_.render(*card_, 0, ratio);
+}
+
 void OnboardingView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const qreal ratio = pictureRatio(p);
     if (!pictured_) {
         // At rest the card paints itself over its shadows.
-        QPainter p(this);
-        shadow_.paint(p, card_->geometry(), kCardRadius, devicePixelRatioF());
+        shadow_.paint(p, card_->geometry(), kCardRadius, ratio);
         return;
     }
-    if (pictured_->opacity < 0.001) return;
+    if (pictured_->opacity < 0.001) {
+        // Not in sight yet (behind the intro): painted at a ratio the window
+        // did not show at (a grab), it is made ready for that one.
+        prepareCard(ratio);
+        return;
+    }
     // Only what the card paints: its rounded corners stay clear. Out of
     // focus, it spreads past its edges.
-    const double ratio = devicePixelRatioF();
-    const double margin = pictured_->blur * ratio >= 1 ? std::ceil(1.5 * pictured_->blur) : 0;
-    QImage picture((QSizeF(card_->size()) + QSizeF(2 * margin, 2 * margin)).toSize() * ratio,
-                   QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    card_->render(&picture, QPoint(int(margin), int(margin)), {}, QWidget::DrawChildren);
-    picture = softFocus(picture, pictured_->blur * ratio);
-    QPainter p(this);
+    soft_.render(*card_, pictured_->blur, ratio);
+    // Smooth: scaled in bands, the pictures would otherwise leave a row out between two.
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setOpacity(pictured_->opacity);
     QRectF box = card_->geometry();
@@ -291,7 +306,7 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     p.scale(pictured_->scale, pictured_->scale);
     p.translate(-anchor);
     shadow_.paint(p, box, kCardRadius, ratio);
-    drawInBands(p, QRectF(box.topLeft() - QPointF(margin, margin), picture.deviceIndependentSize()), picture);
+    drawInBands(p, soft_.area().translated(box.topLeft()), soft_.picture());
 }
 
 bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 #include "app/kit/animator.h"
 #include "app/mascot/mascot.h"
@@ -16,6 +17,7 @@
 #include "app/onboarding/onboarding_model.h"
 #include "app/onboarding/onboarding_rules.h"
 #include "app/onboarding/shortcut_beat.h"
+#include "app/onboarding/soft_render.h"
 
 namespace quillaro::app {
 
@@ -56,6 +58,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void follow(const quillaro::app::OnboardingChange& change);
@@ -66,6 +69,7 @@ private:
     ObButton* primaryButton() const;
     void watchPointer(QWidget* widget);
     void dropLeaving();
+    void prepareCard(qreal ratio);
 
     quillaro::app::OnboardingModel& model_;
     Parts parts_;
@@ -79,6 +83,8 @@ private:
     // The card as a picture while it grows in or shrinks away, else none.
     std::optional<quillaro::app::onboarding::CardLook> pictured_;
     CardShadow shadow_;
+    SoftRender soft_;
+    std::vector<qreal> preparedRatios_;  // the card's pictures are made for these
     QWidget* beat_ = nullptr;
     QPointer<QWidget> leaving_;
     Mascot* mascot_;

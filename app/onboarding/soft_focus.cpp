@@ -45,7 +45,7 @@ QImage blurChannels(const QImage& reduced, qreal reach) {
 
 }  // namespace
 
-QImage softFocus(const QImage& picture, qreal radius) {
+QImage softFocusReduced(const QImage& picture, qreal radius) {
     // Under a pixel it can't be seen.
     if (!(radius >= 1) || picture.isNull()) return picture;
     const QImage source = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -55,8 +55,12 @@ QImage softFocus(const QImage& picture, qreal radius) {
                       std::max(1, int(std::ceil(source.height() / shrink))));
     const QImage reduced = source.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     const qreal reach = radius / shrink;
-    QImage result = reach < kLeastReach ? reduced : blurChannels(reduced, reach);
-    result = result.scaled(source.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return reach < kLeastReach ? reduced : blurChannels(reduced, reach);
+}
+
+QImage softFocus(const QImage& picture, qreal radius) {
+    if (!(radius >= 1) || picture.isNull()) return picture;
+    QImage result = softFocusReduced(picture, radius).scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     result.setDevicePixelRatio(picture.devicePixelRatio());
     return result;
 }

@@ -13,4 +13,9 @@ namespace quillaro::app {
 // it gives the picture.
 QImage softFocus(const QImage& picture, qreal radius);
 
+// The same blur left at the reduced size it is worked out at (at least
+// half the picture's): a caller that scales the picture to its place anyway
+// scales it once.
+QImage softFocusReduced(const QImage& picture, qreal radius);
+
 }  // namespace quillaro::app

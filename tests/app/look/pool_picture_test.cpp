@@ -61,6 +61,36 @@ TEST(PoolPicture, PaintsTheSceneAsDrawnInPlace) {
     }
 }
 
+// A scene that paints a part of its area: each frame shows that part as
+// drawn in place, and nothing of the part the frame before painted.
+TEST(PoolPicture, APartlyPaintedSceneLeavesNothingOfTheFrameBefore) {
+    PoolPicture picture;
+    const QSizeF size(300, 250);
+    const QRectF parts[] = {{20, 30, 120, 110}, {150, 100, 140, 140}, {60.5, 10.5, 40, 200}, {}};
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const QRectF& part : parts) {
+            SCOPED_TRACE(testing::Message() << part.x() << "," << part.y() << " @" << ratio);
+            QImage inPlace = canvas(size, ratio), throughPool = canvas(size, ratio);
+            const auto draw = [&](QPainter& p) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::red);
+                p.drawEllipse(part);
+                return part;
+            };
+            {
+                QPainter p(&inPlace);
+                draw(p);
+            }
+            {
+                QPainter p(&throughPool);
+                picture.paintPart(p, size, draw);
+            }
+            EXPECT_EQ(throughPool, inPlace);
+        }
+    }
+}
+
 // A view painting its scene through the pool, rendered into a picture of
 // another ratio than its screen's, draws at the picture's ratio.
 TEST(PoolPicture, DrawsAtTheRatioItIsPaintedAt) {

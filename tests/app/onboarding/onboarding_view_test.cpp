@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTest>
@@ -124,6 +126,32 @@ TEST(OnboardingView, TheCardCastsItsShadowsBelowIt) {
     EXPECT_LT(drawn.pixelColor(2, 2).alphaF(), 0.01);
 }
 
+// The mascot casts its shadow from its own picture: a grab of the face alone
+// at ratio 2 holds the shadow whole, below the figure and clear of the
+// grab's edges.
+TEST(OnboardingView, TheMascotsShadowIsInItsOwnPicture) {
+    ViewFixture f;
+    f.model->begin();
+    f.at(3);
+    auto& view = f.view();
+    const QImage face = renderAt(*view.mascot(), 2);
+    // The figure is opaque; its shadow is black at most 0.35.
+    int lowest = -1;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x)
+            if (qAlpha(face.pixel(x, y)) > 200) lowest = y;
+    ASSERT_GT(lowest, 0);
+    int under = 0;
+    for (int x = 0; x < face.width(); ++x) under = std::max(under, qAlpha(face.pixel(x, lowest + 8)));
+    EXPECT_GT(under, 20);
+    EXPECT_LE(under, 90);
+    int edge = 0;
+    for (int i = 0; i < face.width(); ++i)
+        edge = std::max({edge, qAlpha(face.pixel(i, 0)), qAlpha(face.pixel(i, face.height() - 1)),
+                         qAlpha(face.pixel(0, i)), qAlpha(face.pixel(face.width() - 1, i))});
+    EXPECT_LT(edge, 3);
+}
+
 // The view's frames run on the fixture's virtual clock: after a step of the
 // clock, the next frame shows the values of that moment.
 TEST(OnboardingView, TheOldStepLeavesUpwardAsTheNewComesIn) {
@@ -164,6 +192,16 @@ TEST(OnboardingView, TheCardComesIntoFocusAsItGrowsIn) {
         [&] { return view.cardPicture() && std::abs(view.cardPicture()->blur - 10 * (1 - shown)) < 1e-5; }, 5000));
     EXPECT_NEAR(view.cardPicture()->scale, 0.92 + 0.08 * shown, 1e-5);
     EXPECT_TRUE(matchesGoldens(view, "onboarding", "hello-coming-into-focus"));
+    // Drawn scaled in bands at ratio 2, its shadow beside it runs on without
+    // a seam from row to row.
+    const QImage drawn = renderAt(view, 2);
+    const QRect card = view.card()->geometry();
+    const double left = card.center().x() - (card.center().x() - card.left()) * view.cardPicture()->scale;
+    const int x = int(2 * (left - 4));
+    int jump = 0;
+    for (int y = 2 * view.card()->geometry().top(); y < 2 * view.card()->geometry().bottom(); ++y)
+        jump = std::max(jump, std::abs(qAlpha(drawn.pixel(x, y + 1)) - qAlpha(drawn.pixel(x, y))));
+    EXPECT_LT(jump, 6);
 
     f.at(3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.cardPicture(); }, 5000));
@@ -448,6 +486,25 @@ TEST(IntroArt, FramesAlongTheScene) {
         for (int y = 0; y < frame.height() && blank; ++y)
             for (int x = 0; x < frame.width() && blank; ++x) blank = qAlpha(frame.pixel(x, y)) == 0;
         EXPECT_TRUE(blank) << t;
+    }
+}
+
+// Only the part of the scene a frame says it painted is copied to the
+// screen: nothing it draws lies outside that part.
+TEST(IntroArt, EachFramePaintsOnlyInsideThePartItGives) {
+    for (double t = 0.1; t < IntroArt::goneAt; t += 0.15) {
+        for (const bool cut : {false, true}) {
+            QImage frame(QSize(680, 560), QImage::Format_ARGB32_Premultiplied);
+            frame.fill(Qt::transparent);
+            QPainter painter(&frame);
+            const QRect part = IntroArt::draw(painter, QSizeF(680, 560), t, cut).toAlignedRect();
+            painter.end();
+            int outside = 0;
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    if (!part.contains(x, y) && qAlpha(frame.pixel(x, y)) > 0) ++outside;
+            EXPECT_EQ(outside, 0) << t << (cut ? " cut" : "");
+        }
     }
 }
 
