@@ -56,7 +56,7 @@ CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidg
     face_ = new IntroFace(setup_.faces, setup_.clock, this);
     shadowLayer_ = new ShadowLayer(*this, [this](QPainter& painter, const QRegion& repainted) {
         const QRect card = cardRect();
-        shadow_.paint(painter, rect(), card, surface_->outlineFor(card.size()), repainted);
+        shadow_.paint(painter, rect(), card, surface_->cornerFor(card.size()), repainted);
     });
     shadowLayer_->hide();
     animator_ = new Animator(this, setup_.clock);
