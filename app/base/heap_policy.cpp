@@ -21,4 +21,6 @@ void returnFreedMemoryPromptly() {
     mallopt(M_TRIM_THRESHOLD, kFixedThreshold);
 }
 
+void giveBackFreedMemory() { malloc_trim(0); }
+
 }  // namespace quillaro::app

@@ -7,4 +7,10 @@ namespace quillaro::app {
 // than staying with the process for the next one.
 void returnFreedMemoryPromptly();
 
+// What the heap holds free anywhere in it handed back now, after a burst
+// of work (the service's start, a window's use). The thresholds the
+// service's start leaves keep blocks of a few MiB in the heap for reuse
+// from frame to frame; what was freed between them is given back here.
+void giveBackFreedMemory();
+
 }  // namespace quillaro::app

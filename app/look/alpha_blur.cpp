@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -29,38 +31,47 @@ std::vector<float> gaussianKernel(qreal sigma) {
     return kernel;
 }
 
-// The separable blur's two passes over a width × height picture. Both run
-// along memory in their inner loop: the pass down the columns adds whole
-// weighted lines (each sample still sums its neighbours in the same order).
-void blurRows(const std::vector<float>& in, std::vector<float>& out, int width, int height,
-              const std::vector<float>& kernel) {
+// One pass of the separable blur over `count` lines of `length` values:
+// out line i = the sum over j of in line j × kernel[j - i + reach], added
+// in the order of j. Its inner loop runs along memory, four values at a
+// time; lines with nothing in them add nothing and are passed over.
+void blurAcrossLines(const std::vector<float>& in, std::vector<float>& out, int length, int count,
+                     const std::vector<float>& kernel) {
+    using Four = float __attribute__((vector_size(16)));
     const int reach = int(kernel.size() / 2);
-    for (int y = 0; y < height; ++y) {
-        const float* src = in.data() + size_t(y) * width;
-        float* dst = out.data() + size_t(y) * width;
-        for (int i = 0; i < width; ++i) {
-            const int from = std::max(0, i - reach), to = std::min(width - 1, i + reach);
-            float sum = 0;
-            for (int j = from; j <= to; ++j) sum += src[j] * kernel[j - i + reach];
-            dst[i] = sum;
+    std::vector<char> filled(static_cast<size_t>(count));
+    for (int j = 0; j < count; ++j) {
+        const float* line = in.data() + size_t(j) * length;
+        filled[size_t(j)] = std::any_of(line, line + length, [](float v) { return v != 0; });
+    }
+    std::fill(out.begin(), out.end(), 0.0f);
+    for (int i = 0; i < count; ++i) {
+        float* __restrict dst = out.data() + size_t(i) * length;
+        const int from = std::max(0, i - reach), to = std::min(count - 1, i + reach);
+        for (int j = from; j <= to; ++j) {
+            if (!filled[size_t(j)]) continue;
+            const float weight = kernel[j - i + reach];
+            const float* __restrict src = in.data() + size_t(j) * length;
+            int x = 0;
+            for (; x + 4 <= length; x += 4) {
+                Four d, v;
+                std::memcpy(&d, dst + x, sizeof d);
+                std::memcpy(&v, src + x, sizeof v);
+                d += v * weight;
+                std::memcpy(dst + x, &d, sizeof d);
+            }
+            for (; x < length; ++x) dst[x] += src[x] * weight;
         }
     }
 }
 
-void blurColumns(const std::vector<float>& in, std::vector<float>& out, int width, int height,
-                 const std::vector<float>& kernel) {
-    const int reach = int(kernel.size() / 2);
-    std::fill(out.begin(), out.end(), 0.0f);
-    for (int y = 0; y < height; ++y) {
-        float* dst = out.data() + size_t(y) * width;
-        const int from = std::max(0, y - reach), to = std::min(height - 1, y + reach);
-        for (int j = from; j <= to; ++j) {
-            const float weight = kernel[j - y + reach];
-            const float* src = in.data() + size_t(j) * width;
-            for (int x = 0; x < width; ++x) dst[x] += src[x] * weight;
-        }
-    }
+// `in`'s `count` lines of `length` values as `length` lines of `count`.
+void transpose(const std::vector<float>& in, std::vector<float>& out, int length, int count) {
+    for (int j = 0; j < count; ++j)
+        for (int x = 0; x < length; ++x) out[size_t(x) * count + j] = in[size_t(j) * length + x];
 }
+
+std::atomic<int> blurs = 0;
 
 }  // namespace
 
@@ -69,20 +80,25 @@ QImage blurAlphaMask(const QImage& mask, qreal radius) {
     const int width = alpha.width(), height = alpha.height();
     if (!(radius > 0) || alpha.isNull()) return alpha;
 
+    ++blurs;
+    // Along the rows first, on the picture turned on its side, then down the columns.
     std::vector<float> a(size_t(width) * height), b(a.size());
     for (int y = 0; y < height; ++y) {
         const uchar* line = alpha.constScanLine(y);
-        for (int x = 0; x < width; ++x) a[size_t(y) * width + x] = line[x];
+        for (int x = 0; x < width; ++x) b[size_t(x) * height + y] = line[x];
     }
     const std::vector<float> kernel = gaussianKernel(radius / 2);
-    blurRows(a, b, width, height, kernel);
-    blurColumns(b, a, width, height, kernel);
+    blurAcrossLines(b, a, height, width, kernel);
+    transpose(a, b, height, width);
+    blurAcrossLines(b, a, width, height, kernel);
     for (int y = 0; y < height; ++y) {
         uchar* line = alpha.scanLine(y);
         for (int x = 0; x < width; ++x) line[x] = uchar(std::clamp(std::lround(a[size_t(y) * width + x]), 0L, 255L));
     }
     return alpha;
 }
+
+int shapesBlurred() { return blurs; }
 
 namespace {
 
@@ -251,34 +267,42 @@ std::optional<QImage> stretchedShadow(const QRectF& box, qreal corner, QSize siz
     return shadow;
 }
 
-// A rounded box turned on the device (a card on the popup's ring) casts the
-// shadow it would cast upright, turned with it: blurred upright, where it is
-// kept whatever the angle, at whole device pixels, in the colour at full
-// strength (its alpha goes into the painter's opacity); only the turn is
-// done again on each frame.
-void paintTurnedShadow(QPainter& painter, const QRectF& box, qreal corner, qreal scale, const QColor& color,
-                       qreal blur, qreal ratio) {
+// A rounded box casts the same shadow wherever it stands on the device and
+// however it is turned: it is blurred upright, at the box's size in whole
+// device pixels, and that picture is laid over the box as it is. So it is
+// kept while the box moves, turns (a card on the popup's ring) or changes
+// its size by a fraction of a pixel (a bar easing to a new height), and only
+// the copy is done again on each frame. Upright at whole pixels it is
+// copied pixel for pixel. A turned one is kept in the colour at full
+// strength, its alpha going into the painter's opacity, as the cards round
+// the ring fade on every frame of a turn.
+void paintBoxShadow(QPainter& painter, const QRectF& box, qreal corner, qreal scale, const QColor& color,
+                    qreal blur, qreal ratio, bool turned) {
     const qreal spread = std::ceil(1.5 * blur) + 1;
     const QSizeF upright(std::max<qreal>(1, std::round(box.width() * scale)),
                          std::max<qreal>(1, std::round(box.height() * scale)));
     const QRectF inPicture(QPointF(spread, spread), upright);
     const QSize size = (upright + QSizeF(2 * spread, 2 * spread)).toSize();
-    QColor solid = color;
-    solid.setAlpha(255);
-    const qreal cornerInPicture = std::min(corner * scale, std::min(upright.width(), upright.height()) / 2);
+    QColor pictureColor = color;
+    if (turned) pictureColor.setAlpha(255);
+    // A capsule stays one at the rounded size.
+    const qreal halfShorter = std::min(upright.width(), upright.height()) / 2;
+    const qreal cornerInPicture = 2 * corner >= std::min(box.width(), box.height()) - 1e-6
+                                      ? halfShorter
+                                      : std::min(corner * scale, halfShorter);
     std::optional<QImage> stretched =
-        stretchedShadow(inPicture, cornerInPicture, size, blur, solid.rgba(), ratio);
+        stretchedShadow(inPicture, cornerInPicture, size, blur, pictureColor.rgba(), ratio);
     if (!stretched) {
         QPainterPath shape;
         if (cornerInPicture > 0) shape = continuousRoundedRect(inPicture, cornerInPicture);
         else shape.addRect(inPicture);
-        stretched = shadowPicture(shape, size, blur, solid.rgba(), ratio);
+        stretched = shadowPicture(shape, size, blur, pictureColor.rgba(), ratio);
     }
     // The picture's box at whole pixels is laid over the box as it is.
     const QPointF reach(spread * box.width() / upright.width(), spread * box.height() / upright.height());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(painter.opacity() * color.alphaF());
+    if (turned) painter.setOpacity(painter.opacity() * color.alphaF());
     painter.drawImage(box.adjusted(-reach.x(), -reach.y(), reach.x(), reach.y()), *stretched);
     painter.restore();
 }
@@ -290,32 +314,23 @@ void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QCol
     const qreal ratio = painter.device()->devicePixelRatioF();
     // Work in device pixels, with room for the blur to spread.
     const QTransform toDevice = painter.worldTransform() * QTransform::fromScale(ratio, ratio);
-    // Turned without shear or mirror: the same scale along both of the shape's axes.
-    if (toDevice.type() == QTransform::TxRotate && toDevice.determinant() > 0) {
+    // Upright or turned, without shear or mirror: the same scale along both
+    // of the shape's axes.
+    if (toDevice.type() <= QTransform::TxRotate && toDevice.determinant() > 0) {
         const qreal scaleX = std::hypot(toDevice.m11(), toDevice.m12());
         const qreal scaleY = std::hypot(toDevice.m21(), toDevice.m22());
         const bool square = std::abs(toDevice.m11() * toDevice.m21() + toDevice.m12() * toDevice.m22()) < 1e-9;
         if (square && std::abs(scaleX - scaleY) < 1e-9)
             if (const auto corner = roundedRectRadius(shape))
-                return paintTurnedShadow(painter, shape.boundingRect().translated(offset), *corner, scaleX, color,
-                                         radius * ratio, ratio);
+                return paintBoxShadow(painter, shape.boundingRect().translated(offset), *corner, scaleX, color,
+                                      radius * ratio, ratio, toDevice.type() == QTransform::TxRotate);
     }
     const QPainterPath devicePath = toDevice.map(shape.translated(offset));
     const qreal spread = std::ceil(1.5 * radius * ratio) + 1;
     const QRect area = devicePath.boundingRect().adjusted(-spread, -spread, spread, spread).toAlignedRect();
     if (area.isEmpty()) return;
-
-    std::optional<QImage> stretched;
-    // Only a box whose corners keep their shape on the device: no turn, no
-    // shear, the same scale both ways.
-    if (toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0 && toDevice.m11() == toDevice.m22())
-        if (const auto corner = roundedRectRadius(shape))
-            stretched = stretchedShadow(toDevice.mapRect(shape.boundingRect().translated(offset)).translated(-area.topLeft()),
-                                        *corner * toDevice.m11(), area.size(),
-                                        radius * ratio, color.rgba(), ratio);
-    const QImage shadow = stretched ? *stretched
-                                    : shadowPicture(devicePath.translated(-area.topLeft()), area.size(), radius * ratio,
-                                                    color.rgba(), ratio);
+    const QImage shadow = shadowPicture(devicePath.translated(-area.topLeft()), area.size(), radius * ratio,
+                                        color.rgba(), ratio);
     painter.save();
     painter.resetTransform();
     painter.drawImage(QPointF(area.topLeft()) / ratio, shadow);

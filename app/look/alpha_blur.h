@@ -17,6 +17,10 @@ namespace quillaro::app {
 // size; pixels outside the mask count as transparent.
 QImage blurAlphaMask(const QImage& mask, qreal radius);
 
+// How many masks blurAlphaMask has blurred, to see how often shadows are
+// made again.
+int shapesBlurred();
+
 // Paints the shadow of `shape`, in the painter's current coordinates, moved by
 // `offset` and blurred by `radius` (logical pixels), in `color`. It is drawn
 // at the device's resolution.

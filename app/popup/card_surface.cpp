@@ -29,6 +29,8 @@ QPainterPath CardSurface::outlineFor(QSize size) const {
     return revealShape(progress_, from_, QRectF(QPointF(), size)).path();
 }
 
+double CardSurface::cornerFor(QSize size) const { return revealShape(progress_, from_, QRectF(QPointF(), size)).corner; }
+
 QRegion CardSurface::maskFor(QSize size) const {
     RoundedOutline wider = revealShape(progress_, from_, QRectF(QPointF(), size));
     wider.rect.adjust(-1, -1, 1, 1);

@@ -22,6 +22,8 @@ public:
     void setOpacity(double opacity);
     // The outline in a widget of `size`.
     QPainterPath outlineFor(QSize size) const;
+    // The radius of its corners.
+    double cornerFor(QSize size) const;
     // The pixels the outline touches, for the content's mask: a pixel wider
     // all round, so the mask never cuts into the outline's smooth edge.
     QRegion maskFor(QSize size) const;

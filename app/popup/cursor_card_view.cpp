@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "app/base/heap_policy.h"
 #include "app/kit/outline_cut.h"
 #include "app/kit/scaled_stage.h"
 #include "app/popup/card_surface.h"
@@ -56,7 +57,7 @@ CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidg
     face_ = new IntroFace(setup_.faces, setup_.clock, this);
     shadowLayer_ = new ShadowLayer(*this, [this](QPainter& painter, const QRegion& repainted) {
         const QRect card = cardRect();
-        shadow_.paint(painter, rect(), card, surface_->outlineFor(card.size()), repainted);
+        shadow_.paint(painter, rect(), card, surface_->cornerFor(card.size()), repainted);
     });
     shadowLayer_->hide();
     animator_ = new Animator(this, setup_.clock);
@@ -88,6 +89,8 @@ void CursorCardView::placeCard() {
 void CursorCardView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     shadow_.forget();
+    // What the card's pages drew with while shown goes back with them.
+    giveBackFreedMemory();
 }
 
 void CursorCardView::placeSpotlight() {

@@ -38,7 +38,8 @@ HeapRoom::HeapRoom(size_t bytes) {
         // A hint only: where huge pages are off, ordinary ones serve.
         const uintptr_t begin = (uintptr_t(block) + kHugePage - 1) / kHugePage * kHugePage;
         const uintptr_t end = (uintptr_t(block) + bytes) / kHugePage * kHugePage;
-        if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        if (end > begin && ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE) == 0)
+            hinted_ = {begin, end - begin};
         std::free(block);
     }
     made_ = block != nullptr;
@@ -46,6 +47,10 @@ HeapRoom::HeapRoom(size_t bytes) {
 }
 
 HeapRoom::~HeapRoom() {
+    // What the burst left there is held in ordinary pages from now on: a huge
+    // page stays whole while any of it is in use, and the kernel would
+    // gather one again around a single page left, whatever the heap freed.
+    if (hinted_.second) (void)::madvise(reinterpret_cast<void*>(hinted_.first), hinted_.second, MADV_NOHUGEPAGE);
     if (made_) ::mallopt(M_TRIM_THRESHOLD, kKeepFreeAtTop);
 }
 

@@ -13,6 +13,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <utility>
 
 namespace quillaro {
 
@@ -31,6 +33,7 @@ public:
 
 private:
     bool made_ = false;
+    std::pair<uintptr_t, size_t> hinted_{};  // the range given to huge pages
 };
 
 }  // namespace quillaro

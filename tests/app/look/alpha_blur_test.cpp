@@ -96,18 +96,37 @@ QImage wholeShadow(const QPainterPath& shape, QRgb color, qreal radius, QPointF 
     return shadow;
 }
 
+// The largest difference of any channel between two pictures of one size.
+int worstDifference(const QImage& a, const QImage& b) {
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
+                worst = std::max(worst, std::abs(d));
+        }
+    return worst;
+}
+
+// A box's shadow is blurred at its size in whole device pixels and laid over
+// the box where it stands: on whole pixels it is the whole blur exactly,
+// between them within a few levels of it, whatever its length and ratio.
 TEST(PaintBlurredShadow, ABoxsShadowIsTheWholeBlurWhateverItsLengthPlaceAndRatio) {
     struct Case {
         QRectF box;
         qreal corner, blur, ratio;
+        int worst;
     };
     const Case cases[] = {
-        {{30.3, 40.7, 300.4, 80.6}, 20, 16, 2},   // a card between pixels
-        {{35.5, 38.25, 420, 44}, 22, 16.2, 1},    // a capsule
-        {{32, 36, 200, 160}, 0, 4.5, 2},          // a plain box
-        {{40.6, 44.1, 260, 50}, 100, 12, 2},      // a corner larger than the box allows
-        {{30.2, 40.9, 300, 50}, 20, 10, 2},       // a corner easing towards the capsule
-        {{30, 40, 90.5, 400.25}, 9.9, 4.5, 2},    // tall
+        // Dropped by 1.8 onto whole device pixels:
+        {{30.5, 40.2, 300.5, 80}, 20, 16, 2, 0},    // a card
+        {{35, 38.2, 420, 44}, 22, 16.2, 1, 0},      // a capsule
+        {{32, 36.2, 200, 160}, 0, 4.5, 2, 0},       // a plain box
+        {{30.3, 40.7, 300.4, 80.6}, 20, 16, 2, 4},  // a card between pixels
+        {{35.5, 38.25, 420, 44.3}, 22.15, 16.2, 1, 4},  // a capsule between pixels
+        {{40.6, 44.1, 260, 50}, 100, 12, 2, 4},     // a corner larger than the box allows
+        {{30.2, 40.9, 300, 50}, 20, 10, 2, 4},      // a corner easing towards the capsule
+        {{30, 40, 90.5, 400.25}, 9.9, 4.5, 2, 4},   // tall
     };
     for (const Case& c : cases) {
         const QSize size = (QSizeF(c.box.right() + 60, c.box.bottom() + 60) * c.ratio).toSize();
@@ -126,8 +145,28 @@ TEST(PaintBlurredShadow, ABoxsShadowIsTheWholeBlurWhateverItsLengthPlaceAndRatio
             painter.translate(3, -2);
             paintBlurredShadow(painter, shape, shown, c.blur, QPointF(-3, 2 + 1.8));
         }
-        EXPECT_EQ(canvas, wholeShadow(shape, color.rgba(), c.blur, {0, 1.8}, c.ratio, size)) << c.box.width();
+        EXPECT_LE(worstDifference(canvas, wholeShadow(shape, color.rgba(), c.blur, {0, 1.8}, c.ratio, size)),
+                  c.worst)
+            << c.box.width();
     }
+}
+
+// A bar easing to a new height moves its edge by a fraction of a pixel on
+// each frame: its shadow is blurred again only when its size in whole
+// device pixels changes, not on every frame of the easing.
+TEST(PaintBlurredShadow, ABoxGrowingByFractionsOfAPixelIsBlurredOncePerWholePixel) {
+    QImage canvas(QSize(500, 200) * 2, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    const int before = shapesBlurred();
+    for (int frame = 0; frame <= 20; ++frame) {
+        // From 44 to 45.2 logical pixels high: 88 to 90.4 device pixels.
+        const QRectF bar(20.25, 30, 440, 44 + 0.06 * frame);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        paintBlurredShadow(painter, continuousRoundedRect(bar, bar.height() / 2), QColor(90, 60, 200, 90), 16.2,
+                           {0, 7.2});
+    }
+    EXPECT_LE(shapesBlurred() - before, 3);
 }
 
 // A card on the popup's ring: its shadow, blurred upright and turned with

@@ -100,6 +100,19 @@ TEST(HeapRoomTest, AfterARoomABlockOfAFewMiBIsTakenAgainFromTheHeap) {
     std::free(again);
 }
 
+// Once the room goes, what the burst left in it is held in ordinary pages:
+// no mapping may take huge pages any more, so what the heap frees there
+// can be given back and stays given back.
+TEST(HeapRoomTest, OnceTheRoomGoesNoHugePagesAreAskedFor) {
+    if (!hugePagesOnRequest()) GTEST_SKIP() << "huge pages are not given on request here";
+    const auto before = hugePageMappings();
+    auto room = std::make_unique<HeapRoom>(16 * kMiB);
+    ASSERT_TRUE(room->made());
+    EXPECT_GT(hugePageMappings().size(), before.size());
+    room.reset();
+    EXPECT_EQ(hugePageMappings().size(), before.size());
+}
+
 TEST(HeapRoomTest, IsNotMadeForLittle) { EXPECT_FALSE(HeapRoom(HeapRoom::smallest - 1).made()); }
 
 }  // namespace
