@@ -12,7 +12,8 @@
 //   (its own app for each run, before the shared one starts).
 // - A real quillaro-hook's held PermissionRequest (Claude Code's recorded
 //   payload) to the pointer glow drawn (within one frame), with the panel
-//   closed (/0) and open (/1).
+//   closed (/0) and open (/1); after the panel's walk below, as the chats
+//   these helpers start would come first on its home page.
 // - In the panel, each move to the first frame of its new page drawn after
 //   the click (at most 100 ms; 100 ms past the press a home page card
 //   shows first): over most of the panel, the new page growing out of its
@@ -80,6 +81,9 @@ constexpr double kFirstPressAfter = 1;
 // were, so the card shows the last chat, then the one before it.
 constexpr size_t kLongChat = bench::kHistoryChats - 2;
 constexpr int kLongChatItems = 2000;
+// The panel's usual size. With a compositor its window holds its shadow
+// too, the same margin on every side; shares below are of the panel.
+constexpr int kPanelWidth = 440, kPanelHeight = 540;
 // Spots of the panel at its usual 440 x 540, from its top left corner: the
 // first two chats of the home page's Sessions card and that card's arrow, a
 // page's back button (on the row of a chat's "Copy the whole chat" button,
@@ -219,11 +223,14 @@ struct Desktop {
     std::optional<double> clickInPanel(Spot spot, double share = kNewPageShare) {
         const XWatch::Window* window = panel();
         if (!window) return std::nullopt;
-        input.moveTo(window->x + int(spot.x * appScale()), window->y + int(spot.y * appScale()));
+        const double scale = appScale();
+        const int margin = (window->width - int(kPanelWidth * scale)) / 2;
+        const double ofWindow = kPanelWidth * kPanelHeight * scale * scale / (double(window->width) * window->height);
+        input.moveTo(window->x + margin + int(spot.x * scale), window->y + margin + int(spot.y * scale));
         if (!watch.settle(kPopup, kStillShare)) return std::nullopt;
         const auto start = Clock::now();
         input.click();
-        auto took = toDrawing(kPopup, start, share);
+        auto took = toDrawing(kPopup, start, share * ofWindow);
         watch.settle(kPopup, kStillShare);
         return took;
     }
@@ -330,37 +337,6 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_ShortcutToPopupDrawn)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
-void BM_HeldHookToGlowDrawn(benchmark::State& state) {
-    Desktop* found = desktopFor(state);
-    if (!found) return;
-    Desktop& d = *found;
-    const bool panelOpen = state.range(0) == 1;
-    if (panelOpen && !d.panel()) return state.SkipWithError("the panel did not open");
-    int call = 0;
-    for (auto _ : state) {
-        if (!d.hidden(kGlow)) return state.SkipWithError("the glow stayed");
-        const std::string payload = bench::samplePayload(
-            "claude", "PermissionRequest.json", "held-" + std::to_string(panelOpen) + "-" + std::to_string(call++));
-        const auto start = Clock::now();
-        const pid_t helper =
-            bench::spawnWithInput(bench::claudeHelper(d.app->home().string(), "PermissionRequest"), payload);
-        const auto took = helper > 0 ? d.toDrawing(kGlow, start) : std::nullopt;
-        if (helper > 0) {
-            // Ended as an agent that gives up ends it: the request goes with it.
-            ::kill(helper, SIGTERM);
-            ::waitpid(helper, nullptr, 0);
-        }
-        if (!took) return state.SkipWithError("the glow did not show");
-        state.SetIterationTime(*took);
-    }
-    if (panelOpen) {
-        d.toggle();
-        d.hidden(kPopup);
-    }
-    setHistoryCounters(state);
-}
-BENCHMARK(BM_HeldHookToGlowDrawn)->Arg(0)->Arg(1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-
 // One move through the panel: a click on `spot` that shows `page`, its
 // median time the counter `counter`_ms. A card of the home page shows its
 // press for `press` seconds first, so its page cannot come sooner.
@@ -441,6 +417,39 @@ void BM_PanelSessionsPage(benchmark::State& state) {
                       {"home", kBack, "back"}});
 }
 BENCHMARK(BM_PanelSessionsPage)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// After the panel's walk, as the chats its helpers start would come first on
+// the home page's Sessions card.
+void BM_HeldHookToGlowDrawn(benchmark::State& state) {
+    Desktop* found = desktopFor(state);
+    if (!found) return;
+    Desktop& d = *found;
+    const bool panelOpen = state.range(0) == 1;
+    if (panelOpen && !d.panel()) return state.SkipWithError("the panel did not open");
+    int call = 0;
+    for (auto _ : state) {
+        if (!d.hidden(kGlow)) return state.SkipWithError("the glow stayed");
+        const std::string payload = bench::samplePayload(
+            "claude", "PermissionRequest.json", "held-" + std::to_string(panelOpen) + "-" + std::to_string(call++));
+        const auto start = Clock::now();
+        const pid_t helper =
+            bench::spawnWithInput(bench::claudeHelper(d.app->home().string(), "PermissionRequest"), payload);
+        const auto took = helper > 0 ? d.toDrawing(kGlow, start) : std::nullopt;
+        if (helper > 0) {
+            // Ended as an agent that gives up ends it: the request goes with it.
+            ::kill(helper, SIGTERM);
+            ::waitpid(helper, nullptr, 0);
+        }
+        if (!took) return state.SkipWithError("the glow did not show");
+        state.SetIterationTime(*took);
+    }
+    if (panelOpen) {
+        d.toggle();
+        d.hidden(kPopup);
+    }
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_HeldHookToGlowDrawn)->Arg(0)->Arg(1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // Read as the process holds it, after everything above, windows hidden.
 void BM_WholeAppMemory(benchmark::State& state) {
