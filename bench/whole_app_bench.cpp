@@ -16,10 +16,11 @@
 //   these helpers start would come first on its home page.
 // - In the panel, each move to the first frame of its new page drawn after
 //   the click (at most 100 ms; 100 ms past the press a home page card
-//   shows first): over most of the panel, the new page growing out of its
-//   card or sliding in, not the pressed card on the old page nor a face
-//   breathing; for a tab, the list redrawn below the page's controls. Press
-//   and release go together, so that frame comes after the click's work.
+//   shows first): the page growing out of its card from a frame after the
+//   card's dip (0.12 s), or sliding in over most of the panel, not the
+//   pressed card nor a face breathing; for a tab, the list redrawn below
+//   the page's controls. Press and release go together, so that frame comes
+//   after the click's work.
 //   Each move is checked against what the panel shows once still: a new
 //   page differs from every page seen, a page seen again looks more like
 //   itself than like the page it left. The moves: a chat of 200 items
@@ -94,8 +95,11 @@ struct Spot {
 constexpr Spot kFirstChat{121, 312}, kSecondChat{121, 365}, kSessionsArrow{210, 473}, kBack{25, 74},
     kLiveTab{36, 115}, kHistoryTab{138, 115};
 // How long a pressed card of the home page shows its press before its page
-// follows: a chat's card, and the Sessions card.
-constexpr double kChatPress = 0.09, kCardPress = 0.1;
+// follows: a chat's card, and the Sessions card. Its dip lasts 0.12 s, so
+// what draws from a frame after that on is the new page (and the card
+// coming back up beneath it), which grows out of the card: its first frame
+// covers little of the panel, but more than a face breathing.
+constexpr double kChatPress = 0.09, kCardPress = 0.1, kPressMotion = 0.12 + 1.0 / 60, kRevealShare = 0.05;
 // A page seen for the first time differs from every page seen before over
 // at least this share of the panel (the sessions page's two tabs differ in
 // their own look, the counts and the list's heading: about 1 %).
@@ -219,8 +223,10 @@ struct Desktop {
     }
     // Clicks the spot of the panel, pointer moved there first and the
     // panel still; from the click to its first drawing over `share` of it,
-    // in seconds; the panel still again after it.
-    std::optional<double> clickInPanel(Spot spot, double share = kNewPageShare) {
+    // in seconds; the panel still again after it. After a card's `press`,
+    // from the click to the first drawing of the page growing out of the
+    // card, once that page has then drawn over `share` of the panel.
+    std::optional<double> clickInPanel(Spot spot, double share = kNewPageShare, double press = 0) {
         const XWatch::Window* window = panel();
         if (!window) return std::nullopt;
         const double scale = appScale();
@@ -230,9 +236,17 @@ struct Desktop {
         if (!watch.settle(kPopup, kStillShare)) return std::nullopt;
         const auto start = Clock::now();
         input.click();
-        auto took = toDrawing(kPopup, start, share * ofWindow);
+        const auto from = start + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(press > 0 ? std::max(press, kPressMotion) : 0));
+        const double least = (press > 0 ? kRevealShare : share) * ofWindow;
+        std::optional<Clock::time_point> first;
+        const bool drawn = watch.until([&] {
+            return (first = watch.firstDrawing(kPopup, from, least)) &&
+                   watch.firstDrawing(kPopup, *first, share * ofWindow).has_value();
+        });
         watch.settle(kPopup, kStillShare);
-        return took;
+        if (!drawn) return std::nullopt;
+        return std::chrono::duration<double>(*first - start).count();
     }
 
     XWatch watch;
@@ -339,7 +353,7 @@ BENCHMARK(BM_ShortcutToPopupDrawn)->UseManualTime()->Iterations(15)->Unit(benchm
 
 // One move through the panel: a click on `spot` that shows `page`, its
 // median time the counter `counter`_ms. A card of the home page shows its
-// press for `press` seconds first, so its page cannot come sooner.
+// press for `press` seconds first.
 struct PanelMove {
     std::string page;
     Spot spot;
@@ -350,10 +364,9 @@ struct PanelMove {
 };
 
 // Walks the panel through `moves` from its home page once an iteration,
-// each move timed from its click to the first frame of its page (the new
-// page over most of the panel); an iteration takes its slowest move's time.
-// A move that shows no page, not its own, or one sooner than its press
-// fails the benchmark, so a figure is never the press's own drawing.
+// each move timed from its click to the first frame of its page (see
+// clickInPanel); an iteration takes its slowest move's time. A move that
+// shows no page, or not its own, fails the benchmark.
 void walkPanel(benchmark::State& state, const std::vector<PanelMove>& moves) {
     Desktop* found = desktopFor(state);
     if (!found) return;
@@ -366,12 +379,11 @@ void walkPanel(benchmark::State& state, const std::vector<PanelMove>& moves) {
         std::string at = "home";
         for (size_t i = 0; i < moves.size(); ++i) {
             const PanelMove& move = moves[i];
-            const auto time = d.clickInPanel(move.spot, move.share);
+            const auto time = d.clickInPanel(move.spot, move.share, move.press);
             const std::string failed = !time ? "no page was drawn after the click for " + move.page
                                        : !d.pages.shows(move.page, at, d.watch.pixels(kPopup))
                                            ? "the click for " + move.page + " showed another page"
-                                       : *time < move.press ? move.page + " was drawn before its press ended"
-                                                            : "";
+                                           : "";
             if (!failed.empty()) {
                 state.SkipWithError(failed.c_str());
                 break;
