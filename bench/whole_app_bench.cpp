@@ -12,13 +12,22 @@
 //   (its own app for each run, before the shared one starts).
 // - A real quillaro-hook's held PermissionRequest (Claude Code's recorded
 //   payload) to the pointer glow drawn (within one frame), with the panel
-//   closed (/0) and open (/1).
-// - In the panel: a chat opened from the home page and back, each to the
-//   first frame drawn after the click over most of the panel (at most
-//   100 ms): the new page fading in over the whole page area, not the
-//   pressed card shrinking on the old page nor a face breathing. Press and
-//   release go together, so that frame comes after the click's work.
-// - Its resident memory as it holds it after all of that (at most 150 MiB).
+//   closed (/0) and open (/1); after the panel's walk below, as the chats
+//   these helpers start would come first on its home page.
+// - In the panel, each move to the first frame of its new page drawn after
+//   the click (at most 100 ms; 100 ms past the press a home page card
+//   shows first): the page growing out of its card from a frame after the
+//   card's dip (0.12 s), or sliding in over most of the panel, not the
+//   pressed card nor a face breathing; for a tab, the list redrawn below
+//   the page's controls. Press and release go together, so that frame comes
+//   after the click's work.
+//   Each move is checked against what the panel shows once still: a new
+//   page differs from every page seen, a page seen again looks more like
+//   itself than like the page it left. The moves: a chat of 200 items
+//   opened from the home page and back; the same for the chat of 2,000
+//   items; the Sessions arrow to the sessions page, its History and Live
+//   tabs, back home.
+// - Its resident memory after all of that, and its peak (at most 150 MiB).
 // - Last, idle again after a burst of work: 100 chats whose agent sends 10 hook
 //   events a second each for 5 s through real helpers, measured for 40 s from
 //   5 s after the burst (target under 1 %: nothing the burst set going keeps
@@ -33,6 +42,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "core/model/quillaro_paths.h"
@@ -59,13 +69,45 @@ const std::string kPopup = "Quillaro", kGlow = "Quillaro cursor glow";
 // in over the whole page area below the header, where the biggest card of
 // the home page, pressed, draws less than half of the panel.
 constexpr double kPageShare = 0.25, kNewPageShare = 0.6;
+// More than a face breathing draws: the panel is still once nothing larger
+// has drawn for a while (a page's entrance, a card's hover).
+constexpr double kStillShare = 0.02;
 constexpr double kSettleSeconds = 5, kIdleSeconds = 20;
 // How long after the app listens the first press of the shortcut comes.
 constexpr double kFirstPressAfter = 1;
+// The history's chat of 2,000 timeline items: the second chat of the home
+// page's Sessions card. The app lists first the chats that its start ended
+// (their agents do not run), the last one ended first; it ends them in the
+// history's order, and leaves Claude Code's and Codex's last two as they
+// were, so the card shows the last chat, then the one before it.
+constexpr size_t kLongChat = bench::kHistoryChats - 2;
+constexpr int kLongChatItems = 2000;
+// The panel's usual size. With a compositor its window holds its shadow
+// too, the same margin on every side; shares below are of the panel.
+constexpr int kPanelWidth = 440, kPanelHeight = 540;
 // Spots of the panel at its usual 440 x 540, from its top left corner: the
-// first chat of the home page's Sessions card, and a chat's back button
-// (on the row of its "Copy the whole chat" button, at the bar's left).
-constexpr int kFirstChat[] = {121, 312}, kBack[] = {25, 74};
+// first two chats of the home page's Sessions card and that card's arrow, a
+// page's back button (on the row of a chat's "Copy the whole chat" button,
+// at the bar's left), and the sessions page's two tabs.
+struct Spot {
+    int x, y;
+};
+constexpr Spot kFirstChat{121, 312}, kSecondChat{121, 365}, kSessionsArrow{210, 473}, kBack{25, 74},
+    kLiveTab{36, 115}, kHistoryTab{138, 115};
+// How long a pressed card of the home page shows its press before its page
+// follows: a chat's card, and the Sessions card. Its dip lasts 0.12 s, so
+// what draws from a frame after that on is the new page (and the card
+// coming back up beneath it), which grows out of the card: its first frame
+// covers little of the panel, but more than a face breathing.
+constexpr double kChatPress = 0.09, kCardPress = 0.1, kPressMotion = 0.12 + 1.0 / 60, kRevealShare = 0.05;
+// A page seen for the first time differs from every page seen before over
+// at least this share of the panel (the sessions page's two tabs differ in
+// their own look, the counts and the list's heading: about 1 %).
+constexpr double kNewPageDiffers = 0.005;
+// The least share of the panel that the sessions list draws as a tab
+// changes it: the list below the page's controls (the tab itself, redrawn
+// at once, draws less than a tenth).
+constexpr double kListShare = 0.5;
 
 // Device pixels per logical pixel of the app on this desktop: the one Qt
 // takes from QT_SCALE_FACTOR (run at 2 on a screen twice as large).
@@ -112,8 +154,32 @@ private:
         return program;
     }
 
-    bench::HistoryProgram program_;
+    bench::HistoryProgram program_{
+        bench::withLongChat(bench::fullHistory(SystemClock::shared().now()), kLongChat, kLongChatItems)};
     bool ready_ = false;
+};
+
+// What each page of the panel looks like, as first seen, to tell which one
+// a move showed.
+class PanelPages {
+public:
+    // Whether `pixels` show `page`, reached from `from`: seen for the first
+    // time, it differs from every page seen over a good share of the panel
+    // (the first page seen is taken as it is); seen before, it looks more
+    // like itself than like `from`.
+    bool shows(const std::string& page, const std::string& from, std::vector<uint32_t> pixels) {
+        const auto known = seen_.find(page);
+        if (known == seen_.end()) {
+            for (const auto& [name, seen] : seen_)
+                if (XWatch::differing(pixels, seen) < kNewPageDiffers) return false;
+            seen_[page] = std::move(pixels);
+            return true;
+        }
+        return page == from || XWatch::differing(pixels, known->second) < XWatch::differing(pixels, seen_.at(from));
+    }
+
+private:
+    std::map<std::string, std::vector<uint32_t>> seen_;
 };
 
 // The one running app and the desktop's view of it, shared by the
@@ -147,28 +213,46 @@ struct Desktop {
     }
     // The panel shown and still; its window.
     const XWatch::Window* panel() {
+        const auto asked = Clock::now();
         if (!watch.shown(kPopup) && !app->askToOpenPanel()) return nullptr;
-        if (!watch.until([&] { return watch.shown(kPopup) != nullptr; }) || !watch.settle(kPopup, kPageShare))
-            return nullptr;
+        // Drawn first (a window just mapped has drawn nothing yet, and
+        // nothing drawn counts as still), then still.
+        const auto drawn = [&] { return watch.firstDrawing(kPopup, asked - std::chrono::hours(1), kPageShare); };
+        if (!watch.until([&] { return drawn().has_value(); }) || !watch.settle(kPopup, kStillShare)) return nullptr;
         return watch.shown(kPopup);
     }
     // Clicks the spot of the panel, pointer moved there first and the
-    // panel still; from the click to its first drawing, in seconds.
-    std::optional<double> clickInPanel(const int (&spot)[2]) {
+    // panel still; from the click to its first drawing over `share` of it,
+    // in seconds; the panel still again after it. After a card's `press`,
+    // from the click to the first drawing of the page growing out of the
+    // card, once that page has then drawn over `share` of the panel.
+    std::optional<double> clickInPanel(Spot spot, double share = kNewPageShare, double press = 0) {
         const XWatch::Window* window = panel();
         if (!window) return std::nullopt;
-        input.moveTo(window->x + int(spot[0] * appScale()), window->y + int(spot[1] * appScale()));
-        if (!watch.settle(kPopup, kPageShare)) return std::nullopt;
+        const double scale = appScale();
+        const int margin = (window->width - int(kPanelWidth * scale)) / 2;
+        const double ofWindow = kPanelWidth * kPanelHeight * scale * scale / (double(window->width) * window->height);
+        input.moveTo(window->x + margin + int(spot.x * scale), window->y + margin + int(spot.y * scale));
+        if (!watch.settle(kPopup, kStillShare)) return std::nullopt;
         const auto start = Clock::now();
         input.click();
-        auto took = toDrawing(kPopup, start, kNewPageShare);
-        watch.settle(kPopup, kPageShare);
-        return took;
+        const auto from = start + std::chrono::duration_cast<Clock::duration>(
+                                      std::chrono::duration<double>(press > 0 ? std::max(press, kPressMotion) : 0));
+        const double least = (press > 0 ? kRevealShare : share) * ofWindow;
+        std::optional<Clock::time_point> first;
+        const bool drawn = watch.until([&] {
+            return (first = watch.firstDrawing(kPopup, from, least)) &&
+                   watch.firstDrawing(kPopup, *first, share * ofWindow).has_value();
+        });
+        watch.settle(kPopup, kStillShare);
+        if (!drawn) return std::nullopt;
+        return std::chrono::duration<double>(*first - start).count();
     }
 
     XWatch watch;
     XInput input{watch.connection(), watch.root()};
     std::unique_ptr<RunningApp> app;
+    PanelPages pages;
     bool ready = false;
 };
 
@@ -180,6 +264,7 @@ Desktop& desktop() {
 void setHistoryCounters(benchmark::State& state) {
     state.counters["chats"] = bench::kHistoryChats;
     state.counters["items_each"] = bench::kHistoryItems;
+    state.counters["long_chat_items"] = kLongChatItems;
 }
 
 // The shared desktop, or nothing after marking the benchmark failed.
@@ -266,6 +351,87 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_ShortcutToPopupDrawn)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
+// One move through the panel: a click on `spot` that shows `page`, its
+// median time the counter `counter`_ms. A card of the home page shows its
+// press for `press` seconds first.
+struct PanelMove {
+    std::string page;
+    Spot spot;
+    const char* counter;
+    double press = 0;
+    // The least share of the panel that the new page's first frame draws.
+    double share = kNewPageShare;
+};
+
+// Walks the panel through `moves` from its home page once an iteration,
+// each move timed from its click to the first frame of its page (see
+// clickInPanel); an iteration takes its slowest move's time. A move that
+// shows no page, or not its own, fails the benchmark.
+void walkPanel(benchmark::State& state, const std::vector<PanelMove>& moves) {
+    Desktop* found = desktopFor(state);
+    if (!found) return;
+    Desktop& d = *found;
+    if (!d.panel() || !d.pages.shows("home", "home", d.watch.pixels(kPopup)))
+        return state.SkipWithError("the panel did not open on its home page");
+    std::vector<std::vector<double>> took(moves.size());
+    for (auto _ : state) {
+        double slowest = 0;
+        std::string at = "home";
+        for (size_t i = 0; i < moves.size(); ++i) {
+            const PanelMove& move = moves[i];
+            const auto time = d.clickInPanel(move.spot, move.share, move.press);
+            const std::string failed = !time ? "no page was drawn after the click for " + move.page
+                                       : !d.pages.shows(move.page, at, d.watch.pixels(kPopup))
+                                           ? "the click for " + move.page + " showed another page"
+                                           : "";
+            if (!failed.empty()) {
+                state.SkipWithError(failed.c_str());
+                break;
+            }
+            took[i].push_back(*time * 1000);
+            slowest = std::max(slowest, *time);
+            at = move.page;
+        }
+        if (state.error_occurred()) break;
+        state.SetIterationTime(slowest);
+    }
+    d.toggle();
+    d.hidden(kPopup);
+    for (size_t i = 0; i < moves.size(); ++i) {
+        const std::string counter = moves[i].counter;
+        state.counters[counter + "_ms"] = bench::percentile(took[i], 0.5);
+        if (moves[i].press > 0)
+            state.counters[counter + "_past_press_ms"] = bench::percentile(took[i], 0.5) - moves[i].press * 1000;
+    }
+    setHistoryCounters(state);
+}
+
+// A chat opened from the home page's Sessions card and back: /200 its
+// first chat, of 200 items; /2000 its second, of 2,000 items.
+void BM_PanelOpenChatAndBack(benchmark::State& state) {
+    const bool longChat = state.range(0) == kLongChatItems;
+    walkPanel(state, {{longChat ? "long chat" : "chat", longChat ? kSecondChat : kFirstChat, "open", kChatPress},
+                      {"home", kBack, "back"}});
+}
+BENCHMARK(BM_PanelOpenChatAndBack)
+    ->Arg(bench::kHistoryItems)
+    ->Arg(kLongChatItems)
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+// The sessions page from the home page's Sessions arrow (its Live tab),
+// its History tab, its Live tab again and back home.
+void BM_PanelSessionsPage(benchmark::State& state) {
+    walkPanel(state, {{"live", kSessionsArrow, "arrow", kCardPress},
+                      {"history", kHistoryTab, "to_history", 0, kListShare},
+                      {"live", kLiveTab, "to_live", 0, kListShare},
+                      {"home", kBack, "back"}});
+}
+BENCHMARK(BM_PanelSessionsPage)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+
+// After the panel's walk, as the chats its helpers start would come first on
+// the home page's Sessions card.
 void BM_HeldHookToGlowDrawn(benchmark::State& state) {
     Desktop* found = desktopFor(state);
     if (!found) return;
@@ -296,27 +462,6 @@ void BM_HeldHookToGlowDrawn(benchmark::State& state) {
     setHistoryCounters(state);
 }
 BENCHMARK(BM_HeldHookToGlowDrawn)->Arg(0)->Arg(1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-
-void BM_PanelOpenChatAndBack(benchmark::State& state) {
-    Desktop* found = desktopFor(state);
-    if (!found) return;
-    Desktop& d = *found;
-    std::vector<double> opens, backs;
-    for (auto _ : state) {
-        const auto open = d.clickInPanel(kFirstChat);
-        const auto back = open ? d.clickInPanel(kBack) : std::nullopt;
-        if (!open || !back) return state.SkipWithError("the panel did not follow the clicks");
-        opens.push_back(*open * 1000);
-        backs.push_back(*back * 1000);
-        state.SetIterationTime(std::max(*open, *back));
-    }
-    d.toggle();
-    d.hidden(kPopup);
-    state.counters["open_ms"] = bench::percentile(opens, 0.5);
-    state.counters["back_ms"] = bench::percentile(backs, 0.5);
-    setHistoryCounters(state);
-}
-BENCHMARK(BM_PanelOpenChatAndBack)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // Read as the process holds it, after everything above, windows hidden.
 void BM_WholeAppMemory(benchmark::State& state) {

@@ -147,15 +147,22 @@ wholeshortcutcard=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_ms)
 wholeshortcutlate=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_late_ms)
 wholeglow=$(only bench_whole_app BM_HeldHookToGlowDrawn/0 ms)
 wholeglowpanel=$(only bench_whole_app BM_HeldHookToGlowDrawn/1 ms)
-wholeopen=$(only bench_whole_app BM_PanelOpenChatAndBack .open_ms)
-wholeback=$(only bench_whole_app BM_PanelOpenChatAndBack .back_ms)
+wholeopen=$(only bench_whole_app BM_PanelOpenChatAndBack/200 .open_ms)
+wholeback=$(only bench_whole_app BM_PanelOpenChatAndBack/200 .back_ms)
+wholelongopen=$(only bench_whole_app BM_PanelOpenChatAndBack/2000 .open_ms)
+wholelongback=$(only bench_whole_app BM_PanelOpenChatAndBack/2000 .back_ms)
+wholearrow=$(only bench_whole_app BM_PanelSessionsPage .arrow_ms)
+wholetolive=$(only bench_whole_app BM_PanelSessionsPage .to_live_ms)
+wholetohistory=$(only bench_whole_app BM_PanelSessionsPage .to_history_ms)
+wholesessionsback=$(only bench_whole_app BM_PanelSessionsPage .back_ms)
 wholeidle=$(only bench_whole_app BM_WholeAppIdle .core_pct)
 wholewakeups=$(only bench_whole_app BM_WholeAppIdle .wakeups_s)
 wholeidlememory=$(only bench_whole_app BM_WholeAppIdle .rss_mib)
 wholeafterload=$(only bench_whole_app BM_WholeAppIdleAfterLoad .core_pct)
 wholeafterloadwakeups=$(only bench_whole_app BM_WholeAppIdleAfterLoad .wakeups_s)
 wholememory=$(only bench_whole_app BM_WholeAppMemory .rss_mib)
-wholesize=$(only bench_whole_app BM_WholeAppMemory '"\(.chats) chats of \(.items_each) items"')
+wholepeak=$(only bench_whole_app BM_WholeAppMemory .peak_rss_mib)
+wholesize=$(only bench_whole_app BM_WholeAppMemory '"\(.chats) chats of \(.items_each) items, one of \(.long_chat_items)"')
 
 echo
 echo "== The whole application on a private X desktop, from X events (${wholesize:-not run})"
@@ -169,9 +176,16 @@ row "real helper's held hook to glow drawn, panel closed" "$wholeglow" "one fram
 row "  the same, panel open" "$wholeglowpanel" "one frame: at most 17 ms" "${wholeglowpanel:-0} <= 17" ms
 row "panel: a chat opened, first frame after the click" "$wholeopen" "100 ms after its 0.09-s press" "${wholeopen:-0} <= 190" ms
 row "  back to the home page" "$wholeback" "at most 100 ms" "${wholeback:-0} <= 100" ms
+row "  a chat of 2,000 items opened, the same" "$wholelongopen" "100 ms after its 0.09-s press" "${wholelongopen:-0} <= 190" ms
+row "  back from it" "$wholelongback" "at most 100 ms" "${wholelongback:-0} <= 100" ms
+row "  Sessions arrow to the sessions page's first frame" "$wholearrow" "100 ms after its 0.1-s press" "${wholearrow:-0} <= 200" ms
+row "  tab History to Live shown, from the click" "$wholetolive" "at most 100 ms" "${wholetolive:-0} <= 100" ms
+row "  tab Live to History shown, from the click" "$wholetohistory" "at most 100 ms" "${wholetohistory:-0} <= 100" ms
+row "  back from the sessions page" "$wholesessionsback" "at most 100 ms" "${wholesessionsback:-0} <= 100" ms
 row "idle, windows hidden" "$wholeidle" "under 1 % of one core" "${wholeidle:-0} < 1" "%"
 info "  its threads' wake-ups" "$wholewakeups" "/s"
 info "  its resident memory then" "$wholeidlememory" MiB
 row "idle after 100 chats x 10 events/s (5 s to 45 s)" "$wholeafterload" "under 1 % of one core" "${wholeafterload:-0} < 1" "%"
 info "  its threads' wake-ups" "$wholeafterloadwakeups" "/s"
 row "resident memory after the runs above" "$wholememory" "under 150 MiB" "${wholememory:-0} < 150" MiB
+row "  its peak (VmHWM) through them" "$wholepeak" "at most 150 MiB" "${wholepeak:-0} <= 150" MiB

@@ -231,6 +231,8 @@ ChatThread::ChatThread(Actions actions, Options options, QWidget* parent)
 
 ChatThread::~ChatThread() = default;
 
+QSize ChatThread::sizeHint() const { return QAbstractScrollArea::sizeHint(); }
+
 bool ChatThread::reduceMotion() const { return gate_->reduceMotion(); }
 
 void ChatThread::onNextTurn(std::function<void()> task) {

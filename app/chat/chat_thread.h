@@ -65,6 +65,11 @@ public:
     ChatThread(Actions actions, Options options, QWidget* parent = nullptr);
     ~ChatThread() override;
 
+    // A scrolling view's own hint, never its rows' sum: asking the rows
+    // would lay out every message's text at a width it is never shown at,
+    // before the layout that counts, each time its page is shown.
+    QSize sizeHint() const override;
+
     // Shows the chat as it is now; `live` false for a chat kept in the history.
     void setChat(const quillaro::app::Session& session, std::optional<quillaro::app::Notice> receipt,
                  quillaro::app::ContinuePlan plan, bool saved, bool live = true);

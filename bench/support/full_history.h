@@ -101,4 +101,16 @@ inline std::vector<Session> fullHistory(Date newest = 1'700'000'000) {
     return sessions;
 }
 
+// `history` with its chat `index` as a long one: `items` timeline items in
+// place of 200, as a chat restored from an older store can hold.
+inline std::vector<Session> withLongChat(std::vector<Session> history, size_t index, int items) {
+    Session& chat = history.at(index);
+    chat.timeline.clear();
+    chat.timeline.reserve(size_t(items));
+    chat.startedAt = chat.lastActivityAt - items - 1;
+    for (int j = 0; j < items; ++j) chat.timeline.push_back(historyItem(int(index), j, chat.startedAt + j));
+    chat.lastMessage = chat.timeline[size_t(items - 1) / 8 * 8].detail;
+    return history;
+}
+
 }  // namespace quillaro::bench

@@ -1,7 +1,7 @@
 // One of our programs running over a real user's history, for the
 // benchmarks: a temporary home folder that holds the 500 saved chats (see
-// full_history.h), the program started over it, and what it costs as the
-// kernel counts it. The program is ended and the folder removed when done.
+// full_history.h) or another history, the program started over it, and what
+// it costs as the kernel counts it. The program is ended and the folder removed when done.
 #pragma once
 
 #include <signal.h>
@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/base/clock.h"
 #include "core/model/quillaro_paths.h"
@@ -55,11 +56,11 @@ struct Scheduled {
 
 class HistoryProgram {
 public:
-    HistoryProgram() {
+    explicit HistoryProgram(const std::vector<Session>& history = fullHistory(SystemClock::shared().now())) {
         char pattern[] = "/tmp/qv-bench-XXXXXX";
         home_ = ::mkdtemp(pattern);
         saved_ = paths().ensureDirectories().ok();
-        if (saved_) SessionPersistence(paths().sessionsFile()).save(fullHistory(SystemClock::shared().now()));
+        if (saved_) SessionPersistence(paths().sessionsFile()).save(history);
     }
     ~HistoryProgram() {
         if (pid_ > 0) {

@@ -29,6 +29,7 @@ public:
     using Clock = std::chrono::steady_clock;
 
     struct Window {
+        xcb_window_t id = 0;
         std::string name;  // read when it maps
         bool mapped = false;
         bool exposed = false;  // since it last mapped
@@ -111,6 +112,39 @@ public:
         return std::nullopt;
     }
 
+    // What the window named `name` shows now, pixel by pixel (32 bits
+    // each); empty when it is not shown.
+    std::vector<uint32_t> pixels(const std::string& name) {
+        const Window* window = shown(name);
+        if (!window) return {};
+        auto* reply = xcb_get_image_reply(
+            connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window->id, 0, 0, uint16_t(window->width),
+                          uint16_t(window->height), ~0u),
+            nullptr);
+        std::vector<uint32_t> found;
+        if (reply && xcb_get_image_data_length(reply) == window->width * window->height * 4) {
+            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
+            found.assign(data, data + window->width * window->height);
+        }
+        std::free(reply);
+        return found;
+    }
+    // The share of the pixels that differ between two pictures of one
+    // window by more than a faint shade in some colour (1 when their sizes
+    // differ).
+    static double differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        if (a.size() != b.size() || a.empty()) return 1;
+        size_t differ = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 24) {
+                    ++differ;
+                    break;
+                }
+        return double(differ) / double(a.size());
+    }
+
 private:
     std::vector<xcb_window_t> children(xcb_window_t parent) {
         std::vector<xcb_window_t> found;
@@ -130,6 +164,7 @@ private:
         xcb_change_window_attributes(connection_, id, XCB_CW_EVENT_MASK, &mask);
         xcb_damage_create(connection_, xcb_generate_id(connection_), id, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         Window& window = windows_[id];
+        window.id = id;
         auto* attributes =
             xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, id), nullptr);
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
