@@ -109,6 +109,11 @@ void PopupWindow::openPanel() {
 void PopupWindow::open(CardKind kind, Route route) {
     cancelIntro();
     parts_.alerts.hide(false);
+    // Lit before anything else, the pointer's glow is the opening's first
+    // answer: the card's views and its window, and even telling the views of
+    // the opening, take milliseconds more.
+    const bool introduced = !reduceMotion();
+    if (introduced) parts_.alerts.glow().show(PointerGlow::yellow());
     closing_ = false;
     openedAt_ = now();
     pinned_ = false;
@@ -130,7 +135,6 @@ void PopupWindow::open(CardKind kind, Route route) {
     QRectF frame = kind == CardKind::spotlight
                        ? spotlightFrame()
                        : placement(cardSize());
-    const bool introduced = !reduceMotion();
     intro_ = !introduced                 ? WindowPlacement::stillIntro()
              : kind == CardKind::panel ? WindowPlacement::panelIntro(anchor_, frame)
                                        : WindowPlacement::spotlightIntro();
@@ -138,9 +142,6 @@ void PopupWindow::open(CardKind kind, Route route) {
     introPhase_ = introduced ? IntroPhase::idle : IntroPhase::done;
     ++openToken_;
     parts_.notices.clear();
-    // Lit before anything else, the pointer's glow is the opening's first
-    // answer: the card's views and its window take tens of milliseconds more.
-    if (introduced) parts_.alerts.glow().show(PointerGlow::yellow());
     makeWindow();
     // A fade-out still running would hide the card again.
     for (auto* running : popup_->findChildren<QPropertyAnimation*>()) running->stop();
