@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,6 +56,10 @@ public:
     // another program holds the whole keyboard.
     virtual bool grabKeyboard(QWidget& window) = 0;
     virtual void releaseKeyboard() = 0;
+    // Runs `task` once the windows just shown have drawn their first frame
+    // (the display maps a window a moment after it is shown): work that can
+    // wait lets that frame out first.
+    virtual void afterFirstFrames(std::function<void()> task) = 0;
 };
 
 }  // namespace quillaro::app

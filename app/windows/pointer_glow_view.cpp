@@ -26,7 +26,9 @@ QSize PointerGlowView::sizeHint() const {
 }
 
 void PointerGlowView::setColor(const QColor& color) {
+    if (color == color_) return;
     color_ = color;
+    layers_ = {};
     update();
 }
 
@@ -72,8 +74,15 @@ void PointerGlowView::paintEvent(QPaintEvent*) {
     painter.scale(scale, scale);
     painter.setOpacity((whole ? 1.0 : std::clamp(amount, 0.0, 1.0)) * color_.alphaF());
 
-    const QImage shape = halo(devicePixelRatioF());
-    QImage blurred = blurAlphaMask(shape, PointerGlow::shadowRadius * devicePixelRatioF());
+    const Layers& layers = this->layers(devicePixelRatioF());
+    painter.drawImage(QPointF(-pad, -pad), layers.shadow);
+    painter.drawImage(QPointF(-pad, -pad), layers.shape);
+}
+
+const PointerGlowView::Layers& PointerGlowView::layers(qreal ratio) {
+    if (!layers_.shape.isNull() && layers_.shape.devicePixelRatio() == ratio) return layers_;
+    QImage shape = halo(ratio);
+    QImage blurred = blurAlphaMask(shape, PointerGlow::shadowRadius * ratio);
     blurred.setDevicePixelRatio(shape.devicePixelRatio());
     QImage shadow(blurred.size(), QImage::Format_ARGB32_Premultiplied);
     shadow.setDevicePixelRatio(shape.devicePixelRatio());
@@ -83,8 +92,8 @@ void PointerGlowView::paintEvent(QPaintEvent*) {
         s.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         s.drawImage(QPointF(), blurred);
     }
-    painter.drawImage(QPointF(-pad, -pad), shadow);
-    painter.drawImage(QPointF(-pad, -pad), shape);
+    layers_ = {std::move(shadow), std::move(shape)};
+    return layers_;
 }
 
 }  // namespace quillaro::app

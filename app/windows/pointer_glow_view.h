@@ -28,8 +28,16 @@ protected:
 
 private:
     QImage halo(qreal ratio) const;
+    // The halo and its blurred shadow, made once for the ratio and the
+    // colour: each frame of the glow coming up or going out only scales and
+    // fades them.
+    struct Layers {
+        QImage shadow, shape;
+    };
+    const Layers& layers(qreal ratio);
 
     QImage cursor_;
+    Layers layers_;
     QColor color_;
     Animator animator_;
     AnimatedValue lit_;

@@ -86,7 +86,7 @@ QSizeF PopupWindow::cardSize() const {
 
 // --- toggle, open, dismiss ---
 
-bool PopupWindow::popupVisible() const { return popup_ && popup_->isVisible(); }
+bool PopupWindow::popupVisible() const { return popup_ && (cardComing_ || popup_->isVisible()); }
 
 void PopupWindow::togglePopup() {
     if (popupVisible() && !closing_) {
@@ -109,6 +109,11 @@ void PopupWindow::openPanel() {
 void PopupWindow::open(CardKind kind, Route route) {
     cancelIntro();
     parts_.alerts.hide(false);
+    // Lit before anything else, the pointer's glow is the opening's first
+    // answer: the card's views and its window, and even telling the views of
+    // the opening, take milliseconds more.
+    const bool introduced = !reduceMotion();
+    if (introduced) parts_.alerts.glow().show(PointerGlow::yellow());
     closing_ = false;
     openedAt_ = now();
     pinned_ = false;
@@ -130,7 +135,6 @@ void PopupWindow::open(CardKind kind, Route route) {
     QRectF frame = kind == CardKind::spotlight
                        ? spotlightFrame()
                        : placement(cardSize());
-    const bool introduced = !reduceMotion();
     intro_ = !introduced                 ? WindowPlacement::stillIntro()
              : kind == CardKind::panel ? WindowPlacement::panelIntro(anchor_, frame)
                                        : WindowPlacement::spotlightIntro();
@@ -138,9 +142,6 @@ void PopupWindow::open(CardKind kind, Route route) {
     introPhase_ = introduced ? IntroPhase::idle : IntroPhase::done;
     ++openToken_;
     parts_.notices.clear();
-    // Lit before anything else, the pointer's glow is the opening's first
-    // answer: the card's views and its window take tens of milliseconds more.
-    if (introduced) parts_.alerts.glow().show(PointerGlow::yellow());
     makeWindow();
     // A fade-out still running would hide the card again.
     for (auto* running : popup_->findChildren<QPropertyAnimation*>()) running->stop();
@@ -151,18 +152,24 @@ void PopupWindow::open(CardKind kind, Route route) {
                         : 0;
     setCardFrame(frame);
     dragArmed_ = false;
-    // Made for an opening: a new card draws its first frame from the intro's first phase.
-    if (!popup_->content()) popup_->setContent(parts_.card());
     popup_->setWindowOpacity(1);
+    popup_->setIgnoresMouse(introduced);
 
     // The kept card still shows how it last closed: told of the new opening
     // while it is hidden, it starts from nothing rather than flash its old
     // outline (black, without a compositor) as it maps.
     parts_.changed();
     if (introduced) {
-        popup_->setIgnoresMouse(true);
-        popup_->show();
-        if (auto* glow = parts_.alerts.glow().panel()) glow->raise();  // the glow stays over the card
+        // The card's window (its views made at the first opening, its cut
+        // taken as it maps) follows once the glow's first frame is out: the
+        // card shows nothing before its face step anyway.
+        cardComing_ = true;
+        parts_.platform.windows->afterFirstFrames([self = std::weak_ptr(self_), token = openToken_] {
+            auto window = self.lock();
+            if (!window || !(*window)->cardComing_ || token != (*window)->openToken_) return;
+            (*window)->cardComing_ = false;
+            (*window)->showCard();
+        });
         const bool spot = kind == CardKind::spotlight;
         scheduleIntro(0.02, [this] { introPhase_ = IntroPhase::glow; });
         scheduleIntro(spot ? 0.2 : 0.3, [this] {
@@ -181,15 +188,23 @@ void PopupWindow::open(CardKind kind, Route route) {
         });
         scheduleIntro(spot ? 1.05 : 1.45, [this] { finishIntro(); });
     } else {
-        popup_->setIgnoresMouse(false);
-        popup_->show();
+        cardComing_ = false;
+        showCard();
         parts_.tasks.fade(*popup_, 0, 1, 0.16, nullptr);
         // Opened by the user (the shortcut, a click): the panel's keys act at once.
         if (kind == CardKind::panel) takeKeyboard();
     }
-    FirstFrameGate::shared().expect(popup_->windowHandle());
     watchOutside(true);
     parts_.changed();
+}
+
+void PopupWindow::showCard() {
+    // Made for an opening: a new card draws its first frame from the intro's phase.
+    if (!popup_->content()) popup_->setContent(parts_.card());
+    popup_->show();
+    auto* glow = parts_.alerts.glow().panel();
+    if (glow && glow->isVisible()) glow->raise();  // the glow stays over the card
+    FirstFrameGate::shared().expect(popup_->windowHandle());
 }
 
 void PopupWindow::makeWindow() {
@@ -218,7 +233,8 @@ void PopupWindow::dismissPopup(bool restoreFocus) {
     if (restoreFocus && tookKeyboard_ && previousWindow_) parts_.platform.windows->activate(*previousWindow_);
     activatedForText_ = false;
     tookKeyboard_ = false;
-    if (reduceMotion()) finishDismiss();
+    // A card still to come has nothing on screen to fade.
+    if (reduceMotion() || std::exchange(cardComing_, false)) finishDismiss();
     else parts_.tasks.fade(*popup_, 1, 0, kFade, [this] { finishDismiss(); });
     parts_.changed();
 }

@@ -10,6 +10,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -128,6 +129,8 @@ public:
 
 private:
     void makeWindow();
+    // Shows the card's window, its views made at the first opening.
+    void showCard();
     ScreenSpace space() const;
     QRectF visibleFrameAt(QPointF point, const QRectF& fallback) const;
     std::vector<QRectF> visibleFrames() const;
@@ -170,6 +173,9 @@ private:
     IntroPhase introPhase_ = IntroPhase::done;
     WindowPlacement::IntroGeometry intro_ = WindowPlacement::stillIntro();
     std::vector<Scheduler::Handle> introTasks_;
+    // Open, with the card's window still to show after the glow's first frame.
+    bool cardComing_ = false;
+    std::shared_ptr<PopupWindow*> self_ = std::make_shared<PopupWindow*>(this);
 };
 
 }  // namespace quillaro::app

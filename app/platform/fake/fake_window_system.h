@@ -3,7 +3,10 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "app/platform/window_system.h"
 
@@ -31,6 +34,14 @@ public:
         return true;
     }
     void releaseKeyboard() override { keyboardGrab = nullptr; }
+    // At once, unless a test holds the first frames back to see what waits for them.
+    void afterFirstFrames(std::function<void()> task) override {
+        if (holdsFirstFrames) afterFrames.push_back(std::move(task));
+        else task();
+    }
+    void releaseFirstFrames() {
+        for (auto& task : std::exchange(afterFrames, {})) task();
+    }
 
     std::map<const QWidget*, Listing> floating;
     std::map<const QWidget*, bool> acceptsKeyboard;
@@ -44,6 +55,8 @@ public:
     const QWidget* keyboardGrab = nullptr;  // the window holding the keyboard now
     int keyboardGrabs = 0;
     bool refusesKeyboard = false;
+    bool holdsFirstFrames = false;
+    std::vector<std::function<void()>> afterFrames;
 };
 
 }  // namespace quillaro::app

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+#include "app/base/first_frame_gate.h"
+
 namespace quillaro::app {
 
 namespace {
@@ -312,6 +314,8 @@ std::optional<WindowSystem::WindowId> X11WindowSystem::windowOf(const std::vecto
     }
     return std::nullopt;
 }
+
+void X11WindowSystem::afterFirstFrames(std::function<void()> task) { FirstFrameGate::shared().whenFree(std::move(task)); }
 
 bool X11WindowSystem::isComposited() const {
     if (!connection_) return false;

@@ -31,6 +31,7 @@ public:
     bool isComposited() const override;
     bool grabKeyboard(QWidget& window) override;
     void releaseKeyboard() override;
+    void afterFirstFrames(std::function<void()> task) override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

@@ -896,6 +896,33 @@ TEST_F(WindowsTest, WarmedWindowsShowNothingAndServeTheFirstOpening) {
     EXPECT_TRUE(glow->isVisible());
 }
 
+// The glow is the opening's first answer: the card's window (its views made
+// at the first opening) follows once the glow's first frame is out, while the
+// popup already counts as open. Closed before then, it never shows.
+TEST_F(WindowsTest, TheCardFollowsTheGlowsFirstFrame) {
+    fake.windows->holdsFirstFrames = true;
+    windows->togglePopup();
+    ASSERT_TRUE(windows->popupVisible());
+    EXPECT_TRUE(windows->glow() && windows->glow()->isVisible());
+    EXPECT_FALSE(windows->popup()->isVisible());
+    EXPECT_EQ(windows->popup()->content(), nullptr);
+    fake.windows->releaseFirstFrames();
+    EXPECT_TRUE(windows->popup()->isVisible());
+    EXPECT_NE(windows->popup()->content(), nullptr);
+    EXPECT_EQ(windows->introPhase(), IntroPhase::idle);
+
+    advance(2);
+    windows->togglePopup();
+    advance(1);
+    ASSERT_FALSE(windows->popupVisible());
+    windows->togglePopup();
+    windows->cleanUp();
+    EXPECT_FALSE(windows->popupVisible());
+    EXPECT_FALSE(windows->closing());
+    fake.windows->releaseFirstFrames();
+    EXPECT_FALSE(windows->popup()->isVisible());
+}
+
 TEST_F(WindowsTest, APressInAChatsWindowClosesTheUnpinnedPopup) {
     fake.preferences->set(true, false);
     const auto chat = store->sessions().front().id;

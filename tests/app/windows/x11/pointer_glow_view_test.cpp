@@ -95,6 +95,28 @@ TEST(PointerGlowView, WithACompositorTheGlowFadesInAsDrawn) {
     EXPECT_GT(glow.strongest(), 250);
 }
 
+// The halo is made once for a colour: an alert of another colour puts up
+// the glow in that colour, not the halo made before.
+TEST(PointerGlowView, ANewColourRepaintsTheHaloInIt) {
+    GlowWindow glow(true);
+    ASSERT_TRUE(glow.exposed);
+    glow.view->setLit(true);
+    glow.clock.advance(1);
+    // Green against red of the window's strongest pixel.
+    auto greenShare = [&] {
+        glow.draw();
+        const QImage picture = WindowShape::picture(glow.panel);
+        QRgb strongest = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) > qAlpha(strongest)) strongest = picture.pixel(x, y);
+        return double(qGreen(strongest)) / std::max(1, qRed(strongest));
+    };
+    EXPECT_GT(greenShare(), 0.5) << "yellow";
+    glow.view->setColor(QColor(230, 40, 40));
+    EXPECT_LT(greenShare(), 0.3) << "red";
+}
+
 }  // namespace
 
 }  // namespace quillaro::app
