@@ -26,11 +26,15 @@ PixelCut::PixelCut(QSize size) : bits_(size, QImage::Format_MonoLSB) {
 bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
     bool changed = false;
     const QRect whole(QPoint(0, 0), size());
+    // Runs on every frame without a compositor, over windows mostly clear or
+    // opaque: lines are found by address, not by a call per pixel, and a
+    // pixel's colour is summed only once its opacity puts it inside.
+    const qsizetype stride = picture.bytesPerLine();
+    const uchar* bits = picture.constBits();
+    auto line = [&](int dy) { return reinterpret_cast<const QRgb*>(bits + dy * stride); };
     for (const QRect& part : area) {
         const QRect rect = part & whole;
         if (rect.isEmpty()) continue;
-        // Runs on every frame without a compositor, over windows mostly clear:
-        // a pixel's colour is summed only once its opacity puts it inside.
         std::vector<int> lefts(size_t(rect.width()) + 1);
         for (int i = 0; i <= rect.width(); ++i) lefts[size_t(i)] = deviceEdge(rect.left() + i, ratio, picture.width());
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
@@ -43,8 +47,8 @@ bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
                 const bool was = cut[x >> 3] & bit;
                 qint64 alpha = 0;
                 for (int dy = top; dy < bottom; ++dy) {
-                    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(dy));
-                    for (int dx = left; dx < right; ++dx) alpha += qAlpha(line[dx]);
+                    const QRgb* row = line(dy);
+                    for (int dx = left; dx < right; ++dx) alpha += qAlpha(row[dx]);
                 }
                 const bool inside = count > 0 && alpha >= kInside * count;
                 changed |= inside != was;
@@ -56,24 +60,26 @@ bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
                 if (alpha == 255 * count) continue;  // opaque already
                 qint64 red = 0, green = 0, blue = 0;
                 for (int dy = top; dy < bottom; ++dy) {
-                    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(dy));
+                    const QRgb* row = line(dy);
                     for (int dx = left; dx < right; ++dx) {
-                        red += qRed(line[dx]);
-                        green += qGreen(line[dx]);
-                        blue += qBlue(line[dx]);
+                        red += qRed(row[dx]);
+                        green += qGreen(row[dx]);
+                        blue += qBlue(row[dx]);
                     }
                 }
                 // The pixel's own colour, undone from its opacity, under what it paints.
                 const int r = int(red * 255 / alpha), g = int(green * 255 / alpha), b = int(blue * 255 / alpha);
                 for (int dy = top; dy < bottom; ++dy) {
-                    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(dy));
+                    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(dy));
                     for (int dx = left; dx < right; ++dx) {
-                        const QRgb p = line[dx];
+                        const QRgb p = row[dx];
                         const int rest = 255 - qAlpha(p);
-                        line[dx] = qRgba(qRed(p) + (r * rest + 127) / 255, qGreen(p) + (g * rest + 127) / 255,
-                                         qBlue(p) + (b * rest + 127) / 255, 255);
+                        row[dx] = qRgba(qRed(p) + (r * rest + 127) / 255, qGreen(p) + (g * rest + 127) / 255,
+                                        qBlue(p) + (b * rest + 127) / 255, 255);
                     }
                 }
+                // Writing may have given the picture memory of its own.
+                bits = picture.constBits();
             }
         }
     }
