@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace quillaro::app {
@@ -32,6 +33,24 @@ bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
     const qsizetype stride = picture.bytesPerLine();
     const uchar* bits = picture.constBits();
     auto line = [&](int dy) { return reinterpret_cast<const QRgb*>(bits + dy * stride); };
+    // Eight window pixels side by side, all opaque or all clear, are decided
+    // as one byte: the bulk of a card and the space around it.
+    auto wholeByte = [&](int top, int bottom, const int* lefts) -> std::optional<uchar> {
+        if (bottom <= top) return std::nullopt;
+        for (int j = 0; j < 8; ++j)
+            if (lefts[j + 1] <= lefts[j]) return std::nullopt;
+        QRgb all = ~QRgb(0), any = 0;
+        for (int dy = top; dy < bottom; ++dy) {
+            const QRgb* row = line(dy);
+            for (int dx = lefts[0]; dx < lefts[8]; ++dx) {
+                all &= row[dx];
+                any |= row[dx];
+            }
+        }
+        if (qAlpha(all) == 255) return uchar(0xff);
+        if (qAlpha(any) == 0) return uchar(0);
+        return std::nullopt;
+    };
     for (const QRect& part : area) {
         const QRect rect = part & whole;
         if (rect.isEmpty()) continue;
@@ -42,6 +61,14 @@ bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
             uchar* cut = bits_.scanLine(y);
             for (int i = 0; i < rect.width(); ++i) {
                 const int x = rect.left() + i, left = lefts[size_t(i)], right = lefts[size_t(i) + 1];
+                if ((x & 7) == 0 && i + 8 <= rect.width()) {
+                    if (auto byte = wholeByte(top, bottom, &lefts[size_t(i)])) {
+                        changed |= cut[x >> 3] != *byte;
+                        cut[x >> 3] = *byte;
+                        i += 7;
+                        continue;
+                    }
+                }
                 const qint64 count = qint64(bottom - top) * (right - left);
                 const uchar bit = uchar(1u << (x & 7));
                 const bool was = cut[x >> 3] & bit;

@@ -1,0 +1,63 @@
+#include "app/windows/pixel_cut.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quillaro::app {
+namespace {
+
+// A window's picture of solid runs (opaque card, clear margin) broken by
+// single translucent pixels, some of them inside runs of eight.
+QImage pictureAt(QSize size, qreal ratio) {
+    QImage picture((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int band = (x / 11 + y / 7) % 4;
+            const int alpha = band == 0 ? 0 : band == 3 && (x * 7 + y * 3) % 5 == 0 ? 90 + (x % 3) * 60 : 255;
+            line[x] = qPremultiply(qRgba(200, 120, 40, alpha));
+        }
+    }
+    return picture;
+}
+
+// A window pixel is inside when its device pixels are on average at least half opaque.
+bool insideByHand(const QImage& picture, int x, int y, qreal ratio) {
+    const int left = std::min(picture.width(), int(std::floor(x * ratio)));
+    const int right = std::min(picture.width(), int(std::floor((x + 1) * ratio)));
+    const int top = std::min(picture.height(), int(std::floor(y * ratio)));
+    const int bottom = std::min(picture.height(), int(std::floor((y + 1) * ratio)));
+    long alpha = 0, count = 0;
+    for (int dy = top; dy < bottom; ++dy)
+        for (int dx = left; dx < right; ++dx, ++count) alpha += qAlpha(picture.pixel(dx, dy));
+    return count > 0 && alpha >= 128 * count;
+}
+
+TEST(PixelCut, DecidesEveryPixelAsItsDevicePixelsSayAtEveryRatio) {
+    const QSize size(61, 23);  // not a whole number of bytes across
+    for (qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage original = pictureAt(size, ratio);
+        QImage picture = original;
+        PixelCut cut(size);
+        EXPECT_TRUE(cut.update(picture, ratio, QRegion(QRect(QPoint(), size))));
+        const QRegion inside = cut.region();
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                ASSERT_EQ(inside.contains(QPoint(x, y)), insideByHand(original, x, y, ratio)) << x << "," << y;
+        // Inside, the window shows every device pixel at full strength.
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                if (!inside.contains(QPoint(x, y))) continue;
+                for (int dy = int(std::floor(y * ratio)); dy < int(std::floor((y + 1) * ratio)); ++dy)
+                    for (int dx = int(std::floor(x * ratio)); dx < int(std::floor((x + 1) * ratio)); ++dx)
+                        ASSERT_EQ(qAlpha(picture.pixel(dx, dy)), 255) << dx << "," << dy;
+            }
+        // The same picture again moves no pixel.
+        EXPECT_FALSE(cut.update(picture, ratio, QRegion(QRect(QPoint(), size))));
+    }
+}
+
+}  // namespace
+}  // namespace quillaro::app
