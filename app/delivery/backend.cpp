@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "app/base/heap_policy.h"
 #include "core/base/system_log.h"
 #include "core/service/host_app.h"
 #include "core/service/session_target.h"
@@ -68,7 +67,6 @@ void Backend::start() {
         startError_ = started.error().message;
         logToSystem("hook service failed to start: " + *startError_);
     }
-    giveBackFreedMemory();
     for (AgentKind agent : kAllAgents) {
         ConnectionState state = connections_.status(agent, true).state;
         if (state.is<ConnectionState::Connected>() || state.is<ConnectionState::NeedsReconnect>())

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "app/base/heap_policy.h"
 #include "app/kit/keyboard_navigation.h"
 #include "app/platform/key_map.h"
 #include "app/store/listed_chats.h"
@@ -133,10 +134,12 @@ void QuillaroModel::start() {
     };
     connect(&store(), &app::AppStore::changed, this, &QuillaroModel::noteChange);
     windows_->refresh();
-    // Once the start's own work is done: the first press then only shows.
+    // Once the start's own work is done: the first press then only shows,
+    // and what the start freed goes back to the system.
     warmTask_ = scheduler_.after(0, [this] {
         warmTask_ = 0;
         windows_->warm();
+        giveBackFreedMemory();
     });
 
     if (!platform_.defaults->boolValue(kOnboardingSeenKey))

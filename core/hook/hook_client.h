@@ -42,12 +42,15 @@ public:
     static SendResult send(const HookRequest& request, const QuillaroPaths& paths, std::string_view secret,
                            double connectTimeout, double responseTimeout);
 
-    // send() in two halves, for a caller whose request costs work worth doing
-    // only once the application is reached: the connection, checked as
-    // above (a failure means notRunning), then the exchange over it.
     // Whether a socket lies at the paths' socket path, so that the service
-    // may be listening there; why not when there is none.
+    // may be listening there; why not when there is none. A caller whose
+    // request costs work worth doing only where the application may answer
+    // asks this first, at the cost of one lstat.
     static Status socketPresent(const QuillaroPaths& paths);
+
+    // send() in two halves, for a caller that prepares its request between
+    // them no longer than it must: the connection, checked as above (a
+    // failure means notRunning), then the exchange over it.
     static Result<ScopedFd> connect(const std::string& socketPath, double connectTimeout);
     static Result<ScopedFd> connect(const QuillaroPaths& paths, double connectTimeout);
     // With `stillWanted`, asked every 0.25 s while the answer is awaited,
