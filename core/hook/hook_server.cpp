@@ -34,12 +34,12 @@ namespace quillaro {
 
 // A failing accept (out of descriptors, say) is retried after this pause.
 constexpr auto kAcceptRetryPause = std::chrono::milliseconds(100);
-// How long the destructor waits for the workers.
+// How long the destructor waits for the threads serving connections.
 constexpr double kDestructionGraceSeconds = 2.0;
-// Idle workers kept for the next connections; a worker that finishes a
+// Idle followers kept for the next connections; a thread that finishes a
 // connection while this many wait ends instead, so a burst of calls leaves
 // no crowd of threads behind.
-constexpr size_t kSpareWorkers = 4;
+constexpr size_t kSpareFollowers = 4;
 constexpr int kEventsPerWait = 64;
 // How long after the state folder changes the server looks at it again, so
 // that a folder moved aside and put back, or replaced, is taken as it lands.
@@ -50,11 +50,35 @@ struct HookServer::Accepted {
     int fd = -1;
     std::string start;    // the request line's first bytes, read already
     double deadline = 0;  // when the rest of the line is due
-    // Whether `start` is the secret's prefix. A connection handed to an
-    // idle worker as soon as it is accepted has shown nothing yet: the
-    // worker waits for its prefix itself, so that the request wakes one
-    // thread, not the listener and then a worker.
+    // Whether `start` is the secret's prefix. A connection the leader takes
+    // as soon as it is accepted has shown nothing yet: it waits for the
+    // prefix while serving it, with the lead passed on.
     bool verified = true;
+};
+
+struct HookServer::Listening {
+    Listening(ScopedFd socket, int wakeFd, std::filesystem::path stateFolder, const std::string& prefix,
+              const Options& options)
+        : listening(std::move(socket)),
+          listener(listening.get()),
+          wake(wakeFd),
+          folder(std::move(stateFolder)),
+          events(::epoll_create1(EPOLL_CLOEXEC)),
+          unverified(prefix, options.maxUnverifiedConnections, options.requestTimeout) {}
+
+    ScopedFd listening;
+    int listener;  // listening's descriptor, as the wait knows it
+    const int wake;
+    FolderWatch folder;
+    ScopedFd events;
+    UnverifiedConnections unverified;
+    double remakeDue = kNever;  // when to look at the state folder again
+    bool crowded = false;       // logged once per spell
+
+    bool watch(int fd, uint32_t kinds) {
+        epoll_event event{.events = kinds, .data = {.fd = fd}};
+        return ::epoll_ctl(events.get(), EPOLL_CTL_ADD, fd, &event) == 0;
+    }
 };
 
 struct HookServer::Workers {
@@ -71,44 +95,56 @@ struct HookServer::Workers {
     const uid_t owner = ::geteuid();  // the only user whose processes are served
 
     std::mutex mutex;
-    std::condition_variable handOver;  // a connection for an idle worker, or stopping
-    std::condition_variable idle;      // a count below went down
-    std::set<int> reading;             // handed over, its request line still on its way
-    std::deque<Accepted> handedOver;   // each waiting for an idle worker of its own
-    size_t idleWorkers = 0;            // waiting for a connection
-    size_t threads = 0;                // workers alive
-    size_t serving = 0;                // connections accepted and not yet closed
+    std::condition_variable turn;  // the lead is free for a follower, or stopping
+    std::condition_variable idle;  // a count below went down, or the lead was left
+    std::set<int> reading;         // being served, its request line still on its way
+    size_t followers = 0;          // idle, waiting for the lead
+    size_t threads = 0;            // alive
+    size_t serving = 0;            // connections accepted and not yet closed
+    bool leading = false;          // a thread leads
+    bool leadFree = false;         // passed on, not yet taken
     bool stopping = false;
 
     void admit() {
         std::lock_guard guard(mutex);
         ++serving;
     }
-    // A connection handed over is read by its worker; stop() may cut that short.
+    // A connection being served is read by its thread; stop() may cut that short.
     void reads(int fd) {
         std::lock_guard guard(mutex);
         reading.insert(fd);
     }
-    // Gives the connection to an idle worker; false (keeping it) when none is idle.
-    bool handToIdleWorker(Accepted& connection) {
-        std::lock_guard guard(mutex);
-        if (idleWorkers <= handedOver.size()) return false;
-        handedOver.push_back(std::move(connection));
-        handOver.notify_one();
+    // Called by the leader: passes the lead to an idle follower; false
+    // (leading on) when none is idle.
+    bool passLead() {
+        {
+            std::lock_guard guard(mutex);
+            if (followers == 0 || stopping) return false;
+            leading = false;
+            leadFree = true;
+        }
+        turn.notify_one();
         return true;
     }
-    // The next connection for a worker that has finished one; absent when
-    // enough workers are idle already, or once the server stops.
-    std::optional<Accepted> nextConnection() {
+    // Called by the leader once the server stops.
+    void leaveLead() {
+        std::lock_guard guard(mutex);
+        leading = false;
+        idle.notify_all();
+    }
+    // For a thread that has served a connection: true once it is to lead,
+    // at once when the lead is free or after waiting as a follower; false
+    // when enough followers wait already, or once the server stops.
+    bool awaitLead() {
         std::unique_lock guard(mutex);
-        if (idleWorkers >= kSpareWorkers) return std::nullopt;
-        ++idleWorkers;
-        handOver.wait(guard, [&] { return stopping || !handedOver.empty(); });
-        --idleWorkers;
-        if (handedOver.empty()) return std::nullopt;
-        Accepted next = std::move(handedOver.front());
-        handedOver.pop_front();
-        return next;
+        if (!leadFree && followers >= kSpareFollowers) return false;
+        ++followers;
+        turn.wait(guard, [&] { return stopping || leadFree; });
+        --followers;
+        if (stopping) return false;
+        leadFree = false;
+        leading = true;
+        return true;
     }
     // Called before the descriptor is closed, so stop() never touches a reused number.
     void requestRead(int fd) {
@@ -143,19 +179,24 @@ bool setBlocking(int fd) {
 
 }  // namespace
 
-// A worker serves the connection it was started for, then those handed to
-// it while it is idle.
-void HookServer::work(const std::shared_ptr<Workers>& workers, Accepted connection) {
-    nameThisThread("qv-hook-worker");
-    for (std::optional<Accepted> next = std::move(connection); next; next = workers->nextConnection())
+// A thread leads until it has a connection to serve, serves it, and leads
+// again when its turn comes.
+void HookServer::work(HookServer* server, const std::shared_ptr<Workers>& workers, std::optional<Accepted> first) {
+    nameThisThread("qv-hook");
+    std::optional<Accepted> next = std::move(first);
+    // The server is only reached while leading, which stop() waits out.
+    while (next || (next = server->lead())) {
         serve(*workers, std::move(*next));
+        next.reset();
+        if (!workers->awaitLead()) break;
+    }
     workers->ended();
 }
 
 namespace {
 
 // Waits on a connection taken as it was accepted until it shows the
-// secret's prefix, checked as the listener checks it; false once it shows
+// secret's prefix, checked as the leader checks it; false once it shows
 // something else, hangs up, runs out of time, or is shut down by stop().
 bool awaitPrefix(int fd, const std::string& prefix, double deadline, std::string& start) {
     UnverifiedConnections one(prefix, 1, deadline - monotonicSeconds());
@@ -179,7 +220,7 @@ bool awaitPrefix(int fd, const std::string& prefix, double deadline, std::string
 void HookServer::serve(Workers& workers, Accepted accepted) {
     const int fd = accepted.fd;
     ScopedFd connection(fd);
-    // A peer that stops reading its answer holds the worker about this long,
+    // A peer that stops reading its answer holds the thread about this long,
     // not for ever. Set while the request is still on its way.
     const timeval limit = timevalOf(workers.options.answerTimeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
@@ -199,16 +240,16 @@ void HookServer::serve(Workers& workers, Accepted accepted) {
     workers.closed();
 }
 
-void HookServer::dispatch(Accepted connection) {
+std::optional<HookServer::Accepted> HookServer::serveOrHandOff(Accepted connection) {
     workers_->reads(connection.fd);
-    if (workers_->handToIdleWorker(connection)) return;
+    if (workers_->passLead()) return connection;
     {
         std::lock_guard guard(workers_->mutex);
         ++workers_->threads;
     }
     const int fd = connection.fd;
     try {
-        std::thread(work, workers_, std::move(connection)).detach();
+        std::thread(work, this, workers_, std::move(connection)).detach();
     } catch (const std::system_error&) {
         // No thread for it: the connection is turned away.
         workers_->requestRead(fd);
@@ -216,6 +257,7 @@ void HookServer::dispatch(Accepted connection) {
         workers_->closed();
         workers_->ended();
     }
+    return std::nullopt;
 }
 
 namespace {
@@ -314,23 +356,38 @@ Status HookServer::start() {
     if (!listener) return listener.error();
 
     ScopedFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (wake.get() < 0) {
-        int wakeError = errno;
+    // Watched from here on, so that nothing done to the folder after start() goes unseen.
+    auto listening = std::make_unique<Listening>(std::move(*listener), wake.get(), paths_.appSupport(),
+                                                 workers_->prefix, workers_->options);
+    if (wake.get() < 0 || listening->events.get() < 0 || !listening->watch(listening->listener, EPOLLIN) ||
+        !listening->watch(wake.get(), EPOLLIN)) {
+        int error = errno;
+        listening.reset();
         ::unlink(socketPath_.c_str());
-        return systemError("Could not start the hook server", wakeError);
+        return systemError("Could not start the hook server", error);
     }
+    // Without the watch the server still serves; it only cannot mend its folder.
+    if (listening->folder.fd() >= 0) listening->watch(listening->folder.fd(), EPOLLIN);
 
     {
         std::lock_guard workersGuard(workers_->mutex);
         workers_->stopping = false;
+        workers_->leading = true;
+        ++workers_->threads;
     }
-    wake_ = wake.release();
+    listening_ = std::move(listening);
+    wake_ = std::move(wake);
     running_ = true;
-    // Watched from here on, so that nothing done to the folder after start() goes unseen.
-    listenThread_ = std::thread([this, listener = std::move(*listener), wake = wake_,
-                                 folder = FolderWatch(paths_.appSupport())]() mutable {
-        listenLoop(std::move(listener), wake, folder);
-    });
+    try {
+        std::thread(work, this, workers_, std::nullopt).detach();
+    } catch (const std::system_error& error) {
+        workers_->leaveLead();
+        workers_->ended();
+        running_ = false;
+        stopListening();
+        ::unlink(socketPath_.c_str());
+        return Error{std::string("Could not start the hook server: ") + error.what(), error.code().value()};
+    }
     return success();
 }
 
@@ -356,119 +413,113 @@ bool HookServer::remakeFolder(ScopedFd& listener) {
     return true;
 }
 
-// Accepts and reads without ever waiting on one connection: each goes to an
-// idle worker at once, or is read here as its bytes come, until it has shown
-// the secret (then a worker serves it), has shown something else, has run
-// out of time, or makes room for a newer one.
-void HookServer::listenLoop(ScopedFd listening, int wake, FolderWatch& folder) {
-    nameThisThread("qv-hook-server");
-    int listener = listening.get();
-    ScopedFd events(::epoll_create1(EPOLL_CLOEXEC));
-    auto watch = [&](int fd, uint32_t kinds) {
-        epoll_event event{.events = kinds, .data = {.fd = fd}};
-        return ::epoll_ctl(events.get(), EPOLL_CTL_ADD, fd, &event) == 0;
-    };
-    if (events.get() < 0 || !watch(listener, EPOLLIN) || !watch(wake, EPOLLIN)) {
-        logToSystem("the hook server could not wait for connections; hooks get their safe answers");
-        return;
-    }
-    // Without the watch the server still serves; it only cannot mend its folder.
-    if (folder.fd() >= 0) watch(folder.fd(), EPOLLIN);
-    double remakeDue = kNever;  // when to look at the state folder again
-    UnverifiedConnections unverified(workers_->prefix, workers_->options.maxUnverifiedConnections,
-                                     workers_->options.requestTimeout);
-    bool crowded = false;  // logged once per spell
-    auto drop = [&](int fd) {
-        ::epoll_ctl(events.get(), EPOLL_CTL_DEL, fd, nullptr);
-        ::close(fd);
-        workers_->closed();
-    };
-    auto acceptAll = [&] {
-        for (;;) {
-            int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0) {
-                if (errno == EINTR || errno == ECONNABORTED) continue;
-                if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-                // Out of descriptors or memory: keep listening rather than go deaf.
-                std::this_thread::sleep_for(kAcceptRetryPause);
-                return;
-            }
-            // Another user's process is turned away before it costs anything.
-            auto peer = Wire::peerUserId(fd);
-            if (!peer || *peer != workers_->owner) {
-                ::close(fd);
-                continue;
-            }
-            workers_->admit();
-            // An idle worker waits for the request itself. Only idle workers
-            // do: a connection that has not shown the secret never gets a
-            // thread of its own, and one that stays silent keeps no caller
-            // waiting, as the next goes the listener's way.
-            workers_->reads(fd);
-            Accepted taken{fd, {}, monotonicSeconds() + workers_->options.requestTimeout, false};
-            if (workers_->handToIdleWorker(taken)) continue;
-            workers_->requestRead(fd);
-            if (!watch(fd, EPOLLIN | EPOLLRDHUP)) {
-                ::close(fd);
-                workers_->closed();
-                continue;
-            }
-            if (auto quietest = unverified.add(fd, monotonicSeconds())) {
-                if (!std::exchange(crowded, true))
-                    logToSystem("the hook server closes connections that send nothing: too many are open at once");
-                drop(*quietest);
-            } else if (unverified.size() < workers_->options.maxUnverifiedConnections / 2) {
-                crowded = false;
-            }
+std::optional<HookServer::Accepted> HookServer::acceptWaiting(Listening& listening) {
+    for (;;) {
+        int fd = ::accept4(listening.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
+            // Out of descriptors or memory: keep listening rather than go deaf.
+            std::this_thread::sleep_for(kAcceptRetryPause);
+            return std::nullopt;
         }
-    };
+        // Another user's process is turned away before it costs anything.
+        auto peer = Wire::peerUserId(fd);
+        if (!peer || *peer != workers_->owner) {
+            ::close(fd);
+            continue;
+        }
+        workers_->admit();
+        // With a follower to lead on, this thread waits for the request
+        // itself. Only then: a connection that has not shown the secret never
+        // gets a thread of its own, and one that stays silent keeps no caller
+        // waiting, as the next goes to the new leader.
+        workers_->reads(fd);
+        if (workers_->passLead()) return Accepted{fd, {}, monotonicSeconds() + workers_->options.requestTimeout, false};
+        workers_->requestRead(fd);
+        if (!listening.watch(fd, EPOLLIN | EPOLLRDHUP)) {
+            ::close(fd);
+            workers_->closed();
+            continue;
+        }
+        if (auto quietest = listening.unverified.add(fd, monotonicSeconds())) {
+            if (!std::exchange(listening.crowded, true))
+                logToSystem("the hook server closes connections that send nothing: too many are open at once");
+            drop(listening, *quietest);
+        } else if (listening.unverified.size() < workers_->options.maxUnverifiedConnections / 2) {
+            listening.crowded = false;
+        }
+    }
+}
 
+// Waits on the socket and reads connections without ever waiting on one:
+// each is served as soon as a follower can take the lead, or read here as
+// its bytes come, until it has shown the secret, has shown something else,
+// has run out of time, or makes room for a newer one. Events left unhandled
+// when the lead passes on stay pending for the next leader.
+std::optional<HookServer::Accepted> HookServer::lead() {
+    Listening& listening = *listening_;
     epoll_event ready[kEventsPerWait];
     for (;;) {
         int waitMilliseconds = -1;
-        const double next = std::min(unverified.nextDeadline().value_or(kNever), remakeDue);
+        const double next = std::min(listening.unverified.nextDeadline().value_or(kNever), listening.remakeDue);
         if (next != kNever)
             waitMilliseconds = static_cast<int>(std::ceil(std::clamp(next - monotonicSeconds(), 0.0, 3600.0) * 1000));
-        const int count = ::epoll_wait(events.get(), ready, kEventsPerWait, waitMilliseconds);
+        const int count = ::epoll_wait(listening.events.get(), ready, kEventsPerWait, waitMilliseconds);
         {
             std::lock_guard guard(workers_->mutex);
             if (workers_->stopping) break;
         }
         for (int i = 0; i < count; ++i) {
             const int fd = ready[i].data.fd;
-            if (fd == wake) continue;
-            if (fd == folder.fd()) {
-                if (folder.changed()) remakeDue = monotonicSeconds() + kRemakeDelay;
+            if (fd == listening.wake) continue;
+            if (fd == listening.folder.fd()) {
+                if (listening.folder.changed()) listening.remakeDue = monotonicSeconds() + kRemakeDelay;
                 continue;
             }
-            if (fd == listener) {
-                acceptAll();
+            if (fd == listening.listener) {
+                if (auto taken = acceptWaiting(listening)) return taken;
                 continue;
             }
-            auto verdict = unverified.read(fd, monotonicSeconds());
+            auto verdict = listening.unverified.read(fd, monotonicSeconds());
             if (verdict.kind == UnverifiedConnections::Verdict::Kind::refused) {
-                drop(fd);
+                drop(listening, fd);
             } else if (verdict.kind == UnverifiedConnections::Verdict::Kind::verified) {
-                ::epoll_ctl(events.get(), EPOLL_CTL_DEL, fd, nullptr);
-                dispatch(Accepted{fd, std::move(verdict.bytes), verdict.deadline});
+                ::epoll_ctl(listening.events.get(), EPOLL_CTL_DEL, fd, nullptr);
+                if (auto mine = serveOrHandOff(Accepted{fd, std::move(verdict.bytes), verdict.deadline})) return mine;
             }
         }
-        for (int fd : unverified.expire(monotonicSeconds())) drop(fd);
-        if (monotonicSeconds() >= remakeDue) {
-            remakeDue = kNever;
-            const int previous = listener;
-            if (remakeFolder(listening)) {
-                if (listening.get() != previous) {
-                    listener = listening.get();
-                    watch(listener, EPOLLIN);
+        for (int fd : listening.unverified.expire(monotonicSeconds())) drop(listening, fd);
+        if (monotonicSeconds() >= listening.remakeDue) {
+            listening.remakeDue = kNever;
+            const int previous = listening.listener;
+            if (remakeFolder(listening.listening)) {
+                if (listening.listening.get() != previous) {
+                    listening.listener = listening.listening.get();
+                    listening.watch(listening.listener, EPOLLIN);
                 }
-                folder.rewatch();
-                (void)folder.changed();  // what the remaking itself did
+                listening.folder.rewatch();
+                (void)listening.folder.changed();  // what the remaking itself did
                 if (onFolderRemade) onFolderRemade();
             }
         }
     }
-    for (int fd : unverified.releaseAll()) drop(fd);
+    workers_->leaveLead();
+    return std::nullopt;
+}
+
+void HookServer::drop(Listening& listening, int fd) {
+    ::epoll_ctl(listening.events.get(), EPOLL_CTL_DEL, fd, nullptr);
+    ::close(fd);
+    workers_->closed();
+}
+
+// Once no thread leads: closes the connections still before their secret and the socket.
+void HookServer::stopListening() {
+    if (!listening_) return;
+    for (int fd : listening_->unverified.releaseAll()) drop(*listening_, fd);
+    listening_.reset();
+    wake_.reset();
 }
 
 void HookServer::stop() {
@@ -476,16 +527,20 @@ void HookServer::stop() {
     if (!running_) return;
     running_ = false;
     {
-        // Under the lock, so that a thread waiting for a connection sees it.
+        // Under the lock, so that a thread waiting for the lead sees it.
         std::lock_guard workersGuard(workers_->mutex);
         workers_->stopping = true;
     }
-    workers_->handOver.notify_all();
+    workers_->turn.notify_all();
     const uint64_t one = 1;
-    (void)!::write(wake_, &one, sizeof one);
-    listenThread_.join();
-    ::close(wake_);
-    wake_ = -1;
+    (void)!::write(wake_.get(), &one, sizeof one);
+    {
+        // The lead passed on and not yet taken is taken by nobody now.
+        std::unique_lock workersGuard(workers_->mutex);
+        workers_->idle.wait(workersGuard, [&] { return !workers_->leading; });
+        workers_->leadFree = false;
+    }
+    stopListening();
     // A socket made by whoever took the path since is left alone.
     if (ownsSocketFile()) ::unlink(socketPath_.c_str());
     std::lock_guard workersGuard(workers_->mutex);

@@ -1,11 +1,14 @@
 // The application's end of the hook channel: a local stream socket on which
-// every hook call arrives as one connection. One thread accepts connections
-// of this user's processes and reads them until each has shown the shared
-// secret, never waiting on any one of them; a connection that has shown it
-// goes to an idle worker of a small pool (a worker is started only when none
-// is idle), so a call costs no thread start, a silent connection holds up no
-// other, and a handler that blocks for as long as the user takes to decide
-// never holds up another call.
+// every hook call arrives as one connection. Its threads take turns: one
+// leads, waiting on the socket and reading connections of this user's
+// processes until each has shown the shared secret, never waiting on any one
+// of them; the others are idle followers. A leader with a connection to
+// serve passes the lead to an idle follower and serves the connection itself,
+// so a call wakes one thread of ours, not a listener and then a worker. With
+// no follower idle it keeps reading, and a connection that has shown the
+// secret gets a new thread. So a call costs no thread start, a silent
+// connection holds up no other, and a handler that blocks for as long as the
+// user takes to decide never holds up another call.
 #pragma once
 
 #include <sys/types.h>
@@ -14,8 +17,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 
 #include "core/base/result.h"
 #include "core/base/scoped_fd.h"
@@ -23,8 +26,6 @@
 #include "core/model/quillaro_paths.h"
 
 namespace quillaro {
-
-class FolderWatch;
 
 // One accepted connection, handed to the handler so that a held request can
 // notice that the helper has hung up, and a call can be answered before the
@@ -77,10 +78,10 @@ public:
     Status start();
     // Stops accepting, removes the socket file (when it is still this
     // server's) and closes connections still waiting for their request; idle
-    // workers end. Handlers already running finish on their own.
+    // threads end. Handlers already running finish on their own.
     void stop();
     bool isRunning() const;
-    // Called on the listening thread once the server has made its state
+    // Called on the leading thread once the server has made its state
     // folder, secret file or socket again after they went. Set before start().
     std::function<void()> onFolderRemade;
     const std::string& socketPath() const { return socketPath_; }
@@ -90,8 +91,9 @@ public:
     bool waitUntilIdle(double timeoutSeconds) const;
 
 private:
-    struct Workers;  // shared with the worker threads, which may outlive the server
-    struct Accepted;  // a connection for a worker, with what the listener read of it
+    struct Workers;    // shared with the threads, which may outlive the server
+    struct Accepted;   // a connection to serve, with what was read of it
+    struct Listening;  // the socket and the connections before their secret: the leader's
 
     // The socket, bound and listening; records its file's identity.
     Result<ScopedFd> openListener();
@@ -101,23 +103,34 @@ private:
     // socket; true when anything was. `listener` is replaced by a new socket.
     bool remakeFolder(ScopedFd& listener);
 
-    void listenLoop(ScopedFd listener, int wake, FolderWatch& folder);
-    // Hands a connection that has shown the secret to a worker.
-    void dispatch(Accepted connection);
-    static void work(const std::shared_ptr<Workers>& workers, Accepted connection);
+    // Leads until there is a connection to serve, once the lead has gone to
+    // an idle follower; absent once the server stops.
+    std::optional<Accepted> lead();
+    // Accepts what waits on the socket; a connection to serve when the lead was passed on for it.
+    std::optional<Accepted> acceptWaiting(Listening& listening);
+    // A connection that has shown the secret: to serve here when an idle
+    // follower takes the lead, otherwise served on a new thread (absent then).
+    std::optional<Accepted> serveOrHandOff(Accepted connection);
+    // A thread of the pool: leads first when it has no connection.
+    static void work(HookServer* server, const std::shared_ptr<Workers>& workers, std::optional<Accepted> first);
     static void serve(Workers& workers, Accepted connection);
+    // Closes a connection that has not shown the secret.
+    void drop(Listening& listening, int fd);
+    // Once no thread leads: closes the connections still before their secret, and the socket.
+    void stopListening();
 
     QuillaroPaths paths_;
     std::string socketPath_;
     std::shared_ptr<Workers> workers_;
     mutable std::mutex lock_;  // guards start() and stop()
     // The socket file's device and inode; written by start() and the
-    // listening thread only while the other does not run.
+    // leader only while the other does not run.
     dev_t socketDevice_ = 0;
     ino_t socketInode_ = 0;
-    int wake_ = -1;  // an event descriptor that ends the listening thread's wait
+    ScopedFd wake_;  // an event descriptor that ends the leader's wait
     bool running_ = false;
-    std::thread listenThread_;
+    // Made by start(), used by the leader only, let go by stop() once no thread leads.
+    std::unique_ptr<Listening> listening_;
 };
 
 }  // namespace quillaro

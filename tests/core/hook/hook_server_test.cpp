@@ -229,21 +229,22 @@ TEST(HookServerTest, StaleSocketIsReplacedLiveOneIsNotTakenOver) {
     EXPECT_EQ(intruderCalls, 0);
 }
 
-// Serves one call, then lets its worker settle into waiting for the next
-// connection, which it takes as soon as it is accepted.
-void leaveAnIdleWorker(ServerFixture& fixture) {
+// Serves one call, then lets its thread settle into following, so that the
+// leader takes the next connection itself as soon as it is accepted.
+void leaveAnIdleFollower(ServerFixture& fixture) {
     ASSERT_EQ(fixture.send("Stop"), "claude:Stop:s1|2");
     ASSERT_TRUE(fixture.server->waitUntilIdle(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
 }
 
-// Read by the listener (no worker yet), or taken by an idle worker.
+// Read by the leader among others (no follower yet), or taken by the leader
+// itself, a follower leading on.
 TEST(HookServerTest, SilentConnectionIsClosedAfterTheRequestTimeout) {
     for (bool afterACall : {false, true}) {
-        SCOPED_TRACE(afterACall ? "taken by an idle worker" : "read by the listener");
+        SCOPED_TRACE(afterACall ? "taken by the leader" : "read among others");
         ServerFixture fixture(HookServer::Options{.requestTimeout = 0.2});
         ASSERT_TRUE(fixture.server->start().ok());
-        if (afterACall) leaveAnIdleWorker(fixture);
+        if (afterACall) leaveAnIdleFollower(fixture);
         ScopedFd fd = connectRaw(fixture.paths.socketPath());
         ASSERT_GE(fd.get(), 0);
         EXPECT_EQ(Wire::readLine(fd.get(), 10), std::nullopt);
@@ -252,15 +253,15 @@ TEST(HookServerTest, SilentConnectionIsClosedAfterTheRequestTimeout) {
     }
 }
 
-// An idle worker that takes a connection before it has shown the secret
-// checks it as the listener does: a wrong prefix is closed at once, without
-// waiting for the rest of its line; a silent one keeps no caller waiting;
-// stopping closes it.
-TEST(HookServerTest, AnIdleWorkerChecksTheSecretBeforeReadingTheLine) {
+// A leader that takes a connection before it has shown the secret checks it
+// as it checks those it reads among others: a wrong prefix is closed at
+// once, without waiting for the rest of its line; a silent one keeps no
+// caller waiting; stopping closes it.
+TEST(HookServerTest, ALeaderTakingAConnectionChecksTheSecretBeforeReadingTheLine) {
     ServerFixture fixture(HookServer::Options{.requestTimeout = 30});
     ASSERT_TRUE(fixture.server->start().ok());
     const std::string path = fixture.paths.socketPath();
-    leaveAnIdleWorker(fixture);
+    leaveAnIdleFollower(fixture);
 
     ScopedFd wrong = connectRaw(path);
     const std::string guess = Wire::encode(request("Stop"), "fedcba9876543210fedcba9876543210");
