@@ -18,6 +18,7 @@
 #include "core/connections/hook_catalog.h"
 #include "core/hook/adapters.h"
 #include "core/hook/hook_client.h"
+#include "core/hook/hook_wire.h"
 #include "core/records/status_line_recorder.h"
 #include "core/service/host_app.h"
 #include "core/service/process_probe.h"
@@ -168,9 +169,10 @@ int run(int argc, char** argv) {
     // helper leaves, and with its connection the request leaves Quillaro.
     std::function<bool()> agentWaits;
     if (adapter.mayHold(event)) agentWaits = [watch = AgentWatch::ofThisProcess()] { return watch.stillWaits(); };
+    const std::string line = Wire::encode(request, *secret);
     auto connection = HookClient::connect(paths, deadlines.connect);
     if (!connection.ok()) return fallBack(connection.error().message);
-    auto sent = HookClient::send(std::move(*connection), request, *secret, deadlines.answer, agentWaits);
+    auto sent = HookClient::send(std::move(*connection), line, deadlines.answer, agentWaits);
     if (!sent.ok()) return fallBack(sent.reason);
     return finish(sent.response->output);
 }

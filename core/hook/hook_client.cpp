@@ -21,10 +21,14 @@ HookClient::SendResult failed(Failure failure, std::string reason) {
 
 std::string because(const std::string& what, int errnum) { return what + ": " + std::strerror(errnum) + "."; }
 
-HookClient::SendResult sendIfConnected(Result<ScopedFd> connection, const HookRequest& request,
-                                       std::string_view secret, double responseTimeout) {
+// Encodes the request first, so that it follows the connection at once.
+template <typename Connect>
+HookClient::SendResult connectAndSend(const HookRequest& request, std::string_view secret, double responseTimeout,
+                                      Connect connect) {
+    const std::string line = Wire::encode(request, secret);
+    auto connection = connect();
     if (!connection.ok()) return failed(Failure::notRunning, connection.error().message);
-    return HookClient::send(std::move(*connection), request, secret, responseTimeout);
+    return HookClient::send(std::move(*connection), line, responseTimeout);
 }
 
 }  // namespace
@@ -60,16 +64,15 @@ Result<ScopedFd> HookClient::connect(const std::string& socketPath, double conne
         }
         return Error{because("Quillaro is not answering at " + socketPath, error), error};
     }
+    // Another user's listener at our path must never see the secret.
+    auto owner = Wire::peerUserId(socket.get());
+    if (!owner || *owner != ::geteuid())
+        return Error{"The socket " + socketPath + " is not served by this user, so nothing was sent."};
     int flags = ::fcntl(socket.get(), F_GETFL);
     if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
         int error = errno;
         return Error{because("Could not set up the socket", error), error};
     }
-
-    // Another user's listener at our path must never see the secret.
-    auto owner = Wire::peerUserId(socket.get());
-    if (!owner || *owner != ::geteuid())
-        return Error{"The socket " + socketPath + " is not served by this user, so nothing was sent."};
     return socket;
 }
 
@@ -78,9 +81,9 @@ Result<ScopedFd> HookClient::connect(const QuillaroPaths& paths, double connectT
     return connect(paths.socketPath(), connectTimeout);
 }
 
-HookClient::SendResult HookClient::send(ScopedFd connection, const HookRequest& request, std::string_view secret,
-                                        double responseTimeout, const std::function<bool()>& stillWanted) {
-    if (!Wire::writeAll(connection.get(), Wire::encode(request, secret)))
+HookClient::SendResult HookClient::send(ScopedFd connection, std::string_view requestLine, double responseTimeout,
+                                        const std::function<bool()>& stillWanted) {
+    if (!Wire::writeAll(connection.get(), requestLine))
         return failed(Failure::notRunning, because("Could not send the request", errno));
 
     auto line = Wire::readLine(connection.get(), responseTimeout, {}, stillWanted);
@@ -94,12 +97,12 @@ HookClient::SendResult HookClient::send(ScopedFd connection, const HookRequest& 
 
 HookClient::SendResult HookClient::send(const HookRequest& request, const std::string& socketPath,
                                         std::string_view secret, double connectTimeout, double responseTimeout) {
-    return sendIfConnected(connect(socketPath, connectTimeout), request, secret, responseTimeout);
+    return connectAndSend(request, secret, responseTimeout, [&] { return connect(socketPath, connectTimeout); });
 }
 
 HookClient::SendResult HookClient::send(const HookRequest& request, const QuillaroPaths& paths,
                                         std::string_view secret, double connectTimeout, double responseTimeout) {
-    return sendIfConnected(connect(paths, connectTimeout), request, secret, responseTimeout);
+    return connectAndSend(request, secret, responseTimeout, [&] { return connect(paths, connectTimeout); });
 }
 
 }  // namespace quillaro

@@ -50,13 +50,16 @@ public:
 
     // send() in two halves, for a caller that prepares its request between
     // them no longer than it must: the connection, checked as above (a
-    // failure means notRunning), then the exchange over it.
+    // failure means notRunning), then the exchange over it. `requestLine` is
+    // the request as Wire::encode gives it, made before connecting: written
+    // right after the connection, it is there when the service's thread
+    // wakes for the connection, which then reads it without waiting again.
     static Result<ScopedFd> connect(const std::string& socketPath, double connectTimeout);
     static Result<ScopedFd> connect(const QuillaroPaths& paths, double connectTimeout);
     // With `stillWanted`, asked every 0.25 s while the answer is awaited,
     // the exchange ends (protocolError) once nobody wants the answer.
-    static SendResult send(ScopedFd connection, const HookRequest& request, std::string_view secret,
-                           double responseTimeout, const std::function<bool()>& stillWanted = nullptr);
+    static SendResult send(ScopedFd connection, std::string_view requestLine, double responseTimeout,
+                           const std::function<bool()>& stillWanted = nullptr);
 };
 
 template <>
