@@ -45,6 +45,8 @@ constexpr int kEventsPerWait = 64;
 // that a folder moved aside and put back, or replaced, is taken as it lands.
 constexpr double kRemakeDelay = 0.5;
 constexpr double kNever = std::numeric_limits<double>::infinity();
+// How long a connection taken as it was accepted is waited for awake.
+constexpr double kAwakeRequestWait = 0.0001;
 
 struct HookServer::Accepted {
     int fd = -1;
@@ -201,12 +203,15 @@ namespace {
 bool awaitPrefix(int fd, const std::string& prefix, double deadline, std::string& start) {
     UnverifiedConnections one(prefix, 1, deadline - monotonicSeconds());
     one.add(fd, monotonicSeconds());
-    for (;;) {
+    for (bool first = true;; first = false) {
         auto verdict = one.read(fd, monotonicSeconds());
         if (verdict.kind != UnverifiedConnections::Verdict::Kind::waiting) {
             start = std::move(verdict.bytes);
             return verdict.kind == UnverifiedConnections::Verdict::Kind::verified;
         }
+        // The helper writes its request right after connecting: what is not
+        // there yet is there within microseconds, unless the peer is not one.
+        if (first && Wire::waitAwake(fd, kAwakeRequestWait)) continue;
         const double remaining = deadline - monotonicSeconds();
         if (remaining <= 0) return false;
         pollfd readable{.fd = fd, .events = POLLIN, .revents = 0};

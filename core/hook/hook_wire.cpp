@@ -1,6 +1,7 @@
 #include "core/hook/hook_wire.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -180,6 +181,16 @@ std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string s
         }
         accumulated.append(chunk);
         if (accumulated.size() > kMaxLineBytes) return std::nullopt;
+    }
+}
+
+bool waitAwake(int fd, double seconds) {
+    const double until = monotonicSeconds() + seconds;
+    for (;;) {
+        pollfd readable{.fd = fd, .events = POLLIN, .revents = 0};
+        if (::poll(&readable, 1, 0) != 0) return true;  // readable, hung up, or an error for the caller to meet
+        if (monotonicSeconds() >= until) return false;
+        ::sched_yield();
     }
 }
 

@@ -83,6 +83,12 @@ std::optional<HookResponse> decodeResponse(std::string_view line);
 std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string start = {},
                                     const std::function<bool()>& stillWanted = nullptr);
 
+// Waits up to `seconds` for the socket to become readable without going to
+// sleep, giving way to any other thread that wants the processor; whether
+// it became readable. For a wait known to be short: a processor left idle
+// meanwhile sleeps, and waking it again costs more than the wait itself.
+bool waitAwake(int fd, double seconds);
+
 // Writes every byte to a socket (never raising SIGPIPE); false on an error.
 bool writeAll(int fd, std::string_view bytes);
 
