@@ -139,15 +139,15 @@ int run(int argc, char** argv) {
     trimPayload(payload);
     if (tracing) appendDebugTrace(paths, *agentName, event, payload, now);
 
+    // What follows reads the secret and other processes: worth it only where
+    // the service listens. It comes before connecting, so that the request
+    // follows the connection at once and the service's thread finds it as it wakes.
+    if (Status listening = HookClient::socketPresent(paths); !listening.ok())
+        return fallBack(listening.error().message);
     auto secret = paths.readSecret();
     if (!secret.ok()) return fallBack(secret.error().message);
 
     const CallDeadlines deadlines = callDeadlines(adapter, event, paths);
-    // What follows reads other processes: worth it only where the service
-    // listens. It comes before connecting, so that the request follows the
-    // connection at once and the service's thread finds it as it wakes.
-    if (Status listening = HookClient::socketPresent(paths); !listening.ok())
-        return fallBack(listening.error().message);
     const pid_t self = ::getpid();
     auto agentPid = ProcessProbe::agentAncestor(self, *agent, kAncestorSteps);
     const bool headless = agentPid && ProcessProbe::isHeadless(*agentPid, *agent);

@@ -465,8 +465,13 @@ TEST_F(QuillaroHookTest, InputThatIsNotAnObjectGetsTheSafeAnswerUnasked) {
 TEST_F(QuillaroHookTest, DebugTraceTellsWhyTheServiceWasNotAsked) {
     ASSERT_TRUE(paths().ensureDirectories().ok());
     writeTextFile(stateFile("debug-hooks"), "");
-    run({"--agent", "claude", "--event", "Stop"}, R"({"session_id":"s1"})");
+    {
+        TestListener listener(paths());
+        run({"--agent", "claude", "--event", "Stop"}, R"({"session_id":"s1"})");
+        EXPECT_TRUE(listener.requests().empty());
+    }
     makeSecret();
+    ::unlink(paths().socketPath().c_str());
     run({"--agent", "claude", "--event", "Stop"}, R"({"session_id":"s2"})");
     std::vector<std::string> reasons;
     std::string text = readTextFile(stateFile("hook-debug.jsonl"));
