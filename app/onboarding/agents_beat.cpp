@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kTileTop = 112;
 constexpr int kTileGap = 4;
-constexpr int kRowSide = 30, kRowBottom = 28, kButtonHeight = 42;
+constexpr int kRowSide = 30, kRowTop = 14, kRowBottom = 28, kButtonHeight = 42;
+constexpr double kNoteTop = 276, kNoteSide = 36, kNoteGap = 8;
 constexpr double kButtonFrom = 0.9;
 const QString kNote = QStringLiteral(
     "Quillaro adds a small hook to each agent's settings and saves a backup first. Nothing leaves this computer.");
@@ -164,16 +165,27 @@ void AgentsBeat::paintEvent(QPaintEvent*) {
     double note = note_.value(animator_.now());
     if (note > 0.001) {
         p.setOpacity(std::clamp(note, 0.0, 1.0));
-        QRectF box(36, 276, width() - 72, 44);
-        IconSet::paint(p, QStringLiteral("lock.shield"), QRectF(box.left(), box.top(), 14, 16), 11.5, Palette::muted());
         p.setFont(uiFont(11.5));
-        p.drawText(box.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, kNote);
         // Codex runs no hook until it is approved there: said where Codex is connected.
         const BotState codex = model_.bot(AgentKind::codex);
-        if (codex == BotState::found || codex == BotState::connecting || codex == BotState::connected) {
+        const bool codexNote = codex == BotState::found || codex == BotState::connecting || codex == BotState::connected;
+        // Both notes wrap to the lines they need; the block keeps clear of the button row, rising
+        // into the space under the tiles when the second note needs it.
+        const double textLeft = kNoteSide + 20, textWidth = width() - kNoteSide - textLeft;
+        const auto linesHeight = [&](const QString& text) {
+            return p.fontMetrics().boundingRect(QRect(0, 0, int(textWidth), 1000), Qt::TextWordWrap, text).height();
+        };
+        const double noteHeight = linesHeight(kNote);
+        // A word joiner keeps "/hooks", the command to type, whole on its line.
+        const QString codexText = QString::fromUtf8(ConnectionManager::kCodexNote).replace(u'/', QStringLiteral(u"/\u2060"));
+        const double blockHeight = noteHeight + (codexNote ? kNoteGap + linesHeight(codexText) : 0);
+        const double top = std::min(kNoteTop, height() - kRowBottom - kButtonHeight - kRowTop - blockHeight);
+        IconSet::paint(p, QStringLiteral("lock.shield"), QRectF(kNoteSide, top, 14, 16), 11.5, Palette::muted());
+        p.drawText(QRectF(textLeft, top, textWidth, noteHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, kNote);
+        if (codexNote) {
             p.setPen(Palette::amber());
-            p.drawText(QRectF(box.left() + 20, box.bottom(), box.width() - 20, 24), Qt::AlignLeft | Qt::AlignTop,
-                       QString::fromUtf8(ConnectionManager::kCodexNote));
+            p.drawText(QRectF(textLeft, top + noteHeight + kNoteGap, textWidth, blockHeight - noteHeight - kNoteGap),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, codexText);
         }
     }
 }
