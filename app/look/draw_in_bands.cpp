@@ -16,4 +16,19 @@ void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, c
     }
 }
 
+void drawInDeviceBands(QPainter& painter, const QRect& area, int rows, const std::function<void()>& draw) {
+    const QTransform world = painter.worldTransform();
+    const QTransform toDevice = painter.deviceTransform();
+    for (int top = area.top(); top <= area.bottom(); top += rows) {
+        painter.save();
+        // The clip is set in the device's pixels, the drawing done as the painter stood.
+        painter.setWorldTransform(toDevice.inverted() * world);
+        painter.setClipRect(QRect(area.left(), top, area.width(), std::min(rows, area.bottom() + 1 - top)),
+                            Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        draw();
+        painter.restore();
+    }
+}
+
 }  // namespace quillaro::app
