@@ -8,6 +8,14 @@ namespace quillaro::app {
 
 void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, const QRectF& source) {
     constexpr double kBand = 40;  // image rows; drawn about as tall
+    const QTransform toDevice = painter.deviceTransform();
+    if (toDevice.type() > QTransform::TxScale) {
+        // Turned, a band of the image's rows covers as many device rows as
+        // the image is wide: the device's rows are banded instead.
+        const QRect area = toDevice.mapRect(target).toAlignedRect();
+        drawInDeviceBands(painter, area, int(kBand), [&] { painter.drawImage(target, image, source); });
+        return;
+    }
     const double scale = target.height() / source.height();
     for (double top = source.top(); top < source.bottom(); top += kBand) {
         const double rows = std::min(kBand, source.bottom() - top);
