@@ -16,10 +16,10 @@ namespace quillaro::app {
 namespace {
 
 // Fewer device rows than this never make enough spans to be split. A shape
-// drawn as it is goes in bands of half that: the rows across a disc's top
-// and bottom hold a span for each pixel its edge crosses.
+// that changes on every frame (a disc squeezed, an edge taking a new accent)
+// is drawn as it is: drawn again in bands of a few rows it cost more than
+// the hand-over it saved.
 constexpr int kFewestRows = 16;
-constexpr int kBandRows = kFewestRows / 2;
 constexpr qsizetype kKeptBytes = 2 << 20;
 constexpr qsizetype kLargest = kKeptBytes / 2;
 constexpr size_t kKept = 64;
@@ -103,8 +103,7 @@ void paintKeptShape(QPainter& painter, const QPainterPath& shape, const QColor& 
     const QRect area = onDevice.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect();
     const qsizetype bytes = qsizetype(area.width()) * area.height() * 4;
     if (!plain || area.height() < kFewestRows || bytes > kLargest) {
-        if (plain) drawInDeviceBands(painter, area, kBandRows, [&] { drawShape(painter, shape, fill, pen); });
-        else drawShape(painter, shape, fill, pen);
+        drawShape(painter, shape, fill, pen);
         painter.restore();
         return;
     }
@@ -116,7 +115,7 @@ void paintKeptShape(QPainter& painter, const QPainterPath& shape, const QColor& 
                                  seenBefore);
     if (!seenBefore) {
         // Drawn as it is the first time: a shape that moves or fades is never seen again.
-        drawInDeviceBands(painter, area, kBandRows, [&] { drawShape(painter, shape, fill, pen); });
+        drawShape(painter, shape, fill, pen);
         painter.restore();
         return;
     }

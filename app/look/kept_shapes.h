@@ -5,7 +5,7 @@
 // chips and rail while its ring turns) the waiting costs more than the
 // drawing. A shape seen a second time at the same device pixels (to the
 // fraction), colour and pen is drawn once into a picture and, from then on,
-// copied in bands that are never split.
+// copied in bands that are never split; the first time it is drawn as it is.
 #pragma once
 
 #include <QColor>
