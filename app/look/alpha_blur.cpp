@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/look/continuous_corners.h"
+#include "app/look/draw_in_bands.h"
 
 namespace quillaro::app {
 
@@ -303,7 +304,7 @@ void paintBoxShadow(QPainter& painter, const QRectF& box, qreal corner, qreal sc
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (turned) painter.setOpacity(painter.opacity() * color.alphaF());
-    painter.drawImage(box.adjusted(-reach.x(), -reach.y(), reach.x(), reach.y()), *stretched);
+    drawInBands(painter, box.adjusted(-reach.x(), -reach.y(), reach.x(), reach.y()), *stretched);
     painter.restore();
 }
 

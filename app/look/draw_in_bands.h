@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QRectF>
 
+#include <functional>
+
 class QPainter;
 
 namespace quillaro::app {
@@ -16,5 +18,10 @@ void drawInBands(QPainter& painter, const QRectF& target, const QImage& image, c
 inline void drawInBands(QPainter& painter, const QRectF& target, const QImage& image) {
     drawInBands(painter, target, image, QRectF(image.rect()));
 }
+
+// Runs `draw` once for each band of `rows` device rows of `area` (in the
+// device's pixels), the painter clipped to the band: an antialiased shape
+// drawn that way lands as drawn at once, a few spans at a time.
+void drawInDeviceBands(QPainter& painter, const QRect& area, int rows, const std::function<void()>& draw);
 
 }  // namespace quillaro::app

@@ -6,6 +6,7 @@
 
 #include "app/look/alpha_blur.h"
 #include "app/look/color_mix.h"
+#include "app/look/kept_shapes.h"
 #include "app/popup/bar_look.h"
 #include "app/popup/reveal_shape.h"
 #include "app/popup/spotlight_layout.h"
@@ -80,14 +81,11 @@ void BarSurface::paintEvent(QPaintEvent*) {
     const QPainterPath shape = outline.path();
     paintBlurredShadow(painter, shape, look.glow, Bar::glowRadius, {0, Bar::glowDrop});
     paintBlurredShadow(painter, shape, look.tightShadow, 2, {0, 1});
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(look.fill);
-    painter.drawPath(shape);
+    // The fill stays while the outline takes a new accent.
+    paintKeptShape(painter, shape, look.fill);
     QPen stroke(look.stroke, look.strokeWidth);
     stroke.setMiterLimit(10);
-    painter.setPen(stroke);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(shape);
+    paintKeptShape(painter, shape, Qt::transparent, stroke);
 
     if (grip_ <= 0) return;
     // Two dots wide, three high, in the text colour at half strength.

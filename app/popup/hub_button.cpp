@@ -9,6 +9,7 @@
 #include "app/kit/icon_set.h"
 #include "app/look/alpha_blur.h"
 #include "app/look/color_mix.h"
+#include "app/look/kept_shapes.h"
 
 namespace quillaro::app {
 
@@ -111,12 +112,10 @@ void HubButton::paintContent(QPainter& painter, double hover) {
     const double squeeze = 1 - (1 - Hub::squeezeScale) * squeeze_.value(t);
     painter.scale(squeeze, squeeze);
     painter.translate(-c);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(mixColors(a.disc, b.disc, hover));
-    painter.drawPath(circle);
-    painter.setPen(QPen(a.discOutline, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(d.adjusted(0.5, 0.5, -0.5, -0.5));
+    paintKeptShape(painter, circle, mixColors(a.disc, b.disc, hover));
+    QPainterPath outline;
+    outline.addEllipse(d.adjusted(0.5, 0.5, -0.5, -0.5));
+    paintKeptShape(painter, outline, Qt::transparent, QPen(a.discOutline, 1));
 
     IconSet::paint(painter, QStringLiteral("chevron.right"), d.translated(nudge_.value(t), 0), Hub::chevronPoints,
                    chevron, QFont::DemiBold);

@@ -5,6 +5,7 @@
 
 #include "app/look/alpha_blur.h"
 #include "app/look/continuous_corners.h"
+#include "app/look/kept_shapes.h"
 #include "app/popup/spotlight_layout.h"
 
 namespace quillaro::app::PopupCard {
@@ -15,22 +16,22 @@ void paint(QPainter& painter, const QRectF& rect, double cornerRadius, const Spo
            Shadow shadow) {
     const QPainterPath shape = continuousRoundedRect(rect, cornerRadius);
     paintBlurredShadow(painter, shape, fadedBy(theme.shadowColor(), 0.6), shadow.radius, shadow.offset);
-    painter.fillPath(shape, theme.cardFill());
+    paintKeptShape(painter, shape, theme.cardFill());
+    paintKeptShape(painter, continuousRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5),
+                   Qt::transparent, QPen(border, 1));
     painter.setPen(QPen(border, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(continuousRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5));
 }
 
 void paintCapsule(QPainter& painter, const QRectF& rect, const QColor& fill) {
-    const QPainterPath shape = continuousCapsule(rect);
-    painter.fillPath(shape, fill);
+    paintKeptShape(painter, continuousCapsule(rect), fill);
 }
 
 void strokeCapsule(QPainter& painter, const QRectF& rect, const QColor& color, double width) {
     const QRectF inner = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    paintKeptShape(painter, continuousCapsule(inner), Qt::transparent, QPen(color, width));
     painter.setPen(QPen(color, width));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(continuousCapsule(inner));
 }
 
 }  // namespace quillaro::app::PopupCard

@@ -10,6 +10,7 @@
 #include "app/look/alpha_blur.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
+#include "app/look/kept_shapes.h"
 #include "app/look/picture.h"
 #include "app/popup/ring_layout.h"
 
@@ -30,12 +31,9 @@ QFont captionFont() { return uiFont(9.5, QFont::Medium); }
 void drawBox(QPainter& painter, const QRectF& card, double c, const SpotTheme& theme) {
     const QPainterPath shape = continuousRoundedRect(card, 9.9);
     paintBlurredShadow(painter, shape, fadedBy(theme.shadowColor(), 0.5 * c), 4.5, {0, 1.8});
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fadedBy(theme.cardFill(), c));
-    painter.drawPath(shape);
-    painter.setPen(QPen(fadedBy(theme.cardBorder(), c), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.4));
+    paintKeptShape(painter, shape, fadedBy(theme.cardFill(), c));
+    paintKeptShape(painter, continuousRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 9.4), Qt::transparent,
+                   QPen(fadedBy(theme.cardBorder(), c), 1));
 }
 
 void drawTitle(QPainter& painter, const DialEntry& entry, const QRectF& line, const QFont& font,

@@ -11,6 +11,7 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
+#include "app/look/pool_picture.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
 #include "app/popup/ring_card.h"
@@ -225,6 +226,7 @@ void RingView::paintEvent(QPaintEvent*) {
     // A cut window (no compositor) shows no fading: an entry shows whole
     // once it is half in, not at all before, and without its glow.
     const bool cut = WindowShape::cutting(*this);
+    std::vector<RingLayoutItem> shown;
     for (int i = 0; i < n; ++i) {
         auto it = itemAt(i);
         if (!it) continue;
@@ -233,9 +235,56 @@ void RingView::paintEvent(QPaintEvent*) {
             it->visibility = 1;
             it->glowOpacity = 0;
         }
-        paintFace(painter, entries_[size_t(i)], *it, now);
-        paintCard(painter, entries_[size_t(i)], *it);
+        shown.push_back(*it);
     }
+    const std::vector<QImage> faces = drawFaces(shown, painter.device()->devicePixelRatioF(), now);
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const DialEntry& entry = entries_[size_t(shown[k].index)];
+        paintFace(painter, entry, shown[k], faces[k]);
+        paintCard(painter, entry, shown[k]);
+    }
+}
+
+std::vector<QImage> RingView::drawFaces(const std::vector<RingLayoutItem>& items, qreal ratio, double now) {
+    struct Face {
+        MascotFrame frame;
+        double side;
+        qreal ratio;
+        double saturation;
+    };
+    std::vector<Face> faces;
+    for (const RingLayoutItem& it : items) {
+        const DialEntry& entry = entries_[size_t(it.index)];
+        MascotLook look;
+        look.tint = entry.tint;
+        look.seed = 0.3 + 0.7 * it.index;
+        look.gaze = QSizeF(-0.7 * it.closeness, 0);
+        MascotTimeline& tl = timelines_.try_emplace(entry.id, entry.mood).first->second;
+        tl.setFixedAnimation(it.lift ? std::optional(AvatarAnimation::playful) : std::nullopt, now);
+        faces.push_back({liveFrame(*sources_.player, tl, look, now, sources_.gate->reduceMotion()), faceSide(it),
+                         ratio * it.scale, it.saturation});
+    }
+    std::vector<QImage> pictures(faces.size());
+    const auto draw = [&] {
+        for (size_t k = 0; k < faces.size(); ++k) {
+            const Face& face = faces[k];
+            const int pixels = int(std::ceil(face.side * face.ratio));
+            QImage& picture = pictures[k];
+            picture = QImage(QSize(pixels, pixels), QImage::Format_ARGB32_Premultiplied);
+            picture.setDevicePixelRatio(face.ratio);
+            picture.fill(Qt::transparent);
+            QPainter p(&picture);
+            p.setRenderHint(QPainter::Antialiasing);
+            paintMascot(p, QSizeF(face.side, face.side), layout_, face.frame);
+            p.end();
+            desaturate(picture, face.saturation);
+        }
+    };
+    // Each face's fills are many spans, which Qt fans out over its pool's
+    // threads and waits for: all are drawn on that pool's thread at once,
+    // where they are done in place.
+    if (!faces.empty()) drawOnPool(draw);
+    return pictures;
 }
 
 bool RingView::turning() const { return pos_ != std::round(pos_); }
@@ -250,9 +299,8 @@ const QImage& RingView::glowPicture(const QColor& tint) {
     });
 }
 
-void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, double now) {
+void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, const QImage& face) {
     const auto* it = &item;
-    const int index = item.index;
     painter.save();
     painter.setOpacity(it->visibility);
     painter.translate(it->centre - QPointF(0, it->rise));
@@ -277,25 +325,7 @@ void RingView::paintFace(QPainter& painter, const DialEntry& entry, const RingLa
         }
     }
 
-    // The mascot overflows the face's frame by 5 % on each side.
-    const double side = 1.1 * size;
-    const qreal ratio = painter.device()->devicePixelRatioF() * it->scale;
-    QImage face(QSize(int(std::ceil(side * ratio)), int(std::ceil(side * ratio))), QImage::Format_ARGB32_Premultiplied);
-    face.setDevicePixelRatio(ratio);
-    face.fill(Qt::transparent);
-    {
-        QPainter p(&face);
-        p.setRenderHint(QPainter::Antialiasing);
-        MascotLook look;
-        look.tint = entry.tint;
-        look.seed = 0.3 + 0.7 * index;
-        look.gaze = QSizeF(-0.7 * it->closeness, 0);
-        MascotTimeline& tl = timelines_.try_emplace(entry.id, entry.mood).first->second;
-        tl.setFixedAnimation(it->lift ? std::optional(AvatarAnimation::playful) : std::nullopt, now);
-        paintMascot(p, QSizeF(side, side), layout_,
-                    liveFrame(*sources_.player, tl, look, now, sources_.gate->reduceMotion()));
-    }
-    desaturate(face, it->saturation);
+    const double side = faceSide(item);
     if (turning) drawInBands(painter, QRectF(QPointF(-side / 2, -side / 2), face.deviceIndependentSize()), face);
     else painter.drawImage(QPointF(-side / 2, -side / 2), face);
     painter.setRenderHint(QPainter::Antialiasing);

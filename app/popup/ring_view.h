@@ -65,7 +65,12 @@ private:
     };
     CardBox cardBox(const RingLayoutItem& item, int index) const;
     std::optional<RingLayoutItem> itemAt(int index) const;
-    void paintFace(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item, double now);
+    // The pictures of the faces of `items`, drawn at once.
+    std::vector<QImage> drawFaces(const std::vector<RingLayoutItem>& items, qreal ratio, double now);
+    // The mascot overflows the face's frame by 5 % on each side.
+    static double faceSide(const RingLayoutItem& item) { return 1.1 * item.size; }
+    void paintFace(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
+                   const QImage& face);
     void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item);
     // Between whole positions the ring is turning: its track, glows and cards
     // are drawn from pictures, scaled and turned.
