@@ -57,8 +57,8 @@ struct DrawLog {
 // at once because the scene changed course, shown again, or asked for at
 // another ratio or size; nothing of the frame before stays.
 TEST(FramesAhead, EachFrameLandsAsDrawnInPlace) {
+    DrawLog log;  // outlives the frames drawn ahead with it
     FramesAhead<int> frames;
-    DrawLog log;
     const struct {
         QSizeF size;
         qreal ratio;
@@ -89,8 +89,8 @@ TEST(FramesAhead, EachFrameLandsAsDrawnInPlace) {
 // The frame named as the next one is drawn while the caller waits for it,
 // and once shown it is not drawn again.
 TEST(FramesAhead, TheNextFrameIsDrawnBeforeItIsAskedFor) {
+    DrawLog log;  // outlives the frames drawn ahead with it
     FramesAhead<int> frames;
-    DrawLog log;
     const QSizeF size(300, 250);
     QImage screen = canvas(size, 2);
     for (int key = 0; key < 5; ++key) {
