@@ -70,12 +70,9 @@ void Mascot::restartFrames() {
     updateTimer();
 }
 
-// The timer's frame: on the frames' own beat, so that the frame drawn ahead
-// is the one shown; a tick that comes late by half a frame or more shows
-// its own moment.
+// The timer's frame, on the frames' own beat.
 void Mascot::nextFrame() {
-    const double step = timer_.interval() / 1000.0, at = now();
-    frameTime_ = std::abs(at - (frameTime_ + step)) < step / 2 ? frameTime_ + step : at;
+    frameTime_ = nextFrameTime(frameTime_, timer_.interval() / 1000.0, now());
     update();
     updateTimer();
 }
