@@ -25,6 +25,23 @@ Mascot::Sources withDefaults(Mascot::Sources sources) {
     return sources;
 }
 
+// The face in the room its shadow leaves around it.
+void paintFace(QPainter& painter, QSizeF area, int margin, const MascotArt::Layout& layout, const MascotFrame& frame) {
+    painter.save();
+    painter.translate(margin, margin);
+    paintMascot(painter, area - QSizeF(2 * margin, 2 * margin), layout, frame);
+    painter.restore();
+}
+
+// The face with its shadow on a clear picture.
+void paintPicture(QImage& picture, QSizeF area, const MascotArt::Layout& layout, const std::optional<DropShadow>& shadow,
+                  const MascotFrame& frame) {
+    QPainter face(&picture);
+    paintFace(face, area, shadow ? shadow->margin() : 0, layout, frame);
+    face.end();
+    if (shadow) castShadow(picture, *shadow);
+}
+
 }  // namespace
 
 Mascot::Mascot(MascotMood mood, QWidget* parent) : Mascot(mood, std::nullopt, Sources{}, parent) {}
@@ -38,7 +55,7 @@ Mascot::Mascot(MascotMood mood, std::optional<AvatarAnimation> animation, Source
     setAccessibleName(QStringLiteral("Quillaro mascot"));
     setAttribute(Qt::WA_TranslucentBackground);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &Mascot::restartFrames);
+    connect(&timer_, &QTimer::timeout, this, &Mascot::nextFrame);
     connect(sources_.gate, &MotionGate::movingChanged, this, &Mascot::updateTimer);
     connect(sources_.gate, &MotionGate::reduceMotionChanged, this, [this] { restartFrames(); });
     setRate(rate_);
@@ -49,6 +66,13 @@ double Mascot::now() const { return sources_.clock->now(); }
 // A new frame for the present moment.
 void Mascot::restartFrames() {
     frameTime_ = now();
+    update();
+    updateTimer();
+}
+
+// The timer's frame, on the frames' own beat.
+void Mascot::nextFrame() {
+    frameTime_ = nextFrameTime(frameTime_, timer_.interval() / 1000.0, now());
     update();
     updateTimer();
 }
@@ -103,6 +127,7 @@ void Mascot::setShadow(std::optional<DropShadow> shadow) {
     if (shadow == shadow_) return;
     shadow_ = shadow;
     drawn_ = {};
+    ahead_ = {};
     update();
 }
 
@@ -132,14 +157,6 @@ bool Mascot::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-void Mascot::paintFace(QPainter& painter, QSizeF area, const MascotFrame& frame) const {
-    const int margin = shadowMargin();
-    painter.save();
-    painter.translate(margin, margin);
-    paintMascot(painter, area - QSizeF(2 * margin, 2 * margin), layout_, frame);
-    painter.restore();
-}
-
 void Mascot::paintEvent(QPaintEvent*) {
     ++framesPainted_;
     QPainter painter(this);
@@ -148,31 +165,33 @@ void Mascot::paintEvent(QPaintEvent*) {
     const qreal ratio = pictureRatio(painter);
     const QSizeF area = size();
     const QSize pixels = (area * ratio).toSize();
-    // Tall enough for Qt to fan each of its fills out over threads: drawn on
-    // its pool's thread, where they are done at once.
-    const bool tall = pixels.height() >= PoolPicture::splitRows;
+    if (pixels.height() >= PoolPicture::splitRows) {
+        // Tall enough for Qt to fan each of its fills out over threads: drawn
+        // on its pool's thread, where they are done at once, while the face
+        // waits for its next frame.
+        std::optional<MascotFrame> next;
+        if (timer_.isActive())
+            next = liveFrame(*sources_.player, timeline_, look_, frameTime_ + timer_.interval() / 1000.0,
+                             sources_.gate->reduceMotion());
+        ahead_.paint(painter, area, frame, next, [layout = layout_, shadow = shadow_, area](QImage& picture, const MascotFrame& drawn) {
+            paintPicture(picture, area, layout, shadow, drawn);
+            return QRectF(QPointF(), area);
+        });
+        return;
+    }
     Drawn& drawn = drawn_.at(ratio);
     const bool fresh = frame != drawn.frame;
     drawn.frame = frame;
-    if (fresh && !tall && !shadow_) {
+    if (fresh && !shadow_) {
         // A new frame is drawn directly: a small face that moves every frame pays nothing for the picture.
         drawn.picture = QImage();
-        paintFace(painter, area, frame);
+        paintFace(painter, area, 0, layout_, frame);
         return;
     }
     if (fresh || drawn.picture.size() != pixels) {
-        QImage& picture = drawn.picture;
-        const auto draw = [&] {
-            // Made and cleared where it is drawn.
-            if (picture.size() != pixels) picture = clearPicture(area, ratio);
-            else picture.fill(Qt::transparent);
-            QPainter face(&picture);
-            paintFace(face, area, frame);
-            face.end();
-            if (shadow_) castShadow(picture, *shadow_);
-        };
-        if (tall) drawOnPool(draw);
-        else draw();
+        if (drawn.picture.size() != pixels) drawn.picture = clearPicture(area, ratio);
+        else drawn.picture.fill(Qt::transparent);
+        paintPicture(drawn.picture, area, layout_, shadow_, frame);
     }
     drawInBands(painter, QRectF(QPointF(), area), drawn.picture);
 }

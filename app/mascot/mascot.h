@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/look/drop_shadow.h"
+#include "app/look/frames_ahead.h"
 #include "app/look/kept_per_ratio.h"
 #include "app/mascot/mascot_art.h"
 #include "app/mascot/mascot_frame.h"
@@ -82,8 +83,8 @@ protected:
 private:
     double now() const;
     void restartFrames();
+    void nextFrame();
     void updateTimer();
-    void paintFace(QPainter& painter, QSizeF area, const MascotFrame& frame) const;
 
     Sources sources_;
     MascotArt::Layout layout_;
@@ -102,6 +103,9 @@ private:
         QImage picture;
     };
     KeptPerRatio<Drawn> drawn_;
+    // A face tall enough for Qt to split its fills over threads: each frame
+    // drawn on the pool one frame ahead.
+    FramesAhead<MascotFrame> ahead_;
     QTimer timer_;
     int framesPainted_ = 0;
 };

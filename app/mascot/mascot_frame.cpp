@@ -66,4 +66,9 @@ MascotFrame stillFrame(const AvatarPose& pose, const MascotBody& paint, double o
     return frame;
 }
 
+double nextFrameTime(double shown, double step, double now) {
+    const double beat = shown + step;
+    return std::abs(now - beat) < step / 2 ? beat : now;
+}
+
 }  // namespace quillaro::app

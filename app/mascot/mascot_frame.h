@@ -49,6 +49,13 @@ struct MascotLook {
 MascotFrame liveFrame(const quillaro::AvatarPlayer& player, const MascotTimeline& timeline, const MascotLook& look,
                       double now, bool reduceMotion);
 
+// The time the next frame of a running face is drawn for, `step` seconds of
+// frames after the one shown at `shown`, its timer ticking at `now`: on the
+// frames' own beat, so that a frame drawn ahead for it is the one shown; a
+// tick half a frame or more off the beat (late after a pause, or early)
+// shows its own moment.
+double nextFrameTime(double shown, double step, double now);
+
 // Adds the life motion of the moment to a frame of `frame.pose`, at the
 // face's own clock `t` (seconds): breathing, the bob, the pose's body shake
 // and drift, the idle tilt and the eyes' jitter. The pose's head roll is the

@@ -67,7 +67,20 @@ void CardShadow::paint(QPainter& painter, const QRectF& card, double radius, qre
     if (kept.picture.isNull() || kept.size != card.size() || kept.radius != radius)
         kept = {build(card.size(), radius, ratio), card.size(), radius};
     const QImage& picture = kept.picture;
-    drawInBands(painter, QRectF(card.topLeft() - QPointF(kMargin, kMargin), picture.deviceIndependentSize()), picture);
+    // Only the ring around the card: inside its corners the picture is clear
+    // (with a pixel to spare for a smooth scaling's reach).
+    const QPointF origin = card.topLeft() - QPointF(kMargin, kMargin);
+    const int inset = int(std::ceil((kMargin + radius) * ratio)) + 2;
+    const QRect whole = picture.rect(), clear = whole.adjusted(inset, inset, -inset, -inset);
+    const auto draw = [&](const QRect& part) {
+        if (part.isEmpty()) return;
+        drawInBands(painter, QRectF(origin + QPointF(part.topLeft()) / ratio, QSizeF(part.size()) / ratio), picture, QRectF(part));
+    };
+    if (clear.isEmpty()) return draw(whole);
+    draw(QRect(whole.left(), whole.top(), whole.width(), clear.top()));
+    draw(QRect(whole.left(), clear.top(), clear.left(), clear.height()));
+    draw(QRect(clear.right() + 1, clear.top(), whole.right() - clear.right(), clear.height()));
+    draw(QRect(whole.left(), clear.bottom() + 1, whole.width(), whole.bottom() - clear.bottom()));
 }
 
 }  // namespace quillaro::app

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 #include "app/onboarding/intro_art.h"
 #include "app/windows/window_shape.h"
 
@@ -35,15 +37,13 @@ double OnboardingIntro::elapsed() const { return clock_.now() - start_; }
 
 void OnboardingIntro::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Made before the first frame rather than in one: the scene's picture at
-    // the window's ratio and the burst's dots.
+    // Made before the first frame rather than in one: the scene's pictures
+    // at the window's ratio, the burst's dots and the first two frames.
+    IntroArt::dots();
     QImage spot(1, 1, QImage::Format_ARGB32_Premultiplied);
     spot.setDevicePixelRatio(devicePixelRatioF());
     QPainter painter(&spot);
-    scene_.paintPart(painter, size(), [](QPainter&) {
-        IntroArt::dots();
-        return QRectF();
-    });
+    paintScene(painter, elapsed());
 }
 
 void OnboardingIntro::paintEvent(QPaintEvent*) {
@@ -51,9 +51,17 @@ void OnboardingIntro::paintEvent(QPaintEvent*) {
     // Its last moments are empty, over the card coming in.
     if (t >= IntroArt::goneAt) return;
     QPainter painter(this);
-    const bool cut = WindowShape::cutting(*this);
+    paintScene(painter, t);
+}
+
+void OnboardingIntro::paintScene(QPainter& painter, double t) {
+    constexpr double rate = 60;
+    const Frame frame{int(std::lround(t * rate)), WindowShape::cutting(*this)};
     const QSizeF area = size();
-    scene_.paintPart(painter, area, [&](QPainter& scene) { return IntroArt::draw(scene, area, t, cut); });
+    scene_.paint(painter, area, frame, Frame{frame.number + 1, frame.cut}, [area](QImage& picture, const Frame& drawn) {
+        QPainter scene(&picture);
+        return IntroArt::draw(scene, area, drawn.number / rate, drawn.cut);
+    });
 }
 
 }  // namespace quillaro::app

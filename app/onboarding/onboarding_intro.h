@@ -11,7 +11,7 @@
 
 #include "app/base/scheduler.h"
 #include "app/kit/animator.h"
-#include "app/look/pool_picture.h"
+#include "app/look/frames_ahead.h"
 #include "app/onboarding/interface_sounds.h"
 
 namespace quillaro::app {
@@ -31,12 +31,22 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Paints the frame for `t` seconds into the scene and starts the next.
+    void paintScene(QPainter& painter, double t);
+
     const quillaro::Clock& clock_;
     quillaro::app::Scheduler& scheduler_;
     Animator animator_;
     double start_;
     std::vector<quillaro::app::Scheduler::Handle> steps_;
-    PoolPicture scene_;
+    // A frame of the scene: its number on a beat of 60 a second, and whether
+    // the window is cut to its opaque pixels.
+    struct Frame {
+        int number;
+        bool cut;
+        bool operator==(const Frame&) const = default;
+    };
+    FramesAhead<Frame> scene_;
 };
 
 }  // namespace quillaro::app

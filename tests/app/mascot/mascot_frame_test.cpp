@@ -102,6 +102,21 @@ TEST(StillFrame, FallbacksShowOnlyWithoutAPaintRim) {
     EXPECT_EQ(tinted.breath, 1);
 }
 
+// A running face's frames keep their beat: a tick a little off it shows the
+// beat's moment (the frame drawn ahead for it); one half a frame or more
+// off shows its own.
+TEST(NextFrameTime, KeepsTheBeatWithinHalfAFrame) {
+    const double step = 0.033;
+    const struct {
+        double now;
+        double expected;
+    } ticks[] = {
+        {10.033, 10.033}, {10.037, 10.033}, {10.049, 10.033}, {10.020, 10.033},  // on, late, early
+        {10.050, 10.050}, {10.300, 10.300}, {10.016, 10.016},                    // off the beat
+    };
+    for (const auto& tick : ticks) EXPECT_DOUBLE_EQ(nextFrameTime(10, step, tick.now), tick.expected) << tick.now;
+}
+
 }  // namespace
 
 }  // namespace quillaro::app
