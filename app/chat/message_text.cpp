@@ -46,6 +46,8 @@ MessageText::MessageText(const QString& markdown, QWidget* parent, double lineSp
     QTextDocument document;
     layOut(document, text(), font());
     naturalWidth_ = int(std::ceil(document.idealWidth())) + 1;
+    // At that width no line breaks: its height is the one the text already has.
+    naturalHeight_ = int(std::ceil(document.size().height()));
     connect(this, &QLabel::linkActivated, this, [](const QString& link) {
         if (isLiveLink(link)) QDesktopServices::openUrl(QUrl(link, QUrl::StrictMode));
     });
@@ -61,7 +63,7 @@ QString MessageText::blockOf(const QString& html) const {
 
 QSize MessageText::sizeHint() const {
     const int width = std::max(naturalWidth_, 1);
-    return {width, std::min(heightForWidth(width), maximumHeight())};
+    return {width, std::min(naturalHeight_, maximumHeight())};
 }
 
 int MessageText::heightForWidth(int width) const {

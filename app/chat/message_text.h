@@ -37,6 +37,7 @@ private:
 
     double lineSpacing_;
     int naturalWidth_ = 0;
+    int naturalHeight_ = 0;
     // The last few widths asked for: a layout pass asks for two or three.
     mutable std::array<Measured, 4> measured_;
     mutable size_t nextMeasured_ = 0;

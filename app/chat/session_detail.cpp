@@ -76,7 +76,9 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    buildBar();
+    // The chat is read once for the whole build: a copy of it holds its timeline.
+    const Record first = record();
+    buildBar(first.session);
     column->addWidget(bar_);
 
     ChatThread::Actions actions{
@@ -102,7 +104,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     hairline_->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 20);"));
     column->addWidget(hairline_);
 
-    const Session s = record().session;
+    const Session& s = first.session;
     const QString key = s.key ? DraftStore::chatKey(*s.key) : QStringLiteral("chat:demo:") + QString::fromStdString(id_.uuidString());
     composer_ = new ComposerView(std::make_unique<ComposerState>(services_.drafts, key,
                                                                  [this](const QString& message) {
@@ -119,10 +121,10 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
 
     connect(&services_.store, &AppStore::sessionsChanged, this, &SessionDetail::refresh);
     connect(&services_.store, &AppStore::historyChanged, this, &SessionDetail::refresh);
-    connect(&services_.store.agents(), &AgentStates::usageChanged, this, &SessionDetail::updateUsage);
+    connect(&services_.store.agents(), &AgentStates::usageChanged, this, [this] { updateUsage(record()); });
     if (services_.notices) connect(services_.notices, &NoticeBoard::changed, this, &SessionDetail::refresh);
     if (services_.confirm) connect(services_.confirm, &AllowConfirm::changed, this, &SessionDetail::refresh);
-    refresh();
+    showRecord(first);
 }
 
 SessionDetail::~SessionDetail() = default;
@@ -139,8 +141,7 @@ SessionDetail::Record SessionDetail::record() const {
     return {Found::past, s};
 }
 
-void SessionDetail::buildBar() {
-    const Session s = record().session;
+void SessionDetail::buildBar(const Session& s) {
     auto* bar = new TopBar(this, standalone_);
     bar_ = bar;
     bar_->setObjectName(QStringLiteral("sessionBar"));
@@ -237,8 +238,9 @@ void SessionDetail::buildBar() {
     row->addWidget(close_);
 }
 
-void SessionDetail::refresh() {
-    const Record r = record();
+void SessionDetail::refresh() { showRecord(record()); }
+
+void SessionDetail::showRecord(const Record& r) {
     const Session& s = r.session;
     const bool live = r.found == Found::live;
     thread_->setVisible(r.found != Found::gone);
@@ -272,7 +274,7 @@ void SessionDetail::updateBar(const Record& r) {
     title_->setFullText(s.title.isEmpty() ? s.project : s.title);
     status_->setStatus(s.status);
     line_->setFullText(QStringList{s.project, displayName(s.agent), s.elapsed()}.join(QStringLiteral(" · ")));
-    updateUsage();
+    updateUsage(r);
 
     const bool stops = live && s.canStop && (s.status == SessionStatus::working || s.status == SessionStatus::needsPermission);
     // Stop comes in growing from 0.8 as it fades in when the agent starts to work.
@@ -286,8 +288,7 @@ void SessionDetail::updateBar(const Record& r) {
     open_->setVisible(live);
 }
 
-void SessionDetail::updateUsage() {
-    const Record r = record();
+void SessionDetail::updateUsage(const Record& r) {
     const auto& usage = services_.store.agents().usage();
     const auto entry = usage.find(r.session.agent);
     const bool shows = r.found != Found::gone && entry != usage.end() &&

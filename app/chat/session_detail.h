@@ -102,9 +102,11 @@ private:
         quillaro::app::Session session;
     };
     Record record() const;
-    void buildBar();
+    void buildBar(const quillaro::app::Session& session);
+    // Shows the chat as `record` finds it (refresh() reads it anew).
+    void showRecord(const Record& record);
     void updateBar(const Record& record);
-    void updateUsage();
+    void updateUsage(const Record& record);
 
     quillaro::app::ChatServices services_;
     quillaro::UUID id_;

@@ -336,7 +336,7 @@ void BentoCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void BentoCard::activate() {
-    pressThenAct(this, animator_, pressed_, *sources_.scheduler, 0.1, [this] {
+    pressThenAct(this, animator_, pressed_, *sources_.scheduler, 0.1, opens_, [this] {
         if (action_) action_();
     });
 }

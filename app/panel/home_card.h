@@ -15,6 +15,7 @@
 #include "app/kit/keyboard_navigation.h"
 #include "app/kit/rolling_text.h"
 #include "app/panel/home_sources.h"
+#include "app/store/view_types.h"
 
 namespace quillaro::app {
 
@@ -33,7 +34,11 @@ public:
     void setAppeared(bool appeared);
     // Takes the well's illustration as a child.
     void setWell(QWidget* well);
-    void setAction(std::function<void()> action) { action_ = std::move(action); }
+    // What a click does once the press has played, and the page it opens.
+    void setAction(std::function<void()> action, const quillaro::app::Route& opens) {
+        action_ = std::move(action);
+        opens_ = opens;
+    }
 
     QRectF wellRect() const;
     // The shadow, painted by the dashboard beneath the card.
@@ -63,6 +68,7 @@ private:
     QRectF rect_;
     QWidget* well_ = nullptr;
     std::function<void()> action_;
+    quillaro::app::Route opens_;
     Animator animator_;
     AnimatedValue hover_, pressed_, appear_;
     AnimatedValue lit_;  // the badge's own hover look, with its springier motion

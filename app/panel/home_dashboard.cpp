@@ -25,9 +25,11 @@ BentoHome::BentoHome(AppStore& store, Actions actions, HomeSources sources, QWid
     for (int i = 0; i < 3; ++i) {
         auto* card = new BentoCard(QString::fromLatin1(titles[i]), i, sources_, this);
         const Route::Page page = pages[i];
-        card->setAction([this, page] {
-            if (actions_.open) actions_.open(page);
-        });
+        card->setAction(
+            [this, page] {
+                if (actions_.open) actions_.open(page);
+            },
+            Route{page, {}});
         cards_[static_cast<size_t>(i)] = card;
     }
     agents_ = new AgentsIllustration(store_, sources_);

@@ -17,6 +17,7 @@
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 #include "app/kit/empty_state.h"
+#include "app/panel/page_coming.h"
 #include "app/panel/page_stage.h"
 #include "app/panel/panel_header.h"
 #include "app/panel/panel_navigator.h"
@@ -51,13 +52,13 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
       navigator_(navigator),
       pages_(std::move(pages)),
       gate_(sources.gate ? sources.gate : &MotionGate::shared()),
+      scheduler_(sources.scheduler ? *sources.scheduler : QtScheduler::shared()),
       animator_(this, sources.clock),
       header_(new PanelHeader(store, navigator, this, sources.clock, sources.gate)),
       notice_(new QLabel(this)),
       body_(new QWidget(this)) {
     if (!pages_.revealOrigin) pages_.revealOrigin = innerArea;
-    reveal_ = std::make_unique<PageReveal>(sources.scheduler ? *sources.scheduler : QtScheduler::shared(),
-                                           sources.clock ? *sources.clock : MonotonicClock::shared(),
+    reveal_ = std::make_unique<PageReveal>(scheduler_, sources.clock ? *sources.clock : MonotonicClock::shared(),
                                            pages_.revealOrigin);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -101,7 +102,7 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     keyboard_ = new KeyboardNavigation(this, [this] { return keyboardRoots(); });
 }
 
-PanelCard::~PanelCard() = default;
+PanelCard::~PanelCard() { scheduler_.cancel(dropPrepared_); }
 
 std::vector<QWidget*> PanelCard::keyboardRoots() const {
     // The expanded layout reads as two columns: the list, then the chat.
@@ -123,6 +124,8 @@ void PanelCard::stateChanged() {
         else dropExpanded();
     }
     if (expanded != lastExpanded_ || route != lastRoute_) {
+        // The page prepared for this route is now its page; one for another route goes.
+        forgetPrepared();
         keyboard_->restart();
         lastRoute_ = route;
         lastExpanded_ = expanded;
@@ -137,6 +140,7 @@ void PanelCard::stateChanged() {
 }
 
 void PanelCard::reopen() {
+    forgetPrepared();
     dropExpanded();
     unmountPage();
     lastRoute_ = navigator_.route();
@@ -180,6 +184,33 @@ void PanelCard::layoutBody() {
     applyReveal();
 }
 
+bool PanelCard::event(QEvent* event) {
+    if (event->type() != PageComing::type()) return QWidget::event(event);
+    event->accept();
+    preparePage(static_cast<PageComing*>(event)->route());
+    return true;
+}
+
+void PanelCard::preparePage(const Route& route) {
+    if (expanded_ || reveal_->pageOpen() || route.page == Route::Page::home) return;
+    forgetPrepared();
+    prepared_ = route;
+    // Long after the press that announced it has played.
+    constexpr double kKeepPrepared = 1;
+    dropPrepared_ = scheduler_.after(kKeepPrepared, [this] {
+        dropPrepared_ = 0;
+        prepared_.reset();
+        applyReveal();
+    });
+    applyReveal();
+}
+
+void PanelCard::forgetPrepared() {
+    scheduler_.cancel(dropPrepared_);
+    dropPrepared_ = 0;
+    prepared_.reset();
+}
+
 void PanelCard::paintEvent(QPaintEvent*) {
     QPainter(this).fillRect(rect(), Palette::surface());
 }
@@ -196,6 +227,7 @@ void PanelCard::showReveal() {
         dashboard_->hide();
         container_->hide();
         unmountPage();
+        pageShown_ = false;
         expanded_->show();
         return;
     }
@@ -205,12 +237,17 @@ void PanelCard::showReveal() {
     setScaleFade(*dashboard_, TileReveal::dashboardOpacity(open, progress), TileReveal::dashboardScale(open, progress));
     // Under an open page, and until it is unmounted, no card can be clicked.
     dashboard_->setAttribute(Qt::WA_TransparentForMouseEvents, open);
-    if (!open) {
+    if (!open && !prepared_) {
         container_->hide();
         unmountPage();
+        pageShown_ = false;
         return;
     }
-    mountPage();
+    // A prepared page stands as at the start of its reveal, where it is not
+    // seen yet, and lets every click through to the dashboard.
+    mountPage(open ? reveal_->shown() : *prepared_);
+    pageShown_ = open;
+    container_->setAttribute(Qt::WA_TransparentForMouseEvents, !open);
     QPalette palette = container_->palette();
     palette.setColor(QPalette::Window, TileReveal::containerBackground(progress));
     container_->setPalette(palette);
@@ -221,7 +258,8 @@ void PanelCard::showReveal() {
         container_->clearMask();
     } else {
         // Cut smooth; the mask, a pixel wider, only keeps clicks on the tile.
-        const QRectF tile = TileReveal::rect(progress, reveal_->revealFrom(), area);
+        const QRectF from = open ? reveal_->revealFrom() : pages_.revealOrigin(*prepared_, area.size());
+        const QRectF tile = TileReveal::rect(progress, from, area);
         const double radius = TileReveal::cornerRadius(progress);
         cut_->setOutline(continuousRoundedRect(tile, radius));
         container_->setMask(
@@ -231,12 +269,11 @@ void PanelCard::showReveal() {
     container_->raise();
 }
 
-void PanelCard::mountPage() {
-    const Route shown = reveal_->shown();
+void PanelCard::mountPage(const Route& shown) {
     if (mounted_ == shown) return;
     // From one page to another the new one slides in; a page that grows
     // out of the dashboard appears in place.
-    const bool swapping = mounted_.has_value();
+    const bool swapping = mounted_.has_value() && pageShown_;
     mounted_ = shown;
     retireWidget(bar_);
     bar_ = nullptr;

@@ -64,6 +64,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Takes PageComing: the page a pressed dashboard card will open.
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -75,7 +77,12 @@ private:
     void showNotice();
     void applyReveal();
     void showReveal();
-    void mountPage();
+    // Builds `route`'s page ahead of its reveal, shown but not seen, so that
+    // its widgets are laid out and ready when it grows. Dropped unless its
+    // route comes soon.
+    void preparePage(const quillaro::app::Route& route);
+    void forgetPrepared();
+    void mountPage(const quillaro::app::Route& route);
     void unmountPage();
     void buildExpanded();
     void dropExpanded();
@@ -87,6 +94,7 @@ private:
     quillaro::app::PanelNavigator& navigator_;
     quillaro::app::PanelPages pages_;
     MotionGate* gate_;
+    quillaro::app::Scheduler& scheduler_;
     const quillaro::Clock* clock_ = nullptr;  // the animations' clock; none for the default
     Animator animator_;
     std::unique_ptr<quillaro::app::PageReveal> reveal_;
@@ -101,6 +109,10 @@ private:
     PageStage* stage_ = nullptr;
     QWidget* page_ = nullptr;
     std::optional<quillaro::app::Route> mounted_;
+    // Whether the mounted page shows as an open page (not merely prepared).
+    bool pageShown_ = false;
+    std::optional<quillaro::app::Route> prepared_;
+    quillaro::app::Scheduler::Handle dropPrepared_ = 0;
     QWidget* expanded_ = nullptr;
     SessionsList* expandedList_ = nullptr;
     PageStage* detailStage_ = nullptr;

@@ -286,7 +286,7 @@ void SessionCard::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void SessionCard::activate() {
-    pressThenAct(this, animator_, pressed_, *sources_.scheduler, 0.09, [this] {
+    pressThenAct(this, animator_, pressed_, *sources_.scheduler, 0.09, Route::session(session_.id), [this] {
         if (open) open();
     });
 }

@@ -44,5 +44,22 @@ TEST(MessageText, MeasuresAgainWhenTheLinesChange) {
     }
 }
 
+// The size it asks for is the label's own measure at its longest line,
+// taken from the layout that found that line.
+TEST(MessageText, AsksForItsLongestLineAtTheHeightTheLabelMeasures) {
+    const std::pair<QString, double> cases[] = {
+        {QStringLiteral("ok"), 0},
+        {kWords, 0},
+        {QStringLiteral("Two lines:\n- `a.ts` **changed**\n- [docs](https://example.com) too"), 0},
+        {QStringLiteral("Spaced\nlines\nof words"), 3},
+    };
+    for (const auto& [markdown, spacing] : cases) {
+        SCOPED_TRACE(markdown.toStdString());
+        MessageText text(markdown, nullptr, spacing);
+        const QSize hint = text.sizeHint();
+        EXPECT_EQ(hint.height(), measured(text, hint.width()));
+    }
+}
+
 }  // namespace
 }  // namespace quillaro::app

@@ -18,6 +18,7 @@
 #include "app/panel/home_card.h"
 #include "app/panel/home_layout.h"
 #include "app/panel/home_page.h"
+#include "app/panel/page_coming.h"
 #include "app/panel/panel_card.h"
 #include "app/panel/scale_fade_effect.h"
 #include "app/panel/session_card.h"
@@ -455,6 +456,67 @@ TEST_F(HomeDashboardTest, ThePanelsHomeRouteShowsTheDashboardAndOpensPagesForwar
     EXPECT_EQ(homeRevealOrigin(Route::agents(), {440, 540}), QRectF(12, 4, 416, 231));
     EXPECT_EQ(homeRevealOrigin(Route::settings(), {440, 540}), QRectF(249, 245, 179, 283));
     EXPECT_EQ(homeRevealOrigin(Route::session(UUID::random()), {440, 540}), QRectF(12, 245, 227, 283));
+}
+
+TEST_F(HomeDashboardTest, APressedCardsPageIsBuiltWhileThePressPlaysAndGrowsAsBuilt) {
+    AppStore& s = open(true, true);
+    s.setDemoMode(true);
+    s.refresh();
+    FakeNavigator navigator;
+    PanelPages pages;
+    pages.home = homePage(s, navigator, [] { return true; }, {&clock, &scheduler, &gate, &clock});
+    pages.revealOrigin = homeRevealOrigin;
+    std::vector<UUID> built;
+    pages.chat = [&built](const UUID& chat, bool, QWidget* parent) {
+        built.push_back(chat);
+        return new QWidget(parent);
+    };
+    PanelCard panel(s, navigator, pages, PanelCard::Sources{.scheduler = &scheduler, .clock = &clock, .gate = &gate});
+    navigator.onChange = [&] { panel.stateChanged(); };
+    panel.resize(440, 540);
+    panel.show();
+    BentoHome* home = nullptr;
+    for (QWidget* child : panel.findChildren<QWidget*>())
+        if (!home) home = dynamic_cast<BentoHome*>(child);
+    ASSERT_NE(home, nullptr);
+    advance(*home, 1.0);
+    SessionCard& first = *home->sessions().cards().at(0);
+    const UUID chat = first.session().id;
+
+    QTest::mouseClick(&first, Qt::LeftButton, {}, first.rect().center());
+    EXPECT_EQ(navigator.route_, Route::home());
+    EXPECT_EQ(built, std::vector<UUID>{chat});
+    QWidget* page = panel.page();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->isVisible());  // laid out already
+    // Not seen yet, and every click still reaches the dashboard.
+    auto* fade = dynamic_cast<ScaleFadeEffect*>(panel.container()->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->opacity(), 0);
+    EXPECT_TRUE(panel.container()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_FALSE(panel.dashboard()->testAttribute(Qt::WA_TransparentForMouseEvents));
+
+    scheduler.advance(0.1);
+    EXPECT_EQ(navigator.route_, Route::session(chat));
+    EXPECT_EQ(panel.page(), page);  // grows as built, not built again
+    EXPECT_EQ(built.size(), 1u);
+    EXPECT_FALSE(panel.container()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(panel.page()->x(), 0);  // in place, no slide
+
+    // A press whose page never comes leaves nothing behind.
+    navigator.back();
+    scheduler.advance(1);
+    ASSERT_EQ(panel.page(), nullptr);
+    announcePage(home->card(2), Route::settings());
+    EXPECT_NE(panel.page(), nullptr);
+    scheduler.advance(1.01);
+    EXPECT_EQ(panel.page(), nullptr);
+    EXPECT_FALSE(panel.container()->isVisible());
+    // Another page than the one prepared grows in place too.
+    announcePage(home->card(2), Route::settings());
+    navigator.navigate(Route::agents(), true);
+    ASSERT_NE(panel.page(), nullptr);
+    EXPECT_EQ(panel.page()->x(), 0);
 }
 
 }  // namespace
