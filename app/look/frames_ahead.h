@@ -5,9 +5,9 @@
 // draws nor waits on the pool (a wake-up of the GUI thread on every frame).
 // The caller names each frame by a key (its time, its pose) and says which
 // comes next. A frame that was not drawn ahead (the scene changed course)
-// is drawn at once on the pool's thread and waited for, as PoolPicture does:
-// there a tall fill is not split over threads either.
-// Like a PoolPicture's scene, `draw` touches no QPixmap, font or widget,
+// is drawn at once on the pool's thread and waited for (drawOnPool): there
+// a tall fill is not split over threads either.
+// Like drawOnPool's, `draw` touches no QPixmap, font or widget,
 // and it runs while the GUI thread goes on: it reads only what it is handed
 // (the key and its own copies). Two pictures are kept for each of the last
 // two ratios painted at.
@@ -26,7 +26,7 @@
 #include "app/look/draw_in_bands.h"
 #include "app/look/kept_per_ratio.h"
 #include "app/look/picture.h"
-#include "app/look/pool_picture.h"
+#include "app/look/draw_on_pool.h"
 
 class QSemaphore;
 

@@ -9,7 +9,7 @@
 #include "app/look/draw_in_bands.h"
 #include "app/look/motion_gate.h"
 #include "app/look/picture.h"
-#include "app/look/pool_picture.h"
+#include "app/look/draw_on_pool.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
 #include "app/mascot/quiet_faces.h"
@@ -165,7 +165,7 @@ void Mascot::paintEvent(QPaintEvent*) {
     const qreal ratio = pictureRatio(painter);
     const QSizeF area = size();
     const QSize pixels = (area * ratio).toSize();
-    if (pixels.height() >= PoolPicture::splitRows) {
+    if (pixels.height() >= kPoolSplitRows) {
         // Tall enough for Qt to fan each of its fills out over threads: drawn
         // on its pool's thread, where they are done at once, while the face
         // waits for its next frame.

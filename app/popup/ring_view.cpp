@@ -11,7 +11,7 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
-#include "app/look/pool_picture.h"
+#include "app/look/draw_on_pool.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
 #include "app/popup/ring_card.h"
