@@ -2,12 +2,14 @@
 // drags and releases, and the Escape key, seen without grabbing the pointer
 // or the keyboard (X11: XInput2 raw events on the root window), so the other
 // program gets them too. Also the cursor's current picture, for the glow
-// drawn around it.
+// drawn around it, and a count of its changes, so that a picture taken once
+// serves until the display shows another.
 #pragma once
 
 #include <QImage>
 #include <QPointF>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -27,7 +29,10 @@ public:
     virtual bool start() = 0;
     virtual void stop() = 0;
     // The cursor's picture now, if the display tells.
-    virtual std::optional<Cursor> cursor() const = 0;
+    virtual std::optional<Cursor> cursor() = 0;
+    // How many times the display has shown another cursor picture: a picture
+    // taken stays the cursor's while this stays the same.
+    virtual uint64_t cursorChanges() const = 0;
 
     // Called on the GUI thread for each event away from the app's own windows
     // (Escape: while another program has the keyboard).

@@ -23,7 +23,7 @@ QColor glowColorOf(GlowColor color) {
 
 AlertPresenter::AlertPresenter(Parts parts)
     : parts_(std::move(parts)),
-      glow_(parts_.platform, parts_.glowView),
+      glow_(parts_.platform),
       chip_({parts_.platform, parts_.scheduler, parts_.chipView, parts_.keycaps, parts_.changed}) {}
 
 AlertPresenter::~AlertPresenter() {

@@ -5,7 +5,6 @@
 // borrows the glow for its opening.
 #pragma once
 
-#include <QImage>
 #include <QStringList>
 
 #include <functional>
@@ -30,7 +29,6 @@ public:
         Platform& platform;
         AppStore& store;
         Scheduler& scheduler;
-        std::function<QWidget*(const QImage& cursor)> glowView;
         std::function<QWidget*()> chipView;
         // The global shortcut's key caps, which the chip shows.
         std::function<QStringList()> keycaps;

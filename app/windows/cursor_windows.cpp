@@ -10,7 +10,6 @@
 #include "app/windows/alert_chip_view.h"
 #include "app/windows/image_preview.h"
 #include "app/windows/placeholder_views.h"
-#include "app/windows/pointer_glow_view.h"
 
 namespace quillaro::app {
 
@@ -23,7 +22,6 @@ CursorWindows::CursorWindows(Services services, Views views)
       alerts_({.platform = s_.platform,
                .store = s_.store,
                .scheduler = s_.scheduler,
-               .glowView = [this](const QImage& cursor) { return views_.glow(*this, cursor); },
                .chipView = [this] { return views_.chip(*this); },
                .keycaps = s_.keycaps,
                .changed = [this] { emit changed(); },
@@ -75,17 +73,6 @@ CursorWindows::CursorWindows(Services services, Views views)
         };
     if (!views_.session)
         views_.session = [](CursorWindows& w, const UUID& chat, QPointF) { return PlaceholderViews::session(w, chat); };
-    if (!views_.glow)
-        views_.glow = [](CursorWindows& w, const QImage& cursor) -> QWidget* {
-            auto* view = new PointerGlowView(cursor);
-            auto follow = [view, &w] {
-                view->setColor(w.glowColor());
-                view->setLit(w.glowLit());
-            };
-            QObject::connect(&w, &CursorWindows::changed, view, follow);
-            follow();
-            return view;
-        };
     connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
     if (s_.preview) {
         // A preview opened from a chat's window watches other programs too, popup or not.

@@ -5,8 +5,8 @@
 // ChatCommands (the chat actions and their notices). It holds what joins
 // them: the views it hands each window, the panel's keys and the one-line
 // outcome notice. The views inside the windows come from `Views`: the chip's
-// is the alert chip view and the glow's the pointer glow; the card and a
-// chat's window default to plain placeholders when none is given.
+// is the alert chip view; the card and a chat's window default to plain
+// placeholders when none is given. The glow's window keeps its own view.
 #pragma once
 
 #include <QColor>
@@ -80,7 +80,6 @@ public:
         std::function<QWidget*(CursorWindows&)> card;
         std::function<QWidget*(CursorWindows&)> chip;
         std::function<QWidget*(CursorWindows&, const UUID&, QPointF origin)> session;
-        std::function<QWidget*(CursorWindows&, const QImage& cursor)> glow;
     };
 
     CursorWindows(Services services, Views views = {});

@@ -25,6 +25,13 @@ QSize PointerGlowView::sizeHint() const {
     return {int(std::ceil(image.width())) + grow, int(std::ceil(image.height())) + grow};
 }
 
+void PointerGlowView::setCursorImage(const QImage& cursor) {
+    if (cursor == cursor_ && cursor.devicePixelRatio() == cursor_.devicePixelRatio()) return;
+    cursor_ = cursor;
+    layers_ = {};
+    update();
+}
+
 void PointerGlowView::setColor(const QColor& color) {
     if (color == color_) return;
     color_ = color;
@@ -35,6 +42,11 @@ void PointerGlowView::setColor(const QColor& color) {
 void PointerGlowView::setLit(bool lit) {
     if (this->lit() == lit) return;
     animator_.animate(lit_, lit ? 1 : 0, PointerGlow::change(lit));
+}
+
+void PointerGlowView::comeUp() {
+    animator_.set(lit_, 0);
+    animator_.animate(lit_, 1, PointerGlow::change(true));
 }
 
 // The cursor's shape in the glow colour, sixteen times around a small circle

@@ -19,8 +19,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // The arrow it surrounds (its owner sizes the view for it).
+    void setCursorImage(const QImage& cursor);
     void setColor(const QColor& color);
     void setLit(bool lit);
+    // Springs up from unlit, as a glow put up anew.
+    void comeUp();
     bool lit() const { return lit_.target() == 1; }
 
 protected:

@@ -6,36 +6,51 @@
 #include "app/base/first_frame_gate.h"
 #include "app/windows/placeholder_views.h"
 #include "app/windows/pointer_glow_look.h"
+#include "app/windows/pointer_glow_view.h"
 #include "app/windows/window_placement.h"
 
 namespace quillaro::app {
 
-PointerGlowWindow::PointerGlowWindow(Platform& platform, ViewFactory view)
-    : platform_(platform), view_(std::move(view)) {}
+PointerGlowWindow::PointerGlowWindow(Platform& platform) : platform_(platform) {}
 
 PointerGlowWindow::~PointerGlowWindow() { delete panel_.data(); }
 
-void PointerGlowWindow::show(const QColor& color) {
+const OutsideInput::Cursor& PointerGlowWindow::arrow() {
     // The halo is built at the display's ratio from a picture of that ratio:
     // the display's own picture is in device pixels, the plain arrow is drawn so.
     const qreal ratio = qApp->devicePixelRatio();
+    OutsideInput* outside = platform_.outside.get();
+    const uint64_t changes = outside ? outside->cursorChanges() : 0;
+    if (arrow_ && arrow_->ratio == ratio && arrow_->changes == changes) return arrow_->cursor;
     OutsideInput::Cursor cursor{PlaceholderViews::arrowCursor(ratio), QPointF(0, 0)};
-    if (auto current = platform_.outside ? platform_.outside->cursor() : std::nullopt) {
+    if (auto current = outside ? outside->cursor() : std::nullopt) {
         cursor = *current;
         cursor.image.setDevicePixelRatio(ratio);
         cursor.hotSpot /= ratio;
     }
+    arrow_ = Arrow{std::move(cursor), ratio, changes};
+    return arrow_->cursor;
+}
+
+void PointerGlowWindow::show(const QColor& color) {
+    const OutsideInput::Cursor& cursor = arrow();
     const QRectF frame =
         WindowPlacement::glowFrame(platform_.screens->pointer(), cursor.image.deviceIndependentSize(), cursor.hotSpot);
     makePanel();
-    panel_->setIgnoresMouse(true);
     panel_->setFrame(frame, platform_.screens->space());
     color_ = color;
     lit_ = true;
-    panel_->setContent(view_(cursor.image));
+    view_->setCursorImage(cursor.image);
+    view_->setColor(color);
+    view_->comeUp();
     panel_->show();
     panel_->raise();
     FirstFrameGate::shared().expect(panel_->windowHandle());
+}
+
+void PointerGlowWindow::setLit(bool lit) {
+    lit_ = lit;
+    if (view_) view_->setLit(lit);
 }
 
 void PointerGlowWindow::warm() { makePanel(); }
@@ -49,13 +64,14 @@ void PointerGlowWindow::makePanel() {
     if (QWindow* handle = panel_->windowHandle()) handle->setFlag(Qt::X11BypassWindowManagerHint, true);
     else panel_->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
     panel_->setIgnoresMouse(true);
+    view_ = new PointerGlowView(arrow().image);
+    panel_->setContent(view_);
 }
 
 void PointerGlowWindow::hide() {
     lit_ = false;
     if (!panel_) return;
     panel_->hide();
-    panel_->removeContent();
 }
 
 }  // namespace quillaro::app

@@ -1,25 +1,26 @@
 // PointerGlowWindow: the halo around the pointer's arrow, in a window of its
 // own that never takes a click. It shows while an alert flashes or the popup
-// opens; its owner lights and dims it and the view it hosts follows.
+// opens; its owner lights and dims it and the view it hosts follows. The
+// window and its view are made once and kept between glows, and the arrow's
+// picture is taken again only once the display has shown another cursor.
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QPointer>
 
-#include <functional>
+#include <cstdint>
+#include <optional>
 
 #include "app/platform/platform.h"
 #include "app/windows/cursor_panel.h"
 
 namespace quillaro::app {
 
+class PointerGlowView;
+
 class PointerGlowWindow {
 public:
-    // The glow's view around this picture of the arrow.
-    using ViewFactory = std::function<QWidget*(const QImage& cursor)>;
-
-    PointerGlowWindow(Platform& platform, ViewFactory view);
+    explicit PointerGlowWindow(Platform& platform);
     ~PointerGlowWindow();
     PointerGlowWindow(const PointerGlowWindow&) = delete;
     PointerGlowWindow& operator=(const PointerGlowWindow&) = delete;
@@ -28,20 +29,28 @@ public:
     // first frame is already springing up.
     void show(const QColor& color);
     void hide();
-    // Makes the window, hidden, for the first glow.
+    // Makes the window and its view, hidden, for the first glow.
     void warm();
 
     bool lit() const { return lit_; }
-    void setLit(bool lit) { lit_ = lit; }
+    void setLit(bool lit);
     QColor color() const { return color_; }
     CursorPanel* panel() const { return panel_; }
 
 private:
+    // The arrow's picture at the display's ratio, as last taken.
+    struct Arrow {
+        OutsideInput::Cursor cursor;
+        qreal ratio = 0;
+        uint64_t changes = 0;
+    };
+    const OutsideInput::Cursor& arrow();
     void makePanel();
 
     Platform& platform_;
-    ViewFactory view_;
     QPointer<CursorPanel> panel_;
+    QPointer<PointerGlowView> view_;
+    std::optional<Arrow> arrow_;
     bool lit_ = false;
     QColor color_;
 };

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace quillaro::app {
 
@@ -64,6 +65,26 @@ X11OutsideInput::X11OutsideInput() {
     if (!x11 || !x11->connection()) return;
     connection_ = x11->connection();
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    watchCursor();
+    watchInput();
+    if (xinputOpcode_ || xfixesEvent_) {
+        qGuiApp->installNativeEventFilter(this);
+        filtering_ = true;
+    }
+}
+
+void X11OutsideInput::watchCursor() {
+    const auto* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present) return;
+    Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 4, 0), nullptr), &std::free);
+    if (!version) return;
+    xfixesEvent_ = xfixes->first_event;
+    xcb_xfixes_select_cursor_input(connection_, root_, XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
+    askCursor();
+}
+
+void X11OutsideInput::watchInput() {
     const auto* xinput = xcb_get_extension_data(connection_, &xcb_input_id);
     if (!xinput || !xinput->present) return;
     Reply<xcb_input_xi_query_version_reply_t> version(
@@ -79,12 +100,12 @@ X11OutsideInput::X11OutsideInput() {
         }
         xcb_key_symbols_free(symbols);
     }
-    qGuiApp->installNativeEventFilter(this);
 }
 
 X11OutsideInput::~X11OutsideInput() {
     stop();
-    if (xinputOpcode_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
+    if (filtering_ && qGuiApp) qGuiApp->removeNativeEventFilter(this);
+    if (cursorAsked_) xcb_discard_reply(connection_, *cursorAsked_);
 }
 
 void X11OutsideInput::select(uint32_t mask) {
@@ -113,8 +134,14 @@ void X11OutsideInput::stop() {
 }
 
 bool X11OutsideInput::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (!watching_ || eventType != "xcb_generic_event_t") return false;
+    if (eventType != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
+    if (xfixesEvent_ && (event->response_type & 0x7f) == *xfixesEvent_ + XCB_XFIXES_CURSOR_NOTIFY) {
+        ++cursorChanges_;
+        askCursor();
+        return false;
+    }
+    if (!watching_) return false;
     if ((event->response_type & 0x7f) != XCB_GE_GENERIC) return false;
     auto* generic = reinterpret_cast<xcb_ge_generic_event_t*>(event);
     if (generic->extension != xinputOpcode_) return false;
@@ -151,15 +178,19 @@ bool X11OutsideInput::notify(std::optional<Event> event) {
     return false;
 }
 
-std::optional<OutsideInput::Cursor> X11OutsideInput::cursor() const {
-    if (!connection_) return std::nullopt;
-    const auto* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
-    if (!xfixes || !xfixes->present) return std::nullopt;
-    Reply<xcb_xfixes_query_version_reply_t> version(
-        xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 4, 0), nullptr), &std::free);
-    if (!version) return std::nullopt;
-    Reply<xcb_xfixes_get_cursor_image_reply_t> reply(
-        xcb_xfixes_get_cursor_image_reply(connection_, xcb_xfixes_get_cursor_image(connection_), nullptr), &std::free);
+void X11OutsideInput::askCursor() {
+    // Only the latest picture counts: an older request's reply is dropped.
+    if (cursorAsked_) xcb_discard_reply(connection_, *cursorAsked_);
+    cursorAsked_ = xcb_xfixes_get_cursor_image(connection_).sequence;
+    xcb_flush(connection_);
+}
+
+std::optional<OutsideInput::Cursor> X11OutsideInput::cursor() {
+    if (!xfixesEvent_) return std::nullopt;
+    if (!cursorAsked_) askCursor();
+    const xcb_xfixes_get_cursor_image_cookie_t asked{*std::exchange(cursorAsked_, std::nullopt)};
+    Reply<xcb_xfixes_get_cursor_image_reply_t> reply(xcb_xfixes_get_cursor_image_reply(connection_, asked, nullptr),
+                                                     &std::free);
     if (!reply || reply->width == 0 || reply->height == 0) return std::nullopt;
     const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
     QImage image(reply->width, reply->height, QImage::Format_ARGB32_Premultiplied);

@@ -2,10 +2,13 @@
 // selected on the root window (seen whatever window is under the pointer or
 // has the keyboard, without any grab), with presses over the app's own
 // windows and keys typed into them dropped; and the cursor's picture from
-// XFixes.
+// XFixes, asked for as soon as XFixes reports a new one, so that its reply
+// is at hand when the glow wants it.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+
+#include <optional>
 
 #include "app/platform/outside_input.h"
 
@@ -20,14 +23,19 @@ public:
 
     bool start() override;
     void stop() override;
-    std::optional<Cursor> cursor() const override;
+    std::optional<Cursor> cursor() override;
+    uint64_t cursorChanges() const override { return cursorChanges_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void watchCursor();
+    void watchInput();
     void select(uint32_t mask);
     // Reports the event, if any; never consumes the X event.
     bool notify(std::optional<Event> event);
+    // Asks for the cursor's picture; its reply is taken by cursor().
+    void askCursor();
 
     xcb_connection_t* connection_ = nullptr;
     uint8_t escapeKeycode_ = 0;
@@ -35,6 +43,12 @@ private:
     uint8_t xinputOpcode_ = 0;
     bool watching_ = false;
     bool leftDown_ = false;
+    bool filtering_ = false;
+    // XFixes's first event code, when it tells of cursor changes.
+    std::optional<uint8_t> xfixesEvent_;
+    uint64_t cursorChanges_ = 0;
+    // The request for the cursor's picture whose reply is still to be taken.
+    std::optional<unsigned int> cursorAsked_;
 };
 
 }  // namespace quillaro::app

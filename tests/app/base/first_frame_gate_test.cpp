@@ -69,5 +69,32 @@ TEST(FirstFrameGate, WorkGoesOnWhenTheWindowNeverDrawsOrHides) {
     EXPECT_TRUE(ranAtOnce);
 }
 
+// A window already on screen repaints once the window just shown has drawn
+// (here, never: at the gate's deadline), its repaint held, not lost.
+TEST(FirstFrameGate, AnotherWindowsRepaintWaitsForTheFirstFrame) {
+    FirstFrameGate& gate = FirstFrameGate::shared();
+    CountedPaints shown;
+    shown.resize(40, 40);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.paints > 0; }, 5000));
+    QTest::qWait(20);  // whatever else its showing drew
+
+    // A window that will not draw: made, never mapped.
+    CountedPaints coming;
+    coming.resize(40, 40);
+    coming.winId();
+    gate.expect(coming.windowHandle());
+    const int before = shown.paints;
+    shown.update();
+    QTest::qWait(FirstFrameGate::kLongestWaitMs / 2);
+    EXPECT_EQ(shown.paints, before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.paints > before; }, 5000));
+    // Free again, a repaint waits for nothing.
+    const int after = shown.paints;
+    shown.update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.paints > after; }, FirstFrameGate::kLongestWaitMs / 2));
+}
+
 }  // namespace
 }  // namespace quillaro::app

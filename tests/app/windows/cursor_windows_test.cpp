@@ -596,6 +596,48 @@ TEST_F(WindowsTest, AChipClickWithThePopupPinnedOpensTheChatsWindow) {
     EXPECT_TRUE(windows->popupVisible());
 }
 
+// The glow keeps its window and its view from one glow to the next, and takes
+// the pointer's picture again only once the display has shown another cursor:
+// alerts and the popup's opening around one arrow take it once.
+TEST_F(WindowsTest, TheGlowKeepsItsViewAndTakesThePointersPictureAgainOnlyAfterTheCursorChanged) {
+    const auto arrow = [](int width, int height) {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        return OutsideInput::Cursor{image, QPointF(2, 3)};
+    };
+    // The glow's window around an arrow of this size.
+    const auto around = [](int width, int height) {
+        const int grown = int(2 * WindowPlacement::glowGrowth);
+        return QSize(width + grown, height + grown);
+    };
+    fake.outside->changeCursor(arrow(16, 24));
+    windows->glowOnly(quillaro::GlowColor::amber);
+    ASSERT_TRUE(windows->glow() && windows->glow()->isVisible());
+    QWidget* view = windows->glow()->content();
+    ASSERT_TRUE(view);
+    advance(2);
+    ASSERT_FALSE(windows->glow()->isVisible());
+    windows->open(CardKind::spotlight, Route::home());
+    EXPECT_TRUE(windows->glow()->isVisible());
+    advance(2);
+    windows->dismissPopup(false);
+    advance(1);
+    windows->glowOnly(quillaro::GlowColor::blue);
+    EXPECT_TRUE(windows->glow()->isVisible());
+    EXPECT_EQ(fake.outside->cursorsTaken, 1);
+    EXPECT_EQ(windows->glow()->content(), view);
+    EXPECT_EQ(windows->glow()->size(), around(16, 24));
+    advance(2);
+
+    fake.outside->changeCursor(arrow(32, 40));
+    windows->glowOnly(quillaro::GlowColor::amber);
+    EXPECT_EQ(fake.outside->cursorsTaken, 2);
+    EXPECT_EQ(windows->glow()->content(), view);
+    // The window and the halo it hosts surround the new arrow.
+    EXPECT_EQ(windows->glow()->size(), around(32, 40));
+    EXPECT_EQ(view->sizeHint(), around(32, 40));
+}
+
 TEST_F(WindowsTest, ThePopupTakesNoGlowDuringItsIntroAndAFinishedDemoShowsNoChip) {
     windows->open(CardKind::spotlight, Route::home());
     windows->glowOnly(quillaro::GlowColor::red);

@@ -1,5 +1,6 @@
 // The platform's X11 parts on a real X server: the pointer in the placement
-// space, floating windows on every desktop, other programs' windows.
+// space and the cursor's picture, floating windows on every desktop, other
+// programs' windows.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,9 +11,12 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <tuple>
 
 #include "app/platform/linux/qt_screens.h"
+#include "app/platform/linux/x11_outside_input.h"
 #include "app/platform/linux/x11_window_system.h"
 #include "app_support/quillaro_process.h"
 
@@ -37,6 +41,31 @@ TEST(X11Platform, ThePointerInThePlacementSpace) {
     // y grows upward from the bottom of the primary screen.
     EXPECT_TRUE(QTest::qWaitFor([&] { return screens.pointer() == QPointF(300, 700); }, 20000))
         << screens.pointer().x() << "," << screens.pointer().y();
+}
+
+// The cursor's picture is the one the display shows, and the display's word
+// that it shows another (the pointer gone onto a window of another cursor)
+// is counted, so that a picture taken serves until then.
+TEST(X11Platform, TheCursorsPictureAndItsChangesAreTheDisplays) {
+    X11OutsideInput input;
+    QWidget window;
+    window.setCursor(Qt::CrossCursor);
+    window.setGeometry(600, 300, 200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The picture once the display has said it shows another, the pointer moved there.
+    const auto pictureAt = [&](int x, int y) -> std::optional<QImage> {
+        const uint64_t changes = input.cursorChanges();
+        run({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+        if (!QTest::qWaitFor([&] { return input.cursorChanges() > changes; }, 20000)) return std::nullopt;
+        auto cursor = input.cursor();
+        return cursor ? std::optional(cursor->image) : std::nullopt;
+    };
+    const auto over = pictureAt(700, 350);
+    const auto away = pictureAt(100, 100);
+    ASSERT_TRUE(over && away);
+    EXPECT_NE(*over, *away);
+    EXPECT_EQ(pictureAt(650, 320), over);
 }
 
 TEST(X11Platform, AFloatingWindowShowsOnEveryDesktopOutOfTheTaskBarWithoutTakingTheKeyboard) {
