@@ -113,6 +113,19 @@ protected:
         return dynamic_cast<AgentsIllustration*>(view) || dynamic_cast<SessionCard*>(view);
     }
 
+    // Shows `panel` at its size, following `navigator`, and gives its home
+    // page once that has entered; null if the panel shows none.
+    BentoHome* showHome(PanelCard& panel, FakeNavigator& navigator) {
+        navigator.onChange = [&panel] { panel.stateChanged(); };
+        panel.resize(440, 540);
+        panel.show();
+        BentoHome* home = nullptr;
+        for (QWidget* child : panel.findChildren<QWidget*>())
+            if (!home) home = dynamic_cast<BentoHome*>(child);
+        if (home) advance(*home, 1.0);
+        return home;
+    }
+
     std::string stuck;
     MotionGate gate{[](const QWidget&) { return false; }, 200};
     std::vector<Route::Page> opened;
@@ -437,14 +450,8 @@ TEST_F(HomeDashboardTest, ThePanelsHomeRouteShowsTheDashboardAndOpensPagesForwar
     pages.home = homePage(s, navigator, [] { return true; }, sources);
     pages.revealOrigin = homeRevealOrigin;
     PanelCard panel(s, navigator, pages, PanelCard::Sources{.scheduler = &scheduler, .clock = &clock, .gate = &gate});
-    navigator.onChange = [&] { panel.stateChanged(); };
-    panel.resize(440, 540);
-    panel.show();
-    BentoHome* home = nullptr;
-    for (QWidget* child : panel.findChildren<QWidget*>())
-        if (!home) home = dynamic_cast<BentoHome*>(child);
+    BentoHome* home = showHome(panel, navigator);
     ASSERT_NE(home, nullptr);
-    advance(*home, 1.0);
     EXPECT_TRUE(home->appeared());
 
     BentoCard& agents = home->card(0);
@@ -472,14 +479,8 @@ TEST_F(HomeDashboardTest, APressedCardsPageIsBuiltWhileThePressPlaysAndGrowsAsBu
         return new QWidget(parent);
     };
     PanelCard panel(s, navigator, pages, PanelCard::Sources{.scheduler = &scheduler, .clock = &clock, .gate = &gate});
-    navigator.onChange = [&] { panel.stateChanged(); };
-    panel.resize(440, 540);
-    panel.show();
-    BentoHome* home = nullptr;
-    for (QWidget* child : panel.findChildren<QWidget*>())
-        if (!home) home = dynamic_cast<BentoHome*>(child);
+    BentoHome* home = showHome(panel, navigator);
     ASSERT_NE(home, nullptr);
-    advance(*home, 1.0);
     SessionCard& first = *home->sessions().cards().at(0);
     const UUID chat = first.session().id;
 
