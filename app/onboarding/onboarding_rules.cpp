@@ -59,6 +59,12 @@ CardLook cardLook(double shown, double closing) {
             closing > 0, 10 * (1 - std::clamp(shown, 0.0, 1.0))};
 }
 
+bool cardAtRest(const CardLook& look, QSizeF size) {
+    const double reach = std::abs(look.scale - 1) * std::max(size.width(), size.height()) / 2;
+    // Opaque, it is in focus too: the blur fades as it appears.
+    return look.opacity > 0.999 && reach <= 0.5;
+}
+
 double recordingPulse(double sinceShown) {
     static const Animation breath = Animation::easeInOut(0.8);
     if (sinceShown <= 0) return 0;

@@ -41,6 +41,10 @@ struct CardLook {
     double blur;        // points; the hidden card is out of focus, closing or not
 };
 CardLook cardLook(double shown, double closing);
+// Whether a card of `size` points shows as it rests: opaque (so in focus) and
+// its edges within half a point of their place (a device pixel at ratio 2),
+// as a spring's last overshoot leaves it.
+bool cardAtRest(const CardLook& look, QSizeF size);
 
 enum class ButtonStyle { primary, secondary, quiet };
 struct SlotButton {

@@ -185,7 +185,7 @@ void OnboardingView::layoutCard() {
     card_->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
     auto look = onboarding::cardLook(shown_.value(now), closing_.value(now));
     // At rest the card paints itself; growing or shrinking it is drawn as a picture.
-    bool atRest = std::abs(look.scale - 1) < 0.001 && look.opacity > 0.999;
+    bool atRest = onboarding::cardAtRest(look, size);
     pictured_ = atRest ? std::nullopt : std::optional(look);
     card_->setVisible(atRest);
     update();

@@ -173,6 +173,20 @@ TEST(OnboardingRules, CardGrowsInAndShrinksAwayTowardTheAnchor) {
     }
 }
 
+// The reveal's spring overshoots by up to 0.2 %: less than half a point at
+// the card's edges, where it rests rather than being drawn as a picture.
+TEST(OnboardingRules, TheCardRestsOnceOpaqueSharpAndWithinHalfAPointOfItsPlace) {
+    struct Case {
+        double shown, closing;
+        QSizeF size;
+        bool atRest;
+    };
+    for (auto c : {Case{1, 0, {540, 372}, true}, Case{1.02, 0, {540, 372}, true}, Case{1.03, 0, {540, 372}, false},
+                   Case{1.02, 0, {1000, 300}, false}, Case{0.99, 0, {540, 372}, false}, Case{0.998, 0, {540, 372}, false},
+                   Case{1, 0.002, {540, 372}, false}})
+        EXPECT_EQ(cardAtRest(cardLook(c.shown, c.closing), c.size), c.atRest) << c.shown << " " << c.closing;
+}
+
 TEST(OnboardingRules, RecordingPillBreathesInAndOutEvery1600Ms) {
     const Animation curve = Animation::easeInOut(0.8);
     struct Case {

@@ -203,6 +203,10 @@ TEST(OnboardingView, TheCardComesIntoFocusAsItGrowsIn) {
         jump = std::max(jump, std::abs(qAlpha(drawn.pixel(x, y + 1)) - qAlpha(drawn.pixel(x, y))));
     EXPECT_LT(jump, 6);
 
+    // Its spring's overshoot moves its edges by less than half a point: it rests meanwhile.
+    ASSERT_GT(Animation::spring(0.62, 0.78).progress(0.5), 1.015);
+    f.at(0.02 + 0.5);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !view.cardPicture() && view.card()->isVisible(); }, 5000));
     f.at(3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.cardPicture(); }, 5000));
 }
