@@ -78,6 +78,9 @@ void Mascot::nextFrame() {
 }
 
 void Mascot::setMood(MascotMood mood) {
+    // The same mood again keeps the frames on their beat: a frame drawn
+    // ahead for the next tick is still the one shown.
+    if (mood == timeline_.mood()) return;
     timeline_.setMood(mood, now());
     restartFrames();
 }

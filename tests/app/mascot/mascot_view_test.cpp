@@ -126,6 +126,20 @@ TEST_F(MascotView, ReduceMotionStillQuietFacesAndHidingStopTheFrames) {
     expectFramesKeepComing(*face);
 }
 
+// An owner may set the mood on each of its own frames: the mood it already
+// has leaves the face's frames as they are (on their beat, no extra frame).
+TEST_F(MascotView, OnlyANewMoodRestartsTheFrames) {
+    auto face = runningFace();
+    face->setStill(true);
+    expectNoFrames(*face);
+    const int before = face->framesPainted();
+    face->setMood(MascotMood::watching);
+    QTest::qWait(150);
+    EXPECT_EQ(face->framesPainted(), before);
+    face->setMood(MascotMood::asleep);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return face->framesPainted() > before; }, 5000));
+}
+
 TEST_F(MascotView, FacesInsideAQuietContainerHoldStill) {
     QWidget container;
     container.resize(100, 100);
