@@ -62,11 +62,14 @@ QImage CardShadow::build(QSizeF card, double radius, qreal ratio) {
     return picture;
 }
 
-void CardShadow::paint(QPainter& painter, const QRectF& card, double radius, qreal ratio) {
+const QImage& CardShadow::picture(QSizeF size, double radius, qreal ratio) {
     Kept& kept = kept_.at(ratio);
-    if (kept.picture.isNull() || kept.size != card.size() || kept.radius != radius)
-        kept = {build(card.size(), radius, ratio), card.size(), radius};
-    const QImage& picture = kept.picture;
+    if (kept.picture.isNull() || kept.size != size || kept.radius != radius) kept = {build(size, radius, ratio), size, radius};
+    return kept.picture;
+}
+
+void CardShadow::paint(QPainter& painter, const QRectF& card, double radius, qreal ratio) {
+    const QImage& picture = this->picture(card.size(), radius, ratio);
     // Only the ring around the card: inside its corners the picture is clear
     // (with a pixel to spare for a smooth scaling's reach).
     const QPointF origin = card.topLeft() - QPointF(kMargin, kMargin);

@@ -19,6 +19,8 @@ class CardShadow {
 public:
     // Paints the shadows of the rounded card `card` (corner radius `radius`).
     void paint(QPainter& painter, const QRectF& card, double radius, qreal ratio);
+    // The shadows' picture for a card of `size` at `ratio`, as paint() copies it.
+    const QImage& picture(QSizeF size, double radius, qreal ratio);
 
 private:
     struct Kept {

@@ -20,7 +20,6 @@
 #include "app/onboarding/onboarding_intro.h"
 #include "app/onboarding/onboarding_rules.h"
 #include "app/onboarding/ready_beat.h"
-#include "app/onboarding/soft_render.h"
 
 namespace quillaro::app {
 
@@ -73,7 +72,8 @@ OnboardingView::OnboardingView(OnboardingModel& model, Parts parts, QWidget* par
     : QWidget(parent), model_(model), parts_(std::move(parts)), animator_(this, &parts_.clock),
       width_(onboarding::cardSize(model.step()).width()), height_(onboarding::cardSize(model.step()).height()),
       shown_(model.cardShown()), closing_(model.closing()), eyes_(model.eyesOpen()),
-      fromSpot_(onboarding::mascotSpot(model.step())), placedSpot_(fromSpot_) {
+      fromSpot_(onboarding::mascotSpot(model.step())), placedSpot_(fromSpot_),
+      entering_(shadow_, kCardRadius, onboarding::cardLook(0, 0).blur) {
     setFixedSize(onboarding::kWindowSize.toSize());
     setFocusPolicy(Qt::StrongFocus);
     card_ = new GlassCard(this);
@@ -183,10 +183,18 @@ void OnboardingView::layoutCard() {
     auto now = animator_.now();
     QSize size(static_cast<int>(std::lround(width_.value(now))), static_cast<int>(std::lround(height_.value(now))));
     card_->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
-    auto look = onboarding::cardLook(shown_.value(now), closing_.value(now));
+    // While it grows or shrinks, its look is that of the frames' beat, 60 a
+    // second, so that the frame drawn ahead for the next tick is the one shown.
+    const bool moving = shown_.moving(now) || closing_.moving(now);
+    const double beat = std::round(now * 60);
+    const auto lookAt = [&](double t) { return onboarding::cardLook(shown_.value(t), closing_.value(t)); };
+    const auto look = lookAt(moving ? beat / 60 : now);
     // At rest the card paints itself; growing or shrinking it is drawn as a picture.
-    bool atRest = onboarding::cardAtRest(look, size);
+    const bool atRest = onboarding::cardAtRest(look, size);
     pictured_ = atRest ? std::nullopt : std::optional(look);
+    nextPictured_.reset();
+    if (const auto next = lookAt((beat + 1) / 60); !atRest && moving && !onboarding::cardAtRest(next, size)) nextPictured_ = next;
+    if (atRest && card_->isHidden()) entering_.drop();
     card_->setVisible(atRest);
     update();
     if (beat_) {
@@ -272,11 +280,13 @@ void OnboardingView::showEvent(QShowEvent* event) {
 void OnboardingView::prepareCard(qreal ratio) {
     if (std::find(preparedRatios_.begin(), preparedRatios_.end(), ratio) != preparedRatios_.end()) return;
     preparedRatios_.push_back(ratio);
-    QImage spot(1, 1, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&spot);
-    shadow_.paint(p, card_->geometry(), kCardRadius, ratio);
-    soft_.render(*card_, onboarding::cardLook(0, 0).blur, ratio);
-    soft_.render(*card_, 0, ratio);
+    entering_.warm(*card_, ratio, onboarding::cardLook(0, 0).blur);
+}
+
+EnteringCard::Look OnboardingView::enteringLook(const onboarding::CardLook& look) const {
+    const QRectF box = card_->geometry();
+    const QPointF unit = look.towardAnchor ? model_.closeAnchor() : QPointF(0.5, 0.5);
+    return {look, QPointF(box.left() + unit.x() * box.width(), box.top() + unit.y() * box.height())};
 }
 
 void OnboardingView::paintEvent(QPaintEvent*) {
@@ -289,24 +299,16 @@ void OnboardingView::paintEvent(QPaintEvent*) {
     }
     if (pictured_->opacity < 0.001) {
         // Not in sight yet (behind the intro): painted at a ratio the window
-        // did not show at (a grab), it is made ready for that one.
+        // did not show at (a grab), it is made ready for that one, and its
+        // first frame in sight is drawn ahead.
         prepareCard(ratio);
+        if (nextPictured_ && nextPictured_->opacity >= 0.001)
+            entering_.prepare(*card_, ratio, enteringLook(*nextPictured_));
         return;
     }
-    // Only what the card paints: its rounded corners stay clear. Out of
-    // focus, it spreads past its edges.
-    soft_.render(*card_, pictured_->blur, ratio);
-    // Smooth: scaled in bands, the pictures would otherwise leave a row out between two.
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.setOpacity(pictured_->opacity);
-    QRectF box = card_->geometry();
-    QPointF unit = pictured_->towardAnchor ? model_.closeAnchor() : QPointF(0.5, 0.5);
-    QPointF anchor(box.left() + unit.x() * box.width(), box.top() + unit.y() * box.height());
-    p.translate(anchor);
-    p.scale(pictured_->scale, pictured_->scale);
-    p.translate(-anchor);
-    shadow_.paint(p, box, kCardRadius, ratio);
-    drawInBands(p, soft_.area().translated(box.topLeft()), soft_.picture());
+    std::optional<EnteringCard::Look> next;
+    if (nextPictured_) next = enteringLook(*nextPictured_);
+    entering_.paint(p, *card_, enteringLook(*pictured_), next);
 }
 
 bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {

@@ -17,7 +17,7 @@
 #include "app/onboarding/onboarding_model.h"
 #include "app/onboarding/onboarding_rules.h"
 #include "app/onboarding/shortcut_beat.h"
-#include "app/onboarding/soft_render.h"
+#include "app/onboarding/entering_card.h"
 
 namespace quillaro::app {
 
@@ -70,6 +70,7 @@ private:
     void watchPointer(QWidget* widget);
     void dropLeaving();
     void prepareCard(qreal ratio);
+    EnteringCard::Look enteringLook(const quillaro::app::onboarding::CardLook& look) const;
 
     quillaro::app::OnboardingModel& model_;
     Parts parts_;
@@ -82,8 +83,10 @@ private:
     QWidget* card_;
     // The card as a picture while it grows in or shrinks away, else none.
     std::optional<quillaro::app::onboarding::CardLook> pictured_;
+    // Its look a frame later, if it is still a picture then.
+    std::optional<quillaro::app::onboarding::CardLook> nextPictured_;
     CardShadow shadow_;
-    SoftRender soft_;
+    EnteringCard entering_;
     std::vector<qreal> preparedRatios_;  // the card's pictures are made for these
     QWidget* beat_ = nullptr;
     QPointer<QWidget> leaving_;

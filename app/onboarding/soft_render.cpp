@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/onboarding/soft_focus.h"
 
@@ -11,38 +11,40 @@ namespace quillaro::app {
 
 namespace {
 
-// The blur works on a copy this many times smaller than its radius in
-// pixels, and never less than half size (see softFocus).
-constexpr qreal kShrinkPerRadius = 0.5;
-constexpr qreal kLeastShrink = 2;
+bool samePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return false;
+    const size_t bytes = size_t(a.width()) * 4;
+    for (int y = 0; y < a.height(); ++y)
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), bytes) != 0) return false;
+    return true;
+}
 
 }  // namespace
 
-void SoftRender::render(QWidget& widget, qreal blur, qreal ratio) {
-    const qreal radius = blur * ratio;
-    const bool blurred = radius >= 1;
-    const qreal margin = blurred ? std::ceil(1.5 * blur) : 0;
-    area_ = QRectF(-margin, -margin, widget.width() + 2 * margin, widget.height() + 2 * margin);
-    // A blur keeps no detail as fine as a logical pixel: rendered at one
-    // device pixel per logical pixel at most, and lower by halves as far as
-    // the blur's own reduction would go, leaving it at least its least shrink.
-    qreal fraction = 1;
-    if (blurred) {
-        fraction = std::max<qreal>(1, ratio);
-        while (4 * fraction <= std::max(kLeastShrink, kShrinkPerRadius * radius)) fraction *= 2;
-    }
-    const qreal at = ratio / fraction;
-    const QSize pixels = (area_.size() * at).toSize();
-    // Made once for the whole resolution, so that the frames coming into focus find it ready.
-    const QSize most = (area_.size() * ratio).toSize();
-    if (canvas_.width() < most.width() || canvas_.height() < most.height())
-        canvas_ = QImage(most.expandedTo(canvas_.size()), QImage::Format_ARGB32_Premultiplied);
-    rendered_ = QImage(canvas_.bits(), pixels.width(), pixels.height(), canvas_.bytesPerLine(),
-                       QImage::Format_ARGB32_Premultiplied);
-    rendered_.setDevicePixelRatio(at);
-    rendered_.fill(Qt::transparent);
-    widget.render(&rendered_, QPoint(int(margin), int(margin)), {}, QWidget::DrawChildren);
-    blurred_ = blurred ? softFocusReduced(rendered_, radius / fraction) : QImage();
+const SoftRender::Picture& SoftRender::render(QWidget& widget, qreal blur, qreal ratio) {
+    const bool soft = blur * ratio >= 1;
+    const qreal at = soft ? 1 : ratio;
+    Kept& kept = kept_[{at, soft}];
+    if (kept.frame == frame_) return kept.picture;
+    kept.frame = frame_;
+    // The room stays the widest blur's while out of focus, so that the
+    // picture stays the same as the blur changes.
+    const qreal margin = soft ? std::ceil(1.5 * mostBlur_) : 0;
+    const QRectF area(-margin, -margin, widget.width() + 2 * margin, widget.height() + 2 * margin);
+    const QSize pixels = (area.size() * at).toSize();
+    if (canvas_.width() < pixels.width() || canvas_.height() < pixels.height())
+        canvas_ = QImage(pixels.expandedTo(canvas_.size()), QImage::Format_ARGB32_Premultiplied);
+    QImage rendered(canvas_.bits(), pixels.width(), pixels.height(), canvas_.bytesPerLine(),
+                    QImage::Format_ARGB32_Premultiplied);
+    rendered.setDevicePixelRatio(at);
+    rendered.fill(Qt::transparent);
+    widget.render(&rendered, QPoint(int(margin), int(margin)), {}, QWidget::DrawChildren);
+    if (!samePixels(rendered, kept.picture.image)) kept.picture = {rendered.copy(), area, ++versions_};
+    return kept.picture;
+}
+
+QImage SoftRender::blurred(const Picture& picture, qreal blur) {
+    return softFocusReduced(picture.image, blur * picture.image.devicePixelRatio());
 }
 
 }  // namespace quillaro::app

@@ -186,8 +186,10 @@ TEST(OnboardingView, TheCardComesIntoFocusAsItGrowsIn) {
     auto& view = f.view();
     view.show();
     f.model->begin();
-    f.at(0.02 + 0.12);  // the reveal's spring began at 0.02 s
-    const double shown = Animation::spring(0.62, 0.78).progress(0.12);
+    // The card's frames keep a beat of 60 a second: 0.14 s shows the eighth.
+    // The reveal's spring began at 0.02 s.
+    f.at(0.14);
+    const double shown = Animation::spring(0.62, 0.78).progress(8.0 / 60 - 0.02);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return view.cardPicture() && std::abs(view.cardPicture()->blur - 10 * (1 - shown)) < 1e-5; }, 5000));
     EXPECT_NEAR(view.cardPicture()->scale, 0.92 + 0.08 * shown, 1e-5);
@@ -209,6 +211,29 @@ TEST(OnboardingView, TheCardComesIntoFocusAsItGrowsIn) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.cardPicture() && view.card()->isVisible(); }, 5000));
     f.at(3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !view.cardPicture(); }, 5000));
+}
+
+// The card's picture is kept and blurred a frame ahead while it stays the
+// same: a change in it as it comes in (the sound turned off) shows at once.
+TEST(OnboardingView, ACardThatChangesAsItComesInShowsTheChange) {
+    ViewFixture f;
+    auto& view = f.view();
+    view.show();
+    f.model->begin();
+    f.at(0.25);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.cardPicture() && view.cardPicture()->opacity > 0.5; }, 5000));
+    ASSERT_GT(view.cardPicture()->blur, 1);
+    renderAt(view, 2);  // a frame, which blurs the next ahead
+    const QImage before = renderAt(view, 2);
+    f.model->toggleSound();
+    const QImage after = renderAt(view, 2);
+    const QRect card = view.card()->geometry();
+    const QRect button(2 * (card.right() - 44), 2 * (card.top() + 10), 2 * 34, 2 * 34);
+    int changed = 0;
+    for (int y = button.top(); y <= button.bottom(); ++y)
+        for (int x = button.left(); x <= button.right(); ++x)
+            changed += std::abs(qGray(before.pixel(x, y)) - qGray(after.pixel(x, y))) > 4;
+    EXPECT_GT(changed, 40);
 }
 
 TEST(OnboardingView, LetsGoComesInFromBelowSmallAndClearWithItsGlow) {
