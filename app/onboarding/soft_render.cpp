@@ -27,6 +27,16 @@ const SoftRender::Picture& SoftRender::render(QWidget& widget, qreal blur, qreal
     Kept& kept = kept_[{at, soft}];
     if (kept.frame == frame_) return kept.picture;
     kept.frame = frame_;
+    // In focus at a ratio past 1, the widget is looked at one device pixel
+    // per point for a change (a quarter of the pixels): the full picture is
+    // rendered again only when that one changed. A change finer than a point
+    // shows a few frames later, when the card rests.
+    std::optional<int> seen;
+    if (!soft && ratio > 1) {
+        seen = render(widget, blur, 1).version;
+        if (!kept.picture.image.isNull() && kept.seen == seen) return kept.picture;
+        kept.seen = seen;
+    }
     // The room stays the widest blur's while out of focus, so that the
     // picture stays the same as the blur changes.
     const qreal margin = soft ? std::ceil(1.5 * mostBlur_) : 0;
@@ -39,7 +49,7 @@ const SoftRender::Picture& SoftRender::render(QWidget& widget, qreal blur, qreal
     rendered.setDevicePixelRatio(at);
     rendered.fill(Qt::transparent);
     widget.render(&rendered, QPoint(int(margin), int(margin)), {}, QWidget::DrawChildren);
-    if (!samePixels(rendered, kept.picture.image)) kept.picture = {rendered.copy(), area, ++versions_};
+    if (seen || !samePixels(rendered, kept.picture.image)) kept.picture = {rendered.copy(), area, ++versions_};
     return kept.picture;
 }
 

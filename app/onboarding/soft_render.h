@@ -5,13 +5,15 @@
 // in focus, at the painter's ratio. Each frame renders it and keeps the
 // picture only when it differs from the last one at that resolution: a
 // picture that stays keeps its version, so a frame drawn from it ahead of
-// time is still right.
+// time is still right. In focus at a ratio past 1, the change is looked for
+// at one pixel per point.
 #pragma once
 
 #include <QImage>
 #include <QRectF>
 
 #include <map>
+#include <optional>
 #include <utility>
 
 class QWidget;
@@ -47,6 +49,7 @@ private:
     struct Kept {
         Picture picture;
         int frame = -1;  // the frame it was last rendered in
+        std::optional<int> seen;  // the version of the look at one pixel per point it was rendered for
     };
     std::map<std::pair<qreal, bool>, Kept> kept_;  // by resolution and room for a blur
     int versions_ = 0;
