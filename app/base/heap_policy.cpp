@@ -6,6 +6,7 @@ namespace quillaro::app {
 
 namespace {
 constexpr int kFixedThreshold = 128 * 1024;  // the allocator's own starting value
+constexpr int kFreeAtTop = 1 << 20;
 }  // namespace
 
 void returnFreedMemoryPromptly() {
@@ -22,5 +23,7 @@ void returnFreedMemoryPromptly() {
 }
 
 void giveBackFreedMemory() { malloc_trim(0); }
+
+void keepLittleFreeAtTop() { mallopt(M_TRIM_THRESHOLD, kFreeAtTop); }
 
 }  // namespace quillaro::app

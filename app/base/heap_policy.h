@@ -13,4 +13,10 @@ void returnFreedMemoryPromptly();
 // from frame to frame; what was freed between them is given back here.
 void giveBackFreedMemory();
 
+// From the end of the service's start on, what lies free at the heap's top
+// goes back once it passes 1 MiB. A long history's start leaves the heap
+// keeping 8 MiB there for its burst's next block; the app's own bursts (a
+// page built, its pictures) come one at a time.
+void keepLittleFreeAtTop();
+
 }  // namespace quillaro::app

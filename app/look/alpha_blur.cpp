@@ -73,6 +73,7 @@ void transpose(const std::vector<float>& in, std::vector<float>& out, int length
 }
 
 std::atomic<int> blurs = 0;
+thread_local bool keeping = true;  // no ShadowsLeftUnkept lasts on this thread
 
 }  // namespace
 
@@ -100,6 +101,10 @@ QImage blurAlphaMask(const QImage& mask, qreal radius) {
 }
 
 int shapesBlurred() { return blurs; }
+
+ShadowsLeftUnkept::ShadowsLeftUnkept() : before_(keeping) { keeping = false; }
+
+ShadowsLeftUnkept::~ShadowsLeftUnkept() { keeping = before_; }
 
 namespace {
 
@@ -132,6 +137,7 @@ public:
         return nullptr;
     }
     void keep(const ShadowKey& key, const Extra& extra, const QImage& picture) {
+        if (!keeping) return;
         constexpr size_t kKept = 64;
         kept_.insert(kept_.begin(), Entry{key, extra, picture});
         qsizetype bytes = 0;

@@ -26,4 +26,19 @@ int shapesBlurred();
 // at the device's resolution.
 void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius, QPointF offset);
 
+// While one lasts, the shadows this thread paints are not kept for its next
+// frames: for a caller that keeps the picture it paints them into, whose
+// pixels would otherwise be held twice (a dashboard card's shadow is about
+// 2 MiB at ratio 2).
+class ShadowsLeftUnkept {
+public:
+    ShadowsLeftUnkept();
+    ~ShadowsLeftUnkept();
+    ShadowsLeftUnkept(const ShadowsLeftUnkept&) = delete;
+    ShadowsLeftUnkept& operator=(const ShadowsLeftUnkept&) = delete;
+
+private:
+    bool before_;
+};
+
 }  // namespace quillaro::app

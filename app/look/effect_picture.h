@@ -18,6 +18,8 @@ public:
     // rect at the ratio of `painter`'s device. Only from the draw() of the
     // widget's own effect, where the widget paints as itself.
     const QPixmap& paint(QWidget& widget, const QPainter& painter);
+    // Lets the picture go while nothing draws from it.
+    void drop() { pixmap_ = QPixmap(); }
 
 private:
     QPixmap pixmap_;

@@ -51,6 +51,8 @@ void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& co
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         QPainter p(&image);
+        // Kept here, and only here.
+        const ShadowsLeftUnkept once;
         const QPainterPath shape = continuousRoundedRect(QRectF(QPointF(margin, margin), rect.size()), radius);
         paintBlurredShadow(p, shape, opaque, blur, {});
         p.end();

@@ -13,6 +13,9 @@ void ScaleFadeEffect::set(double opacity, double scale) {
     if (opacity == opacity_ && scale == scale_) return;
     opacity_ = opacity;
     scale_ = scale;
+    // Unseen (the dashboard under an open page), the view holds no picture:
+    // at ratio 2 a page's is 3 MiB or more.
+    if (opacity_ <= 0) picture_.drop();
     update();
 }
 

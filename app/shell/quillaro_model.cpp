@@ -139,6 +139,7 @@ void QuillaroModel::start() {
     warmTask_ = scheduler_.after(0, [this] {
         warmTask_ = 0;
         windows_->warm();
+        keepLittleFreeAtTop();
         giveBackFreedMemory();
     });
 

@@ -169,6 +169,29 @@ TEST(PaintBlurredShadow, ABoxGrowingByFractionsOfAPixelIsBlurredOncePerWholePixe
     EXPECT_LE(shapesBlurred() - before, 3);
 }
 
+// A shadow painted into a picture its painter keeps (a dashboard card's) is
+// not kept here too: painted twice it is blurred twice; once that painter is
+// done, the same shadow is kept again.
+TEST(PaintBlurredShadow, IsNotKeptWhileItsPainterKeepsItsOwnPicture) {
+    QImage canvas(QSize(300, 200) * 2, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(2);
+    const auto paintTwice = [&] {
+        for (int frame = 0; frame < 2; ++frame) {
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            paintBlurredShadow(painter, continuousRoundedRect({20, 30, 231, 117}, 22), QColor(0, 0, 0), 13, {0, 4});
+        }
+    };
+    const int before = shapesBlurred();
+    {
+        const ShadowsLeftUnkept unkept;
+        paintTwice();
+    }
+    EXPECT_EQ(shapesBlurred() - before, 2);
+    paintTwice();
+    EXPECT_EQ(shapesBlurred() - before, 3);
+}
+
 // A card on the popup's ring: its shadow, blurred upright and turned with
 // it, stays within a few levels of the turned card's own blur, at every
 // angle, size and ratio, and at any strength of its colour.
