@@ -88,6 +88,8 @@ def main():
     for line in subprocess.run(["nm", "-S", "--defined-only", str(debug)], capture_output=True, text=True,
                                check=True).stdout.splitlines():
         parts = line.split()
+        if len(parts) == 3:  # no size stated, as for the C runtime's own start-up code
+            parts.insert(1, "0")
         if len(parts) == 4:
             symbols.append((int(parts[0], 16), int(parts[1], 16), parts[2], parts[3]))
 
@@ -110,12 +112,23 @@ def main():
         data = data_touched(memory, symbols)
 
     defined = {name for _, _, kind, name in symbols if kind in "tTwWiI"}
-    variants = set()
+    # A variant's family from its own name (__memcpy_avx_unaligned) or from
+    # its resolver's (strcmp_ifunc, or strcmp itself as an indirect symbol).
+    families = set()
     for name in ran:
         if m := VARIANT.match(name):
-            variants |= {other for other in defined if other.startswith(m.group(1) + "_") and VARIANT.match(other)}
-    # The wait for an answer yields the processor in a loop that valgrind, being slow, rarely reaches.
-    functions = sorted((ran | variants | {"__sched_yield", "sched_yield"}) & defined)
+            families.add(m.group(1))
+        else:
+            families.add("__" + name.removesuffix("_ifunc").lstrip("_"))
+    variants = {other for other in defined if (m := VARIANT.match(other)) and m.group(1) in families}
+    # The wait for an answer yields the processor in a loop that valgrind,
+    # being slow, rarely reaches; the C runtime's start-up frames it does not name.
+    functions = sorted((ran | {"__sched_yield", "sched_yield", "frame_dummy", "register_tm_clones"}) & defined - variants)
+    # Then the variants of today's processors, AVX-512 first and AVX2 next, so
+    # that those a processor picks lie together; older ones stay where they are.
+    def rank(name):
+        return (0 if "evex" in name or "avx512" in name else 1, name)
+    functions += sorted((v for v in variants if "avx" in v or "evex" in v), key=rank)
 
     out = ROOT / "hook/startup_order.txt"
     with open(out, "w") as f:
