@@ -275,23 +275,26 @@ void BM_HelperRoundTripWithHistory(benchmark::State& state) {
         R"("tool_response":{"stdout":"ok","stderr":"","interrupted":false},"tool_use_id":"toolu_1","duration_ms":22})";
     const bench::Program helper = bench::claudeHelper(host.home().string(), "PostToolUse");
     const bench::Program yardstick{{"/bin/true"}, {"PATH=/usr/bin:/bin"}};
-    std::vector<double> helperMicros, trueMicros, ratios;
-    for (auto* times : {&helperMicros, &trueMicros, &ratios}) times->reserve(size_t(state.max_iterations));
+    std::vector<double> helperMicros, trueMicros, ratios, helperFaults, trueFaults;
+    for (auto* figures : {&helperMicros, &trueMicros, &ratios, &helperFaults, &trueFaults})
+        figures->reserve(size_t(state.max_iterations));
     bool helperFirst = true;
     const bench::Scheduled before = host.scheduled();
     for (auto _ : state) {
-        std::optional<double> ofHelper, ofTrue;
-        if (helperFirst) ofHelper = bench::timeRun(helper, payload);
-        ofTrue = bench::timeRun(yardstick, payload);
-        if (!helperFirst) ofHelper = bench::timeRun(helper, payload);
+        std::optional<bench::Run> ofHelper, ofTrue;
+        if (helperFirst) ofHelper = bench::measureRun(helper, payload);
+        ofTrue = bench::measureRun(yardstick, payload);
+        if (!helperFirst) ofHelper = bench::measureRun(helper, payload);
         helperFirst = !helperFirst;
         if (!ofHelper || !ofTrue) {
             state.SkipWithError(ofHelper ? "/bin/true failed" : "quillaro-hook failed");
             return;
         }
-        helperMicros.push_back(*ofHelper);
-        trueMicros.push_back(*ofTrue);
-        ratios.push_back(*ofHelper / *ofTrue);
+        helperMicros.push_back(ofHelper->micros);
+        trueMicros.push_back(ofTrue->micros);
+        ratios.push_back(ofHelper->micros / ofTrue->micros);
+        helperFaults.push_back(ofHelper->minorFaults);
+        trueFaults.push_back(ofTrue->minorFaults);
     }
     // How often the host's threads were put on a processor per call, its
     // timers and saves included: each wake-up on a call's way costs the
@@ -299,6 +302,8 @@ void BM_HelperRoundTripWithHistory(benchmark::State& state) {
     const bench::Scheduled::Counts hostCounts = host.scheduled().since(before);
     state.counters["host_runs_per_call"] = hostCounts.runs / static_cast<double>(state.iterations());
     state.counters["host_cpu_us_per_call"] = hostCounts.cpuSeconds * 1e6 / static_cast<double>(state.iterations());
+    state.counters["helper_faults"] = bench::percentile(helperFaults, 0.5);
+    state.counters["true_faults"] = bench::percentile(trueFaults, 0.5);
     const double ratio = bench::percentile(ratios, 0.5);
     const double p99 = bench::percentile(helperMicros, 0.99);
     const double trueP99 = bench::percentile(trueMicros, 0.99);

@@ -7,6 +7,9 @@ function(quillaro_core_library name)
   cmake_parse_arguments(ARG "" "" "FLAGS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/core/*.cpp)
   add_library(${name}Archive STATIC ${sources})
+  # Each function and object in a section of its own, so that the hook helper
+  # links only what it calls and lays out what its start-up touches together.
+  target_compile_options(${name}Archive PRIVATE -ffunction-sections -fdata-sections)
   target_include_directories(${name}Archive PUBLIC ${CMAKE_SOURCE_DIR})
   target_include_directories(${name}Archive SYSTEM PUBLIC
     $<TARGET_PROPERTY:PkgConfig::SQLITE3,INTERFACE_INCLUDE_DIRECTORIES>

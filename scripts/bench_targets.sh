@@ -39,6 +39,8 @@ info() { printf '%-52s %-18s\n' "$1" "${2:+$(printf '%.3g' "$2") $3}"; }
 helper=$(only bench_store_history BM_HelperRoundTripWithHistory '.helper_us / 1000')
 helperp99=$(only bench_store_history BM_HelperRoundTripWithHistory '.p99_us / 1000')
 truep99=$(only bench_store_history BM_HelperRoundTripWithHistory '.true_p99_us / 1000')
+helperfaults=$(only bench_store_history BM_HelperRoundTripWithHistory .helper_faults)
+truefaults=$(only bench_store_history BM_HelperRoundTripWithHistory .true_faults)
 ratio=$(only bench_store_history BM_HelperRoundTripWithHistory .ratio)
 bareratio=$(only bench_hook_helper BM_HelperRoundTripVsTrue .ratio)
 noservice=$(only bench_hook_helper BM_HelperNoServiceVsTrue .ratio)
@@ -69,6 +71,8 @@ row "  the same against spawning /bin/true, pair by pair" "$ratio" "at most 1.2x
 row "  99th percentile" "$helperp99" "at most 5 ms and 1.2x /bin/true's" \
     "${helperp99:-0} <= 5 && ${helperp99:-0} <= 1.2 * ${truep99:-0}" ms
 info "    spawning /bin/true alone, 99th percentile" "$truep99" ms
+info "  its page faults, median" "$helperfaults" ""
+info "    those of spawning /bin/true" "$truefaults" ""
 info "  against a bare hook server, pair by pair" "$bareratio" x
 row "  no service: the safe answer against /bin/true" "$noservice" "at most 1.0x" "${noservice:-0} <= 1.0" x
 row "quillaro-hook peak memory" "$peak" "at most 4.5 MiB" "${peak:-0} <= 4.5" MiB

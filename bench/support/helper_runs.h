@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,16 +72,32 @@ inline pid_t spawnToFile(Program program, const std::string& output) {
     return pid;
 }
 
+// One run of a program: its time from the spawn to its exit, and the page
+// faults it took (each costs tens of microseconds on a virtual machine).
+struct Run {
+    double micros = 0;
+    double minorFaults = 0;
+};
+
 // Spawns the program with `input` on standard input and output discarded,
-// and waits for it; gives its time in microseconds, or absent when it could
-// not run or did not exit with `expectedExit`.
-inline std::optional<double> timeRun(Program program, const std::string& input, int expectedExit = 0) {
+// and waits for it; absent when it could not run or did not exit with
+// `expectedExit`.
+inline std::optional<Run> measureRun(Program program, const std::string& input, int expectedExit = 0) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = spawnWithInput(std::move(program), input);
     if (pid < 0) return std::nullopt;
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != expectedExit) return std::nullopt;
-    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    rusage usage{};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != expectedExit)
+        return std::nullopt;
+    return Run{std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count(),
+               static_cast<double>(usage.ru_minflt)};
+}
+
+// The run's time in microseconds, as measureRun() gives it.
+inline std::optional<double> timeRun(Program program, const std::string& input, int expectedExit = 0) {
+    auto run = measureRun(std::move(program), input, expectedExit);
+    return run ? std::optional<double>(run->micros) : std::nullopt;
 }
 
 // The sample below which `fraction` of the samples lie (0.5: the median).

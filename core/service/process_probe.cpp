@@ -7,7 +7,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <charconv>
 #include <map>
 #include <mutex>
@@ -43,11 +42,15 @@ constexpr std::array<std::string_view, 3> kServerArguments{"app-server", "exec-s
 // The command-line tool that the Claude desktop application runs itself.
 constexpr std::string_view kDesktopClaudeTool = "/Application Support/Claude/claude-code/";
 
+// The path of one of a process's files below /proc. Made without printf,
+// whose first use costs the hook helper pages of its own.
+std::string procFile(pid_t pid, std::string_view leaf) {
+    return "/proc/" + std::to_string(pid) + "/" + std::string(leaf);
+}
+
 std::optional<std::string> readProcFile(pid_t pid, const char* leaf) {
     if (pid < 1) return std::nullopt;
-    char file[64];
-    std::snprintf(file, sizeof file, "/proc/%d/%s", static_cast<int>(pid), leaf);
-    auto data = readFile(file);
+    auto data = readFile(procFile(pid, leaf));
     if (!data.ok()) return std::nullopt;
     return std::move(*data);
 }
@@ -177,10 +180,8 @@ std::optional<std::string> ProcessProbe::name(pid_t pid) {
 
 std::optional<std::string> ProcessProbe::path(pid_t pid) {
     if (pid < 1) return std::nullopt;
-    char link[64];
-    std::snprintf(link, sizeof link, "/proc/%d/exe", static_cast<int>(pid));
     char buffer[4096];
-    ssize_t n = ::readlink(link, buffer, sizeof buffer);
+    ssize_t n = ::readlink(procFile(pid, "exe").c_str(), buffer, sizeof buffer);
     if (n < 1) return std::nullopt;
     std::string_view target(buffer, static_cast<size_t>(n));
     // A replaced or removed executable still names its old path.
