@@ -3,6 +3,7 @@
 #include "app/platform/user_defaults.h"
 
 #include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -151,19 +152,26 @@ bool AppStore::demoAllowed() {
 void AppStore::watchCore() {
     refreshState_->store = this;
     // Many core changes in a row make one refresh, of the chats that changed.
-    // It runs after what is already queued and after the first frame of a
-    // window just shown, so that an alert raised with the change is drawn
-    // before the lists are made again.
+    // It runs a moment after the first of them, after what is queued by
+    // then and after the first frame of a window just shown, so that an
+    // alert raised with the change is drawn before the lists are made again:
+    // the GUI thread may take up the change before the core has even sent
+    // the alert.
     backend_->service.setOnChange([state = refreshState_](const QuillaroService::Change& change) {
         if (change.beyondChats) state->everything = true;
         if (state->queued.exchange(true)) return;
         onGuiThreadAfterQueued([state] {
-            FirstFrameGate::shared().whenFree([state] {
-                state->queued = false;
-                const bool everything = state->everything.exchange(false);
-                if (!state->store) return;
-                if (everything) state->store->refresh();
-                else state->store->refreshChanged();
+            if (!state->store) return;
+            QTimer::singleShot(changeSettlesMs, Qt::PreciseTimer, state->store, [state] {
+                onGuiThreadAfterQueued([state] {
+                    FirstFrameGate::shared().whenFree([state] {
+                        state->queued = false;
+                        const bool everything = state->everything.exchange(false);
+                        if (!state->store) return;
+                        if (everything) state->store->refresh();
+                        else state->store->refreshChanged();
+                    });
+                });
             });
         });
     });

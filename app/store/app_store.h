@@ -67,6 +67,10 @@ public:
     using Options = AppStoreOptions;
 
     static constexpr double refreshInterval = 20.0;
+    // How long the lists wait after a change of the core before they are
+    // made again: the core raises an alert just after the change that holds
+    // it, and the alert's answer on screen goes first.
+    static constexpr int changeSettlesMs = 16;
     static constexpr size_t timelineLimit = 60;
     static constexpr size_t inlineDetailLimit = 120;
     static constexpr size_t detailLimit = 6000;

@@ -43,9 +43,17 @@ void PointerGlowWindow::show(const QColor& color) {
     view_->setCursorImage(cursor.image);
     view_->setColor(color);
     view_->comeUp();
+    // Qt draws a window once the display has mapped it and asked for its
+    // pixels: a round trip behind whatever the caller does next (an opening
+    // makes its card after the glow). This window bypasses the window
+    // manager, so the display maps it as soon as it reads the request, and
+    // pixels sent right after it land on it: its first frame is drawn and
+    // sent with the map.
+    panel_->setAttribute(Qt::WA_Mapped);
     panel_->show();
     panel_->raise();
     FirstFrameGate::shared().expect(panel_->windowHandle());
+    panel_->repaint();
 }
 
 void PointerGlowWindow::setLit(bool lit) {

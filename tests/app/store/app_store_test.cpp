@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "app/base/first_frame_gate.h"
@@ -133,18 +136,31 @@ TEST_F(StoreTest, OnlyTheChatAskedForCarriesItsTimeline) {
 }
 
 TEST_F(StoreTest, WorkQueuedAfterACoreChangeGoesBeforeItsRefresh) {
-    AppStore& s = open();
-    std::vector<std::string> order;
-    QObject::connect(&s, &AppStore::sessionsChanged, [&] { order.push_back("refresh"); });
     // As the service raises an alert: the change first, then the alert's
-    // delivery queued on the GUI thread.
-    std::thread agent([&] {
-        addChat("asks");
-        QMetaObject::invokeMethod(qApp, [&] { order.push_back("alert"); }, Qt::QueuedConnection);
-    });
-    agent.join();
-    ASSERT_TRUE(eventually([&] { return order.size() == 2; }));
-    EXPECT_EQ(order, (std::vector<std::string>{"alert", "refresh"}));
+    // delivery queued on the GUI thread, either before the GUI thread takes
+    // up the change or a moment after it has (waiting in its event loop, it
+    // takes up the change at once, while the core is still at work).
+    for (const bool waiting : {false, true}) {
+        SCOPED_TRACE(waiting ? "GUI thread waiting for events" : "both queued");
+        AppStore& s = open();
+        std::vector<std::string> order;
+        QEventLoop loop;
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        const auto note = [&](const char* what) {
+            order.push_back(what);
+            if (order.size() == 2) loop.quit();
+        };
+        QObject::connect(&s, &AppStore::sessionsChanged, [&] { note("refresh"); });
+        std::thread agent([&, waiting] {
+            addChat(waiting ? "asks later" : "asks");
+            if (waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            QMetaObject::invokeMethod(qApp, [&] { note("alert"); }, Qt::QueuedConnection);
+        });
+        if (!waiting) agent.join();
+        loop.exec();
+        if (waiting) agent.join();
+        EXPECT_EQ(order, (std::vector<std::string>{"alert", "refresh"}));
+    }
 }
 
 // An alert's window shown with the change draws its first frame before the

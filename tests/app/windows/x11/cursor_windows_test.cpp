@@ -5,9 +5,12 @@
 // on a click or Escape elsewhere with no popup shown.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <xcb/damage.h>
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QSignalSpy>
@@ -158,6 +161,44 @@ TEST_F(WindowsOnX11, TheGlowIsATopWindowOverTheCard) {
     const auto glowAt = std::find(stack.begin(), stack.end(), glow), cardAt = std::find(stack.begin(), stack.end(), card);
     ASSERT_NE(cardAt, stack.end());
     EXPECT_GT(glowAt, cardAt);
+}
+
+// The glow's first frame goes out with its map, before the app takes up
+// anything else (the card, the lists): another client sees it drawn into
+// (after the display's own exposure of it as it maps) while the app has
+// handled no event since it showed the glow.
+TEST_F(WindowsOnX11, TheGlowIsDrawnAsItMaps) {
+    model->store().toggleDemo();
+    ASSERT_TRUE(eventually([&] { return !model->store().sessions().empty() && windows->glow(); }));
+    ASSERT_TRUE(xdotool({"mousemove", "400", "400"}));
+    ASSERT_TRUE(eventually([&] { return QCursor::pos() == QPoint(400, 400); }));
+    xcb_connection_t* watcher = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(watcher));
+    std::free(xcb_damage_query_version_reply(watcher, xcb_damage_query_version(watcher, 1, 1), nullptr));
+    const uint8_t damaged = xcb_get_extension_data(watcher, &xcb_damage_id)->first_event + XCB_DAMAGE_NOTIFY;
+    const auto glow = xcb_window_t(windows->glow()->winId());
+    const uint32_t exposures = XCB_EVENT_MASK_EXPOSURE;
+    xcb_change_window_attributes(watcher, glow, XCB_CW_EVENT_MASK, &exposures);
+    xcb_damage_create(watcher, xcb_generate_id(watcher), glow, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+    std::free(xcb_get_input_focus_reply(watcher, xcb_get_input_focus(watcher), nullptr));
+
+    windows->demoAlert(app::SessionStatus::needsPermission);
+    ASSERT_TRUE(windows->glow()->isVisible());
+    bool exposed = false, drawn = false;
+    QDeadlineTimer deadline(5000);
+    while (!drawn && !deadline.hasExpired()) {
+        pollfd fd{xcb_get_file_descriptor(watcher), POLLIN, 0};
+        ::poll(&fd, 1, 50);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(watcher)) {
+            const uint8_t type = event->response_type & 0x7f;
+            drawn = drawn || (exposed && type == damaged);
+            exposed = exposed || type == XCB_EXPOSE;
+            std::free(event);
+        }
+    }
+    xcb_disconnect(watcher);
+    EXPECT_TRUE(exposed);
+    EXPECT_TRUE(drawn);
 }
 
 TEST_F(WindowsOnX11, APinnedPopupStaysAndEscapeClosesIt) {
