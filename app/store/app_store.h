@@ -68,9 +68,10 @@ public:
 
     static constexpr double refreshInterval = 20.0;
     // How long the lists wait after a change of the core before they are
-    // made again: the core raises an alert just after the change that holds
-    // it, and the alert's answer on screen goes first.
-    static constexpr int changeSettlesMs = 16;
+    // made again: the core raises an alert a fraction of a millisecond after
+    // the change that holds it, and the alert's answer on screen goes first.
+    // Short enough that the lists still follow the change within a frame.
+    static constexpr int changeSettlesMs = 6;
     static constexpr size_t timelineLimit = 60;
     static constexpr size_t inlineDetailLimit = 120;
     static constexpr size_t detailLimit = 6000;
