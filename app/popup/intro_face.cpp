@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <cmath>
+
 #include "app/look/alpha_blur.h"
 #include "app/windows/window_shape.h"
 
@@ -59,10 +61,38 @@ void IntroFace::paintEvent(QPaintEvent*) {
     if (shadow <= 0 || !mascot_->isVisible() || WindowShape::cutting(*this)) return;
     // The face floats at the pointer with a shadow until it settles.
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addEllipse(drawn());
-    paintBlurredShadow(painter, shape, QColor::fromRgbF(0, 0, 0, shadow), kShadowRadius, {0, kShadowDrop});
+    const ShadowLook look{drawn(), shadow, painter.device()->devicePixelRatioF()};
+    if (!(look == shadowLook_)) paintShadowPicture(look);
+    painter.drawImage(shadowAt_, shadowPicture_);
+}
+
+void IntroFace::paintShadowPicture(const ShadowLook& look) {
+    // Whole device pixels around the face, room for the blur and the drop,
+    // so that the picture is copied pixel for pixel.
+    const double ratio = look.ratio;
+    const double margin = std::ceil((2 * kShadowRadius + kShadowDrop) * ratio) + 2;
+    const QPointF origin(std::floor(look.face.left() * ratio) - margin, std::floor(look.face.top() * ratio) - margin);
+    const QSize size(int(std::ceil(look.face.width() * ratio + 2 * margin)) + 1,
+                     int(std::ceil(look.face.height() * ratio + 2 * margin)) + 1);
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addEllipse(look.face.translated(-origin / ratio));
+        // The shadow painter keeps what it blurs for the frames after; the
+        // face moves, grows and fades on nearly every frame that has a shadow,
+        // so its pictures would fill that store (8 MiB at ratio 2) with ones
+        // never drawn again. The one picture here serves the frames where
+        // the face is still while its card changes around it.
+        const ShadowsLeftUnkept unkept;
+        paintBlurredShadow(painter, shape, QColor::fromRgbF(0, 0, 0, look.opacity), kShadowRadius, {0, kShadowDrop});
+    }
+    shadowPicture_ = std::move(picture);
+    shadowAt_ = origin / ratio;
+    shadowLook_ = look;
 }
 
 }  // namespace quillaro::app

@@ -4,6 +4,7 @@
 // moving there with the animation of the phase's step.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include "app/kit/animator.h"
@@ -29,11 +30,22 @@ private:
     // The face's rectangle as drawn now: scaled about its anchor.
     QRectF drawn() const;
     void follow();
+    // The face's shadow as it looks at `look`, painted into shadowPicture_.
+    struct ShadowLook {
+        QRectF face;
+        double opacity = 0;
+        double ratio = 0;
+        bool operator==(const ShadowLook&) const = default;
+    };
+    void paintShadowPicture(const ShadowLook& look);
 
     Animator animator_;
     Mascot* mascot_;
     quillaro::app::IntroLook::Face face_;
     AnimatedValue x_, y_, width_, height_, scale_, shadow_;
+    ShadowLook shadowLook_;
+    QImage shadowPicture_;
+    QPointF shadowAt_;
 };
 
 }  // namespace quillaro::app
