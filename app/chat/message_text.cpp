@@ -19,8 +19,14 @@ using quillaro::app::InlineMarkdown::toHtml;
 
 namespace {
 
-// Rich text as the label lays it out: in its font, without margins.
-void layOut(QTextDocument& document, const QString& html, const QFont& font) {
+// Rich text as the label lays it out: in its font, without margins,
+// wrapped between words (never inside one) once it has a width.
+void layOut(QTextDocument& document, const QString& html, const QFont& font,
+            Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop) {
+    QTextOption option = document.defaultTextOption();
+    option.setAlignment(alignment);
+    option.setWrapMode(QTextOption::WordWrap);
+    document.setDefaultTextOption(option);
     document.setDefaultFont(font);
     document.setDocumentMargin(0);
     document.setHtml(html);
@@ -44,10 +50,9 @@ MessageText::MessageText(const QString& markdown, QWidget* parent, double lineSp
     palette.setColor(QPalette::Link, Palette::blue());
     setPalette(palette);
     QTextDocument document;
-    layOut(document, text(), font());
-    naturalWidth_ = int(std::ceil(document.idealWidth())) + 1;
-    // At that width no line breaks: its height is the one the text already has.
-    naturalHeight_ = int(std::ceil(document.size().height()));
+    layOut(document, text(), font(), alignment());
+    natural_ = {text(), document.idealWidth(), int(std::ceil(document.size().height()))};
+    naturalWidth_ = int(std::ceil(natural_.width)) + 1;
     connect(this, &QLabel::linkActivated, this, [](const QString& link) {
         if (isLiveLink(link)) QDesktopServices::openUrl(QUrl(link, QUrl::StrictMode));
     });
@@ -63,7 +68,16 @@ QString MessageText::blockOf(const QString& html) const {
 
 QSize MessageText::sizeHint() const {
     const int width = std::max(naturalWidth_, 1);
-    return {width, std::min(naturalHeight_, maximumHeight())};
+    return {width, std::min(natural_.height, maximumHeight())};
+}
+
+QSize MessageText::minimumSizeHint() const {
+    // As the label's own: as narrow as its longest word, and as low as its
+    // text unwrapped.
+    const QString shown = text();
+    if (least_.text.constData() != shown.constData() || least_.width < 0)
+        least_ = {sizeForWidth(0).width(), shown, sizeForWidth(-1).height()};
+    return {least_.width, least_.height};
 }
 
 int MessageText::heightForWidth(int width) const {
@@ -72,17 +86,40 @@ int MessageText::heightForWidth(int width) const {
     const QString shown = text();
     for (const Measured& m : measured_)
         if (m.width == width && m.text.constData() == shown.constData()) return m.height;
-    const int height = QLabel::heightForWidth(width);
+    const int height = sizeForWidth(width).height();
     measured_[nextMeasured_++ % measured_.size()] = {width, shown, height};
     return height;
+}
+
+QSize MessageText::sizeForWidth(int width) const {
+    // The label's own sums: its minimum width first, then its margins.
+    if (width >= 0 && minimumWidth() > 0) width = std::max(width, minimumWidth());
+    const QMargins margins = contentsMargins();
+    const int extra = 2 * margin();
+    const int textWidth = width < 0 || !wordWrap() ? -1 : std::max(width - extra - margins.left() - margins.right(), 0);
+    QSize laidOut;
+    if (text().constData() == natural_.text.constData() && (textWidth < 0 || textWidth >= natural_.width)) {
+        // Where its longest line fits, no line breaks: the height it has unwrapped.
+        laidOut = {std::max(textWidth, int(std::ceil(natural_.width))), natural_.height};
+    } else {
+        QTextDocument document;
+        layOut(document, text(), font(), alignment());
+        document.setTextWidth(textWidth);
+        laidOut = {int(std::ceil(document.size().width())), int(std::ceil(document.size().height()))};
+    }
+    return (laidOut + QSize(extra + margins.left() + margins.right(), extra + margins.top() + margins.bottom()))
+        .expandedTo(minimumSize());
 }
 
 void MessageText::changeEvent(QEvent* event) {
     switch (event->type()) {
         case QEvent::FontChange:
         case QEvent::StyleChange:
+            natural_.text = QString();  // its lines as made no longer hold
+            [[fallthrough]];
         case QEvent::ContentsRectChange:
             measured_.fill({});
+            least_ = {};
             break;
         default:
             break;

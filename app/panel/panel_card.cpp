@@ -13,6 +13,7 @@
 #include "app/kit/keyboard_navigation.h"
 #include "app/kit/outline_cut.h"
 #include "app/look/continuous_corners.h"
+#include "app/look/effect_picture.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
@@ -195,6 +196,9 @@ void PanelCard::preparePage(const Route& route) {
     if (expanded_ || reveal_->pageOpen() || route.page == Route::Page::home) return;
     forgetPrepared();
     prepared_ = route;
+    // The page's growth draws the dashboard and then the page through
+    // pictures of the page area: their memory is made ready meanwhile.
+    EffectPicture::makeReady(*dashboard_, devicePixelRatioF(), 2);
     // Long after the press that announced it has played.
     constexpr double kKeepPrepared = 1;
     dropPrepared_ = scheduler_.after(kKeepPrepared, [this] {

@@ -21,14 +21,14 @@ void ScaleFadeEffect::set(double opacity, double scale) {
 
 void ScaleFadeEffect::draw(QPainter* painter) {
     if (opacity_ <= 0) return;
-    const QPixmap& pixmap = picture_.paint(view_, *painter);
+    const QImage& picture = picture_.paint(view_, *painter);
     const QPointF centre = boundingRect().center();
     painter->save();
     painter->setOpacity(painter->opacity() * opacity_);
     painter->translate(centre);
     painter->scale(scale_, scale_);
     painter->translate(-centre);
-    painter->drawPixmap(QPointF(), pixmap);
+    painter->drawImage(QPointF(), picture);
     painter->restore();
 }
 

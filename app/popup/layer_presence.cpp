@@ -31,7 +31,7 @@ protected:
             return;
         }
         if (look.opacity <= 0) return;
-        const QPixmap& pixmap = picture_.paint(*layer_, *painter);
+        const QImage& picture = picture_.paint(*layer_, *painter);
         const QPointF anchor(look.anchor.x() * layer_->width(), look.anchor.y() * layer_->height());
         painter->save();
         painter->setRenderHint(QPainter::SmoothPixmapTransform);
@@ -39,7 +39,7 @@ protected:
         painter->translate(anchor + look.offset);
         painter->scale(look.scale, look.scale);
         painter->translate(-anchor);
-        painter->drawPixmap(QPointF(), pixmap);
+        painter->drawImage(QPointF(), picture);
         painter->restore();
     }
 

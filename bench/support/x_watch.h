@@ -5,7 +5,9 @@
 // stamped with the monotonic clock as the events are read, with the share of
 // the window it covered. The benchmarks of the whole application time from a clock read
 // just before an action to such events; a share tells a page drawn anew
-// from a small part that moves on its own (a face breathing).
+// from a small part that moves on its own (a face breathing). Under a
+// compositor a window draws off screen: its drawing is seen once the
+// compositor next draws the screen where the window lies, and is timed then.
 #pragma once
 
 #include <poll.h>
@@ -39,6 +41,9 @@ public:
             Clock::time_point at;
             double share = 0;  // of the window's area
             bool exposed = false;  // came after the window's exposure
+            // When it reached the screen: at once without a compositor,
+            // else with the compositor's next drawing over the window.
+            std::optional<Clock::time_point> seen;
         };
         std::deque<Drawing> drawings;  // the latest ones
     };
@@ -52,6 +57,11 @@ public:
         std::free(xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
+        // A compositor draws the screen into a window of its own above the
+        // others, which the root's damage reports.
+        composited_ = compositorRuns();
+        if (composited_)
+            xcb_damage_create(connection_, xcb_generate_id(connection_), root_, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         // The windows there are already, to two levels: the window manager's
         // frames and the clients inside them.
         for (xcb_window_t top : children(root_)) {
@@ -99,18 +109,19 @@ public:
             if (window.mapped && window.name == name) return &window;
         return nullptr;
     }
-    // When the window named `name`, shown now, was first drawn into at or
-    // after `since` and after it mapped, over at least `share` of it; nothing
-    // before that.
+    // When the first drawing into the window named `name`, shown now, made
+    // at or after `since` and after it mapped, over at least `share` of it,
+    // reached the screen; nothing before that.
     std::optional<Clock::time_point> firstDrawing(const std::string& name, Clock::time_point since,
                                                   double share = 0) const {
         const Window* window = shown(name);
         if (!window) return std::nullopt;
         for (const auto& drawing : window->drawings)
             if (drawing.at >= since && drawing.at >= window->mappedAt && drawing.exposed && drawing.share >= share)
-                return drawing.at;
+                return drawing.seen;
         return std::nullopt;
     }
+    bool composited() const { return composited_; }
 
     // What the window named `name` shows now, pixel by pixel (32 bits
     // each); empty when it is not shown.
@@ -196,6 +207,28 @@ private:
         std::free(where);
     }
 
+    bool compositorRuns() {
+        auto* atom = xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, 13, "_NET_WM_CM_S0"), nullptr);
+        if (!atom) return false;
+        auto* owner = xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom->atom), nullptr);
+        const bool runs = owner && owner->owner != XCB_NONE;
+        std::free(owner);
+        std::free(atom);
+        return runs;
+    }
+
+    // The compositor drew `area` of the screen `at`: the drawings into the
+    // windows there that it had not shown yet reach the screen.
+    void screenDrawn(const xcb_rectangle_t& area, Clock::time_point at) {
+        for (auto& [id, window] : windows_) {
+            if (!window.mapped || area.x >= window.x + window.width || window.x >= area.x + area.width ||
+                area.y >= window.y + window.height || window.y >= area.y + area.height)
+                continue;
+            for (auto drawing = window.drawings.rbegin(); drawing != window.drawings.rend() && !drawing->seen; ++drawing)
+                drawing->seen = at;
+        }
+    }
+
     std::string nameOf(xcb_window_t id) {
         auto* reply = xcb_get_property_reply(
             connection_, xcb_get_property(connection_, 0, id, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
@@ -230,11 +263,14 @@ private:
                 windows_.erase(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
             } else if (damageEvent_ && type == damageEvent_) {
                 const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-                if (auto found = windows_.find(damage->drawable); found != windows_.end() && found->second.mapped) {
+                if (damage->drawable == root_) {
+                    screenDrawn(damage->area, at);
+                } else if (auto found = windows_.find(damage->drawable); found != windows_.end() && found->second.mapped) {
                     const double whole = double(damage->geometry.width) * damage->geometry.height;
                     const double share = whole > 0 ? double(damage->area.width) * damage->area.height / whole : 0;
                     auto& drawings = found->second.drawings;
-                    drawings.push_back({at, share, found->second.exposed});
+                    drawings.push_back({at, share, found->second.exposed,
+                                        composited_ ? std::nullopt : std::optional<Clock::time_point>(at)});
                     if (drawings.size() > kDrawingsKept) drawings.pop_front();
                 }
             }
@@ -247,6 +283,7 @@ private:
     xcb_connection_t* connection_;
     xcb_window_t root_ = 0;
     uint8_t damageEvent_ = 0;
+    bool composited_ = false;
     bool ok_ = false;
     std::map<xcb_window_t, Window> windows_;
 };

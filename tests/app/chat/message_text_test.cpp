@@ -44,6 +44,35 @@ TEST(MessageText, MeasuresAgainWhenTheLinesChange) {
     }
 }
 
+// Its own measures are the label's, for every kind of text it shows: as
+// low and as narrow (its longest word) as the label would let it be, and as
+// high at each width, with margins and a minimum width of its own too.
+TEST(MessageText, MeasuresAsTheLabelDoes) {
+    const std::pair<QString, double> texts[] = {
+        {kWords, 0},
+        {QStringLiteral("Two lines:\n- `a.ts` **changed**\n- [docs](https://example.com) too"), 0},
+        {QStringLiteral("see https://example.com/a/very/long/path/that/never/breaks/anywhere/at/all.html now"), 0},
+        {QStringLiteral("Spaced\nlines\nof *words*"), 2},
+    };
+    const std::pair<const char*, std::function<void(MessageText&)>> setups[] = {
+        {"as made", [](MessageText&) {}},
+        {"margins", [](MessageText& text) { text.setContentsMargins(3, 5, 40, 7); }},
+        {"minimum width", [](MessageText& text) { text.setMinimumWidth(90); }},
+        {"larger font", [](MessageText& text) { text.setFont(uiFont(18)); }},
+    };
+    for (const auto& [markdown, spacing] : texts)
+        for (const auto& [name, setup] : setups) {
+            SCOPED_TRACE(markdown.toStdString() + " / " + name);
+            MessageText text(markdown, nullptr, spacing);
+            setup(text);
+            EXPECT_EQ(text.minimumSizeHint(), text.QLabel::minimumSizeHint());
+            // Around the width of its longest line too, where no line breaks.
+            const int longest = text.sizeHint().width();
+            for (const int width : {0, 60, kNarrow, kWide, QWIDGETSIZE_MAX, longest - 2, longest - 1, longest})
+                EXPECT_EQ(text.heightForWidth(width), measured(text, width)) << width;
+        }
+}
+
 // The size it asks for is the label's own measure at its longest line,
 // taken from the layout that found that line.
 TEST(MessageText, AsksForItsLongestLineAtTheHeightTheLabelMeasures) {

@@ -28,7 +28,7 @@ public:
     explicit PictureEffect(QWidget& widget) : QGraphicsEffect(&widget), widget_(widget) {}
 
 protected:
-    void draw(QPainter* painter) override { painter->drawPixmap(QPointF(), picture_.paint(widget_, *painter)); }
+    void draw(QPainter* painter) override { painter->drawImage(QPointF(), picture_.paint(widget_, *painter)); }
 
 private:
     QWidget& widget_;
@@ -67,6 +67,25 @@ TEST(EffectPicture, DrawsTheWidgetAsItIsNow) {
         }
         EXPECT_EQ(drawn(effected, frame.ratio), drawn(plain, frame.ratio));
     }
+}
+
+// A picture made ready ahead goes to the first frame of the widget's size
+// at its ratio, and only there; a new round replaces the pictures of the
+// last one that no frame took.
+TEST(EffectPicture, TakesAPictureMadeReadyForItsSizeOnly) {
+    QWidget plainParent, effectedParent;
+    Swatch plain, effected;
+    plain.setParent(&plainParent);
+    effected.setParent(&effectedParent);
+    effected.setGraphicsEffect(new PictureEffect(effected));
+    for (Swatch* swatch : {&plain, &effected}) swatch->resize(60, 20);
+    EffectPicture::makeReady(effected, 2, 3);
+    EffectPicture::makeReady(effected, 2, 1);
+    EXPECT_EQ(EffectPicture::readyCount(), 1u);
+    EXPECT_EQ(drawn(effected, 1), drawn(plain, 1));
+    EXPECT_EQ(EffectPicture::readyCount(), 1u);
+    EXPECT_EQ(drawn(effected, 2), drawn(plain, 2));
+    EXPECT_EQ(EffectPicture::readyCount(), 0u);
 }
 
 }  // namespace
