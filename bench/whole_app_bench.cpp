@@ -1,7 +1,8 @@
 // The whole application on an X desktop, with a real user's history: the
 // real Quillaro over a home of 500 saved chats of 200 timeline items, timed
 // from a clock read just before each action to what another X client sees
-// (a window mapped, then the first drawing into it). scripts/bench.sh runs
+// (a window mapped, then the first drawing into it, or the screen itself
+// changed where a window shows something). scripts/bench.sh runs
 // it on the private desktop of scripts/desktop.sh; without a display it
 // reports an error and times nothing. At device pixel ratio 2 it runs with
 // QT_SCALE_FACTOR=2 on a screen twice as large (QV_SCREEN=2880x1800x24).
@@ -108,6 +109,16 @@ constexpr double kNewPageDiffers = 0.005;
 // changes it: the list below the page's controls (the tab itself, redrawn
 // at once, draws less than a tenth).
 constexpr double kListShare = 0.5;
+// The shortcut's card, 891 points wide, shows its intro's face at its face
+// step, 0.2 s after the key: 84 points square about the bar's mascot at
+// (64.8, 144) of the card. Its window maps before that and draws nothing
+// a user sees (clear with a compositor, cut away without one), so the face
+// is watched on the screen. It comes up from a faint dot: its first frame
+// is the first change of any pixel in its box, by any shade, from the
+// screen before the key (still then; the pointer and its glow lie far
+// from the box).
+constexpr double kCardWidth = 891, kFaceStep = 0.2;
+constexpr double kFaceLeft = 64.8 - 42, kFaceTop = 144 - 42, kFaceSide = 84;
 
 // Device pixels per logical pixel of the app on this desktop: the one Qt
 // takes from QT_SCALE_FACTOR (run at 2 on a screen twice as large).
@@ -208,6 +219,45 @@ struct Desktop {
     }
     // The global shortcut: opens the popup, or closes what shows (the popup or the panel).
     void toggle() { input.chord({XInput::kControl, XInput::kAlt, XInput::kSpace}); }
+    // The shortcut, timed from the key: to the glow's first drawing, and
+    // to the first frame on the screen that shows the card's face.
+    struct Opening {
+        double glow = 0, face = 0;
+    };
+    std::optional<Opening> open() {
+        // As a user presses it, on a screen that shows nothing moving (a
+        // compositor redraws what a card closing left a frame or more later).
+        if (!watch.settleScreen()) return std::nullopt;
+        const std::vector<uint32_t> before = watch.screen(watch.screenArea());
+        const auto start = Clock::now();
+        toggle();
+        const auto glow = toDrawing(kGlow, start);
+        const auto face = toFace(start, before);
+        if (!glow || !face) return std::nullopt;
+        return Opening{*glow, *face};
+    }
+    // From `start` to the first frame on the screen where the card's face
+    // box differs from `before` (the whole screen), checked again at each
+    // drawing on the screen within the box; nothing when none comes.
+    std::optional<double> toFace(Clock::time_point start, const std::vector<uint32_t>& before) {
+        auto checked = start;
+        std::optional<Clock::time_point> shown;
+        const bool found = watch.until([&] {
+            const XWatch::Window* card = watch.shown(kPopup);
+            if (!card || card->width <= 0) return false;
+            const double points = card->width / kCardWidth;
+            const XWatch::Area box{card->x + int(kFaceLeft * points), card->y + int(kFaceTop * points),
+                                   int(kFaceSide * points), int(kFaceSide * points)};
+            const auto drawn = watch.lastScreenDrawing(box, checked);
+            if (!drawn) return false;
+            checked = *drawn;
+            if (XWatch::differing(watch.screen(box), watch.crop(before, box), 0) == 0) return false;
+            shown = drawn;
+            return true;
+        });
+        if (!found) return std::nullopt;
+        return std::chrono::duration<double>(*shown - start).count();
+    }
     bool hidden(const std::string& name) {
         return watch.until([&] { return !watch.shown(name); });
     }
@@ -296,13 +346,10 @@ void BM_FirstShortcutAfterStart(benchmark::State& state) {
     for (auto _ : state) {
         Desktop fresh(kFirstPressAfter);
         if (!fresh.ready) return state.SkipWithError("Quillaro did not start over the history on a display");
-        const auto start = Clock::now();
-        fresh.toggle();
-        const auto glow = fresh.toDrawing(kGlow, start);
-        const auto card = fresh.toDrawing(kPopup, start);
-        if (!glow || !card) return state.SkipWithError("the popup did not show");
-        cards.push_back(*card * 1000);
-        state.SetIterationTime(*glow);
+        const auto opening = fresh.open();
+        if (!opening) return state.SkipWithError("the popup did not show");
+        cards.push_back(opening->face * 1000);
+        state.SetIterationTime(opening->glow);
     }
     state.counters["card_ms"] = bench::percentile(cards, 0.5);
     setHistoryCounters(state);
@@ -321,23 +368,20 @@ BENCHMARK(BM_WholeAppIdle)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecon
 
 // The opening's answer to the key is the glow at the pointer; the card's
 // face follows on the intro's timetable, 0.2 s after the key, so the card
-// is timed by how late it comes on that step.
+// is timed by how late the face's first frame reaches the screen on that
+// step (before it, a card window that maps shows nothing).
 void BM_ShortcutToPopupDrawn(benchmark::State& state) {
     Desktop* found = desktopFor(state);
     if (!found) return;
     Desktop& d = *found;
-    constexpr double kFaceStep = 0.2;
     std::vector<double> cards, lates;
     for (auto _ : state) {
         if (!d.hidden(kPopup)) return state.SkipWithError("the popup stayed open");
-        const auto start = Clock::now();
-        d.toggle();
-        const auto glow = d.toDrawing(kGlow, start);
-        const auto card = d.toDrawing(kPopup, start);
-        if (!card || !glow) return state.SkipWithError("the popup did not show");
-        cards.push_back(*card * 1000);
-        lates.push_back((*card - kFaceStep) * 1000);
-        state.SetIterationTime(*glow);
+        const auto opening = d.open();
+        if (!opening) return state.SkipWithError("the popup did not show");
+        cards.push_back(opening->face * 1000);
+        lates.push_back((opening->face - kFaceStep) * 1000);
+        state.SetIterationTime(opening->glow);
         // Closed once its opening is over, as a user closes it (the shortcut
         // does not close a popup in the first moments after it opened): the
         // glow that marks the pointer through the opening leaves as it ends.
