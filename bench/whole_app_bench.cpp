@@ -10,7 +10,9 @@
 //   and its threads' wake-ups a second.
 // - The global shortcut pressed to the popup's opening drawn (within one
 //   frame, 17 ms), also on the first press a second after the app started
-//   (its own app for each run, before the shared one starts).
+//   (its own app for each run, before the shared one starts): its glow's
+//   first drawing, its glow's first frame on the screen, and its card's
+//   face on the screen.
 // - A real quillaro-hook's held PermissionRequest (Claude Code's recorded
 //   payload) to the pointer glow drawn (within one frame), with the panel
 //   closed (/0) and open (/1); after the panel's walk below, as the chats
@@ -43,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -219,44 +222,61 @@ struct Desktop {
     }
     // The global shortcut: opens the popup, or closes what shows (the popup or the panel).
     void toggle() { input.chord({XInput::kControl, XInput::kAlt, XInput::kSpace}); }
-    // The shortcut, timed from the key: to the glow's first drawing, and
-    // to the first frame on the screen that shows the card's face.
+    // The shortcut, timed from the key: to the glow's first drawing, to
+    // the glow's first frame on the screen (the same without a compositor;
+    // with one, the first drawing of a glow coming up from unlit is clear),
+    // and to the first frame on the screen that shows the card's face.
     struct Opening {
-        double glow = 0, face = 0;
+        double glow = 0, glowSeen = 0, face = 0;
     };
     std::optional<Opening> open() {
-        // As a user presses it, on a screen that shows nothing moving (a
-        // compositor redraws what a card closing left a frame or more later).
+        // As a user presses it, on a still screen: not in the moments after
+        // a card closed, while the app is still at its close's work.
         if (!watch.settleScreen()) return std::nullopt;
         const std::vector<uint32_t> before = watch.screen(watch.screenArea());
         const auto start = Clock::now();
         toggle();
-        const auto glow = toDrawing(kGlow, start);
-        const auto face = toFace(start, before);
-        if (!glow || !face) return std::nullopt;
-        return Opening{*glow, *face};
-    }
-    // From `start` to the first frame on the screen where the card's face
-    // box differs from `before` (the whole screen), checked again at each
-    // drawing on the screen within the box; nothing when none comes.
-    std::optional<double> toFace(Clock::time_point start, const std::vector<uint32_t>& before) {
-        auto checked = start;
-        std::optional<Clock::time_point> shown;
+        std::optional<Clock::time_point> glow;
+        Sighting glowSeen{kGlow, [](const XWatch::Window& w) { return XWatch::Area{w.x, w.y, w.width, w.height}; },
+                          start, {}},
+            face{kPopup,
+                 [](const XWatch::Window& card) {
+                     const double points = card.width / kCardWidth;
+                     return XWatch::Area{card.x + int(kFaceLeft * points), card.y + int(kFaceTop * points),
+                                         int(kFaceSide * points), int(kFaceSide * points)};
+                 },
+                 start, {}};
+        // Each looked for as the drawings come: a picture of the screen shows it now.
         const bool found = watch.until([&] {
-            const XWatch::Window* card = watch.shown(kPopup);
-            if (!card || card->width <= 0) return false;
-            const double points = card->width / kCardWidth;
-            const XWatch::Area box{card->x + int(kFaceLeft * points), card->y + int(kFaceTop * points),
-                                   int(kFaceSide * points), int(kFaceSide * points)};
-            const auto drawn = watch.lastScreenDrawing(box, checked);
-            if (!drawn) return false;
-            checked = *drawn;
-            if (XWatch::differing(watch.screen(box), watch.crop(before, box), 0) == 0) return false;
-            shown = drawn;
-            return true;
+            if (!glow) glow = watch.firstDrawing(kGlow, start);
+            const bool seen = look(glowSeen, before), faced = look(face, before);
+            return glow && seen && faced;
         });
         if (!found) return std::nullopt;
-        return std::chrono::duration<double>(*shown - start).count();
+        const auto since = [&](Clock::time_point at) { return std::chrono::duration<double>(at - start).count(); };
+        return Opening{since(*glow), since(*glowSeen.at), since(*face.at)};
+    }
+    // The first frame on the screen that changes, from the screen before,
+    // an area of the window named `name` once it shows.
+    struct Sighting {
+        std::string name;
+        std::function<XWatch::Area(const XWatch::Window&)> area;
+        Clock::time_point checked;  // the last drawing on the screen looked at
+        std::optional<Clock::time_point> at;
+    };
+    // Whether `sighting` was made: its area looked at again after each
+    // drawing on the screen within it, against `before` (the whole screen).
+    bool look(Sighting& sighting, const std::vector<uint32_t>& before) {
+        if (sighting.at) return true;
+        const XWatch::Window* window = watch.shown(sighting.name);
+        if (!window || window->width <= 0) return false;
+        const XWatch::Area area = sighting.area(*window);
+        const auto drawn = watch.lastScreenDrawing(area, sighting.checked);
+        if (!drawn) return false;
+        sighting.checked = *drawn;
+        if (XWatch::differing(watch.screen(area), watch.crop(before, area), 0) == 0) return false;
+        sighting.at = drawn;
+        return true;
     }
     bool hidden(const std::string& name) {
         return watch.until([&] { return !watch.shown(name); });
@@ -342,16 +362,18 @@ void measureIdle(Desktop& d, benchmark::State& state, double seconds) {
 // for each run, its first press a second after it listens, timed as below to
 // the opening's first frame, the glow at the pointer.
 void BM_FirstShortcutAfterStart(benchmark::State& state) {
-    std::vector<double> cards;
+    std::vector<double> cards, seen;
     for (auto _ : state) {
         Desktop fresh(kFirstPressAfter);
         if (!fresh.ready) return state.SkipWithError("Quillaro did not start over the history on a display");
         const auto opening = fresh.open();
         if (!opening) return state.SkipWithError("the popup did not show");
         cards.push_back(opening->face * 1000);
+        seen.push_back(opening->glowSeen * 1000);
         state.SetIterationTime(opening->glow);
     }
     state.counters["card_ms"] = bench::percentile(cards, 0.5);
+    state.counters["glow_seen_ms"] = bench::percentile(seen, 0.5);
     setHistoryCounters(state);
 }
 BENCHMARK(BM_FirstShortcutAfterStart)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -374,13 +396,14 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
     Desktop* found = desktopFor(state);
     if (!found) return;
     Desktop& d = *found;
-    std::vector<double> cards, lates;
+    std::vector<double> cards, lates, seen;
     for (auto _ : state) {
         if (!d.hidden(kPopup)) return state.SkipWithError("the popup stayed open");
         const auto opening = d.open();
         if (!opening) return state.SkipWithError("the popup did not show");
         cards.push_back(opening->face * 1000);
         lates.push_back((opening->face - kFaceStep) * 1000);
+        seen.push_back(opening->glowSeen * 1000);
         state.SetIterationTime(opening->glow);
         // Closed once its opening is over, as a user closes it (the shortcut
         // does not close a popup in the first moments after it opened): the
@@ -391,6 +414,7 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
     d.hidden(kPopup);
     state.counters["card_ms"] = bench::percentile(cards, 0.5);
     state.counters["card_late_ms"] = bench::percentile(lates, 0.5);
+    state.counters["glow_seen_ms"] = bench::percentile(seen, 0.5);
     setHistoryCounters(state);
 }
 BENCHMARK(BM_ShortcutToPopupDrawn)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -154,6 +154,8 @@ wholefirstshortcut=$(only bench_whole_app BM_FirstShortcutAfterStart ms)
 wholeshortcutcard=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_ms)
 wholeshortcutlate=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_late_ms)
 wholefirstcard=$(only bench_whole_app BM_FirstShortcutAfterStart .card_ms)
+wholeglowseen=$(only bench_whole_app BM_ShortcutToPopupDrawn .glow_seen_ms)
+wholefirstglowseen=$(only bench_whole_app BM_FirstShortcutAfterStart .glow_seen_ms)
 wholeglow=$(only bench_whole_app BM_HeldHookToGlowDrawn/0 ms)
 wholeglowpanel=$(only bench_whole_app BM_HeldHookToGlowDrawn/1 ms)
 wholeopen=$(only bench_whole_app BM_PanelOpenChatAndBack/200 .open_ms)
@@ -179,6 +181,8 @@ printf '%-52s %-18s %-34s %s\n' figure measured target verdict
 row "shortcut pressed to the opening drawn (its glow)" "$wholeshortcut" "one frame: at most 17 ms" "${wholeshortcut:-0} <= 17" ms
 row "  the first press, a second after the app started" "$wholefirstshortcut" "one frame: at most 17 ms" \
     "${wholefirstshortcut:-0} <= 17" ms
+row "  its glow's first frame seen on the screen" "$wholeglowseen" "one frame: at most 17 ms" "${wholeglowseen:-0} <= 17" ms
+row "    the same on the first press" "$wholefirstglowseen" "one frame: at most 17 ms" "${wholefirstglowseen:-0} <= 17" ms
 row "  the card's face, past its 0.2-s step" "$wholeshortcutlate" "at most 50 ms" "${wholeshortcutlate:-0} <= 50" ms \
     "${wholeshortcutlate:-0} >= 0"
 info "  the card's face drawn, from the key" "$wholeshortcutcard" ms
