@@ -270,11 +270,13 @@ struct Desktop {
         if (sighting.at) return true;
         const XWatch::Window* window = watch.shown(sighting.name);
         if (!window || window->width <= 0) return false;
-        const XWatch::Area area = sighting.area(*window);
+        const XWatch::Area area = watch.onScreen(sighting.area(*window));
+        if (area.width == 0) return false;
         const auto drawn = watch.lastScreenDrawing(area, sighting.checked);
         if (!drawn) return false;
         sighting.checked = *drawn;
-        if (XWatch::differing(watch.screen(area), watch.crop(before, area), 0) == 0) return false;
+        const std::vector<uint32_t> now = watch.screen(area), then = watch.crop(before, area);
+        if (now.empty() || then.empty() || XWatch::differing(now, then, 0) == 0) return false;
         sighting.at = drawn;
         return true;
     }

@@ -145,9 +145,17 @@ public:
 
     // The whole screen, in screen pixels.
     const Area& screenArea() const { return screenArea_; }
-    // What the screen shows in `area` now, row by row.
+    // The part of `area` on the screen (empty when none is).
+    Area onScreen(const Area& area) const {
+        const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+        const int right = std::min(area.x + area.width, screenArea_.width);
+        const int bottom = std::min(area.y + area.height, screenArea_.height);
+        if (right <= left || bottom <= top) return {};
+        return {left, top, right - left, bottom - top};
+    }
+    // What the screen shows in `area` (on the screen) now, row by row.
     std::vector<uint32_t> screen(const Area& area) { return image(root_, area); }
-    // The part `area` of a picture of the whole screen.
+    // The part `area` (on the screen) of a picture of the whole screen.
     std::vector<uint32_t> crop(const std::vector<uint32_t>& whole, const Area& area) const {
         std::vector<uint32_t> part;
         if (whole.size() != size_t(screenArea_.width) * screenArea_.height) return part;
