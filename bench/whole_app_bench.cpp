@@ -1,7 +1,8 @@
 // The whole application on an X desktop, with a real user's history: the
 // real Quillaro over a home of 500 saved chats of 200 timeline items, timed
 // from a clock read just before each action to what another X client sees
-// (a window mapped, then the first drawing into it). scripts/bench.sh runs
+// (a window mapped, then the first drawing into it, or the screen itself
+// changed where a window shows something). scripts/bench.sh runs
 // it on the private desktop of scripts/desktop.sh; without a display it
 // reports an error and times nothing. At device pixel ratio 2 it runs with
 // QT_SCALE_FACTOR=2 on a screen twice as large (QV_SCREEN=2880x1800x24).
@@ -9,7 +10,9 @@
 //   and its threads' wake-ups a second.
 // - The global shortcut pressed to the popup's opening drawn (within one
 //   frame, 17 ms), also on the first press a second after the app started
-//   (its own app for each run, before the shared one starts).
+//   (its own app for each run, before the shared one starts): its glow's
+//   first drawing, its glow's first frame on the screen, and its card's
+//   face on the screen.
 // - A real quillaro-hook's held PermissionRequest (Claude Code's recorded
 //   payload) to the pointer glow drawn (within one frame), with the panel
 //   closed (/0) and open (/1); after the panel's walk below, as the chats
@@ -42,6 +45,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -108,6 +112,16 @@ constexpr double kNewPageDiffers = 0.005;
 // changes it: the list below the page's controls (the tab itself, redrawn
 // at once, draws less than a tenth).
 constexpr double kListShare = 0.5;
+// The shortcut's card, 891 points wide, shows its intro's face at its face
+// step, 0.2 s after the key: 84 points square about the bar's mascot at
+// (64.8, 144) of the card. Its window maps before that and draws nothing
+// a user sees (clear with a compositor, cut away without one), so the face
+// is watched on the screen. It comes up from a faint dot: its first frame
+// is the first change of any pixel in its box, by any shade, from the
+// screen before the key (still then; the pointer and its glow lie far
+// from the box).
+constexpr double kCardWidth = 891, kFaceStep = 0.2;
+constexpr double kFaceLeft = 64.8 - 42, kFaceTop = 144 - 42, kFaceSide = 84;
 
 // Device pixels per logical pixel of the app on this desktop: the one Qt
 // takes from QT_SCALE_FACTOR (run at 2 on a screen twice as large).
@@ -208,6 +222,64 @@ struct Desktop {
     }
     // The global shortcut: opens the popup, or closes what shows (the popup or the panel).
     void toggle() { input.chord({XInput::kControl, XInput::kAlt, XInput::kSpace}); }
+    // The shortcut, timed from the key: to the glow's first drawing, to
+    // the glow's first frame on the screen (the same without a compositor;
+    // with one, the first drawing of a glow coming up from unlit is clear),
+    // and to the first frame on the screen that shows the card's face.
+    struct Opening {
+        double glow = 0, glowSeen = 0, face = 0;
+    };
+    std::optional<Opening> open() {
+        // As a user presses it, on a still screen: not in the moments after
+        // a card closed, while the app is still at its close's work.
+        if (!watch.settleScreen()) return std::nullopt;
+        const std::vector<uint32_t> before = watch.screen(watch.screenArea());
+        const auto start = Clock::now();
+        toggle();
+        std::optional<Clock::time_point> glow;
+        Sighting glowSeen{kGlow, [](const XWatch::Window& w) { return XWatch::Area{w.x, w.y, w.width, w.height}; },
+                          start, {}},
+            face{kPopup,
+                 [](const XWatch::Window& card) {
+                     const double points = card.width / kCardWidth;
+                     return XWatch::Area{card.x + int(kFaceLeft * points), card.y + int(kFaceTop * points),
+                                         int(kFaceSide * points), int(kFaceSide * points)};
+                 },
+                 start, {}};
+        // Each looked for as the drawings come: a picture of the screen shows it now.
+        const bool found = watch.until([&] {
+            if (!glow) glow = watch.firstDrawing(kGlow, start);
+            const bool seen = look(glowSeen, before), faced = look(face, before);
+            return glow && seen && faced;
+        });
+        if (!found) return std::nullopt;
+        const auto since = [&](Clock::time_point at) { return std::chrono::duration<double>(at - start).count(); };
+        return Opening{since(*glow), since(*glowSeen.at), since(*face.at)};
+    }
+    // The first frame on the screen that changes, from the screen before,
+    // an area of the window named `name` once it shows.
+    struct Sighting {
+        std::string name;
+        std::function<XWatch::Area(const XWatch::Window&)> area;
+        Clock::time_point checked;  // the last drawing on the screen looked at
+        std::optional<Clock::time_point> at;
+    };
+    // Whether `sighting` was made: its area looked at again after each
+    // drawing on the screen within it, against `before` (the whole screen).
+    bool look(Sighting& sighting, const std::vector<uint32_t>& before) {
+        if (sighting.at) return true;
+        const XWatch::Window* window = watch.shown(sighting.name);
+        if (!window || window->width <= 0) return false;
+        const XWatch::Area area = watch.onScreen(sighting.area(*window));
+        if (area.width == 0) return false;
+        const auto drawn = watch.lastScreenDrawing(area, sighting.checked);
+        if (!drawn) return false;
+        sighting.checked = *drawn;
+        const std::vector<uint32_t> now = watch.screen(area), then = watch.crop(before, area);
+        if (now.empty() || then.empty() || XWatch::differing(now, then, 0) == 0) return false;
+        sighting.at = drawn;
+        return true;
+    }
     bool hidden(const std::string& name) {
         return watch.until([&] { return !watch.shown(name); });
     }
@@ -292,19 +364,18 @@ void measureIdle(Desktop& d, benchmark::State& state, double seconds) {
 // for each run, its first press a second after it listens, timed as below to
 // the opening's first frame, the glow at the pointer.
 void BM_FirstShortcutAfterStart(benchmark::State& state) {
-    std::vector<double> cards;
+    std::vector<double> cards, seen;
     for (auto _ : state) {
         Desktop fresh(kFirstPressAfter);
         if (!fresh.ready) return state.SkipWithError("Quillaro did not start over the history on a display");
-        const auto start = Clock::now();
-        fresh.toggle();
-        const auto glow = fresh.toDrawing(kGlow, start);
-        const auto card = fresh.toDrawing(kPopup, start);
-        if (!glow || !card) return state.SkipWithError("the popup did not show");
-        cards.push_back(*card * 1000);
-        state.SetIterationTime(*glow);
+        const auto opening = fresh.open();
+        if (!opening) return state.SkipWithError("the popup did not show");
+        cards.push_back(opening->face * 1000);
+        seen.push_back(opening->glowSeen * 1000);
+        state.SetIterationTime(opening->glow);
     }
     state.counters["card_ms"] = bench::percentile(cards, 0.5);
+    state.counters["glow_seen_ms"] = bench::percentile(seen, 0.5);
     setHistoryCounters(state);
 }
 BENCHMARK(BM_FirstShortcutAfterStart)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
@@ -321,23 +392,21 @@ BENCHMARK(BM_WholeAppIdle)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecon
 
 // The opening's answer to the key is the glow at the pointer; the card's
 // face follows on the intro's timetable, 0.2 s after the key, so the card
-// is timed by how late it comes on that step.
+// is timed by how late the face's first frame reaches the screen on that
+// step (before it, a card window that maps shows nothing).
 void BM_ShortcutToPopupDrawn(benchmark::State& state) {
     Desktop* found = desktopFor(state);
     if (!found) return;
     Desktop& d = *found;
-    constexpr double kFaceStep = 0.2;
-    std::vector<double> cards, lates;
+    std::vector<double> cards, lates, seen;
     for (auto _ : state) {
         if (!d.hidden(kPopup)) return state.SkipWithError("the popup stayed open");
-        const auto start = Clock::now();
-        d.toggle();
-        const auto glow = d.toDrawing(kGlow, start);
-        const auto card = d.toDrawing(kPopup, start);
-        if (!card || !glow) return state.SkipWithError("the popup did not show");
-        cards.push_back(*card * 1000);
-        lates.push_back((*card - kFaceStep) * 1000);
-        state.SetIterationTime(*glow);
+        const auto opening = d.open();
+        if (!opening) return state.SkipWithError("the popup did not show");
+        cards.push_back(opening->face * 1000);
+        lates.push_back((opening->face - kFaceStep) * 1000);
+        seen.push_back(opening->glowSeen * 1000);
+        state.SetIterationTime(opening->glow);
         // Closed once its opening is over, as a user closes it (the shortcut
         // does not close a popup in the first moments after it opened): the
         // glow that marks the pointer through the opening leaves as it ends.
@@ -347,6 +416,7 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
     d.hidden(kPopup);
     state.counters["card_ms"] = bench::percentile(cards, 0.5);
     state.counters["card_late_ms"] = bench::percentile(lates, 0.5);
+    state.counters["glow_seen_ms"] = bench::percentile(seen, 0.5);
     setHistoryCounters(state);
 }
 BENCHMARK(BM_ShortcutToPopupDrawn)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);

@@ -23,11 +23,15 @@ figure() {
 median() { figure "$1" "$2" '[.[] | select(.aggregate_name == "median")] | if length == 0 then empty else .[0] | ms end'; }
 only() { figure "$1" "$2" ".[0] | $3"; }
 
-# row TEXT MEASURED TARGET MET: MET is an awk condition on the measured number.
+# row TEXT MEASURED TARGET MET UNIT [SOUND]: MET is an awk condition on the
+# measured number; SOUND, one that a figure the measure can give meets (a
+# delay is never negative): a figure that fails it is a failed measurement.
 row() {
     local verdict=missed
     if [[ -z $2 ]]; then
         verdict="not measured"
+    elif [[ -n ${6:-} ]] && ! awk "BEGIN { exit !($6) }" </dev/null; then
+        verdict="failed: the measurement is wrong"
     elif awk "BEGIN { exit !($4) }" </dev/null; then
         verdict=ok
     fi
@@ -149,6 +153,9 @@ wholeshortcut=$(only bench_whole_app BM_ShortcutToPopupDrawn ms)
 wholefirstshortcut=$(only bench_whole_app BM_FirstShortcutAfterStart ms)
 wholeshortcutcard=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_ms)
 wholeshortcutlate=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_late_ms)
+wholefirstcard=$(only bench_whole_app BM_FirstShortcutAfterStart .card_ms)
+wholeglowseen=$(only bench_whole_app BM_ShortcutToPopupDrawn .glow_seen_ms)
+wholefirstglowseen=$(only bench_whole_app BM_FirstShortcutAfterStart .glow_seen_ms)
 wholeglow=$(only bench_whole_app BM_HeldHookToGlowDrawn/0 ms)
 wholeglowpanel=$(only bench_whole_app BM_HeldHookToGlowDrawn/1 ms)
 wholeopen=$(only bench_whole_app BM_PanelOpenChatAndBack/200 .open_ms)
@@ -174,8 +181,12 @@ printf '%-52s %-18s %-34s %s\n' figure measured target verdict
 row "shortcut pressed to the opening drawn (its glow)" "$wholeshortcut" "one frame: at most 17 ms" "${wholeshortcut:-0} <= 17" ms
 row "  the first press, a second after the app started" "$wholefirstshortcut" "one frame: at most 17 ms" \
     "${wholefirstshortcut:-0} <= 17" ms
-row "  the card's face, past its 0.2-s step" "$wholeshortcutlate" "at most 50 ms" "${wholeshortcutlate:-0} <= 50" ms
-info "  the card drawn, from the key" "$wholeshortcutcard" ms
+row "  its glow's first frame seen on the screen" "$wholeglowseen" "one frame: at most 17 ms" "${wholeglowseen:-0} <= 17" ms
+row "    the same on the first press" "$wholefirstglowseen" "one frame: at most 17 ms" "${wholefirstglowseen:-0} <= 17" ms
+row "  the card's face, past its 0.2-s step" "$wholeshortcutlate" "at most 50 ms" "${wholeshortcutlate:-0} <= 50" ms \
+    "${wholeshortcutlate:-0} >= 0"
+info "  the card's face drawn, from the key" "$wholeshortcutcard" ms
+info "  the same on the first press" "$wholefirstcard" ms
 row "real helper's held hook to glow drawn, panel closed" "$wholeglow" "one frame: at most 17 ms" "${wholeglow:-0} <= 17" ms
 row "  the same, panel open" "$wholeglowpanel" "one frame: at most 17 ms" "${wholeglowpanel:-0} <= 17" ms
 row "panel: a chat opened, first frame after the click" "$wholeopen" "100 ms after its 0.09-s press" "${wholeopen:-0} <= 190" ms

@@ -33,6 +33,15 @@ void FirstFrameGate::expect(QWindow* window) {
     if (!deadline_.isActive()) deadline_.start();
 }
 
+void FirstFrameGate::neverHold(QWidget* window) {
+    std::erase_if(unheld_, [](const QPointer<QWidget>& each) { return !each; });
+    if (window && !neverHeld(window)) unheld_.emplace_back(window);
+}
+
+bool FirstFrameGate::neverHeld(const QWidget* window) const {
+    return std::any_of(unheld_.begin(), unheld_.end(), [window](const QPointer<QWidget>& each) { return each == window; });
+}
+
 bool FirstFrameGate::expecting(const QWindow* window) const {
     return std::any_of(expected_.begin(), expected_.end(), [window](const QPointer<QWindow>& each) { return each == window; });
 }
@@ -63,7 +72,7 @@ bool FirstFrameGate::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::UpdateRequest && holding_) {
         // A top-level widget's repaint, but for a window still to draw its first frame.
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (!widget || !widget->isWindow() || expecting(widget->windowHandle())) return false;
+        if (!widget || !widget->isWindow() || expecting(widget->windowHandle()) || neverHeld(widget)) return false;
         if (std::find(held_.begin(), held_.end(), widget) == held_.end()) held_.emplace_back(widget);
         return true;
     }

@@ -31,6 +31,10 @@ public:
     void expect(QWindow* window);
     // Runs `task` now, or once no window expected is still to draw.
     void whenFree(std::function<void()> task);
+    // The repaints of `window` are never held: its frames are an answer the
+    // user waits for (the pointer's glow, coming up as the card's window
+    // maps behind it), and go before another window's first frame.
+    void neverHold(QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,12 +45,14 @@ private:
 
     // Whether `window` is one still to draw its first frame.
     bool expecting(const QWindow* window) const;
+    bool neverHeld(const QWidget* window) const;
     void holdRepaints(bool hold);
 
     std::vector<QPointer<QWindow>> expected_;
     std::vector<std::function<void()>> waiting_;
     // The windows whose repaint waits, asked for again on release.
     std::vector<QPointer<QWidget>> held_;
+    std::vector<QPointer<QWidget>> unheld_;
     bool holding_ = false;
     QTimer deadline_;
 };

@@ -72,6 +72,8 @@ void PointerGlowWindow::makePanel() {
     if (QWindow* handle = panel_->windowHandle()) handle->setFlag(Qt::X11BypassWindowManagerHint, true);
     else panel_->setWindowFlag(Qt::X11BypassWindowManagerHint, true);
     panel_->setIgnoresMouse(true);
+    // It comes up as the card's window maps: its frames go first.
+    FirstFrameGate::shared().neverHold(panel_);
     view_ = new PointerGlowView(arrow().image);
     panel_->setContent(view_);
 }

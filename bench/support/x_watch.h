@@ -8,6 +8,9 @@
 // from a small part that moves on its own (a face breathing). Under a
 // compositor a window draws off screen: its drawing is seen once the
 // compositor next draws the screen where the window lies, and is timed then.
+// It also watches the screen itself (the root window, where a compositor
+// puts its frames): what a user sees, where a window's own drawing may be
+// clear pixels that show nothing.
 #pragma once
 
 #include <poll.h>
@@ -47,21 +50,29 @@ public:
         };
         std::deque<Drawing> drawings;  // the latest ones
     };
+    struct Area {
+        int x = 0, y = 0, width = 0, height = 0;
+        bool meets(const Area& other) const {
+            return x < other.x + other.width && other.x < x + width && y < other.y + other.height &&
+                   other.y < y + height;
+        }
+    };
 
     XWatch() : connection_(xcb_connect(nullptr, nullptr)) {
         if (xcb_connection_has_error(connection_)) return;
-        root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
+        root_ = screen->root;
+        screenArea_ = {0, 0, screen->width_in_pixels, screen->height_in_pixels};
         const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
         if (!damage || !damage->present) return;
         damageEvent_ = damage->first_event + XCB_DAMAGE_NOTIFY;
         std::free(xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
         xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
-        // A compositor draws the screen into a window of its own above the
-        // others, which the root's damage reports.
+        // The root's damage is every drawing that reaches the screen: into
+        // the windows a compositor does not redirect, and its own frames.
         composited_ = compositorRuns();
-        if (composited_)
-            xcb_damage_create(connection_, xcb_generate_id(connection_), root_, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        xcb_damage_create(connection_, xcb_generate_id(connection_), root_, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
         // The windows there are already, to two levels: the window manager's
         // frames and the clients inside them.
         for (xcb_window_t top : children(root_)) {
@@ -103,6 +114,14 @@ public:
         }, seconds);
     }
 
+    // Reads events until nothing has been drawn on the screen for `quiet` seconds.
+    bool settleScreen(double quiet = 0.1, double seconds = 10) {
+        return until([&] {
+            return screenDrawings_.empty() ||
+                   Clock::now() - screenDrawings_.back().at > std::chrono::duration<double>(quiet);
+        }, seconds);
+    }
+
     // The mapped window named `name`, if one is.
     const Window* shown(const std::string& name) const {
         for (const auto& [id, window] : windows_)
@@ -128,28 +147,47 @@ public:
     std::vector<uint32_t> pixels(const std::string& name) {
         const Window* window = shown(name);
         if (!window) return {};
-        auto* reply = xcb_get_image_reply(
-            connection_,
-            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window->id, 0, 0, uint16_t(window->width),
-                          uint16_t(window->height), ~0u),
-            nullptr);
-        std::vector<uint32_t> found;
-        if (reply && xcb_get_image_data_length(reply) == window->width * window->height * 4) {
-            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
-            found.assign(data, data + window->width * window->height);
+        return image(window->id, {0, 0, window->width, window->height});
+    }
+
+    // The whole screen, in screen pixels.
+    const Area& screenArea() const { return screenArea_; }
+    // The part of `area` on the screen (empty when none is).
+    Area onScreen(const Area& area) const {
+        const int left = std::max(area.x, 0), top = std::max(area.y, 0);
+        const int right = std::min(area.x + area.width, screenArea_.width);
+        const int bottom = std::min(area.y + area.height, screenArea_.height);
+        if (right <= left || bottom <= top) return {};
+        return {left, top, right - left, bottom - top};
+    }
+    // What the screen shows in `area` (on the screen) now, row by row.
+    std::vector<uint32_t> screen(const Area& area) { return image(root_, area); }
+    // The part `area` (on the screen) of a picture of the whole screen.
+    std::vector<uint32_t> crop(const std::vector<uint32_t>& whole, const Area& area) const {
+        std::vector<uint32_t> part;
+        if (whole.size() != size_t(screenArea_.width) * screenArea_.height) return part;
+        for (int row = area.y; row < area.y + area.height; ++row) {
+            const auto from = whole.begin() + ptrdiff_t(row) * screenArea_.width + area.x;
+            part.insert(part.end(), from, from + area.width);
         }
-        std::free(reply);
-        return found;
+        return part;
+    }
+    // When the screen was last drawn on within `area` after `since`.
+    std::optional<Clock::time_point> lastScreenDrawing(const Area& area, Clock::time_point since) const {
+        for (auto drawing = screenDrawings_.rbegin(); drawing != screenDrawings_.rend() && drawing->at > since;
+             ++drawing)
+            if (drawing->area.meets(area)) return drawing->at;
+        return std::nullopt;
     }
     // The share of the pixels that differ between two pictures of one
-    // window by more than a faint shade in some colour (1 when their sizes
-    // differ).
-    static double differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    // window by more than `shade` in some colour, a faint shade unless told
+    // (1 when their sizes differ).
+    static double differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int shade = 24) {
         if (a.size() != b.size() || a.empty()) return 1;
         size_t differ = 0;
         for (size_t i = 0; i < a.size(); ++i)
             for (int shift = 0; shift < 24; shift += 8)
-                if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > 24) {
+                if (std::abs(int((a[i] >> shift) & 0xff) - int((b[i] >> shift) & 0xff)) > shade) {
                     ++differ;
                     break;
                 }
@@ -157,6 +195,26 @@ public:
     }
 
 private:
+    struct ScreenDrawing {
+        Clock::time_point at;
+        Area area;
+    };
+
+    std::vector<uint32_t> image(xcb_drawable_t drawable, const Area& area) {
+        auto* reply = xcb_get_image_reply(
+            connection_,
+            xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(area.x), int16_t(area.y),
+                          uint16_t(area.width), uint16_t(area.height), ~0u),
+            nullptr);
+        std::vector<uint32_t> found;
+        if (reply && xcb_get_image_data_length(reply) == area.width * area.height * 4) {
+            const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(reply));
+            found.assign(data, data + area.width * area.height);
+        }
+        std::free(reply);
+        return found;
+    }
+
     std::vector<xcb_window_t> children(xcb_window_t parent) {
         std::vector<xcb_window_t> found;
         auto* reply = xcb_query_tree_reply(connection_, xcb_query_tree(connection_, parent), nullptr);
@@ -264,7 +322,10 @@ private:
             } else if (damageEvent_ && type == damageEvent_) {
                 const auto* damage = reinterpret_cast<xcb_damage_notify_event_t*>(event);
                 if (damage->drawable == root_) {
-                    screenDrawn(damage->area, at);
+                    const auto& area = damage->area;
+                    screenDrawings_.push_back({at, {area.x, area.y, area.width, area.height}});
+                    if (screenDrawings_.size() > kDrawingsKept) screenDrawings_.pop_front();
+                    if (composited_) screenDrawn(area, at);
                 } else if (auto found = windows_.find(damage->drawable); found != windows_.end() && found->second.mapped) {
                     const double whole = double(damage->geometry.width) * damage->geometry.height;
                     const double share = whole > 0 ? double(damage->area.width) * damage->area.height / whole : 0;
@@ -285,7 +346,9 @@ private:
     uint8_t damageEvent_ = 0;
     bool composited_ = false;
     bool ok_ = false;
+    Area screenArea_;
     std::map<xcb_window_t, Window> windows_;
+    std::deque<ScreenDrawing> screenDrawings_;
 };
 
 }  // namespace quillaro::bench

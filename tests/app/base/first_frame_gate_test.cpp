@@ -70,25 +70,31 @@ TEST(FirstFrameGate, WorkGoesOnWhenTheWindowNeverDrawsOrHides) {
 }
 
 // A window already on screen repaints once the window just shown has drawn
-// (here, never: at the gate's deadline), its repaint held, not lost.
+// (here, never: at the gate's deadline), its repaint held, not lost; one
+// never held (the pointer's glow) repaints at once all the same.
 TEST(FirstFrameGate, AnotherWindowsRepaintWaitsForTheFirstFrame) {
     FirstFrameGate& gate = FirstFrameGate::shared();
-    CountedPaints shown;
-    shown.resize(40, 40);
-    shown.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.paints > 0; }, 5000));
-    QTest::qWait(20);  // whatever else its showing drew
+    CountedPaints shown, glow;
+    gate.neverHold(&glow);
+    for (CountedPaints* window : {&shown, &glow}) {
+        window->resize(40, 40);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->paints > 0; }, 5000));
+    }
+    QTest::qWait(20);  // whatever else their showing drew
 
     // A window that will not draw: made, never mapped.
     CountedPaints coming;
     coming.resize(40, 40);
     coming.winId();
     gate.expect(coming.windowHandle());
-    const int before = shown.paints;
+    const int before = shown.paints, glowBefore = glow.paints;
     shown.update();
+    glow.update();
     QTest::qWait(FirstFrameGate::kLongestWaitMs / 2);
     EXPECT_EQ(shown.paints, before);
+    EXPECT_GT(glow.paints, glowBefore);
     EXPECT_TRUE(QTest::qWaitFor([&] { return shown.paints > before; }, 5000));
     // Free again, a repaint waits for nothing.
     const int after = shown.paints;
