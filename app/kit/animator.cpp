@@ -16,8 +16,8 @@ Animator::Animator(QWidget* view, const quillaro::Clock* clock, int interval)
     view->installEventFilter(this);
 }
 
-void Animator::animate(AnimatedValue& value, double target, const Animation& animation) {
-    value.animate(target, animation, now());
+void Animator::animate(AnimatedValue& value, double target, const Animation& animation, double begunAgo) {
+    value.animate(target, animation, now() - begunAgo);
     busyUntil_ = std::max(busyUntil_, value.settlesAt());
     if (view_) view_->update();
     resume();

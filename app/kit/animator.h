@@ -23,8 +23,9 @@ public:
 
     double now() const { return clock_->now(); }
 
-    // Moves the value to the target and repaints until it settles.
-    void animate(AnimatedValue& value, double target, const Animation& animation);
+    // Moves the value to the target and repaints until it settles; the move
+    // may count as begun `begunAgo` seconds before now.
+    void animate(AnimatedValue& value, double target, const Animation& animation, double begunAgo = 0);
     // Sets the value without animation and repaints once.
     void set(AnimatedValue& value, double target);
     // Frames without end while on (a pulse, a moving face).

@@ -46,7 +46,9 @@ void PointerGlowView::setLit(bool lit) {
 
 void PointerGlowView::comeUp() {
     animator_.set(lit_, 0);
-    animator_.animate(lit_, 1, PointerGlow::change(true));
+    // Its first frame shows the spring a frame in: at its very start the
+    // glow is clear, and under a compositor it would show a frame late.
+    animator_.animate(lit_, 1, PointerGlow::change(true), 1.0 / 60);
 }
 
 // The cursor's shape in the glow colour, sixteen times around a small circle

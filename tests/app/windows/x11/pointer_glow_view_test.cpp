@@ -95,6 +95,17 @@ TEST(PointerGlowView, WithACompositorTheGlowFadesInAsDrawn) {
     EXPECT_GT(glow.strongest(), 250);
 }
 
+// A glow put up anew shows in its very first frame, a frame into its spring:
+// at the spring's start it is clear, and would show only with the next frame.
+TEST(PointerGlowView, WithACompositorAGlowComingUpShowsInItsFirstFrame) {
+    GlowWindow glow(true);
+    ASSERT_TRUE(glow.exposed);
+    glow.view->comeUp();
+    glow.draw();
+    EXPECT_GT(glow.strongest(), 0);
+    EXPECT_LT(glow.strongest(), 40);
+}
+
 // The halo is made once for a colour: an alert of another colour puts up
 // the glow in that colour, not the halo made before.
 TEST(PointerGlowView, ANewColourRepaintsTheHaloInIt) {
