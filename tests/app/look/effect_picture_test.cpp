@@ -46,14 +46,22 @@ QImage drawn(QWidget& widget, qreal ratio) {
     return image;
 }
 
+// One swatch drawn as it is, and one drawn through an effect's picture.
+struct Swatches {
+    Swatches() {
+        plain.setParent(&plainParent);
+        effected.setParent(&effectedParent);
+        effected.setGraphicsEffect(new PictureEffect(effected));
+    }
+    QWidget plainParent, effectedParent;
+    Swatch plain, effected;
+};
+
 // The picture is kept from one frame to the next and made anew when the
 // widget's size or the device's ratio changes; its content is always now.
 TEST(EffectPicture, DrawsTheWidgetAsItIsNow) {
-    QWidget plainParent, effectedParent;
-    Swatch plain, effected;
-    plain.setParent(&plainParent);
-    effected.setParent(&effectedParent);
-    effected.setGraphicsEffect(new PictureEffect(effected));
+    Swatches swatches;
+    Swatch &plain = swatches.plain, &effected = swatches.effected;
     const struct {
         QSize size;
         qreal ratio;
@@ -73,11 +81,8 @@ TEST(EffectPicture, DrawsTheWidgetAsItIsNow) {
 // at its ratio, and only there; a new round replaces the pictures of the
 // last one that no frame took.
 TEST(EffectPicture, TakesAPictureMadeReadyForItsSizeOnly) {
-    QWidget plainParent, effectedParent;
-    Swatch plain, effected;
-    plain.setParent(&plainParent);
-    effected.setParent(&effectedParent);
-    effected.setGraphicsEffect(new PictureEffect(effected));
+    Swatches swatches;
+    Swatch &plain = swatches.plain, &effected = swatches.effected;
     for (Swatch* swatch : {&plain, &effected}) swatch->resize(60, 20);
     EffectPicture::makeReady(effected, 2, 3);
     EffectPicture::makeReady(effected, 2, 1);
