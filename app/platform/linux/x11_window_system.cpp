@@ -6,6 +6,7 @@
 #include <QWindow>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -77,7 +78,24 @@ X11WindowSystem::X11WindowSystem() {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     const auto* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
     if (shape && shape->present) shapeEvent_ = shape->first_event;
+    compositorSelection_ = atom("_NET_WM_CM_S0");
+    if (watchCompositor()) composited_ = askComposited();
     qGuiApp->installNativeEventFilter(this);
+}
+
+bool X11WindowSystem::watchCompositor() {
+    const auto* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present || !compositorSelection_) return false;
+    auto version =
+        reply(xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 2, 0), nullptr));
+    if (!version || version->major_version < 1) return false;
+    // Selected before the owner is first asked: no change can fall between the two.
+    xcb_xfixes_select_selection_input(connection_, root_, compositorSelection_,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xfixesEvent_ = xfixes->first_event;
+    return true;
 }
 
 X11WindowSystem::~X11WindowSystem() {
@@ -223,9 +241,17 @@ void X11WindowSystem::restoreFrames(uint32_t window) {
 }
 
 bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (ignoring_.empty() || eventType != "xcb_generic_event_t") return false;
+    if (eventType != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     const uint8_t type = event->response_type & 0x7f;
+    if (xfixesEvent_ && type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
+        const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
+        if (notify->selection == compositorSelection_)
+            composited_ = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
+                          notify->owner != XCB_WINDOW_NONE;
+        return false;
+    }
+    if (ignoring_.empty()) return false;
     if (type == XCB_REPARENT_NOTIFY) {
         // Framed (or unframed) by the window manager: the new frames are emptied.
         const auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event);
@@ -319,8 +345,12 @@ void X11WindowSystem::afterFirstFrames(std::function<void()> task) { FirstFrameG
 
 bool X11WindowSystem::isComposited() const {
     if (!connection_) return false;
-    auto owner = reply(xcb_get_selection_owner_reply(
-        connection_, xcb_get_selection_owner(connection_, atom("_NET_WM_CM_S0")), nullptr));
+    return xfixesEvent_ ? composited_ : askComposited();
+}
+
+bool X11WindowSystem::askComposited() const {
+    auto owner = reply(
+        xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, compositorSelection_), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
 

@@ -1,7 +1,9 @@
 // Floating windows on X11: Qt's window flags for the look and the keyboard,
 // the EWMH properties and messages for what Qt does not set (every desktop,
 // out of the task bar, the active window, the compositor), and the input shape of the window
-// manager's frames while a window lets clicks through.
+// manager's frames while a window lets clicks through. Whether a compositor
+// runs is followed as its selection changes hands (XFixes), so a window
+// about to show learns it without a round trip to the display.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -49,6 +51,9 @@ private:
     };
 
     uint32_t atom(const char* name) const;
+    // Starts following the compositor's selection; false when the display cannot tell of its changes.
+    bool watchCompositor();
+    bool askComposited() const;
     // Empties the input shape of the frames the window manager put around
     // `window`, remembering what they had; restores what frames it remembered.
     void emptyFrames(uint32_t window);
@@ -58,6 +63,9 @@ private:
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
     uint8_t shapeEvent_ = 0;
+    uint8_t xfixesEvent_ = 0;  // 0: the compositor's selection is not followed
+    uint32_t compositorSelection_ = 0;
+    bool composited_ = false;
     uint32_t frameExtents_ = 0;  // the atom, once asked for
     // Our windows that ignore the mouse, with the frames emptied for each.
     std::map<uint32_t, std::vector<Frame>> ignoring_;

@@ -10,9 +10,11 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 
 #include "app/platform/linux/qt_screens.h"
@@ -166,6 +168,43 @@ TEST(X11Platform, AWindowIgnoringTheMouseEmptiesTheInputOfItsFrameUntilItTakesTh
     // Taking the mouse again gives the frame back the input it had.
     system.setIgnoresMouse(window, false);
     EXPECT_EQ(inputShape(*again), framed);
+}
+
+// Asked as each window shows, whether a compositor runs is known without a
+// word with the display: it follows the compositor's selection as another
+// client takes it and lets it go, and answers at once while the display
+// serves another client alone.
+TEST(X11Platform, WhetherACompositorRunsIsKnownWithoutAskingTheDisplay) {
+    X11WindowSystem system;
+    EXPECT_FALSE(system.isComposited());
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(other));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    auto* selection = xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, 13, "_NET_WM_CM_S0"), nullptr);
+    ASSERT_NE(selection, nullptr);
+    const xcb_window_t owner = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_set_selection_owner(other, owner, selection->atom, XCB_CURRENT_TIME);
+    std::free(selection);
+    xcb_flush(other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return system.isComposited(); }, 20000));
+
+    // The display held by the other client for a second.
+    std::free(xcb_get_input_focus_reply(other, (xcb_grab_server(other), xcb_get_input_focus(other)), nullptr));
+    std::thread holder([other] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        xcb_ungrab_server(other);
+        xcb_flush(other);
+    });
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_TRUE(system.isComposited());
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(250));
+    holder.join();
+
+    // The owner gone with its client, no compositor runs.
+    xcb_disconnect(other);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !system.isComposited(); }, 20000));
 }
 
 }  // namespace
