@@ -25,6 +25,9 @@ public:
     void setLit(bool lit);
     // Springs up from unlit, as a glow put up anew.
     void comeUp();
+    // Makes the halo for the arrow, colour and ratio it has now, which its
+    // frames then only scale and fade.
+    void prepare() { layers(devicePixelRatioF()); }
     bool lit() const { return lit_.target() == 1; }
 
 protected:

@@ -1,6 +1,7 @@
 #include "app/windows/pointer_glow_window.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include "app/base/first_frame_gate.h"
@@ -61,7 +62,24 @@ void PointerGlowWindow::setLit(bool lit) {
     if (view_) view_->setLit(lit);
 }
 
-void PointerGlowWindow::warm() { makePanel(); }
+void PointerGlowWindow::warm() {
+    makePanel();
+    // Shown once, unlit and beyond every screen: Qt polishes the window and
+    // makes its store of pixels at the glow's size, and the view its halo,
+    // and the first glow finds them made rather than wait on them.
+    const OutsideInput::Cursor& cursor = arrow();
+    QRect away = CursorPanel::geometryFor(
+        WindowPlacement::glowFrame(QPointF(), cursor.image.deviceIndependentSize(), cursor.hotSpot),
+        platform_.screens->space());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        away.moveBottomRight(screen->virtualGeometry().topLeft() - QPoint(1, 1));
+    panel_->setGeometry(away);
+    panel_->setAttribute(Qt::WA_Mapped);
+    panel_->show();
+    panel_->repaint();
+    panel_->hide();
+    view_->prepare();
+}
 
 void PointerGlowWindow::makePanel() {
     if (panel_) return;

@@ -29,7 +29,8 @@ public:
     // first frame is already springing up.
     void show(const QColor& color);
     void hide();
-    // Makes the window and its view, hidden, for the first glow.
+    // Makes the window and its view for the first glow, and shows them once,
+    // unlit and beyond every screen, so that its show finds them ready.
     void warm();
 
     bool lit() const { return lit_; }

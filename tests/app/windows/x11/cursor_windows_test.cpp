@@ -10,9 +10,11 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QBackingStore>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QtGui/qguiapplication_platform.h>
 #include <QtTest/QTest>
@@ -199,6 +201,33 @@ TEST_F(WindowsOnX11, TheGlowIsDrawnAsItMaps) {
     xcb_disconnect(watcher);
     EXPECT_TRUE(exposed);
     EXPECT_TRUE(drawn);
+}
+
+// Readied once the app has started, the glow's window has been shown and
+// hidden where no screen shows it: its first glow finds its store of pixels
+// made at the glow's size, and still draws itself lit as it maps.
+TEST_F(WindowsOnX11, TheFirstGlowFindsItsWindowReadied) {
+    model->store().toggleDemo();
+    ASSERT_TRUE(eventually([&] { return !model->store().sessions().empty() && windows->glow(); }));
+    CursorPanel* glow = windows->glow();
+    EXPECT_FALSE(glow->isVisible());
+    for (const QScreen* screen : QGuiApplication::screens())
+        EXPECT_FALSE(screen->geometry().intersects(glow->geometry()));
+    ASSERT_NE(glow->backingStore(), nullptr);
+    const QSize readied = glow->backingStore()->size();
+    EXPECT_FALSE(readied.isEmpty());
+
+    ASSERT_TRUE(xdotool({"mousemove", "400", "400"}));
+    ASSERT_TRUE(eventually([&] { return QCursor::pos() == QPoint(400, 400); }));
+    windows->demoAlert(app::SessionStatus::needsPermission);
+    ASSERT_TRUE(glow->isVisible());
+    EXPECT_TRUE(glow->geometry().contains(QPoint(400, 400)));
+    EXPECT_EQ(glow->backingStore()->size(), readied);
+    const QImage lit = glow->grab().toImage();
+    bool drawn = false;
+    for (int y = 0; y < lit.height() && !drawn; ++y)
+        for (int x = 0; x < lit.width() && !drawn; ++x) drawn = qAlpha(lit.pixel(x, y)) > 0;
+    EXPECT_TRUE(drawn) << "the glow shows nothing";
 }
 
 TEST_F(WindowsOnX11, APinnedPopupStaysAndEscapeClosesIt) {
