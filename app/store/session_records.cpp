@@ -18,19 +18,20 @@ TimelineEvent eventOf(const TimelineItem& item, const RecordContext& context) {
     TimelineEvent event;
     event.id = item.id;
     event.kind = eventKindOf(item.kind);
-    event.title = qs(item.text);
+    event.title = qs(item.text());
     event.source = qs(rawValue(item.kind));
-    if (!item.detail) {
+    const std::optional<std::string_view> detail = item.detail();
+    if (!detail) {
         event.text = event.title;
         return event;
     }
-    const QString readable = context.readable(qs(*item.detail));
+    const QString readable = context.readable(qs(*detail));
     // A title that already ends with the whole detail ("Asked: Run make" over "make") says it once.
     event.text = event.title.endsWith(readable)
                      ? event.title
                      : event.title + QStringLiteral(" — ") +
                            qs(graphemePrefix(readable.toStdString(), AppStore::inlineDetailLimit));
-    event.detail = qs(graphemePrefix(*item.detail, AppStore::detailLimit));
+    event.detail = qs(graphemePrefix(*detail, AppStore::detailLimit));
     return event;
 }
 
@@ -43,8 +44,8 @@ size_t timelineStamp(const quillaro::Session& chat) {
         mix(std::hash<UUID>{}(item->id));
         mix(std::hash<double>{}(item->time));
         mix(static_cast<size_t>(item->kind));
-        mix(std::hash<std::string>{}(item->text));
-        mix(item->detail ? std::hash<std::string>{}(*item->detail) : 0);
+        mix(std::hash<std::string_view>{}(item->text()));
+        mix(item->detail() ? std::hash<std::string_view>{}(*item->detail()) : 0);
     }
     return stamp;
 }

@@ -52,33 +52,21 @@ inline TimelineItem historyItem(int i, int j, Date time) {
         "Changed:", "`src/uploader/retry.ts`,", "`src/uploader/queue.ts`", "and", "their", "tests;", "déjà",
         "existing", "callers", "keep", "working.", "All", "312", "tests", "pass."};
     const size_t seed = size_t(i) * 131 + size_t(j) * 17;
-    TimelineItem item{UUID::random(), time, TimelineKind::shell, "Ran a command", std::nullopt};
     switch (j % 8) {
     case 0:
-        item.kind = TimelineKind::message;
-        item.text = "Claude";
-        item.detail = historyText(kMessageWords, 600 + seed % 1400, seed);
-        break;
+        return {UUID::random(), time, TimelineKind::message, "Claude", historyText(kMessageWords, 600 + seed % 1400, seed)};
     case 3:
-        item.kind = TimelineKind::reply;
-        item.text = "You";
-        item.detail = historyText(kMessageWords, 40 + seed % 300, seed + 3);
-        break;
+        return {UUID::random(), time, TimelineKind::reply, "You", historyText(kMessageWords, 40 + seed % 300, seed + 3)};
     case 5:
-        item.kind = TimelineKind::edit;
-        item.text = "Edited retry.ts";
-        item.detail = "src/uploader/" + historyText(kCommandWords, 20 + seed % 60, seed) + ".ts";
-        break;
+        return {UUID::random(), time, TimelineKind::edit, "Edited retry.ts",
+                "src/uploader/" + historyText(kCommandWords, 20 + seed % 60, seed) + ".ts"};
     case 6:
-        item.kind = TimelineKind::read;
-        item.text = "Read queue.ts";
-        item.detail = "/home/user/src/project/packages/api/src/uploader/queue.ts";
-        break;
+        return {UUID::random(), time, TimelineKind::read, "Read queue.ts",
+                "/home/user/src/project/packages/api/src/uploader/queue.ts"};
     default:
-        item.text = "Ran " + historyText(kCommandWords, 10, seed);
-        item.detail = historyText(kCommandWords, 20 + seed % 130, seed);
+        return {UUID::random(), time, TimelineKind::shell, "Ran " + historyText(kCommandWords, 10, seed),
+                historyText(kCommandWords, 20 + seed % 130, seed)};
     }
-    return item;
 }
 
 inline std::vector<Session> fullHistory(Date newest = 1'700'000'000) {
@@ -95,7 +83,7 @@ inline std::vector<Session> fullHistory(Date newest = 1'700'000'000) {
         s.transcriptPath = "/home/user/.claude/projects/p/" + std::to_string(i) + ".jsonl";
         s.timeline.reserve(kHistoryItems);
         for (int j = 0; j < kHistoryItems; ++j) s.timeline.push_back(historyItem(i, j, s.startedAt + j));
-        s.lastMessage = s.timeline[(kHistoryItems - 1) / 8 * 8].detail;  // the newest message
+        s.lastMessage = std::string(*s.timeline[(kHistoryItems - 1) / 8 * 8].detail());  // the newest message
         sessions.push_back(std::move(s));
     }
     return sessions;
@@ -109,7 +97,7 @@ inline std::vector<Session> withLongChat(std::vector<Session> history, size_t in
     chat.timeline.reserve(size_t(items));
     chat.startedAt = chat.lastActivityAt - items - 1;
     for (int j = 0; j < items; ++j) chat.timeline.push_back(historyItem(int(index), j, chat.startedAt + j));
-    chat.lastMessage = chat.timeline[size_t(items - 1) / 8 * 8].detail;
+    chat.lastMessage = std::string(*chat.timeline[size_t(items - 1) / 8 * 8].detail());
     return history;
 }
 

@@ -40,6 +40,11 @@ inline bool fromJSON(const JSONValue& v, std::string& out) {
     if (auto* s = v.stringValue()) { out = *s; return true; }
     return false;
 }
+// A view of the value's text, for a reader that copies it before the value goes.
+inline bool fromJSON(const JSONValue& v, std::string_view& out) {
+    if (auto* s = v.stringValue()) { out = *s; return true; }
+    return false;
+}
 inline bool fromJSON(const JSONValue& v, bool& out) {
     if (auto b = v.boolValue()) { out = *b; return true; }
     return false;

@@ -3,6 +3,9 @@
 // and refuses nesting deeper than kMaxDepth.
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/base/text.h"
 #include "core/json/json_value.h"
@@ -139,11 +142,23 @@ private:
 
     // Where the run of bytes from `pos` that are neither a quotation mark nor
     // a backslash ends; `ascii` turns false if one of them is not ASCII.
-    // Eight bytes at a time while none of them is either mark.
+    // Sixteen, then eight bytes at a time while none of them is either mark.
     size_t plainRunEnd(size_t pos, bool& ascii) const {
         constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
         constexpr uint64_t kQuotes = kOnes * '"', kBackslashes = kOnes * '\\';
         uint64_t highs = 0;
+#if defined(__SSE2__)
+        // Sixteen at a time first: most of a saved history's bytes are long texts.
+        const __m128i quotes16 = _mm_set1_epi8('"'), backslashes16 = _mm_set1_epi8('\\');
+        int highs16 = 0;
+        for (; pos + 16 <= bytes_.size(); pos += 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes_.data() + pos));
+            const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(chunk, quotes16), _mm_cmpeq_epi8(chunk, backslashes16));
+            if (_mm_movemask_epi8(marks)) break;
+            highs16 |= _mm_movemask_epi8(chunk);
+        }
+        if (highs16) highs = kHighs;
+#endif
         for (uint64_t word; pos + 8 <= bytes_.size(); pos += 8) {
             std::memcpy(&word, bytes_.data() + pos, 8);
             // A byte equal to the mark leaves a zero byte, which these find.
@@ -225,6 +240,8 @@ private:
             ++pos_;
             return JSONValue::object(std::move(members));
         }
+        // Room for a record's few members at once, not grown one by one.
+        members.reserve(8);
         for (;;) {
             if (atEnd() || peek() != '"') fail("Expected a string key", pos_);
             std::string key = string();

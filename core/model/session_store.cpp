@@ -38,7 +38,7 @@ bool echoesRecentReply(const Session& s, const AgentEvent& event) {
     const auto detail = cutDetail(event.detail);
     size_t seen = 0;
     for (auto it = s.timeline.rbegin(); it != s.timeline.rend() && seen < 3; ++it, ++seen) {
-        if (it->kind == TimelineKind::reply && it->detail == detail && event.receivedAt - it->time < kReplyEchoWindow)
+        if (it->kind == TimelineKind::reply && it->detail() == detail && event.receivedAt - it->time < kReplyEchoWindow)
             return true;
     }
     return false;
@@ -321,8 +321,8 @@ void SessionStore::setTurnAnswer(const SessionKey& key, Date finishedAt, const s
     update(key, StoreChange::Kind::session, [&](Session& s) {
         s.lastMessage = answer;
         for (TimelineItem& item : s.timeline)
-            if (item.kind == TimelineKind::message && item.time >= finishedAt && item.detail == cutDetail(shown))
-                item.detail = cutDetail(answer);
+            if (item.kind == TimelineKind::message && item.time >= finishedAt && item.detail() == cutDetail(shown))
+                item.setDetail(cutDetail(answer));
         for (PendingRequest& request : s.pending)
             if (request.kind == PendingKind::reply && request.createdAt >= finishedAt && request.detail == shown)
                 request.detail = answer;

@@ -14,28 +14,24 @@ JSONValue toJSON(const TimelineItem& item) {
         .add("id", item.id)
         .add("time", item.time)
         .add("kind", item.kind)
-        .add("text", item.text)
-        .add("detail", item.detail)
+        .add("text", item.text())
+        .add("detail", item.detail())
         .build();
 }
 
-namespace {
-
-template <bool Taking>
-bool readItem(typename BasicJSONObjectReader<Taking>::Value& value, TimelineItem& item) {
-    TimelineItem read;
-    BasicJSONObjectReader<Taking> reader(value);
-    reader.required("id", read.id).required("time", read.time).required("kind", read.kind).required("text", read.text);
-    reader.optional("detail", read.detail);
+bool fromJSON(const JSONValue& value, TimelineItem& item) {
+    UUID id;
+    Date time = 0;
+    TimelineKind kind{};
+    std::string_view text;
+    std::optional<std::string_view> detail;
+    JSONObjectReader reader(value);
+    reader.required("id", id).required("time", time).required("kind", kind).required("text", text);
+    reader.optional("detail", detail);
     if (!reader.ok()) return false;
-    item = std::move(read);
+    item = TimelineItem(id, time, kind, text, detail);
     return true;
 }
-
-}  // namespace
-
-bool fromJSON(const JSONValue& value, TimelineItem& item) { return readItem<false>(value, item); }
-bool fromJSON(JSONValue&& value, TimelineItem& item) { return readItem<true>(value, item); }
 
 TimelineKind timelineKind(const std::optional<std::string>& toolName) {
     static constexpr std::array<std::string_view, 7> editNames{

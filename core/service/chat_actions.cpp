@@ -127,8 +127,8 @@ EndResult ChatActions::endChat(const SessionKey& key) {
                 userMessages = static_cast<int64_t>(*count);
         std::vector<std::string> sent;
         for (const auto& item : chat->timeline)
-            if (item.kind == TimelineKind::reply && item.detail && now - item.time < recentReplyWindow)
-                sent.push_back(*item.detail);
+            if (item.kind == TimelineKind::reply && item.detail() && now - item.time < recentReplyWindow)
+                sent.emplace_back(*item.detail());
         parts_.store.markEndedByYou(key, now, userMessages, std::move(sent));
     }
     return closing ? EndResult::endedAndClosed : EndResult::endedHereOnly;

@@ -160,7 +160,7 @@ void QuestionPoller::notify(const SessionKey& key, const Notice& notice, Date no
                             std::optional<std::string> transcriptPath) {
     auto chat = store_.chat(key);
     const bool repeated = chat && !chat->timeline.empty() && chat->timeline.back().kind == TimelineKind::notice &&
-                          chat->timeline.back().text == notice.title && chat->timeline.back().detail == notice.detail;
+                          chat->timeline.back().text() == notice.title && chat->timeline.back().detail() == notice.detail;
     if (!repeated) {
         AgentEvent event = serviceEvent(key, EventKind::notification, now, notice.title, notice.detail);
         event.transcriptPath = std::move(transcriptPath);

@@ -20,7 +20,7 @@ protected:
         std::vector<std::string> texts;
         auto chat = service->store().session(kChat);
         if (chat)
-            for (const auto& item : chat->timeline) texts.push_back(item.text);
+            for (const auto& item : chat->timeline) texts.emplace_back(item.text());
         return texts;
     }
 };
@@ -198,7 +198,7 @@ TEST_F(HookRoundTrip, UnansweredPermissionTimesOut) {
                          .get();
     EXPECT_EQ(answer.out, "{\"decision\":\"ask\",\"reason\":\"Quillaro did not get an answer in time.\"}\n");
     auto chat = service->store().session(SessionKey{AgentKind::antigravity, "ag-1"});
-    EXPECT_EQ(chat->timeline.back().text, "No answer in Quillaro — asking in Antigravity");
+    EXPECT_EQ(chat->timeline.back().text(), "No answer in Quillaro — asking in Antigravity");
 }
 
 TEST_F(HookRoundTrip, RestartRestoresTheChats) {

@@ -103,10 +103,11 @@ TEST(JSONParseTest, EscapesAndSurrogates) {
     for (const Case& c : cases) EXPECT_EQ(*parsed(c.text).stringValue(), c.expected) << c.text;
 }
 
-// Strings are scanned eight bytes at a time: an escape, a closing mark or a
-// byte to repair at any place of a long string is found where it is.
+// Strings are scanned sixteen, then eight bytes at a time: an escape, a
+// closing mark or a byte to repair at any place of a long string is found
+// where it is.
 TEST(JSONParseTest, MarksAnywhereInALongString) {
-    const std::string plain = "0123456789abcdefghij";
+    const std::string plain = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
     for (size_t at = 0; at <= plain.size(); ++at) {
         SCOPED_TRACE(at);
         const std::string before = plain.substr(0, at), after = plain.substr(at);

@@ -115,7 +115,7 @@ TEST(SessionStoreConcurrencyTest, RacingChangesToOneChatAreAllKept) {
     SharedSession last = store.chat(key);
     ASSERT_TRUE(last);
     std::set<std::string> titles;
-    for (const TimelineItem& item : last->timeline) titles.insert(item.text);
+    for (const TimelineItem& item : last->timeline) titles.emplace(item.text());
     EXPECT_EQ(last->timeline.size(), size_t{kWriters * kEvents});
     EXPECT_EQ(titles.size(), size_t{kWriters * kEvents});
     EXPECT_EQ(last->agentPid, kEvents - 1);

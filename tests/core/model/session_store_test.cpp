@@ -37,7 +37,8 @@ std::vector<std::string> entriesSince(const Session& s, size_t from) {
     std::vector<std::string> out;
     for (size_t i = from; i < s.timeline.size(); ++i) {
         const auto& item = s.timeline[i];
-        out.push_back(std::string(rawValue(item.kind)) + ":" + item.text + (item.detail ? "|" + *item.detail : ""));
+        out.push_back(std::string(rawValue(item.kind)) + ":" + std::string(item.text()) +
+                      (item.detail() ? "|" + std::string(*item.detail()) : ""));
     }
     return out;
 }
@@ -171,13 +172,13 @@ TEST_F(SessionStoreTest, DetailsAreCutTitlesNeverAndTheTimelineKeeps200) {
     std::string longTitle(5000, 't');
     std::string detail = std::string(1999, 'd') + "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD" + "x";  // a 2-scalar cluster at 2000
     Session s = *store.apply(event({EventKind::compaction, 0, longTitle, detail}));
-    EXPECT_EQ(s.timeline.back().text, longTitle);
-    EXPECT_EQ(s.timeline.back().detail, detail.substr(0, detail.size() - 1));
+    EXPECT_EQ(s.timeline.back().text(), longTitle);
+    EXPECT_EQ(s.timeline.back().detail(), detail.substr(0, detail.size() - 1));
 
     for (int i = 1; i <= 200; ++i) s = *store.apply(event({EventKind::compaction, double(i), std::to_string(i)}));
     ASSERT_EQ(s.timeline.size(), 200u);
-    EXPECT_EQ(s.timeline.front().text, "1");
-    EXPECT_EQ(s.timeline.back().text, "200");
+    EXPECT_EQ(s.timeline.front().text(), "1");
+    EXPECT_EQ(s.timeline.back().text(), "200");
 
     // A timeline restored above the limit is cut back at the next addition.
     Session big = s;
@@ -186,8 +187,8 @@ TEST_F(SessionStoreTest, DetailsAreCutTitlesNeverAndTheTimelineKeeps200) {
     store.restore({big});
     Session after = *store.apply(event({EventKind::compaction, 300, "last"}, big.key));
     ASSERT_EQ(after.timeline.size(), 200u);
-    EXPECT_EQ(after.timeline.back().text, "last");
-    EXPECT_EQ(after.timeline.front().text, big.timeline[51].text);
+    EXPECT_EQ(after.timeline.back().text(), "last");
+    EXPECT_EQ(after.timeline.front().text(), big.timeline[51].text());
 }
 
 TEST_F(SessionStoreTest, PendingRequestsHoldTheStatusAndReceiptsEndThem) {
@@ -223,7 +224,7 @@ TEST_F(SessionStoreTest, PendingRequestsHoldTheStatusAndReceiptsEndThem) {
     s = *store.session(kKey);
     EXPECT_EQ(s.status, SessionStatus::waitingReply);
     EXPECT_EQ(s.lastActivityAt, T0 + 15);
-    EXPECT_EQ(s.timeline.back().text, "You allowed: Run make");
+    EXPECT_EQ(s.timeline.back().text(), "You allowed: Run make");
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0], (StoreChange{StoreChange::Kind::pending, kKey, {}}));
 
@@ -234,8 +235,8 @@ TEST_F(SessionStoreTest, PendingRequestsHoldTheStatusAndReceiptsEndThem) {
     s = *store.session(kKey);
     EXPECT_EQ(s.status, SessionStatus::working);
     EXPECT_FALSE(s.lastMessage);
-    EXPECT_EQ(s.timeline.back().text, "You replied");
-    EXPECT_EQ(s.timeline.back().detail, std::string(2000, 'r'));
+    EXPECT_EQ(s.timeline.back().text(), "You replied");
+    EXPECT_EQ(s.timeline.back().detail(), std::string(2000, 'r'));
     EXPECT_TRUE(s.pending.empty());
 }
 
@@ -321,7 +322,7 @@ TEST_F(SessionStoreTest, ChatEndedHereWakesOnlyForANewStart) {
     EXPECT_FALSE(s.endedByYouAt);
     EXPECT_FALSE(s.userMessagesAtEnd);
     EXPECT_FALSE(s.sentBeforeEnd);
-    EXPECT_EQ(s.timeline.back().text, "You");
+    EXPECT_EQ(s.timeline.back().text(), "You");
 }
 
 TEST_F(SessionStoreTest, RestoreQuietensSavedChats) {
@@ -426,7 +427,7 @@ TEST_F(SessionStoreTest, SettersReportOnlyWhereTheySaySo) {
     EXPECT_EQ(s.status, SessionStatus::working);
     EXPECT_EQ(s.pending.size(), 1u);
     EXPECT_EQ(s.lastActivityAt, T0 + 30);
-    EXPECT_EQ(s.timeline.back().text, "You replied");
+    EXPECT_EQ(s.timeline.back().text(), "You replied");
     EXPECT_EQ(changes, (std::vector<StoreChange>{{StoreChange::Kind::session, kKey, {}}}));
     // The reply's echo from the agent adds no "You" entry.
     EXPECT_EQ(store.apply(event({EventKind::userPrompt, 40, std::nullopt, "keep going"}))->timeline.size(), s.timeline.size());

@@ -69,7 +69,7 @@ TEST(SessionCodingTest, NullOptionalsReadAsAbsentAndLowerCaseIdsAreAccepted) {
     EXPECT_FALSE(s.agentPid);
     ASSERT_EQ(s.timeline.size(), 1u);
     EXPECT_EQ(s.timeline[0].id.uuidString(), "0A1B2C3D-0000-4000-8000-00000000ABCD");
-    EXPECT_FALSE(s.timeline[0].detail);
+    EXPECT_FALSE(s.timeline[0].detail());
 }
 
 // A request written before the agent's description was kept apart (the

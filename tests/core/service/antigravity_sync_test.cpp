@@ -33,7 +33,7 @@ protected:
     std::vector<std::string> prompts() {
         std::vector<std::string> found;
         for (const auto& item : stored(key.agent, key.id).timeline)
-            if (item.text == "You" && item.detail) found.push_back(*item.detail);
+            if (item.text() == "You" && item.detail()) found.emplace_back(*item.detail());
         return found;
     }
 

@@ -211,7 +211,7 @@ TEST_F(ChatActionsTest, AFinishedChatIsContinuedByTheAgentsTool) {
     auto replied = store.session(kClaude);
     EXPECT_EQ(replied->status, SessionStatus::working);
     EXPECT_EQ(replied->timeline.back().kind, TimelineKind::reply);
-    EXPECT_EQ(replied->timeline.back().detail, "-rf is not what I meant");
+    EXPECT_EQ(replied->timeline.back().detail(), "-rf is not what I meant");
 
     ASSERT_TRUE(eventually([&] { return agents.lastCall(AgentKind::claude, "run").has_value(); }));
     auto call = agents.lastCall(AgentKind::claude, "run");
@@ -230,8 +230,8 @@ TEST_F(ChatActionsTest, AFailedContinuationLeavesANoticeAfterTheReply) {
     const auto& reply = failed->timeline[failed->timeline.size() - 2];
     const auto& notice = failed->timeline.back();
     EXPECT_EQ(reply.kind, TimelineKind::reply);
-    EXPECT_EQ(notice.text, "Couldn't continue this chat");
-    EXPECT_EQ(notice.detail, "Error: session not found");
+    EXPECT_EQ(notice.text(), "Couldn't continue this chat");
+    EXPECT_EQ(notice.detail(), "Error: session not found");
     EXPECT_EQ(failed->projectPath, project.path().string());
 }
 
@@ -319,7 +319,7 @@ TEST_F(ChatActionsTest, AStopInterruptsAndTerminatesOnlyAnAgentThatWorksAgain) {
         auto stopped = store.session(key);
         EXPECT_EQ(stopped->status, SessionStatus::idle);
         EXPECT_TRUE(stopped->pending.empty());
-        EXPECT_EQ(stopped->timeline.back().text, "Stopped from Quillaro");
+        EXPECT_EQ(stopped->timeline.back().text(), "Stopped from Quillaro");
     }
     EXPECT_TRUE(broker.isWaiting(reply.request.id));
     ASSERT_TRUE(eventually([&] { return quiet.signalNames().size() == 1 && busy.signalNames().size() == 1; }));
@@ -350,7 +350,7 @@ TEST_F(ChatActionsTest, EndingAChatWhoseAgentRunsClosesIt) {
     EXPECT_EQ(held.result.get(), DecisionBroker::Result::decided(Decision::letStop()));
     auto ended = store.session(kClaude);
     EXPECT_EQ(ended->status, SessionStatus::ended);
-    EXPECT_EQ(ended->timeline.back().detail, "Ended from Quillaro");
+    EXPECT_EQ(ended->timeline.back().detail(), "Ended from Quillaro");
     EXPECT_EQ(ended->endedByYouAt, clock.now());
     EXPECT_EQ(ended->userMessagesAtEnd, std::nullopt);
     EXPECT_EQ(ended->sentBeforeEnd, (std::vector<std::string>{"nine minutes ago"}));
@@ -375,7 +375,7 @@ TEST_F(ChatActionsTest, EndingWithoutAProcessToCloseEndsItHereOnly) {
     EXPECT_EQ(actions->endChat(cursor), EndResult::endedHereOnly);
     auto ended = store.session(cursor);
     EXPECT_EQ(ended->status, SessionStatus::ended);
-    EXPECT_EQ(ended->timeline.back().detail, "Ended in Quillaro");
+    EXPECT_EQ(ended->timeline.back().detail(), "Ended in Quillaro");
     EXPECT_EQ(ended->userMessagesAtEnd, 2);
     EXPECT_EQ(ended->sentBeforeEnd, std::vector<std::string>{});
 
@@ -449,7 +449,7 @@ TEST_F(ServiceChatActions, AReplyAnswersTheHeldStopHook) {
     EXPECT_EQ(service->reply(kHeldChat, "\n  Run the tests.  \n"), ReplyResult::sent());
     EXPECT_EQ(held.answer.get().stdoutText,
               R"({"decision":"block","reason":"Message from the user, sent via Quillaro: Run the tests."})");
-    EXPECT_EQ(service->store().session(kHeldChat)->timeline.back().detail, "Run the tests.");
+    EXPECT_EQ(service->store().session(kHeldChat)->timeline.back().detail(), "Run the tests.");
 }
 
 TEST_F(ServiceChatActions, EndingAChatReleasesItsHeldHook) {

@@ -50,7 +50,7 @@ TEST_F(Holding, PermissionHeldThenAllowed) {
     auto chat = service->store().session(kChat);
     EXPECT_TRUE(chat->pending.empty());
     EXPECT_EQ(chat->status, SessionStatus::working);
-    EXPECT_EQ(chat->timeline.back().text, "You allowed: " + request.title);
+    EXPECT_EQ(chat->timeline.back().text(), "You allowed: " + request.title);
     // Answered once: a second answer finds nothing.
     EXPECT_FALSE(service->answerPermission(kChat, false));
 }
@@ -70,7 +70,7 @@ TEST_F(Holding, DenyCarriesTheMessageToTheAgent) {
         auto request = waitForPending()[0].request;
         EXPECT_TRUE(service->answerPermission(kChat, false, c.message));
         EXPECT_EQ(held.answer.get().stdoutText, c.printed);
-        EXPECT_EQ(timeline().back().text, "You denied: " + request.title);
+        EXPECT_EQ(timeline().back().text(), "You denied: " + request.title);
     }
 }
 
@@ -90,8 +90,8 @@ TEST_F(Holding, ReplyHoldAnsweredWithAReply) {
     EXPECT_TRUE(service->answerRequest(request.id, Decision::reply("Run the \"tests\".")));
     EXPECT_EQ(held.answer.get().stdoutText,
               R"({"decision":"block","reason":"Message from the user, sent via Quillaro: Run the \"tests\"."})");
-    EXPECT_EQ(timeline().back().text, "You replied");
-    EXPECT_EQ(timeline().back().detail, "Run the \"tests\".");
+    EXPECT_EQ(timeline().back().text(), "You replied");
+    EXPECT_EQ(timeline().back().detail(), "Run the \"tests\".");
     EXPECT_EQ(alertsSoFar().size(), 1u);  // no "Finished" after a reply
 }
 
@@ -101,7 +101,7 @@ TEST_F(Holding, LetStopEndsAReplyHoldWithAFinishedAlert) {
     EXPECT_FALSE(service->letStop(SessionKey{AgentKind::claude, "other"}));
     EXPECT_TRUE(service->letStop(kChat));
     EXPECT_EQ(held.answer.get(), HookOutput::silent());
-    EXPECT_EQ(timeline().back().text, "You let it stop");
+    EXPECT_EQ(timeline().back().text(), "You let it stop");
     auto alerts = alertsSoFar();
     ASSERT_EQ(alerts.size(), 2u);
     EXPECT_EQ(alerts[1].kind, Alert::Kind::finished);
@@ -118,12 +118,12 @@ TEST_F(Holding, TimeOutsAnswerWithTheAdaptersTimeoutAnswer) {
         R"({"conversation_id":"c1","hook_event_name":"beforeShellExecution","command":"make install"})"));
     EXPECT_EQ(permission.answer.get().stdoutText, R"({"permission":"ask"})");
     auto chat = service->store().session(SessionKey{AgentKind::cursor, "c1"});
-    EXPECT_EQ(chat->timeline.back().text, "No answer in Quillaro — asking in Cursor");
+    EXPECT_EQ(chat->timeline.back().text(), "No answer in Quillaro — asking in Cursor");
     EXPECT_EQ(alertsSoFar().size(), 1u);  // no "Finished" after a permission
 
     auto reply = callInBackground(hookRequest("claude", "Stop", kClaudeStop));
     EXPECT_EQ(reply.answer.get(), HookOutput::silent());
-    EXPECT_EQ(timeline().back().text, "No reply — it stopped");
+    EXPECT_EQ(timeline().back().text(), "No reply — it stopped");
     EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::finished);
     auto alerts = alertsSoFar();
     ASSERT_EQ(alerts.size(), 3u);
@@ -136,7 +136,7 @@ TEST_F(Holding, HelperThatHangsUpWithdrawsTheRequest) {
     int updatesBefore = updates;
     held.connection->hangUp();
     EXPECT_EQ(held.answer.get(), HookOutput::silent());
-    EXPECT_EQ(timeline().back().text, "Claude Code stopped waiting for an answer");
+    EXPECT_EQ(timeline().back().text(), "Claude Code stopped waiting for an answer");
     EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working);
     EXPECT_EQ(alertsSoFar().size(), 1u);
     EXPECT_GT(updates, updatesBefore);
@@ -238,7 +238,7 @@ TEST_F(Holding, AnEventOfTheSameCallOrTurnMeansTheRequestWasAnsweredInTheAgent) 
         // The receipt comes before what the later event wrote (a PreToolUse writes nothing).
         auto receiptOf = [](const Session& chat) {
             return std::find_if(chat.timeline.begin(), chat.timeline.end(),
-                                [](const TimelineItem& item) { return item.text.starts_with("Answered in "); });
+                                [](const TimelineItem& item) { return item.text().starts_with("Answered in "); });
         };
         ASSERT_TRUE(eventually([&] {
             const Session chat = *service->store().session(key);
@@ -251,7 +251,7 @@ TEST_F(Holding, AnEventOfTheSameCallOrTurnMeansTheRequestWasAnsweredInTheAgent) 
         EXPECT_TRUE(std::none_of(chat.pending.begin(), chat.pending.end(),
                                  [&](const PendingRequest& r) { return r.id == asked; }))
             << what;
-        EXPECT_EQ(receiptOf(chat)->text, "Answered in " + std::string(displayName(key.agent))) << what;
+        EXPECT_EQ(receiptOf(chat)->text(), "Answered in " + std::string(displayName(key.agent))) << what;
         // A later event that is held itself waits for its own answer.
         for (const auto& request : chat.pending) service->answerRequest(request.id, Decision::letStop());
         for (const auto& request : chat.pending) service->answerRequest(request.id, Decision::deny());
@@ -326,8 +326,8 @@ TEST_F(Holding, ASessionEndWhileAStopWaitsLetsItStop) {
     EXPECT_EQ(held.answer.get(), HookOutput::silent());
     const Session chat = *service->store().session(kChat);
     ASSERT_GE(chat.timeline.size(), 2u);
-    EXPECT_EQ(chat.timeline[chat.timeline.size() - 2].text, "You let it stop");
-    EXPECT_EQ(chat.timeline.back().text, "Session ended");
+    EXPECT_EQ(chat.timeline[chat.timeline.size() - 2].text(), "You let it stop");
+    EXPECT_EQ(chat.timeline.back().text(), "Session ended");
     EXPECT_EQ(chat.status, SessionStatus::ended);
     ASSERT_TRUE(eventually([&] { return alertsSoFar().size() == 2; }));
     EXPECT_EQ(alertsSoFar()[1].kind, Alert::Kind::finished);
@@ -353,7 +353,7 @@ TEST_F(Holding, TheAgentsDescriptionTravelsBesideTheCommand) {
     EXPECT_EQ(request.detail, "echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt");
     EXPECT_EQ(request.description, "Write hello to a file");
     EXPECT_TRUE(request.holdsShellCommand);
-    EXPECT_EQ(timeline().back().detail, request.detail) << "the chat's history shows the command alone";
+    EXPECT_EQ(timeline().back().detail(), request.detail) << "the chat's history shows the command alone";
     service->answerPermission(kChat, true);
     held.answer.get();
 }

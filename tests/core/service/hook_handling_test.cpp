@@ -219,7 +219,7 @@ TEST_F(HookHandling, SessionEndReleasesTheChatsHeldCallsFirst) {
     EXPECT_EQ(held.answer.get(), HookOutput::silent());
     auto chat = service->store().session(SessionKey{AgentKind::claude, "s1"});
     EXPECT_EQ(chat->status, SessionStatus::ended);
-    EXPECT_EQ(chat->timeline.back().text, "Session ended");
+    EXPECT_EQ(chat->timeline.back().text(), "Session ended");
     // A permission released by an end raises no "Finished".
     for (const auto& alert : alertsSoFar()) EXPECT_NE(alert.kind, Alert::Kind::finished);
 }
@@ -325,7 +325,7 @@ TEST_F(HookHandling, AChatEndedHereComesBackWhenTheUserWritesInTheAgent) {
     EXPECT_FALSE(chat->endedByYouAt);
     EXPECT_EQ(chat->status, SessionStatus::waitingReply);
     EXPECT_EQ(endedStatus, SessionStatus::finished);
-    EXPECT_EQ(chat->timeline.at(1).text, "Finished the turn");
+    EXPECT_EQ(chat->timeline.at(1).text(), "Finished the turn");
     EXPECT_EQ(chat->lastActivityAt, clock.now());
     ASSERT_TRUE(service->letStop(key));
     held.answer.get();

@@ -64,7 +64,7 @@ TEST_F(ProcessWatcherTest, EndsChatsWhoseProcessOrEditorHasGone) {
         Session s = stored(c.agent, c.id);
         EXPECT_EQ(s.status == SessionStatus::ended, c.ends) << c.id;
         if (c.ends) {
-            EXPECT_EQ(s.timeline.back().detail, std::string(displayName(c.agent)) + " was closed");
+            EXPECT_EQ(s.timeline.back().detail(), std::string(displayName(c.agent)) + " was closed");
         }
     }
     // The editor agents' process ids are never looked at.
@@ -94,7 +94,7 @@ TEST_F(ProcessWatcherTest, NoticesAWatchedChildThatExits) {
     watcher.checkProcesses();
     Session ended = stored(AgentKind::claude, "s1");
     EXPECT_EQ(ended.status, SessionStatus::ended);
-    EXPECT_EQ(ended.timeline.back().detail, "Claude Code was closed");
+    EXPECT_EQ(ended.timeline.back().detail(), "Claude Code was closed");
 }
 
 TEST_F(ProcessWatcherTest, EndingReleasesEveryHeldRequestWithLetStop) {
@@ -116,7 +116,7 @@ TEST_F(ProcessWatcherTest, EndingReleasesEveryHeldRequestWithLetStop) {
     Session ended = stored(key.agent, key.id);
     EXPECT_EQ(ended.status, SessionStatus::ended);
     EXPECT_TRUE(ended.pending.empty());
-    EXPECT_EQ(ended.timeline.back().detail, "Ended from Quillaro");
+    EXPECT_EQ(ended.timeline.back().detail(), "Ended from Quillaro");
 }
 
 }  // namespace

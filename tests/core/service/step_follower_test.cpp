@@ -107,11 +107,11 @@ TEST_F(StepFollowing, CallsAreAnsweredWhileTheStepsAreStuckAndTheAnswerArrivesLa
     // The turn's end and the wait for a reply show the answer in the chat.
     for (const TimelineItem& item : shown.timeline) {
         if (item.kind == TimelineKind::message) {
-            EXPECT_EQ(item.detail, "Fixed it.") << item.text;
+            EXPECT_EQ(item.detail(), "Fixed it.") << item.text();
         }
     }
     EXPECT_TRUE(std::any_of(shown.timeline.begin(), shown.timeline.end(),
-                            [](const TimelineItem& item) { return item.detail == "fix the build"; }));
+                            [](const TimelineItem& item) { return item.detail() == "fix the build"; }));
 
     // Letting the agent stop says "Finished" with the answer read meanwhile.
     ASSERT_TRUE(service->letStop(key));
@@ -176,7 +176,7 @@ TEST_F(StepFollowing, EachCallTakesInTheStepsWrittenBeforeIt) {
     EXPECT_EQ(waitForPending().at(0).request.detail, "Tests pass.");
     EXPECT_EQ(alertsSoFar().back().detail, "Tests pass.");
     std::vector<std::string> order;
-    for (const TimelineItem& item : chat().timeline) order.push_back(item.text + ": " + item.detail.value_or(""));
+    for (const TimelineItem& item : chat().timeline) order.push_back(std::string(item.text()) + ": " + std::string(item.detail().value_or("")));
     EXPECT_EQ(order, (std::vector<std::string>{"You: fix the build", "Finished the turn: Fixed it.",
                                                "Waiting for your reply: Fixed it.", "You let it stop: ",
                                                "You: now the tests", "Finished the turn: Tests pass.",

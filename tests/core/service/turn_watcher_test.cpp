@@ -25,7 +25,7 @@ protected:
     }
     std::optional<std::string> lastNotice(AgentKind agent, const std::string& id) {
         Session s = stored(agent, id);
-        if (s.interruptedAt) return s.timeline.back().text;
+        if (s.interruptedAt) return std::string(s.timeline.back().text());
         return std::nullopt;
     }
 

@@ -78,7 +78,7 @@ TEST_F(WatchingTest, TimersEndGoneAgentsAndNoticeStoppedTurnsAndWaitingSteps) {
     ASSERT_TRUE(service->start().ok());
     EXPECT_EQ(stored(AgentKind::claude, "gone").status, SessionStatus::ended);  // checked at start
     EXPECT_TRUE(eventually([&] { return stored(AgentKind::claude, "turn").interruptedAt.has_value(); }, 5));
-    EXPECT_EQ(stored(AgentKind::claude, "turn").timeline.back().text, "Stopped in Claude Code");
+    EXPECT_EQ(stored(AgentKind::claude, "turn").timeline.back().text(), "Stopped in Claude Code");
     EXPECT_TRUE(eventually([&] { return !alerts().empty(); }, 8));
     EXPECT_EQ(alerts()[0].title, "Antigravity is waiting for your OK");
     EXPECT_EQ(stored(AgentKind::antigravity, "ag").status, SessionStatus::needsPermission);
@@ -103,7 +103,7 @@ TEST_F(WatchingTest, AntigravityHooksTakeInPromptsAndAnswersFromTheStepRecords) 
     service->handle(stop, connection.probe());
     service->waitForQueuedWork();
     EXPECT_EQ(stored(AgentKind::antigravity, "c1").lastMessage, "Added one.");
-    EXPECT_EQ(stored(AgentKind::antigravity, "c1").timeline.back().detail, "Added one.");
+    EXPECT_EQ(stored(AgentKind::antigravity, "c1").timeline.back().detail(), "Added one.");
     EXPECT_EQ(stored(AgentKind::antigravity, "c1").transcriptStep, 2);
 }
 
