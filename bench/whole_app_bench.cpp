@@ -12,7 +12,7 @@
 //   frame, 17 ms), also on the first press a second after the app started
 //   (its own app for each run, before the shared one starts): its glow's
 //   first drawing, its glow's first frame on the screen, and its card's
-//   face on the screen.
+//   face on the screen. Also pressed again as soon as the card has closed.
 // - A real quillaro-hook's held PermissionRequest (Claude Code's recorded
 //   payload) to the pointer glow drawn (within one frame), with the panel
 //   closed (/0) and open (/1); after the panel's walk below, as the chats
@@ -420,6 +420,32 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
     setHistoryCounters(state);
 }
 BENCHMARK(BM_ShortcutToPopupDrawn)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The shortcut pressed again as soon as the card's window is gone, while the
+// app is at its close's work (what its pages drew with going back to the
+// system): to the glow's first drawing, timed as above.
+void BM_ShortcutRightAfterClose(benchmark::State& state) {
+    Desktop* found = desktopFor(state);
+    if (!found) return;
+    Desktop& d = *found;
+    for (auto _ : state) {
+        if (!d.hidden(kPopup)) return state.SkipWithError("the popup stayed open");
+        if (!d.open() || !d.hidden(kGlow)) return state.SkipWithError("the popup did not open");
+        d.toggle();
+        if (!d.hidden(kPopup)) return state.SkipWithError("the popup did not close");
+        const auto start = Clock::now();
+        d.toggle();
+        std::optional<Clock::time_point> glow;
+        if (!d.watch.until([&] { return (glow = d.watch.firstDrawing(kGlow, start)).has_value(); }))
+            return state.SkipWithError("the popup did not show again");
+        state.SetIterationTime(std::chrono::duration<double>(*glow - start).count());
+        if (!d.hidden(kGlow)) return state.SkipWithError("the opening did not end");
+        d.toggle();
+    }
+    d.hidden(kPopup);
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_ShortcutRightAfterClose)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 // One move through the panel: a click on `spot` that shows `page`, its
 // median time the counter `counter`_ms. A card of the home page shows its

@@ -150,6 +150,7 @@ row "one frame of the card's entrance, ratio 2 (mean)" "$entrance" "at most 8 ms
 row "  its worst frame" "$entranceworst" "at most 8 ms" "${entranceworst:-0} <= 8" ms
 
 wholeshortcut=$(only bench_whole_app BM_ShortcutToPopupDrawn ms)
+wholereopen=$(only bench_whole_app BM_ShortcutRightAfterClose ms)
 wholefirstshortcut=$(only bench_whole_app BM_FirstShortcutAfterStart ms)
 wholeshortcutcard=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_ms)
 wholeshortcutlate=$(only bench_whole_app BM_ShortcutToPopupDrawn .card_late_ms)
@@ -187,6 +188,7 @@ row "  the card's face, past its 0.2-s step" "$wholeshortcutlate" "at most 50 ms
     "${wholeshortcutlate:-0} >= 0"
 info "  the card's face drawn, from the key" "$wholeshortcutcard" ms
 info "  the same on the first press" "$wholefirstcard" ms
+row "  pressed again as soon as the card has closed" "$wholereopen" "one frame: at most 17 ms" "${wholereopen:-0} <= 17" ms
 row "real helper's held hook to glow drawn, panel closed" "$wholeglow" "one frame: at most 17 ms" "${wholeglow:-0} <= 17" ms
 row "  the same, panel open" "$wholeglowpanel" "one frame: at most 17 ms" "${wholeglowpanel:-0} <= 17" ms
 row "panel: a chat opened, first frame after the click" "$wholeopen" "100 ms after its 0.09-s press" "${wholeopen:-0} <= 190" ms

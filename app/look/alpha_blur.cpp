@@ -217,16 +217,24 @@ std::optional<qreal> roundedRectRadius(const QPainterPath& shape) {
     return std::nullopt;
 }
 
+QPainterPath roundedBox(const QRectF& box, qreal corner) {
+    QPainterPath shape;
+    if (corner > 0) shape = continuousRoundedRect(box, corner);
+    else shape.addRect(box);
+    return shape;
+}
+
 // A rounded rectangle's blurred shadow is the same along most of each side:
 // a pixel whose blur sees only the straight part of a side has the value of
 // its neighbour along it. So the shadow of a long box is the blur of a short
-// one, with that run of equal pixels drawn out again: the same pixels for a
-// fraction of the work, and the short one is kept while only the box's
-// length changes (a popup growing, a bar stretching).
-// `box` and its corner radius are in the device pixels of the picture of
-// `size`; none when no run is long enough to be worth it.
-std::optional<QImage> stretchedShadow(const QRectF& box, qreal corner, QSize size, qreal blur, QRgb color,
-                                      qreal ratio) {
+// one, with that run of equal pixels drawn out again.
+// From the column `keptX` on, `cutX` more equal to it, and the same for the
+// rows; `box` and its corner radius are in the device pixels of the picture.
+struct EqualRuns {
+    int keptX, cutX, keptY, cutY;
+};
+
+EqualRuns equalRuns(const QRectF& box, qreal corner, qreal blur) {
     const int reach = kernelReach(blur / 2);
     // The first and last whole pixel of a side's straight part, and the run of
     // blurred pixels that see only it: from `first` + reach on, `cut` more
@@ -240,7 +248,24 @@ std::optional<QImage> stretchedShadow(const QRectF& box, qreal corner, QSize siz
     const qreal straight = continuousCornerReach(box, corner);
     const auto [keptX, cutX] = run(box.left(), box.right(), straight);
     const auto [keptY, cutY] = run(box.top(), box.bottom(), straight);
-    if (cutX + cutY < 16) return std::nullopt;
+    return {keptX, cutX, keptY, cutY};
+}
+
+// The shadow of `box` in a picture of `size` with the runs left out.
+QImage shortenedShadow(const QRectF& box, qreal corner, QSize size, const EqualRuns& runs, qreal blur, QRgb color,
+                       qreal ratio) {
+    return shadowPicture(roundedBox(box.adjusted(0, 0, -runs.cutX, -runs.cutY), corner),
+                         size - QSize(runs.cutX, runs.cutY), blur, color, ratio);
+}
+
+// The whole shadow from the short one: the same pixels for a fraction of the
+// work, and the short one is kept while only the box's length changes (a
+// popup growing, a bar stretching). None when no run is long enough to be
+// worth it.
+std::optional<QImage> stretchedShadow(const QRectF& box, qreal corner, QSize size, qreal blur, QRgb color,
+                                      qreal ratio) {
+    const EqualRuns runs = equalRuns(box, corner, blur);
+    if (runs.cutX + runs.cutY < 16) return std::nullopt;
     // Drawn out again on every frame it cost as much as the rest of a still bar.
     struct Stretch {
         QRectF box;
@@ -253,25 +278,43 @@ std::optional<QImage> stretchedShadow(const QRectF& box, qreal corner, QSize siz
     const Stretch stretch{box, corner, color};
     if (const QImage* found = kept.find(key, stretch)) return *found;
 
-    const QRectF shortBox = box.adjusted(0, 0, -cutX, -cutY);
-    QPainterPath shortShape;
-    if (corner > 0) shortShape = continuousRoundedRect(shortBox, corner);
-    else shortShape.addRect(shortBox);
-    const QImage picture = shadowPicture(shortShape, size - QSize(cutX, cutY), blur, color, ratio);
-
+    const QImage picture = shortenedShadow(box, corner, size, runs, blur, color, ratio);
     QImage shadow(size, QImage::Format_ARGB32_Premultiplied);
     shadow.setDevicePixelRatio(ratio);
     const int shortWidth = picture.width();
     for (int y = 0; y < size.height(); ++y) {
-        const int from = y <= keptY ? y : std::max(keptY, y - cutY);
+        const int from = y <= runs.keptY ? y : std::max(runs.keptY, y - runs.cutY);
         const auto* in = reinterpret_cast<const QRgb*>(picture.constScanLine(from));
         auto* out = reinterpret_cast<QRgb*>(shadow.scanLine(y));
-        std::copy(in, in + keptX + 1, out);
-        std::fill(out + keptX + 1, out + keptX + 1 + cutX, in[keptX]);
-        std::copy(in + keptX + 1, in + shortWidth, out + keptX + 1 + cutX);
+        std::copy(in, in + runs.keptX + 1, out);
+        std::fill(out + runs.keptX + 1, out + runs.keptX + 1 + runs.cutX, in[runs.keptX]);
+        std::copy(in + runs.keptX + 1, in + shortWidth, out + runs.keptX + 1 + runs.cutX);
     }
     if (shadow.sizeInBytes() <= kLargest) kept.keep(key, stretch, shadow);
     return shadow;
+}
+
+// A box upright at `scale` device pixels to its unit, as its shadow is
+// blurred: at its size in whole device pixels, `spread` in from the edges of
+// a picture of `size`, with its corner at that size.
+struct UprightBox {
+    QRectF inPicture;
+    qreal corner;
+    QSize size;
+    qreal spread;
+};
+
+UprightBox uprightBox(QSizeF box, qreal corner, qreal scale, qreal blur) {
+    const qreal spread = std::ceil(1.5 * blur) + 1;
+    const QSizeF upright(std::max<qreal>(1, std::round(box.width() * scale)),
+                         std::max<qreal>(1, std::round(box.height() * scale)));
+    // A capsule stays one at the rounded size.
+    const qreal halfShorter = std::min(upright.width(), upright.height()) / 2;
+    const qreal cornerInPicture = 2 * corner >= std::min(box.width(), box.height()) - 1e-6
+                                      ? halfShorter
+                                      : std::min(corner * scale, halfShorter);
+    return {QRectF(QPointF(spread, spread), upright), cornerInPicture,
+            (upright + QSizeF(2 * spread, 2 * spread)).toSize(), spread};
 }
 
 // A rounded box casts the same shadow wherever it stands on the device and
@@ -285,28 +328,17 @@ std::optional<QImage> stretchedShadow(const QRectF& box, qreal corner, QSize siz
 // the ring fade on every frame of a turn.
 void paintBoxShadow(QPainter& painter, const QRectF& box, qreal corner, qreal scale, const QColor& color,
                     qreal blur, qreal ratio, bool turned) {
-    const qreal spread = std::ceil(1.5 * blur) + 1;
-    const QSizeF upright(std::max<qreal>(1, std::round(box.width() * scale)),
-                         std::max<qreal>(1, std::round(box.height() * scale)));
-    const QRectF inPicture(QPointF(spread, spread), upright);
-    const QSize size = (upright + QSizeF(2 * spread, 2 * spread)).toSize();
+    const UprightBox upright = uprightBox(box.size(), corner, scale, blur);
     QColor pictureColor = color;
     if (turned) pictureColor.setAlpha(255);
-    // A capsule stays one at the rounded size.
-    const qreal halfShorter = std::min(upright.width(), upright.height()) / 2;
-    const qreal cornerInPicture = 2 * corner >= std::min(box.width(), box.height()) - 1e-6
-                                      ? halfShorter
-                                      : std::min(corner * scale, halfShorter);
     std::optional<QImage> stretched =
-        stretchedShadow(inPicture, cornerInPicture, size, blur, pictureColor.rgba(), ratio);
-    if (!stretched) {
-        QPainterPath shape;
-        if (cornerInPicture > 0) shape = continuousRoundedRect(inPicture, cornerInPicture);
-        else shape.addRect(inPicture);
-        stretched = shadowPicture(shape, size, blur, pictureColor.rgba(), ratio);
-    }
+        stretchedShadow(upright.inPicture, upright.corner, upright.size, blur, pictureColor.rgba(), ratio);
+    if (!stretched)
+        stretched = shadowPicture(roundedBox(upright.inPicture, upright.corner), upright.size, blur,
+                                  pictureColor.rgba(), ratio);
     // The picture's box at whole pixels is laid over the box as it is.
-    const QPointF reach(spread * box.width() / upright.width(), spread * box.height() / upright.height());
+    const QPointF reach(upright.spread * box.width() / upright.inPicture.width(),
+                        upright.spread * box.height() / upright.inPicture.height());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (turned) painter.setOpacity(painter.opacity() * color.alphaF());
@@ -341,6 +373,96 @@ void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QCol
     painter.save();
     painter.resetTransform();
     painter.drawImage(QPointF(area.topLeft()) / ratio, shadow);
+    painter.restore();
+}
+
+namespace {
+
+// Along each axis, the picture's pixels [from, to) go to the whole shadow's
+// [at, at + length): those before the equal run, the run (repeated), and
+// those after it.
+struct Run {
+    int from = 0, to = 0, at = 0, length = 0;
+};
+
+std::array<Run, 3> runsAlong(int kept, int equal, int cut, int length) {
+    // Nothing to lay again: the pixels as they are, in one piece.
+    if (cut == 0) return {Run{0, length, 0, length}, Run{}, Run{}};
+    return {Run{0, kept, 0, kept}, Run{kept, kept + equal, kept, equal + cut},
+            Run{kept + equal, length, kept + equal + cut, length - kept - equal}};
+}
+
+// The equal run is kept this many pixels long, and laid again and again:
+// a pixel drawn out by scaling costs several times a copied one, and one
+// copy of a strip a pixel wide costs about as much as one of many.
+constexpr int kRun = 64;
+// Rows of the flat middle filled at once, below what Qt fans out over its pool.
+constexpr int kBandRows = 40;
+
+}  // namespace
+
+ShadowPieces boxShadowPieces(QSizeF size, qreal corner, const QColor& color, qreal blur, qreal ratio) {
+    // Kept by the caller, and only there.
+    const ShadowsLeftUnkept once;
+    const UprightBox upright = uprightBox(size, corner, ratio, blur * ratio);
+    EqualRuns runs = equalRuns(upright.inPicture, upright.corner, blur * ratio);
+    const QSize equal(std::min(runs.cutX + 1, kRun), std::min(runs.cutY + 1, kRun));
+    runs.cutX -= equal.width() - 1;
+    runs.cutY -= equal.height() - 1;
+    return {shortenedShadow(upright.inPicture, upright.corner, upright.size, runs, blur * ratio, color.rgba(), ratio),
+            QRect(QPoint(runs.keptX, runs.keptY), equal), QSize(runs.cutX, runs.cutY), int(upright.spread)};
+}
+
+void paintShadowPieces(QPainter& painter, const QRectF& box, const ShadowPieces& pieces) {
+    const QImage& picture = pieces.picture;
+    const QRect& equal = pieces.equal;
+    const QSizeF upright = QSizeF(picture.size() + pieces.cut) - QSizeF(2 * pieces.spread, 2 * pieces.spread);
+    const qreal scaleX = box.width() / upright.width(), scaleY = box.height() / upright.height();
+    const QPointF origin = box.topLeft() - QPointF(pieces.spread * scaleX, pieces.spread * scaleY);
+    // A pixel's edge in the whole shadow, the same for the pieces on either side.
+    const auto edge = [&](int x, int y) { return origin + QPointF(x * scaleX, y * scaleY); };
+    const auto across = runsAlong(equal.left(), equal.width(), pieces.cut.width(), picture.width());
+    const auto down = runsAlong(equal.top(), equal.height(), pieces.cut.height(), picture.height());
+    // Laid pixel for pixel, a piece is copied, as the whole picture was;
+    // scaled (a box between whole pixels, a painter growing it), smoothly.
+    const QTransform toDevice = painter.deviceTransform();
+    const bool pixelForPixel = toDevice.type() <= QTransform::TxScale && std::abs(toDevice.m11() * scaleX - 1) < 1e-9 &&
+                               std::abs(toDevice.m22() * scaleY - 1) < 1e-9;
+    painter.save();
+    // Antialiased, the pieces' edges would be laid twice where they meet.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, !pixelForPixel);
+    const auto lay = [&](const Run& x, const Run& y) {
+        drawInBands(painter, QRectF(edge(x.at, y.at), edge(x.at + x.length, y.at + y.length)), picture,
+                    QRectF(x.from, y.from, x.to - x.from, y.to - y.from));
+    };
+    // Scaled, each run is drawn out whole; copied, the equal run is laid
+    // again along its length, and where two meet the middle is one colour.
+    const auto repeats = [&](const Run& run) {
+        std::vector<Run> laid;
+        for (int at = run.at; at < run.at + run.length; at += run.to - run.from) {
+            const int length = std::min(run.to - run.from, run.at + run.length - at);
+            laid.push_back({run.from, run.from + length, at, length});
+        }
+        return laid;
+    };
+    for (size_t row = 0; row < 3; ++row)
+        for (size_t column = 0; column < 3; ++column) {
+            const Run& x = across[column];
+            const Run& y = down[row];
+            if (x.length <= 0 || y.length <= 0) continue;
+            if (!pixelForPixel || (row != 1 && column != 1))
+                lay(x, y);
+            else if (row == 1 && column == 1) {
+                const QRectF middle(edge(x.at, y.at), edge(x.at + x.length, y.at + y.length));
+                const QColor flat = QColor::fromRgba(qUnpremultiply(picture.pixel(x.from, y.from)));
+                drawInDeviceBands(painter, toDevice.mapRect(middle).toAlignedRect(), kBandRows,
+                                  [&] { painter.fillRect(middle, flat); });
+            }
+            else
+                for (const Run& xs : column == 1 ? repeats(x) : std::vector{x})
+                    for (const Run& ys : row == 1 ? repeats(y) : std::vector{y}) lay(xs, ys);
+        }
     painter.restore();
 }
 

@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QRect>
+#include <QSize>
+#include <QSizeF>
 
 class QPainter;
 class QPainterPath;
@@ -25,6 +28,30 @@ int shapesBlurred();
 // `offset` and blurred by `radius` (logical pixels), in `color`. It is drawn
 // at the device's resolution.
 void paintBlurredShadow(QPainter& painter, const QPainterPath& shape, const QColor& color, qreal radius, QPointF offset);
+
+// A rounded box's shadow in pieces, for a caller that keeps it: the shadow
+// of the box shortened to where its corners' blur ends, with a short run of
+// the equal columns and rows along its sides, which is laid again and again
+// to the box's length as it is painted; the flat middle is one colour. It
+// holds the four corners and strips along the sides, where the whole
+// picture held every pixel (a dashboard card's is about 2 MiB at ratio 2).
+// A box too small to leave a run keeps its whole picture.
+struct ShadowPieces {
+    QImage picture;   // the shortened box's shadow, in device pixels
+    QRect equal;      // its columns and rows that are laid again along the sides
+    QSize cut;        // how many pixels longer each of those runs is in the whole
+    int spread = 0;   // how far the shadow reaches past the box, in device pixels
+};
+
+// The pieces of the shadow paintBlurredShadow paints for
+// continuousRoundedRect(a box of `size`, `corner`), upright, at `ratio`
+// device pixels to the point.
+ShadowPieces boxShadowPieces(QSizeF size, qreal corner, const QColor& color, qreal blur, qreal ratio);
+
+// Paints `pieces` under `box`, in the painter's coordinates. On whole device
+// pixels the pixels are the whole shadow's, within a level where the
+// painter's opacity blends them.
+void paintShadowPieces(QPainter& painter, const QRectF& box, const ShadowPieces& pieces);
 
 // While one lasts, the shadows this thread paints are not kept for its next
 // frames: for a caller that keeps the picture it paints them into, whose

@@ -1,15 +1,12 @@
 #include "app/panel/home_shadow.h"
 
 #include <QHash>
-#include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
 
 #include "app/look/alpha_blur.h"
-#include "app/look/continuous_corners.h"
 
 namespace quillaro::app {
 
@@ -34,7 +31,7 @@ size_t blurCount = 0;
 
 void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& color, qreal blur, QPointF offset) {
     if (color.alpha() == 0 || rect.isEmpty()) return;
-    static QHash<Key, QImage> cache;
+    static QHash<Key, ShadowPieces> cache;
     // The scale the painter really draws at (a widget rendered into a sharper
     // image reports its screen's ratio), in half steps so that a shape
     // growing in does not blur a new shadow every frame.
@@ -45,24 +42,12 @@ void paint(QPainter& painter, const QRectF& rect, qreal radius, const QColor& co
     auto found = cache.find(key);
     if (found == cache.end()) {
         if (cache.size() > 64) cache.clear();
-        const qreal margin = 2 * blur + 2;
-        const QSizeF box = rect.size() + QSizeF(2 * margin, 2 * margin);
-        QImage image((box * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        // Kept here, and only here.
-        const ShadowsLeftUnkept once;
-        const QPainterPath shape = continuousRoundedRect(QRectF(QPointF(margin, margin), rect.size()), radius);
-        paintBlurredShadow(p, shape, opaque, blur, {});
-        p.end();
-        found = cache.insert(key, image);
+        found = cache.insert(key, boxShadowPieces(rect.size(), radius, opaque, blur, ratio));
         ++blurCount;
     }
-    const qreal margin = 2 * blur + 2;
     const qreal opacity = painter.opacity();
     painter.setOpacity(opacity * color.alphaF());
-    painter.drawImage(rect.topLeft() + offset - QPointF(margin, margin), *found);
+    paintShadowPieces(painter, rect.translated(offset), *found);
     painter.setOpacity(opacity);
 }
 
