@@ -131,6 +131,10 @@ void PopupWindow::open(CardKind kind, Route route) {
     openedOn_ = std::exchange(openingOn_, std::nullopt);
     expanded_ = false;
     cardKind_ = kind;
+    // The lists wait a moment after a change of the core, so that its alert
+    // shows first; the user may press the shortcut for that very alert
+    // meanwhile, and the card opens on what the core holds now.
+    parts_.store.refreshChanged();
     parts_.route.start(route);
     QRectF frame = kind == CardKind::spotlight
                        ? spotlightFrame()

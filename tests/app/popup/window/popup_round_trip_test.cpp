@@ -8,6 +8,7 @@
 
 #include <future>
 #include <memory>
+#include <thread>
 
 #include "app/attachments/attachments.h"
 #include "app/kit/wrapping_field.h"
@@ -108,6 +109,34 @@ TEST_F(PopupRoundTrip, ARiskyCommandIsAllowedWithTheSecondReturn) {
     EXPECT_TRUE(shown(toast));
     EXPECT_EQ(toast.shownText(), "Allowed · Claude Code is continuing");
     EXPECT_EQ(toast.symbol(), "checkmark.circle.fill");
+}
+
+// The lists follow a change of the core a moment late, so that its alert
+// shows first. The shortcut pressed in that moment, for that alert, opens
+// the popup on the request all the same, and Return answers it.
+TEST_F(PopupRoundTrip, TheShortcutPressedAsARequestComesOpensOnIt) {
+    auto asked = hook("PermissionRequest", R"({"session_id":"fresh","hook_event_name":"PermissionRequest",)"
+                                           R"("cwd":"/home/u/shop","tool_name":"Bash","tool_input":{"command":"npm test"}})");
+    // Held by the core, while the GUI thread has run nothing the change queued.
+    ASSERT_TRUE([&] {
+        for (int tries = 0; tries < 2000; ++tries) {
+            auto chat = service->store().chat({AgentKind::claude, "fresh"});
+            if (chat && !chat->pending.empty()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }());
+    EXPECT_TRUE(listed({AgentKind::claude, "fresh"}) == nullptr) << "the lists followed at once: nothing is tried";
+
+    openPopup();
+    ASSERT_TRUE(listedAs("fresh", SessionStatus::needsPermission));  // the lists' own refresh has run too
+    EXPECT_TRUE(shown(layer<PermissionRow>())) << "the popup opened without the request";
+    press(Qt::Key_Return);
+    const bool answered = asked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!answered) store->decide(listed({AgentKind::claude, "fresh"})->id, false);  // the helper goes all the same
+    ASSERT_TRUE(answered) << "Return left the request waiting";
+    EXPECT_EQ(asked.get().out,
+              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
 }
 
 TEST_F(PopupRoundTrip, TheArrowKeysReachTheRingThroughTheField) {
