@@ -24,6 +24,10 @@ struct GoldenTolerance {
     std::vector<QRectF> probes = {};
 };
 
+// The largest difference of any colour or alpha channel between two
+// pictures of one size.
+int worstDifference(const QImage& a, const QImage& b);
+
 // The widget and its children painted into a transparent image at the given
 // device pixel ratio; the widget keeps its logical size.
 QImage renderAt(QWidget& widget, qreal ratio);

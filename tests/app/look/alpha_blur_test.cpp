@@ -6,6 +6,7 @@
 #include <QPainterPath>
 
 #include "app/look/continuous_corners.h"
+#include "app_support/golden.h"
 
 namespace quillaro::app {
 
@@ -94,18 +95,6 @@ QImage wholeShadow(const QPainterPath& shape, QRgb color, qreal radius, QPointF 
             shadow.setPixel(x, y, qRgba(qRed(p) * a / 255, qGreen(p) * a / 255, qBlue(p) * a / 255, qAlpha(p) * a / 255));
         }
     return shadow;
-}
-
-// The largest difference of any channel between two pictures of one size.
-int worstDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
-                worst = std::max(worst, std::abs(d));
-        }
-    return worst;
 }
 
 // A box's shadow is blurred at its size in whole device pixels and laid over

@@ -4,12 +4,12 @@
 #include <QPainter>
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 #include "app/look/alpha_blur.h"
 #include "app/look/continuous_corners.h"
 #include "app/panel/home_shadow.h"
+#include "app_support/golden.h"
 
 namespace quillaro::app {
 
@@ -73,18 +73,6 @@ QImage ground(QSize size, qreal ratio) {
         for (int x = 0; x < image.width(); ++x)
             image.setPixel(x, y, qPremultiply(qRgba((x * 7) % 256, (y * 5) % 256, (x + y) % 256, 128 + (x * y) % 128)));
     return image;
-}
-
-// The largest difference of any channel between two pictures of one size.
-int worstDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q), qAlpha(p) - qAlpha(q)})
-                worst = std::max(worst, std::abs(d));
-        }
-    return worst;
 }
 
 // A shadow is kept as its corners and short strips along its sides, laid
