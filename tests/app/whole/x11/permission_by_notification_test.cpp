@@ -133,7 +133,11 @@ public:
     int displayed() { return std::atoi(control({"count", "displayed"}).c_str()); }
     // Chooses the action labelled `label` from the context menu of the notification shown.
     void choose(const std::string& label) {
-        writeTextFile(folder_ / "wanted", label);
+        // Replaced whole, never cut and rewritten in place: a menu the last
+        // call started may read it meanwhile, and an empty label picks the
+        // menu's first line (Open).
+        writeTextFile(folder_ / "wanted.new", label);
+        std::filesystem::rename(folder_ / "wanted.new", folder_ / "wanted");
         control({"context"});
     }
     // Clicks the body of the notification shown.
