@@ -559,12 +559,14 @@ void BM_HeldHookToGlowDrawn(benchmark::State& state) {
 }
 BENCHMARK(BM_HeldHookToGlowDrawn)->Arg(0)->Arg(1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
-// Read as the process holds it, after everything above, windows hidden.
+// Read as the process holds it at rest, after everything above, windows
+// hidden: once the app, still for a moment after the last close, has handed
+// back what the card's pages freed.
 void BM_WholeAppMemory(benchmark::State& state) {
     Desktop* found = desktopFor(state);
     if (!found) return;
     Desktop& d = *found;
-    for (auto _ : state) d.watch.until([] { return false; }, 1);
+    for (auto _ : state) d.watch.until([] { return false; }, 2);
     state.counters["rss_mib"] = d.app->statusMiB("VmRSS");
     state.counters["peak_rss_mib"] = d.app->statusMiB("VmHWM");
     setHistoryCounters(state);

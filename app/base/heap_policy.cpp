@@ -13,12 +13,12 @@ constexpr int kFixedThreshold = 128 * 1024;  // the allocator's own starting val
 constexpr int kFreeAtTop = 1 << 20;
 
 // Handing back what lies free in a fragmented heap takes the allocator tens
-// of milliseconds, asked for as a window hides: a key or an alert right
-// then must not wait for it, so one thread of its own does it. The
-// allocator locks one arena at a time as it trims, so another thread waits
-// only for an allocation from that arena meanwhile. Asked again while it
-// trims, it trims once more after, for what was freed since. Never ended:
-// at exit it stops with the process, wherever its trim is.
+// of milliseconds: the caller must not wait for it, so one thread of its
+// own does it. The allocator locks one arena at a time as it trims, and an
+// allocation from that arena waits meanwhile, the GUI thread's too: callers
+// ask once the app is still. Asked again while it trims, it trims once more
+// after, for what was freed since. Never ended: at exit it stops with the
+// process, wherever its trim is.
 class Trimmer {
 public:
     Trimmer() { std::thread([this] { run(); }).detach(); }

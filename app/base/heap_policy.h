@@ -11,7 +11,8 @@ void returnFreedMemoryPromptly();
 // of work (the service's start, a window's use). The thresholds the
 // service's start leaves keep blocks of a few MiB in the heap for reuse
 // from frame to frame; what was freed between them is given back here, on a
-// thread of its own: the call returns at once. Callable from any thread.
+// thread of its own: the call returns at once, but the GUI thread's
+// allocations wait while the trim holds the heap. Callable from any thread.
 void giveBackFreedMemory();
 
 // From the end of the service's start on, what lies free at the heap's top

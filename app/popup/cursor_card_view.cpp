@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-#include "app/base/heap_policy.h"
 #include "app/kit/outline_cut.h"
 #include "app/kit/scaled_stage.h"
 #include "app/popup/card_surface.h"
@@ -89,8 +88,6 @@ void CursorCardView::placeCard() {
 void CursorCardView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     shadow_.forget();
-    // What the card's pages drew with while shown goes back with them.
-    giveBackFreedMemory();
 }
 
 void CursorCardView::placeSpotlight() {

@@ -72,6 +72,7 @@ QuillaroModel::~QuillaroModel() {
     scheduler_.cancel(refreshTask_);
     scheduler_.cancel(onboardingTask_);
     scheduler_.cancel(warmTask_);
+    scheduler_.cancel(givingBackTask_);
     qApp->removeEventFilter(&hotkeys_);
     if (platform_.screens) platform_.screens->onChanged = nullptr;
     store_.reset();
@@ -108,7 +109,9 @@ void QuillaroModel::start() {
     windows_->onDismiss = [this] { cancelRecording(); };
     // What came while the popup showed and still waits gets its cue once it has closed.
     windows_->onClosed = [self] {
-        if (self) self->backend_.deliverHeldBack();
+        if (!self) return;
+        self->backend_.deliverHeldBack();
+        self->giveBackMemoryOnceStill();
     };
     hotkeys_.onPanelKey = [this](uint32_t code) { windows_->panelKey(code); };
     hotkeys_.takesPanelKeys = [this](const QWidget& receiver) { return windows_->takesPanelKeys(receiver); };
@@ -148,6 +151,18 @@ void QuillaroModel::start() {
             onboardingTask_ = 0;
             showOnboarding();
         });
+}
+
+void QuillaroModel::giveBackMemoryOnceStill() {
+    // What the card's pages drew with goes back to the system, but not as
+    // the card goes: the allocator holds the heap while it hands pages back
+    // (10-20 ms with a long history), and a press right after the close, or
+    // an alert, would wait for it. A card open again by then keeps them.
+    scheduler_.cancel(givingBackTask_);
+    givingBackTask_ = scheduler_.after(kStillBeforeGivingBack, [this] {
+        givingBackTask_ = 0;
+        if (!windows_->popupVisible()) giveBackFreedMemory();
+    });
 }
 
 void QuillaroModel::registerShortcut() {

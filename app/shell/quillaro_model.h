@@ -29,6 +29,9 @@ class QuillaroModel : public QObject {
 public:
     static constexpr double kOnboardingDelay = 0.5;
     static constexpr double kRefreshQuiet = 0.03;
+    // How long the app stays still after the card closes before the heap's
+    // free pages go back to the system.
+    static constexpr double kStillBeforeGivingBack = 1.0;
     // The session switch opens its chat's window from here (bottom-left space).
     static constexpr QRectF kSwitchOrigin{600, 500, 10, 10};
 
@@ -109,6 +112,7 @@ private:
     // while it still waits.
     void openOnRequest(const quillaro::UUID& request);
     void notifyRecorder(ShortcutEvent event, const QString& message = {});
+    void giveBackMemoryOnceStill();
 
     Platform& platform_;
     quillaro::QuillaroPaths paths_;
@@ -132,6 +136,7 @@ private:
     quillaro::app::Scheduler::Handle refreshTask_ = 0;
     quillaro::app::Scheduler::Handle onboardingTask_ = 0;
     quillaro::app::Scheduler::Handle warmTask_ = 0;
+    quillaro::app::Scheduler::Handle givingBackTask_ = 0;
 };
 
 }  // namespace quillaro::app

@@ -7,6 +7,7 @@
 #include "app/platform/fake/fake_platform.h"
 #include "app/platform/key_map.h"
 #include "app_support/recording_windows.h"
+#include "app_support/watched_trims.h"
 #include "support/temp_dir.h"
 
 using namespace quillaro::app;
@@ -77,6 +78,39 @@ TEST_F(ControllerTest, StartsTheBackEndThenTheShortcutThenTheWindows) {
     EXPECT_EQ(windows->calls.back(), "refresh");
     scheduler.advance(0.01);
     EXPECT_EQ(windows->calls.back(), "onboarding");
+}
+
+// The heap's free pages go back once the app has been still a moment after
+// the card closed, never as it closes: the allocator holds the heap while
+// it trims, and a press right after the close would wait for it. A card
+// open again by then keeps them.
+TEST_F(ControllerTest, FreedMemoryGoesBackOnceTheAppIsStillAfterTheCardCloses) {
+    make().start();
+    scheduler.advance(0);
+    ASSERT_TRUE(trims.started(1)) << "the start's own trim";
+    size_t trimmed = trims.count();
+    // A trim asked for starts at once on its own thread.
+    const auto trimsAfter = [&](double seconds) {
+        scheduler.advance(seconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return trims.count();
+    };
+    const double still = QuillaroModel::kStillBeforeGivingBack;
+
+    windows->onClosed();
+    EXPECT_EQ(trimsAfter(still * 0.6), trimmed) << "trimmed as the card closed";
+    windows->onClosed();  // opened and closed again: the wait starts over
+    EXPECT_EQ(trimsAfter(still * 0.6), trimmed);
+    scheduler.advance(still * 0.4);
+    ASSERT_TRUE(trims.started(++trimmed));
+
+    windows->onClosed();
+    windows->visible = true;
+    EXPECT_EQ(trimsAfter(still), trimmed) << "trimmed under an open card";
+    windows->visible = false;
+    windows->onClosed();
+    scheduler.advance(still);
+    EXPECT_TRUE(trims.started(++trimmed));
 }
 
 TEST_F(ControllerTest, AShortcutInUseLeavesItUnregisteredAndStartGoesOn) {
