@@ -422,8 +422,7 @@ void BM_ShortcutToPopupDrawn(benchmark::State& state) {
 BENCHMARK(BM_ShortcutToPopupDrawn)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // The shortcut pressed again as soon as the card's window is gone, while the
-// app is at its close's work (what its pages drew with going back to the
-// system): to the glow's first drawing, timed as above.
+// app is at its close's work: to the glow's first drawing, timed as above.
 void BM_ShortcutRightAfterClose(benchmark::State& state) {
     Desktop* found = desktopFor(state);
     if (!found) return;

@@ -8,7 +8,6 @@
 
 #include <future>
 #include <memory>
-#include <thread>
 
 #include "app/attachments/attachments.h"
 #include "app/kit/wrapping_field.h"
@@ -21,6 +20,7 @@
 #include "app/popup/window/test_window_services.h"
 #include "app/store/store_fixture.h"
 #include "e2e/child_process.h"
+#include "support/eventually.h"
 
 namespace quillaro::app {
 namespace {
@@ -118,14 +118,12 @@ TEST_F(PopupRoundTrip, TheShortcutPressedAsARequestComesOpensOnIt) {
     auto asked = hook("PermissionRequest", R"({"session_id":"fresh","hook_event_name":"PermissionRequest",)"
                                            R"("cwd":"/home/u/shop","tool_name":"Bash","tool_input":{"command":"npm test"}})");
     // Held by the core, while the GUI thread has run nothing the change queued.
-    ASSERT_TRUE([&] {
-        for (int tries = 0; tries < 2000; ++tries) {
+    ASSERT_TRUE(quillaro::testing::eventually(
+        [&] {
             auto chat = service->store().chat({AgentKind::claude, "fresh"});
-            if (chat && !chat->pending.empty()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }());
+            return chat && !chat->pending.empty();
+        },
+        20));
     EXPECT_TRUE(listed({AgentKind::claude, "fresh"}) == nullptr) << "the lists followed at once: nothing is tried";
 
     openPopup();
