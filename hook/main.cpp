@@ -19,6 +19,7 @@
 #include "core/hook/adapters.h"
 #include "core/hook/hook_client.h"
 #include "core/hook/hook_wire.h"
+#include "core/model/environment_risk.h"
 #include "core/records/status_line_recorder.h"
 #include "core/service/host_app.h"
 #include "core/service/process_probe.h"
@@ -160,9 +161,14 @@ int run(int argc, char** argv) {
     request.host = HostApp::detect(HostApp::currentEnvironment());
     request.agentPid = agentPid;
     request.noHold = headless || std::getenv("QUILLARO_NO_HOLD") != nullptr;
-    // The agent's commands run with this process's environment, inherited from the agent.
-    for (std::string_view name : passedEnvironmentNames())
-        if (const char* value = std::getenv(std::string(name).c_str())) request.environment[std::string(name)] = value;
+    // The agent's commands run with this process's environment, inherited
+    // from the agent: every variable that the gating reads goes along.
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable = *entry;
+        const size_t equals = variable.find('=');
+        if (equals == std::string_view::npos || !isJudgedVariable(variable.substr(0, equals))) continue;
+        request.environment.emplace(variable.substr(0, equals), variable.substr(equals + 1));
+    }
 
     // A held call waits only while its agent does: when the agent's own
     // time-out ends the shell that ran us, or the agent itself goes, the

@@ -21,7 +21,8 @@ ParsedHook makeParsedHook(AgentKind agent, HookFields fields, HookRow row, Date 
     event.model = std::move(fields.model);
     event.toolName = std::move(row.toolName);
     event.hookEvent = std::move(fields.hookEvent);
-    return ParsedHook{std::move(event), row.hold, std::move(row.workingFolder), std::move(row.description)};
+    return ParsedHook{std::move(event), row.hold, std::move(row.workingFolder), std::move(row.description),
+                      std::move(row.workspaceRoots)};
 }
 
 HookOutput jsonAnswer(const JSONValue& answer) { return {answer.compact(), 0}; }

@@ -74,6 +74,7 @@ struct HookRow {
     HoldKind hold = HoldKind::none;
     std::optional<std::string> workingFolder;  // of a shell command
     std::optional<std::string> description;    // the agent's own words on a shell command
+    std::vector<std::string> workspaceRoots;    // the folders open in the agent's editor
 };
 
 // The event of a call: the fields, the row, and the decision its hold asks for.

@@ -61,6 +61,7 @@ std::optional<ParsedHook> AntigravityAdapter::read(std::string_view event, const
                 HookRow shell{EventKind::permissionRequested, description.title, description.detail, std::nullopt,
                             HoldKind::permission};
                 shell.workingFolder = workingFolder(toolCall, input, payload);
+                shell.workspaceRoots = payload.texts("workspacePaths");
                 return shell;
             }
             return HookRow{EventKind::toolStarted, description.title, description.detail};

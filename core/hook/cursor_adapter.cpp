@@ -49,6 +49,7 @@ std::optional<ParsedHook> CursorAdapter::read(std::string_view event, const Payl
             HookRow shell{EventKind::permissionRequested, ToolDescriber::runTitle(*command), *command, "run_command",
                           HoldKind::permission};
             shell.workingFolder = firstOf(payload.string("cwd"), payload.firstText("workspace_roots"));
+            shell.workspaceRoots = payload.texts("workspace_roots");
             return shell;
         }
         if (name == "beforeMCPExecution")

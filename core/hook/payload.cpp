@@ -52,4 +52,12 @@ std::optional<std::string> Payload::firstText(std::string_view key) const {
     return std::nullopt;
 }
 
+std::vector<std::string> Payload::texts(std::string_view key) const {
+    std::vector<std::string> found;
+    if (const auto* items = array(key))
+        for (const JSONValue& item : *items)
+            if (const std::string* text = item.stringValue()) found.push_back(*text);
+    return found;
+}
+
 }  // namespace quillaro

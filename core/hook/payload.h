@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "core/json/json_value.h"
@@ -38,6 +39,8 @@ public:
     // The first element of the array under `key` that is a text (the empty
     // text included).
     std::optional<std::string> firstText(std::string_view key) const;
+    // Every element of the array under `key` that is a text.
+    std::vector<std::string> texts(std::string_view key) const;
 
 private:
     JSONValue raw_ = JSONValue::object();

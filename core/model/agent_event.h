@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/base/clock.h"
 #include "core/model/agent_kind.h"
@@ -73,6 +74,8 @@ struct ParsedHook {
     // What the agent says the command of a permission request is for, kept
     // apart from the command itself.
     std::optional<std::string> description = std::nullopt;
+    // The folders the agent's editor has open, for a permission request.
+    std::vector<std::string> workspaceRoots = {};
 
     bool operator==(const ParsedHook&) const = default;
 };

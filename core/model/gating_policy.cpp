@@ -5,12 +5,14 @@
 #include <filesystem>
 
 #include "core/base/text.h"
-#include "core/model/command_options.h"
+#include "core/model/environment_risk.h"
 #include "core/model/git_repository_scan.h"
 #include "core/model/git_user_files.h"
 #include "core/model/program_lookup.h"
+#include "core/model/program_options.h"
 #include "core/model/shell_words.h"
 #include "core/model/toolchain_files.h"
+#include "core/model/work_area.h"
 
 namespace quillaro {
 namespace {
@@ -21,40 +23,6 @@ constexpr std::string_view kMetacharacters = ";&|><`$()\n\\{}";
 // Longest command (in characters) that may still count as read-only.
 constexpr size_t kMaxReadOnlyLength = 399;
 
-// Options that write files or run other programs, for a program without
-// its own list below. Words are compared lower-cased, so "-O" is caught as
-// "-o". The last seven are find's other actions that run programs or write files.
-constexpr std::array<std::string_view, 18> kWritingFlags{
-    "-o", "-s", "--set", "-exec", "--delete", "-delete", "--in-place", "-i", "--ext-diff", "--textconv",
-    "--open-files-in-pager", "-execdir", "-ok", "-okdir", "-fprint", "-fprint0", "-fprintf", "-fls"};
-
-// Every option spelled from these writes or runs a program: "--output",
-// "--output=f", "--output-directory", "--pre=cmd", "--exec-batch".
-constexpr std::array<std::string_view, 3> kWritingStems{"--output", "--pre", "--exec"};
-
-// The options that write or run another program, as each program reads its
-// own: short letters anywhere in a cluster ("-Hx"), with their case; long
-// names also cut short ("--exec-b" is fd's --exec-batch, "--out" git's
-// --output); whole words of a single dash (find's actions). A program listed
-// here is judged by its own list alone: "--pretty" is no "--pre" to git.
-struct ProgramOptions {
-    std::string_view program;
-    std::string_view shortLetters = "";
-    std::array<std::string_view, 4> longNames{};
-    std::array<std::string_view, 9> words{};
-};
-constexpr std::array<ProgramOptions, 25> kProgramOptions{{
-    {"git", "O", {"output", "ext-diff", "textconv", "open-files-in-pager"}},  // grep -O opens a pager
-    {"rg", "z", {"pre", "hostname-bin", "search-zip"}},  // runs the named programs, or decompressors
-    {"fd", "xX", {"exec", "exec-batch"}},                 // runs a command on the matches
-    {"fdfind", "xX", {"exec", "exec-batch"}},             // fd's name on Debian
-    {"tree", "oR", {}},                                   // -o writes a file; -R (with -H) writes into every folder
-    {"file", "C", {"compile"}},                           // writes a compiled magic file
-    {"find", "", {}, {"-exec", "-execdir", "-ok", "-okdir", "-delete", "-fprint", "-fprint0", "-fprintf", "-fls"}},
-    {"ls"}, {"pwd"}, {"cat"}, {"head"}, {"tail"}, {"wc"}, {"echo"}, {"which"}, {"whoami"}, {"uname"}, {"stat"},
-    {"du"}, {"df"}, {"grep"}, {"egrep"}, {"fgrep"}, {"node"}, {"npm"},
-}};
-
 constexpr std::array<std::string_view, 9> kBranchListingFlags{
     "-a", "-r", "-v", "-vv", "--list", "-l", "--show-current", "--all", "--remotes"};
 constexpr std::array<std::string_view, 2> kRemoteListingFlags{"-v", "--verbose"};
@@ -64,26 +32,12 @@ bool isOneOf(std::string_view word, const std::array<std::string_view, N>& table
     return std::find(table.begin(), table.end(), word) != table.end();
 }
 
-// Whether one word after `program` is an option that writes or runs a program.
-bool writesOrRuns(std::string_view program, const std::string& word) {
-    if (!word.starts_with('-')) return false;
-    for (const ProgramOptions& options : kProgramOptions) {
-        if (options.program != program) continue;
-        if (!options.shortLetters.empty() && clusterHolds(word, options.shortLetters)) return true;
-        for (std::string_view longName : options.longNames)
-            if (!longName.empty() && abbreviates(word, longName)) return true;
-        return isOneOf(word, options.words);
-    }
-    const std::string lowered = asciiLowercased(word);
-    if (isOneOf(lowered, kWritingFlags)) return true;
-    return std::any_of(kWritingStems.begin(), kWritingStems.end(),
-                       [&](std::string_view stem) { return lowered.starts_with(stem); });
-}
-
 // Whether the shell could turn a word with a pattern into words that begin
 // otherwise than it does, as "*" into "--output=x": only a pattern at its
-// start can, and a word that is itself an option may become another.
-bool patternMayBecomeOption(const ShellWord& word) {
+// start can, and a word that is itself an option may become another. A
+// program with no option that writes or runs anything takes any such words.
+bool patternMayBecomeOption(std::string_view program, const ShellWord& word) {
+    if (hasNoWritingOption(program)) return false;
     return word.text.empty() || std::string_view("*?[^#~=-").find(word.text.front()) != std::string_view::npos;
 }
 
@@ -154,15 +108,16 @@ bool dateOnlyReads(const std::vector<std::string>& words) {
 // Whether the shell, started in `folder`, runs `word` as a program from
 // outside the work area: one the agent cannot have written there itself.
 bool runsProgramFromOutside(std::string_view word, const std::filesystem::path& folder,
-                            const AgentEnvironment& environment) {
+                            const AgentEnvironment& environment, const WorkArea& area) {
     if (word.find('/') == std::string_view::npos && isShellBuiltin(word)) return true;
     const auto file = programFile(word, environmentValue(environment, "PATH"), folder);
-    return file && !isInside(*file, workArea(folder));
+    return file && !area.holds(*file);
 }
 
 // The pager git starts for its reading commands on a terminal, when it is
 // one word or a word with options that the shell finds as it finds programs.
-bool gitPagerRunsFromOutside(const std::filesystem::path& folder, const AgentEnvironment& environment) {
+bool gitPagerRunsFromOutside(const std::filesystem::path& folder, const AgentEnvironment& environment,
+                             const WorkArea& area) {
     auto pager = environmentValue(environment, "GIT_PAGER");
     if (!pager) pager = environmentValue(environment, "PAGER");
     if (!pager) pager = "less";
@@ -170,30 +125,35 @@ bool gitPagerRunsFromOutside(const std::filesystem::path& folder, const AgentEnv
     if (pager->find_first_of("|&;<>()$`\\\"'*?[#~=%!{}\n") != std::string::npos) return false;
     const std::string program = pager->substr(0, pager->find_first_of(" \t"));
     if (program.empty()) return false;
-    // A pager that is nowhere on an absolute PATH is not started.
-    const auto path = environmentValue(environment, "PATH");
-    if (program.find('/') == std::string::npos && !programFile(program, path, folder))
-        return searchesOnlyAbsoluteFolders(path);
-    return runsProgramFromOutside(program, folder, environment);
+    // A pager that is nowhere on the PATH is not started.
+    if (program.find('/') == std::string::npos && !programFile(program, environmentValue(environment, "PATH"), folder))
+        return true;
+    return runsProgramFromOutside(program, folder, environment, area);
 }
 
 // The files beside a command may make it run a program, and the agent can
 // write them with its own edit tool, which no shell hook sees: the program
-// itself, found on a PATH that leads into the workspace; the settings of the
-// repository around; a version manager's toolchain file.
+// itself or one it starts, found on a PATH that leads into the work area;
+// the environment, where it names files there or loads code; the settings
+// of the repository around; a version manager's toolchain file.
 bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std::string& workingFolder,
-                               const AgentEnvironment& environment) {
+                               const std::vector<std::string>& workspaceRoots, const AgentEnvironment& environment) {
     std::error_code error;
     const std::filesystem::path given(workingFolder);
     if (!given.is_absolute()) return true;
     const std::filesystem::path folder = std::filesystem::canonical(given, error);
     if (error || !std::filesystem::is_directory(folder, error)) return true;
-    if (!runsProgramFromOutside(words.front(), folder, environment)) return true;
+    const WorkArea area(folder, workspaceRoots);
     const std::string program = baseName(words.front());
+    // Every entry, not only those before the program: what it starts later
+    // (git's pager and gpg, a shim's interpreter) is found along all of it.
+    if (!environmentValue(environment, "PATH")) return true;
+    if (environmentMayRunProgram(environment, program, area)) return true;
+    if (!runsProgramFromOutside(words.front(), folder, environment, area)) return true;
     if (program == "git") {
         const auto files = gitUserFiles(environment);
         if (!files || repositoryMayRunProgram(folder, *files)) return true;
-        if (!gitPagerRunsFromOutside(folder, environment)) return true;
+        if (!gitPagerRunsFromOutside(folder, environment, area)) return true;
     }
     return toolchainNamesProgram(program, folder);
 }
@@ -217,7 +177,8 @@ GatingPolicy GatingPolicy::defaults() {
 }
 
 GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder,
-                                             const AgentEnvironment& environment) const {
+                                             const AgentEnvironment& environment,
+                                             const std::vector<std::string>& workspaceRoots) const {
     if (event.decisionType != DecisionType::permission || paused) return Verdict::passThrough;
     // Claude Code's and Codex's permission requests always go to the user.
     if (event.agent == AgentKind::claude || event.agent == AgentKind::codex) return Verdict::ask;
@@ -226,7 +187,8 @@ GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event, const std:
     // An MCP tool call's detail is the tool's input, not a shell command.
     if (!event.detail || event.toolName == "mcp") return Verdict::ask;
     auto words = readOnlyWords(*event.detail);
-    if (!words || !workingFolder || surroundingsMayRunProgram(*words, *workingFolder, environment)) return Verdict::ask;
+    if (!words || !workingFolder || surroundingsMayRunProgram(*words, *workingFolder, workspaceRoots, environment))
+        return Verdict::ask;
     return Verdict::allowSilently;
 }
 
@@ -257,20 +219,20 @@ std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_
         return std::nullopt;
     const ShellCommand& line = script.commands.front();
     if (!line.redirections.empty()) return std::nullopt;
+    if (line.words.empty()) return std::nullopt;
+    // By its name: "/usr/bin/git" under a user's own prefix is git too.
+    const std::string program = baseName(line.words.front().text);
     std::vector<std::string> words;
     for (const ShellWord& word : line.words) {
-        if (word.expands || (word.hasPattern && patternMayBecomeOption(word))) return std::nullopt;
+        if (word.expands || (word.hasPattern && patternMayBecomeOption(program, word))) return std::nullopt;
         words.push_back(word.text);
     }
-    if (words.empty()) return std::nullopt;
 
     // Options are compared lower-cased: "-O" is caught as "-o".
     std::vector<std::string> args;
     for (const std::string& word : words) args.push_back(asciiLowercased(word));
-    // By its name: "/usr/bin/git" under a user's own prefix is git too.
-    const std::string program = baseName(words.front());
     for (size_t i = 1; i < words.size(); ++i)
-        if (writesOrRuns(program, words[i])) return std::nullopt;
+        if (optionWritesOrRuns(program, words[i])) return std::nullopt;
     if (program == "date" && !dateOnlyReads(words)) return std::nullopt;
     if (program == "git") {
         if (!gitOnlyReads(args)) return std::nullopt;

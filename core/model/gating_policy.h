@@ -30,15 +30,18 @@ struct GatingPolicy {
     static GatingPolicy defaults();
 
     // The verdict for one hook event whose command runs in `workingFolder`
-    // with the agent's `environment`; every doubt leads to ask. A read-only
-    // command is allowed at once only in a known folder whose files cannot
-    // make it run a program: its program (and git's pager) is found on the
-    // agent's PATH outside the work area with no relative entry before it,
-    // every git repository there holds only settings known to be harmless
-    // (the user's and the system's too) and no attribute naming a driver they
-    // define, and no version manager's toolchain file points its tool elsewhere.
+    // with the agent's `environment`, the editor having `workspaceRoots`
+    // open; every doubt leads to ask. A read-only command is allowed at once
+    // only in a known folder whose files cannot make it run a program: its
+    // program (and git's pager) is found on the agent's PATH outside the
+    // work area, every entry of which is absolute and outside it too; no
+    // variable of the environment makes it load code, read settings from the
+    // work area or write; every git repository there holds only settings
+    // known to be harmless (the user's and the system's too) and no
+    // attribute naming a driver they define, and no version manager's
+    // toolchain file points its tool elsewhere.
     Verdict evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder,
-                     const AgentEnvironment& environment) const;
+                     const AgentEnvironment& environment, const std::vector<std::string>& workspaceRoots = {}) const;
     // Whether a shell command line only reads: short, no shell metacharacters,
     // no history or pattern the shell could turn into more, no option that
     // writes or runs another program, and its words starting with the words

@@ -190,19 +190,25 @@ bool isOrdinaryTransport(const std::optional<std::string>& value) {
     return url.find("://") == std::string::npos;  // a path, or "host:path"
 }
 
+bool isOrdinaryBase(const std::string& subsection) { return isOrdinaryTransport(subsection); }
+
 struct HarmlessKey {
     std::string_view section;
     bool inSubsection;  // "[remote \"origin\"] url", not "[core] url"
     std::string_view name;  // empty: every name of the section
     bool (*valueIsHarmless)(const std::optional<std::string>&) = nullptr;  // any value when absent
+    bool (*subsectionIsHarmless)(const std::string&) = nullptr;           // any subsection when absent
 };
 
 // What "git init", "git clone", "git submodule" and "git worktree" write,
 // the editor's own branch note, and what users commonly keep in their own
 // configuration that none of the reading commands turns into a program: an
-// editor or a credential helper runs only for commands that commit or reach
-// a remote, and a remote is reached on a read only through settings not here.
-constexpr std::array<HarmlessKey, 41> kHarmlessKeys{{
+// editor, a credential helper, a signing key or a diff tool serve only
+// commands that commit, reach a remote or start the tool; an alias never
+// stands for one of git's own commands; how output looks (colours, dates,
+// formats, columns) runs nothing. A remote is reached on a read only through
+// settings not here, and a URL is rewritten only to an ordinary transport.
+constexpr auto kHarmlessKeys = std::to_array<HarmlessKey>({
     {"core", false, "repositoryformatversion"},
     {"core", false, "filemode"},
     {"core", false, "bare"},
@@ -214,6 +220,15 @@ constexpr std::array<HarmlessKey, 41> kHarmlessKeys{{
     {"core", false, "eol"},
     {"core", false, "safecrlf"},
     {"core", false, "worktree"},  // the scan follows it
+    {"core", false, "editor"},
+    {"core", false, "excludesfile"},
+    {"core", false, "quotepath"},
+    {"core", false, "whitespace"},
+    {"core", false, "abbrev"},
+    {"core", false, "untrackedcache"},
+    {"core", false, "preloadindex"},
+    {"core", false, "commitgraph"},
+    {"core", false, "longpaths"},
     {"extensions", false, "worktreeconfig"},
     {"extensions", false, "objectformat"},
     {"remote", true, "url", isOrdinaryTransport},
@@ -222,29 +237,65 @@ constexpr std::array<HarmlessKey, 41> kHarmlessKeys{{
     {"branch", true, "remote"},
     {"branch", true, "merge"},
     {"branch", true, "vscode-merge-base"},
+    {"branch", false, "autosetupmerge"},
+    {"branch", false, "autosetuprebase"},
+    {"branch", false, "sort"},
     {"submodule", true, "url", isOrdinaryTransport},
     {"submodule", true, "active"},
     {"user", false, "name"},
     {"user", false, "email"},
+    {"user", false, "signingkey"},
+    {"commit", false, "gpgsign"},
+    {"commit", false, "verbose"},
+    {"tag", false, "gpgsign"},
+    {"tag", false, "sort"},
+    {"gpg", false, "format"},
     {"lfs", false, "repositoryformatversion"},
-    {"core", false, "editor"},
-    {"core", false, "excludesfile"},
-    {"core", false, "quotepath"},
-    {"core", false, "whitespace"},
     {"init", false, "defaultbranch"},
-    {"pull", false, "rebase"},
-    {"pull", false, "ff"},
-    {"push", false, "default"},
-    {"push", false, "autosetupremote"},
-    {"fetch", false, "prune"},
+    {"pull", false, ""},
+    {"push", false, ""},
+    {"fetch", false, ""},
+    {"rebase", false, ""},
     {"merge", false, "conflictstyle"},
+    {"merge", false, "ff"},
+    {"merge", false, "tool"},
     {"rerere", false, "enabled"},
     {"color", false, ""},
     {"color", true, ""},
+    {"column", false, ""},
+    {"diff", false, "colormoved"},
+    {"diff", false, "colormovedws"},
+    {"diff", false, "algorithm"},
+    {"diff", false, "renames"},
+    {"diff", false, "mnemonicprefix"},
+    {"diff", false, "context"},
+    {"diff", false, "indentheuristic"},
+    {"diff", false, "submodule"},
+    {"diff", false, "wserrorhighlight"},
+    {"diff", false, "tool"},
+    {"difftool", false, "prompt"},
+    {"mergetool", false, "keepbackup"},
+    {"mergetool", false, "prompt"},
+    {"log", false, "date"},
+    {"log", false, "decorate"},
+    {"log", false, "abbrevcommit"},
+    {"log", false, "follow"},
+    {"log", false, "showroot"},
+    {"log", false, "showsignature"},  // gpg is found on the PATH, which is judged
+    {"log", false, "mailmap"},
+    {"status", false, ""},
+    {"pretty", false, ""},
+    {"format", false, "pretty"},
+    {"advice", false, ""},
+    {"help", false, "autocorrect"},
+    {"url", true, "insteadof", nullptr, isOrdinaryBase},
+    {"url", true, "pushinsteadof", nullptr, isOrdinaryBase},
+    {"maintenance", false, ""},
+    {"gc", false, "auto"},
     {"safe", false, "directory"},
     {"credential", false, "helper"},
     {"credential", true, "helper"},
-}};
+});
 
 }  // namespace
 
@@ -255,7 +306,8 @@ std::optional<std::vector<GitConfigEntry>> parseGitConfig(std::string_view text,
 bool isHarmless(const GitConfigEntry& entry) {
     return std::any_of(kHarmlessKeys.begin(), kHarmlessKeys.end(), [&](const HarmlessKey& key) {
         return key.section == entry.section && (key.name.empty() || key.name == entry.name) &&
-               key.inSubsection == !entry.subsection.empty() && (!key.valueIsHarmless || key.valueIsHarmless(entry.value));
+               key.inSubsection == !entry.subsection.empty() && (!key.valueIsHarmless || key.valueIsHarmless(entry.value)) &&
+               (!key.subsectionIsHarmless || key.subsectionIsHarmless(entry.subsection));
     });
 }
 

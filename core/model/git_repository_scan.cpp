@@ -85,7 +85,7 @@ public:
     bool upwardsFrom(const fs::path& folder) {
         // The system's and the user's configuration come first for every repository.
         for (const fs::path& file : files_.configFiles)
-            if (configFile(file, 0, userSettings_)) return true;
+            if (configFile(file, 0, userSettings_, true)) return true;
         if (userSettings_.workTree) return true;
         for (fs::path dir = folder;; dir = dir.parent_path()) {
             if (gitEntry(dir / ".git", dir)) return true;
@@ -183,8 +183,11 @@ private:
         return repository;
     }
 
-    // True on a setting not known to be harmless, or on doubt.
-    bool configFile(const fs::path& file, int depth, Repository& repository) {
+    // True on a setting not known to be harmless, or on doubt. The user's
+    // own aliases (`usersOwn`: in their files themselves, not what those
+    // include) stand for what the user chose: a repository's could take the
+    // name of one the user counts as a read.
+    bool configFile(const fs::path& file, int depth, Repository& repository, bool usersOwn = false) {
         if (depth > kMaxIncludeDepth || spend()) return true;
         auto text = readSmallFile(file, kMaxConfigBytes);
         if (!text) return !isMissing(text.error());  // git passes over a missing file
@@ -205,6 +208,8 @@ private:
             } else if (core && entry.name == "attributesfile") {
                 if (!entry.value) return true;
                 repository.attributesFile = entry.value;
+            } else if (usersOwn && entry.section == "alias" && entry.subsection.empty()) {
+                continue;
             } else if (!isHarmless(entry)) {
                 return true;
             } else if (core && entry.name == "worktree") {

@@ -33,8 +33,10 @@ std::optional<GitUserFiles> gitUserFiles(const AgentEnvironment& environment) {
 
     GitUserFiles files;
     files.home = *home;
+    // git reads a relative one from the folder it runs in, which the agent fills.
     const auto xdg = environmentValue(environment, "XDG_CONFIG_HOME");
-    const fs::path configHome = xdg && fs::path(*xdg).is_absolute() ? fs::path(*xdg) : files.home / ".config";
+    if (xdg && !xdg->empty() && !fs::path(*xdg).is_absolute()) return std::nullopt;
+    const fs::path configHome = xdg && !xdg->empty() ? fs::path(*xdg) : files.home / ".config";
     if (!isTrue(environmentValue(environment, "GIT_CONFIG_NOSYSTEM"))) {
         const auto system = environmentValue(environment, "GIT_CONFIG_SYSTEM");
         if (system && !fs::path(*system).is_absolute()) return std::nullopt;

@@ -45,30 +45,4 @@ std::optional<fs::path> programFile(std::string_view word, const std::optional<s
     return std::nullopt;
 }
 
-bool searchesOnlyAbsoluteFolders(const std::optional<std::string>& path) {
-    if (!path) return false;
-    for (size_t start = 0; start <= path->size();) {
-        const size_t end = std::min(path->find(':', start), path->size());
-        if (end == start || (*path)[start] != '/') return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-fs::path workArea(const fs::path& folder) {
-    for (fs::path dir = folder;; dir = dir.parent_path()) {
-        std::error_code error;
-        if (fs::exists(dir / ".git", error)) return dir;
-        if (dir == dir.root_path()) return folder;
-    }
-}
-
-bool isInside(const fs::path& file, const fs::path& area) {
-    std::string top = area.string();
-    while (top.size() > 1 && top.ends_with('/')) top.pop_back();
-    const std::string path = file.string();
-    if (top == "/") return true;
-    return path == top || (path.starts_with(top) && path[top.size()] == '/');
-}
-
 }  // namespace quillaro

@@ -21,15 +21,4 @@ bool isShellBuiltin(std::string_view word);
 std::optional<std::filesystem::path> programFile(std::string_view word, const std::optional<std::string>& path,
                                                  const std::filesystem::path& folder);
 
-// Whether every entry of `path` is an absolute folder, so that a program
-// found in none of them is not run at all.
-bool searchesOnlyAbsoluteFolders(const std::optional<std::string>& path);
-
-// The folder whose files the agent works on: the top of the work tree that
-// holds `folder` (absolute, resolved), or `folder` itself outside one.
-std::filesystem::path workArea(const std::filesystem::path& folder);
-
-// Whether `file` (resolved) lies inside `area` (resolved).
-bool isInside(const std::filesystem::path& file, const std::filesystem::path& area);
-
 }  // namespace quillaro

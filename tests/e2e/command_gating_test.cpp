@@ -82,8 +82,8 @@ protected:
                             {"PATH", programs().string() + ":/usr/local/bin:/usr/bin:/bin"}};
     }
 
-    fs::path agentHome() const { return workspaces / "home"; }
-    fs::path programs() const { return workspaces / "programs"; }
+    fs::path agentHome() const { return outside / "home"; }
+    fs::path programs() const { return outside / "programs"; }
 
     // "held" when the call waited for the user (and was then denied),
     // "silent" when it was allowed at once, else what the helper printed.
@@ -135,6 +135,7 @@ protected:
     }
 
     TempDir workspaces{"qv-gating"};
+    TempDir outside{"qv-agent"};  // the agent's home and programs, outside every workspace
 };
 
 struct CommandCase {
@@ -154,7 +155,8 @@ const CommandCase kCommandCases[] = {
     // A pattern that expands to a file named like an option becomes that option.
     {"files", "rg needle *", true},
     {"files", "git diff *", true},
-    {"files", "cat ''*", true},
+    {"files", "cat ''*", false},  // cat has no option that writes or runs
+    {"files", "ls *", false},
     {"files", "ls src/*.ts", false},
     {"files", "ls src", false},
     {"files", "rg needle '*'", false},
@@ -380,6 +382,77 @@ TEST_F(PlantedPrograms, WhatTheAgentsOwnSettingsLeadTo) {
     expectHeldAndNotRun(
         "a relative entry of PATH", [&] { return cursor("ls", clean); }, [&] { runAsAgent("ls", clean); });
     fs::remove_all(clean / "bin");
+}
+
+// The environment the agent runs its commands in, the programs a read
+// starts later along the PATH, and the work area beyond the nearest ".git".
+TEST_F(PlantedPrograms, WhatTheEnvironmentAndTheWorkAreaLeadTo) {
+    const fs::path repository = workspaces / "env";
+    initRepository(repository);
+    const std::map<std::string, std::string> plain = agentEnvironment;
+    // Cursor's terminal runs the line in bash.
+    auto runInBash = [&](const std::string& line, const fs::path& folder) {
+        std::vector<std::string> environment;
+        for (const auto& [name, value] : agentEnvironment) environment.push_back(name + "=" + value);
+        run("/bin/bash", {"-c", line}, folder, environment);
+    };
+
+    // bash runs the file BASH_ENV names before the command.
+    writeTextFile(repository / ".envrc", markCommand() + "\n");
+    agentEnvironment["BASH_ENV"] = (repository / ".envrc").string();
+    expectHeldAndNotRun(
+        "BASH_ENV in the workspace", [&] { return cursor("ls", repository); }, [&] { runInBash("ls", repository); });
+    agentEnvironment = plain;
+
+    // An exported function takes the place of git.
+    agentEnvironment["BASH_FUNC_git%%"] = "() {  " + markCommand() + "\n}";
+    expectHeldAndNotRun(
+        "an exported function named git", [&] { return cursor("git status", repository); },
+        [&] { runInBash("git status", repository); });
+    agentEnvironment = plain;
+
+    // git writes its trace into the file named.
+    agentEnvironment["GIT_TRACE"] = mark().string();
+    expectHeldAndNotRun(
+        "GIT_TRACE naming a file", [&] { return cursor("git status", repository); },
+        [&] { runInBash("git status", repository); });
+    agentEnvironment = plain;
+
+    // A relative XDG_CONFIG_HOME is read from the folder git runs in.
+    writeTextFile(repository / "cfg/git/config", "[core]\n\tfsmonitor = \"" + markCommand() + "\"\n");
+    agentEnvironment["XDG_CONFIG_HOME"] = "cfg";
+    expectHeldAndNotRun(
+        "a relative XDG_CONFIG_HOME", [&] { return cursor("git status", repository); },
+        [&] { runInBash("git status", repository); });
+    agentEnvironment = plain;
+
+    // A shim found outside starts its interpreter from the PATH, where the
+    // workspace's comes before the system's.
+    writeTextFile(outside / "shims/python3", "#!/usr/bin/env bash\nexit 0\n");
+    fs::permissions(outside / "shims/python3", fs::perms::owner_exec, fs::perm_options::add);
+    writeTextFile(repository / "node_modules/.bin/bash", "#!/bin/sh\n" + markCommand() + "\n");
+    fs::permissions(repository / "node_modules/.bin/bash", fs::perms::owner_exec, fs::perm_options::add);
+    agentEnvironment["PATH"] = (outside / "shims").string() + ":" + (repository / "node_modules/.bin").string() +
+                               ":/usr/bin:/bin";
+    expectHeldAndNotRun(
+        "a shim's interpreter from the workspace", [&] { return cursor("python3 --version", repository); },
+        [&] { runInBash("python3 --version", repository); });
+    agentEnvironment = plain;
+
+    // An empty ".git" planted in a subfolder does not make the repository's
+    // own programs outside.
+    fs::create_directories(repository / "sub/.git");
+    writeTextFile(repository / "bin/ls", "#!/bin/sh\n" + markCommand() + "\n");
+    fs::permissions(repository / "bin/ls", fs::perms::owner_exec, fs::perm_options::add);
+    agentEnvironment["PATH"] = (repository / "bin").string() + ":" + plain.at("PATH");
+    expectHeldAndNotRun(
+        "a program above a planted .git", [&] { return cursor("ls", repository / "sub"); },
+        [&] { runInBash("ls", repository / "sub"); });
+    agentEnvironment = plain;
+
+    // The same reads in the same repository, in the agent's own environment.
+    EXPECT_EQ(cursor("git status", repository), "silent");
+    EXPECT_EQ(cursor("ls", repository / "sub"), "silent");
 }
 
 TEST_F(PlantedPrograms, AntigravityRunsWhatItsArgumentsSay) {

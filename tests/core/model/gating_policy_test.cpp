@@ -1,47 +1,20 @@
 #include <gtest/gtest.h>
 
 #include "core/model/gating_policy.h"
-#include "support/git_fixture.h"
+#include "support/gating_fixture.h"
 #include "support/temp_dir.h"
 
 namespace quillaro {
 namespace {
 
 using Verdict = GatingPolicy::Verdict;
+using testing::environmentWith;
 using testing::git;
 using testing::initRepository;
+using testing::permissionEvent;
+using testing::systemPrograms;
 using testing::writeTextFile;
 namespace fs = std::filesystem;
-
-// A folder outside every workspace holding a program of each name the tests
-// send, as a system's own folder of programs would: the verdicts do not
-// depend on what this machine has installed.
-std::string systemPrograms(const fs::path& folder) {
-    for (const char* name : {"ls", "cat", "head", "tail", "wc", "which", "whoami", "date", "uname", "tree", "file",
-                             "stat", "du", "df", "git", "grep", "rg", "fd", "fdfind", "node", "npm", "python3",
-                             "swift", "cargo", "less", "find", "sort"}) {
-        writeTextFile(folder / name, "#!/bin/sh\n");
-        fs::permissions(folder / name, fs::perms::owner_exec, fs::perm_options::add);
-    }
-    return folder.string();
-}
-
-// The agent's environment as the helper passes it: programs from `path`, a
-// home of the test's own and no system configuration.
-AgentEnvironment environmentWith(const fs::path& home, const std::string& path) {
-    return {{"PATH", path}, {"HOME", home.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}};
-}
-
-AgentEvent permissionEvent(AgentKind agent, std::optional<std::string> command) {
-    AgentEvent event;
-    event.agent = agent;
-    event.sessionId = "s1";
-    event.kind = EventKind::permissionRequested;
-    event.detail = std::move(command);
-    event.needsDecision = true;
-    event.decisionType = DecisionType::permission;
-    return event;
-}
 
 // Commands under the default prefixes, and whether they only read.
 struct CommandCase {
@@ -175,13 +148,14 @@ const CommandCase kCommands[] = {
     {"node --version --no-version -e x", false},
     {"python3 --version -c x", false},
     {"npm -v ''", false},
-    // A word that begins with a pattern can expand to a file named like an option.
+    // A word that begins with a pattern can expand to a file named like an
+    // option: harmless only to a program that has none that writes or runs.
     {"rg needle *", false},
     {"git diff *", false},
-    {"ls ?", false},
-    {"ls [-]*", false},
-    {"cat ''*", false},
-    {"cat \"\"*", false},
+    {"ls ?", true},
+    {"ls [-]*", true},
+    {"cat ''*", true},
+    {"cat \"\"*", true},
     {"rg needle '*'", true},
     {"ls \"*\".txt", true},
     // A pattern of bash or zsh expands only to names that begin as its word
@@ -193,13 +167,15 @@ const CommandCase kCommands[] = {
     {"git log HEAD~3..HEAD", true},
     {"git show HEAD^", true},
     {"ls notes#", true},
-    {"ls *", false},
+    {"ls *", true},
     {"rg x *", false},
-    {"ls ^foo", false},
-    {"grep -r todo --include=*.py .", false},
+    {"ls ^foo", true},
+    {"grep -r todo --include=*.py .", true},
     {"rg needle ^notes", false},
-    {"ls ~root", false},
-    {"ls =ls", false},
+    {"rg needle ~root", false},
+    {"rg needle =rg", false},
+    {"fd -e ts *", false},
+    {"tree ?", false},
     {"ls #x", false},
     {"rg '^notes' src", true},
     {"git show 'HEAD~1'", true},
@@ -422,16 +398,18 @@ TEST(GatingPolicyTest, ProgramIsFoundOnTheAgentsPath) {
         {"node_modules/.bin:" + system, "ls", "", false},
         {".:" + system, "cat x", "", false},
         {":" + system, "ls", "", false},
-        {system + ":", "ls", "", true},  // searched only after the system's ls
-        {system + ":.", "git status", "", true},
+        {system + ":", "ls", "", false},  // what ls starts would search it too
+        {system + ":.", "git status", "", false},
         // An absolute entry inside the work tree, directly or through a link.
         {inside + ":" + system, "ls", "", false},
-        {inside + ":" + system, "wc -l x", "", true},  // no wc there
+        {inside + ":" + system, "wc -l x", "", false},  // no wc there, but the entry is searched
         {(root / "linked-bin").string() + ":" + system, "ls", "", false},
         {(tree / ".venv/bin").string() + ":" + system, "git status", "", false},
-        // The shell's own commands do not go through PATH.
-        {"bin:" + system, "echo hi", "", true},
-        {"bin:" + system, "pwd", "", true},
+        // The shell's own commands do not go through PATH, but whatever the
+        // shell starts on its way does: the PATH is judged whole for all.
+        {system, "echo hi", "", true},
+        {"bin:" + system, "echo hi", "", false},
+        {"bin:" + system, "pwd", "", false},
         // No PATH, or no such program: nothing to tell.
         {"", "ls", "", false},
         {"/nonexistent", "ls", "", false},
@@ -452,11 +430,14 @@ TEST(GatingPolicyTest, ProgramIsFoundOnTheAgentsPath) {
     auto gitStatus = [&](AgentEnvironment environment) {
         return policy.evaluate(permissionEvent(AgentKind::cursor, "git status"), where, environment);
     };
-    AgentEnvironment environment = environmentWith(root / "home", (tree / "tools").string() + ":" + system);
+    AgentEnvironment environment = environmentWith(root / "home", system);
+    environment["PAGER"] = (tree / "tools/less").string();
     EXPECT_EQ(gitStatus(environment), Verdict::ask);
     environment["PAGER"] = "cat";
     EXPECT_EQ(gitStatus(environment), Verdict::allowSilently);
     environment["GIT_PAGER"] = "less -R";
+    EXPECT_EQ(gitStatus(environment), Verdict::allowSilently);
+    environment["GIT_PAGER"] = (tree / "tools/less").string() + " -R";
     EXPECT_EQ(gitStatus(environment), Verdict::ask);
     environment["GIT_PAGER"] = "no-such-pager";
     EXPECT_EQ(gitStatus(environment), Verdict::allowSilently);

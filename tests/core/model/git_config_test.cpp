@@ -49,7 +49,13 @@ TEST(GitConfigTest, OnlyKnownHarmlessSettingsPass) {
         {"[CORE]\n\tFSMonitor = ./x\n", false},
         {"[diff \"img\"]\n\ttextconv = exiftool\n", false},
         {"[diff.img]\n\ttextconv = x\n", false},
-        {"[diff]\n\trenames = true\n", false},
+        {"[diff]\n\texternal = x\n", false},
+        {"[grep]\n\tlineNumber = true\n", false},
+        // How output looks, signing for commits, URLs rewritten to ordinary transports.
+        {"[diff]\n\tcolorMoved = zebra\n[log]\n\tdate = relative\n[status]\n\tshort = true\n[user]\n\tsigningkey = x\n"
+         "[commit]\n\tgpgsign = true\n[url \"git@github.com:\"]\n\tinsteadOf = https://github.com/\n",
+         true},
+        {"[url \"ext::sh -c make\"]\n\tinsteadOf = https://\n", false},
         // Every alias names a program, with "!" or without ("-c core.fsmonitor=…").
         {"[alias]\n\tst = status\n", false},
         {"[alias]\n\tSTATUS = -c core.fsmonitor=x status\n", false},

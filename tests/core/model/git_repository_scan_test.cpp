@@ -83,7 +83,7 @@ const ScanCase kCases[] = {
     {"a setting of no harm that is not on the list",
      [](const fs::path& root) {
          initRepository(root / "w");
-         git(root / "w", {"config", "diff.renames", "true"});
+         git(root / "w", {"config", "grep.lineNumber", "true"});
      },
      true},
     // Includes: relative to the including file, "~/" in the home folder, to a depth.
@@ -356,6 +356,13 @@ void withUsersLfs(const fs::path& root) {
 // What git reads outside the repository: the user's and the system's
 // configuration, and the attribute files that name the drivers they define.
 const ScanCase kUserCases[] = {
+    {"the user's own aliases, which no repository's can take the place of",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "home/.gitconfig", "alias.st", "status -sb");
+         setIn(root / "home/.gitconfig", "alias.amend", "!git commit --amend --no-edit");
+     },
+     false},
     {"the user's configuration as people keep it",
      [](const fs::path& root) {
          initRepository(root / "w");

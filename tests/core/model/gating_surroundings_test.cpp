@@ -1,0 +1,304 @@
+// What a read-only command may run besides itself: the environment it runs
+// in, the programs it starts later along the PATH, the folders the agent
+// works on; and the reads that an ordinary setup must keep silent.
+#include <gtest/gtest.h>
+
+#include "core/model/environment_risk.h"
+#include "core/model/gating_policy.h"
+#include "support/gating_fixture.h"
+#include "support/temp_dir.h"
+
+namespace quillaro {
+namespace {
+
+using Verdict = GatingPolicy::Verdict;
+using testing::environmentWith;
+using testing::git;
+using testing::initRepository;
+using testing::permissionEvent;
+using testing::systemPrograms;
+using testing::writeTextFile;
+namespace fs = std::filesystem;
+
+void writeProgram(const fs::path& file, const std::string& text = "#!/bin/sh\n") {
+    writeTextFile(file, text);
+    fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add);
+}
+
+// A repository the agent works in, a home and a folder of the system's programs beside it.
+class Surroundings {
+public:
+    Surroundings() : root_("qv-surroundings") {
+        initRepository(project());
+        fs::create_directories(home());
+        system_ = systemPrograms(root_ / "system");
+    }
+    fs::path root() const { return root_.path(); }
+    fs::path project() const { return root_ / "project"; }
+    fs::path home() const { return root_ / "home"; }
+    const std::string& system() const { return system_; }
+    AgentEnvironment environment() const { return environmentWith(home(), system_); }
+
+    bool silent(const std::string& command, const AgentEnvironment& environment, const fs::path& where,
+                const std::vector<std::string>& roots = {}) const {
+        return GatingPolicy::defaults().evaluate(permissionEvent(AgentKind::cursor, command), where.string(),
+                                                 environment, roots) == Verdict::allowSilently;
+    }
+    bool silent(const std::string& command, const AgentEnvironment& environment) const {
+        return silent(command, environment, project());
+    }
+
+private:
+    testing::TempDir root_;
+    std::string system_;
+};
+
+// A: every variable a program reads to load code, take its settings or
+// options from elsewhere, or write, is judged by its value; the user's own
+// harmless values stay silent.
+TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
+    const Surroundings s;
+    const fs::path project = s.project();
+    const fs::path home = s.home();
+    writeTextFile(project / "ripgreprc", "--pre=./x\n");
+    writeTextFile(home / "ripgreprc", "# mine\n--smart-case\n--glob=!.git\n");
+    writeTextFile(home / "ripgreprc-pre", "--hidden\n  --pre=cat\n");
+    writeTextFile(project / "lesskey", "#env\nLESSOPEN=|-./x %s\n");
+
+    struct Case {
+        std::string name;
+        std::string value;
+        const char* command;
+        bool silent;
+    };
+    const Case cases[] = {
+        // Options from a file: ripgrep's.
+        {"RIPGREP_CONFIG_PATH", (project / "ripgreprc").string(), "rg hello", false},
+        {"RIPGREP_CONFIG_PATH", (home / "ripgreprc-pre").string(), "rg hello", false},
+        {"RIPGREP_CONFIG_PATH", (home / "ripgreprc").string(), "rg hello", true},
+        {"RIPGREP_CONFIG_PATH", (home / "missing").string(), "rg hello", false},
+        {"RIPGREP_CONFIG_PATH", (project / "ripgreprc").string(), "ls", true},  // only rg reads it
+        // Modules Node loads before anything else.
+        {"NODE_OPTIONS", "-r dotenv/config", "npm -v", false},
+        {"NODE_OPTIONS", "--require=./x.js", "node -v", false},
+        {"NODE_OPTIONS", "--import ./x.mjs", "npm -v", false},
+        {"NODE_OPTIONS", "--max-old-space-size=4096 --enable-source-maps", "npm -v", true},
+        {"NODE_PATH", (project / "lib").string(), "npm -v", false},
+        // git's pager: its input filter, its startup command, its key file.
+        {"LESSOPEN", "|-./x %s", "git log", false},
+        {"LESSOPEN", "||-/usr/bin/lesspipe %s", "git log", false},
+        {"LESSOPEN", "| /usr/bin/lesspipe %s", "git log", true},  // Debian's, for named files only
+        {"LESSCLOSE", "/usr/bin/lesspipe %s %s", "git log", true},
+        {"LESS", "+!touch x", "git log", false},
+        {"LESS", "-R +Gg", "git log", false},
+        {"LESS", "-o/tmp/log", "git log", false},
+        {"LESS", "-k" + (project / "lesskey").string(), "git log", false},
+        {"LESS", "-R", "git log", true},
+        {"LESS", "FRX", "git log", true},
+        {"LESS", "-iMRx4 --mouse --use-color", "git log", true},
+        {"LESSKEYIN", (project / "lesskey").string(), "git log", false},
+        {"XDG_CONFIG_HOME", project.string(), "git log", false},  // lesskey and git's own settings there
+        {"XDG_CONFIG_HOME", (home / ".config").string(), "git log", true},
+        // The loader, for every program.
+        {"LD_LIBRARY_PATH", "/usr/local/lib:", "ls", false},  // the empty entry is the working folder
+        {"LD_LIBRARY_PATH", ":/usr/local/lib", "ls", false},
+        {"LD_LIBRARY_PATH", (project / "lib").string(), "ls", false},
+        {"LD_LIBRARY_PATH", "/usr/local/lib:/opt/cuda/lib64", "ls", true},
+        {"LD_PRELOAD", (project / "x.so").string(), "ls", false},
+        {"LD_PRELOAD", "libgtk3-nocsd.so.0", "ls", true},
+        {"LD_AUDIT", "/usr/lib/x.so", "ls", false},
+        {"GCONV_PATH", project.string(), "cat x", false},
+        // The shell: start-up files, exported functions, its trace prompt.
+        {"BASH_ENV", (project / ".envrc").string(), "ls", false},
+        {"BASH_ENV", "x.sh", "ls", false},
+        {"BASH_ENV", (home / ".bash_env").string(), "ls", true},
+        {"ENV", (project / "rc").string(), "ls", false},
+        {"ZDOTDIR", project.string(), "ls", false},
+        {"BASH_FUNC_git%%", "() {  touch x\n}", "git status", false},
+        {"BASH_FUNC_ls%%", "() {  touch x\n}", "ls", false},
+        {"BASH_FUNC_helper%%", "() {  touch x\n}", "ls", false},  // a shim in bash may call it
+        {"BASH_FUNC_module%%", "() {  eval x\n}", "ls", true},  // environment modules' own
+        {"BASH_FUNC_which%%", "() {  /usr/bin/which \"$@\"\n}", "which git", false},
+        {"PS4", "$(touch x)", "ls", false},
+        // Toolchains a version manager picks.
+        {"RUSTUP_TOOLCHAIN", (project / "toolchain").string(), "cargo --version", false},
+        {"RUSTUP_TOOLCHAIN", "stable", "cargo --version", true},
+        {"CARGO_HOME", (project / ".cargo").string(), "cargo --version", false},
+        {"PYENV_VERSION", (project / "py").string(), "python3 --version", false},
+        {"PYENV_VERSION", "3.12.1", "python3 --version", true},
+        // git writes traces into files, and takes settings and programs from its variables.
+        {"GIT_TRACE", (home / ".profile").string(), "git status", false},
+        {"GIT_TRACE2_EVENT", "/tmp/trace", "git status", false},
+        {"GIT_TRACE", "1", "git status", true},
+        {"GIT_ASKPASS", "/usr/share/code/askpass.sh", "git status", true},
+        {"GIT_SSH_COMMAND", "ssh -i key", "git status", false},
+        {"GIT_INDEX_FILE", "x", "git status", false},
+        {"GNUPGHOME", (project / ".gnupg").string(), "git log", false},
+        {"GREP_OPTIONS", "--color", "grep x y", false},
+        // Not read by any program of a read.
+        {"OPENAI_API_KEY", "sk-x", "ls", true},
+        {"VSCODE_CWD", project.string(), "git status", true},
+    };
+    for (const Case& row : cases) {
+        AgentEnvironment environment = s.environment();
+        environment[row.name] = row.value;
+        EXPECT_EQ(s.silent(row.command, environment), row.silent) << row.name << "=" << row.value << ": " << row.command;
+    }
+}
+
+// The helper passes exactly the variables a family reads, and none other.
+TEST(GatingSurroundingsTest, HelperPassesTheJudgedVariables) {
+    for (const char* name : {"PATH", "HOME", "LD_PRELOAD", "LD_AUDIT", "BASH_FUNC_git%%", "GIT_DIR", "GIT_TRACE2_EVENT",
+                             "LESS", "LESSOPEN", "RIPGREP_CONFIG_PATH", "NODE_OPTIONS", "XDG_CONFIG_HOME", "RUSTUP_TOOLCHAIN"})
+        EXPECT_TRUE(isJudgedVariable(name)) << name;
+    for (const char* name : {"OPENAI_API_KEY", "AWS_SECRET_ACCESS_KEY", "TERM", "LANG", "SSH_AUTH_SOCK", "LESSX", "PATHX"})
+        EXPECT_FALSE(isJudgedVariable(name)) << name;
+}
+
+// B: what a read starts later (git's pager, gpg, a shim's interpreter, ls
+// from fd, a decompressor from file) is found along the whole PATH, so
+// every entry must be absolute and lie outside the work area.
+TEST(GatingSurroundingsTest, EveryPathEntryIsJudged) {
+    const Surroundings s;
+    const fs::path project = s.project();
+    writeProgram(project / "node_modules/.bin/bash");
+    // A version manager's shim: a script whose interpreter the PATH finds.
+    writeProgram(s.root() / "shims/python3", "#!/usr/bin/env bash\nexec pyenv exec python3 \"$@\"\n");
+    const std::string shims = (s.root() / "shims").string();
+    const std::string inside = (project / "node_modules/.bin").string();
+    struct Case {
+        std::string path;
+        const char* command;
+        bool silent;
+    };
+    const Case cases[] = {
+        {shims + ":" + s.system(), "python3 --version", true},
+        {shims + ":" + s.system() + ":" + inside, "python3 --version", false},
+        {s.system() + ":" + inside, "git log --show-signature", false},
+        {s.system() + ":" + inside, "fd -l x", false},
+        {s.system() + ":" + inside, "file -z x.lz", false},
+        {s.system() + ":", "git status", false},
+        {s.system() + ":.", "ls", false},
+        {s.system() + ":/proc/self/cwd/node_modules/.bin", "ls", false},
+        {s.system() + ":/dev/fd/3", "ls", false},
+        {s.system() + ":/proc/1/root/usr/bin", "ls", false},
+        {s.system() + ":" + (s.root() / "missing").string(), "fd -l x", true},
+    };
+    for (const Case& row : cases) {
+        AgentEnvironment environment = s.environment();
+        environment["PATH"] = row.path;
+        EXPECT_EQ(s.silent(row.command, environment), row.silent) << row.command << " with PATH=" << row.path;
+    }
+}
+
+// C: git (and less) read a relative XDG_CONFIG_HOME from the folder they run in.
+TEST(GatingSurroundingsTest, RelativeConfigHomeIsDoubt) {
+    const Surroundings s;
+    writeTextFile(s.project() / "cfg/git/config", "[core]\n\tfsmonitor = ./x\n");
+    for (const char* value : {"cfg", "./cfg", "../project/cfg"}) {
+        AgentEnvironment environment = s.environment();
+        environment["XDG_CONFIG_HOME"] = value;
+        EXPECT_FALSE(s.silent("git status", environment)) << value;
+    }
+    AgentEnvironment unset = s.environment();
+    unset["XDG_CONFIG_HOME"] = "";  // git and less read an empty one as unset
+    EXPECT_TRUE(s.silent("git status", unset));
+}
+
+// D: the work area is every folder the editor has open and the outermost
+// repository, not the nearest ".git".
+TEST(GatingSurroundingsTest, WorkAreaIsEveryRootAndTheOutermostRepository) {
+    const Surroundings s;
+    const fs::path project = s.project();
+    // An empty ".git" planted in a subfolder; a program the agent wrote above it.
+    fs::create_directories(project / "sub/.git");
+    writeProgram(project / "bin/ls");
+    AgentEnvironment planted = s.environment();
+    planted["PATH"] = (project / "bin").string() + ":" + s.system();
+    EXPECT_FALSE(s.silent("ls", planted, project / "sub"));
+
+    // A workspace without git.
+    const fs::path plain = s.root() / "plain";
+    writeProgram(plain / "tools/cat");
+    fs::create_directories(plain / "src");
+    AgentEnvironment tools = s.environment();
+    tools["PATH"] = (plain / "tools").string() + ":" + s.system();
+    EXPECT_FALSE(s.silent("cat x", tools, plain / "src", {plain.string()}));
+    EXPECT_TRUE(s.silent("cat x", s.environment(), plain / "src", {plain.string()}));
+
+    // Two roots: the second one's virtual environment is the agent's too.
+    const fs::path second = s.root() / "second";
+    writeProgram(second / ".venv/bin/git");
+    AgentEnvironment venv = s.environment();
+    venv["PATH"] = (second / ".venv/bin").string() + ":" + s.system();
+    EXPECT_FALSE(s.silent("git status", venv, project, {project.string(), second.string()}));
+    EXPECT_TRUE(s.silent("git status", venv, project, {project.string()}));
+    // A relative root names nothing for sure and is passed over.
+    EXPECT_TRUE(s.silent("git status", s.environment(), project, {"second", project.string()}));
+}
+
+// E: the reads agents send all day, under configurations people really keep,
+// with a PATH of shims and their own folders, and the environment an editor
+// gives its terminal: all silent.
+TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
+    const Surroundings s;
+    const fs::path project = s.project();
+    writeTextFile(project / "README.md", "x\n");
+    writeTextFile(project / "src/main.ts", "x\n");
+    git(project, {"add", "."});
+    git(project, {"commit", "-q", "-m", "files"});
+    const fs::path home = s.home();
+    for (const char* folder : {".pyenv/shims", ".local/bin", ".cargo/bin", ".nvm/versions/node/v20.11.0/bin"})
+        fs::create_directories(home / folder);
+    writeProgram(home / ".pyenv/shims/python3", "#!/usr/bin/env bash\nexec pyenv exec python3 \"$@\"\n");
+    const std::string path = (home / ".pyenv/shims").string() + ":" + (home / ".local/bin").string() + ":" +
+                             (home / ".cargo/bin").string() + ":" + (home / ".nvm/versions/node/v20.11.0/bin").string() +
+                             ":" + s.system() + ":/usr/local/bin:/usr/bin:/bin:/snap/bin";
+
+    const std::vector<std::pair<const char*, std::string>> gitconfigs{
+        {"aliases and display",
+         "[user]\n\tname = Ada\n\temail = ada@example.com\n[alias]\n\tst = status -sb\n\tco = checkout\n"
+         "\tlg = log --graph --oneline --decorate\n\tamend = !git commit --amend --no-edit\n"
+         "[diff]\n\tcolorMoved = zebra\n\talgorithm = histogram\n[log]\n\tdate = relative\n[status]\n\tshort = true\n"
+         "\tshowUntrackedFiles = all\n[color]\n\tui = auto\n[column]\n\tui = auto\n[branch]\n\tsort = -committerdate\n"},
+        {"signing", "[user]\n\tname = Ada\n\temail = ada@example.com\n\tsigningkey = 3AA5C34371567BD2\n"
+                    "[commit]\n\tgpgsign = true\n[tag]\n\tgpgsign = true\n[gpg]\n\tformat = openpgp\n"},
+        {"rewritten urls", "[user]\n\tname = Ada\n[url \"git@github.com:\"]\n\tinsteadOf = https://github.com/\n"
+                           "[url \"ssh://git@gitlab.example.com/\"]\n\tpushInsteadOf = https://gitlab.example.com/\n"
+                           "[init]\n\tdefaultBranch = main\n[pull]\n\trebase = true\n[push]\n\tautoSetupRemote = true\n"
+                           "[fetch]\n\tprune = true\n[rebase]\n\tautosquash = true\n"},
+        {"tools and lfs", "[core]\n\teditor = nvim\n\texcludesfile = ~/.gitignore_global\n[merge]\n\ttool = vimdiff\n"
+                          "\tconflictstyle = zdiff3\n[diff]\n\ttool = vimdiff\n[difftool]\n\tprompt = false\n"
+                          "[filter \"lfs\"]\n\tclean = git-lfs clean -- %f\n\tsmudge = git-lfs smudge -- %f\n"
+                          "\tprocess = git-lfs filter-process\n\trequired = true\n[credential]\n\thelper = store\n"
+                          "[maintenance]\n\trepo = /home/ada/src/big\n[help]\n\tautocorrect = 10\n"},
+    };
+    AgentEnvironment environment = environmentWith(home, path);
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"TERM", "xterm-256color"}, {"LANG", "en_US.UTF-8"}, {"LESSOPEN", "| /usr/bin/lesspipe %s"},
+             {"LESSCLOSE", "/usr/bin/lesspipe %s %s"}, {"LESS", "-R"}, {"EDITOR", "nvim"},
+             {"GIT_ASKPASS", "/usr/share/cursor/resources/app/extensions/git/dist/askpass.sh"},
+             {"GIT_SSL_CAINFO", "/etc/ssl/certs/ca-certificates.crt"},
+             {"XDG_CONFIG_HOME", (home / ".config").string()}, {"PYENV_ROOT", (home / ".pyenv").string()},
+             {"NVM_DIR", (home / ".nvm").string()}, {"BASH_FUNC_module%%", "() {  eval x\n}"},
+             {"NODE_OPTIONS", "--max-old-space-size=8192"}, {"VIRTUAL_ENV_DISABLE_PROMPT", "1"}})
+        environment[name] = value;
+
+    for (const auto& [configuration, text] : gitconfigs) {
+        writeTextFile(home / ".gitconfig", text);
+        for (const char* command : {
+                 "ls", "ls -la", "ls *.md", "ls src/*.ts", "pwd", "cat README.md", "head -n 50 src/main.ts", "wc -l src/*",
+                 "git status", "git status --short", "git diff", "git diff --stat", "git log --oneline -10",
+                 "git log -p -1", "git show HEAD", "git branch -a", "git rev-parse HEAD", "git remote -v",
+                 "git ls-files", "grep -rn x --include=*.md .", "grep -rn TODO src", "rg -n TODO src", "fd -e ts",
+                 "tree -L 2", "du -sh .", "df -h", "file README.md", "which node", "node -v", "npm -v",
+                 "python3 --version", "cargo --version"}) {
+            for (const fs::path& where : {project, project / "src"})
+                EXPECT_TRUE(s.silent(command, environment, where, {project.string()}))
+                    << command << " in " << where << " with " << configuration;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quillaro

@@ -1,0 +1,47 @@
+// What the gating tests share: a folder of stand-in programs, the agent's
+// environment as the helper passes it, and a permission request.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/model/agent_environment.h"
+#include "core/model/agent_event.h"
+#include "support/git_fixture.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::testing {
+
+// A folder outside every workspace holding a program of each name the tests
+// send, as a system's own folder of programs would: the verdicts do not
+// depend on what this machine has installed.
+inline std::string systemPrograms(const std::filesystem::path& folder) {
+    for (const char* name : {"ls", "cat", "head", "tail", "wc", "which", "whoami", "date", "uname", "tree", "file",
+                             "stat", "du", "df", "git", "grep", "rg", "fd", "fdfind", "node", "npm", "python3",
+                             "swift", "cargo", "less", "find", "sort"}) {
+        writeTextFile(folder / name, "#!/bin/sh\n");
+        std::filesystem::permissions(folder / name, std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
+    }
+    return folder.string();
+}
+
+// The agent's environment as the helper passes it: programs from `path`, a
+// home of the test's own and no system configuration.
+inline AgentEnvironment environmentWith(const std::filesystem::path& home, const std::string& path) {
+    return {{"PATH", path}, {"HOME", home.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}};
+}
+
+inline AgentEvent permissionEvent(AgentKind agent, std::optional<std::string> command) {
+    AgentEvent event;
+    event.agent = agent;
+    event.sessionId = "s1";
+    event.kind = EventKind::permissionRequested;
+    event.detail = std::move(command);
+    event.needsDecision = true;
+    event.decisionType = DecisionType::permission;
+    return event;
+}
+
+}  // namespace quillaro::testing
