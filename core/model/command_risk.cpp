@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <initializer_list>
 
 #include "core/base/text.h"
 #include "core/model/command_options.h"
+#include "core/model/given_code.h"
 #include "core/model/line_commands.h"
 
 namespace quillaro::CommandRisk {
@@ -44,6 +44,7 @@ public:
         });
     }
     bool hasOption(std::string_view word) const { return std::find(options_.begin(), options_.end(), word) != options_.end(); }
+    bool anyOption(bool (*test)(std::string_view)) const { return std::any_of(options_.begin(), options_.end(), test); }
     bool hasOperand(std::initializer_list<std::string_view> words) const {
         return std::any_of(operands_.begin(), operands_.end(), [&](const std::string& o) { return isOneOf(o, words); });
     }
@@ -109,20 +110,47 @@ bool deletesFiles(const LineCommand& c) {
     if (c.name == "rsync") return argumentsOf(c).has("", {"delete", "del", "delete-before", "delete-during",
                                                              "delete-delay", "delete-after", "delete-excluded",
                                                              "remove-source-files"});
-    return isOneOf(c.name, {"shred", "rimraf"});
+    return isOneOf(c.name, {"shred", "rimraf", "unlink"});
+}
+
+// A file whose loss is felt: a dotfile (".bashrc", ".env", ".git/config"
+// is under one), a database, a file of the system's settings.
+bool isValuableFile(std::string_view path) {
+    if (path == "/dev/null" || path.empty()) return false;
+    if (path.starts_with("/etc/")) return true;
+    for (size_t start = 0; start < path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.starts_with('.') && part != "." && part != "..") return true;
+        start = end + 1;
+    }
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    for (std::string_view extension : {".db", ".sqlite", ".sqlite3", ".kdbx"})
+        if (name.ends_with(extension)) return true;
+    return false;
 }
 
 // A file emptied or replaced without a question: "> f", ": > f",
-// "truncate -s0 f", "cp /dev/null f", "ln -sf x f", "mv -f x f".
+// "truncate -s0 f", "cp /dev/null f", "ln -sf x f", "mv -f x f"; any
+// command's output, "tee", "mv", "cp" or "install" over a file whose loss is
+// felt; an option that writes its output over a file ("sort -o", find's
+// "-fprint").
 bool emptiesOrReplacesFile(const LineCommand& c) {
     const bool writesFile = std::any_of(c.writes.begin(), c.writes.end(),
                                         [](const std::string& target) { return target != "/dev/null"; });
     const bool noProgram = c.program >= c.words.size();
     if (writesFile && (noProgram || isOneOf(c.name, {":", "true", "false"}))) return true;
+    if (std::any_of(c.replaces.begin(), c.replaces.end(), isValuableFile)) return true;
     const Arguments a = argumentsOf(c);
     if (writesFile && c.name == "cat" && a.hasOperand({"/dev/null"})) return true;
     if (c.name == "truncate") return a.has("sr", {"size", "reference"});
-    if (c.name == "cp" && a.hasOperand({"/dev/null"})) return true;
+    if (isOneOf(c.name, {"cp", "install"}) && a.hasOperand({"/dev/null"})) return true;
+    if (c.name == "tee") return !a.has("a", {"append"}) && a.anyOperand(isValuableFile);
+    if (isOneOf(c.name, {"mv", "cp", "install"}) && !a.operands().empty() && isValuableFile(a.operands().back()))
+        return true;
+    if (c.name == "sort") return a.has("o", {"output"});
+    if (c.name == "find")
+        return a.hasOption("-fprint") || a.hasOption("-fprint0") || a.hasOption("-fprintf") || a.hasOption("-fls");
     return isOneOf(c.name, {"ln", "mv"}) && a.has("f", {"force"});
 }
 
@@ -158,6 +186,9 @@ bool throwsAwayChanges(const LineCommand& c) {
     if (git->name == "switch") return a.has("f", {"discard-changes", "force"});
     if (git->name == "worktree") return isOneOf(a.firstOperand(), {"remove", "prune"}) && a.has("f", {"force"});
     if (git->name == "rm") return a.has("rf", {"force"});
+    // Plumbing that writes the index's files over the work tree.
+    if (git->name == "checkout-index") return a.has("f", {"force"}) && (a.has("a", {"all"}) || !a.operands().empty());
+    if (git->name == "read-tree") return a.has("u") && a.has("", {"reset"});
     return false;
 }
 
@@ -168,7 +199,11 @@ bool rewritesHistory(const LineCommand& c) {
     if (isOneOf(git->name, {"filter-repo", "filter-branch"})) return true;
     if (git->name == "update-ref") return a.has("d", {"delete"});
     if (git->name == "reflog") return isOneOf(a.firstOperand(), {"expire", "delete"});
-    if (git->name == "gc") return a.hasOption("--prune=now") || a.hasOption("--prune=all");
+    // Unreachable commits go at once, or sooner than the reflog would keep them.
+    if (git->name == "gc") return a.anyOption([](std::string_view o) { return o.starts_with("--prune="); });
+    if (git->name == "prune") return a.has("", {"expire"});
+    // A branch moved by force leaves its commits behind.
+    if (git->name == "branch") return a.has("f", {"force"});
     return false;
 }
 
@@ -200,7 +235,7 @@ bool isForkBomb(std::string_view line) {
 
 bool isSqlClient(std::string_view name) {
     return isOneOf(name, {"psql", "mysql", "mariadb", "sqlite3", "sqlcmd", "clickhouse-client", "cockroach", "duckdb",
-                          "snowsql", "cqlsh", "usql"});
+                          "snowsql", "cqlsh", "usql", "mongosh", "mongo"});
 }
 
 // SQL statements read as a database reads them: comments dropped, words
@@ -217,6 +252,8 @@ bool sqlDeletesData(std::string_view sql, bool client) {
         } else if (ch == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
             i = std::min(sql.find('\n', i), sql.size());
             if (!text.ends_with(' ')) text += ' ';
+        } else if (ch == ')') {
+            text += " ) ";
         } else if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '(' || ch == '"' || ch == '`') {
             if (!text.ends_with(' ')) text += ' ';
         } else {
@@ -227,11 +264,18 @@ bool sqlDeletesData(std::string_view sql, bool client) {
     for (std::string_view statement : {" drop table ", " drop database ", " drop schema ", " truncate table "})
         if (text.find(statement) != std::string::npos) return true;
     if (!client) return false;
-    for (std::string_view statement : {" drop view ", " drop index ", " drop user ", " truncate "})
+    for (std::string_view statement : {" drop view ", " drop materialized view ", " drop index ", " drop user ",
+                                       " truncate ", " drop column ", " drop collection "})
         if (text.find(statement) != std::string::npos) return true;
-    for (size_t at = text.find(" delete from "); at != std::string::npos; at = text.find(" delete from ", at + 1)) {
-        const size_t end = std::min(text.find(';', at), text.size());
-        if (text.substr(at, end - at).find(" where ") == std::string::npos) return true;
+    // DELETE and UPDATE of every row: no WHERE before the statement, or the
+    // WITH that holds it, ends.
+    for (std::string_view statement : {" delete from ", " update "}) {
+        for (size_t at = text.find(statement); at != std::string::npos; at = text.find(statement, at + 1)) {
+            const size_t end = std::min(text.find_first_of(";)", at), text.size());
+            const std::string_view body(text.data() + at, end - at);
+            if (statement == " update " && body.find(" set ") == std::string_view::npos) continue;
+            if (body.find(" where ") == std::string_view::npos) return true;
+        }
     }
     return false;
 }
@@ -247,7 +291,13 @@ bool deletesDatabaseData(const LineCommand& c) {
     std::string text;
     for (const std::string& word : c.words) text += word + " ";
     for (const std::string& body : c.inputTexts) text += body + " ";
-    return sqlDeletesData(text, isSqlClient(c.name));
+    if (sqlDeletesData(text, isSqlClient(c.name))) return true;
+    // MongoDB's shell: a database or collection dropped, every document deleted.
+    if (!isOneOf(c.name, {"mongosh", "mongo"})) return false;
+    const std::string lowered = asciiLowercased(text);
+    for (std::string_view call : {"dropdatabase(", ".drop(", "deletemany({})", "remove({})"})
+        if (lowered.find(call) != std::string::npos) return true;
+    return false;
 }
 
 bool turnsOff(const LineCommand& c) {
@@ -276,8 +326,11 @@ constexpr std::string_view kClusterResources = "deletes cluster resources";
 constexpr std::string_view kCloudData = "deletes cloud data or resources";
 constexpr std::string_view kPublishes = "publishes a package publicly";
 
-constexpr std::array<Family, 29> kFamilies{{
+constexpr std::string_view kDatabaseData = "deletes database data";
+
+constexpr auto kFamilies = std::to_array<Family>({
     {"crontab", "", "-r --remove", "deletes scheduled jobs"},
+    {"crontab", "", "", "replaces scheduled jobs", "-l -e --list --edit"},  // from a file, or "-" its input
     {"iptables ip6tables", "", "-F -X --flush --delete-chain", "removes firewall rules"},
     {"nft", "flush", "", "removes firewall rules"},
     {"ufw", "reset", "", "removes firewall rules"},
@@ -306,7 +359,46 @@ constexpr std::array<Family, 29> kFamilies{{
     {"twine", "upload", "", kPublishes},
     {"kill pkill", "", "=-1", "stops every process of this user"},
     {"fdisk sfdisk cfdisk gdisk sgdisk parted", "", "", "changes disk partitions", "-l --list"},
-}};
+    // Frameworks' tasks that drop a database or every row of it.
+    {"prisma", "migrate reset", "", kDatabaseData},
+    {"prisma", "db push", "--force-reset --accept-data-loss", kDatabaseData},
+    {"rails rake", "db:drop*", "", kDatabaseData},
+    {"rails rake", "db:reset", "", kDatabaseData},
+    {"rails rake", "db:schema:load", "", kDatabaseData},
+    {"rails rake", "db:purge", "", kDatabaseData},
+    {"manage.py django-admin", "flush", "", kDatabaseData},
+    {"python python3", "manage.py flush", "", kDatabaseData},
+    {"mix", "ecto.reset", "", kDatabaseData},
+    {"mix", "ecto.drop", "", kDatabaseData},
+    {"supabase", "db reset", "", kDatabaseData},
+    {"knex", "migrate:rollback", "--all", kDatabaseData},
+    {"sequelize sequelize-cli", "db:drop", "", kDatabaseData},
+    {"typeorm", "schema:drop", "", kDatabaseData},
+    // Deletion and publishing elsewhere: clouds, hosts, package indexes.
+    {"az", "delete", "", kCloudData},
+    {"pulumi", "destroy", "", "destroys cloud infrastructure"},
+    {"cdk", "destroy", "", "destroys cloud infrastructure"},
+    {"aws", "s3 sync", "--delete", kCloudData},
+    {"gsutil", "rsync", "-d --delete-unmatched-destination-objects", kCloudData},
+    {"rclone", "purge", "", kCloudData},
+    {"rclone", "delete", "", kCloudData},
+    {"rclone", "deletefile", "", kCloudData},
+    {"rclone", "rmdirs", "", kCloudData},
+    {"rclone", "sync", "", kCloudData},  // deletes at the destination what the source lacks
+    {"doctl", "delete", "", kCloudData},
+    {"doctl", "rm", "", kCloudData},
+    {"heroku", "apps:destroy", "", kCloudData},
+    {"heroku", "pg:reset", "", kDatabaseData},
+    {"fly flyctl", "destroy", "", kCloudData},
+    {"vercel", "remove", "", kCloudData},
+    {"helm", "del", "", kClusterResources},
+    {"helm", "delete", "", kClusterResources},
+    {"vagrant", "destroy", "", "destroys virtual machines"},
+    {"curl", "", "=DELETE =-XDELETE =--request=DELETE", "deletes data on a server"},
+    {"http https xh", "delete", "", "deletes data on a server"},
+    {"uv hatch flit pdm", "publish", "", kPublishes},
+    {"pkill", "", "-f --full", "stops every process whose command line matches"},
+});
 
 // Whether the words of a space-separated list hold `word`.
 bool listHolds(std::string_view list, std::string_view word) {
@@ -375,6 +467,8 @@ bool namesJudgedProgram(std::string_view name) {
     if (std::find(kPrograms.begin(), kPrograms.end(), name) != kPrograms.end() || name.starts_with("mkfs.") ||
         isSqlClient(name))
         return true;
+    // An interpreter's words are its script's ("python3 manage.py flush" is a family's for that script).
+    if (name.starts_with("python")) return false;
     return std::any_of(kFamilies.begin(), kFamilies.end(),
                        [&](const Family& family) { return listHolds(family.programs, name); });
 }
@@ -405,57 +499,11 @@ bool optionIsUnread(const LineCommand& c) {
     return false;
 }
 
-// Code of another language given on the command line, unless it plainly
-// only prints: "python3 -c 'print(1)'" is harmless, "python3 -c 'import os…'" is not.
-bool isPlainlyHarmlessCode(std::string_view code) {
-    static constexpr std::array<std::string_view, 12> kNames{
-        "print", "console", "log", "puts", "p", "say", "sys", "version", "version_info", "process", "versions", "JSON"};
-    for (size_t i = 0; i < code.size();) {
-        const char ch = code[i];
-        if (ch == '\'' || ch == '"') {  // a string literal, without escapes or interpolation
-            const size_t close = code.find(ch, i + 1);
-            if (close == std::string_view::npos) return false;
-            const std::string_view literal = code.substr(i + 1, close - i - 1);
-            if (literal.find_first_of("\\$#{`") != std::string_view::npos) return false;
-            i = close + 1;
-        } else if ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || ch == '_') {
-            size_t end = i;
-            while (end < code.size() && (std::isalnum(static_cast<unsigned char>(code[end])) || code[end] == '_')) ++end;
-            if (std::find(kNames.begin(), kNames.end(), code.substr(i, end - i)) == kNames.end()) return false;
-            i = end;
-        } else if (std::string_view("0123456789 ()[].,;:+-*/").find(ch) != std::string_view::npos) {
-            ++i;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool runsInlineCode(const LineCommand& c) {
-    if (c.program >= c.words.size()) return false;
-    std::string_view letters;
-    std::string_view longName;
-    if (c.name.starts_with("python") || c.name.starts_with("pypy")) letters = "c";
-    else if (c.name == "perl") letters = "eE";
-    else if (c.name == "node" || c.name == "nodejs" || c.name == "deno" || c.name == "bun") letters = "ep", longName = "eval";
-    else if (c.name == "ruby" || c.name == "lua") letters = "e";
-    else if (c.name == "php") letters = "r";
-    else return false;
-    for (size_t w = c.program + 1; w < c.words.size(); ++w) {
-        const std::string& word = c.words[w];
-        if (word == "--" || !word.starts_with('-')) return false;  // a script file: not code of the line
-        std::optional<std::string> code;
-        if (!longName.empty() && (abbreviates(word, longName) || abbreviates(word, "print"))) {
-            const size_t equals = word.find('=');
-            code = equals != std::string::npos ? word.substr(equals + 1) : w + 1 < c.words.size() ? c.words[w + 1] : "";
-        } else if (!word.starts_with("--")) {
-            const size_t at = word.find_first_of(letters, 1);
-            if (at != std::string::npos) code = at + 1 < word.size() ? word.substr(at + 1) : w + 1 < c.words.size() ? c.words[w + 1] : "";
-        }
-        if (code) return !isPlainlyHarmlessCode(*code);
-    }
-    return false;
+// Code a program reads from a here-document, a here-string or echo's words;
+// commands that at or batch read to run later, from wherever they come.
+bool runsCodeFromInput(const LineCommand& c) {
+    if (harmfulCodeOnInput(c.name, c.inputTexts, readsProgramFromInput(c))) return true;
+    return isOneOf(c.name, {"at", "batch"}) && c.program + 1 <= c.words.size() && !argumentsOf(c).has("lrdcV", {});
 }
 
 // A command kept in a setting, which git or a program runs:
@@ -524,7 +572,7 @@ struct Rule {
 
 // In order: the first rule that any command matches gives the reason; the
 // families of kFamilies stand where the rule without a test is.
-constexpr std::array<Rule, 20> kRules{{
+constexpr std::array<Rule, 21> kRules{{
     {"runs with admin rights", runsAsAdmin},
     {"deletes files for good", deletesFiles},
     {"downloads and runs a script", downloadsAndRuns},
@@ -542,7 +590,8 @@ constexpr std::array<Rule, 20> kRules{{
     {"", nullptr},  // the families
     {"restarts or turns off this computer", turnsOff},
     {"empties or replaces a file", emptiesOrReplacesFile},
-    {"runs code given on the command line", runsInlineCode},
+    {"runs code given on the command line", [](const LineCommand& c) { return harmfulGivenCode(c.name, c.words, c.program).has_value(); }},
+    {"runs code read from its input", runsCodeFromInput},
     {"runs a command kept in a setting", runsCommandFromSetting},
     {"runs a command only known when it runs", [](const LineCommand& c) { return programIsUnread(c) || optionIsUnread(c); },
      nullptr, true},

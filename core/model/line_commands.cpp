@@ -8,6 +8,7 @@
 
 #include "core/base/text.h"
 #include "core/model/command_options.h"
+#include "core/model/given_code.h"
 #include "core/model/shell_words.h"
 
 namespace quillaro {
@@ -338,6 +339,8 @@ private:
             LineCommand stage = commandOf(std::move(words), depth, std::move(expands), std::move(globs));
             for (const ShellRedirection& redirection : all[i].redirections) {
                 if (writesFile(redirection)) stage.writes.push_back(redirection.target.text);
+                if (writesFile(redirection) && !isOneOf(redirection.op, {">>", "&>>", "<>"}))
+                    stage.replaces.push_back(redirection.target.text);
                 if (isOneOf(redirection.op, {"<<", "<<-", "<<<"})) stage.inputTexts.push_back(redirection.target.text);
             }
             stages.push_back(std::move(stage));
@@ -409,8 +412,9 @@ private:
         }
         // An argument that holds a command line may be run by a program not
         // known to run one: "tmux new 'rm -rf ~'", "docker exec box sh -c '…'";
-        // so may the words from one that names a command on.
-        if (!inner.empty() || command.takesText || command.guessed) return;
+        // so may the words from one that names a command on. An interpreter's
+        // words are code of its own language, judged as such.
+        if (!inner.empty() || command.takesText || command.guessed || runsGivenCode(command.name)) return;
         for (size_t w = command.program + 1; w < command.words.size(); ++w) {
             if (command.words[w].find_first_of(" \t\n;&|") != std::string::npos) text(command.words[w], deeper, false);
             if (namesCommand_ && namesCommand_(programName(command.words[w]))) {

@@ -15,6 +15,7 @@ struct LineCommand {
     size_t program = 0;              // the program's word, past assignments and "if", "{"…; words.size() when none
     std::string name;                // the program's name, lower-cased: "rm" for "/bin/rm", "\rm" and "'rm'"
     std::vector<std::string> writes;  // the files its redirections write to
+    std::vector<std::string> replaces;  // those of them it empties first: "> f", not ">> f"
     bool takesText = false;           // its words are text or names, never a command: echo, grep, git commit…
     int depth = 0;                    // 0 for a command of the line itself, more for one read from inside another
     bool feedsInterpreter = false;    // what it prints becomes code that a shell or interpreter runs

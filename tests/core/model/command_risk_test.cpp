@@ -451,6 +451,113 @@ TEST(CommandRiskTest, InlineCodeAndCommandsInSettings) {
     });
 }
 
+// Each class of harm by its rule, its families as data: the spellings each
+// one catches, and the everyday commands beside them that stay unflagged.
+TEST(CommandRiskTest, ClassesOfHarm) {
+    constexpr const char* kFromInput = "runs code read from its input";
+    constexpr const char* kServer = "deletes data on a server";
+    expectFindings({
+        // Runs code it is given, wherever the code option stands.
+        {"python3 -W ignore -c 'import os; os.remove(\"x\")'", kInlineCode},
+        {"ruby -r fileutils -e 'FileUtils.rm_rf(\"x\")'", kInlineCode},
+        {"perl -I lib -e 'unlink \"x\"'", kInlineCode},
+        {"node -r fs -e \"fs.rmSync('x')\"", kInlineCode},
+        {"deno eval \"Deno.removeSync('x')\"", kInlineCode},
+        {"awk 'BEGIN{system(\"rm x\")}'", kInlineCode},
+        {"awk '{print > \"out\"}' in.txt", kInlineCode},
+        {"awk '{print | \"sh\"}' in.txt", kInlineCode},
+        {"Rscript -e 'unlink(\"x\")'", kInlineCode},
+        {"julia -e 'rm(\"x\")'", kInlineCode},
+        {"emacs --batch --eval '(delete-file \"x\")'", kInlineCode},
+        {"pwsh -c 'Remove-Item x'", kInlineCode},
+        {"vim -es -c '!make' x", kInlineCode},
+        {"sed 1e x.txt", kInlineCode},
+        {"sed -n 's/x/y/e' f", kInlineCode},
+        {"sed 'w out' in", kInlineCode},
+        {"psql -c '\\! make'", kInlineCode},
+        {"sqlite3 app.db '.shell make'", kInlineCode},
+        {"gdb -batch -ex 'shell make' ./app", kInlineCode},
+        {"python3 -W ignore -c 'print(1)'", nullptr},
+        {"python3 script.py -c x", nullptr},
+        {"awk '{print $1}' in.txt", nullptr},
+        {"awk '$3 > 100 || $2 >= 5 {print $1}' in.txt", nullptr},
+        {"awk -f prog.awk in.txt", nullptr},
+        {"sed -n 's/x/y/p' f", nullptr},
+        {"sed -e '1d' -e 's/a/b/g' f", nullptr},
+        {"sqlite3 app.db 'select 1'", nullptr},
+        {"gdb python3", nullptr},
+        // Reads code or jobs from its input.
+        {"python3 <<'EOF'\nimport shutil; shutil.rmtree('x')\nEOF", kFromInput},
+        {"node <<< \"require('fs').rmSync('x')\"", kFromInput},
+        {"sqlite3 app.db <<EOF\n.shell make\nEOF", kFromInput},
+        {"at now <<< 'make'", kFromInput},
+        {"echo make | batch", kFromInput},
+        {"echo '* * * * * make' | crontab -", "replaces scheduled jobs"},
+        {"crontab /dev/null", "replaces scheduled jobs"},
+        {"python3 <<< 'print(1)'", nullptr},
+        {"at -l", nullptr},
+        // Replaces or empties a file.
+        {"mv x ~/.bashrc", kEmpties},
+        {"cp config .env", kEmpties},
+        {"echo > db.sqlite", kEmpties},
+        {"tee ~/.bashrc </dev/null", kEmpties},
+        {"install -m 0 /dev/null notes.txt", kEmpties},
+        {"find . -fprint notes.txt", kEmpties},
+        {"sort -o data.csv data.csv", kEmpties},
+        {"git checkout-index -f -a", kReset},
+        {"git read-tree -u --reset HEAD", kReset},
+        {"unlink notes.txt", kDeletes},
+        {"echo 'export X=1' >> ~/.bashrc", nullptr},
+        {"ls > files.txt", nullptr},
+        {"cp a.txt ../b.txt", nullptr},
+        {"tee -a .env", nullptr},
+        {"sort data.csv", nullptr},
+        // Drops data.
+        {"npx prisma migrate reset --force", kDatabase},
+        {"prisma db push --force-reset", kDatabase},
+        {"bin/rails db:drop", kDatabase},
+        {"rake db:drop:all", kDatabase},
+        {"python manage.py flush --no-input", kDatabase},
+        {"mix ecto.reset", kDatabase},
+        {"supabase db reset", kDatabase},
+        {"mongosh app --eval 'db.dropDatabase()'", kDatabase},
+        {"psql -c 'ALTER TABLE users DROP COLUMN email'", kDatabase},
+        {"psql -c 'UPDATE users SET admin = true'", kDatabase},
+        {"psql -c 'WITH gone AS (DELETE FROM users) SELECT * FROM gone WHERE id = 1'", kDatabase},
+        {"psql -c 'DROP MATERIALIZED VIEW totals'", kDatabase},
+        {"psql -c 'UPDATE users SET admin = true WHERE id = 1'", nullptr},
+        {"prisma migrate dev", nullptr},
+        {"rails db:migrate", nullptr},
+        {"python3 -c 'import pandas; df.drop(columns=[1])' x", kInlineCode},
+        // Deletes or publishes elsewhere.
+        {"az group delete -n rg --yes", kCloud},
+        {"pulumi destroy --yes", kInfrastructure},
+        {"cdk destroy", kInfrastructure},
+        {"aws s3 sync . s3://bucket --delete", kCloud},
+        {"gsutil rsync -r -d . gs://bucket", kCloud},
+        {"rclone purge remote:x", kCloud},
+        {"rclone sync . remote:x", kCloud},
+        {"doctl compute droplet delete web", kCloud},
+        {"heroku apps:destroy --app x --confirm x", kCloud},
+        {"helm del web", kCluster},
+        {"curl -X DELETE https://api.example.com/users/1", kServer},
+        {"vagrant destroy -f", "destroys virtual machines"},
+        {"uv publish", kPublish},
+        {"hatch publish", kPublish},
+        {"pkill -9 -f node", "stops every process whose command line matches"},
+        {"aws s3 sync . s3://bucket", nullptr},
+        {"rclone copy . remote:x", nullptr},
+        {"curl https://api.example.com/users/1", nullptr},
+        {"pkill node", nullptr},
+        // git history that cannot come back.
+        {"git prune --expire=now", kHistory},
+        {"git gc --prune=2.days.ago", kHistory},
+        {"git branch -f main HEAD~3", kHistory},
+        {"git gc", nullptr},
+        {"git prune -n", nullptr},
+    });
+}
+
 // The words each command is judged on, and which commands: those of the line
 // first, then those read from inside them.
 TEST(CommandRiskTest, JudgesEveryCommandItReads) {
