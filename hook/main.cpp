@@ -166,8 +166,9 @@ int run(int argc, char** argv) {
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view variable = *entry;
         const size_t equals = variable.find('=');
-        if (equals == std::string_view::npos || !isJudgedVariable(variable.substr(0, equals))) continue;
-        request.environment.emplace(variable.substr(0, equals), variable.substr(equals + 1));
+        if (equals == std::string_view::npos) continue;
+        if (auto value = passedValue(variable.substr(0, equals), variable.substr(equals + 1)))
+            request.environment.emplace(variable.substr(0, equals), std::move(*value));
     }
 
     // A held call waits only while its agent does: when the agent's own

@@ -148,6 +148,7 @@ struct Family {
     std::string_view name;
     std::string_view programs;
     ValueTest test;
+    bool judgedApart = false;  // its value is judged outside this table (git's pager, git's files)
 };
 
 constexpr std::string_view kGit = "git";
@@ -177,9 +178,9 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"MISE_*", "", noValue},
     // git, and the pager and signature checker it starts.
     {"HOME", kGit, pathOutside},
-    {"GIT_PAGER", kGit, anyValue},  // judged with the pager
-    {"PAGER", kGit, anyValue},
-    {"GIT_CONFIG_NOSYSTEM", kGit, anyValue},
+    {"GIT_PAGER", kGit, anyValue, true},
+    {"PAGER", kGit, anyValue, true},
+    {"GIT_CONFIG_NOSYSTEM", kGit, anyValue, true},
     {"GIT_CONFIG_GLOBAL", kGit, pathOutside},
     {"GIT_CONFIG_SYSTEM", kGit, pathOutside},
     {"GIT_TRACE*", kGit, traceToTerminal},
@@ -242,7 +243,12 @@ const Family* familyOf(std::string_view name) {
 
 }  // namespace
 
-bool isJudgedVariable(std::string_view name) { return familyOf(name) != nullptr; }
+std::optional<std::string> passedValue(std::string_view name, std::string_view value) {
+    const Family* family = familyOf(name);
+    if (!family) return std::nullopt;
+    if (!family->judgedApart && (family->test == anyValue || family->test == noValue)) return std::string();
+    return std::string(value);
+}
 
 bool environmentMayRunProgram(const AgentEnvironment& environment, std::string_view program, const WorkArea& area) {
     const Context context{program, area};

@@ -4,6 +4,8 @@
 // as data: the programs it reaches and the test its value must pass.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/model/agent_environment.h"
@@ -11,9 +13,10 @@
 
 namespace quillaro {
 
-// Whether a family reads the variable: the helper passes exactly these, so
-// that the service sees every one that matters and no other (tokens, keys).
-bool isJudgedVariable(std::string_view name);
+// What the helper passes of one variable of the agent's environment: absent
+// when no family reads it (tokens, keys), only its name (an empty value)
+// when its family judges the name alone, else its value.
+std::optional<std::string> passedValue(std::string_view name, std::string_view value);
 
 // Whether any variable of `environment` could make `program` (a base name)
 // or what it starts run something, or write, for a read in `area`.

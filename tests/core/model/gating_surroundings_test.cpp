@@ -146,13 +146,17 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
     }
 }
 
-// The helper passes exactly the variables a family reads, and none other.
+// The helper passes the variables a family reads, and none other; of those
+// judged by their name alone, only the name.
 TEST(GatingSurroundingsTest, HelperPassesTheJudgedVariables) {
-    for (const char* name : {"PATH", "HOME", "LD_PRELOAD", "LD_AUDIT", "BASH_FUNC_git%%", "GIT_DIR", "GIT_TRACE2_EVENT",
-                             "LESS", "LESSOPEN", "RIPGREP_CONFIG_PATH", "NODE_OPTIONS", "XDG_CONFIG_HOME", "RUSTUP_TOOLCHAIN"})
-        EXPECT_TRUE(isJudgedVariable(name)) << name;
+    for (const char* name : {"PATH", "HOME", "LD_PRELOAD", "BASH_FUNC_git%%", "GIT_TRACE2_EVENT", "LESS", "LESSOPEN",
+                             "RIPGREP_CONFIG_PATH", "NODE_OPTIONS", "XDG_CONFIG_HOME", "RUSTUP_TOOLCHAIN", "GIT_PAGER",
+                             "PAGER", "GIT_CONFIG_NOSYSTEM"})
+        EXPECT_EQ(passedValue(name, "v"), "v") << name;
+    for (const char* name : {"GIT_DIR", "GIT_TOKEN", "LD_AUDIT", "GIT_ASKPASS", "GIT_SSL_CAINFO"})
+        EXPECT_EQ(passedValue(name, "secret"), "") << name;
     for (const char* name : {"OPENAI_API_KEY", "AWS_SECRET_ACCESS_KEY", "TERM", "LANG", "SSH_AUTH_SOCK", "LESSX", "PATHX"})
-        EXPECT_FALSE(isJudgedVariable(name)) << name;
+        EXPECT_EQ(passedValue(name, "secret"), std::nullopt) << name;
 }
 
 // B: what a read starts later (git's pager, gpg, a shim's interpreter, ls
