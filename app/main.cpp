@@ -212,6 +212,9 @@ int main(int argc, char** argv) {
             quillaro::logToSystem("a second launch cannot reach this one: " + listening.error().message);
         model.store().setPanelNotice(QString::fromUtf8(quillaro::QuillaroService::stateFolderRemadeText));
     };
+    model.backend().onStateFolderLost = [&model](const std::string& text) {
+        model.store().setPanelNotice(QString::fromStdString(text));
+    };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
     QTimer::singleShot(0, [&delegate] { delegate.applicationDidFinishLaunching(DeveloperSwitch::read(environmentValue)); });

@@ -50,6 +50,11 @@ Backend::Backend(const QuillaroPaths& paths, Services services, const Clock& clo
             if (b.onStateFolderRemade) b.onStateFolderRemade();
         });
     });
+    service_.setOnStateFolderLost([self](const std::string& text) {
+        onGuiThread(self, [text](Backend& b) {
+            if (b.onStateFolderLost) b.onStateFolderLost(text);
+        });
+    });
     answeredCheck_.setInterval(1000);
     QObject::connect(&answeredCheck_, &QTimer::timeout, this, [this] { checkAnswered(); });
 }
@@ -57,6 +62,7 @@ Backend::Backend(const QuillaroPaths& paths, Services services, const Clock& clo
 Backend::~Backend() {
     service_.setOnAlert(nullptr);
     service_.setOnStateFolderRemade(nullptr);
+    service_.setOnStateFolderLost(nullptr);
     service_.settings().onChange = nullptr;
 }
 
