@@ -7,12 +7,9 @@ JOBS      ?= $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(MAKE_JOBS),$(shell nproc))
 WERROR    ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
 
-# The build type defaults to RelWithDebInfo in CMakeLists.txt; BUILD_TYPE= picks another.
+# The build type defaults to Release (optimised, no debug information) in
+# CMakeLists.txt; BUILD_TYPE=RelWithDebInfo adds debug information for a debugger.
 CMAKE_FLAGS = -G Ninja -DQV_WERROR=$(WERROR) $(if $(BUILD_TYPE),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
-# CI reads no debug information: leaving it out saves a good part of the build.
-ifdef CI
-CMAKE_FLAGS += -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
-endif
 # What `make run` builds: the programs it starts, and nothing else.
 RUN_PROGRAMS = Quillaro quillaro-hook quillaro-service-host
 PREFIX    ?= /usr/local
