@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build below a prefix whose name holds a space and other
 # characters a shell splits or expands, then uninstalls it as `make uninstall`
-# does: every installed file is named as removed, and nothing is left below
-# the prefix, not even the folders the install made.
+# does: every installed file is named as removed, and nothing is left, not
+# even the folders the install made.
 set -euo pipefail
 build=$1
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -17,8 +17,7 @@ installed=$(find "$prefix" -type f | sort)
 [ -n "$installed" ] || fail "nothing was installed"
 
 "$root/scripts/uninstall.sh" "$work/installed" >"$work/said"
-left=$(find "$prefix" -mindepth 1)
-[ -z "$left" ] || fail "left behind: $left"
+[ ! -e "$prefix" ] || fail "left behind: $(find "$prefix")"
 while IFS= read -r file; do
   grep -qxF "removed $file" "$work/said" || fail "did not say it removed $file: $(cat "$work/said")"
 done <<<"$installed"
