@@ -7,12 +7,9 @@ JOBS      ?= $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(MAKE_JOBS),$(shell nproc))
 WERROR    ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
 
-# The build type defaults to RelWithDebInfo in CMakeLists.txt; BUILD_TYPE= picks another.
+# The build type defaults to Release (optimised, no debug information) in
+# CMakeLists.txt; BUILD_TYPE=RelWithDebInfo adds debug information for a debugger.
 CMAKE_FLAGS = -G Ninja -DQV_WERROR=$(WERROR) $(if $(BUILD_TYPE),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
-# CI reads no debug information: leaving it out saves a good part of the build.
-ifdef CI
-CMAKE_FLAGS += -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
-endif
 # What `make run` builds: the programs it starts, and nothing else.
 RUN_PROGRAMS = Quillaro quillaro-hook quillaro-service-host
 PREFIX    ?= /usr/local
@@ -104,14 +101,19 @@ screenshots: $(BUILD)/build.ninja $(DEPS_BASE)
 	QV_COMPOSITOR=1 QV_SCREEN=2880x1800x24 scripts/desktop.sh scripts/screenshots.sh $(BUILD) docs/screenshots
 
 # Installs Quillaro, the helper, the desktop entry and the icons below PREFIX
-# (/usr/local, or ~/.local for one user).
+# (/usr/local, or ~/.local for one user), and keeps the list of what it put
+# down for `make uninstall`: a copy of CMake's own list, which any other
+# `cmake --install` of the build folder (the tests run one) writes anew.
+INSTALLED = $(BUILD)/installed-files.txt
 install: $(BUILD)/build.ninja $(DEPS_BASE)
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS) app_icons
-	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	cp $(BUILD)/install_manifest.txt $(INSTALLED)
 
-# Removes what `make install` put below PREFIX (Quillaro's own state stays).
+# Removes what the last `make install` from this build folder put down, and
+# the folders it left empty (Quillaro's own state stays), and says what.
 uninstall:
-	xargs -r rm -f < $(BUILD)/install_manifest.txt
+	scripts/uninstall.sh $(INSTALLED)
 
 clean:
 	rm -rf $(BUILD) $(FUZZBUILD)

@@ -74,8 +74,8 @@ void Backend::start() {
         logToSystem("hook service failed to start: " + *startError_);
     }
     for (AgentKind agent : kAllAgents) {
-        ConnectionState state = connections_.status(agent, true).state;
-        if (state.is<ConnectionState::Connected>() || state.is<ConnectionState::NeedsReconnect>())
+        quillaro::ConnectionState state = connections_.status(agent, true).state;
+        if (state.is<quillaro::ConnectionState::Connected>() || state.is<quillaro::ConnectionState::NeedsReconnect>())
             (void)connections_.connect(agent, true);
     }
     applyLaunchAtLogin(service_.settings().current().launchAtLogin);
@@ -136,7 +136,7 @@ bool Backend::bringForward(const std::string& appId) {
     return workspace_.isInstalled(appId) && workspace_.launch(appId);
 }
 
-void Backend::open(const Session& session) {
+void Backend::open(const quillaro::Session& session) {
     const auto target = SessionTarget::resolve(session);
     if (auto activate = std::get_if<SessionTarget::Activate>(&target.value)) {
         if (!bringForward(activate->bundleId)) launch(session.key.agent);

@@ -19,7 +19,7 @@ namespace {
 
 constexpr double leading = 14.4;
 constexpr double trailing = 12.6;
-constexpr double spacing = 10.8;
+constexpr double inputSpacing = 10.8;
 constexpr double handleSide = 28.8;
 constexpr double buttonWidth = 23.4;
 constexpr double buttonHeight = 19.8;
@@ -220,7 +220,7 @@ void InputRow::relayout() {
     const double middle = height() / 2.0;
     auto place = [middle](QWidget* widget, double x) {
         widget->move(int(std::lround(x)), int(std::lround(middle - widget->height() / 2.0)));
-        return x + widget->width() + spacing;
+        return x + widget->width() + inputSpacing;
     };
     double x = place(handle_, leading);
     // An item on its way out stays where it was and leaves its room to the others.
@@ -236,7 +236,7 @@ void InputRow::relayout() {
         if (!itemPresent(widget)) continue;
         right -= widget->width();
         widget->move(int(std::lround(right)), int(std::lround(middle - widget->height() / 2.0)));
-        right -= spacing;
+        right -= inputSpacing;
     }
     const double fieldHeight = std::max(minFieldHeight, field_->contentHeight());
     field_->setGeometry(int(std::lround(x)), int(std::lround(middle - fieldHeight / 2)),
