@@ -61,5 +61,7 @@ for i in "${!desktops[@]}"; do
     cat "$logs/$desktop.out"
   fi
 done
-echo "walks: $passed passed, $failed failed (the programs' output: $logs)"
+echo "walks: $passed passed, $failed failed"
+# What a finding needs stays: every step and the program's output.
+[ "$failed" -eq 0 ] && rm -rf "$logs"
 [ "$failed" -eq 0 ]

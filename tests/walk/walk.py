@@ -300,10 +300,9 @@ class Walk:
             return None  # not written yet, or being replaced
         statuses = {}
         for record in records if isinstance(records, list) else []:
-            if isinstance(record, dict):
-                session = record.get("sessionId") or record.get("session_id") or record.get("id")
-                if isinstance(session, str):
-                    statuses[session] = record.get("status")
+            key = record.get("key") if isinstance(record, dict) else None
+            if isinstance(key, dict) and isinstance(key.get("id"), str):
+                statuses[key["id"]] = (record.get("status"), bool(record.get("pending")))
         return statuses
 
     def check_helpers(self):
@@ -315,16 +314,16 @@ class Walk:
                 raise Finding(f"a sanitizer's report in the output of the helper ({helper}):\n{report}")
             if not helper.held or helper.dropped or statuses is None:
                 continue
-            status = statuses.get(helper.session)
-            waiting = status in ("needsPermission", "waitingReply")
+            # Its chat holds the request as pending until it is answered or removed.
+            status, waiting = statuses.get(helper.session, ("removed", False))
             if waiting and helper.waiting_since is None:
                 helper.waiting_since = now
             if helper.waiting_since is not None and not waiting and helper.left_since is None:
                 helper.left_since = now
-                helper.left_as = status or "removed"
+                helper.left_as = status
             if helper.left_since is not None and not helper.ended() and now - helper.left_since > RELEASE_BOUND:
                 raise Finding(f"the helper ({helper}) is still held {RELEASE_BOUND} s after its chat "
-                              f"stopped waiting (now {helper.left_as})")
+                              f"no longer held its request (the chat: {helper.left_as})")
 
     def check_windows(self):
         now = time.monotonic()
@@ -536,7 +535,7 @@ class Walk:
         helper = Helper(self, agent, "PermissionRequest.json", session, "npm test")
         self.helpers.append(helper)
         statuses = lambda: self.read_sessions() or {}
-        if not eventually(lambda: statuses().get(session) == "needsPermission" or helper.ended(), 60):
+        if not eventually(lambda: statuses().get(session, ("", False))[0] == "needsPermission" or helper.ended(), 60):
             return "skipped: the request was not seen waiting"
         chip = eventually(lambda: next(iter(shown("Quillaro alert")), None), 20)
         if not chip:
@@ -569,6 +568,7 @@ class Walk:
     def run(self):
         print(f"walk {self.args.name}: seed {self.seed}, "
               + (f"{self.args.steps} steps" if self.args.steps else f"{self.args.seconds} s"), flush=True)
+        self.step_log = open(os.path.join(self.log_dir, f"steps-{self.args.name}.txt"), "w")
         end = time.monotonic() + self.args.seconds
         number = 0
         try:
@@ -580,6 +580,7 @@ class Walk:
                 note = act()
                 if note:
                     self.steps[-1] += f" ({note})"
+                print(f"{number}. {self.steps[-1]}", file=self.step_log, flush=True)
                 # Pace as a user would, then let what moves settle.
                 time.sleep(0.15)
                 self.check()
@@ -604,7 +605,7 @@ class Walk:
         if first > 1:
             lines.append(f"  ... {first - 1} earlier steps")
         lines += [f"  {first + i}. {text}" for i, text in enumerate(shown_steps)]
-        lines.append(f"the program's output: {self.app_log}")
+        lines.append(f"every step: {self.step_log.name}; the program's output: {self.app_log}")
         lines.append(f"again: {self.args.replay} --seed {self.seed} --steps {number}")
         print("\n".join(lines), flush=True)
 
