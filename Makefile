@@ -7,11 +7,14 @@ MAKE_JOBS  = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
 JOBS      ?= $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(MAKE_JOBS),$(shell nproc))
 WERROR    ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
-# The walk over the whole program: how long `make walk` plays, from which seed
-# (a new one each run unless given), and how long each of its plays in `make test` runs.
+# The walk over the whole program: how long `make walk` plays on each desktop,
+# from which seed (a new one each run unless given); `make test` plays the same
+# steps every time, with a bound on the time should the machine be slow.
 WALK_SECONDS ?= 1800
 WALK_SEED ?=
-WALK_TEST_SECONDS ?= 150
+WALK_TEST_SEED ?= 71
+WALK_TEST_STEPS ?= 400
+WALK_TEST_SECONDS ?= 240
 
 # The build type defaults to RelWithDebInfo in CMakeLists.txt; BUILD_TYPE= picks another.
 CMAKE_FLAGS = -G Ninja -DQV_WERROR=$(WERROR) $(if $(BUILD_TYPE),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
@@ -69,7 +72,7 @@ test: $(DEPS_TEST) $(BUILD)/build.ninja $(ASANBUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 	cmake --build $(ASANBUILD) -j $(JOBS) --target Quillaro quillaro-hook
 	scripts/test.sh $(BUILD) $(JOBS)
-	scripts/walk.sh --build $(ASANBUILD) --seconds $(WALK_TEST_SECONDS) --all
+	scripts/walk.sh --build $(ASANBUILD) --seed $(WALK_TEST_SEED) --steps $(WALK_TEST_STEPS) --seconds $(WALK_TEST_SECONDS) --all
 
 # The real programs under AddressSanitizer and UndefinedBehaviorSanitizer, for
 # the walk: a build folder of its own, configured as the main one but with the

@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Plays the random walk over the whole program (tests/walk/walk.py) on
 # private desktops: each desktop its own Xvfb, window manager and program.
-# Usage: scripts/walk.sh [--build DIR] [--seconds S | --steps N] [--seed N]
+# Usage: scripts/walk.sh [--build DIR] [--seconds S] [--steps N] [--seed N]
 #                        [--all | --desktop NAME]...
+# Each walk ends after N steps or S seconds, whichever comes first.
 # The desktops: ratio1, ratio2 (twice the pixels), ratio1-compositor and
-# ratio2-compositor (with picom); --all plays the four side by side. Without
-# --seed each desktop gets a seed of its own, printed; a finding prints the
-# command that plays its steps again. Ends non-zero when a walk found something.
+# ratio2-compositor (with picom); --all plays the four side by side. The
+# desktops in the order given play the seeds N, N+1...; without --seed each
+# gets a new one, printed. A finding prints the command that plays its steps
+# again. Ends non-zero when a walk found something.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-asan
-seconds=120
+seconds=
 steps=
 seed=
 desktops=()
@@ -40,9 +42,10 @@ for desktop in "${desktops[@]}"; do
   esac
   compositor=
   [[ $desktop == *-compositor ]] && compositor=1
-  desktop_seed=${seed:-$(( (RANDOM << 15 | RANDOM) + 1 ))}
-  length=(--seconds "$seconds")
-  [ -n "$steps" ] && length=(--steps "$steps")
+  desktop_seed=$(( ${seed:-(RANDOM << 15 | RANDOM)} + ${#pids[@]} ))
+  length=()
+  [ -n "$seconds" ] && length+=(--seconds "$seconds")
+  [ -n "$steps" ] && length+=(--steps "$steps")
   replay="scripts/walk.sh --build $build --desktop $desktop"
   QV_COMPOSITOR=$compositor "$root/scripts/desktop.sh" python3 "$root/tests/walk/walk.py" --build "$build" \
     --scale "$scale" --name "$desktop" --seed "$desktop_seed" "${length[@]}" --log-dir "$logs" --replay "$replay" \

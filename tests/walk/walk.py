@@ -566,14 +566,15 @@ class Walk:
     # ----- the run --------------------------------------------------------------
 
     def run(self):
-        print(f"walk {self.args.name}: seed {self.seed}, "
-              + (f"{self.args.steps} steps" if self.args.steps else f"{self.args.seconds} s"), flush=True)
+        steps, seconds = self.args.steps, self.args.seconds
+        print(f"walk {self.args.name}: seed {self.seed}, " + (f"{steps} steps" if steps else "")
+              + (" at most " if steps and seconds else "") + (f"{seconds} s" if seconds else ""), flush=True)
         self.step_log = open(os.path.join(self.log_dir, f"steps-{self.args.name}.txt"), "w")
-        end = time.monotonic() + self.args.seconds
+        end = time.monotonic() + (seconds or float("inf"))
         number = 0
         try:
             self.start()
-            while (number < self.args.steps) if self.args.steps else (time.monotonic() < end):
+            while (not steps or number < steps) and time.monotonic() < end:
                 number += 1
                 text, act = self.step(number)
                 self.steps.append(text)
@@ -614,14 +615,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--build", required=True, help="the build folder whose bin/ holds Quillaro and quillaro-hook")
     parser.add_argument("--seed", type=int, default=None)
-    parser.add_argument("--seconds", type=float, default=120)
-    parser.add_argument("--steps", type=int, default=0, help="play this many steps (in place of --seconds)")
+    parser.add_argument("--seconds", type=float, default=None, help="play this long at most")
+    parser.add_argument("--steps", type=int, default=0, help="play this many steps at most")
     parser.add_argument("--scale", type=int, default=1, help="device pixels per point")
     parser.add_argument("--name", default="walk", help="names this walk in its output")
     parser.add_argument("--log-dir", default=None, help="keeps the program's output here")
     parser.add_argument("--keep", action="store_true", help="keeps the home folder")
     parser.add_argument("--replay", default="scripts/walk.sh", help=argparse.SUPPRESS)
     args = parser.parse_args()
+    if not args.steps and not args.seconds:
+        args.seconds = 120
     if args.seed is None:
         args.seed = random.SystemRandom().randrange(1, 2**31)
     sys.exit(0 if Walk(args).run() else 1)
