@@ -1,7 +1,7 @@
 # Quillaro: every entry point installs what it needs first.
 BUILD     ?= build
 FUZZBUILD ?= build-fuzz
-ASANBUILD ?= build-asan
+ASANBUILD ?= $(BUILD)-asan
 # Jobs: JOBS=N, else CMAKE_BUILD_PARALLEL_LEVEL, else make's own -jN, else every core.
 MAKE_JOBS  = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
 JOBS      ?= $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(MAKE_JOBS),$(shell nproc))

@@ -35,9 +35,10 @@ done
 logs=$(mktemp -d /tmp/qv-walks-XXXXXX)
 pids=()
 for desktop in "${desktops[@]}"; do
+  # Twice the pixels on a screen of twice the size, as a HiDPI laptop's.
   case "$desktop" in
-    ratio1|ratio1-compositor) scale=1 ;;
-    ratio2|ratio2-compositor) scale=2 ;;
+    ratio1|ratio1-compositor) scale=1 screen=1440x900x24 ;;
+    ratio2|ratio2-compositor) scale=2 screen=2880x1800x24 ;;
     *) echo "walk.sh: unknown desktop '$desktop'" >&2; exit 2 ;;
   esac
   compositor=
@@ -47,7 +48,7 @@ for desktop in "${desktops[@]}"; do
   [ -n "$seconds" ] && length+=(--seconds "$seconds")
   [ -n "$steps" ] && length+=(--steps "$steps")
   replay="scripts/walk.sh --build $build --desktop $desktop"
-  QV_COMPOSITOR=$compositor "$root/scripts/desktop.sh" python3 "$root/tests/walk/walk.py" --build "$build" \
+  QV_COMPOSITOR=$compositor QV_SCREEN=$screen "$root/scripts/desktop.sh" python3 "$root/tests/walk/walk.py" --build "$build" \
     --scale "$scale" --name "$desktop" --seed "$desktop_seed" "${length[@]}" --log-dir "$logs" --replay "$replay" \
     >"$logs/$desktop.out" 2>&1 &
   pids+=($!)

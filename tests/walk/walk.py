@@ -374,6 +374,14 @@ class Walk:
         found = shown("Quillaro")
         return found[0] if found else None
 
+    def card_settled(self):
+        """Whether the card stands still: the same place and size over a fifth of a second."""
+        before = self.card()
+        time.sleep(0.2)
+        after = self.card()
+        return bool(before and after and (before.x, before.y, before.width, before.height) ==
+                    (after.x, after.y, after.width, after.height))
+
     def target(self, name_choice):
         """A shown window of the program, picked by the walk's own number."""
         found = sorted(shown_windows(), key=lambda w: (w.name, w.x, w.y))
@@ -490,7 +498,7 @@ class Walk:
                 self.key(*keys)
             return f"the tray menu: Down x{downs}, then {then}", act
         if kind == "resize":
-            size = r.choice([(800, 600), (1024, 768), (1280, 800)])
+            size = tuple(side * self.args.scale for side in r.choice([(800, 600), (1024, 768), (1280, 800)]))
 
             def act():
                 self.resize(*size if screen_size() == self.original_screen else self.original_screen)
@@ -532,6 +540,12 @@ class Walk:
             eventually(lambda: not self.card(), 3)
         if self.card():
             return "skipped: a card stays (pinned)"
+        # Of the chats that wait, the program's own come before the demo's: with
+        # no other of them waiting, the popup opens on this request.
+        others = lambda: [key for key, (status, pending) in (self.read_sessions() or {}).items()
+                          if pending or status in ("needsPermission", "waitingReply")]
+        if not eventually(lambda: not others(), 20):
+            return "skipped: other chats still wait"
         helper = Helper(self, agent, "PermissionRequest.json", session, "npm test")
         self.helpers.append(helper)
         statuses = lambda: self.read_sessions() or {}
@@ -548,9 +562,7 @@ class Walk:
         card = eventually(lambda: self.card(), 20)
         if not card:
             return "skipped: the chip opened no card"
-        # The card has settled: the same place and size twice in a row.
-        eventually(lambda: (lambda a, b: a and b and (a.x, a.y, a.width, a.height) == (b.x, b.y, b.width, b.height))(
-            self.card(), (time.sleep(0.2), self.card())[1]), 10)
+        eventually(self.card_settled, 10)
         if helper.ended():
             return "skipped: answered before the key"
         self.key("Return")
