@@ -224,6 +224,7 @@ class Walk:
         self.helpers = []
         self.extra = []             # other processes started (second launches, the tray)
         self.offscreen = {}         # window id -> since when it shows off every screen
+        self.windows_seen = []      # the program's windows after the last step
         self.app = None
         self.sessions_seen = {}     # session id -> status, as last read
         self.layout = "us"
@@ -331,7 +332,8 @@ class Walk:
         now = time.monotonic()
         screen = screen_size()
         still = {}
-        for w in shown_windows():
+        self.windows_seen = shown_windows()
+        for w in self.windows_seen:
             if reachable(w, screen):
                 continue
             since = self.offscreen.get(w.id, now)
@@ -597,10 +599,14 @@ class Walk:
                 note = act()
                 if note:
                     self.steps[-1] += f" ({note})"
-                print(f"{number}. {self.steps[-1]}", file=self.step_log, flush=True)
                 # Pace as a user would, then let what moves settle.
                 time.sleep(0.15)
-                self.check()
+                try:
+                    self.check()
+                finally:
+                    # What showed after it, for whoever reads the steps again.
+                    print(f"{number}. {self.steps[-1]}    [{'; '.join(map(repr, self.windows_seen))}]",
+                          file=self.step_log, flush=True)
             # Before the end, every held request that nobody answered ends, and nothing broke on the way out.
             for helper in self.helpers:
                 helper.end()
