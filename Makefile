@@ -1,11 +1,20 @@
 # Quillaro: every entry point installs what it needs first.
 BUILD     ?= build
 FUZZBUILD ?= build-fuzz
+ASANBUILD ?= $(BUILD)-asan
 # Jobs: JOBS=N, else CMAKE_BUILD_PARALLEL_LEVEL, else make's own -jN, else every core.
 MAKE_JOBS  = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
 JOBS      ?= $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(MAKE_JOBS),$(shell nproc))
 WERROR    ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
+# The walk over the whole program: how long `make walk` plays on each desktop,
+# from which seed (a new one each run unless given); `make test` plays the same
+# steps every time, with a bound on the time should the machine be slow.
+WALK_SECONDS ?= 1800
+WALK_SEED ?=
+WALK_TEST_SEED ?= 71
+WALK_TEST_STEPS ?= 400
+WALK_TEST_SECONDS ?= 240
 
 # The build type defaults to Release (optimised, no debug information) in
 # CMakeLists.txt; BUILD_TYPE=RelWithDebInfo adds debug information for a debugger.
@@ -31,7 +40,7 @@ turn_on = @for option in $(OPTIONS_ON); do \
 # Prerequisites are made one after another, in the order written: the packages
 # before the configure step that looks for them. The build itself runs JOBS wide.
 .NOTPARALLEL:
-.PHONY: all build test test-agents bench fuzz run screenshots install uninstall deps clean
+.PHONY: all build test test-agents bench fuzz walk asan run screenshots install uninstall deps clean
 
 all: build
 
@@ -55,10 +64,27 @@ $(BUILD)/build.ninja: | $(DEPS_BASE)
 build: $(DEPS_BASE) $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: $(DEPS_TEST) $(BUILD)/build.ninja
+test: $(DEPS_TEST) $(BUILD)/build.ninja $(ASANBUILD)/build.ninja
 	$(turn_on)
 	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(ASANBUILD) -j $(JOBS) --target Quillaro quillaro-hook
 	scripts/test.sh $(BUILD) $(JOBS)
+	scripts/walk.sh --build $(ASANBUILD) --seed $(WALK_TEST_SEED) --steps $(WALK_TEST_STEPS) --seconds $(WALK_TEST_SECONDS) --all
+
+# The real programs under AddressSanitizer and UndefinedBehaviorSanitizer, for
+# the walk: a build folder of its own, configured as the main one but with the
+# sanitizers on for the application and the helper (QV_SANITIZE), so the core
+# comes from the compiler cache when the main build is there.
+$(ASANBUILD)/build.ninja: | $(DEPS_BASE)
+	cmake -S . -B $(ASANBUILD) $(CMAKE_FLAGS) $(foreach option,$(OPTIONS),-D$(option)=OFF) -DQV_SANITIZE=address,undefined
+
+asan: $(DEPS_BASE) $(ASANBUILD)/build.ninja
+	cmake --build $(ASANBUILD) -j $(JOBS) --target Quillaro quillaro-hook
+
+# A long walk over the sanitized program, for before a release: every desktop
+# (ratio 1 and 2, with and without a compositor) in turn.
+walk: $(DEPS_TEST) asan
+	scripts/walk.sh --build $(ASANBUILD) --seconds $(WALK_SECONDS) $(if $(WALK_SEED),--seed $(WALK_SEED)) --all
 
 # The main road with the real Claude Code and Codex (offline): downloads the
 # pinned tools on first use, so it stays out of `make test`.
@@ -116,4 +142,4 @@ uninstall:
 	scripts/uninstall.sh $(INSTALLED)
 
 clean:
-	rm -rf $(BUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(FUZZBUILD) $(ASANBUILD)
