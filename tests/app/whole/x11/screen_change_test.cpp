@@ -29,7 +29,7 @@ TEST(WholeAppScreenChange, ThePopupsKeysAnswerAfterTheScreenChangesUnderIt) {
         {"1440x900", "800x600", "Return", kPermissionAllowed},  // drawn smaller to fit
         {"1440x900", "800x600", "d", kPermissionDenied},
         {"800x600", "1440x900", "Return", kPermissionAllowed},  // drawn whole again
-        {"1440x900", "1280x1024", "Return", kPermissionAllowed},
+        {"1440x900", "1024x768", "Return", kPermissionAllowed},  // moved, still whole
     };
     int n = 0;
     for (const Case& c : cases) {
