@@ -176,6 +176,7 @@ int main(int argc, char** argv) {
     popupParts.attachments = &attachments;
     popupParts.thumbnails = &thumbnails;
     popupParts.scheduler = &model.scheduler();
+    popupParts.keys = platform.keys.get();
     quillaro::app::AppViews views = quillaro::app::appViews(model.store(), chat, settingsLinks, popupParts);
     model.shortcutObserver = [changed = views.shortcutChanged](QuillaroModel::ShortcutEvent, const QString&) {
         changed();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/delivery/typed_key.h"
 #include "app/platform/key_map.h"
 #include "core/base/clock.h"
 
@@ -62,20 +63,9 @@ bool Hotkeys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::optional<Hotkeys::Pressed> Hotkeys::keyOf(const QKeyEvent& key) const {
-    const std::vector<uint32_t> levels = keys_.levelsOf(key.nativeScanCode());
-    if (!levels.empty()) {
-        const auto code = KeyMap::keyCodeOfLevels(levels);
-        if (!code) return std::nullopt;
-        return Pressed{*code, KeyMap::characterOf(levels.front())};
-    }
-    // A key without a hardware code (one a test made up): its keysym or Qt key.
-    auto code = KeyMap::keyCodeOfKeysym(key.nativeVirtualKey());
-    if (!code) code = KeyMap::keyCodeOfQtKey(key.key());
-    if (!code) return std::nullopt;
-    // What the key types without modifiers: Ctrl turns a letter's text into a control character.
-    const int qtKey = key.key();
-    const QString characters = qtKey >= 0x20 && qtKey < 0x7f ? QString(QChar(qtKey)) : key.text();
-    return Pressed{*code, characters.toLower().toStdString()};
+    auto typed = typedKey(keys_, key);
+    if (!typed) return std::nullopt;
+    return Pressed{typed->keyCode, std::move(typed->characters)};
 }
 
 void Hotkeys::pressed(int id) {

@@ -135,7 +135,11 @@ bool PopupCanvas::eventFilter(QObject* watched, QEvent* event) {
     return keyPressed(static_cast<QKeyEvent*>(event));
 }
 
-bool PopupCanvas::keyPressed(QKeyEvent* event) { return scene_.model.keyPressed(popupKeyOf(*event)); }
+bool PopupCanvas::keyPressed(QKeyEvent* event) {
+    PopupKey key = popupKeyOf(*event);
+    if (scene_.digitOf) key.digit = scene_.digitOf(*event);
+    return scene_.model.keyPressed(key);
+}
 
 void PopupCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/delivery/backend.h"
+#include "app/delivery/typed_key.h"
 #include "app/platform/key_map.h"
 #include "app/store/listed_chats.h"
 #include "app/windows/alert_chip_view.h"
@@ -173,11 +174,10 @@ void CursorWindows::updatePanelKeys() {
 }
 
 void CursorWindows::panelKey(uint32_t code) {
-    const auto* digit = std::find(std::begin(KeyMap::kDigits), std::end(KeyMap::kDigits), code);
-    if (digit != std::end(KeyMap::kDigits)) {
+    if (const auto digit = digitOf(code)) {
         // The digit on a row of the panel's list is the key that opens it.
         const auto listed = listedChats(s_.store.sessions());
-        const size_t index = size_t(digit - std::begin(KeyMap::kDigits));
+        const size_t index = size_t(*digit - 1);
         if (index < listed.size()) {
             if (cardKind() != CardKind::spotlight) openSession(listed[index]->id);
             updatePanelKeys();

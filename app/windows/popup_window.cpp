@@ -1,11 +1,13 @@
 #include "app/windows/popup_window.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 
 #include "app/base/first_frame_gate.h"
 #include "app/windows/image_preview.h"
+#include "app/windows/keep_on_screen.h"
 #include "app/windows/pointer_glow_look.h"
 #include "app/windows/popup_placement.h"
 
@@ -36,7 +38,7 @@ PopupWindow::~PopupWindow() {
 ScreenSpace PopupWindow::space() const { return parts_.platform.screens->space(); }
 
 QRectF PopupWindow::spotlightFrame() const {
-    return WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen),
+    return WindowPlacement::spotlightFrame(visibleFrameAt(space().fromQt(anchor_), WindowPlacement::fallbackScreen),
                                            parts_.keepClearOf ? parts_.keepClearOf() : std::nullopt);
 }
 
@@ -52,7 +54,7 @@ std::vector<QRectF> PopupWindow::visibleFrames() const {
 }
 
 QRectF PopupWindow::placement(QSizeF size) const {
-    return PopupPlacement::frame(anchor_, size, visibleFrames(), WindowPlacement::panelInset, WindowPlacement::panelGap);
+    return PopupPlacement::frame(space().fromQt(anchor_), size, visibleFrames(), WindowPlacement::panelInset, WindowPlacement::panelGap);
 }
 
 bool PopupWindow::reduceMotion() const {
@@ -80,7 +82,7 @@ void PopupWindow::setCardFrame(const QRectF& card) {
 QSizeF PopupWindow::cardSize() const {
     if (cardKind_ == CardKind::spotlight)
         return WindowPlacement::spotlightSize *
-               WindowPlacement::spotlightScale(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen));
+               WindowPlacement::spotlightScale(visibleFrameAt(space().fromQt(anchor_), WindowPlacement::fallbackScreen));
     return expanded_ ? WindowPlacement::expandedPanelSize : WindowPlacement::panelSize;
 }
 
@@ -119,7 +121,8 @@ void PopupWindow::open(CardKind kind, Route route) {
     pinned_ = false;
     dragArmed_ = false;
     outside_.reset();
-    anchor_ = parts_.platform.screens->pointer();
+    // Kept in Qt's space: the bottom-left space moves with the primary screen's height.
+    anchor_ = space().toQt(parts_.platform.screens->pointer());
     previousWindow_ = parts_.platform.windows->activeWindow();
     routeInstant_ = true;
     parts_.tasks.later(kRouteInstant, [this] {
@@ -140,7 +143,7 @@ void PopupWindow::open(CardKind kind, Route route) {
                        ? spotlightFrame()
                        : placement(cardSize());
     intro_ = !introduced                 ? WindowPlacement::stillIntro()
-             : kind == CardKind::panel ? WindowPlacement::panelIntro(anchor_, frame)
+             : kind == CardKind::panel ? WindowPlacement::panelIntro(space().fromQt(anchor_), frame)
                                        : WindowPlacement::spotlightIntro();
     // Set before the card is made: a new card draws its first frame from it.
     introPhase_ = introduced ? IntroPhase::idle : IntroPhase::done;
@@ -442,8 +445,16 @@ void PopupWindow::toggleExpanded() {
 }
 
 void PopupWindow::screensChanged() {
-    if (!popupVisible() || pinned_) return;
-    placePopup();
+    const Screens& screens = *parts_.platform.screens;
+    // The app's other floating windows (the chip, the chats' windows) come
+    // back where the screens show them, as the popup does.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* panel = qobject_cast<CursorPanel*>(window); panel && panel != popup_ && panel->isVisible())
+            keepOnScreen(*panel, screens);
+    if (!popupVisible()) return;
+    // Pinned, it stays where the user put it as far as the screens still show it.
+    if (pinned_) keepOnScreen(*popup_, screens, shadowMargin_);
+    else placePopup();
 }
 
 void PopupWindow::placePopup() {
