@@ -135,7 +135,12 @@ bool PopupCanvas::eventFilter(QObject* watched, QEvent* event) {
     return keyPressed(static_cast<QKeyEvent*>(event));
 }
 
-bool PopupCanvas::keyPressed(QKeyEvent* event) { return scene_.model.keyPressed(popupKeyOf(*event)); }
+bool PopupCanvas::keyPressed(QKeyEvent* event) {
+    if (scene_.model.keyPressed(popupKeyOf(*event))) return true;
+    // Tab does what the key map says or nothing: the field never types it,
+    // and there is no other control to move the keyboard to.
+    return event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+}
 
 void PopupCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);

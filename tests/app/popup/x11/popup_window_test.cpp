@@ -335,6 +335,38 @@ TEST_F(PopupOnX11, TypingGoesToTheFieldOnceThePopupTakesTheKeyboard) {
     EXPECT_EQ(field->toPlainText(), QStringLiteral("fix tests"));
 }
 
+// Tab never types into the field, where a tab would show as nothing and
+// only chase the placeholder away: with nothing typed it does nothing, and
+// in the new-chat card, where the key map leaves it to the field, neither.
+TEST_F(PopupOnX11, TabNeverTypesIntoTheField) {
+    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
+    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
+    auto* spotlight = windows->popup()->findChild<app::PopupSpotlight*>();
+    ASSERT_NE(spotlight, nullptr);
+    auto* field = spotlight->canvas().findChild<WrappingField*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(eventually([&] { return field->hasFocus() && windows->popup()->isActiveWindow(); }));
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;  // then "x", which shows they were all taken
+    } cases[] = {
+        {"the empty field", {"Tab", "shift+Tab", "ctrl+Tab"}},
+        {"the new-chat card", {"ctrl+n", "Tab", "shift+Tab"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& key : c.keys) ASSERT_TRUE(xdotool({"key", key}));
+        ASSERT_TRUE(xdotool({"key", "x"}));
+        EXPECT_TRUE(eventually([&] { return !spotlight->model().query().isEmpty(); }));
+        EXPECT_EQ(spotlight->model().query(), QStringLiteral("x"));
+        ASSERT_TRUE(xdotool({"key", "BackSpace"}));
+        EXPECT_TRUE(eventually([&] { return field->document()->isEmpty(); }));
+        EXPECT_FALSE(field->shownPlaceholder().isEmpty());
+    }
+    EXPECT_TRUE(spotlight->model().newChat());
+}
+
 TEST_F(PopupOnX11, AFileDroppedOnThePopupIsAttached) {
     ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
