@@ -109,6 +109,26 @@ TEST(OnboardingView, StepsInTheirStates) {
     }
 }
 
+// The focus ring that Tab puts on the first found tile goes around the tile
+// itself, not the room kept above it for its hover lift.
+TEST(OnboardingView, TheFocusRingOnATile) {
+    ViewFixture f;
+    f.install({claude, codex, cursor});
+    f.hooked[cursor] = true;
+    f.model->begin();
+    f.at(2.2);
+    f.model->go(OnboardingStep::agents);
+    f.at(5.2);
+    auto& view = f.view();
+    view.show();
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Tab);
+    auto* beat = dynamic_cast<AgentsBeat*>(view.beat());
+    ASSERT_NE(beat, nullptr);
+    EXPECT_TRUE(beat->tile(claude)->hasFocus());
+    EXPECT_TRUE(matchesGoldens(view, "onboarding", "agents-focus-ring"));
+}
+
 // The glass card casts a wide soft shadow 18 points down and a close one under its edge.
 TEST(OnboardingView, TheCardCastsItsShadowsBelowIt) {
     ViewFixture f;
