@@ -18,11 +18,7 @@
 #include "app/onboarding/onboarding_view.h"
 #include "app/onboarding/onboarding_window.h"
 #include "app/onboarding/shortcut_beat.h"
-#include "app/platform/fake/fake_platform.h"
-#include "app/shell/quillaro_model.h"
-#include "app_support/recording_windows.h"
-#include "app_support/x11_desktop.h"
-#include "support/temp_dir.h"
+#include "app_support/app_on_x11.h"
 #include "tests/app/onboarding/onboarding_fixture.h"
 
 namespace quillaro::testing {
@@ -33,19 +29,15 @@ using namespace quillaro::app;
 bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
 
 TEST(OnboardingKeyboard, TabReachesEveryControlAndSpaceOrReturnPressesTheOneItIsOn) {
-    TempDir home{"qv-onboarding-tab"};
-    std::filesystem::create_directories(home.path() / ".claude");
-    std::filesystem::create_directories(home.path() / ".codex");
-    FakePlatform fakes;
-    useX11(fakes);
-    fakes.defaults->setBool("onboardingV1Seen", true);
-    QuillaroModel app(QuillaroPaths(home.path()), fakes.platform);
-    app.setWindows(std::make_unique<RecordingWindows>());
-    app.start();
+    AppOnX11 x11("qv-onboarding-tab");
+    QuillaroModel& app = *x11.app;
+    // Two agents to find.
+    std::filesystem::create_directories(x11.home.path() / ".claude");
+    std::filesystem::create_directories(x11.home.path() / ".codex");
     ManualClock clock;
     RecordingSounds sounds(clock, clock.now());
-    OnboardingController onboarding({app, *fakes.defaults, *fakes.screens, sounds, app.scheduler(), home.path(),
-                                      [] { return true; }, {}, {}, {}});
+    OnboardingController onboarding({app, *x11.fakes.defaults, *x11.fakes.platform.screens, sounds, app.scheduler(),
+                                      x11.home.path(), [] { return true; }, {}, {}, {}});
     onboarding.show();
     OnboardingModel& model = *onboarding.model();
     OnboardingView& view = *onboarding.window()->view();
@@ -123,7 +115,6 @@ TEST(OnboardingKeyboard, TabReachesEveryControlAndSpaceOrReturnPressesTheOneItIs
     ASSERT_TRUE(press("Escape"));
     EXPECT_TRUE(eventually([&] { return !app.recording(); }));
     EXPECT_EQ(model.step(), OnboardingStep::shortcut);
-    app.backend().service().stop();
 }
 
 }  // namespace

@@ -13,13 +13,10 @@
 #include <vector>
 
 #include "app/popup/input_row.h"
-#include "app/popup/popup_spotlight.h"
 #include "app/popup/x11/popup_on_x11.h"
 
 namespace quillaro::testing {
 namespace {
-
-using app::IntroPhase;
 
 class PopupBar : public PopupOnX11 {
 protected:
@@ -32,15 +29,10 @@ protected:
     // Opens the popup with the shortcut and types `keys` into it; its view
     // once it has settled with the keyboard.
     app::PopupSpotlight* open(const std::vector<std::string>& keys) {
-        if (!xdotool({"mousemove", "700", "450"}) || !xdotool({"key", "ctrl+alt+space"})) return nullptr;
-        if (!eventually([&] {
-                return windows->popupVisible() && windows->introPhase() == IntroPhase::done &&
-                       windows->popup()->isActiveWindow();
-            }))
-            return nullptr;
+        auto* spotlight = openSpotlight();
         for (const std::string& key : keys)
-            if (!xdotool({"key", key})) return nullptr;
-        return windows->popup()->findChild<app::PopupSpotlight*>();
+            if (!spotlight || !xdotool({"key", key})) return nullptr;
+        return spotlight;
     }
 
     void close() {

@@ -16,6 +16,7 @@
 
 #include "app/app_views.h"
 #include "app/attachments/attachments.h"
+#include "app/popup/popup_spotlight.h"
 #include "app/shell/quillaro_model.h"
 #include "app/windows/cursor_windows.h"
 #include "app_support/x11_desktop.h"
@@ -58,6 +59,18 @@ protected:
     ~PopupOnX11() override {
         model->cleanUp();
         model->backend().service().stop();
+    }
+
+    // Opens the popup with the shortcut, the pointer in the screen's middle;
+    // its view once the intro is over and it has the keyboard, else none.
+    app::PopupSpotlight* openSpotlight() {
+        if (!xdotool({"mousemove", "700", "450"}) || !xdotool({"key", "ctrl+alt+space"})) return nullptr;
+        if (!eventually([&] {
+                return windows->popupVisible() && windows->introPhase() == app::IntroPhase::done &&
+                       windows->popup()->isActiveWindow();
+            }))
+            return nullptr;
+        return windows->popup()->findChild<app::PopupSpotlight*>();
     }
 
     QImage grab(const QRect& area) const {

@@ -321,14 +321,11 @@ TEST_F(PopupLooks, ThePanelsShadowFallsAroundTheCardAndAClickThereIsElsewhere) {
 }
 
 TEST_F(PopupOnX11, TypingGoesToTheFieldOnceThePopupTakesTheKeyboard) {
-    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
-    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
-    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
-    auto* spotlight = windows->popup()->findChild<app::PopupSpotlight*>();
+    auto* spotlight = openSpotlight();
     ASSERT_NE(spotlight, nullptr);
     auto* field = spotlight->canvas().findChild<WrappingField*>();
     ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(eventually([&] { return field->hasFocus() && windows->popup()->isActiveWindow(); }));
+    ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
     ASSERT_TRUE(xdotool({"type", "--delay", "20", "fix tests"}));
     EXPECT_TRUE(eventually([&] { return spotlight->model().query() == QStringLiteral("fix tests"); }))
         << spotlight->model().query().toStdString();
@@ -339,14 +336,11 @@ TEST_F(PopupOnX11, TypingGoesToTheFieldOnceThePopupTakesTheKeyboard) {
 // only chase the placeholder away: with nothing typed it does nothing, and
 // in the new-chat card, where the key map leaves it to the field, neither.
 TEST_F(PopupOnX11, TabNeverTypesIntoTheField) {
-    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
-    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
-    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
-    auto* spotlight = windows->popup()->findChild<app::PopupSpotlight*>();
+    auto* spotlight = openSpotlight();
     ASSERT_NE(spotlight, nullptr);
     auto* field = spotlight->canvas().findChild<WrappingField*>();
     ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(eventually([&] { return field->hasFocus() && windows->popup()->isActiveWindow(); }));
+    ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
     struct Case {
         const char* name;
         std::vector<std::string> keys;  // then "x", which shows they were all taken
