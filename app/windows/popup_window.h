@@ -109,8 +109,6 @@ public:
     // Presses and Escape elsewhere, and in the app's windows
     void outsideEvent(OutsideInput::Event event);
     bool eventFilter(QObject* watched, QEvent* event);
-    // Starts or stops the watch of presses in other programs.
-    void watchOutside(bool on);
     bool previewOpen() const;
     // A preview opened or closed: it watches other programs and takes Escape too, popup or not.
     void previewChanged();
@@ -153,6 +151,8 @@ private:
     // The popup takes the keyboard from the program that had it.
     void takeKeyboard();
     void windowMoved();
+    // Starts or stops the watch of presses in other programs.
+    void watchOutside(bool on);
     // Holds Escape while the unpinned popup or a preview shows, else lets it go.
     void holdEscape();
 

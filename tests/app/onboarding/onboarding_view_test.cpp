@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTest>
 
+#include "app/kit/focus_ring.h"
 #include "app/look/motion_gate.h"
 #include "app/onboarding/agent_tile.h"
 #include "app/onboarding/agents_beat.h"
@@ -109,9 +111,9 @@ TEST(OnboardingView, StepsInTheirStates) {
     }
 }
 
-// The focus ring that Tab puts on the first found tile goes around the tile
-// itself, not the room kept above it for its hover lift.
-TEST(OnboardingView, TheFocusRingOnATile) {
+// Tab puts the focus ring on the first found tile, around the tile itself
+// rather than the room the tile keeps above it for its hover lift.
+TEST(OnboardingView, TabRingsTheFirstFoundTileAroundTheTileItself) {
     ViewFixture f;
     f.install({claude, codex, cursor});
     f.hooked[cursor] = true;
@@ -121,12 +123,17 @@ TEST(OnboardingView, TheFocusRingOnATile) {
     f.at(5.2);
     auto& view = f.view();
     view.show();
-    view.setFocus();
     QTest::keyClick(&view, Qt::Key_Tab);
     auto* beat = dynamic_cast<AgentsBeat*>(view.beat());
     ASSERT_NE(beat, nullptr);
-    EXPECT_TRUE(beat->tile(claude)->hasFocus());
-    EXPECT_TRUE(matchesGoldens(view, "onboarding", "agents-focus-ring"));
+    AgentTile* tile = beat->tile(claude);
+    EXPECT_EQ(view.focusWidget(), tile);
+    auto* ring = view.findChild<FocusRing*>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    const QRect drawn(tile->mapTo(&view, QPoint(0, AgentTile::kHeadroom)), AgentTile::kSize);
+    const int margin = int(std::ceil(FocusRing::kGap + FocusRing::kWidth)) + 1;
+    EXPECT_EQ(ring->geometry(), drawn.adjusted(-margin, -margin, margin, margin));
 }
 
 // The glass card casts a wide soft shadow 18 points down and a close one under its edge.
