@@ -48,6 +48,16 @@ struct ViewFixture : OnboardingFixture {
     std::unique_ptr<OnboardingView> shown;
 };
 
+// The agents step once its scan found Claude Code and Codex, and Cursor connected.
+void reachScannedAgents(ViewFixture& f) {
+    f.install({claude, codex, cursor});
+    f.hooked[cursor] = true;
+    f.model->begin();
+    f.at(2.2);
+    f.model->go(OnboardingStep::agents);
+    f.at(5.2);
+}
+
 TEST(OnboardingView, StepsInTheirStates) {
     struct Case {
         const char* name;
@@ -56,15 +66,7 @@ TEST(OnboardingView, StepsInTheirStates) {
     const Case cases[] = {
         {"hello", [](ViewFixture& f) { f.model->begin(); f.at(3); }},
         {"hello-eyes-shut", [](ViewFixture& f) { f.model->begin(); f.at(0.3); }},
-        {"agents-scanned",
-         [](ViewFixture& f) {
-             f.install({claude, codex, cursor});
-             f.hooked[cursor] = true;
-             f.model->begin();
-             f.at(2.2);
-             f.model->go(OnboardingStep::agents);
-             f.at(5.2);
-         }},
+        {"agents-scanned", reachScannedAgents},
         {"agents-connecting-and-failed",
          [](ViewFixture& f) {
              f.install({claude, codex});
@@ -115,12 +117,7 @@ TEST(OnboardingView, StepsInTheirStates) {
 // rather than the room the tile keeps above it for its hover lift.
 TEST(OnboardingView, TabRingsTheFirstFoundTileAroundTheTileItself) {
     ViewFixture f;
-    f.install({claude, codex, cursor});
-    f.hooked[cursor] = true;
-    f.model->begin();
-    f.at(2.2);
-    f.model->go(OnboardingStep::agents);
-    f.at(5.2);
+    reachScannedAgents(f);
     auto& view = f.view();
     view.show();
     QTest::keyClick(&view, Qt::Key_Tab);
