@@ -125,7 +125,7 @@ TEST(OnboardingView, TabRingsTheFirstFoundTileAroundTheTileItself) {
     ASSERT_NE(beat, nullptr);
     AgentTile* tile = beat->tile(claude);
     EXPECT_EQ(view.focusWidget(), tile);
-    auto* ring = view.findChild<FocusRing*>();
+    auto* ring = static_cast<FocusRing*>(view.findChild<QWidget*>(QStringLiteral("focusRing")));
     ASSERT_NE(ring, nullptr);
     EXPECT_TRUE(ring->isVisible());
     const QRect drawn(tile->mapTo(&view, QPoint(0, AgentTile::kHeadroom)), AgentTile::kSize);

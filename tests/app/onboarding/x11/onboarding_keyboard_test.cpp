@@ -41,7 +41,7 @@ TEST(OnboardingKeyboard, TabReachesEveryControlAndSpaceOrReturnPressesTheOneItIs
     onboarding.show();
     OnboardingModel& model = *onboarding.model();
     OnboardingView& view = *onboarding.window()->view();
-    auto* ring = view.findChild<FocusRing*>();
+    auto* ring = static_cast<FocusRing*>(view.findChild<QWidget*>(QStringLiteral("focusRing")));
     ASSERT_TRUE(ring);
     auto ringOn = [&]() -> QWidget* { return ring->isVisible() ? ring->target() : nullptr; };
     auto press = [](const char* key) { return xdotool({"key", key}); };
