@@ -27,11 +27,14 @@ protected:
     }
 
     // Opens the popup with the shortcut and types `keys` into it; its view
-    // once it has settled with the keyboard.
-    app::PopupSpotlight* open(const std::vector<std::string>& keys) {
+    // once it has settled with the keyboard and shows the permission row or not.
+    app::PopupSpotlight* open(const std::vector<std::string>& keys, bool permission) {
         auto* spotlight = openSpotlight();
         for (const std::string& key : keys)
             if (!spotlight || !xdotool({"key", key})) return nullptr;
+        if (!spotlight || !eventually([&] { return spotlight->model().permission().has_value() == permission; }))
+            return nullptr;
+        QCoreApplication::processEvents();
         return spotlight;
     }
 
@@ -47,6 +50,15 @@ std::optional<QPointF> handoffHint(app::PopupSpotlight& spotlight) {
         if (hint->isVisible() && hint->text().contains(QStringLiteral("handoff")))
             return QRectF(hint->mapTo(&spotlight.canvas(), QPoint()), hint->size()).center();
     return std::nullopt;
+}
+
+// The bar's far end: its last place at mid-height that no control covers.
+QPointF barEnd(app::PopupSpotlight& spotlight) {
+    QPointF end(502, 144);
+    while (end.x() > 300 &&
+           qobject_cast<QAbstractButton*>(QApplication::widgetAt(spotlight.canvas().mapToGlobal(end.toPoint()))))
+        end.rx() -= 2;
+    return end;
 }
 
 TEST_F(PopupBar, AClickOnTheBarLeavesThePopupOpenAndADragMovesAndPinsItInEveryRow) {
@@ -68,17 +80,17 @@ TEST_F(PopupBar, AClickOnTheBarLeavesThePopupOpenAndADragMovesAndPinsItInEveryRo
             const char* name;
             QPointF at;
         };
-        std::vector<Spot> spots{{"the grip", {45.9, 144}}, {"the handle", {64.8, 144}}, {"the bar's end", {498, 144}}};
+        std::vector<Spot> spots{{"the grip", {45.9, 144}}, {"the handle", {64.8, 144}}};
         {
-            auto* spotlight = open(row.keys);
+            auto* spotlight = open(row.keys, row.permission);
             ASSERT_TRUE(spotlight);
-            ASSERT_EQ(spotlight->model().permission().has_value(), row.permission);
+            spots.push_back({"the bar's far end", barEnd(*spotlight)});
             if (auto hint = handoffHint(*spotlight)) spots.push_back({"the Ctrl+H hint", *hint});
             close();
         }
         for (const Spot& spot : spots) {
             SCOPED_TRACE(spot.name);
-            auto* spotlight = open(row.keys);
+            auto* spotlight = open(row.keys, row.permission);
             ASSERT_TRUE(spotlight);
             QWidget* popup = windows->popup();
             const QPoint at = spotlight->canvas().mapToGlobal(spot.at.toPoint());
