@@ -19,6 +19,7 @@ Hotkeys::Hotkeys(GlobalKeys& keys, std::function<double()> now)
 
 Hotkeys::~Hotkeys() {
     keys_.onPressed = nullptr;
+    grabEscape(false);
     if (hasMain_) keys_.release(kMainId);
 }
 
@@ -27,6 +28,16 @@ GlobalKeys::Grab Hotkeys::registerMain(const Shortcut& shortcut) {
     auto grab = keys_.grab(kMainId, shortcut.keyCode, shortcut.modifiers);
     if (grab == GlobalKeys::Grab::grabbed) hasMain_ = true;
     return grab;
+}
+
+void Hotkeys::grabEscape(bool grab) {
+    if (grab == hasEscape_) return;
+    if (grab) {
+        hasEscape_ = keys_.grab(kEscapeId, KeyMap::kEscape, 0) == GlobalKeys::Grab::grabbed;
+    } else {
+        keys_.release(kEscapeId);
+        hasEscape_ = false;
+    }
 }
 
 void Hotkeys::setPanelKeys(const std::vector<uint32_t>& codes, std::optional<quillaro::UUID> permissionRequest) {
@@ -70,6 +81,7 @@ std::optional<Hotkeys::Pressed> Hotkeys::keyOf(const QKeyEvent& key) const {
 
 void Hotkeys::pressed(int id) {
     if (id == kMainId && onToggle) onToggle();
+    else if (id == kEscapeId && onEscape) onEscape();
 }
 
 }  // namespace quillaro::app

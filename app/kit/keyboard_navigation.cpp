@@ -88,6 +88,7 @@ std::vector<QWidget*> KeyboardNavigation::chain() const {
     for (QWidget* root : roots) {
         if (!root || !reachable(*root, *host_)) continue;
         std::vector<QWidget*> controls;
+        if (isControl(*root)) controls.push_back(root);
         for (QWidget* w : root->findChildren<QWidget*>())
             if (isControl(*w) && reachable(*w, *host_)) controls.push_back(w);
         readingOrder(controls, *host_);

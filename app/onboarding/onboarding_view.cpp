@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "app/kit/icon_button.h"
+#include "app/kit/keyboard_navigation.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/draw_in_bands.h"
 #include "app/look/kept_pictures.h"
@@ -81,6 +82,7 @@ OnboardingView::OnboardingView(OnboardingModel& model, Parts parts, QWidget* par
     mascot_->setAttribute(Qt::WA_TransparentForMouseEvents);
     sound_ = new IconButton(QString(), QString(), false, card_);
     connect(sound_, &QAbstractButton::clicked, this, [this] { model_.toggleSound(); });
+    keyboard_ = new KeyboardNavigation(this, [this] { return std::vector<QWidget*>{beat_, sound_}; });
     card_->setMouseTracking(true);
     card_->installEventFilter(this);
     connect(&model_, &OnboardingModel::changed, this, &OnboardingView::follow);
@@ -129,6 +131,9 @@ void OnboardingView::follow(const OnboardingChange& change) {
 
 void OnboardingView::showStep(const std::optional<Animation>& entrance) {
     dropLeaving();
+    // The keyboard leaves the old step's controls for the window; the next Tab starts at the new step's first.
+    if (QWidget* focused = focusWidget(); beat_ && focused && beat_->isAncestorOf(focused)) setFocus();
+    keyboard_->restart();
     if (beat_ && entrance) {
         // The old step leaves as the new one comes in, and takes no more clicks.
         leaving_ = beat_;

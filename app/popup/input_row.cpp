@@ -1,5 +1,6 @@
 #include "app/popup/input_row.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 
@@ -9,6 +10,7 @@
 #include "app/kit/attachment_strip.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/key_hint.h"
+#include "app/kit/window_dragger.h"
 #include "app/look/fonts.h"
 #include "app/popup/popup_card_look.h"
 #include "app/popup/spotlight_layout.h"
@@ -95,6 +97,10 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
 
     connect(&model_, &PopupModel::changed, this, &InputRow::refresh);
     connect(&animator_, &Animator::frame, this, &InputRow::showText);
+    dragger_ = new WindowDragger(this, [this] {
+        if (onDragStart_) onDragStart_();
+    });
+    dragger_->setEnabled(false);  // until the intro has settled
     refresh();
 }
 
@@ -151,8 +157,13 @@ void InputRow::setScheme(ColorScheme scheme) {
 }
 
 void InputRow::setDragsWindow(bool drags, std::function<void()> onDragStart) {
+    onDragStart_ = onDragStart;
+    dragger_->setEnabled(drags);
     field_->setDragsWindow(drags, std::move(onDragStart));
 }
+
+// The handle, the hints and the room between the items are the bar's, not the canvas's.
+void InputRow::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void InputRow::setTextShown(double shown) {
     if (shown == textShown_) return;

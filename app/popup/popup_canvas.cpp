@@ -138,7 +138,10 @@ bool PopupCanvas::eventFilter(QObject* watched, QEvent* event) {
 bool PopupCanvas::keyPressed(QKeyEvent* event) {
     PopupKey key = popupKeyOf(*event);
     if (scene_.digitOf) key.digit = scene_.digitOf(*event);
-    return scene_.model.keyPressed(key);
+    if (scene_.model.keyPressed(key)) return true;
+    // Tab does what the key map says or nothing: the field never types it,
+    // and there is no other control to move the keyboard to.
+    return event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
 }
 
 void PopupCanvas::mousePressEvent(QMouseEvent* event) {

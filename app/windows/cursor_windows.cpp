@@ -76,11 +76,8 @@ CursorWindows::CursorWindows(Services services, Views views)
         views_.session = [](CursorWindows& w, const UUID& chat, QPointF) { return PlaceholderViews::session(w, chat); };
     connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
     if (s_.preview) {
-        // A preview opened from a chat's window watches other programs too, popup or not.
-        connect(s_.preview, &ImagePreview::opened, this, [this] { popupWindow_.watchOutside(true); });
-        connect(s_.preview, &ImagePreview::closed, this, [this] {
-            if (!popupVisible() || closing()) popupWindow_.watchOutside(false);
-        });
+        connect(s_.preview, &ImagePreview::opened, this, [this] { popupWindow_.previewChanged(); });
+        connect(s_.preview, &ImagePreview::closed, this, [this] { popupWindow_.previewChanged(); });
     }
     qApp->installEventFilter(this);
 }

@@ -22,9 +22,12 @@ constexpr int kEscapeKey = Qt::Key_Escape;
 PopupWindow::PopupWindow(Parts parts) : parts_(std::move(parts)) {
     if (parts_.platform.outside)
         parts_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
+    parts_.hotkeys.onEscape = [this] { escape(); };
 }
 
 PopupWindow::~PopupWindow() {
+    parts_.hotkeys.onEscape = nullptr;
+    parts_.hotkeys.grabEscape(false);
     if (parts_.platform.outside) {
         parts_.platform.outside->stop();
         parts_.platform.outside->onEvent = nullptr;
@@ -202,6 +205,7 @@ void PopupWindow::open(CardKind kind, Route route) {
         if (kind == CardKind::panel) takeKeyboard();
     }
     watchOutside(true);
+    holdEscape();
     parts_.changed();
 }
 
@@ -233,6 +237,7 @@ void PopupWindow::dismissPopup(bool restoreFocus) {
     closing_ = true;
     dragArmed_ = false;
     parts_.hotkeys.setPanelKeys({});
+    holdEscape();
     if (!previewOpen()) watchOutside(false);
     outside_.reset();
     popup_->setPermitsKeyboard(false);
@@ -258,6 +263,16 @@ void PopupWindow::finishDismiss() {
 }
 
 bool PopupWindow::previewOpen() const { return parts_.preview && parts_.preview->panel(); }
+
+void PopupWindow::previewChanged() {
+    if (previewOpen()) watchOutside(true);
+    else if (!popupVisible() || closing_) watchOutside(false);
+    holdEscape();
+}
+
+void PopupWindow::holdEscape() {
+    parts_.hotkeys.grabEscape(previewOpen() || (popupVisible() && !closing_ && !pinned_));
+}
 
 void PopupWindow::watchOutside(bool on) {
     if (!parts_.platform.outside || on == watchingPointer_) return;
@@ -312,14 +327,10 @@ bool PopupWindow::previewBlocksClicks() const {
 
 void PopupWindow::outsideEvent(OutsideInput::Event event) {
     using Event = OutsideInput::Event;
-    // A press or Escape in another program closes an open preview first,
-    // whichever window opened it; the popup behind it stays.
+    // A press in another program closes an open preview first, whichever
+    // window opened it; the popup behind it stays.
     if (previewOpen()) {
-        if (event == Event::leftDown || event == Event::otherDown || event == Event::escape) parts_.preview->close(true);
-        return;
-    }
-    if (event == Event::escape) {
-        if (popupVisible() && !closing_ && !pinned_) escape();
+        if (event == Event::leftDown || event == Event::otherDown) parts_.preview->close(true);
         return;
     }
     if (!popupVisible() || closing_ || pinned_ || previewBlocksClicks()) return;
@@ -393,12 +404,14 @@ void PopupWindow::cancelIntro() {
 void PopupWindow::windowMoved() {
     if (!dragArmed_ || pinned_ || !popupVisible()) return;
     pinned_ = true;
+    holdEscape();
     parts_.panelKeysChanged();
     parts_.changed();
 }
 
 void PopupWindow::togglePinned() {
     pinned_ = !pinned_;
+    holdEscape();
     parts_.panelKeysChanged();
     parts_.changed();
 }

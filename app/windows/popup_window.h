@@ -1,6 +1,7 @@
 // PopupWindow: the life of the popup at the pointer, the spotlight or the
 // panel card: opening with its intro, placement beside the pointer, taking
-// the keyboard, closing on Escape, on a click elsewhere or on the toggle,
+// the keyboard, closing on Escape (its own while it shows unpinned: grabbed
+// from the whole desktop), on a click elsewhere or on the toggle,
 // pinning, resizing and widening. It sees the keys and presses of the app's
 // windows before they do (Escape closes the preview or a chat's window
 // first). GUI thread; owned by the shell's windows, which build its card.
@@ -108,9 +109,9 @@ public:
     // Presses and Escape elsewhere, and in the app's windows
     void outsideEvent(OutsideInput::Event event);
     bool eventFilter(QObject* watched, QEvent* event);
-    // Starts or stops the watch of presses and Escape in other programs.
-    void watchOutside(bool on);
     bool previewOpen() const;
+    // A preview opened or closed: it watches other programs and takes Escape too, popup or not.
+    void previewChanged();
 
     // Pinning, resizing, widening
     bool pinned() const { return pinned_; }
@@ -150,6 +151,10 @@ private:
     // The popup takes the keyboard from the program that had it.
     void takeKeyboard();
     void windowMoved();
+    // Starts or stops the watch of presses in other programs.
+    void watchOutside(bool on);
+    // Holds Escape while the unpinned popup or a preview shows, else lets it go.
+    void holdEscape();
 
     Parts parts_;
     OutsideClicks outside_;

@@ -2,6 +2,11 @@
 // whose keys, windows, screens and outside input are the real X11 ones.
 #pragma once
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QPoint>
+#include <QtTest/QTest>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,6 +26,22 @@ inline bool xdotool(const std::vector<std::string>& arguments) {
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ChildProcess tool(argv, {});
     return tool.exitCode() == 0;
+}
+
+// Presses the left button at `from`, moves past the drag threshold, then to
+// `to`, and lets go there; each step once the pointer has come.
+inline bool dragWithMouse(QPoint from, QPoint to) {
+    auto move = [](QPoint p) {
+        return xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y())}) &&
+               QTest::qWaitFor([&] { return QCursor::pos() == p; }, 20000);
+    };
+    if (!move(from) || !xdotool({"mousedown", "1"})) return false;
+    QCoreApplication::processEvents();
+    if (!move(from + QPoint(4, 0))) return false;
+    QCoreApplication::processEvents();
+    if (!move(to)) return false;
+    QCoreApplication::processEvents();
+    return xdotool({"mouseup", "1"});
 }
 
 // The X server's keyboard layout ("us", "fr", "de"…) while it lives; "us" after.

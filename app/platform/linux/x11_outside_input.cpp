@@ -5,7 +5,6 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
-#include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
 
 #include <cstdlib>
@@ -91,14 +90,6 @@ void X11OutsideInput::watchInput() {
         &std::free);
     if (!version || version->major_version < 2) return;
     xinputOpcode_ = xinput->major_opcode;
-    if (auto* symbols = xcb_key_symbols_alloc(connection_)) {
-        constexpr xcb_keysym_t kEscape = 0xff1b;
-        if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, kEscape)) {
-            escapeKeycode_ = codes[0];
-            std::free(codes);
-        }
-        xcb_key_symbols_free(symbols);
-    }
 }
 
 X11OutsideInput::~X11OutsideInput() {
@@ -120,7 +111,7 @@ bool X11OutsideInput::start() {
     if (!xinputOpcode_) return false;
     if (!watching_)
         select(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
-               XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS);
+               XCB_INPUT_XI_EVENT_MASK_RAW_MOTION);
     watching_ = true;
     leftDown_ = false;
     return true;
@@ -161,10 +152,6 @@ bool X11OutsideInput::nativeEventFilter(const QByteArray& eventType, void* messa
         case XCB_INPUT_RAW_MOTION:
             if (leftDown_) seen = Event::leftDrag;
             break;
-        case XCB_INPUT_RAW_KEY_PRESS:
-            // Typed into one of the app's own windows, the key reaches that window.
-            if (escapeKeycode_ && raw->detail == escapeKeycode_ && !QGuiApplication::focusWindow()) seen = Event::escape;
-            return notify(seen);
         default: break;
     }
     // Presses in the app's own windows reach those windows as usual.
