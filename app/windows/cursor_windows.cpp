@@ -74,6 +74,9 @@ CursorWindows::CursorWindows(Services services, Views views)
     if (!views_.session)
         views_.session = [](CursorWindows& w, const UUID& chat, QPointF) { return PlaceholderViews::session(w, chat); };
     connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
+    // The keys follow what shows: a chat opened by a click takes Return and D
+    // as one opened by its digit does.
+    connect(this, &CursorWindows::changed, this, [this] { updatePanelKeys(); });
     if (s_.preview) {
         // A preview opened from a chat's window watches other programs too, popup or not.
         connect(s_.preview, &ImagePreview::opened, this, [this] { popupWindow_.watchOutside(true); });
@@ -180,7 +183,6 @@ void CursorWindows::panelKey(uint32_t code) {
         const size_t index = size_t(digit - std::begin(KeyMap::kDigits));
         if (index < listed.size()) {
             if (cardKind() != CardKind::spotlight) openSession(listed[index]->id);
-            updatePanelKeys();
             return;
         }
     }

@@ -188,6 +188,28 @@ TEST_F(PanelRoutesTest, ClicksOpenEachChatAndGoBack) {
     }
 }
 
+// A chat opened with the mouse takes Return as one opened by its digit, and
+// the keyboard never stays on a control that a page covers: left on a
+// dashboard card (as the window's activation or a Tab leaves it), it moves
+// off when the click opens the chat.
+TEST_F(PanelRoutesTest, ReturnAnswersAChatOpenedByAClick) {
+    go(Page::home);
+    const UUID asking = *chatOf(Page::permission);
+    SessionCard* chat = rowOf<SessionCard>(card->dashboard(), asking);
+    ASSERT_NE(chat, nullptr);
+    chat->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(windows->popup()->focusWidget(), chat);
+    click(chat);
+    settle();
+    ASSERT_TRUE(shows(Page::permission));
+    QWidget* focused = windows->popup()->focusWidget();
+    EXPECT_FALSE(focused && card->dashboard()->isAncestorOf(focused));
+    // A command that asks for a second press is confirmed by the next Return.
+    for (int press = 0; press < 2 && store->session(asking)->status == SessionStatus::needsPermission; ++press)
+        type(Qt::Key_Return);
+    EXPECT_NE(store->session(asking)->status, SessionStatus::needsPermission);
+}
+
 // The expanded layout swaps the chat beside the list: by a row's click and by
 // its digit, from every chat to every other.
 TEST_F(PanelRoutesTest, TheExpandedLayoutSwapsEveryChatForEveryOther) {

@@ -1,6 +1,7 @@
 // The user's paths through the panel on the real program with real keys and
 // clicks: one chat's page after another's (the demo chats, and real held
-// requests). The helpers print what the user's keys answered.
+// requests) and Return after a chat was opened with the mouse. The helpers
+// print what the user's keys answered.
 #include <gtest/gtest.h>
 
 #include "app/whole/x11/whole_app.h"
@@ -25,6 +26,17 @@ bool pressAndSee(const ScreenWindow& panel, const std::string& key) {
     const QImage before = shownCard(panel);
     pressKey(key);
     return eventually([&] { return visibleWindow("Quillaro") && shownCard(panel) != before; }, 10);
+}
+
+// Presses Return until the held request is answered (Return waits half a
+// second after a request shows).
+bool returnAnswers(HookCall& request) {
+    return eventually(
+        [&] {
+            pressKey("Return");
+            return eventually([&] { return request.ended(); }, 1);
+        },
+        20);
 }
 
 TEST(WholeAppPanelPaths, OneDemoChatAfterAnother) {
@@ -53,6 +65,22 @@ TEST(WholeAppPanelPaths, AHeldRequestsChatThenAFinishedOnesDigit) {
     for (const char* digit : {"1", "2", "1", "2"}) ASSERT_TRUE(pressAndSee(*panel, digit)) << digit;
     EXPECT_FALSE(permission.ended());
     EXPECT_FALSE(stop.ended());
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// Clicked open, the chat's request is Return's, as it is when its digit opened it.
+TEST(WholeAppPanelPaths, ReturnAllowsAChatOpenedWithTheMouse) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    HookCall permission = whole.sample("claude", "PermissionRequest.json", "c-1", "npm test");
+    ASSERT_TRUE(eventually(chipShows, 20));
+    auto panel = panelWithKeyboard(whole);
+    ASSERT_TRUE(panel);
+    const QImage home = shownCard(*panel);
+    clickAt(panel->at(panelSpots::kFirstChat));
+    ASSERT_TRUE(eventually([&] { return shownCard(*panel) != home; }, 10));
+    EXPECT_TRUE(returnAnswers(permission));
+    EXPECT_EQ(permission.answer(), kPermissionAllowed);
     EXPECT_EQ(whole.stop(), 0);
 }
 
