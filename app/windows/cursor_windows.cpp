@@ -156,8 +156,9 @@ void CursorWindows::openInAgentApp(const UUID& chat) {
 // --- panel keys ---
 
 std::vector<uint32_t> CursorWindows::panelKeys() {
-    if (!popupVisible() || closing() || pinned() || introPhase() != IntroPhase::done || cardKind() != CardKind::panel)
-        return {};
+    // Pinned or not: the keys act only when typed into the panel, so a pinned
+    // panel left open beside other programs never takes theirs.
+    if (!popupVisible() || closing() || introPhase() != IntroPhase::done || cardKind() != CardKind::panel) return {};
     std::vector<uint32_t> codes;
     const size_t listed = listedChats(s_.store.sessions()).size();
     for (size_t i = 0; i < std::min<size_t>(listed, std::size(KeyMap::kDigits)); ++i) codes.push_back(KeyMap::kDigits[i]);

@@ -390,13 +390,11 @@ void PopupWindow::cancelIntro() {
 void PopupWindow::windowMoved() {
     if (!dragArmed_ || pinned_ || !popupVisible()) return;
     pinned_ = true;
-    parts_.panelKeysChanged();
     parts_.changed();
 }
 
 void PopupWindow::togglePinned() {
     pinned_ = !pinned_;
-    parts_.panelKeysChanged();
     parts_.changed();
 }
 

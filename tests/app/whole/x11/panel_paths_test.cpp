@@ -1,13 +1,16 @@
 // The user's paths through the panel on the real program with real keys and
 // clicks: one chat's page after another's (the demo chats, and real held
-// requests) and Return after a chat was opened with the mouse. The helpers
-// print what the user's keys answered.
+// requests), Return after a chat was opened with the mouse, and the keys of
+// a pinned panel. The helpers print what the user's keys answered.
 #include <gtest/gtest.h>
 
 #include "app/whole/x11/whole_app.h"
 
 namespace quillaro::testing {
 namespace {
+
+// The pin button of the panel's header on its home page, from the card's top left corner.
+constexpr int kPin[] = {-95, 26};
 
 QImage shownCard(const ScreenWindow& window) {
     return QGuiApplication::primaryScreen()->grabWindow(0, window.x, window.y, window.width, window.height).toImage();
@@ -79,6 +82,24 @@ TEST(WholeAppPanelPaths, ReturnAllowsAChatOpenedWithTheMouse) {
     const QImage home = shownCard(*panel);
     clickAt(panel->at(panelSpots::kFirstChat));
     ASSERT_TRUE(eventually([&] { return shownCard(*panel) != home; }, 10));
+    EXPECT_TRUE(returnAnswers(permission));
+    EXPECT_EQ(permission.answer(), kPermissionAllowed);
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// Pinned, the panel's digits and Return still do what its hints say.
+TEST(WholeAppPanelPaths, APinnedPanelsKeysAct) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    HookCall permission = whole.sample("claude", "PermissionRequest.json", "p-1", "make install");
+    ASSERT_TRUE(eventually(chipShows, 20));
+    auto panel = panelWithKeyboard(whole);
+    ASSERT_TRUE(panel);
+    const QImage unpinned = shownCard(*panel);
+    clickAt(panel->at(kPin));
+    ASSERT_TRUE(eventually([&] { return shownCard(*panel) != unpinned; }, 10)) << "the pin shows pinned";
+    ASSERT_TRUE(eventually([&] { return hasKeyboard(*panel); }, 10));
+    ASSERT_TRUE(pressAndSee(*panel, "1"));
     EXPECT_TRUE(returnAnswers(permission));
     EXPECT_EQ(permission.answer(), kPermissionAllowed);
     EXPECT_EQ(whole.stop(), 0);
