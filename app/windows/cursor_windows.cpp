@@ -75,6 +75,9 @@ CursorWindows::CursorWindows(Services services, Views views)
     if (!views_.session)
         views_.session = [](CursorWindows& w, const UUID& chat, QPointF) { return PlaceholderViews::session(w, chat); };
     connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
+    // The keys follow what shows: a chat opened by a click takes Return and D
+    // as one opened by its digit does.
+    connect(this, &CursorWindows::changed, this, [this] { updatePanelKeys(); });
     if (s_.preview) {
         connect(s_.preview, &ImagePreview::opened, this, [this] { popupWindow_.previewChanged(); });
         connect(s_.preview, &ImagePreview::closed, this, [this] { popupWindow_.previewChanged(); });
@@ -151,8 +154,9 @@ void CursorWindows::openInAgentApp(const UUID& chat) {
 // --- panel keys ---
 
 std::vector<uint32_t> CursorWindows::panelKeys() {
-    if (!popupVisible() || closing() || pinned() || introPhase() != IntroPhase::done || cardKind() != CardKind::panel)
-        return {};
+    // Pinned or not: the keys act only when typed into the panel, so a pinned
+    // panel left open beside other programs never takes theirs.
+    if (!popupVisible() || closing() || introPhase() != IntroPhase::done || cardKind() != CardKind::panel) return {};
     std::vector<uint32_t> codes;
     const size_t listed = listedChats(s_.store.sessions()).size();
     for (size_t i = 0; i < std::min<size_t>(listed, std::size(KeyMap::kDigits)); ++i) codes.push_back(KeyMap::kDigits[i]);
@@ -177,7 +181,6 @@ void CursorWindows::panelKey(uint32_t code) {
         const size_t index = size_t(*digit - 1);
         if (index < listed.size()) {
             if (cardKind() != CardKind::spotlight) openSession(listed[index]->id);
-            updatePanelKeys();
             return;
         }
     }

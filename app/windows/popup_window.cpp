@@ -405,14 +405,12 @@ void PopupWindow::windowMoved() {
     if (!dragArmed_ || pinned_ || !popupVisible()) return;
     pinned_ = true;
     holdEscape();
-    parts_.panelKeysChanged();
     parts_.changed();
 }
 
 void PopupWindow::togglePinned() {
     pinned_ = !pinned_;
     holdEscape();
-    parts_.panelKeysChanged();
     parts_.changed();
 }
 

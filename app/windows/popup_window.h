@@ -64,7 +64,7 @@ public:
         // Anything the views show changed.
         std::function<void()> changed = {};
         std::function<void(SoundSynth::Name::Kind, float volume)> play = {};
-        // The panel's keys may have changed (the intro ended, a pin).
+        // The panel's keys may have changed (the intro ended).
         std::function<void()> panelKeysChanged = {};
         // The popup starts to close, and has closed.
         std::function<void()> dismissing = {};

@@ -409,7 +409,7 @@ TEST_F(WindowsTest, AHintShowsOnlyOnceEvenWithinItsDelay) {
     EXPECT_FALSE(windows->notices().current());
 }
 
-TEST_F(WindowsTest, PanelKeysOnlyOnASettledUnpinnedPanel) {
+TEST_F(WindowsTest, PanelKeysOnlyOnASettledPanel) {
     const size_t listed = store->needsYou().size() + store->active().size() + store->recent().size();
     ASSERT_GE(listed, 5u);
     windows->open(CardKind::panel, Route::home());
@@ -423,9 +423,10 @@ TEST_F(WindowsTest, PanelKeysOnlyOnASettledUnpinnedPanel) {
     ASSERT_GE(keys.size(), 2u);
     EXPECT_EQ(keys[keys.size() - 2], KeyMap::kReturn);
     EXPECT_EQ(keys.back(), KeyMap::kD);
+    // Pinned, the keys typed into it still act: its hints stay true.
     windows->togglePinned();
-    EXPECT_TRUE(windows->panelKeys().empty());
-    EXPECT_TRUE(hotkeys->panelCodes().empty());
+    EXPECT_EQ(windows->panelKeys(), keys);
+    EXPECT_EQ(hotkeys->panelCodes(), keys);
     // The spotlight has none, and a digit there does nothing.
     windows->dismissPopup(false);
     advance(1);
