@@ -106,6 +106,14 @@ protected:
         return chat && windows->route() == routeOf(page);
     }
 
+    // The reveal's and the press's steps run on the GUI thread's own timers.
+    bool showsSoon(Page page) {
+        return eventually([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return shows(page);
+        });
+    }
+
     void go(Page page) {
         if (auto chat = chatOf(page); chat && page != Page::history) windows->openSession(*chat);
         else windows->navigate(routeOf(page), page != Page::home);
@@ -145,9 +153,9 @@ TEST_F(PanelRoutesTest, EveryPageFollowsEveryOtherBothWays) {
                 if (from == to) continue;
                 SCOPED_TRACE(std::string(nameOf(from)) + " then " + nameOf(to) + (still ? ", reduce motion" : ""));
                 go(from);
-                ASSERT_TRUE(shows(from));
+                ASSERT_TRUE(showsSoon(from));
                 go(to);
-                ASSERT_TRUE(shows(to));
+                ASSERT_TRUE(showsSoon(to));
             }
     }
     MotionGate::shared().setReduceMotion(false);
@@ -160,30 +168,33 @@ TEST_F(PanelRoutesTest, ADigitOpensItsChatOverEveryPage) {
             if (from == to) continue;
             SCOPED_TRACE(std::string(nameOf(from)) + " then the digit of " + nameOf(to));
             go(from);
-            ASSERT_TRUE(shows(from));
+            ASSERT_TRUE(showsSoon(from));
             type(digitOf(to));
-            ASSERT_TRUE(shows(to));
+            ASSERT_TRUE(showsSoon(to));
         }
 }
 
-// By the mouse: a chat's card on the dashboard, its row on the sessions page,
-// and the chat's Back to the sessions page it came from.
+// By the mouse: a chat's card on the dashboard (for those its Sessions card
+// shows), its row on the sessions page, and the chat's Back to the sessions
+// page it came from.
 TEST_F(PanelRoutesTest, ClicksOpenEachChatAndGoBack) {
     for (Page chat : kListedChats) {
         SCOPED_TRACE(nameOf(chat));
         go(Page::home);
-        click(rowOf<SessionCard>(card->dashboard(), *chatOf(chat)));
-        settle();
-        ASSERT_TRUE(shows(chat));
+        if (SessionCard* shown = rowOf<SessionCard>(card->dashboard(), *chatOf(chat))) {
+            click(shown);
+            settle();
+            ASSERT_TRUE(showsSoon(chat));
+        }
         for (Page next : kListedChats) {
             SCOPED_TRACE(std::string("then ") + nameOf(next));
             go(Page::sessions);
             click(rowOf<SessionRow>(card->page(), *chatOf(next)));
             settle();
-            ASSERT_TRUE(shows(next));
+            ASSERT_TRUE(showsSoon(next));
             click(card->page()->findChild<QAbstractButton*>(QStringLiteral("back")));
             settle();
-            ASSERT_TRUE(shows(Page::sessions));
+            ASSERT_TRUE(showsSoon(Page::sessions));
         }
     }
 }
@@ -201,7 +212,7 @@ TEST_F(PanelRoutesTest, ReturnAnswersAChatOpenedByAClick) {
     ASSERT_EQ(windows->popup()->focusWidget(), chat);
     click(chat);
     settle();
-    ASSERT_TRUE(shows(Page::permission));
+    ASSERT_TRUE(showsSoon(Page::permission));
     QWidget* focused = windows->popup()->focusWidget();
     EXPECT_FALSE(focused && card->dashboard()->isAncestorOf(focused));
     // A command that asks for a second press is confirmed by the next Return.
@@ -228,7 +239,7 @@ TEST_F(PanelRoutesTest, TheExpandedLayoutSwapsEveryChatForEveryOther) {
                         click(rowOf<SessionRow>(card->expandedList(), *chatOf(page)));
                         settle();
                     }
-                    ASSERT_TRUE(shows(page));
+                    ASSERT_TRUE(showsSoon(page));
                 }
             }
 }

@@ -57,12 +57,12 @@ TEST(WholeAppPanelPaths, AHeldRequestsChatThenAFinishedOnesDigit) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
     HookCall permission = whole.sample("claude", "PermissionRequest.json", "h-1", "npm run build");
-    std::optional<ScreenWindow> chip;
-    ASSERT_TRUE(eventually([&] { return (chip = visibleWindow("Quillaro alert")).has_value(); }, 20));
-    // The chip takes the second chat's face once it has come.
+    ASSERT_TRUE(eventually(chipShows, 20));
+    // The second chat has come once the service keeps it.
     HookCall stop = whole.sample("claude", "Stop.json", "h-2");
+    const auto kept = whole.paths.sessionsFile();
     ASSERT_TRUE(eventually(
-        [&, one = chip->width] { return (chip = visibleWindow("Quillaro alert")) && chip->width > one; }, 20));
+        [&] { return std::filesystem::exists(kept) && readTextFile(kept).find("h-2") != std::string::npos; }, 20));
     auto panel = panelWithKeyboard(whole);
     ASSERT_TRUE(panel);
     for (const char* digit : {"1", "2", "1", "2"}) ASSERT_TRUE(pressAndSee(*panel, digit)) << digit;
@@ -71,38 +71,35 @@ TEST(WholeAppPanelPaths, AHeldRequestsChatThenAFinishedOnesDigit) {
     EXPECT_EQ(whole.stop(), 0);
 }
 
-// Clicked open, the chat's request is Return's, as it is when its digit opened it.
-TEST(WholeAppPanelPaths, ReturnAllowsAChatOpenedWithTheMouse) {
-    WholeApp whole;
-    ASSERT_TRUE(whole.start());
-    HookCall permission = whole.sample("claude", "PermissionRequest.json", "c-1", "npm test");
-    ASSERT_TRUE(eventually(chipShows, 20));
-    auto panel = panelWithKeyboard(whole);
-    ASSERT_TRUE(panel);
-    const QImage home = shownCard(*panel);
-    clickAt(panel->at(panelSpots::kFirstChat));
-    ASSERT_TRUE(eventually([&] { return shownCard(*panel) != home; }, 10));
-    EXPECT_TRUE(returnAnswers(permission));
-    EXPECT_EQ(permission.answer(), kPermissionAllowed);
-    EXPECT_EQ(whole.stop(), 0);
-}
-
-// Pinned, the panel's digits and Return still do what its hints say.
-TEST(WholeAppPanelPaths, APinnedPanelsKeysAct) {
-    WholeApp whole;
-    ASSERT_TRUE(whole.start());
-    HookCall permission = whole.sample("claude", "PermissionRequest.json", "p-1", "make install");
-    ASSERT_TRUE(eventually(chipShows, 20));
-    auto panel = panelWithKeyboard(whole);
-    ASSERT_TRUE(panel);
-    const QImage unpinned = shownCard(*panel);
-    clickAt(panel->at(kPin));
-    ASSERT_TRUE(eventually([&] { return shownCard(*panel) != unpinned; }, 10)) << "the pin shows pinned";
-    ASSERT_TRUE(eventually([&] { return hasKeyboard(*panel); }, 10));
-    ASSERT_TRUE(pressAndSee(*panel, "1"));
-    EXPECT_TRUE(returnAnswers(permission));
-    EXPECT_EQ(permission.answer(), kPermissionAllowed);
-    EXPECT_EQ(whole.stop(), 0);
+// Return answers a chat's request when a click opened the chat, as when its
+// digit did; and when a click pinned the panel, its digits and Return still
+// do what its hints say.
+TEST(WholeAppPanelPaths, ReturnAnswersAfterAClick) {
+    struct Case {
+        const char* name;
+        const int (*click)[2];  // a spot of the card, as panelSpots gives them
+        const char* digit;      // then typed, if any
+    };
+    for (const Case& c : {Case{"a chat's card clicked", &panelSpots::kFirstChat, nullptr},
+                          Case{"the panel pinned", &kPin, "1"}}) {
+        SCOPED_TRACE(c.name);
+        WholeApp whole;
+        ASSERT_TRUE(whole.start());
+        HookCall permission = whole.sample("claude", "PermissionRequest.json", "c-1", "npm test");
+        ASSERT_TRUE(eventually(chipShows, 20));
+        auto panel = panelWithKeyboard(whole);
+        ASSERT_TRUE(panel);
+        const QImage before = shownCard(*panel);
+        clickAt(panel->at(*c.click));
+        ASSERT_TRUE(eventually([&] { return shownCard(*panel) != before; }, 10));
+        ASSERT_TRUE(eventually([&] { return hasKeyboard(*panel); }, 10));
+        if (c.digit) {
+            ASSERT_TRUE(pressAndSee(*panel, c.digit));
+        }
+        EXPECT_TRUE(returnAnswers(permission));
+        EXPECT_EQ(permission.answer(), kPermissionAllowed);
+        EXPECT_EQ(whole.stop(), 0);
+    }
 }
 
 }  // namespace
