@@ -23,6 +23,7 @@ PopupWindow::PopupWindow(Parts parts) : parts_(std::move(parts)) {
     if (parts_.platform.outside)
         parts_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
     parts_.hotkeys.onEscape = [this] { escape(); };
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &escapeWatch_, [this] { holdEscape(); });
 }
 
 PopupWindow::~PopupWindow() {
@@ -270,8 +271,12 @@ void PopupWindow::previewChanged() {
     holdEscape();
 }
 
+// For the popup only while another program has the keyboard: typed into the
+// popup, Escape reaches it without a grab, and a grab that takes a key from
+// the focused popup tells Qt it lost the keyboard, which closes it.
 void PopupWindow::holdEscape() {
-    parts_.hotkeys.grabEscape(previewOpen() || (popupVisible() && !closing_ && !pinned_));
+    const bool othersHaveKeyboard = QGuiApplication::focusWindow() == nullptr;
+    parts_.hotkeys.grabEscape(previewOpen() || (othersHaveKeyboard && popupVisible() && !closing_ && !pinned_));
 }
 
 void PopupWindow::watchOutside(bool on) {

@@ -153,10 +153,13 @@ private:
     void windowMoved();
     // Starts or stops the watch of presses in other programs.
     void watchOutside(bool on);
-    // Holds Escape while the unpinned popup or a preview shows, else lets it go.
+    // Holds Escape while a preview shows, or the unpinned popup while another
+    // program has the keyboard, else lets it go.
     void holdEscape();
 
     Parts parts_;
+    // The context of the watch of which window has the keyboard: gone with the window.
+    QObject escapeWatch_;
     OutsideClicks outside_;
     QPointer<CursorPanel> popup_;
     CardKind cardKind_ = CardKind::spotlight;
