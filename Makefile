@@ -8,13 +8,9 @@ JOBS      ?= $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(MAKE_JOBS),$(shell nproc))
 WERROR    ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
 # The walk over the whole program: how long `make walk` plays on each desktop,
-# from which seed (a new one each run unless given); `make test` plays the same
-# steps every time, with a bound on the time should the machine be slow.
+# from which seed (a new one each run unless given).
 WALK_SECONDS ?= 1800
 WALK_SEED ?=
-WALK_TEST_SEED ?= 71
-WALK_TEST_STEPS ?= 400
-WALK_TEST_SECONDS ?= 240
 
 # The build type defaults to Release (optimised, no debug information) in
 # CMakeLists.txt; BUILD_TYPE=RelWithDebInfo adds debug information for a debugger.
@@ -64,12 +60,10 @@ $(BUILD)/build.ninja: | $(DEPS_BASE)
 build: $(DEPS_BASE) $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: $(DEPS_TEST) $(BUILD)/build.ninja $(ASANBUILD)/build.ninja
+test: $(DEPS_TEST) $(BUILD)/build.ninja
 	$(turn_on)
 	cmake --build $(BUILD) -j $(JOBS)
-	cmake --build $(ASANBUILD) -j $(JOBS) --target Quillaro quillaro-hook
 	scripts/test.sh $(BUILD) $(JOBS)
-	scripts/walk.sh --build $(ASANBUILD) --seed $(WALK_TEST_SEED) --steps $(WALK_TEST_STEPS) --seconds $(WALK_TEST_SECONDS) --all
 
 # The real programs under AddressSanitizer and UndefinedBehaviorSanitizer, for
 # the walk: a build folder of its own, configured as the main one but with the

@@ -4,8 +4,8 @@
 # the build's packages only and configures without tests, benchmarks or the
 # ThreadSanitizer core; `make test` installs the test group and turns them on
 # (in one configure on a fresh clone), and they stay on for a later `make
-# build`; `make test` also configures the sanitized build beside it (with
-# the sanitizers and none of those options) and plays the walk over it; the
+# build`; `make walk` configures the sanitized build beside it (with the
+# sanitizers and none of those options) and plays the walk over it; the
 # jobs come from JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else -jN;
 # `make uninstall` removes what `make install` put below a prefix with a space.
 set -euo pipefail
@@ -59,17 +59,19 @@ step "a fresh make build" build BUILD=one JOBS=1
 has "deps base"; hasnt "deps test"; configures 1; options OFF one
 
 step "make test after make build" test BUILD=one JOBS=1
-has "deps test"; configures 2; options ON one; has "tests one 1"
+has "deps test"; configures 1; options ON one; has "tests one 1"
+
+step "make walk" walk BUILD=one JOBS=1 WALK_SECONDS=5 WALK_SEED=3
 options OFF one-asan; grep -q -- "^cmake -S . -B one-asan .*-DQV_SANITIZE=address,undefined" "$LOG" ||
   fail "$name: the sanitized build is not configured: $(cat "$LOG")"
 has "cmake --build one-asan -j 1 --target Quillaro quillaro-hook"
-grep -q -- "^walk --build one-asan " "$LOG" || fail "$name: no walk over the sanitized build: $(cat "$LOG")"
+grep -q -- "^walk --build one-asan --seconds 5 --seed 3 --all" "$LOG" || fail "$name: no walk over the sanitized build: $(cat "$LOG")"
 
 step "make build after make test" build BUILD=one JOBS=1
 configures 0; options ON one
 
 step "a fresh make test" test BUILD=two JOBS=1
-configures 2; options ON two
+configures 1; options ON two
 [ "$(head -1 "$LOG")" = "deps test" ] || fail "$name: configured before the test packages were there: $(cat "$LOG")"
 
 step "a fresh make install" install BUILD=three JOBS=1 PREFIX="$work/a b"
