@@ -16,6 +16,9 @@ struct OnboardingActions {
     std::function<std::vector<DetectedAgent>()> detect;
     // Whether the agent's hooks are connected, as the store last read them.
     std::function<bool(AgentKind)> isConnected;
+    // Hooks in place that may not run, as the store last read them.
+    enum class Doubt { none, turnedOff, cannotTell };
+    std::function<Doubt(AgentKind)> hooksInDoubt;
     // Connects the agent's hooks; the completion runs once, later, on the GUI
     // thread, with true on success.
     std::function<void(AgentKind, std::function<void(bool)>)> connect;

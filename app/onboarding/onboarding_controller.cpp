@@ -57,6 +57,13 @@ OnboardingActions OnboardingController::makeActions() {
         auto found = agents.connections().find(storeAgent(kind));
         return found != agents.connections().end() && found->second == app::ConnectionState::connected;
     };
+    actions.hooksInDoubt = [&agents](AgentKind kind) {
+        using Doubt = OnboardingActions::Doubt;
+        const AgentConnection* connection = agents.connection(storeAgent(kind));
+        if (connection && connection->state == app::ConnectionState::hooksDisabled) return Doubt::turnedOff;
+        if (connection && connection->state == app::ConnectionState::cannotTell) return Doubt::cannotTell;
+        return Doubt::none;
+    };
     actions.connect = [&agents](AgentKind kind, std::function<void(bool)> done) {
         agents.setConnection(storeAgent(kind), app::ConnectionState::connected, std::move(done));
     };
