@@ -1,11 +1,11 @@
 // AgentStates: what the app store knows of each agent beyond its chats:
 // whether its hooks are connected, whether its command-line tool is signed
 // in, and its token usage; and the actions that change or re-read them.
-// Published on the GUI thread; the slow work (file edits, running the tools,
-// reading usage) runs on its own background threads, whose results come back
-// to the GUI thread and are dropped when the states have gone; going, they
-// wait for that work, which uses the core objects. Every callback runs on
-// the GUI thread.
+// Published on the GUI thread; the slow work (reading and editing the
+// agents' files, running the tools, reading usage) runs on its own
+// background threads, whose results come back to the GUI thread and are
+// dropped when the states have gone; going, they wait for that work, which
+// uses the core objects. Every callback runs on the GUI thread.
 #pragma once
 
 #include <QObject>
