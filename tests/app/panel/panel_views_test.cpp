@@ -226,7 +226,7 @@ TEST_F(PanelViews, AChipTapMovesTheRowsAndTheLooksWithTheirSprings) {
 
 ChipItem chipItem(Agent agent, SessionStatus status, bool finished = false) {
     return {*UUID::parse("00000000-0000-4000-8000-000000000001"), agent, agentTint(agent), MascotMood::permission,
-            status, "quillaro", std::nullopt, finished};
+            status, "quillaro", std::nullopt, finished, {}};
 }
 
 // The chip's window is made as wide as its headline needs beside the key
@@ -304,6 +304,14 @@ TEST_F(PanelViews, ChipEntersOnceAndSettlesItsFacesAndReportsClicks) {
     EXPECT_NEAR(chip.textLeftAt(clock.now()), one, 1e-6);
     EXPECT_NEAR(chip.textLeftAt(clock.now() + 0.1), one + (three - one) * Motion::land.progress(0.1), 1e-4);
     EXPECT_NEAR(chip.textLeftAt(clock.now() + 2), three, 1e-6);
+    // Each face over another wears a halo around its outline; the first has none.
+    ASSERT_EQ(chip.faces().size(), 3u);
+    EXPECT_EQ(chip.faces()[0]->shadowMargin(), 0);
+    for (size_t i : {1u, 2u}) {
+        const Mascot& face = *chip.faces()[i];
+        EXPECT_GT(face.shadowMargin(), 0);
+        EXPECT_EQ(face.width(), int(kChipFaceSize) + 2 * face.shadowMargin()) << "the figure keeps its 26 points";
+    }
 
     // Under reduce motion it fades in place within 0.15 s.
     gate.setReduceMotion(true);
