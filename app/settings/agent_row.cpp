@@ -163,11 +163,15 @@ AgentRow::Trailing AgentRow::trailingKind() const {
     return Trailing::notInstalled;
 }
 
+// The switch tells the connection as it is: on only once connected, never
+// ahead of the preview's confirm (the row still says "Not connected").
+bool AgentRow::switchOn() const { return inputs_.state == ConnectionState::connected; }
+
 void AgentRow::updateTrailing() {
     const Trailing kind = trailingKind();
     if (kind == trailing_) {
         // Same control: the switch slides to its value, the button takes its title.
-        if (switch_) switch_->setChecked(inputs_.state == ConnectionState::connected || inputs_.expanded);
+        if (switch_) switch_->setChecked(switchOn());
         if (fix_) fix_->setText(inputs_.expanded ? "Hide" : "Fix");
         return;
     }
@@ -185,10 +189,10 @@ void AgentRow::updateTrailing() {
     switch (kind) {
         case Trailing::spinner: layout->addWidget(new Spinner); break;
         case Trailing::toggle:
-            switch_ = new QVSwitch(inputs_.state == ConnectionState::connected || inputs_.expanded, nullptr, motion_);
+            switch_ = new QVSwitch(switchOn(), nullptr, motion_);
             // The switch only opens the preview: it shows the state again and asks the page.
             connect(switch_, &QAbstractButton::clicked, this, [this] {
-                switch_->setChecked(inputs_.state == ConnectionState::connected || inputs_.expanded);
+                switch_->setChecked(switchOn());
                 callbacks_.toggleExpanded();
             });
             layout->addWidget(switch_);

@@ -76,6 +76,7 @@ private:
     enum class Trailing { toggle, spinner, fix, notInstalled };
     Trailing trailingKind() const;
     void updateTrailing();
+    bool switchOn() const;
     void rebuildDetail();
     QWidget* makeDetail();
 
