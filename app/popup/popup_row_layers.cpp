@@ -129,7 +129,7 @@ void addToast(PopupCanvas& canvas) {
     // A new notice places and shows the toast at once.
     QObject::connect(notices, &NoticeBoard::changed, &canvas, &PopupCanvas::refresh);
     canvas.addMovingLayer(
-        toast, PopupDepth::toast, SpotlightLayout::toastCentre,
+        toast, PopupDepth::toast, [toast] { return SpotlightLayout::toastCentre(toast->extraHeight()); },
         [&canvas, notices] { return revealed(canvas) && notices->current().has_value(); }, kToastMotion);
 }
 
