@@ -1,18 +1,20 @@
 # Quillaro: every entry point installs what it needs first.
 BUILD     ?= build
 FUZZBUILD ?= build-fuzz
+ASANBUILD ?= $(BUILD)-asan
 # Jobs: JOBS=N, else CMAKE_BUILD_PARALLEL_LEVEL, else make's own -jN, else every core.
 MAKE_JOBS  = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
 JOBS      ?= $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(MAKE_JOBS),$(shell nproc))
 WERROR    ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
+# The walk over the whole program: how long `make walk` plays on each desktop,
+# from which seed (a new one each run unless given).
+WALK_SECONDS ?= 1800
+WALK_SEED ?=
 
-# The build type defaults to RelWithDebInfo in CMakeLists.txt; BUILD_TYPE= picks another.
+# The build type defaults to Release (optimised, no debug information) in
+# CMakeLists.txt; BUILD_TYPE=RelWithDebInfo adds debug information for a debugger.
 CMAKE_FLAGS = -G Ninja -DQV_WERROR=$(WERROR) $(if $(BUILD_TYPE),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
-# CI reads no debug information: leaving it out saves a good part of the build.
-ifdef CI
-CMAKE_FLAGS += -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
-endif
 # What `make run` builds: the programs it starts, and nothing else.
 RUN_PROGRAMS = Quillaro quillaro-hook quillaro-service-host
 PREFIX    ?= /usr/local
@@ -34,7 +36,7 @@ turn_on = @for option in $(OPTIONS_ON); do \
 # Prerequisites are made one after another, in the order written: the packages
 # before the configure step that looks for them. The build itself runs JOBS wide.
 .NOTPARALLEL:
-.PHONY: all build test test-agents bench fuzz run screenshots install uninstall deps clean
+.PHONY: all build test test-agents bench fuzz walk asan run screenshots install uninstall deps clean
 
 all: build
 
@@ -62,6 +64,21 @@ test: $(DEPS_TEST) $(BUILD)/build.ninja
 	$(turn_on)
 	cmake --build $(BUILD) -j $(JOBS)
 	scripts/test.sh $(BUILD) $(JOBS)
+
+# The real programs under AddressSanitizer and UndefinedBehaviorSanitizer, for
+# the walk: a build folder of its own, configured as the main one but with the
+# sanitizers on for the application and the helper (QV_SANITIZE), so the core
+# comes from the compiler cache when the main build is there.
+$(ASANBUILD)/build.ninja: | $(DEPS_BASE)
+	cmake -S . -B $(ASANBUILD) $(CMAKE_FLAGS) $(foreach option,$(OPTIONS),-D$(option)=OFF) -DQV_SANITIZE=address,undefined
+
+asan: $(DEPS_BASE) $(ASANBUILD)/build.ninja
+	cmake --build $(ASANBUILD) -j $(JOBS) --target Quillaro quillaro-hook
+
+# A long walk over the sanitized program, for before a release: every desktop
+# (ratio 1 and 2, with and without a compositor) in turn.
+walk: $(DEPS_TEST) asan
+	scripts/walk.sh --build $(ASANBUILD) --seconds $(WALK_SECONDS) $(if $(WALK_SEED),--seed $(WALK_SEED)) --all
 
 # The main road with the real Claude Code and Codex (offline): downloads the
 # pinned tools on first use, so it stays out of `make test`.
@@ -104,14 +121,19 @@ screenshots: $(BUILD)/build.ninja $(DEPS_BASE)
 	QV_COMPOSITOR=1 QV_SCREEN=2880x1800x24 scripts/desktop.sh scripts/screenshots.sh $(BUILD) docs/screenshots
 
 # Installs Quillaro, the helper, the desktop entry and the icons below PREFIX
-# (/usr/local, or ~/.local for one user).
+# (/usr/local, or ~/.local for one user), and keeps the list of what it put
+# down for `make uninstall`: a copy of CMake's own list, which any other
+# `cmake --install` of the build folder (the tests run one) writes anew.
+INSTALLED = $(BUILD)/installed-files.txt
 install: $(BUILD)/build.ninja $(DEPS_BASE)
 	cmake --build $(BUILD) -j $(JOBS) --target $(RUN_PROGRAMS) app_icons
-	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
+	cp $(BUILD)/install_manifest.txt $(INSTALLED)
 
-# Removes what `make install` put below PREFIX (Quillaro's own state stays).
+# Removes what the last `make install` from this build folder put down, and
+# the folders it left empty (Quillaro's own state stays), and says what.
 uninstall:
-	xargs -r rm -f < $(BUILD)/install_manifest.txt
+	scripts/uninstall.sh $(INSTALLED)
 
 clean:
-	rm -rf $(BUILD) $(FUZZBUILD)
+	rm -rf $(BUILD) $(FUZZBUILD) $(ASANBUILD)

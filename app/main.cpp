@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
     popupParts.attachments = &attachments;
     popupParts.thumbnails = &thumbnails;
     popupParts.scheduler = &model.scheduler();
+    popupParts.keys = platform.keys.get();
     quillaro::app::AppViews views = quillaro::app::appViews(model.store(), chat, settingsLinks, popupParts);
     model.shortcutObserver = [changed = views.shortcutChanged](QuillaroModel::ShortcutEvent, const QString&) {
         changed();
@@ -213,6 +214,9 @@ int main(int argc, char** argv) {
         if (auto listening = instance.listenAgain(); !listening)
             quillaro::logToSystem("a second launch cannot reach this one: " + listening.error().message);
         model.store().setPanelNotice(QString::fromUtf8(quillaro::QuillaroService::stateFolderRemadeText));
+    };
+    model.backend().onStateFolderLost = [&model](const std::string& text) {
+        model.store().setPanelNotice(QString::fromStdString(text));
     };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });

@@ -110,6 +110,11 @@ int run(int argc, char** argv) {
         notice.set("notice", JSONValue::string(QuillaroService::stateFolderRemadeText));
         output.json(notice);
     });
+    service.setOnStateFolderLost([&output](const std::string& text) {
+        JSONValue notice = JSONValue::object();
+        notice.set("notice", JSONValue::string(text));
+        output.json(notice);
+    });
     service.setOnAlert([&output](const Alert& alert) { output.json(alertLine(alert)); });
     service.setOnRequestEnded([&output](const QuillaroService::EndedRequest& ended) {
         if (auto line = expiredLine(ended)) output.json(*line);

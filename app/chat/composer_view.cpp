@@ -70,7 +70,9 @@ class ChipRow : public QScrollArea {
 public:
     static constexpr double fade = 24;
 
-    explicit ChipRow(QWidget* parent) : QScrollArea(parent) {
+    explicit ChipRow(QWidget* parent) : QScrollArea(parent), fade_(new QGraphicsOpacityEffect(this)) {
+        fade_->setEnabled(false);
+        setGraphicsEffect(fade_);
         setObjectName(QStringLiteral("quickReplies"));
         setFrameShape(QFrame::NoFrame);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -96,18 +98,14 @@ protected:
     }
 
 private:
+    // The fade is switched off, never deleted, when nothing lies beyond the
+    // ends: the range changes while Qt shows the row and walks its children,
+    // and a child deleted then would be read after it went.
     void updateFade() {
         const QScrollBar& bar = *horizontalScrollBar();
         const bool left = bar.value() > bar.minimum(), right = bar.value() < bar.maximum();
-        if (!left && !right) {
-            setGraphicsEffect(nullptr);
-            return;
-        }
-        auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-        if (!effect) {
-            effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(effect);
-        }
+        fade_->setEnabled(left || right);
+        if (!left && !right) return;
         const double edge = std::min(0.5, fade / std::max(1, width()));
         QLinearGradient mask(0, 0, 1, 0);
         mask.setCoordinateMode(QGradient::ObjectBoundingMode);
@@ -115,8 +113,10 @@ private:
         mask.setColorAt(edge, Qt::black);
         mask.setColorAt(1 - edge, Qt::black);
         mask.setColorAt(1, right ? Qt::transparent : Qt::black);
-        effect->setOpacityMask(mask);
+        fade_->setOpacityMask(mask);
     }
+
+    QGraphicsOpacityEffect* fade_;
 };
 
 // The round send button: cream and full size when there is something to

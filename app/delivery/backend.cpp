@@ -50,6 +50,11 @@ Backend::Backend(const QuillaroPaths& paths, Services services, const Clock& clo
             if (b.onStateFolderRemade) b.onStateFolderRemade();
         });
     });
+    service_.setOnStateFolderLost([self](const std::string& text) {
+        onGuiThread(self, [text](Backend& b) {
+            if (b.onStateFolderLost) b.onStateFolderLost(text);
+        });
+    });
     answeredCheck_.setInterval(1000);
     QObject::connect(&answeredCheck_, &QTimer::timeout, this, [this] { checkAnswered(); });
 }
@@ -57,6 +62,7 @@ Backend::Backend(const QuillaroPaths& paths, Services services, const Clock& clo
 Backend::~Backend() {
     service_.setOnAlert(nullptr);
     service_.setOnStateFolderRemade(nullptr);
+    service_.setOnStateFolderLost(nullptr);
     service_.settings().onChange = nullptr;
 }
 
@@ -68,8 +74,8 @@ void Backend::start() {
         logToSystem("hook service failed to start: " + *startError_);
     }
     for (AgentKind agent : kAllAgents) {
-        ConnectionState state = connections_.status(agent, true).state;
-        if (state.is<ConnectionState::Connected>() || state.is<ConnectionState::NeedsReconnect>())
+        quillaro::ConnectionState state = connections_.status(agent, true).state;
+        if (state.is<quillaro::ConnectionState::Connected>() || state.is<quillaro::ConnectionState::NeedsReconnect>())
             (void)connections_.connect(agent, true);
     }
     applyLaunchAtLogin(service_.settings().current().launchAtLogin);
@@ -130,7 +136,7 @@ bool Backend::bringForward(const std::string& appId) {
     return workspace_.isInstalled(appId) && workspace_.launch(appId);
 }
 
-bool Backend::open(const Session& session) {
+bool Backend::open(const quillaro::Session& session) {
     const auto target = SessionTarget::resolve(session);
     if (auto activate = std::get_if<SessionTarget::Activate>(&target.value))
         return bringForward(activate->bundleId) || launch(session.key.agent);

@@ -77,6 +77,9 @@ public:
     // On the GUI thread once the service has made the state folder again
     // after it was deleted or replaced, and the helper copy is back.
     std::function<void()> onStateFolderRemade;
+    // On the GUI thread, once, with what to tell the user when the state
+    // folder went and cannot be made again yet.
+    std::function<void(const std::string& text)> onStateFolderLost;
 
     // Brings forward where the chat lives (its editor with the project
     // folder, or the application it runs in), else the agent's application.

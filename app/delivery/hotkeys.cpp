@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/delivery/typed_key.h"
 #include "app/platform/key_map.h"
 #include "core/base/clock.h"
 
@@ -18,6 +19,7 @@ Hotkeys::Hotkeys(GlobalKeys& keys, std::function<double()> now)
 
 Hotkeys::~Hotkeys() {
     keys_.onPressed = nullptr;
+    grabEscape(false);
     if (hasMain_) keys_.release(kMainId);
 }
 
@@ -26,6 +28,16 @@ GlobalKeys::Grab Hotkeys::registerMain(const Shortcut& shortcut) {
     auto grab = keys_.grab(kMainId, shortcut.keyCode, shortcut.modifiers);
     if (grab == GlobalKeys::Grab::grabbed) hasMain_ = true;
     return grab;
+}
+
+void Hotkeys::grabEscape(bool grab) {
+    if (grab == hasEscape_) return;
+    if (grab) {
+        hasEscape_ = keys_.grab(kEscapeId, KeyMap::kEscape, 0) == GlobalKeys::Grab::grabbed;
+    } else {
+        keys_.release(kEscapeId);
+        hasEscape_ = false;
+    }
 }
 
 void Hotkeys::setPanelKeys(const std::vector<uint32_t>& codes, std::optional<quillaro::UUID> permissionRequest) {
@@ -62,24 +74,14 @@ bool Hotkeys::eventFilter(QObject* watched, QEvent* event) {
 }
 
 std::optional<Hotkeys::Pressed> Hotkeys::keyOf(const QKeyEvent& key) const {
-    const std::vector<uint32_t> levels = keys_.levelsOf(key.nativeScanCode());
-    if (!levels.empty()) {
-        const auto code = KeyMap::keyCodeOfLevels(levels);
-        if (!code) return std::nullopt;
-        return Pressed{*code, KeyMap::characterOf(levels.front())};
-    }
-    // A key without a hardware code (one a test made up): its keysym or Qt key.
-    auto code = KeyMap::keyCodeOfKeysym(key.nativeVirtualKey());
-    if (!code) code = KeyMap::keyCodeOfQtKey(key.key());
-    if (!code) return std::nullopt;
-    // What the key types without modifiers: Ctrl turns a letter's text into a control character.
-    const int qtKey = key.key();
-    const QString characters = qtKey >= 0x20 && qtKey < 0x7f ? QString(QChar(qtKey)) : key.text();
-    return Pressed{*code, characters.toLower().toStdString()};
+    auto typed = typedKey(keys_, key);
+    if (!typed) return std::nullopt;
+    return Pressed{typed->keyCode, std::move(typed->characters)};
 }
 
 void Hotkeys::pressed(int id) {
     if (id == kMainId && onToggle) onToggle();
+    else if (id == kEscapeId && onEscape) onEscape();
 }
 
 }  // namespace quillaro::app

@@ -1,11 +1,13 @@
-// Hotkeys: the app's keys. Only one is grabbed from the whole desktop: the
-// user's shortcut (id 1), which opens or closes the popup. Escape is never
-// grabbed: the shell watches it in other programs (see OutsideInput) and
-// its windows take it when typed into them. The panel keys (digits, Return,
-// D) are never grabbed either: they act only on keys typed into the window
-// that takes them (the panel, while it has the keyboard), so a key meant for
-// another program never picks a chat or answers a request, and never while a
-// text field has the keyboard: a field gets every key typed into it.
+// Hotkeys: the app's keys. Two are grabbed from the whole desktop: the
+// user's shortcut (id 1), which opens or closes the popup, and Escape (id 2)
+// while the shell asks for it (the unpinned popup or a preview shows), so
+// that an Escape meant for them never also reaches the program that still
+// has the keyboard. Typed into one of the app's own windows, Escape reaches
+// that window as any key does. The panel keys (digits, Return, D) are never
+// grabbed: they act only on keys typed into the window that takes them (the
+// panel, while it has the keyboard), so a key meant for another program never
+// picks a chat or answers a request, and never while a text field has the
+// keyboard: a field gets every key typed into it.
 #pragma once
 
 #include <QObject>
@@ -28,6 +30,7 @@ namespace quillaro::app {
 class Hotkeys : public QObject {
 public:
     static constexpr int kMainId = 1;
+    static constexpr int kEscapeId = 2;
     // A new permission request ignores the Allow key this long, so that a
     // Return typed just before it appeared does not approve it.
     static constexpr double kAllowDelay = 0.5;
@@ -40,6 +43,10 @@ public:
     // Grabs the shortcut; on success the previous one is let go.
     GlobalKeys::Grab registerMain(const Shortcut& shortcut);
     bool hasMain() const { return hasMain_; }
+    // Grabs Escape from the whole desktop, or lets it go. A key another
+    // program holds stays that program's.
+    void grabEscape(bool grab);
+    bool escapeGrabbed() const { return hasEscape_; }
 
     // The panel keys that act now, as key codes in list order. A new
     // `permissionRequest` (the one Return and D would answer) restarts the
@@ -72,6 +79,7 @@ public:
     std::function<bool(const QWidget& receiver)> ownsReturn;
 
     std::function<void()> onToggle;
+    std::function<void()> onEscape;
     std::function<void(uint32_t keyCode)> onPanelKey;
 
 private:
@@ -80,6 +88,7 @@ private:
     GlobalKeys& keys_;
     std::function<double()> now_;
     bool hasMain_ = false;
+    bool hasEscape_ = false;
     std::vector<uint32_t> panelCodes_;
     std::optional<quillaro::UUID> permissionRequest_;
     double allowFrom_ = 0;

@@ -15,7 +15,7 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double kSymbolSize = 9.5;
+constexpr double kPillSymbolSize = 9.5;
 constexpr double kSpacing = 5;
 constexpr double kPadding = 10;
 constexpr double kSwell = 0.04;
@@ -59,7 +59,7 @@ ConfirmPill::ConfirmPill(Look look, std::function<void()> action, QWidget* paren
 
 QSize ConfirmPill::sizeHint() const {
     const double amount = std::max(0.0, armAmount());
-    const double symbol = IconSet::side(kSymbolSize);
+    const double symbol = IconSet::side(kPillSymbolSize);
     const double rest = look_.compact ? 26 : symbol + kSpacing + textWidth(look_.title) + 2 * kPadding;
     const double armed = symbol + kSpacing + textWidth(look_.confirmTitle) + 2 * kPadding;
     return {int(std::ceil(rest + (armed - rest) * amount)), look_.compact ? 26 : 24};
@@ -79,13 +79,13 @@ void ConfirmPill::paintContent(QPainter& p, double) {
     p.drawPath(continuousCapsule(box));
 
     const QColor ink = mixColors(look_.tone, Qt::white, shown);
-    const double side = IconSet::side(kSymbolSize);
+    const double side = IconSet::side(kPillSymbolSize);
     // The resting title gives way to the question; the compact form has none at rest.
     const QString rest = look_.compact ? QString() : look_.title;
     const double text = textWidth(rest) + (textWidth(look_.confirmTitle) - textWidth(rest)) * shown;
     const double gap = rest.isEmpty() ? kSpacing * shown : kSpacing;
     double x = (box.width() - side - gap - text) / 2;
-    IconSet::paint(p, look_.symbol, QRectF(x, (box.height() - side) / 2, side, side), kSymbolSize, ink, QFont::Bold);
+    IconSet::paint(p, look_.symbol, QRectF(x, (box.height() - side) / 2, side, side), kPillSymbolSize, ink, QFont::Bold);
     x += side + gap;
     p.setClipRect(box.adjusted(0, 0, -kPadding * shown, 0));
     p.setFont(titleFont());

@@ -12,7 +12,7 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double kSymbolSize = 20;
+constexpr double kEmptySymbolSize = 20;
 
 QLabel* label(const QFont& font, const QColor& color, QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -37,7 +37,7 @@ EmptyState::EmptyState(const quillaro::app::EmptyStateText& text, QWidget* paren
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(8);
     column->addStretch(1);
-    column->addSpacing(qRound(IconSet::side(kSymbolSize)));
+    column->addSpacing(qRound(IconSet::side(kEmptySymbolSize)));
     column->addWidget(title_);
     column->addWidget(detail_);
     column->addStretch(1);
@@ -54,10 +54,10 @@ void EmptyState::setText(const quillaro::app::EmptyStateText& text) {
 void EmptyState::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double side = IconSet::side(kSymbolSize);
+    const double side = IconSet::side(kEmptySymbolSize);
     // The symbol sits in the spacing above the title.
     const double top = title_->geometry().top() - 8 - side;
-    IconSet::paint(p, text_.symbol, QRectF((width() - side) / 2, top, side, side), kSymbolSize, Palette::muted(),
+    IconSet::paint(p, text_.symbol, QRectF((width() - side) / 2, top, side, side), kEmptySymbolSize, Palette::muted(),
                    QFont::Light);
 }
 

@@ -14,6 +14,7 @@ namespace quillaro::app {
 
 namespace {
 constexpr char kRadiusProperty[] = "qvFocusRingRadius";
+constexpr char kInsetsProperty[] = "qvFocusRingInsets";
 constexpr double kOutset = FocusRing::kGap + FocusRing::kWidth;
 }  // namespace
 
@@ -30,7 +31,16 @@ void FocusRing::setCornerRadius(QWidget& control, double radius) { control.setPr
 double FocusRing::cornerRadius(const QWidget& control) {
     const QVariant set = control.property(kRadiusProperty);
     if (set.isValid()) return set.toDouble();
-    return std::min(8.0, control.height() / 2.0);
+    return std::min(8.0, outlined(control).height() / 2.0);
+}
+
+void FocusRing::setOutlineInsets(QWidget& control, const QMargins& insets) {
+    control.setProperty(kInsetsProperty, QVariant::fromValue(insets));
+}
+
+QRect FocusRing::outlined(const QWidget& control) {
+    const QVariant set = control.property(kInsetsProperty);
+    return set.isValid() ? control.rect().marginsRemoved(set.value<QMargins>()) : control.rect();
 }
 
 void FocusRing::setTarget(QWidget* target) {
@@ -74,7 +84,7 @@ void FocusRing::place() {
         return;
     }
     const int margin = int(std::ceil(kOutset)) + 1;
-    const QRect control(target_->mapTo(host, QPoint(0, 0)), target_->size());
+    const QRect control = outlined(*target_).translated(target_->mapTo(host, QPoint(0, 0)));
     setGeometry(control.adjusted(-margin, -margin, margin, margin));
     raise();
     show();
@@ -88,7 +98,7 @@ void FocusRing::paintEvent(QPaintEvent*) {
     const double margin = std::ceil(kOutset) + 1;
     // The pen's middle runs half its width inside the outline.
     const double middle = kGap + kWidth / 2;
-    const QRectF control(margin, margin, target_->width(), target_->height());
+    const QRectF control(margin, margin, outlined(*target_).width(), outlined(*target_).height());
     const QRectF outline = control.adjusted(-middle, -middle, middle, middle);
     p.setPen(QPen(Palette::blue(), kWidth));
     p.setBrush(Qt::NoBrush);

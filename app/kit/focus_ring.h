@@ -28,6 +28,10 @@ public:
     // that sets none is taken as a capsule up to 8 px corners.
     static void setCornerRadius(QWidget& control, double radius);
     static double cornerRadius(const QWidget& control);
+    // The part of a control the ring goes around, for a control that keeps
+    // room beside what it draws (none set: the whole control).
+    static void setOutlineInsets(QWidget& control, const QMargins& insets);
+    static QRect outlined(const QWidget& control);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

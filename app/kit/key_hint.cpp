@@ -12,7 +12,7 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double kPadding = 4;
+constexpr double kHintPadding = 4;
 constexpr double kMinimum = 16;
 
 QFont hintFont() { return uiFont(9.5, QFont::Medium); }
@@ -33,7 +33,7 @@ void KeyHint::setText(const QString& text) {
 
 QSizeF KeyHint::sizeFor(const QString& text) {
     const QFontMetricsF metrics(hintFont());
-    return {std::max(kMinimum, metrics.horizontalAdvance(text) + 2 * kPadding), std::max(kMinimum, metrics.height())};
+    return {std::max(kMinimum, metrics.horizontalAdvance(text) + 2 * kHintPadding), std::max(kMinimum, metrics.height())};
 }
 
 QSize KeyHint::sizeHint() const {

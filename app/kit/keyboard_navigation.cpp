@@ -38,6 +38,14 @@ bool reachable(QWidget& widget, const QWidget& host) {
     return true;
 }
 
+// Reachable, and inside one of the parts that can be reached now.
+bool inReach(QWidget& widget, const QWidget& host, const std::vector<QWidget*>& roots) {
+    if (!reachable(widget, host)) return false;
+    for (QWidget* root : roots)
+        if (root && (root == &widget || root->isAncestorOf(&widget)) && reachable(*root, host)) return true;
+    return false;
+}
+
 // Reading order: rows top to bottom, each row left to right. A row is what
 // lies beside its tallest first control (a card and the rows inside it read
 // as the card, then its rows).
@@ -88,6 +96,7 @@ std::vector<QWidget*> KeyboardNavigation::chain() const {
     for (QWidget* root : roots) {
         if (!root || !reachable(*root, *host_)) continue;
         std::vector<QWidget*> controls;
+        if (isControl(*root)) controls.push_back(root);
         for (QWidget* w : root->findChildren<QWidget*>())
             if (isControl(*w) && reachable(*w, *host_)) controls.push_back(w);
         readingOrder(controls, *host_);
@@ -97,6 +106,13 @@ std::vector<QWidget*> KeyboardNavigation::chain() const {
 }
 
 void KeyboardNavigation::refresh() {
+    // The keyboard leaves a widget that a page now covers or that has gone
+    // (a page swapped out hands it to whatever comes next in the window):
+    // the host takes it, so that Return and the keys act on what shows.
+    QWidget* focused = host_->window()->focusWidget();
+    if (focused && focused != host_ && host_->isAncestorOf(focused) &&
+        !inReach(*focused, *host_, roots_ ? roots_() : std::vector<QWidget*>{host_}))
+        host_->setFocus(Qt::OtherFocusReason);
     if (!current_) return;
     const auto controls = chain();
     if (std::find(controls.begin(), controls.end(), current_.data()) == controls.end()) ring(nullptr);

@@ -30,7 +30,8 @@ public:
 
 class KeyboardNavigation : public QObject {
 public:
-    // The parts of `host` whose controls can be reached now (the host itself when unset).
+    // The parts of `host` whose controls can be reached now, in the order
+    // Tab visits them (the host itself when unset); a part may be a control itself.
     using Roots = std::function<std::vector<QWidget*>()>;
 
     explicit KeyboardNavigation(QWidget* host, Roots roots = {});

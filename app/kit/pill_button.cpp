@@ -15,7 +15,7 @@ namespace quillaro::app {
 namespace {
 
 constexpr double kHeight = 30;
-constexpr double kPadding = 14;
+constexpr double kPillPadding = 14;
 constexpr double kHintGap = 6;
 
 QFont titleFont() { return uiFont(12, QFont::DemiBold); }
@@ -54,7 +54,7 @@ void PillButton::setHint(std::optional<QString> hint) {
 QSize PillButton::sizeHint() const {
     double width = QFontMetricsF(titleFont()).horizontalAdvance(text());
     if (hint_) width += kHintGap + KeyHint::sizeFor(*hint_).width();
-    return {int(std::ceil(width + 2 * kPadding)), int(kHeight)};
+    return {int(std::ceil(width + 2 * kPillPadding)), int(kHeight)};
 }
 
 void PillButton::paintContent(QPainter& p, double hover) {

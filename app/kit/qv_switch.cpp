@@ -13,7 +13,7 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double kWidth = 28, kHeight = 16;
+constexpr double kWidth = 28, kSwitchHeight = 16;
 constexpr double kKnobFrame = 15, kHeldKnobFrame = 18, kInset = 2;
 
 QString valueText(bool on) { return on ? QStringLiteral("On") : QStringLiteral("Off"); }
@@ -24,7 +24,7 @@ QVSwitch::QVSwitch(bool on, QWidget* parent, const quillaro::Clock* clock)
     : QAbstractButton(parent), animator_(this, clock), position_(on ? 1 : 0) {
     setCheckable(true);
     setChecked(on);
-    setFixedSize(int(kWidth), int(kHeight));
+    setFixedSize(int(kWidth), int(kSwitchHeight));
     setAttribute(Qt::WA_TranslucentBackground);
     setCursor(Qt::PointingHandCursor);
     setAccessibleDescription(valueText(on));
@@ -51,17 +51,17 @@ void QVSwitch::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool QVSwitch::hitButton(const QPoint& pos) const {
-    const QPainterPath capsule = continuousRoundedRect(QRectF(0, 0, kWidth, kHeight), kHeight / 2);
+    const QPainterPath capsule = continuousRoundedRect(QRectF(0, 0, kWidth, kSwitchHeight), kSwitchHeight / 2);
     return capsule.contains(QPointF(pos));
 }
 
 QRectF QVSwitch::knobRect() const {
     const double now = animator_.now();
     const double frame = kKnobFrame + (kHeldKnobFrame - kKnobFrame) * held_.value(now);
-    const double diameter = std::min(frame, kHeight) - 2 * kInset;
+    const double diameter = std::min(frame, kSwitchHeight) - 2 * kInset;
     const double leading = frame / 2, trailing = kWidth - frame / 2;
     const double x = leading + (trailing - leading) * position_.value(now);
-    return {x - diameter / 2, kHeight / 2 - diameter / 2, diameter, diameter};
+    return {x - diameter / 2, kSwitchHeight / 2 - diameter / 2, diameter, diameter};
 }
 
 void QVSwitch::paintEvent(QPaintEvent*) {
@@ -70,7 +70,7 @@ void QVSwitch::paintEvent(QPaintEvent*) {
     if (!isEnabled()) p.setOpacity(Palette::disabledOpacity);
     p.setPen(Qt::NoPen);
     p.setBrush(mixColors(QColor(255, 255, 255, 36), Palette::green(), position_.value(animator_.now())));
-    p.drawPath(continuousRoundedRect(QRectF(0, 0, kWidth, kHeight), kHeight / 2));
+    p.drawPath(continuousRoundedRect(QRectF(0, 0, kWidth, kSwitchHeight), kSwitchHeight / 2));
 
     const QRectF knob = knobRect();
     // A soft shadow, 1 px of blur, half a pixel down.

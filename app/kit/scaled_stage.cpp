@@ -1,5 +1,6 @@
 #include "app/kit/scaled_stage.h"
 
+#include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
 
@@ -25,8 +26,22 @@ ScaledStage::ScaledStage(QWidget* parent) : QGraphicsView(parent) {
     setFocusPolicy(Qt::StrongFocus);
 }
 
+namespace {
+
+// The control inside `content` that has the keyboard, if one has.
+QWidget* focusedIn(QWidget& content) {
+    QWidget* focused = QApplication::focusWidget();
+    return focused && (focused == &content || content.isAncestorOf(focused)) ? focused : nullptr;
+}
+
+}  // namespace
+
 void ScaledStage::hold(QWidget* content, QSize size) {
     release();
+    // A widget that changes windows loses the keyboard: it goes back to the
+    // same control once inside, through the stage, or typing would reach nothing.
+    QPointer<QWidget> focused = focusedIn(*content);
+    content->setParent(nullptr);
     content_ = content;
     content->resize(size);
     // A window paints its ground unless told it has none.
@@ -34,16 +49,28 @@ void ScaledStage::hold(QWidget* content, QSize size) {
     proxy_ = scene()->addWidget(content);
     scene()->setSceneRect(QRectF(QPointF(0, 0), content->size()));
     fit();
+    if (focused) {
+        // Keys reach a widget in the scene through the view, then its proxy.
+        setFocus(Qt::OtherFocusReason);
+        proxy_->setFocus(Qt::OtherFocusReason);
+        focused->setFocus(Qt::OtherFocusReason);
+    }
 }
 
-QWidget* ScaledStage::release() {
+QWidget* ScaledStage::release(QWidget* parent, bool shown) {
     QWidget* content = content_;
+    QPointer<QWidget> focused = content && hasFocus() ? content->focusWidget() : nullptr;
     if (proxy_) {
         proxy_->setWidget(nullptr);
         delete proxy_;
         proxy_ = nullptr;
     }
     content_ = nullptr;
+    if (!content) return nullptr;
+    content->setParent(parent);
+    if (!parent || !shown) return content;
+    content->show();
+    if (focused) focused->setFocus(Qt::OtherFocusReason);
     return content;
 }
 

@@ -16,10 +16,12 @@ class ScaledStage : public QGraphicsView {
 public:
     explicit ScaledStage(QWidget* parent = nullptr);
 
-    // Takes `content`, which must have no parent, at `size`, until `release`.
+    // Takes `content` from its parent, at `size`, until `release`. The
+    // keyboard stays with the control inside it that had it.
     void hold(QWidget* content, QSize size);
-    // Gives the content back, with no parent.
-    QWidget* release();
+    // Gives the content to `parent` (none when null), hidden; `shown`, it
+    // shows there with the keyboard where it was.
+    QWidget* release(QWidget* parent = nullptr, bool shown = false);
     QWidget* content() const { return content_; }
     // How much smaller than its own size the content is drawn.
     double scale() const;

@@ -15,7 +15,7 @@ using quillaro::app::SessionStatus;
 namespace {
 
 constexpr double kDot = 6;
-constexpr double kGap = 5;
+constexpr double kLabelGap = 5;
 constexpr double kHalfCycle = 0.9;
 
 QFont wordFont() { return uiFont(10.5, QFont::Medium); }
@@ -91,7 +91,7 @@ double StatusLabel::dotOpacity() const {
 
 QSize StatusLabel::sizeHint() const {
     const QFontMetricsF metrics(wordFont());
-    const double width = kDot + kGap + metrics.horizontalAdvance(quillaro::app::statusLabel(status_));
+    const double width = kDot + kLabelGap + metrics.horizontalAdvance(quillaro::app::statusLabel(status_));
     return {int(std::ceil(width)), int(std::ceil(std::max(kDot, metrics.height())))};
 }
 
@@ -107,7 +107,7 @@ void StatusLabel::paintEvent(QPaintEvent*) {
     p.drawEllipse(QRectF(0, middle - kDot / 2, kDot, kDot));
     p.setFont(wordFont());
     p.setPen(color);
-    p.drawText(QRectF(kDot + kGap, 0, width() - kDot - kGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(kDot + kLabelGap, 0, width() - kDot - kLabelGap, height()), Qt::AlignLeft | Qt::AlignVCenter,
                quillaro::app::statusLabel(status_));
 }
 

@@ -44,6 +44,7 @@ bool WindowDragger::eventFilter(QObject* watched, QEvent* event) {
         if (QObject* child = static_cast<QChildEvent*>(event)->child(); child->isWidgetType()) watch(child);
         break;
     case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:  // a press soon after a click is a press all the same
         return press(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
     case QEvent::MouseMove:
         return move(static_cast<QMouseEvent*>(event));
@@ -58,7 +59,7 @@ bool WindowDragger::eventFilter(QObject* watched, QEvent* event) {
 bool WindowDragger::press(QWidget* target, QMouseEvent* event) {
     // A press goes to the innermost widget first; the handle's ancestors inside
     // the view see it again only if that one ignores it.
-    if (event->button() != Qt::LeftButton || held_ || inTextField(target, view_)) return false;
+    if (!enabled_ || event->button() != Qt::LeftButton || held_ || inTextField(target, view_)) return false;
     held_ = true;
     pressed_ = target;
     pressMouse_ = event->globalPosition();

@@ -24,6 +24,8 @@ public:
     WindowDragger(QWidget* view, std::function<void()> onBegan);
 
     bool dragging() const { return move_.active(); }
+    // A disabled handle lets every press through as if it were not there.
+    void setEnabled(bool enabled) { enabled_ = enabled; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +42,7 @@ private:
     QPointF pressMouse_;
     bool held_ = false;
     bool lettingGo_ = false;  // while the pressed widget is told to let go
+    bool enabled_ = true;
     WindowMove move_;
 };
 

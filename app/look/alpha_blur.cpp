@@ -165,7 +165,7 @@ struct NoExtra {
 };
 
 // A window-sized shadow (the image preview's) is not worth its memory.
-constexpr qsizetype kLargest = 2 << 20;
+constexpr qsizetype kLargestBlur = 2 << 20;
 
 QImage blurredShape(const ShadowKey& key) {
     thread_local KeptShadows<NoExtra> kept(2 << 20);
@@ -178,7 +178,7 @@ QImage blurredShape(const ShadowKey& key) {
         maskPainter.fillPath(key.shape, Qt::black);
     }
     const QImage blurred = blurAlphaMask(mask, key.blur);
-    if (blurred.sizeInBytes() <= kLargest / 4) kept.keep(key, {}, blurred);
+    if (blurred.sizeInBytes() <= kLargestBlur / 4) kept.keep(key, {}, blurred);
     return blurred;
 }
 
@@ -203,7 +203,7 @@ QImage shadowPicture(const QPainterPath& shape, QSize size, qreal blur, QRgb col
         for (int x = 0; x < size.width(); ++x) line[x] = tinted[alpha[x]];
     }
     shadow.setDevicePixelRatio(ratio);
-    if (shadow.sizeInBytes() <= kLargest) kept.keep(key, color, shadow);
+    if (shadow.sizeInBytes() <= kLargestBlur) kept.keep(key, color, shadow);
     return shadow;
 }
 
@@ -290,7 +290,7 @@ std::optional<QImage> stretchedShadow(const QRectF& box, qreal corner, QSize siz
         std::fill(out + runs.keptX + 1, out + runs.keptX + 1 + runs.cutX, in[runs.keptX]);
         std::copy(in + runs.keptX + 1, in + shortWidth, out + runs.keptX + 1 + runs.cutX);
     }
-    if (shadow.sizeInBytes() <= kLargest) kept.keep(key, stretch, shadow);
+    if (shadow.sizeInBytes() <= kLargestBlur) kept.keep(key, stretch, shadow);
     return shadow;
 }
 

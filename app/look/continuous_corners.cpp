@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/look/lerp.h"
+
 namespace quillaro::app {
 
 namespace {
@@ -26,8 +28,6 @@ constexpr CornerCurves kCircular = {1,
                                     {{{0.82446334, 0}, {0.65201921, 0.04620626}, {0.5, 0.13397460}},
                                      {{0.34798079, 0.22174293}, {0.22174293, 0.34798079}, {0.13397460, 0.5}},
                                      {{0.04620626, 0.65201921}, {0, 0.82446334}, {0, 1}}}};
-
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 // How continuous a corner of `radius` can be with `half` the shorter side:
 // 1 where its whole reach fits, 0 (circular) at a radius of `half`.

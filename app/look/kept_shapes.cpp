@@ -20,7 +20,7 @@ namespace {
 // the hand-over it saved.
 constexpr int kFewestRows = 16;
 constexpr qsizetype kKeptBytes = 2 << 20;
-constexpr qsizetype kLargest = kKeptBytes / 2;
+constexpr qsizetype kLargestKept = kKeptBytes / 2;
 constexpr size_t kKept = 64;
 
 std::atomic<int> drawn = 0;
@@ -101,7 +101,7 @@ void paintKeptShape(QPainter& painter, const QPainterPath& shape, const QColor& 
     const qreal reach = outlineReach(pen, scale);
     const QRect area = onDevice.boundingRect().adjusted(-reach, -reach, reach, reach).toAlignedRect();
     const qsizetype bytes = qsizetype(area.width()) * area.height() * 4;
-    if (!plain || area.height() < kFewestRows || bytes > kLargest) {
+    if (!plain || area.height() < kFewestRows || bytes > kLargestKept) {
         drawShape(painter, shape, fill, pen);
         painter.restore();
         return;

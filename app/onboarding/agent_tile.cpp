@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/kit/animator.h"
+#include "app/kit/focus_ring.h"
 #include "app/kit/icon_set.h"
 #include "app/look/color_mix.h"
 #include "app/look/fonts.h"
@@ -35,6 +36,9 @@ AgentTile::AgentTile(AgentKind kind, int index, Mascot::Sources faces, const Clo
     faceOpacity_ = new QGraphicsOpacityEffect(face_);
     face_->setGraphicsEffect(faceOpacity_);
     setCursor(Qt::PointingHandCursor);
+    // The focus ring goes around the tile, not the room above it.
+    FocusRing::setOutlineInsets(*this, QMargins(0, kHeadroom, 0, 0));
+    FocusRing::setCornerRadius(*this, 18);
     from_ = targetLook();
     connect(&animator(), &Animator::frame, this, &AgentTile::placeFace);
     show(BotState::hidden, false, {}, false);

@@ -21,7 +21,7 @@ namespace IntroArt {
 namespace {
 
 constexpr double pi = std::numbers::pi;
-double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+double clampUnit(double x) { return std::clamp(x, 0.0, 1.0); }
 double smoothstep(double x) { return x * x * (3 - 2 * x); }
 double springy(double u) { return 1 - std::exp(-7 * u) * std::cos(10 * u); }
 double fract(double v) { return v - std::floor(v); }
@@ -145,14 +145,14 @@ QRectF draw(QPainter& p, QSizeF size, double t, bool cut) {
     }
 
     // Swell and glow.
-    double g = clamp01((T - 2.05) / 0.7);
+    double g = clampUnit((T - 2.05) / 0.7);
     double s = std::max(0.0, T - 0.05 <= 0 ? 0.35 : 0.35 + 0.65 * springy(T - 0.05));
     double scale = (1 + 0.55 * (1 - std::pow(1 - g, 3))) * (1 + 0.09 * wobble) * s;
-    double m = shown(clamp01(4 * T) * (1 - clamp01(g / 0.35)));
+    double m = shown(clampUnit(4 * T) * (1 - clampUnit(g / 0.35)));
     double glowRadius = 187.5 * scale;
     if (glowRadius > 0 && !cut) {
         QRadialGradient glow(c, glowRadius);
-        glow.setColorAt(0, faded(Qt::white, 0.16 * clamp01(T / 0.4) * (1 - g)));
+        glow.setColorAt(0, faded(Qt::white, 0.16 * clampUnit(T / 0.4) * (1 - g)));
         glow.setColorAt(1, Qt::transparent);
         fillCircle(p, c, glowRadius, glow);
         painted |= circleBox(c, glowRadius);
@@ -166,7 +166,7 @@ QRectF draw(QPainter& p, QSizeF size, double t, bool cut) {
         p.translate(c.x() - side / 2, c.y() - side / 2);
         painted |= figureBox(QPointF(c.x() - side / 2, c.y() - side / 2), side);
         auto pose = quillaro::AvatarPose::mix(player.pose("idle", T), player.pose("excited", T),
-                                              smoothstep(clamp01(2 * (T - 1.5))));
+                                              smoothstep(clampUnit(2 * (T - 1.5))));
         double rim = flashAge >= 0 ? std::max(0.95 * std::exp(-2.2 * flashAge), 0.34) : 0.34;
         drawFigure(p, side, pose, MascotBody::ink(), T, player.blink("idle", T, 0), flashTint, 0.5 * rim, flashTint, rim);
         p.restore();
@@ -175,8 +175,8 @@ QRectF draw(QPainter& p, QSizeF size, double t, bool cut) {
     // The burst's dots.
     if (g > 0 && !dots().empty()) {
         const auto& layout = figureLayout();
-        double a = clamp01((g - 0.3) / 0.7);
-        double fade = 1 - clamp01((g - 0.55) / 0.45);
+        double a = clampUnit((g - 0.3) / 0.7);
+        double fade = 1 - clampUnit((g - 0.55) / 0.45);
         double S = scale * layout.k * 1.5;
         double e = smoothstep(a);
         double r = (2.7 - 1.6 * e) * scale * 0.9;
@@ -199,18 +199,18 @@ QRectF draw(QPainter& p, QSizeF size, double t, bool cut) {
         double dt = T - (0.12 * i + 0.18);
         double pop = dt > 0 ? springy(dt) : 0;
         double flightStart = 0.15 * i + 1;
-        double qe = std::pow(clamp01((T - flightStart) / 0.55), 2.2);
-        double q = clamp01((T - flightStart) / 0.55);
+        double qe = std::pow(clampUnit((T - flightStart) / 0.55), 2.2);
+        double q = clampUnit((T - flightStart) / 0.55);
         double base = 90.0 * i - 135;
         double phase = 1.4 * i;
-        double opacity = shown(clamp01(dt / 0.2) * (1 - clamp01((q - 0.9) / 0.1)));
+        double opacity = shown(clampUnit(dt / 0.2) * (1 - clampUnit((q - 0.9) / 0.1)));
         double side = 46 * pop * (1 - 0.7 * qe);
         if (opacity <= 0.01 || side <= 1) continue;
         QColor tint = tints()[size_t(i)];
         if (q > 0.02 && !cut)
             for (int j = 1; j <= 6; ++j) {
                 double Tj = T - 0.028 * j;
-                double qej = std::pow(clamp01((Tj - flightStart) / 0.55), 2.2);
+                double qej = std::pow(clampUnit((Tj - flightStart) / 0.55), 2.2);
                 double dir = radians(16 * Tj + base + 130 * qej);
                 double Rj = 175 * (1 - qej);
                 double f = 1 - j / 7.0;

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "app/kit/icon_button.h"
+#include "app/kit/keyboard_navigation.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/draw_in_bands.h"
 #include "app/look/kept_pictures.h"
@@ -23,7 +24,7 @@
 
 namespace quillaro::app {
 
-using Field = OnboardingChange::Field;
+using ChangeField = OnboardingChange::Field;
 
 namespace {
 
@@ -85,13 +86,14 @@ OnboardingView::OnboardingView(OnboardingModel& model, Parts parts, QWidget* par
     mascot_->setAttribute(Qt::WA_TransparentForMouseEvents);
     sound_ = new IconButton(QString(), QString(), false, card_);
     connect(sound_, &QAbstractButton::clicked, this, [this] { model_.toggleSound(); });
+    keyboard_ = new KeyboardNavigation(this, [this] { return std::vector<QWidget*>{beat_, sound_}; });
     card_->setMouseTracking(true);
     card_->installEventFilter(this);
     connect(&model_, &OnboardingModel::changed, this, &OnboardingView::follow);
     connect(&animator_, &Animator::frame, this, &OnboardingView::layoutCard);
     showStep();
     showIntro(model_.introPlaying());
-    follow({Field::soundOn, std::nullopt, std::nullopt});
+    follow({ChangeField::soundOn, std::nullopt, std::nullopt});
 }
 
 void OnboardingView::shortcutChanged() {
@@ -100,28 +102,28 @@ void OnboardingView::shortcutChanged() {
 
 void OnboardingView::follow(const OnboardingChange& change) {
     switch (change.field) {
-        case Field::step: {
+        case ChangeField::step: {
             auto size = onboarding::cardSize(model_.step());
             quillaro::app::follow(animator_, width_, size.width(), change.animation);
             quillaro::app::follow(animator_, height_, size.height(), change.animation);
             showStep(change.animation);
             return;
         }
-        case Field::reset:
+        case ChangeField::reset:
             showStep();
             animator_.set(shown_, model_.cardShown());
             animator_.set(closing_, model_.closing());
             animator_.set(eyes_, model_.eyesOpen());
             break;
-        case Field::cardShown: quillaro::app::follow(animator_, shown_, model_.cardShown(), change.animation); break;
-        case Field::closing: quillaro::app::follow(animator_, closing_, model_.closing(), change.animation); break;
-        case Field::eyesOpen: quillaro::app::follow(animator_, eyes_, model_.eyesOpen(), change.animation); break;
-        case Field::introPlaying: showIntro(model_.introPlaying()); break;
-        case Field::soundOn:
+        case ChangeField::cardShown: quillaro::app::follow(animator_, shown_, model_.cardShown(), change.animation); break;
+        case ChangeField::closing: quillaro::app::follow(animator_, closing_, model_.closing(), change.animation); break;
+        case ChangeField::eyesOpen: quillaro::app::follow(animator_, eyes_, model_.eyesOpen(), change.animation); break;
+        case ChangeField::introPlaying: showIntro(model_.introPlaying()); break;
+        case ChangeField::soundOn:
             sound_->setSymbol(model_.soundOn() ? "speaker.wave.2.fill" : "speaker.slash.fill");
             sound_->setToolTip(model_.soundOn() ? "Mute interface sounds" : "Turn on interface sounds");
             break;
-        case Field::gaze: mascot_->setGaze(model_.gaze()); break;
+        case ChangeField::gaze: mascot_->setGaze(model_.gaze()); break;
         default: break;
     }
     if (auto* hello = dynamic_cast<HelloBeat*>(beat_)) hello->follow(change);
@@ -133,6 +135,9 @@ void OnboardingView::follow(const OnboardingChange& change) {
 
 void OnboardingView::showStep(const std::optional<Animation>& entrance) {
     dropLeaving();
+    // The keyboard leaves the old step's controls for the window; the next Tab starts at the new step's first.
+    if (QWidget* focused = focusWidget(); beat_ && focused && beat_->isAncestorOf(focused)) setFocus();
+    keyboard_->restart();
     if (beat_ && entrance) {
         // The old step leaves as the new one comes in, and takes no more clicks.
         leaving_ = beat_;

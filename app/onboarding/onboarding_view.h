@@ -1,7 +1,9 @@
 // OnboardingView: the window's whole content — the glass card sized for the
 // step with its shadows, the step's view in it, the mascot at its spot and mood, the sound
 // toggle, the intro over everything while it plays. Escape finishes,
-// Return presses the step's primary button. Everything shown is the model's.
+// Return presses the step's primary button; Tab and Shift+Tab move the focus
+// ring through the step's controls and then the sound toggle, and Space or
+// Return presses the one it is on. Everything shown is the model's.
 #pragma once
 
 #include <QPointer>
@@ -24,6 +26,7 @@ namespace quillaro::app {
 class AgentsBeat;
 class HelloBeat;
 class IconButton;
+class KeyboardNavigation;
 class ObButton;
 
 class ReadyBeat;
@@ -92,6 +95,7 @@ private:
     QPointer<QWidget> leaving_;
     Mascot* mascot_;
     IconButton* sound_;
+    KeyboardNavigation* keyboard_ = nullptr;
     QPointer<OnboardingIntro> intro_;
 };
 

@@ -10,6 +10,7 @@
 #include "app/look/color_mix.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
+#include "app/look/lerp.h"
 #include "app/look/palette.h"
 #include "app/look/picture.h"
 #include "app/mascot/quiet_faces.h"
@@ -28,8 +29,6 @@ namespace {
 
 constexpr double kChipBox = chipSide * 1.1 + 14;  // room for the focus growth and the status dot
 constexpr double kHubFace = 40, kChipFace = 34;
-
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 // Centres a face of `side` (scaled by `scale`) in a box of `box`: a mascot
 // draws itself to its widget's size, so resizing it scales it.

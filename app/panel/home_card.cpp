@@ -17,6 +17,7 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/kept_pictures.h"
+#include "app/look/lerp.h"
 #include "app/look/palette.h"
 #include "app/look/picture.h"
 #include "app/panel/card_press.h"
@@ -30,8 +31,6 @@ namespace {
 
 using HomeColors::black;
 using HomeColors::white;
-
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 constexpr double kBorderAtRest = 0.07, kBorderHovered = 0.16;
 constexpr double kCornerRadius = 22;

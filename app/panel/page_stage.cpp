@@ -28,8 +28,10 @@ void PageStage::setPage(QWidget* page, Entrance entrance, const Animation& anima
     } else {
         animator_.set(progress_, 1);
     }
-    page->show();
+    // Laid out at its place before it shows: shown first, it would lay out
+    // once at a new widget's small size and then again.
     place();
+    page->show();
 }
 
 void PageStage::clear() {

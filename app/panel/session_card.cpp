@@ -12,6 +12,7 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/kept_pictures.h"
+#include "app/look/lerp.h"
 #include "app/look/palette.h"
 #include "app/look/picture.h"
 #include "app/mascot/quiet_faces.h"
@@ -29,8 +30,6 @@ using HomeColors::white;
 namespace {
 
 constexpr double kFaceBox = 32, kFace = 24, kPadding = 9;
-
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 // The card's surface and border at rest, drawn once per size and scale:
 // stroking the rounded border on every frame cost as much as the rest.

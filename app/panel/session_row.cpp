@@ -19,9 +19,9 @@ using quillaro::app::SessionStatus;
 
 namespace {
 
-constexpr double kPadX = 8, kPadY = 7, kFace = 28, kGap = 10, kMinSpacer = 6, kRadius = 11;
+constexpr double kPadX = 8, kPadY = 7, kRowFace = 28, kGap = 10, kMinSpacer = 6, kRadius = 11;
 
-QFont titleFont() { return uiFont(12.5, QFont::Medium); }
+QFont rowTitleFont() { return uiFont(12.5, QFont::Medium); }
 QFont subtitleFont() { return uiFont(10.5); }
 QFont timeFont() { return uiFont(10); }
 
@@ -50,7 +50,7 @@ SessionRow::SessionRow(const quillaro::app::Session& session, const Setup& setup
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (setup.compact) setToolTip(statusLabel(status_));
     else statusLabel_ = new StatusLabel(status_, this);
-    face_ = new AgentFace(tint_, status_, kFace, this);
+    face_ = new AgentFace(tint_, status_, kRowFace, this);
     // The row takes the clicks and the hover.
     face_->setAttribute(Qt::WA_TransparentForMouseEvents);
     FocusRing::setCornerRadius(*this, kRadius);
@@ -83,8 +83,8 @@ QColor SessionRow::dotColor(SessionStatus status) {
 }
 
 QSize SessionRow::sizeHint() const {
-    const double text = QFontMetricsF(titleFont()).height() + 3 + QFontMetricsF(subtitleFont()).height();
-    return {320, int(std::ceil(2 * kPadY + std::max(kFace, text)))};
+    const double text = QFontMetricsF(rowTitleFont()).height() + 3 + QFontMetricsF(subtitleFont()).height();
+    return {320, int(std::ceil(2 * kPadY + std::max(kRowFace, text)))};
 }
 
 double SessionRow::trailingWidth() const {
@@ -97,7 +97,7 @@ double SessionRow::trailingWidth() const {
 
 void SessionRow::resizeEvent(QResizeEvent* event) {
     PressableButton::resizeEvent(event);
-    face_->move(int(kPadX), int(std::lround((height() - kFace) / 2)));
+    face_->move(int(kPadX), int(std::lround((height() - kRowFace) / 2)));
     if (!statusLabel_) return;
     const QSize hint = statusLabel_->sizeHint();
     double right = width() - kPadX;
@@ -145,11 +145,11 @@ void SessionRow::paintContent(QPainter& p, double hover) {
     }
 
     // Title and subtitle, cut to the room left.
-    const double left = kPadX + kFace + kGap;
+    const double left = kPadX + kRowFace + kGap;
     const double room = std::max(0.0, box.width() - kPadX - trailingWidth() - kMinSpacer - left);
-    const QFontMetricsF titleMetrics(titleFont()), subtitleMetrics(subtitleFont());
+    const QFontMetricsF titleMetrics(rowTitleFont()), subtitleMetrics(subtitleFont());
     const double textTop = midY - (titleMetrics.height() + 3 + subtitleMetrics.height()) / 2;
-    p.setFont(titleFont());
+    p.setFont(rowTitleFont());
     p.setPen(Palette::text());
     p.drawText(QRectF(left, textTop, room, titleMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine,
                titleMetrics.elidedText(title_, Qt::ElideRight, room));

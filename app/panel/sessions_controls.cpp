@@ -10,12 +10,13 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
+#include "app/panel/home_colors.h"
 
 namespace quillaro::app {
 
 namespace {
 
-QColor white(double alpha) { return QColor(255, 255, 255, int(std::lround(255 * alpha))); }
+using HomeColors::white;
 
 // Draws `text` at x on the vertical middle of `box`; gives its width.
 double drawRun(QPainter& p, const QRectF& box, double x, const QString& text, const QFont& font, const QColor& color) {
@@ -27,7 +28,7 @@ double drawRun(QPainter& p, const QRectF& box, double x, const QString& text, co
     return width;
 }
 
-QColor faded(QColor color, double alpha) {
+QColor controlFaded(QColor color, double alpha) {
     color.setAlphaF(static_cast<float>(alpha));
     return color;
 }
@@ -94,7 +95,7 @@ void TabButton::paintContent(QPainter& p, double) {
     }
     const QColor color = mixColors(Palette::muted(), Palette::text(), on);
     const double x = 12 + drawRun(p, box, 12, title_, tabTitleFont(), color) + 5;
-    drawRun(p, box, x, QString::number(count_), tabCountFont(), faded(color, 0.6));
+    drawRun(p, box, x, QString::number(count_), tabCountFont(), controlFaded(color, 0.6));
 }
 
 AgentChip::AgentChip(const QString& label, std::optional<QColor> dot, QWidget* parent, const quillaro::Clock* clock)
@@ -143,7 +144,7 @@ void AgentChip::paintContent(QPainter& p, double) {
     }
     const QColor color = mixColors(Palette::muted(), Palette::text(), on);
     x += drawRun(p, box, x, label_, chipLabelFont(), color) + 5;
-    drawRun(p, box, x, QString::number(count_), chipCountFont(), faded(color, 0.55));
+    drawRun(p, box, x, QString::number(count_), chipCountFont(), controlFaded(color, 0.55));
 }
 
 }  // namespace quillaro::app

@@ -18,7 +18,7 @@ using quillaro::UUID;
 
 namespace {
 
-constexpr double kPadding = 8, kSpacing = 6, kEmptyFace = 52;
+constexpr double kListPadding = 8, kListSpacing = 6, kEmptyFace = 52;
 
 }  // namespace
 
@@ -97,11 +97,11 @@ void SessionsIllustration::layoutCards(bool glide) {
     // rather than the padding below the last one, so that card keeps the same
     // margin from the well's edge as the others.
     const double count = static_cast<double>(cards_.size());
-    const double spare = height() - 2 * kPadding - count * SessionCard::height;
-    const double spacing = count > 1 ? std::clamp(spare / (count - 1), 0.0, kSpacing) : kSpacing;
-    double y = kPadding;
+    const double spare = height() - 2 * kListPadding - count * SessionCard::height;
+    const double spacing = count > 1 ? std::clamp(spare / (count - 1), 0.0, kListSpacing) : kListSpacing;
+    double y = kListPadding;
     for (SessionCard* card : cards_) {
-        card->setRest(QRectF(kPadding, y, width() - 2 * kPadding, SessionCard::height), glide);
+        card->setRest(QRectF(kListPadding, y, width() - 2 * kListPadding, SessionCard::height), glide);
         y += SessionCard::height + spacing;
     }
     const double textHeight = QFontMetricsF(uiFont(10.5, QFont::Medium)).height();

@@ -13,6 +13,7 @@
 #include "app/look/color_mix.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
+#include "app/look/lerp.h"
 #include "app/look/palette.h"
 #include "app/look/picture.h"
 #include "app/panel/home_colors.h"
@@ -26,10 +27,8 @@ using HomeColors::white;
 
 namespace {
 
-constexpr double kRowHeight = 32, kSpacing = 6, kPadding = 10;
+constexpr double kRowHeight = 32, kRowSpacing = 6, kStackPadding = 10;
 constexpr double kSwitchWidth = 32, kSwitchHeight = 18, kKnob = 14;
-
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 }  // namespace
 
@@ -199,11 +198,11 @@ void SettingsIllustration::setAppeared(bool appeared) {
 }
 
 void SettingsIllustration::resizeEvent(QResizeEvent*) {
-    const double stack = 3 * kRowHeight + 2 * kSpacing;
-    double y = std::max(kPadding, (height() - stack) / 2);
+    const double stack = 3 * kRowHeight + 2 * kRowSpacing;
+    double y = std::max(kStackPadding, (height() - stack) / 2);
     for (SwitchRow* row : rows_) {
-        row->setRest(QRectF(kPadding, y, width() - 2 * kPadding, kRowHeight).toRect());
-        y += kRowHeight + kSpacing;
+        row->setRest(QRectF(kStackPadding, y, width() - 2 * kStackPadding, kRowHeight).toRect());
+        y += kRowHeight + kRowSpacing;
     }
 }
 

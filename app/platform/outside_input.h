@@ -1,7 +1,6 @@
 // Input the user gives other programs while the popup shows: mouse presses,
-// drags and releases, and the Escape key, seen without grabbing the pointer
-// or the keyboard (X11: XInput2 raw events on the root window), so the other
-// program gets them too. Also the cursor's current picture, for the glow
+// drags and releases, seen without grabbing the pointer (X11: XInput2 raw
+// events on the root window), so the other program gets them too. Also the cursor's current picture, for the glow
 // drawn around it, and a count of its changes, so that a picture taken once
 // serves until the display shows another.
 #pragma once
@@ -17,7 +16,7 @@ namespace quillaro::app {
 
 class OutsideInput {
 public:
-    enum class Event { leftDown, leftUp, leftDrag, otherDown, escape };
+    enum class Event { leftDown, leftUp, leftDrag, otherDown };
     struct Cursor {
         QImage image;     // at the screen's pixel size
         QPointF hotSpot;  // from the image's top left
@@ -34,8 +33,7 @@ public:
     // taken stays the cursor's while this stays the same.
     virtual uint64_t cursorChanges() const = 0;
 
-    // Called on the GUI thread for each event away from the app's own windows
-    // (Escape: while another program has the keyboard).
+    // Called on the GUI thread for each event away from the app's own windows.
     std::function<void(Event)> onEvent;
 };
 

@@ -22,7 +22,7 @@ constexpr double minGap = 5.4;
 constexpr double titleGap = 1.8;
 constexpr double symbolSize = 12.6;
 
-QFont titleFont() { return uiFont(11.25, QFont::DemiBold); }
+QFont continueTitleFont() { return uiFont(11.25, QFont::DemiBold); }
 QFont explanationFont() { return uiFont(9.45); }
 
 // Two lines at most beside the chips, the second ending in "…" when more
@@ -74,7 +74,7 @@ QStringList ContinueCard::shownExplanation() const {
 }
 
 double ContinueCard::cardHeight() const {
-    const double text = QFontMetricsF(titleFont()).height() + titleGap + explanationRect().height();
+    const double text = QFontMetricsF(continueTitleFont()).height() + titleGap + explanationRect().height();
     return std::max(text, SmallChip::chipHeight) + 2 * vPadding;
 }
 
@@ -118,11 +118,11 @@ void ContinueCard::paintEvent(QPaintEvent*) {
     IconSet::paint(p, texts_.symbol, QRectF(box.left() + hPadding, box.center().y() - side / 2, side, side), symbolSize,
                    theme_.secondaryText());
 
-    const QFontMetricsF title(titleFont());
+    const QFontMetricsF title(continueTitleFont());
     QRectF text = explanationRect();
     const double block = title.height() + titleGap + text.height();
     const double top = box.center().y() - block / 2;
-    p.setFont(titleFont());
+    p.setFont(continueTitleFont());
     p.setPen(theme_.primaryText());
     p.drawText(QPointF(text.left(), top + title.ascent()), title.elidedText(texts_.title, Qt::ElideRight, text.width()));
     text.moveTop(top + title.height() + titleGap);

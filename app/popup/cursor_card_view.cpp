@@ -97,16 +97,15 @@ void CursorCardView::placeSpotlight() {
                        int(std::ceil(WindowPlacement::spotlightSize.height())));
     const bool smaller =
         windows_.cardKind() == CardKind::spotlight && (width() < canvas.width() || height() < canvas.height());
+    stage_->setGeometry(rect());
+    // Shown before it takes the keyboard with the canvas, hidden after it gave it back.
     if (smaller && stage_->content() != spotlight_) {
-        spotlight_->setParent(nullptr);
+        stage_->show();
         stage_->hold(spotlight_, canvas);
     } else if (!smaller && stage_->content() == spotlight_) {
-        stage_->release();
-        spotlight_->setParent(this);
+        stage_->release(this, windows_.cardKind() == CardKind::spotlight);
         spotlight_->lower();
-        spotlight_->setVisible(windows_.cardKind() == CardKind::spotlight);
     }
-    stage_->setGeometry(rect());
     stage_->setVisible(smaller);
     if (!smaller) spotlight_->setGeometry(rect());
 }

@@ -18,9 +18,9 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double kPadding = 10.8;
+constexpr double kCopyPadding = 10.8;
 constexpr double kSpacing = 6.3;
-constexpr double kSymbolSize = 9.9;
+constexpr double kCopySymbolSize = 9.9;
 constexpr double kBadgePadding = 4.5;
 constexpr double kBadgeSide = 15.3;
 constexpr double kBadgeRadius = 4.5;
@@ -76,8 +76,8 @@ void HandoffCopyButton::paintContent(QPainter& p, double hover) {
 
     const QColor restInk = primary_ ? grey(0.1) : theme_.primaryText();
     const QColor ink = mixColors(restInk, Qt::white, done);
-    double x = box.left() + kPadding;
-    const double side = IconSet::side(kSymbolSize);
+    double x = box.left() + kCopyPadding;
+    const double side = IconSet::side(kCopySymbolSize);
     // The symbol swaps with the done spring: the old one shrinks away, the new one grows in.
     const auto swap = HandoffMotion::symbolSwap(done_.value(now()));
     const QRectF symbol(x, box.center().y() - side / 2, side, side);
@@ -86,7 +86,7 @@ void HandoffCopyButton::paintContent(QPainter& p, double hover) {
     p.translate(symbol.center());
     p.scale(swap.scale, swap.scale);
     p.translate(-symbol.center());
-    IconSet::paint(p, swap.showsSecond ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), symbol, kSymbolSize,
+    IconSet::paint(p, swap.showsSecond ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), symbol, kCopySymbolSize,
                    ink, QFont::Bold);
     p.restore();
     x += side + kSpacing;
@@ -101,7 +101,7 @@ void HandoffCopyButton::paintContent(QPainter& p, double hover) {
 
     const QFontMetricsF badgeMetrics(badgeFont());
     const double badgeWidth = std::max(kBadgeSide, badgeMetrics.horizontalAdvance(key_) + 2 * kBadgePadding);
-    const QRectF badge(box.right() - kPadding - badgeWidth, box.center().y() - kBadgeSide / 2, badgeWidth, kBadgeSide);
+    const QRectF badge(box.right() - kCopyPadding - badgeWidth, box.center().y() - kBadgeSide / 2, badgeWidth, kBadgeSide);
     p.setFont(detailFont());
     p.setPen(fadedBy(ink, kDetailOpacity));
     p.drawText(QRectF(x, box.top(), std::max(0.0, badge.left() - kSpacing - x), capsuleHeight),

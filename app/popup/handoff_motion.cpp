@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/look/lerp.h"
+
 namespace quillaro::app::HandoffMotion {
 namespace {
 
@@ -22,8 +24,6 @@ constexpr double kSwapSmallest = 0.5;  // the symbols' size half way through a s
 
 // 2001-01-01 in seconds since 1970: the spinner's turns count from there.
 constexpr Date kSpinnerEpoch = 978307200;
-
-double lerp(double a, double b, double k) { return a + (b - a) * k; }
 
 }  // namespace
 

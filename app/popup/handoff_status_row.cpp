@@ -20,7 +20,7 @@ namespace {
 
 using Phase = HandoffModel::Phase;
 
-constexpr double kPadding = 14.4;
+constexpr double kStatusPadding = 14.4;
 constexpr double kSlot = 28.8;  // the bar's mascot slot, left clear
 constexpr double kSlotGap = 10.8;
 constexpr double kLineGap = 0.9;
@@ -38,7 +38,7 @@ const Animation kTitleChange = Animation::spring(0.38, 0.85);
 const Animation kStageChange = Animation::spring(0.3, 0.6);
 const Animation kCheckChange = Animation::spring(0.35, 0.7);
 
-QFont titleFont() { return uiFont(13.5, QFont::DemiBold); }
+QFont statusTitleFont() { return uiFont(13.5, QFont::DemiBold); }
 QFont subtitleFont() { return uiFont(9.45); }
 QFont hintFont() { return uiFont(9.45, QFont::Medium); }
 
@@ -112,9 +112,9 @@ void HandoffStatusRow::paintEvent(QPaintEvent*) {
 }
 
 void HandoffStatusRow::paintTitles(QPainter& p, double now) {
-    const double x = kPadding + kSlot + kSlotGap;
-    const double right = width() - kPadding - indicatorWidth() - kIndicatorGap;
-    const QFontMetricsF titleMetrics(titleFont()), subtitleMetrics(subtitleFont());
+    const double x = kStatusPadding + kSlot + kSlotGap;
+    const double right = width() - kStatusPadding - indicatorWidth() - kIndicatorGap;
+    const QFontMetricsF titleMetrics(statusTitleFont()), subtitleMetrics(subtitleFont());
     const double block = titleMetrics.height() + kLineGap + subtitleMetrics.height();
     const double top = (height() - block) / 2;
     const double k = std::clamp(change_.value(now), 0.0, 1.0);
@@ -122,7 +122,7 @@ void HandoffStatusRow::paintTitles(QPainter& p, double now) {
     // The titles stay inside their line, cut off at its edges.
     p.save();
     p.setClipRect(QRectF(x, top, right - x, titleMetrics.height()));
-    p.setFont(titleFont());
+    p.setFont(statusTitleFont());
     const auto line = [&](const QString& text, double offset, double opacity) {
         if (text.isEmpty() || opacity <= 0) return;
         p.setOpacity(opacity);
@@ -152,7 +152,7 @@ double HandoffStatusRow::indicatorWidth() const {
 }
 
 void HandoffStatusRow::paintIndicator(QPainter& p, double now) {
-    const double right = width() - kPadding;
+    const double right = width() - kStatusPadding;
     const double cy = height() / 2.0;
     switch (phase_) {
         case Phase::off: return;

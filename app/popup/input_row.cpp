@@ -1,5 +1,6 @@
 #include "app/popup/input_row.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 
@@ -9,6 +10,7 @@
 #include "app/kit/attachment_strip.h"
 #include "app/kit/icon_set.h"
 #include "app/kit/key_hint.h"
+#include "app/kit/window_dragger.h"
 #include "app/look/fonts.h"
 #include "app/popup/popup_card_look.h"
 #include "app/popup/spotlight_layout.h"
@@ -19,7 +21,7 @@ namespace {
 
 constexpr double leading = 14.4;
 constexpr double trailing = 12.6;
-constexpr double spacing = 10.8;
+constexpr double inputSpacing = 10.8;
 constexpr double handleSide = 28.8;
 constexpr double buttonWidth = 23.4;
 constexpr double buttonHeight = 19.8;
@@ -95,6 +97,10 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
 
     connect(&model_, &PopupModel::changed, this, &InputRow::refresh);
     connect(&animator_, &Animator::frame, this, &InputRow::showText);
+    dragger_ = new WindowDragger(this, [this] {
+        if (onDragStart_) onDragStart_();
+    });
+    dragger_->setEnabled(false);  // until the intro has settled
     refresh();
 }
 
@@ -151,8 +157,13 @@ void InputRow::setScheme(ColorScheme scheme) {
 }
 
 void InputRow::setDragsWindow(bool drags, std::function<void()> onDragStart) {
+    onDragStart_ = onDragStart;
+    dragger_->setEnabled(drags);
     field_->setDragsWindow(drags, std::move(onDragStart));
 }
+
+// The handle, the hints and the room between the items are the bar's, not the canvas's.
+void InputRow::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void InputRow::setTextShown(double shown) {
     if (shown == textShown_) return;
@@ -220,7 +231,7 @@ void InputRow::relayout() {
     const double middle = height() / 2.0;
     auto place = [middle](QWidget* widget, double x) {
         widget->move(int(std::lround(x)), int(std::lround(middle - widget->height() / 2.0)));
-        return x + widget->width() + spacing;
+        return x + widget->width() + inputSpacing;
     };
     double x = place(handle_, leading);
     // An item on its way out stays where it was and leaves its room to the others.
@@ -236,7 +247,7 @@ void InputRow::relayout() {
         if (!itemPresent(widget)) continue;
         right -= widget->width();
         widget->move(int(std::lround(right)), int(std::lround(middle - widget->height() / 2.0)));
-        right -= spacing;
+        right -= inputSpacing;
     }
     const double fieldHeight = std::max(minFieldHeight, field_->contentHeight());
     field_->setGeometry(int(std::lround(x)), int(std::lround(middle - fieldHeight / 2)),

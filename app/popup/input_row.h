@@ -5,7 +5,9 @@
 // (new chat, attach, open the full chat, close while pinned) as the state
 // calls for them. The items after the field and the chips before it fade
 // (and some grow) in and out with the popup's snappy spring; one on its way
-// out keeps its place and takes no clicks.
+// out keeps its place and takes no clicks. A press anywhere on the row that
+// is not a control is the bar's: it never reaches the canvas behind, and a
+// drag from it moves the window.
 #pragma once
 
 #include <QWidget>
@@ -25,6 +27,7 @@
 namespace quillaro::app {
 class AttachmentStrip;
 class Thumbnails;
+class WindowDragger;
 
 class InputRow : public QWidget {
     Q_OBJECT
@@ -36,7 +39,8 @@ public:
              const quillaro::Clock* clock = nullptr);
 
     void setScheme(quillaro::app::ColorScheme scheme);
-    // Dragging the field moves the window; `onDragStart` runs once per drag, before it first moves.
+    // Dragging the row (the field too, while it has not the keyboard) moves
+    // the window; `onDragStart` runs once per drag, before it first moves.
     void setDragsWindow(bool drags, std::function<void()> onDragStart);
     // Behind a permission row or a hand-off the row is invisible and takes no
     // clicks, but keeps its text and the keyboard. It fades out and back in
@@ -57,6 +61,9 @@ public:
     BarIcon& closeButton() { return *close_; }
     PastedChip& pastedChip() { return *pasted_; }
     quillaro::app::AttachmentStrip* strip() { return strip_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     PopupButton* smallButton(const QString& symbol, double size, QFont::Weight weight, const QString& help);
@@ -81,6 +88,8 @@ private:
     AnimatedValue veil_;  // 1 while concealed
     std::map<QWidget*, std::pair<quillaro::app::LayerPresence*, quillaro::app::LayerTransition>> items_;
     double textShown_ = 1;
+    std::function<void()> onDragStart_;
+    WindowDragger* dragger_ = nullptr;
     QWidget* handle_;
     quillaro::app::AttachmentStrip* strip_;
     PastedChip* pasted_;

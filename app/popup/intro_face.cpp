@@ -13,8 +13,8 @@ namespace quillaro::app {
 using quillaro::app::IntroLook::Face;
 
 namespace {
-constexpr double kShadowRadius = 6;
-constexpr double kShadowDrop = 3;
+constexpr double kFaceShadowRadius = 6;
+constexpr double kFaceShadowDrop = 3;
 }  // namespace
 
 IntroFace::IntroFace(Mascot::Sources sources, const quillaro::Clock* clock, QWidget* parent)
@@ -70,7 +70,7 @@ void IntroFace::paintShadowPicture(const ShadowLook& look) {
     // Whole device pixels around the face, room for the blur and the drop,
     // so that the picture is copied pixel for pixel.
     const double ratio = look.ratio;
-    const double margin = std::ceil((2 * kShadowRadius + kShadowDrop) * ratio) + 2;
+    const double margin = std::ceil((2 * kFaceShadowRadius + kFaceShadowDrop) * ratio) + 2;
     const QPointF origin(std::floor(look.face.left() * ratio) - margin, std::floor(look.face.top() * ratio) - margin);
     const QSize size(int(std::ceil(look.face.width() * ratio + 2 * margin)) + 1,
                      int(std::ceil(look.face.height() * ratio + 2 * margin)) + 1);
@@ -88,7 +88,7 @@ void IntroFace::paintShadowPicture(const ShadowLook& look) {
         // never drawn again. The one picture here serves the frames where
         // the face is still while its card changes around it.
         const ShadowsLeftUnkept unkept;
-        paintBlurredShadow(painter, shape, QColor::fromRgbF(0, 0, 0, look.opacity), kShadowRadius, {0, kShadowDrop});
+        paintBlurredShadow(painter, shape, QColor::fromRgbF(0, 0, 0, look.opacity), kFaceShadowRadius, {0, kFaceShadowDrop});
     }
     shadowPicture_ = std::move(picture);
     shadowAt_ = origin / ratio;

@@ -7,13 +7,12 @@
 #include <algorithm>
 
 #include "app/look/effect_picture.h"
+#include "app/look/lerp.h"
 
 namespace quillaro::app {
 namespace {
 
 constexpr double kReducedFade = 0.15;
-
-double lerp(double a, double b, double k) { return a + (b - a) * k; }
 
 // Draws the layer, children included, as its presence says. Turned on only
 // while the layer comes or goes (a layer rendered into an image with its

@@ -19,8 +19,8 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double padding = 10.8;
-constexpr double stackSpacing = 3.6;
+constexpr double newChatPadding = 10.8;
+constexpr double newChatStackSpacing = 3.6;
 constexpr double headerSpacing = 5.4;
 constexpr double chipHeight = 21.6;
 constexpr double chipPadding = 9.9;
@@ -38,10 +38,10 @@ constexpr double rowSymbol = 10.8;
 constexpr Agent kOffered[] = {Agent::claude, Agent::codex};
 
 QFont chipFont() { return uiFont(10.35, QFont::DemiBold); }
-QFont titleFont() { return uiFont(9.45, QFont::Medium); }
+QFont newChatTitleFont() { return uiFont(9.45, QFont::Medium); }
 QFont signInFont() { return uiFont(10.8, QFont::Medium); }
 QFont pillFont() { return uiFont(9.9, QFont::DemiBold); }
-QFont noteFont() { return uiFont(9.45); }
+QFont newChatNoteFont() { return uiFont(9.45); }
 QFont folderFont() { return uiFont(11.25, QFont::Medium); }
 QFont pathFont() { return uiFont(9.45); }
 QFont chooseFont() { return uiFont(11.25); }
@@ -162,32 +162,32 @@ void NewChatCard::refresh() {
 }
 
 void NewChatCard::relayout() {
-    const double left = PopupCard::margin + padding;
-    const double width = PopupCard::width() - 2 * padding;
-    double y = PopupCard::margin + padding;
+    const double left = PopupCard::margin + newChatPadding;
+    const double width = PopupCard::width() - 2 * newChatPadding;
+    double y = PopupCard::margin + newChatPadding;
     double x = left;
     for (auto* chip : agents_) {
         chip->move(int(std::lround(x)), int(std::lround(y)));
         x += chip->width() + headerSpacing;
     }
     titleX_ = x + 3.6;
-    y += chipHeight + stackSpacing;
+    y += chipHeight + newChatStackSpacing;
 
     const bool signIn = model_.signInRowShown();
     signIn_->setVisible(signIn);
     if (signIn) {
         signIn_->setGeometry(int(std::lround(left)), int(std::lround(y)), int(std::lround(width)), int(signInHeight));
         signIn_->setAccessibleName(CardTexts::signInButton(model_.newAgent()));
-        y += signInHeight + stackSpacing;
+        y += signInHeight + newChatStackSpacing;
         noteY_ = y;
-        y += QFontMetricsF(noteFont()).height() + 3.6 + stackSpacing;
+        y += QFontMetricsF(newChatNoteFont()).height() + 3.6 + newChatStackSpacing;
     }
     for (auto* row : folders_) {
         row->setGeometry(int(std::lround(left)), int(std::lround(y)), int(std::lround(width)), int(std::ceil(folderHeight)));
-        y += folderHeight + stackSpacing;
+        y += folderHeight + newChatStackSpacing;
     }
     choose_->setGeometry(int(std::lround(left)), int(std::lround(y)), int(std::lround(width)), int(std::ceil(folderHeight)));
-    y += folderHeight + padding;
+    y += folderHeight + newChatPadding;
     height_ = y - PopupCard::margin;
     setFixedSize(int(std::ceil(PopupCard::width() + 2 * PopupCard::margin)),
                  int(std::ceil(height_ + 2 * PopupCard::margin)));
@@ -217,13 +217,13 @@ void NewChatCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = card();
     PopupCard::paint(p, box, PopupCard::radius, theme_, theme_.cardBorder());
-    p.setFont(titleFont());
+    p.setFont(newChatTitleFont());
     p.setPen(theme_.secondaryText());
-    p.drawText(QRectF(titleX_, box.top() + padding, box.right() - titleX_, chipHeight), Qt::AlignLeft | Qt::AlignVCenter,
+    p.drawText(QRectF(titleX_, box.top() + newChatPadding, box.right() - titleX_, chipHeight), Qt::AlignLeft | Qt::AlignVCenter,
                kTitle);
     if (model_.signInRowShown()) {
-        p.setFont(noteFont());
-        p.drawText(QRectF(box.left() + padding + rowPadding, noteY_, box.width(), QFontMetricsF(noteFont()).height()),
+        p.setFont(newChatNoteFont());
+        p.drawText(QRectF(box.left() + newChatPadding + rowPadding, noteY_, box.width(), QFontMetricsF(newChatNoteFont()).height()),
                    Qt::AlignLeft | Qt::AlignTop, CardTexts::signInNote(model_.newAgent()));
     }
 }

@@ -14,10 +14,10 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double leading = 14.4;
+constexpr double permissionLeading = 14.4;
 constexpr double handle = 28.8;  // the mascot's slot of the bar
-constexpr double spacing = 10.8;
-constexpr double trailing = 9;
+constexpr double permissionSpacing = 10.8;
+constexpr double permissionTrailing = 9;
 constexpr double minGap = 5.4;
 constexpr double lineGap = 0.9;
 // The agent's words get at least this much of the detail line, or none.
@@ -46,16 +46,16 @@ void PermissionRow::setScheme(ColorScheme scheme) {
     update();
 }
 
-double PermissionRow::textLeft() const { return leading + handle + spacing; }
+double PermissionRow::textLeft() const { return permissionLeading + handle + permissionSpacing; }
 
-double PermissionRow::textRight() const { return deny_->x() - spacing - minGap; }
+double PermissionRow::textRight() const { return deny_->x() - permissionSpacing - minGap; }
 
 void PermissionRow::placeButtons(bool below) {
     // Beside a one-line question, centred on the bar; under a longer one, at its foot.
     const double centreY = below ? height() - L::kBottomPadding - RequestButton::kHeight / 2 : height() / 2.0;
-    const double allowX = width() - trailing - allow_->width();
+    const double allowX = width() - permissionTrailing - allow_->width();
     allow_->move(int(std::lround(allowX + model_.shake())), int(std::lround(centreY - allow_->height() / 2.0)));
-    deny_->move(int(std::lround(allowX - spacing - deny_->width())), int(std::lround(centreY - deny_->height() / 2.0)));
+    deny_->move(int(std::lround(allowX - permissionSpacing - deny_->width())), int(std::lround(centreY - deny_->height() / 2.0)));
 }
 
 void PermissionRow::refresh() {
@@ -71,10 +71,10 @@ void PermissionRow::refresh() {
     const double usual = SpotlightLayout::bar.height();
     const double barWidth = SpotlightLayout::bar.width();
     const double besideButtons =
-        barWidth - trailing - allow_->width() - spacing - deny_->width() - spacing - minGap - textLeft();
+        barWidth - permissionTrailing - allow_->width() - permissionSpacing - deny_->width() - permissionSpacing - minGap - textLeft();
     if (isCommand_) {
         note_ = request.moreNote;
-        layout_ = L::of(request.commandLine, note_, besideButtons, barWidth - trailing - textLeft());
+        layout_ = L::of(request.commandLine, note_, besideButtons, barWidth - permissionTrailing - textLeft());
     } else {
         note_.clear();
         layout_ = L{};

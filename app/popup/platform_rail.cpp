@@ -17,16 +17,16 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double pillPadding = 9;
+constexpr double railPillPadding = 9;
 constexpr double itemSpacing = 4.5;
-constexpr double dot = 5.4;
-constexpr double stackSpacing = 2.25;
+constexpr double railDot = 5.4;
+constexpr double railStackSpacing = 2.25;
 constexpr double meterWidth = 27;
 constexpr double meterHeight = 2.25;
 constexpr double railSpacing = 1.8;
 constexpr double inset = 3.6;
 
-QFont labelFont() { return uiFont(9.45, QFont::DemiBold); }
+QFont railLabelFont() { return uiFont(9.45, QFont::DemiBold); }
 QFont countFont() { return uiFont(9, QFont::Medium); }
 QFont usageFont() { return uiFont(9, QFont::Bold); }
 
@@ -75,9 +75,9 @@ void PlatformPill::setScheme(ColorScheme scheme) {
 
 void PlatformPill::placeMeter() {
     // Under the label row, both centred in the pill.
-    const double row = QFontMetricsF(labelFont()).height();
-    const double top = (kHeight - row - stackSpacing - meterHeight) / 2;
-    meter_->move(int(std::lround((width() - meterWidth) / 2)), int(std::lround(top + row + stackSpacing)));
+    const double row = QFontMetricsF(railLabelFont()).height();
+    const double top = (kHeight - row - railStackSpacing - meterHeight) / 2;
+    meter_->move(int(std::lround((width() - meterWidth) / 2)), int(std::lround(top + row + railStackSpacing)));
 }
 
 bool PlatformPill::hasMeter() const { return pill_.usage && usageFraction(*pill_.usage); }
@@ -101,8 +101,8 @@ double PlatformPill::sideWidth(bool usage) const {
 QColor PlatformPill::textColor() const { return theme_.primaryText(); }
 
 double PlatformPill::rowWidth() const {
-    double row = QFontMetricsF(labelFont()).horizontalAdvance(pill_.label);
-    if (pill_.agent) row += dot + itemSpacing;
+    double row = QFontMetricsF(railLabelFont()).horizontalAdvance(pill_.label);
+    if (pill_.agent) row += railDot + itemSpacing;
     const double count = sideWidth(false);
     return row + (pill_.usage ? count + (sideWidth(true) - count) * usageAmount() : count);
 }
@@ -110,7 +110,7 @@ double PlatformPill::rowWidth() const {
 QSize PlatformPill::sizeHint() const {
     double row = rowWidth();
     if (hasMeter()) row = std::max(row, meterWidth);
-    return {int(std::ceil(row + 2 * pillPadding)), int(std::ceil(kHeight))};
+    return {int(std::ceil(row + 2 * railPillPadding)), int(std::ceil(kHeight))};
 }
 
 void PlatformPill::paintContent(QPainter& painter, double) {
@@ -124,9 +124,9 @@ void PlatformPill::paintContent(QPainter& painter, double) {
     }
 
     const bool meter = hasMeter();
-    const QFontMetricsF label(labelFont());
+    const QFontMetricsF label(railLabelFont());
     const double rowHeight = label.height();
-    const double block = rowHeight + (meter ? stackSpacing + meterHeight : 0);
+    const double block = rowHeight + (meter ? railStackSpacing + meterHeight : 0);
     const double top = (kHeight - block) / 2;
     double x = (width() - rowWidth()) / 2;
     const double middle = top + rowHeight / 2;
@@ -135,10 +135,10 @@ void PlatformPill::paintContent(QPainter& painter, double) {
     if (pill_.agent) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(fadedBy(agentTint(*pill_.agent), pill_.live ? 1 : 0.5));
-        painter.drawEllipse(QRectF(x, middle - dot / 2, dot, dot));
-        x += dot + itemSpacing;
+        painter.drawEllipse(QRectF(x, middle - railDot / 2, railDot, railDot));
+        x += railDot + itemSpacing;
     }
-    painter.setFont(labelFont());
+    painter.setFont(railLabelFont());
     painter.setPen(fadedBy(textColor(), textOpacity));
     const double labelWidth = label.horizontalAdvance(pill_.label);
     painter.drawText(QRectF(x, top, labelWidth + 1, rowHeight), Qt::AlignLeft | Qt::AlignVCenter, pill_.label);

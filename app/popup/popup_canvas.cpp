@@ -135,7 +135,14 @@ bool PopupCanvas::eventFilter(QObject* watched, QEvent* event) {
     return keyPressed(static_cast<QKeyEvent*>(event));
 }
 
-bool PopupCanvas::keyPressed(QKeyEvent* event) { return scene_.model.keyPressed(popupKeyOf(*event)); }
+bool PopupCanvas::keyPressed(QKeyEvent* event) {
+    PopupKey key = popupKeyOf(*event);
+    if (scene_.digitOf) key.digit = scene_.digitOf(*event);
+    if (scene_.model.keyPressed(key)) return true;
+    // Tab does what the key map says or nothing: the field never types it,
+    // and there is no other control to move the keyboard to.
+    return event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+}
 
 void PopupCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);

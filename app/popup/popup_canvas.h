@@ -43,6 +43,8 @@ struct PopupScene {
     // The bar starts moving the window (the windows then pin the popup).
     std::function<void()> armDrag = [] {};
     std::function<void()> close = [] {};
+    // The digit a key carries on the layout; Qt's key alone when absent.
+    std::function<std::optional<int>(const QKeyEvent&)> digitOf;
     // The attached files' pictures in the input row: no strip without them.
     Thumbnails* thumbnails = nullptr;
     // The notices the toast shows: no toast without them.

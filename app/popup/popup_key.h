@@ -6,6 +6,8 @@
 #include <QString>
 #include <Qt>
 
+#include <optional>
+
 namespace quillaro::app {
 
 struct PopupKey {
@@ -15,12 +17,18 @@ struct PopupKey {
     // What the key types without modifiers, for keys other than letters,
     // digits and "."; empty when it types nothing.
     QString text;
+    // The digit the key carries on any level of the layout (the top row of a
+    // French layout types "&" unshifted and "1" shifted); absent when unread.
+    std::optional<int> digit;
 
-    // The key's characters ignoring modifiers; letters in lower case.
+    // The key's characters ignoring modifiers: its digit when it carries one,
+    // letters in lower case.
     QString chars() const;
     bool noModifiers() const { return modifiers == Qt::NoModifier && !capsLock; }
     // Ctrl alone: Shift, Alt, Meta, Caps Lock or the keypad flag defeat it.
     bool exactCommand() const { return modifiers == Qt::ControlModifier && !capsLock; }
+    // The digit typed with Ctrl, Shift or not: a layout may need Shift to type it.
+    std::optional<int> commandDigit() const;
     bool isReturn() const { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 };
 

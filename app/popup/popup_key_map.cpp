@@ -92,12 +92,11 @@ bool press(PopupModel& popup, const PopupKey& key) {
                 }
                 return true;
             }
-            if (!popup.replyRequest() || !key.exactCommand()) return false;
-            bool isNumber = false;
-            const int n = chars.toInt(&isNumber);
+            const auto n = key.commandDigit();
+            if (!popup.replyRequest() || !n) return false;
             const QStringList replies = popup.shownQuickReplies();
-            if (!isNumber || n < 1 || n > replies.size()) return false;
-            popup.sendQuickReply(replies[n - 1]);
+            if (*n < 1 || *n > replies.size()) return false;
+            popup.sendQuickReply(replies[*n - 1]);
             return true;
         }
         case Phase::gathering: return key.key != Qt::Key_Escape;

@@ -22,7 +22,7 @@ namespace Rules = PopupLayerRules;
 namespace {
 
 bool revealed(const PopupCanvas& canvas) { return IntroLook::revealed(canvas.scene().introPhase()); }
-bool handoffOff(PopupModel& model) { return model.handoff().phase() == HandoffModel::Phase::off; }
+bool handoffIsOff(PopupModel& model) { return model.handoff().phase() == HandoffModel::Phase::off; }
 QPointF barCentre() { return SpotlightLayout::bar.center(); }
 
 // How the rows and cards come and go.
@@ -80,7 +80,7 @@ void addPermissionRow(PopupCanvas& canvas) {
         row, PopupDepth::barContent, [&canvas] { return Rules::barRect(canvas.model()).center(); },
         [&canvas] {
             PopupModel& model = canvas.model();
-            return revealed(canvas) && model.permission() && !model.typingOverRequest() && handoffOff(model);
+            return revealed(canvas) && model.permission() && !model.typingOverRequest() && handoffIsOff(model);
         },
         kPermissionMotion);
 }

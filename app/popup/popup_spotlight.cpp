@@ -1,6 +1,7 @@
 #include "app/popup/popup_spotlight.h"
 
 #include "app/attachments/attachment_picker.h"
+#include "app/delivery/typed_key.h"
 #include "app/popup/folder_picker.h"
 #include "app/popup/handoff_layers.h"
 #include "app/popup/intro_look.h"
@@ -49,6 +50,8 @@ PopupSpotlight::PopupSpotlight(CursorWindows& windows, AppStore& store, const Po
     scene.reduceMotion = [preferences] { return preferences && preferences->reduceMotion(); };
     scene.armDrag = [&windows] { windows.armDrag(); };
     scene.close = [&windows] { windows.dismissPopup(true); };
+    if (const GlobalKeys* keys = parts.keys)
+        scene.digitOf = [keys](const QKeyEvent& key) { return typedDigit(*keys, key); };
     scene.thumbnails = parts.thumbnails;
     scene.notices = &windows.notices();
     const Attachments* attachments = parts.attachments;

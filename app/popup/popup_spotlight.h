@@ -11,6 +11,7 @@
 
 #include "app/platform/clipboard.h"
 #include "app/platform/desktop_preferences.h"
+#include "app/platform/global_keys.h"
 #include "app/popup/app_store_ports.h"
 #include "app/popup/background_runner.h"
 #include "app/popup/cursor_windows_controller.h"
@@ -29,6 +30,7 @@ struct PopupParts {
     Thumbnails* thumbnails = nullptr;  // attached files show no strip when absent
     Scheduler* scheduler = nullptr;  // the GUI thread's timers when absent
     const Clock* clock = nullptr;    // the system clock when absent
+    const GlobalKeys* keys = nullptr;  // the layout digits are read in; Qt's keys alone when absent
 };
 
 class PopupSpotlight : public QWidget {

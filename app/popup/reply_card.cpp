@@ -16,7 +16,7 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double padding = 10.8;
+constexpr double replyPadding = 10.8;
 constexpr double stackSpacing = 8.1;
 constexpr double accentWidth = 2.7;
 constexpr double headerSpacing = 1.8;
@@ -82,7 +82,7 @@ void ReplyCard::refresh() {
             chip->setAccessibleName(reply);
             const double width = 2 * chipPadding + QFontMetricsF(indexFont()).horizontalAdvance(indexText(i + 1)) +
                                  chipInner + QFontMetricsF(chipFont()).horizontalAdvance(reply);
-            chip->setFixedSize(int(std::ceil(std::min(width, PopupCard::width() / 2 - padding))),
+            chip->setFixedSize(int(std::ceil(std::min(width, PopupCard::width() / 2 - replyPadding))),
                                int(std::ceil(chipHeight)));
             chip->setPaint([this, index = i + 1, reply](QPainter& p, const QRectF& rect, double hover) {
                 const QRectF capsule(rect.left(), rect.top(), rect.width(), chipHeight);
@@ -110,7 +110,7 @@ void ReplyCard::refresh() {
 }
 
 void ReplyCard::layoutChips() {
-    const QRectF inner = card().adjusted(padding, padding, -padding, -padding);
+    const QRectF inner = card().adjusted(replyPadding, replyPadding, -replyPadding, -replyPadding);
     const QFontMetricsF header(headerFont());
     const double blockHeight = header.height() + headerSpacing + 2 * QFontMetricsF(messageFont()).lineSpacing();
     more_->move(int(std::lround(inner.right() - more_->width())), int(std::lround(inner.top())));
@@ -127,7 +127,7 @@ void ReplyCard::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = card();
     PopupCard::paint(p, box, PopupCard::radius, theme_, theme_.cardBorder());
-    const QRectF inner = box.adjusted(padding, padding, -padding, -padding);
+    const QRectF inner = box.adjusted(replyPadding, replyPadding, -replyPadding, -replyPadding);
 
     const QFontMetricsF header(headerFont());
     const QFontMetricsF message(messageFont());

@@ -15,7 +15,7 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double padding = 11.7;
+constexpr double buttonPadding = 11.7;
 constexpr double spacing = 5.4;
 constexpr double keyPadding = 4.5;
 constexpr double keySide = 15.3;
@@ -89,7 +89,7 @@ double RequestButton::keyWidth() const {
 }
 
 QSize RequestButton::sizeHint() const {
-    const double width = 2 * padding + QFontMetricsF(titleFont()).horizontalAdvance(text()) + spacing + keyWidth();
+    const double width = 2 * buttonPadding + QFontMetricsF(titleFont()).horizontalAdvance(text()) + spacing + keyWidth();
     return {int(std::ceil(width)), int(std::ceil(kHeight))};
 }
 
@@ -103,9 +103,9 @@ void RequestButton::paintContent(QPainter& painter, double hover) {
     const double titleWidth = QFontMetricsF(titleFont()).horizontalAdvance(text());
     painter.setFont(titleFont());
     painter.setPen(ink);
-    painter.drawText(QRectF(padding, 0, titleWidth + 1, kHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
+    painter.drawText(QRectF(buttonPadding, 0, titleWidth + 1, kHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
 
-    const QRectF badge(padding + titleWidth + spacing, (kHeight - keySide) / 2, keyWidth(), keySide);
+    const QRectF badge(buttonPadding + titleWidth + spacing, (kHeight - keySide) / 2, keyWidth(), keySide);
     const QPainterPath plate = continuousRoundedRect(badge, 4.5);
     painter.fillPath(plate, keyFill());
     painter.setFont(keyFont());

@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "app/look/continuous_corners.h"
+#include "app/look/lerp.h"
 
 namespace quillaro::app {
 
 namespace {
-
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
 
 QRectF between(const QRectF& from, const QRectF& to, double p) {
     return {lerp(from.x(), to.x(), p), lerp(from.y(), to.y(), p), lerp(from.width(), to.width(), p),

@@ -15,8 +15,8 @@ namespace quillaro::app {
 
 namespace {
 
-constexpr double padding = 9.9;
-constexpr double spacing = 4.5;
+constexpr double scopePadding = 9.9;
+constexpr double scopeSpacing = 4.5;
 constexpr double chevronSize = 8.1;
 
 QFont labelFont() { return uiFont(9.9, QFont::Medium); }
@@ -40,7 +40,7 @@ void ScopeChip::setScheme(ColorScheme scheme) {
 }
 
 double ScopeChip::capsuleWidth() const {
-    return 2 * padding + IconSet::side(chevronSize) + spacing + QFontMetricsF(labelFont()).horizontalAdvance(text());
+    return 2 * scopePadding + IconSet::side(chevronSize) + scopeSpacing + QFontMetricsF(labelFont()).horizontalAdvance(text());
 }
 
 QSize ScopeChip::sizeHint() const {
@@ -59,12 +59,12 @@ void ScopeChip::paintContent(QPainter& painter, double) {
 
     const QColor ink = fadedBy(theme_.primaryText(), 0.85);
     const double side = IconSet::side(chevronSize);
-    const QRectF chevron(capsule.left() + padding, capsule.center().y() - side / 2, side, side);
+    const QRectF chevron(capsule.left() + scopePadding, capsule.center().y() - side / 2, side, side);
     IconSet::paint(painter, QStringLiteral("chevron.left"), chevron, chevronSize, ink, QFont::Bold);
     painter.setFont(labelFont());
     painter.setPen(ink);
-    painter.drawText(QRectF(chevron.right() + spacing, capsule.top(),
-                            capsule.right() - padding - chevron.right() - spacing, capsuleHeight),
+    painter.drawText(QRectF(chevron.right() + scopeSpacing, capsule.top(),
+                            capsule.right() - scopePadding - chevron.right() - scopeSpacing, capsuleHeight),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 

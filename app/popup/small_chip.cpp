@@ -21,8 +21,8 @@ constexpr double kSymbolSize = 9;
 constexpr double kHoverDepth = 1.7;  // the well's opacity under the pointer
 constexpr double kEnterScale = 0.8;
 
-QFont titleFont() { return uiFont(9.9, QFont::Medium); }
-QFont keyFont() { return uiFont(8.1, QFont::DemiBold); }
+QFont chipTitleFont() { return uiFont(9.9, QFont::Medium); }
+QFont chipKeyFont() { return uiFont(8.1, QFont::DemiBold); }
 
 }  // namespace
 
@@ -65,7 +65,7 @@ void SmallChip::setPresent(bool present, const Animation& animation) {
 double SmallChip::titleWidth() const {
     if (measured_ != text() || titleWidth_ < 0) {
         measured_ = text();
-        titleWidth_ = QFontMetricsF(titleFont()).horizontalAdvance(measured_);
+        titleWidth_ = QFontMetricsF(chipTitleFont()).horizontalAdvance(measured_);
     }
     return titleWidth_;
 }
@@ -74,7 +74,7 @@ double SmallChip::naturalWidth() const {
     double width = titleWidth();
     if (!symbol_.isEmpty()) width += IconSet::side(kSymbolSize) + kSpacing;
     if (!key_.isEmpty()) {
-        if (keyWidth_ < 0) keyWidth_ = QFontMetricsF(keyFont()).horizontalAdvance(key_);
+        if (keyWidth_ < 0) keyWidth_ = QFontMetricsF(chipKeyFont()).horizontalAdvance(key_);
         width += kSpacing + keyWidth_;
     }
     return width + 2 * kPadding;
@@ -102,14 +102,14 @@ void SmallChip::paintContent(QPainter& p, double hover) {
         IconSet::paint(p, symbol_, QRectF(x, box.center().y() - side / 2, side, side), kSymbolSize, ink, QFont::Medium);
         x += side + kSpacing;
     }
-    p.setFont(titleFont());
+    p.setFont(chipTitleFont());
     p.setPen(ink);
     const double titleWidth = this->titleWidth();
     p.drawText(QRectF(x, box.top(), titleWidth + 1, chipHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                text());
     x += titleWidth + kSpacing;
     if (!key_.isEmpty()) {
-        p.setFont(keyFont());
+        p.setFont(chipKeyFont());
         p.setPen(theme_.secondaryText());
         p.drawText(QRectF(x, box.top(), box.right() - x, chipHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                    key_);

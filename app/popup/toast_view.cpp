@@ -18,7 +18,7 @@ namespace {
 
 constexpr double hPadding = 12.6;
 constexpr double vPadding = 7.2;
-constexpr double spacing = 6.3;
+constexpr double toastSpacing = 6.3;
 constexpr double symbolSize = 10.8;
 constexpr PopupCard::Shadow shadow{7.2, {0, 2.7}};
 
@@ -48,7 +48,7 @@ void ToastView::refresh() {
     symbolColor_ = bad ? Palette::amber() : Palette::green();
 
     const QFontMetricsF metrics(textFont());
-    const double room = maxWidth - 2 * hPadding - IconSet::side(symbolSize) - spacing;
+    const double room = maxWidth - 2 * hPadding - IconSet::side(symbolSize) - toastSpacing;
     lines_ = wrappedLines(text_, textFont(), room, 2);
     double widest = 0;
     for (const QString& line : lines_) widest = std::max(widest, metrics.horizontalAdvance(line));
@@ -65,7 +65,7 @@ double ToastView::extraHeight() const {
 }
 
 QRectF ToastView::capsule() const {
-    const double width = 2 * hPadding + IconSet::side(symbolSize) + spacing + textSize_.width();
+    const double width = 2 * hPadding + IconSet::side(symbolSize) + toastSpacing + textSize_.width();
     const double height = std::max(textSize_.height(), IconSet::side(symbolSize)) + 2 * vPadding;
     return {PopupCard::margin, PopupCard::margin, width, height};
 }
@@ -79,7 +79,7 @@ void ToastView::paintEvent(QPaintEvent*) {
     const double side = IconSet::side(symbolSize);
     IconSet::paint(p, symbol_, QRectF(box.left() + hPadding, box.center().y() - side / 2, side, side), symbolSize,
                    symbolColor_);
-    const QRectF text(box.left() + hPadding + side + spacing, box.center().y() - textSize_.height() / 2,
+    const QRectF text(box.left() + hPadding + side + toastSpacing, box.center().y() - textSize_.height() / 2,
                       textSize_.width() + 1, textSize_.height());
     p.setFont(textFont());
     p.setPen(theme_.primaryText());

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/delivery/backend.h"
+#include "app/delivery/typed_key.h"
 #include "app/platform/key_map.h"
 #include "app/store/listed_chats.h"
 #include "app/windows/alert_chip_view.h"
@@ -74,12 +75,12 @@ CursorWindows::CursorWindows(Services services, Views views)
     if (!views_.session)
         views_.session = [](CursorWindows& w, const UUID& chat, QPointF) { return PlaceholderViews::session(w, chat); };
     connect(&notices_, &NoticeBoard::changed, this, &CursorWindows::changed);
+    // The keys follow what shows: a chat opened by a click takes Return and D
+    // as one opened by its digit does.
+    connect(this, &CursorWindows::changed, this, [this] { updatePanelKeys(); });
     if (s_.preview) {
-        // A preview opened from a chat's window watches other programs too, popup or not.
-        connect(s_.preview, &ImagePreview::opened, this, [this] { popupWindow_.watchOutside(true); });
-        connect(s_.preview, &ImagePreview::closed, this, [this] {
-            if (!popupVisible() || closing()) popupWindow_.watchOutside(false);
-        });
+        connect(s_.preview, &ImagePreview::opened, this, [this] { popupWindow_.previewChanged(); });
+        connect(s_.preview, &ImagePreview::closed, this, [this] { popupWindow_.previewChanged(); });
     }
     qApp->installEventFilter(this);
 }
@@ -160,8 +161,9 @@ void CursorWindows::openInAgentApp(const UUID& chat) {
 // --- panel keys ---
 
 std::vector<uint32_t> CursorWindows::panelKeys() {
-    if (!popupVisible() || closing() || pinned() || introPhase() != IntroPhase::done || cardKind() != CardKind::panel)
-        return {};
+    // Pinned or not: the keys act only when typed into the panel, so a pinned
+    // panel left open beside other programs never takes theirs.
+    if (!popupVisible() || closing() || introPhase() != IntroPhase::done || cardKind() != CardKind::panel) return {};
     std::vector<uint32_t> codes;
     const size_t listed = listedChats(s_.store.sessions()).size();
     for (size_t i = 0; i < std::min<size_t>(listed, std::size(KeyMap::kDigits)); ++i) codes.push_back(KeyMap::kDigits[i]);
@@ -180,14 +182,12 @@ void CursorWindows::updatePanelKeys() {
 }
 
 void CursorWindows::panelKey(uint32_t code) {
-    const auto* digit = std::find(std::begin(KeyMap::kDigits), std::end(KeyMap::kDigits), code);
-    if (digit != std::end(KeyMap::kDigits)) {
+    if (const auto digit = digitOf(code)) {
         // The digit on a row of the panel's list is the key that opens it.
         const auto listed = listedChats(s_.store.sessions());
-        const size_t index = size_t(digit - std::begin(KeyMap::kDigits));
+        const size_t index = size_t(*digit - 1);
         if (index < listed.size()) {
             if (cardKind() != CardKind::spotlight) openSession(listed[index]->id);
-            updatePanelKeys();
             return;
         }
     }

@@ -25,7 +25,6 @@ public:
                 return click;
             }
             case OutsideInput::Event::otherDown: return true;
-            case OutsideInput::Event::escape: return false;
         }
         return false;
     }

@@ -1,11 +1,13 @@
 #include "app/windows/popup_window.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 
 #include "app/base/first_frame_gate.h"
 #include "app/windows/image_preview.h"
+#include "app/windows/keep_on_screen.h"
 #include "app/windows/pointer_glow_look.h"
 #include "app/windows/popup_placement.h"
 
@@ -20,9 +22,13 @@ constexpr int kEscapeKey = Qt::Key_Escape;
 PopupWindow::PopupWindow(Parts parts) : parts_(std::move(parts)) {
     if (parts_.platform.outside)
         parts_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
+    parts_.hotkeys.onEscape = [this] { escape(); };
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &escapeWatch_, [this] { holdEscape(); });
 }
 
 PopupWindow::~PopupWindow() {
+    parts_.hotkeys.onEscape = nullptr;
+    parts_.hotkeys.grabEscape(false);
     if (parts_.platform.outside) {
         parts_.platform.outside->stop();
         parts_.platform.outside->onEvent = nullptr;
@@ -36,7 +42,7 @@ PopupWindow::~PopupWindow() {
 ScreenSpace PopupWindow::space() const { return parts_.platform.screens->space(); }
 
 QRectF PopupWindow::spotlightFrame() const {
-    return WindowPlacement::spotlightFrame(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen),
+    return WindowPlacement::spotlightFrame(visibleFrameAt(space().fromQt(anchor_), WindowPlacement::fallbackScreen),
                                            parts_.keepClearOf ? parts_.keepClearOf() : std::nullopt);
 }
 
@@ -52,7 +58,7 @@ std::vector<QRectF> PopupWindow::visibleFrames() const {
 }
 
 QRectF PopupWindow::placement(QSizeF size) const {
-    return PopupPlacement::frame(anchor_, size, visibleFrames(), WindowPlacement::panelInset, WindowPlacement::panelGap);
+    return PopupPlacement::frame(space().fromQt(anchor_), size, visibleFrames(), WindowPlacement::panelInset, WindowPlacement::panelGap);
 }
 
 bool PopupWindow::reduceMotion() const {
@@ -80,7 +86,7 @@ void PopupWindow::setCardFrame(const QRectF& card) {
 QSizeF PopupWindow::cardSize() const {
     if (cardKind_ == CardKind::spotlight)
         return WindowPlacement::spotlightSize *
-               WindowPlacement::spotlightScale(visibleFrameAt(anchor_, WindowPlacement::fallbackScreen));
+               WindowPlacement::spotlightScale(visibleFrameAt(space().fromQt(anchor_), WindowPlacement::fallbackScreen));
     return expanded_ ? WindowPlacement::expandedPanelSize : WindowPlacement::panelSize;
 }
 
@@ -119,7 +125,8 @@ void PopupWindow::open(CardKind kind, Route route) {
     pinned_ = false;
     dragArmed_ = false;
     outside_.reset();
-    anchor_ = parts_.platform.screens->pointer();
+    // Kept in Qt's space: the bottom-left space moves with the primary screen's height.
+    anchor_ = space().toQt(parts_.platform.screens->pointer());
     previousWindow_ = parts_.platform.windows->activeWindow();
     routeInstant_ = true;
     parts_.tasks.later(kRouteInstant, [this] {
@@ -140,7 +147,7 @@ void PopupWindow::open(CardKind kind, Route route) {
                        ? spotlightFrame()
                        : placement(cardSize());
     intro_ = !introduced                 ? WindowPlacement::stillIntro()
-             : kind == CardKind::panel ? WindowPlacement::panelIntro(anchor_, frame)
+             : kind == CardKind::panel ? WindowPlacement::panelIntro(space().fromQt(anchor_), frame)
                                        : WindowPlacement::spotlightIntro();
     // Set before the card is made: a new card draws its first frame from it.
     introPhase_ = introduced ? IntroPhase::idle : IntroPhase::done;
@@ -199,6 +206,7 @@ void PopupWindow::open(CardKind kind, Route route) {
         if (kind == CardKind::panel) takeKeyboard();
     }
     watchOutside(true);
+    holdEscape();
     parts_.changed();
 }
 
@@ -230,6 +238,7 @@ void PopupWindow::dismissPopup(bool restoreFocus) {
     closing_ = true;
     dragArmed_ = false;
     parts_.hotkeys.setPanelKeys({});
+    holdEscape();
     if (!previewOpen()) watchOutside(false);
     outside_.reset();
     popup_->setPermitsKeyboard(false);
@@ -255,6 +264,20 @@ void PopupWindow::finishDismiss() {
 }
 
 bool PopupWindow::previewOpen() const { return parts_.preview && parts_.preview->panel(); }
+
+void PopupWindow::previewChanged() {
+    if (previewOpen()) watchOutside(true);
+    else if (!popupVisible() || closing_) watchOutside(false);
+    holdEscape();
+}
+
+// For the popup only while another program has the keyboard: typed into the
+// popup, Escape reaches it without a grab, and a grab that takes a key from
+// the focused popup tells Qt it lost the keyboard, which closes it.
+void PopupWindow::holdEscape() {
+    const bool othersHaveKeyboard = QGuiApplication::focusWindow() == nullptr;
+    parts_.hotkeys.grabEscape(previewOpen() || (othersHaveKeyboard && popupVisible() && !closing_ && !pinned_));
+}
 
 void PopupWindow::watchOutside(bool on) {
     if (!parts_.platform.outside || on == watchingPointer_) return;
@@ -309,14 +332,10 @@ bool PopupWindow::previewBlocksClicks() const {
 
 void PopupWindow::outsideEvent(OutsideInput::Event event) {
     using Event = OutsideInput::Event;
-    // A press or Escape in another program closes an open preview first,
-    // whichever window opened it; the popup behind it stays.
+    // A press in another program closes an open preview first, whichever
+    // window opened it; the popup behind it stays.
     if (previewOpen()) {
-        if (event == Event::leftDown || event == Event::otherDown || event == Event::escape) parts_.preview->close(true);
-        return;
-    }
-    if (event == Event::escape) {
-        if (popupVisible() && !closing_ && !pinned_) escape();
+        if (event == Event::leftDown || event == Event::otherDown) parts_.preview->close(true);
         return;
     }
     if (!popupVisible() || closing_ || pinned_ || previewBlocksClicks()) return;
@@ -390,13 +409,13 @@ void PopupWindow::cancelIntro() {
 void PopupWindow::windowMoved() {
     if (!dragArmed_ || pinned_ || !popupVisible()) return;
     pinned_ = true;
-    parts_.panelKeysChanged();
+    holdEscape();
     parts_.changed();
 }
 
 void PopupWindow::togglePinned() {
     pinned_ = !pinned_;
-    parts_.panelKeysChanged();
+    holdEscape();
     parts_.changed();
 }
 
@@ -442,8 +461,16 @@ void PopupWindow::toggleExpanded() {
 }
 
 void PopupWindow::screensChanged() {
-    if (!popupVisible() || pinned_) return;
-    placePopup();
+    const Screens& screens = *parts_.platform.screens;
+    // The app's other floating windows (the chip, the chats' windows) come
+    // back where the screens show them, as the popup does.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* panel = qobject_cast<CursorPanel*>(window); panel && panel != popup_ && panel->isVisible())
+            keepOnScreen(*panel, screens);
+    if (!popupVisible()) return;
+    // Pinned, it stays where the user put it as far as the screens still show it.
+    if (pinned_) keepOnScreen(*popup_, screens, shadowMargin_);
+    else placePopup();
 }
 
 void PopupWindow::placePopup() {

@@ -1,6 +1,7 @@
 // PopupWindow: the life of the popup at the pointer, the spotlight or the
 // panel card: opening with its intro, placement beside the pointer, taking
-// the keyboard, closing on Escape, on a click elsewhere or on the toggle,
+// the keyboard, closing on Escape (its own while it shows unpinned: grabbed
+// from the whole desktop), on a click elsewhere or on the toggle,
 // pinning, resizing and widening. It sees the keys and presses of the app's
 // windows before they do (Escape closes the preview or a chat's window
 // first). GUI thread; owned by the shell's windows, which build its card.
@@ -63,7 +64,7 @@ public:
         // Anything the views show changed.
         std::function<void()> changed = {};
         std::function<void(SoundSynth::Name::Kind, float volume)> play = {};
-        // The panel's keys may have changed (the intro ended, a pin).
+        // The panel's keys may have changed (the intro ended).
         std::function<void()> panelKeysChanged = {};
         // The popup starts to close, and has closed.
         std::function<void()> dismissing = {};
@@ -108,9 +109,9 @@ public:
     // Presses and Escape elsewhere, and in the app's windows
     void outsideEvent(OutsideInput::Event event);
     bool eventFilter(QObject* watched, QEvent* event);
-    // Starts or stops the watch of presses and Escape in other programs.
-    void watchOutside(bool on);
     bool previewOpen() const;
+    // A preview opened or closed: it watches other programs and takes Escape too, popup or not.
+    void previewChanged();
 
     // Pinning, resizing, widening
     bool pinned() const { return pinned_; }
@@ -150,8 +151,15 @@ private:
     // The popup takes the keyboard from the program that had it.
     void takeKeyboard();
     void windowMoved();
+    // Starts or stops the watch of presses in other programs.
+    void watchOutside(bool on);
+    // Holds Escape while a preview shows, or the unpinned popup while another
+    // program has the keyboard, else lets it go.
+    void holdEscape();
 
     Parts parts_;
+    // The context of the watch of which window has the keyboard: gone with the window.
+    QObject escapeWatch_;
     OutsideClicks outside_;
     QPointer<CursorPanel> popup_;
     CardKind cardKind_ = CardKind::spotlight;

@@ -108,14 +108,15 @@ Result<FileBytes> readFileBytes(const std::filesystem::path& path) {
     return readWhole<FileBytes>(path, std::numeric_limits<size_t>::max());
 }
 
-Result<AtomicFileWriter> AtomicFileWriter::create(const std::filesystem::path& path, mode_t mode) {
+Result<AtomicFileWriter> AtomicFileWriter::create(const std::filesystem::path& path, mode_t mode, ModeRule rule) {
     std::string temp = temporarySibling(path);
     // Readable as well, for what the caller reads back of it once it is in place.
     ScopedFd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fd.isOpen()) return systemError("Could not create " + temp, errno);
     AtomicFileWriter writer(path, std::move(temp), std::move(fd));
     // The umask may have narrowed the mode; set exactly what was asked.
-    if (::fchmod(writer.fd_.get(), mode) != 0) return systemError("Could not set permissions of " + writer.temp_, errno);
+    if (rule == ModeRule::exact && ::fchmod(writer.fd_.get(), mode) != 0)
+        return systemError("Could not set permissions of " + writer.temp_, errno);
     return writer;
 }
 
@@ -171,8 +172,8 @@ Result<ScopedFd> AtomicFileWriter::commit(const std::function<Status()>& beforeR
 }
 
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode,
-                           const std::function<Status()>& beforeRename) {
-    auto writer = AtomicFileWriter::create(path, mode);
+                           const std::function<Status()>& beforeRename, ModeRule rule) {
+    auto writer = AtomicFileWriter::create(path, mode, rule);
     if (!writer) return writer.error();
     if (Status status = writer->append(data); !status) return status;
     auto committed = writer->commit(beforeRename);
@@ -180,13 +181,13 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view d
     return success();
 }
 
-Status makeDirectories(const std::filesystem::path& path, mode_t mode) {
+Status makeDirectories(const std::filesystem::path& path, mode_t mode, ModeRule rule) {
     std::filesystem::path current;
     for (const auto& part : path) {
         current /= part;
         if (current == current.root_path()) continue;
         if (::mkdir(current.c_str(), mode) == 0) {
-            ::chmod(current.c_str(), mode);  // not narrowed by the umask
+            if (rule == ModeRule::exact) ::chmod(current.c_str(), mode);  // not narrowed by the umask
             continue;
         }
         if (errno != EEXIST) return systemError("Could not create the folder " + current.string(), errno);

@@ -33,13 +33,20 @@ Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxB
 // backed by huge pages: for the system's own large files.
 Result<FileBytes> readFileBytes(const std::filesystem::path& path);
 
+// How a new file or folder gets its permissions: exactly the mode asked for
+// (the system's private files, and a file that takes an old one's place with
+// its mode), or that mode narrowed by the user's umask, as any program's new
+// file is (what the user reads or runs alongside their own files).
+enum class ModeRule { exact, umask };
+
 // A new file beside `path`, written in parts and then put in its place: as
 // writeFileAtomically writes, for a file too large to make whole in memory
 // first. The new file is removed unless it is committed.
 class AtomicFileWriter {
 public:
-    // The new file, created 0600-style with `mode`, never following a link.
-    static Result<AtomicFileWriter> create(const std::filesystem::path& path, mode_t mode);
+    // The new file, created with `mode` by `rule`, never following a link.
+    static Result<AtomicFileWriter> create(const std::filesystem::path& path, mode_t mode,
+                                           ModeRule rule = ModeRule::exact);
     AtomicFileWriter(AtomicFileWriter&& other) noexcept;
     AtomicFileWriter& operator=(AtomicFileWriter&&) = delete;
     ~AtomicFileWriter();
@@ -64,15 +71,15 @@ private:
     off_t size_ = 0;
 };
 
-// Writes `data` to a new file beside `path` (created 0600-style with `mode`,
+// Writes `data` to a new file beside `path` (created with `mode` by `rule`,
 // never following a link), fsyncs it, then renames it over `path`. A failure
 // of `beforeRename`, asked last, removes the new file and is returned.
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode,
-                           const std::function<Status()>& beforeRename = {});
+                           const std::function<Status()>& beforeRename = {}, ModeRule rule = ModeRule::exact);
 
-// Creates `path` and any missing parents with `mode`. An existing folder is
-// no error and keeps its permissions.
-Status makeDirectories(const std::filesystem::path& path, mode_t mode);
+// Creates `path` and any missing parents with `mode` by `rule`. An existing
+// folder is no error and keeps its permissions.
+Status makeDirectories(const std::filesystem::path& path, mode_t mode, ModeRule rule = ModeRule::exact);
 
 // Whether `path` names a regular file this process may run.
 bool isExecutableFile(const std::filesystem::path& path);

@@ -66,11 +66,18 @@ void SerialQueue::stop() {
         state.wake.notify_all();
     }
     dropped.clear();
-    if (!worker_.joinable()) return;
-    // The worker cannot wait for itself: it holds the state and ends once
-    // the task that stopped the queue returns.
-    if (isCurrent()) worker_.detach();
-    else worker_.join();
+    if (!workerTaken_.exchange(true)) {
+        // The worker cannot wait for itself: it holds the state and ends once
+        // the task that stopped the queue returns.
+        if (isCurrent()) worker_.detach();
+        else worker_.join();
+        return;
+    }
+    if (isCurrent()) return;
+    // Another stop() has the thread: wait, as it does, for the worker to end.
+    State& state = *state_;
+    std::unique_lock lock(state.mutex);
+    state.wake.wait(lock, [&] { return state.ended; });
 }
 
 void SerialQueue::run(const std::shared_ptr<State>& shared, const std::string& name) {
@@ -97,6 +104,8 @@ void SerialQueue::run(const std::shared_ptr<State>& shared, const std::string& n
         task = nullptr;  // what it holds may use or stop the queue: let it go unlocked
         lock.lock();
     }
+    state.ended = true;
+    state.wake.notify_all();
 }
 
 }  // namespace quillaro

@@ -6,6 +6,7 @@
 // kept alive until then.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -38,6 +39,8 @@ public:
     void syncAfter(double delaySeconds, Task task);
     bool isCurrent() const { return std::this_thread::get_id() == workerId_; }
     // Drops pending tasks, waits for a running one, and ends the worker.
+    // Safe from several threads at once: one of them joins the worker, the
+    // others wait for it to end.
     void stop();
 
 private:
@@ -49,12 +52,15 @@ private:
         std::map<TaskId, std::pair<double, TaskId>> index;
         TaskId nextId = 1;
         bool stopping = false;
+        bool ended = false;  // the worker has left its loop
     };
     static void run(const std::shared_ptr<State>& state, const std::string& name);
 
     std::shared_ptr<State> state_ = std::make_shared<State>();
     std::thread worker_;
     std::thread::id workerId_;
+    // Taken by the one stop() that joins or detaches worker_.
+    std::atomic<bool> workerTaken_{false};
 };
 
 }  // namespace quillaro

@@ -17,8 +17,8 @@ namespace quillaro {
 struct ConfigChange {
     AgentKind agent = AgentKind::claude;
     std::filesystem::path path;  // as the agent's editor names it, links not resolved
-    bool fileExisted = false;    // the file held more than white space
-    std::string before;          // empty for a missing or blank file
+    bool fileExisted = false;    // the file was there, even if only white space
+    std::string before;          // the file's bytes; empty for a missing file
     std::string after;           // equals before when nothing changes; empty in a disconnect: delete
     std::vector<DiffLine> diff;  // between the normalized old and new documents
     std::vector<std::string> addedEvents;    // sorted

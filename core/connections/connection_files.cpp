@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -55,15 +56,31 @@ Result<fs::path> reserveBackupName(const fs::path& folder, const std::string& st
     return ConnectionError::writeFailed(folder / (stamp + "-" + fileName), "too many backups in one second");
 }
 
+// Whether a name is one reserveBackupName gives: a stamp, maybe a suffix, "-" and a file name.
+bool isBackupName(std::string_view name) {
+    constexpr std::string_view shape = "dddd-dd-ddTdd-dd-ddZ";
+    if (name.size() <= shape.size() + 1) return false;
+    for (size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(name[i])) : name[i] != shape[i]) return false;
+    name.remove_prefix(shape.size());
+    if (name.size() > 4 && name[0] == '.' && std::all_of(name.begin() + 1, name.begin() + 4, [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        }))
+        name.remove_prefix(4);
+    return name.size() > 1 && name[0] == '-';
+}
+
+// Keeps the newest `keep` backups; whatever else the user put in the folder stays.
 void pruneBackups(const fs::path& folder, size_t keep) {
-    std::vector<fs::path> entries;
+    std::vector<fs::path> backups;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        entries.push_back(it->path());
-    if (entries.size() <= keep) return;
-    std::sort(entries.begin(), entries.end(),
+        if (it->is_regular_file(error) && !it->is_symlink(error) && isBackupName(it->path().filename().string()))
+            backups.push_back(it->path());
+    if (backups.size() <= keep) return;
+    std::sort(backups.begin(), backups.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
-    for (size_t i = 0; i + keep < entries.size(); ++i) fs::remove_all(entries[i], error);
+    for (size_t i = 0; i + keep < backups.size(); ++i) fs::remove(backups[i], error);
 }
 
 }  // namespace
@@ -129,8 +146,13 @@ Result<ConnectionFiles::Snapshot> ConnectionFiles::read(const fs::path& path) co
 
 Result<std::optional<JSONValue>> ConnectionFiles::document(const Snapshot& read, const fs::path& path) {
     if (!read.exists || isBlank(read.bytes)) return std::optional<JSONValue>();
-    auto document = JSONValue::parseData(read.bytes);
-    if (!document) return ConnectionError::unreadable(path, "it isn't valid JSON \u2014 " + document.error().message);
+    auto document = JSONValue::parseDataWithUniqueKeys(read.bytes);
+    if (!document) {
+        // Valid JSON with a key twice: the agent reads one of them, we could edit the other.
+        const bool valid = JSONValue::parseData(read.bytes).ok();
+        return ConnectionError::unreadable(
+            path, valid ? document.error().message : "it isn't valid JSON \u2014 " + document.error().message);
+    }
     return std::optional<JSONValue>(std::move(*document));
 }
 
@@ -155,10 +177,13 @@ Status ConnectionFiles::checkWritable(const Snapshot& read, const fs::path& path
 
 Status ConnectionFiles::write(const std::string& text, const fs::path& path, const Snapshot& expected) const {
     const fs::path target = resolvingLinks(path);
-    if (Status made = makeDirectories(target.parent_path(), 0755); !made)
+    // The agent's folder and a new settings file are the user's as any
+    // program's would be; a file that was there keeps its own mode.
+    if (Status made = makeDirectories(target.parent_path(), 0777, ModeRule::umask); !made)
         return ConnectionError::writeFailed(path, ConnectionError::reasonOf(made.error()));
-    Status written = writeFileAtomically(target, text, expected.exists ? expected.mode : 0644,
-                                         [&] { return unchangedSince(expected, path); });
+    Status written = writeFileAtomically(target, text, expected.exists ? expected.mode : 0666,
+                                         [&] { return unchangedSince(expected, path); },
+                                         expected.exists ? ModeRule::exact : ModeRule::umask);
     if (!written && written.error().code != ConnectionError::kChangedWhileWriting)
         return ConnectionError::writeFailed(path, ConnectionError::reasonOf(written.error()));
     return written;
@@ -180,6 +205,7 @@ Status ConnectionFiles::unchangedSince(const Snapshot& expected, const fs::path&
 
 Result<std::optional<fs::path>> ConnectionFiles::backUp(const ConfigChange& change) const {
     if (!change.fileExisted) return std::optional<fs::path>();
+    if (Status usable = paths_.ensureDirectories(); !usable) return usable.error();
     fs::path folder = paths_.backupsDirectory() / cliName(change.agent);
     if (Status made = makeDirectories(folder, 0700); !made) return made.error();
     auto reserved = reserveBackupName(folder, backupStamp(clock_.now()), change.path.filename().string());
@@ -203,7 +229,7 @@ Status ConnectionFiles::installHelperIfNeeded() const {
     if (auto current = readFile(installed); current && *current == *bundled && isExecutableFile(installed))
         return success();
     // A new copy takes the old one's place in one step; a failure leaves the old one.
-    return writeFileAtomically(installed, *bundled, 0755);
+    return writeFileAtomically(installed, *bundled, 0777, {}, ModeRule::umask);
 }
 
 }  // namespace quillaro

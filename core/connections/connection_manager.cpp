@@ -39,12 +39,14 @@ ConfigChange describe(AgentKind kind, const fs::path& path, const ConnectionFile
     ConfigChange change;
     change.agent = kind;
     change.path = path;
+    // A file of white space only is still the user's: it is backed up, and
+    // never taken for one the system created.
+    change.fileExisted = read.exists;
+    change.before = read.bytes;
     if (!oldDocument) {
         change.after = printed(newDocument);
         change.diff = LineDiff::diff("", change.after);
     } else {
-        change.fileExisted = true;
-        change.before = read.bytes;
         change.after = JSONSplice::rewrite(change.before, *oldDocument, newDocument);
         if (newDocument != *oldDocument) change.diff = LineDiff::diff(printed(*oldDocument), printed(newDocument));
     }
@@ -216,8 +218,8 @@ ConnectionStatus ConnectionManager::status(AgentKind kind, bool gateCommands) co
     }
     if (kind == AgentKind::codex) {
         status.notes.push_back(kCodexNote);
-        if (auto reason = codexHooksDisabledReason()) {
-            status.state = ConnectionState::hooksDisabled(*reason);
+        if (auto state = codexHooksState()) {
+            status.state = std::move(*state);
             return status;
         }
     }
@@ -243,18 +245,19 @@ std::vector<ConnectionStatus> ConnectionManager::allStatuses(const std::map<Agen
     return all;
 }
 
-std::optional<std::string> ConnectionManager::codexHooksDisabledReason() const {
+std::optional<ConnectionState> ConnectionManager::codexHooksState() const {
     auto text = readFile(home_ / ".codex/config.toml");
     if (!text) return std::nullopt;
     auto config = TOMLDocument::parse(*text);
-    // Codex does not start with a configuration it cannot read, so none of its hooks run.
+    // Codex may read what this reader cannot (a newer TOML): whether its
+    // hooks run is then not known here, which is not the same as off.
     if (!config)
-        return "Codex can't read ~/.codex/config.toml (" + config.error().message +
-               "), so it runs no hooks. Correct the file, then check again.";
+        return ConnectionState::cannotTell("Quillaro can't read ~/.codex/config.toml (" + config.error().message +
+                                           "), so it can't tell whether Codex runs its hooks. If Codex starts, they are on.");
     for (const char* key : {"hooks", "codex_hooks"}) {
         if (config->boolAt({"features", key}) == false)
-            return std::string("Hooks are turned off in ~/.codex/config.toml ([features] ") + key +
-                   " = false). Set it to true.";
+            return ConnectionState::hooksDisabled(std::string("Hooks are turned off in ~/.codex/config.toml ([features] ") +
+                                                  key + " = false). Set it to true.");
     }
     return std::nullopt;
 }
@@ -333,8 +336,8 @@ void ConnectionManager::save() const {
                                .build());
     }
     // The records in memory stay as they are whatever happens on disk.
-    (void)paths_.ensureDirectories();
-    (void)writeFileAtomically(paths_.connectionsFile(), document.written(), 0600);
+    // Nothing is written to a state folder that cannot be used (another user's).
+    if (paths_.ensureDirectories()) (void)writeFileAtomically(paths_.connectionsFile(), document.written(), 0600);
 }
 
 }  // namespace quillaro

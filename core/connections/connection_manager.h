@@ -78,7 +78,8 @@ private:
     void forget(AgentKind kind);
     void load();
     void save() const;
-    std::optional<std::string> codexHooksDisabledReason() const;
+    // What Codex's config.toml says of its hooks: absent when it leaves them on.
+    std::optional<ConnectionState> codexHooksState() const;
     // A change with the file as it was read, to write only over that.
     struct Plan {
         ConfigChange change;

@@ -29,15 +29,22 @@ struct ConnectionState {
         std::string reason;
         bool operator==(const Unreadable&) const = default;
     };
+    // The hooks are there, but whether the agent runs them cannot be told: a
+    // file of its that decides it cannot be read here (the reason says why).
+    struct CannotTell {
+        std::string reason;
+        bool operator==(const CannotTell&) const = default;
+    };
     struct NotInstalled { bool operator==(const NotInstalled&) const = default; };
     struct Disconnected { bool operator==(const Disconnected&) const = default; };
     struct Connected { bool operator==(const Connected&) const = default; };
 
-    std::variant<NeedsReconnect, HooksDisabled, Unreadable, NotInstalled, Disconnected, Connected> value;
+    std::variant<NeedsReconnect, HooksDisabled, Unreadable, NotInstalled, Disconnected, Connected, CannotTell> value;
 
     static ConnectionState needsReconnect(std::vector<std::string> missing) { return {NeedsReconnect{std::move(missing)}}; }
     static ConnectionState hooksDisabled(std::string reason) { return {HooksDisabled{std::move(reason)}}; }
     static ConnectionState unreadable(std::string reason) { return {Unreadable{std::move(reason)}}; }
+    static ConnectionState cannotTell(std::string reason) { return {CannotTell{std::move(reason)}}; }
     static ConnectionState notInstalled() { return {NotInstalled{}}; }
     static ConnectionState disconnected() { return {Disconnected{}}; }
     static ConnectionState connected() { return {Connected{}}; }
@@ -47,7 +54,7 @@ struct ConnectionState {
     template <class Case>
     bool is() const { return std::holds_alternative<Case>(value); }
 
-    // "needsReconnect", "hooksDisabled", "unreadable", "notInstalled", "disconnected" or "connected".
+    // "needsReconnect", "hooksDisabled", "unreadable", "notInstalled", "disconnected", "connected" or "cannotTell".
     std::string_view name() const;
 
     bool operator==(const ConnectionState&) const = default;

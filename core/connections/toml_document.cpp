@@ -1,6 +1,7 @@
 #include "core/connections/toml_document.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "core/base/text.h"
 
@@ -12,6 +13,7 @@ struct TOMLDocument::Node {
     bool boolean = false;
     std::string text;
     std::vector<std::pair<std::string, std::unique_ptr<Node>>> members;  // a table's, in order
+    std::unordered_map<std::string, Node*> byName;                        // the same, to look up
     std::vector<std::unique_ptr<Node>> elements;                          // an array's
 
     // How a table came to be, for TOML's rules against defining one twice.
@@ -20,15 +22,21 @@ struct TOMLDocument::Node {
     bool closed = false;         // an inline table, or inside one
     bool arrayOfTables = false;  // an array made by [[headers]]
 
-    Node* find(std::string_view key) const {
-        for (const auto& [name, node] : members)
-            if (name == key) return node.get();
-        return nullptr;
+    // By name, so that a file of many keys reads in time linear in its length.
+    Node* find(const std::string& key) const {
+        auto found = byName.find(key);
+        return found == byName.end() ? nullptr : found->second;
+    }
+    Node* add(std::string key, std::unique_ptr<Node> node) {
+        Node* added = node.get();
+        byName.emplace(key, added);
+        members.emplace_back(std::move(key), std::move(node));
+        return added;
     }
     Node* add(std::string key, Kind of) {
-        members.emplace_back(std::move(key), std::make_unique<Node>());
-        members.back().second->kind = of;
-        return members.back().second.get();
+        auto node = std::make_unique<Node>();
+        node->kind = of;
+        return add(std::move(key), std::move(node));
     }
 };
 
@@ -96,12 +104,15 @@ bool digitsAt(std::string_view s, size_t at, size_t count, int least, int most) 
     return value >= least && value <= most;
 }
 
-// "07:32:00" with an optional fraction, from `at` to the end or an offset.
+// "07:32", or "07:32:00" with an optional fraction (TOML 1.1 lets the
+// seconds out), from `at` to the end or an offset.
 size_t timeEnd(std::string_view s, size_t at) {
-    if (!digitsAt(s, at, 2, 0, 23) || s.size() < at + 8 || s[at + 2] != ':' || !digitsAt(s, at + 3, 2, 0, 59) ||
-        s[at + 5] != ':' || !digitsAt(s, at + 6, 2, 0, 60))
+    if (!digitsAt(s, at, 2, 0, 23) || s.size() < at + 5 || s[at + 2] != ':' || !digitsAt(s, at + 3, 2, 0, 59))
         return std::string_view::npos;
-    size_t end = at + 8;
+    size_t end = at + 5;
+    if (end >= s.size() || s[end] != ':') return end;
+    if (!digitsAt(s, end + 1, 2, 0, 60)) return std::string_view::npos;
+    end += 3;
     if (end < s.size() && s[end] == '.') {
         size_t digits = end + 1;
         while (digits < s.size() && isDigit(s[digits])) ++digits;
@@ -112,7 +123,7 @@ size_t timeEnd(std::string_view s, size_t at) {
 }
 
 bool isDateTime(std::string_view s) {
-    if (s.size() >= 8 && s[2] == ':') return timeEnd(s, 0) == s.size();
+    if (s.size() >= 5 && s[2] == ':') return timeEnd(s, 0) == s.size();
     if (s.size() < 10 || !digitsAt(s, 0, 4, 0, 9999) || s[4] != '-' || !digitsAt(s, 5, 2, 1, 12) || s[7] != '-' ||
         !digitsAt(s, 8, 2, 1, 31))
         return false;
@@ -268,7 +279,7 @@ private:
             parent = next;
         }
         if (parent->find(path.back())) fail("the key " + dotted(path, path.size()) + " is defined twice");
-        parent->members.emplace_back(path.back(), value());
+        parent->add(path.back(), value());
     }
 
     std::unique_ptr<Node> value() {
@@ -300,17 +311,17 @@ private:
             if (peek() != ']') fail("an array is not closed");
             ++pos_;
         } else if (c == '{') {
+            // TOML 1.1: over several lines, with comments, and a comma after the last pair.
             ++pos_;
-            skipBlank();
-            if (peek() != '}') {
-                for (;;) {
-                    keyValue(*node);
-                    skipBlank();
-                    if (peek() != ',') break;
-                    ++pos_;
-                }
+            for (;;) {
+                skipArraySpace();
+                if (peek() == '}') break;
+                keyValue(*node);
+                skipArraySpace();
+                if (peek() != ',') break;
+                ++pos_;
             }
-            if (peek() != '}') fail("an inline table is not closed on its line");
+            if (peek() != '}') fail("an inline table is not closed");
             ++pos_;
             close(*node);
         } else if (startsWith("true") && !isBareKeyByte(peek(4))) {
@@ -380,13 +391,16 @@ private:
             case 'r': out += '\r'; return;
             case '"': out += '"'; return;
             case '\\': out += '\\'; return;
+            case 'e': out += '\x1b'; return;  // TOML 1.1
+            case 'x':                           // TOML 1.1: two digits
             case 'u':
             case 'U': {
-                const size_t digits = c == 'u' ? 4 : 8;
+                const size_t digits = c == 'x' ? 2 : c == 'u' ? 4 : 8;
                 uint32_t code = 0;
                 for (size_t i = 0; i < digits; ++i) {
                     const char h = peek(i);
-                    if (!isHex(h)) fail("a \\u escape needs " + std::to_string(digits) + " hexadecimal digits");
+                    if (!isHex(h))
+                        fail(std::string("a \\") + c + " escape needs " + std::to_string(digits) + " hexadecimal digits");
                     code = code * 16 + static_cast<uint32_t>(isDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
                 }
                 if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) fail("an escape names no character");
@@ -449,6 +463,8 @@ private:
 
 Result<TOMLDocument> TOMLDocument::parse(std::string_view text) {
     if (!isValidUTF8(text)) return Error{"the file is not UTF-8"};
+    // Codex reads a file that opens with a byte order mark as if it had none.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     try {
         return TOMLDocument(Parser(text).document());
     } catch (const Failure& failure) {

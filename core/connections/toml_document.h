@@ -1,7 +1,8 @@
-// A small, strict reader of TOML 1.0, for Codex's config.toml: it reads the
-// file as Codex does (tables from headers, dotted keys and inline tables,
-// quoted keys, arrays of tables, every string form, comments) and refuses
-// what Codex would refuse, so that what we show is what Codex will do.
+// A small, strict reader of TOML 1.1, for Codex's config.toml: it reads the
+// file as Codex does (tables from headers, dotted keys and inline tables over
+// several lines, quoted keys, arrays of tables, every string form and escape,
+// times with or without seconds, comments, a leading byte order mark) and
+// refuses what Codex would refuse, so that what we show is what Codex will do.
 // Booleans and strings are kept; other values are checked and kept only as
 // their kind.
 #pragma once

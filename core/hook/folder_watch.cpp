@@ -25,12 +25,16 @@ FolderWatch::FolderWatch(std::filesystem::path folder)
 void FolderWatch::rewatch() {
     if (fd_.get() < 0) return;
     if (watch_ >= 0) ::inotify_rm_watch(fd_.get(), watch_);
+    if (parentWatch_ >= 0) ::inotify_rm_watch(fd_.get(), parentWatch_);
     watch_ = ::inotify_add_watch(fd_.get(), folder_.c_str(),
                                  IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
+    parentWatch_ = ::inotify_add_watch(fd_.get(), folder_.parent_path().c_str(),
+                                       IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR);
 }
 
 bool FolderWatch::changed() {
     bool gone = false;
+    const std::string folderName = folder_.filename().string();
     alignas(inotify_event) char buffer[4096];
     for (;;) {
         const ssize_t length = ::read(fd_.get(), buffer, sizeof buffer);
@@ -40,8 +44,13 @@ bool FolderWatch::changed() {
             inotify_event event;
             std::memcpy(&event, buffer + at, sizeof event);
             const std::string_view name(buffer + at + sizeof event, ::strnlen(buffer + at + sizeof event, event.len));
-            if (event.mask & kFolderGone) gone = true;
-            for (std::string_view file : kChannelFiles) gone = gone || (event.len > 0 && name == file);
+            if (event.wd == parentWatch_) {
+                // The parent's own end, or anything at the folder's name.
+                gone = gone || (event.mask & kFolderGone) || name == folderName;
+            } else {
+                if (event.mask & kFolderGone) gone = true;
+                for (std::string_view file : kChannelFiles) gone = gone || (event.len > 0 && name == file);
+            }
             at += static_cast<ssize_t>(sizeof event + event.len);
         }
     }

@@ -1,5 +1,7 @@
 // FolderWatch: tells when a folder, or the hook channel's files in it, are
-// deleted, moved or replaced. Its descriptor becomes readable on a change,
+// deleted, moved or replaced, and when something comes or goes at the
+// folder's name in its parent (so that a folder gone for good, or a file in
+// its way, is seen going too). Its descriptor becomes readable on a change,
 // for the owner's wait; it costs nothing while nothing happens.
 #pragma once
 
@@ -18,13 +20,15 @@ public:
     // Reads what came; true when the folder itself or the socket or secret in
     // it went (or the system lost count).
     bool changed();
-    // Watches whatever folder is at the path now, in place of the one before.
+    // Watches whatever folder is at the path now, and its parent, in place
+    // of the ones before.
     void rewatch();
 
 private:
     std::filesystem::path folder_;
     ScopedFd fd_;
     int watch_ = -1;
+    int parentWatch_ = -1;
 };
 
 }  // namespace quillaro

@@ -41,9 +41,6 @@ constexpr double kDestructionGraceSeconds = 2.0;
 // no crowd of threads behind.
 constexpr size_t kSpareFollowers = 4;
 constexpr int kEventsPerWait = 64;
-// How long after the state folder changes the server looks at it again, so
-// that a folder moved aside and put back, or replaced, is taken as it lands.
-constexpr double kRemakeDelay = 0.5;
 constexpr double kNever = std::numeric_limits<double>::infinity();
 // How long a connection taken as it was accepted is waited for awake.
 constexpr double kAwakeRequestWait = 0.0001;
@@ -75,7 +72,8 @@ struct HookServer::Listening {
     ScopedFd events;
     UnverifiedConnections unverified;
     double remakeDue = kNever;  // when to look at the state folder again
-    bool crowded = false;       // logged once per spell
+    bool remakeFailing = false;  // the owner was told; until the folder is back
+    bool crowded = false;        // logged once per spell
 
     bool watch(int fd, uint32_t kinds) {
         epoll_event event{.events = kinds, .data = {.fd = fd}};
@@ -396,26 +394,47 @@ Status HookServer::start() {
     return success();
 }
 
-bool HookServer::remakeFolder(ScopedFd& listener) {
+HookServer::Remake HookServer::remakeFolder(ScopedFd& listener) {
     const bool secretKept = paths_.holdsSecret(workers_->secret);
     const bool socketKept = ownsSocketFile();
-    if (secretKept && socketKept) return false;
+    if (secretKept && socketKept) return {};
     // Another instance started at the path meanwhile: the channel is its own now.
-    if (auto address = Wire::makeAddress(socketPath_); !socketKept && address && someoneListens(*address)) return false;
-    if (Status made = paths_.ensureDirectories(); !made.ok()) {
-        logToSystem("the state folder could not be made again: " + made.error().message);
-        return false;
-    }
-    if (!secretKept) {
-        if (Status stored = paths_.storeSecret(workers_->secret); !stored.ok())
-            logToSystem("the hook secret could not be written again: " + stored.error().message);
-    }
+    if (auto address = Wire::makeAddress(socketPath_); !socketKept && address && someoneListens(*address)) return {};
+    auto failed = [](const std::string& reason) { return Remake{Remake::Kind::failed, reason}; };
+    if (Status made = paths_.ensureDirectories(); !made.ok()) return failed(made.error().message);
+    if (!secretKept)
+        if (Status stored = paths_.storeSecret(workers_->secret); !stored.ok()) return failed(stored.error().message);
     if (!socketKept) {
         // The old socket keeps listening (unreachable) until a new one is bound.
-        if (auto fresh = openListener()) listener = std::move(*fresh);
-        else logToSystem("the hook socket could not be made again: " + fresh.error().message);
+        auto fresh = openListener();
+        if (!fresh) return failed(fresh.error().message);
+        listener = std::move(*fresh);
     }
-    return true;
+    return {Remake::Kind::remade, {}};
+}
+
+void HookServer::checkFolder(Listening& listening) {
+    if (monotonicSeconds() < listening.remakeDue) return;
+    listening.remakeDue = kNever;
+    const int previous = listening.listener;
+    const Remake remake = remakeFolder(listening.listening);
+    if (listening.listening.get() != previous) {
+        listening.listener = listening.listening.get();
+        listening.watch(listening.listener, EPOLLIN);
+    }
+    // The folder there now, whatever came of the look.
+    listening.folder.rewatch();
+    (void)listening.folder.changed();  // what the remaking itself did
+    if (remake.kind == Remake::Kind::failed) {
+        listening.remakeDue = monotonicSeconds() + workers_->options.remakeRetry;
+        if (!std::exchange(listening.remakeFailing, true)) {
+            logToSystem("the state folder could not be made again: " + remake.reason);
+            if (onFolderRemakeFailed) onFolderRemakeFailed(remake.reason);
+        }
+        return;
+    }
+    listening.remakeFailing = false;
+    if (remake.kind == Remake::Kind::remade && onFolderRemade) onFolderRemade();
 }
 
 std::optional<HookServer::Accepted> HookServer::acceptWaiting(Listening& listening) {
@@ -479,7 +498,8 @@ std::optional<HookServer::Accepted> HookServer::lead() {
             const int fd = ready[i].data.fd;
             if (fd == listening.wake) continue;
             if (fd == listening.folder.fd()) {
-                if (listening.folder.changed()) listening.remakeDue = monotonicSeconds() + kRemakeDelay;
+                if (listening.folder.changed())
+                    listening.remakeDue = monotonicSeconds() + workers_->options.remakeDelay;
                 continue;
             }
             if (fd == listening.listener) {
@@ -495,19 +515,7 @@ std::optional<HookServer::Accepted> HookServer::lead() {
             }
         }
         for (int fd : listening.unverified.expire(monotonicSeconds())) drop(listening, fd);
-        if (monotonicSeconds() >= listening.remakeDue) {
-            listening.remakeDue = kNever;
-            const int previous = listening.listener;
-            if (remakeFolder(listening.listening)) {
-                if (listening.listening.get() != previous) {
-                    listening.listener = listening.listening.get();
-                    listening.watch(listening.listener, EPOLLIN);
-                }
-                listening.folder.rewatch();
-                (void)listening.folder.changed();  // what the remaking itself did
-                if (onFolderRemade) onFolderRemade();
-            }
-        }
+        checkFolder(listening);
     }
     workers_->leaveLead();
     return std::nullopt;

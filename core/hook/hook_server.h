@@ -56,6 +56,13 @@ public:
         // the one heard from least recently is closed to make room, so silent
         // peers can neither pile up descriptors nor keep a new caller out.
         size_t maxUnverifiedConnections = 128;
+        // How long after the state folder changes the server looks at it
+        // again, so that a folder moved aside and put back, or replaced, is
+        // taken as it lands.
+        double remakeDelay = 0.5;
+        // While the folder, its secret or the socket cannot be made again
+        // (a file in the way, a full disk), how often the server tries.
+        double remakeRetry = 1.0;
     };
 
     HookServer(QuillaroPaths paths, std::string secret, Handler handler, Options options);
@@ -74,7 +81,9 @@ public:
     // secret file or the socket is deleted or the folder is replaced, it makes
     // the folders again, writes its secret back and listens at a new socket
     // (unless another instance answers there by then), shortly after the last
-    // change so that a folder put back in place is taken as it is.
+    // change so that a folder put back in place is taken as it is. What
+    // cannot be made again is tried again on a timer until the socket
+    // listens and the secret is back.
     Status start();
     // Stops accepting, removes the socket file (when it is still this
     // server's) and closes connections still waiting for their request; idle
@@ -82,8 +91,13 @@ public:
     void stop();
     bool isRunning() const;
     // Called on the leading thread once the server has made its state
-    // folder, secret file or socket again after they went. Set before start().
+    // folder, secret file and socket again after they went, and listens
+    // there. Set before start().
     std::function<void()> onFolderRemade;
+    // Called on the leading thread with the reason when they went and the
+    // first try to make them again failed; once until they are back. Hooks
+    // fall to the agents' own prompts meanwhile. Set before start().
+    std::function<void(const std::string&)> onFolderRemakeFailed;
     const std::string& socketPath() const { return socketPath_; }
 
     // Waits until no connection is being served (and, once stopped, no
@@ -99,9 +113,16 @@ private:
     Result<ScopedFd> openListener();
     // Whether the file at the socket's path is the socket this server bound.
     bool ownsSocketFile() const;
+    // What a look at the state folder found.
+    struct Remake {
+        enum class Kind { intact, remade, failed } kind = Kind::intact;
+        std::string reason;  // why it failed
+    };
     // Makes again what went missing of the state folder, the secret and the
-    // socket; true when anything was. `listener` is replaced by a new socket.
-    bool remakeFolder(ScopedFd& listener);
+    // socket. `listener` is replaced by a new socket.
+    Remake remakeFolder(ScopedFd& listener);
+    // Looks at the folder when due, and tells the owner what came of it.
+    void checkFolder(Listening& listening);
 
     // Leads until there is a connection to serve, once the lead has gone to
     // an idle follower; absent once the server stops.

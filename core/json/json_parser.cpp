@@ -1,8 +1,10 @@
 // The parser of JSONValue: one pass over the UTF-8 bytes with a cursor.
 // It is looser than strict JSON about numbers and escapes (kept as written)
 // and refuses nesting deeper than kMaxDepth.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -19,7 +21,8 @@ struct ParseFailure {
 
 class Parser {
 public:
-    explicit Parser(std::string_view bytes) : bytes_(bytes) {}
+    explicit Parser(std::string_view bytes, bool refuseDuplicates = false)
+        : bytes_(bytes), refuseDuplicates_(refuseDuplicates) {}
 
     JSONValue document() {
         JSONValue result = prefix();
@@ -242,9 +245,12 @@ private:
         }
         // Room for a record's few members at once, not grown one by one.
         members.reserve(8);
+        std::unordered_set<std::string> keys;
         for (;;) {
             if (atEnd() || peek() != '"') fail("Expected a string key", pos_);
+            const size_t keyAt = pos_;
             std::string key = string();
+            if (refuseDuplicates_ && !keys.insert(key).second) failDuplicate(key, keyAt);
             skipSpace();
             if (atEnd() || peek() != ':') fail("Expected :", pos_);
             ++pos_;
@@ -265,7 +271,16 @@ private:
         }
     }
 
+    // Another program that reads the text keeps only one of the two: which
+    // one is its own choice, so an edit of the other may never be seen.
+    [[noreturn]] void failDuplicate(const std::string& key, size_t at) {
+        const auto line = 1 + std::count(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+        throw ParseFailure{"the key \"" + key + "\" appears twice in one object, the second time on line " +
+                           std::to_string(line)};
+    }
+
     std::string_view bytes_;
+    bool refuseDuplicates_ = false;
     size_t pos_ = 0;
 };
 
@@ -292,6 +307,15 @@ Result<JSONValue::Prefix> JSONValue::parsePrefix(std::string_view text) {
 Result<JSONValue> JSONValue::parseData(std::string_view bytes) {
     if (!isValidUTF8(bytes)) return Error{"File is not UTF-8"};
     return parse(bytes);
+}
+
+Result<JSONValue> JSONValue::parseDataWithUniqueKeys(std::string_view bytes) {
+    if (!isValidUTF8(bytes)) return Error{"File is not UTF-8"};
+    try {
+        return Parser(bytes, true).document();
+    } catch (const ParseFailure& failure) {
+        return Error{failure.message};
+    }
 }
 
 }  // namespace quillaro

@@ -52,6 +52,10 @@ public:
     static Result<JSONValue> parse(std::string_view text);
     // Bytes that are not UTF-8 fail with "File is not UTF-8".
     static Result<JSONValue> parseData(std::string_view bytes);
+    // As parseData, and an object that has a key twice, at any depth, fails
+    // with a sentence naming the key and its second line: for another
+    // program's file, which that program may read differently.
+    static Result<JSONValue> parseDataWithUniqueKeys(std::string_view bytes);
     // Parses the one JSON value at the start of `text` (white space before it
     // skipped) and leaves what follows unread: for reading around damage.
     static Result<Prefix> parsePrefix(std::string_view text);

@@ -324,6 +324,7 @@ struct Family {
 constexpr std::string_view kContainerData = "deletes container data";
 constexpr std::string_view kClusterResources = "deletes cluster resources";
 constexpr std::string_view kCloudData = "deletes cloud data or resources";
+constexpr std::string_view kInfrastructure = "destroys cloud infrastructure";
 constexpr std::string_view kPublishes = "publishes a package publicly";
 
 constexpr std::string_view kDatabaseData = "deletes database data";
@@ -353,8 +354,8 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"gh", "delete", "", "deletes data on GitHub"},
     {"npm pnpm yarn", "unpublish", "", "removes a published package"},
     {"npm pnpm yarn cargo poetry", "publish", "", kPublishes},
-    {"terraform tofu terragrunt", "destroy", "", "destroys cloud infrastructure"},
-    {"terraform tofu terragrunt", "", "=-destroy =--destroy", "destroys cloud infrastructure"},
+    {"terraform tofu terragrunt", "destroy", "", kInfrastructure},
+    {"terraform tofu terragrunt", "", "=-destroy =--destroy", kInfrastructure},
     {"gem", "push", "", kPublishes},
     {"twine", "upload", "", kPublishes},
     {"kill pkill", "", "=-1", "stops every process of this user"},
@@ -376,8 +377,8 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"typeorm", "schema:drop", "", kDatabaseData},
     // Deletion and publishing elsewhere: clouds, hosts, package indexes.
     {"az", "delete", "", kCloudData},
-    {"pulumi", "destroy", "", "destroys cloud infrastructure"},
-    {"cdk", "destroy", "", "destroys cloud infrastructure"},
+    {"pulumi", "destroy", "", kInfrastructure},
+    {"cdk", "destroy", "", kInfrastructure},
     {"aws", "s3 sync", "--delete", kCloudData},
     {"gsutil", "rsync", "-d --delete-unmatched-destination-objects", kCloudData},
     {"rclone", "purge", "", kCloudData},

@@ -91,7 +91,17 @@ std::string QuillaroPaths::socketPath() const {
 }
 
 Status QuillaroPaths::ensureDirectories() const {
-    for (const auto& folder : {appSupport(), binDirectory(), backupsDirectory()}) {
+    if (Status made = makeDirectories(appSupport(), 0700); !made.ok()) return made;
+    // A folder of another user (itself, or where a link leads) is not used at
+    // all: nothing of ours is written there, whatever its permissions allow.
+    struct stat st{};
+    if (::stat(appSupport().c_str(), &st) != 0)
+        return systemError("Could not use Quillaro's data folder " + appSupport().string(), errno);
+    if (st.st_uid != ::getuid())
+        return Error{"Quillaro's data folder " + appSupport().string() +
+                         " belongs to another user, so Quillaro did not use it. Move it away and start Quillaro again.",
+                     EPERM};
+    for (const auto& folder : {binDirectory(), backupsDirectory()}) {
         Status made = makeDirectories(folder, 0700);
         if (!made.ok()) return made;
     }

@@ -61,7 +61,8 @@ public:
     static std::string fallbackSocketFolder();
 
     // Creates the state folder, "bin" and "Backups" (0700), then narrows the
-    // state folder to 0700.
+    // state folder to 0700. Fails, making nothing in it, when the state
+    // folder (or where its link leads) belongs to another user.
     Status ensureDirectories() const;
 
     // The server's side of the socket's folder: when the socket falls back to

@@ -411,12 +411,18 @@ void SessionStore::resolvePending(const UUID& id, const SessionKey& key, const O
                 } else if constexpr (std::is_same_v<How, Outcome::Withdrawn>) {
                     receipt(TimelineKind::notice, "Answered in " + agent, request.title, SessionStatus::working);
                 } else if constexpr (std::is_same_v<How, Outcome::Abandoned>) {
-                    if (request.kind == PendingKind::permission)
+                    // The agent dropped its own hook (its dialog answered or
+                    // dismissed, its time-out): it waits for the user there.
+                    if (request.kind == PendingKind::permission) {
                         receipt(TimelineKind::notice, agent + " stopped waiting for an answer", request.title,
-                                SessionStatus::working);
-                    else
+                                SessionStatus::idle);
+                        s.currentAction.reset();
+                    } else
                         receipt(TimelineKind::notice, agent + " stopped waiting for a reply", std::nullopt,
                                 SessionStatus::finished);
+                } else if constexpr (std::is_same_v<How, Outcome::LetGo>) {
+                    receipt(TimelineKind::notice, "Quillaro quit \u2014 " + agent + " was let go", request.title,
+                            request.kind == PendingKind::permission ? SessionStatus::idle : SessionStatus::finished);
                 } else {
                     receipt(TimelineKind::reply, "You replied", how.text, SessionStatus::working);
                     s.lastMessage.reset();

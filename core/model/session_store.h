@@ -68,8 +68,10 @@ public:
         // The hook helper ended while it waited (the agent's own time-out for
         // its hook, the agent killed): nobody waits for the answer any more.
         struct Abandoned { bool operator==(const Abandoned&) const = default; };
+        // Quillaro quit while the call was held: the agent got its safe default.
+        struct LetGo { bool operator==(const LetGo&) const = default; };
 
-        std::variant<Replied, Allowed, Denied, LetStop, TimedOut, Withdrawn, Abandoned> value;
+        std::variant<Replied, Allowed, Denied, LetStop, TimedOut, Withdrawn, Abandoned, LetGo> value;
 
         static Outcome replied(std::string text) { return {Replied{std::move(text)}}; }
         static Outcome allowed() { return {Allowed{}}; }
@@ -78,6 +80,7 @@ public:
         static Outcome timedOut() { return {TimedOut{}}; }
         static Outcome withdrawn() { return {Withdrawn{}}; }
         static Outcome abandoned() { return {Abandoned{}}; }
+        static Outcome letGo() { return {LetGo{}}; }
 
         bool operator==(const Outcome&) const = default;
     };

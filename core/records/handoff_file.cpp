@@ -32,7 +32,7 @@ Result<std::filesystem::path> writeTemporary(std::string_view text, const std::f
     std::snprintf(name, sizeof name, ".HANDOFF.md.tmp-%016llx", token);
     std::filesystem::path temp = folder / name;
 
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);  // as the umask says
     if (fd < 0) return systemError("Could not create " + temp.string(), errno);
     Status status = success();
     for (std::string_view rest = text; !rest.empty() && status.ok();) {

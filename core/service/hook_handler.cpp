@@ -133,21 +133,31 @@ bool HookHandler::writtenAgain(const SessionKey& key) {
     return inTime && *found;
 }
 
-bool HookHandler::readInTime(double seconds, std::function<void()> read) {
+bool HookHandler::readInTime(double seconds, std::function<void()> read, std::function<void()> late) {
     struct Done {
         std::mutex mutex;
         std::condition_variable ran;
         bool done = false;
+        bool gaveUp = false;
     };
     auto done = std::make_shared<Done>();
-    parts_.readQueue.async([done, read = std::move(read)] {
+    parts_.readQueue.async([done, read = std::move(read), late = std::move(late)] {
         read();
-        std::lock_guard lock(done->mutex);
-        done->done = true;
-        done->ran.notify_all();
+        bool unwaited = false;
+        {
+            std::lock_guard lock(done->mutex);
+            done->done = true;
+            unwaited = done->gaveUp;
+            done->ran.notify_all();
+        }
+        if (unwaited && late) late();
     });
     std::unique_lock lock(done->mutex);
-    return done->ran.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done->done; });
+    const bool inTime = done->ran.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done->done; });
+    // Under the same lock as the read's end: either the caller takes what
+    // was read, or `late` does.
+    if (!inTime) done->gaveUp = true;
+    return inTime;
 }
 
 bool HookHandler::isBackgroundRun(const AgentEvent& event, const SessionKey& key) {
@@ -169,11 +179,18 @@ void HookHandler::syncSteps(HookCall& call) {
         // While one read of the chat is stuck, later calls do not wait on it.
         readNow = stepReads_.insert(call.key).second;
     }
-    call.stepsRead = readNow && readInTime(kAgentFileWait, [this, key = call.key, event = call.event, turnEnd, answer] {
-        *answer = parts_.steps.readNow(event, turnEnd);
-        std::lock_guard lock(lock_);
-        stepReads_.erase(key);
-    });
+    call.stepsRead = readNow && readInTime(
+                                    kAgentFileWait,
+                                    [this, key = call.key, event = call.event, turnEnd, answer] {
+                                        *answer = parts_.steps.readNow(event, turnEnd);
+                                        std::lock_guard lock(lock_);
+                                        stepReads_.erase(key);
+                                    },
+                                    // The read moved the chat's step mark past the answer: the
+                                    // follow-up read of this turn's end finds it there.
+                                    [this, key = call.key, turnEnd, answer] {
+                                        if (turnEnd && *answer) parts_.steps.keepLateAnswer(key, **answer);
+                                    });
     if (!turnEnd) return;
     if (call.stepsRead && *answer) {
         call.event.detail = *answer;

@@ -86,7 +86,9 @@ private:
     static constexpr double kAgentFileWait = 1.0;
     // Runs `read` on the read queue; whether it ran within `seconds`. One
     // that takes longer still runs to its end, without the caller.
-    bool readInTime(double seconds, std::function<void()> read);
+    // `late` runs after `read`, on the read's thread, when the caller had
+    // stopped waiting for it.
+    bool readInTime(double seconds, std::function<void()> read, std::function<void()> late = nullptr);
     bool isBackgroundRun(const AgentEvent& event, const SessionKey& key);
     // Antigravity: the chat takes in its new steps before the call's event,
     // read within kAgentFileWait; a finished turn carries the answer read.

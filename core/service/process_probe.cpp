@@ -127,10 +127,30 @@ bool ProcessProbe::isAlive(pid_t pid) {
 
 bool ProcessProbe::isRunning(pid_t pid, AgentKind agent) { return isAlive(pid) && isAgent(pid, agent); }
 
+namespace {
+
+// canInterrupt's answers by process and start time, so that a reused process
+// id is asked again. Processes that ended are let go once there are more
+// answers than agents run at once, so the table never grows with time.
+constexpr size_t kKeptAnswersBeforePruning = 32;
+std::mutex cacheLock;
+std::map<std::pair<pid_t, uint64_t>, bool> interruptible;
+
+void forgetEndedProcesses() {
+    std::erase_if(interruptible, [](const auto& entry) {
+        return ProcessProbe::startTime(entry.first.first) != entry.first.second;
+    });
+}
+
+}  // namespace
+
+size_t ProcessProbe::keptInterruptAnswers() {
+    std::lock_guard lock(cacheLock);
+    return interruptible.size();
+}
+
 bool ProcessProbe::canInterrupt(pid_t pid, AgentKind agent) {
     if (pid < 1 || agent == AgentKind::cursor || agent == AgentKind::antigravity) return false;
-    static std::mutex cacheLock;
-    static std::map<std::pair<pid_t, uint64_t>, bool> interruptible;
     auto started = startTime(pid);
     if (started) {
         std::lock_guard lock(cacheLock);
@@ -143,6 +163,7 @@ bool ProcessProbe::canInterrupt(pid_t pid, AgentKind agent) {
     if (answer && path(pid).value_or("").find(kDesktopClaudeTool) != std::string::npos) answer = false;
     if (started) {
         std::lock_guard lock(cacheLock);
+        if (interruptible.size() >= kKeptAnswersBeforePruning) forgetEndedProcesses();
         interruptible[{pid, *started}] = answer;
     }
     return answer;

@@ -24,7 +24,11 @@ struct ProcessProbe {
     // The process exists and its executable, argv[0] or name is the agent's.
     static bool isRunning(pid_t pid, AgentKind agent);
     // A stop signal to this process may be used to end the agent's turn.
+    // The answer is kept for as long as the process lives.
     static bool canInterrupt(pid_t pid, AgentKind agent);
+    // How many answers of canInterrupt are kept: once they are many, only
+    // those of processes still alive.
+    static size_t keptInterruptAnswers();
     // Whether the system may stop the agent's program: Claude Code and Codex.
     static bool canStop(AgentKind agent);
     // For Cursor and Antigravity: whether their editor application runs;

@@ -82,7 +82,16 @@ QuillaroService::~QuillaroService() {
 
 Status QuillaroService::start() {
     const auto room = std::move(startRoom_);  // goes however the start ends
-    if (auto made = paths_.ensureDirectories(); !made) return made;
+    auto claim = StateFolderClaim::take(paths_);
+    if (!claim) {
+        refused_ = true;
+        return claim.error();
+    }
+    claim_ = std::move(*claim);
+    if (auto made = paths_.ensureDirectories(); !made) {
+        refused_ = true;
+        return made;
+    }
     auto secret = paths_.loadOrCreateSecret();
     if (!secret) return secret.error();
 
@@ -96,6 +105,9 @@ Status QuillaroService::start() {
             return handle(request, probe);
         });
     server->onFolderRemade = [this] { restoreStateFiles(); };
+    server->onFolderRemakeFailed = [this](const std::string& reason) {
+        if (auto callback = copied(onStateFolderLost_)) callback(stateFolderLostText(reason));
+    };
     if (auto started = server->start(); !started) return started;
     server_ = std::move(server);
 
@@ -118,8 +130,10 @@ void QuillaroService::stop() {
     server_.reset();
     // What the reads already running take in is saved too.
     readQueue_.stop();
+    if (refused_) return;
     activity_.flush();
     persistence_.saveRecords(store_.chats());
+    claim_.reset();
 }
 
 void QuillaroService::addTimer(double interval, std::function<void()> tick) {
@@ -153,6 +167,16 @@ void QuillaroService::setOnStateFolderRemade(std::function<void()> callback) {
     onStateFolderRemade_ = std::move(callback);
 }
 
+void QuillaroService::setOnStateFolderLost(std::function<void(const std::string&)> callback) {
+    std::lock_guard lock(callbackMutex_);
+    onStateFolderLost_ = std::move(callback);
+}
+
+std::string QuillaroService::stateFolderLostText(const std::string& reason) {
+    return "Quillaro's data folder was deleted or replaced and can't be made again yet (" + reason +
+           "). Until it is, the agents ask in their own prompts; Quillaro keeps trying.";
+}
+
 void QuillaroService::restoreStateFiles() {
     workQueue_.async([this] {
         settings_.update([](QuillaroSettings&) {});
@@ -184,7 +208,7 @@ void QuillaroService::scheduleSave() {
             std::lock_guard lock(lock_);
             saveScheduled_ = false;
         }
-        persistence_.saveRecords(store_.chats());
+        if (!refused_) persistence_.saveRecords(store_.chats());
     });
 }
 

@@ -37,6 +37,7 @@
 #include "core/model/session_persistence.h"
 #include "core/model/session_store.h"
 #include "core/model/settings_store.h"
+#include "core/model/state_folder_claim.h"
 #include "core/records/context_bridge.h"
 #include "core/service/agent_processes.h"
 #include "core/service/alert.h"
@@ -85,12 +86,14 @@ public:
     QuillaroService(const QuillaroService&) = delete;
     QuillaroService& operator=(const QuillaroService&) = delete;
 
-    // Makes the state folders and the secret and starts the hook server; on
-    // failure nothing listens and the error is passed on.
+    // Claims the state folder, makes the state folders and the secret and
+    // starts the hook server; on failure nothing listens, the error is passed
+    // on and the service writes nothing to the state folder (another service
+    // on the same folder, a folder of another user).
     Status start();
     // Cancels the timers, stops the hook server, answers every held call with
     // its adapter's safe default and waits for those calls to finish, then
-    // writes the activity log and the chats.
+    // writes the activity log and the chats unless the start was refused.
     void stop();
 
     const QuillaroPaths& paths() const { return paths_; }
@@ -119,6 +122,11 @@ public:
     // What the owner tells the user then.
     static constexpr const char* stateFolderRemadeText =
         "Quillaro's data folder was deleted or replaced, so it was made again.";
+    // Called the same way, once, with what the owner tells the user when the
+    // state folder went and cannot be made again yet (the service keeps
+    // trying, and says so through the callback above once it could).
+    void setOnStateFolderLost(std::function<void(const std::string&)> callback);
+    static std::string stateFolderLostText(const std::string& reason);
 
     // Answers one hook call (see HookHandler); may block while the call is
     // held for the user.
@@ -224,7 +232,13 @@ private:
     std::function<void(const Change&)> onChange_;
     std::function<void(const EndedRequest&)> onRequestEnded_;
     std::function<void()> onStateFolderRemade_;
+    std::function<void(const std::string&)> onStateFolderLost_;
 
+    // Held from start() until the last write of stop().
+    std::optional<StateFolderClaim> claim_;
+    // The state folder is another service's or another user's: nothing is
+    // written there.
+    std::atomic<bool> refused_{false};
     std::unique_ptr<HookServer> server_;
     std::shared_ptr<CallGate> calls_ = std::make_shared<CallGate>();
     std::atomic<bool> stopped_{false};

@@ -79,8 +79,9 @@ std::optional<Decision> RequestHolder::hold(const SessionKey& key, const Hold& h
 
     auto result = parts_.broker.wait(request.id, hold.timeout, [&] { return hold.isGone && hold.isGone(); });
 
-    HoldEnd end{SessionStore::Outcome::withdrawn(), std::nullopt};  // answered in the agent, or the service stops
+    HoldEnd end{SessionStore::Outcome::withdrawn(), std::nullopt};  // answered in the agent
     if (auto decided = result.as<DecisionBroker::Result::Decided>()) end = endOf(decided->decision);
+    else if (result.is<DecisionBroker::Result::Stopped>()) end = {SessionStore::Outcome::letGo(), std::nullopt};
     else if (result.is<DecisionBroker::Result::TimedOut>())
         end = {SessionStore::Outcome::timedOut(), Decision::timeout(), true};
     else if (result.is<DecisionBroker::Result::ClientGone>())

@@ -39,7 +39,22 @@ void StepFollower::read(const SessionKey& key) {
     }
     // A finished turn takes its trailing answer; otherwise it may still grow.
     auto answer = AntigravitySync::sync(source_, store_, clock_, asked.event, asked.end.has_value());
-    if (asked.end && answer) store_.setTurnAnswer(key, asked.end->finishedAt, asked.end->shown, *answer);
+    if (!asked.end) return;
+    std::optional<std::string> late;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto kept = lateAnswers_.find(key); kept != lateAnswers_.end()) {
+            late = std::move(kept->second);
+            lateAnswers_.erase(kept);
+        }
+    }
+    if (!answer) answer = std::move(late);
+    if (answer) store_.setTurnAnswer(key, asked.end->finishedAt, asked.end->shown, *answer);
+}
+
+void StepFollower::keepLateAnswer(const SessionKey& key, std::string answer) {
+    std::lock_guard lock(mutex_);
+    lateAnswers_[key] = std::move(answer);
 }
 
 }  // namespace quillaro

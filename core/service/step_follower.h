@@ -43,6 +43,11 @@ public:
     // finished: its answer, once read, replaces what the chat shows for it.
     void follow(const AgentEvent& event, std::optional<TurnEnd> end);
 
+    // A read for a turn's end that its call stopped waiting for found the
+    // turn's answer: the chat's next read for a turn's end takes it, as the
+    // steps it came from are behind the chat's step mark now.
+    void keepLateAnswer(const SessionKey& key, std::string answer);
+
 private:
     struct Asked {
         AgentEvent event;
@@ -58,6 +63,7 @@ private:
     AntigravitySync::StepSource source_;
     std::mutex mutex_;
     std::unordered_map<SessionKey, Asked> waiting_;  // asked, not begun
+    std::unordered_map<SessionKey, std::string> lateAnswers_;
 };
 
 }  // namespace quillaro

@@ -140,7 +140,7 @@ TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
         const size_t before = controller.decisions.size();
         for (int press = 1; press <= row.presses; ++press) {
             EXPECT_EQ(controller.decisions.size(), before) << "allowed before press " << press;
-            model->keyPressed({Qt::Key_Return, Qt::NoModifier, false, {}});
+            model->keyPressed({Qt::Key_Return, Qt::NoModifier, false, {}, {}});
         }
         ASSERT_EQ(controller.decisions.size(), before + 1);
         EXPECT_EQ(controller.decisions.back(), (std::pair<UUID, bool>{chat.id, true}));

@@ -2,6 +2,12 @@
 // whose keys, windows, screens and outside input are the real X11 ones.
 #pragma once
 
+#include <QCoreApplication>
+#include <QCursor>
+#include <QPoint>
+#include <QtTest/QTest>
+
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +28,22 @@ inline bool xdotool(const std::vector<std::string>& arguments) {
     return tool.exitCode() == 0;
 }
 
+// Presses the left button at `from`, moves past the drag threshold, then to
+// `to`, and lets go there; each step once the pointer has come.
+inline bool dragWithMouse(QPoint from, QPoint to) {
+    auto move = [](QPoint p) {
+        return xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y())}) &&
+               QTest::qWaitFor([&] { return QCursor::pos() == p; }, 20000);
+    };
+    if (!move(from) || !xdotool({"mousedown", "1"})) return false;
+    QCoreApplication::processEvents();
+    if (!move(from + QPoint(4, 0))) return false;
+    QCoreApplication::processEvents();
+    if (!move(to)) return false;
+    QCoreApplication::processEvents();
+    return xdotool({"mouseup", "1"});
+}
+
 // The X server's keyboard layout ("us", "fr", "de"…) while it lives; "us" after.
 class KeyboardLayout {
 public:
@@ -36,6 +58,56 @@ private:
         ChildProcess tool({"/usr/bin/setxkbmap", "-layout", layout}, {});
         return tool.exitCode() == 0;
     }
+    bool applied_;
+};
+
+// The private screen at another size while it lives (RandR on its one
+// output, with the mode added when the server lacks it), or without its
+// output; back to the size it had after.
+class ScreenMode {
+public:
+    // "800x600", or "off" to take the output away.
+    explicit ScreenMode(const std::string& mode) : usual_(current()), applied_(set(mode)) {}
+    ~ScreenMode() { set(usual_); }
+    ScreenMode(const ScreenMode&) = delete;
+    ScreenMode& operator=(const ScreenMode&) = delete;
+    bool applied() const { return applied_; }
+    // Another size, or "off", while it lives.
+    bool change(const std::string& mode) { return set(mode); }
+
+private:
+    static inline const std::string kOutput = "screen";  // Xvfb's one output
+
+    // The screen's size now, as "Screen 0: minimum 1 x 1, current 1440 x 900, …" says it.
+    static std::string current() {
+        ChildProcess tool({"/usr/bin/xrandr", "--current"}, {});
+        const std::string out = tool.readToEnd(10);
+        int width = 0, height = 0;
+        const auto at = out.find("current ");
+        if (at == std::string::npos || std::sscanf(out.c_str() + at, "current %d x %d", &width, &height) != 2)
+            return "1440x900";
+        return std::to_string(width) + "x" + std::to_string(height);
+    }
+
+    static bool xrandr(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{"/usr/bin/xrandr"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        ChildProcess tool(argv, {});
+        return tool.exitCode() == 0;
+    }
+    static bool set(const std::string& mode) {
+        if (mode == "off") return xrandr({"--output", kOutput, "--off"});
+        if (xrandr({"--output", kOutput, "--mode", mode})) return true;
+        // Xvfb starts with only its first size: a mode of the size is made (the timings are any a monitor could take).
+        const auto x = mode.find('x');
+        const int width = std::stoi(mode.substr(0, x)), height = std::stoi(mode.substr(x + 1));
+        const auto n = [](int v) { return std::to_string(v); };
+        xrandr({"--newmode", mode, "60", n(width), n(width + 8), n(width + 16), n(width + 24), n(height), n(height + 1),
+                n(height + 2), n(height + 3)});
+        xrandr({"--addmode", kOutput, mode});
+        return xrandr({"--output", kOutput, "--mode", mode});
+    }
+    std::string usual_;
     bool applied_;
 };
 

@@ -83,7 +83,8 @@ TEST_F(HookRoundTrip, HelperKilledDuringAHold) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_TRUE(service->pendingRequests().empty());
     EXPECT_EQ(timelineTexts().back(), "Claude Code stopped waiting for an answer");
-    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working);
+    // As after Escape at the agent's own dialog: the chat waits for the user.
+    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::idle);
 }
 
 // The agent stops waiting while its request is held: its own time-out for
@@ -115,7 +116,7 @@ TEST_F(HookRoundTrip, AHelperWhoseAgentStopsWaitingLeaves) {
             return service->pendingRequests().empty() && !texts.empty() &&
                    texts.back() == "Claude Code stopped waiting for an answer";
         })) << c.what;
-        EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working) << c.what;
+        EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::idle) << c.what;
         shell.readToEnd(10);
         service->store().remove(kChat);
     }

@@ -4,7 +4,10 @@
 # the build's packages only and configures without tests, benchmarks or the
 # ThreadSanitizer core; `make test` installs the test group and turns them on
 # (in one configure on a fresh clone), and they stay on for a later `make
-# build`; the jobs come from JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else -jN.
+# build`; `make walk` configures the sanitized build beside it (with the
+# sanitizers and none of those options) and plays the walk over it; the
+# jobs come from JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else -jN;
+# `make uninstall` removes what `make install` put below a prefix with a space.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -16,12 +19,19 @@ cp "$root/Makefile" .
 mkdir -p scripts tools
 printf '#!/bin/sh\necho "deps $*" >>"$LOG"\n' >scripts/deps.sh
 printf '#!/bin/sh\necho "tests $*" >>"$LOG"\n' >scripts/test.sh
+cp "$root/scripts/uninstall.sh" scripts/
+printf '#!/bin/sh\necho "walk $*" >>"$LOG"\n' >scripts/walk.sh
 chmod +x scripts/*.sh
-# cmake: a configure writes each -DNAME=VALUE into the cache, as cmake keeps them.
+# cmake: a configure writes each -DNAME=VALUE into the cache, as cmake keeps
+# them; an install puts one program below the prefix and lists it.
 cat >tools/cmake <<'SH'
 #!/bin/sh
 echo "cmake $*" >>"$LOG"
 [ "$1" = --build ] && exit 0
+if [ "$1" = --install ]; then
+  mkdir -p "$4/bin" && touch "$4/bin/Quillaro" && echo "$4/bin/Quillaro" >"$2/install_manifest.txt"
+  exit 0
+fi
 while [ $# -gt 0 ]; do
   case "$1" in
     -B) build=$2; shift ;;
@@ -51,6 +61,12 @@ has "deps base"; hasnt "deps test"; configures 1; options OFF one
 step "make test after make build" test BUILD=one JOBS=1
 has "deps test"; configures 1; options ON one; has "tests one 1"
 
+step "make walk" walk BUILD=one JOBS=1 WALK_SECONDS=5 WALK_SEED=3
+options OFF one-asan; grep -q -- "^cmake -S . -B one-asan .*-DQV_SANITIZE=address,undefined" "$LOG" ||
+  fail "$name: the sanitized build is not configured: $(cat "$LOG")"
+has "cmake --build one-asan -j 1 --target Quillaro quillaro-hook"
+grep -q -- "^walk --build one-asan --seconds 5 --seed 3 --all" "$LOG" || fail "$name: no walk over the sanitized build: $(cat "$LOG")"
+
 step "make build after make test" build BUILD=one JOBS=1
 configures 0; options ON one
 
@@ -58,8 +74,11 @@ step "a fresh make test" test BUILD=two JOBS=1
 configures 1; options ON two
 [ "$(head -1 "$LOG")" = "deps test" ] || fail "$name: configured before the test packages were there: $(cat "$LOG")"
 
-step "a fresh make install" install BUILD=three JOBS=1 PREFIX="$work/prefix"
+step "a fresh make install" install BUILD=three JOBS=1 PREFIX="$work/a b"
 hasnt "deps test"; options OFF three
+[ -f "$work/a b/bin/Quillaro" ] || fail "$name: nothing installed below the prefix"
+step "make uninstall" uninstall BUILD=three
+[ ! -e "$work/a b/bin" ] || fail "$name: left $(find "$work/a b")"
 
 step "JOBS" build BUILD=one JOBS=5 -j3; has "cmake --build one -j 5"
 CMAKE_BUILD_PARALLEL_LEVEL=3 step "CMAKE_BUILD_PARALLEL_LEVEL" build BUILD=one -j2; has "cmake --build one -j 3"

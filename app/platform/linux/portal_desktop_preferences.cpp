@@ -11,8 +11,8 @@ namespace quillaro::app {
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
 const QString kInterfaceGroup = QStringLiteral("org.gnome.desktop.interface");
 const QString kAnimations = QStringLiteral("enable-animations");
@@ -30,7 +30,7 @@ QVariant unwrapped(QVariant value) {
 
 PortalDesktopPreferences::PortalDesktopPreferences(QDBusConnection bus) : bus_(std::move(bus)) {
     forcedReduceMotion_ = qEnvironmentVariable("QUILLARO_REDUCE_MOTION") == QLatin1String("1");
-    bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+    bus_.connect(kPortalService, kPortalPath, kInterface, QStringLiteral("SettingChanged"), this,
                  SLOT(settingChanged(QString, QString, QDBusVariant)));
     read(kInterfaceGroup, kAnimations);
     read(kAppearance, kColorScheme);
@@ -44,7 +44,7 @@ bool PortalDesktopPreferences::darkMode() const {
 }
 
 void PortalDesktopPreferences::read(const QString& group, const QString& key) {
-    auto message = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read")) << group << key;
+    auto message = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kInterface, QStringLiteral("Read")) << group << key;
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, group, key](QDBusPendingCallWatcher* w) {
         w->deleteLater();

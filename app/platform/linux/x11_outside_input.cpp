@@ -5,26 +5,24 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
-#include <xcb/xcb_keysyms.h>
 #include <xcb/xinput.h>
 
 #include <cstdlib>
 #include <memory>
 #include <utility>
 
+#include "app/platform/linux/xcb_reply.h"
+
 namespace quillaro::app {
 
 namespace {
-
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 // Whether a point of a window lies in its input shape: a window that keeps
 // its margin for a shadow lets clicks there through to the window below,
 // and they are clicks elsewhere. One that lets every click through (the
 // popup while it opens, the glow) has an empty shape and still counts whole.
 bool takesClicksAt(xcb_connection_t* connection, xcb_window_t window, int x, int y) {
-    Reply<xcb_shape_get_rectangles_reply_t> shape(
+    XcbReply<xcb_shape_get_rectangles_reply_t> shape(
         xcb_shape_get_rectangles_reply(connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT),
                                        nullptr),
         &std::free);
@@ -47,7 +45,7 @@ bool overOwnWindow(xcb_connection_t* connection) {
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
         if (!window->isVisible()) continue;
         const auto id = xcb_window_t(window->winId());
-        Reply<xcb_query_pointer_reply_t> pointer(
+        XcbReply<xcb_query_pointer_reply_t> pointer(
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, id), nullptr), &std::free);
         if (!pointer || !pointer->same_screen) continue;
         const QSize size = window->size() * window->devicePixelRatio();
@@ -76,7 +74,7 @@ X11OutsideInput::X11OutsideInput() {
 void X11OutsideInput::watchCursor() {
     const auto* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present) return;
-    Reply<xcb_xfixes_query_version_reply_t> version(
+    XcbReply<xcb_xfixes_query_version_reply_t> version(
         xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 4, 0), nullptr), &std::free);
     if (!version) return;
     xfixesEvent_ = xfixes->first_event;
@@ -87,19 +85,11 @@ void X11OutsideInput::watchCursor() {
 void X11OutsideInput::watchInput() {
     const auto* xinput = xcb_get_extension_data(connection_, &xcb_input_id);
     if (!xinput || !xinput->present) return;
-    Reply<xcb_input_xi_query_version_reply_t> version(
+    XcbReply<xcb_input_xi_query_version_reply_t> version(
         xcb_input_xi_query_version_reply(connection_, xcb_input_xi_query_version(connection_, 2, 2), nullptr),
         &std::free);
     if (!version || version->major_version < 2) return;
     xinputOpcode_ = xinput->major_opcode;
-    if (auto* symbols = xcb_key_symbols_alloc(connection_)) {
-        constexpr xcb_keysym_t kEscape = 0xff1b;
-        if (xcb_keycode_t* codes = xcb_key_symbols_get_keycode(symbols, kEscape)) {
-            escapeKeycode_ = codes[0];
-            std::free(codes);
-        }
-        xcb_key_symbols_free(symbols);
-    }
 }
 
 X11OutsideInput::~X11OutsideInput() {
@@ -121,7 +111,7 @@ bool X11OutsideInput::start() {
     if (!xinputOpcode_) return false;
     if (!watching_)
         select(XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE |
-               XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_KEY_PRESS);
+               XCB_INPUT_XI_EVENT_MASK_RAW_MOTION);
     watching_ = true;
     leftDown_ = false;
     return true;
@@ -162,10 +152,6 @@ bool X11OutsideInput::nativeEventFilter(const QByteArray& eventType, void* messa
         case XCB_INPUT_RAW_MOTION:
             if (leftDown_) seen = Event::leftDrag;
             break;
-        case XCB_INPUT_RAW_KEY_PRESS:
-            // Typed into one of the app's own windows, the key reaches that window.
-            if (escapeKeycode_ && raw->detail == escapeKeycode_ && !QGuiApplication::focusWindow()) seen = Event::escape;
-            return notify(seen);
         default: break;
     }
     // Presses in the app's own windows reach those windows as usual.
@@ -189,7 +175,7 @@ std::optional<OutsideInput::Cursor> X11OutsideInput::cursor() {
     if (!xfixesEvent_) return std::nullopt;
     if (!cursorAsked_) askCursor();
     const xcb_xfixes_get_cursor_image_cookie_t asked{*std::exchange(cursorAsked_, std::nullopt)};
-    Reply<xcb_xfixes_get_cursor_image_reply_t> reply(xcb_xfixes_get_cursor_image_reply(connection_, asked, nullptr),
+    XcbReply<xcb_xfixes_get_cursor_image_reply_t> reply(xcb_xfixes_get_cursor_image_reply(connection_, asked, nullptr),
                                                      &std::free);
     if (!reply || reply->width == 0 || reply->height == 0) return std::nullopt;
     const uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.get());

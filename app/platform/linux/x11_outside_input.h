@@ -1,7 +1,6 @@
-// Input outside the app on X11: XInput2 raw button, motion and key events
-// selected on the root window (seen whatever window is under the pointer or
-// has the keyboard, without any grab), with presses over the app's own
-// windows and keys typed into them dropped; and the cursor's picture from
+// Input outside the app on X11: XInput2 raw button and motion events
+// selected on the root window (seen whatever window is under the pointer,
+// without any grab), with presses over the app's own windows dropped; and the cursor's picture from
 // XFixes, asked for as soon as XFixes reports a new one, so that its reply
 // is at hand when the glow wants it.
 #pragma once
@@ -38,7 +37,6 @@ private:
     void askCursor();
 
     xcb_connection_t* connection_ = nullptr;
-    uint8_t escapeKeycode_ = 0;
     uint32_t root_ = 0;
     uint8_t xinputOpcode_ = 0;
     bool watching_ = false;

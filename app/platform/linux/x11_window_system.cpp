@@ -14,18 +14,11 @@
 #include <memory>
 
 #include "app/base/first_frame_gate.h"
+#include "app/platform/linux/xcb_reply.h"
 
 namespace quillaro::app {
 
 namespace {
-
-template <class T>
-using Reply = std::unique_ptr<T, void (*)(void*)>;
-
-template <class T>
-Reply<T> reply(T* value) {
-    return Reply<T>(value, std::free);
-}
 
 // The state of a floating window that is out of the task bar and on every
 // desktop, written each time the window is about to be mapped: the window
@@ -87,7 +80,7 @@ bool X11WindowSystem::watchCompositor() {
     const auto* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present || !compositorSelection_) return false;
     auto version =
-        reply(xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 2, 0), nullptr));
+        xcbReply(xcb_xfixes_query_version_reply(connection_, xcb_xfixes_query_version(connection_, 2, 0), nullptr));
     if (!version || version->major_version < 1) return false;
     // Selected before the owner is first asked: no change can fall between the two.
     xcb_xfixes_select_selection_input(connection_, root_, compositorSelection_,
@@ -105,7 +98,7 @@ X11WindowSystem::~X11WindowSystem() {
 }
 
 uint32_t X11WindowSystem::atom(const char* name) const {
-    auto answer = reply(xcb_intern_atom_reply(
+    auto answer = xcbReply(xcb_intern_atom_reply(
         connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
     return answer ? answer->atom : uint32_t(XCB_ATOM_NONE);
 }
@@ -185,8 +178,8 @@ void X11WindowSystem::setShadowMargin(QWidget& window, int margin) {
 }
 
 bool X11WindowSystem::remember(Frame& frame) const {
-    auto geometry = reply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, frame.window), nullptr));
-    auto shape = reply(xcb_shape_get_rectangles_reply(
+    auto geometry = xcbReply(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, frame.window), nullptr));
+    auto shape = xcbReply(xcb_shape_get_rectangles_reply(
         connection_, xcb_shape_get_rectangles(connection_, frame.window, XCB_SHAPE_SK_INPUT), nullptr));
     if (!geometry || !shape) return false;
     const auto* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
@@ -207,7 +200,7 @@ void X11WindowSystem::emptyFrames(uint32_t window) {
     if (found == ignoring_.end()) return;
     // Up from our window to the root: every ancestor is the window manager's.
     for (uint32_t child = window;;) {
-        auto tree = reply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, child), nullptr));
+        auto tree = xcbReply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, child), nullptr));
         if (!tree || tree->parent == root_ || tree->parent == XCB_WINDOW_NONE) break;
         child = tree->parent;
         Frame frame{child, false, {}};
@@ -295,7 +288,7 @@ void X11WindowSystem::activate(QWidget& window) {
 
 std::optional<WindowSystem::WindowId> X11WindowSystem::activeWindow() const {
     if (!connection_) return std::nullopt;
-    auto property = reply(xcb_get_property_reply(
+    auto property = xcbReply(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
         nullptr));
     if (!property || xcb_get_property_value_length(property.get()) != 4) return std::nullopt;
@@ -322,7 +315,7 @@ void X11WindowSystem::activate(WindowId window) {
 
 std::optional<WindowSystem::WindowId> X11WindowSystem::windowOf(const std::vector<int>& processIds) const {
     if (!connection_ || processIds.empty()) return std::nullopt;
-    auto clients = reply(xcb_get_property_reply(
+    auto clients = xcbReply(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096),
         nullptr));
     if (!clients) return std::nullopt;
@@ -331,7 +324,7 @@ std::optional<WindowSystem::WindowId> X11WindowSystem::windowOf(const std::vecto
     int count = xcb_get_property_value_length(clients.get()) / 4;
     // The newest window first: the list runs from the oldest mapped.
     for (int i = count - 1; i >= 0; --i) {
-        auto pid = reply(xcb_get_property_reply(
+        auto pid = xcbReply(xcb_get_property_reply(
             connection_, xcb_get_property(connection_, 0, windows[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
         if (!pid || xcb_get_property_value_length(pid.get()) != 4) continue;
         int owner = static_cast<int>(*static_cast<const uint32_t*>(xcb_get_property_value(pid.get())));
@@ -349,7 +342,7 @@ bool X11WindowSystem::isComposited() const {
 }
 
 bool X11WindowSystem::askComposited() const {
-    auto owner = reply(
+    auto owner = xcbReply(
         xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, compositorSelection_), nullptr));
     return owner && owner->owner != XCB_WINDOW_NONE;
 }
@@ -357,7 +350,7 @@ bool X11WindowSystem::askComposited() const {
 bool X11WindowSystem::grabKeyboard(QWidget& window) {
     // Only a shown window can hold a grab; owner events keep our other windows' keys theirs.
     if (!connection_ || !window.isVisible()) return false;
-    auto answer = reply(xcb_grab_keyboard_reply(
+    auto answer = xcbReply(xcb_grab_keyboard_reply(
         connection_,
         xcb_grab_keyboard(connection_, 1, static_cast<xcb_window_t>(window.window()->winId()), XCB_CURRENT_TIME,
                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),

@@ -147,7 +147,7 @@ TEST_F(BackendTest, ASecondServiceOnOneHomeSaysWhyAndTheRestGoesOn) {
     Backend second{paths, {workspace, otherLogin, otherNotifications}, clock};
     second.start();
     ASSERT_TRUE(second.startError());
-    EXPECT_NE(second.startError()->find("Another Quillaro is already answering hooks"), std::string::npos);
+    EXPECT_NE(second.startError()->find("Another Quillaro is already running"), std::string::npos);
     EXPECT_TRUE(otherLogin.enabled);
     backend.service().stop();
 }

@@ -29,12 +29,24 @@ protected:
     std::vector<std::string> events;
 };
 
-TEST_F(HotkeysTest, TheShortcutIsTheOnlyGrab) {
+// The panel keys are never grabbed; Escape only while asked for, and not from a program that holds it.
+TEST_F(HotkeysTest, TheShortcutAndEscapeWhileAskedForAreTheOnlyGrabs) {
+    hotkeys.onEscape = [this] { events.push_back("escape"); };
     EXPECT_EQ(hotkeys.registerMain(Shortcut::defaultShortcut()), GlobalKeys::Grab::grabbed);
     hotkeys.setPanelKeys({18, 19, kReturn, kD});
     EXPECT_EQ(keys.grabs, (std::map<int, FakeGlobalKeys::Key>{{1, {kSpace, kControl | kOption}}}));
+    hotkeys.grabEscape(true);
+    EXPECT_EQ(keys.grabs, (std::map<int, FakeGlobalKeys::Key>{{1, {kSpace, kControl | kOption}}, {2, {kEscape, 0}}}));
     keys.press(1);
-    EXPECT_EQ(events, (std::vector<std::string>{"toggle"}));
+    keys.press(2);
+    EXPECT_EQ(events, (std::vector<std::string>{"toggle", "escape"}));
+    hotkeys.grabEscape(false);
+    EXPECT_FALSE(keys.press(2));
+
+    keys.taken.insert({kEscape, 0});
+    hotkeys.grabEscape(true);
+    EXPECT_FALSE(hotkeys.escapeGrabbed());
+    EXPECT_FALSE(keys.press(2));
 }
 
 TEST_F(HotkeysTest, AShortcutInUseKeepsTheOldOne) {
@@ -49,6 +61,7 @@ TEST_F(HotkeysTest, ReleasesEverythingWhenItGoes) {
     {
         Hotkeys other(keys);
         (void)other.registerMain(Shortcut::defaultShortcut());
+        other.grabEscape(true);
     }
     EXPECT_TRUE(keys.grabs.empty());
     EXPECT_FALSE(keys.press(1));

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTest>
 
+#include "app/kit/focus_ring.h"
 #include "app/look/motion_gate.h"
 #include "app/onboarding/agent_tile.h"
 #include "app/onboarding/agents_beat.h"
@@ -46,6 +48,16 @@ struct ViewFixture : OnboardingFixture {
     std::unique_ptr<OnboardingView> shown;
 };
 
+// The agents step once its scan found Claude Code and Codex, and Cursor connected.
+void reachScannedAgents(ViewFixture& f) {
+    f.install({claude, codex, cursor});
+    f.hooked[cursor] = true;
+    f.model->begin();
+    f.at(2.2);
+    f.model->go(OnboardingStep::agents);
+    f.at(5.2);
+}
+
 TEST(OnboardingView, StepsInTheirStates) {
     struct Case {
         const char* name;
@@ -54,15 +66,7 @@ TEST(OnboardingView, StepsInTheirStates) {
     const Case cases[] = {
         {"hello", [](ViewFixture& f) { f.model->begin(); f.at(3); }},
         {"hello-eyes-shut", [](ViewFixture& f) { f.model->begin(); f.at(0.3); }},
-        {"agents-scanned",
-         [](ViewFixture& f) {
-             f.install({claude, codex, cursor});
-             f.hooked[cursor] = true;
-             f.model->begin();
-             f.at(2.2);
-             f.model->go(OnboardingStep::agents);
-             f.at(5.2);
-         }},
+        {"agents-scanned", reachScannedAgents},
         {"agents-connecting-and-failed",
          [](ViewFixture& f) {
              f.install({claude, codex});
@@ -107,6 +111,26 @@ TEST(OnboardingView, StepsInTheirStates) {
         c.reach(f);
         EXPECT_TRUE(matchesGoldens(f.view(), "onboarding", c.name)) << c.name;
     }
+}
+
+// Tab puts the focus ring on the first found tile, around the tile itself
+// rather than the room the tile keeps above it for its hover lift.
+TEST(OnboardingView, TabRingsTheFirstFoundTileAroundTheTileItself) {
+    ViewFixture f;
+    reachScannedAgents(f);
+    auto& view = f.view();
+    view.show();
+    QTest::keyClick(&view, Qt::Key_Tab);
+    auto* beat = dynamic_cast<AgentsBeat*>(view.beat());
+    ASSERT_NE(beat, nullptr);
+    AgentTile* tile = beat->tile(claude);
+    EXPECT_EQ(view.focusWidget(), tile);
+    auto* ring = static_cast<FocusRing*>(view.findChild<QWidget*>(QStringLiteral("focusRing")));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_TRUE(ring->isVisible());
+    const QRect drawn(tile->mapTo(&view, QPoint(0, AgentTile::kHeadroom)), AgentTile::kSize);
+    const int margin = int(std::ceil(FocusRing::kGap + FocusRing::kWidth)) + 1;
+    EXPECT_EQ(ring->geometry(), drawn.adjusted(-margin, -margin, margin, margin));
 }
 
 // The glass card casts a wide soft shadow 18 points down and a close one under its edge.

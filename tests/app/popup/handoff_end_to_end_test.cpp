@@ -75,7 +75,7 @@ protected:
         canvas->show();
         model->resetForOpen();
     }
-    bool key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { return model->keyPressed({k, mods, false, {}}); }
+    bool key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { return model->keyPressed({k, mods, false, {}, {}}); }
     // The document is gathered on a real pool thread; its result comes back through the event loop.
     bool documentArrived() {
         return eventually([&] { return !model->handoff().rows().empty(); });

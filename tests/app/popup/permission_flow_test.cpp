@@ -115,7 +115,7 @@ TEST_F(PermissionFlow, TypedTextIsNeverAnAnswer) {
     const QString typed = QStringLiteral("add tests");
     for (QChar c : typed) {
         const Qt::Key k = c == u' ' ? Qt::Key_Space : Qt::Key(Qt::Key_A + (c.unicode() - u'a'));
-        EXPECT_FALSE(model.keyPressed(PopupKey{k, Qt::NoModifier, false, QString(c)})) << "reaches the field: " << c.toLatin1();
+        EXPECT_FALSE(model.keyPressed(PopupKey{k, Qt::NoModifier, false, QString(c), {}})) << "reaches the field: " << c.toLatin1();
         model.setQuery(model.query() + c);  // as the field reports it
     }
     EXPECT_TRUE(controller.decisions.empty());

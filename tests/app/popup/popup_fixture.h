@@ -150,7 +150,7 @@ inline SoundSynth::Name named(SoundSynth::Name::Kind kind) { return SoundSynth::
 
 class PopupFixture : public ::testing::Test {
 protected:
-    PopupKey key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { return {k, mods, false, {}}; }
+    PopupKey key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { return {k, mods, false, {}, {}}; }
     PopupKey ctrl(Qt::Key k) { return key(k, Qt::ControlModifier); }
     // Opens the popup over these chats.
     void open(std::vector<Session> chats) {

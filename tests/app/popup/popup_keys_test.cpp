@@ -62,6 +62,30 @@ TEST_F(PopupKeys, CtrlDigitsSendQuickRepliesWithinTheirCount) {
     EXPECT_FALSE(model.keyPressed(ctrl(Qt::Key_1)));
 }
 
+// A key counts by the digit it carries on any level: a French top row types
+// "&" unshifted and "1" shifted, and Shift may be held for it.
+TEST_F(PopupKeys, CtrlDigitsAreReadByTheDigitTheKeyCarries) {
+    store.replies = {"Yes", "No", "Maybe"};
+    Session waiting = replyChat(Agent::claude);
+    open({waiting});
+    auto carrying = [&](Qt::Key k, int digit, Qt::KeyboardModifiers mods) {
+        PopupKey pressed = key(k, mods);
+        pressed.digit = digit;
+        return pressed;
+    };
+    EXPECT_FALSE(model.keyPressed(key(Qt::Key_Ampersand, Qt::ControlModifier))) << "no digit read: not a digit";
+    EXPECT_FALSE(model.keyPressed(carrying(Qt::Key_Ampersand, 1, Qt::ControlModifier | Qt::AltModifier)));
+    PopupKey locked = carrying(Qt::Key_Ampersand, 1, Qt::ControlModifier);
+    locked.capsLock = true;
+    EXPECT_FALSE(model.keyPressed(locked));
+    EXPECT_TRUE(controller.replies.empty());
+    EXPECT_TRUE(model.keyPressed(carrying(Qt::Key_Ampersand, 1, Qt::ControlModifier)));
+    EXPECT_TRUE(model.keyPressed(carrying(Qt::Key_2, 2, Qt::ControlModifier | Qt::ShiftModifier)));
+    EXPECT_TRUE(model.keyPressed(carrying(Qt::Key_Exclam, 3, Qt::ControlModifier | Qt::ShiftModifier)));
+    EXPECT_EQ(controller.replies,
+              (std::vector<std::pair<UUID, QString>>{{waiting.id, "Yes"}, {waiting.id, "No"}, {waiting.id, "Maybe"}}));
+}
+
 TEST_F(PopupKeys, CtrlPeriodAndCtrlBackspaceActOnTheTarget) {
     Session running = chat(Agent::claude, S::working);
     running.canStop = true;

@@ -94,9 +94,9 @@ TEST_F(WindowsTest, TheShortcutOpensAndAPressWithinTheGuardIsIgnored) {
     ASSERT_TRUE(windows->popupVisible());
     EXPECT_EQ(windows->cardKind(), CardKind::spotlight);
     QWidget* card = windows->popup()->content();
-    // Escape and clicks in other programs are watched, never grabbed.
+    // Clicks in other programs are watched, never grabbed; Escape is the popup's own.
     EXPECT_TRUE(fake.outside->watching);
-    EXPECT_TRUE(fake.keys->grabs.empty());
+    EXPECT_EQ(fake.keys->grabs, (std::map<int, FakeGlobalKeys::Key>{{Hotkeys::kEscapeId, {KeyMap::kEscape, 0}}}));
     EXPECT_EQ(windows->popup()->windowTitle(), "Quillaro");
     advance(0.5);
     windows->togglePopup();  // 0.5 s after opening: ignored
@@ -106,6 +106,7 @@ TEST_F(WindowsTest, TheShortcutOpensAndAPressWithinTheGuardIsIgnored) {
     windows->togglePopup();
     EXPECT_TRUE(windows->closing());
     EXPECT_FALSE(fake.outside->watching);
+    EXPECT_TRUE(fake.keys->grabs.empty());
     // Pressed during the fade, the shortcut opens it again.
     windows->togglePopup();
     EXPECT_FALSE(windows->closing());
@@ -244,12 +245,12 @@ TEST_F(WindowsTest, DraggingPinsAndTheButtonUnpins) {
     windows->armDrag();
     windows->popup()->move(windows->popup()->pos() + QPoint(40, 30));
     EXPECT_TRUE(windows->pinned());
-    // Pinned, Escape in another program leaves it open.
-    fake.outside->send(Event::escape);
+    // Pinned, Escape is no longer the popup's: it goes to the program with the keyboard.
+    EXPECT_FALSE(fake.keys->press(Hotkeys::kEscapeId));
     EXPECT_FALSE(windows->closing());
     windows->togglePinned();
     EXPECT_FALSE(windows->pinned());
-    fake.outside->send(Event::escape);
+    EXPECT_TRUE(fake.keys->press(Hotkeys::kEscapeId));
     EXPECT_TRUE(windows->closing());
 }
 
@@ -408,7 +409,7 @@ TEST_F(WindowsTest, AHintShowsOnlyOnceEvenWithinItsDelay) {
     EXPECT_FALSE(windows->notices().current());
 }
 
-TEST_F(WindowsTest, PanelKeysOnlyOnASettledUnpinnedPanel) {
+TEST_F(WindowsTest, PanelKeysOnlyOnASettledPanel) {
     const size_t listed = store->needsYou().size() + store->active().size() + store->recent().size();
     ASSERT_GE(listed, 5u);
     windows->open(CardKind::panel, Route::home());
@@ -422,9 +423,10 @@ TEST_F(WindowsTest, PanelKeysOnlyOnASettledUnpinnedPanel) {
     ASSERT_GE(keys.size(), 2u);
     EXPECT_EQ(keys[keys.size() - 2], KeyMap::kReturn);
     EXPECT_EQ(keys.back(), KeyMap::kD);
+    // Pinned, the keys typed into it still act: its hints stay true.
     windows->togglePinned();
-    EXPECT_TRUE(windows->panelKeys().empty());
-    EXPECT_TRUE(hotkeys->panelCodes().empty());
+    EXPECT_EQ(windows->panelKeys(), keys);
+    EXPECT_EQ(hotkeys->panelCodes(), keys);
     // The spotlight has none, and a digit there does nothing.
     windows->dismissPopup(false);
     advance(1);
@@ -707,27 +709,30 @@ TEST_F(WindowsWithPreviewTest, ClicksElsewhereWaitHalfASecondAfterThePreview) {
 
 // Opened from a chat's window with the popup hidden, or over a pinned popup,
 // the preview still closes on a press or Escape in another program; only the
-// preview goes, and the watch of other programs ends with it.
+// preview goes, and the watch of other programs and the hold on Escape end with it.
 TEST_F(WindowsWithPreviewTest, APressOrEscapeElsewhereClosesThePreviewWhicheverWindowOpenedIt) {
     const auto chat = store->sessions().front().id;
     windows->openSessionWindow(chat, QRectF());
     ASSERT_FALSE(windows->popupVisible());
     struct Case {
-        Event event;
+        std::optional<Event> press;  // none: Escape
         bool pinnedPopup;
     };
-    for (const Case& c : {Case{Event::leftDown, false}, Case{Event::otherDown, false}, Case{Event::escape, false},
-                          Case{Event::leftDown, true}, Case{Event::escape, true}}) {
-        SCOPED_TRACE(int(c.event) * 10 + c.pinnedPopup);
+    for (const Case& c : {Case{Event::leftDown, false}, Case{Event::otherDown, false}, Case{std::nullopt, false},
+                          Case{Event::leftDown, true}, Case{std::nullopt, true}}) {
+        SCOPED_TRACE((c.press ? int(*c.press) : -1) * 10 + c.pinnedPopup);
         if (c.pinnedPopup && !windows->pinned()) {
             openSettled(CardKind::panel);
             windows->togglePinned();
         }
         ASSERT_TRUE(showPicture());
         EXPECT_TRUE(fake.outside->watching);
-        fake.outside->send(c.event);
+        EXPECT_TRUE(hotkeys->escapeGrabbed());
+        if (c.press) fake.outside->send(*c.press);
+        else EXPECT_TRUE(fake.keys->press(Hotkeys::kEscapeId));
         EXPECT_EQ(preview.panel(), nullptr);
         EXPECT_EQ(fake.outside->watching, c.pinnedPopup);
+        EXPECT_FALSE(hotkeys->escapeGrabbed());
         EXPECT_NE(windows->sessionWindow(chat), nullptr);
         EXPECT_EQ(windows->popupVisible(), c.pinnedPopup);
         EXPECT_FALSE(windows->closing());

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -61,6 +62,34 @@ TEST(SerialQueueConcurrencyTest, AQueueEndedFromItsOwnTaskLetsItsWorkerEndCleanl
         });
         ended.get_future().wait();
         EXPECT_TRUE(threadEnds(name)) << round;
+    }
+}
+
+// Two owners' threads stop one queue at once while a task runs: one joins
+// the worker, the other waits for it to end; neither returns before the
+// running task has, and neither touches the thread the other joins.
+TEST(SerialQueueConcurrencyTest, StopFromTwoThreadsAtOnceWaitsForTheWorkerOnce) {
+    for (int round = 0; round < 50; ++round) {
+        SerialQueue queue("qv.twostops");
+        std::promise<void> running, release;
+        std::atomic<bool> finished{false};
+        queue.async([&, go = release.get_future().share()] {
+            running.set_value();
+            go.wait();
+            finished = true;
+        });
+        running.get_future().wait();
+        std::atomic<int> stopped{0};
+        auto stopper = [&] {
+            queue.stop();
+            EXPECT_TRUE(finished) << round;
+            ++stopped;
+        };
+        std::thread first(stopper), second(stopper);
+        release.set_value();
+        first.join();
+        second.join();
+        EXPECT_EQ(stopped, 2);
     }
 }
 

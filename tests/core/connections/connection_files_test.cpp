@@ -119,23 +119,48 @@ TEST_F(ConnectionFilesTest, BackupsNeverReplaceEachOtherAndKeepTheNewestTwenty) 
     EXPECT_FALSE(*files().backUp(change));
     change.fileExisted = true;
 
-    // With twenty there, a new one pushes out the smallest name, whatever it is.
+    // With twenty there, a new one pushes out the oldest; what the user keeps
+    // beside them (a file, a folder with its own files) is never touched.
     writeTextFile(folder / ".0-stray", "x");
-    for (int i = 0; i < 17; ++i) {
+    writeTextFile(folder / "0-notes/mine.txt", "mine");
+    writeTextFile(folder / "2026-notes.txt", "mine too");
+    for (int i = 0; i < 18; ++i) {
         clock.advance(1);
         ASSERT_TRUE(files().backUp(change).ok());
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 20);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 23);
+    EXPECT_TRUE(fs::exists(**first));
     clock.advance(1);
     auto newest = files().backUp(change);
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 20);
-    EXPECT_FALSE(fs::exists(folder / ".0-stray"));
-    EXPECT_TRUE(fs::exists(**first));
-    EXPECT_TRUE(fs::exists(**newest));
-    clock.advance(1);
-    ASSERT_TRUE(files().backUp(change).ok());
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 23);
     EXPECT_FALSE(fs::exists(**first));
     EXPECT_TRUE(fs::exists(**second));
+    EXPECT_TRUE(fs::exists(**newest));
+    EXPECT_EQ(readTextFile(folder / ".0-stray"), "x");
+    EXPECT_EQ(readTextFile(folder / "0-notes/mine.txt"), "mine");
+    EXPECT_EQ(readTextFile(folder / "2026-notes.txt"), "mine too");
+}
+
+// New files and folders for the user's side follow the user's umask; the
+// system's private ones stay private whatever it says.
+TEST_F(ConnectionFilesTest, NewFilesFollowTheUmaskAndPrivateOnesStayPrivate) {
+    const mode_t previous = ::umask(027);
+    ASSERT_TRUE(writeOver("{}\n", home() / ".newagent/deep/hooks.json").ok());
+    ASSERT_TRUE(files().installHelperIfNeeded().ok());
+    ConfigChange change;
+    change.path = file;
+    change.fileExisted = true;
+    change.before = "old";
+    auto backup = files().backUp(change);
+    ::umask(previous);
+    EXPECT_EQ(modeOf(home() / ".newagent/deep/hooks.json"), 0640u);
+    EXPECT_EQ(modeOf(home() / ".newagent"), 0750u);
+    EXPECT_EQ(modeOf(home() / ".newagent/deep"), 0750u);
+    EXPECT_EQ(modeOf(paths.helperPath()), 0750u);
+    ASSERT_TRUE(backup.ok() && *backup);
+    EXPECT_EQ(modeOf(**backup), 0600u);
+    EXPECT_EQ(modeOf(paths.backupsDirectory()), 0700u);
+    EXPECT_EQ(modeOf(paths.appSupport()), 0700u);
 }
 
 TEST_F(ConnectionFilesTest, HelperCopyIsInstalledOnlyWhenItDiffers) {

@@ -53,14 +53,16 @@ TEST_F(ConnectionManagerTest, ConnectReconnectDisconnectPerAgentAndStartingFile)
             install(agent);
             if (start.text) writeTextFile(file, *start.text);
             const bool userFile = start.name == std::string("user");
+            // A blank file is the user's too: backed up, and never deleted.
+            const bool existed = start.text.has_value();
 
             auto connected = manager().connect(agent, true);
             ASSERT_TRUE(connected.ok()) << connected.error().message;
-            EXPECT_EQ(connected->fileExisted, userFile);
+            EXPECT_EQ(connected->fileExisted, existed);
             EXPECT_EQ(connected->addedEvents, sortedEvents(agent));
             EXPECT_TRUE(connected->removedEvents.empty());
-            EXPECT_EQ(connected->backup.has_value(), userFile);
-            EXPECT_EQ(backupCount(agent), userFile ? 1u : 0u);
+            EXPECT_EQ(connected->backup.has_value(), existed);
+            EXPECT_EQ(backupCount(agent), existed ? 1u : 0u);
             const std::string written = readTextFile(file);
             EXPECT_EQ(written, connected->after);
             auto document = JSONValue::parse(written);
@@ -80,7 +82,7 @@ TEST_F(ConnectionManagerTest, ConnectReconnectDisconnectPerAgentAndStartingFile)
             EXPECT_TRUE(again->diff.empty() && again->addedEvents.empty() && again->removedEvents.empty());
             EXPECT_FALSE(again->backup);
             EXPECT_EQ(readTextFile(file), written);
-            EXPECT_EQ(backupCount(agent), userFile ? 1u : 0u);
+            EXPECT_EQ(backupCount(agent), existed ? 1u : 0u);
 
             // Disconnecting deletes a file the system made, and gives back the user's own.
             auto disconnected = manager().disconnect(agent);
@@ -88,6 +90,11 @@ TEST_F(ConnectionManagerTest, ConnectReconnectDisconnectPerAgentAndStartingFile)
             EXPECT_EQ(disconnected->removedEvents, sortedEvents(agent));
             if (userFile) {
                 EXPECT_EQ(readTextFile(file), *start.text);
+            } else if (existed) {
+                ASSERT_TRUE(fs::exists(file));
+                auto left = JSONValue::parse(readTextFile(file));
+                ASSERT_TRUE(left.ok());
+                EXPECT_TRUE(HookConfigEditor::forAgent(agent).installedEvents(*left).empty());
             } else {
                 EXPECT_FALSE(fs::exists(file));
                 EXPECT_EQ(disconnected->after, "");
@@ -135,6 +142,33 @@ TEST_F(ConnectionManagerTest, WrongShapesAndUnreadableFilesAreNeverRewritten) {
         }
     }
     EXPECT_FALSE(fs::exists(paths.connectionsFile()));
+}
+
+// A key twice in one object, at any depth: the agent reads one of the two and
+// we might edit the other, so the file is refused and left as it is.
+TEST_F(ConnectionManagerTest, AFileWithAKeyTwiceIsRefusedNamingTheKeyAndLine) {
+    struct Row { const char* text; const char* key; int line; };
+    const Row rows[] = {
+        {"{\"hooks\": {},\n \"model\": \"opus\",\n \"hooks\": {\"Stop\": []}}", "hooks", 3},
+        {"{\"hooks\": {\"Stop\": [],\n\n  \"Stop\": []}}", "Stop", 3},
+        {"{\"env\": {\"A\": {\"x\": 1, \"x\": 2}}}", "x", 1},
+    };
+    install(AgentKind::claude);
+    const fs::path file = settings(AgentKind::claude);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        writeTextFile(file, row.text);
+        const std::string expected = "Quillaro can't safely read " + file.string() + " (the key \"" + row.key +
+                                     "\" appears twice in one object, the second time on line " +
+                                     std::to_string(row.line) + "), so it left the file alone.";
+        auto connected = manager().connect(AgentKind::claude, true);
+        ASSERT_FALSE(connected.ok());
+        EXPECT_EQ(connected.error().message, expected);
+        EXPECT_FALSE(manager().disconnect(AgentKind::claude).ok());
+        EXPECT_EQ(manager().status(AgentKind::claude, true).state, ConnectionState::unreadable(expected));
+        EXPECT_EQ(readTextFile(file), row.text);
+        EXPECT_EQ(backupCount(AgentKind::claude), 0u);
+    }
 }
 
 TEST_F(ConnectionManagerTest, AnAgentNeitherDetectedNorConfiguredCannotBeConnected) {

@@ -70,7 +70,7 @@ TEST_F(ConnectionStatusTest, SwitchesOfTheAgentsTurnTheHooksOff) {
         ASSERT_TRUE(manager().connect(agent, true).ok());
     }
     const fs::path toml = home() / ".codex/config.toml";
-    struct Row { const char* toml; std::optional<std::string> reason; };
+    struct Row { const char* toml; std::optional<std::string> reason; bool cannotTell = false; };
     const Row rows[] = {
         {"[features]\nhooks = false\n",
          "Hooks are turned off in ~/.codex/config.toml ([features] hooks = false). Set it to true."},
@@ -82,14 +82,25 @@ TEST_F(ConnectionStatusTest, SwitchesOfTheAgentsTurnTheHooksOff) {
          "Hooks are turned off in ~/.codex/config.toml ([features] codex_hooks = false). Set it to true."},
         {"[features]\nhooks = \"false\"\n", std::nullopt},
         {"[features]\nnote = \"\"\"\nhooks = false\n\"\"\"\n", std::nullopt},
+        // What the real Codex 0.171 reads as TOML 1.1: each as the file it is.
+        {"x = {\n  a = 1, # one\n  b = \"\\e\\x41\",\n}\n[features]\nhooks = false\n",
+         "Hooks are turned off in ~/.codex/config.toml ([features] hooks = false). Set it to true."},
+        {"x = 07:32\ny = 1979-05-27T07:32Z\nz = 1979-05-27 07:32\n[features]\nhooks = false\n",
+         "Hooks are turned off in ~/.codex/config.toml ([features] hooks = false). Set it to true."},
+        {"\xEF\xBB\xBF[features]\nhooks = false\n",
+         "Hooks are turned off in ~/.codex/config.toml ([features] hooks = false). Set it to true."},
+        // What cannot be read is not "off".
         {"[features]\nhooks = true\n[features]\n",
-         "Codex can't read ~/.codex/config.toml (line 3: the table [features] is defined twice), so it runs no hooks. "
-         "Correct the file, then check again."},
+         "Quillaro can't read ~/.codex/config.toml (line 3: the table [features] is defined twice), so it can't tell "
+         "whether Codex runs its hooks. If Codex starts, they are on.",
+         true},
     };
     for (const auto& row : rows) {
         writeTextFile(toml, row.toml);
         auto status = manager().status(AgentKind::codex, true);
-        EXPECT_EQ(status.state, row.reason ? ConnectionState::hooksDisabled(*row.reason) : ConnectionState::connected())
+        EXPECT_EQ(status.state, !row.reason      ? ConnectionState::connected()
+                                : row.cannotTell ? ConnectionState::cannotTell(*row.reason)
+                                                 : ConnectionState::hooksDisabled(*row.reason))
             << row.toml;
         EXPECT_EQ(status.notes, (std::vector<std::string>{kCodexNote}));
     }

@@ -37,7 +37,21 @@ TEST(TOMLDocumentTest, ReadsTheHookSwitchAsCodexDoes) {
         {"[tui]\nnotifications = [\"a\", # one\n  \"b\",\n]\nwhen = 1979-05-27 07:32:00Z\nn = 1_000\nx = -inf\n"
          "[features]\ncodex_hooks = false\n",
          Reads::off},
+        // TOML 1.1, each checked with the real Codex 0.171: inline tables over
+        // lines with comments and a last comma, \e and \xHH, times without
+        // seconds, a leading byte order mark.
+        {"features = {\n  codex_hooks = false, # off\n  other = 1,\n}\n", Reads::off},
+        {"x = \"\\e[1m\\x41\\xe9\"\n[features]\ncodex_hooks = false\n", Reads::off},
+        {"a = 07:32\nb = 1979-05-27T07:32Z\nc = 1979-05-27 07:32\nd = 1979-05-27T07:32-07:00\n"
+         "[features]\ncodex_hooks = false\n",
+         Reads::off},
+        {"\xEF\xBB\xBF[features]\ncodex_hooks = false\n", Reads::off},
         // Texts that are not TOML: Codex does not start.
+        {"x = { a = 1,, }\n", Reads::refused},
+        {"x = { , }\n", Reads::refused},
+        {"x = 07:32.5\n", Reads::refused},
+        {"x = \"\\x4\"\n", Reads::refused},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF[features]\n", Reads::refused},
         {"[features]\ncodex_hooks = false\ncodex_hooks = true\n", Reads::refused},
         {"[features]\ncodex_hooks = true\n[features]\n", Reads::refused},
         {"features.codex_hooks = true\n[features]\n", Reads::refused},
@@ -73,6 +87,7 @@ TEST(TOMLDocumentTest, ErrorsNameTheLine) {
     EXPECT_FALSE(TOMLDocument::parse("a = \"\xff\"\n").ok());
     EXPECT_FALSE(TOMLDocument::parse("x = " + std::string(10'000, '[')).ok());
 }
+
 
 }  // namespace
 }  // namespace quillaro

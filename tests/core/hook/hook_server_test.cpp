@@ -27,6 +27,7 @@ namespace {
 
 using testing::TempDir;
 using testing::eventually;
+using testing::writeTextFile;
 
 constexpr const char* kSecret = "0123456789abcdef0123456789abcdef";
 
@@ -201,6 +202,54 @@ TEST(HookServerTest, AFolderDeletedUnderItIsMadeAgainUnlessAnotherServerTookIt) 
     EXPECT_EQ(fixture.send("Stop", otherSecret), "other|0");
     fixture.server->stop();
     EXPECT_EQ(fixture.send("Stop", otherSecret), "other|0");
+}
+
+// What is in the way when the folder is to be made again: the server says so
+// once, keeps trying, and counts the folder made again only once its socket
+// listens. Each blocker is taken away by a change that only a retry sees
+// (the parent's parent) or that a watch of the parent sees.
+TEST(HookServerTest, AFolderThatCannotBeMadeAgainIsTriedUntilItListens) {
+    struct Case {
+        const char* what;
+        // The path of the blocker, from the state folder.
+        std::function<std::filesystem::path(const std::filesystem::path&)> blocker;
+        bool folderBlocker;  // a folder, else a file
+    };
+    const Case cases[] = {
+        {"a file where the folder was", [](const std::filesystem::path& folder) { return folder; }, false},
+        {"a file where its parent was", [](const std::filesystem::path& folder) { return folder.parent_path(); }, false},
+        {"a folder where the socket goes", [](const std::filesystem::path& folder) { return folder / "quillaro.sock"; },
+         true},
+    };
+    for (const Case& c : cases) {
+        // Long enough that the blocker lands before the first look.
+        ServerFixture fixture({.remakeDelay = 1.0, .remakeRetry = 0.1});
+        std::atomic<int> remade{0};
+        std::mutex lock;
+        std::vector<std::string> failures;
+        fixture.server->onFolderRemade = [&] { ++remade; };
+        fixture.server->onFolderRemakeFailed = [&](const std::string& reason) {
+            std::lock_guard guard(lock);
+            failures.push_back(reason);
+        };
+        ASSERT_TRUE(fixture.server->start().ok()) << c.what;
+        const std::filesystem::path folder = fixture.paths.appSupport();
+        const std::filesystem::path blocker = c.blocker(folder);
+        std::filesystem::remove_all(c.folderBlocker ? folder : blocker);
+        if (c.folderBlocker) std::filesystem::create_directories(blocker);
+        else writeTextFile(blocker, "x");
+        ASSERT_TRUE(eventually([&] {
+            std::lock_guard guard(lock);
+            return !failures.empty();
+        }, 10)) << c.what;
+        EXPECT_EQ(remade, 0) << c.what;
+        std::filesystem::remove(blocker);
+        ASSERT_TRUE(eventually([&] { return remade == 1; }, 10)) << c.what;
+        EXPECT_TRUE(fixture.paths.holdsSecret(kSecret)) << c.what;
+        EXPECT_EQ(fixture.send("Stop"), "claude:Stop:s1|2") << c.what;
+        std::lock_guard guard(lock);
+        EXPECT_EQ(failures.size(), 1u) << c.what;
+    }
 }
 
 TEST(HookServerTest, StaleSocketIsReplacedLiveOneIsNotTakenOver) {

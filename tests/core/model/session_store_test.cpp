@@ -256,10 +256,14 @@ TEST_F(SessionStoreTest, ReceiptsByOutcome) {
         {AgentKind::codex, PendingKind::reply, SessionStore::Outcome::timedOut(), "notice:No reply \u2014 it stopped", SessionStatus::finished},
         {AgentKind::cursor, PendingKind::permission, SessionStore::Outcome::withdrawn(), "notice:Answered in Cursor|T", SessionStatus::working},
         {AgentKind::claude, PendingKind::permission, SessionStore::Outcome::abandoned(),
-         "notice:Claude Code stopped waiting for an answer|T", SessionStatus::working},
+         "notice:Claude Code stopped waiting for an answer|T", SessionStatus::idle},
         {AgentKind::codex, PendingKind::reply, SessionStore::Outcome::abandoned(),
          "notice:Codex stopped waiting for a reply", SessionStatus::finished},
         {AgentKind::antigravity, PendingKind::reply, SessionStore::Outcome::replied("yes"), "reply:You replied|yes", SessionStatus::working},
+        {AgentKind::cursor, PendingKind::permission, SessionStore::Outcome::letGo(),
+         "notice:Quillaro quit \u2014 Cursor was let go|T", SessionStatus::idle},
+        {AgentKind::claude, PendingKind::reply, SessionStore::Outcome::letGo(),
+         "notice:Quillaro quit \u2014 Claude Code was let go|T", SessionStatus::finished},
     };
     for (const auto& c : cases) {
         SessionKey key{c.agent, "k"};

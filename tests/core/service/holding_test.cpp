@@ -11,6 +11,9 @@ namespace fs = std::filesystem;
 constexpr std::string_view kClaudePermission =
     R"({"session_id":"s1","hook_event_name":"PermissionRequest","cwd":"/home/u/proj",)"
     R"("tool_name":"Bash","tool_input":{"command":"rm -rf build"}})";
+constexpr std::string_view kClaudePreToolUse =
+    R"({"session_id":"s1","hook_event_name":"PreToolUse","cwd":"/home/u/proj",)"
+    R"("tool_name":"Bash","tool_input":{"command":"rm -rf build"}})";
 constexpr std::string_view kClaudeStop =
     R"({"session_id":"s1","hook_event_name":"Stop","cwd":"/home/u/proj","last_assistant_message":"All done."})";
 const SessionKey kChat{AgentKind::claude, "s1"};
@@ -130,14 +133,18 @@ TEST_F(Holding, TimeOutsAnswerWithTheAdaptersTimeoutAnswer) {
     EXPECT_EQ(alerts[2].kind, Alert::Kind::finished);
 }
 
+// The agent dropping its own permission hook (its dialog dismissed with
+// Escape) leaves the chat waiting for the user, not working.
 TEST_F(Holding, HelperThatHangsUpWithdrawsTheRequest) {
+    call("claude", "PreToolUse", kClaudePreToolUse);
     auto held = callInBackground(hookRequest("claude", "PermissionRequest", kClaudePermission));
     waitForPending();
     int updatesBefore = updates;
     held.connection->hangUp();
     EXPECT_EQ(held.answer.get(), HookOutput::silent());
     EXPECT_EQ(timeline().back().text(), "Claude Code stopped waiting for an answer");
-    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::working);
+    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::idle);
+    EXPECT_FALSE(service->store().session(kChat)->currentAction);
     EXPECT_EQ(alertsSoFar().size(), 1u);
     EXPECT_GT(updates, updatesBefore);
 }
@@ -463,9 +470,10 @@ TEST_F(Holding, StopReleasesHeldCallsWithTheSafeDefault) {
     service->stop();
     EXPECT_EQ(cursor.answer.get().stdoutText, R"({"permission":"ask"})");
     EXPECT_EQ(antigravity.answer.get().stdoutText, R"({"decision":"ask"})");
-    // The chats were saved after the held calls finished.
+    // The chats were saved after the held calls finished, with what became of them.
     auto saved = readTextFile(service->paths().sessionsFile());
-    EXPECT_NE(saved.find("Answered in Cursor"), std::string::npos);
+    EXPECT_NE(saved.find("Quillaro quit \u2014 Cursor was let go"), std::string::npos);
+    EXPECT_EQ(saved.find("Answered in"), std::string::npos);
 }
 
 }  // namespace

@@ -189,6 +189,20 @@ TEST_F(ProcessProbeTest, TellsHeadlessRunsFromTheirArguments) {
     EXPECT_FALSE(ProcessProbe::isHeadless(printing, AgentKind::cursor));
 }
 
+// The answers kept for processes that ended are let go: asking about many
+// short-lived agents over a long run keeps only a bounded table.
+TEST_F(ProcessProbeTest, AnswersForEndedProcessesAreNotKeptForever) {
+    const fs::path sleeper = program("claude", "/bin/sleep");
+    for (int i = 0; i < 100; ++i) {
+        const pid_t pid = start(sleeper, {"claude", "30"});
+        EXPECT_TRUE(ProcessProbe::canInterrupt(pid, AgentKind::claude));
+        stop(pid);
+    }
+    const pid_t live = start(sleeper, {"claude", "30"});
+    EXPECT_TRUE(ProcessProbe::canInterrupt(live, AgentKind::claude));
+    EXPECT_LE(ProcessProbe::keptInterruptAnswers(), 32u);
+}
+
 TEST(ProcessProbeRulesTest, HeadlessArguments) {
     struct Case {
         AgentKind agent;

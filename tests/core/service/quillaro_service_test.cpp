@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/connections/connection_manager.h"
 #include "service_fixture.h"
 
 namespace quillaro::testing {
@@ -113,6 +114,62 @@ TEST_F(Service, StartFailsWhenTheStateFolderCannotBeMade) {
     auto started = service->start();
     EXPECT_FALSE(started.ok());
     EXPECT_FALSE(std::filesystem::exists(QuillaroPaths(home.path()).socketPath()));
+}
+
+// One state folder, one service: a second one started while the first runs
+// (here in the moment the folder is gone and before the first has made it
+// again) says so, listens nowhere and writes nothing, so the first one's
+// chats survive whichever quits last.
+TEST_F(Service, ASecondServiceOnTheSameFolderLeavesWithoutWriting) {
+    ASSERT_TRUE(service->start().ok());
+    applyWorking("first");
+    std::filesystem::remove_all(stateFolder());
+
+    auto second = std::make_unique<QuillaroService>(QuillaroPaths(home.path()), clock, processes);
+    auto started = second->start();
+    ASSERT_FALSE(started.ok());
+    EXPECT_NE(started.error().message.find("Another Quillaro is already running with the data folder"),
+              std::string::npos)
+        << started.error().message;
+    second->store().apply(serviceEvent(SessionKey{AgentKind::claude, "second"}, EventKind::working, clock.now()));
+    second->waitForQueuedWork(QuillaroService::saveDelay);
+    second->stop();
+    second.reset();
+
+    service->stop();
+    const std::string saved = readTextFile(sessionsFile());
+    EXPECT_NE(saved.find("\"first\""), std::string::npos);
+    EXPECT_EQ(saved.find("\"second\""), std::string::npos);
+    // Once the first has stopped, the folder is free for the next one.
+    QuillaroService next(QuillaroPaths(home.path()), clock, processes);
+    EXPECT_TRUE(next.start().ok());
+}
+
+// A state folder that is another user's (a link to their folder) is refused
+// whole: no secret, socket, chats, backups or helper are written there.
+TEST_F(Service, AStateFolderOfAnotherUserIsRefusedWhole) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    TempDir elsewhere;
+    const std::filesystem::path theirs = elsewhere.path() / "quillaro";
+    std::filesystem::create_directories(theirs);
+    ::chmod(theirs.c_str(), 0777);
+    ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+    std::filesystem::create_directories(stateFolder().parent_path());
+    std::filesystem::create_symlink(theirs, stateFolder());
+    makeService();
+
+    auto started = service->start();
+    ASSERT_FALSE(started.ok());
+    EXPECT_NE(started.error().message.find("belongs to another user, so Quillaro did not use it"), std::string::npos)
+        << started.error().message;
+    applyWorking("s1");
+    service->waitForQueuedWork(QuillaroService::saveDelay);
+    service->stop();
+    ConnectionManager connections(service->paths(), std::nullopt, std::nullopt, clock);
+    std::filesystem::create_directories(home.path() / ".claude");
+    writeTextFile(home.path() / ".claude/settings.json", "{}");
+    EXPECT_FALSE(connections.connect(AgentKind::claude, false).ok());
+    EXPECT_TRUE(std::filesystem::is_empty(theirs));
 }
 
 TEST_F(Service, StartListensAndStopSavesAndStopsListening) {

@@ -120,6 +120,30 @@ TEST_F(StepFollowing, CallsAreAnsweredWhileTheStepsAreStuckAndTheAnswerArrivesLa
     EXPECT_EQ(alertsSoFar().back().detail, "Fixed it.");
 }
 
+// The turn's end's own read outlasts its wait: the call is held at once, and
+// the answer that read finds (moving the chat's step mark past it) still
+// reaches the held request, the chat and the "Finished" alert.
+TEST_F(StepFollowing, AnAnswerReadAfterTheTurnsEndStoppedWaitingStillReachesTheChat) {
+    StuckSteps stuck;
+    makeService([&](const std::string&, std::optional<int64_t> after) { return stuck.read(after); });
+
+    auto stop = callInBackground(testing::hookRequest("antigravity", "Stop", payload()));
+    ASSERT_TRUE(stuck.waitForRead());
+    auto pending = waitForPending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0].request.detail, std::nullopt);
+
+    stuck.release();
+    ASSERT_TRUE(eventually([&] { return service->pendingRequests().at(0).request.detail == "Fixed it."; }));
+    service->waitForQueuedWork();
+    EXPECT_EQ(chat().lastMessage, "Fixed it.");
+    EXPECT_EQ(chat().transcriptStep, 2);
+    ASSERT_TRUE(service->letStop(key));
+    EXPECT_EQ(stop.answer.get().stdoutText, R"({"decision":"stop"})");
+    EXPECT_EQ(alertsSoFar().back().kind, Alert::Kind::finished);
+    EXPECT_EQ(alertsSoFar().back().detail, "Fixed it.");
+}
+
 TEST_F(StepFollowing, StepFilesThatCannotBeReadNowDelayNoCall) {
     const std::string prompt =
         R"({"step_index":1,"type":"USER_INPUT","content":"<USER_REQUEST>add a test</USER_REQUEST>"})" "\n";

@@ -110,23 +110,6 @@ TEST_F(SessionWindowOnX11, OpensWithTheChatAndMovesByItsTopBar) {
     EXPECT_TRUE(eventually([&] { return !windows->sessionWindow(chat.id); }));
 }
 
-// Presses the left button at `from`, moves past the drag threshold, then to `to`, and lets go there.
-bool dragWithMouse(QPoint from, QPoint to) {
-    auto at = [](QPoint p) { return std::vector<std::string>{std::to_string(p.x()), std::to_string(p.y())}; };
-    auto move = [&](QPoint p) {
-        std::vector<std::string> args{"mousemove"};
-        for (auto& a : at(p)) args.push_back(a);
-        return xdotool(args) && eventually([&] { return QCursor::pos() == p; });
-    };
-    if (!move(from) || !xdotool({"mousedown", "1"})) return false;
-    QCoreApplication::processEvents();
-    if (!move(from + QPoint(4, 0))) return false;
-    QCoreApplication::processEvents();
-    if (!move(to)) return false;
-    QCoreApplication::processEvents();
-    return xdotool({"mouseup", "1"});
-}
-
 // The composer's empty area is a handle that moves the window; a drag that
 // starts in its text field selects the text and leaves the window where it is.
 TEST_F(SessionWindowOnX11, TheComposerMovesTheWindowButItsFieldSelectsText) {

@@ -6,11 +6,8 @@
 
 #include "app/onboarding/onboarding_controller.h"
 #include "app/onboarding/onboarding_window.h"
-#include "app/shell/quillaro_model.h"
-#include "app_support/recording_windows.h"
+#include "app_support/app_on_x11.h"
 #include "app_support/window_looks.h"
-#include "app_support/x11_desktop.h"
-#include "support/temp_dir.h"
 #include "tests/app/onboarding/onboarding_fixture.h"
 
 namespace quillaro::testing {
@@ -19,20 +16,14 @@ namespace {
 using namespace quillaro::app;
 
 TEST(OnboardingLooks, EveryStepShowsAsItPaints) {
-    TempDir home{"qv-onboarding-looks"};
-    FakePlatform fakes;
-    useX11(fakes);
-    fakes.defaults->setBool("onboardingV1Seen", true);
-    QuillaroModel app(QuillaroPaths(home.path()), fakes.platform);
-    app.setWindows(std::make_unique<RecordingWindows>());
-    app.start();
+    AppOnX11 x11("qv-onboarding-looks");
     ManualClock clock;
     RecordingSounds sounds(clock, clock.now());
     Backdrop backdrop;
     {
         // useX11 put the real screens in place of the fake one.
-        OnboardingController onboarding({app, *fakes.defaults, *fakes.platform.screens, sounds, app.scheduler(), home.path(),
-                                          [] { return false; }, {}, {}, {}});
+        OnboardingController onboarding({*x11.app, *x11.fakes.defaults, *x11.fakes.platform.screens, sounds,
+                                          x11.app->scheduler(), x11.home.path(), [] { return false; }, {}, {}, {}});
         onboarding.show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !onboarding.model()->introPlaying(); }, 20000));
         EXPECT_TRUE(showsAsPainted(onboarding.window(), backdrop.colour)) << "hello";
@@ -43,7 +34,6 @@ TEST(OnboardingLooks, EveryStepShowsAsItPaints) {
             EXPECT_TRUE(showsAsPainted(onboarding.window(), backdrop.colour)) << name;
         }
     }
-    app.backend().service().stop();
 }
 
 }  // namespace

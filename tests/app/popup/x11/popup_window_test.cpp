@@ -22,6 +22,7 @@
 #include "app/shell/quillaro_model.h"
 #include "app/windows/cursor_windows.h"
 #include "app/windows/window_placement.h"
+#include "app/popup/x11/popup_on_x11.h"
 #include "app_support/window_looks.h"
 #include "app_support/x11_desktop.h"
 #include "e2e/child_process.h"
@@ -37,8 +38,6 @@ namespace {
 
 using app::CursorWindows;
 using app::IntroPhase;
-
-bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
 
 std::string output(const std::vector<std::string>& argv) {
     ChildProcess tool(argv, {});
@@ -73,52 +72,6 @@ public:
 private:
     QWidget& window_;
     std::atomic<bool>& over_;
-};
-
-class PopupOnX11 : public ::testing::Test {
-protected:
-    PopupOnX11() {
-        useX11(fakes);
-        fakes.defaults->setBool("onboardingV1Seen", true);
-        model = std::make_unique<QuillaroModel>(QuillaroPaths(home.path()), fakes.platform);
-        app::ChatParts chat{&model->store(), &model->drafts(), &model->scheduler(), &attachments, nullptr,
-                            QString::fromStdString(home.path().string())};
-        app::PopupParts popup;
-        popup.clipboard = fakes.platform.clipboard.get();
-        popup.backend = &model->backend();
-        popup.preferences = fakes.platform.preferences.get();
-        popup.drafts = &model->drafts();
-        popup.attachments = &attachments;
-        views = app::appViews(model->store(), chat, {}, popup);
-        auto owned = std::make_unique<CursorWindows>(
-            CursorWindows::Services{
-                .platform = fakes.platform,
-                .hotkeys = model->hotkeys(),
-                .store = model->store(),
-                .scheduler = model->scheduler(),
-                .clock = SystemClock::shared(),
-                .version = QStringLiteral("test"),
-                .backend = &model->backend()},
-            views.views);
-        windows = owned.get();
-        model->setWindows(std::move(owned));
-        model->start();
-    }
-    ~PopupOnX11() override {
-        model->cleanUp();
-        model->backend().service().stop();
-    }
-
-    QImage grab(const QRect& area) const {
-        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
-    }
-
-    TempDir home{"qv-popup"};
-    FakePlatform fakes;
-    std::unique_ptr<QuillaroModel> model;
-    app::Attachments attachments{QuillaroPaths(home.path())};
-    app::AppViews views;
-    CursorWindows* windows = nullptr;
 };
 
 TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeaves) {
@@ -191,27 +144,6 @@ TEST_F(PopupOnX11, TheShortcutGrowsTheCardWhileTheGlowMarksThePointerAndThenLeav
         }
     }
 }
-
-// Counts the presses that reach one window's widgets.
-class Presses : public QObject {
-public:
-    explicit Presses(QWidget* window) : window_(window) { qApp->installEventFilter(this); }
-    ~Presses() override { qApp->removeEventFilter(this); }
-    int count = 0;
-    std::function<void()> onPress;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (event->type() != QEvent::MouseButtonPress || !widget || widget->window() != window_) return false;
-        ++count;
-        if (onPress) onPress();
-        return false;
-    }
-
-private:
-    QWidget* window_;
-};
 
 TEST_F(PopupOnX11, AClickBeforeTheIntroEndsPassesThroughToTheWindowBelow) {
     // An ordinary managed window, framed by the window manager, under where the popup opens.
@@ -389,18 +321,44 @@ TEST_F(PopupLooks, ThePanelsShadowFallsAroundTheCardAndAClickThereIsElsewhere) {
 }
 
 TEST_F(PopupOnX11, TypingGoesToTheFieldOnceThePopupTakesTheKeyboard) {
-    ASSERT_TRUE(xdotool({"mousemove", "700", "450"}));
-    ASSERT_TRUE(xdotool({"key", "ctrl+alt+space"}));
-    ASSERT_TRUE(eventually([&] { return windows->popupVisible() && windows->introPhase() == IntroPhase::done; }));
-    auto* spotlight = windows->popup()->findChild<app::PopupSpotlight*>();
+    auto* spotlight = openSpotlight();
     ASSERT_NE(spotlight, nullptr);
     auto* field = spotlight->canvas().findChild<WrappingField*>();
     ASSERT_NE(field, nullptr);
-    ASSERT_TRUE(eventually([&] { return field->hasFocus() && windows->popup()->isActiveWindow(); }));
+    ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
     ASSERT_TRUE(xdotool({"type", "--delay", "20", "fix tests"}));
     EXPECT_TRUE(eventually([&] { return spotlight->model().query() == QStringLiteral("fix tests"); }))
         << spotlight->model().query().toStdString();
     EXPECT_EQ(field->toPlainText(), QStringLiteral("fix tests"));
+}
+
+// Tab never types into the field, where a tab would show as nothing and
+// only chase the placeholder away: with nothing typed it does nothing, and
+// in the new-chat card, where the key map leaves it to the field, neither.
+TEST_F(PopupOnX11, TabNeverTypesIntoTheField) {
+    auto* spotlight = openSpotlight();
+    ASSERT_NE(spotlight, nullptr);
+    auto* field = spotlight->canvas().findChild<WrappingField*>();
+    ASSERT_NE(field, nullptr);
+    ASSERT_TRUE(eventually([&] { return field->hasFocus(); }));
+    struct Case {
+        const char* name;
+        std::vector<std::string> keys;  // then "x", which shows they were all taken
+    } cases[] = {
+        {"the empty field", {"Tab", "shift+Tab", "ctrl+Tab"}},
+        {"the new-chat card", {"ctrl+n", "Tab", "shift+Tab"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const std::string& key : c.keys) ASSERT_TRUE(xdotool({"key", key}));
+        ASSERT_TRUE(xdotool({"key", "x"}));
+        EXPECT_TRUE(eventually([&] { return !spotlight->model().query().isEmpty(); }));
+        EXPECT_EQ(spotlight->model().query(), QStringLiteral("x"));
+        ASSERT_TRUE(xdotool({"key", "BackSpace"}));
+        EXPECT_TRUE(eventually([&] { return field->document()->isEmpty(); }));
+        EXPECT_FALSE(field->shownPlaceholder().isEmpty());
+    }
+    EXPECT_TRUE(spotlight->model().newChat());
 }
 
 TEST_F(PopupOnX11, AFileDroppedOnThePopupIsAttached) {

@@ -4,6 +4,11 @@
 // prints for the agent.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +76,49 @@ TEST(WholeAppPopupKeys, ARequestThatCameWhileThePopupWasOpenShowsItsChipOnceItCl
     ASSERT_TRUE(eventually(popupClosed, 10));
     EXPECT_TRUE(eventually(chipShows, 10));
     EXPECT_FALSE(held.ended());
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// Another program's window that writes down the keys it gets.
+class KeyRecorder : public QWidget {
+public:
+    KeyRecorder() {
+        setWindowTitle(QStringLiteral("editor"));
+        setGeometry(100, 100, 400, 300);
+    }
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+};
+
+// Pressed right after the shortcut, before the popup has taken the keyboard,
+// Escape closes the popup and is its own: the program that keeps the keyboard
+// never gets it (an editor would leave its insert mode), yet gets the keys after.
+TEST(WholeAppPopupKeys, TheEscapeThatClosesThePopupNeverReachesTheProgramWithTheKeyboard) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    KeyRecorder editor;
+    editor.show();
+    editor.activateWindow();
+    auto pumped = [](const std::function<bool()>& condition) {
+        return eventually([&] {
+            QCoreApplication::processEvents();
+            return condition();
+        }, 20);
+    };
+    ASSERT_TRUE(pumped([&] { return editor.isActiveWindow(); }));
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        pressKey("ctrl+alt+space");
+        ASSERT_TRUE(pumped([] { return visibleWindow("Quillaro").has_value(); }));
+        pressKey("Escape");
+        ASSERT_TRUE(pumped(popupClosed));
+        ASSERT_TRUE(pumped([&] { return editor.isActiveWindow(); }));
+        pressKey("x");
+        ASSERT_TRUE(pumped([&] { return std::count(editor.keys.begin(), editor.keys.end(), Qt::Key_X) == round; }));
+    }
+    EXPECT_EQ(std::count(editor.keys.begin(), editor.keys.end(), Qt::Key_Escape), 0);
     EXPECT_EQ(whole.stop(), 0);
 }
 

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Plays the random walk over the whole program (tests/walk/walk.py) on
+# private desktops: each desktop its own Xvfb, window manager and program.
+# Usage: scripts/walk.sh [--build DIR] [--seconds S] [--steps N] [--seed N]
+#                        [--all | --desktop NAME]...
+# Each walk ends after N steps or S seconds, whichever comes first.
+# The desktops: ratio1, ratio2 (twice the pixels), ratio1-compositor and
+# ratio2-compositor (with picom); --all plays the four side by side. The
+# desktops in the order given play the seeds N, N+1...; without --seed each
+# gets a new one, printed. A finding prints the command that plays its steps
+# again. Ends non-zero when a walk found something.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-asan
+seconds=
+steps=
+seed=
+desktops=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --build) build=$(cd "$2" && pwd); shift 2 ;;
+    --seconds) seconds=$2; shift 2 ;;
+    --steps) steps=$2; shift 2 ;;
+    --seed) seed=$2; shift 2 ;;
+    --desktop) desktops+=("$2"); shift 2 ;;
+    --all) desktops+=(ratio1 ratio2 ratio1-compositor ratio2-compositor); shift ;;
+    *) echo "walk.sh: unknown argument '$1'" >&2; exit 2 ;;
+  esac
+done
+[ ${#desktops[@]} -gt 0 ] || desktops=(ratio1)
+for program in Quillaro quillaro-hook; do
+  [ -x "$build/bin/$program" ] || { echo "walk.sh: no $build/bin/$program (make asan builds it)" >&2; exit 2; }
+done
+
+logs=$(mktemp -d /tmp/qv-walks-XXXXXX)
+pids=()
+for desktop in "${desktops[@]}"; do
+  # Twice the pixels on a screen of twice the size, as a HiDPI laptop's.
+  case "$desktop" in
+    ratio1|ratio1-compositor) scale=1 screen=1440x900x24 ;;
+    ratio2|ratio2-compositor) scale=2 screen=2880x1800x24 ;;
+    *) echo "walk.sh: unknown desktop '$desktop'" >&2; exit 2 ;;
+  esac
+  compositor=
+  [[ $desktop == *-compositor ]] && compositor=1
+  desktop_seed=$(( ${seed:-(RANDOM << 15 | RANDOM)} + ${#pids[@]} ))
+  length=()
+  [ -n "$seconds" ] && length+=(--seconds "$seconds")
+  [ -n "$steps" ] && length+=(--steps "$steps")
+  replay="scripts/walk.sh --build $build --desktop $desktop"
+  QV_COMPOSITOR=$compositor QV_SCREEN=$screen "$root/scripts/desktop.sh" python3 "$root/tests/walk/walk.py" --build "$build" \
+    --scale "$scale" --name "$desktop" --seed "$desktop_seed" "${length[@]}" --log-dir "$logs" --replay "$replay" \
+    >"$logs/$desktop.out" 2>&1 &
+  pids+=($!)
+done
+
+passed=0 failed=0
+for i in "${!desktops[@]}"; do
+  desktop=${desktops[$i]}
+  if wait "${pids[$i]}"; then
+    passed=$((passed + 1))
+    tail -n 1 "$logs/$desktop.out"
+  else
+    failed=$((failed + 1))
+    cat "$logs/$desktop.out"
+  fi
+done
+echo "walks: $passed passed, $failed failed"
+# What a finding needs stays: every step and the program's output.
+[ "$failed" -eq 0 ] && rm -rf "$logs"
+[ "$failed" -eq 0 ]
