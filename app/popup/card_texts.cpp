@@ -17,9 +17,9 @@ ContinueCard continueCard(const Session& chat, ContinuePlan plan, bool saved) {
         case ContinuePlan::replyNow: break;
         case ContinuePlan::needsSignIn:
             card.explanation =
-                saved ? QStringLiteral("Your message is saved. Sign in to %1 once to send it, or carry on in your terminal.")
+                saved ? QStringLiteral("Your message is saved. Sign in to %1 once to send it, or carry on in a terminal.")
                             .arg(name)
-                      : QStringLiteral("Sign in to %1 once to continue from here, or carry on in your terminal.").arg(name);
+                      : QStringLiteral("Sign in to %1 once to continue from here, or carry on in a terminal.").arg(name);
             card.connectTitle = QStringLiteral("Sign in to ") + name;
             break;
         case ContinuePlan::stillOpen:

@@ -200,7 +200,9 @@ TEST_F(RealPayloads, ASessionsEndReadsAsWhatEndedIt) {
     };
     for (const auto& [file, shown] : ends) {
         const SessionKey key{AgentKind::claude, file};
-        EXPECT_EQ(hook("SessionStart", sample("claude", "SessionStart.json", file)).get().exitCode, 0);
+        // A chat that only started and ended is not listed: a prompt comes between.
+        for (const char* event : {"SessionStart", "UserPromptSubmit"})
+            EXPECT_EQ(hook(event, sample("claude", std::string(event) + ".json", file)).get().exitCode, 0);
         EXPECT_EQ(hook("SessionEnd", sample("claude", file, file)).get().exitCode, 0);
         ASSERT_TRUE(eventually([&] {
             store->refresh();

@@ -224,9 +224,9 @@ TEST_F(PanelViews, AChipTapMovesTheRowsAndTheLooksWithTheirSprings) {
     EXPECT_NEAR(effect->opacity(), Animation::easeOut(0.15).progress(0.05), 1e-6);
 }
 
-ChipItem chipItem(Agent agent, SessionStatus status, bool finished = false) {
+ChipItem chipItem(Agent agent, SessionStatus status, bool finished = false, const QString& title = {}) {
     return {*UUID::parse("00000000-0000-4000-8000-000000000001"), agent, agentTint(agent), MascotMood::permission,
-            status, "quillaro", std::nullopt, finished, {}};
+            status, "quillaro", std::nullopt, finished, title};
 }
 
 // The chip's window is made as wide as its headline needs beside the key
@@ -252,10 +252,13 @@ TEST_F(PanelViews, ChipHeadlinesShowWholeInTheWindowMadeForThem) {
 TEST_F(PanelViews, ChipGoldens) {
     const std::vector<std::pair<QString, std::vector<ChipItem>>> cases = {
         {"one_permission", {chipItem(Agent::claude, SessionStatus::needsPermission)}},
+        // Five chats of one folder, told apart by their titles.
         {"five_mixed",
-         {chipItem(Agent::claude, SessionStatus::needsPermission), chipItem(Agent::codex, SessionStatus::waitingReply),
-          chipItem(Agent::cursor, SessionStatus::waitingReply, true),
-          chipItem(Agent::antigravity, SessionStatus::waitingReply), chipItem(Agent::claude, SessionStatus::waitingReply)}},
+         {chipItem(Agent::claude, SessionStatus::needsPermission, false, "Fix the login"),
+          chipItem(Agent::codex, SessionStatus::waitingReply, false, "Dark mode"),
+          chipItem(Agent::cursor, SessionStatus::waitingReply, true, "Docs"),
+          chipItem(Agent::antigravity, SessionStatus::waitingReply, false, "Store refactor"),
+          chipItem(Agent::claude, SessionStatus::waitingReply, false, "Flaky test")}},
     };
     for (const auto& [name, items] : cases)
         for (bool dark : {false, true}) {

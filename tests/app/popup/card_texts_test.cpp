@@ -23,10 +23,10 @@ TEST(CardTexts, ContinueCardByPlanStatusAndSavedMessage) {
          "Cursor can't restart its chats from Quillaro yet. Open it to carry on where you stopped.", "",
          "Open Cursor"},
         {Agent::claude, S::finished, ContinuePlan::needsSignIn, true, "pause.circle.fill", "This chat is paused",
-         "Your message is saved. Sign in to Claude once to send it, or carry on in your terminal.", "Sign in to Claude",
+         "Your message is saved. Sign in to Claude once to send it, or carry on in a terminal.", "Sign in to Claude",
          "Open terminal"},
         {Agent::codex, S::idle, ContinuePlan::needsSignIn, false, "pause.circle.fill", "This chat is paused",
-         "Sign in to Codex once to continue from here, or carry on in your terminal.", "Sign in to Codex",
+         "Sign in to Codex once to continue from here, or carry on in a terminal.", "Sign in to Codex",
          "Open terminal"},
         {Agent::codex, S::ended, ContinuePlan::stillOpen, false, "moon.zzz.fill", "This chat is open in Codex",
          "Codex is still holding this chat, so Quillaro can't add to it. Reply there. Quillaro answers only while "
