@@ -23,32 +23,19 @@ QFont sized(QFont font, double pixelSize, QFont::Weight weight) {
 
 bool installed(const QString& family) { return QFontDatabase::hasFamily(family); }
 
-// Prompts and folders hold Japanese, Chinese, Korean and emoji, which the
-// interface fonts lack: these come next, where installed, before the
-// desktop's own fallback (which may pick a font without them).
-QStringList withScripts(const QString& family) {
-    static const QStringList present = [] {
-        QStringList found;
-        for (const char* name : {"Noto Sans CJK JP", "Noto Color Emoji"})
-            if (installed(QString::fromLatin1(name))) found << QString::fromLatin1(name);
-        return found;
-    }();
-    return QStringList{family} + present;
-}
-
 // The families are looked up once: fonts installed while the program runs wait
 // for its next start.
 QFont interfaceBase() {
     static const bool inter = installed(kInterface);
     QFont font = QGuiApplication::font();
-    font.setFamilies(withScripts(inter ? kInterface : font.family()));
+    if (inter) font.setFamilies({kInterface});
     return font;
 }
 
 QFont monospacedBase() {
     static const bool dejaVu = installed(kMonospaced);
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setFamilies(withScripts(dejaVu ? kMonospaced : font.family()));
+    if (dejaVu) font.setFamilies({kMonospaced});
     return font;
 }
 
