@@ -19,6 +19,7 @@
 #include "app/base/paint_threads.h"
 #include "app/delivery/sound_engine.h"
 #include "app/look/fonts.h"
+#include "app/look/menu_look.h"
 #include "app/look/motion_gate.h"
 #include "app/mascot/avatar_gallery.h"
 #include "app/mascot/avatar_store.h"
@@ -99,6 +100,7 @@ int main(int argc, char** argv) {
     if (!interfaceFontInstalled())
         std::fprintf(stderr, "Quillaro: the Inter font is not installed (Debian: fonts-inter); text shows in the desktop's font\n");
     useInterfaceFont();
+    useMenuAndTooltipLook();
 
     SingleInstance instance(paths);
     if (instance.askRunningToOpenPanel()) return 0;

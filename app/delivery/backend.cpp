@@ -146,29 +146,27 @@ bool Backend::bringForward(const std::string& appId) {
     return workspace_.isInstalled(appId) && workspace_.launch(appId);
 }
 
-void Backend::open(const quillaro::Session& session) {
+bool Backend::open(const quillaro::Session& session) {
     const auto target = SessionTarget::resolve(session);
-    if (auto activate = std::get_if<SessionTarget::Activate>(&target.value)) {
-        if (!bringForward(activate->bundleId)) launch(session.key.agent);
-    } else if (auto folder = std::get_if<SessionTarget::OpenFolder>(&target.value)) {
+    if (auto activate = std::get_if<SessionTarget::Activate>(&target.value))
+        return bringForward(activate->bundleId) || launch(session.key.agent);
+    if (auto folder = std::get_if<SessionTarget::OpenFolder>(&target.value)) {
         const bool known = workspace_.isRunning(folder->inApp) || workspace_.isInstalled(folder->inApp);
         // A folder that fails the check still brings its editor forward.
-        if (!known || (!workspace_.openFolder(folder->path, folder->inApp) && !bringForward(folder->inApp)))
-            launch(session.key.agent);
-    } else {
-        launch(session.key.agent);
+        if (known && (workspace_.openFolder(folder->path, folder->inApp) || bringForward(folder->inApp))) return true;
     }
+    return launch(session.key.agent);
 }
 
-void Backend::launch(AgentKind agent) {
+bool Backend::launch(AgentKind agent) {
     // Linux has desktop applications of Cursor and Antigravity only; the
     // others run in a terminal.
     if (auto app = HostApp::editorId(agent)) {
         std::string id(*app);
-        if (workspace_.isRunning(id) && workspace_.activate(id)) return;
-        if (workspace_.isInstalled(id) && workspace_.launch(id)) return;
+        if (workspace_.isRunning(id) && workspace_.activate(id)) return true;
+        if (workspace_.isInstalled(id) && workspace_.launch(id)) return true;
     }
-    workspace_.openTerminal();
+    return workspace_.openTerminal();
 }
 
 }  // namespace quillaro::app

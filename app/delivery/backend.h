@@ -87,9 +87,11 @@ public:
 
     // Brings forward where the chat lives (its editor with the project
     // folder, or the application it runs in), else the agent's application.
-    void open(const quillaro::Session& session);
-    // Brings forward or starts the agent's own application, else a terminal.
-    void launch(quillaro::AgentKind agent);
+    // False when nothing could be opened (no terminal program).
+    bool open(const quillaro::Session& session);
+    // Brings forward or starts the agent's own application, else a terminal;
+    // false when there is neither.
+    bool launch(quillaro::AgentKind agent);
 
 private:
     void applyLaunchAtLogin(bool on);

@@ -1,4 +1,4 @@
-// OnboardingActions: the five ways the onboarding model reaches the rest of
+// OnboardingActions: the six ways the onboarding model reaches the rest of
 // the application. The controller binds them to the agent detector and the
 // app store; tests bind them to fakes.
 #pragma once
@@ -24,6 +24,9 @@ struct OnboardingActions {
     std::function<void(AgentKind, std::function<void(bool)>)> connect;
     // The agents whose hooks are connected, as the store last read them.
     std::function<std::vector<AgentKind>()> connectedNow;
+    // Whether a hook of the agent has reached Quillaro (Codex's, once the
+    // user trusted them in Codex); absent reads as not yet.
+    std::function<bool(AgentKind)> heardFrom;
     // Ends the onboarding: closes the window and records it as seen.
     std::function<void()> finish;
 };

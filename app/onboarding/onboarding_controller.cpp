@@ -76,6 +76,7 @@ OnboardingActions OnboardingController::makeActions() {
         }
         return connected;
     };
+    actions.heardFrom = [&agents](AgentKind kind) { return agents.lastEventDate(storeAgent(kind)).has_value(); };
     QPointer<OnboardingController> self(this);
     // Later, not inside the model's own step: closing releases the model.
     actions.finish = [self] {

@@ -168,6 +168,10 @@ void OnboardingModel::setCloseAnchor(QPointF anchor) {
     notify(Field::closeAnchor);
 }
 
+bool OnboardingModel::codexAwaitsTrust() const {
+    return bot(AgentKind::codex) == BotState::connected && !(actions_.heardFrom && actions_.heardFrom(AgentKind::codex));
+}
+
 double OnboardingModel::progress(AgentKind agent) const {
     auto found = progress_.find(agent);
     return found == progress_.end() ? 0.0 : found->second;
@@ -288,7 +292,14 @@ void OnboardingModel::connectAllFound() {
 void OnboardingModel::handleShortcut(ShortcutEvent event) {
     switch (event) {
         case ShortcutEvent::keyPressed: play(Kind::key, 0.8f); return;
-        case ShortcutEvent::accepted: play(Kind::success, 0.8f); return;
+        case ShortcutEvent::accepted:
+            play(Kind::success, 0.8f);
+            // A new shortcut is yet to be tried: the step asks for it again.
+            if (shortcutTried_) {
+                shortcutTried_ = false;
+                notify(Field::shortcutTried, animated(Animation::spring(0.5, 0.7)));
+            }
+            return;
         case ShortcutEvent::rejected:
             ++shakes_;
             notify(Field::shakes);

@@ -86,6 +86,9 @@ public:
     bool subtitleShown() const { return subtitleShown_; }
     bool primaryShown() const { return primaryShown_; }
     BotState bot(AgentKind agent) const { return bots_.at(agent); }
+    // Codex is connected here but has run none of its hooks yet: it asks the
+    // user to trust them first.
+    bool codexAwaitsTrust() const;
     // 0 … 1; 0 for an agent never connected here.
     double progress(AgentKind agent) const;
     bool failed(AgentKind agent) const { return failed_.contains(agent); }

@@ -13,6 +13,7 @@
 #include "app/popup/ring_layout.h"
 #include "app/popup/spotlight_layout.h"
 #include "app/kit/usage_style.h"
+#include "app/store/agent_words.h"
 #include "core/base/text.h"
 
 namespace quillaro::app {
@@ -20,8 +21,6 @@ namespace {
 
 using Kind = SoundSynth::Name::Kind;
 SoundSynth::Name sound(Kind kind) { return SoundSynth::Name::of(kind); }
-
-using CardTexts::shortName;
 
 // Codex runs no hook until the user trusts them in Codex, which asks as it starts.
 const QString codexTrustStep =

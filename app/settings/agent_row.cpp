@@ -171,11 +171,15 @@ QString AgentRow::fixTitle() const {
     return inputs_.state == ConnectionState::cannotTell ? "Details" : "Fix";
 }
 
+// The switch tells the connection as it is: on only once connected, never
+// ahead of the preview's confirm (the row still says "Not connected").
+bool AgentRow::switchOn() const { return inputs_.state == ConnectionState::connected; }
+
 void AgentRow::updateTrailing() {
     const Trailing kind = trailingKind();
     if (kind == trailing_) {
         // Same control: the switch slides to its value, the button takes its title.
-        if (switch_) switch_->setChecked(inputs_.state == ConnectionState::connected || inputs_.expanded);
+        if (switch_) switch_->setChecked(switchOn());
         if (fix_) fix_->setText(fixTitle());
         return;
     }
@@ -194,10 +198,10 @@ void AgentRow::updateTrailing() {
         case Trailing::none: break;
         case Trailing::spinner: layout->addWidget(new Spinner); break;
         case Trailing::toggle:
-            switch_ = new QVSwitch(inputs_.state == ConnectionState::connected || inputs_.expanded, nullptr, motion_);
+            switch_ = new QVSwitch(switchOn(), nullptr, motion_);
             // The switch only opens the preview: it shows the state again and asks the page.
             connect(switch_, &QAbstractButton::clicked, this, [this] {
-                switch_->setChecked(inputs_.state == ConnectionState::connected || inputs_.expanded);
+                switch_->setChecked(switchOn());
                 callbacks_.toggleExpanded();
             });
             layout->addWidget(switch_);

@@ -83,6 +83,7 @@ private:
     // "Fix", or "Details" for a state that can't be told; "Hide" while open.
     QString fixTitle() const;
     void updateTrailing();
+    bool switchOn() const;
     void rebuildDetail();
     QWidget* makeDetail();
 

@@ -336,6 +336,7 @@ struct LaunchCase {
     std::set<std::string> running, installed;
     bool hasTerminal;
     std::vector<std::string> calls;
+    bool opened = true;  // false: nothing to open the agent in, which the caller says
 };
 
 TEST(BackendLaunch, BringsForwardThenStartsTheAgentsApplicationElseATerminal) {
@@ -344,7 +345,8 @@ TEST(BackendLaunch, BringsForwardThenStartsTheAgentsApplicationElseATerminal) {
         {AgentKind::cursor, {}, {"cursor"}, true, {"launch cursor"}},
         {AgentKind::antigravity, {}, {}, true, {"terminal"}},
         {AgentKind::claude, {"cursor"}, {"cursor"}, true, {"terminal"}},
-        {AgentKind::codex, {}, {}, false, {"terminal"}},
+        {AgentKind::codex, {}, {}, false, {"terminal"}, false},
+        {AgentKind::cursor, {}, {}, false, {"terminal"}, false},
     };
     for (const auto& c : cases) {
         TempDir home{"qv-launch"};
@@ -355,7 +357,7 @@ TEST(BackendLaunch, BringsForwardThenStartsTheAgentsApplicationElseATerminal) {
         workspace.installed = c.installed;
         workspace.hasTerminal = c.hasTerminal;
         Backend backend{QuillaroPaths(home.path()), {workspace, loginItem, notifications}};
-        backend.launch(c.agent);
+        EXPECT_EQ(backend.launch(c.agent), c.opened) << cliName(c.agent);
         EXPECT_EQ(workspace.calls, c.calls) << cliName(c.agent);
     }
 }

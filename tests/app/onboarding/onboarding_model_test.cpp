@@ -157,6 +157,22 @@ TEST(OnboardingModel, ConnectionShowsNoSoonerThanTheProgressBarHasFilled) {
     }
 }
 
+// Codex asks for the user's trust before it runs a hook: the note says so
+// once it is connected here, and no longer once Codex has been heard from.
+TEST(OnboardingModel, TheCodexTrustNoteWaitsForTheConnectionAndEndsWhenCodexIsHeard) {
+    OnboardingFixture f;
+    scanned(f, {AgentKind::codex});
+    EXPECT_FALSE(f.model->codexAwaitsTrust()) << "found, not connected";
+    f.model->connect(AgentKind::codex);
+    EXPECT_FALSE(f.model->codexAwaitsTrust()) << "connecting";
+    f.complete(AgentKind::codex, true);
+    f.at(3);
+    ASSERT_EQ(f.model->bot(AgentKind::codex), BotState::connected);
+    EXPECT_TRUE(f.model->codexAwaitsTrust());
+    f.heard.insert(AgentKind::codex);
+    EXPECT_FALSE(f.model->codexAwaitsTrust()) << "trusted: a replay says nothing";
+}
+
 TEST(OnboardingModel, FailedConnectionShakesAndCanBeRetried) {
     OnboardingFixture f;
     scanned(f, {AgentKind::codex});
@@ -244,6 +260,12 @@ TEST(OnboardingModel, TheGlobalShortcutIsConfirmedOnlyOnTheShortcutStep) {
     f.at(1.6);
     EXPECT_TRUE(f.model->shortcutTried());
     EXPECT_EQ(f.takeSounds(), Lines{"1.60 success 1.00"});
+    // A new shortcut recorded is untried again, until it is used.
+    f.model->handleShortcut(ShortcutEvent::accepted);
+    EXPECT_FALSE(f.model->shortcutTried());
+    f.model->hotkeyUsed();
+    f.at(2.8);
+    EXPECT_TRUE(f.model->shortcutTried());
 
     OnboardingFixture moved;
     moved.model->go(OnboardingStep::shortcut);

@@ -107,7 +107,7 @@ TEST_F(AgentsPageTest, ConnectsAfterThePreviewHearsTheHelperAndDisconnects) {
     // The hooks and Claude Code's status line.
     ASSERT_EQ(preview->lineTexts().size(), 11);
     for (const QString& line : preview->lineTexts()) EXPECT_TRUE(line.startsWith("+ ")) << line.toStdString();
-    EXPECT_TRUE(claude().toggle()->isChecked());  // on while the connect preview is open
+    EXPECT_FALSE(claude().toggle()->isChecked());  // off until connected: the row says "Not connected"
 
     preview->confirmButton()->click();
     EXPECT_TRUE(claude().working());
