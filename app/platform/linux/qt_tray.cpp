@@ -45,6 +45,13 @@ QtTray::~QtTray() {
 void QtTray::show(const QIcon& icon, const QString& toolTip, QMenu* menu) {
     picture_ = icon;
     toolTip_ = toolTip;
+    if (menu != menu_ && menu) {
+        // Its window is override-redirect, as every menu's: so marked, Qt
+        // gives it the keyboard itself rather than ask the window manager,
+        // which ignores such windows.
+        menu->setWindowFlag(Qt::BypassWindowManagerHint);
+        menu->installEventFilter(this);
+    }
     menu_ = menu;
     shown_ = true;
     if (icon_) {
@@ -131,6 +138,16 @@ void QtTray::watchXembedTray() {
     xcb_flush(connection_);
     qGuiApp->installNativeEventFilter(this);
     filtering_ = true;
+}
+
+bool QtTray::eventFilter(QObject* watched, QEvent* event) {
+    // Opened while one of the app's windows has the keyboard (the panel),
+    // the menu takes it: when that window closes (the press that opened the
+    // menu was a press elsewhere), the app would be left without it, and Qt
+    // closes every menu of an app that loses the keyboard.
+    if (watched == menu_ && event->type() == QEvent::Show && QGuiApplication::focusWindow() && menu_->windowHandle())
+        menu_->windowHandle()->requestActivate();
+    return false;
 }
 
 bool QtTray::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

@@ -33,6 +33,7 @@ public:
     std::optional<QRectF> geometry() const override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     // A StatusNotifierItem watcher or its host appeared.

@@ -369,6 +369,43 @@ TEST(StatusNotifierTray, ATrayThatComesAfterQuillaroGetsTheItem) {
     }
 }
 
+
+// A right click on the item in the host's bar while the panel shows: the
+// press, in another program, closes the panel, and the menu the host asks
+// for (ContextMenu) stays open after the panel has gone and its items act.
+// trayer's bar stands in for the host's: a dock, it never takes the
+// keyboard, so the panel has it until it closes.
+TEST(StatusNotifierTray, TheMenuAskedForWhileThePanelShowsOutlastsThePanel) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.running());
+    QDBusConnection connection = bus.connection();
+    StandInWatcher watcher(connection);
+    ChildProcess bar({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "64",
+                      "--height", "24"},
+                     {});
+    ASSERT_TRUE(bar.started());
+    WholeApp whole(bus.environment());
+    ASSERT_TRUE(whole.start());
+    ASSERT_TRUE(waitFor([&] { return !watcher.items().isEmpty(); }));
+    const Item item(connection, watcher.items().front());
+    const uint pid = item.pid();
+    auto panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitFor([&] { return hasKeyboard(*panel); }));
+    const int right = QGuiApplication::primaryScreen()->geometry().width() - 20;
+    ASSERT_TRUE(waitFor([&] { return runTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "trayer"}) != ""; }));
+
+    runTool({"/usr/bin/xdotool", "mousemove", std::to_string(right), "12", "click", "3"});
+    ASSERT_TRUE(item.call(QStringLiteral("ContextMenu"), QPoint(right, 12)));
+    ASSERT_TRUE(waitFor([&] { return !popupsOf(pid).empty(); })) << "no menu after ContextMenu";
+    ASSERT_TRUE(waitFor([&] { return !visibleWindow("Quillaro"); })) << "the panel stayed";
+    EXPECT_FALSE(QTest::qWaitFor([&] { return popupsOf(pid).empty(); }, 1000)) << "the menu closed with the panel";
+    // "Quit Quillaro", the last item.
+    pressKey("Up");
+    pressKey("Return");
+    EXPECT_EQ(whole.exitCodeWithin(20), 0);
+}
+
 }  // namespace
 }  // namespace quillaro::testing
 
