@@ -6,10 +6,12 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QWindow>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace quillaro::app {
 
@@ -141,12 +143,19 @@ void QtTray::watchXembedTray() {
 }
 
 bool QtTray::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != menu_ || !menu_->windowHandle()) return false;
     // Opened while one of the app's windows has the keyboard (the panel),
     // the menu takes it: when that window closes (the press that opened the
     // menu was a press elsewhere), the app would be left without it, and Qt
-    // closes every menu of an app that loses the keyboard.
-    if (watched == menu_ && event->type() == QEvent::Show && QGuiApplication::focusWindow() && menu_->windowHandle())
+    // closes every menu of an app that loses the keyboard. The window gets
+    // it back if it still shows when the menu closes.
+    if (event->type() == QEvent::Show && QGuiApplication::focusWindow()) {
+        keyboardFrom_ = QGuiApplication::focusWindow();
         menu_->windowHandle()->requestActivate();
+    } else if (event->type() == QEvent::Hide) {
+        if (QPointer<QWindow> from = std::exchange(keyboardFrom_, nullptr); from && from->isVisible())
+            from->requestActivate();
+    }
     return false;
 }
 

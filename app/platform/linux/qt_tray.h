@@ -9,7 +9,9 @@
 #include <QAbstractNativeEventFilter>
 #include <QDBusServiceWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include <memory>
 
@@ -49,6 +51,8 @@ private:
     QIcon picture_;
     QString toolTip_;
     QMenu* menu_ = nullptr;
+    // The app's window that had the keyboard when the menu took it.
+    QPointer<QWindow> keyboardFrom_;
     bool shown_ = false;
     std::unique_ptr<QSystemTrayIcon> icon_;
     QDBusServiceWatcher watcher_;

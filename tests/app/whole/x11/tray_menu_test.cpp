@@ -1,6 +1,7 @@
 // The tray item's menu while the panel shows, in a real tray (trayer, an
 // XEmbed tray host): a right click on the icon opens the menu over the
-// panel, and its items act when chosen with the keys.
+// panel, and its items act when chosen with the keys; closed without one,
+// it leaves the panel with the keyboard.
 #include <gtest/gtest.h>
 
 #include "app/whole/x11/whole_app.h"
@@ -33,7 +34,8 @@ TEST(WholeAppTrayMenu, ARightClickOnTheIconOpensTheMenuOverThePanel) {
         std::vector<std::string> keys;  // chooses an item of the menu
     };
     // The menu starts with the version line, which cannot be chosen, and ends with "Quit Quillaro".
-    for (const Case& c : {Case{"Quit Quillaro", {"Up", "Return"}}, Case{"Open at cursor", {"Down", "Return"}}}) {
+    for (const Case& c : {Case{"Quit Quillaro", {"Up", "Return"}}, Case{"Open at cursor", {"Down", "Return"}},
+                          Case{"no item", {"Escape"}}}) {
         SCOPED_TRACE(c.name);
         ChildProcess tray({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
                            std::to_string(kBarWidth), "--height", std::to_string(kBarHeight)},
@@ -57,6 +59,11 @@ TEST(WholeAppTrayMenu, ARightClickOnTheIconOpensTheMenuOverThePanel) {
         for (const std::string& key : c.keys) pressKey(key);
         if (c.keys.front() == "Up") {
             EXPECT_EQ(whole.exitCodeWithin(20), 0);
+        } else if (c.keys.front() == "Escape") {
+            // The panel has the keyboard back.
+            EXPECT_TRUE(eventually([&] { return !menuBeside(*panel, *icon) && hasKeyboard(*panel); }, 10));
+            EXPECT_TRUE(visibleWindow("Quillaro"));
+            EXPECT_EQ(whole.stop(), 0);
         } else {
             // The spotlight opens in the panel's place, in its own shape.
             EXPECT_TRUE(eventually(
