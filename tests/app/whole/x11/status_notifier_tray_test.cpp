@@ -27,6 +27,7 @@
 #include "app/whole/x11/whole_app.h"
 #include "app_support/panel_contrast.h"
 #include "app_support/private_bus.h"
+#include "app_support/tray_bar.h"
 #include "core/avatar/avatar_library.h"
 #include "core/avatar/avatar_player.h"
 
@@ -380,10 +381,9 @@ TEST(StatusNotifierTray, TheMenuAskedForWhileThePanelShowsOutlastsThePanel) {
     ASSERT_TRUE(bus.running());
     QDBusConnection connection = bus.connection();
     StandInWatcher watcher(connection);
-    ChildProcess bar({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "64",
-                      "--height", "24"},
-                     {});
+    TrayBar bar;
     ASSERT_TRUE(bar.started());
+    ASSERT_TRUE(waitFor(TrayBar::shows));
     WholeApp whole(bus.environment());
     ASSERT_TRUE(whole.start());
     ASSERT_TRUE(waitFor([&] { return !watcher.items().isEmpty(); }));
@@ -392,11 +392,11 @@ TEST(StatusNotifierTray, TheMenuAskedForWhileThePanelShowsOutlastsThePanel) {
     auto panel = whole.openPanel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(waitFor([&] { return hasKeyboard(*panel); }));
-    const int right = QGuiApplication::primaryScreen()->geometry().width() - 20;
-    ASSERT_TRUE(waitFor([&] { return runTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "trayer"}) != ""; }));
+    const int right = QGuiApplication::primaryScreen()->geometry().width() - TrayBar::kWidth / 2;
 
-    runTool({"/usr/bin/xdotool", "mousemove", std::to_string(right), "12", "click", "3"});
-    ASSERT_TRUE(item.call(QStringLiteral("ContextMenu"), QPoint(right, 12)));
+    const int middle = TrayBar::kHeight / 2;
+    runTool({"/usr/bin/xdotool", "mousemove", std::to_string(right), std::to_string(middle), "click", "3"});
+    ASSERT_TRUE(item.call(QStringLiteral("ContextMenu"), QPoint(right, middle)));
     ASSERT_TRUE(waitFor([&] { return !popupsOf(pid).empty(); })) << "no menu after ContextMenu";
     ASSERT_TRUE(waitFor([&] { return !visibleWindow("Quillaro"); })) << "the panel stayed";
     EXPECT_FALSE(QTest::qWaitFor([&] { return popupsOf(pid).empty(); }, 1000)) << "the menu closed with the panel";

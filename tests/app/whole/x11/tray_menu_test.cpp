@@ -5,19 +5,16 @@
 #include <gtest/gtest.h>
 
 #include "app/whole/x11/whole_app.h"
+#include "app_support/tray_bar.h"
 
 namespace quillaro::testing {
 namespace {
-
-// trayer's bar at the screen's top right, as high as an icon.
-constexpr int kBarWidth = 64, kBarHeight = 24;
 
 // The tray icon once it has docked in the bar.
 std::optional<ScreenWindow> trayIcon() {
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     for (const ScreenWindow& window : visibleAppWindows())
-        if (window.x >= screenWidth - kBarWidth && window.y + window.height <= kBarHeight && window.width > 0)
-            return window;
+        if (window.x >= screenWidth - TrayBar::kWidth && window.y + window.height <= TrayBar::kHeight) return window;
     return std::nullopt;
 }
 
@@ -29,17 +26,18 @@ std::optional<ScreenWindow> menuBeside(const ScreenWindow& panel, const ScreenWi
 }
 
 TEST(WholeAppTrayMenu, ARightClickOnTheIconOpensTheMenuOverThePanel) {
+    enum class Then { quits, opensTheSpotlight, keepsThePanel };
     struct Case {
         const char* name;
-        std::vector<std::string> keys;  // chooses an item of the menu
+        std::vector<std::string> keys;  // typed into the menu
+        Then then;
     };
     // The menu starts with the version line, which cannot be chosen, and ends with "Quit Quillaro".
-    for (const Case& c : {Case{"Quit Quillaro", {"Up", "Return"}}, Case{"Open at cursor", {"Down", "Return"}},
-                          Case{"no item", {"Escape"}}}) {
+    for (const Case& c : {Case{"Quit Quillaro", {"Up", "Return"}, Then::quits},
+                          Case{"Open at cursor", {"Down", "Return"}, Then::opensTheSpotlight},
+                          Case{"no item", {"Escape"}, Then::keepsThePanel}}) {
         SCOPED_TRACE(c.name);
-        ChildProcess tray({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
-                           std::to_string(kBarWidth), "--height", std::to_string(kBarHeight)},
-                          {});
+        TrayBar tray;
         ASSERT_TRUE(tray.started());
         WholeApp whole;
         ASSERT_TRUE(whole.start());
@@ -51,29 +49,29 @@ TEST(WholeAppTrayMenu, ARightClickOnTheIconOpensTheMenuOverThePanel) {
 
         const auto [x, y] = icon->at({icon->width / 2, icon->height / 2});
         runTool({"/usr/bin/xdotool", "mousemove", std::to_string(x), std::to_string(y), "click", "3"});
-        std::optional<ScreenWindow> menu;
-        ASSERT_TRUE(eventually([&] { return (menu = menuBeside(*panel, *icon)).has_value(); }, 10));
+        const auto menuShows = [&] { return menuBeside(*panel, *icon).has_value(); };
+        ASSERT_TRUE(eventually(menuShows, 10));
         // It stays: the panel's answer to the press does not close it a moment later.
-        EXPECT_FALSE(eventually([&] { return !menuBeside(*panel, *icon); }, 1));
+        EXPECT_FALSE(eventually([&] { return !menuShows(); }, 1));
 
         for (const std::string& key : c.keys) pressKey(key);
-        if (c.keys.front() == "Up") {
-            EXPECT_EQ(whole.exitCodeWithin(20), 0);
-        } else if (c.keys.front() == "Escape") {
-            // The panel has the keyboard back.
-            EXPECT_TRUE(eventually([&] { return !menuBeside(*panel, *icon) && hasKeyboard(*panel); }, 10));
-            EXPECT_TRUE(visibleWindow("Quillaro"));
-            EXPECT_EQ(whole.stop(), 0);
-        } else {
-            // The spotlight opens in the panel's place, in its own shape.
-            EXPECT_TRUE(eventually(
-                [&] {
-                    const auto shown = visibleWindow("Quillaro");
-                    return shown && shown->id == panel->id && shown->width != panel->width && !menuBeside(*panel, *icon);
-                },
-                20));
-            EXPECT_EQ(whole.stop(), 0);
+        switch (c.then) {
+            case Then::quits: EXPECT_EQ(whole.exitCodeWithin(20), 0); continue;
+            case Then::opensTheSpotlight:
+                // In the panel's window, in its own shape.
+                EXPECT_TRUE(eventually(
+                    [&] {
+                        const auto shown = visibleWindow("Quillaro");
+                        return shown && shown->id == panel->id && shown->width != panel->width && !menuShows();
+                    },
+                    20));
+                break;
+            case Then::keepsThePanel:
+                EXPECT_TRUE(eventually([&] { return !menuShows() && hasKeyboard(*panel); }, 10));
+                EXPECT_TRUE(visibleWindow("Quillaro"));
+                break;
         }
+        EXPECT_EQ(whole.stop(), 0);
     }
 }
 
