@@ -47,13 +47,7 @@ QtTray::~QtTray() {
 void QtTray::show(const QIcon& icon, const QString& toolTip, QMenu* menu) {
     picture_ = icon;
     toolTip_ = toolTip;
-    if (menu != menu_ && menu) {
-        // Its window is override-redirect, as every menu's: so marked, Qt
-        // gives it the keyboard itself rather than ask the window manager,
-        // which ignores such windows.
-        menu->setWindowFlag(Qt::BypassWindowManagerHint);
-        menu->installEventFilter(this);
-    }
+    if (menu != menu_ && menu) menu->installEventFilter(this);
     menu_ = menu;
     shown_ = true;
     if (icon_) {
@@ -143,7 +137,7 @@ void QtTray::watchXembedTray() {
 }
 
 bool QtTray::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != menu_ || !menu_->windowHandle()) return false;
+    if (watched != menu_) return false;
     // Opened while one of the app's windows has the keyboard (the panel),
     // the menu takes it: when that window closes (the press that opened the
     // menu was a press elsewhere), the app would be left without it, and Qt
@@ -151,12 +145,22 @@ bool QtTray::eventFilter(QObject* watched, QEvent* event) {
     // it back if it still shows when the menu closes.
     if (event->type() == QEvent::Show && QGuiApplication::focusWindow()) {
         keyboardFrom_ = QGuiApplication::focusWindow();
-        menu_->windowHandle()->requestActivate();
+        // Once the menu's window is mapped, after this event.
+        QMetaObject::invokeMethod(this, &QtTray::giveMenuTheKeyboard, Qt::QueuedConnection);
     } else if (event->type() == QEvent::Hide) {
         if (QPointer<QWindow> from = std::exchange(keyboardFrom_, nullptr); from && from->isVisible())
             from->requestActivate();
     }
     return false;
+}
+
+void QtTray::giveMenuTheKeyboard() {
+    if (!connection_ || !menu_ || !menu_->isVisible()) return;
+    // Directly, as the window manager takes no part in a menu's window, and
+    // at the server's time: the panel's window may have gone since the last
+    // event the app saw, and a focus change older than that is ignored.
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, xcb_window_t(menu_->winId()), XCB_CURRENT_TIME);
+    xcb_flush(connection_);
 }
 
 bool QtTray::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

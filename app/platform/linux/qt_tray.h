@@ -47,6 +47,8 @@ private:
     // Watches for an XEmbed tray taking its selection.
     void watchXembedTray();
     void dock();
+    // Gives the open menu's window the keyboard.
+    void giveMenuTheKeyboard();
 
     QIcon picture_;
     QString toolTip_;
