@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "app/base/background.h"
 #include "core/base/system_log.h"
 #include "core/service/host_app.h"
 #include "core/service/session_target.h"
@@ -73,11 +74,20 @@ void Backend::start() {
         startError_ = started.error().message;
         logToSystem("hook service failed to start: " + *startError_);
     }
-    for (AgentKind agent : kAllAgents) {
-        quillaro::ConnectionState state = connections_.status(agent, true).state;
-        if (state.is<quillaro::ConnectionState::Connected>() || state.is<quillaro::ConnectionState::NeedsReconnect>())
-            (void)connections_.connect(agent, true);
-    }
+    // The agents' settings files are read (and may be written) in the
+    // background: one may be large, or slow to read.
+    auto reconnect = [&connections = connections_] {
+        for (AgentKind agent : kAllAgents) {
+            quillaro::ConnectionState state = connections.status(agent, true).state;
+            if (state.is<quillaro::ConnectionState::Connected>() || state.is<quillaro::ConnectionState::NeedsReconnect>())
+                (void)connections.connect(agent, true);
+        }
+        return true;
+    };
+    QPointer<Backend> self(this);
+    runInBackground(pool_, BackgroundPriority::userInitiated, std::move(reconnect), [self](bool) {
+        if (self && self->onAgentsReconnected) self->onAgentsReconnected();
+    });
     applyLaunchAtLogin(service_.settings().current().launchAtLogin);
 }
 

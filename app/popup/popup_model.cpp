@@ -643,8 +643,13 @@ void PopupModel::selectPlatform(std::optional<Agent> agent) {
             else
                 notice = QStringLiteral("%1 hasn't sent anything yet · start a new chat in it, or restart it").arg(name);
             break;
-        case ConnectionState::disconnected:
-        case ConnectionState::hooksDisabled: notice = QStringLiteral("%1 isn't connected · turn it on in Agents").arg(name); break;
+        case ConnectionState::disconnected: notice = QStringLiteral("%1 isn't connected · turn it on in Agents").arg(name); break;
+        case ConnectionState::hooksDisabled:
+            notice = QStringLiteral("%1's own settings turn its hooks off · see Agents").arg(name);
+            break;
+        case ConnectionState::cannotTell:
+            notice = QStringLiteral("Quillaro can't tell if %1 runs its hooks · see Agents").arg(name);
+            break;
         case ConnectionState::notInstalled: notice = QStringLiteral("%1 isn't installed on this computer").arg(name); break;
     }
     const bool good = notice.startsWith(QStringLiteral("No "));

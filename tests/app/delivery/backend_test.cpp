@@ -127,9 +127,13 @@ TEST_F(BackendTest, StartsTheServiceConnectsConnectedAgentsAgainAndFollowsLaunch
     writeTextFile(home / ".claude/settings.json", claude->pretty());
     settings([](QuillaroSettings& s) { s.launchAtLogin = true; });
 
+    bool reconnected = false;
+    backend.onAgentsReconnected = [&] { reconnected = true; };
     backend.start();
     EXPECT_FALSE(backend.startError());
     EXPECT_TRUE(std::filesystem::exists(paths.socketPath()));
+    // The agents' files are read and written in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reconnected; }, 20000));
     EXPECT_TRUE(JSONValue::parse(readTextFile(home / ".claude/settings.json"))->get("hooks")->get("Stop"));
     EXPECT_FALSE(std::filesystem::exists(home / ".codex/hooks.json"));
     EXPECT_TRUE(loginItem.enabled);

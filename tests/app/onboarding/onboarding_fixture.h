@@ -47,6 +47,7 @@ struct OnboardingFixture {
     explicit OnboardingFixture(bool reduceMotion = false) {
         actions.detect = [this] { return agents; };
         actions.isConnected = [this](AgentKind agent) { return hooked[agent]; };
+        actions.hooksInDoubt = [this](AgentKind agent) { return doubts[agent]; };
         actions.connect = [this](AgentKind agent, std::function<void(bool)> done) {
             connectCalls.push_back(fixed(clock.now() - start) + " " + std::string(rawValue(agent)));
             pending[agent] = std::move(done);
@@ -93,6 +94,7 @@ struct OnboardingFixture {
     OnboardingActions actions;
     std::vector<DetectedAgent> agents;
     std::map<AgentKind, bool> hooked;
+    std::map<AgentKind, OnboardingActions::Doubt> doubts;
     std::map<AgentKind, std::function<void(bool)>> pending;
     std::vector<std::string> connectCalls;
     std::vector<std::string> finished;

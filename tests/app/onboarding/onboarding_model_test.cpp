@@ -1,4 +1,5 @@
 #include "app/onboarding/onboarding_model.h"
+#include "app/onboarding/onboarding_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,27 @@ TEST(OnboardingModel, FailedConnectionShakesAndCanBeRetried) {
     f.model->connect(AgentKind::claude);
     f.model->connect(AgentKind::codex);
     EXPECT_EQ(f.connectCalls.size(), 2u);
+}
+
+// Hooks in place that the agent's own settings turn off, or whose running
+// can't be told, never read "Connected": neither at the scan nor after a connect.
+TEST(OnboardingModel, HooksThatMayNotRunNeverShowAsConnected) {
+    using Doubt = OnboardingActions::Doubt;
+    OnboardingFixture f;
+    f.doubts[AgentKind::codex] = Doubt::cannotTell;
+    scanned(f, {AgentKind::claude, AgentKind::codex});
+    EXPECT_EQ(f.model->bot(AgentKind::codex), BotState::cannotTell);
+    EXPECT_EQ(f.model->foundAgents(), (std::vector{AgentKind::claude}));
+    f.model->connect(AgentKind::codex);
+    EXPECT_TRUE(f.connectCalls.empty());
+
+    f.model->connect(AgentKind::claude);
+    f.doubts[AgentKind::claude] = Doubt::turnedOff;
+    f.complete(AgentKind::claude, true);
+    f.at(2);
+    EXPECT_EQ(f.model->bot(AgentKind::claude), BotState::hooksOff);
+    EXPECT_EQ(onboarding::tileLook(BotState::hooksOff, false, {}).caption, "Hooks off · see Agents");
+    EXPECT_EQ(onboarding::tileLook(BotState::cannotTell, false, {}).caption, "Can't tell · see Agents");
 }
 
 TEST(OnboardingModel, ConnectAllFoundStaggersTheConnections) {
