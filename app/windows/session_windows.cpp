@@ -1,13 +1,12 @@
 #include "app/windows/session_windows.h"
 
-#include <vector>
-
 #include "app/windows/window_placement.h"
 
 namespace quillaro::app {
 
 SessionWindows::~SessionWindows() {
     for (auto& [chat, window] : panels_) delete window.data();
+    for (auto& window : closing_) delete window.data();
 }
 
 CursorPanel* SessionWindows::window(const UUID& chat) const {
@@ -39,7 +38,9 @@ void SessionWindows::close(const UUID& chat) {
     if (found == panels_.end()) return;
     QPointer<CursorPanel> window = found->second;
     panels_.erase(found);
+    std::erase_if(closing_, [](const QPointer<CursorPanel>& gone) { return gone.isNull(); });
     if (!window) return;
+    closing_.push_back(window);
     window->setPermitsKeyboard(false);
     window->setIgnoresMouse(true);
     auto finish = [window] {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "app/platform/platform.h"
 #include "app/windows/cursor_panel.h"
@@ -49,6 +50,9 @@ public:
 private:
     Parts parts_;
     std::map<UUID, QPointer<CursorPanel>> panels_;
+    // Windows fading out after their chat closed: gone with the rest if the
+    // windows go first, as their fade's last step then never runs.
+    std::vector<QPointer<CursorPanel>> closing_;
 };
 
 }  // namespace quillaro::app

@@ -6,10 +6,12 @@
 #include <QDBusVariant>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QWindow>
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
 #include <cstdlib>
+#include <utility>
 
 namespace quillaro::app {
 
@@ -45,6 +47,7 @@ QtTray::~QtTray() {
 void QtTray::show(const QIcon& icon, const QString& toolTip, QMenu* menu) {
     picture_ = icon;
     toolTip_ = toolTip;
+    if (menu != menu_ && menu) menu->installEventFilter(this);
     menu_ = menu;
     shown_ = true;
     if (icon_) {
@@ -131,6 +134,33 @@ void QtTray::watchXembedTray() {
     xcb_flush(connection_);
     qGuiApp->installNativeEventFilter(this);
     filtering_ = true;
+}
+
+bool QtTray::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != menu_) return false;
+    // Opened while one of the app's windows has the keyboard (the panel),
+    // the menu takes it: when that window closes (the press that opened the
+    // menu was a press elsewhere), the app would be left without it, and Qt
+    // closes every menu of an app that loses the keyboard. The window gets
+    // it back if it still shows when the menu closes.
+    if (event->type() == QEvent::Show && QGuiApplication::focusWindow()) {
+        keyboardFrom_ = QGuiApplication::focusWindow();
+        // Once the menu's window is mapped, after this event.
+        QMetaObject::invokeMethod(this, &QtTray::giveMenuTheKeyboard, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::Hide) {
+        if (QPointer<QWindow> from = std::exchange(keyboardFrom_, nullptr); from && from->isVisible())
+            from->requestActivate();
+    }
+    return false;
+}
+
+void QtTray::giveMenuTheKeyboard() {
+    if (!connection_ || !menu_ || !menu_->isVisible()) return;
+    // Directly, as the window manager takes no part in a menu's window, and
+    // at the server's time: the panel's window may have gone since the last
+    // event the app saw, and a focus change older than that is ignored.
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, xcb_window_t(menu_->winId()), XCB_CURRENT_TIME);
+    xcb_flush(connection_);
 }
 
 bool QtTray::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {

@@ -9,7 +9,9 @@
 #include <QAbstractNativeEventFilter>
 #include <QDBusServiceWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 #include <memory>
 
@@ -33,6 +35,7 @@ public:
     std::optional<QRectF> geometry() const override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     // A StatusNotifierItem watcher or its host appeared.
@@ -44,10 +47,14 @@ private:
     // Watches for an XEmbed tray taking its selection.
     void watchXembedTray();
     void dock();
+    // Gives the open menu's window the keyboard.
+    void giveMenuTheKeyboard();
 
     QIcon picture_;
     QString toolTip_;
     QMenu* menu_ = nullptr;
+    // The app's window that had the keyboard when the menu took it.
+    QPointer<QWindow> keyboardFrom_;
     bool shown_ = false;
     std::unique_ptr<QSystemTrayIcon> icon_;
     QDBusServiceWatcher watcher_;

@@ -40,10 +40,12 @@ bool takesClicksAt(xcb_connection_t* connection, xcb_window_t window, int x, int
 // Whether the pointer is over one of the app's own visible windows. Each
 // window is asked where the pointer is: Qt's copy of a window's place can
 // lag behind the window manager's moves (a card shown beside the pointer
-// was still taken for 0,0), which made clicks in it close it.
+// was still taken for 0,0), which made clicks in it close it. The tray
+// icon counts too: docked, it is embedded in the tray's window, and Qt
+// leaves it out of its list of top-level windows.
 bool overOwnWindow(xcb_connection_t* connection) {
-    for (QWindow* window : QGuiApplication::topLevelWindows()) {
-        if (!window->isVisible()) continue;
+    for (QWindow* window : QGuiApplication::allWindows()) {
+        if (!window->isVisible() || !window->isTopLevel()) continue;
         const auto id = xcb_window_t(window->winId());
         XcbReply<xcb_query_pointer_reply_t> pointer(
             xcb_query_pointer_reply(connection, xcb_query_pointer(connection, id), nullptr), &std::free);

@@ -344,6 +344,19 @@ TEST_F(WindowsTest, EscapeInThePanelGoesBackAPageBeforeItCloses) {
     EXPECT_TRUE(windows->closing());
 }
 
+// A chat's window still fading out when the windows go (the app quits) goes
+// with them, rather than stay on screen with no one to close it.
+TEST_F(WindowsTest, AChatsWindowStillFadingOutGoesWithTheWindows) {
+    const auto chat = store->sessions().front().id;
+    windows->openSessionWindow(chat, QRectF());
+    QPointer<QWidget> window = windows->sessionWindow(chat);
+    sendEscape(window);
+    ASSERT_EQ(windows->sessionWindow(chat), nullptr);
+    ASSERT_TRUE(window && window->isVisible());
+    windows.reset();
+    EXPECT_TRUE(window.isNull());
+}
+
 TEST_F(WindowsTest, SessionWindowsCascadeAndOpenOnce) {
     fake.preferences->set(true, false);
     const QRectF from(600, 500, 10, 10);

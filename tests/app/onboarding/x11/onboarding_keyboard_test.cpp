@@ -28,9 +28,7 @@ using namespace quillaro::app;
 
 bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 20000); }
 
-// Off until mended: on a desktop started by the test scripts, Tab from the
-// Claude Code tile lands on another button before the Codex tile.
-TEST(OnboardingKeyboard, DISABLED_TabReachesEveryControlAndSpaceOrReturnPressesTheOneItIsOn) {
+TEST(OnboardingKeyboard, TabReachesEveryControlAndSpaceOrReturnPressesTheOneItIsOn) {
     AppOnX11 x11("qv-onboarding-tab");
     QuillaroModel& app = *x11.app;
     // Two agents to find.
@@ -72,7 +70,12 @@ TEST(OnboardingKeyboard, DISABLED_TabReachesEveryControlAndSpaceOrReturnPressesT
     // The agents: the found tiles left to right, then the buttons, then the sound toggle.
     auto* agents = dynamic_cast<AgentsBeat*>(view.beat());
     ASSERT_TRUE(agents);
-    ASSERT_TRUE(eventually([&] { return model.bot(AgentKind::claude) == BotState::found && agents->primary(); }));
+    // The scan shows each agent a moment after the one before: a tile still
+    // scanning cannot be pressed, and Tab passes it by.
+    ASSERT_TRUE(eventually([&] {
+        return model.bot(AgentKind::claude) == BotState::found && model.bot(AgentKind::codex) == BotState::found &&
+               agents->primary();
+    }));
     QWidget* claude = agents->tile(AgentKind::claude);
     QWidget* codex = agents->tile(AgentKind::codex);
     EXPECT_EQ(ringOn(), nullptr) << "the ring stayed on the last step";

@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include "app/platform/linux/qt_tray.h"
+#include "app_support/tray_bar.h"
 #include "app_support/x11_desktop.h"
 
 using namespace quillaro::app;
@@ -31,9 +32,7 @@ TEST(QtTray, InATrayTheMenuOpensOnTheFirstRightClick) {
     tray.show(QIcon(picture), QStringLiteral("Quillaro"), &menu);
 
     // The icon docks once the host is up, as on a desktop whose panel starts late.
-    ChildProcess host({"/usr/bin/trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel", "--width", "64",
-                       "--height", "24"},
-                      {});
+    TrayBar host;
     ASSERT_TRUE(host.started());
     ASSERT_TRUE(QTest::qWaitFor([&] { return tray.isAvailable(); }, 20000));
     QRect icon;
@@ -41,7 +40,7 @@ TEST(QtTray, InATrayTheMenuOpensOnTheFirstRightClick) {
         [&] {
             // Docked in the panel at the screen's top right (before that, in trayer's own window).
             icon = tray.geometry().value_or(QRectF()).toRect();
-            return icon.isValid() && icon.left() >= 1440 - 64 && icon.top() < 24;
+            return icon.isValid() && icon.left() >= 1440 - TrayBar::kWidth && icon.top() < TrayBar::kHeight;
         },
         20000));
     const QPoint centre = icon.center();

@@ -27,6 +27,7 @@
 #include "app/whole/x11/whole_app.h"
 #include "app_support/panel_contrast.h"
 #include "app_support/private_bus.h"
+#include "app_support/tray_bar.h"
 #include "core/avatar/avatar_library.h"
 #include "core/avatar/avatar_player.h"
 
@@ -367,6 +368,42 @@ TEST(StatusNotifierTray, ATrayThatComesAfterQuillaroGetsTheItem) {
         EXPECT_FALSE(item.menu().empty());
         EXPECT_EQ(whole.stop(), 0);
     }
+}
+
+
+// A right click on the item in the host's bar while the panel shows: the
+// press, in another program, closes the panel, and the menu the host asks
+// for (ContextMenu) stays open after the panel has gone and its items act.
+// trayer's bar stands in for the host's: a dock, it never takes the
+// keyboard, so the panel has it until it closes.
+TEST(StatusNotifierTray, TheMenuAskedForWhileThePanelShowsOutlastsThePanel) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.running());
+    QDBusConnection connection = bus.connection();
+    StandInWatcher watcher(connection);
+    TrayBar bar;
+    ASSERT_TRUE(bar.started());
+    ASSERT_TRUE(waitFor(TrayBar::shows));
+    WholeApp whole(bus.environment());
+    ASSERT_TRUE(whole.start());
+    ASSERT_TRUE(waitFor([&] { return !watcher.items().isEmpty(); }));
+    const Item item(connection, watcher.items().front());
+    const uint pid = item.pid();
+    auto panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(waitFor([&] { return hasKeyboard(*panel); }));
+    const int right = QGuiApplication::primaryScreen()->geometry().width() - TrayBar::kWidth / 2;
+
+    const int middle = TrayBar::kHeight / 2;
+    runTool({"/usr/bin/xdotool", "mousemove", std::to_string(right), std::to_string(middle), "click", "3"});
+    ASSERT_TRUE(item.call(QStringLiteral("ContextMenu"), QPoint(right, middle)));
+    ASSERT_TRUE(waitFor([&] { return !popupsOf(pid).empty(); })) << "no menu after ContextMenu";
+    ASSERT_TRUE(waitFor([&] { return !visibleWindow("Quillaro"); })) << "the panel stayed";
+    EXPECT_FALSE(QTest::qWaitFor([&] { return popupsOf(pid).empty(); }, 1000)) << "the menu closed with the panel";
+    // "Quit Quillaro", the last item.
+    pressKey("Up");
+    pressKey("Return");
+    EXPECT_EQ(whole.exitCodeWithin(20), 0);
 }
 
 }  // namespace

@@ -80,13 +80,10 @@ inline std::string runTool(const std::vector<std::string>& argv) {
     return tool.readToEnd(10);
 }
 
-// The visible window whose whole name is `name`, if one shows: where its card
-// shows, within any margin it keeps for a shadow.
-inline std::optional<ScreenWindow> visibleWindow(const std::string& name) {
-    std::string found = runTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"});
-    if (found.empty()) return std::nullopt;
+// Where window `id` shows its card, within any margin it keeps for a shadow.
+inline ScreenWindow shownWindow(const std::string& id) {
     ScreenWindow window;
-    window.id = found.substr(0, found.find('\n'));
+    window.id = id;
     std::istringstream lines(runTool({"/usr/bin/xdotool", "getwindowgeometry", "--shell", window.id}));
     for (std::string line; std::getline(lines, line);) {
         auto value = [&](const std::string& key) {
@@ -107,6 +104,22 @@ inline std::optional<ScreenWindow> visibleWindow(const std::string& name) {
         window.height -= top + bottom;
     }
     return window;
+}
+
+// Every visible window of Quillaro's, named or not (its tray icon and menus have no X name).
+inline std::vector<ScreenWindow> visibleAppWindows() {
+    std::vector<ScreenWindow> windows;
+    std::istringstream ids(runTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--class", "^Quillaro$"}));
+    for (std::string id; std::getline(ids, id);)
+        if (!id.empty()) windows.push_back(shownWindow(id));
+    return windows;
+}
+
+// The visible window whose whole name is `name`, if one shows.
+inline std::optional<ScreenWindow> visibleWindow(const std::string& name) {
+    std::string found = runTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"});
+    if (found.empty()) return std::nullopt;
+    return shownWindow(found.substr(0, found.find('\n')));
 }
 
 // The window once it stands still: the same place and size over a tenth of a
@@ -227,6 +240,8 @@ public:
         app_->process().signal(signal);
         return app_->process().exitCode();
     }
+    // Its exit code once it has ended by itself; none (and killed) while it still runs after `seconds`.
+    std::optional<int> exitCodeWithin(double seconds) { return app_->process().exitCodeWithin(seconds); }
 
     // A hook call through the helper, as an agent's settings would run it.
     HookCall hook(const std::string& agent, const std::string& event, const std::string& payload) {
