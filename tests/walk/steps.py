@@ -107,10 +107,6 @@ def describe(step):
     raise AssertionError(do)
 
 
-def dump(step):
-    return json.dumps(step, ensure_ascii=False, sort_keys=True)
-
-
 def load(path):
     """The steps of a file that a walk kept (one JSON object a line, under "step")."""
     with open(path) as f:
