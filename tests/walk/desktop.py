@@ -45,36 +45,58 @@ class Window:
         return f"{self.name!r} {self.width}x{self.height}+{self.x}+{self.y}"
 
 
-def window(wid):
-    """Where a window's card shows: its geometry within any margin it keeps for a shadow."""
-    name = tool("xdotool", "getwindowname", wid).rstrip("\n")
-    values = {}
-    for line in tool("xdotool", "getwindowgeometry", "--shell", wid).splitlines():
-        key, _, value = line.partition("=")
-        if value.lstrip("-").isdigit():
-            values[key] = int(value)
-    if not {"X", "Y", "WIDTH", "HEIGHT"} <= values.keys():
-        return None
-    x, y, width, height = values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]
-    extents = tool("xprop", "-id", wid, "_GTK_FRAME_EXTENTS")
-    if "=" in extents:
-        try:
-            left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(","))
-            x, y, width, height = x + left, y + top, width - left - right, height - top - bottom
-        except ValueError:
-            pass
-    return Window(wid, name, x, y, width, height)
+class _Windows:
+    """The desktop's windows as X holds them, asked in this process: a tool
+    started for each question would take most of the walk's time."""
+
+    def __init__(self):
+        self.x = xdisplay.Display()
+        self.root = self.x.screen().root
+        self.atoms = {name: self.x.intern_atom(name) for name in
+                      ("_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", "_GTK_FRAME_EXTENTS")}
+
+    def name(self, w):
+        named = w.get_full_property(self.atoms["_NET_WM_NAME"], self.atoms["UTF8_STRING"])
+        if named:
+            return named.value.decode("utf-8", "replace") if isinstance(named.value, bytes) else str(named.value)
+        return w.get_wm_name() or ""
+
+    def shown(self, prefix):
+        """The viewable windows, made by the window manager's clients or beside
+        it, whose names begin with `prefix`: where each card shows, within any
+        margin it keeps for a shadow."""
+        listed = self.root.get_full_property(self.atoms["_NET_CLIENT_LIST"], X.AnyPropertyType)
+        candidates = set(listed.value if listed else []) | {w.id for w in self.root.query_tree().children}
+        found = []
+        for wid in candidates:
+            w = self.x.create_resource_object("window", wid)
+            try:
+                name = self.name(w)
+                if not name.startswith(prefix) or w.get_attributes().map_state != X.IsViewable:
+                    continue
+                size = w.get_geometry()
+                at = self.root.translate_coords(w, 0, 0)
+                x, y, width, height = at.x, at.y, size.width, size.height
+                extents = w.get_full_property(self.atoms["_GTK_FRAME_EXTENTS"], X.AnyPropertyType)
+            except xerror.XError:
+                continue  # gone meanwhile
+            if extents and len(extents.value) == 4:
+                left, right, top, bottom = extents.value
+                x, y, width, height = x + left, y + top, width - left - right, height - top - bottom
+            found.append(Window(str(wid), name, x, y, width, height))
+        return found
+
+
+_windows = None
 
 
 def shown_windows():
     """The program's visible windows (by their names, which all begin with "Quillaro"),
     in an order that does not depend on when each was made."""
-    found = []
-    for wid in tool("xdotool", "search", "--onlyvisible", "--name", "^Quillaro").split():
-        w = window(wid)
-        if w and w.name.startswith("Quillaro"):
-            found.append(w)
-    return sorted(found, key=Window.place)
+    global _windows
+    if _windows is None:
+        _windows = _Windows()
+    return sorted(_windows.shown("Quillaro"), key=Window.place)
 
 
 def shown(name):
