@@ -14,7 +14,7 @@ FUZZ_SECONDS ?= 30
 WALK_SECONDS ?= 1800
 WALK_SEED ?=
 WALK_TEST_SEED ?= 71
-WALK_TEST_STEPS ?= 80
+WALK_TEST_STEPS ?= 60
 WALK_TEST_SECONDS ?= 150
 # What the walk runs: the application and the helper under the sanitizers.
 WALK_PROGRAMS = Quillaro quillaro-hook

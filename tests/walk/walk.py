@@ -52,10 +52,13 @@ START_BOUND = 60       # the program's socket shows
 HANG_BOUND = 60        # the program answers a ping
 ARRIVAL_BOUND = 30     # a request started reaches the program
 SETTLE_BOUND = 10      # the windows stand still (else the walk goes on and says so)
+STILL = 0.45           # for this long
 RELEASE_BOUND = 30     # a helper ends after its chat stopped waiting
 OFFSCREEN_BOUND = 10   # a window may stay off every screen this long (it may be moving)
 ANSWER_BOUND = 30      # a hinted Return reaches the helper
 SECOND_LAUNCH_BOUND = 60
+
+GLOW = "Quillaro cursor glow"
 
 ALLOWED = ('{"hookSpecificOutput":{"hookEventName":"PermissionRequest",'
            '"decision":{"behavior":"allow"}}}')
@@ -173,22 +176,28 @@ class Walk:
     def settle(self, started=()):
         """Lets what the last step started play out: the requests it started
         reach the program, the program takes every event sent, and its windows
-        stand still and take the pointer. False when they kept moving."""
+        stand still, take the pointer and no longer flash. False when they kept
+        moving."""
         for helper in started:
             eventually(lambda: self.arrived(helper) or self.app.poll() is not None, ARRIVAL_BOUND)
         end = time.monotonic() + SETTLE_BOUND
         self.caught_up()
-        before = [w.place() for w in shown_windows()]
+        before, since = [w.place() for w in shown_windows()], time.monotonic()
         while True:
-            time.sleep(0.2)
+            time.sleep(0.15)
             self.caught_up()
             now = shown_windows()
             places = [w.place() for w in now]
-            if places == before and all(self.program.takes_pointer(w) for w in now if w.name == "Quillaro"):
+            if places != before:
+                before, since = places, time.monotonic()
+            # Still for longer than the program's short timers (a follow-up, a
+            # delayed opening) take; the pointer's glow, an alert's flash of
+            # under two seconds, gone.
+            elif (time.monotonic() - since >= STILL and not any(w.name == GLOW for w in now)
+                  and all(self.program.takes_pointer(w) for w in now if w.name == "Quillaro")):
                 return True
             if time.monotonic() > end:
                 return False
-            before = places
 
     # ----- what must hold after every step ----------------------------------
 
@@ -253,7 +262,7 @@ class Walk:
 
     def target(self, choice):
         """A shown window of the program, picked by the step's own number."""
-        found = [w for w in shown_windows() if w.name != "Quillaro cursor glow"]
+        found = [w for w in shown_windows() if w.name != GLOW]
         return found[choice % len(found)] if found else None
 
     def hook(self, agent, sample, session, command=None):
