@@ -19,6 +19,7 @@
 #include "app/base/paint_threads.h"
 #include "app/delivery/sound_engine.h"
 #include "app/look/fonts.h"
+#include "app/look/menu_look.h"
 #include "app/look/motion_gate.h"
 #include "app/mascot/avatar_gallery.h"
 #include "app/mascot/avatar_store.h"
@@ -36,7 +37,9 @@
 #include "app/shell/update_manager.h"
 #include "app/windows/cursor_windows.h"
 #include "app/windows/image_preview.h"
+#include "core/base/heap_room.h"
 #include "core/base/system_log.h"
+#include "core/service/quillaro_service.h"
 
 using namespace quillaro::app;
 
@@ -97,6 +100,7 @@ int main(int argc, char** argv) {
     if (!interfaceFontInstalled())
         std::fprintf(stderr, "Quillaro: the Inter font is not installed (Debian: fonts-inter); text shows in the desktop's font\n");
     useInterfaceFont();
+    useMenuAndTooltipLook();
 
     SingleInstance instance(paths);
     if (instance.askRunningToOpenPanel()) return 0;
@@ -137,6 +141,10 @@ int main(int argc, char** argv) {
         inputs.notifications = &model.backend().notifier();
         quillaro::app::runSettingsSelfTest(std::move(inputs), path, model.scheduler());
     };
+    // The allocator's thresholds are the whole process's, so the program that
+    // owns the heap, not the service, makes room at its top for the start's
+    // burst of saved chats; it goes once the service has started.
+    auto room = std::make_unique<quillaro::HeapRoom>(quillaro::QuillaroService::startBurstBytes(paths));
     AppDelegate delegate(paths, platform, std::move(tools));
     running = &delegate;
     delegate.model().setSound(&sound);
@@ -218,6 +226,9 @@ int main(int argc, char** argv) {
     };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
-    QTimer::singleShot(0, [&delegate] { delegate.applicationDidFinishLaunching(DeveloperSwitch::read(environmentValue)); });
+    QTimer::singleShot(0, [&delegate, &room] {
+        delegate.applicationDidFinishLaunching(DeveloperSwitch::read(environmentValue));
+        room.reset();
+    });
     return app.exec();
 }

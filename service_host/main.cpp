@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <string>
 
+#include "core/base/heap_room.h"
 #include "core/connections/connection_manager.h"
 #include "core/model/quillaro_paths.h"
 #include "core/service/quillaro_service.h"
@@ -103,6 +105,10 @@ int run(int argc, char** argv) {
     HostOutput output(STDOUT_FILENO);
     // Before the service, whose work queue may still call on it while it stops.
     ConnectionManager connections(*paths, std::nullopt, ConnectionFiles::helperBesideExecutable());
+    // The allocator's thresholds are the whole process's, so the program that
+    // owns the heap, not the service, makes room at its top for the start's
+    // burst of saved chats; it goes once the service has started.
+    auto room = std::make_unique<HeapRoom>(QuillaroService::startBurstBytes(*paths));
     QuillaroService service{*paths};
     service.setOnStateFolderRemade([&connections, &output] {
         if (auto restored = connections.restoreOwnFiles(); !restored) output.error(restored.error().message);
@@ -119,7 +125,9 @@ int run(int argc, char** argv) {
     service.setOnRequestEnded([&output](const QuillaroService::EndedRequest& ended) {
         if (auto line = expiredLine(ended)) output.json(*line);
     });
-    if (auto started = service.start(); !started) {
+    const auto started = service.start();
+    room.reset();
+    if (!started) {
         std::cerr << "quillaro-service-host: the hook service could not start: " << started.error().message << "\n";
         return 1;
     }

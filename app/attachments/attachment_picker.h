@@ -10,7 +10,8 @@ namespace quillaro::app {
 
 class Attachments;
 
-// Runs the dialog modally; the empty list when it is cancelled.
-QStringList pickAttachments(const Attachments& attachments, QWidget* parent = nullptr);
+// Runs the dialog modally, opened in `folder` (the chat's project) or, when
+// that is empty or gone, the home folder; the empty list when it is cancelled.
+QStringList pickAttachments(const Attachments& attachments, const QString& folder, QWidget* parent = nullptr);
 
 }  // namespace quillaro::app

@@ -225,7 +225,9 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
         attach->setObjectName(QStringLiteral("attach"));
         connect(attach, &QAbstractButton::clicked, this, [this] {
             QStringList picked;
-            const auto pick = [&] { picked = pickAttachments(*parts_.attachments, this); };
+            const auto pick = [&] {
+                picked = pickAttachments(*parts_.attachments, session_.projectPath.value_or(QString()), this);
+            };
             if (parts_.whileDialog) parts_.whileDialog(pick);
             else pick();
             state_->attach(picked);

@@ -1,26 +1,29 @@
 #include "app/chat/ended_notice_texts.h"
 
+#include "app/store/agent_words.h"
+
 namespace quillaro::app {
 
-QString appWord(Agent agent) { return agent == Agent::claude ? QStringLiteral("Claude") : displayName(agent); }
-
 EndedNoticeTexts EndedNoticeTexts::of(const Session& session, ContinuePlan plan, bool saved) {
-    const QString app = appWord(session.agent);
+    const QString app = shortName(session.agent);
     const bool ended = session.status == SessionStatus::ended;
     EndedNoticeTexts t;
     t.symbol = ended ? QStringLiteral("moon.zzz.fill") : QStringLiteral("pause.circle.fill");
     t.title = plan == ContinuePlan::stillOpen ? QStringLiteral("This chat is open in %1").arg(app)
               : ended                         ? QStringLiteral("This chat has ended")
                                               : QStringLiteral("This chat is paused");
-    t.openTitle = QStringLiteral("Open %1").arg(app);
+    t.openTitle = openAgentTitle(session.agent);
     t.connectTitle = QStringLiteral("Sign in to %1").arg(app);
     switch (plan) {
         case ContinuePlan::replyNow: t.body = QStringLiteral("Reply below to continue this chat."); break;
         case ContinuePlan::needsSignIn:
-            t.body = saved ? QStringLiteral("Your message is saved. Sign in to %1 once to send it, or carry on in the %1 app.")
-                                 .arg(app)
-                           : QStringLiteral("To continue from Quillaro, sign in to %1 once. Or carry on in the %1 app.")
-                                 .arg(app);
+            // Only the commands need a sign-in: the login is the command's own.
+            t.body = saved ? QStringLiteral("Your message is saved. To send it, sign in to %1 once with %2's own login. "
+                                            "Or carry on in your terminal.")
+                                 .arg(app, displayName(session.agent))
+                           : QStringLiteral("To continue from Quillaro, sign in to %1 once with %2's own login. Or carry "
+                                            "on in your terminal.")
+                                 .arg(app, displayName(session.agent));
             t.footnote = QStringLiteral("You sign in on %1 own page. Quillaro never sees your login.")
                              .arg(session.agent == Agent::codex ? "OpenAI's" : "Claude's");
             t.openPill = t.connectPill = true;

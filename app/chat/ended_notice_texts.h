@@ -15,7 +15,7 @@ struct EndedNoticeTexts {
     QString title;
     QString body;
     QString footnote;      // empty when none
-    bool openPill = false;     // "Open <App>"
+    bool openPill = false;     // "Open terminal", "Open Cursor"
     bool connectPill = false;  // "Sign in to <App>"
     QString openTitle;
     QString connectTitle;
@@ -24,8 +24,5 @@ struct EndedNoticeTexts {
     // A chat the service has let go: "Session ended", "It's no longer running.".
     static EmptyStateText gone();
 };
-
-// The word naming the agent's application: "Claude", "Codex", "Cursor", "Antigravity".
-QString appWord(Agent agent);
 
 }  // namespace quillaro::app

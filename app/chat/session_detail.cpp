@@ -189,6 +189,8 @@ void SessionDetail::buildBar(const Session& s) {
     meter_ = new UsageMeter(2.5, header_, services_.clock);
     meter_->setObjectName(QStringLiteral("chatUsage"));
     meter_->setTrack(QColor(255, 255, 255, 26));
+    // Its tooltip says what it measures, so the bar takes the pointer.
+    meter_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     meter_->setFixedWidth(72);
     texts->addSpacing(1 - texts->spacing());
     texts->addWidget(meter_);
@@ -273,7 +275,8 @@ void SessionDetail::updateBar(const Record& r) {
     face_->setTint(s.tint);
     title_->setFullText(s.title.isEmpty() ? s.project : s.title);
     status_->setStatus(s.status);
-    line_->setFullText(QStringList{s.project, displayName(s.agent), s.elapsed()}.join(QStringLiteral(" · ")));
+    line_->setFullText(QStringList{s.project, displayName(s.agent), s.elapsed()}.join(QStringLiteral(" · ")),
+                       s.project.size());
     updateUsage(r);
 
     const bool stops = live && s.canStop && (s.status == SessionStatus::working || s.status == SessionStatus::needsPermission);

@@ -5,6 +5,7 @@
 
 #include <set>
 
+#include "app/base/background.h"
 #include "core/base/system_log.h"
 #include "core/service/host_app.h"
 #include "core/service/session_target.h"
@@ -73,11 +74,20 @@ void Backend::start() {
         startError_ = started.error().message;
         logToSystem("hook service failed to start: " + *startError_);
     }
-    for (AgentKind agent : kAllAgents) {
-        quillaro::ConnectionState state = connections_.status(agent, true).state;
-        if (state.is<quillaro::ConnectionState::Connected>() || state.is<quillaro::ConnectionState::NeedsReconnect>())
-            (void)connections_.connect(agent, true);
-    }
+    // The agents' settings files are read (and may be written) in the
+    // background: one may be large, or slow to read.
+    auto reconnect = [&connections = connections_] {
+        for (AgentKind agent : kAllAgents) {
+            quillaro::ConnectionState state = connections.status(agent, true).state;
+            if (state.is<quillaro::ConnectionState::Connected>() || state.is<quillaro::ConnectionState::NeedsReconnect>())
+                (void)connections.connect(agent, true);
+        }
+        return true;
+    };
+    QPointer<Backend> self(this);
+    runInBackground(pool_, BackgroundPriority::userInitiated, std::move(reconnect), [self](bool) {
+        if (self && self->onAgentsReconnected) self->onAgentsReconnected();
+    });
     applyLaunchAtLogin(service_.settings().current().launchAtLogin);
 }
 
@@ -136,29 +146,27 @@ bool Backend::bringForward(const std::string& appId) {
     return workspace_.isInstalled(appId) && workspace_.launch(appId);
 }
 
-void Backend::open(const quillaro::Session& session) {
+bool Backend::open(const quillaro::Session& session) {
     const auto target = SessionTarget::resolve(session);
-    if (auto activate = std::get_if<SessionTarget::Activate>(&target.value)) {
-        if (!bringForward(activate->bundleId)) launch(session.key.agent);
-    } else if (auto folder = std::get_if<SessionTarget::OpenFolder>(&target.value)) {
+    if (auto activate = std::get_if<SessionTarget::Activate>(&target.value))
+        return bringForward(activate->bundleId) || launch(session.key.agent);
+    if (auto folder = std::get_if<SessionTarget::OpenFolder>(&target.value)) {
         const bool known = workspace_.isRunning(folder->inApp) || workspace_.isInstalled(folder->inApp);
         // A folder that fails the check still brings its editor forward.
-        if (!known || (!workspace_.openFolder(folder->path, folder->inApp) && !bringForward(folder->inApp)))
-            launch(session.key.agent);
-    } else {
-        launch(session.key.agent);
+        if (known && (workspace_.openFolder(folder->path, folder->inApp) || bringForward(folder->inApp))) return true;
     }
+    return launch(session.key.agent);
 }
 
-void Backend::launch(AgentKind agent) {
+bool Backend::launch(AgentKind agent) {
     // Linux has desktop applications of Cursor and Antigravity only; the
     // others run in a terminal.
     if (auto app = HostApp::editorId(agent)) {
         std::string id(*app);
-        if (workspace_.isRunning(id) && workspace_.activate(id)) return;
-        if (workspace_.isInstalled(id) && workspace_.launch(id)) return;
+        if (workspace_.isRunning(id) && workspace_.activate(id)) return true;
+        if (workspace_.isInstalled(id) && workspace_.launch(id)) return true;
     }
-    workspace_.openTerminal();
+    return workspace_.openTerminal();
 }
 
 }  // namespace quillaro::app

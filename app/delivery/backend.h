@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QObject>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
@@ -61,8 +62,11 @@ public:
         [](const quillaro::Alert&, const quillaro::AlertDelivery&) {};
 
     // Starts the service (a failure is logged and the rest goes on), connects
-    // the connected agents again, applies launch at login and follows the settings.
+    // the connected agents again in the background, applies launch at login
+    // and follows the settings.
     void start();
+    // On the GUI thread once the agents connected at start are connected again.
+    std::function<void()> onAgentsReconnected;
     // Why the hook service did not start, when it did not.
     const std::optional<std::string>& startError() const { return startError_; }
 
@@ -83,9 +87,11 @@ public:
 
     // Brings forward where the chat lives (its editor with the project
     // folder, or the application it runs in), else the agent's application.
-    void open(const quillaro::Session& session);
-    // Brings forward or starts the agent's own application, else a terminal.
-    void launch(quillaro::AgentKind agent);
+    // False when nothing could be opened (no terminal program).
+    bool open(const quillaro::Session& session);
+    // Brings forward or starts the agent's own application, else a terminal;
+    // false when there is neither.
+    bool launch(quillaro::AgentKind agent);
 
 private:
     void applyLaunchAtLogin(bool on);
@@ -108,6 +114,8 @@ private:
     std::optional<std::string> startError_;
     QTimer answeredCheck_;
     std::vector<quillaro::Alert> heldBack_;
+    // Last, so that it goes first: it waits for its work, which uses the connections.
+    QThreadPool pool_;
 };
 
 }  // namespace quillaro::app

@@ -30,7 +30,9 @@ QString asks(const quillaro::Alert& alert, bool command) {
     switch (alert.kind) {
     case quillaro::Alert::Kind::needsPermission:
         return command ? QStringLiteral("wants to run a command") : QStringLiteral("needs permission");
-    case quillaro::Alert::Kind::waitingReply: return QStringLiteral("has a question");
+    case quillaro::Alert::Kind::waitingReply:
+        // A reply held at the end of a turn is no question: the agent finished and waits.
+        return alert.turnEnded ? QStringLiteral("finished") : QStringLiteral("has a question");
     case quillaro::Alert::Kind::finished: return QStringLiteral("finished");
     case quillaro::Alert::Kind::error: return QStringLiteral("stopped on an error");
     }

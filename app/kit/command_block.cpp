@@ -148,20 +148,22 @@ void CopyButton::paintContent(QPainter& p, double) {
     IconSet::paint(p, QStringLiteral("checkmark"), box, kSymbolSize, Palette::green(), QFont::DemiBold);
 }
 
-CommandBlock::CommandBlock(const QString& command, QWidget* parent, const quillaro::Clock* clock)
+CommandBlock::CommandBlock(const QString& command, QWidget* parent, const quillaro::Clock* clock, Kind kind)
     : QWidget(parent), text_(new CommandText(this)), copy_(new CopyButton(this, clock)) {
     setAttribute(Qt::WA_TranslucentBackground);
-    auto* prompt = new QLabel(QStringLiteral("$"), this);
-    prompt->setFont(commandFont());
-    QPalette colors = prompt->palette();
-    colors.setColor(QPalette::WindowText, Palette::muted());
-    prompt->setPalette(colors);
-    prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(11, 9, 11, 9);
     row->setSpacing(8);
-    row->addWidget(prompt, 0, Qt::AlignTop);
+    if (kind == Kind::shellCommand) {
+        auto* prompt = new QLabel(QStringLiteral("$"), this);
+        prompt->setObjectName(QStringLiteral("prompt"));
+        prompt->setFont(commandFont());
+        QPalette colors = prompt->palette();
+        colors.setColor(QPalette::WindowText, Palette::muted());
+        prompt->setPalette(colors);
+        prompt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        row->addWidget(prompt, 0, Qt::AlignTop);
+    }
     row->addWidget(text_, 1, Qt::AlignTop);
     // The button sits on the first line, centred on it.
     auto* buttonBox = new QVBoxLayout;

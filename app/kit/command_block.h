@@ -1,5 +1,5 @@
-// A shell command in fixed-width type on a dark plate, after a "$" prompt:
-// selectable, shortened after its third line, with a copy button that shows
+// A shell command in fixed-width type on a dark plate, after a "$" prompt
+// (or lines to put in a file, without one): selectable, shortened after its third line, with a copy button that shows
 // while the pointer is over the block (its place is always kept). A copy puts
 // the whole command on the clipboard and turns the button into a green check
 // mark for 1.2 s.
@@ -61,7 +61,11 @@ private:
 
 class CommandBlock : public QWidget {
 public:
-    explicit CommandBlock(const QString& command, QWidget* parent = nullptr, const quillaro::Clock* clock = nullptr);
+    // A command line to run, or lines of a file (which no prompt precedes).
+    enum class Kind { shellCommand, fileLines };
+
+    explicit CommandBlock(const QString& command, QWidget* parent = nullptr, const quillaro::Clock* clock = nullptr,
+                          Kind kind = Kind::shellCommand);
 
     void setCommand(const QString& command);
     CommandText* text() const { return text_; }

@@ -2,11 +2,21 @@
 
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/kit/wrapped_lines.h"
 
 namespace quillaro::app {
+
+QString elidedKeepingEnd(const QFontMetricsF& metrics, const QString& text, qsizetype kept, double width) {
+    kept = std::clamp<qsizetype>(kept, 0, text.size());
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    const QString end = text.right(kept);
+    const QString lead = metrics.elidedText(text.chopped(kept), Qt::ElideRight, width - metrics.horizontalAdvance(end));
+    if (lead.size() > 1) return lead + end;
+    return metrics.elidedText(text, Qt::ElideRight, width);
+}
 
 FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& color, Fit fit, int maxLines,
                          QWidget* parent)
@@ -24,8 +34,9 @@ FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& c
     setFullText(text);
 }
 
-void FittedLabel::setFullText(const QString& text) {
+void FittedLabel::setFullText(const QString& text, qsizetype yielding) {
     full_ = text;
+    yielding_ = std::clamp<qsizetype>(yielding, 0, text.size());
     setAccessibleName(text);
     // A line cut short names the whole under the pointer.
     setToolTip(fit_ == Fit::lines ? QString() : text);
@@ -38,7 +49,9 @@ QString FittedLabel::shownAt(int width) const {
     if (fit_ != Fit::lines) {
         QString line = full_;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return QFontMetricsF(font()).elidedText(line, fit_ == Fit::headCut ? Qt::ElideLeft : Qt::ElideRight, width);
+        const QFontMetricsF metrics(font());
+        if (yielding_ > 0) return elidedKeepingEnd(metrics, line, line.size() - yielding_, width);
+        return metrics.elidedText(line, fit_ == Fit::headCut ? Qt::ElideLeft : Qt::ElideRight, width);
     }
     return wrappedLines(full_, font(), width, maxLines_).join(QLatin1Char('\n'));
 }

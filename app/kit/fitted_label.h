@@ -6,7 +6,14 @@
 
 #include <QLabel>
 
+class QFontMetricsF;
+
 namespace quillaro::app {
+
+// `text` cut with "…" to `width` on one line, its last `kept` characters
+// whole: what comes before them gives way first, down to one letter; when
+// even that does not fit, the whole is cut at its end.
+QString elidedKeepingEnd(const QFontMetricsF& metrics, const QString& text, qsizetype kept, double width);
 
 class FittedLabel : public QLabel {
 public:
@@ -16,7 +23,9 @@ public:
                 QWidget* parent = nullptr);
 
     QString fullText() const { return full_; }
-    void setFullText(const QString& text);
+    // `yielding`: how many leading characters give way first on a cut line
+    // ("shop · Claude Code · 2m" keeps the agent and the age, cutting "shop").
+    void setFullText(const QString& text, qsizetype yielding = 0);
 
     bool hasHeightForWidth() const override { return fit_ == Fit::lines; }
     int heightForWidth(int width) const override;
@@ -30,6 +39,7 @@ private:
     QString shownAt(int width) const;
 
     QString full_;
+    qsizetype yielding_ = 0;
     Fit fit_;
     int maxLines_;
 };

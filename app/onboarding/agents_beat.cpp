@@ -166,9 +166,8 @@ void AgentsBeat::paintEvent(QPaintEvent*) {
     if (note > 0.001) {
         p.setOpacity(std::clamp(note, 0.0, 1.0));
         p.setFont(uiFont(11.5));
-        // Codex runs no hook until it is approved there: said where Codex is connected.
-        const BotState codex = model_.bot(AgentKind::codex);
-        const bool codexNote = codex == BotState::found || codex == BotState::connecting || codex == BotState::connected;
+        // Codex runs no hook until it is approved there: said once it is connected, until it is heard from.
+        const bool codexNote = model_.codexAwaitsTrust();
         // Both notes wrap to the lines they need; the block keeps clear of the button row, rising
         // into the space under the tiles when the second note needs it.
         const double textLeft = kNoteSide + 20, textWidth = width() - kNoteSide - textLeft;

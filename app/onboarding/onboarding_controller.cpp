@@ -49,16 +49,25 @@ OnboardingActions OnboardingController::makeActions() {
         auto all = AgentDetector(home).detectAll();
         return std::vector<DetectedAgent>(all.begin(), all.end());
     };
+    // The states are read afresh in the background as the card opens, and
+    // again after each connect, before its completion: the scan's results
+    // show a second later and read what was read then.
+    agents.refreshConnections();
     actions.isConnected = [&agents](AgentKind kind) {
-        agents.refreshConnections();
         auto found = agents.connections().find(storeAgent(kind));
         return found != agents.connections().end() && found->second == app::ConnectionState::connected;
+    };
+    actions.hooksInDoubt = [&agents](AgentKind kind) {
+        using Doubt = OnboardingActions::Doubt;
+        const AgentConnection* connection = agents.connection(storeAgent(kind));
+        if (connection && connection->state == app::ConnectionState::hooksDisabled) return Doubt::turnedOff;
+        if (connection && connection->state == app::ConnectionState::cannotTell) return Doubt::cannotTell;
+        return Doubt::none;
     };
     actions.connect = [&agents](AgentKind kind, std::function<void(bool)> done) {
         agents.setConnection(storeAgent(kind), app::ConnectionState::connected, std::move(done));
     };
     actions.connectedNow = [&agents] {
-        agents.refreshConnections();
         std::vector<AgentKind> connected;
         for (auto kind : kAllAgents) {
             auto found = agents.connections().find(storeAgent(kind));
@@ -67,6 +76,7 @@ OnboardingActions OnboardingController::makeActions() {
         }
         return connected;
     };
+    actions.heardFrom = [&agents](AgentKind kind) { return agents.lastEventDate(storeAgent(kind)).has_value(); };
     QPointer<OnboardingController> self(this);
     // Later, not inside the model's own step: closing releases the model.
     actions.finish = [self] {

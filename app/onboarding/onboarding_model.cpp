@@ -168,6 +168,10 @@ void OnboardingModel::setCloseAnchor(QPointF anchor) {
     notify(Field::closeAnchor);
 }
 
+bool OnboardingModel::codexAwaitsTrust() const {
+    return bot(AgentKind::codex) == BotState::connected && !(actions_.heardFrom && actions_.heardFrom(AgentKind::codex));
+}
+
 double OnboardingModel::progress(AgentKind agent) const {
     auto found = progress_.find(agent);
     return found == progress_.end() ? 0.0 : found->second;
@@ -209,7 +213,7 @@ void OnboardingModel::showScanResult(AgentKind agent) {
     // Asked now, so a hook connected meanwhile shows as connected.
     auto state = !installed ? BotState::missing
                  : (actions_.isConnected && actions_.isConnected(agent)) ? BotState::connected
-                                                                          : BotState::found;
+                                                                          : inDoubt(agent).value_or(BotState::found);
     setBot(agent, state, Animation::spring(0.38, 0.6));
     if (installed) play(SoundSynth::Name::of(Kind::pop), 0.6f, panOf(agent));
 }
@@ -257,9 +261,20 @@ void OnboardingModel::showConnection(AgentKind agent, bool ok) {
         play(Kind::error, 1.0f);
         return;
     }
-    setBot(agent, BotState::connected, Animation::spring(0.42, 0.55));
+    // Connected, but the agent's own settings may keep the hooks from running.
+    setBot(agent, inDoubt(agent).value_or(BotState::connected), Animation::spring(0.42, 0.55));
     play(Kind::snap, 1.0f);
     play(SoundSynth::Name::of(Kind::success), 0.8f, 0, 0.05);
+}
+
+std::optional<BotState> OnboardingModel::inDoubt(AgentKind agent) const {
+    using Doubt = OnboardingActions::Doubt;
+    switch (actions_.hooksInDoubt ? actions_.hooksInDoubt(agent) : Doubt::none) {
+        case Doubt::none: return std::nullopt;
+        case Doubt::turnedOff: return BotState::hooksOff;
+        case Doubt::cannotTell: return BotState::cannotTell;
+    }
+    return std::nullopt;
 }
 
 void OnboardingModel::connectAllFound() {
@@ -277,7 +292,14 @@ void OnboardingModel::connectAllFound() {
 void OnboardingModel::handleShortcut(ShortcutEvent event) {
     switch (event) {
         case ShortcutEvent::keyPressed: play(Kind::key, 0.8f); return;
-        case ShortcutEvent::accepted: play(Kind::success, 0.8f); return;
+        case ShortcutEvent::accepted:
+            play(Kind::success, 0.8f);
+            // A new shortcut is yet to be tried: the step asks for it again.
+            if (shortcutTried_) {
+                shortcutTried_ = false;
+                notify(Field::shortcutTried, animated(Animation::spring(0.5, 0.7)));
+            }
+            return;
         case ShortcutEvent::rejected:
             ++shakes_;
             notify(Field::shakes);

@@ -26,7 +26,10 @@ class UserDefaults;
 
 enum class OnboardingStep { hello, agents, shortcut, ready };
 
-enum class BotState { hidden, scanning, found, missing, connecting, connected };
+// `hooksOff`: the hooks are in place but the agent's own settings turn them
+// off; `cannotTell`: in place, but whether they run can't be told (a file of
+// the agent's that decides it can't be read).
+enum class BotState { hidden, scanning, found, missing, connecting, connected, hooksOff, cannotTell };
 
 // What the application's shortcut recorder reports while it records.
 enum class ShortcutEvent { rejected, keyPressed, accepted };
@@ -83,6 +86,9 @@ public:
     bool subtitleShown() const { return subtitleShown_; }
     bool primaryShown() const { return primaryShown_; }
     BotState bot(AgentKind agent) const { return bots_.at(agent); }
+    // Codex is connected here but has run none of its hooks yet: it asks the
+    // user to trust them first.
+    bool codexAwaitsTrust() const;
     // 0 … 1; 0 for an agent never connected here.
     double progress(AgentKind agent) const;
     bool failed(AgentKind agent) const { return failed_.contains(agent); }
@@ -108,6 +114,8 @@ signals:
     void changed(const quillaro::app::OnboardingChange& change);
 
 private:
+    // The state of an agent whose hooks are in place but may not run; none when they run.
+    std::optional<BotState> inDoubt(AgentKind agent) const;
     using Field = OnboardingChange::Field;
 
     void after(double delay, std::function<void()> step);

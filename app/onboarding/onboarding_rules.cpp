@@ -117,6 +117,10 @@ TileLook tileLook(BotState state, bool failed, QColor tint) {
             return {QStringLiteral("Connecting…"), tint, MascotMood::reply, 1, 1, 1, 0.1};
         case BotState::connected:
             return {QStringLiteral("Connected"), green(), MascotMood::finished, 1, 1, 1, 0.1};
+        case BotState::hooksOff:
+            return {QStringLiteral("Hooks off · see Agents"), amber(), MascotMood::watching, 1, 1, 1, 0.1};
+        case BotState::cannotTell:
+            return {QStringLiteral("Can't tell · see Agents"), amber(), MascotMood::watching, 1, 1, 1, 0.1};
     }
     return {};
 }

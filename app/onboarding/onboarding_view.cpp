@@ -51,7 +51,11 @@ private:
     void paintGlass(QPainter& p) const {
         QRectF box = rect();
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgbF(0.06f, 0.065f, 0.075f, 0.92f));
+        // The desktop's blur of what lies behind has no match here: its dark
+        // HUD material stands in, and the card's own tint goes over it.
+        p.setBrush(QColor::fromRgbF(0.1f, 0.1f, 0.11f, 0.8f));
+        p.drawPath(continuousRoundedRect(box, kCardRadius));
+        p.setBrush(QColor::fromRgbF(0.06f, 0.065f, 0.075f, 0.62f));
         p.drawPath(continuousRoundedRect(box, kCardRadius));
         QRadialGradient light(QPointF(box.width() * 0.25, 0), 420);
         light.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.09f));

@@ -19,6 +19,8 @@ QString stateWord(const AgentFacts& facts) {
         return QStringLiteral("Not connected");
     case ConnectionState::hooksDisabled:
         return QStringLiteral("Hooks off");
+    case ConnectionState::cannotTell:
+        return QStringLiteral("Can't tell");
     case ConnectionState::notInstalled:
         break;
     }

@@ -201,8 +201,10 @@ void SessionCard::paintEvent(QPaintEvent*) {
         tone.setAlphaF(tone.alphaF() * 0.85f);
         p.setPen(Qt::NoPen);
         p.setBrush(tone);
-        p.drawPath(continuousRoundedRect(QRectF(SessionCards::sheenX(t, box.width(), still), box.height() - 2,
-                                 SessionCards::sheenWidth, 2), 1));
+        // Just inside the card's 1-point outline, which it would otherwise cross.
+        p.drawPath(continuousRoundedRect(QRectF(SessionCards::sheenX(t, box.width(), still), box.height() - 1.5 - 2,
+                                                SessionCards::sheenWidth, 2),
+                                         1));
         p.restore();
     }
     if (!atRest) {

@@ -22,9 +22,11 @@ BarSurface::BarSurface(QWidget* parent, const quillaro::Clock* clock)
 }
 
 void BarSurface::setGrowth(const QRectF& from, double progress) {
+    const bool grewNow = progress >= 1 && !grown();
     from_ = from;
     progress_ = progress;
     update();
+    if (grewNow) emit grew();
 }
 
 void BarSurface::setBarHeight(double height) {

@@ -23,6 +23,8 @@ public:
 
     // The face the bar grows out of, and how far it has grown.
     void setGrowth(const QRectF& from, double progress);
+    // The outline as drawn has become the bar.
+    bool grown() const { return progress_ >= 1; }
     // The bar's height once grown (a longer permission request makes it taller).
     void setBarHeight(double height);
     // A new accent: the fill, outline and glow pass to it over 0.2 s.
@@ -32,6 +34,10 @@ public:
     void setDropTargeted(bool targeted);
     void setGripShown(double opacity);
     void setScheme(quillaro::app::ColorScheme scheme);
+
+signals:
+    // The outline has just become the bar: what waits for it may come in.
+    void grew();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,11 +1,10 @@
 #include "app/popup/card_texts.h"
 
+#include "app/store/agent_words.h"
 #include "app/store/command_display.h"
 #include "core/base/text.h"
 
 namespace quillaro::app::CardTexts {
-
-QString shortName(Agent agent) { return agent == Agent::claude ? QStringLiteral("Claude") : displayName(agent); }
 
 ContinueCard continueCard(const Session& chat, ContinuePlan plan, bool saved) {
     const QString name = shortName(chat.agent);
@@ -18,8 +17,9 @@ ContinueCard continueCard(const Session& chat, ContinuePlan plan, bool saved) {
         case ContinuePlan::replyNow: break;
         case ContinuePlan::needsSignIn:
             card.explanation =
-                saved ? QStringLiteral("Your message is saved. Sign in to %1 once to send it, or carry on in the app.").arg(name)
-                      : QStringLiteral("Sign in to %1 once to continue from here, or carry on in the app.").arg(name);
+                saved ? QStringLiteral("Your message is saved. Sign in to %1 once to send it, or carry on in a terminal.")
+                            .arg(name)
+                      : QStringLiteral("Sign in to %1 once to continue from here, or carry on in a terminal.").arg(name);
             card.connectTitle = QStringLiteral("Sign in to ") + name;
             break;
         case ContinuePlan::stillOpen:
@@ -32,7 +32,7 @@ ContinueCard continueCard(const Session& chat, ContinuePlan plan, bool saved) {
             break;
     }
     card.saved = saved;
-    card.openTitle = QStringLiteral("Open ") + name;
+    card.openTitle = openAgentTitle(chat.agent);
     return card;
 }
 

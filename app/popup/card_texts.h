@@ -9,16 +9,13 @@
 
 namespace quillaro::app::CardTexts {
 
-// "Claude" for Claude Code, the display name for the others.
-QString shortName(Agent agent);
-
 // What the continue card says about a stopped chat that cannot take a reply here.
 struct ContinueCard {
     QString symbol;       // "moon.zzz.fill" for an ended chat, else "pause.circle.fill"
     QString title;
     QString explanation;  // empty for the replyNow plan, which shows no card
     bool saved = false;   // a message waits for the agent's sign-in: amber border
-    QString openTitle;    // "Open <name>"
+    QString openTitle;    // "Open terminal", "Open Cursor"
     QString connectTitle; // "Sign in to <name>"; empty unless the plan needs a sign-in
 };
 ContinueCard continueCard(const Session& chat, ContinuePlan plan, bool saved);

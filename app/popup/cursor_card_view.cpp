@@ -11,6 +11,7 @@
 #include "app/popup/card_surface.h"
 #include "app/popup/intro_face.h"
 #include "app/popup/intro_look.h"
+#include "app/popup/spot_theme.h"
 
 namespace quillaro::app {
 
@@ -54,6 +55,9 @@ CursorCardView::CursorCardView(CursorWindows& windows, QWidget* spotlight, QWidg
     panel_->setParent(this);
     cut_ = new OutlineCut(*panel_);
     face_ = new IntroFace(setup_.faces, setup_.clock, this);
+    // The card is dark whatever the desktop's scheme: the face in its header
+    // wears the popup's dark tint, as the dark ink face would vanish there.
+    face_->mascot().setTint(SpotTheme{ColorScheme::dark}.faceTint());
     shadowLayer_ = new ShadowLayer(*this, [this](QPainter& painter, const QRegion& repainted) {
         const QRect card = cardRect();
         shadow_.paint(painter, rect(), card, surface_->cornerFor(card.size()), repainted);

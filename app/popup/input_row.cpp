@@ -174,6 +174,8 @@ void InputRow::setTextShown(double shown) {
 double InputRow::textAlpha() const { return textShown_ * (1 - std::clamp(veil_.value(animator_.now()), 0.0, 1.0)); }
 
 void InputRow::showText() {
+    // The hints and buttons come in with the text; hiding, they go their own way.
+    for (const auto& [item, presence] : items_) presence.first->setShade(textShown_);
     const double alpha = textAlpha();
     field_->setTextColor(fadedBy(theme_.fieldText(), alpha));
     field_->setPlaceholderColor(fadedBy(theme_.fieldPlaceholder(), alpha));

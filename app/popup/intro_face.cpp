@@ -1,11 +1,7 @@
 #include "app/popup/intro_face.h"
 
-#include <QPainter>
-#include <QPainterPath>
+#include <algorithm>
 
-#include <cmath>
-
-#include "app/look/alpha_blur.h"
 #include "app/windows/window_shape.h"
 
 namespace quillaro::app {
@@ -13,7 +9,8 @@ namespace quillaro::app {
 using quillaro::app::IntroLook::Face;
 
 namespace {
-constexpr double kFaceShadowRadius = 6;
+// A shadow of radius 6 (a blur of twice that, as DropShadow counts it), 3 below.
+constexpr double kFaceShadowBlur = 12;
 constexpr double kFaceShadowDrop = 3;
 }  // namespace
 
@@ -49,50 +46,22 @@ QRectF IntroFace::drawn() const {
     return QRectF(anchor + (rect.topLeft() - anchor) * scale, rect.size() * scale);
 }
 
+void IntroFace::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    follow();
+}
+
 void IntroFace::follow() {
-    mascot_->setGeometry(drawn().toRect());
-    update();
-}
-
-void IntroFace::paintEvent(QPaintEvent*) {
+    // The face floats at the pointer with a shadow until it settles. A cut
+    // window (no compositor) cannot show a soft shadow: it would ring the
+    // face with a dark fringe, so the face floats without one there.
     const double shadow = shadow_.value(animator_.now());
-    // A cut window (no compositor) cannot show a soft shadow: it would ring
-    // the face with a dark fringe, so the face floats without one there.
-    if (shadow <= 0 || !mascot_->isVisible() || WindowShape::cutting(*this)) return;
-    // The face floats at the pointer with a shadow until it settles.
-    QPainter painter(this);
-    const ShadowLook look{drawn(), shadow, painter.device()->devicePixelRatioF()};
-    if (!(look == shadowLook_)) paintShadowPicture(look);
-    painter.drawImage(shadowAt_, shadowPicture_);
-}
-
-void IntroFace::paintShadowPicture(const ShadowLook& look) {
-    // Whole device pixels around the face, room for the blur and the drop,
-    // so that the picture is copied pixel for pixel.
-    const double ratio = look.ratio;
-    const double margin = std::ceil((2 * kFaceShadowRadius + kFaceShadowDrop) * ratio) + 2;
-    const QPointF origin(std::floor(look.face.left() * ratio) - margin, std::floor(look.face.top() * ratio) - margin);
-    const QSize size(int(std::ceil(look.face.width() * ratio + 2 * margin)) + 1,
-                     int(std::ceil(look.face.height() * ratio + 2 * margin)) + 1);
-    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addEllipse(look.face.translated(-origin / ratio));
-        // The shadow painter keeps what it blurs for the frames after; the
-        // face moves, grows and fades on nearly every frame that has a shadow,
-        // so its pictures would fill that store (8 MiB at ratio 2) with ones
-        // never drawn again. The one picture here serves the frames where
-        // the face is still while its card changes around it.
-        const ShadowsLeftUnkept unkept;
-        paintBlurredShadow(painter, shape, QColor::fromRgbF(0, 0, 0, look.opacity), kFaceShadowRadius, {0, kFaceShadowDrop});
-    }
-    shadowPicture_ = std::move(picture);
-    shadowAt_ = origin / ratio;
-    shadowLook_ = look;
+    std::optional<DropShadow> cast;
+    if (shadow > 0 && !WindowShape::cutting(*this))
+        cast = DropShadow{QColor::fromRgbF(0, 0, 0, float(std::min(shadow, 1.0))), kFaceShadowBlur, {0, kFaceShadowDrop}};
+    mascot_->setShadow(cast);
+    const int margin = mascot_->shadowMargin();
+    mascot_->setGeometry(drawn().toRect().adjusted(-margin, -margin, margin, margin));
 }
 
 }  // namespace quillaro::app

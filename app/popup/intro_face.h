@@ -1,10 +1,10 @@
 // IntroFace: the mascot's face as the opening intro moves it. It fills its
 // parent (the card or the popup's canvas) without taking clicks and keeps the
 // face in the rectangle, scale and shadow that IntroLook gives for the phase,
-// moving there with the animation of the phase's step.
+// moving there with the animation of the phase's step. The face casts its
+// shadow itself, so the shadow follows its outline.
 #pragma once
 
-#include <QImage>
 #include <QWidget>
 
 #include "app/kit/animator.h"
@@ -24,28 +24,18 @@ public:
     Mascot& mascot() { return *mascot_; }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Shown in a cut window or not: the shadow is known from here.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The face's rectangle as drawn now: scaled about its anchor.
     QRectF drawn() const;
     void follow();
-    // The face's shadow as it looks at `look`, painted into shadowPicture_.
-    struct ShadowLook {
-        QRectF face;
-        double opacity = 0;
-        double ratio = 0;
-        bool operator==(const ShadowLook&) const = default;
-    };
-    void paintShadowPicture(const ShadowLook& look);
 
     Animator animator_;
     Mascot* mascot_;
     quillaro::app::IntroLook::Face face_;
     AnimatedValue x_, y_, width_, height_, scale_, shadow_;
-    ShadowLook shadowLook_;
-    QImage shadowPicture_;
-    QPointF shadowAt_;
 };
 
 }  // namespace quillaro::app

@@ -48,7 +48,11 @@ Face spotlightFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro
 }
 
 Animation panelContentFade(IntroPhase phase) { return afterMorph(Animation::easeOut(0.24), phase, 0.14); }
-Animation barContentFade(IntroPhase phase) { return afterMorph(Animation::easeOut(0.22), phase, 0.16); }
+Animation barOutline() { return Animation::easeOut(0.1); }
+// 0.16 s after the morph began when the outline took its 0.1 s.
+Animation barContentFade(IntroPhase phase) {
+    return afterMorph(Animation::easeOut(0.22), phase, 0.16 - barOutline().duration());
+}
 Animation hubEntrance(IntroPhase phase) { return afterMorph(Motion::land, phase, 0.2); }
 double hubScale(IntroPhase phase) { return revealed(phase) ? 1 : 0.5; }
 

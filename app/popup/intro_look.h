@@ -42,9 +42,13 @@ Face panelFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro);
 // the target chat's face stands in its place.
 Face spotlightFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro, bool targetFaceShown);
 
+// The spotlight's bar grows out of the face with this when the intro morphs.
+Animation barOutline();
 // The panel card's content fades in behind the outline; a spotlight's bar
 // content and hub follow the bar. Each after its own delay while the intro
-// morphs, without one once it is over.
+// morphs, without one once it is over. The bar's content counts its delay
+// from the moment its outline is drawn grown, not from the morph: slow
+// frames never show it before the outline around it.
 Animation panelContentFade(IntroPhase phase);
 Animation barContentFade(IntroPhase phase);
 Animation hubEntrance(IntroPhase phase);

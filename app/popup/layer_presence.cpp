@@ -107,11 +107,23 @@ bool LayerPresence::leaving() const { return !wanted_ && presence_.moving(animat
 
 double LayerPresence::presence() const { return presence_.value(animator_.now()); }
 
-LayerLook LayerPresence::look() const { return layerLook(transition_, presence()); }
+LayerLook LayerPresence::look() const {
+    LayerLook look = layerLook(transition_, presence());
+    look.opacity *= shade_;
+    return look;
+}
+
+void LayerPresence::setShade(double opacity) {
+    if (opacity == shade_) return;
+    shade_ = opacity;
+    if (shade_ < 1) effect_->setEnabled(true);
+    else settle();
+    layer_->update();
+}
 
 void LayerPresence::settle() {
     if (presence_.moving(animator_.now())) return;
-    effect_->setEnabled(false);
+    effect_->setEnabled(shade_ < 1);
     if (!wanted_) layer_->hide();
 }
 

@@ -77,6 +77,9 @@ public:
     double presence() const;
     // How the layer is drawn now.
     LayerLook look() const;
+    // A fade of whatever holds the layer, over its own coming and going
+    // (1: none).
+    void setShade(double opacity);
 
 private:
     void settle();
@@ -86,6 +89,7 @@ private:
     AnimatedValue presence_;
     LayerTransition transition_;
     bool wanted_ = false;
+    double shade_ = 1;
     bool wasTransparent_;  // the layer's own hit testing, kept while it is out
     QGraphicsEffect* effect_;
 };

@@ -13,6 +13,7 @@
 #include "app/look/palette.h"
 #include "app/popup/card_texts.h"
 #include "app/popup/popup_card_look.h"
+#include "app/store/agent_words.h"
 
 namespace quillaro::app {
 
@@ -69,7 +70,7 @@ NewChatCard::NewChatCard(PopupModel& model, QWidget* parent, const quillaro::Clo
     setAttribute(Qt::WA_TranslucentBackground);
     for (Agent agent : kOffered) {
         auto* chip = new PopupButton(1, 0, this, clock);
-        const QString name = CardTexts::shortName(agent);
+        const QString name = shortName(agent);
         chip->setText(name);
         chip->setAccessibleName(name);
         chip->setFixedSize(int(std::ceil(2 * chipPadding + dot + chipInner +

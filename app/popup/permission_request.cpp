@@ -26,8 +26,13 @@ QString PermissionRequest::title(const Session& chat) const {
     return title + QStringLiteral("?");
 }
 
+const QString& PermissionRequest::confirmNote() {
+    static const QString note = QStringLiteral(" · ⏎ again to confirm");
+    return note;
+}
+
 QString PermissionRequest::detail(const Session& chat, bool armed, bool shortened) const {
-    const QString confirm = armed ? QStringLiteral(" · ⏎ again to confirm") : QString();
+    const QString confirm = armed ? confirmNote() : QString();
     // A risk leaves no room for more; otherwise the chat's own window shows
     // every line (pointing shows it too, as the tooltip).
     if (risk) return QStringLiteral("⚠ ") + QString::fromStdString(risk->reason) + confirm;

@@ -40,6 +40,8 @@ struct PermissionRequest {
     // The risk (with the confirm hint while armed), else the agent and the
     // project; `shortened`: the row could not show the whole command.
     QString detail(const Session& chat, bool armed, bool shortened) const;
+    // The end of an armed detail, " · ⏎ again to confirm", which shows whole.
+    static const QString& confirmNote();
     // What follows the detail: " · “<the agent's description>”" for a
     // command that is not risky and has one, else empty.
     QString quote(const Session& chat) const;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "app/kit/fitted_label.h"
 #include "app/look/palette.h"
 #include "app/popup/permission_request.h"
 #include "app/popup/spotlight_layout.h"
@@ -97,6 +98,12 @@ QString PermissionRow::shownTitle() const {
     return isCommand_ ? L::kRun + shownCommand() + L::kAsk : layout_.lines.value(0);
 }
 
+QString PermissionRow::shownDetail() const {
+    const QString& confirm = PermissionRequest::confirmNote();
+    return elidedKeepingEnd(QFontMetricsF(L::detailFont(risky_)), detail_, detail_.endsWith(confirm) ? confirm.size() : 0,
+                            textRight() - textLeft());
+}
+
 void PermissionRow::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void PermissionRow::paintEvent(QPaintEvent*) {
@@ -141,7 +148,7 @@ void PermissionRow::paintEvent(QPaintEvent*) {
     const double room = textRight() - left;
     p.setFont(L::detailFont(risky_));
     p.setPen(risky_ ? Palette::red() : theme_.secondaryText());
-    const QString head = detail.elidedText(detail_, Qt::ElideRight, room);
+    const QString head = shownDetail();
     p.drawText(QPointF(left, detailBaseline), head);
     const double quoteRoom = room - detail.horizontalAdvance(head);
     if (quote_.isEmpty() || quoteRoom < minQuote) return;

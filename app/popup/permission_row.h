@@ -32,6 +32,9 @@ public:
     const QStringList& shownLines() const { return layout_.lines; }
     // The detail line: who asks and where, then the agent's own words.
     QString detail() const { return detail_ + quote_; }
+    // The detail as the line shows it, before the agent's words: armed, its
+    // way to confirm whole, the agent and project giving way.
+    QString shownDetail() const;
     bool shortened() const { return shortened_; }
 
 protected:

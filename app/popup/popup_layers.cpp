@@ -109,7 +109,9 @@ void addRing(PopupCanvas& canvas) {
         if (!driver->started || canvas.wheelTurning()) a.set(driver->pos, model.pos());
         else if (driver->pos.target() != model.pos()) a.animate(driver->pos, model.pos(), popupMotion(reduce));
         const double reveal = Rules::ringReveal(model, phaseOf(canvas));
-        if (!driver->started) a.set(driver->reveal, reveal);
+        // Before the bar has grown the ring is gone at once: the last
+        // opening's ring never closes behind the face growing at the pointer.
+        if (!driver->started || !IntroLook::revealed(phaseOf(canvas))) a.set(driver->reveal, reveal);
         else if (driver->reveal.target() != reveal)
             a.animate(driver->reveal, reveal, reduce ? Animation::easeOut(0.15) : Animation::spring(0.55, 0.8));
         if (driver->started && model.levelChanges() != driver->levels) {
@@ -191,9 +193,12 @@ void addBar(PopupCanvas& canvas) {
         const SpotTheme theme = canvas.theme();
         const IntroPhase phase = phaseOf(canvas);
         const double target = IntroLook::revealProgress(phase);
-        if (driver->progress.target() != target) {
-            if (IntroLook::settled(phase) || target == 0) driver->animator->set(driver->progress, target);
-            else driver->animator->animate(driver->progress, target, Animation::easeOut(0.1));
+        // Once the intro is over the bar is whole, whatever frames its growth had.
+        if (IntroLook::settled(phase) || target == 0) {
+            if (driver->progress.target() != target || driver->progress.moving(driver->animator->now()))
+                driver->animator->set(driver->progress, target);
+        } else if (driver->progress.target() != target) {
+            driver->animator->animate(driver->progress, target, IntroLook::barOutline());
         }
         // It grows and shrinks with the permission row's lines.
         const double height = Rules::barRect(model).height();

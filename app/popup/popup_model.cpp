@@ -13,6 +13,7 @@
 #include "app/popup/ring_layout.h"
 #include "app/popup/spotlight_layout.h"
 #include "app/kit/usage_style.h"
+#include "app/store/agent_words.h"
 #include "core/base/text.h"
 
 namespace quillaro::app {
@@ -20,8 +21,6 @@ namespace {
 
 using Kind = SoundSynth::Name::Kind;
 SoundSynth::Name sound(Kind kind) { return SoundSynth::Name::of(kind); }
-
-using CardTexts::shortName;
 
 // Codex runs no hook until the user trusts them in Codex, which asks as it starts.
 const QString codexTrustStep =
@@ -643,8 +642,13 @@ void PopupModel::selectPlatform(std::optional<Agent> agent) {
             else
                 notice = QStringLiteral("%1 hasn't sent anything yet · start a new chat in it, or restart it").arg(name);
             break;
-        case ConnectionState::disconnected:
-        case ConnectionState::hooksDisabled: notice = QStringLiteral("%1 isn't connected · turn it on in Agents").arg(name); break;
+        case ConnectionState::disconnected: notice = QStringLiteral("%1 isn't connected · turn it on in Agents").arg(name); break;
+        case ConnectionState::hooksDisabled:
+            notice = QStringLiteral("%1's own settings turn its hooks off · see Agents").arg(name);
+            break;
+        case ConnectionState::cannotTell:
+            notice = QStringLiteral("Quillaro can't tell if %1 runs its hooks · see Agents").arg(name);
+            break;
         case ConnectionState::notInstalled: notice = QStringLiteral("%1 isn't installed on this computer").arg(name); break;
     }
     const bool good = notice.startsWith(QStringLiteral("No "));

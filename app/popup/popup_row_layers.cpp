@@ -2,6 +2,7 @@
 
 #include "app/kit/animator.h"
 #include "app/kit/window_dragger.h"
+#include "app/popup/bar_surface.h"
 #include "app/popup/continue_card.h"
 #include "app/popup/input_row.h"
 #include "app/popup/intro_look.h"
@@ -22,6 +23,11 @@ namespace Rules = PopupLayerRules;
 namespace {
 
 bool revealed(const PopupCanvas& canvas) { return IntroLook::revealed(canvas.scene().introPhase()); }
+// The bar's outline is drawn grown: its content may come in.
+bool barGrown(const PopupCanvas& canvas) {
+    const auto* bar = canvas.findChild<BarSurface*>();
+    return revealed(canvas) && (!bar || bar->grown());
+}
 bool handoffIsOff(PopupModel& model) { return model.handoff().phase() == HandoffModel::Phase::off; }
 QPointF barCentre() { return SpotlightLayout::bar.center(); }
 
@@ -41,7 +47,7 @@ void followScheme(PopupCanvas& canvas, Layer* layer) {
     QObject::connect(&canvas, &PopupCanvas::stateChanged, layer, [&canvas, layer] { layer->setScheme(canvas.theme().scheme); });
 }
 
-// The field's text fades in after the bar has grown.
+// The row's text and items fade in once the bar's outline has grown around them.
 struct TextFade : QObject {
     TextFade(InputRow* row, const Clock* clock) : QObject(row), animator(new Animator(row, clock)) {}
     Animator* animator;
@@ -54,12 +60,14 @@ void addInputRow(PopupCanvas& canvas) {
     auto* fade = new TextFade(row, scene.clock);
     QObject::connect(fade->animator, &Animator::frame, row,
                      [row, fade] { row->setTextShown(fade->shown.value(fade->animator->now())); });
+    // The bar's content waits for the outline's own frames, however late they come.
+    if (auto* bar = canvas.findChild<BarSurface*>()) QObject::connect(bar, &BarSurface::grew, &canvas, &PopupCanvas::refresh);
     QObject::connect(&canvas, &PopupCanvas::stateChanged, row, [&canvas, row, fade] {
         const IntroPhase phase = canvas.scene().introPhase();
         const double target = IntroLook::revealProgress(phase);
         if (fade->shown.target() != target) {
             if (canvas.scene().reduceMotion() || target == 0) fade->animator->set(fade->shown, target);
-            else fade->animator->animate(fade->shown, target, IntroLook::barContentFade(phase));
+            else if (barGrown(canvas)) fade->animator->animate(fade->shown, target, IntroLook::barContentFade(phase));
         }
         row->setTextShown(fade->shown.value(fade->animator->now()));
         row->setReduceMotion(canvas.scene().reduceMotion());
@@ -80,7 +88,7 @@ void addPermissionRow(PopupCanvas& canvas) {
         row, PopupDepth::barContent, [&canvas] { return Rules::barRect(canvas.model()).center(); },
         [&canvas] {
             PopupModel& model = canvas.model();
-            return revealed(canvas) && model.permission() && !model.typingOverRequest() && handoffIsOff(model);
+            return barGrown(canvas) && model.permission() && !model.typingOverRequest() && handoffIsOff(model);
         },
         kPermissionMotion);
 }
@@ -129,7 +137,7 @@ void addToast(PopupCanvas& canvas) {
     // A new notice places and shows the toast at once.
     QObject::connect(notices, &NoticeBoard::changed, &canvas, &PopupCanvas::refresh);
     canvas.addMovingLayer(
-        toast, PopupDepth::toast, SpotlightLayout::toastCentre,
+        toast, PopupDepth::toast, [toast] { return SpotlightLayout::toastCentre(toast->extraHeight()); },
         [&canvas, notices] { return revealed(canvas) && notices->current().has_value(); }, kToastMotion);
 }
 

@@ -55,7 +55,10 @@ PopupSpotlight::PopupSpotlight(CursorWindows& windows, AppStore& store, const Po
     scene.thumbnails = parts.thumbnails;
     scene.notices = &windows.notices();
     const Attachments* attachments = parts.attachments;
-    model_->setFilePicker([this, attachments] { return pickAttachments(*attachments, this); });
+    model_->setFilePicker([this, attachments] {
+        const auto target = model_->targetEntry();
+        return pickAttachments(*attachments, target ? target->target.projectPath.value_or(QString()) : QString(), this);
+    });
     model_->setFolderPicker([this] { return pickProjectFolder(this); });
     canvas_ = new PopupCanvas(std::move(scene), this);
     addPopupLayers(*canvas_);

@@ -37,6 +37,7 @@ public:
     void setEntries(std::vector<quillaro::app::DialEntry> entries);
     void setPos(double pos);
     void setReveal(double reveal);
+    double reveal() const { return reveal_; }
     void setHover(std::optional<int> hover);
     void setPop(double pop);
     void setScheme(quillaro::app::ColorScheme scheme);

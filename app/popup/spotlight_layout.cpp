@@ -14,9 +14,11 @@ QPointF railCentre() { return arrow.center() + QPointF(90, 154.8); }
 QPointF scopeChipCentre() { return arrow.center() + QPointF(77.4, -109.8); }
 QPointF noMatchesCentre() { return arrow.center() + QPointF(108, 0); }
 QPointF continueCardCentre(double cardHeight) { return belowBar(std::max(32.4, cardHeight / 2)); }
-QPointF toastCentre() { return {bar.center().x(), bar.top() - 21.6}; }
+QPointF toastCentre(double extraHeight) { return {bar.center().x(), bar.top() - 21.6 - extraHeight / 2}; }
 QPointF replyCardCentre() { return belowBar(63.9); }
-QPointF gripCentre() { return {bar.left() + 9.9, bar.center().y()}; }
+// 2.7 nearer the bar's end than 9.9 in: the dots keep that much clear of the
+// mascot's slot rather than touching it.
+QPointF gripCentre() { return {bar.left() + 7.2, bar.center().y()}; }
 
 QPointF newChatCardCentre(double cardHeight) { return belowBar(cardHeight / 2); }
 

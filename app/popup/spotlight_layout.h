@@ -25,7 +25,9 @@ QPointF noMatchesCentre();
 // The continue card's top stays `cardGap` under the bar when its explanation
 // takes more lines than the usual two.
 QPointF continueCardCentre(double cardHeight);
-QPointF toastCentre();
+// A toast taller than one line by `extraHeight` grows upward: its bottom
+// keeps clear of the bar.
+QPointF toastCentre(double extraHeight = 0);
 QPointF replyCardCentre();
 QPointF gripCentre();
 // The new-chat card hangs `cardGap` below the bar whatever its rows: its

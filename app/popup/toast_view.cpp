@@ -59,6 +59,11 @@ void ToastView::refresh() {
     update();
 }
 
+double ToastView::extraHeight() const {
+    return std::max(0.0, capsule().height() - (std::max(QFontMetricsF(textFont()).lineSpacing(), IconSet::side(symbolSize)) +
+                                               2 * vPadding));
+}
+
 QRectF ToastView::capsule() const {
     const double width = 2 * hPadding + IconSet::side(symbolSize) + toastSpacing + textSize_.width();
     const double height = std::max(textSize_.height(), IconSet::side(symbolSize)) + 2 * vPadding;

@@ -25,6 +25,8 @@ public:
     const QStringList& lines() const { return lines_; }
     const QString& symbol() const { return symbol_; }
     QRectF capsule() const;
+    // How much taller than a one-line toast it is: a second line.
+    double extraHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -80,8 +80,8 @@ QString hooksOffText(Agent agent) {
     return "Hooks are switched off in " + displayName(agent) + "'s own settings. Turn them back on there, then:";
 }
 
-QColor statusColor(ConnectionState state) {
-    if (state == ConnectionState::hooksDisabled) return Palette::amber();
+QColor statusColor(std::optional<ConnectionState> state) {
+    if (state == ConnectionState::hooksDisabled || state == ConnectionState::cannotTell) return Palette::amber();
     if (state == ConnectionState::connected) return Palette::green();
     return Palette::muted();
 }
@@ -134,7 +134,8 @@ AgentRow::AgentRow(Agent agent, Callbacks callbacks, const Clock* motion, QWidge
 
 void AgentRow::setInputs(const Inputs& inputs, Date now) {
     const bool rebuild = !built_ || inputs.state != inputs_.state || inputs.expanded != inputs_.expanded ||
-                         inputs.plan != inputs_.plan;
+                         inputs.plan != inputs_.plan || inputs.reason != inputs_.reason ||
+                         inputs.setting != inputs_.setting;
     built_ = true;
     inputs_ = inputs;
     status_->setText(AgentRowText::status(agent_, inputs.state), Motion::snappy);
@@ -154,21 +155,32 @@ void AgentRow::setInputs(const Inputs& inputs, Date now) {
 }
 
 AgentRow::Trailing AgentRow::trailingKind() const {
-    switch (inputs_.state) {
+    if (!inputs_.state) return Trailing::none;
+    switch (*inputs_.state) {
         case ConnectionState::connected:
         case ConnectionState::disconnected: return working_ ? Trailing::spinner : Trailing::toggle;
-        case ConnectionState::hooksDisabled: return Trailing::fix;
+        case ConnectionState::hooksDisabled:
+        case ConnectionState::cannotTell: return Trailing::fix;
         case ConnectionState::notInstalled: return Trailing::notInstalled;
     }
     return Trailing::notInstalled;
 }
 
+QString AgentRow::fixTitle() const {
+    if (inputs_.expanded) return "Hide";
+    return inputs_.state == ConnectionState::cannotTell ? "Details" : "Fix";
+}
+
+// The switch tells the connection as it is: on only once connected, never
+// ahead of the preview's confirm (the row still says "Not connected").
+bool AgentRow::switchOn() const { return inputs_.state == ConnectionState::connected; }
+
 void AgentRow::updateTrailing() {
     const Trailing kind = trailingKind();
     if (kind == trailing_) {
         // Same control: the switch slides to its value, the button takes its title.
-        if (switch_) switch_->setChecked(inputs_.state == ConnectionState::connected || inputs_.expanded);
-        if (fix_) fix_->setText(inputs_.expanded ? "Hide" : "Fix");
+        if (switch_) switch_->setChecked(switchOn());
+        if (fix_) fix_->setText(fixTitle());
         return;
     }
     // A control taking another's place (the spinner, the switch after it) fades in.
@@ -183,18 +195,19 @@ void AgentRow::updateTrailing() {
         if (widget) clear(widget);
     }
     switch (kind) {
+        case Trailing::none: break;
         case Trailing::spinner: layout->addWidget(new Spinner); break;
         case Trailing::toggle:
-            switch_ = new QVSwitch(inputs_.state == ConnectionState::connected || inputs_.expanded, nullptr, motion_);
+            switch_ = new QVSwitch(switchOn(), nullptr, motion_);
             // The switch only opens the preview: it shows the state again and asks the page.
             connect(switch_, &QAbstractButton::clicked, this, [this] {
-                switch_->setChecked(inputs_.state == ConnectionState::connected || inputs_.expanded);
+                switch_->setChecked(switchOn());
                 callbacks_.toggleExpanded();
             });
             layout->addWidget(switch_);
             break;
         case Trailing::fix:
-            fix_ = new PillButton(inputs_.expanded ? "Hide" : "Fix", PillButton::Kind::secondary());
+            fix_ = new PillButton(fixTitle(), PillButton::Kind::secondary());
             connect(fix_, &QAbstractButton::clicked, this, [this] { callbacks_.toggleExpanded(); });
             layout->addWidget(fix_);
             break;
@@ -205,11 +218,11 @@ void AgentRow::updateTrailing() {
             break;
         }
     }
-    if (replacing) fadeIn(layout->itemAt(0)->widget(), Motion::snappy, motion_);
+    if (replacing && layout->count()) fadeIn(layout->itemAt(0)->widget(), Motion::snappy, motion_);
 }
 
 void AgentRow::rebuildDetail() {
-    const bool open = inputs_.expanded && inputs_.state != ConnectionState::notInstalled;
+    const bool open = inputs_.expanded && inputs_.state && inputs_.state != ConnectionState::notInstalled;
     // Built before the row is first laid out it just shows; after that it unfolds with the page's spring.
     const std::optional<Animation> motion = isVisible() ? std::optional(Motion::move) : std::nullopt;
     if (!open) {
@@ -226,19 +239,23 @@ void AgentRow::rebuildDetail() {
 
 QWidget* AgentRow::makeDetail() {
     const bool connecting = inputs_.state == ConnectionState::disconnected;
-    if (inputs_.state == ConnectionState::hooksDisabled) {
+    const bool unknown = inputs_.state == ConnectionState::cannotTell;
+    if (inputs_.state == ConnectionState::hooksDisabled || unknown) {
         auto* detail = new QWidget;
         auto* layout = new QVBoxLayout(detail);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(8);
-        auto* text = pageLabel(hooksOffText(agent_), uiFont(11), Palette::muted(), true);
+        // The core's sentence names the file, the setting or the fault.
+        const QString why = !inputs_.reason.isEmpty() ? inputs_.reason : hooksOffText(agent_);
+        auto* text = pageLabel(why, uiFont(11), Palette::muted(), true);
         text->setObjectName("text");
         layout->addWidget(text);
-        // A TOML table header stands on its own line.
-        if (agent_ == Agent::codex) layout->addWidget(new CommandBlock("[features]\nhooks = true"));
+        // The lines of the agent's own file, not a command to run.
+        if (!inputs_.setting.isEmpty())
+            layout->addWidget(new CommandBlock(inputs_.setting, nullptr, nullptr, CommandBlock::Kind::fileLines));
         auto* buttons = new QHBoxLayout;
         buttons->addStretch(1);
-        auto* changed = new PillButton("I've changed it", PillButton::Kind::primary());
+        auto* changed = new PillButton(unknown ? "Check again" : "I've changed it", PillButton::Kind::primary());
         connect(changed, &QAbstractButton::clicked, this, [this] {
             callbacks_.recheck();
             callbacks_.toggleExpanded();

@@ -33,7 +33,12 @@ public:
     using Plan = std::variant<std::monostate, HookChangePreview, QString>;
 
     struct Inputs {
-        ConnectionState state = ConnectionState::notInstalled;
+        // None while it is still being read.
+        std::optional<ConnectionState> state;
+        // Why the hooks are off or their state can't be told, and the setting
+        // that turns them back on: the core's words.
+        QString reason;
+        QString setting;
         std::optional<Date> heard;
         bool formatChanged = false;
         // The agent runs without having been heard from (Codex awaiting the user's OK).
@@ -73,9 +78,12 @@ public:
 
 private:
     // The trailing control's kind: the switch stays (and slides) while only its value changes.
-    enum class Trailing { toggle, spinner, fix, notInstalled };
+    enum class Trailing { none, toggle, spinner, fix, notInstalled };
     Trailing trailingKind() const;
+    // "Fix", or "Details" for a state that can't be told; "Hide" while open.
+    QString fixTitle() const;
     void updateTrailing();
+    bool switchOn() const;
     void rebuildDetail();
     QWidget* makeDetail();
 

@@ -16,13 +16,15 @@ QString AgentRowText::badge(Agent agent) {
     return {};
 }
 
-QString AgentRowText::status(Agent agent, ConnectionState state) {
-    switch (state) {
+QString AgentRowText::status(Agent agent, std::optional<ConnectionState> state) {
+    if (!state) return "Checking\u2026";
+    switch (*state) {
         case ConnectionState::connected:
             return QString("Connected \u00b7 %1 hooks").arg(hookEvents(agent).size());
         case ConnectionState::disconnected: return "Not connected";
         case ConnectionState::hooksDisabled: return "Hooks are turned off in " + displayName(agent);
         case ConnectionState::notInstalled: return "Install " + displayName(agent) + " to connect it";
+        case ConnectionState::cannotTell: return "Can't tell if " + displayName(agent) + " runs its hooks";
     }
     return {};
 }

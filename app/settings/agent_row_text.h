@@ -14,8 +14,9 @@ namespace quillaro::app {
 struct AgentRowText {
     // "CC", "Cx", "Cu", "AG".
     static QString badge(Agent agent);
-    // "Connected · 10 hooks", "Not connected", "Hooks are turned off in Codex", "Install Cursor to connect it".
-    static QString status(Agent agent, ConnectionState state);
+    // "Connected · 10 hooks", "Not connected", "Hooks are turned off in Codex", "Install Cursor to connect it",
+    // "Can't tell if Codex runs its hooks"; "Checking…" while the state is read.
+    static QString status(Agent agent, std::optional<ConnectionState> state);
     // From "Heard just now" (under 45 s, or in the future) to "Last heard 3 d ago".
     static QString heard(Agent agent, std::optional<Date> heard, Date now);
     static QString formatChanged();

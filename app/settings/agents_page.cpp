@@ -58,10 +58,9 @@ void AgentsPage::hideEvent(QHideEvent* event) {
     tick_.stop();
 }
 
-ConnectionState AgentsPage::stateOf(Agent agent) const {
-    const auto& states = store_.agents().connections();
-    auto found = states.find(agent);
-    return found == states.end() ? ConnectionState::notInstalled : found->second;
+std::optional<ConnectionState> AgentsPage::stateOf(Agent agent) const {
+    const AgentConnection* connection = store_.agents().connection(agent);
+    return connection ? std::optional(connection->state) : std::nullopt;
 }
 
 void AgentsPage::toggle(Agent agent) {
@@ -74,7 +73,7 @@ void AgentsPage::toggle(Agent agent) {
 }
 
 void AgentsPage::readPlan(Agent agent) {
-    const ConnectionState state = stateOf(agent);
+    const auto state = stateOf(agent);
     if (state != ConnectionState::connected && state != ConnectionState::disconnected) return;
     const bool connecting = state == ConnectionState::disconnected;
     const int generation = planGeneration_;
@@ -117,7 +116,11 @@ void AgentsPage::refresh() {
     const Date now = clock_.now();
     for (auto [agent, row] : rows_) {
         AgentRow::Inputs inputs;
-        inputs.state = stateOf(agent);
+        if (const AgentConnection* connection = store_.agents().connection(agent)) {
+            inputs.state = connection->state;
+            inputs.reason = connection->reason;
+            inputs.setting = connection->setting;
+        }
         inputs.heard = store_.agents().lastEventDate(agent);
         inputs.formatChanged = store_.agents().needsUpdate(agent);
         inputs.runningUnheard = agent == Agent::codex && store_.agents().codexAwaitsTrust();

@@ -37,7 +37,8 @@ private:
     void refresh();
     void readPlan(Agent agent);
     void commit(Agent agent, ConnectionState target, std::function<void(bool)> done);
-    ConnectionState stateOf(Agent agent) const;
+    // None while the states are still being read.
+    std::optional<ConnectionState> stateOf(Agent agent) const;
 
     AppStore& store_;
     const Clock& clock_;

@@ -250,8 +250,9 @@ void SettingsPage::addReply() {
 QWidget* SettingsPage::updates() {
     GroupCard* card;
     QWidget* group = settingsGroup("Updates", card);
-    // With no updater behind it the switch shows off: nothing checks.
-    updates_ = boundSwitch(this, links_.updatesConfigured && store_.settings().checkForUpdates(),
+    // The stored choice, kept for a build with an updater; without one the
+    // row is disabled and the button below says the checks are off.
+    updates_ = boundSwitch(this, store_.settings().checkForUpdates(),
                            [this](bool on) { store_.settings().setCheckForUpdates(on); });
     QWidget* automatic = settingsRow("Check automatically", updates_);
     automatic->setEnabled(links_.updatesConfigured);
@@ -335,7 +336,7 @@ void SettingsPage::refresh() {
     blockedNotice_->setVisible(settings.notificationsEnabled() && settings.notificationsBlocked());
     stepper_->setMinutes(int(std::lround(settings.hookTimeoutMinutes())));
     replies_->setItems(settings.quickReplies());
-    showValue(updates_, links_.updatesConfigured && settings.checkForUpdates());
+    showValue(updates_, settings.checkForUpdates());
 }
 
 }  // namespace quillaro::app

@@ -124,6 +124,9 @@ void QuillaroModel::start() {
     backend_.present = [self](const Alert& alert, const AlertDelivery& delivery) {
         if (self) self->windows_->presentAlert(alert, delivery);
     };
+    backend_.onAgentsReconnected = [self] {
+        if (self) self->store().agents().refreshConnections();
+    };
     backend_.start();
     if (backend_.startError())
         std::fprintf(stderr, "Quillaro: the hook service did not start: %s\n", backend_.startError()->c_str());

@@ -73,9 +73,15 @@ void AgentStates::change(Agent agent, ConnectionState target, std::optional<Conf
         return false;
     };
     QPointer<AgentStates> self(this);
+    // The states are read again before `done` learns the outcome.
     runInBackground(pool_, BackgroundPriority::userInitiated, std::move(work), [self, done = std::move(done)](bool ok) {
-        if (self) self->refreshConnections();
-        if (done) done(ok);
+        if (!self) {
+            if (done) done(ok);
+            return;
+        }
+        self->refreshConnections([done, ok] {
+            if (done) done(ok);
+        });
     });
 }
 
@@ -109,13 +115,36 @@ bool AgentStates::codexAwaitsTrust() const {
     return !lastEventDate(Agent::codex) && isRunning && isRunning(Agent::codex);
 }
 
-void AgentStates::refreshConnections() {
+const AgentConnection* AgentStates::connection(Agent agent) const {
+    const auto found = readings_.find(agent);
+    return found == readings_.end() ? nullptr : &found->second;
+}
+
+void AgentStates::refreshConnections(std::function<void()> done) {
     if (!core_) return;
-    std::map<Agent, ConnectionState> states;
-    for (Agent agent : kAgents)
-        states[agent] = connectionStateOf(core_->connections.status(kindOf(agent), true).state);
-    if (states == connections_) return;
-    connections_ = std::move(states);
+    ConnectionManager& connections = core_->connections;
+    const uint64_t asked = ++readingsAsked_;
+    auto work = [&connections] {
+        std::map<Agent, AgentConnection> readings;
+        for (Agent agent : kAgents) readings[agent] = connectionOf(connections.status(kindOf(agent), true).state);
+        return readings;
+    };
+    QPointer<AgentStates> self(this);
+    runInBackground(pool_, BackgroundPriority::userInitiated, std::move(work),
+                    [self, asked, done = std::move(done)](std::map<Agent, AgentConnection> readings) {
+                        if (self && asked > self->readingShown_) {
+                            self->readingShown_ = asked;
+                            self->publishConnections(std::move(readings));
+                        }
+                        if (done) done();
+                    });
+}
+
+void AgentStates::publishConnections(std::map<Agent, AgentConnection> readings) {
+    if (readings == readings_) return;
+    readings_ = std::move(readings);
+    connections_.clear();
+    for (const auto& [agent, reading] : readings_) connections_[agent] = reading.state;
     emit connectionsChanged();
 }
 

@@ -1,17 +1,18 @@
 // AgentStates: what the app store knows of each agent beyond its chats:
 // whether its hooks are connected, whether its command-line tool is signed
 // in, and its token usage; and the actions that change or re-read them.
-// Published on the GUI thread; the slow work (file edits, running the tools,
-// reading usage) runs on its own background threads, whose results come back
-// to the GUI thread and are dropped when the states have gone; going, they
-// wait for that work, which uses the core objects. Every callback runs on
-// the GUI thread.
+// Published on the GUI thread; the slow work (reading and editing the
+// agents' files, running the tools, reading usage) runs on its own
+// background threads, whose results come back to the GUI thread and are
+// dropped when the states have gone; going, they wait for that work, which
+// uses the core objects. Every callback runs on the GUI thread.
 #pragma once
 
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -40,8 +41,11 @@ public:
     // Without a core nothing is read and every action reports failure or does nothing.
     explicit AgentStates(std::optional<Core> core, QObject* parent = nullptr);
 
-    // An agent without an entry has no known state.
+    // An agent without an entry has no known state (yet: the first reading
+    // comes back from the background a moment after the states are made).
     const std::map<Agent, ConnectionState>& connections() const { return connections_; }
+    // The agent's state with the core's reason; null while it is not known.
+    const AgentConnection* connection(Agent agent) const;
     const std::map<Agent, bool>& signedIn() const { return signedIn_; }
     const std::map<Agent, PlatformUsage>& usage() const { return usage_; }
 
@@ -73,8 +77,11 @@ public:
                        std::function<void(bool ok)> done);
     // The home folder the agents' files are under; none without a core.
     std::optional<std::filesystem::path> home() const;
-    // Reads the four agents' connection states now, on this thread.
-    void refreshConnections();
+    // Reads the four agents' connection states in the background (their
+    // settings files may be large, or slow to read) and publishes them on
+    // the GUI thread; `done` runs then, also when nothing changed. Without a
+    // core nothing is read and `done` is not called.
+    void refreshConnections(std::function<void()> done = {});
     // Asks Claude Code's and Codex's tools whether they are signed in, in the
     // background; `completion` runs afterwards, also when nothing changed.
     // Without a core nothing happens and the completion is not called.
@@ -93,12 +100,18 @@ signals:
 
 private:
     void publishSignedIn(std::map<Agent, bool> signedIn);
+    void publishConnections(std::map<Agent, AgentConnection> readings);
     void change(Agent agent, ConnectionState target, std::optional<ConfigChange> previewed,
                 std::function<void(bool ok)> done);
 
     std::optional<Core> core_;
     QThreadPool pool_;
-    std::map<Agent, ConnectionState> connections_;
+    std::map<Agent, AgentConnection> readings_;
+    std::map<Agent, ConnectionState> connections_;  // the states of readings_
+    // Readings are numbered as they are asked for: one that comes back after
+    // a later one is dropped.
+    uint64_t readingsAsked_ = 0;
+    uint64_t readingShown_ = 0;
     std::map<Agent, bool> signedIn_;
     std::map<Agent, PlatformUsage> usage_;
 };

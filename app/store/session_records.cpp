@@ -14,13 +14,28 @@ QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static
 
 int nonNegative(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, INT_MAX)); }
 
+// What ended a chat, in words, from the agent's end reason. The catch-all
+// "other" says nothing, so the entry reads "Session ended" alone.
+std::optional<std::string_view> endReason(std::string_view reason) {
+    static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+        {"clear", "cleared with /clear"},
+        {"logout", "signed out"},
+        {"prompt_input_exit", "exited at the prompt"},
+        {"other", ""},
+    };
+    for (const auto& [raw, words] : kWords)
+        if (reason == raw) return words.empty() ? std::nullopt : std::optional(words);
+    return reason;
+}
+
 TimelineEvent eventOf(const TimelineItem& item, const RecordContext& context) {
     TimelineEvent event;
     event.id = item.id;
     event.kind = eventKindOf(item.kind);
     event.title = qs(item.text());
     event.source = qs(rawValue(item.kind));
-    const std::optional<std::string_view> detail = item.detail();
+    std::optional<std::string_view> detail = item.detail();
+    if (detail && item.kind == TimelineKind::session) detail = endReason(*detail);
     if (!detail) {
         event.text = event.title;
         return event;

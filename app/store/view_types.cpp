@@ -50,13 +50,20 @@ QString statusLabel(SessionStatus status) {
     return fromView(label(static_cast<quillaro::SessionStatus>(status)));
 }
 
-ConnectionState connectionStateOf(const quillaro::ConnectionState& state) {
+AgentConnection connectionOf(const quillaro::ConnectionState& state) {
     using Core = quillaro::ConnectionState;
-    if (state.is<Core::Connected>()) return ConnectionState::connected;
-    if (state.is<Core::HooksDisabled>()) return ConnectionState::hooksDisabled;
-    if (state.is<Core::NotInstalled>()) return ConnectionState::notInstalled;
-    // Needs reconnecting, unreadable and disconnected all read as not connected.
-    return ConnectionState::disconnected;
+    if (state.is<Core::Connected>()) return {ConnectionState::connected, {}, {}};
+    if (const auto* off = state.as<Core::HooksDisabled>())
+        return {ConnectionState::hooksDisabled, QString::fromStdString(off->reason), QString::fromStdString(off->setting)};
+    // A settings file that can't be read safely may hold our hooks or not:
+    // that is not the same as not connected.
+    if (const auto* unread = state.as<Core::Unreadable>())
+        return {ConnectionState::cannotTell, QString::fromStdString(unread->reason), {}};
+    if (const auto* unknown = state.as<Core::CannotTell>())
+        return {ConnectionState::cannotTell, QString::fromStdString(unknown->reason), {}};
+    if (state.is<Core::NotInstalled>()) return {ConnectionState::notInstalled, {}, {}};
+    // Needs reconnecting and disconnected read as not connected: connecting puts every hook back.
+    return {ConnectionState::disconnected, {}, {}};
 }
 
 TimelineEvent::Kind eventKindOf(TimelineKind kind) {

@@ -33,8 +33,11 @@ enum class Agent { claude, codex, cursor, antigravity };
 // `finished` on is a past chat).
 enum class SessionStatus { working, needsPermission, waitingReply, finished, idle, error, ended };
 
-// The core's six connection states folded into the four the views show.
-enum class ConnectionState { connected, disconnected, hooksDisabled, notInstalled };
+// The core's connection states folded into the five the views show: hooks
+// in place and running, not there (or some missing), switched off by the
+// agent's own setting, the agent not installed, and a file that decides it
+// that cannot be read, so that whether the hooks run cannot be told.
+enum class ConnectionState { connected, disconnected, hooksDisabled, notInstalled, cannotTell };
 
 }  // namespace quillaro::app
 
@@ -51,8 +54,8 @@ struct EnumNames<app::SessionStatus> {
 };
 template <>
 struct EnumNames<app::ConnectionState> {
-    static constexpr std::array<std::string_view, 4> names{"connected", "disconnected", "hooksDisabled",
-                                                           "notInstalled"};
+    static constexpr std::array<std::string_view, 5> names{"connected", "disconnected", "hooksDisabled",
+                                                           "notInstalled", "cannotTell"};
 };
 
 }  // namespace quillaro
@@ -80,7 +83,18 @@ constexpr bool needsYou(SessionStatus s) { return s == SessionStatus::needsPermi
 constexpr bool isActive(SessionStatus s) { return s == SessionStatus::working; }
 constexpr bool isPast(SessionStatus s) { return s >= SessionStatus::finished; }
 
-ConnectionState connectionStateOf(const quillaro::ConnectionState& state);
+// One agent's connection as the views show it: the state, and for hooks
+// turned off or a state that can't be told the core's sentence saying why
+// (naming the file, and the line of a fault) and, where it is known, the
+// setting that turns the hooks back on.
+struct AgentConnection {
+    ConnectionState state = ConnectionState::notInstalled;
+    QString reason;
+    QString setting;
+    bool operator==(const AgentConnection&) const = default;
+};
+
+AgentConnection connectionOf(const quillaro::ConnectionState& state);
 
 // One line of a chat's history, as shown.
 struct TimelineEvent {

@@ -23,6 +23,14 @@ constexpr double kMargin = 2, kLead = 8, kTrail = 10, kSpacing = 9, kMinSpacer =
 
 QFont chipHeadlineFont() { return uiFont(11.5, QFont::DemiBold); }
 
+// The halo around a face over another: the chip's surface at 0.9, 2 wide.
+constexpr double kHaloBlur = 4;
+QColor haloColor() {
+    QColor color = Palette::surface();
+    color.setAlphaF(0.9f);
+    return color;
+}
+
 }  // namespace
 
 AlertChipView::AlertChipView(QWidget* parent) : AlertChipView(Sources{}, parent) {}
@@ -62,7 +70,11 @@ void AlertChipView::setItems(const std::vector<ChipItem>& items) {
             face->setSmall(true);
             face->setRate(20);
             face->setSeed(static_cast<double>(i) * 0.9 + 0.2);
-            face->setFixedSize(int(kChipFaceSize), int(kChipFaceSize));
+            // A face over another wears a halo of the chip's own colour, which
+            // parts it from the face beneath; the first lies on the chip alone.
+            if (i > 0) face->setShadow(DropShadow{haloColor(), kHaloBlur, {}});
+            const int side = int(kChipFaceSize) + 2 * face->shadowMargin();
+            face->setFixedSize(side, side);
             face->show();
             faces_.push_back(face);
         }
@@ -101,9 +113,12 @@ QRectF AlertChipView::capsule() const {
 void AlertChipView::placeFaces() {
     const QRectF box = capsule();
     const double scale = entranceScale(), shift = entranceShift();
-    for (size_t i = 0; i < faces_.size(); ++i)
-        faces_[i]->move(int(std::lround(shift + scale * (box.left() + kLead + static_cast<double>(i) * kChipFaceStep))),
-                        int(std::lround(scale * (box.center().y() - kChipFaceSize / 2))));
+    for (size_t i = 0; i < faces_.size(); ++i) {
+        const int halo = faces_[i]->shadowMargin();
+        faces_[i]->move(
+            int(std::lround(shift + scale * (box.left() + kLead + static_cast<double>(i) * kChipFaceStep))) - halo,
+            int(std::lround(scale * (box.center().y() - kChipFaceSize / 2))) - halo);
+    }
 }
 
 void AlertChipView::resizeEvent(QResizeEvent* event) {

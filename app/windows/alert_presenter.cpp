@@ -82,7 +82,8 @@ std::optional<std::vector<ChipItem>> AlertPresenter::withEntry(std::vector<ChipI
                    alert.kind == Alert::Kind::needsPermission ? SessionStatus::needsPermission : SessionStatus::waitingReply,
                    chat->project,
                    alert.informational ? std::optional<QString>(QString::fromStdString(alert.title)) : std::nullopt,
-                   alert.turnEnded};
+                   alert.turnEnded,
+                   chat->title};
     std::erase_if(entries, [&](const ChipItem& e) { return e.sessionID == entry.sessionID; });
     entries.push_back(entry);
     return entries;
@@ -138,7 +139,7 @@ void AlertPresenter::demo(SessionStatus status) {
     if (status == SessionStatus::needsPermission || status == SessionStatus::waitingReply)
         // The preview names the chat's agent, so it wears that agent's colour (a demo chat's own may be another's).
         showChip({ChipItem{chosen.id, chosen.agent, agentTint(chosen.agent), moodOf(chosen.status), status,
-                           chosen.project, std::nullopt, false}});
+                           chosen.project, std::nullopt, false, chosen.title}});
 }
 
 }  // namespace quillaro::app

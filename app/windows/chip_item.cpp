@@ -12,7 +12,7 @@ QString chipHeadline(const std::vector<ChipItem>& items) {
     if (items.empty()) return QStringLiteral("An agent needs you");
     if (items.size() > 1) {
         const bool allFinished = std::ranges::all_of(items, &ChipItem::finished);
-        return QStringLiteral("%1 agents %2").arg(items.size()).arg(allFinished ? u"finished" : u"need you");
+        return QStringLiteral("%1 chats %2").arg(items.size()).arg(allFinished ? u"finished" : u"need you");
     }
     const ChipItem& item = items.front();
     const QString agent = displayName(item.agent) + QStringLiteral(" \u00B7 ");
@@ -24,11 +24,20 @@ QString chipHeadline(const std::vector<ChipItem>& items) {
     return agent + QStringLiteral("has a question");
 }
 
+namespace {
+
+bool hasOwnTitle(const ChipItem& item) { return !item.title.isEmpty() && item.title != item.project; }
+
+}  // namespace
+
 QString chipSubline(const std::vector<ChipItem>& items) {
     if (items.empty()) return {};
-    if (items.size() == 1) return items.front().project;
+    if (items.size() == 1) {
+        const ChipItem& item = items.front();
+        return hasOwnTitle(item) ? item.project + QStringLiteral(" \u00B7 ") + item.title : item.project;
+    }
     QStringList names;
-    for (const auto& item : items) names.append(displayName(item.agent));
+    for (const auto& item : items) names.append(hasOwnTitle(item) ? item.title : item.project);
     return names.join(QStringLiteral(", "));
 }
 

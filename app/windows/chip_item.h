@@ -23,13 +23,16 @@ struct ChipItem {
     QString project;
     std::optional<QString> note;  // the alert's title when the alert is informational
     bool finished = false;        // the alert reports the end of a turn
+    QString title;                // the chat's title, which tells apart chats of one folder
 
     // The chat's id in upper-case text.
     QString id() const;
     bool operator==(const ChipItem&) const = default;
 };
 
+// One item: "<Agent> · has a question"; several count the chats ("3 chats need you").
 QString chipHeadline(const std::vector<ChipItem>& items);
+// The chats by name: "shop · Fix the login", or for several their titles.
 QString chipSubline(const std::vector<ChipItem>& items);
 // Amber when any item asks for permission, blue when any is not finished, else green.
 QColor chipAccent(const std::vector<ChipItem>& items);

@@ -144,11 +144,18 @@ void CursorWindows::removeSession(const UUID& chat) {
 void CursorWindows::openInAgentApp(const UUID& chat) {
     auto record = s_.store.session(chat);
     if (!record) return;
+    if (!s_.backend) {
+        if (popupVisible() && !pinned()) dismissPopup(false);
+        return;
+    }
+    std::optional<quillaro::Session> core;
+    if (record->key) core = s_.backend->service().store().session(*record->key);
+    if (!(core ? s_.backend->open(*core) : s_.backend->launch(kindOf(record->agent)))) {
+        // Nothing opened: the popup stays, and says what is missing.
+        flash({QStringLiteral("Couldn't open a terminal · install one, or set TERMINAL to yours"), NoticeTone::bad, chat});
+        return;
+    }
     if (popupVisible() && !pinned()) dismissPopup(false);
-    if (!s_.backend) return;
-    if (record->key)
-        if (auto core = s_.backend->service().store().session(*record->key)) return s_.backend->open(*core);
-    s_.backend->launch(kindOf(record->agent));
 }
 
 // --- panel keys ---

@@ -9,7 +9,8 @@
 // runs main) land in it. While a room lasts the heap keeps its free top
 // instead of giving it back, so that what a burst frees is used again in
 // the room; once it goes, the heap trims again. From the first room on the
-// heap's thresholds stay fixed (see heap_room.cpp).
+// heap's thresholds stay fixed (see heap_room.cpp). Those thresholds are the
+// whole process's: only a program's main makes a room, never the library.
 #pragma once
 
 #include <cstddef>

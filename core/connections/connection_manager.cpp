@@ -256,8 +256,9 @@ std::optional<ConnectionState> ConnectionManager::codexHooksState() const {
                                            "), so it can't tell whether Codex runs its hooks. If Codex starts, they are on.");
     for (const char* key : {"hooks", "codex_hooks"}) {
         if (config->boolAt({"features", key}) == false)
-            return ConnectionState::hooksDisabled(std::string("Hooks are turned off in ~/.codex/config.toml ([features] ") +
-                                                  key + " = false). Set it to true.");
+            return ConnectionState::hooksDisabled(
+                std::string("Hooks are turned off in ~/.codex/config.toml ([features] ") + key + " = false). Set it to true.",
+                std::string("[features]\n") + key + " = true");
     }
     return std::nullopt;
 }

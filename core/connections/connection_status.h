@@ -19,9 +19,11 @@ struct ConnectionState {
         std::vector<std::string> missing;
         bool operator==(const NeedsReconnect&) const = default;
     };
-    // The hooks are there but a setting of the agent switches them off.
+    // The hooks are there but a setting of the agent switches them off; the
+    // setting that turns them back on, in the file's own form, where known.
     struct HooksDisabled {
         std::string reason;
+        std::string setting;
         bool operator==(const HooksDisabled&) const = default;
     };
     // The settings file cannot be read safely; the reason is the full sentence.
@@ -42,7 +44,9 @@ struct ConnectionState {
     std::variant<NeedsReconnect, HooksDisabled, Unreadable, NotInstalled, Disconnected, Connected, CannotTell> value;
 
     static ConnectionState needsReconnect(std::vector<std::string> missing) { return {NeedsReconnect{std::move(missing)}}; }
-    static ConnectionState hooksDisabled(std::string reason) { return {HooksDisabled{std::move(reason)}}; }
+    static ConnectionState hooksDisabled(std::string reason, std::string setting = {}) {
+        return {HooksDisabled{std::move(reason), std::move(setting)}};
+    }
     static ConnectionState unreadable(std::string reason) { return {Unreadable{std::move(reason)}}; }
     static ConnectionState cannotTell(std::string reason) { return {CannotTell{std::move(reason)}}; }
     static ConnectionState notInstalled() { return {NotInstalled{}}; }

@@ -63,7 +63,7 @@ struct Session {
     // The last step of the agent's step record taken in (Antigravity).
     std::optional<int64_t> transcriptStep;
     std::vector<PendingRequest> pending;  // oldest first
-    std::vector<TimelineItem> timeline;   // oldest first, at most 200
+    Timeline timeline;                    // oldest first, at most 200
 
     const SessionKey& id() const { return key; }
     AgentKind agent() const { return key.agent; }

@@ -23,9 +23,16 @@ std::optional<std::string> cutDetail(const std::optional<std::string>& detail) {
 
 // The one rule for new entries: fresh id, detail cut, the newest 200 kept.
 void addEntry(Session& s, Date time, TimelineKind kind, std::string text, const std::optional<std::string>& detail) {
-    if (s.timeline.size() >= SessionStore::timelineLimit)
-        s.timeline.erase(s.timeline.begin(), s.timeline.end() - static_cast<ptrdiff_t>(SessionStore::timelineLimit - 1));
-    s.timeline.push_back(TimelineItem{UUID::random(), time, kind, std::move(text), cutDetail(detail)});
+    TimelineItem entry{UUID::random(), time, kind, std::move(text), cutDetail(detail)};
+    const auto& items = s.timeline.items();
+    if (items.size() >= SessionStore::timelineLimit) {
+        // The newest 199 and the new entry: copied once, not copied and then cut.
+        Timeline::Items kept(items.end() - static_cast<ptrdiff_t>(SessionStore::timelineLimit - 1), items.end());
+        kept.push_back(std::move(entry));
+        s.timeline = Timeline(std::move(kept));
+        return;
+    }
+    s.timeline.push_back(std::move(entry));
 }
 
 bool isStraggler(EventKind kind) {
@@ -320,9 +327,12 @@ void SessionStore::setTurnAnswer(const SessionKey& key, Date finishedAt, const s
                                  const std::string& answer) {
     update(key, StoreChange::Kind::session, [&](Session& s) {
         s.lastMessage = answer;
-        for (TimelineItem& item : s.timeline)
+        // The timeline is copied only when an entry changes.
+        for (size_t i = 0; i < s.timeline.size(); ++i) {
+            const TimelineItem& item = s.timeline[i];
             if (item.kind == TimelineKind::message && item.time >= finishedAt && item.detail() == cutDetail(shown))
-                item.setDetail(cutDetail(answer));
+                s.timeline.edit()[i].setDetail(cutDetail(answer));
+        }
         for (PendingRequest& request : s.pending)
             if (request.kind == PendingKind::reply && request.createdAt >= finishedAt && request.detail == shown)
                 request.detail = answer;

@@ -2,8 +2,9 @@
 // pollers and the user's actions change chats through it; each change is
 // reported once through onChange, on the thread that made the change.
 //
-// A stored record is never changed: a change copies the chat's record, edits
-// the copy and stores it in place of the old one, so readers share records
+// A stored record is never changed: a change copies the chat's record (its
+// timeline's entries shared with the old one until the change touches them),
+// edits the copy and stores it in place of the old one, so readers share records
 // (SharedSession) and a look at every chat costs a pointer per chat. The lock
 // guards only the table of records; no record is copied, edited or freed
 // while it is held. Two changes to one chat at once: the one that stores

@@ -33,6 +33,39 @@ bool fromJSON(const JSONValue& value, TimelineItem& item) {
     return true;
 }
 
+Timeline::Timeline(Items items) {
+    if (!items.empty()) items_ = std::make_shared<Items>(std::move(items));
+}
+
+const Timeline::Items& Timeline::items() const {
+    static const Items none;
+    return items_ ? *items_ : none;
+}
+
+Timeline::Items& Timeline::edit() {
+    // Only copies share the entries, and only through this object could
+    // another copy be made: one that is alone here stays alone.
+    if (!items_) items_ = std::make_shared<Items>();
+    else if (items_.use_count() > 1) items_ = std::make_shared<Items>(*items_);
+    return *items_;
+}
+
+JSONValue toJSON(const Timeline& timeline) { return toJSON(timeline.items()); }
+
+bool fromJSON(const JSONValue& value, Timeline& timeline) {
+    Timeline::Items items;
+    if (!fromJSON(value, items)) return false;
+    timeline = Timeline(std::move(items));
+    return true;
+}
+
+bool fromJSON(JSONValue&& value, Timeline& timeline) {
+    Timeline::Items items;
+    if (!fromJSON(std::move(value), items)) return false;
+    timeline = Timeline(std::move(items));
+    return true;
+}
+
 TimelineKind timelineKind(const std::optional<std::string>& toolName) {
     static constexpr std::array<std::string_view, 7> editNames{
         "edit", "write", "multiedit", "notebookedit", "apply_patch", "replace_file_content", "write_to_file"};

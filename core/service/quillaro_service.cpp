@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/base/heap_room.h"
 #include "core/service/background_work.h"
 
 namespace quillaro {
@@ -52,10 +51,6 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       turnWatcher_(store_, clock_, userHome_),
       questionPoller_(store_, clock_, userHome_, [this](const Alert& alert) { raiseAlert(alert); }),
       actions_(chatActionParts(), continuerForThisUser(), processes_) {
-    // Twice the file: the chats as read, and the copies of those the start ends.
-    std::error_code sizeError;
-    const auto savedBytes = std::filesystem::file_size(persistence_.url(), sizeError);
-    if (!sizeError) startRoom_ = std::make_unique<HeapRoom>(2 * savedBytes);
     std::vector<Session> saved = persistence_.load();
     std::erase_if(saved, [this](const Session& chat) { return BackgroundWork::isInternal(chat, userHome_); });
     store_.restore(std::move(saved));
@@ -67,6 +62,13 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
         notifyChange({.chats = {change.key}});
     };
     addWatchers();
+}
+
+size_t QuillaroService::startBurstBytes(const QuillaroPaths& paths) {
+    // Twice the file: the chats as read, and the copies of those the start ends.
+    std::error_code sizeError;
+    const auto savedBytes = std::filesystem::file_size(paths.sessionsFile(), sizeError);
+    return sizeError ? 0 : size_t(2 * savedBytes);
 }
 
 QuillaroService::~QuillaroService() {
@@ -81,7 +83,6 @@ QuillaroService::~QuillaroService() {
 }
 
 Status QuillaroService::start() {
-    const auto room = std::move(startRoom_);  // goes however the start ends
     auto claim = StateFolderClaim::take(paths_);
     if (!claim) {
         refused_ = true;

@@ -54,8 +54,6 @@
 
 namespace quillaro {
 
-class HeapRoom;
-
 class QuillaroService {
 public:
     using PendingItem = quillaro::PendingItem;
@@ -80,6 +78,10 @@ public:
     explicit QuillaroService(QuillaroPaths paths, const Clock& clock = SystemClock::shared(),
                              const AgentProcesses& processes = SystemAgentProcesses::shared(),
                              AntigravitySync::StepSource antigravitySteps = nullptr);
+    // What the constructor and start() read and restore of the saved chats
+    // take on the heap, for the program that makes room for them (HeapRoom):
+    // 0 without saved chats.
+    static size_t startBurstBytes(const QuillaroPaths& paths);
     // Stops the service if it runs, waits for the hook calls inside it and
     // turns away later ones (they get the silent answer).
     ~QuillaroService();
@@ -242,9 +244,6 @@ private:
     std::unique_ptr<HookServer> server_;
     std::shared_ptr<CallGate> calls_ = std::make_shared<CallGate>();
     std::atomic<bool> stopped_{false};
-    // Holds what the start reads, restores and first changes of the saved
-    // chats (see HeapRoom); gone once the service has started.
-    std::unique_ptr<HeapRoom> startRoom_;
 
     // Guards saveScheduled_.
     std::mutex lock_;

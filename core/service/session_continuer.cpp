@@ -191,8 +191,8 @@ SessionContinuer::Outcome SessionContinuer::signIn(AgentKind agent, std::functio
 
 std::string SessionContinuer::notSignedIn(AgentKind agent) {
     if (agent == AgentKind::codex)
-        return "Codex isn't signed in for Quillaro yet. Choose \"Connect Codex\" and finish in your browser. It's one time.";
-    return "Claude isn't signed in for Quillaro yet. Choose \"Connect Claude\" and finish in your browser. It's one time.";
+        return "Codex isn't signed in for Quillaro yet. Choose \"Sign in to Codex\" and finish in your browser. It's one time.";
+    return "Claude isn't signed in for Quillaro yet. Choose \"Sign in to Claude\" and finish in your browser. It's one time.";
 }
 
 std::string SessionContinuer::stillOpen(AgentKind agent) {

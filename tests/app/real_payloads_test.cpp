@@ -51,10 +51,11 @@ protected:
     }
     ~RealPayloads() override { service->stop(); }
 
+    // The chat's latest alert that holds a request.
     std::optional<Alert> alertOf(const SessionKey& key) {
         std::lock_guard lock(mutex);
-        for (const Alert& alert : alerts)
-            if (alert.key == key && alert.requestId) return alert;
+        for (auto alert = alerts.rbegin(); alert != alerts.rend(); ++alert)
+            if (alert->key == key && alert->requestId) return *alert;
         return std::nullopt;
     }
 
@@ -182,8 +183,34 @@ TEST_F(RealPayloads, ATurnAnsweredInTheAgentMovesOnInTheStore) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Answered in Claude Code"))) << texts.join(" | ").toStdString();
     EXPECT_LT(texts.indexOf(QStringLiteral("Answered in Claude Code")), texts.indexOf(QStringLiteral("Finished the turn")));
     EXPECT_EQ(listed(key)->lastMessage, "Done: the command ran.");
+    // The notice of the held Stop says the turn finished, as its body does.
+    ASSERT_TRUE(eventually([&] { return alertOf(key) && alertOf(key)->turnEnded; }));
+    const auto message = NotificationContent::of(*alertOf(key), service->store().session(key));
+    EXPECT_TRUE(message.summary.startsWith("Claude Code finished · ")) << message.summary.toStdString();
+    EXPECT_TRUE(message.body.startsWith("Finished the turn")) << message.body.toStdString();
     ASSERT_TRUE(service->letStop(key));
     EXPECT_EQ(stop.get().exitCode, 0);
+}
+
+// A chat's end says what ended it in words, and nothing for the catch-all reason.
+TEST_F(RealPayloads, ASessionsEndReadsAsWhatEndedIt) {
+    const std::pair<const char*, QString> ends[] = {
+        {"SessionEnd.json", "Session ended"},  // reason "other"
+        {"SessionEnd-prompt_input_exit.json", "Session ended — exited at the prompt"},
+    };
+    for (const auto& [file, shown] : ends) {
+        const SessionKey key{AgentKind::claude, file};
+        // A chat that only started and ended is not listed: a prompt comes between.
+        for (const char* event : {"SessionStart", "UserPromptSubmit"})
+            EXPECT_EQ(hook(event, sample("claude", std::string(event) + ".json", file)).get().exitCode, 0);
+        EXPECT_EQ(hook("SessionEnd", sample("claude", file, file)).get().exitCode, 0);
+        ASSERT_TRUE(eventually([&] {
+            store->refresh();
+            return listed(key) && listed(key)->status == SessionStatus::ended;
+        })) << file;
+        const auto chat = store->session(listed(key)->id);
+        EXPECT_EQ(chat->timeline.front().text, shown) << file;
+    }
 }
 
 }  // namespace

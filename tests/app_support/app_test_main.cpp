@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/look/fonts.h"
+#include "app/look/menu_look.h"
 
 using namespace quillaro::app;
 
@@ -30,5 +31,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     useInterfaceFont();
+    useMenuAndTooltipLook();
     return RUN_ALL_TESTS();
 }

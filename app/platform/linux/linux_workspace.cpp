@@ -94,7 +94,11 @@ bool LinuxWorkspace::revealFolder(const std::string& path) {
 }
 
 bool LinuxWorkspace::openTerminal() {
-    auto terminal = program("x-terminal-emulator");
+    // The user's own choice first, by the variable many desktops' tools read.
+    const std::string chosen = qEnvironmentVariable("TERMINAL").toStdString();
+    std::optional<fs::path> terminal;
+    if (!chosen.empty() && chosen.find('/') == std::string::npos) terminal = program(chosen);
+    if (!terminal) terminal = program("x-terminal-emulator");
     return terminal && start(*terminal, {});
 }
 

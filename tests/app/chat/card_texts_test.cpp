@@ -82,20 +82,23 @@ TEST(EndedNoticeTexts, ByPlanAgentAndSaved) {
     t = EndedNoticeTexts::of(s, ContinuePlan::needsSignIn, true);
     EXPECT_EQ(t.symbol, "pause.circle.fill");
     EXPECT_EQ(t.title, "This chat is paused");
-    EXPECT_EQ(t.body, "Your message is saved. Sign in to Codex once to send it, or carry on in the Codex app.");
+    EXPECT_EQ(t.body, "Your message is saved. To send it, sign in to Codex once with Codex's own login. Or carry on in "
+                      "your terminal.");
     EXPECT_EQ(t.footnote, "You sign in on OpenAI's own page. Quillaro never sees your login.");
-    EXPECT_EQ((QStringList{t.openTitle, t.connectTitle}), (QStringList{"Open Codex", "Sign in to Codex"}));
+    EXPECT_EQ((QStringList{t.openTitle, t.connectTitle}), (QStringList{"Open terminal", "Sign in to Codex"}));
     EXPECT_TRUE(t.openPill && t.connectPill);
 
     s.agent = Agent::claude;
     t = EndedNoticeTexts::of(s, ContinuePlan::needsSignIn, false);
-    EXPECT_EQ(t.body, "To continue from Quillaro, sign in to Claude once. Or carry on in the Claude app.");
+    EXPECT_EQ(t.body, "To continue from Quillaro, sign in to Claude once with Claude Code's own login. Or carry on in "
+                      "your terminal.");
     EXPECT_EQ(t.footnote, "You sign in on Claude's own page. Quillaro never sees your login.");
 
     s.agent = Agent::antigravity;
     t = EndedNoticeTexts::of(s, ContinuePlan::openOnly, true);
     EXPECT_EQ(t.body, "Antigravity can't restart its chats from Quillaro yet. Open it to carry on where you stopped.");
     EXPECT_TRUE(t.openPill);
+    EXPECT_EQ(t.openTitle, "Open Antigravity");
     EXPECT_FALSE(t.connectPill);
 }
 

@@ -349,11 +349,15 @@ TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     page.show();
     auto* bar = page.findChild<QWidget*>("sessionBar");
     ASSERT_TRUE(bar);
-    // The whole line, cut at its end where the bar is narrow.
+    // The whole line; where the bar is narrow the project gives way first, the agent and the age stay.
     auto* line = page.findChild<QLabel*>("chatLine");
     ASSERT_TRUE(line);
     EXPECT_EQ(line->accessibleName(), QStringLiteral("bar-two · Claude Code · 1h 15m"));
-    EXPECT_TRUE(QStringLiteral("bar-two · Claude Code · 1h 15m").startsWith(line->text().chopped(1))) << line->text().toStdString();
+    EXPECT_TRUE(line->text().endsWith(QStringLiteral(" · Claude Code · 1h 15m"))) << line->text().toStdString();
+    // The usage bar takes the pointer, so its tooltip shows.
+    ASSERT_TRUE(eventually([&] { return page.findChild<QWidget*>("chatUsage")->isVisibleTo(&page); }));
+    auto* usageBar = page.findChild<QWidget*>("chatUsage");
+    EXPECT_EQ(page.childAt(usageBar->mapTo(&page, QPoint(usageBar->width() / 2, 0))), usageBar);
     auto* status = page.findChild<StatusLabel*>("chatStatus");
     ASSERT_TRUE(status);
     EXPECT_TRUE(status->pulsing() || gate.reduceMotion());

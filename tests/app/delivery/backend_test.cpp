@@ -127,9 +127,13 @@ TEST_F(BackendTest, StartsTheServiceConnectsConnectedAgentsAgainAndFollowsLaunch
     writeTextFile(home / ".claude/settings.json", claude->pretty());
     settings([](QuillaroSettings& s) { s.launchAtLogin = true; });
 
+    bool reconnected = false;
+    backend.onAgentsReconnected = [&] { reconnected = true; };
     backend.start();
     EXPECT_FALSE(backend.startError());
     EXPECT_TRUE(std::filesystem::exists(paths.socketPath()));
+    // The agents' files are read and written in the background.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reconnected; }, 20000));
     EXPECT_TRUE(JSONValue::parse(readTextFile(home / ".claude/settings.json"))->get("hooks")->get("Stop"));
     EXPECT_FALSE(std::filesystem::exists(home / ".codex/hooks.json"));
     EXPECT_TRUE(loginItem.enabled);
@@ -332,6 +336,7 @@ struct LaunchCase {
     std::set<std::string> running, installed;
     bool hasTerminal;
     std::vector<std::string> calls;
+    bool opened = true;  // false: nothing to open the agent in, which the caller says
 };
 
 TEST(BackendLaunch, BringsForwardThenStartsTheAgentsApplicationElseATerminal) {
@@ -340,7 +345,8 @@ TEST(BackendLaunch, BringsForwardThenStartsTheAgentsApplicationElseATerminal) {
         {AgentKind::cursor, {}, {"cursor"}, true, {"launch cursor"}},
         {AgentKind::antigravity, {}, {}, true, {"terminal"}},
         {AgentKind::claude, {"cursor"}, {"cursor"}, true, {"terminal"}},
-        {AgentKind::codex, {}, {}, false, {"terminal"}},
+        {AgentKind::codex, {}, {}, false, {"terminal"}, false},
+        {AgentKind::cursor, {}, {}, false, {"terminal"}, false},
     };
     for (const auto& c : cases) {
         TempDir home{"qv-launch"};
@@ -351,7 +357,7 @@ TEST(BackendLaunch, BringsForwardThenStartsTheAgentsApplicationElseATerminal) {
         workspace.installed = c.installed;
         workspace.hasTerminal = c.hasTerminal;
         Backend backend{QuillaroPaths(home.path()), {workspace, loginItem, notifications}};
-        backend.launch(c.agent);
+        EXPECT_EQ(backend.launch(c.agent), c.opened) << cliName(c.agent);
         EXPECT_EQ(workspace.calls, c.calls) << cliName(c.agent);
     }
 }

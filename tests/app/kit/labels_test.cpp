@@ -5,9 +5,13 @@
 #include <QLayout>
 #include <QTest>
 
+#include <cmath>
+
 #include "app/kit/command_block.h"
+#include "app/kit/fitted_label.h"
 #include "app/kit/section_label.h"
 #include "app/kit/status_label.h"
+#include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 #include "app_support/golden.h"
@@ -75,6 +79,25 @@ TEST(StatusLabel, WordsAndColours) {
     EXPECT_EQ(StatusLabel::colorOf(SessionStatus::waitingReply), Palette::blue());
     EXPECT_EQ(StatusLabel::colorOf(SessionStatus::ended), Palette::muted());
     EXPECT_NEAR(StatusLabel::colorOf(SessionStatus::working).alphaF(), 0.75, 1e-3);
+}
+
+TEST(FittedLabel, ALineCutsItsYieldingLeadFirstThenItsEnd) {
+    const QString rest = " · Claude Code · 2m";
+    FittedLabel label(QString(), uiFont(10.5), Palette::muted(), FittedLabel::Fit::tailCut, 1);
+    label.setFullText("shop-frontend" + rest, 13);
+    const QFontMetricsF metrics(label.font());
+    const int whole = int(std::ceil(metrics.horizontalAdvance(label.fullText())));
+    const int restWidth = int(std::ceil(metrics.horizontalAdvance(rest)));
+    label.show();  // a shown label hears of each resize at once
+    label.resize(whole + 1, 20);
+    EXPECT_EQ(label.text(), label.fullText());
+    label.resize(restWidth + int(metrics.horizontalAdvance("shop…")) + 1, 20);
+    EXPECT_TRUE(label.text().endsWith(rest)) << label.text().toStdString();
+    EXPECT_TRUE(label.text().startsWith("sh") && label.text().contains(u'…')) << label.text().toStdString();
+    // No room for the rest: the line is cut at its end, as without a lead.
+    label.resize(restWidth - 4, 20);
+    EXPECT_TRUE(label.text().startsWith("shop") && label.text().endsWith(u'…')) << label.text().toStdString();
+    EXPECT_EQ(label.toolTip(), label.fullText());
 }
 
 TEST(SectionLabel, HeadingWithAndWithoutCount) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct OnboardingFixture {
     explicit OnboardingFixture(bool reduceMotion = false) {
         actions.detect = [this] { return agents; };
         actions.isConnected = [this](AgentKind agent) { return hooked[agent]; };
+        actions.hooksInDoubt = [this](AgentKind agent) { return doubts[agent]; };
         actions.connect = [this](AgentKind agent, std::function<void(bool)> done) {
             connectCalls.push_back(fixed(clock.now() - start) + " " + std::string(rawValue(agent)));
             pending[agent] = std::move(done);
@@ -58,6 +60,7 @@ struct OnboardingFixture {
             return connected;
         };
         actions.finish = [this] { finished.push_back(fixed(clock.now() - start)); };
+        actions.heardFrom = [this](AgentKind agent) { return heard.contains(agent); };
         model = std::make_unique<OnboardingModel>(
             actions, OnboardingModel::Environment{sounds, scheduler, clock, defaults, reduceMotion});
         QObject::connect(model.get(), &OnboardingModel::changed, [this](const OnboardingChange& change) {
@@ -93,6 +96,8 @@ struct OnboardingFixture {
     OnboardingActions actions;
     std::vector<DetectedAgent> agents;
     std::map<AgentKind, bool> hooked;
+    std::map<AgentKind, OnboardingActions::Doubt> doubts;
+    std::set<AgentKind> heard;  // agents whose hooks have reached Quillaro
     std::map<AgentKind, std::function<void(bool)>> pending;
     std::vector<std::string> connectCalls;
     std::vector<std::string> finished;

@@ -1,4 +1,5 @@
 #include "app/onboarding/onboarding_model.h"
+#include "app/onboarding/onboarding_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,22 @@ TEST(OnboardingModel, ConnectionShowsNoSoonerThanTheProgressBarHasFilled) {
     }
 }
 
+// Codex asks for the user's trust before it runs a hook: the note says so
+// once it is connected here, and no longer once Codex has been heard from.
+TEST(OnboardingModel, TheCodexTrustNoteWaitsForTheConnectionAndEndsWhenCodexIsHeard) {
+    OnboardingFixture f;
+    scanned(f, {AgentKind::codex});
+    EXPECT_FALSE(f.model->codexAwaitsTrust()) << "found, not connected";
+    f.model->connect(AgentKind::codex);
+    EXPECT_FALSE(f.model->codexAwaitsTrust()) << "connecting";
+    f.complete(AgentKind::codex, true);
+    f.at(3);
+    ASSERT_EQ(f.model->bot(AgentKind::codex), BotState::connected);
+    EXPECT_TRUE(f.model->codexAwaitsTrust());
+    f.heard.insert(AgentKind::codex);
+    EXPECT_FALSE(f.model->codexAwaitsTrust()) << "trusted: a replay says nothing";
+}
+
 TEST(OnboardingModel, FailedConnectionShakesAndCanBeRetried) {
     OnboardingFixture f;
     scanned(f, {AgentKind::codex});
@@ -177,6 +194,27 @@ TEST(OnboardingModel, FailedConnectionShakesAndCanBeRetried) {
     f.model->connect(AgentKind::claude);
     f.model->connect(AgentKind::codex);
     EXPECT_EQ(f.connectCalls.size(), 2u);
+}
+
+// Hooks in place that the agent's own settings turn off, or whose running
+// can't be told, never read "Connected": neither at the scan nor after a connect.
+TEST(OnboardingModel, HooksThatMayNotRunNeverShowAsConnected) {
+    using Doubt = OnboardingActions::Doubt;
+    OnboardingFixture f;
+    f.doubts[AgentKind::codex] = Doubt::cannotTell;
+    scanned(f, {AgentKind::claude, AgentKind::codex});
+    EXPECT_EQ(f.model->bot(AgentKind::codex), BotState::cannotTell);
+    EXPECT_EQ(f.model->foundAgents(), (std::vector{AgentKind::claude}));
+    f.model->connect(AgentKind::codex);
+    EXPECT_TRUE(f.connectCalls.empty());
+
+    f.model->connect(AgentKind::claude);
+    f.doubts[AgentKind::claude] = Doubt::turnedOff;
+    f.complete(AgentKind::claude, true);
+    f.at(2);
+    EXPECT_EQ(f.model->bot(AgentKind::claude), BotState::hooksOff);
+    EXPECT_EQ(onboarding::tileLook(BotState::hooksOff, false, {}).caption, "Hooks off · see Agents");
+    EXPECT_EQ(onboarding::tileLook(BotState::cannotTell, false, {}).caption, "Can't tell · see Agents");
 }
 
 TEST(OnboardingModel, ConnectAllFoundStaggersTheConnections) {
@@ -222,6 +260,12 @@ TEST(OnboardingModel, TheGlobalShortcutIsConfirmedOnlyOnTheShortcutStep) {
     f.at(1.6);
     EXPECT_TRUE(f.model->shortcutTried());
     EXPECT_EQ(f.takeSounds(), Lines{"1.60 success 1.00"});
+    // A new shortcut recorded is untried again, until it is used.
+    f.model->handleShortcut(ShortcutEvent::accepted);
+    EXPECT_FALSE(f.model->shortcutTried());
+    f.model->hotkeyUsed();
+    f.at(2.8);
+    EXPECT_TRUE(f.model->shortcutTried());
 
     OnboardingFixture moved;
     moved.model->go(OnboardingStep::shortcut);

@@ -80,6 +80,16 @@ TEST(OnboardingView, StepsInTheirStates) {
              f.model->connect(claude);
              f.at(6.6);
          }},
+        {"agents-hooks-in-doubt",
+         [](ViewFixture& f) {
+             f.install({claude, codex, antigravity});
+             f.doubts[codex] = OnboardingActions::Doubt::turnedOff;
+             f.doubts[antigravity] = OnboardingActions::Doubt::cannotTell;
+             f.model->begin();
+             f.at(2.2);
+             f.model->go(OnboardingStep::agents);
+             f.at(5.2);
+         }},
         {"shortcut-waiting", [](ViewFixture& f) { f.model->begin(); f.at(2.2); f.model->go(OnboardingStep::shortcut); }},
         {"shortcut-tried",
          [](ViewFixture& f) {

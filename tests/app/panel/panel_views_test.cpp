@@ -224,9 +224,9 @@ TEST_F(PanelViews, AChipTapMovesTheRowsAndTheLooksWithTheirSprings) {
     EXPECT_NEAR(effect->opacity(), Animation::easeOut(0.15).progress(0.05), 1e-6);
 }
 
-ChipItem chipItem(Agent agent, SessionStatus status, bool finished = false) {
+ChipItem chipItem(Agent agent, SessionStatus status, bool finished = false, const QString& title = {}) {
     return {*UUID::parse("00000000-0000-4000-8000-000000000001"), agent, agentTint(agent), MascotMood::permission,
-            status, "quillaro", std::nullopt, finished};
+            status, "quillaro", std::nullopt, finished, title};
 }
 
 // The chip's window is made as wide as its headline needs beside the key
@@ -252,10 +252,13 @@ TEST_F(PanelViews, ChipHeadlinesShowWholeInTheWindowMadeForThem) {
 TEST_F(PanelViews, ChipGoldens) {
     const std::vector<std::pair<QString, std::vector<ChipItem>>> cases = {
         {"one_permission", {chipItem(Agent::claude, SessionStatus::needsPermission)}},
+        // Five chats of one folder, told apart by their titles.
         {"five_mixed",
-         {chipItem(Agent::claude, SessionStatus::needsPermission), chipItem(Agent::codex, SessionStatus::waitingReply),
-          chipItem(Agent::cursor, SessionStatus::waitingReply, true),
-          chipItem(Agent::antigravity, SessionStatus::waitingReply), chipItem(Agent::claude, SessionStatus::waitingReply)}},
+         {chipItem(Agent::claude, SessionStatus::needsPermission, false, "Fix the login"),
+          chipItem(Agent::codex, SessionStatus::waitingReply, false, "Dark mode"),
+          chipItem(Agent::cursor, SessionStatus::waitingReply, true, "Docs"),
+          chipItem(Agent::antigravity, SessionStatus::waitingReply, false, "Store refactor"),
+          chipItem(Agent::claude, SessionStatus::waitingReply, false, "Flaky test")}},
     };
     for (const auto& [name, items] : cases)
         for (bool dark : {false, true}) {
@@ -304,6 +307,14 @@ TEST_F(PanelViews, ChipEntersOnceAndSettlesItsFacesAndReportsClicks) {
     EXPECT_NEAR(chip.textLeftAt(clock.now()), one, 1e-6);
     EXPECT_NEAR(chip.textLeftAt(clock.now() + 0.1), one + (three - one) * Motion::land.progress(0.1), 1e-4);
     EXPECT_NEAR(chip.textLeftAt(clock.now() + 2), three, 1e-6);
+    // Each face over another wears a halo around its outline; the first has none.
+    ASSERT_EQ(chip.faces().size(), 3u);
+    EXPECT_EQ(chip.faces()[0]->shadowMargin(), 0);
+    for (size_t i : {1u, 2u}) {
+        const Mascot& face = *chip.faces()[i];
+        EXPECT_GT(face.shadowMargin(), 0);
+        EXPECT_EQ(face.width(), int(kChipFaceSize) + 2 * face.shadowMargin()) << "the figure keeps its 26 points";
+    }
 
     // Under reduce motion it fades in place within 0.15 s.
     gate.setReduceMotion(true);

@@ -16,19 +16,22 @@ TEST(CardTexts, ContinueCardByPlanStatusAndSavedMessage) {
         S status;
         ContinuePlan plan;
         bool saved;
-        QString symbol, title, explanation, connect;
+        QString symbol, title, explanation, connect, open;
     };
     const Case cases[] = {
         {Agent::cursor, S::ended, ContinuePlan::openOnly, false, "moon.zzz.fill", "This chat has ended",
-         "Cursor can't restart its chats from Quillaro yet. Open it to carry on where you stopped.", ""},
+         "Cursor can't restart its chats from Quillaro yet. Open it to carry on where you stopped.", "",
+         "Open Cursor"},
         {Agent::claude, S::finished, ContinuePlan::needsSignIn, true, "pause.circle.fill", "This chat is paused",
-         "Your message is saved. Sign in to Claude once to send it, or carry on in the app.", "Sign in to Claude"},
+         "Your message is saved. Sign in to Claude once to send it, or carry on in a terminal.", "Sign in to Claude",
+         "Open terminal"},
         {Agent::codex, S::idle, ContinuePlan::needsSignIn, false, "pause.circle.fill", "This chat is paused",
-         "Sign in to Codex once to continue from here, or carry on in the app.", "Sign in to Codex"},
+         "Sign in to Codex once to continue from here, or carry on in a terminal.", "Sign in to Codex",
+         "Open terminal"},
         {Agent::codex, S::ended, ContinuePlan::stillOpen, false, "moon.zzz.fill", "This chat is open in Codex",
          "Codex is still holding this chat, so Quillaro can't add to it. Reply there. Quillaro answers only while "
          "it's waiting for you.",
-         ""},
+         "", "Open terminal"},
     };
     for (const Case& c : cases) {
         const auto card = CardTexts::continueCard(chat(c.agent, c.status), c.plan, c.saved);
@@ -37,7 +40,7 @@ TEST(CardTexts, ContinueCardByPlanStatusAndSavedMessage) {
         EXPECT_EQ(card.explanation, c.explanation);
         EXPECT_EQ(card.connectTitle, c.connect);
         EXPECT_EQ(card.saved, c.saved);
-        EXPECT_EQ(card.openTitle, "Open " + CardTexts::shortName(c.agent));
+        EXPECT_EQ(card.openTitle, c.open);
     }
 }
 

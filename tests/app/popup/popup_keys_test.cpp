@@ -228,7 +228,10 @@ TEST_F(PopupKeys, RailNoticesForAgentsWithoutChats) {
          "Codex needs your OK once · start codex and choose \"Trust all and continue\", or type /hooks"},
         {Agent::cursor, ConnectionState::connected, false, "Cursor hasn't sent anything yet · start a new chat in it, or restart it"},
         {Agent::codex, ConnectionState::connected, true, "No Codex chats yet · start one and it appears here"},
-        {Agent::antigravity, ConnectionState::hooksDisabled, false, "Antigravity isn't connected · turn it on in Agents"},
+        {Agent::antigravity, ConnectionState::disconnected, false, "Antigravity isn't connected · turn it on in Agents"},
+        {Agent::antigravity, ConnectionState::hooksDisabled, false,
+         "Antigravity's own settings turn its hooks off · see Agents"},
+        {Agent::codex, ConnectionState::cannotTell, false, "Quillaro can't tell if Codex runs its hooks · see Agents"},
         {Agent::cursor, std::nullopt, false, "Cursor isn't installed on this computer"},
     };
     for (const Case& c : cases) {

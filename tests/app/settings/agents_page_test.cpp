@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include "app/delivery/backend.h"
 #include "app/kit/command_block.h"
@@ -45,10 +46,10 @@ protected:
         options.paths = paths;
         options.demoAllowed = false;
         store = std::make_unique<AppStore>(backend.storeBackend(), StoreServices{}, options);
-        store->agents().refreshConnections();
         page = std::make_unique<AgentsPage>(*store);
         page->resize(420, 640);
         page->show();
+        reread();
     }
     ~AgentsPageTest() override {
         page.reset();
@@ -57,6 +58,12 @@ protected:
     }
 
     AgentRow& claude() { return *page->row(Agent::claude); }
+    // Reads the agents' states again and waits until the rows show them.
+    void reread() {
+        bool read = false;
+        store->agents().refreshConnections([&] { read = true; });
+        EXPECT_TRUE(eventually([&] { return read; }));
+    }
     ChangePreview* openPreview() {
         claude().toggle()->click();
         EXPECT_TRUE(eventually([&] { return claude().preview() != nullptr; })) << claude().detailText().toStdString();
@@ -100,7 +107,7 @@ TEST_F(AgentsPageTest, ConnectsAfterThePreviewHearsTheHelperAndDisconnects) {
     // The hooks and Claude Code's status line.
     ASSERT_EQ(preview->lineTexts().size(), 11);
     for (const QString& line : preview->lineTexts()) EXPECT_TRUE(line.startsWith("+ ")) << line.toStdString();
-    EXPECT_TRUE(claude().toggle()->isChecked());  // on while the connect preview is open
+    EXPECT_FALSE(claude().toggle()->isChecked());  // off until connected: the row says "Not connected"
 
     preview->confirmButton()->click();
     EXPECT_TRUE(claude().working());
@@ -143,7 +150,7 @@ TEST_F(AgentsPageTest, AFileThatBecameUnreadableIsLeftAsItWasAndTheRowSaysSo) {
     ASSERT_TRUE(eventually([&] { return !claude().failureText().isEmpty(); }));
     EXPECT_EQ(claude().failureText(), "Couldn't change Claude Code's hooks. Your settings were left as they were.");
     EXPECT_EQ(readTextFile(home / ".claude/settings.json"), broken);
-    EXPECT_EQ(claude().statusText(), "Not connected");
+    EXPECT_EQ(claude().statusText(), "Can't tell if Claude Code runs its hooks");
     // The row stays open and shows why a fresh plan can't be made; never the file's text.
     EXPECT_EQ(page->expanded(), Agent::claude);
     ASSERT_TRUE(eventually([&] { return claude().detailText().contains("settings.json"); }));
@@ -153,7 +160,7 @@ TEST_F(AgentsPageTest, AFileThatBecameUnreadableIsLeftAsItWasAndTheRowSaysSo) {
 
 TEST_F(AgentsPageTest, OneRowOpensAtATimeAndCancelChangesNothing) {
     std::filesystem::create_directories(home / ".codex");
-    store->agents().refreshConnections();
+    reread();
     ASSERT_TRUE(openPreview());
     page->row(Agent::codex)->toggle()->click();
     EXPECT_EQ(page->expanded(), Agent::codex);
@@ -166,6 +173,124 @@ TEST_F(AgentsPageTest, OneRowOpensAtATimeAndCancelChangesNothing) {
     EXPECT_EQ(page->row(Agent::codex)->statusText(), "Not connected");
 }
 
+// The kit's widgets have no meta-objects of their own: found by their C++ type.
+template <class Widget>
+std::vector<Widget*> widgetsIn(const QWidget& parent) {
+    std::vector<Widget*> found;
+    for (QWidget* child : parent.findChildren<QWidget*>())
+        if (auto* widget = dynamic_cast<Widget*>(child); widget && widget->isVisibleTo(&parent)) found.push_back(widget);
+    return found;
+}
+
+PillButton* pillTitled(const QWidget& parent, const QString& title) {
+    for (PillButton* pill : widgetsIn<PillButton>(parent))
+        if (pill->text() == title) return pill;
+    return nullptr;
+}
+
+// An agent whose hooks are in place but whose own settings turn them off, or
+// whose deciding file can't be read: the row says so in the core's words,
+// opens on the setting to write (lines of a file, no shell prompt) and reads
+// the files again when the user says they changed them.
+TEST_F(AgentsPageTest, HooksTurnedOffOrNotToBeToldShowTheReasonAndTheSettingToWrite) {
+    std::filesystem::create_directories(home / ".codex");
+    ASSERT_TRUE(backend.connections().connect(AgentKind::claude, true));
+    ASSERT_TRUE(backend.connections().connect(AgentKind::codex, true));
+    reread();
+    const auto claudeFile = home / ".claude/settings.json";
+    const std::string claudeHooks = readTextFile(claudeFile);
+    auto withSetting = [&](const std::string& member) { return "{" + member + "," + claudeHooks.substr(1); };
+    struct Case {
+        Agent agent;
+        std::filesystem::path file;
+        std::string text;
+        QString status;
+        QString button;
+        QString reason;  // a prefix of the row's text for a reason that names the file's own path
+        QString setting;
+        QString confirm;
+    };
+    const Case cases[] = {
+        {Agent::codex, home / ".codex/config.toml", "[features]\nhooks = true\ncodex_hooks = false\n",
+         "Hooks are turned off in Codex", "Fix",
+         "Hooks are turned off in ~/.codex/config.toml ([features] codex_hooks = false). Set it to true.",
+         "[features]\ncodex_hooks = true", "I've changed it"},
+        {Agent::codex, home / ".codex/config.toml", "[features]\nhooks = true\n[features]\n",
+         "Can't tell if Codex runs its hooks", "Details",
+         "Quillaro can't read ~/.codex/config.toml (line 3: the table [features] is defined twice), so it can't tell "
+         "whether Codex runs its hooks. If Codex starts, they are on.",
+         "", "Check again"},
+        {Agent::claude, claudeFile, withSetting(R"("disableAllHooks": true)"), "Hooks are turned off in Claude Code",
+         "Fix", "Hooks are turned off in Claude Code's settings (disableAllHooks).", "", "I've changed it"},
+        {Agent::claude, claudeFile, withSetting(R"("theme": "dark", "theme": "light")"),
+         "Can't tell if Claude Code runs its hooks", "Details", "Quillaro can't safely read ", "", "Check again"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AgentRow& row = *page->row(c.agent);
+        const QString connected = row.statusText();
+        ASSERT_TRUE(connected.startsWith("Connected")) << connected.toStdString();
+        const std::string before = std::filesystem::exists(c.file) ? readTextFile(c.file) : std::string();
+        writeTextFile(c.file, c.text);
+        reread();
+        EXPECT_EQ(row.statusText(), c.status);
+        ASSERT_TRUE(row.fixButton());
+        EXPECT_EQ(row.fixButton()->text(), c.button);
+        QTest::mouseClick(row.fixButton(), Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return !row.detailText().isEmpty(); }));
+        EXPECT_TRUE(row.detailText().startsWith(c.reason)) << row.detailText().toStdString();
+        const auto blocks = widgetsIn<CommandBlock>(row);
+        if (c.setting.isEmpty()) {
+            EXPECT_TRUE(blocks.empty());
+        } else {
+            ASSERT_EQ(blocks.size(), 1u);
+            EXPECT_EQ(blocks.front()->text()->command(), c.setting);
+            EXPECT_FALSE(blocks.front()->findChild<QLabel*>("prompt"));
+        }
+        // Put right, and said so: the row reads the file again and closes.
+        writeTextFile(c.file, before);
+        PillButton* confirm = pillTitled(row, c.confirm);
+        ASSERT_TRUE(confirm);
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        EXPECT_FALSE(page->expanded());
+        EXPECT_TRUE(eventually([&] { return row.statusText() == connected; })) << row.statusText().toStdString();
+    }
+}
+
+// The agents' files are read off the GUI thread: a settings file of tens of
+// megabytes takes a second or more to read, and the window answers meanwhile.
+TEST_F(AgentsPageTest, ALargeSettingsFileIsReadWhileTheWindowKeepsAnswering) {
+    std::string large = R"({"padding": [)";
+    const std::string item = '"' + std::string(1000, 'x') + "\",";
+    for (int i = 0; i < 30'000; ++i) large += item;
+    large += R"(""], "theme": "dark", "theme": "light"})";
+    writeTextFile(home / ".claude/settings.json", large);
+
+    bool read = false;
+    store->agents().refreshConnections([&] { read = true; });
+    EXPECT_FALSE(read);  // returned before the file was read
+    bool answered = false;
+    bool answeredBeforeTheReading = false;
+    QTimer::singleShot(0, page.get(), [&] {
+        answered = true;
+        answeredBeforeTheReading = !read;
+    });
+    ASSERT_TRUE(eventually([&] { return answered; }));
+    EXPECT_TRUE(answeredBeforeTheReading);
+    ASSERT_TRUE(eventually([&] { return read; }));
+    EXPECT_EQ(claude().statusText(), "Can't tell if Claude Code runs its hooks");
+
+    // A page shown while the states are still being read says so, then shows them.
+    AppStoreOptions options;
+    options.paths = paths;
+    options.demoAllowed = false;
+    AppStore second(backend.storeBackend(), StoreServices{}, options);
+    AgentsPage fresh(second);
+    EXPECT_EQ(fresh.row(Agent::claude)->statusText(), "Checking\u2026");
+    EXPECT_FALSE(fresh.row(Agent::claude)->toggle());
+    EXPECT_TRUE(eventually([&] { return fresh.row(Agent::claude)->statusText() == claude().statusText(); }));
+}
+
 AgentRow::Inputs rowInputs(ConnectionState state, bool expanded = false, std::optional<Date> heard = std::nullopt,
                           bool formatChanged = false) {
     AgentRow::Inputs inputs;
@@ -174,31 +299,6 @@ AgentRow::Inputs rowInputs(ConnectionState state, bool expanded = false, std::op
     inputs.heard = heard;
     inputs.formatChanged = formatChanged;
     return inputs;
-}
-
-TEST(AgentRowTest, TheCodexHooksOffHelpCopiesValidTomlAndRechecksBeforeClosing) {
-    std::vector<std::string> calls;
-    AgentRow row(Agent::codex, {.toggleExpanded = [&] { calls.push_back("toggle"); },
-                                .commit = [](ConnectionState, std::function<void(bool)>) {},
-                                .recheck = [&] { calls.push_back("recheck"); }});
-    row.setInputs(rowInputs(ConnectionState::hooksDisabled), 0);
-    ASSERT_TRUE(row.fixButton());
-    EXPECT_EQ(row.fixButton()->text(), "Fix");
-    EXPECT_EQ(row.statusText(), "Hooks are turned off in Codex");
-    row.setInputs(rowInputs(ConnectionState::hooksDisabled, true), 0);
-    EXPECT_EQ(row.fixButton()->text(), "Hide");
-    EXPECT_EQ(row.detailText(), "In ~/.codex/config.toml, hooks are switched off. Change it to:");
-    // The kit's widgets have no meta-objects of their own: found by their C++ type.
-    CommandBlock* command = nullptr;
-    PillButton* changed = nullptr;
-    for (QWidget* child : row.findChildren<QWidget*>()) {
-        if (auto* block = dynamic_cast<CommandBlock*>(child)) command = block;
-        if (auto* pill = dynamic_cast<PillButton*>(child); pill && pill->text() == "I've changed it") changed = pill;
-    }
-    ASSERT_TRUE(command && changed);
-    EXPECT_EQ(command->text()->command(), "[features]\nhooks = true");
-    changed->click();
-    EXPECT_EQ(calls, (std::vector<std::string>{"recheck", "toggle"}));
 }
 
 TEST(AgentRowTest, AConnectedRowShowsTheFormatWarningInPlaceOfTheHeardLine) {

@@ -47,20 +47,34 @@ TEST(PagesGoldenTest, AgentRowsInEveryState) {
     const Date now = 1'700'000'000;
     struct RowCase {
         Agent agent;
-        ConnectionState state;
+        quillaro::ConnectionState state;
         bool expanded;
     };
-    for (const RowCase& c : {RowCase{Agent::claude, ConnectionState::connected, false},
-                             RowCase{Agent::codex, ConnectionState::hooksDisabled, true},
-                             RowCase{Agent::cursor, ConnectionState::notInstalled, false},
-                             RowCase{Agent::antigravity, ConnectionState::disconnected, true}}) {
-        if (c.agent != Agent::claude) card->addDivider(52);
+    using Core = quillaro::ConnectionState;
+    const RowCase cases[] = {
+        {Agent::claude, Core::connected(), false},
+        {Agent::codex,
+         Core::hooksDisabled("Hooks are turned off in ~/.codex/config.toml ([features] codex_hooks = false). Set it to true.",
+                             "[features]\ncodex_hooks = true"),
+         true},
+        {Agent::cursor, Core::notInstalled(), false},
+        {Agent::antigravity, Core::disconnected(), true},
+        {Agent::codex,
+         Core::cannotTell("Quillaro can't read ~/.codex/config.toml (line 3: the table [features] is defined twice), so "
+                          "it can't tell whether Codex runs its hooks. If Codex starts, they are on."),
+         true},
+    };
+    for (const RowCase& c : cases) {
+        if (&c != cases) card->addDivider(52);
         auto* row = new AgentRow(c.agent, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}});
+        const AgentConnection connection = connectionOf(c.state);
         AgentRow::Inputs inputs;
-        inputs.state = c.state;
+        inputs.state = connection.state;
+        inputs.reason = connection.reason;
+        inputs.setting = connection.setting;
         inputs.expanded = c.expanded;
         inputs.heard = now - 120;
-        if (c.state == ConnectionState::disconnected) inputs.plan = connectPreview(c.agent);
+        if (connection.state == ConnectionState::disconnected) inputs.plan = connectPreview(c.agent);
         row->setInputs(inputs, now);
         card->column()->addWidget(row);
     }

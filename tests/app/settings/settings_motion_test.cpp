@@ -70,23 +70,27 @@ TEST(SettingsMotion, ARevealUnfoldsSlidingDownAndFoldsAwayThenHides) {
     EXPECT_EQ(reveal.height(), 0);
 }
 
-TEST(SettingsMotion, AnOpeningRowsSwitchSlidesInsteadOfBeingReplaced) {
+// The switch stays one widget as the row opens its preview and closes; it
+// slides on only when the agent is connected, never while the preview asks.
+TEST(SettingsMotion, AnOpeningRowsSwitchStaysAndSlidesOnOnlyOnceConnected) {
     AgentRow row(Agent::claude, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}});
     AgentRow::Inputs closed;
     closed.state = ConnectionState::disconnected;
     AgentRow::Inputs open = closed;
     open.expanded = true;
+    AgentRow::Inputs connected = closed;
+    connected.state = ConnectionState::connected;
     row.setInputs(closed, 0);
     QVSwitch* toggle = row.toggle();
     ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(toggle->isChecked());
     row.setInputs(open, 0);
     EXPECT_EQ(row.toggle(), toggle);
-    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_FALSE(toggle->isChecked()) << "the preview is open: nothing is connected yet";
     EXPECT_TRUE(row.detailReveal()->isOpen());
-    row.setInputs(closed, 0);
+    row.setInputs(connected, 0);
     EXPECT_EQ(row.toggle(), toggle);
-    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_TRUE(toggle->isChecked());
     EXPECT_FALSE(row.detailReveal()->isOpen());
 }
 

@@ -219,15 +219,14 @@ TEST_F(SettingsPageTest, UpdatesWithoutAnUpdaterAreOffInThisBuild) {
     EXPECT_EQ(page->checkNowButton()->text(), "Off in this build");
     EXPECT_FALSE(page->checkNowButton()->isEnabled());
     EXPECT_FALSE(page->updatesSwitch()->isEnabled());
-    // The switch shows off, and faded: the middle of its track is not the green of an enabled switch.
-    EXPECT_FALSE(page->updatesSwitch()->isChecked());
+    // The switch shows the stored choice, faded: its track is not the full green of an enabled switch.
+    EXPECT_TRUE(page->updatesSwitch()->isChecked());
     const QImage drawn = page->updatesSwitch()->grab().toImage();
-    const QColor track = drawn.pixelColor(drawn.width() / 2, 2);
-    EXPECT_LT(track.alphaF(), 0.5) << track.name(QColor::HexArgb).toStdString();
-    const QPointF knobCentre = page->updatesSwitch()->knobRect().center();
-    EXPECT_LT(drawn.pixelColor(knobCentre.toPoint()).alphaF(), 0.6);
+    const QColor track = drawn.pixelColor(drawn.width() / 4, drawn.height() / 2);
+    EXPECT_LT(track.alphaF(), 0.6) << track.name(QColor::HexArgb).toStdString();
     QTest::mouseClick(page->updatesSwitch(), Qt::LeftButton);
-    EXPECT_FALSE(page->updatesSwitch()->isChecked());
+    EXPECT_TRUE(page->updatesSwitch()->isChecked());
+    EXPECT_TRUE(store->settings().checkForUpdates());
 }
 
 TEST_F(SettingsPageTest, TheShortcutButtonShowsTheRecorderAndItsErrorOverItsNotice) {

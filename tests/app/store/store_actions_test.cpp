@@ -108,7 +108,9 @@ TEST_F(StoreActionsTest, ConnectAndDisconnectWriteTheAgentsHooks) {
     AppStore& s = open();
     const fs::path settings = HookConfigEditor::forAgent(AgentKind::claude).configURL(paths.home());
     fs::create_directories(settings.parent_path());
-    s.agents().refreshConnections();
+    bool read = false;
+    s.agents().refreshConnections([&] { read = true; });
+    ASSERT_TRUE(eventually([&] { return read; }));
     EXPECT_EQ(s.agents().connections().at(Agent::claude), ConnectionState::disconnected);
     EXPECT_EQ(s.agents().connections().at(Agent::codex), ConnectionState::notInstalled);
 

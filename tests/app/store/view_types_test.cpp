@@ -71,16 +71,17 @@ TEST(ViewTypes, TimelineKindsFoldIntoTheShownKinds) {
     for (auto [core, view] : cases) EXPECT_EQ(eventKindOf(core), view) << rawValue(core);
 }
 
-TEST(ViewTypes, ConnectionStatesFoldIntoFour) {
+TEST(ViewTypes, ConnectionStatesFoldIntoFiveAndKeepTheCoresReason) {
     using Core = quillaro::ConnectionState;
-    const std::pair<Core, ConnectionState> cases[] = {
-        {Core::connected(), ConnectionState::connected},
-        {Core::needsReconnect({"Stop"}), ConnectionState::disconnected},
-        {Core::unreadable("bad"), ConnectionState::disconnected},
-        {Core::disconnected(), ConnectionState::disconnected},
-        {Core::hooksDisabled("off"), ConnectionState::hooksDisabled},
-        {Core::notInstalled(), ConnectionState::notInstalled}};
-    for (const auto& [core, view] : cases) EXPECT_EQ(connectionStateOf(core), view) << core.name();
+    const std::pair<Core, AgentConnection> cases[] = {
+        {Core::connected(), {ConnectionState::connected, {}, {}}},
+        {Core::needsReconnect({"Stop"}), {ConnectionState::disconnected, {}, {}}},
+        {Core::unreadable("bad"), {ConnectionState::cannotTell, "bad", {}}},
+        {Core::cannotTell("unknown"), {ConnectionState::cannotTell, "unknown", {}}},
+        {Core::disconnected(), {ConnectionState::disconnected, {}, {}}},
+        {Core::hooksDisabled("off", "on = true"), {ConnectionState::hooksDisabled, "off", "on = true"}},
+        {Core::notInstalled(), {ConnectionState::notInstalled, {}, {}}}};
+    for (const auto& [core, view] : cases) EXPECT_EQ(connectionOf(core), view) << core.name();
 }
 
 TEST(ViewTypes, AgentsByDisplayNameAndCase) {

@@ -13,9 +13,17 @@ namespace {
 
 using S = SessionStatus;
 
-ChipItem item(Agent agent, S status, std::optional<QString> note = std::nullopt, bool finished = false) {
+ChipItem item(Agent agent, S status, std::optional<QString> note = std::nullopt, bool finished = false,
+              QString title = {}) {
     return {UUID::random(), agent, agentTint(agent), MascotMood::permission, status, "proj-" + displayName(agent),
-            std::move(note), finished};
+            std::move(note), finished, std::move(title)};
+}
+
+// Two chats of one agent in one folder, told apart by their titles.
+ChipItem shopChat(QString title, bool finished = false) {
+    ChipItem chat = item(Agent::codex, S::waitingReply, std::nullopt, finished, std::move(title));
+    chat.project = "shop";
+    return chat;
 }
 
 TEST(ChipTexts, HeadlineSublineAndAccent) {
@@ -32,20 +40,24 @@ TEST(ChipTexts, HeadlineSublineAndAccent) {
          Palette::blue()},
         {{item(Agent::claude, S::needsPermission)}, "Claude Code · needs permission", "proj-Claude Code",
          Palette::amber()},
+        {{shopChat("Fix the login")}, "Codex · has a question", "shop · Fix the login", Palette::blue()},
+        {{shopChat("shop")}, "Codex · has a question", "shop", Palette::blue()},
         {{item(Agent::codex, S::waitingReply, std::nullopt, true)}, "Codex · finished", "proj-Codex",
          Palette::green()},
         {{item(Agent::antigravity, S::waitingReply)}, "Antigravity · has a question", "proj-Antigravity",
          Palette::blue()},
-        {{item(Agent::codex, S::waitingReply, std::nullopt, true), item(Agent::codex, S::waitingReply)},
-         "2 agents need you", "Codex, Codex", Palette::blue()},
+        {{shopChat("Fix the login", true), shopChat("Add tests")}, "2 chats need you", "Fix the login, Add tests",
+         Palette::blue()},
         {{item(Agent::claude, S::waitingReply, std::nullopt, true), item(Agent::cursor, S::waitingReply, {}, true),
           item(Agent::codex, S::waitingReply, {}, true), item(Agent::claude, S::waitingReply, {}, true),
           item(Agent::antigravity, S::waitingReply, {}, true)},
-         "5 agents finished", "Claude Code, Cursor, Codex, Claude Code, Antigravity", Palette::green()},
+         "5 chats finished", "proj-Claude Code, proj-Cursor, proj-Codex, proj-Claude Code, proj-Antigravity",
+         Palette::green()},
         {{item(Agent::claude, S::waitingReply), item(Agent::cursor, S::needsPermission, {}, true),
           item(Agent::codex, S::waitingReply), item(Agent::claude, S::waitingReply),
           item(Agent::antigravity, S::waitingReply)},
-         "5 agents need you", "Claude Code, Cursor, Codex, Claude Code, Antigravity", Palette::amber()},
+         "5 chats need you", "proj-Claude Code, proj-Cursor, proj-Codex, proj-Claude Code, proj-Antigravity",
+         Palette::amber()},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(chipHeadline(c.items), c.headline);

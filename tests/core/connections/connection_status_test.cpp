@@ -98,9 +98,11 @@ TEST_F(ConnectionStatusTest, SwitchesOfTheAgentsTurnTheHooksOff) {
     for (const auto& row : rows) {
         writeTextFile(toml, row.toml);
         auto status = manager().status(AgentKind::codex, true);
+        // Turned off, the state also gives the setting that turns them on again.
+        const std::string key = row.reason && row.reason->find("codex_hooks") != std::string::npos ? "codex_hooks" : "hooks";
         EXPECT_EQ(status.state, !row.reason      ? ConnectionState::connected()
                                 : row.cannotTell ? ConnectionState::cannotTell(*row.reason)
-                                                 : ConnectionState::hooksDisabled(*row.reason))
+                                                 : ConnectionState::hooksDisabled(*row.reason, "[features]\n" + key + " = true"))
             << row.toml;
         EXPECT_EQ(status.notes, (std::vector<std::string>{kCodexNote}));
     }

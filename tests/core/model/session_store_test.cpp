@@ -475,6 +475,29 @@ TEST_F(SessionStoreTest, RecordsTakenBeforeAChangeStayAsTheyWere) {
     EXPECT_EQ(store.chat(other), withHost);
 }
 
+// A change copies the chat's record, but its timeline's entries only when it
+// changes them: a record held from before keeps what it showed.
+TEST_F(SessionStoreTest, AChangeCopiesTheTimelineOnlyWhenItChangesIt) {
+    store.apply(event({EventKind::toolFinished, 1, "Ran ls", "ls", "Bash"}));
+    store.apply(event({EventKind::turnFinished, 2, std::nullopt, "Draft"}));
+    const SharedSession held = store.chat(kKey);
+    store.apply(event({EventKind::toolStarted, 3, "Running make"}));
+    const SharedSession started = store.chat(kKey);
+    ASSERT_NE(started, held);
+    EXPECT_EQ(started->currentAction, "Running make");
+    EXPECT_EQ(&started->timeline.front(), &held->timeline.front());
+
+    store.setTurnAnswer(kKey, T0 + 2, "Draft", "Final answer");
+    const SharedSession answered = store.chat(kKey);
+    EXPECT_EQ(answered->timeline.back().detail(), "Final answer");
+    EXPECT_EQ(held->timeline.back().detail(), "Draft");
+    EXPECT_EQ(started->timeline.back().detail(), "Draft");
+    EXPECT_NE(&answered->timeline.front(), &held->timeline.front());
+    store.apply(event({EventKind::toolFinished, 4, "Ran make", "make", "Bash"}));
+    EXPECT_EQ(answered->timeline.size(), 2u);
+    EXPECT_EQ(store.chat(kKey)->timeline.size(), 3u);
+}
+
 TEST_F(SessionStoreTest, ChatsKeepsThoseAskedForLatestFirst) {
     for (int i = 0; i < 6; ++i)
         store.apply(event({i % 2 ? EventKind::toolStarted : EventKind::turnFinished, double(i)},

@@ -96,7 +96,7 @@ TEST(TimelineItemTest, ARecordHeldByAReaderKeepsItsTextsThroughChanges) {
     store.apply(serviceEvent(key, EventKind::sessionStarted, clock.now()));
     store.apply(serviceEvent(key, EventKind::turnFinished, clock.now() + 1, std::nullopt, "All done."));
     const SharedSession before = store.chat(key);
-    const std::vector<TimelineItem> shown = before->timeline;
+    const std::vector<TimelineItem> shown = before->timeline.items();
 
     store.setTurnAnswer(key, clock.now(), "All done.", "All done: 312 tests pass.");
     const SharedSession answered = store.chat(key);

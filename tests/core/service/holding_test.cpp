@@ -23,7 +23,7 @@ const char* kAllowed =
 
 class Holding : public ServiceTest {
 protected:
-    std::vector<TimelineItem> timeline() { return service->store().session(kChat)->timeline; }
+    Timeline timeline() { return service->store().session(kChat)->timeline; }
 };
 
 TEST_F(Holding, PermissionHeldThenAllowed) {

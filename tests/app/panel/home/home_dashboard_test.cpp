@@ -14,6 +14,7 @@
 #include "app/kit/animator.h"
 #include "app/mascot/mascot.h"
 #include "app/panel/agents_illustration.h"
+#include "app/panel/agents_illustration_rules.h"
 #include "app/panel/fake_navigator.h"
 #include "app/panel/home_card.h"
 #include "app/panel/home_layout.h"
@@ -521,4 +522,40 @@ TEST_F(HomeDashboardTest, APressedCardsPageIsBuiltWhileThePressPlaysAndGrowsAsBu
 }
 
 }  // namespace
+}  // namespace quillaro::app
+
+namespace quillaro::app {
+
+// A working chat's sheen runs along its card's foot just inside the card's
+// outline, never over it, at ratio 1 and 2.
+TEST(SessionCardLook, AWorkingChatsSheenStaysInsideItsOutline) {
+    ManualClock wall(AgentsIllustrationRules::phaseOrigin + 1.2);  // the sheen halfway across
+    MotionGate gate{[](const QWidget&) { return false; }, 200};
+    Session chat;
+    chat.title = QStringLiteral("Refactoring the store");
+    chat.project = QStringLiteral("quillaro");
+    chat.status = SessionStatus::working;
+    chat.tint = agentTint(Agent::claude);
+    QWidget column;
+    column.resize(220, 60);
+    ManualClock clock(100);
+    auto* card = new SessionCard(chat, 0, HomeSources{&clock, nullptr, &gate, &wall}, &column);
+    card->setRest(QRectF(0, 0, 200, SessionCard::height), false);
+    card->setAppeared(true);
+    column.show();
+    clock.advance(2);  // it has come in
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->graphicsEffect() || !card->graphicsEffect()->isEnabled(); }, 2000));
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage picture = renderAt(*card, ratio);
+        int lowest = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = QColor::fromRgba(picture.pixel(x, y));
+                if (c.alpha() > 0 && c.green() > c.red() + 40 && c.green() > c.blue() + 20) lowest = std::max(lowest, y);
+            }
+        ASSERT_GE(lowest, 0) << "no sheen at ratio " << ratio;
+        EXPECT_LT(lowest, (SessionCard::height - 1) * ratio) << "the sheen crosses the outline at ratio " << ratio;
+    }
+}
+
 }  // namespace quillaro::app

@@ -115,7 +115,8 @@ TEST(IntroLook, ContentWaitsForTheOutlineOnlyDuringTheMorph) {
         double delay;
     };
     const Row morph[] = {{IntroLook::panelContentFade(IntroPhase::morph), 0.14},
-                         {IntroLook::barContentFade(IntroPhase::morph), 0.16},
+                         // counted from the outline drawn grown: 0.16 after the morph on time
+                         {IntroLook::barContentFade(IntroPhase::morph), 0.16 - IntroLook::barOutline().duration()},
                          {IntroLook::hubEntrance(IntroPhase::morph), 0.2}};
     for (const auto& row : morph) {
         EXPECT_EQ(row.animation.progress(row.delay - 0.01), 0);

@@ -12,6 +12,7 @@
 #include "app/popup/popup_layers.h"
 #include "app/popup/reply_card.h"
 #include "app/popup/scope_chip.h"
+#include "app/popup/spotlight_layout.h"
 #include "app/popup/toast_view.h"
 #include "app/store/notice_board.h"
 #include "app_support/golden.h"
@@ -128,6 +129,17 @@ TEST_F(LayerMotionTest, TheToastGrowsFromItsBottomEdgeAndOnlyFadesAway) {
     EXPECT_NEAR(look.opacity, (look.scale - 0.9) / 0.1, 1e-9);
     at(1);
     EXPECT_TRUE(presence.look().atRest());
+    // A second line grows it upward: its bottom stays clear of the bar.
+    const ToastView& toast = *layer<ToastView>();
+    const double oneLineBottom = toast.geometry().top() + toast.capsule().bottom();
+    board.flash({QStringLiteral("Couldn't start Codex: the folder ~/code/shop-frontend/packages/checkout is not a "
+                                "Git repository, and Codex runs only inside one"),
+                 NoticeTone::bad, std::nullopt, 0});
+    start = clock.now();
+    at(1);
+    ASSERT_EQ(toast.lines().size(), 2);
+    EXPECT_NEAR(toast.geometry().top() + toast.capsule().bottom(), oneLineBottom, 1);
+    EXPECT_LE(toast.geometry().top() + toast.capsule().bottom(), SpotlightLayout::bar.top() - 6);
 
     board.clear();
     start = clock.now();

@@ -16,6 +16,7 @@
 
 #include "app/kit/wrapping_field.h"
 #include "app/kit/confirm_pill.h"
+#include "app/popup/bar_surface.h"
 #include "app/popup/bar_icon.h"
 #include "app/popup/chat_actions_row.h"
 #include "app/popup/handoff_layers.h"
@@ -23,11 +24,13 @@
 #include "app/popup/input_row.h"
 #include "app/popup/new_chat_card.h"
 #include "app/popup/permission_row.h"
+#include "app/popup/popup_button.h"
 #include "app/popup/popup_fixture.h"
 #include "app/popup/popup_layers.h"
 #include "app/popup/ring_layout.h"
 #include "app/popup/ring_view.h"
 #include "app/popup/scope_chip.h"
+#include "app/popup/spot_theme.h"
 #include "app/popup/spotlight_layout.h"
 #include "app/popup/target_faces.h"
 
@@ -41,6 +44,7 @@ class CanvasTest : public PopupFixture {
 protected:
     CanvasTest() {
         PopupScene scene{model};
+        scene.introPhase = [this] { return intro; };
         scene.clock = &clock;
         scene.faces.clock = &clock;
         scene.pinned = [this] { return controller.isPinned; };
@@ -77,6 +81,7 @@ protected:
         return canvas->findChild<T*>();
     }
 
+    IntroPhase intro = IntroPhase::done;
     std::unique_ptr<PopupCanvas> canvas;
 };
 
@@ -452,6 +457,57 @@ TEST(PopupKeyOf, KeepsWhatDefeatsACtrlShortcutAndWhatTheKeyTypes) {
     EXPECT_FALSE(popupKeyOf(locked).exactCommand());
     const QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","));
     EXPECT_EQ(popupKeyOf(comma).chars(), ",");
+}
+
+}  // namespace quillaro::app
+
+namespace quillaro::app {
+
+// A new opening plays the intro again from the dot at the pointer: the ring
+// the last opening left open is gone at once rather than closing behind the
+// growing face, and the bar's text and buttons wait for its outline to be
+// drawn grown, however late the outline's frames come.
+TEST_F(CanvasTest, TheIntroShowsNeitherTheLastRingNorTheBarsContentBeforeTheBar) {
+    openWith(3);
+    canvas->show();
+    model.toggleDial();
+    clock.advance(2);
+    canvas->refresh();
+    auto* ring = layer<RingView>();
+    ASSERT_NEAR(ring->reveal(), 1, 1e-6);
+
+    intro = IntroPhase::idle;
+    openWith(3);
+    canvas->refresh();
+    EXPECT_EQ(ring->reveal(), 0);
+    intro = IntroPhase::face;
+    clock.advance(0.2);
+    canvas->refresh();
+    EXPECT_EQ(ring->reveal(), 0) << "the last ring shows behind the face";
+
+    intro = IntroPhase::morph;
+    canvas->refresh();
+    auto* bar = layer<BarSurface>();
+    auto* input = layer<InputRow>();
+    EXPECT_FALSE(bar->grown());
+    // A busy machine: the outline's next frame comes 0.3 s late.
+    clock.advance(0.3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->grown(); }, 5000));
+    EXPECT_EQ(input->textAlpha(), 0) << "the text came before the outline around it";
+    PopupButton* clip = nullptr;
+    for (auto* button : input->findChildren<PopupButton*>())
+        if (button->toolTip().startsWith(QStringLiteral("Add images"))) clip = button;
+    ASSERT_TRUE(clip && clip->isVisible());
+    const QImage shot = canvas->grab().toImage();
+    const QRect area(clip->mapTo(canvas.get(), QPoint()), clip->size());
+    const QRgb fill = SpotTheme{ColorScheme::light}.barFill().rgba();
+    int marked = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) marked += shot.pixel(x, y) != fill;
+    EXPECT_EQ(marked, 0) << "the buttons came before the outline around them";
+
+    clock.advance(0.3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return input->textAlpha() == 1; }, 5000));
 }
 
 }  // namespace quillaro::app

@@ -51,6 +51,7 @@ TEST_F(PopupRows, ARiskyCommandArmsOnTheFirstAllowAndAllowsOnTheSecond) {
         EXPECT_EQ(row.allowButton().text(), "Sure?");
         EXPECT_TRUE(row.detail().startsWith(QStringLiteral("⚠ ")));
         EXPECT_TRUE(row.detail().endsWith(QStringLiteral(" · ⏎ again to confirm")));
+        EXPECT_TRUE(row.shownDetail().endsWith(QStringLiteral(" · ⏎ again to confirm"))) << "shown whole";
         EXPECT_TRUE(matchesGoldens(row, kFolder, named("permission_armed", scheme)));
         row.allowButton().click();
         ASSERT_EQ(controller.decisions.size(), 1u);

@@ -27,6 +27,16 @@ bool switchOn(std::pair<int, int> spot) {
     return false;
 }
 
+// The connect preview shows: its Connect button, light on the dark panel
+// (its dark letters aside), is at `spot`.
+bool previewOpen(std::pair<int, int> spot) {
+    const QImage image = QGuiApplication::primaryScreen()->grabWindow(0, spot.first - 15, spot.second - 6, 30, 12).toImage();
+    int light = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) light += image.pixelColor(x, y).lightnessF() > 0.7;
+    return light * 3 > image.width() * image.height();
+}
+
 // The command Claude Code's settings run for `event`, if there is one.
 std::optional<std::string> hookCommand(const std::filesystem::path& settings, const std::string& event) {
     if (!std::filesystem::exists(settings)) return std::nullopt;
@@ -55,11 +65,13 @@ TEST(WholeAppAgents, ConnectedFromTheAgentsPageItsHookEventsReachThePanel) {
     // turning would turn it back.
     ASSERT_TRUE(eventually(
         [&] {
-            if (switchOn(panel->at(panelSpots::kClaudeSwitch))) return true;
+            if (previewOpen(panel->at(panelSpots::kConnect))) return true;
             clickAt(panel->at(panelSpots::kClaudeSwitch));
-            return eventually([&] { return switchOn(panel->at(panelSpots::kClaudeSwitch)); }, 5);
+            return eventually([&] { return previewOpen(panel->at(panelSpots::kConnect)); }, 5);
         },
         30));
+    // Not connected yet: the switch stays off while the preview asks.
+    EXPECT_FALSE(switchOn(panel->at(panelSpots::kClaudeSwitch)));
     ASSERT_TRUE(eventually(
         [&] {
             if (hookCommand(settings, "Stop")) return true;

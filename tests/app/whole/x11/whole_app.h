@@ -305,18 +305,20 @@ public:
         return copied;
     }
 
-    TempDir home{"qv-whole"};
-    QuillaroPaths paths{home.path()};
-
-private:
+    // A real payload of the agent's (tests/fixtures/agents) as chat `id`'s.
     static JSONValue sampleValue(const std::string& agent, const std::string& file, const std::string& id,
-                                 const std::optional<std::string>& command) {
+                                 const std::optional<std::string>& command = std::nullopt) {
         auto payload = JSONValue::parseData(
             readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents" / agent / file));
         payload->set("session_id", JSONValue::string(id));
         if (command) payload->get("tool_input")->set("command", JSONValue::string(*command));
         return std::move(*payload);
     }
+
+    TempDir home{"qv-whole"};
+    QuillaroPaths paths{home.path()};
+
+private:
 
     // Whether the composer around `spot` is drawn with the keyboard: a
     // Claude Code chat's box then has an orange border.

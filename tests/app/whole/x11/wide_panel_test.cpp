@@ -91,15 +91,18 @@ TEST(WholeAppWidePanel, EveryControlOfTheWidePanelTakesItsClick) {
     EXPECT_EQ(whole.stop(), 0);
 }
 
-// The composer's paperclip opens the file dialog with the panel pinned: a
-// click inside the dialog leaves the panel up, and the file picked there goes
-// with the reply.
+// The composer's paperclip opens the file dialog in the chat's project folder
+// with the panel pinned: a click inside the dialog leaves the panel up, and
+// the file picked there by its name alone goes with the reply.
 TEST(WholeAppWidePanel, AFilePickedInTheDialogGoesWithTheReplyAndThePanelStays) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
-    const std::filesystem::path notes = whole.home.path() / "release-notes.txt";
-    std::ofstream(notes) << "Fixed the login loop.\n";
-    HookCall stop = whole.sample("claude", "Stop.json", "a-1");
+    const std::filesystem::path project = whole.home.path() / "shop";
+    std::filesystem::create_directories(project);
+    std::ofstream(project / "release-notes.txt") << "Fixed the login loop.\n";
+    JSONValue payload = WholeApp::sampleValue("claude", "Stop.json", "a-1");
+    payload.set("cwd", JSONValue::string(project.string()));
+    HookCall stop = whole.hook("claude", "Stop", payload.compact());
     ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20));
     auto panel = whole.openPanel();
     ASSERT_TRUE(panel);
@@ -111,7 +114,7 @@ TEST(WholeAppWidePanel, AFilePickedInTheDialogGoesWithTheReplyAndThePanelStays) 
     clickAt({dialog->x + dialog->width / 2, dialog->y + dialog->height / 2});
     ASSERT_FALSE(eventually([] { return !panelWindow(); }, 1.5)) << "the panel stays while the dialog shows";
     pressKey("alt+n");  // back to the file name's field ("File name:")
-    typeText(notes.string());
+    typeText("release-notes.txt");
     pressKey("Return");
     ASSERT_TRUE(eventually([] { return !visibleWindow("Choose images, PDFs or any files to send"); }, 10));
     ASSERT_TRUE(panelWindow());
