@@ -40,6 +40,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 import desktop
 import steps as walk_steps
@@ -78,6 +79,7 @@ class Walk:
         self.home = tempfile.mkdtemp(prefix="qv-walk-")
         self.state = os.path.join(self.home, ".local", "share", "quillaro")
         self.log_dir = args.log_dir or self.home
+        self.app_log = os.path.join(self.log_dir, f"quillaro-{args.name}.log")
         self.steps = []             # the steps played, in words
         self.helpers = []
         self.extra = []             # other processes started (second launches, the tray)
@@ -110,7 +112,6 @@ class Walk:
         self.extra.append(self.tray)
         tool("xdotool", "mousemove", "300", "250")
         self.original_screen = desktop.screen_size()
-        self.app_log = os.path.join(self.log_dir, f"quillaro-{self.args.name}.log")
         self.app = subprocess.Popen([self.app_bin, "--home", self.home], stdout=subprocess.PIPE,
                                     stderr=subprocess.STDOUT, text=True, env=self.app_env(),
                                     start_new_session=True)
@@ -449,6 +450,10 @@ class Walk:
             return True
         except Finding as finding:
             self.report(finding, number)
+            return False
+        except Exception:
+            # The walk's own failure still says how to come back to it.
+            self.report(f"the walk itself failed:\n{traceback.format_exc()}", number)
             return False
         finally:
             self.stop()
