@@ -8,9 +8,16 @@ JOBS      ?= $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(MAKE_JOBS),$(shell nproc))
 WERROR    ?= $(if $(CI),ON,OFF)
 FUZZ_SECONDS ?= 30
 # The walk over the whole program: how long `make walk` plays on each desktop,
-# from which seed (a new one each run unless given).
+# from which seed (a new one each run unless given). `make test` plays the same
+# steps every time: from fixed seeds, as many steps as take about a minute and
+# a half on each desktop, and no longer than its bound on a slow machine.
 WALK_SECONDS ?= 1800
 WALK_SEED ?=
+WALK_TEST_SEED ?= 71
+WALK_TEST_STEPS ?= 60
+WALK_TEST_SECONDS ?= 150
+# What the walk runs: the application and the helper under the sanitizers.
+WALK_PROGRAMS = Quillaro quillaro-hook
 
 # The build type defaults to Release (optimised, no debug information) in
 # CMakeLists.txt; BUILD_TYPE=RelWithDebInfo adds debug information for a debugger.
@@ -60,10 +67,14 @@ $(BUILD)/build.ninja: | $(DEPS_BASE)
 build: $(DEPS_BASE) $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: $(DEPS_TEST) $(BUILD)/build.ninja
+# The walk comes after every other test, alone on the machine, so that their
+# load does not slow the sanitized program past its bounds.
+test: $(DEPS_TEST) $(BUILD)/build.ninja $(ASANBUILD)/build.ninja
 	$(turn_on)
 	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(ASANBUILD) -j $(JOBS) --target $(WALK_PROGRAMS)
 	scripts/test.sh $(BUILD) $(JOBS)
+	scripts/walk.sh --build $(ASANBUILD) --seed $(WALK_TEST_SEED) --steps $(WALK_TEST_STEPS) --seconds $(WALK_TEST_SECONDS) --all
 
 # The real programs under AddressSanitizer and UndefinedBehaviorSanitizer, for
 # the walk: a build folder of its own, configured as the main one but with the
@@ -73,10 +84,10 @@ $(ASANBUILD)/build.ninja: | $(DEPS_BASE)
 	cmake -S . -B $(ASANBUILD) $(CMAKE_FLAGS) $(foreach option,$(OPTIONS),-D$(option)=OFF) -DQV_SANITIZE=address,undefined
 
 asan: $(DEPS_BASE) $(ASANBUILD)/build.ninja
-	cmake --build $(ASANBUILD) -j $(JOBS) --target Quillaro quillaro-hook
+	cmake --build $(ASANBUILD) -j $(JOBS) --target $(WALK_PROGRAMS)
 
 # A long walk over the sanitized program, for before a release: every desktop
-# (ratio 1 and 2, with and without a compositor) in turn.
+# (ratio 1 and 2, with and without a compositor) side by side.
 walk: $(DEPS_TEST) asan
 	scripts/walk.sh --build $(ASANBUILD) --seconds $(WALK_SECONDS) $(if $(WALK_SEED),--seed $(WALK_SEED)) --all
 

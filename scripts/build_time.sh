@@ -2,8 +2,9 @@
 # Times the build a newcomer waits for, from a fresh clone of this repository's
 # committed HEAD: first `make run` (the packages checked, the configure step
 # and the programs it starts), then what `make test` builds on top of it (the
-# tests, the benchmarks and the ThreadSanitizer core). Neither starts anything:
-# the clone's run.sh and test.sh are replaced by programs that exit at once.
+# tests, the benchmarks, the ThreadSanitizer core and the walk's sanitized
+# programs). Neither starts anything: the clone's run.sh, test.sh and walk.sh
+# are replaced by programs that exit at once.
 # No compiler cache takes part. Prints, for each, the time on the clock, the
 # CPU time of every process of the build (user and system), the largest
 # memory of one process and the most memory the build's processes held at
@@ -20,6 +21,7 @@ git clone -q "$root" "$work/quillaro"
 cd "$work/quillaro"
 printf '#!/bin/sh\nexit 0\n' >scripts/run.sh
 printf '#!/bin/sh\nexit 0\n' >scripts/test.sh
+printf '#!/bin/sh\nexit 0\n' >scripts/walk.sh
 unset CMAKE_CXX_COMPILER_LAUNCHER CMAKE_C_COMPILER_LAUNCHER CMAKE_BUILD_PARALLEL_LEVEL CI BUILD_TYPE
 export CCACHE_DISABLE=1
 

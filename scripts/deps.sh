@@ -7,7 +7,8 @@
 # a tray, a panel with a task bar, a notification server, xdotool, a private
 # D-Bus), the X extensions the whole-app benchmark watches with, and the
 # locale sources the tests make a German and a Turkish locale from; the walk
-# over the whole program (python3) resizes the screen and switches layouts.
+# over the whole program (python3, and its X library to ask the program
+# whether it has caught up) resizes the screen and switches layouts.
 set -euo pipefail
 
 base=(cmake ninja-build g++ lld pkg-config libsqlite3-dev libicu-dev
@@ -15,7 +16,7 @@ base=(cmake ninja-build g++ lld pkg-config libsqlite3-dev libicu-dev
       libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev
       fonts-dejavu-core fonts-inter)
 test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxcb-damage0-dev libxcb-xtest0-dev sox sqlite3 jq
-      python3 xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox picom hsetroot trayer tint2 dunst dbus-bin imagemagick desktop-file-utils file
+      python3 python3-xlib xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox picom hsetroot trayer tint2 dunst dbus-bin imagemagick desktop-file-utils file
       locales)
 fuzz=(clang libclang-rt-14-dev)
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Plays the random walk over the whole program (tests/walk/walk.py) on
 # private desktops: each desktop its own Xvfb, window manager and program.
-# Usage: scripts/walk.sh [--build DIR] [--seconds S] [--steps N] [--seed N]
+# Usage: scripts/walk.sh [--build DIR] [--seconds S] [--steps N] [--seed N | --replay FILE]
 #                        [--all | --desktop NAME]...
-# Each walk ends after N steps or S seconds, whichever comes first.
+# Each walk ends after N steps or S seconds, whichever comes first; --replay
+# plays the steps a walk kept in FILE (named in what it found) again.
 # The desktops: ratio1, ratio2 (twice the pixels), ratio1-compositor and
 # ratio2-compositor (with picom); --all plays the four side by side. The
 # desktops in the order given play the seeds N, N+1...; without --seed each
@@ -15,6 +16,7 @@ build=$root/build-asan
 seconds=
 steps=
 seed=
+replay=
 desktops=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -22,6 +24,7 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --steps) steps=$2; shift 2 ;;
     --seed) seed=$2; shift 2 ;;
+    --replay) replay=$(realpath "$2"); shift 2 ;;
     --desktop) desktops+=("$2"); shift 2 ;;
     --all) desktops+=(ratio1 ratio2 ratio1-compositor ratio2-compositor); shift ;;
     *) echo "walk.sh: unknown argument '$1'" >&2; exit 2 ;;
@@ -43,14 +46,19 @@ for desktop in "${desktops[@]}"; do
   esac
   compositor=
   [[ $desktop == *-compositor ]] && compositor=1
-  desktop_seed=$(( ${seed:-(RANDOM << 15 | RANDOM)} + ${#pids[@]} ))
-  length=()
-  [ -n "$seconds" ] && length+=(--seconds "$seconds")
-  [ -n "$steps" ] && length+=(--steps "$steps")
-  replay="scripts/walk.sh --build $build --desktop $desktop"
-  QV_COMPOSITOR=$compositor QV_SCREEN=$screen "$root/scripts/desktop.sh" python3 "$root/tests/walk/walk.py" --build "$build" \
-    --scale "$scale" --name "$desktop" --seed "$desktop_seed" "${length[@]}" --log-dir "$logs" --replay "$replay" \
-    >"$logs/$desktop.out" 2>&1 &
+  walk=()
+  [ -n "$seconds" ] && walk+=(--seconds "$seconds")
+  [ -n "$steps" ] && walk+=(--steps "$steps")
+  if [ -n "$replay" ]; then
+    walk+=(--replay "$replay")
+  else
+    walk+=(--seed $(( ${seed:-(RANDOM << 15 | RANDOM)} + ${#pids[@]} )))
+  fi
+  # Each desktop with a D-Bus session of its own, also when this runs on one.
+  # Debian's python3, which has the X library the walk pings the program with.
+  QV_COMPOSITOR=$compositor QV_SCREEN=$screen env -u QV_DESKTOP_INNER "$root/scripts/desktop.sh" \
+    /usr/bin/python3 "$root/tests/walk/walk.py" --build "$build" --scale "$scale" --name "$desktop" "${walk[@]}" \
+    --log-dir "$logs" --again "scripts/walk.sh --build $build --desktop $desktop" >"$logs/$desktop.out" 2>&1 &
   pids+=($!)
 done
 

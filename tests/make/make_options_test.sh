@@ -4,9 +4,11 @@
 # the build's packages only and configures without tests, benchmarks or the
 # ThreadSanitizer core; `make test` installs the test group and turns them on
 # (in one configure on a fresh clone), and they stay on for a later `make
-# build`; `make walk` configures the sanitized build beside it (with the
-# sanitizers and none of those options) and plays the walk over it; the
-# jobs come from JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else -jN;
+# build`; `make test` also configures the sanitized build beside it (with
+# the sanitizers and none of those options), builds its two programs and,
+# after the other tests, plays the walk over them from fixed seeds for a
+# bounded number of steps; `make walk` plays it from the seed given, for
+# longer; the jobs come from JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else -jN;
 # `make uninstall` removes what `make install` put below a prefix with a space.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -58,20 +60,24 @@ configures() { [ "$(grep -c -- '^cmake -S' "$LOG")" = "$1" ] || fail "$name: not
 step "a fresh make build" build BUILD=one JOBS=1
 has "deps base"; hasnt "deps test"; configures 1; options OFF one
 
-step "make test after make build" test BUILD=one JOBS=1
-has "deps test"; configures 1; options ON one; has "tests one 1"
-
-step "make walk" walk BUILD=one JOBS=1 WALK_SECONDS=5 WALK_SEED=3
+step "make test after make build" test BUILD=one JOBS=1 WALK_TEST_SEED=4 WALK_TEST_STEPS=50 WALK_TEST_SECONDS=60
+has "deps test"; configures 2; options ON one
 options OFF one-asan; grep -q -- "^cmake -S . -B one-asan .*-DQV_SANITIZE=address,undefined" "$LOG" ||
   fail "$name: the sanitized build is not configured: $(cat "$LOG")"
 has "cmake --build one-asan -j 1 --target Quillaro quillaro-hook"
-grep -q -- "^walk --build one-asan --seconds 5 --seed 3 --all" "$LOG" || fail "$name: no walk over the sanitized build: $(cat "$LOG")"
+[ "$(grep -x -e "tests one 1" -e "walk --build one-asan --seed 4 --steps 50 --seconds 60 --all" "$LOG")" = \
+  "$(printf 'tests one 1\nwalk --build one-asan --seed 4 --steps 50 --seconds 60 --all')" ] ||
+  fail "$name: not the tests, then the walk over the sanitized build: $(cat "$LOG")"
+
+step "make walk" walk BUILD=one JOBS=1 WALK_SECONDS=5 WALK_SEED=3
+configures 0; has "cmake --build one-asan -j 1 --target Quillaro quillaro-hook"
+has "walk --build one-asan --seconds 5 --seed 3 --all"
 
 step "make build after make test" build BUILD=one JOBS=1
 configures 0; options ON one
 
 step "a fresh make test" test BUILD=two JOBS=1
-configures 1; options ON two
+configures 2; options ON two; options OFF two-asan
 [ "$(head -1 "$LOG")" = "deps test" ] || fail "$name: configured before the test packages were there: $(cat "$LOG")"
 
 step "a fresh make install" install BUILD=three JOBS=1 PREFIX="$work/a b"
