@@ -100,6 +100,21 @@ TEST(FittedLabel, ALineCutsItsYieldingLeadFirstThenItsEnd) {
     EXPECT_EQ(label.toolTip(), label.fullText());
 }
 
+// French sets a space before "?", "!", ":" and ";": the mark stays with its word at every width.
+TEST(FittedLabel, AClosingMarkAfterASpaceNeverWrapsAlone) {
+    FittedLabel label(QString(), uiFont(12), Palette::text(), FittedLabel::Fit::lines, 4);
+    label.show();
+    for (const QString& text : {QStringLiteral("Tu veux que je lance les tests ?"), QStringLiteral("C'est fait : tout passe !")}) {
+        label.setFullText(text, 13);
+        const int whole = int(std::ceil(QFontMetricsF(label.font()).horizontalAdvance(text)));
+        for (int width = whole / 3; width <= whole + 1; ++width) {
+            label.resize(width, 80);
+            for (const QString& line : label.text().split(u'\n'))
+                EXPECT_GT(line.trimmed().size(), 1) << width << ": " << label.text().toStdString();
+        }
+    }
+}
+
 TEST(SectionLabel, HeadingWithAndWithoutCount) {
     SectionLabel withCount("Needs you", 0), without("Recent", std::nullopt);
     withCount.resize(220, withCount.sizeHint().height());
