@@ -393,7 +393,6 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"fly flyctl", "destroy", "", kCloudData},
     {"vercel", "remove", "", kCloudData},
     {"helm", "del", "", kClusterResources},
-    {"helm", "delete", "", kClusterResources},
     {"vagrant", "destroy", "", "destroys virtual machines"},
     {"curl", "", "=DELETE =-XDELETE =--request=DELETE", "deletes data on a server"},
     {"http https xh", "delete", "", "deletes data on a server"},
