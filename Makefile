@@ -1,7 +1,6 @@
 # Quillaro: every entry point installs what it needs first.
 BUILD     ?= build
 FUZZBUILD ?= build-fuzz
-ASANBUILD ?= $(BUILD)-asan
 # Jobs: JOBS=N, else CMAKE_BUILD_PARALLEL_LEVEL, else make's own -jN, else every core.
 MAKE_JOBS  = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
 JOBS      ?= $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(MAKE_JOBS),$(shell nproc))
@@ -16,8 +15,10 @@ WALK_SEED ?=
 WALK_TEST_SEED ?= 71
 WALK_TEST_STEPS ?= 60
 WALK_TEST_SECONDS ?= 150
-# What the walk runs: the application and the helper under the sanitizers.
-WALK_PROGRAMS = Quillaro quillaro-hook
+# What the walk runs: the application and the helper under the sanitizers,
+# built beside the others into sanitized/bin of the build folder.
+WALK_PROGRAMS = QuillaroSanitized quillaro-hook-sanitized
+WALK_BUILD    = $(BUILD)/sanitized
 
 # The build type defaults to Release (optimised, no debug information) in
 # CMakeLists.txt; BUILD_TYPE=RelWithDebInfo adds debug information for a debugger.
@@ -26,15 +27,17 @@ CMAKE_FLAGS = -G Ninja -DQV_WERROR=$(WERROR) $(if $(BUILD_TYPE),-DCMAKE_BUILD_TY
 RUN_PROGRAMS = Quillaro quillaro-hook quillaro-service-host
 PREFIX    ?= /usr/local
 
-# The build's optional parts: the tests, the benchmarks and the core again
-# under ThreadSanitizer (for the concurrency tests). A fresh build folder has
-# them off unless its target turns them on (`make test`, `make bench`); once
-# on they stay on, so a `make build` after a `make test` builds the tests too.
-OPTIONS    = BUILD_TESTING QV_BENCH QV_TSAN
+# The build's optional parts: the tests, the benchmarks, the core again
+# under ThreadSanitizer (for the concurrency tests) and the walk's sanitized
+# programs. A fresh build folder has them off unless its target turns them on
+# (`make test`, `make bench`, `make asan`); once on they stay on, so a `make
+# build` after a `make test` builds the tests too.
+OPTIONS    = BUILD_TESTING QV_BENCH QV_TSAN QV_WALK
 OPTIONS_ON =
-TEST_ON    = BUILD_TESTING QV_BENCH QV_TSAN
+TEST_ON    = BUILD_TESTING QV_BENCH QV_TSAN QV_WALK
 test: OPTIONS_ON = $(TEST_ON)
 bench: OPTIONS_ON = QV_BENCH
+asan walk: OPTIONS_ON = QV_WALK
 # Turns on those of OPTIONS_ON that the configured build folder has off.
 turn_on = @for option in $(OPTIONS_ON); do \
 	  grep -qx "$$option:BOOL=ON" $(BUILD)/CMakeCache.txt || { cmake -S . -B $(BUILD) $(patsubst %,-D%=ON,$(OPTIONS_ON)); break; }; \
@@ -69,27 +72,22 @@ build: $(DEPS_BASE) $(BUILD)/build.ninja
 
 # The walk comes after every other test, alone on the machine, so that their
 # load does not slow the sanitized program past its bounds.
-test: $(DEPS_TEST) $(BUILD)/build.ninja $(ASANBUILD)/build.ninja
+test: $(DEPS_TEST) $(BUILD)/build.ninja
 	$(turn_on)
 	cmake --build $(BUILD) -j $(JOBS)
-	cmake --build $(ASANBUILD) -j $(JOBS) --target $(WALK_PROGRAMS)
 	scripts/test.sh $(BUILD) $(JOBS)
-	scripts/walk.sh --build $(ASANBUILD) --seed $(WALK_TEST_SEED) --steps $(WALK_TEST_STEPS) --seconds $(WALK_TEST_SECONDS) --all
+	scripts/walk.sh --build $(WALK_BUILD) --seed $(WALK_TEST_SEED) --steps $(WALK_TEST_STEPS) --seconds $(WALK_TEST_SECONDS) --all
 
 # The real programs under AddressSanitizer and UndefinedBehaviorSanitizer, for
-# the walk: a build folder of its own, configured as the main one but with the
-# sanitizers on for the application and the helper (QV_SANITIZE), so the core
-# comes from the compiler cache when the main build is there.
-$(ASANBUILD)/build.ninja: | $(DEPS_BASE)
-	cmake -S . -B $(ASANBUILD) $(CMAKE_FLAGS) $(foreach option,$(OPTIONS),-D$(option)=OFF) -DQV_SANITIZE=address,undefined
-
-asan: $(DEPS_BASE) $(ASANBUILD)/build.ninja
-	cmake --build $(ASANBUILD) -j $(JOBS) --target $(WALK_PROGRAMS)
+# the walk.
+asan: $(DEPS_BASE) $(BUILD)/build.ninja
+	$(turn_on)
+	cmake --build $(BUILD) -j $(JOBS) --target $(WALK_PROGRAMS)
 
 # A long walk over the sanitized program, for before a release: every desktop
 # (ratio 1 and 2, with and without a compositor) side by side.
 walk: $(DEPS_TEST) asan
-	scripts/walk.sh --build $(ASANBUILD) --seconds $(WALK_SECONDS) $(if $(WALK_SEED),--seed $(WALK_SEED)) --all
+	scripts/walk.sh --build $(WALK_BUILD) --seconds $(WALK_SECONDS) $(if $(WALK_SEED),--seed $(WALK_SEED)) --all
 
 # The main road with the real Claude Code and Codex (offline): downloads the
 # pinned tools on first use, so it stays out of `make test`.
@@ -147,4 +145,4 @@ uninstall:
 	scripts/uninstall.sh $(INSTALLED)
 
 clean:
-	rm -rf $(BUILD) $(FUZZBUILD) $(ASANBUILD)
+	rm -rf $(BUILD) $(FUZZBUILD)

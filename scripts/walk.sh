@@ -12,7 +12,7 @@
 # again. Ends non-zero when a walk found something.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-asan
+build=$root/build/sanitized
 seconds=
 steps=
 seed=

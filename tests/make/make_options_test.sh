@@ -4,11 +4,10 @@
 # the build's packages only and configures without tests, benchmarks or the
 # ThreadSanitizer core; `make test` installs the test group and turns them on
 # (in one configure on a fresh clone), and they stay on for a later `make
-# build`; `make test` also configures the sanitized build beside it (with
-# the sanitizers and none of those options), builds its two programs and,
-# after the other tests, plays the walk over them from fixed seeds for a
-# bounded number of steps; `make walk` plays it from the seed given, for
-# longer; the jobs come from JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else -jN;
+# build`; among them the walk's sanitized programs, which `make test`
+# builds with everything else and, after the other tests, walks from fixed
+# seeds for a bounded number of steps; `make walk` turns on the sanitized
+# programs alone, builds them and walks from the seed given, for longer; the jobs come from JOBS, else CMAKE_BUILD_PARALLEL_LEVEL, else -jN;
 # `make uninstall` removes what `make install` put below a prefix with a space.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -53,7 +52,7 @@ unset JOBS CMAKE_BUILD_PARALLEL_LEVEL MAKEFLAGS CI
 step() { name=$1; shift; : >"$LOG"; make -s "$@" >/dev/null 2>&1 || fail "$name: make $* failed"; }
 has() { grep -qx -- "$1" "$LOG" || fail "$name: no line '$1' in: $(cat "$LOG")"; }
 hasnt() { ! grep -q -- "$1" "$LOG" || fail "$name: '$1' in: $(cat "$LOG")"; }
-options() { for option in BUILD_TESTING QV_BENCH QV_TSAN; do grep -qx "$option:BOOL=$1" "$2/CMakeCache.txt" ||
+options() { for option in BUILD_TESTING QV_BENCH QV_TSAN QV_WALK; do grep -qx "$option:BOOL=$1" "$2/CMakeCache.txt" ||
   fail "$name: $option is not $1 in $2"; done; }
 configures() { [ "$(grep -c -- '^cmake -S' "$LOG")" = "$1" ] || fail "$name: not $1 configure(s): $(cat "$LOG")"; }
 
@@ -61,23 +60,24 @@ step "a fresh make build" build BUILD=one JOBS=1
 has "deps base"; hasnt "deps test"; configures 1; options OFF one
 
 step "make test after make build" test BUILD=one JOBS=1 WALK_TEST_SEED=4 WALK_TEST_STEPS=50 WALK_TEST_SECONDS=60
-has "deps test"; configures 2; options ON one
-options OFF one-asan; grep -q -- "^cmake -S . -B one-asan .*-DQV_SANITIZE=address,undefined" "$LOG" ||
-  fail "$name: the sanitized build is not configured: $(cat "$LOG")"
-has "cmake --build one-asan -j 1 --target Quillaro quillaro-hook"
-[ "$(grep -x -e "tests one 1" -e "walk --build one-asan --seed 4 --steps 50 --seconds 60 --all" "$LOG")" = \
-  "$(printf 'tests one 1\nwalk --build one-asan --seed 4 --steps 50 --seconds 60 --all')" ] ||
-  fail "$name: not the tests, then the walk over the sanitized build: $(cat "$LOG")"
+has "deps test"; configures 1; options ON one; has "cmake --build one -j 1"
+[ "$(grep -x -e "tests one 1" -e "walk --build one/sanitized --seed 4 --steps 50 --seconds 60 --all" "$LOG")" = \
+  "$(printf 'tests one 1\nwalk --build one/sanitized --seed 4 --steps 50 --seconds 60 --all')" ] ||
+  fail "$name: not the tests, then the walk over the sanitized programs: $(cat "$LOG")"
 
 step "make walk" walk BUILD=one JOBS=1 WALK_SECONDS=5 WALK_SEED=3
-configures 0; has "cmake --build one-asan -j 1 --target Quillaro quillaro-hook"
-has "walk --build one-asan --seconds 5 --seed 3 --all"
+configures 0; has "cmake --build one -j 1 --target QuillaroSanitized quillaro-hook-sanitized"
+has "walk --build one/sanitized --seconds 5 --seed 3 --all"
+
+step "a fresh make walk" walk BUILD=four JOBS=1 WALK_SECONDS=5
+configures 1; grep -qx "QV_WALK:BOOL=ON" four/CMakeCache.txt || fail "$name: the sanitized programs are not on"
+grep -qx "BUILD_TESTING:BOOL=OFF" four/CMakeCache.txt || fail "$name: the tests were turned on"
 
 step "make build after make test" build BUILD=one JOBS=1
 configures 0; options ON one
 
 step "a fresh make test" test BUILD=two JOBS=1
-configures 2; options ON two; options OFF two-asan
+configures 1; options ON two
 [ "$(head -1 "$LOG")" = "deps test" ] || fail "$name: configured before the test packages were there: $(cat "$LOG")"
 
 step "a fresh make install" install BUILD=three JOBS=1 PREFIX="$work/a b"
