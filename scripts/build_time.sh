@@ -56,5 +56,5 @@ timed "make run" run
 lines_before_tests=$(wc -l <build/.ninja_log)
 timed "make test" test
 echo "The heaviest steps of the two (seconds each, on the clock of its job):"
-awk 'NR > 1 { print ($2 - $1) / 1000, $4 }' build/.ninja_log | sort -rn | head -8 | sed 's|^|  |'
+awk 'NR > 1 { print ($2 - $1) / 1000, $4 }' build/.ninja_log | sort -rn | sed -n '1,8s|^|  |p'
 echo "Steps: $((lines_before_tests - 1)) for make run, $(($(wc -l <build/.ninja_log) - lines_before_tests)) more for make test."
