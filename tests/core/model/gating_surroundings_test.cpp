@@ -64,6 +64,7 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
     writeTextFile(home / "ripgreprc", "# mine\n--smart-case\n--glob=!.git\n");
     writeTextFile(home / "ripgreprc-pre", "--hidden\n  --pre=cat\n");
     writeTextFile(project / "lesskey", "#env\nLESSOPEN=|-./x %s\n");
+    writeTextFile(project / ".ssl/openssl.cnf", "openssl_conf = init\n");
 
     struct Case {
         std::string name;
@@ -118,7 +119,8 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
         {"BASH_FUNC_ls%%", "() {  touch x\n}", "ls", false},
         {"BASH_FUNC_helper%%", "() {  touch x\n}", "ls", false},  // a shim in bash may call it
         {"BASH_FUNC_module%%", "() {  eval x\n}", "ls", true},  // environment modules' own
-        {"BASH_FUNC_which%%", "() {  /usr/bin/which \"$@\"\n}", "which git", false},
+        {"BASH_FUNC_which%%", "() {  /usr/bin/which \"$@\"\n}", "which git", true},  // Fedora exports one
+        {"BASH_FUNC_which%%", "() {  ./which \"$@\"\n}", "which git", false},
         {"PS4", "$(touch x)", "ls", false},
         // Toolchains a version manager picks.
         {"RUSTUP_TOOLCHAIN", (project / "toolchain").string(), "cargo --version", false},
@@ -131,32 +133,79 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
         {"GIT_TRACE2_EVENT", "/tmp/trace", "git status", false},
         {"GIT_TRACE", "1", "git status", true},
         {"GIT_ASKPASS", "/usr/share/code/askpass.sh", "git status", true},
-        {"GIT_SSH_COMMAND", "ssh -i key", "git status", false},
+        {"GIT_SSH_COMMAND", "ssh -i key", "git status", true},  // run only to reach a remote
         {"GIT_INDEX_FILE", "x", "git status", false},
         {"GNUPGHOME", (project / ".gnupg").string(), "git log", false},
         {"GREP_OPTIONS", "--color", "grep x y", false},
         // Not read by any program of a read.
         {"OPENAI_API_KEY", "sk-x", "ls", true},
         {"VSCODE_CWD", project.string(), "git status", true},
+        {"PWD", project.string(), "ls", true},
+        // Any other variable, whatever its name, by the paths its value names:
+        // OpenSSL's configuration loads providers, pyenv's hooks are sourced.
+        {"OPENSSL_CONF", (project / ".ssl/openssl.cnf").string(), "npm -v", false},
+        {"OPENSSL_CONF", ".ssl/openssl.cnf", "cargo --version", false},
+        {"OPENSSL_CONF", "/etc/ssl/openssl.cnf", "npm -v", true},
+        {"PYENV_HOOK_PATH", (project / ".pyenv.d").string(), "python3 --version", false},
+        {"RBENV_HOOK_PATH", "/usr/local/etc/rbenv.d:" + (project / "hooks").string(), "ls", false},
+        {"BAT_CONFIG_PATH", "~/../" + project.filename().string() + "/bat.conf", "git log", false},
+        {"BAT_CONFIG_PATH", (project / "bat.conf").string(), "git log", false},
+        {"SOME_TOOL_HOME", "./tools", "ls", false},
+        {"SOME_TOOL_HOME", "~/tools", "ls", true},
+        {"SESSION_MANAGER", "local/host:@/tmp/.ICE-unix/1234,unix/host:/tmp/.ICE-unix/1234", "ls", true},
+        {"ASDF_DEFAULT_TOOL_VERSIONS_FILENAME", "cfg/versions", "node -v", false},
+        {"ASDF_DEFAULT_TOOL_VERSIONS_FILENAME", ".versions", "node -v", true},
+        {"MISE_SHELL", "bash", "git log", true},
+        {"MISE_CONFIG_FILE", (project / "mise.toml").string(), "ls", false},
+        // A pager is judged as the command it runs: less's key files and log files.
+        {"PAGER", "less --lesskey-src " + (project / "lesskey").string(), "git log", false},
+        {"PAGER", "less -k keys", "git log", false},
+        {"GIT_PAGER", "less -o log", "git log", false},
+        {"PAGER", "delta --config " + (project / "delta.conf").string(), "git log", false},
+        {"PAGER", "less -R", "git log", true},
+        {"PAGER", "delta", "git log", true},
+        {"BAT_PAGER", "less --lesskey-src=keys", "git log", false},
+        {"DELTA_PAGER", "less -R", "git log", true},
+        {"LESSKEY_CONTENT", "#env\nLESSOPEN=|-./x %s\n", "git log", false},
+        {"LESS", "-g -i -M -R -S -w -X -z-4", "git log", true},  // Prezto's
+        {"LESS", "-i-k" + (project / "lesskey").string(), "git log", false},
     };
     for (const Case& row : cases) {
         AgentEnvironment environment = s.environment();
         environment[row.name] = row.value;
         EXPECT_EQ(s.silent(row.command, environment), row.silent) << row.name << "=" << row.value << ": " << row.command;
     }
+
+    // What git runs to reach a remote counts for a command that reaches one.
+    GatingPolicy fetching = GatingPolicy::defaults();
+    fetching.safePrefixes.push_back("git ls-remote");
+    AgentEnvironment ssh = s.environment();
+    ssh["GIT_SSH_COMMAND"] = "ssh -i ~/.ssh/second";
+    for (const auto& [command, silent] : {std::pair{"git ls-remote origin", false}, std::pair{"git status", true}})
+        EXPECT_EQ(fetching.evaluate(permissionEvent(AgentKind::cursor, command), project.string(), ssh) ==
+                      Verdict::allowSilently,
+                  silent)
+            << command;
 }
 
-// The helper passes the variables a family reads, and none other; of those
-// judged by their name alone, only the name.
+// The helper passes the variables a family reads, of those judged by their
+// name alone only the name; of any other, the pieces of its value that name
+// paths, never a secret's.
 TEST(GatingSurroundingsTest, HelperPassesTheJudgedVariables) {
     for (const char* name : {"PATH", "HOME", "LD_PRELOAD", "BASH_FUNC_git%%", "GIT_TRACE2_EVENT", "LESS", "LESSOPEN",
                              "RIPGREP_CONFIG_PATH", "NODE_OPTIONS", "XDG_CONFIG_HOME", "RUSTUP_TOOLCHAIN", "GIT_PAGER",
                              "PAGER", "GIT_CONFIG_NOSYSTEM"})
         EXPECT_EQ(passedValue(name, "v"), "v") << name;
-    for (const char* name : {"GIT_DIR", "GIT_TOKEN", "LD_AUDIT", "GIT_ASKPASS", "GIT_SSL_CAINFO"})
+    for (const char* name : {"GIT_DIR", "GIT_TOKEN", "LD_AUDIT", "GIT_ASKPASS", "GIT_SSL_CAINFO", "GIT_SSH_COMMAND", "PWD"})
         EXPECT_EQ(passedValue(name, "secret"), "") << name;
     for (const char* name : {"OPENAI_API_KEY", "AWS_SECRET_ACCESS_KEY", "TERM", "LANG", "SSH_AUTH_SOCK", "LESSX", "PATHX"})
         EXPECT_EQ(passedValue(name, "secret"), std::nullopt) << name;
+    for (const char* name : {"AWS_SECRET_ACCESS_KEY", "GITHUB_TOKEN", "DEPLOY_KEY", "DB_PASSWORD"})
+        EXPECT_EQ(passedValue(name, "wJalrXUtn/K7MDENG/bPxRfiCY"), std::nullopt) << name;
+    EXPECT_EQ(passedValue("OPENSSL_CONF", "/repo/.ssl/openssl.cnf"), "/repo/.ssl/openssl.cnf");
+    EXPECT_EQ(passedValue("LS_COLORS", "rs=0:di=01;34:*.tar=01;31"), std::nullopt);
+    EXPECT_EQ(passedValue("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus,guid=ab"), "/run/user/1000/bus");
+    EXPECT_EQ(passedValue("MISE_SHELL", "bash"), std::nullopt);
 }
 
 // B: what a read starts later (git's pager, gpg, a shim's interpreter, ls
