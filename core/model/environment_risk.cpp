@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 #include "core/base/file_io.h"
 #include "core/model/program_options.h"
@@ -20,16 +19,6 @@ struct Context {
 };
 
 using ValueTest = bool (*)(std::string_view name, std::string_view value, const Context& context);
-
-// Each piece of `value` between `separators`, empty ones included.
-bool everyPiece(std::string_view value, std::string_view separators, const std::function<bool(std::string_view)>& test) {
-    for (size_t start = 0; start <= value.size();) {
-        const size_t end = std::min(value.find_first_of(separators, start), value.size());
-        if (!test(value.substr(start, end - start))) return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 bool anyValue(std::string_view, std::string_view, const Context&) { return true; }
 bool noValue(std::string_view, std::string_view, const Context&) { return false; }
@@ -110,8 +99,8 @@ bool nodeOptionsOnlyTune(std::string_view, std::string_view value, const Context
 // An exported shell function runs in place of the program of its name, in
 // every bash that a read starts (a version manager's shim is one). Those
 // the systems themselves export (environment modules, Fedora's "which") are
-// the user's own; any other that stands for the program is doubt, and none
-// may lead into the work area.
+// the user's own, so long as they lead nowhere into the work area; any
+// other is doubt, since a shim in bash may call it.
 bool functionStaysOutside(std::string_view name, std::string_view value, const Context& c) {
     std::string_view function = name.substr(std::string_view("BASH_FUNC_").size());
     for (std::string_view end : {"%%", "()"})
@@ -176,8 +165,12 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"PWD", "", anyValue, Passed::name},
     {"OLDPWD", "", anyValue, Passed::name},
     {"_", "", anyValue, Passed::name},
-    // The editor's own state, read by the editor alone.
+    // The editor's own state, read by the editor alone; this system's own.
     {"VSCODE_*", "code cursor", anyValue, Passed::name},
+    {"QUILLARO_*", "quillaro-hook quillaro", anyValue, Passed::name},
+    // Sockets of agents and multiplexers: a peer to talk to, never a file to run.
+    {"SSH_AUTH_SOCK", "", anyValue, Passed::name},
+    {"TMUX", "", anyValue, Passed::name},
     // Version managers' shims, whatever program they stand for: the version
     // they pick, and the hooks they source from every folder of a hook path.
     {"PYENV_VERSION", "", versionOutside},

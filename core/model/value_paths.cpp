@@ -19,14 +19,6 @@ bool namesPath(std::string_view piece) {
                               piece.find('/') != std::string_view::npos);
 }
 
-void forEachPiece(std::string_view value, std::string_view separators, const std::function<bool(std::string_view)>& test) {
-    for (size_t start = 0; start <= value.size();) {
-        const size_t end = std::min(value.find_first_of(separators, start), value.size());
-        if (!test(value.substr(start, end - start))) return;
-        start = end + 1;
-    }
-}
-
 bool isThere(const fs::path& path) {
     struct stat st{};
     return ::lstat(path.c_str(), &st) == 0;
@@ -51,9 +43,18 @@ std::string_view baseName(std::string_view path) { return path.substr(path.rfind
 
 }  // namespace
 
+bool everyPiece(std::string_view value, std::string_view separators, const std::function<bool(std::string_view)>& test) {
+    for (size_t start = 0; start <= value.size();) {
+        const size_t end = std::min(value.find_first_of(separators, start), value.size());
+        if (!test(value.substr(start, end - start))) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string pathPieces(std::string_view value) {
     std::string kept;
-    forEachPiece(value, kSeparators, [&](std::string_view piece) {
+    everyPiece(value, kSeparators, [&](std::string_view piece) {
         if (namesPath(piece)) kept += (kept.empty() ? "" : ":") + std::string(piece);
         return true;
     });
@@ -61,12 +62,9 @@ std::string pathPieces(std::string_view value) {
 }
 
 bool valueMayLeadInside(std::string_view value, const WorkArea& area, std::string_view home) {
-    bool inside = false;
-    forEachPiece(value, kSeparators, [&](std::string_view piece) {
-        inside = namesPath(piece) && pieceMayLeadInside(piece, area, home);
-        return !inside;
+    return !everyPiece(value, kSeparators, [&](std::string_view piece) {
+        return !namesPath(piece) || !pieceMayLeadInside(piece, area, home);
     });
-    return inside;
 }
 
 bool lessOptionsOnlyShow(std::string_view options) {
@@ -79,23 +77,21 @@ bool lessOptionsOnlyShow(std::string_view options) {
         "incsearch", "quit-at-eof", "QUIT-AT-EOF", "silent", "quiet", "QUIET", "squeeze-blank-lines",
         "status-column", "line-numbers", "LINE-NUMBERS", "no-vbell", "hilite-unread", "HILITE-UNREAD",
         "hilite-search", "jump-target", "shift", "redraw-on-quit", "no-histdups", "no-lessopen", "window"};
-    bool shows = true;
-    forEachPiece(options, " \t", [&](std::string_view word) {
+    return everyPiece(options, " \t", [&](std::string_view word) {
         if (word.starts_with("--")) {
             const size_t equals = word.find('=');
             const std::string_view name = word.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-            shows = std::find(kLongNames.begin(), kLongNames.end(), name) != kLongNames.end() &&
-                    (equals == std::string_view::npos ||
-                     word.substr(equals + 1).find_first_not_of(kLetters) == std::string_view::npos);
-            return shows;
+            return std::find(kLongNames.begin(), kLongNames.end(), name) != kLongNames.end() &&
+                   (equals == std::string_view::npos ||
+                    word.substr(equals + 1).find_first_not_of(kLetters) == std::string_view::npos);
         }
         word.remove_prefix(std::min(word.find_first_not_of('-'), word.size()));
-        for (size_t i = 0; i < word.size() && shows; ++i)
-            shows = kLetters.find(word[i]) != std::string_view::npos ||
-                    (word[i] == '-' && i > 0 && kNumbered.find(word[i - 1]) != std::string_view::npos);
-        return shows;
+        for (size_t i = 0; i < word.size(); ++i)
+            if (kLetters.find(word[i]) == std::string_view::npos &&
+                !(word[i] == '-' && i > 0 && kNumbered.find(word[i - 1]) != std::string_view::npos))
+                return false;
+        return true;
     });
-    return shows;
 }
 
 bool pagerOnlyShows(std::string_view command, const WorkArea& area, std::string_view home) {
@@ -108,12 +104,8 @@ bool pagerOnlyShows(std::string_view command, const WorkArea& area, std::string_
     const std::string_view arguments = command.substr(programEnd);
     if (baseName(program) != "less") return !valueMayLeadInside(arguments, area, home);
     // A word that is not an option is a file less shows in place of its input.
-    bool options = true;
-    forEachPiece(arguments, " \t", [&](std::string_view word) {
-        options = word.empty() || word.starts_with('-');
-        return options;
-    });
-    return options && lessOptionsOnlyShow(arguments);
+    return everyPiece(arguments, " \t", [](std::string_view word) { return word.empty() || word.starts_with('-'); }) &&
+           lessOptionsOnlyShow(arguments);
 }
 
 }  // namespace quillaro

@@ -4,12 +4,17 @@
 // agent writes is doubt, whatever the setting is called.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/model/work_area.h"
 
 namespace quillaro {
+
+// Whether `test` holds for each piece of `value` between `separators`,
+// empty ones included; stops at the first that fails.
+bool everyPiece(std::string_view value, std::string_view separators, const std::function<bool(std::string_view)>& test);
 
 // The pieces of `value` (split on ':', '=', ',', ';' and blanks) that name a
 // path: they start with '/', '~' or '.', or hold a '/'. Joined by ':'.

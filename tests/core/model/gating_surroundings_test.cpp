@@ -141,6 +141,8 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
         {"OPENAI_API_KEY", "sk-x", "ls", true},
         {"VSCODE_CWD", project.string(), "git status", true},
         {"PWD", project.string(), "ls", true},
+        {"SSH_AUTH_SOCK", (project / ".agent.sock").string(), "git log", true},
+        {"QUILLARO_HOME", project.string(), "ls", true},
         // Any other variable, whatever its name, by the paths its value names:
         // OpenSSL's configuration loads providers, pyenv's hooks are sourced.
         {"OPENSSL_CONF", (project / ".ssl/openssl.cnf").string(), "npm -v", false},
