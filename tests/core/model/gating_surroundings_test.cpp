@@ -198,9 +198,10 @@ TEST(GatingSurroundingsTest, HelperPassesTheJudgedVariables) {
                              "RIPGREP_CONFIG_PATH", "NODE_OPTIONS", "XDG_CONFIG_HOME", "RUSTUP_TOOLCHAIN", "GIT_PAGER",
                              "PAGER", "GIT_CONFIG_NOSYSTEM"})
         EXPECT_EQ(passedValue(name, "v"), "v") << name;
-    for (const char* name : {"GIT_DIR", "GIT_TOKEN", "LD_AUDIT", "GIT_ASKPASS", "GIT_SSL_CAINFO", "GIT_SSH_COMMAND", "PWD"})
+    for (const char* name : {"GIT_DIR", "GIT_TOKEN", "LD_AUDIT", "GIT_ASKPASS", "GIT_SSL_CAINFO", "GIT_SSH_COMMAND", "PWD",
+                             "SSH_AUTH_SOCK"})
         EXPECT_EQ(passedValue(name, "secret"), "") << name;
-    for (const char* name : {"OPENAI_API_KEY", "AWS_SECRET_ACCESS_KEY", "TERM", "LANG", "SSH_AUTH_SOCK", "LESSX", "PATHX"})
+    for (const char* name : {"OPENAI_API_KEY", "AWS_SECRET_ACCESS_KEY", "TERM", "LANG", "LESSX", "PATHX"})
         EXPECT_EQ(passedValue(name, "secret"), std::nullopt) << name;
     for (const char* name : {"AWS_SECRET_ACCESS_KEY", "GITHUB_TOKEN", "DEPLOY_KEY", "DB_PASSWORD"})
         EXPECT_EQ(passedValue(name, "wJalrXUtn/K7MDENG/bPxRfiCY"), std::nullopt) << name;
