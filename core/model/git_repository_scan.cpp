@@ -242,14 +242,22 @@ private:
     }
 
     // A setting of the user's own: a pager judged as the command it runs,
-    // any other by the paths its value names.
+    // one that names a file of data (revisions to pass over, a message
+    // template, ignore patterns, allowed signers) as harmless wherever it
+    // points, any other by the paths its value names.
     bool userSettingStaysOutside(const GitConfigEntry& entry) const {
-        if (!entry.value) return true;
+        if (!entry.value || isDataFile(entry)) return true;
         const std::string home = files_.home.string();
         const bool pager = (entry.section == "core" && entry.subsection.empty() && entry.name == "pager") ||
                            (entry.section == "pager" && entry.subsection.empty());
         if (pager && !isBooleanWord(*entry.value)) return pagerOnlyShows(*entry.value, area_, home);
         return !valueMayLeadInside(*entry.value, area_, home);
+    }
+
+    static bool isDataFile(const GitConfigEntry& entry) {
+        const std::string key = entry.section + "." + (entry.subsection.empty() ? "" : entry.subsection + ".") + entry.name;
+        return key == "blame.ignorerevsfile" || key == "commit.template" || key == "core.excludesfile" ||
+               key == "gpg.ssh.allowedsignersfile" || key == "gpg.ssh.revocationfile" || key == "mailmap.file";
     }
 
     static bool isBooleanWord(const std::string& value) {

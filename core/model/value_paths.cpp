@@ -14,9 +14,10 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kSeparators = ":=,; \t\n";
 
+// A path, or a file's name with an extension ("openssl.cnf"), which a
+// program reads from the folder it runs in.
 bool namesPath(std::string_view piece) {
-    return !piece.empty() && (piece.front() == '/' || piece.front() == '~' || piece.front() == '.' ||
-                              piece.find('/') != std::string_view::npos);
+    return !piece.empty() && (piece.front() == '/' || piece.front() == '~' || piece.find_first_of("/.") != std::string_view::npos);
 }
 
 bool isThere(const fs::path& path) {

@@ -17,13 +17,14 @@ namespace quillaro {
 bool everyPiece(std::string_view value, std::string_view separators, const std::function<bool(std::string_view)>& test);
 
 // The pieces of `value` (split on ':', '=', ',', ';' and blanks) that name a
-// path: they start with '/', '~' or '.', or hold a '/'. Joined by ':'.
+// path: they start with '/' or '~', or hold a '/' or a '.' (a file's name
+// with its extension). Joined by ':'.
 std::string pathPieces(std::string_view value);
 
 // Whether a piece of `value` that names a path may lead into `area`: "~"
 // read as `home`, a path inside the area or under "/proc" or "/dev/fd", or a
 // relative one ("." or "..", or whose first step is there in the folder the
-// command runs in or a folder of the area).
+// command runs in or a folder of the area: "openssl.cnf" beside the command).
 bool valueMayLeadInside(std::string_view value, const WorkArea& area, std::string_view home);
 
 // Whether a pager command (PAGER, GIT_PAGER, core.pager…) only shows what it

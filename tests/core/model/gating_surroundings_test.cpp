@@ -65,6 +65,7 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
     writeTextFile(home / "ripgreprc-pre", "--hidden\n  --pre=cat\n");
     writeTextFile(project / "lesskey", "#env\nLESSOPEN=|-./x %s\n");
     writeTextFile(project / ".ssl/openssl.cnf", "openssl_conf = init\n");
+    writeTextFile(project / "openssl.cnf", "openssl_conf = init\n");
 
     struct Case {
         std::string name;
@@ -147,7 +148,9 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
         // OpenSSL's configuration loads providers, pyenv's hooks are sourced.
         {"OPENSSL_CONF", (project / ".ssl/openssl.cnf").string(), "npm -v", false},
         {"OPENSSL_CONF", ".ssl/openssl.cnf", "cargo --version", false},
+        {"OPENSSL_CONF", "openssl.cnf", "npm -v", false},
         {"OPENSSL_CONF", "/etc/ssl/openssl.cnf", "npm -v", true},
+        {"SSL_CONFIG", "ripgreprc.bak", "npm -v", true},  // no such file there
         {"PYENV_HOOK_PATH", (project / ".pyenv.d").string(), "python3 --version", false},
         {"RBENV_HOOK_PATH", "/usr/local/etc/rbenv.d:" + (project / "hooks").string(), "ls", false},
         {"BAT_CONFIG_PATH", "~/../" + project.filename().string() + "/bat.conf", "git log", false},
@@ -206,7 +209,8 @@ TEST(GatingSurroundingsTest, HelperPassesTheJudgedVariables) {
     for (const char* name : {"AWS_SECRET_ACCESS_KEY", "GITHUB_TOKEN", "DEPLOY_KEY", "DB_PASSWORD"})
         EXPECT_EQ(passedValue(name, "wJalrXUtn/K7MDENG/bPxRfiCY"), std::nullopt) << name;
     EXPECT_EQ(passedValue("OPENSSL_CONF", "/repo/.ssl/openssl.cnf"), "/repo/.ssl/openssl.cnf");
-    EXPECT_EQ(passedValue("LS_COLORS", "rs=0:di=01;34:*.tar=01;31"), std::nullopt);
+    EXPECT_EQ(passedValue("LS_COLORS", "rs=0:di=01;34:*.tar=01;31"), "*.tar");
+    EXPECT_EQ(passedValue("OPENSSL_CONF", "openssl.cnf"), "openssl.cnf");
     EXPECT_EQ(passedValue("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus,guid=ab"), "/run/user/1000/bus");
     EXPECT_EQ(passedValue("MISE_SHELL", "bash"), std::nullopt);
 }
