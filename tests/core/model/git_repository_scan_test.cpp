@@ -400,6 +400,12 @@ const ScanCase kUserCases[] = {
          initRepository(root / "w");
          setIn(root / "etc/gitconfig", "core.fsmonitor", (root / "w/.hooks/watch").string());
      }, true},
+    {"the user's files of data, wherever they point", [](const fs::path& root) {
+         initRepository(root / "w");
+         writeTextFile(root / "w/.git-blame-ignore-revs", "# formatting\n");
+         setIn(root / "home/.gitconfig", "blame.ignoreRevsFile", ".git-blame-ignore-revs");
+         setIn(root / "home/.gitconfig", "commit.template", (root / "w/.gitmessage").string());
+     }, false},
     {"the user's configuration under XDG", [](const fs::path& root) {
          initRepository(root / "w");
          setIn(root / "home/.config/git/config", "diff.external", "difft");
