@@ -241,11 +241,15 @@ const QString kArabicTitle = QStringLiteral("أصلح شاشة الدخول وا
 ::testing::AssertionResult cutAtItsEnd(const std::vector<DrawnText>& texts, const QString& start) {
     auto rightToLeft = [](const QString& text) {
         return std::any_of(text.begin(), text.end(), [](QChar c) {
-            return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+            return c.isLetter() && (c.direction() == QChar::DirR || c.direction() == QChar::DirAL);
         });
     };
     const auto line = std::find_if(texts.begin(), texts.end(), [&](const DrawnText& t) { return t.text.contains(start); });
-    if (line == texts.end()) return ::testing::AssertionFailure() << "the start is not shown";
+    if (line == texts.end()) {
+        QString drawn;
+        for (const DrawnText& t : texts) drawn += QStringLiteral("[%1] ").arg(t.text);
+        return ::testing::AssertionFailure() << "the start is not shown: " << drawn.toStdString();
+    }
     std::optional<double> ellipsisRight;
     double letters = 1e9;
     QString drawn;
@@ -331,6 +335,7 @@ TEST_F(PanelViews, RightToLeftTitlesAreCutAtTheirEndWithTheEllipsisThere) {
             chip.resize(int(AlertChipView::widthFor(items, {"Ctrl", "Alt", "Space"})), 60);
             chip.show();
             scheduler.advance(3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.graphicsEffect(); }, 2000));
             for (const qreal ratio : {1.0, 2.0}) EXPECT_TRUE(cutAtItsEnd(drawnTexts(chip, ratio), start)) << "the chip";
         }
         Session chat = *listedChats(store->sessions())[0];
