@@ -235,6 +235,8 @@ ChipItem chipItem(Agent agent, SessionStatus status, bool finished = false, cons
 
 const QString kHebrewTitle = QStringLiteral("תקן את מסך הכניסה ואת בדיקות ההרשמה של המשתמשים החדשים");
 const QString kArabicTitle = QStringLiteral("أصلح شاشة الدخول واختبارات التسجيل للمستخدمين الجدد");
+// A title that starts in English and is cut in its Hebrew.
+const QString kMixedTitle = QStringLiteral("Login: ") + kHebrewTitle;
 
 // Whether the line that shows `start` is cut with "…" left of all its
 // right-to-left letters: at the end of text that reads from the right.
@@ -312,17 +314,21 @@ TEST_F(PanelViews, ChipGoldens) {
             scheduler.advance(3);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.graphicsEffect(); }, 2000));
             for (Mascot* face : chip.faces()) face->setStill(true);
+            // Where a title is cut, not a pixel of the subline may move.
+            std::vector<QRectF> probes;
+            if (name.contains("right_to_left")) probes = {QRectF(70, chip.height() / 2.0 + 2, 130, 12)};
             EXPECT_TRUE(matchesGoldens(chip, "panel", "chip_" + name + (dark ? "_dark" : "_light"),
-                                       {.channel = 40, .fraction = 0.03}));
+                                       {.channel = 40, .fraction = 0.03, .probes = probes}));
         }
 }
 
 // A chat titled in Hebrew or Arabic: the chip's subline and the list's row
-// cut it at its end, which for these scripts is on the left, with the "…" there.
+// cut it at its end, which for these scripts is on the left, with the "…"
+// there; in a title that starts in English, beside the Hebrew it cuts.
 TEST_F(PanelViews, RightToLeftTitlesAreCutAtTheirEndWithTheEllipsisThere) {
     StillMotion still;
     fill();
-    for (const QString& title : {kHebrewTitle, kArabicTitle}) {
+    for (const QString& title : {kHebrewTitle, kArabicTitle, kMixedTitle}) {
         const QString start = title.section(' ', 0, 0);
         const std::vector<std::vector<ChipItem>> chips = {
             {chipItem(Agent::claude, SessionStatus::needsPermission, false, title)},
@@ -355,13 +361,14 @@ TEST_F(PanelViews, RightToLeftRowGoldens) {
     auto* column = new QVBoxLayout(rows);
     column->setContentsMargins(8, 8, 8, 8);
     int n = 0;
-    for (const QString& title : {kHebrewTitle, kArabicTitle, QStringLiteral("שלום"), QStringLiteral("مرحبا")}) {
+    for (const QString& title : {kHebrewTitle, kArabicTitle, kMixedTitle, QStringLiteral("שלום"), QStringLiteral("مرحبا")}) {
         Session chat = *listedChats(store->sessions())[n++];
         chat.title = title;
         column->addWidget(new SessionRow(chat, {.number = n}));
     }
-    auto card = onCard(rows, true, {440, 260});
-    EXPECT_TRUE(matchesGoldens(*card, "panel", "session_rows_right_to_left"));
+    auto card = onCard(rows, true, {440, 320});
+    // Not a pixel of the titles may move.
+    EXPECT_TRUE(matchesGoldens(*card, "panel", "session_rows_right_to_left", {.probes = {QRectF(50, 0, 250, 320)}}));
 }
 
 TEST_F(PanelViews, ChipEntersOnceAndSettlesItsFacesAndReportsClicks) {

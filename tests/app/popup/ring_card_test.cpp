@@ -44,12 +44,15 @@ TEST(RingCard, TheSelectedCaptionKeepsItsDescenders) {
 
 // Chats titled in Hebrew and Arabic on the ring: a title too long for the
 // card is cut at its end, on its left, with the "…" there; a short one reads
-// from the right.
+// from the right; in a title that starts in English the "…" stays beside the
+// Hebrew it cuts.
 TEST(RingCard, RightToLeftTitleGoldens) {
     const std::pair<const char*, QString> titles[] = {
         {"hebrew", QStringLiteral("תקן את מסך הכניסה ואת בדיקות ההרשמה")},
         {"arabic", QStringLiteral("أصلح شاشة الدخول واختبارات التسجيل")},
         {"short", QStringLiteral("שלום")},
+        // Cut in its Hebrew: the "…" stays by the letters it cuts.
+        {"mixed", QStringLiteral("Login: תקן את מסך הכניסה ואת בדיקות ההרשמה")},
     };
     const SpotTheme theme{ColorScheme::dark};
     for (const auto& [name, title] : titles)
@@ -67,7 +70,8 @@ TEST(RingCard, RightToLeftTitleGoldens) {
                                            .arg(name)
                                            .arg(closeness > 0 ? "near" : "far")
                                            .arg(ratio > 1 ? "@2x" : "");
-                EXPECT_TRUE(matchesGolden(picture, "popup", golden));
+                // Not a pixel of the title's line may move.
+                EXPECT_TRUE(matchesGolden(picture, "popup", golden, {.probes = {QRectF(0, 0, RingLayout::cardWidth, 24)}}));
             }
         }
 }
