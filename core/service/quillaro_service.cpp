@@ -269,7 +269,7 @@ ChatActions::Parts QuillaroService::chatActionParts() {
         .forgetChats =
             [this] {
                 notes_.forgetWriteChecks();
-                hooks_.forgetBackgroundRuns();
+                hooks_.forgetChats();
                 questionPoller_.forgetNotices();
             },
     };
