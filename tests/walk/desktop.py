@@ -51,6 +51,8 @@ class _Windows:
 
     def __init__(self):
         self.x = xdisplay.Display()
+        # A window destroyed meanwhile (often by the walk itself) is no error of the walk's.
+        self.x.set_error_handler(lambda *_: None)
         self.root = self.x.screen().root
         self.atoms = {name: self.x.intern_atom(name) for name in
                       ("_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", "_GTK_FRAME_EXTENTS")}
@@ -189,6 +191,7 @@ class Program:
     def __init__(self, pid):
         self.pid = pid
         self.x = xdisplay.Display()
+        self.x.set_error_handler(lambda *_: None)
         self.root = self.x.screen().root
         # The program answers a ping by sending it to the root window, to
         # those that listen for the root's own changes.

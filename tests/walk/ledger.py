@@ -143,6 +143,13 @@ class Ledger:
             self.replied.setdefault(said["session"], []).append(said["text"])
         if kind == "unread":
             return f"the helper ({who}) printed what its agent cannot read: {said.get('output')!r}"
+        if step["do"] == "write" and said["session"] == step["session"] and at == n:
+            # Typed, then Return: the text whole, or nothing sent and the chat still waiting.
+            if kind == "reply" and said["text"] == step["text"]:
+                return None
+            got = f"the reply {said['text']!r}" if kind == "reply" else kind
+            return (f"the helper ({who}) got {got}, the walk typed {step['text']!r} and pressed Return "
+                    f"(LEDGER: reply not as typed)")
         if kind not in chosen:
             what = {"allow": "allowed", "deny": "denied", "reply": f"got the reply {said.get('text')!r}",
                     "release": "let go without an answer"}[kind]
@@ -150,11 +157,6 @@ class Ledger:
         if kind != "reply":
             return None
         text = said["text"]
-        if step["do"] == "write" and said["session"] == step["session"] and at == n:
-            if text != step["text"]:
-                return (f"the helper ({who}) got the reply {text!r}, the walk typed {step['text']!r} "
-                        f"(LEDGER: reply not as typed)")
-            return None
         if self.choices.get(at) == frozenset({"reply"}) and text not in QUICK_REPLIES:
             return f"the helper ({who}) got the reply {text!r} from a quick reply's key (LEDGER: reply not as chosen)"
         if text in QUICK_REPLIES or may_be(text, [tuple(p) for p in self.pieces]):

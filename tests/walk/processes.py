@@ -26,6 +26,7 @@ class Output:
 
     def __init__(self, stream, path=None):
         self.text = ""
+        self.log = path
         self._file = open(path, "w") if path else None
         self.closed_at = None       # when the process closed it (monotonic)
         self._thread = threading.Thread(target=self._read, args=(stream,), daemon=True)
@@ -100,14 +101,14 @@ class NotificationServer(Output):
     """The desktop's notification server (tests/tools/fake_notification_server):
     the notifications the program shows, and the user's press on one's action."""
 
-    def __init__(self, program, env):
+    def __init__(self, program, env, log):
         self.process = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.STDOUT, text=True, env=env, start_new_session=True)
         self.showing = {}   # id -> its actions' keys, while it shows
         self.lock = threading.Lock()
         self.ready = threading.Event()
         self.done = threading.Event()
-        super().__init__(self.process.stdout)
+        super().__init__(self.process.stdout, log)
 
     def took(self, line):
         try:

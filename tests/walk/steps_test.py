@@ -119,6 +119,7 @@ class Ledger(unittest.TestCase):
         for before, step, text, found in [
             ((), write, "run the tests", False),
             ((), write, "sts", True),                                   # the first keys lost
+            ((), write, None, True),                                    # all lost, and Return let it stop
             ((KEY("5"),), write, "5sts", True),
             ((TYPE("run the tests"),), KEY("Return"), "run the tests", False),
             ((TYPE("run the tests"), TYPE("yes please")), KEY("Return"), "run the testsyes please", False),
@@ -129,7 +130,8 @@ class Ledger(unittest.TestCase):
             ((TYPE("fix it"),), KEY("ctrl+1"), "fix it", True),         # a quick reply's key sends no typed text
         ]:
             with self.subTest(before=before, step=step, text=text):
-                findings = self.findings(*before, (step, said("reply", text=text)))
+                answer = said("reply", text=text) if text is not None else said("none")
+                findings = self.findings(*before, (step, answer))
                 self.assertEqual(bool(findings), found, findings)
                 if found:
                     self.assertIn("LEDGER", findings[0])

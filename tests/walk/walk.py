@@ -121,8 +121,20 @@ class Walk:
             os.makedirs(os.path.join(self.home, agent_home))
         with open(os.path.join(self.state, "defaults.json"), "w") as f:
             f.write('{"onboardingV1Seen": true, "demoSessions": true}')
+        # Notifications on, as a user turns them on, so that their actions are there to press.
+        with open(os.path.join(self.state, "settings.json"), "w") as f:
+            f.write('{"systemNotificationsEnabled": true}')
+        # Cursor and Antigravity run inside their editors, which stay open
+        # while the walk plays (a chat of an editor that is not running ends):
+        # a stand-in process for each, known by its executable's name.
+        editors = os.path.join(self.home, "editors")
+        os.makedirs(editors)
+        for editor in ("cursor", "antigravity"):
+            shutil.copy("/bin/sleep", os.path.join(editors, editor))
+            self.extra.append(subprocess.Popen([os.path.join(editors, editor), "infinity"]))
         # The desktop's notification server, there before the program asks what it offers.
-        self.notifications = NotificationServer(self.args.notifications, os.environ)
+        self.notifications = NotificationServer(self.args.notifications, os.environ,
+                                                os.path.join(self.log_dir, f"notifications-{self.args.name}.log"))
         if not self.notifications.ready.wait(30):
             raise Finding(f"the notification server did not start:\n{self.notifications.text[-2000:]}")
         self.tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
@@ -193,8 +205,10 @@ class Walk:
         raise Finding(f"the program did not answer X for {HANG_BOUND} s (hung)")
 
     def arrived(self, helper):
-        """Whether the program has the helper's request, or the helper is done."""
-        return helper.ended() or helper.session in (self.read_sessions() or {})
+        """Whether the program has the helper's request, or the helper is done.
+        A call that goes by is done once the program took it: what it changes
+        (a held request let go as answered in the agent) belongs to its step."""
+        return helper.ended() or (helper.held and helper.session in (self.read_sessions() or {}))
 
     def settle(self, started=()):
         """Lets what the last step started play out: the requests it started
@@ -546,13 +560,14 @@ class Walk:
                 self.steps.append(walk_steps.describe(step))
                 self.pressed = None
                 step_began = time.monotonic()
-                note, started = self.perform(step)
-                if not self.settle(started):
-                    note = f"{note}; still moving" if note else "still moving"
-                if note:
-                    self.steps[-1] += f" ({note})"
-                record = {"n": number, "step": step, "note": note}
+                record = {"n": number, "step": step, "note": None}
                 try:
+                    note, started = self.perform(step)
+                    if not self.settle(started):
+                        note = f"{note}; still moving" if note else "still moving"
+                    if note:
+                        self.steps[-1] += f" ({note})"
+                    record["note"] = note
                     self.check()
                 finally:
                     # The step, what the agents got during it and what showed
@@ -635,7 +650,8 @@ class Walk:
         if first > 1:
             lines.append(f"  ... {first - 1} earlier steps")
         lines += [f"  {first + i}. {text}" for i, text in enumerate(shown_steps)]
-        lines.append(f"every step: {self.step_log.name}; the program's output: {self.app_log}")
+        lines.append(f"every step: {self.step_log.name}; the program's output: {self.app_log}; "
+                     f"its notifications: {self.notifications.log if self.notifications else None}")
         if not self.args.replay:
             lines.append(f"again: {self.args.again} --seed {self.args.seed} --steps {number}")
         lines.append(f"again from the steps (cut them down by hand): {self.args.again} "
