@@ -71,7 +71,7 @@ OFFSCREEN_BOUND = 10   # a window may stay off every screen this long (it may be
 ANSWER_BOUND = 30      # a hinted Return reaches the helper
 SECOND_LAUNCH_BOUND = 60
 SHORTCUT_BOUND = 20    # the popup shows after the shortcut
-WRITE_BOUND = 10       # a reply typed and sent reaches the helper (else the program sent nothing)
+WRITE_BOUND = 5        # a reply typed and sent reaches the helper (else the program sent nothing)
 LATE = 1.0             # an answer this soon in a step may still be the last step's
 
 GLOW = "Quillaro cursor glow"
@@ -574,6 +574,7 @@ class Walk:
                     # after it, for the ledger and whoever reads the steps again.
                     record.update(self.told(number, step_began))
                     record["windows"] = list(map(repr, self.windows_seen))
+                    record["seconds"] = round(time.monotonic() - step_began, 2)
                     print(json.dumps(record, ensure_ascii=False), file=self.step_log, flush=True)
                 found = self.ledger.take(record)
                 if found:
