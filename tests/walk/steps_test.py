@@ -121,6 +121,9 @@ class Ledger(unittest.TestCase):
             ((), write, "sts", True),                                   # the first keys lost
             ((), write, None, True),                                    # all lost, and Return let it stop
             ((KEY("5"),), write, "5sts", True),
+            ((KEY("5"), KEY("6")), write, "56run the tests", False),    # typed after the draft the field kept
+            ((KEY("5"), KEY("6")), write, "56", True),                  # the draft sent, the typed text lost
+            ((TYPE("run the tests"),), {**write, "text": "yes"}, "run the testys", True),
             ((TYPE("run the tests"),), KEY("Return"), "run the tests", False),
             ((TYPE("run the tests"), TYPE("yes please")), KEY("Return"), "run the testsyes please", False),
             ((TYPE("run the tests"), TYPE("yes please")), KEY("Return"), "run the testys", True),

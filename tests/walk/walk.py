@@ -36,7 +36,7 @@ stand still and take the pointer. A finding prints the seed, the steps and
 the commands that play them again; every step is kept, one JSON line each,
 in a file that --replay plays again (cut down by hand, a shorter path).
 
-Usage: walk.py --build DIR [--seed N | --replay FILE] [--seconds S] [--steps N] [--scale 2] [--name NAME]
+Usage: walk.py --build DIR --notifications PROGRAM [--seed N | --replay FILE] [--seconds S] [--steps N] [--scale 2] [--name NAME]
 (run inside scripts/desktop.sh; scripts/walk.sh does that for each desktop).
 """
 
