@@ -142,7 +142,7 @@ TEST_F(ServiceHostTest, OneFolderHoweverSpelledHasOneService) {
         argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
         ChildProcess second(argv, {{"HOME", agents.path().string()}});
         const std::string output = second.readToEnd(20);
-        EXPECT_EQ(second.exitCode(), 1) << output;
+        EXPECT_EQ(second.exitCodeWithin(20), 1) << output;
         EXPECT_NE(output.find("Another Quillaro is already running with the data folder"), std::string::npos) << output;
     }
     for (const fs::path& spelling : {fs::path(longState.path()), link})

@@ -222,16 +222,17 @@ TEST_F(Service, AStartThatFailsWritesNothing) {
     ::close(impostor);
 }
 
-// A sessions file far larger than any the service writes (a damaged one, or
-// a sparse one of 3 GiB) is not read: the service starts at once without
-// its chats and keeps the file aside whole, never rewriting it.
+// A sessions file larger than any the service writes (damaged: a chat, then
+// nothing but zeros, sparse) is not read at all, not even around the
+// damage: the service starts at once without its chats and keeps the file
+// aside whole, never rewriting it.
 TEST_F(Service, ASessionsFileTooLargeIsKeptAsideUnread) {
-    std::filesystem::create_directories(stateFolder());
-    const off_t size = off_t(3) << 30;
-    {
-        ScopedFd file(::open(sessionsFile().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
-        ASSERT_EQ(::ftruncate(file.get(), size), 0);
-    }
+    writeSessions({chat(AgentKind::claude, "early", "/home/u/p", clock.now() - 10)});
+    std::string start = readTextFile(sessionsFile());
+    start.back() = ',';
+    writeTextFile(sessionsFile(), start);
+    const auto size = off_t(StateFile::kMaxBytes) + 1;
+    ASSERT_EQ(::truncate(sessionsFile().c_str(), size), 0);
     EXPECT_EQ(QuillaroService::startBurstBytes(service->paths()), 0u);
     makeService();
     EXPECT_TRUE(service->store().snapshot().empty());
