@@ -69,8 +69,8 @@ TEST(QuillaroProgram, ASecondServiceOnTheHomeStopsItBeforeItWritesAnything) {
     const auto before = std::filesystem::last_write_time(paths.sessionsFile());
 
     QuillaroProcess app(home.path(), {{"QT_QPA_PLATFORM", "offscreen"}});
-    const std::string output = app.process().readToEnd();
-    EXPECT_EQ(app.process().exitCode(), 1) << output;
+    const std::string output = app.process().readToEnd(20);
+    EXPECT_EQ(app.process().exitCodeWithin(20), 1) << output;
     EXPECT_NE(output.find("Quillaro did not start: Another Quillaro is already running with the data folder"),
               std::string::npos)
         << output;
@@ -103,7 +103,7 @@ TEST(QuillaroProgram, ChatsAreSavedWhenTheDisplayGoesAway) {
         EXPECT_EQ(hook.exitCode(), 0);
     }
     xvfb.signal(SIGKILL);
-    EXPECT_EQ(app.process().exitCode(), 1);
+    EXPECT_EQ(app.process().exitCodeWithin(20), 1);
     const std::string saved = std::filesystem::exists(paths.sessionsFile()) ? readTextFile(paths.sessionsFile()) : "";
     for (const auto& id : ids) EXPECT_NE(saved.find("\"" + id + "\""), std::string::npos) << id;
 }
