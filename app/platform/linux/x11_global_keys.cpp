@@ -122,7 +122,8 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     auto* event = static_cast<xcb_generic_event_t*>(message);
     if ((event->response_type & ~0x80) != XCB_KEY_PRESS) return false;
     auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-    const uint16_t state = press->state & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2);
+    // Only the modifiers: a mouse button held during the press adds its own bits.
+    const uint16_t state = press->state & 0xff & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2);
     std::optional<int> grabbed;
     for (const auto& [id, combinations] : grabs_) {
         if (combinations.count({press->detail, state})) {
@@ -130,12 +131,14 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
             break;
         }
     }
-    if (!grabbed) return false;
     // The callback may change the grabs: nothing of them is used after it.
-    if (press->event == root_ && onPressed) onPressed(*grabbed);
-    // The keys typed since the press go on, whichever window the grab reported it to.
-    xcb_allow_events(connection_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
-    xcb_flush(connection_);
+    if (grabbed && press->event == root_ && onPressed) onPressed(*grabbed);
+    // Any press that one of our grabs held, even one whose grab has since
+    // gone, lets the keyboard go on: the user's keys never stay frozen.
+    if (grabbed || press->event == root_) {
+        xcb_allow_events(connection_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+        xcb_flush(connection_);
+    }
     // Left to Qt as well, which takes the press's time as the user's last input.
     return false;
 }
