@@ -56,10 +56,12 @@ ObjectEndScanner::State ObjectEndScanner::scan(const std::string& text) {
 
 }  // namespace
 
-HookInput readHookInput(int fd, double timeoutSeconds) {
+HookInput readHookInput(int fd, double idleSeconds) {
     std::string input;
     if (::isatty(fd)) return {HookInput::Read{}};
-    const double deadline = monotonicSeconds() + timeoutSeconds;
+    // Counted from the last byte, not from our start: an agent slow to begin
+    // writing is still heard, one that stops halfway is not waited for.
+    double deadline = monotonicSeconds() + idleSeconds;
     ObjectEndScanner scanner;
     char buffer[65536];
     while (input.size() < kMaxInputBytes) {
@@ -73,6 +75,7 @@ HookInput readHookInput(int fd, double timeoutSeconds) {
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
         input.append(buffer, static_cast<size_t>(n));
+        deadline = monotonicSeconds() + idleSeconds;
         if (scanner.scan(input) != ObjectEndScanner::State::reading) break;
     }
     return {HookInput::Read{std::move(input)}};

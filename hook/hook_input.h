@@ -1,6 +1,6 @@
 // The hook's JSON as the agent hands it over on standard input. Some agents
 // keep their end open after writing, so reading stops as soon as one whole
-// JSON object has arrived, and it never waits past its own deadline.
+// JSON object has arrived, and it never waits long for a byte that does not come.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +16,14 @@ struct HookInput {
     struct Read {
         std::string bytes;
     };
-    // The deadline passed before any of those.
+    // No byte came for the idle time before any of those.
     struct TimedOut {};
 
     std::variant<Read, TimedOut> value;
 };
 
-HookInput readHookInput(int fd, double timeoutSeconds);
+// Waits at most `idleSeconds` for each next piece of the input; the total is
+// bounded by its size.
+HookInput readHookInput(int fd, double idleSeconds);
 
 }  // namespace quillaro

@@ -33,8 +33,8 @@ namespace quillaro {
 namespace {
 
 constexpr int kAncestorSteps = 8;
-// Agents write the whole hook at once; one that never finishes gets the safe answer.
-constexpr double kInputDeadline = 2.0;
+// Agents write the whole hook at once; one that stops writing for this long gets the safe answer.
+constexpr double kInputIdleLimit = 2.0;
 constexpr std::string_view kUsage =
     "usage: quillaro-hook --agent claude|codex|cursor|antigravity --event EVENT < hook.json";
 
@@ -82,9 +82,9 @@ int finish(const HookOutput& output) {
 
 // The hook's JSON object, or why there is none.
 Result<JSONValue> readPayload() {
-    HookInput input = readHookInput(STDIN_FILENO, kInputDeadline);
+    HookInput input = readHookInput(STDIN_FILENO, kInputIdleLimit);
     const auto* read = std::get_if<HookInput::Read>(&input.value);
-    if (!read) return Error{"No whole JSON object arrived on standard input within 2 seconds.", ETIMEDOUT};
+    if (!read) return Error{"Standard input stopped for 2 seconds before one whole JSON object had arrived.", ETIMEDOUT};
     auto parsed = JSONValue::parseData(read->bytes);
     if (!parsed.ok() || !parsed->isObject()) return Error{"Standard input did not hold one JSON object.", EINVAL};
     return std::move(parsed).value();
@@ -162,7 +162,8 @@ int run(int argc, char** argv) {
     request.agentPid = agentPid;
     request.noHold = headless || std::getenv("QUILLARO_NO_HOLD") != nullptr;
     // The agent's commands run with this process's environment, inherited
-    // from the agent: every variable that the gating reads goes along.
+    // from the agent: every variable that the gating reads goes along, and
+    // of any other the paths its value names (never a secret's).
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view variable = *entry;
         const size_t equals = variable.find('=');

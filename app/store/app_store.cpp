@@ -298,6 +298,27 @@ ReplyResult AppStore::reply(const UUID& id, const QString& text) {
     return result;
 }
 
+void AppStore::replyInBackground(const UUID& id, const QString& text, std::function<void(ReplyResult)> done) {
+    const auto record = session(id);
+    if (!record || !record->key || !backend_) return done(reply(id, text));
+    QPointer<AppStore> self(this);
+    runInBackground(
+        replies_, BackgroundPriority::userInitiated,
+        [&service = backend_->service, key = *record->key, text = text.toStdString()] { return service.reply(key, text); },
+        [self, done = std::move(done)](ReplyResult result) {
+            if (self) self->refresh();
+            done(std::move(result));
+        });
+}
+
+void AppStore::keepUnsent(const UUID& id, const QString& text) {
+    const auto record = session(id);
+    if (!drafts_ || !record || !record->key) return;
+    const QString key = DraftStore::chatKey(*record->key);
+    if (auto draft = drafts_->draft(key); draft && !draft->isEmpty()) return;
+    drafts_->save(key, Draft{text, std::nullopt, {}});
+}
+
 StopResult AppStore::stop(const UUID& id) {
     const auto record = session(id);
     if (!record || !record->key || !backend_) return StopResult::noProcess;

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <functional>
 #include <memory>
@@ -125,6 +126,13 @@ public:
     // resolved (a demo chat counts when it had a command).
     bool decide(const UUID& id, bool allow);
     ReplyResult reply(const UUID& id, const QString& text);
+    // The same off the GUI thread, for a reply that may run the agent's own
+    // tool (its sign-in check takes a while); `done` gets the result on the
+    // GUI thread, after the lists have followed it.
+    void replyInBackground(const UUID& id, const QString& text, std::function<void(ReplyResult)> done);
+    // A reply that could not be sent becomes the chat's draft again, unless
+    // the user has begun another meanwhile.
+    void keepUnsent(const UUID& id, const QString& text);
     StopResult stop(const UUID& id);
     EndResult end(const UUID& id);
     void remove(const UUID& id);
@@ -185,6 +193,8 @@ private:
     // Shared with the service's update callback, which may outlive the store.
     std::shared_ptr<RefreshState> refreshState_;
     std::unique_ptr<RepeatingTask> timer_;
+    // Replies sent in the background; it waits for them as the store goes.
+    QThreadPool replies_;
 };
 
 }  // namespace quillaro::app

@@ -12,7 +12,7 @@ ChatCommands::ChatCommands(AppStore& store, NoticeBoard& notices, Scheduler& sch
 void ChatCommands::decide(const UUID& chat, bool allow) {
     auto record = store_.session(chat);
     const bool resolved = store_.decide(chat, allow);
-    if (record) notices_.flash(ActionNotices::decided(record->agent, allow, resolved));
+    if (record) notices_.flash(ActionNotices::decided(record->agent, allow, resolved, chat));
 }
 
 void ChatCommands::allowPressed(const UUID& chat) {
@@ -47,10 +47,26 @@ bool ChatCommands::reply(const UUID& chat, const QString& text) {
     auto record = store_.session(chat);
     if (!record) return false;
     const auto plan = continuePlan(*record);
-    const auto outcome = plan == ChatReplies::ContinuePlan::replyNow
-                             ? ChatReplies::answered(store_.reply(chat, text), record->agent, chat)
-                             : ChatReplies::refused(plan, record->agent, chat);
-    if (outcome.signedOut) store_.agents().setSignedIn(record->agent, false);
+    if (plan != ChatReplies::ContinuePlan::replyNow)
+        return settle(ChatReplies::refused(plan, record->agent, chat), record->agent, chat, text);
+    if (!ChatReplies::isOver(*record))
+        return settle(ChatReplies::answered(store_.reply(chat, text), record->agent, chat), record->agent, chat, text);
+
+    // Continuing a chat that is over asks the agent's tool first: the text is
+    // on its way at once, and what became of it shows when the tool answers.
+    // One that could not be sent is kept.
+    notices_.flash(ChatReplies::answered(ReplyResult::continuing(), record->agent, chat).notice);
+    QPointer<ChatCommands> self(this);
+    store_.replyInBackground(chat, text, [self, chat, text, agent = record->agent](ReplyResult result) {
+        if (!self) return;
+        const auto outcome = ChatReplies::answered(result, agent, chat);
+        if (!self->settle(outcome, agent, chat, text) && !outcome.keepText) self->store_.keepUnsent(chat, text);
+    });
+    return true;
+}
+
+bool ChatCommands::settle(const ChatReplies::Outcome& outcome, Agent agent, const UUID& chat, const QString& text) {
+    if (outcome.signedOut) store_.agents().setSignedIn(agent, false);
     if (outcome.keepText) pendingSend_ = PendingSend{chat, text};
     if (outcome.handed) pendingSend_.reset();
     notices_.flash(outcome.notice);

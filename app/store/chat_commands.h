@@ -33,8 +33,10 @@ public:
     void end(const UUID& chat);
     void remove(const UUID& chat) { store_.remove(chat); }
     ChatReplies::ContinuePlan continuePlan(const Session& chat) const;
-    // True when the text reached the agent; a text that waits for the
-    // agent's sign-in is kept in pendingSend.
+    // True when the text reached the agent, or is on its way to the agent's
+    // tool (a chat that is over: checked off the GUI thread, and a text that
+    // could not be sent becomes the chat's draft again); a text that waits
+    // for the agent's sign-in is kept in pendingSend.
     bool reply(const UUID& chat, const QString& text);
     struct PendingSend {
         UUID chat;
@@ -46,6 +48,10 @@ public:
     void connectAgent(Agent agent);
 
 private:
+    // Tells the user how a reply went and keeps its text for after a
+    // sign-in; whether it reached the agent.
+    bool settle(const ChatReplies::Outcome& outcome, Agent agent, const UUID& chat, const QString& text);
+
     AppStore& store_;
     NoticeBoard& notices_;
     std::function<void()> refused_;

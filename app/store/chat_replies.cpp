@@ -14,9 +14,13 @@ QString stillOpenText(Agent agent) {
 
 }  // namespace
 
-ContinuePlan continuePlan(const Session& chat, bool continuable, std::optional<bool> signedIn) {
+bool isOver(const Session& chat) {
     const auto s = chat.status;
-    if (s != SessionStatus::finished && s != SessionStatus::idle && s != SessionStatus::ended) return ContinuePlan::replyNow;
+    return s == SessionStatus::finished || s == SessionStatus::idle || s == SessionStatus::ended;
+}
+
+ContinuePlan continuePlan(const Session& chat, bool continuable, std::optional<bool> signedIn) {
+    if (!isOver(chat)) return ContinuePlan::replyNow;
     if (!continuable) return ContinuePlan::openOnly;
     if (chat.agent == Agent::codex && chat.agentRunning) return ContinuePlan::stillOpen;
     if (signedIn) return *signedIn ? ContinuePlan::replyNow : ContinuePlan::needsSignIn;

@@ -18,6 +18,10 @@ enum class ContinuePlan {
     stillOpen,    // over, but its program (Codex) still has it open
 };
 
+// A chat that is over (finished, idle or ended): a reply continues it with
+// the agent's own tool, which is asked first whether it is signed in.
+bool isOver(const Session& chat);
+
 // `continuable`: whether the agent's tool can continue chats; `signedIn`:
 // the recorded sign-in state of that tool, if any.
 ContinuePlan continuePlan(const Session& chat, bool continuable, std::optional<bool> signedIn);

@@ -18,13 +18,17 @@ constexpr double kLongestWaitSeconds = 10.0 * 365 * 86400;
 }  // namespace
 
 struct DecisionBroker::Waiter {
-    std::mutex mutex;  // guards decision and stopped
+    std::mutex mutex;  // guards every field
     std::condition_variable wake;
     std::optional<Decision> decision;
     bool stopped = false;
     bool withdrawn = false;
+    // Found gone by an answer, which it then did not take.
+    bool clientGone = false;
+    // The wait's test for a vanished client, while the wait runs.
+    const std::function<bool()>* isClientGone = nullptr;
 
-    bool ended() const { return decision || stopped || withdrawn; }
+    bool ended() const { return decision || stopped || withdrawn || clientGone; }
 };
 
 void DecisionBroker::expect(const UUID& id) {
@@ -55,6 +59,7 @@ DecisionBroker::Result DecisionBroker::wait(const UUID& id, double timeoutSecond
     std::optional<Result> ended;
     {
         std::unique_lock guard(waiter->mutex);
+        if (isClientGone) waiter->isClientGone = &isClientGone;
         while (!waiter->ended()) {
             auto now = SteadyClock::now();
             if (now >= deadline) {
@@ -67,7 +72,9 @@ DecisionBroker::Result DecisionBroker::wait(const UUID& id, double timeoutSecond
             }
             waiter->wake.wait_until(guard, std::min(now + kCheckInterval, deadline));
         }
+        waiter->isClientGone = nullptr;
         if (!ended && waiter->decision) ended = Result::decided(*waiter->decision);
+        else if (!ended && waiter->clientGone) ended = Result::clientGone();
         else if (!ended) ended = waiter->withdrawn ? Result::withdrawn() : Result::stopped();
     }
 
@@ -77,7 +84,7 @@ DecisionBroker::Result DecisionBroker::wait(const UUID& id, double timeoutSecond
     return *ended;
 }
 
-bool DecisionBroker::endWait(const UUID& id, const std::function<void(Waiter&)>& end) {
+bool DecisionBroker::endWait(const UUID& id, const std::function<bool(Waiter&)>& end) {
     std::shared_ptr<Waiter> waiter;
     {
         std::lock_guard guard(lock_);
@@ -87,17 +94,29 @@ bool DecisionBroker::endWait(const UUID& id, const std::function<void(Waiter&)>&
     }
     std::lock_guard guard(waiter->mutex);
     if (waiter->ended()) return false;
-    end(*waiter);
+    const bool taken = end(*waiter);
     waiter->wake.notify_all();
-    return true;
+    return taken;
 }
 
 bool DecisionBroker::resolve(const UUID& id, Decision decision) {
-    return endWait(id, [&](Waiter& waiter) { waiter.decision = std::move(decision); });
+    return endWait(id, [&](Waiter& waiter) {
+        // The waiting thread looks at its client only now and then: an answer
+        // given just after the client went must not count as delivered.
+        if (waiter.isClientGone && (*waiter.isClientGone)()) {
+            waiter.clientGone = true;
+            return false;
+        }
+        waiter.decision = std::move(decision);
+        return true;
+    });
 }
 
 bool DecisionBroker::withdraw(const UUID& id) {
-    return endWait(id, [](Waiter& waiter) { waiter.withdrawn = true; });
+    return endWait(id, [](Waiter& waiter) {
+        waiter.withdrawn = true;
+        return true;
+    });
 }
 
 bool DecisionBroker::isWaiting(const UUID& id) const {

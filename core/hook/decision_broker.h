@@ -60,13 +60,16 @@ public:
     void expect(const UUID& id);
     // Blocks until an answer for `id` arrives (or has arrived since
     // expect()), `timeoutSeconds` pass, or `isClientGone` (asked at least
-    // every 0.25 s, with the waiter's lock held, so it must not call back
-    // into the broker) says the helper has hung up. Opens `id` itself when
+    // every 0.25 s and by every answer, from any thread, with the waiter's
+    // lock held, so it must be quick and must not call back into the broker)
+    // says the helper has hung up. Opens `id` itself when
     // expect() was not called. The id is closed when the wait returns.
     Result wait(const UUID& id, double timeoutSeconds, const std::function<bool()>& isClientGone);
 
     // Stores the answer for an open id and wakes its thread. False when the
-    // id is not open or it already has an answer: the first answer wins.
+    // id is not open or it already has an answer (the first answer wins), and
+    // when its wait's client test says the helper has hung up: the wait then
+    // ends as `clientGone`.
     bool resolve(const UUID& id, Decision decision);
     // Ends the wait of `id` without an answer (`withdrawn`). False when
     // the id is not open or it already has an answer: the first one wins,
@@ -81,8 +84,9 @@ public:
 
 private:
     struct Waiter;
-    // The waiter of `id` as long as nothing has ended its wait, under its lock.
-    bool endWait(const UUID& id, const std::function<void(Waiter&)>& end);
+    // Ends the wait of `id` with `end`, under the waiter's lock, as long as
+    // nothing has ended it; whether `end` took its answer.
+    bool endWait(const UUID& id, const std::function<bool(Waiter&)>& end);
 
     mutable std::mutex lock_;  // guards waiters_ and stopped_; never held with a waiter's lock
     std::unordered_map<UUID, std::shared_ptr<Waiter>> waiters_;

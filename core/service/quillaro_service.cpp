@@ -284,7 +284,7 @@ ChatActions::Parts QuillaroService::chatActionParts() {
         .forgetChats =
             [this] {
                 notes_.forgetWriteChecks();
-                hooks_.forgetBackgroundRuns();
+                hooks_.forgetChats();
                 questionPoller_.forgetNotices();
             },
     };

@@ -200,7 +200,11 @@ public:
     }
     StopResult stopSession(const SessionKey& key) { return actions_.stopSession(key); }
     EndResult endChat(const SessionKey& key) { return actions_.endChat(key); }
-    void removeSession(const SessionKey& key) { actions_.removeSession(key); }
+    void removeSession(const SessionKey& key) {
+        // Marked first: a call of the chat arriving meanwhile must not bring it back.
+        hooks_.noteRemoved(key);
+        actions_.removeSession(key);
+    }
     void eraseAllHistory() { actions_.eraseAllHistory(); }
 
 private:

@@ -63,9 +63,10 @@ std::optional<Decision> RequestHolder::hold(const SessionKey& key, const Hold& h
     // Open for answers before the request reaches the chat and its alert:
     // an answer given at once, or the request leaving the chat at once, is
     // kept for the wait below.
-    held_.add(request.id, {.key = key,
-                           .kind = request.kind,
-                           .call = permission ? ToolCall::of(hold.payload) : std::nullopt});
+    std::optional<ToolCall> call;
+    if (permission)
+        if (auto asked = ToolCall::of(hold.payload)) call = started_.identified(key, std::move(*asked));
+    held_.add(request.id, {.key = key, .kind = request.kind, .call = std::move(call)});
     parts_.broker.expect(request.id);
     parts_.store.addPending(request, key);
     if (parts_.store.chat(key))
@@ -80,12 +81,16 @@ std::optional<Decision> RequestHolder::hold(const SessionKey& key, const Hold& h
     auto result = parts_.broker.wait(request.id, hold.timeout, [&] { return hold.isGone && hold.isGone(); });
 
     HoldEnd end{SessionStore::Outcome::withdrawn(), std::nullopt};  // answered in the agent
-    if (auto decided = result.as<DecisionBroker::Result::Decided>()) end = endOf(decided->decision);
+    const HoldEnd gone{SessionStore::Outcome::abandoned(), std::nullopt};
+    // Once more after the answer (given before the wait began, or the
+    // helper leaving just after it): a helper that has hung up never gets it.
+    if (auto decided = result.as<DecisionBroker::Result::Decided>())
+        end = hold.isGone && hold.isGone() ? gone : endOf(decided->decision);
     else if (result.is<DecisionBroker::Result::Stopped>()) end = {SessionStore::Outcome::letGo(), std::nullopt};
     else if (result.is<DecisionBroker::Result::TimedOut>())
         end = {SessionStore::Outcome::timedOut(), Decision::timeout(), true};
     else if (result.is<DecisionBroker::Result::ClientGone>())
-        end = {SessionStore::Outcome::abandoned(), std::nullopt};
+        end = gone;
 
     // The request as its chat shows it now: an answer read during the hold
     // may have filled in its detail.
@@ -113,11 +118,16 @@ bool RequestHolder::resolveFirst(const SessionKey& key, PendingKind kind, const 
 }
 
 void RequestHolder::releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const JSONValue& payload) {
+    if (kind == EventKind::toolStarted)
+        if (auto announced = ToolCall::of(payload)) started_.note(key, *announced);
     // Most events come with nothing held in their chat: the tool call is read
     // only when something is.
     std::optional<std::optional<ToolCall>> call;
     auto answered = held_.ofChat(key, [&](const HeldRequests::Held& held) {
-        if (!call) call = ToolCall::of(payload);
+        if (!call) {
+            call = ToolCall::of(payload);
+            if (*call) *call = started_.identified(key, std::move(**call));
+        }
         return held.isAnsweredBy(kind, *call);
     });
     // The receipt goes in before the event that showed the answer; the held
@@ -127,6 +137,7 @@ void RequestHolder::releaseAnsweredInAgent(const SessionKey& key, EventKind kind
 }
 
 void RequestHolder::releaseAtSessionEnd(const SessionKey& key) {
+    started_.forget(key);
     // As releaseAnsweredInAgent, the receipt goes in before the end does.
     for (const UUID& id : held_.ofChat(key))
         if (parts_.broker.resolve(id, Decision::letStop())) parts_.store.resolvePending(id, key, SessionStore::Outcome::letStop());

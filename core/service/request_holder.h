@@ -17,6 +17,7 @@
 #include "core/model/session_store.h"
 #include "core/service/alert.h"
 #include "core/service/held_requests.h"
+#include "core/service/started_calls.h"
 
 namespace quillaro {
 
@@ -68,7 +69,8 @@ public:
     void releaseDropped(const StoreChange& change);
     // An event of the chat shows that some of its held requests were
     // answered in the agent itself: each is resolved as such and its call
-    // released.
+    // released. A permission request is known by the id of the tool call
+    // announced just before it, which this follows too.
     void releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const JSONValue& payload);
     // The agent's session ended: its held calls end as if the user let it stop.
     void releaseAtSessionEnd(const SessionKey& key);
@@ -93,6 +95,7 @@ private:
 
     Parts parts_;
     HeldRequests held_;
+    StartedCalls started_;
 };
 
 }  // namespace quillaro

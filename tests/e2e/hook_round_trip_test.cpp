@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include "helper_fixture.h"
+#include "support/temp_dir.h"
 
 namespace quillaro::testing {
 namespace {
@@ -85,6 +86,50 @@ TEST_F(HookRoundTrip, HelperKilledDuringAHold) {
     EXPECT_EQ(timelineTexts().back(), "Claude Code stopped waiting for an answer");
     // As after Escape at the agent's own dialog: the chat waits for the user.
     EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::idle);
+}
+
+// The user allows at once after the helper went: its hang-up is seen only
+// now and then while the request waits, but the answer is never taken as
+// given, in the record or to the one who gave it.
+TEST_F(HookRoundTrip, AnAllowJustAfterTheHelperWentIsRefusedAndRecordedAsSuch) {
+    std::shared_ptr<ChildProcess> child;
+    auto run = hook("claude", "PermissionRequest", std::string(kPermission), &child);
+    waitForPending();
+    child->signal(SIGKILL);
+    run.get();  // the helper has gone, and with it its end of the connection
+    EXPECT_FALSE(service->answerPermission(kChat, true)) << "acknowledged an answer nobody got";
+    EXPECT_TRUE(eventually([&] { return service->pendingRequests().empty(); }));
+    EXPECT_EQ(timelineTexts(),
+              (std::vector<std::string>{"Asked: Run npm run build", "Claude Code stopped waiting for an answer"}));
+}
+
+// Claude Code's permission request names no tool-use id. It asks about the
+// call announced just before it: another call of the same command, run
+// beside it, goes on without answering it.
+TEST_F(HookRoundTrip, AHeldRequestIsLetGoOnlyByTheCallItAsksAbout) {
+    auto sample = [](const std::string& file, std::optional<std::string> useId) {
+        auto payload = JSONValue::parseData(readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents/claude" / file));
+        payload->set("session_id", JSONValue::string(kChat.id));
+        payload->get("tool_input")->set("command", JSONValue::string("npm run build"));
+        if (useId) payload->set("tool_use_id", JSONValue::string(*useId));
+        return payload->compact();
+    };
+    EXPECT_EQ(hook("claude", "PreToolUse", sample("PreToolUse.json", "toolu_beside")).get().exitCode, 0);
+    EXPECT_EQ(hook("claude", "PreToolUse", sample("PreToolUse.json", "toolu_asked")).get().exitCode, 0);
+    auto asked = hook("claude", "PermissionRequest", sample("PermissionRequest.json", std::nullopt));
+    waitForPending();
+
+    // The call beside it ran: its end has been taken in once its helper is answered.
+    EXPECT_EQ(hook("claude", "PostToolUse", sample("PostToolUse.json", "toolu_beside")).get().exitCode, 0);
+    EXPECT_EQ(service->pendingRequests().size(), 1u) << "let go by another call";
+    EXPECT_EQ(asked.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+
+    // The call asked about ran: it was answered in Claude Code itself.
+    EXPECT_EQ(hook("claude", "PostToolUse", sample("PostToolUse.json", "toolu_asked")).get().exitCode, 0);
+    EXPECT_EQ(asked.get().out, "");
+    EXPECT_TRUE(service->pendingRequests().empty());
+    const auto texts = timelineTexts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Answered in Claude Code"), texts.end());
 }
 
 // The agent stops waiting while its request is held: its own time-out for

@@ -162,11 +162,16 @@ protected:
         ::close(in[0]);
         ::close(out[1]);
         ::close(err[1]);
-        // The helper reads all of its input before it writes anything.
-        for (size_t done = 0; done < input.size();) {
-            ssize_t n = ::write(in[1], input.data() + done, input.size() - done);
-            if (n <= 0) break;
-            done += static_cast<size_t>(n);
+        // The helper reads all of its input before it writes anything. A
+        // slow writer gives it in pieces, each after a pause.
+        const std::vector<std::string> pieces = slowPieces.empty() ? std::vector<std::string>{input} : slowPieces;
+        for (const std::string& piece : pieces) {
+            if (!slowPieces.empty()) std::this_thread::sleep_for(std::chrono::duration<double>(slowPause));
+            for (size_t done = 0; done < piece.size();) {
+                ssize_t n = ::write(in[1], piece.data() + done, piece.size() - done);
+                if (n <= 0) break;
+                done += static_cast<size_t>(n);
+            }
         }
         if (!keepInputOpen) ::close(in[1]);
         char buffer[65536];
@@ -185,6 +190,9 @@ protected:
     TempDir home_{"qv-hook"};
     TempDir programs_{"qv-agents"};
     bool keepInputOpen = false;
+    // When set, the input written in place of run()'s own, each piece after `slowPause` seconds.
+    std::vector<std::string> slowPieces;
+    double slowPause = 0;
 };
 
 JSONValue parse(const std::string& text) {
@@ -418,7 +426,7 @@ TEST_F(QuillaroHookTest, BadArgumentsAreToldOnStandardErrorOnly) {
 }
 
 // Some agents keep standard input open after writing the hook.
-TEST_F(QuillaroHookTest, ReadsOneWholeObjectAndNeverWaitsPastTheInputDeadline) {
+TEST_F(QuillaroHookTest, ReadsOneWholeObjectAndGivesUpOnlyWhenTheInputFallsSilent) {
     makeSecret();
     TestListener listener(paths());
     listener.answerWith({"answered", 0});
@@ -437,6 +445,16 @@ TEST_F(QuillaroHookTest, ReadsOneWholeObjectAndNeverWaitsPastTheInputDeadline) {
     EXPECT_GE(half.seconds, 1.9);
     EXPECT_LT(half.seconds, 30);
     EXPECT_EQ(listener.requests().size(), 1u);
+
+    // A writer slow to start and slow between its pieces, never 2 seconds
+    // without a byte, is heard out however long the whole takes.
+    slowPause = 1.2;
+    slowPieces = {R"({"session_id":"s2",)", R"("tool_input":{"command":"ls"}})"};
+    RunResult slow = run({"--agent", "claude", "--event", "PostToolUse"}, "");
+    EXPECT_EQ(slow.output, "answered\n");
+    EXPECT_GE(slow.seconds, 2.4);
+    ASSERT_EQ(listener.requests().size(), 2u);
+    EXPECT_EQ(listener.requests()[1].request.payload, parse(slowPieces[0] + slowPieces[1]));
 }
 
 // Every reason for a safe answer lands in the trace, and no payload with it.
@@ -560,6 +578,14 @@ TEST(QuillaroHookStartTest, LoadsNoSharedLibrary) {
         EXPECT_NE(segment.p_type, PT_INTERP) << "the helper asks for the dynamic loader";
         EXPECT_NE(segment.p_type, PT_DYNAMIC) << "the helper has a dynamic section";
     }
+}
+
+// Connecting an agent copies the helper into the state folder: it carries
+// ICU's grapheme rules and not the 30 MB of locale data beside them.
+TEST(QuillaroHookStartTest, CarriesNoLocaleData) {
+    const std::string image = readTextFile(kHelper);
+    EXPECT_LT(image.size(), 8u << 20);
+    EXPECT_EQ(image.find("/af_ZA.res"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/chat/chat_motion.h"
 #include "app/chat/chat_thread.h"
 #include "app/chat/composer_view.h"
+#include "app/chat/permission_card.h"
 #include "app/chat/session_window_factory.h"
 #include "app/chat/session_window_view.h"
 #include "app/delivery/hotkeys.h"
@@ -425,6 +426,149 @@ TEST_F(SessionDetailTest, AChatsWindowFadesItsCardOutAsItCloses) {
     scheduler.advance(0.06);
     EXPECT_NEAR(view->cardLook().opacity, 1 - ChatMotion::windowExit(0.14).progress(0.13), 1e-5);
     EXPECT_LT(view->cardLook().opacity, 0.05);
+}
+
+// Claude Code's real PermissionRequest as chat `chat`'s, run by quillaro-hook
+// and held; the helper, to end it early.
+std::shared_ptr<ChildProcess> heldPermission(const QuillaroPaths& paths, const std::string& chat,
+                                              const std::string& command) {
+    auto payload = JSONValue::parseData(quillaro::testing::readTextFile(
+        std::filesystem::path(QV_FIXTURES_DIR) / "agents/claude/PermissionRequest.json"));
+    payload->set("session_id", JSONValue::string(chat));
+    payload->get("tool_input")->set("command", JSONValue::string(command));
+    auto child = std::make_shared<ChildProcess>(
+        std::vector<std::string>{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event",
+                                 "PermissionRequest"},
+        std::map<std::string, std::string>{{"QUILLARO_HOME", paths.home().string()}});
+    EXPECT_TRUE(child->started());
+    child->send(payload->compact());
+    child->closeInput();
+    return child;
+}
+
+// Allow in the panel's chat answers the held helper and the chat says so
+// under its thread; an Allow given just after the helper went (the agent's
+// time-out, the agent quit) is refused there, never recorded as given.
+TEST_F(SessionDetailTest, AllowInThePanelsChatLeavesAReceiptThatSaysWhatHappened) {
+    AppStore& s = open();
+    auto owned = windowsOver(s);
+    CursorWindows& windows = *owned;
+    const SessionKey key{AgentKind::claude, "receipts"};
+    auto answered = heldPermission(paths, key.id, "npm test");
+    ASSERT_TRUE(eventually([&] { return listed(key) && listed(key)->status == SessionStatus::needsPermission; }));
+    std::unique_ptr<QWidget> page(panelChatPages({&s, &drafts, &scheduler, nullptr, nullptr, {}, &gate, nullptr},
+                                                 windows)(listed(key)->id, true, nullptr));
+    page->resize(440, 490);
+    page->show();
+    // The card's Allow once the chat's request is held and shows.
+    auto allowButton = [&] {
+        QAbstractButton* allow = nullptr;
+        EXPECT_TRUE(eventually([&] {
+            return !service->pendingRequests().empty() && listed(key)->status == SessionStatus::needsPermission &&
+                   (allow = page->findChild<QAbstractButton*>("allow")) && allow->isVisibleTo(page.get());
+        }));
+        return allow;
+    };
+    // The receipt under the thread, once it reads `text`.
+    auto receiptShows = [&](const QString& text) -> Receipt* {
+        Receipt* shown = nullptr;
+        eventually([&] {
+            // Receipt has no meta-object of its own: found by its name.
+            shown = dynamic_cast<Receipt*>(page->findChild<QWidget*>("receipt"));
+            return shown && shown->isVisibleTo(page.get()) && shown->accessibleName() == text;
+        });
+        return shown && shown->accessibleName() == text ? shown : nullptr;
+    };
+
+    QAbstractButton* allow = allowButton();
+    ASSERT_TRUE(allow);
+    QTest::mouseClick(allow, Qt::LeftButton);
+    EXPECT_EQ(answered->readToEnd(30),
+              "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n");
+    Receipt* allowed = receiptShows("Allowed · Claude Code is continuing");
+    ASSERT_TRUE(allowed) << "no receipt under the chat";
+    EXPECT_FALSE(allowed->bad());
+
+    auto gone = heldPermission(paths, key.id, "npm run lint");
+    allow = allowButton();
+    ASSERT_TRUE(allow);
+    gone->signal(SIGKILL);
+    gone->exitCode();
+    QTest::mouseClick(allow, Qt::LeftButton);
+    Receipt* refused = receiptShows("That request had already closed · Claude Code didn't get your answer");
+    ASSERT_TRUE(refused) << "the receipt does not say the answer went nowhere";
+    EXPECT_TRUE(refused->bad());
+    ASSERT_TRUE(eventually([&] { return service->pendingRequests().empty(); }));
+    const auto timeline = service->store().session(key)->timeline;
+    EXPECT_EQ(timeline.back().text(), "Claude Code stopped waiting for an answer");
+    EXPECT_EQ(std::count_if(timeline.begin(), timeline.end(),
+                            [](const TimelineItem& item) { return item.text().starts_with("You allowed"); }),
+              1);
+}
+
+// A reply to a finished chat runs Claude Code's own tool, which is asked
+// first whether it is signed in: a slow answer never holds the GUI thread.
+// The stand-in tool answers "auth status" once the test lets it (or after
+// three seconds), and writes down the arguments of any other run.
+TEST_F(SessionDetailTest, AReplyToAFinishedChatLeavesTheWindowsFreeWhileTheToolIsAsked) {
+    const std::string id = UUID::random().uuidString();
+    const SessionKey key{AgentKind::claude, id};
+    addChat(id);
+    service->store().apply(serviceEvent(key, EventKind::turnFinished, clock.now(), "Finished the turn"));
+    AppStore& s = open();
+    ASSERT_TRUE(eventually([&] { return listed(key) && listed(key)->status == SessionStatus::finished; }));
+    auto owned = windowsOver(s);
+    std::unique_ptr<QWidget> page(panelChatPages({&s, &drafts, &scheduler, nullptr, nullptr, {}, &gate, nullptr},
+                                                 *owned)(listed(key)->id, true, nullptr));
+    page->resize(440, 490);
+    page->show();
+    auto* detail = dynamic_cast<SessionDetail*>(page.get());
+    ASSERT_TRUE(detail);
+    WrappingField* field = detail->composer()->field();
+    auto send = [&](const char* text) {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        QTest::mouseClick(detail->composer()->findChild<QAbstractButton*>("send"), Qt::LeftButton);
+    };
+    auto noticeReads = [&](const QString& text) {
+        return eventually([&] { return owned->notices().current() && owned->notices().current()->text == text; });
+    };
+
+    // With no tool to continue it, the text comes back as the chat's draft.
+    send("Try it once more");
+    EXPECT_TRUE(noticeReads("Couldn't find Claude Code on this computer to continue the chat."));
+    const auto kept = drafts.draft(DraftStore::chatKey(key));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->text, "Try it once more");
+    drafts.save(DraftStore::chatKey(key), {});
+
+    const std::filesystem::path tool = paths.home() / ".claude/local/claude";
+    std::filesystem::create_directories(tool.parent_path());
+    quillaro::testing::writeTextFile(tool, R"(#!/bin/sh
+here=$(dirname "$0")
+if [ "$1" = auth ]; then
+    i=0
+    while [ ! -e "$here/release" ] && [ $i -lt 60 ]; do sleep 0.05; i=$((i + 1)); done
+    : > "$here/answered"
+    echo '{"loggedIn": true}'
+    exit 0
+fi
+printf '%s\n' "$@" > "$here/ran"
+)");
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    send("Carry on with the tests");
+    EXPECT_FALSE(std::filesystem::exists(tool.parent_path() / "answered")) << "the GUI thread waited for the tool";
+    EXPECT_EQ(detail->composer()->state().text(), "");
+    EXPECT_EQ(owned->notices().current()->text, "Sending to Claude Code…");
+
+    quillaro::testing::writeTextFile(tool.parent_path() / "release", "");
+    EXPECT_TRUE(eventually([&] {
+        return std::filesystem::exists(tool.parent_path() / "ran") &&
+               quillaro::testing::readTextFile(tool.parent_path() / "ran") ==
+                   "-p\n--resume\n" + id + "\n--\nCarry on with the tests\n";
+    }));
+    EXPECT_TRUE(eventually([&] { return service->store().session(key)->timeline.back().text() == "You replied"; }));
+    EXPECT_TRUE(noticeReads("Sending to Claude Code…"));
 }
 
 }  // namespace

@@ -117,6 +117,24 @@ TEST(DecisionBrokerTest, AClientThatHangsUpDuringTheWaitIsNoticed) {
     EXPECT_EQ(result.get(), Result::clientGone());
 }
 
+// The client hung up a moment before the answer, between two of the wait's
+// checks: the answer is refused, never taken as delivered, and the wait
+// ends as the client's going.
+TEST(DecisionBrokerTest, AnAnswerThatFindsTheClientGoneIsRefused) {
+    DecisionBroker broker;
+    UUID id = UUID::random();
+    std::atomic<int> checks{0};
+    std::atomic<bool> gone{false};
+    auto result = waitAsync(broker, id, 30, [&] {
+        ++checks;
+        return gone.load();
+    });
+    ASSERT_TRUE(eventually([&] { return checks >= 1; }));
+    gone = true;
+    EXPECT_FALSE(broker.resolve(id, Decision::allow()));
+    EXPECT_EQ(result.get(), Result::clientGone());
+}
+
 // How soon the answer arrives is the hold-release benchmark's goal.
 TEST(DecisionBrokerTest, AnAnswerBetweenChecksEndsTheWait) {
     DecisionBroker broker;

@@ -111,6 +111,49 @@ TEST_F(PopupRoundTrip, ARiskyCommandIsAllowedWithTheSecondReturn) {
     EXPECT_EQ(toast.symbol(), "checkmark.circle.fill");
 }
 
+// The helper went just before Return allowed its request (the agent's own
+// time-out, the agent quit): the toast says the answer went nowhere.
+TEST_F(PopupRoundTrip, AnAllowAfterTheHelperWentSaysTheRequestHadClosed) {
+    auto helper = std::make_shared<quillaro::testing::ChildProcess>(
+        std::vector<std::string>{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event",
+                                 "PermissionRequest"},
+        std::map<std::string, std::string>{{"QUILLARO_HOME", paths.home().string()}});
+    helper->send(R"({"session_id":"gone","hook_event_name":"PermissionRequest","cwd":"/home/u/shop",)"
+                 R"("tool_name":"Bash","tool_input":{"command":"npm test"}})");
+    helper->closeInput();
+    ASSERT_TRUE(listedAs("gone", SessionStatus::needsPermission));
+    openPopup();
+    ASSERT_TRUE(shown(layer<PermissionRow>()));
+    helper->signal(SIGKILL);
+    helper->exitCode();
+    press(Qt::Key_Return);
+    ToastView& toast = layer<ToastView>();
+    EXPECT_TRUE(shown(toast));
+    EXPECT_EQ(toast.shownText(), "That request had already closed · Claude Code didn't get your answer");
+    EXPECT_EQ(toast.symbol(), "info.circle.fill");
+    EXPECT_TRUE(eventually([&] {
+        auto chat = service->store().session({AgentKind::claude, "gone"});
+        return chat && chat->pending.empty() && chat->timeline.back().text() == "Claude Code stopped waiting for an answer";
+    }));
+}
+
+// A reply typed in the popup to a chat that waits for one reaches the held
+// helper, and the toast confirms it.
+TEST_F(PopupRoundTrip, AReplyTypedInThePopupIsConfirmed) {
+    auto waiting = hook("Stop", R"({"session_id":"typed","hook_event_name":"Stop","cwd":"/home/u/shop",)"
+                                R"("last_assistant_message":"Done. Anything else?"})");
+    ASSERT_TRUE(listedAs("typed", SessionStatus::waitingReply));
+    openPopup();
+    QTest::keyClicks(&layer<WrappingField>(), "Add a test");
+    press(Qt::Key_Return);
+    EXPECT_EQ(waiting.get().out,
+              "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: Add a test\"}\n");
+    ToastView& toast = layer<ToastView>();
+    EXPECT_TRUE(shown(toast));
+    EXPECT_EQ(toast.shownText(), "Sent to Claude Code");
+    EXPECT_EQ(toast.symbol(), "checkmark.circle.fill");
+}
+
 // The lists follow a change of the core a moment late, so that its alert
 // shows first. The shortcut pressed in that moment, for that alert, opens
 // the popup on the request all the same, and Return answers it.
