@@ -30,6 +30,7 @@
 #include "app/platform/display_check.h"
 #include "app/settings/notification_settings.h"
 #include "app/shell/app_delegate.h"
+#include "app/shell/exit_flush.h"
 #include "app/shell/legacy_defaults.h"
 #include "app/shell/settings_self_test.h"
 #include "app/shell/single_instance.h"
@@ -39,6 +40,7 @@
 #include "app/windows/image_preview.h"
 #include "core/base/heap_room.h"
 #include "core/base/system_log.h"
+#include "core/model/state_folder_claim.h"
 #include "core/service/quillaro_service.h"
 
 using namespace quillaro::app;
@@ -104,6 +106,13 @@ int main(int argc, char** argv) {
 
     SingleInstance instance(paths);
     if (instance.askRunningToOpenPanel()) return 0;
+    // Before anything of ours is written: a second Quillaro on this folder
+    // (the service host, or one that no panel request reaches) leaves it as it is.
+    auto claim = quillaro::StateFolderClaim::take(paths);
+    if (!claim) {
+        std::fprintf(stderr, "Quillaro did not start: %s\n", claim.error().message.c_str());
+        return 1;
+    }
     if (auto listening = instance.listen(); !listening) {
         std::fprintf(stderr, "Quillaro did not start: %s\n", listening.error().message.c_str());
         return 1;
@@ -147,6 +156,7 @@ int main(int argc, char** argv) {
     auto room = std::make_unique<quillaro::HeapRoom>(quillaro::QuillaroService::startBurstBytes(paths));
     AppDelegate delegate(paths, platform, std::move(tools));
     running = &delegate;
+    delegate.model().backend().service().useClaim(std::move(*claim));
     delegate.model().setSound(&sound);
     QuillaroModel& model = delegate.model();
     quillaro::app::EngineInterfaceSounds interfaceSounds(sound);
@@ -226,9 +236,17 @@ int main(int argc, char** argv) {
     };
     StopSignals stop([] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
+    // Without a quit (the X server went away): the drafts and chats still
+    // waiting for their delayed save are written on the way out.
+    ExitFlush::arm([&model] {
+        model.drafts().flush();
+        model.backend().service().stop();
+    });
     QTimer::singleShot(0, [&delegate, &room] {
         delegate.applicationDidFinishLaunching(DeveloperSwitch::read(environmentValue));
         room.reset();
     });
-    return app.exec();
+    const int status = app.exec();
+    ExitFlush::disarm();
+    return status;
 }

@@ -18,9 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         return 0;
     }
-    for (const char* key : {"hooks", "codex_hooks", ""}) (void)document->boolAt({"features", key});
+    for (const char* key : {"hooks", "codex_hooks", ""}) (void)document->switchAt({"features", key});
     if (text.find("zq") == std::string_view::npos && text.find('\\') == std::string_view::npos &&
-        document->boolAt({"features", "zq"}))
+        document->switchAt({"features", "zq"}) != TOMLDocument::Switch::missing)
         std::abort();
     return 0;
 }

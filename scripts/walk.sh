@@ -34,6 +34,12 @@ done
 for program in Quillaro quillaro-hook; do
   [ -x "$build/bin/$program" ] || { echo "walk.sh: no $build/bin/$program (make asan builds it)" >&2; exit 2; }
 done
+# The desktop's notification server, a test program of the build folder above.
+notifications=
+for folder in "$build/bin" "$build/../bin"; do
+  [ -x "$folder/fake-notification-server" ] && { notifications=$(cd "$folder" && pwd)/fake-notification-server; break; }
+done
+[ -n "$notifications" ] || { echo "walk.sh: no fake-notification-server beside $build (make asan builds it)" >&2; exit 2; }
 
 logs=$(mktemp -d /tmp/qv-walks-XXXXXX)
 pids=()
@@ -57,7 +63,7 @@ for desktop in "${desktops[@]}"; do
   # Each desktop with a D-Bus session of its own, also when this runs on one.
   # Debian's python3, which has the X library the walk pings the program with.
   QV_COMPOSITOR=$compositor QV_SCREEN=$screen env -u QV_DESKTOP_INNER "$root/scripts/desktop.sh" \
-    /usr/bin/python3 "$root/tests/walk/walk.py" --build "$build" --scale "$scale" --name "$desktop" "${walk[@]}" \
+    /usr/bin/python3 "$root/tests/walk/walk.py" --build "$build" --notifications "$notifications" --scale "$scale" --name "$desktop" "${walk[@]}" \
     --log-dir "$logs" --again "scripts/walk.sh --build $build --desktop $desktop" >"$logs/$desktop.out" 2>&1 &
   pids+=($!)
 done

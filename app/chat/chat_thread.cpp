@@ -30,6 +30,7 @@
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
+#include "app/store/command_display.h"
 
 namespace quillaro::app {
 
@@ -652,8 +653,8 @@ QLayout* ChatThread::stepLine(const TimelineEvent& step, QWidget* steps) {
     line->addSpacing(14 - symbol->width());
     auto* text = new QVBoxLayout;
     text->setSpacing(1);
-    auto* headline = new FittedLabel(Rules::stepHeadline(step), uiFont(11), withAlpha(Palette::text(), 0.85),
-                                     FittedLabel::Fit::lines, 2, steps);
+    auto* headline = new FittedLabel(isolatedCommandsIn(Rules::stepHeadline(step)), uiFont(11),
+                                     withAlpha(Palette::text(), 0.85), FittedLabel::Fit::lines, 2, steps);
     headline->setObjectName(QStringLiteral("stepHeadline"));
     text->addWidget(headline);
     if (const auto detail = Rules::stepDetail(step)) {
@@ -680,7 +681,9 @@ QWidget* ChatThread::note(const ChatRow::Note& n) {
     line->setContentsMargins(10, 5, 10, 5);
     line->setSpacing(6);
     line->addWidget(new Symbol(n.symbol, 9.5, color, capsule, QFont::DemiBold));
-    line->addWidget(new FittedLabel(n.text, uiFont(10.5, QFont::Medium), color, FittedLabel::Fit::lines, 2, capsule), 1);
+    line->addWidget(new FittedLabel(isolatedCommandsIn(n.text), uiFont(10.5, QFont::Medium), color,
+                                    FittedLabel::Fit::lines, 2, capsule),
+                    1);
     line->addWidget(label(n.time, uiFont(9.5), withAlpha(color, 0.7), capsule));
     centre->addWidget(capsule, 0, Qt::AlignHCenter);
     holder->setAccessibleName(n.text);

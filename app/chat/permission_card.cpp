@@ -4,9 +4,11 @@
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -64,7 +66,8 @@ protected:
 
 // The command on a dark plate, every line of it: it wraps anywhere, grows to
 // twelve lines and scrolls past them, and can be selected but not edited.
-// Hidden characters show; its copy button, shown under the pointer at its
+// Hidden characters show and each shell word keeps its place in Hebrew or
+// Arabic; its copy button, shown under the pointer at its
 // top right, copies the command exactly as it runs.
 class FullCommand : public QPlainTextEdit {
 public:
@@ -73,7 +76,7 @@ public:
     FullCommand(const QString& command, QWidget* parent) : QPlainTextEdit(parent), copy_(new CopyButton(this)) {
         setObjectName(QStringLiteral("permissionCommand"));
         setReadOnly(true);
-        setPlainText(visibleCommand(command));
+        setPlainText(displayedCommand(command));
         setFont(monoFont(11.5));
         setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         setFrameShape(QFrame::NoFrame);
@@ -113,6 +116,11 @@ public:
     QSize minimumSizeHint() const override { return {120, heightForWidth(376)}; }
 
 protected:
+    QMimeData* createMimeDataFromSelection() const override {
+        auto* copied = new QMimeData;
+        copied->setText(withoutIsolates(textCursor().selection().toPlainText()));
+        return copied;
+    }
     void resizeEvent(QResizeEvent* event) override {
         QPlainTextEdit::resizeEvent(event);
         copy_->move(width() - copy_->width() - 8, 8);

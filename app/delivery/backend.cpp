@@ -71,8 +71,10 @@ void Backend::start() {
     // Set before the service's threads run, as the settings store asks.
     followSettings();
     if (auto started = service_.start(); !started) {
+        // A refused start writes nothing: neither the agents' files nor the login entry.
         startError_ = started.error().message;
         logToSystem("hook service failed to start: " + *startError_);
+        return;
     }
     // The agents' settings files are read (and may be written) in the
     // background: one may be large, or slow to read.

@@ -61,9 +61,9 @@ public:
     std::function<void(const quillaro::Alert&, const quillaro::AlertDelivery&)> present =
         [](const quillaro::Alert&, const quillaro::AlertDelivery&) {};
 
-    // Starts the service (a failure is logged and the rest goes on), connects
-    // the connected agents again in the background, applies launch at login
-    // and follows the settings.
+    // Starts the service, connects the connected agents again in the
+    // background, applies launch at login and follows the settings. A failed
+    // start is logged and does nothing more.
     void start();
     // On the GUI thread once the agents connected at start are connected again.
     std::function<void()> onAgentsReconnected;

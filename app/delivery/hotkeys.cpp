@@ -26,7 +26,10 @@ Hotkeys::~Hotkeys() {
 GlobalKeys::Grab Hotkeys::registerMain(const Shortcut& shortcut) {
     // The grab under the same id replaces the old key only when it succeeds.
     auto grab = keys_.grab(kMainId, shortcut.keyCode, shortcut.modifiers);
-    if (grab == GlobalKeys::Grab::grabbed) hasMain_ = true;
+    if (grab == GlobalKeys::Grab::grabbed) {
+        hasMain_ = true;
+        main_ = shortcut;
+    }
     return grab;
 }
 
@@ -51,6 +54,16 @@ bool Hotkeys::handleTypedKey(uint32_t keyCode, uint32_t modifiers) {
         return false;
     if (keyCode == KeyMap::kReturn && now_() < allowFrom_) return true;
     if (onPanelKey) onPanelKey(keyCode);
+    return true;
+}
+
+bool Hotkeys::handleTypedShortcut(const QKeyEvent& key) {
+    if (!hasMain_) return false;
+    const auto typed = keyOf(key);
+    if (!typed || typed->keyCode != main_.keyCode ||
+        KeyMap::modifiersOfQt(key.modifiers() & ~Qt::KeypadModifier) != main_.modifiers)
+        return false;
+    pressed(kMainId);
     return true;
 }
 

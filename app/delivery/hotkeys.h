@@ -57,6 +57,10 @@ public:
     // Watches keys typed into the app's own windows for the panel keys and
     // takes those it acts on.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The shortcut typed into one of the app's windows rather than caught by
+    // its grab (the keyboard was held for the popup): acts as the grabbed one.
+    // True when the key was the shortcut.
+    bool handleTypedShortcut(const QKeyEvent& key);
     // A key typed into one of the app's windows: true when it was a panel key
     // and went to onPanelKey (or was held back by the Allow delay).
     bool handleTypedKey(uint32_t keyCode, uint32_t modifiers);
@@ -88,6 +92,7 @@ private:
     GlobalKeys& keys_;
     std::function<double()> now_;
     bool hasMain_ = false;
+    Shortcut main_;
     bool hasEscape_ = false;
     std::vector<uint32_t> panelCodes_;
     std::optional<quillaro::UUID> permissionRequest_;

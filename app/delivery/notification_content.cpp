@@ -103,7 +103,7 @@ Notifications::Message NotificationContent::of(const quillaro::Alert& alert,
         // The command once, as the body can show it; what it is for and why it is risky below.
         auto [shown, all] = shownCommand(text(*command));
         whole = all;
-        message.body = QStringLiteral("Run ") + shown;
+        message.body = QStringLiteral("Run ") + quillaro::app::isolatedCommand(shown);
         if (judged.moreLines > 0) message.body += QStringLiteral(" (+%1 more)").arg(judged.moreLines);
         if (request && request->description && !request->description->empty())
             message.body += u'\n' + quillaro::app::visibleCommand(text(*request->description));

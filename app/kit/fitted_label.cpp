@@ -1,6 +1,7 @@
 #include "app/kit/fitted_label.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,27 @@ QString elidedKeepingEnd(const QFontMetricsF& metrics, const QString& text, qsiz
     const QString lead = metrics.elidedText(text.chopped(kept), Qt::ElideRight, width - metrics.horizontalAdvance(end));
     if (lead.size() > 1) return lead + end;
     return metrics.elidedText(text, Qt::ElideRight, width);
+}
+
+QString elidedAtEnd(const QFontMetricsF& metrics, const QString& text, double width) {
+    const QString cut = metrics.elidedText(text, Qt::ElideRight, width);
+    if (cut == text || !cut.endsWith(QChar(0x2026))) return cut;
+    // A neutral "…" takes the paragraph's direction, away from the letters
+    // it cuts when theirs differs: a mark of theirs after it keeps it by them.
+    for (qsizetype i = cut.size() - 2; i >= 0; --i) {
+        const QChar::Direction direction = cut.at(i).direction();
+        if (direction == QChar::DirR || direction == QChar::DirAL) return cut + QChar(0x200F);  // right-to-left mark
+        if (direction == QChar::DirL) return cut + QChar(0x200E);                               // left-to-right mark
+    }
+    return cut;
+}
+
+void paintLine(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text) {
+    painter.save();
+    painter.setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    painter.drawText(box, alignment | Qt::AlignAbsolute | Qt::TextSingleLine,
+                     elidedAtEnd(QFontMetricsF(painter.font()), text, box.width()));
+    painter.restore();
 }
 
 FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& color, Fit fit, int maxLines,
@@ -53,7 +75,9 @@ QString FittedLabel::shownAt(int width) const {
         if (yielding_ > 0) return elidedKeepingEnd(metrics, line, line.size() - yielding_, width);
         return metrics.elidedText(line, fit_ == Fit::headCut ? Qt::ElideLeft : Qt::ElideRight, width);
     }
-    return wrappedLines(full_, font(), width, maxLines_).join(QLatin1Char('\n'));
+    // One paragraph broken into lines, not a paragraph per line: its
+    // direction is set once, by its first letters, for every line.
+    return wrappedLines(full_, font(), width, maxLines_).join(QChar::LineSeparator);
 }
 
 int FittedLabel::heightForWidth(int width) const {

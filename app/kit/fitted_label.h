@@ -1,12 +1,15 @@
 // FittedLabel: plain text in the space it is given: wrapped into at most a
 // few lines, the last ending in "…" when more would follow, or on one line
 // cut at its end, or at its start so its end (a file's name) stays. It can
-// be selected.
+// be selected. Its lines are one paragraph, in the direction of its first
+// letters. paintLine paints one line fitted the same way.
 #pragma once
 
 #include <QLabel>
+#include <QRectF>
 
 class QFontMetricsF;
+class QPainter;
 
 namespace quillaro::app {
 
@@ -14,6 +17,16 @@ namespace quillaro::app {
 // whole: what comes before them gives way first, down to one letter; when
 // even that does not fit, the whole is cut at its end.
 QString elidedKeepingEnd(const QFontMetricsF& metrics, const QString& text, qsizetype kept, double width);
+
+// `text` cut at its end to `width`, the "…" taking the direction of the
+// letters it follows so that it shows where they stop.
+QString elidedAtEnd(const QFontMetricsF& metrics, const QString& text, double width);
+
+// Paints `text` on one line of `box` in the painter's font, laid out in the
+// direction of its first strong letter (a title in Hebrew or Arabic reads
+// from the right) and cut with elidedAtEnd: for right-to-left text the "…"
+// stands on the left. `alignment` keeps its sides whatever the direction.
+void paintLine(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
 
 class FittedLabel : public QLabel {
 public:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "app/kit/fitted_label.h"
 #include "app/kit/focus_ring.h"
 #include "app/look/color_mix.h"
 #include "app/look/continuous_corners.h"
@@ -271,12 +272,11 @@ void SessionCard::paintEvent(QPaintEvent*) {
     titleColor.setAlphaF(style_.active ? 1.0f : 0.78f);
     p.setFont(titleFont);
     p.setPen(titleColor);
-    p.drawText(QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titleMetrics.elidedText(session_.title, Qt::ElideRight, textWidth));
+    paintLine(p, QRectF(textLeft, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, session_.title);
     p.setFont(projectFont);
     p.setPen(Palette::muted());
-    p.drawText(QRectF(textLeft, y + titleMetrics.height() + 2, textWidth, projectMetrics.height()),
-               Qt::AlignLeft | Qt::AlignVCenter, projectMetrics.elidedText(session_.project, Qt::ElideRight, textWidth));
+    paintLine(p, QRectF(textLeft, y + titleMetrics.height() + 2, textWidth, projectMetrics.height()),
+              Qt::AlignLeft | Qt::AlignVCenter, session_.project);
 }
 
 void SessionCard::mousePressEvent(QMouseEvent* event) { event->accept(); }

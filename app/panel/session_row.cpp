@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/kit/agent_face.h"
+#include "app/kit/fitted_label.h"
 #include "app/kit/focus_ring.h"
 #include "app/kit/key_hint.h"
 #include "app/kit/status_label.h"
@@ -151,12 +152,11 @@ void SessionRow::paintContent(QPainter& p, double hover) {
     const double textTop = midY - (titleMetrics.height() + 3 + subtitleMetrics.height()) / 2;
     p.setFont(rowTitleFont());
     p.setPen(Palette::text());
-    p.drawText(QRectF(left, textTop, room, titleMetrics.height()), Qt::AlignLeft | Qt::TextSingleLine,
-               titleMetrics.elidedText(title_, Qt::ElideRight, room));
+    paintLine(p, QRectF(left, textTop, room, titleMetrics.height()), Qt::AlignLeft, title_);
     p.setFont(subtitleFont());
     p.setPen(Palette::muted());
-    p.drawText(QRectF(left, textTop + titleMetrics.height() + 3, room, subtitleMetrics.height()),
-               Qt::AlignLeft | Qt::TextSingleLine, subtitleMetrics.elidedText(subtitle_, Qt::ElideRight, room));
+    paintLine(p, QRectF(left, textTop + titleMetrics.height() + 3, room, subtitleMetrics.height()), Qt::AlignLeft,
+              subtitle_);
 }
 
 }  // namespace quillaro::app

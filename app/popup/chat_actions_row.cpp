@@ -12,6 +12,13 @@ namespace quillaro::app {
 ChatActionsRow::ChatActionsRow(PopupModel& model, QWidget* parent, const quillaro::Clock* clock)
     : QWidget(parent), model_(model), clock_(clock) {
     setAttribute(Qt::WA_TranslucentBackground);
+    // The remove key presses the chat's Remove pill: the same two steps as a
+    // click. Pressed before the row has come in, it arms the pill the row will show.
+    connect(&model_, &PopupModel::removePressed, this, [this](const Session& chat) {
+        setChat(chat, scheme_);
+        for (size_t i = 0; i < actions_.size(); ++i)
+            if (actions_[i].kind == ChatAction::Kind::remove) pills_[i]->click();
+    });
 }
 
 void ChatActionsRow::setChat(const Session& chat, ColorScheme scheme) {

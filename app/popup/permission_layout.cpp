@@ -8,6 +8,7 @@
 
 #include "app/look/fonts.h"
 #include "app/popup/request_button.h"
+#include "app/store/command_display.h"
 
 namespace quillaro::app {
 
@@ -108,6 +109,15 @@ PermissionLayout PermissionLayout::of(const QString& command, const QString& not
 double PermissionLayout::growth(double usualHeight) const {
     if (!grown) return 0;
     return kTopPadding + lines.size() * linePitch() + kButtonsGap + RequestButton::kHeight + kBottomPadding - usualHeight;
+}
+
+QString PermissionLayout::paintedLine(const QString& command, int i) const {
+    const QString& line = lines.at(i);
+    // A shortened last line is no longer a piece of the command.
+    if (cut && i == lines.size() - 1) return isolatedCommand(line);
+    qsizetype from = 0;
+    for (int k = 0; k < i; ++k) from += lines.at(k).size();
+    return isolatedCommandPart(command, from, line.size());
 }
 
 }  // namespace quillaro::app

@@ -42,6 +42,10 @@ struct PermissionLayout {
 
     // How much taller than its usual height the bar is.
     double growth(double usualHeight) const;
+    // Line `i` as it is painted: the shell words of `command` (what the lines
+    // were made of) isolated as they fall on it, so that they show in the
+    // order they run whatever their letters.
+    QString paintedLine(const QString& command, int i) const;
 };
 
 }  // namespace quillaro::app

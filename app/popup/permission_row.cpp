@@ -9,6 +9,7 @@
 #include "app/look/palette.h"
 #include "app/popup/permission_request.h"
 #include "app/popup/spotlight_layout.h"
+#include "app/store/command_display.h"
 
 namespace quillaro::app {
 
@@ -74,6 +75,7 @@ void PermissionRow::refresh() {
         barWidth - permissionTrailing - allow_->width() - permissionSpacing - deny_->width() - permissionSpacing - minGap - textLeft();
     if (isCommand_) {
         note_ = request.moreNote;
+        command_ = request.commandLine;
         layout_ = L::of(request.commandLine, note_, besideButtons, barWidth - permissionTrailing - textLeft());
     } else {
         note_.clear();
@@ -88,7 +90,8 @@ void PermissionRow::refresh() {
     shortened_ = layout_.cut || request.cut;
     detail_ = request.detail(*chat, model_.armed(), shortened_);
     quote_ = request.quote(*chat);
-    setToolTip(shortened_ ? request.title(*chat) : QString());
+    const QString whole = isCommand_ ? L::kRun + isolatedCommand(request.shownCommand) + L::kAsk : request.title(*chat);
+    setToolTip(shortened_ ? whole : QString());
     update();
     model_.setCommandShownCut(layout_.cut);
     model_.setBarGrowth(growth);
@@ -133,7 +136,7 @@ void PermissionRow::paintEvent(QPaintEvent*) {
             continue;
         }
         if (i == 0) draw(L::titleFont(), L::kRun);
-        draw(L::commandFont(), layout_.lines[i]);
+        draw(L::commandFont(), paintedLine(i));
         if (i == layout_.lines.size() - 1) {
             draw(L::commandFont(), note_);
             draw(L::titleFont(), L::kAsk);

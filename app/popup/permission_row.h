@@ -30,6 +30,8 @@ public:
     QString shownCommand() const { return layout_.lines.join(QString()) + note_; }
     QString shownTitle() const;
     const QStringList& shownLines() const { return layout_.lines; }
+    // The command's lines as they are painted (shownLines with each shell word isolated).
+    QString paintedLine(int i) const { return layout_.paintedLine(command_, i); }
     // The detail line: who asks and where, then the agent's own words.
     QString detail() const { return detail_ + quote_; }
     // The detail as the line shows it, before the agent's words: armed, its
@@ -56,6 +58,7 @@ private:
     bool isCommand_ = false;
     quillaro::app::PermissionLayout layout_;  // a title shows as its one line
     QString note_;                            // the command's "(+N more lines)", never shortened
+    QString command_;                         // the command line the layout was made of
     QString detail_;
     QString quote_;  // the agent's description, after the detail
     bool risky_ = false;

@@ -39,9 +39,10 @@ bool press(PopupModel& popup, const PopupKey& key) {
             popup.stopChat(target->target);
             return true;
         }
-        if (key.key == Qt::Key_Backspace && popup.query().isEmpty() && !popup.pasted() && target &&
-            phase == Phase::off) {
-            popup.removeChat(target->target);
+        // Ctrl+Backspace deletes a word in the field, whatever it holds: removing a
+        // chat takes a key no field edits with, pressed twice like the Remove pill.
+        if (chars == QLatin1String("r") && target && !target->isAgent && phase == Phase::off) {
+            popup.pressRemove(target->target);
             return true;
         }
         if (chars == QLatin1String("v") && popup.pasteKey()) return true;

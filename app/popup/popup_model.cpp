@@ -218,7 +218,7 @@ std::vector<ChatAction> PopupModel::chatActions(const Session& chat) const {
     if (chat.status != SessionStatus::ended)
         out.push_back({ChatAction::Kind::end, "power", "End", "End it?", false, "Turn this session off completely"});
     out.push_back({ChatAction::Kind::remove, "trash", "Remove", "Remove?", false,
-                   "Take this chat out of Quillaro (Ctrl+Backspace)"});
+                   "Take this chat out of Quillaro (Ctrl+R)"});
     return out;
 }
 

@@ -200,6 +200,8 @@ public:
     void stopChat(const Session& chat);
     void endChat(const Session& chat);
     void removeChat(const Session& chat);
+    // The remove key: a press on the chat's Remove pill, which arms first.
+    void pressRemove(const Session& chat) { emit removePressed(chat); }
     void attach(const QStringList& files);
     // Items dropped on the popup: read into the attachments folder in the
     // background, then attached; a drop that gives no file says so.
@@ -251,6 +253,8 @@ public:
 
 signals:
     void changed();
+    // The remove key was pressed on this chat.
+    void removePressed(const quillaro::app::Session& chat);
 
 private:
     void selectionChanged(int index);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/kit/fitted_label.h"
 #include "app/look/alpha_blur.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
@@ -40,8 +41,7 @@ void drawTitle(QPainter& painter, const DialEntry& entry, const QRectF& line, co
                const SpotTheme& theme) {
     painter.setFont(font);
     painter.setPen(theme.primaryText());
-    painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
-                     QFontMetricsF(font).elidedText(RingLayout::title(entry), Qt::ElideRight, line.width()));
+    paintLine(painter, line, Qt::AlignLeft | Qt::AlignVCenter, RingLayout::title(entry));
 }
 
 // The caption, cut to `line` (it folds away from its bottom).

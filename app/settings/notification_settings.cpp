@@ -25,6 +25,8 @@ std::optional<NotificationSettings> NotificationSettings::forThisDesktop(const Q
     QStringList folders;
     for (const QString& folder : searchPath.split(':', Qt::SkipEmptyParts))
         if (QDir::isAbsolutePath(folder)) folders << folder;
+    // An empty list would have Qt search this process's own PATH instead.
+    if (folders.isEmpty()) return std::nullopt;
     settings->program = QStandardPaths::findExecutable(settings->program, folders);
     if (settings->program.isEmpty()) return std::nullopt;
     return settings;

@@ -1,8 +1,112 @@
 #include "app/store/command_display.h"
 
 #include <QList>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
 
 namespace quillaro::app {
+
+namespace {
+
+constexpr QChar kLeftToRightIsolate(0x2066);
+constexpr QChar kPopDirectionalIsolate(0x2069);
+
+// For each character of `text`, the shell word it belongs to (-1 between
+// words): words end at blanks and line feeds outside quotes, escapes and
+// command substitutions, as the shell splits them.
+std::vector<int> shellWordOf(const QString& text) {
+    std::vector<int> word(static_cast<size_t>(text.size()), -1);
+    int current = -1, words = 0, nesting = 0;
+    QChar quote;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const bool blank = c == u' ' || c == u'\t' || c == u'\n';
+        if (quote.isNull() && nesting == 0 && blank) {
+            current = -1;
+            continue;
+        }
+        if (current < 0) current = words++;
+        word[static_cast<size_t>(i)] = current;
+        if (quote == u'\'') {
+            if (c == u'\'') quote = QChar();
+        } else if (c == u'\\' && i + 1 < text.size()) {
+            word[static_cast<size_t>(++i)] = current;
+        } else if (quote == u'"') {
+            if (c == u'"') quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'(' && (nesting > 0 || (i > 0 && text.at(i - 1) == u'$'))) {
+            ++nesting;
+        } else if (c == u')' && nesting > 0) {
+            --nesting;
+        }
+    }
+    return word;
+}
+
+bool hasRightToLeft(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        const QChar::Direction d = c.direction();
+        return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirAN;
+    });
+}
+
+}  // namespace
+
+QString isolatedCommandPart(const QString& visible, qsizetype from, qsizetype length) {
+    // Left-to-right letters alone keep their order in our lines as they are.
+    if (!hasRightToLeft(visible)) return visible.mid(from, length);
+    const std::vector<int> word = shellWordOf(visible);
+    const qsizetype end = std::min(visible.size(), from + length);
+    QString out;
+    out.reserve(length + 16);
+    out += kLeftToRightIsolate;
+    int open = -1;  // the word whose isolate is open
+    auto close = [&] {
+        if (open >= 0) out += kPopDirectionalIsolate;
+        open = -1;
+    };
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < end; ++i) {
+        const QChar c = visible.at(i);
+        if (c == u'\n') {
+            // A line feed ends the paragraph, and every isolate with it.
+            close();
+            out += kPopDirectionalIsolate + QString(c) + kLeftToRightIsolate;
+            continue;
+        }
+        const int w = word[static_cast<size_t>(i)];
+        if (w != open) {
+            close();
+            if (w >= 0) out += kLeftToRightIsolate;
+            open = w;
+        }
+        out += c;
+    }
+    close();
+    out += kPopDirectionalIsolate;
+    return out;
+}
+
+QString isolatedCommand(const QString& visible) { return isolatedCommandPart(visible, 0, visible.size()); }
+
+QString withoutIsolates(QString shown) {
+    shown.removeIf([](QChar c) { return c.unicode() >= 0x2066 && c.unicode() <= 0x2069; });
+    return shown;
+}
+
+QString displayedCommand(const QString& command) { return isolatedCommand(visibleCommand(command)); }
+
+QString isolatedCommandsIn(const QString& line) {
+    static const QString run = QStringLiteral("Run ");
+    static const QString dash = QStringLiteral(" \u2014 ");
+    const qsizetype start = line.indexOf(run);
+    if (start < 0) return line;
+    QStringList parts = line.mid(start + run.size()).split(dash);
+    for (QString& part : parts) part = isolatedCommand(part);
+    return line.left(start + run.size()) + parts.join(dash);
+}
 
 bool isHiddenFormat(char32_t c) {
     return (c >= 0x80 && c <= 0x9F)                       // C1 controls

@@ -15,6 +15,25 @@ namespace quillaro::app {
 // "<U+XXXX>".
 QString visibleCommand(const QString& text);
 
+// A command made visible, ready to sit in text of either direction: when it
+// holds right-to-left letters (Hebrew, Arabic), each line is isolated left to
+// right (LRI … PDI) and in it each shell word again, so that the words show
+// in the order they run. Only display takes this form: what is copied or
+// run is the command itself.
+QString isolatedCommand(const QString& visible);
+// The part [from, from + length) of `visible`, isolated as the whole's words
+// fall on it (a word may go on from the line before).
+QString isolatedCommandPart(const QString& visible, qsizetype from, qsizetype length);
+// Shown text without the isolates isolatedCommand added (the command's own
+// show as "<U+2066>"…): what a selection of it copies.
+QString withoutIsolates(QString shown);
+// visibleCommand, then isolatedCommand: how a command is shown.
+QString displayedCommand(const QString& command);
+// A line of ours that quotes a request's title ("Asked: Run …", "Answered in
+// Claude Code — Run …"): the command after "Run ", and each part after a
+// " — " that follows it, isolated.
+QString isolatedCommandsIn(const QString& line);
+
 // The invisible format characters visibleCommand shows as "<U+XXXX>".
 bool isHiddenFormat(char32_t c);
 // Any character that does not show as itself: C0 controls (tab and line feed

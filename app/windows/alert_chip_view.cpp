@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/kit/fitted_label.h"
 #include "app/kit/hover_tracker.h"
 #include "app/kit/key_hint.h"
 #include "app/look/continuous_corners.h"
@@ -194,12 +195,10 @@ void AlertChipView::paintContent(QPainter& p, double) {
     const double top = box.center().y() - (head.height() + 1 + sub.height()) / 2;
     p.setFont(headlineFont);
     p.setPen(Palette::text());
-    p.drawText(QRectF(left, top, room, head.height()), Qt::AlignLeft | Qt::TextSingleLine,
-               head.elidedText(chipHeadline(items_), Qt::ElideRight, room));
+    paintLine(p, QRectF(left, top, room, head.height()), Qt::AlignLeft, chipHeadline(items_));
     p.setFont(sublineFont);
     p.setPen(Palette::muted());
-    p.drawText(QRectF(left, top + head.height() + 1, room, sub.height()), Qt::AlignLeft | Qt::TextSingleLine,
-               sub.elidedText(chipSubline(items_), Qt::ElideRight, room));
+    paintLine(p, QRectF(left, top + head.height() + 1, room, sub.height()), Qt::AlignLeft, chipSubline(items_));
 }
 
 }  // namespace quillaro::app

@@ -19,10 +19,18 @@ constexpr int kEscapeKey = Qt::Key_Escape;
 
 }  // namespace
 
-PopupWindow::PopupWindow(Parts parts) : parts_(std::move(parts)) {
+PopupWindow::PopupWindow(Parts parts)
+    : parts_(std::move(parts)), earlyKeys_(*parts_.platform.windows, parts_.scheduler) {
     if (parts_.platform.outside)
         parts_.platform.outside->onEvent = [this](OutsideInput::Event event) { outsideEvent(event); };
     parts_.hotkeys.onEscape = [this] { escape(); };
+    // While the popup opens every key is kept for it, but Escape closes it
+    // and the shortcut acts as always.
+    earlyKeys_.actsAtOnce = [this](const QKeyEvent& key) {
+        if (key.key() != kEscapeKey) return parts_.hotkeys.handleTypedShortcut(key);
+        escape();
+        return true;
+    };
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &escapeWatch_, [this] { holdEscape(); });
 }
 
@@ -154,6 +162,9 @@ void PopupWindow::open(CardKind kind, Route route) {
     ++openToken_;
     parts_.notices.clear();
     makeWindow();
+    // The spotlight takes the keyboard as its bar grows; keys typed before wait for it.
+    if (introduced && kind == CardKind::spotlight) earlyKeys_.start(*popup_);
+    else earlyKeys_.stop();
     // A fade-out still running would hide the card again.
     for (auto* running : popup_->findChildren<QPropertyAnimation*>()) running->stop();
     popup_->setPermitsKeyboard(false);
@@ -223,6 +234,14 @@ void PopupWindow::makeWindow() {
     if (popup_) return;
     popup_ = new CursorPanel(*parts_.platform.windows, QStringLiteral("Quillaro"));
     QObject::connect(popup_, &CursorPanel::moved, popup_, [this] { windowMoved(); });
+    QObject::connect(popup_, &CursorPanel::lost, popup_, [this] { windowLost(); });
+}
+
+void PopupWindow::windowLost() {
+    // Closed at once, with nothing to fade: the next shortcut opens it again.
+    dismissPopup(false);
+    for (auto* running : popup_->findChildren<QPropertyAnimation*>()) running->stop();
+    finishDismiss();
 }
 
 void PopupWindow::warm() {
@@ -237,6 +256,7 @@ void PopupWindow::dismissPopup(bool restoreFocus) {
     parts_.play(SoundSynth::Name::Kind::tick, 0.5f);
     closing_ = true;
     dragArmed_ = false;
+    earlyKeys_.stop();
     parts_.hotkeys.setPanelKeys({});
     holdEscape();
     if (!previewOpen()) watchOutside(false);

@@ -22,6 +22,7 @@
 #include "app/store/notice_board.h"
 #include "app/windows/alert_presenter.h"
 #include "app/windows/cursor_panel.h"
+#include "app/windows/early_keys.h"
 #include "app/windows/outside_clicks.h"
 #include "app/windows/panel_route.h"
 #include "app/windows/session_windows.h"
@@ -151,6 +152,8 @@ private:
     // The popup takes the keyboard from the program that had it.
     void takeKeyboard();
     void windowMoved();
+    // Another program took the card's window from the screen (minimised or destroyed it).
+    void windowLost();
     // Starts or stops the watch of presses in other programs.
     void watchOutside(bool on);
     // Holds Escape while a preview shows, or the unpinned popup while another
@@ -161,6 +164,8 @@ private:
     // The context of the watch of which window has the keyboard: gone with the window.
     QObject escapeWatch_;
     OutsideClicks outside_;
+    // The keys typed while the popup opens, until it has the keyboard.
+    EarlyKeys earlyKeys_;
     QPointer<CursorPanel> popup_;
     CardKind cardKind_ = CardKind::spotlight;
     bool expanded_ = false;

@@ -48,6 +48,7 @@ Result<Bytes> readWhole(const std::filesystem::path& path, size_t maxBytes) {
     auto opened = openRegularFile(path, &st);
     if (!opened) return opened.error();
     const int fd = opened->get();
+    if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > maxBytes) return Error{path.string() + " is too large", EFBIG};
     const size_t limit = maxBytes == std::numeric_limits<size_t>::max() ? maxBytes : maxBytes + 1;
     // The kernel's own files state no size, and its settings give their text
     // only to a read from the start: such a file's first read gets a page.

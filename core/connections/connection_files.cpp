@@ -107,6 +107,10 @@ fs::path ConnectionFiles::resolvingLinks(const fs::path& path) {
     return current;
 }
 
+std::string ConnectionFiles::tooLargeReason() {
+    return "it is larger than " + std::to_string(kMaxSettingsBytes >> 20) + " MiB, more than a settings file ever holds";
+}
+
 bool ConnectionFiles::Snapshot::sameFileAs(const Snapshot& other) const {
     if (exists != other.exists) return false;
     if (!exists) return true;
@@ -126,6 +130,8 @@ Result<ConnectionFiles::Snapshot> ConnectionFiles::read(const fs::path& path) co
     struct stat st{};
     // Non-blocking and regular files only, so that a pipe at the path is refused rather than waited on.
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return ConnectionError::unreadable(path, "it can't be opened");
+    if (st.st_size > kMaxSettingsBytes) return ConnectionError::unreadable(path, tooLargeReason());
+    std::lock_guard turn(readTurn_);
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -133,6 +139,8 @@ Result<ConnectionFiles::Snapshot> ConnectionFiles::read(const fs::path& path) co
         if (n < 0) return ConnectionError::unreadable(path, "it can't be opened");
         if (n == 0) break;
         snapshot.bytes.append(buffer, static_cast<size_t>(n));
+        // Grown since it was measured.
+        if (snapshot.bytes.size() > size_t(kMaxSettingsBytes)) return ConnectionError::unreadable(path, tooLargeReason());
     }
     snapshot.exists = true;
     snapshot.device = st.st_dev;
@@ -224,12 +232,15 @@ Status ConnectionFiles::installHelperIfNeeded() const {
     if (!bundledHelper_) return isExecutableFile(installed) ? success() : Status(ConnectionError::helperMissing());
     auto bundled = readFile(*bundledHelper_);
     if (!bundled) return bundled.error();
-    // A copy that lost its execute permission is replaced too, or reconnecting
-    // could never mend the status that reports it.
-    if (auto current = readFile(installed); current && *current == *bundled && isExecutableFile(installed))
+    // A copy that lost its execute permission, or that others may change, is
+    // replaced too, or reconnecting could never mend it.
+    struct stat st{};
+    if (auto current = readFile(installed); current && *current == *bundled && isExecutableFile(installed) &&
+                                            ::stat(installed.c_str(), &st) == 0 && (st.st_mode & 07777) == 0700)
         return success();
-    // A new copy takes the old one's place in one step; a failure leaves the old one.
-    return writeFileAtomically(installed, *bundled, 0777, {}, ModeRule::umask);
+    // A new copy takes the old one's place in one step; a failure leaves the
+    // old one. Private like the rest of the state folder, whatever the umask.
+    return writeFileAtomically(installed, *bundled, 0700);
 }
 
 }  // namespace quillaro

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,10 @@ class ConnectionFiles {
 public:
     // Backups kept per agent.
     static constexpr size_t kMaxBackups = 20;
+    // No agent's settings file comes near this; a larger one is not read.
+    static constexpr off_t kMaxSettingsBytes = off_t(16) << 20;
+    // Why a file of more than kMaxSettingsBytes was not read.
+    static std::string tooLargeReason();
 
     // The quillaro-hook beside the running program's executable, when there is one.
     static std::optional<std::filesystem::path> helperBesideExecutable();
@@ -52,8 +57,10 @@ public:
     };
 
     // The file at the link target of `path`; a missing one is a snapshot
-    // that does not exist. A file that cannot be read fails with
-    // ConnectionError::unreadable naming `path`.
+    // that does not exist. A file that cannot be read, or is larger than
+    // kMaxSettingsBytes, fails with ConnectionError::unreadable naming
+    // `path`. Reads of one ConnectionFiles take turns, so that a large file
+    // is never held twice at once.
     Result<Snapshot> read(const std::filesystem::path& path) const;
 
     // The document of a snapshot; absent for a missing file or one holding
@@ -102,6 +109,7 @@ private:
     QuillaroPaths paths_;
     std::optional<std::filesystem::path> bundledHelper_;
     const Clock& clock_;
+    mutable std::mutex readTurn_;
 };
 
 }  // namespace quillaro

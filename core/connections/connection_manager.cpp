@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 #include "core/base/file_io.h"
@@ -32,10 +33,11 @@ std::vector<std::string> difference(const std::set<std::string>& a, const std::s
 
 // The change from the file as read (`oldDocument` absent: missing or blank)
 // to `newDocument`. Only the parts that differ are rewritten; the diff
-// compares both documents in printed form, so the user's layout never shows in it.
-ConfigChange describe(AgentKind kind, const fs::path& path, const ConnectionFiles::Snapshot& read,
-                      const std::optional<JSONValue>& oldDocument, const JSONValue& newDocument,
-                      const HookConfigEditor& editor) {
+// compares both documents in printed form, so the user's layout never shows
+// in it. A new text that does not read back as `newDocument` is refused.
+Result<ConfigChange> describe(AgentKind kind, const fs::path& path, const ConnectionFiles::Snapshot& read,
+                              const std::optional<JSONValue>& oldDocument, const JSONValue& newDocument,
+                              const HookConfigEditor& editor, const ConnectionManager::Splice& splice) {
     ConfigChange change;
     change.agent = kind;
     change.path = path;
@@ -47,9 +49,12 @@ ConfigChange describe(AgentKind kind, const fs::path& path, const ConnectionFile
         change.after = printed(newDocument);
         change.diff = LineDiff::diff("", change.after);
     } else {
-        change.after = JSONSplice::rewrite(change.before, *oldDocument, newDocument);
+        change.after = splice(change.before, *oldDocument, newDocument);
         if (newDocument != *oldDocument) change.diff = LineDiff::diff(printed(*oldDocument), printed(newDocument));
     }
+    // Read back as the agent will read it: keys once each, as the file was read.
+    if (auto written = JSONValue::parseDataWithUniqueKeys(change.after); !written || *written != newDocument)
+        return ConnectionError::writeFailed(path, "its edited text did not read back as the settings Quillaro meant to write");
     const auto oldEvents = oldDocument ? editor.installedEvents(*oldDocument) : std::set<std::string>{};
     const auto newEvents = editor.installedEvents(newDocument);
     change.addedEvents = difference(newEvents, oldEvents);
@@ -99,7 +104,9 @@ Result<ConnectionManager::Plan> ConnectionManager::planConnect(AgentKind kind, b
         return HookCatalog::command(helper, kind, event, quillaroHome);
     });
     if (!newDocument) return newDocument.error();
-    Plan plan{describe(kind, path, *read, *oldDocument, *newDocument, editor), std::move(*read)};
+    auto change = describe(kind, path, *read, *oldDocument, *newDocument, editor, splice);
+    if (!change) return change.error();
+    Plan plan{std::move(*change), std::move(*read)};
     if (!plan.change.isNoChange())
         if (Status writable = ConnectionFiles::checkWritable(plan.read, path); !writable) return writable.error();
     return plan;
@@ -117,7 +124,9 @@ Result<ConnectionManager::Plan> ConnectionManager::planDisconnect(AgentKind kind
     plan.change.path = path;
     if (*oldDocument) {
         const JSONValue newDocument = editor.remove(**oldDocument);
-        plan.change = describe(kind, path, *read, *oldDocument, newDocument, editor);
+        auto change = describe(kind, path, *read, *oldDocument, newDocument, editor, splice);
+        if (!change) return change.error();
+        plan.change = std::move(*change);
         // A file the system created and that holds nothing else any more is deleted.
         auto recorded = record(kind);
         if (recorded && recorded->createdFile && editor.isEmptyShell(newDocument)) {
@@ -246,19 +255,30 @@ std::vector<ConnectionStatus> ConnectionManager::allStatuses(const std::map<Agen
 }
 
 std::optional<ConnectionState> ConnectionManager::codexHooksState() const {
-    auto text = readFile(home_ / ".codex/config.toml");
+    auto cannotRead = [](const std::string& reason) {
+        return ConnectionState::cannotTell("Quillaro can't read ~/.codex/config.toml (" + reason +
+                                           "), so it can't tell whether Codex runs its hooks. If Codex starts, they are on.");
+    };
+    auto text = readSmallFile(home_ / ".codex/config.toml", size_t(ConnectionFiles::kMaxSettingsBytes));
+    if (!text && text.error().code == EFBIG) return cannotRead(ConnectionFiles::tooLargeReason());
     if (!text) return std::nullopt;
     auto config = TOMLDocument::parse(*text);
     // Codex may read what this reader cannot (a newer TOML): whether its
     // hooks run is then not known here, which is not the same as off.
-    if (!config)
-        return ConnectionState::cannotTell("Quillaro can't read ~/.codex/config.toml (" + config.error().message +
-                                           "), so it can't tell whether Codex runs its hooks. If Codex starts, they are on.");
+    if (!config) return cannotRead(config.error().message);
     for (const char* key : {"hooks", "codex_hooks"}) {
-        if (config->boolAt({"features", key}) == false)
-            return ConnectionState::hooksDisabled(
-                std::string("Hooks are turned off in ~/.codex/config.toml ([features] ") + key + " = false). Set it to true.",
-                std::string("[features]\n") + key + " = true");
+        switch (config->switchAt({"features", key})) {
+            case TOMLDocument::Switch::off:
+                return ConnectionState::hooksDisabled(
+                    std::string("Hooks are turned off in ~/.codex/config.toml ([features] ") + key + " = false). Set it to true.",
+                    std::string("[features]\n") + key + " = true");
+            case TOMLDocument::Switch::notABoolean:
+                return ConnectionState::cannotTell(std::string("[features] ") + key +
+                                                   " in ~/.codex/config.toml is neither true nor false, so Quillaro "
+                                                   "can't tell whether Codex runs its hooks. If Codex starts, they are on.");
+            case TOMLDocument::Switch::on:
+            case TOMLDocument::Switch::missing: break;
+        }
     }
     return std::nullopt;
 }

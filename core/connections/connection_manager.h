@@ -19,6 +19,7 @@
 #include "core/connections/connection_files.h"
 #include "core/connections/connection_status.h"
 #include "core/connections/hook_config_editor.h"
+#include "core/json/json_splice.h"
 #include "core/model/quillaro_paths.h"
 
 namespace quillaro {
@@ -61,6 +62,12 @@ public:
 
     const ConnectionFiles& files() const { return files_; }
     ConnectionFiles& files() { return files_; }
+
+    // Turns the file's text into the text of the new document. Whatever it
+    // gives is parsed back and compared with the document meant before
+    // anything is written; tests stand in a splice that errs here.
+    using Splice = std::function<std::string(std::string_view text, const JSONValue& before, const JSONValue& after)>;
+    Splice splice = JSONSplice::rewrite;
 
     // After the state folder was made again: writes the records back and,
     // when an agent's settings run the helper copy, installs it again.

@@ -22,6 +22,28 @@ struct TOMLDocument::Node {
     bool closed = false;         // an inline table, or inside one
     bool arrayOfTables = false;  // an array made by [[headers]]
 
+    Node() = default;
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    // Frees the tree below from a list rather than by recursion, so that no
+    // depth of tables can exhaust the stack.
+    ~Node() {
+        std::vector<std::unique_ptr<Node>> pending;
+        moveChildrenTo(pending);
+        while (!pending.empty()) {
+            std::unique_ptr<Node> node = std::move(pending.back());
+            pending.pop_back();
+            node->moveChildrenTo(pending);
+        }
+    }
+    void moveChildrenTo(std::vector<std::unique_ptr<Node>>& into) {
+        for (auto& [name, member] : members) into.push_back(std::move(member));
+        for (auto& element : elements) into.push_back(std::move(element));
+        members.clear();
+        elements.clear();
+        byName.clear();
+    }
+
     // By name, so that a file of many keys reads in time linear in its length.
     Node* find(const std::string& key) const {
         auto found = byName.find(key);
@@ -210,6 +232,8 @@ private:
             }
             skipBlank();
             if (peek() != '.') return parts;
+            // Each part is a table deeper: bounded as nesting is.
+            if (parts.size() == kMaxKeyParts) fail("a key has more than " + std::to_string(kMaxKeyParts) + " parts");
             ++pos_;
         }
     }
@@ -351,10 +375,16 @@ private:
         return node;
     }
 
-    static void close(Node& node) {
-        node.closed = true;
-        for (auto& [name, member] : node.members) close(*member);
-        for (auto& element : node.elements) close(*element);
+    // From a list rather than by recursion, as the tree is freed.
+    static void close(Node& top) {
+        std::vector<Node*> pending{&top};
+        while (!pending.empty()) {
+            Node* node = pending.back();
+            pending.pop_back();
+            node->closed = true;
+            for (auto& [name, member] : node->members) pending.push_back(member.get());
+            for (auto& element : node->elements) pending.push_back(element.get());
+        }
     }
 
     std::string literalString() {
@@ -454,6 +484,7 @@ private:
     }
 
     static constexpr int kMaxDepth = 128;
+    static constexpr size_t kMaxKeyParts = 128;
     std::string_view text_;
     size_t pos_ = 0;
     int depth_ = 0;
@@ -474,15 +505,15 @@ Result<TOMLDocument> TOMLDocument::parse(std::string_view text) {
     }
 }
 
-std::optional<bool> TOMLDocument::boolAt(const std::vector<std::string>& path) const {
+TOMLDocument::Switch TOMLDocument::switchAt(const std::vector<std::string>& path) const {
     const Node* node = root_.get();
     for (const auto& key : path) {
-        if (node->kind != Node::Kind::table) return std::nullopt;
+        if (node->kind != Node::Kind::table) return Switch::missing;
         node = node->find(key);
-        if (!node) return std::nullopt;
+        if (!node) return Switch::missing;
     }
-    if (node->kind != Node::Kind::boolean) return std::nullopt;
-    return node->boolean;
+    if (node->kind != Node::Kind::boolean) return Switch::notABoolean;
+    return node->boolean ? Switch::on : Switch::off;
 }
 
 }  // namespace quillaro

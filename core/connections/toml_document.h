@@ -23,9 +23,10 @@ public:
     // "line 3: the table [features] is defined twice".
     static Result<TOMLDocument> parse(std::string_view text);
 
-    // The boolean at a path of keys (the tables' names, then the key);
-    // absent when anything on the way is missing or the value is no boolean.
-    std::optional<bool> boolAt(const std::vector<std::string>& path) const;
+    // What stands at a path of keys (the tables' names, then the key).
+    enum class Switch { missing, on, off, notABoolean };
+    // Missing when anything on the way is missing or no table.
+    Switch switchAt(const std::vector<std::string>& path) const;
 
     struct Node;
 

@@ -76,17 +76,26 @@ QuillaroPaths QuillaroPaths::forOwnFilesOfThisUser() {
     return QuillaroPaths(home ? *home : userHome());
 }
 
+std::filesystem::path QuillaroPaths::resolvedAppSupport() const {
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(appSupport(), error);
+    if (error) return appSupport().lexically_normal();
+    auto resolved = std::filesystem::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
+}
+
 bool QuillaroPaths::usesSocketFallback() const {
-    return (appSupport() / "quillaro.sock").string().size() > kMaxSocketPathBytes;
+    return (resolvedAppSupport() / "quillaro.sock").string().size() > kMaxSocketPathBytes;
 }
 
 std::string QuillaroPaths::fallbackSocketFolder() { return "/tmp/qv-" + std::to_string(::getuid()); }
 
 std::string QuillaroPaths::socketPath() const {
-    std::string primary = (appSupport() / "quillaro.sock").string();
+    const std::filesystem::path folder = resolvedAppSupport();
+    std::string primary = (folder / "quillaro.sock").string();
     if (primary.size() <= kMaxSocketPathBytes) return primary;
     char hex[17];
-    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(fnv1a64(appSupport().string())));
+    std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(fnv1a64(folder.string())));
     return fallbackSocketFolder() + "/" + hex + ".sock";
 }
 

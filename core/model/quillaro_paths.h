@@ -49,13 +49,20 @@ public:
     std::filesystem::path draftsFile() const { return appSupport() / "drafts.json"; }
     std::filesystem::path attachmentsDirectory() const { return appSupport() / "Attachments"; }
     std::filesystem::path avatarFile() const { return appSupport() / "avatar.json"; }
+    // Held locked by the one service of this state folder while it runs.
+    std::filesystem::path claimFile() const { return appSupport() / "service.lock"; }
     // While the marker exists, the hook helper appends each call to the trace.
     std::filesystem::path debugMarkerFile() const { return appSupport() / "debug-hooks"; }
     std::filesystem::path debugTraceFile() const { return appSupport() / "hook-debug.jsonl"; }
 
-    // "quillaro.sock" in the state folder while that path is at most 100
-    // bytes; otherwise a socket named by a hash of the state folder's path in
-    // the private folder "/tmp/qv-<uid>".
+    // The state folder as the system finds it: absolute, with links followed
+    // and "." and ".." gone, so that every spelling of one folder (a link, a
+    // trailing slash, another HOME) gives the same names below.
+    std::filesystem::path resolvedAppSupport() const;
+
+    // "quillaro.sock" in the resolved state folder while that path is at
+    // most 100 bytes; otherwise a socket named by a hash of the resolved
+    // state folder in the private folder "/tmp/qv-<uid>".
     std::string socketPath() const;
     bool usesSocketFallback() const;
     static std::string fallbackSocketFolder();

@@ -1,5 +1,7 @@
 #include "core/model/state_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -8,7 +10,21 @@
 
 namespace quillaro {
 
+namespace {
+
+Error tooLarge(const std::filesystem::path& path) {
+    return Error{path.filename().string() + " is larger than " + std::to_string(StateFile::kMaxBytes >> 20) +
+                     " MiB, more than Quillaro ever writes, so it was not read",
+                 EFBIG};
+}
+
+}  // namespace
+
 Result<std::optional<FileBytes>> StateFile::read() {
+    // Measured first, so that a file too large is never read.
+    auto opened = open();
+    if (!opened) return opened.error();
+    if (!*opened) return std::optional<FileBytes>();
     auto data = readFileBytes(path_);
     if (data) return std::optional<FileBytes>(std::move(*data));
     if (data.error().code == ENOENT) return std::optional<FileBytes>();
@@ -17,11 +33,12 @@ Result<std::optional<FileBytes>> StateFile::read() {
 }
 
 Result<std::optional<ScopedFd>> StateFile::open() {
-    auto opened = openRegularFile(path_);
-    if (opened) return std::optional<ScopedFd>(std::move(*opened));
-    if (opened.error().code == ENOENT) return std::optional<ScopedFd>();
+    struct stat st{};
+    auto opened = openRegularFile(path_, &st);
+    if (opened && static_cast<uint64_t>(st.st_size) <= kMaxBytes) return std::optional<ScopedFd>(std::move(*opened));
+    if (!opened && opened.error().code == ENOENT) return std::optional<ScopedFd>();
     markDamaged();
-    return opened.error();
+    return opened ? tooLarge(path_) : opened.error();
 }
 
 void StateFile::markDamaged() {
@@ -30,10 +47,10 @@ void StateFile::markDamaged() {
 }
 
 Status StateFile::keepDamagedCopy() {
-    auto data = readFile(path_);
+    auto data = readSmallFile(path_, kMaxBytes);
     if (data) return writeFileAtomically(damagedCopyPath(), *data, 0600);
     if (data.error().code == ENOENT) return success();  // nothing left to keep
-    // Unreadable to us: move it aside whole rather than replace it.
+    // Unreadable to us, or too large to copy: move it aside whole rather than replace it.
     if (std::rename(path_.c_str(), damagedCopyPath().c_str()) != 0)
         return systemError("Could not keep " + path_.string() + " aside", errno);
     return success();

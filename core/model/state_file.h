@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -25,11 +26,15 @@ public:
     StateFile(const StateFile&) = delete;
     StateFile& operator=(const StateFile&) = delete;
 
+    // More than the system ever writes to one of its files: a larger file
+    // is not read at all, but counts as damaged and is kept aside whole.
+    static constexpr uint64_t kMaxBytes = uint64_t(256) << 20;
+
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path damagedCopyPath() const { return path_.string() + ".bad"; }
 
     // The whole file; absent when there is none. A file that exists but cannot
-    // be read is an error (and counts as damaged).
+    // be read, or is larger than kMaxBytes, is an error (and counts as damaged).
     Result<std::optional<FileBytes>> read();
     // The file opened for reading in pieces, as read() finds it.
     Result<std::optional<ScopedFd>> open();

@@ -53,7 +53,8 @@ HookResponse HookHandler::handle(const HookRequest& request, const ClientProbe& 
     const SessionKey key{parsed->event.agent, parsed->event.sessionId};
     // A call answered before its work was done may still be at it.
     ChatTurns::Turn turn = turns_.take(key);
-    if (!acceptsAfterEnd(key, parsed->event.kind)) return HookResponse{adapter.output(*parsed, std::nullopt)};
+    if (!acceptsAfterEnd(key, parsed->event.kind) || staysRemoved(key, parsed->event.kind))
+        return HookResponse{adapter.output(*parsed, std::nullopt)};
     if (isBackgroundRun(parsed->event, key)) {
         if (parts_.store.chat(key)) parts_.store.remove(key);
         return HookResponse{adapter.output(ParsedHook{parsed->event, HoldKind::none, std::nullopt}, std::nullopt)};
@@ -164,6 +165,19 @@ bool HookHandler::isBackgroundRun(const AgentEvent& event, const SessionKey& key
     std::lock_guard lock(lock_);
     if (BackgroundWork::isInternal(event, parts_.userHome)) backgroundRuns_.insert(key);
     return backgroundRuns_.count(key) > 0;
+}
+
+bool HookHandler::staysRemoved(const SessionKey& key, EventKind kind) {
+    std::lock_guard lock(lock_);
+    if (!removed_.count(key)) return false;
+    if (kind != EventKind::sessionStarted && kind != EventKind::userPrompt) return true;
+    removed_.erase(key);
+    return false;
+}
+
+void HookHandler::noteRemoved(const SessionKey& key) {
+    std::lock_guard lock(lock_);
+    removed_.insert(key);
 }
 
 void HookHandler::syncSteps(HookCall& call) {
@@ -287,9 +301,10 @@ bool HookHandler::needsUpdate(AgentKind agent) const {
     return found != unreadable_.end() && found->second > 2;
 }
 
-void HookHandler::forgetBackgroundRuns() {
+void HookHandler::forgetChats() {
     std::lock_guard lock(lock_);
     backgroundRuns_.clear();
+    removed_.clear();
 }
 
 }  // namespace quillaro

@@ -58,9 +58,13 @@ public:
     // More than two hook calls in a row of an installed event that the
     // adapter could not read: the agent's hooks need reconnecting.
     bool needsUpdate(AgentKind agent) const;
-    // Forgets which chats are the agents' own background runs (their chats
-    // were erased).
-    void forgetBackgroundRuns();
+    // The user took the chat out of the lists: its later calls leave the
+    // store alone, an end of the agent's session among them, until the agent
+    // starts it again or the user writes a new prompt in it.
+    void noteRemoved(const SessionKey& key);
+    // Forgets which chats are the agents' own background runs and which the
+    // user took out (their chats were erased).
+    void forgetChats();
 
 private:
     // One hook call read by its adapter, with what every way of answering it needs.
@@ -90,6 +94,8 @@ private:
     // stopped waiting for it.
     bool readInTime(double seconds, std::function<void()> read, std::function<void()> late = nullptr);
     bool isBackgroundRun(const AgentEvent& event, const SessionKey& key);
+    // Whether the call belongs to a chat the user removed that this event does not bring back.
+    bool staysRemoved(const SessionKey& key, EventKind kind);
     // Antigravity: the chat takes in its new steps before the call's event,
     // read within kAgentFileWait; a finished turn carries the answer read.
     void syncSteps(HookCall& call);
@@ -110,6 +116,7 @@ private:
     std::map<AgentKind, Date> lastEvent_;
     std::map<AgentKind, int> unreadable_;
     std::set<SessionKey> backgroundRuns_;
+    std::set<SessionKey> removed_;  // chats the user took out, until they start again
     std::set<SessionKey> writeChecks_;  // chats whose written-again check is queued
     std::set<SessionKey> stepReads_;    // Antigravity chats whose steps a call is reading
 };

@@ -55,39 +55,10 @@ std::optional<std::string> readProcFile(pid_t pid, const char* leaf) {
     return std::move(*data);
 }
 
-struct StatFields {
-    std::string name;  // comm
-    pid_t parent = 0;
-    uint64_t startTime = 0;
-};
-
-// "/proc/<pid>/stat": "pid (comm) state ppid … starttime …". The name may
-// hold spaces and parentheses, so fields are counted after the last ")".
-std::optional<StatFields> readStat(pid_t pid) {
+std::optional<ProcessProbe::Stat> readStat(pid_t pid) {
     auto text = readProcFile(pid, "stat");
     if (!text) return std::nullopt;
-    size_t open = text->find('(');
-    size_t close = text->rfind(')');
-    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
-    std::string_view rest = std::string_view(*text).substr(close + 1);
-    StatFields fields;
-    fields.name = text->substr(open + 1, close - open - 1);
-    bool haveParent = false, haveStart = false;
-    // Field 3 (state) is the first after the name.
-    for (int field = 3; !rest.empty() && field <= 22;) {
-        size_t start = rest.find_first_not_of(' ');
-        if (start == std::string_view::npos) break;
-        rest.remove_prefix(start);
-        size_t end = rest.find(' ');
-        std::string_view token = rest.substr(0, end);
-        const char* last = token.data() + token.size();
-        if (field == 4) haveParent = std::from_chars(token.data(), last, fields.parent).ec == std::errc();
-        if (field == 22) haveStart = std::from_chars(token.data(), last, fields.startTime).ec == std::errc();
-        rest.remove_prefix(token.size());
-        ++field;
-    }
-    if (!haveParent || !haveStart) return std::nullopt;
-    return fields;
+    return ProcessProbe::parseStat(*text);
 }
 
 std::string_view baseName(std::string_view path) {
@@ -119,6 +90,46 @@ bool contains(std::span<const std::string> items, std::string_view wanted) {
 }
 
 }  // namespace
+
+// "pid (comm) state ppid … starttime …". The name may hold spaces and
+// parentheses, so fields are counted after the last ")".
+std::optional<ProcessProbe::Stat> ProcessProbe::parseStat(std::string_view text) {
+    size_t open = text.find('(');
+    size_t close = text.rfind(')');
+    if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
+    std::string_view rest = text.substr(close + 1);
+    Stat fields;
+    fields.name = std::string(text.substr(open + 1, close - open - 1));
+    bool haveParent = false, haveStart = false;
+    // Field 3 (state) is the first after the name.
+    for (int field = 3; !rest.empty() && field <= 22;) {
+        size_t start = rest.find_first_not_of(' ');
+        if (start == std::string_view::npos) break;
+        rest.remove_prefix(start);
+        size_t end = rest.find(' ');
+        std::string_view token = rest.substr(0, end);
+        const char* last = token.data() + token.size();
+        if (field == 4) haveParent = std::from_chars(token.data(), last, fields.parent).ec == std::errc();
+        if (field == 22) haveStart = std::from_chars(token.data(), last, fields.startTime).ec == std::errc();
+        rest.remove_prefix(token.size());
+        ++field;
+    }
+    if (!haveParent || !haveStart) return std::nullopt;
+    return fields;
+}
+
+std::vector<std::string> ProcessProbe::parseArguments(std::string_view area) {
+    std::vector<std::string> args;
+    // A last piece without its zero byte is kept: a process that rewrote its
+    // title leaves it that way.
+    while (!area.empty()) {
+        size_t zero = area.find('\0');
+        args.push_back(repairUTF8(area.substr(0, zero)));
+        if (zero == std::string_view::npos) break;
+        area.remove_prefix(zero + 1);
+    }
+    return args;
+}
 
 bool ProcessProbe::isAlive(pid_t pid) {
     if (pid < 1) return false;
@@ -214,17 +225,7 @@ std::optional<std::string> ProcessProbe::path(pid_t pid) {
 std::optional<std::vector<std::string>> ProcessProbe::arguments(pid_t pid) {
     auto area = readProcFile(pid, "cmdline");
     if (!area) return std::nullopt;
-    std::vector<std::string> args;
-    std::string_view rest(*area);
-    // A last piece without its zero byte is kept: a process that rewrote its
-    // title leaves it that way.
-    while (!rest.empty()) {
-        size_t zero = rest.find('\0');
-        args.push_back(repairUTF8(rest.substr(0, zero)));
-        if (zero == std::string_view::npos) break;
-        rest.remove_prefix(zero + 1);
-    }
-    return args;
+    return parseArguments(*area);
 }
 
 std::optional<uint64_t> ProcessProbe::startTime(pid_t pid) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/agent_kind.h"
@@ -19,6 +20,17 @@
 namespace quillaro {
 
 struct ProcessProbe {
+    // What "/proc/<pid>/stat" tells: the name, the parent and the start time.
+    struct Stat {
+        std::string name;  // comm
+        pid_t parent = 0;
+        uint64_t startTime = 0;
+    };
+    // The text of a stat file as the kernel writes it; absent when it is not one.
+    static std::optional<Stat> parseStat(std::string_view text);
+    // The arguments in the text of a "cmdline" file, bad bytes made U+FFFD.
+    static std::vector<std::string> parseArguments(std::string_view area);
+
     // The process exists (also when it belongs to another user).
     static bool isAlive(pid_t pid);
     // The process exists and its executable, argv[0] or name is the agent's.

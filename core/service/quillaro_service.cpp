@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/base/system_log.h"
 #include "core/service/background_work.h"
 
 namespace quillaro {
@@ -68,7 +69,8 @@ size_t QuillaroService::startBurstBytes(const QuillaroPaths& paths) {
     // Twice the file: the chats as read, and the copies of those the start ends.
     std::error_code sizeError;
     const auto savedBytes = std::filesystem::file_size(paths.sessionsFile(), sizeError);
-    return sizeError ? 0 : size_t(2 * savedBytes);
+    // A file too large to read is not read, and needs no room.
+    return sizeError || savedBytes > StateFile::kMaxBytes ? 0 : size_t(2 * savedBytes);
 }
 
 QuillaroService::~QuillaroService() {
@@ -83,15 +85,16 @@ QuillaroService::~QuillaroService() {
 }
 
 Status QuillaroService::start() {
-    auto claim = StateFolderClaim::take(paths_);
-    if (!claim) {
-        refused_ = true;
-        return claim.error();
-    }
-    claim_ = std::move(*claim);
-    if (auto made = paths_.ensureDirectories(); !made) {
-        refused_ = true;
-        return made;
+    Status started = startServing();
+    if (!started) refused_ = true;
+    return started;
+}
+
+Status QuillaroService::startServing() {
+    if (!claim_) {
+        auto claim = StateFolderClaim::take(paths_);
+        if (!claim) return claim.error();
+        claim_ = std::move(*claim);
     }
     auto secret = paths_.loadOrCreateSecret();
     if (!secret) return secret.error();
@@ -134,6 +137,7 @@ void QuillaroService::stop() {
     if (refused_) return;
     activity_.flush();
     persistence_.saveRecords(store_.chats());
+    std::lock_guard lock(lock_);
     claim_.reset();
 }
 
@@ -180,6 +184,17 @@ std::string QuillaroService::stateFolderLostText(const std::string& reason) {
 
 void QuillaroService::restoreStateFiles() {
     workQueue_.async([this] {
+        // A service that started on the folder while it was gone has it now.
+        Status renewed = [this] {
+            std::lock_guard lock(lock_);
+            return claim_ ? claim_->renew(paths_) : Status(success());
+        }();
+        if (!renewed) {
+            refused_ = true;
+            logToSystem("the data folder was made again by another Quillaro, so this one saves nothing there: " +
+                        renewed.error().message);
+            return;
+        }
         settings_.update([](QuillaroSettings&) {});
         persistence_.saveRecords(store_.chats());
         if (auto callback = copied(onStateFolderRemade_)) callback();
@@ -269,7 +284,7 @@ ChatActions::Parts QuillaroService::chatActionParts() {
         .forgetChats =
             [this] {
                 notes_.forgetWriteChecks();
-                hooks_.forgetBackgroundRuns();
+                hooks_.forgetChats();
                 questionPoller_.forgetNotices();
             },
     };

@@ -89,10 +89,14 @@ public:
     QuillaroService& operator=(const QuillaroService&) = delete;
 
     // Claims the state folder, makes the state folders and the secret and
-    // starts the hook server; on failure nothing listens, the error is passed
-    // on and the service writes nothing to the state folder (another service
-    // on the same folder, a folder of another user).
+    // starts the hook server. Any failure is a refusal: nothing listens, the
+    // error is passed on and the service writes nothing to the state folder
+    // from then on (another service on the same folder, a folder of another
+    // user, a socket already answered).
     Status start();
+    // For a program that claims the folder before it writes anything of its
+    // own there: start() then uses this claim. Before start().
+    void useClaim(StateFolderClaim claim) { claim_ = std::move(claim); }
     // Cancels the timers, stops the hook server, answers every held call with
     // its adapter's safe default and waits for those calls to finish, then
     // writes the activity log and the chats unless the start was refused.
@@ -196,10 +200,15 @@ public:
     }
     StopResult stopSession(const SessionKey& key) { return actions_.stopSession(key); }
     EndResult endChat(const SessionKey& key) { return actions_.endChat(key); }
-    void removeSession(const SessionKey& key) { actions_.removeSession(key); }
+    void removeSession(const SessionKey& key) {
+        // Marked first: a call of the chat arriving meanwhile must not bring it back.
+        hooks_.noteRemoved(key);
+        actions_.removeSession(key);
+    }
     void eraseAllHistory() { actions_.eraseAllHistory(); }
 
 private:
+    Status startServing();
     void scheduleSave();
     // The process, turn and question checks on the work queue's timers.
     void addWatchers();
@@ -238,8 +247,8 @@ private:
 
     // Held from start() until the last write of stop().
     std::optional<StateFolderClaim> claim_;
-    // The state folder is another service's or another user's: nothing is
-    // written there.
+    // The start failed, or the state folder went to another service: nothing
+    // is written there.
     std::atomic<bool> refused_{false};
     std::unique_ptr<HookServer> server_;
     std::shared_ptr<CallGate> calls_ = std::make_shared<CallGate>();

@@ -5,16 +5,23 @@
 // presses of Return allow each request.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <mutex>
 
+#include "app/chat/chat_thread.h"
 #include "app/chat/permission_card.h"
 #include "app/delivery/notification_content.h"
 #include "app/popup/app_store_ports.h"
 #include "app/popup/permission_row.h"
 #include "app/popup/popup_fixture.h"
 #include "app/store/store_fixture.h"
+#include "app_support/drawn_texts.h"
 
 namespace quillaro::app {
 namespace {
@@ -210,6 +217,133 @@ TEST_F(RealPayloads, ASessionsEndReadsAsWhatEndedIt) {
         })) << file;
         const auto chat = store->session(listed(key)->id);
         EXPECT_EQ(chat->timeline.front().text, shown) << file;
+    }
+}
+
+// A command in Hebrew or Arabic and the words that tell its shell words apart,
+// in the order they run.
+struct ScriptCommand {
+    std::string command;
+    QStringList words;
+};
+
+// The issue's command, and commands of 20 to 150 characters whose arguments
+// are quoted phrases or bare words of either script.
+std::vector<ScriptCommand> scriptCommands() {
+    std::vector<ScriptCommand> commands = {
+        {R"(printf "%s\n" "שורה ראשונה 1" "שורה שנייה 2")", {"ראשונה", "שנייה"}},
+        {R"(printf "%s\n" "السطر الأول 1" "السطر الثاني 2")", {"الأول", "الثاني"}},
+    };
+    const QStringList hebrew = QString("אלף בית גימל דלת הא וו זין חית טית יוד כף למד מם נון סמך עין").split(' ');
+    const QStringList arabic = QString("واحد اثنان ثلاثة أربعة خمسة ستة سبعة ثمانية تسعة عشرة").split(' ');
+    for (const auto& [letters, quoted] : {std::pair{hebrew, true}, {arabic, false}, {hebrew, false}, {arabic, true}})
+        for (const int length : {20, 60, 100, 150}) {
+            ScriptCommand next{"echo", {}};
+            for (int i = 0; i < letters.size(); ++i) {
+                const QString number = letters == hebrew ? QStringLiteral("מספר") : QStringLiteral("رقم");
+                const QString word = quoted ? QStringLiteral(R"( "%1 %2 %3")").arg(letters[i], number).arg(i)
+                                            : QStringLiteral(" %1").arg(letters[i]);
+                if (QString::fromStdString(next.command).size() + word.size() > length) break;
+                next.command += word.toStdString();
+                next.words << letters[i];
+            }
+            if (next.words.size() >= 2) commands.push_back(next);
+        }
+    return commands;
+}
+
+QString withoutIsolates(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
+    return text;
+}
+
+// A real Bash request holding Hebrew or Arabic, through the helper: the
+// popup's row, the chat's card, the notification and the chat's timeline
+// ("Asked:", "You allowed:", "Answered in Claude Code") all show its words in
+// the order they run, on one line or wrapped; the card copies it as it runs.
+TEST_F(RealPayloads, ACommandInHebrewOrArabicShowsItsWordsInTheOrderTheyRun) {
+    int n = 0;
+    for (const ScriptCommand& script : scriptCommands()) {
+        const std::string id = "script-" + std::to_string(++n);
+        SCOPED_TRACE(id + " " + script.command);
+        const QString command = QString::fromStdString(script.command);
+        const SessionKey key{AgentKind::claude, id};
+        auto run = hook("PermissionRequest", sample("claude", "PermissionRequest.json", id, script.command));
+        ASSERT_TRUE(eventually([&] {
+            store->refresh();
+            return listed(key) && listed(key)->status == SessionStatus::needsPermission;
+        }));
+        const Session chat = *listed(key);
+
+        model->resetForOpen();
+        ASSERT_TRUE(model->permission());
+        PermissionRow permissionRow(*model, nullptr, &clock);
+        PermissionCard card(chat, *chat.command, QStringLiteral("/home/user"), false, [](bool) {});
+        card.resize(440, card.heightForWidth(440));
+        card.show();
+        QCoreApplication::processEvents();
+        auto* shown = card.findChild<QWidget*>(QStringLiteral("permissionCommand"));
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(eventually([&] { return alertOf(key).has_value(); }));
+        const auto message = NotificationContent::of(*alertOf(key), service->store().session(key));
+        EXPECT_TRUE(withoutIsolates(message.body).startsWith("Run " + command + "\n")) << message.body.toStdString();
+        QLabel body(message.body);  // as a notification server lays it out
+        body.setTextFormat(Qt::PlainText);
+        body.adjustSize();
+        for (const qreal ratio : {1.0, 2.0}) {
+            EXPECT_TRUE(showsInOrder(drawnTexts(permissionRow, ratio), script.words)) << "the popup's row";
+            EXPECT_TRUE(showsInOrder(drawnTexts(*shown, ratio), script.words)) << "the chat's card";
+            EXPECT_TRUE(showsInOrder(drawnTexts(body, ratio), script.words)) << "the notification";
+        }
+
+        // The copy button copies the command itself.
+        auto* copy = card.findChild<QAbstractButton*>(QStringLiteral("copyCommand"));
+        ASSERT_TRUE(copy);
+        QGuiApplication::clipboard()->clear();
+        QTest::mouseClick(copy, Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), command);
+
+        // Allowed; then asked again and answered in Claude Code, whose
+        // PostToolUse releases the helper.
+        model->keyPressed({Qt::Key_Return, Qt::NoModifier, false, {}, {}});
+        ASSERT_TRUE(store->decide(chat.id, true));
+        EXPECT_NE(run.get().out.find(R"("behavior":"allow")"), std::string::npos);
+        scheduler.advance(1);
+        EXPECT_EQ(hook("PreToolUse", sample("claude", "PreToolUse.json", id, script.command)).get().exitCode, 0);
+        auto again = hook("PermissionRequest", sample("claude", "PermissionRequest.json", id, script.command));
+        ASSERT_TRUE(eventually([&] {
+            store->refresh();
+            return listed(key) && listed(key)->status == SessionStatus::needsPermission;
+        }));
+        EXPECT_EQ(hook("PostToolUse", sample("claude", "PostToolUse.json", id, script.command)).get().exitCode, 0);
+        EXPECT_EQ(again.get().out, "");
+
+        // The chat's timeline, at the width of the chat's window.
+        ASSERT_TRUE(eventually([&] {
+            store->refresh();
+            return listed(key) && listed(key)->status != SessionStatus::needsPermission;
+        }));
+        ManualScheduler threadScheduler{clock};
+        ChatThread thread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }, {}, {}},
+                          {nullptr, &threadScheduler, QStringLiteral("/home/user"), nullptr, &clock});
+        thread.resize(420, 900);
+        thread.setChat(*store->session(listed(key)->id), std::nullopt, ContinuePlan::replyNow, false);
+        thread.show();
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            threadScheduler.advance(0);
+        }
+        QStringList rows;
+        for (QWidget* capsule : thread.findChildren<QWidget*>(QStringLiteral("noteCapsule"))) {
+            const QString said = capsule->parentWidget()->accessibleName();
+            if (!said.contains("Run ")) continue;
+            for (const char* kind : {"Asked: ", "You allowed: ", "Answered in Claude Code \u2014 "})
+                if (said.startsWith(kind)) rows << kind;
+            for (const qreal ratio : {1.0, 2.0})
+                EXPECT_TRUE(showsInOrder(drawnTexts(*capsule, ratio), script.words)) << said.toStdString();
+        }
+        rows.removeDuplicates();
+        EXPECT_EQ(rows.size(), 3) << rows.join(" | ").toStdString();
     }
 }
 

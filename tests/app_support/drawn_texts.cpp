@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // A paint engine that draws nothing and keeps every text item it is given.
@@ -21,7 +24,7 @@ public:
 
     void drawTextItem(const QPointF& at, const QTextItem& item) override {
         const QRectF box(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent());
-        texts.push_back({item.text(), transform_.mapRect(box)});
+        texts.push_back({item.text(), transform_.mapRect(box), transform_.map(at).y()});
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
     void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
@@ -83,9 +86,52 @@ std::vector<DrawnText> drawnTexts(QWidget& widget, qreal ratio) {
     widget.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     // The recorder sees device pixels; the tests think in the widget's points.
     std::vector<DrawnText> texts = std::move(device.texts());
-    for (DrawnText& drawn : texts)
+    for (DrawnText& drawn : texts) {
         drawn.box = QRectF(drawn.box.topLeft() / ratio, drawn.box.size() / ratio);
+        drawn.baseline /= ratio;
+    }
     return texts;
+}
+
+::testing::AssertionResult showsInOrder(const std::vector<DrawnText>& texts, const QStringList& parts) {
+    struct Place {
+        double line, x, within;
+        int part;
+        auto operator<=>(const Place&) const = default;
+    };
+    auto rightToLeft = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c.direction() == QChar::DirR || c.direction() == QChar::DirAL;
+        });
+    };
+    // Runs whose baselines are this close stand on one line.
+    std::vector<double> lines;
+    auto lineOf = [&](double baseline) {
+        for (double line : lines)
+            if (std::abs(line - baseline) < 3) return line;
+        lines.push_back(baseline);
+        return baseline;
+    };
+    std::vector<Place> places;
+    for (const DrawnText& run : texts) {
+        const double line = lineOf(run.baseline);
+        for (int part = 0; part < parts.size(); ++part)
+            for (qsizetype at = run.text.indexOf(parts[part]); at >= 0; at = run.text.indexOf(parts[part], at + 1))
+                places.push_back({line, run.box.x(), rightToLeft(run.text) ? -double(at) : double(at), part});
+    }
+    std::sort(places.begin(), places.end());
+    QStringList seen;
+    bool ordered = places.size() >= std::min<size_t>(2, parts.size()) && places.front().part == 0;
+    for (size_t i = 0; i < places.size(); ++i) {
+        seen << parts[places[i].part];
+        if (i > 0 && places[i].part != places[i - 1].part + 1 && places[i].part != 0) ordered = false;
+    }
+    if (ordered) return ::testing::AssertionSuccess();
+    QString drawn;
+    for (const DrawnText& run : texts) drawn += QStringLiteral("[%1 @%2,%3] ").arg(run.text).arg(run.box.x()).arg(run.baseline);
+    return ::testing::AssertionFailure() << "seen from the left: " << seen.join(" | ").toStdString()
+                                         << "\nwanted: " << parts.join(" | ").toStdString()
+                                         << "\ndrawn: " << drawn.toStdString();
 }
 
 ::testing::AssertionResult showsWhole(QWidget& widget, qreal ratio, const QString& text) {

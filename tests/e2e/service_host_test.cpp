@@ -122,6 +122,36 @@ TEST_F(ServiceHostTest, HostAndHelperMeetByOneHomeRule) {
     }
 }
 
+// One state folder, one service, however the folder is spelled: through a
+// link to it, with "." in its path, or from another network namespace (where
+// the abstract socket names of this one are not seen). Its path is long
+// enough that the socket falls back to "/tmp/qv-<uid>"; a helper finds the
+// one service through any spelling.
+TEST_F(ServiceHostTest, OneFolderHoweverSpelledHasOneService) {
+    TempDir longState{"qv-state-" + std::string(80, 's')};
+    ASSERT_TRUE(QuillaroPaths(longState.path()).usesSocketFallback());
+    const fs::path link = agents.path() / "state-link";
+    fs::create_symlink(longState.path(), link);
+    auto host = startHost({}, {{"QUILLARO_HOME", longState.path().string()}});
+
+    std::vector<std::vector<std::string>> others{{kHost, "--home", link.string()},
+                                                 {kHost, "--home", (longState.path() / ".").string()}};
+    if (::geteuid() == 0) others.push_back({"/usr/bin/unshare", "--net", kHost, "--home", longState.path().string()});
+    for (auto argv : others) {
+        SCOPED_TRACE(argv.front() + " " + argv.back());
+        argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});
+        ChildProcess second(argv, {{"HOME", agents.path().string()}});
+        const std::string output = second.readToEnd(20);
+        EXPECT_EQ(second.exitCodeWithin(20), 1) << output;
+        EXPECT_NE(output.find("Another Quillaro is already running with the data folder"), std::string::npos) << output;
+    }
+    for (const fs::path& spelling : {fs::path(longState.path()), link})
+        EXPECT_EQ(readOnlyCall({{"HOME", agents.path().string()}, {"QUILLARO_HOME", spelling.string()}}).output, kAllowed)
+            << spelling;
+    host->send("quit\n");
+    EXPECT_EQ(host->exitCode(), 0);
+}
+
 // `make run < /dev/null`, `make run &` or a service manager: the end of the
 // input ends the commands, not the service. A signal, the hangup of a closed
 // terminal among them, ends it cleanly.

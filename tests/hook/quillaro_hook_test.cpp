@@ -580,5 +580,13 @@ TEST(QuillaroHookStartTest, LoadsNoSharedLibrary) {
     }
 }
 
+// Connecting an agent copies the helper into the state folder: it carries
+// ICU's grapheme rules and not the 30 MB of locale data beside them.
+TEST(QuillaroHookStartTest, CarriesNoLocaleData) {
+    const std::string image = readTextFile(kHelper);
+    EXPECT_LT(image.size(), 8u << 20);
+    EXPECT_EQ(image.find("/af_ZA.res"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quillaro

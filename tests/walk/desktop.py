@@ -1,7 +1,7 @@
 """The private desktop as the walk sees and touches it: the program's windows
 by their names and geometry, the screen, the user's keys and pointer (xdotool),
-and a ping that the program answers once it has handled every X event sent
-before it."""
+what other clients do to the program's windows, and a ping that the program
+answers once it has handled every X event sent before it."""
 
 import re
 import select
@@ -51,6 +51,8 @@ class _Windows:
 
     def __init__(self):
         self.x = xdisplay.Display()
+        # A window destroyed meanwhile (often by the walk itself) is no error of the walk's.
+        self.x.set_error_handler(lambda *_: None)
         self.root = self.x.screen().root
         self.atoms = {name: self.x.intern_atom(name) for name in
                       ("_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", "_GTK_FRAME_EXTENTS")}
@@ -87,16 +89,21 @@ class _Windows:
         return found
 
 
+    @staticmethod
+    def shared():
+        global _windows
+        if _windows is None:
+            _windows = _Windows()
+        return _windows
+
+
 _windows = None
 
 
 def shown_windows():
     """The program's visible windows (by their names, which all begin with "Quillaro"),
     in an order that does not depend on when each was made."""
-    global _windows
-    if _windows is None:
-        _windows = _Windows()
-    return sorted(_windows.shown("Quillaro"), key=Window.place)
+    return sorted(_Windows.shared().shown("Quillaro"), key=Window.place)
 
 
 def shown(name):
@@ -136,6 +143,26 @@ def drag(x, y, to_x, to_y):
     tool("xdotool", "mouseup", "1")
 
 
+def minimise(w):
+    """The window manager iconifies the window, as its minimise button does."""
+    tool("xdotool", "windowminimize", w.id)
+
+
+def close_request(w):
+    """Asks the window manager to close the window, as its close button does."""
+    windows = _Windows.shared()
+    message = xevent.ClientMessage(window=windows.x.create_resource_object("window", int(w.id)),
+                                   client_type=windows.x.intern_atom("_NET_CLOSE_WINDOW"),
+                                   data=(32, [X.CurrentTime, 2, 0, 0, 0]))
+    windows.root.send_event(message, event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+    windows.x.sync()
+
+
+def destroy(w):
+    """Another client destroys the window (XDestroyWindow on its own connection)."""
+    tool("xdotool", "windowclose", w.id)
+
+
 def resize(width, height):
     mode = f"{width}x{height}"
     output = next((line.split()[0] for line in tool("xrandr").splitlines() if " connected" in line), "screen")
@@ -164,6 +191,7 @@ class Program:
     def __init__(self, pid):
         self.pid = pid
         self.x = xdisplay.Display()
+        self.x.set_error_handler(lambda *_: None)
         self.root = self.x.screen().root
         # The program answers a ping by sending it to the root window, to
         # those that listen for the root's own changes.

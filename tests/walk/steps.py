@@ -6,18 +6,20 @@ them plays again (and, cut down by hand, plays a shorter path)."""
 import json
 import uuid
 
+import agents
+
 KINDS = {
     # kind: weight
     "key": 22, "digit": 8, "type": 5, "shortcut": 6, "click": 16, "header": 6, "drag": 4, "outside": 3,
-    "request": 5, "reply": 3, "event": 3, "agent_gone": 2, "second_launch": 2, "tray": 3, "resize": 1,
-    "layout": 1, "probe": 3,
+    "request": 5, "reply": 4, "event": 3, "follow": 4, "agent_gone": 2, "second_launch": 2, "tray": 3, "resize": 1,
+    "layout": 1, "probe": 2, "write": 3, "notification": 5, "window": 3, "pause": 1, "check": 1,
 }
-KEYS = ["Up", "Down", "Left", "Right", "Return", "Tab", "shift+Tab", "Escape", "d", "BackSpace", "ctrl+1", "ctrl+2",
-        "space"]
-TEXTS = ["ok", "run the tests", "yes please", "été", "fix it"]
-AGENTS = ["claude", "codex"]
+KEYS = ["Up", "Down", "Left", "Right", "Return", "Tab", "shift+Tab", "Escape", "d", "BackSpace", "ctrl+BackSpace",
+        "ctrl+1", "ctrl+2", "space"]
+TEXTS = ["ok", "run the tests", "yes please", "été", "fix it", "a b"]
 COMMANDS = ["npm test", "ls", "make build"]
-EVENTS = ["SessionStart.json", "UserPromptSubmit.json", "PreToolUse.json", "PostToolUse.json"]
+# What another client does to a window of the program.
+WINDOW_DOINGS = ["minimise", "close", "destroy"]
 # Screen sizes in points; a desktop at twice the pixels doubles them.
 SCREENS = [(800, 600), (1024, 768), (1280, 800)]
 
@@ -49,14 +51,16 @@ def draw(r):
     if kind == "outside":
         return {"do": "outside", "at": [round(r.random(), 3), round(r.random(), 3)]}
     if kind == "request":
-        agent, s = r.choice(AGENTS), session(r)
-        return {"do": "hook", "agent": agent, "sample": "PermissionRequest.json", "session": s,
-                "command": r.choice(COMMANDS)}
+        agent, s = r.choice(agents.ASKING), session(r)
+        return {"do": "hook", "agent": agent, "call": "permission", "session": s, "command": r.choice(COMMANDS)}
     if kind == "reply":
-        return {"do": "hook", "agent": r.choice(AGENTS), "sample": "Stop.json", "session": session(r)}
+        return {"do": "hook", "agent": r.choice(agents.AGENTS), "call": "reply", "session": session(r)}
     if kind == "event":
-        agent, sample = r.choice(AGENTS), r.choice(EVENTS)
-        return {"do": "hook", "agent": agent, "sample": sample, "session": session(r)}
+        agent = r.choice(agents.AGENTS)
+        call = r.choice([c for c in agents.EVENTS if c in agents.CALLS[agent]])
+        return {"do": "hook", "agent": agent, "call": call, "session": session(r)}
+    if kind == "follow":
+        return {"do": "follow", "which": r.randrange(1000), "call": r.choice(agents.FOLLOWS)}
     if kind == "agent_gone":
         return {"do": "agent_gone", "which": r.randrange(1000)}
     if kind == "second_launch":
@@ -68,7 +72,17 @@ def draw(r):
     if kind == "layout":
         return {"do": "layout"}
     if kind == "probe":
-        return {"do": "probe", "agent": r.choice(AGENTS), "session": session(r)}
+        return {"do": "probe", "agent": r.choice(agents.ASKING), "session": session(r)}
+    if kind == "write":
+        return {"do": "write", "agent": r.choice(agents.AGENTS), "session": session(r), "text": r.choice(TEXTS)}
+    if kind == "notification":
+        return {"do": "notification", "which": r.randrange(1000), "action": r.randrange(1000)}
+    if kind == "window":
+        return {"do": "window", "how": r.choice(WINDOW_DOINGS), "window": r.randrange(1000)}
+    if kind == "pause":
+        return {"do": "pause", "seconds": round(r.uniform(0.5, 3), 1)}
+    if kind == "check":
+        return {"do": "shortcut_check"}
     raise AssertionError(kind)
 
 
@@ -90,7 +104,9 @@ def describe(step):
         return f"click the desktop at ({fx:.3f}, {fy:.3f}) when bare"
     if do == "hook":
         command = f" ({step['command']})" if "command" in step else ""
-        return f"{step['agent']} {step['sample']}{command} as {step['session'][:8]}"
+        return f"{step['agent']} {step['call']} call{command} as {step['session'][:8]}"
+    if do == "follow":
+        return f"the {step['call']} call in started chat #{step['which']}"
     if do == "agent_gone":
         return f"the agent of held request #{step['which']} gives up"
     if do == "second_launch":
@@ -103,7 +119,18 @@ def describe(step):
     if do == "layout":
         return "the keyboard layout switches (us, fr)"
     if do == "probe":
-        return f"probe: {step['agent']} PermissionRequest as {step['session'][:8]}, the chip, Return"
+        return f"probe: {step['agent']} permission call as {step['session'][:8]}, the chip, Return"
+    if do == "write":
+        return (f"write: {step['agent']} reply call as {step['session'][:8]}, Ctrl+Alt+Space, "
+                f"type {step['text']!r} at once, Return")
+    if do == "notification":
+        return f"notification #{step['which']}: its action #{step['action']} (or it expires)"
+    if do == "window":
+        return f"another client: {step['how']} window #{step['window']}, then Ctrl+Alt+Space"
+    if do == "pause":
+        return f"the program paused for {step['seconds']} s, then Ctrl+Alt+Space"
+    if do == "shortcut_check":
+        return "Ctrl+Alt+Space opens the popup"
     raise AssertionError(do)
 
 

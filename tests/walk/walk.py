@@ -2,11 +2,17 @@
 """A seeded random walk over the whole of Quillaro, played as a user plays it.
 
 The real program (the sanitized build) runs on the private desktop that
-scripts/desktop.sh makes, in a home of its own with the demo chats, while real
-quillaro-hook processes hold permission and reply requests that come and go.
-The walk acts only through X: the global shortcut, keys, clicks and drags on
-the windows it finds by their names and geometry, the tray menu, second
-launches, a screen resize and a keyboard layout switch.
+scripts/desktop.sh makes, in a home of its own with the demo chats, while the
+four agents' hook calls (Claude Code, Codex, Cursor, Antigravity) arrive and
+end through real quillaro-hook processes, run as the installed hooks run
+them: permission requests and replies held, tools finishing, sessions ending,
+helpers killed while held. The walk acts as the user: the global shortcut,
+keys, clicks and drags on the windows it finds by their names and geometry,
+the actions of the notifications the program shows (on the desktop's
+notification server), the tray menu, second launches, a screen resize and a
+keyboard layout switch; and as the rest of the desktop: other clients
+minimise, close and destroy the program's windows, and the program is paused
+for a moment.
 
 It fails on the first of:
   - the program's exit (a crash, or an end nobody asked for);
@@ -16,7 +22,11 @@ It fails on the first of:
     stopped or removed), as the program's saved chats show it;
   - a window of the program left outside every screen;
   - a key whose hint shows that does not act: a request shown in the popup
-    that Return does not allow (checked by the helper's answer).
+    that Return does not allow (checked by the helper's answer);
+  - the shortcut opening no popup after another client's doing or a pause;
+  - the ledger (ledger.py): an allow, a denial or a let-go that no step
+    chose, a reply that is not what the walk typed byte for byte, a record
+    that claims an answer the agent never got.
 
 The steps follow from the seed alone, drawn in a fixed order whatever the
 program shows. So that each lands on the same program each time, the walk
@@ -26,7 +36,7 @@ stand still and take the pointer. A finding prints the seed, the steps and
 the commands that play them again; every step is kept, one JSON line each,
 in a file that --replay plays again (cut down by hand, a shorter path).
 
-Usage: walk.py --build DIR [--seed N | --replay FILE] [--seconds S] [--steps N] [--scale 2] [--name NAME]
+Usage: walk.py --build DIR --notifications PROGRAM [--seed N | --replay FILE] [--seconds S] [--steps N] [--scale 2] [--name NAME]
 (run inside scripts/desktop.sh; scripts/walk.sh does that for each desktop).
 """
 
@@ -42,10 +52,12 @@ import tempfile
 import time
 import traceback
 
+import agents
 import desktop
+import ledger as walk_ledger
 import steps as walk_steps
 from desktop import eventually, shown, shown_windows, tool
-from processes import SANITIZER_ENV, Helper, Output
+from processes import SANITIZER_ENV, Helper, NotificationServer, Output
 
 # Generous bounds: the sanitized program on a loaded machine is slow, and a
 # false alarm here would stop every landing.
@@ -58,11 +70,11 @@ RELEASE_BOUND = 30     # a helper ends after its chat stopped waiting
 OFFSCREEN_BOUND = 10   # a window may stay off every screen this long (it may be moving)
 ANSWER_BOUND = 30      # a hinted Return reaches the helper
 SECOND_LAUNCH_BOUND = 60
+SHORTCUT_BOUND = 20    # the popup shows after the shortcut
+WRITE_BOUND = 5        # a reply typed and sent reaches the helper (else the program sent nothing)
+LATE = 1.0             # an answer this soon in a step may still be the last step's
 
 GLOW = "Quillaro cursor glow"
-
-ALLOWED = ('{"hookSpecificOutput":{"hookEventName":"PermissionRequest",'
-           '"decision":{"behavior":"allow"}}}')
 
 
 class Finding(Exception):
@@ -89,6 +101,9 @@ class Walk:
         self.program = None
         self.layout = "us"
         self.original_screen = None
+        self.notifications = None
+        self.ledger = walk_ledger.Ledger()
+        self.pressed = None         # what the step pressed that its record keeps
 
     # ----- the program -----------------------------------------------------
 
@@ -106,6 +121,22 @@ class Walk:
             os.makedirs(os.path.join(self.home, agent_home))
         with open(os.path.join(self.state, "defaults.json"), "w") as f:
             f.write('{"onboardingV1Seen": true, "demoSessions": true}')
+        # Notifications on, as a user turns them on, so that their actions are there to press.
+        with open(os.path.join(self.state, "settings.json"), "w") as f:
+            f.write('{"systemNotificationsEnabled": true}')
+        # Cursor and Antigravity run inside their editors, which stay open
+        # while the walk plays (a chat of an editor that is not running ends):
+        # a stand-in process for each, known by its executable's name.
+        editors = os.path.join(self.home, "editors")
+        os.makedirs(editors)
+        for editor in ("cursor", "antigravity"):
+            shutil.copy("/bin/sleep", os.path.join(editors, editor))
+            self.extra.append(subprocess.Popen([os.path.join(editors, editor), "infinity"]))
+        # The desktop's notification server, there before the program asks what it offers.
+        self.notifications = NotificationServer(self.args.notifications, os.environ,
+                                                os.path.join(self.log_dir, f"notifications-{self.args.name}.log"))
+        if not self.notifications.ready.wait(30):
+            raise Finding(f"the notification server did not start:\n{self.notifications.text[-2000:]}")
         self.tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right", "--widthtype", "pixel",
                                       "--width", "64", "--height", "24"],
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -127,7 +158,10 @@ class Walk:
 
     def stop(self):
         for helper in self.helpers:
+            helper.dropped = True
             helper.end()
+        if self.notifications:
+            self.notifications.stop()
         if self.app and self.app.poll() is None:
             self.app.send_signal(signal.SIGTERM)
             try:
@@ -171,8 +205,10 @@ class Walk:
         raise Finding(f"the program did not answer X for {HANG_BOUND} s (hung)")
 
     def arrived(self, helper):
-        """Whether the program has the helper's request, or the helper is done."""
-        return helper.ended() or helper.session in (self.read_sessions() or {})
+        """Whether the program has the helper's request, or the helper is done.
+        A call that goes by is done once the program took it: what it changes
+        (a held request let go as answered in the agent) belongs to its step."""
+        return helper.ended() or (helper.held and helper.session in (self.read_sessions() or {}))
 
     def settle(self, started=()):
         """Lets what the last step started play out: the requests it started
@@ -266,10 +302,18 @@ class Walk:
         found = [w for w in shown_windows() if w.name != GLOW]
         return found[choice % len(found)] if found else None
 
-    def hook(self, agent, sample, session, command=None):
-        helper = Helper(self.hook_bin, self.home, agent, sample, session, command)
+    def hook(self, agent, call, session, command=None):
+        helper = Helper(self.hook_bin, self.home, agent, call, session, command)
         self.helpers.append(helper)
         return helper
+
+    def sessions_started(self):
+        """The chats the walk's agents started, in order: (agent, session)."""
+        started = []
+        for helper in self.helpers:
+            if (helper.agent, helper.session) not in started:
+                started.append((helper.agent, helper.session))
+        return started
 
     def perform(self, step):
         """Plays one step; returns a note on how it went, if any, and the helpers it started."""
@@ -297,7 +341,33 @@ class Walk:
                 return "not bare", ()
             desktop.click(x, y)
         elif do == "hook":
-            return None, (self.hook(step["agent"], step["sample"], step["session"], step.get("command")),)
+            return None, (self.hook(step["agent"], step["call"], step["session"], step.get("command")),)
+        elif do == "follow":
+            started = self.sessions_started()
+            if not started:
+                return "no chat started", ()
+            agent, session = started[step["which"] % len(started)]
+            call = agents.call_of(agent, step["call"])
+            return f"{agent} {call} in {session[:8]}", (self.hook(agent, call, session),)
+        elif do == "write":
+            return self.write(step["agent"], step["session"], step["text"]), ()
+        elif do == "notification":
+            return self.press_notification(step["which"], step["action"]), ()
+        elif do == "window":
+            w = self.target(step["window"])
+            if not w:
+                return self.shortcut_opens("no window"), ()
+            {"minimise": desktop.minimise, "close": desktop.close_request, "destroy": desktop.destroy}[step["how"]](w)
+            return self.shortcut_opens(f"{step['how']} {w.name!r}"), ()
+        elif do == "pause":
+            self.app.send_signal(signal.SIGSTOP)
+            try:
+                time.sleep(step["seconds"])
+            finally:
+                self.app.send_signal(signal.SIGCONT)
+            return self.shortcut_opens(f"a pause of {step['seconds']} s"), ()
+        elif do == "shortcut_check":
+            return self.shortcut_opens("the steps before"), ()
         elif do == "agent_gone":
             held = [h for h in self.helpers if h.held and not h.ended() and not h.dropped]
             if not held:
@@ -360,22 +430,24 @@ class Walk:
         desktop.key(*keys)
         return None
 
-    def probe(self, agent, session):
-        """A request held while the popup shows it: the hint "Allow ↵" shows, so Return must allow it.
-
-        The probe asks for a calm start (no other request of the walk held,
-        no card shown); when the walk's state does not give one, it is skipped.
-        """
-        for helper in self.helpers:
-            if helper.held and not helper.ended():
-                helper.dropped = True
-                helper.end()
+    def close_cards(self):
+        """Escape closes what card shows; whether none shows then (a pinned one stays)."""
         for _ in range(3):
             if not self.card():
                 break
             desktop.key("Escape")
             eventually(lambda: not self.card(), 3)
-        if self.card():
+        return not self.card()
+
+    def calm(self):
+        """A calm start for a step that must know what the popup opens on: no
+        other request of the walk held, no card shown, no chat waiting. What
+        keeps it from one, else None."""
+        for helper in self.helpers:
+            if helper.held and not helper.ended():
+                helper.dropped = True
+                helper.end()
+        if not self.close_cards():
             return "skipped: a card stays (pinned)"
         # Of the chats that wait, the program's own come before the demo's: with
         # no other of them waiting, the popup opens on this request.
@@ -383,7 +455,64 @@ class Walk:
                           if pending or status in ("needsPermission", "waitingReply")]
         if not eventually(lambda: not others(), 20):
             return "skipped: other chats still wait"
-        helper = self.hook(agent, "PermissionRequest.json", session, "npm test")
+        return None
+
+    def shortcut_opens(self, after):
+        """The shortcut opens the popup, whatever happened to the program's windows before."""
+        self.settle()
+        if not self.close_cards():
+            return f"{after}; the shortcut not tried: a card stays (pinned)"
+        desktop.key("ctrl+alt+space")
+        if not eventually(lambda: any(self.program.takes_pointer(w) for w in shown("Quillaro")), SHORTCUT_BOUND):
+            self.check_app()
+            raise Finding(f"after {after}, Ctrl+Alt+Space showed no popup within {SHORTCUT_BOUND} s "
+                          "(THE SHORTCUT OPENS NOTHING)")
+        return f"{after}; the shortcut opens the popup"
+
+    def press_notification(self, which, action):
+        """The user presses an action of a notification that shows (or it goes away by itself)."""
+        shown_now = self.notifications.shown()
+        if not shown_now:
+            return "no notification"
+        nid, keys = shown_now[which % len(shown_now)]
+        choices = keys + ["(expire)"]
+        key = choices[action % len(choices)]
+        self.pressed = key
+        if key == "(expire)":
+            self.notifications.command(f"expire {nid}")
+        elif not self.notifications.command(f"action {nid} {key}"):
+            return f"notification {nid}: the server did not press {key}"
+        return f"notification {nid}: {key}"
+
+    def write(self, agent, session, text):
+        """A reply typed as a user types it: the shortcut and the text at once, then Return.
+        The agent gets the text whole or nothing (the ledger checks which)."""
+        skipped = self.calm()
+        if skipped:
+            return skipped
+        helper = self.hook(agent, "reply", session)
+        statuses = lambda: self.read_sessions() or {}
+        if not eventually(lambda: statuses().get(session, ("", False))[0] == "waitingReply" or helper.ended(), 60):
+            return "skipped: the chat was not seen waiting"
+        self.settle()
+        desktop.key("ctrl+alt+space")
+        desktop.type_text(text)
+        self.settle()
+        desktop.key("Return")
+        if not eventually(helper.ended, WRITE_BOUND):
+            return "nothing sent"
+        return "sent"
+
+    def probe(self, agent, session):
+        """A request held while the popup shows it: the hint "Allow ↵" shows, so Return must allow it.
+
+        The probe asks for a calm start (no other request of the walk held,
+        no card shown); when the walk's state does not give one, it is skipped.
+        """
+        skipped = self.calm()
+        if skipped:
+            return skipped
+        helper = self.hook(agent, "permission", session, "npm test")
         statuses = lambda: self.read_sessions() or {}
         if not eventually(lambda: statuses().get(session, ("", False))[0] == "needsPermission" or helper.ended(), 60):
             return "skipped: the request was not seen waiting"
@@ -405,9 +534,9 @@ class Walk:
             self.check_app()
             raise Finding(f"the popup shows the held request ({helper}) with its \"Allow\" hint, and Return "
                           f"did not answer it within {ANSWER_BOUND} s")
-        helper.out.join(5)
-        if helper.out.text.strip() != ALLOWED:
-            raise Finding(f"Return on the held request ({helper}) answered {helper.out.text.strip()!r}, not allow")
+        said = helper.answer()
+        if said["answer"] != "allow":
+            raise Finding(f"Return on the held request ({helper}) answered {said}, not allow")
         return "allowed by Return"
 
     # ----- the run --------------------------------------------------------------
@@ -429,20 +558,30 @@ class Walk:
                     break
                 number += 1
                 self.steps.append(walk_steps.describe(step))
-                note, started = self.perform(step)
-                if not self.settle(started):
-                    note = f"{note}; still moving" if note else "still moving"
-                if note:
-                    self.steps[-1] += f" ({note})"
+                self.pressed = None
+                step_began = time.monotonic()
+                record = {"n": number, "step": step, "note": None}
                 try:
+                    note, started = self.perform(step)
+                    if not self.settle(started):
+                        note = f"{note}; still moving" if note else "still moving"
+                    if note:
+                        self.steps[-1] += f" ({note})"
+                    record["note"] = note
                     self.check()
                 finally:
-                    # The step, and what showed after it, for whoever reads the steps again.
-                    print(json.dumps({"n": number, "step": step, "note": note,
-                                      "windows": list(map(repr, self.windows_seen))}, ensure_ascii=False),
-                          file=self.step_log, flush=True)
+                    # The step, what the agents got during it and what showed
+                    # after it, for the ledger and whoever reads the steps again.
+                    record.update(self.told(number, step_began))
+                    record["windows"] = list(map(repr, self.windows_seen))
+                    record["seconds"] = round(time.monotonic() - step_began, 2)
+                    print(json.dumps(record, ensure_ascii=False), file=self.step_log, flush=True)
+                found = self.ledger.take(record)
+                if found:
+                    raise Finding("the ledger: " + "\n  ".join(found))
             # Before the end, every held request that nobody answered ends, and nothing broke on the way out.
             for helper in self.helpers:
+                helper.dropped = helper.dropped or not helper.ended()
                 helper.end()
             self.check()
             print(f"walk {self.args.name}: {source}: {number} steps in {time.monotonic() - began:.0f} s, nothing found",
@@ -460,6 +599,50 @@ class Walk:
             if not self.args.keep:
                 shutil.rmtree(self.home, ignore_errors=True)
 
+    def told(self, number, began):
+        """What the agents got during the step (each helper that ended, once),
+        and what the program's records say of each chat whose helpers all ended."""
+        answers = []
+        for helper in self.helpers:
+            if helper.told or not helper.ended():
+                continue
+            helper.told = True
+            if helper.dropped:
+                continue
+            said = helper.answer()
+            # A call that goes by answers nothing the ledger weighs, unless it allows.
+            if not helper.held and said["answer"] != "allow":
+                continue
+            closed = helper.out.closed_at or time.monotonic()
+            at = number if closed >= began else number - 1
+            answers.append({"helper": repr(helper), "session": helper.session, "at": at,
+                            "late": at == number and closed - began < LATE, **said})
+        told = {"answers": answers}
+        if self.pressed:
+            told["pressed"] = self.pressed
+        told["records"] = self.records({session for _, session in self.sessions_started()}
+                                       - {h.session for h in self.helpers if not h.told})
+        return told
+
+    def records(self, sessions):
+        """Per chat, the allows and replies its record says its agent got."""
+        try:
+            with open(os.path.join(self.state, "sessions.json")) as f:
+                saved = json.load(f)
+        except (OSError, ValueError):
+            return {}
+        found = {}
+        for record in saved if isinstance(saved, list) else []:
+            key = record.get("key") if isinstance(record, dict) else None
+            session = key.get("id") if isinstance(key, dict) else None
+            if session not in sessions:
+                continue
+            timeline = [item for item in record.get("timeline") or [] if isinstance(item, dict)]
+            found[session] = {
+                "allowed": sum(1 for item in timeline if str(item.get("text", "")).startswith("You allowed")),
+                "replied": [item.get("detail") for item in timeline if item.get("text") == "You replied"]}
+        return {session: kept for session, kept in found.items() if kept["allowed"] or kept["replied"]}
+
     def report(self, finding, number):
         source = f"the steps of {self.args.replay}" if self.args.replay else f"seed {self.args.seed}"
         shown_steps = self.steps[-60:]
@@ -468,7 +651,8 @@ class Walk:
         if first > 1:
             lines.append(f"  ... {first - 1} earlier steps")
         lines += [f"  {first + i}. {text}" for i, text in enumerate(shown_steps)]
-        lines.append(f"every step: {self.step_log.name}; the program's output: {self.app_log}")
+        lines.append(f"every step: {self.step_log.name}; the program's output: {self.app_log}; "
+                     f"its notifications: {self.notifications.log if self.notifications else None}")
         if not self.args.replay:
             lines.append(f"again: {self.args.again} --seed {self.args.seed} --steps {number}")
         lines.append(f"again from the steps (cut them down by hand): {self.args.again} "
@@ -487,6 +671,7 @@ def main():
     parser.add_argument("--name", default="walk", help="names this walk in its output")
     parser.add_argument("--log-dir", default=None, help="keeps the program's output and the steps here")
     parser.add_argument("--keep", action="store_true", help="keeps the home folder")
+    parser.add_argument("--notifications", required=True, help="the notification server to run (fake-notification-server)")
     parser.add_argument("--again", default="scripts/walk.sh", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.replay:

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 #include "app/platform/key_map.h"
 
@@ -91,8 +92,11 @@ void X11GlobalKeys::release(int id) {
 
 uint8_t X11GlobalKeys::grabOne(Combination combination) {
     for (uint16_t extra : kIgnoredMasks) {
+        // The keyboard waits while the press is handled (see nativeEventFilter):
+        // a key typed right after the shortcut goes where the popup opening
+        // puts the keyboard, never to the program that had it.
         auto cookie = xcb_grab_key_checked(connection_, 1, root_, combination.second | extra, combination.first,
-                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+                                           XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_SYNC);
         std::unique_ptr<xcb_generic_error_t, void (*)(void*)> error(xcb_request_check(connection_, cookie), std::free);
         if (error) {
             for (uint16_t undo : kIgnoredMasks) {
@@ -118,14 +122,20 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     auto* event = static_cast<xcb_generic_event_t*>(message);
     if ((event->response_type & ~0x80) != XCB_KEY_PRESS) return false;
     auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-    if (press->event != root_) return false;
     const uint16_t state = press->state & ~(XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2);
+    std::optional<int> grabbed;
     for (const auto& [id, combinations] : grabs_) {
-        if (!combinations.count({press->detail, state})) continue;
-        // The callback may change the grabs: nothing of them is used after it.
-        if (onPressed) onPressed(id);
-        break;
+        if (combinations.count({press->detail, state})) {
+            grabbed = id;
+            break;
+        }
     }
+    if (!grabbed) return false;
+    // The callback may change the grabs: nothing of them is used after it.
+    if (press->event == root_ && onPressed) onPressed(*grabbed);
+    // The keys typed since the press go on, whichever window the grab reported it to.
+    xcb_allow_events(connection_, XCB_ALLOW_ASYNC_KEYBOARD, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
     // Left to Qt as well, which takes the press's time as the user's last input.
     return false;
 }

@@ -1,6 +1,8 @@
 // Global keys on X11: passive grabs on the root window, repeated for the
 // Lock and NumLock variants so that the keys work with either on. The X
 // server refuses a grab that another client holds (BadAccess): "in use".
+// A grabbed press holds the keys typed after it until it has been handled,
+// so that its handler can put the keyboard where those keys should go.
 #pragma once
 
 #include <QAbstractNativeEventFilter>

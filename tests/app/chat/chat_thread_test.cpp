@@ -465,6 +465,32 @@ namespace {
 
 using namespace quillaro::app::testing;
 
+// A chat whose commands hold Hebrew and Arabic: the permission rows ("Asked:",
+// "You allowed:", "Answered in …") keep each shell word where it runs, also
+// on their second line, and a row in Hebrew reads from the right on both.
+TEST(ChatThreadRows, RightToLeftCommandRowsGolden) {
+    ManualClock clock;
+    ManualScheduler scheduler{clock};
+    TestGate gate{true};
+    auto* thread = new ChatThread({[] {}, [] {}, [] {}, [](bool) {}, [](const QString&) { return true; }, {}, {}},
+                                  {nullptr, &scheduler, QString(), &gate, &clock});
+    thread->setFixedSize(440, 420);
+    const QString hebrew = QStringLiteral(R"(printf "%s\n" "שורה ראשונה 1" "שורה שנייה 2" "שורה שלישית 3")");
+    const QString arabic = QStringLiteral(R"(printf "%s\n" "السطر الأول 1" "السطر الثاني 2")");
+    thread->setChat(chat(SessionStatus::working,
+                         timeline({event(1, Kind::permission, "Asked: Run " + hebrew, hebrew),
+                                   event(2, Kind::permission, "You allowed: Run " + hebrew),
+                                   event(3, Kind::permission, "Asked: Run " + arabic, arabic),
+                                   event(4, Kind::tool, QString::fromUtf8("Answered in Claude Code — Run ") + arabic,
+                                         "Run " + arabic, "notice"),
+                                   event(5, Kind::tool, QStringLiteral("הסוכן עצר כדי לחכות לתשובה שלך לפני שימשיך בעבודה"),
+                                         std::nullopt, "notice")})),
+                    std::nullopt, ContinuePlan::replyNow, false);
+    ChatBackdrop host(thread, 440);
+    settle(scheduler);
+    EXPECT_TRUE(matchesGoldens(host, "chat", "thread_right_to_left"));
+}
+
 TEST(ChatThreadRows, EachRowKeepsThePartsLook) {
     ManualClock clock;
     ManualScheduler scheduler{clock};
@@ -508,7 +534,7 @@ TEST(ChatThreadRows, EachRowKeepsThePartsLook) {
         if (label->objectName() == "stepDetail") detail = label;
     }
     ASSERT_TRUE(headline && detail);
-    EXPECT_EQ(headline->text().count('\n'), 1);
+    EXPECT_EQ(headline->text().count(QChar::LineSeparator), 1) << "one paragraph on two lines";
     EXPECT_TRUE(headline->text().endsWith(QStringLiteral("…"))) << headline->text().toStdString();
     EXPECT_TRUE(detail->text().startsWith(QStringLiteral("…"))) << detail->text().toStdString();
     EXPECT_TRUE(detail->text().endsWith("chat_thread.cpp"));

@@ -143,7 +143,8 @@ TEST_F(BackendTest, StartsTheServiceConnectsConnectedAgentsAgainAndFollowsLaunch
     backend.service().stop();
 }
 
-TEST_F(BackendTest, ASecondServiceOnOneHomeSaysWhyAndTheRestGoesOn) {
+// A refused start writes nothing, the login entry included.
+TEST_F(BackendTest, ASecondServiceOnOneHomeSaysWhyAndWritesNothing) {
     settings([](QuillaroSettings& s) { s.launchAtLogin = true; });
     backend.start();
     FakeLoginItem otherLogin;
@@ -152,7 +153,7 @@ TEST_F(BackendTest, ASecondServiceOnOneHomeSaysWhyAndTheRestGoesOn) {
     second.start();
     ASSERT_TRUE(second.startError());
     EXPECT_NE(second.startError()->find("Another Quillaro is already running"), std::string::npos);
-    EXPECT_TRUE(otherLogin.enabled);
+    EXPECT_FALSE(otherLogin.enabled);
     backend.service().stop();
 }
 

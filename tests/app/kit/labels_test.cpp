@@ -109,7 +109,7 @@ TEST(FittedLabel, AClosingMarkAfterASpaceNeverWrapsAlone) {
         const int whole = int(std::ceil(QFontMetricsF(label.font()).horizontalAdvance(text)));
         for (int width = whole / 3; width <= whole + 1; ++width) {
             label.resize(width, 80);
-            for (const QString& line : label.text().split(u'\n'))
+            for (const QString& line : label.text().split(QChar::LineSeparator))
                 EXPECT_GT(line.trimmed().size(), 1) << width << ": " << label.text().toStdString();
         }
     }

@@ -4,6 +4,10 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "app/kit/reply_field.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
@@ -229,6 +233,38 @@ ChipItem chipItem(Agent agent, SessionStatus status, bool finished = false, cons
             status, "quillaro", std::nullopt, finished, title};
 }
 
+const QString kHebrewTitle = QStringLiteral("תקן את מסך הכניסה ואת בדיקות ההרשמה של המשתמשים החדשים");
+const QString kArabicTitle = QStringLiteral("أصلح شاشة الدخول واختبارات التسجيل للمستخدمين الجدد");
+// A title that starts in English and is cut in its Hebrew.
+const QString kMixedTitle = QStringLiteral("Login: ") + kHebrewTitle;
+
+// Whether the line that shows `start` is cut with "…" left of all its
+// right-to-left letters: at the end of text that reads from the right.
+::testing::AssertionResult cutAtItsEnd(const std::vector<DrawnText>& texts, const QString& start) {
+    auto rightToLeft = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) {
+            return c.isLetter() && (c.direction() == QChar::DirR || c.direction() == QChar::DirAL);
+        });
+    };
+    const auto line = std::find_if(texts.begin(), texts.end(), [&](const DrawnText& t) { return t.text.contains(start); });
+    if (line == texts.end()) {
+        QString drawn;
+        for (const DrawnText& t : texts) drawn += QStringLiteral("[%1] ").arg(t.text);
+        return ::testing::AssertionFailure() << "the start is not shown: " << drawn.toStdString();
+    }
+    std::optional<double> ellipsisRight;
+    double letters = 1e9;
+    QString drawn;
+    for (const DrawnText& t : texts) {
+        if (std::abs(t.baseline - line->baseline) > 2) continue;
+        drawn += QStringLiteral("[%1 @%2] ").arg(t.text).arg(t.box.x());
+        if (t.text.contains(QChar(0x2026))) ellipsisRight = t.box.right();
+        if (rightToLeft(t.text)) letters = std::min(letters, t.box.left());
+    }
+    if (ellipsisRight && *ellipsisRight <= letters + 0.5) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "drawn: " << drawn.toStdString();
+}
+
 // The chip's window is made as wide as its headline needs beside the key
 // caps' words; in that window, in whole pixels, the headline shows whole.
 TEST_F(PanelViews, ChipHeadlinesShowWholeInTheWindowMadeForThem) {
@@ -252,6 +288,11 @@ TEST_F(PanelViews, ChipHeadlinesShowWholeInTheWindowMadeForThem) {
 TEST_F(PanelViews, ChipGoldens) {
     const std::vector<std::pair<QString, std::vector<ChipItem>>> cases = {
         {"one_permission", {chipItem(Agent::claude, SessionStatus::needsPermission)}},
+        // Titles in Hebrew and Arabic, cut at their ends (on their left).
+        {"right_to_left", {chipItem(Agent::claude, SessionStatus::needsPermission, false, kHebrewTitle)}},
+        {"two_right_to_left",
+         {chipItem(Agent::codex, SessionStatus::waitingReply, false, kArabicTitle),
+          chipItem(Agent::claude, SessionStatus::needsPermission, false, kHebrewTitle)}},
         // Five chats of one folder, told apart by their titles.
         {"five_mixed",
          {chipItem(Agent::claude, SessionStatus::needsPermission, false, "Fix the login"),
@@ -273,9 +314,61 @@ TEST_F(PanelViews, ChipGoldens) {
             scheduler.advance(3);
             ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.graphicsEffect(); }, 2000));
             for (Mascot* face : chip.faces()) face->setStill(true);
+            // Where a title is cut, not a pixel of the subline may move.
+            std::vector<QRectF> probes;
+            if (name.contains("right_to_left")) probes = {QRectF(70, chip.height() / 2.0 + 2, 130, 12)};
             EXPECT_TRUE(matchesGoldens(chip, "panel", "chip_" + name + (dark ? "_dark" : "_light"),
-                                       {.channel = 40, .fraction = 0.03}));
+                                       {.channel = 40, .fraction = 0.03, .probes = probes}));
         }
+}
+
+// A chat titled in Hebrew or Arabic: the chip's subline and the list's row
+// cut it at its end, which for these scripts is on the left, with the "…"
+// there; in a title that starts in English, beside the Hebrew it cuts.
+TEST_F(PanelViews, RightToLeftTitlesAreCutAtTheirEndWithTheEllipsisThere) {
+    StillMotion still;
+    fill();
+    for (const QString& title : {kHebrewTitle, kArabicTitle, kMixedTitle}) {
+        const QString start = title.section(' ', 0, 0);
+        const std::vector<std::vector<ChipItem>> chips = {
+            {chipItem(Agent::claude, SessionStatus::needsPermission, false, title)},
+            {chipItem(Agent::claude, SessionStatus::needsPermission, false, title),
+             chipItem(Agent::codex, SessionStatus::waitingReply, false, "Docs")}};
+        for (const auto& items : chips) {
+            AlertChipView chip({.scheduler = &scheduler, .clock = &clock});
+            chip.setItems(items);
+            chip.setKeycaps({"Ctrl", "Alt", "Space"});
+            chip.resize(int(AlertChipView::widthFor(items, {"Ctrl", "Alt", "Space"})), 60);
+            chip.show();
+            scheduler.advance(3);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.graphicsEffect(); }, 2000));
+            for (const qreal ratio : {1.0, 2.0}) EXPECT_TRUE(cutAtItsEnd(drawnTexts(chip, ratio), start)) << "the chip";
+        }
+        Session chat = *listedChats(store->sessions())[0];
+        chat.title = title;
+        for (const bool compact : {false, true}) {
+            auto card = onCard(new SessionRow(chat, {.compact = compact}), true, {compact ? 272 : 440, 60});
+            for (const qreal ratio : {1.0, 2.0})
+                EXPECT_TRUE(cutAtItsEnd(drawnTexts(*card, ratio), start)) << "the list's row";
+        }
+    }
+}
+
+TEST_F(PanelViews, RightToLeftRowGoldens) {
+    StillMotion still;
+    fill();
+    auto* rows = new QWidget;
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(8, 8, 8, 8);
+    int n = 0;
+    for (const QString& title : {kHebrewTitle, kArabicTitle, kMixedTitle, QStringLiteral("שלום"), QStringLiteral("مرحبا")}) {
+        Session chat = *listedChats(store->sessions())[n++];
+        chat.title = title;
+        column->addWidget(new SessionRow(chat, {.number = n}));
+    }
+    auto card = onCard(rows, true, {440, 320});
+    // Not a pixel of the titles may move.
+    EXPECT_TRUE(matchesGoldens(*card, "panel", "session_rows_right_to_left", {.probes = {QRectF(50, 0, 250, 320)}}));
 }
 
 TEST_F(PanelViews, ChipEntersOnceAndSettlesItsFacesAndReportsClicks) {

@@ -86,7 +86,9 @@ TEST_F(PopupKeys, CtrlDigitsAreReadByTheDigitTheKeyCarries) {
               (std::vector<std::pair<UUID, QString>>{{waiting.id, "Yes"}, {waiting.id, "No"}, {waiting.id, "Maybe"}}));
 }
 
-TEST_F(PopupKeys, CtrlPeriodAndCtrlBackspaceActOnTheTarget) {
+// Ctrl+. stops the target at once; Ctrl+R presses its Remove pill, which
+// asks first. Ctrl+Backspace is the field's, empty or not: it deletes a word.
+TEST_F(PopupKeys, CtrlPeriodStopsTheTargetAndCtrlRPressesItsRemovePill) {
     Session running = chat(Agent::claude, S::working);
     running.canStop = true;
     open({running});
@@ -94,12 +96,18 @@ TEST_F(PopupKeys, CtrlPeriodAndCtrlBackspaceActOnTheTarget) {
     EXPECT_TRUE(model.keyPressed(ctrl(Qt::Key_Period)));
     EXPECT_EQ(controller.stopped, std::vector<UUID>{running.id});
 
-    model.setQuery(" ");
-    EXPECT_FALSE(model.keyPressed(ctrl(Qt::Key_Backspace))) << "white space counts as text";
-    model.setQuery("");
-    EXPECT_TRUE(model.keyPressed(ctrl(Qt::Key_Backspace)));
-    EXPECT_TRUE(store.chats.empty());
-    EXPECT_FALSE(model.keyPressed(ctrl(Qt::Key_Period)));
+    std::vector<UUID> pressed;
+    QObject::connect(&model, &PopupModel::removePressed, [&](const Session& chat) { pressed.push_back(chat.id); });
+    for (const QString& text : {QStringLiteral("hello"), QString()}) {
+        model.setQuery(text);
+        EXPECT_FALSE(model.keyPressed(ctrl(Qt::Key_Backspace))) << text.toStdString();
+    }
+    EXPECT_TRUE(model.keyPressed(ctrl(Qt::Key_R)));
+    EXPECT_EQ(pressed, std::vector<UUID>{running.id});
+    EXPECT_EQ(store.chats.size(), 1u) << "the pill removes, on its second press";
+    PopupKey locked = ctrl(Qt::Key_R);
+    locked.capsLock = true;
+    EXPECT_FALSE(model.keyPressed(locked));
 }
 
 TEST_F(PopupKeys, TheHandOffTakesTheKeysWhileItRuns) {

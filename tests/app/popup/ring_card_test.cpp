@@ -11,6 +11,7 @@
 #include "app/look/picture.h"
 #include "app/popup/dial_entry.h"
 #include "app/popup/ring_layout.h"
+#include "app_support/golden.h"
 #include "popup_chats.h"
 
 namespace quillaro::app {
@@ -39,6 +40,40 @@ TEST(RingCard, TheSelectedCaptionKeepsItsDescenders) {
             for (int x = 0; x < picture.width(); ++x) ink += QColor(picture.pixel(x, y)).lightness() > 110;
         EXPECT_GT(ink, 0) << "rows " << from << " to " << to;
     }
+}
+
+// Chats titled in Hebrew and Arabic on the ring: a title too long for the
+// card is cut at its end, on its left, with the "…" there; a short one reads
+// from the right; in a title that starts in English the "…" stays beside the
+// Hebrew it cuts.
+TEST(RingCard, RightToLeftTitleGoldens) {
+    const std::pair<const char*, QString> titles[] = {
+        {"hebrew", QStringLiteral("תקן את מסך הכניסה ואת בדיקות ההרשמה")},
+        {"arabic", QStringLiteral("أصلح شاشة الدخول واختبارات التسجيل")},
+        {"short", QStringLiteral("שלום")},
+        // Cut in its Hebrew: the "…" stays by the letters it cuts.
+        {"mixed", QStringLiteral("Login: תקן את מסך הכניסה ואת בדיקות ההרשמה")},
+    };
+    const SpotTheme theme{ColorScheme::dark};
+    for (const auto& [name, title] : titles)
+        for (const double closeness : {0.0, 1.0}) {
+            const DialEntry entry = DialEntry::chat(chat(Agent::claude, SessionStatus::needsPermission, title));
+            for (const qreal ratio : {1.0, 2.0}) {
+                QImage picture = clearPicture(QSizeF(RingLayout::cardWidth, 60), ratio);
+                picture.fill(QColor(40, 40, 46));
+                {
+                    QPainter painter(&picture);
+                    painter.setRenderHint(QPainter::Antialiasing);
+                    RingCard::paint(painter, entry, QRectF(0, 0, RingLayout::cardWidth, 60), closeness, theme);
+                }
+                const QString golden = QStringLiteral("ring_card_%1_%2%3")
+                                           .arg(name)
+                                           .arg(closeness > 0 ? "near" : "far")
+                                           .arg(ratio > 1 ? "@2x" : "");
+                // Not a pixel of the title's line may move.
+                EXPECT_TRUE(matchesGolden(picture, "popup", golden, {.probes = {QRectF(0, 0, RingLayout::cardWidth, 24)}}));
+            }
+        }
 }
 
 }  // namespace

@@ -274,10 +274,16 @@ TEST(NotificationSettingsTest, OnlyAnInstalledProgramOfThisDesktop) {
               (Settings{QString::fromStdString(program.string()), {}}));
     EXPECT_EQ(Settings::forThisDesktop("XFCE", "/nowhere"), std::nullopt);
     EXPECT_EQ(Settings::forThisDesktop("openbox", bin), std::nullopt);
+    // A search path with no absolute entry finds nothing, even where the
+    // program is installed in this process's own PATH.
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.toLocal8Bit());
     const auto before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
     EXPECT_EQ(Settings::forThisDesktop("XFCE", "bin"), std::nullopt);
+    EXPECT_EQ(Settings::forThisDesktop("XFCE", ""), std::nullopt);
     std::filesystem::current_path(before);
+    qputenv("PATH", path);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "app/shell/single_instance.h"
 #include "app_support/quillaro_process.h"
 #include "core/avatar/avatar_library.h"
+#include "core/json/json_value.h"
 
 using namespace quillaro::app;
 
@@ -52,6 +53,59 @@ TEST(QuillaroProgram, TheMascotIsTheOneOfTheHomeGivenWithHome) {
     const QImage custom = icon(served, "custom.png");
     ASSERT_FALSE(plain.isNull());
     EXPECT_NE(custom, plain);
+}
+
+// With the service host serving the home, Quillaro says why it cannot
+// start and leaves: nothing of its own is made there, and the chats on disk
+// stay the host's.
+TEST(QuillaroProgram, ASecondServiceOnTheHomeStopsItBeforeItWritesAnything) {
+    TempDir home{"qv-second"};
+    const QuillaroPaths paths(home.path());
+    std::filesystem::create_directories(paths.appSupport());
+    writeTextFile(paths.sessionsFile(), "[]");
+    ChildProcess host({std::string(QV_BIN_DIR) + "/quillaro-service-host", "--home", home.path().string()},
+                      {{"HOME", home.path().string()}}, true);
+    ASSERT_EQ(host.readLine(20), "ready");
+    const auto before = std::filesystem::last_write_time(paths.sessionsFile());
+
+    QuillaroProcess app(home.path(), {{"QT_QPA_PLATFORM", "offscreen"}});
+    const std::string output = app.process().readToEnd(20);
+    EXPECT_EQ(app.process().exitCodeWithin(20), 1) << output;
+    EXPECT_NE(output.find("Quillaro did not start: Another Quillaro is already running with the data folder"),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(std::filesystem::exists(SingleInstance::socketPath(paths)));
+    EXPECT_EQ(std::filesystem::last_write_time(paths.sessionsFile()), before);
+    host.send("quit\n");
+    EXPECT_EQ(host.exitCode(), 0);
+}
+
+// When the X server goes away under it (many desktops end so at logout),
+// Qt's X layer ends the program without a quit: the chats that came just
+// before, still waiting for their delayed save, are saved on the way out.
+TEST(QuillaroProgram, ChatsAreSavedWhenTheDisplayGoesAway) {
+    ChildProcess xvfb({"/usr/bin/Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"}, {}, true);
+    const auto display = xvfb.readLine(20);
+    ASSERT_TRUE(display) << "Xvfb did not start";
+    TempDir home{"qv-display-loss"};
+    const QuillaroPaths paths(home.path());
+    QuillaroProcess app(home.path(), {{"DISPLAY", ":" + *display}, {"QT_QPA_PLATFORM", "xcb"}});
+    ASSERT_TRUE(waitForFile(paths.socketPath()));
+
+    auto sample = *JSONValue::parseData(readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents/claude/UserPromptSubmit.json"));
+    const std::vector<std::string> ids{"before-logout-1", "before-logout-2", "before-logout-3"};
+    for (const auto& id : ids) {
+        sample.set("session_id", JSONValue::string(id));
+        ChildProcess hook({kHookHelper, "--agent", "claude", "--event", "UserPromptSubmit"}, {{"HOME", home.path().string()}});
+        hook.send(sample.compact());
+        hook.closeInput();
+        (void)hook.readToEnd(20);
+        EXPECT_EQ(hook.exitCode(), 0);
+    }
+    xvfb.signal(SIGKILL);
+    EXPECT_EQ(app.process().exitCodeWithin(20), 1);
+    const std::string saved = std::filesystem::exists(paths.sessionsFile()) ? readTextFile(paths.sessionsFile()) : "";
+    for (const auto& id : ids) EXPECT_NE(saved.find("\"" + id + "\""), std::string::npos) << id;
 }
 
 // A socket that answers "ok" to whatever connects, as a running instance would.

@@ -156,7 +156,7 @@ TEST_F(ConnectionFilesTest, NewFilesFollowTheUmaskAndPrivateOnesStayPrivate) {
     EXPECT_EQ(modeOf(home() / ".newagent/deep/hooks.json"), 0640u);
     EXPECT_EQ(modeOf(home() / ".newagent"), 0750u);
     EXPECT_EQ(modeOf(home() / ".newagent/deep"), 0750u);
-    EXPECT_EQ(modeOf(paths.helperPath()), 0750u);
+    EXPECT_EQ(modeOf(paths.helperPath()), 0700u);
     ASSERT_TRUE(backup.ok() && *backup);
     EXPECT_EQ(modeOf(**backup), 0600u);
     EXPECT_EQ(modeOf(paths.backupsDirectory()), 0700u);
@@ -167,7 +167,7 @@ TEST_F(ConnectionFilesTest, HelperCopyIsInstalledOnlyWhenItDiffers) {
     ASSERT_TRUE(files().installHelperIfNeeded().ok());
     fs::path installed = paths.helperPath();
     EXPECT_EQ(readTextFile(installed), readTextFile(standIn));
-    EXPECT_EQ(modeOf(installed), 0755u);
+    EXPECT_EQ(modeOf(installed), 0700u);
     EXPECT_EQ(modeOf(paths.appSupport()), 0700u);
 
     struct stat before{};
@@ -180,6 +180,17 @@ TEST_F(ConnectionFilesTest, HelperCopyIsInstalledOnlyWhenItDiffers) {
     writeTextFile(standIn, "#!/bin/sh\necho updated\n");
     ASSERT_TRUE(files().installHelperIfNeeded().ok());
     EXPECT_EQ(readTextFile(installed), "#!/bin/sh\necho updated\n");
+
+    // Under umask 0 the copy is still private, and a copy that others could
+    // change is replaced although it is the same.
+    const mode_t previous = ::umask(0);
+    fs::remove(installed);
+    ASSERT_TRUE(files().installHelperIfNeeded().ok());
+    EXPECT_EQ(modeOf(installed), 0700u);
+    ::chmod(installed.c_str(), 0777);
+    ASSERT_TRUE(files().installHelperIfNeeded().ok());
+    ::umask(previous);
+    EXPECT_EQ(modeOf(installed), 0700u);
 
     // Without a bundled helper an executable copy is enough; without one it fails.
     ConnectionFiles bare(paths, std::nullopt, clock);

@@ -144,6 +144,62 @@ TEST_F(ConnectionManagerTest, WrongShapesAndUnreadableFilesAreNeverRewritten) {
     EXPECT_FALSE(fs::exists(paths.connectionsFile()));
 }
 
+// Whatever text the splice makes is parsed back before it is written: one
+// that would not read as the intended settings (here a splice that loses
+// the user's key) is refused, on connecting and on disconnecting, and the
+// file stays as it was, with no backup left behind.
+TEST_F(ConnectionManagerTest, ASpliceThatDoesNotReadBackIsNeverWritten) {
+    install(AgentKind::claude);
+    const std::string text = "{\n  \"model\": \"opus\"\n}\n";
+    writeTextFile(settings(AgentKind::claude), text);
+    auto losingTheUsersKey = [](std::string_view, const JSONValue&, const JSONValue& after) {
+        JSONValue wrong = after;
+        wrong.remove("model");
+        return wrong.pretty() + "\n";
+    };
+    const std::string refusal = "Quillaro couldn't write " + settings(AgentKind::claude).string() +
+                                ": its edited text did not read back as the settings Quillaro meant to write. "
+                                "Nothing was changed.";
+    manager().splice = losingTheUsersKey;
+    auto connected = manager().connect(AgentKind::claude, true);
+    ASSERT_FALSE(connected.ok());
+    EXPECT_EQ(connected.error().message, refusal);
+    EXPECT_EQ(readTextFile(settings(AgentKind::claude)), text);
+    EXPECT_EQ(backupCount(AgentKind::claude), 0u);
+
+    manager().splice = JSONSplice::rewrite;
+    ASSERT_TRUE(manager().connect(AgentKind::claude, true).ok());
+    const std::string withHooks = readTextFile(settings(AgentKind::claude));
+    const size_t backups = backupCount(AgentKind::claude);
+    manager().splice = losingTheUsersKey;
+    auto disconnected = manager().disconnect(AgentKind::claude);
+    ASSERT_FALSE(disconnected.ok());
+    EXPECT_EQ(disconnected.error().message, refusal);
+    EXPECT_EQ(readTextFile(settings(AgentKind::claude)), withHooks);
+    EXPECT_EQ(backupCount(AgentKind::claude), backups);
+}
+
+// A settings file far larger than any agent writes (here sparse, 2 GiB) is
+// not read at all: status says it can't be read, connecting refuses, at once.
+TEST_F(ConnectionManagerTest, ASettingsFileTooLargeIsNotRead) {
+    for (AgentKind agent : {AgentKind::claude, AgentKind::codex}) {
+        install(agent);
+        writeTextFile(settings(agent), "");
+        ASSERT_EQ(::truncate(settings(agent).c_str(), off_t(2) << 30), 0);
+        const std::string reason = "(it is larger than 16 MiB, more than a settings file ever holds)";
+        const ConnectionStatus status = manager().status(agent, true);
+        auto* unreadable = status.state.as<ConnectionState::Unreadable>();
+        ASSERT_TRUE(unreadable);
+        EXPECT_NE(unreadable->reason.find(reason), std::string::npos) << unreadable->reason;
+        auto connected = manager().connect(agent, true);
+        ASSERT_FALSE(connected.ok());
+        EXPECT_NE(connected.error().message.find(reason), std::string::npos) << connected.error().message;
+        EXPECT_EQ(fs::file_size(settings(agent)), uintmax_t(2) << 30);
+        EXPECT_EQ(backupCount(agent), 0u);
+        fs::remove(settings(agent));
+    }
+}
+
 // A key twice in one object, at any depth: the agent reads one of the two and
 // we might edit the other, so the file is refused and left as it is.
 TEST_F(ConnectionManagerTest, AFileWithAKeyTwiceIsRefusedNamingTheKeyAndLine) {

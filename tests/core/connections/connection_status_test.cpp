@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "connection_test_home.h"
 
@@ -80,7 +81,11 @@ TEST_F(ConnectionStatusTest, SwitchesOfTheAgentsTurnTheHooksOff) {
          "Hooks are turned off in ~/.codex/config.toml ([features] hooks = false). Set it to true."},
         {"features = { codex_hooks = false }\n",
          "Hooks are turned off in ~/.codex/config.toml ([features] codex_hooks = false). Set it to true."},
-        {"[features]\nhooks = \"false\"\n", std::nullopt},
+        // A value of the wrong kind is neither on nor off.
+        {"[features]\nhooks = \"true\"\n",
+         "[features] hooks in ~/.codex/config.toml is neither true nor false, so Quillaro can't tell whether Codex "
+         "runs its hooks. If Codex starts, they are on.",
+         true},
         {"[features]\nnote = \"\"\"\nhooks = false\n\"\"\"\n", std::nullopt},
         // What the real Codex 0.171 reads as TOML 1.1: each as the file it is.
         {"x = {\n  a = 1, # one\n  b = \"\\e\\x41\",\n}\n[features]\nhooks = false\n",
@@ -89,21 +94,28 @@ TEST_F(ConnectionStatusTest, SwitchesOfTheAgentsTurnTheHooksOff) {
          "Hooks are turned off in ~/.codex/config.toml ([features] hooks = false). Set it to true."},
         {"\xEF\xBB\xBF[features]\nhooks = false\n",
          "Hooks are turned off in ~/.codex/config.toml ([features] hooks = false). Set it to true."},
-        // What cannot be read is not "off".
+        // What cannot be read is not "off": a key of 300,000 parts (585 KB) among them.
+        {nullptr,
+         "Quillaro can't read ~/.codex/config.toml (line 2: a key has more than 128 parts), so it can't tell "
+         "whether Codex runs its hooks. If Codex starts, they are on.",
+         true},
         {"[features]\nhooks = true\n[features]\n",
          "Quillaro can't read ~/.codex/config.toml (line 3: the table [features] is defined twice), so it can't tell "
          "whether Codex runs its hooks. If Codex starts, they are on.",
          true},
     };
+    std::string longKey = "[features]\n";
+    for (int i = 0; i < 300'000; ++i) longKey += i ? ".a" : "a";
+    longKey += " = true\n";
     for (const auto& row : rows) {
-        writeTextFile(toml, row.toml);
+        writeTextFile(toml, row.toml ? row.toml : longKey);
         auto status = manager().status(AgentKind::codex, true);
         // Turned off, the state also gives the setting that turns them on again.
         const std::string key = row.reason && row.reason->find("codex_hooks") != std::string::npos ? "codex_hooks" : "hooks";
         EXPECT_EQ(status.state, !row.reason      ? ConnectionState::connected()
                                 : row.cannotTell ? ConnectionState::cannotTell(*row.reason)
                                                  : ConnectionState::hooksDisabled(*row.reason, "[features]\n" + key + " = true"))
-            << row.toml;
+            << (row.toml ? row.toml : "the long key");
         EXPECT_EQ(status.notes, (std::vector<std::string>{kCodexNote}));
     }
 
@@ -120,6 +132,20 @@ TEST_F(ConnectionStatusTest, SwitchesOfTheAgentsTurnTheHooksOff) {
     EXPECT_EQ(status.state, ConnectionState::hooksDisabled(
                                 "Quillaro's hooks are switched off in Antigravity's hooks.json (enabled: false)."));
     EXPECT_TRUE(status.notes.empty());
+}
+
+// Codex's config.toml far larger than any real one (sparse, 2 GiB) is not
+// read: whether Codex runs its hooks can't be told, at once.
+TEST_F(ConnectionStatusTest, ACodexConfigTooLargeIsNotRead) {
+    install(AgentKind::codex);
+    ASSERT_TRUE(manager().connect(AgentKind::codex, true).ok());
+    const fs::path toml = home() / ".codex/config.toml";
+    writeTextFile(toml, "");
+    ASSERT_EQ(::truncate(toml.c_str(), off_t(2) << 30), 0);
+    EXPECT_EQ(manager().status(AgentKind::codex, true).state,
+              ConnectionState::cannotTell("Quillaro can't read ~/.codex/config.toml (it is larger than 16 MiB, more than "
+                                          "a settings file ever holds), so it can't tell whether Codex runs its hooks. "
+                                          "If Codex starts, they are on."));
 }
 
 TEST_F(ConnectionStatusTest, StatusAsOneJSONLine) {

@@ -1,6 +1,7 @@
 #include "core/connections/toml_document.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 namespace quillaro {
 namespace {
@@ -32,7 +33,6 @@ TEST(TOMLDocumentTest, ReadsTheHookSwitchAsCodexDoes) {
         {"[features]\nnote = '''\n[other]\n'''\ncodex_hooks = false\n", Reads::off},
         {"[features]\nnote = \"#\" # codex_hooks = false\ncodex_hooks = true\n", Reads::on},
         {"[features]\n# codex_hooks = false\n", Reads::absent},
-        {"[features]\ncodex_hooks = \"false\"\n", Reads::absent},
         {"", Reads::absent},
         {"[tui]\nnotifications = [\"a\", # one\n  \"b\",\n]\nwhen = 1979-05-27 07:32:00Z\nn = 1_000\nx = -inf\n"
          "[features]\ncodex_hooks = false\n",
@@ -75,9 +75,67 @@ TEST(TOMLDocumentTest, ReadsTheHookSwitchAsCodexDoes) {
             continue;
         }
         ASSERT_TRUE(document.ok()) << document.error().message;
-        const auto value = document->boolAt({"features", "codex_hooks"});
-        EXPECT_EQ(value, row.expected == Reads::absent ? std::nullopt : std::optional(row.expected == Reads::on));
+        EXPECT_EQ(document->switchAt({"features", "codex_hooks"}), row.expected == Reads::absent ? TOMLDocument::Switch::missing
+                                                                   : row.expected == Reads::on ? TOMLDocument::Switch::on
+                                                                                               : TOMLDocument::Switch::off);
     }
+}
+
+TEST(TOMLDocumentTest, AValueOfAnotherKindIsNoSwitch) {
+    for (const char* value : {"\"true\"", "1", "[true]", "{ on = true }", "1979-05-27"}) {
+        auto document = TOMLDocument::parse(std::string("[features]\nhooks = ") + value + "\n");
+        ASSERT_TRUE(document.ok()) << value;
+        EXPECT_EQ(document->switchAt({"features", "hooks"}), TOMLDocument::Switch::notABoolean) << value;
+        EXPECT_EQ(document->switchAt({"features", "hooks", "x"}), TOMLDocument::Switch::missing) << value;
+    }
+}
+
+// A dotted key or header has at most 128 parts, as values nest at most 128
+// deep; within those bounds a document can still be thousands of tables
+// deep (inline tables of long dotted keys), and is made and freed without
+// recursion: here on a thread with a small stack.
+TEST(TOMLDocumentTest, DeepDocumentsAreBoundedAndFreedWithoutRecursion) {
+    auto dotted = [](size_t parts) {
+        std::string key = "a";
+        for (size_t i = 1; i < parts; ++i) key += ".a";
+        return key;
+    };
+    for (const std::string& text : {dotted(300'000) + " = true\n", "[" + dotted(129) + "]\n"}) {
+        auto document = TOMLDocument::parse(text);
+        ASSERT_FALSE(document.ok());
+        EXPECT_EQ(document.error().message, "line 1: a key has more than 128 parts");
+    }
+    EXPECT_TRUE(TOMLDocument::parse("[" + dotted(128) + "]\n").ok());
+
+    std::string deep = "[features]\nhooks = false\nx = ";
+    for (int level = 0; level < 120; ++level) deep += "{ " + dotted(128) + " = ";
+    deep += "1" + std::string(120, '}') + "\n";
+    std::optional<TOMLDocument::Switch> read;
+    std::string error;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    struct Work {
+        const std::string* text;
+        std::optional<TOMLDocument::Switch>* read;
+        std::string* error;
+    } work{&deep, &read, &error};
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attributes,
+                  [](void* argument) -> void* {
+                      auto& w = *static_cast<Work*>(argument);
+                      auto document = TOMLDocument::parse(*w.text);
+                      if (document) *w.read = document->switchAt({"features", "hooks"});
+                      else *w.error = document.error().message;
+                      return nullptr;
+                  },
+                  &work),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(read, TOMLDocument::Switch::off);
 }
 
 TEST(TOMLDocumentTest, ErrorsNameTheLine) {

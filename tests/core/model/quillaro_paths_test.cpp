@@ -92,6 +92,28 @@ TEST(QuillaroPathsTest, SocketFallsBackPastOneHundredBytes) {
     EXPECT_NE(wide.socketPath().find(hexHash(wide.appSupport())), std::string::npos);
 }
 
+// One folder spelled several ways (a link to it, "." or ".." in its path, a
+// doubled slash) gives one socket, at its short path and at the fallback
+// alike, so that a helper finds the one service whatever its HOME says.
+TEST(QuillaroPathsTest, EverySpellingOfOneFolderGivesOneSocket) {
+    for (size_t length : {80, 140}) {
+        SCOPED_TRACE(length);
+        TempDir base;
+        const std::filesystem::path home = homeWithSocketPathLength(base.path(), length);
+        std::filesystem::create_directories(QuillaroPaths(home).appSupport());
+        const std::filesystem::path link = base.path() / "l";
+        std::filesystem::create_symlink(home, link);
+        const std::string socket = QuillaroPaths(home).socketPath();
+        EXPECT_EQ(QuillaroPaths(home).usesSocketFallback(), length > 100);
+        for (const std::filesystem::path& spelling :
+             {link, home / ".", base.path() / "." / home.filename(), home / ".." / home.filename(),
+              std::filesystem::path(base.path().string() + "//" + home.filename().string())}) {
+            EXPECT_EQ(QuillaroPaths(spelling).socketPath(), socket) << spelling;
+            EXPECT_EQ(QuillaroPaths(spelling).resolvedAppSupport(), QuillaroPaths(home).resolvedAppSupport()) << spelling;
+        }
+    }
+}
+
 TEST(QuillaroPathsTest, HashIsFnv1aWithoutPadding) {
     EXPECT_EQ(fnv1a64(""), 0xcbf29ce484222325ULL);
     EXPECT_EQ(fnv1a64("a"), 0xaf63dc4c8601ec8cULL);

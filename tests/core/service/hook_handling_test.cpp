@@ -284,6 +284,28 @@ TEST_F(HookHandling, ChatsEndedHereIgnoreEverythingButANewStartOrPrompt) {
     EXPECT_EQ(chat->status, SessionStatus::working);
 }
 
+// Taken out of the lists by the user, a chat is not made again by what its
+// agent sends afterwards (the end of its session above all), only by a new
+// start or a new prompt.
+TEST_F(HookHandling, ARemovedChatStaysOutUntilANewStartOrPrompt) {
+    const SessionKey key{AgentKind::claude, "s1"};
+    service->settings().update([](QuillaroSettings& s) { s.gating.paused = true; });  // a Stop that comes back is not held
+    auto payload = [](const std::string& event) {
+        return R"({"session_id":"s1","hook_event_name":")" + event + R"(","prompt":"again","source":"resume"})";
+    };
+    for (const std::string start : {"UserPromptSubmit", "SessionStart"}) {
+        call("claude", "UserPromptSubmit", payload("UserPromptSubmit"));
+        service->removeSession(key);
+        for (const std::string later : {"Stop", "Notification", "SessionEnd"}) {
+            EXPECT_EQ(call("claude", later, payload(later)), HookOutput::silent()) << later;
+            EXPECT_FALSE(service->store().session(key)) << later;
+        }
+        EXPECT_TRUE(service->pendingRequests().empty());
+        call("claude", start, payload(start));
+        EXPECT_TRUE(service->store().session(key)) << start;
+    }
+}
+
 TEST_F(HookHandling, AChatEndedHereComesBackWhenTheUserWritesInTheAgent) {
     const SessionKey key{AgentKind::cursor, "c1"};
     const auto transcript = home.path() / "c1.jsonl";

@@ -1,6 +1,14 @@
 // The service's construction, start, delayed saving, stop and queries.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+#include <cstddef>
+#include <cstring>
 
 #include "core/connections/connection_manager.h"
 #include "service_fixture.h"
@@ -143,6 +151,96 @@ TEST_F(Service, ASecondServiceOnTheSameFolderLeavesWithoutWriting) {
     // Once the first has stopped, the folder is free for the next one.
     QuillaroService next(QuillaroPaths(home.path()), clock, processes);
     EXPECT_TRUE(next.start().ok());
+}
+
+// The claim's name in the abstract socket namespace is open to every local
+// user: another user who binds it first (listening there or not) keeps no
+// service from starting; only the lock in the owner's folder decides.
+TEST_F(Service, AnotherUserHoldingTheClaimsNameStopsNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to bind the name as another user";
+    const std::string name = StateFolderClaim::abstractName(service->paths());
+    for (bool listens : {true, false}) {
+        SCOPED_TRACE(listens ? "listening" : "bound only");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t squatter = ::fork();
+        if (squatter == 0) {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + 1, name.data(), name.size());
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0 ||
+                ::bind(fd, reinterpret_cast<sockaddr*>(&address),
+                       socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size())) != 0 ||
+                (listens && ::listen(fd, 4) != 0))
+                ::_exit(1);
+            (void)!::write(ready[1], "r", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool bound = ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        if (bound) {
+            makeService();
+            auto started = service->start();
+            EXPECT_TRUE(started.ok()) << started.error().message;
+            applyWorking("mine");
+            service->stop();
+            EXPECT_NE(readTextFile(sessionsFile()).find("\"mine\""), std::string::npos);
+        }
+        ::kill(squatter, SIGKILL);
+        ::waitpid(squatter, nullptr, 0);
+        ASSERT_TRUE(bound) << "the other user could not bind the name";
+    }
+}
+
+// Any start that fails is a refusal, not only one refused by the claim:
+// here the socket answers for another program, and the chats this service
+// read and changed are not saved over the file.
+TEST_F(Service, AStartThatFailsWritesNothing) {
+    writeSessions({chat(AgentKind::claude, "saved", "/home/u/p", clock.now() - 10)});
+    const std::string saved = readTextFile(sessionsFile());
+    makeService();
+    const std::string socket = service->paths().socketPath();
+    const int impostor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(impostor, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(impostor, 4), 0);
+
+    auto started = service->start();
+    ASSERT_FALSE(started.ok());
+    EXPECT_NE(started.error().message.find("Another Quillaro is already answering hooks"), std::string::npos)
+        << started.error().message;
+    applyWorking("late");
+    service->waitForQueuedWork(QuillaroService::saveDelay);
+    service->stop();
+    EXPECT_EQ(readTextFile(sessionsFile()), saved);
+    ::close(impostor);
+}
+
+// A sessions file larger than any the service writes (damaged: a chat, then
+// nothing but zeros, sparse) is not read at all, not even around the
+// damage: the service starts at once without its chats and keeps the file
+// aside whole, never rewriting it.
+TEST_F(Service, ASessionsFileTooLargeIsKeptAsideUnread) {
+    writeSessions({chat(AgentKind::claude, "early", "/home/u/p", clock.now() - 10)});
+    std::string start = readTextFile(sessionsFile());
+    start.back() = ',';
+    writeTextFile(sessionsFile(), start);
+    const auto size = off_t(StateFile::kMaxBytes) + 1;
+    ASSERT_EQ(::truncate(sessionsFile().c_str(), size), 0);
+    EXPECT_EQ(QuillaroService::startBurstBytes(service->paths()), 0u);
+    makeService();
+    EXPECT_TRUE(service->store().snapshot().empty());
+    ASSERT_TRUE(service->start().ok());
+    applyWorking("after");
+    service->stop();
+    EXPECT_EQ(std::filesystem::file_size(stateFolder() / "sessions.json.bad"), uintmax_t(size));
+    EXPECT_NE(readTextFile(sessionsFile()).find("\"after\""), std::string::npos);
 }
 
 // A state folder that is another user's (a link to their folder) is refused

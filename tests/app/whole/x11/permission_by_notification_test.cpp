@@ -6,10 +6,13 @@
 // a real server that the user's clicks drive.
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QRegularExpression>
 #include <QtTest/QTest>
 #include <sys/stat.h>
 
 #include "app/whole/x11/whole_app.h"
+#include "app_support/drawn_texts.h"
 #include "app_support/notification_server_process.h"
 #include "app_support/private_bus.h"
 
@@ -61,6 +64,27 @@ TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswe
     EXPECT_EQ(second.answer(),
               kPermissionDenied);
     EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// A command in Hebrew, through the helper to the running app and over the
+// bus to the server: the body shows its words in the order they run, and
+// holds the command itself with only the marks that keep that order.
+TEST_F(WholeAppNotification, AHebrewCommandsBodyShowsItsWordsInTheOrderTheyRun) {
+    const std::string command = R"(printf "%s\n" "שורה ראשונה 1" "שורה שנייה 2")";
+    HookCall call = whole.sample("claude", "PermissionRequest.json", "n-1", command);
+    auto shown = server.next("notify", 30);
+    ASSERT_TRUE(shown);
+    const QString body = QString::fromStdString(*shown->get("body")->stringValue());
+    QString plain = body;
+    plain.remove(QRegularExpression(QStringLiteral("[\\x{2066}-\\x{2069}]")));
+    EXPECT_EQ(plain, "Run " + QString::fromStdString(command) + "\nWrite hello to a file");
+    QLabel label(body);  // laid out as a server lays out plain text
+    label.setTextFormat(Qt::PlainText);
+    label.adjustSize();
+    for (const qreal ratio : {1.0, 2.0}) EXPECT_TRUE(showsInOrder(drawnTexts(label, ratio), {"ראשונה", "שנייה"}));
+    ASSERT_TRUE(eventually([&] { return server.command("action " + idOf(*shown) + " deny") && call.ended(); }, 60));
+    EXPECT_EQ(call.answer(), kPermissionDenied);
     EXPECT_EQ(whole.stop(), 0);
 }
 

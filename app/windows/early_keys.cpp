@@ -1,0 +1,79 @@
+#include "app/windows/early_keys.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWindow>
+
+namespace quillaro::app {
+
+EarlyKeys::EarlyKeys(WindowSystem& windows, Scheduler& scheduler) : windows_(windows), scheduler_(scheduler) {}
+
+EarlyKeys::~EarlyKeys() { stop(); }
+
+void EarlyKeys::start(QWidget& popup) {
+    stop();
+    if (!catcher_) {
+        // Left to itself by the window manager, out of sight: a grab only needs it mapped.
+        catcher_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
+                                                          Qt::WindowDoesNotAcceptFocus);
+        catcher_->setAttribute(Qt::WA_ShowWithoutActivating);
+        catcher_->setWindowTitle(QStringLiteral("Quillaro keys"));
+        catcher_->setGeometry(-100, -100, 1, 1);
+    }
+    catcher_->show();
+    if (!windows_.grabKeyboard(*catcher_)) {
+        catcher_->hide();
+        return;
+    }
+    popup_ = &popup;
+    keeping_ = true;
+    qApp->installEventFilter(this);
+    focusWatch_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (popup_ && window && window == popup_->windowHandle()) handOver();
+    });
+    limit_ = scheduler_.after(kLimit, [this] {
+        limit_ = 0;
+        stop();
+    });
+}
+
+void EarlyKeys::stop() {
+    kept_.clear();
+    if (!keeping_) return;
+    keeping_ = false;
+    qApp->removeEventFilter(this);
+    disconnect(focusWatch_);
+    scheduler_.cancel(std::exchange(limit_, 0));
+    windows_.releaseKeyboard();
+    catcher_->hide();
+}
+
+void EarlyKeys::handOver() {
+    auto kept = std::exchange(kept_, {});
+    stop();
+    for (const auto& key : kept) {
+        // Each key goes where the popup's keys go now: an earlier one may have moved the keyboard, or closed it.
+        QWidget* to = QApplication::focusWidget();
+        if (!popup_ || !to || to->window() != popup_) break;
+        QCoreApplication::sendEvent(to, key.get());
+    }
+}
+
+bool EarlyKeys::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Wanted as typing, so that no shortcut of the window it reached acts on it.
+            event->accept();
+            return true;
+        case QEvent::KeyRelease: return true;
+        case QEvent::KeyPress: {
+            // A key passes its window before the widget with the keyboard: taken at the first.
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            if (!(actsAtOnce && actsAtOnce(key)) && keeping_) kept_.emplace_back(key.clone());
+            return true;
+        }
+        default: return QObject::eventFilter(watched, event);
+    }
+}
+
+}  // namespace quillaro::app

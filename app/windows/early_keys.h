@@ -1,0 +1,63 @@
+// EarlyKeys: the keys typed between the popup's opening and the moment its
+// window has the keyboard (it takes it as its bar grows, a good half second
+// in). Meanwhile the keyboard is grabbed into a window of ours that shows
+// nothing, so that no key typed for the popup reaches the program that had
+// the keyboard; the keys are kept in order and handed to the popup once its
+// window has the keyboard, before any key typed later. A key the opening acts
+// on at once (Escape, the shortcut) is not kept. When the popup does not get
+// the keyboard in time the keys kept are dropped: it gets all of them or none.
+// GUI thread; owned by the popup's window.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/base/scheduler.h"
+#include "app/platform/window_system.h"
+
+class QKeyEvent;
+
+namespace quillaro::app {
+
+class EarlyKeys : public QObject {
+public:
+    // Keys kept this long without the popup taking the keyboard are dropped.
+    static constexpr double kLimit = 3.0;
+
+    EarlyKeys(WindowSystem& windows, Scheduler& scheduler);
+    ~EarlyKeys() override;
+
+    // Keeps the keys typed from now on for `popup`'s window; nothing is kept
+    // when the keyboard cannot be grabbed (another program holds it).
+    void start(QWidget& popup);
+    // Drops the keys kept and lets the keyboard go.
+    void stop();
+    bool keeping() const { return keeping_; }
+
+    // A key the opening acts on at once rather than keep; true when it did.
+    std::function<bool(const QKeyEvent&)> actsAtOnce;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The popup's window has the keyboard: the keys kept go to it, in order.
+    void handOver();
+
+    WindowSystem& windows_;
+    Scheduler& scheduler_;
+    // Holds the grab: a window that never shows on screen.
+    std::unique_ptr<QWidget> catcher_;
+    QPointer<QWidget> popup_;
+    std::vector<std::unique_ptr<QKeyEvent>> kept_;
+    bool keeping_ = false;
+    Scheduler::Handle limit_ = 0;
+    QMetaObject::Connection focusWatch_;
+};
+
+}  // namespace quillaro::app
