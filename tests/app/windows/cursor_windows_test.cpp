@@ -486,7 +486,7 @@ TEST_F(WindowsTest, ReturnAllowsTheShownRequestAndSaysSo) {
     windows->panelKey(KeyMap::kReturn);
     ASSERT_TRUE(windows->notices().current());
     EXPECT_TRUE(windows->notices().current()->text.startsWith("Allowed"));
-    EXPECT_FALSE(windows->notices().receipt(request.id));  // about no one chat
+    EXPECT_EQ(windows->notices().receipt(request.id), windows->notices().current()->text) << "the chat's own receipt";
     // Answered already: no second "Allowed", the notice says it had closed.
     windows->decide(request.id, true);
     EXPECT_FALSE(windows->notices().current()->text.startsWith("Allowed"));
