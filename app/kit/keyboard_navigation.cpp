@@ -192,7 +192,10 @@ void KeyboardNavigation::move(bool forward) {
     const std::vector<QWidget*> controls = chain();
     if (controls.empty()) return;
     QWidget* from = current_;
-    if (!from && clicked_ && clicked_ == QApplication::focusWidget()) from = clicked_;
+    QWidget* focused = QApplication::focusWidget();
+    if (!from && clicked_ && clicked_ == focused) from = clicked_;
+    // A field with the keyboard is where the user is: Tab goes on from it.
+    if (!from && focused && isTextField(*focused)) from = focused;
     auto at = std::find(controls.begin(), controls.end(), from);
     if (at == controls.end() && lastPlace_.isValid()) {
         // The smallest control there: a row rebuilt inside its card.

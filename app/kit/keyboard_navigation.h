@@ -4,7 +4,7 @@
 // or Space activates it. A text field reached this way takes its typed text
 // as ever (Return there is the field's own). The ring goes at a click, so a
 // pointer user never sees it; the first Tab then starts at the first control
-// unless the click put the keyboard in one.
+// unless the click put the keyboard in one, or a text field has it.
 #pragma once
 
 #include <QObject>

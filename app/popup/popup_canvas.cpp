@@ -14,6 +14,7 @@
 
 #include "app/kit/keyboard_navigation.h"
 #include "app/kit/tab_only_focus.h"
+#include "app/platform/key_map.h"
 #include "app/popup/input_row.h"
 #include "app/popup/ring_layout.h"
 #include "app/popup/spotlight_layout.h"
@@ -175,7 +176,8 @@ bool PopupCanvas::keyPressed(QKeyEvent* event) {
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
     if (tab && modifiers == Qt::ControlModifier) return false;  // the keyboard moves along the controls
-    if (keyboardOnControl()) {
+    // A modifier alone is the start of a key: it leaves the keyboard where it is.
+    if (keyboardOnControl() && !KeyMap::isModifierKey(event->key())) {
         const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
         if (press && event->modifiers() == Qt::NoModifier) return false;  // presses the control
         // Anything else is for the field: typed text goes on into it, and Escape only brings it back.

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPainterPath>
 #include <QWindow>
 
 #include <optional>
@@ -55,9 +56,9 @@ std::optional<QPointF> handoffHint(app::PopupSpotlight& spotlight) {
     return std::nullopt;
 }
 
-// The bar's last point at mid-height, beside the hub: inside the hub's
-// rectangle (its shadow's margin), outside its disc.
-constexpr QPointF kBarEnd(503, 144);
+// The bar's end at mid-height, beside the hub: inside the hub's rectangle
+// (its shadow's margin), outside its disc, within the bar's edge.
+constexpr QPointF kBarEnd(501, 144);
 
 TEST_F(PopupBar, AClickOnTheBarLeavesThePopupOpenAndADragMovesAndPinsItInEveryRow) {
     struct Row {
@@ -130,12 +131,17 @@ TEST_F(PopupBar, APressOnAnyPointOfTheBarLeavesThePopupOpen) {
         auto* spotlight = open(row.keys, row.permission);
         ASSERT_TRUE(spotlight);
         QWindow* window = windows->popup()->windowHandle();
-        const QRect bar = app::PopupLayerRules::barRect(spotlight->model()).toAlignedRect();
+        // The bar's capsule, its outline's pixel left aside.
+        const QRectF barRect = app::PopupLayerRules::barRect(spotlight->model()).adjusted(1, 1, -1, -1);
+        QPainterPath capsule;
+        capsule.addRoundedRect(barRect, barRect.height() / 2, barRect.height() / 2);
+        const QRect bar = barRect.toAlignedRect();
         const auto buttons = spotlight->canvas().findChildren<QAbstractButton*>();
         int controls = 0;
         std::optional<QPoint> closedAt;
         for (int y = bar.top(); y <= bar.bottom() && !closedAt; ++y)
             for (int x = bar.left(); x <= bar.right() && !closedAt; ++x) {
+                if (!capsule.contains(QPointF(x + 0.5, y + 0.5))) continue;
                 const QPoint at = spotlight->canvas().mapTo(windows->popup(), QPoint(x, y));
                 QTest::mousePress(window, Qt::LeftButton, {}, at);
                 for (auto* button : buttons)

@@ -54,17 +54,18 @@ protected:
         return names;
     }
 
-    // Presses Ctrl+Tab until the keyboard is back in the field; the controls it went through.
+    // Presses Ctrl+Tab round the whole chain, until it comes back to where
+    // it began; the controls it went through (the field among them).
     static std::set<QString> visitedByCtrlTab() {
         std::set<QString> visited;
-        for (int i = 0; i < 30; ++i) {
+        QWidget* start = QApplication::focusWidget();
+        for (int i = 0; i < 40; ++i) {
             QWidget* before = QApplication::focusWidget();
-            if (!xdotool({"key", "ctrl+Tab"}) ||
-                !eventually([&] { return QApplication::focusWidget() != before; }))
+            if (!xdotool({"key", "ctrl+Tab"}) || !eventually([&] { return QApplication::focusWidget() != before; }))
                 break;
             QWidget* now = QApplication::focusWidget();
-            if (qobject_cast<QTextEdit*>(now)) break;
-            visited.insert(nameOf(*now));
+            if (now == start) break;
+            visited.insert(qobject_cast<QTextEdit*>(now) ? QStringLiteral("the field") : nameOf(*now));
         }
         return visited;
     }
@@ -91,9 +92,11 @@ TEST_F(PopupByKeyboard, CtrlTabReachesEveryControlOfAWaitingChatAndReturnTwiceEn
     for (const char* expected : {"End", "Remove", "More ›", "Open the full chat", "Cx"})
         EXPECT_TRUE(shown.count(expected)) << expected << " does not show";
     const std::set<QString> visited = visitedByCtrlTab();
-    for (const QString& control : shown) EXPECT_TRUE(visited.count(control)) << control.toStdString() << " was never reached";
+    for (const QString& control : shown)
+        EXPECT_TRUE(visited.count(control)) << control.toStdString() << " was never reached, of "
+                                            << QStringList(visited.begin(), visited.end()).join(", ").toStdString();
     ASSERT_TRUE(QApplication::focusWidget() && qobject_cast<QTextEdit*>(QApplication::focusWidget()))
-        << "Ctrl+Tab did not come back to the field";
+        << "Ctrl+Tab did not come back round to the field";
 
     // End, reached by Ctrl+Tab: the first Return arms it, the second ends the chat.
     const auto chat = spotlight->model().targetEntry()->target.id;
@@ -109,9 +112,14 @@ TEST_F(PopupByKeyboard, CtrlTabReachesEveryControlOfAWaitingChatAndReturnTwiceEn
 }
 
 TEST_F(PopupByKeyboard, CtrlTabReachesAnEndedChatsOpenAndSignInChips) {
-    HookCall end = HookCall::sample(home.path(), "claude", "SessionEnd.json", "keys-ended");
+    // Claude Code says it is signed out: the ended chat offers both chips.
+    const auto claude = home.path() / ".local/bin/claude";
+    writeTextFile(claude, "#!/bin/sh\necho '{\"loggedIn\": false}'\n");
+    std::filesystem::permissions(claude, std::filesystem::perms::owner_all);
+    HookCall::sample(home.path(), "claude", "UserPromptSubmit.json", "keys-ended").answer();
     ASSERT_TRUE(eventually([&] { return model->store().sessions().size() == 1; }));
-    ASSERT_TRUE(end.exitCode() == 0);
+    HookCall::sample(home.path(), "claude", "SessionEnd.json", "keys-ended").answer();
+    ASSERT_TRUE(eventually([&] { return model->store().sessions().front().status == app::SessionStatus::ended; }));
     auto* spotlight = openOnFirstChat();
     ASSERT_TRUE(spotlight);
     ASSERT_TRUE(eventually([&] { return spotlight->model().continueCardChat().has_value(); }));
@@ -120,9 +128,9 @@ TEST_F(PopupByKeyboard, CtrlTabReachesAnEndedChatsOpenAndSignInChips) {
     int chips = 0;
     for (const QString& control : shown) {
         EXPECT_TRUE(visited.count(control)) << control.toStdString() << " was never reached";
-        chips += control.startsWith("Open ") || control.startsWith("Sign in to ");
+        chips += control.startsWith("Sign in to ") || (control.startsWith("Open ") && control != "Open the full chat");
     }
-    EXPECT_GT(chips, 0) << "the ended chat shows no chip";
+    EXPECT_EQ(chips, 2) << "the ended chat does not show its Open and Sign in chips";
 }
 
 }  // namespace
