@@ -52,9 +52,25 @@ public:
     }
     ~Workspace() { fs::remove_all(top_); }
     std::string deep() const { return deep_.string(); }
+    // As the helper passes an editor's terminal's: the variables the gating
+    // knows, and of the others the paths their values name.
     AgentEnvironment environment() const {
-        return {{"PATH", (top_ / "bin").string() + ":/usr/bin:/bin"}, {"HOME", (top_ / "home").string()},
-                {"GIT_CONFIG_NOSYSTEM", "1"}};
+        return {{"PATH", (top_ / "bin").string() + ":/usr/bin:/bin"},
+                {"HOME", (top_ / "home").string()},
+                {"GIT_CONFIG_NOSYSTEM", "1"},
+                {"LESS", "-g -i -M -R -S -w -X -z-4"},
+                {"LESSOPEN", "| /usr/bin/lesspipe %s"},
+                {"PWD", ""},
+                {"OLDPWD", ""},
+                {"SHELL", "/bin/bash"},
+                {"XDG_DATA_DIRS", "/usr/share/gnome:/usr/local/share:/usr/share"},
+                {"SESSION_MANAGER", "local/ada:@/tmp/.ICE-unix/1820:unix/ada:/tmp/.ICE-unix/1820"},
+                {"DBUS_SESSION_BUS_ADDRESS", "/run/user/1000/bus"},
+                {"SSH_AUTH_SOCK", "/run/user/1000/keyring/ssh"},
+                {"XAUTHORITY", "/run/user/1000/.mutter-Xwaylandauth.1"},
+                {"NVM_DIR", (top_ / "home/.nvm").string()},
+                {"GIT_ASKPASS", ""},
+                {"VSCODE_GIT_ASKPASS_MAIN", ""}};
     }
 
 private:

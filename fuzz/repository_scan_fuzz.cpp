@@ -47,9 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A user with no configuration of their own: what is read is the input alone.
     const GitUserFiles user{fuzzing::fuzzHome() / "home", {}, fuzzing::fuzzHome() / "home/.config/git/attributes",
                             std::nullopt};
-    const bool mayRun = repositoryMayRunProgram(folder, user);
+    const WorkArea area(folder, {});
+    const bool mayRun = repositoryMayRunProgram(folder, user, area);
     ReadBudget budget(1 << 20, 1 << 16);
     if (!parseGitConfig(config, budget) && !mayRun) std::abort();
-    for (const char* program : {"git", "cargo", "node"}) (void)toolchainNamesProgram(program, folder);
+    for (const char* program : {"git", "cargo", "node"}) (void)toolchainNamesProgram(program, folder, area);
     return 0;
 }

@@ -162,7 +162,8 @@ int run(int argc, char** argv) {
     request.agentPid = agentPid;
     request.noHold = headless || std::getenv("QUILLARO_NO_HOLD") != nullptr;
     // The agent's commands run with this process's environment, inherited
-    // from the agent: every variable that the gating reads goes along.
+    // from the agent: every variable that the gating reads goes along, and
+    // of any other the paths its value names (never a secret's).
     for (char** entry = environ; *entry; ++entry) {
         const std::string_view variable = *entry;
         const size_t equals = variable.find('=');

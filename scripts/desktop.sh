@@ -7,7 +7,9 @@
 # QV_SCREEN sets the screen's size (default 1440x900x24). QV_COMPOSITOR=1
 # adds a compositor (picom with its xrender back end, none of its own
 # shadows or fades), so windows show translucent as most desktops show them;
-# without it they are shaped, as on a desktop with no compositor.
+# without it they are shaped, as on a desktop with no compositor. QV_WM=i3
+# runs the i3 tiling window manager in place of openbox (no bar, its
+# defaults otherwise).
 set -euo pipefail
 
 if [ -z "${QV_DESKTOP_INNER:-}" ]; then
@@ -25,7 +27,14 @@ Xvfb -displayfd "$fd" -screen 0 "${QV_SCREEN:-1440x900x24}" -nolisten tcp >/dev/
 xvfb=$!
 read -r -t 30 display <&"$fd" || { echo "desktop.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$display
-openbox >/dev/null 2>&1 &
+case "${QV_WM:-openbox}" in
+  openbox) openbox >/dev/null 2>&1 & ;;
+  i3)
+    # A config of its own: without one i3 would start its wizard and bar.
+    printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$runtime/i3.config"
+    i3 -c "$runtime/i3.config" >/dev/null 2>&1 & ;;
+  *) echo "desktop.sh: unknown window manager '$QV_WM'" >&2; exit 2 ;;
+esac
 wm=$!
 compositor=
 trap 'kill $compositor $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$runtime"' EXIT

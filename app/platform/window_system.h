@@ -56,6 +56,10 @@ public:
     // another program holds the whole keyboard.
     virtual bool grabKeyboard(QWidget& window) = 0;
     virtual void releaseKeyboard() = 0;
+    // Calls `destroyed` (later, on the GUI thread) each time another program
+    // destroys the window's native window while the app still has it: the
+    // window shows nothing from then on until it is made anew.
+    virtual void onDestroyedElsewhere(QWidget& window, std::function<void()> destroyed) = 0;
     // Runs `task` once the windows just shown have drawn their first frame
     // (the display maps a window a moment after it is shown): work that can
     // wait lets that frame out first.

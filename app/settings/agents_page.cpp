@@ -43,14 +43,28 @@ AgentsPage::AgentsPage(AppStore& store, const Clock& clock, QWidget* parent)
     connect(&store_, &AppStore::changed, this, [this] { refresh(); });
     connect(&store_.agents(), &AgentStates::connectionsChanged, this, [this] { refresh(); });
     tick_.setInterval(5'000);
-    connect(&tick_, &QTimer::timeout, this, [this] { refresh(); });
+    connect(&tick_, &QTimer::timeout, this, [this] {
+        readConnections();
+        refresh();
+    });
     refresh();
 }
 
 void AgentsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     tick_.start();
+    readConnections();
     refresh();
+}
+
+void AgentsPage::readConnections() {
+    // One reading at a time: a file slow to read never piles them up.
+    if (reading_) return;
+    reading_ = true;
+    QPointer<AgentsPage> self(this);
+    store_.agents().refreshConnections([self] {
+        if (self) self->reading_ = false;
+    });
 }
 
 void AgentsPage::hideEvent(QHideEvent* event) {

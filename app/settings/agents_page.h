@@ -4,7 +4,9 @@
 // the change, and its confirm applies exactly that plan through the store.
 // The rows are read again on every change the store publishes and every
 // 5 s while the page is shown: a hook call that changes no chat publishes
-// nothing, and the last-heard texts move on with time.
+// nothing, and the last-heard texts move on with time. The agents' files are
+// read again (in the background) as the page shows and on that beat, as the
+// user or another program may change them any time; never while it is hidden.
 #pragma once
 
 #include <QTimer>
@@ -35,6 +37,8 @@ protected:
 
 private:
     void refresh();
+    // Reads the agents' files again, unless a reading is still out.
+    void readConnections();
     void readPlan(Agent agent);
     void commit(Agent agent, ConnectionState target, std::function<void(bool)> done);
     // None while the states are still being read.
@@ -49,6 +53,7 @@ private:
     AgentRow::Plan shownPlan_;
     int planGeneration_ = 0;
     QTimer tick_;
+    bool reading_ = false;
 };
 
 }  // namespace quillaro::app

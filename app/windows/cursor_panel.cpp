@@ -1,6 +1,7 @@
 #include "app/windows/cursor_panel.h"
 
 #include <QMouseEvent>
+#include <QWindow>
 
 #include "app/platform/screen_space.h"
 #include "app/platform/window_system.h"
@@ -9,14 +10,42 @@
 namespace quillaro::app {
 
 CursorPanel::CursorPanel(WindowSystem& windows, const QString& title, WindowSystem::Listing listing)
-    : windows_(windows) {
+    : windows_(windows), listing_(listing) {
     setWindowTitle(title);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
     windows_.makeFloating(*this, listing);
     windows_.setAcceptsKeyboard(*this, false);
+    windows_.onDestroyedElsewhere(*this, [this] { makeNativeWindowAgain(); });
     WindowShape::follow(*this, windows_);
+}
+
+void CursorPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A window out of the task bar has no button to bring it back: once
+    // the event is through, its native window is made anew.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && listing_ == WindowSystem::Listing::hidden)
+        QMetaObject::invokeMethod(this, [this] {
+            if (isMinimized()) makeNativeWindowAgain();
+        }, Qt::QueuedConnection);
+}
+
+void CursorPanel::makeNativeWindowAgain() {
+    const bool shown = isVisible();
+    const Qt::WindowFlags flags = windowHandle() ? windowHandle()->flags() : windowFlags();
+    // Its owner hears first, while the window still counts as shown. Then it
+    // is hidden and its native window let go: without one, its state goes
+    // back to normal without mapping anything (a minimised window would show
+    // again iconified).
+    if (shown) emit lost();
+    hide();
+    destroy();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    winId();
+    windowHandle()->setFlags(flags);
+    windows_.setIgnoresMouse(*this, ignoresMouse_);
+    if (shadowMargin_ > 0) windows_.setShadowMargin(*this, shadowMargin_);
 }
 
 void CursorPanel::setPermitsKeyboard(bool permits) {

@@ -4,6 +4,10 @@
 // refuses it until `permitsKeyboard` is set (the kit's activatePanel sets it
 // by name). It hosts one content view, which its owner swaps or removes.
 // Without a compositor it is cut to what the view paints (WindowShape).
+// Taken away by another program (its native window destroyed by another
+// client; or, out of the task bar, minimised by the window manager), it
+// tells `lost`, is hidden, and shows again at its next show (on a native
+// window made anew).
 #pragma once
 
 #include <QPointer>
@@ -49,14 +53,22 @@ signals:
     void moved();
     // The window fades out and goes in `seconds`: its content may go its own way.
     void closing(double seconds);
+    // Another program took the shown window from the screen; it is hidden
+    // as soon as its owner has heard.
+    void lost();
 
 protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The native window was taken away: a new one, hidden, with the old one's settings.
+    void makeNativeWindowAgain();
+
     WindowSystem& windows_;
+    WindowSystem::Listing listing_;
     bool permitsKeyboard_ = false;
     bool keyOnClick_ = false;
     bool ignoresMouse_ = false;

@@ -223,6 +223,14 @@ void PopupWindow::makeWindow() {
     if (popup_) return;
     popup_ = new CursorPanel(*parts_.platform.windows, QStringLiteral("Quillaro"));
     QObject::connect(popup_, &CursorPanel::moved, popup_, [this] { windowMoved(); });
+    QObject::connect(popup_, &CursorPanel::lost, popup_, [this] { windowLost(); });
+}
+
+void PopupWindow::windowLost() {
+    // Closed at once, with nothing to fade: the next shortcut opens it again.
+    dismissPopup(false);
+    for (auto* running : popup_->findChildren<QPropertyAnimation*>()) running->stop();
+    finishDismiss();
 }
 
 void PopupWindow::warm() {

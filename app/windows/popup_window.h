@@ -151,6 +151,8 @@ private:
     // The popup takes the keyboard from the program that had it.
     void takeKeyboard();
     void windowMoved();
+    // Another program took the card's window from the screen (minimised or destroyed it).
+    void windowLost();
     // Starts or stops the watch of presses in other programs.
     void watchOutside(bool on);
     // Holds Escape while a preview shows, or the unpinned popup while another

@@ -99,20 +99,6 @@ bool globsAnOperand(const LineCommand& c) {
     return false;
 }
 
-bool deletesFiles(const LineCommand& c) {
-    if (c.name == "rm") {
-        const Arguments a = argumentsOf(c);
-        // Many files at once: every name a pattern or a search gives it.
-        if (isOneOf(c.via, {"find", "xargs", "parallel"}) || globsAnOperand(c)) return true;
-        return a.has("rRf", {"recursive", "force"}) || a.anyOperand(isAbsoluteOrHome);
-    }
-    if (c.name == "find") return argumentsOf(c).hasOption("-delete");
-    if (c.name == "rsync") return argumentsOf(c).has("", {"delete", "del", "delete-before", "delete-during",
-                                                             "delete-delay", "delete-after", "delete-excluded",
-                                                             "remove-source-files"});
-    return isOneOf(c.name, {"shred", "rimraf", "unlink"});
-}
-
 // A file whose loss is felt: a dotfile (".bashrc", ".env", ".git/config"
 // is under one), a database, a file of the system's settings.
 bool isValuableFile(std::string_view path) {
@@ -128,6 +114,20 @@ bool isValuableFile(std::string_view path) {
     for (std::string_view extension : {".db", ".sqlite", ".sqlite3", ".kdbx"})
         if (name.ends_with(extension)) return true;
     return false;
+}
+
+bool deletesFiles(const LineCommand& c) {
+    if (c.name == "rm") {
+        const Arguments a = argumentsOf(c);
+        // Many files at once: every name a pattern or a search gives it.
+        if (isOneOf(c.via, {"find", "xargs", "parallel", "fd", "fdfind"}) || globsAnOperand(c)) return true;
+        return a.has("rRf", {"recursive", "force"}) || a.anyOperand(isAbsoluteOrHome) || a.anyOperand(isValuableFile);
+    }
+    if (c.name == "find") return argumentsOf(c).hasOption("-delete");
+    if (c.name == "rsync") return argumentsOf(c).has("", {"delete", "del", "delete-before", "delete-during",
+                                                             "delete-delay", "delete-after", "delete-excluded",
+                                                             "remove-source-files"});
+    return isOneOf(c.name, {"shred", "rimraf", "unlink"});
 }
 
 // A file emptied or replaced without a question: "> f", ": > f",
@@ -186,6 +186,7 @@ bool throwsAwayChanges(const LineCommand& c) {
     if (git->name == "switch") return a.has("f", {"discard-changes", "force"});
     if (git->name == "worktree") return isOneOf(a.firstOperand(), {"remove", "prune"}) && a.has("f", {"force"});
     if (git->name == "rm") return a.has("rf", {"force"});
+    if (git->name == "submodule") return a.firstOperand() == "deinit" && a.has("f", {"force"});
     // Plumbing that writes the index's files over the work tree.
     if (git->name == "checkout-index") return a.has("f", {"force"}) && (a.has("a", {"all"}) || !a.operands().empty());
     if (git->name == "read-tree") return a.has("u") && a.has("", {"reset"});
@@ -202,8 +203,11 @@ bool rewritesHistory(const LineCommand& c) {
     // Unreachable commits go at once, or sooner than the reflog would keep them.
     if (git->name == "gc") return a.anyOption([](std::string_view o) { return o.starts_with("--prune="); });
     if (git->name == "prune") return a.has("", {"expire"});
-    // A branch moved by force leaves its commits behind.
+    // A branch moved by force leaves its commits behind: so does one made
+    // anew over an existing name, at another commit.
     if (git->name == "branch") return a.has("f", {"force"});
+    if (git->name == "checkout") return a.has("B") && a.operands().size() >= 2;
+    if (git->name == "switch") return a.has("C", {"force-create"}) && a.operands().size() >= 2;
     return false;
 }
 
@@ -238,6 +242,26 @@ bool isSqlClient(std::string_view name) {
                           "snowsql", "cqlsh", "usql", "mongosh", "mongo"});
 }
 
+// A condition every row meets, so that a WHERE holding it keeps none: "1=1",
+// "true", "'a' = 'a'", or any of them joined by OR.
+bool isAlwaysTrue(std::string_view condition) {
+    for (size_t start = 0; start <= condition.size();) {
+        const size_t or_ = condition.find(" or ", start);
+        const size_t end = std::min(or_, condition.size());
+        std::string term;
+        for (char ch : condition.substr(start, end - start))
+            if (ch != ' ') term += ch;
+        if (term == "true" || term == "1" || term == "not0" || term == "notfalse") return true;
+        const size_t equals = term.find('=');
+        if (equals != std::string::npos && equals > 0 && term.find('=', equals + 1) == std::string::npos &&
+            term.compare(0, equals, term, equals + 1) == 0 && term.find_first_of("<>!") == std::string::npos)
+            return true;
+        if (or_ == std::string_view::npos) break;
+        start = or_ + 4;
+    }
+    return false;
+}
+
 // SQL statements read as a database reads them: comments dropped, words
 // however spaced, in any case. DROP and TRUNCATE of anything, and DELETE
 // with no WHERE before the statement ends.
@@ -265,7 +289,8 @@ bool sqlDeletesData(std::string_view sql, bool client) {
         if (text.find(statement) != std::string::npos) return true;
     if (!client) return false;
     for (std::string_view statement : {" drop view ", " drop materialized view ", " drop index ", " drop user ",
-                                       " truncate ", " drop column ", " drop collection "})
+                                       " truncate ", " drop column ", " drop collection ", " drop owned ",
+                                       " drop keyspace ", " drop role ", " drop function "})
         if (text.find(statement) != std::string::npos) return true;
     // DELETE and UPDATE of every row: no WHERE before the statement, or the
     // WITH that holds it, ends.
@@ -274,7 +299,8 @@ bool sqlDeletesData(std::string_view sql, bool client) {
             const size_t end = std::min(text.find_first_of(";)", at), text.size());
             const std::string_view body(text.data() + at, end - at);
             if (statement == " update " && body.find(" set ") == std::string_view::npos) continue;
-            if (body.find(" where ") == std::string_view::npos) return true;
+            const size_t where = body.find(" where ");
+            if (where == std::string_view::npos || isAlwaysTrue(body.substr(where + 7))) return true;
         }
     }
     return false;
@@ -328,6 +354,8 @@ constexpr std::string_view kInfrastructure = "destroys cloud infrastructure";
 constexpr std::string_view kPublishes = "publishes a package publicly";
 
 constexpr std::string_view kDatabaseData = "deletes database data";
+constexpr std::string_view kBlocksTraffic = "blocks network traffic";
+constexpr std::string_view kStops = "stops services or processes";
 
 constexpr auto kFamilies = std::to_array<Family>({
     {"crontab", "", "-r --remove", "deletes scheduled jobs"},
@@ -398,7 +426,48 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"http https xh", "delete", "", "deletes data on a server"},
     {"uv hatch flit pdm", "publish", "", kPublishes},
     {"pkill", "", "-f --full", "stops every process whose command line matches"},
+    {"iptables ip6tables", "drop", "-P --policy", kBlocksTraffic},
+    {"iptables ip6tables", "reject", "-P --policy", kBlocksTraffic},
+    {"docker podman", "stack rm", "", kContainerData},
+    {"docker podman", "service rm", "", kContainerData},
+    {"kubectl oc", "replace", "--force", kClusterResources},
+    {"gh", "repo edit public", "--visibility", "makes a repository public"},
+    {"gh", "repo edit", "=--visibility=public", "makes a repository public"},
+    {"bun deno vsce ovsx jsr", "publish", "", kPublishes},
+    {"dotnet", "nuget push", "", kPublishes},
+    // Databases emptied by a restore, a framework's task or a migration to nothing.
+    {"pg_restore", "", "-c --clean", kDatabaseData},
+    {"mongorestore", "", "--drop", kDatabaseData},
+    {"php", "artisan migrate:fresh", "", kDatabaseData},
+    {"php", "artisan migrate:reset", "", kDatabaseData},
+    {"php", "artisan db:wipe", "", kDatabaseData},
+    {"artisan", "migrate:fresh", "", kDatabaseData},
+    {"artisan", "db:wipe", "", kDatabaseData},
+    {"dotnet", "ef database drop", "", kDatabaseData},
+    {"alembic", "downgrade base", "", kDatabaseData},
+    {"python python3", "manage.py migrate * zero", "", kDatabaseData},
+    {"manage.py django-admin", "migrate * zero", "", kDatabaseData},
+    {"firebase", "firestore:delete", "", kDatabaseData},
+    {"firebase", "database:remove", "", kDatabaseData},
+    {"systemctl", "stop", "", kStops},
+    {"systemctl", "kill", "", kStops},
+    {"systemctl", "disable", "--now", kStops},
+    {"systemctl", "mask", "--now", kStops},
+    {"service", "* stop", "", kStops},
+    {"killall", "", "-9 -s --signal =-KILL =-SIGKILL", kStops},
 });
+
+// Tools of clouds, hosts and hosted databases, whose subcommands name what
+// they do: a destructive verb anywhere in them ("batch-delete-image",
+// "schedule-key-deletion", "delete-batch", "del", "purge") deletes there.
+constexpr std::string_view kCloudTools =
+    "aws az gcloud gsutil s3cmd azcopy doctl heroku fly flyctl vercel netlify hcloud linode-cli oci ibmcloud scw "
+    "gh glab rclone firebase supabase wrangler railway pscale neonctl turso b2 databricks";
+constexpr std::string_view kDestructiveVerbs =
+    "delete del deletion purge remove rm rmdir rb destroy drop wipe erase terminate yank unpublish";
+// Package tools, whose own "remove" and "rm" only touch the project.
+constexpr std::string_view kPackageTools = "npm pnpm yarn bun gem cargo poetry twine deno";
+constexpr std::string_view kUnpublishVerbs = "yank unpublish";
 
 // Whether the words of a space-separated list hold `word`.
 bool listHolds(std::string_view list, std::string_view word) {
@@ -455,6 +524,89 @@ const Family* familyOf(const LineCommand& c) {
         return &family;
     }
     return nullptr;
+}
+
+// The subcommand words: the operands after any leading options, up to the
+// next option ("aws --profile p s3 rm s3://b --recursive": p, s3, rm, s3://b).
+std::vector<std::string_view> subcommandWords(const LineCommand& c) {
+    std::vector<std::string_view> found;
+    size_t w = c.program + 1;
+    while (w < c.words.size() && c.words[w].starts_with('-')) w += 2;  // an option and, perhaps, its value
+    for (w = std::min(w, c.words.size()); w < c.words.size() && !c.words[w].starts_with('-'); ++w)
+        found.push_back(c.words[w]);
+    return found;
+}
+
+// Whether a subcommand word holds one of `verbs` as a part of it, between
+// "-", "_", ":" or ".".
+bool holdsVerb(std::string_view word, std::string_view verbs) {
+    const std::string lowered = asciiLowercased(word);
+    for (size_t start = 0; start <= lowered.size();) {
+        const size_t end = std::min(lowered.find_first_of("-_:.", start), lowered.size());
+        if (end > start && listHolds(verbs, std::string_view(lowered).substr(start, end - start))) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// A cloud's tool deleting by a verb of any spelling; a package tool taking
+// back what it published.
+bool deletesByVerb(const LineCommand& c, std::string_view tools, std::string_view verbs) {
+    if (c.program >= c.words.size() || !listHolds(tools, c.name)) return false;
+    const auto words = subcommandWords(c);
+    return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return holdsVerb(word, verbs); });
+}
+bool cloudDeletes(const LineCommand& c) { return deletesByVerb(c, kCloudTools, kDestructiveVerbs); }
+bool unpublishes(const LineCommand& c) { return deletesByVerb(c, kPackageTools, kUnpublishVerbs); }
+
+// terraform apply replacing resources without a question.
+bool replacesInfrastructure(const LineCommand& c) {
+    if (!isOneOf(c.name, {"terraform", "tofu", "terragrunt"})) return false;
+    const Arguments a = argumentsOf(c);
+    // Its long options take one dash or two.
+    return a.firstOperand() == "apply" &&
+           a.anyOption([](std::string_view o) { return o == "-auto-approve" || o == "--auto-approve"; }) &&
+           a.anyOption([](std::string_view o) { return o.starts_with("-replace") || o.starts_with("--replace"); });
+}
+
+// A file a shell reads as it starts: what is written there runs in every
+// shell after.
+bool isShellStartupFile(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    return isOneOf(name, {".bashrc", ".bash_profile", ".bash_login", ".bash_logout", ".profile", ".zshrc", ".zshenv",
+                          ".zprofile", ".zlogin", ".kshrc", ".cshrc", ".tcshrc", ".mkshrc", "config.fish"});
+}
+
+// What installers append: variables, PATH and aliases set, nothing run.
+bool onlySetsVariables(std::string_view text) {
+    if (text.find_first_of("|;&`<>") != std::string_view::npos || text.find("$(") != std::string_view::npos)
+        return false;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view line = trimmed(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.starts_with('#')) continue;
+        if (line.starts_with("export ")) line.remove_prefix(7);
+        else if (line.starts_with("alias ")) line.remove_prefix(6);
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos || equals == 0 ||
+            line.substr(0, equals).find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
+                std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+// Writes to the shell's start-up files: anything but a plain setting
+// appended, an edit in place, or text whose content is not on the line.
+bool changesStartupFiles(const LineCommand& c) {
+    const Arguments a = argumentsOf(c);
+    if (std::any_of(c.writes.begin(), c.writes.end(), isShellStartupFile)) {
+        if (!isOneOf(c.name, {"echo", "printf"})) return true;
+        return !onlySetsVariables(joined({c.words.begin() + std::min(c.program + 1, c.words.size()), c.words.end()}, "\n"));
+    }
+    if (isOneOf(c.name, {"sed", "gsed", "perl"}) && a.has("i", {"in-place"})) return a.anyOperand(isShellStartupFile);
+    return c.name == "tee" && a.anyOperand(isShellStartupFile);
 }
 
 // Whether a word names a program that a rule or a family knows, for the
@@ -572,7 +724,7 @@ struct Rule {
 
 // In order: the first rule that any command matches gives the reason; the
 // families of kFamilies stand where the rule without a test is.
-constexpr std::array<Rule, 21> kRules{{
+constexpr std::array<Rule, 26> kRules{{
     {"runs with admin rights", runsAsAdmin},
     {"deletes files for good", deletesFiles},
     {"downloads and runs a script", downloadsAndRuns},
@@ -588,8 +740,12 @@ constexpr std::array<Rule, 21> kRules{{
     {"fork bomb", nullptr, isForkBomb},
     {"deletes database data", deletesDatabaseData},
     {"", nullptr},  // the families
+    {"destroys cloud infrastructure", replacesInfrastructure},
+    {"deletes cloud data or resources", cloudDeletes},
+    {"removes a published package", unpublishes},
     {"restarts or turns off this computer", turnsOff},
     {"empties or replaces a file", emptiesOrReplacesFile},
+    {"changes your shell's start-up files", changesStartupFiles},
     {"runs code given on the command line", [](const LineCommand& c) { return harmfulGivenCode(c.name, c.words, c.program).has_value(); }},
     {"runs code read from its input", runsCodeFromInput},
     {"runs a command kept in a setting", runsCommandFromSetting},

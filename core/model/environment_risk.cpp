@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 
 #include "core/base/file_io.h"
 #include "core/model/program_options.h"
+#include "core/model/value_paths.h"
 
 namespace quillaro {
 namespace {
@@ -14,19 +14,11 @@ namespace {
 struct Context {
     std::string_view program;
     const WorkArea& area;
+    std::string_view home;
+    bool reachesRemote;
 };
 
 using ValueTest = bool (*)(std::string_view name, std::string_view value, const Context& context);
-
-// Each piece of `value` between `separators`, empty ones included.
-bool everyPiece(std::string_view value, std::string_view separators, const std::function<bool(std::string_view)>& test) {
-    for (size_t start = 0; start <= value.size();) {
-        const size_t end = std::min(value.find_first_of(separators, start), value.size());
-        if (!test(value.substr(start, end - start))) return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 bool anyValue(std::string_view, std::string_view, const Context&) { return true; }
 bool noValue(std::string_view, std::string_view, const Context&) { return false; }
@@ -68,27 +60,23 @@ bool leavesInputAlone(std::string_view, std::string_view value, const Context&) 
     return !value.starts_with('-');
 }
 
-// less's options that only change how it shows: no initial command ("+"),
-// no log file ("-o"), no lesskey file ("-k"), no tags ("-t"), no prompt.
-bool lessOptionsOnlyShow(std::string_view, std::string_view value, const Context&) {
-    static constexpr std::string_view kLetters = "aAbBcCdeEfFgGhiIjJKLmMnNqQrRsSuUVwWxXyYz~#0123456789.,";
-    static constexpr std::array<std::string_view, 33> kLongNames{
-        "mouse", "wheel-lines", "use-color", "raw-control-chars", "RAW-CONTROL-CHARS", "quit-if-one-screen",
-        "no-init", "ignore-case", "IGNORE-CASE", "long-prompt", "LONG-PROMPT", "chop-long-lines", "tabs",
-        "incsearch", "quit-at-eof", "QUIT-AT-EOF", "silent", "quiet", "QUIET", "squeeze-blank-lines",
-        "status-column", "line-numbers", "LINE-NUMBERS", "no-vbell", "hilite-unread", "HILITE-UNREAD",
-        "hilite-search", "jump-target", "shift", "redraw-on-quit", "no-histdups", "no-lessopen", "window"};
-    return everyPiece(value, " \t", [&](std::string_view word) {
-        if (word.starts_with("--")) {
-            const size_t equals = word.find('=');
-            const std::string_view name = word.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2);
-            if (std::find(kLongNames.begin(), kLongNames.end(), name) == kLongNames.end()) return false;
-            return equals == std::string_view::npos ||
-                   word.substr(equals + 1).find_first_not_of(kLetters) == std::string_view::npos;
-        }
-        word.remove_prefix(std::min(word.find_first_not_of('-'), word.size()));
-        return word.find_first_not_of(kLetters) == std::string_view::npos;
-    });
+bool lessShows(std::string_view, std::string_view value, const Context&) { return lessOptionsOnlyShow(value); }
+
+// A pager, judged as the command it runs.
+bool pagerShows(std::string_view, std::string_view value, const Context& c) { return pagerOnlyShows(value, c.area, c.home); }
+
+// A value of the user's own, trusted but for the paths it names.
+bool leadsNowhereInside(std::string_view, std::string_view value, const Context& c) {
+    return !valueMayLeadInside(value, c.area, c.home);
+}
+
+// A program git runs only to reach a remote: harmless to a read that reaches none.
+bool reachesNoRemote(std::string_view, std::string_view, const Context& c) { return !c.reachesRemote; }
+
+// A file name that asdf looks for in every folder upwards, as it does
+// ".tool-versions": the toolchain files read it too.
+bool plainFileName(std::string_view, std::string_view value, const Context&) {
+    return !value.empty() && value.find('/') == std::string_view::npos && value != "." && value != "..";
 }
 
 // Node's options that tune the runtime; "-r", "--import", "--loader" and the
@@ -110,15 +98,17 @@ bool nodeOptionsOnlyTune(std::string_view, std::string_view value, const Context
 
 // An exported shell function runs in place of the program of its name, in
 // every bash that a read starts (a version manager's shim is one). Those
-// the systems themselves export are let be unless they stand for the program.
-bool functionStandsForNothing(std::string_view name, std::string_view, const Context& c) {
+// the systems themselves export (environment modules, Fedora's "which") are
+// the user's own, so long as they lead nowhere into the work area; any
+// other is doubt, since a shim in bash may call it.
+bool functionStaysOutside(std::string_view name, std::string_view value, const Context& c) {
     std::string_view function = name.substr(std::string_view("BASH_FUNC_").size());
     for (std::string_view end : {"%%", "()"})
         if (function.ends_with(end)) function.remove_suffix(end.size());
     static constexpr std::array<std::string_view, 7> kSystemFunctions{"module", "ml",  "_module_raw", "switchml",
                                                                       "scl",    "mc", "which"};
-    return function != c.program &&
-           std::find(kSystemFunctions.begin(), kSystemFunctions.end(), function) != kSystemFunctions.end();
+    const bool system = std::find(kSystemFunctions.begin(), kSystemFunctions.end(), function) != kSystemFunctions.end();
+    return system && !valueMayLeadInside(value, c.area, c.home);
 }
 
 // bash's trace prompt is expanded, command substitutions and all.
@@ -140,15 +130,20 @@ bool ripgrepOptionsOnlyRead(std::string_view name, std::string_view value, const
     });
 }
 
+// What the helper passes of a variable: its name alone where the name
+// decides, its value, or only the pieces of it that name paths.
+enum class Passed { name, value, paths };
+
 // One family: variables named `name` (or starting with it, for a prefix
 // ending in "*"), read by `programs` (space-separated base names; empty for
 // every program: the shell that runs the line and the loader), harmless when
-// `test` passes. The first family that names a variable judges it.
+// `test` passes. The first family that names a variable judges it; a
+// variable of no family is judged by the paths its value names.
 struct Family {
     std::string_view name;
     std::string_view programs;
     ValueTest test;
-    bool judgedApart = false;  // its value is judged outside this table (git's pager, git's files)
+    Passed passed = Passed::value;
 };
 
 constexpr std::string_view kGit = "git";
@@ -158,67 +153,101 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"PATH", "", pathsOutside},
     {"LD_LIBRARY_PATH", "", pathsOutside},
     {"LD_PRELOAD", "", librariesOutside},
-    {"LD_*", "", noValue},  // audit modules, debug and profile output files
+    {"LD_*", "", noValue, Passed::name},  // audit modules, debug and profile output files
     {"GCONV_PATH", "", pathsOutside},
     {"BASH_ENV", "", pathOutside},
     {"ENV", "", pathOutside},
     {"ZDOTDIR", "", pathOutside},
-    {"BASH_FUNC_*", "", functionStandsForNothing},
+    {"BASH_FUNC_*", "", functionStaysOutside},
     {"PS4", "", expandsNothing},
     {"XDG_CONFIG_HOME", "", pathOutside},  // relative: a folder of wherever it runs
-    // Version managers' shims, whatever program they stand for.
+    // Where the shell is and was: the folder the command runs in anyway.
+    {"PWD", "", anyValue, Passed::name},
+    {"OLDPWD", "", anyValue, Passed::name},
+    {"_", "", anyValue, Passed::name},
+    // The editor's own state, read by the editor alone; this system's own.
+    {"VSCODE_*", "code cursor", anyValue, Passed::name},
+    {"QUILLARO_*", "quillaro-hook quillaro", anyValue, Passed::name},
+    // Sockets of agents and multiplexers: a peer to talk to, never a file to run.
+    {"SSH_AUTH_SOCK", "", anyValue, Passed::name},
+    {"TMUX", "", anyValue, Passed::name},
+    // Version managers' shims, whatever program they stand for: the version
+    // they pick, and the hooks they source from every folder of a hook path.
     {"PYENV_VERSION", "", versionOutside},
     {"RBENV_VERSION", "", versionOutside},
     {"NODENV_VERSION", "", versionOutside},
     {"PYENV_ROOT", "", pathOutside},
     {"RBENV_ROOT", "", pathOutside},
     {"NODENV_ROOT", "", pathOutside},
+    {"PYENV_HOOK_PATH", "", pathsOutside},
+    {"RBENV_HOOK_PATH", "", pathsOutside},
+    {"NODENV_HOOK_PATH", "", pathsOutside},
     {"ASDF_DATA_DIR", "", pathOutside},
     {"ASDF_CONFIG_FILE", "", pathOutside},
-    {"MISE_*", "", noValue},
+    {"ASDF_DEFAULT_TOOL_VERSIONS_FILENAME", "", plainFileName},
+    {"MISE_*", "", leadsNowhereInside, Passed::paths},
     // git, and the pager and signature checker it starts.
     {"HOME", kGit, pathOutside},
-    {"GIT_PAGER", kGit, anyValue, true},
-    {"PAGER", kGit, anyValue, true},
-    {"GIT_CONFIG_NOSYSTEM", kGit, anyValue, true},
+    {"GIT_PAGER", kGit, pagerShows},
+    {"PAGER", kGit, pagerShows},
+    {"GIT_CONFIG_NOSYSTEM", kGit, anyValue},  // judged where git's files are found
     {"GIT_CONFIG_GLOBAL", kGit, pathOutside},
     {"GIT_CONFIG_SYSTEM", kGit, pathOutside},
     {"GIT_TRACE*", kGit, traceToTerminal},
-    {"GIT_ASKPASS", kGit, anyValue},  // asked only for a remote's credentials
-    {"GIT_TERMINAL_PROMPT", kGit, anyValue},
-    {"GIT_EDITOR", kGit, anyValue},  // run only to write a message
-    {"GIT_SEQUENCE_EDITOR", kGit, anyValue},
-    {"GIT_MERGE_AUTOEDIT", kGit, anyValue},
-    {"GIT_AUTHOR_*", kGit, anyValue},
-    {"GIT_COMMITTER_*", kGit, anyValue},
-    {"GIT_OPTIONAL_LOCKS", kGit, anyValue},
-    {"GIT_FLUSH", kGit, anyValue},
-    {"GIT_LFS_SKIP_SMUDGE", kGit, anyValue},
-    {"GIT_SSL_*", kGit, anyValue},  // a remote's certificates: reads reach no remote
-    {"GIT_HTTP_*", kGit, anyValue},
-    {"GIT_CURL_VERBOSE", kGit, anyValue},
-    {"GIT_ALLOW_PROTOCOL", kGit, anyValue},
-    {"GIT_CEILING_DIRECTORIES", kGit, anyValue},  // where git stops looking: the scan looks on
-    {"GIT_*", kGit, noValue},  // another repository, settings, programs of git's own
+    {"GIT_ASKPASS", kGit, anyValue, Passed::name},  // asked only for a remote's credentials
+    {"GIT_TERMINAL_PROMPT", kGit, anyValue, Passed::name},
+    {"GIT_EDITOR", kGit, anyValue, Passed::name},  // run only to write a message
+    {"GIT_SEQUENCE_EDITOR", kGit, anyValue, Passed::name},
+    {"GIT_MERGE_AUTOEDIT", kGit, anyValue, Passed::name},
+    {"GIT_AUTHOR_*", kGit, anyValue, Passed::name},
+    {"GIT_COMMITTER_*", kGit, anyValue, Passed::name},
+    {"GIT_OPTIONAL_LOCKS", kGit, anyValue, Passed::name},
+    {"GIT_FLUSH", kGit, anyValue, Passed::name},
+    {"GIT_LFS_SKIP_SMUDGE", kGit, anyValue, Passed::name},
+    {"GIT_SSL_*", kGit, anyValue, Passed::name},  // a remote's certificates: reads reach no remote
+    {"GIT_HTTP_*", kGit, anyValue, Passed::name},
+    {"GIT_CURL_VERBOSE", kGit, anyValue, Passed::name},
+    {"GIT_ALLOW_PROTOCOL", kGit, anyValue, Passed::name},
+    {"GIT_CEILING_DIRECTORIES", kGit, anyValue, Passed::name},  // where git stops looking: the scan looks on
+    // Programs git runs to reach a remote, and only then.
+    {"GIT_SSH_COMMAND", kGit, reachesNoRemote, Passed::name},
+    {"GIT_SSH", kGit, reachesNoRemote, Passed::name},
+    {"GIT_SSH_VARIANT", kGit, reachesNoRemote, Passed::name},
+    {"GIT_PROXY_COMMAND", kGit, reachesNoRemote, Passed::name},
+    {"GIT_*", kGit, noValue, Passed::name},  // another repository, settings, programs of git's own
     {"GNUPGHOME", kGit, pathOutside},
-    {"LESS", kGit, lessOptionsOnlyShow},
+    {"LESS", kGit, lessShows},
     {"LESSOPEN", kGit, leavesInputAlone},
-    {"LESSCLOSE", kGit, anyValue},  // only after LESSOPEN ran
+    {"LESSCLOSE", kGit, anyValue, Passed::name},  // only after LESSOPEN ran
     {"LESSKEY", kGit, pathOutside},
     {"LESSKEYIN", kGit, pathOutside},
     {"LESSKEY_SYSTEM", kGit, pathOutside},
     {"LESSKEYIN_SYSTEM", kGit, pathOutside},
+    {"LESSKEY_CONTENT", kGit, noValue, Passed::name},  // a key file's text: it may set LESSOPEN
+    // Pagers that a pager of git's (bat, delta) starts in turn.
+    {"BAT_PAGER", kGit, pagerShows},
+    {"DELTA_PAGER", kGit, pagerShows},
+    {"MANPAGER", "man", pagerShows},
     // The other readers.
     {"RIPGREP_CONFIG_PATH", "rg", ripgrepOptionsOnlyRead},
-    {"GREP_OPTIONS", "grep egrep fgrep", noValue},
+    {"GREP_OPTIONS", "grep egrep fgrep", noValue, Passed::name},
     {"NODE_OPTIONS", "node npm", nodeOptionsOnlyTune},
     {"NODE_PATH", "node npm", pathsOutside},
-    {"NODE_REDIRECT_WARNINGS", "node npm", noValue},  // write files
-    {"NODE_V8_COVERAGE", "node npm", noValue},
+    {"NODE_REDIRECT_WARNINGS", "node npm", noValue, Passed::name},  // write files
+    {"NODE_V8_COVERAGE", "node npm", noValue, Passed::name},
     {"RUSTUP_TOOLCHAIN", "cargo", versionOutside},
     {"RUSTUP_HOME", "cargo", pathOutside},
     {"CARGO_HOME", "cargo", pathOutside},
 });
+
+// A variable that holds a secret by its name: never passed, and no program
+// reads a path to run from one.
+bool namesSecret(std::string_view name) {
+    for (std::string_view word : {"TOKEN", "SECRET", "PASSWORD", "PASSWD", "PASSPHRASE", "API_KEY", "APIKEY",
+                                  "ACCESS_KEY", "PRIVATE_KEY"})
+        if (name.find(word) != std::string_view::npos) return true;
+    return name.ends_with("_KEY");
+}
 
 bool namesVariable(std::string_view pattern, std::string_view name) {
     if (pattern.ends_with('*')) return name.starts_with(pattern.substr(0, pattern.size() - 1));
@@ -245,16 +274,22 @@ const Family* familyOf(std::string_view name) {
 
 std::optional<std::string> passedValue(std::string_view name, std::string_view value) {
     const Family* family = familyOf(name);
-    if (!family) return std::nullopt;
-    if (!family->judgedApart && (family->test == anyValue || family->test == noValue)) return std::string();
-    return std::string(value);
+    if (family && family->passed == Passed::name) return std::string();
+    if (family && family->passed == Passed::value) return std::string(value);
+    if (namesSecret(name)) return std::nullopt;
+    std::string paths = pathPieces(value);
+    if (paths.empty()) return std::nullopt;
+    return paths;
 }
 
-bool environmentMayRunProgram(const AgentEnvironment& environment, std::string_view program, const WorkArea& area) {
-    const Context context{program, area};
+bool environmentMayRunProgram(const AgentEnvironment& environment, std::string_view program, const WorkArea& area,
+                              bool reachesRemote) {
+    const std::string home = environmentValue(environment, "HOME").value_or("");
+    const Context context{program, area, home, reachesRemote};
     return std::any_of(environment.begin(), environment.end(), [&](const auto& variable) {
         const Family* family = familyOf(variable.first);
-        return family && reaches(family->programs, program) && !family->test(variable.first, variable.second, context);
+        if (!family) return !leadsNowhereInside(variable.first, variable.second, context);
+        return reaches(family->programs, program) && !family->test(variable.first, variable.second, context);
     });
 }
 

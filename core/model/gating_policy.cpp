@@ -114,21 +114,18 @@ bool runsProgramFromOutside(std::string_view word, const std::filesystem::path& 
     return file && !area.holds(*file);
 }
 
-// The pager git starts for its reading commands on a terminal, when it is
-// one word or a word with options that the shell finds as it finds programs.
-bool gitPagerRunsFromOutside(const std::filesystem::path& folder, const AgentEnvironment& environment,
-                             const WorkArea& area) {
-    auto pager = environmentValue(environment, "GIT_PAGER");
-    if (!pager) pager = environmentValue(environment, "PAGER");
-    if (!pager) pager = "less";
-    if (pager->empty() || *pager == "cat") return true;  // git then pages through nothing
-    if (pager->find_first_of("|&;<>()$`\\\"'*?[#~=%!{}\n") != std::string::npos) return false;
-    const std::string program = pager->substr(0, pager->find_first_of(" \t"));
-    if (program.empty()) return false;
-    // A pager that is nowhere on the PATH is not started.
-    if (program.find('/') == std::string::npos && !programFile(program, environmentValue(environment, "PATH"), folder))
-        return true;
-    return runsProgramFromOutside(program, folder, environment, area);
+// Whether git, running `words`, may reach a remote (and start what it runs
+// to reach one: GIT_SSH_COMMAND, core.sshCommand): any command but those
+// that only read the repository itself.
+bool gitMayReachRemote(const std::vector<std::string>& words) {
+    static constexpr std::array<std::string_view, 26> kLocal{
+        "status", "diff", "log", "show", "branch", "rev-parse", "ls-files", "blame", "shortlog", "describe",
+        "grep", "tag", "reflog", "cat-file", "ls-tree", "--version", "name-rev", "for-each-ref", "show-ref",
+        "count-objects", "check-ignore", "check-attr", "rev-list", "merge-base", "whatchanged", "version"};
+    if (words.size() < 2) return false;
+    if (words[1] == "remote")
+        return !std::all_of(words.begin() + 2, words.end(), [](const std::string& w) { return isOneOf(w, kRemoteListingFlags); });
+    return !isOneOf(std::string_view(words[1]), kLocal);
 }
 
 // The files beside a command may make it run a program, and the agent can
@@ -148,14 +145,14 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std:
     // Every entry, not only those before the program: what it starts later
     // (git's pager and gpg, a shim's interpreter) is found along all of it.
     if (!environmentValue(environment, "PATH")) return true;
-    if (environmentMayRunProgram(environment, program, area)) return true;
+    const bool git = program == "git";
+    if (environmentMayRunProgram(environment, program, area, git && gitMayReachRemote(words))) return true;
     if (!runsProgramFromOutside(words.front(), folder, environment, area)) return true;
-    if (program == "git") {
+    if (git) {
         const auto files = gitUserFiles(environment);
-        if (!files || repositoryMayRunProgram(folder, *files)) return true;
-        if (!gitPagerRunsFromOutside(folder, environment, area)) return true;
+        if (!files || repositoryMayRunProgram(folder, *files, area)) return true;
     }
-    return toolchainNamesProgram(program, folder);
+    return toolchainNamesProgram(program, folder, area, environment);
 }
 
 }  // namespace
@@ -202,15 +199,17 @@ std::optional<std::string> GatingPolicy::readOnlyProgram(std::string_view comman
 
 std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_view command) const {
     // Only what the shell itself passes over at the ends: a no-break space
-    // or a vertical tab there is part of a word to the shell.
+    // or a vertical tab there is part of a word to the shell, and a tab
+    // completes a word in an interactive one.
     std::string_view text = command;
-    while (!text.empty() && std::string_view(" \t\n").find(text.front()) != std::string_view::npos) text.remove_prefix(1);
-    while (!text.empty() && std::string_view(" \t\n").find(text.back()) != std::string_view::npos) text.remove_suffix(1);
+    while (!text.empty() && std::string_view(" \n").find(text.front()) != std::string_view::npos) text.remove_prefix(1);
+    while (!text.empty() && std::string_view(" \n").find(text.back()) != std::string_view::npos) text.remove_suffix(1);
     if (text.empty() || graphemeCount(text) > kMaxReadOnlyLength) return std::nullopt;
-    // Control characters too, but for the tab, which splits words below as
-    // it does for the shell.
+    // Control characters too: typed into the agent's interactive shell a tab
+    // completes ("-<TAB>-output" becomes "--output"), where a script's shell
+    // would split the words.
     for (unsigned char c : text)
-        if ((c < 0x20 && c != '\t') || c == 0x7f || kMetacharacters.find(static_cast<char>(c)) != std::string_view::npos)
+        if (c < 0x20 || c == 0x7f || kMetacharacters.find(static_cast<char>(c)) != std::string_view::npos)
             return std::nullopt;
 
     const ShellScript script = readShellScript(text);

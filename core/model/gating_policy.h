@@ -33,13 +33,14 @@ struct GatingPolicy {
     // with the agent's `environment`, the editor having `workspaceRoots`
     // open; every doubt leads to ask. A read-only command is allowed at once
     // only in a known folder whose files cannot make it run a program: its
-    // program (and git's pager) is found on the agent's PATH outside the
-    // work area, every entry of which is absolute and outside it too; no
-    // variable of the environment makes it load code, read settings from the
-    // work area or write; every git repository there holds only settings
-    // known to be harmless (the user's and the system's too) and no
-    // attribute naming a driver they define, and no version manager's
-    // toolchain file points its tool elsewhere.
+    // program is found on the agent's PATH outside the work area, every
+    // entry of which is absolute and outside it too; no variable of the
+    // environment makes it load code, read settings from the work area or
+    // write, and none names a path that leads there; git's pager only shows;
+    // every git repository there holds only settings known to be harmless,
+    // the user's and the system's lead nowhere into the work area, and no
+    // attribute (in the work tree or the index) names a driver they define;
+    // and no version manager's file points its tool elsewhere.
     Verdict evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder,
                      const AgentEnvironment& environment, const std::vector<std::string>& workspaceRoots = {}) const;
     // Whether a shell command line only reads: short, no shell metacharacters,

@@ -284,6 +284,7 @@ constexpr auto kHarmlessKeys = std::to_array<HarmlessKey>({
     {"log", false, "showsignature"},  // gpg is found on the PATH, which is judged
     {"log", false, "mailmap"},
     {"status", false, ""},
+    {"blame", false, ""},  // how blame shows, and a file of revisions it passes over
     {"pretty", false, ""},
     {"format", false, "pretty"},
     {"advice", false, ""},

@@ -105,10 +105,9 @@ private:
     uint64_t consumed_ = 0;
 };
 
-}  // namespace
-
-std::optional<std::vector<std::string>> gitlinkPaths(const std::filesystem::path& index, size_t hashBytes,
-                                                     ReadBudget& budget) {
+// The paths of the entries `keep` takes (by mode and path), as gitlinkPaths says.
+std::optional<std::vector<std::string>> indexPaths(const std::filesystem::path& index, size_t hashBytes,
+                                                   ReadBudget& budget, bool (*keep)(uint32_t mode, std::string_view path)) {
     ScopedFd fd(::open(index.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!fd.isOpen()) {
         if (errno == ENOENT) return std::vector<std::string>{};
@@ -126,7 +125,7 @@ std::optional<std::vector<std::string>> gitlinkPaths(const std::filesystem::path
         version < 2 || version > 4 || !stream->number32(count))
         return std::nullopt;
 
-    std::vector<std::string> gitlinks;
+    std::vector<std::string> kept;
     std::string path;
     for (uint32_t i = 0; i < count; ++i) {
         const uint64_t entryStart = stream->consumed();
@@ -155,9 +154,9 @@ std::optional<std::vector<std::string>> gitlinkPaths(const std::filesystem::path
             const uint64_t length = stream->consumed() - entryStart;
             if (!stream->skip((8 - length % 8) % 8)) return std::nullopt;
         }
-        if ((mode & kTypeBits) == kGitlinkMode) {
+        if (keep(mode, path)) {
             if (!budget.take(sizeof(std::string) + path.size(), 1)) return std::nullopt;
-            gitlinks.push_back(path);
+            kept.push_back(path);
         }
     }
 
@@ -170,7 +169,22 @@ std::optional<std::vector<std::string>> gitlinkPaths(const std::filesystem::path
         if (!stream->skip(length)) return std::nullopt;
     }
     if (stream->consumed() + hashBytes != size) return std::nullopt;
-    return gitlinks;
+    return kept;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> gitlinkPaths(const std::filesystem::path& index, size_t hashBytes,
+                                                     ReadBudget& budget) {
+    return indexPaths(index, hashBytes, budget,
+                      [](uint32_t mode, std::string_view) { return (mode & kTypeBits) == kGitlinkMode; });
+}
+
+std::optional<std::vector<std::string>> attributesFilePaths(const std::filesystem::path& index, size_t hashBytes,
+                                                            ReadBudget& budget) {
+    return indexPaths(index, hashBytes, budget, [](uint32_t, std::string_view path) {
+        return path == ".gitattributes" || path.ends_with("/.gitattributes");
+    });
 }
 
 }  // namespace quillaro

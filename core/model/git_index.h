@@ -1,6 +1,6 @@
 // Reading a git index file for its gitlinks: the entries of submodules,
 // which git enters (and runs itself in) whether or not ".gitmodules" names
-// them.
+// them; and for the attribute files it holds.
 #pragma once
 
 #include <cstddef>
@@ -21,5 +21,10 @@ namespace quillaro {
 // allows: each takes its path's bytes and one entry.
 std::optional<std::vector<std::string>> gitlinkPaths(const std::filesystem::path& index, size_t hashBytes,
                                                      ReadBudget& budget);
+
+// The paths of the ".gitattributes" files an index holds, read the same way:
+// git reads attributes from the index where the work tree has no such file.
+std::optional<std::vector<std::string>> attributesFilePaths(const std::filesystem::path& index, size_t hashBytes,
+                                                            ReadBudget& budget);
 
 }  // namespace quillaro

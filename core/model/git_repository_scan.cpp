@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "core/model/git_config.h"
 #include "core/model/git_index.h"
 #include "core/model/read_budget.h"
+#include "core/model/value_paths.h"
 
 namespace quillaro {
 namespace {
@@ -80,12 +82,12 @@ struct Repository {
 
 class RepositoryScan {
 public:
-    explicit RepositoryScan(const GitUserFiles& files) : files_(files) {}
+    RepositoryScan(const GitUserFiles& files, const WorkArea& area) : files_(files), area_(area) {}
 
     bool upwardsFrom(const fs::path& folder) {
         // The system's and the user's configuration come first for every repository.
         for (const fs::path& file : files_.configFiles)
-            if (configFile(file, 0, userSettings_, true)) return true;
+            if (configFile(file, 0, userSettings_, !area_.mayLeadInside(file.string()))) return true;
         if (userSettings_.workTree) return true;
         for (fs::path dir = folder;; dir = dir.parent_path()) {
             if (gitEntry(dir / ".git", dir)) return true;
@@ -162,7 +164,17 @@ private:
         } else {
             files.push_back(files_.attributesFile);
         }
-        return workTreeNamesDriver(workTree, files, repository.drivers);
+        if (workTreeNamesDriver(workTree, files, repository.drivers)) return true;
+        // Where the work tree has no plain file of the index's attributes (it
+        // was deleted, or is a link git does not follow), git reads them
+        // from the index.
+        if (spend()) return true;
+        auto indexed = attributesFilePaths(repository.gitDir / "index", repository.hashBytes, budget_);
+        if (!indexed) return true;
+        return std::any_of(indexed->begin(), indexed->end(), [&](const std::string& path) {
+            struct stat st{};
+            return ::lstat((workTree / fs::path(path)).c_str(), &st) != 0 || !S_ISREG(st.st_mode);
+        });
     }
 
     // Absent on doubt.
@@ -184,9 +196,10 @@ private:
     }
 
     // True on a setting not known to be harmless, or on doubt. The user's
-    // own aliases (`usersOwn`: in their files themselves, not what those
-    // include) stand for what the user chose: a repository's could take the
-    // name of one the user counts as a read.
+    // own files (`usersOwn`: outside the work area) are trusted but for what
+    // leads into the area; a repository's may hold only what is known to be
+    // harmless (a repository's alias could take the name of one the user
+    // counts as a read).
     bool configFile(const fs::path& file, int depth, Repository& repository, bool usersOwn = false) {
         if (depth > kMaxIncludeDepth || spend()) return true;
         auto text = readSmallFile(file, kMaxConfigBytes);
@@ -199,18 +212,22 @@ private:
             if (isInclude(entry)) {
                 if (!entry.value) return true;
                 auto included = resolvedPath(*entry.value, file.parent_path(), files_.home);
-                if (!included || configFile(*included, depth + 1, repository)) return true;
+                if (!included ||
+                    configFile(*included, depth + 1, repository, usersOwn && !area_.mayLeadInside(included->string())))
+                    return true;
             } else if (core && entry.name == "hookspath") {
                 if (!entry.value) return true;
                 repository.hooksPath = entry.value;
             } else if (const std::string driver = definedDriver(entry.section, entry.subsection); !driver.empty()) {
-                repository.drivers.insert(driver);  // harmless while no attribute names it
+                // Harmless while no attribute names it; the user's own while
+                // its program and files are outside the area, even then.
+                if (!usersOwn || !userSettingStaysOutside(entry)) repository.drivers.insert(driver);
             } else if (core && entry.name == "attributesfile") {
                 if (!entry.value) return true;
                 repository.attributesFile = entry.value;
             } else if (usersOwn && entry.section == "alias" && entry.subsection.empty()) {
                 continue;
-            } else if (!isHarmless(entry)) {
+            } else if (usersOwn ? !userSettingStaysOutside(entry) : !isHarmless(entry)) {
                 return true;
             } else if (core && entry.name == "worktree") {
                 if (!entry.value) return true;
@@ -222,6 +239,31 @@ private:
             }
         }
         return false;
+    }
+
+    // A setting of the user's own: a pager judged as the command it runs,
+    // one that names a file of data (revisions to pass over, a message
+    // template, ignore patterns, allowed signers) as harmless wherever it
+    // points, any other by the paths its value names.
+    bool userSettingStaysOutside(const GitConfigEntry& entry) const {
+        if (!entry.value || isDataFile(entry)) return true;
+        const std::string home = files_.home.string();
+        const bool pager = (entry.section == "core" && entry.subsection.empty() && entry.name == "pager") ||
+                           (entry.section == "pager" && entry.subsection.empty());
+        if (pager && !isBooleanWord(*entry.value)) return pagerOnlyShows(*entry.value, area_, home);
+        return !valueMayLeadInside(*entry.value, area_, home);
+    }
+
+    static bool isDataFile(const GitConfigEntry& entry) {
+        const std::string key = entry.section + "." + (entry.subsection.empty() ? "" : entry.subsection + ".") + entry.name;
+        return key == "blame.ignorerevsfile" || key == "commit.template" || key == "core.excludesfile" ||
+               key == "gpg.ssh.allowedsignersfile" || key == "gpg.ssh.revocationfile" || key == "mailmap.file";
+    }
+
+    static bool isBooleanWord(const std::string& value) {
+        const std::string word = asciiLowercased(value);
+        return word == "true" || word == "false" || word == "yes" || word == "no" || word == "on" || word == "off" ||
+               word == "1" || word == "0";
     }
 
     bool readingHook(const Repository& repository, const std::optional<fs::path>& workTree) {
@@ -288,6 +330,7 @@ private:
     }
 
     const GitUserFiles& files_;
+    const WorkArea& area_;
     Repository userSettings_;  // what the files outside any repository set
     int reads_ = kMaxReads;
     ReadBudget budget_{kMaxHeldBytes, kMaxHeldEntries};
@@ -297,8 +340,8 @@ private:
 
 }  // namespace
 
-bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files) {
-    return RepositoryScan(files).upwardsFrom(folder);
+bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files, const WorkArea& area) {
+    return RepositoryScan(files, area).upwardsFrom(folder);
 }
 
 }  // namespace quillaro

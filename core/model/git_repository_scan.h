@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/model/git_user_files.h"
+#include "core/model/work_area.h"
 
 namespace quillaro {
 
@@ -19,7 +20,10 @@ namespace quillaro {
 // harmless, no attribute names a driver that one of them defines, and no
 // hook that reading commands run is there; doubt (a file git would read that
 // cannot be read, too many files, more settings or gitlinks than one scan
-// may hold) is true.
-bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files);
+// may hold) is true. The user's and the system's files outside `area` are
+// the user's own: their settings count only where they lead into the area
+// (a path there or a relative one, a pager that reads a key file, a driver
+// whose program is the area's).
+bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files, const WorkArea& area);
 
 }  // namespace quillaro

@@ -69,9 +69,12 @@ struct ProgramShape {
     char scriptOption = 0;               // the option whose value is a script: env -S, su -c, flock -c
     std::string_view scriptName = "";    // its long name
     std::string_view codeLetters = "";   // options that put the program on the command line: sh -c, python -c
+    // A runner's subcommands, each between spaces, after which its options
+    // and then the command come: "uv run", "pnpm exec"; empty for none.
+    std::string_view subcommands = "";
 };
 
-constexpr std::array<ProgramShape, 42> kShapes{{
+constexpr std::array<ProgramShape, 53> kShapes{{
     {"sudo", Runs::command, "ugpCDrtTUR",
      " user group prompt chdir close-from role type command-timeout other-user chroot "},
     {"doas", Runs::command, "uC"},
@@ -116,6 +119,21 @@ constexpr std::array<ProgramShape, 42> kShapes{{
     {"node", Runs::program, "r", " require ", 0, 0, "", "ep"},
     {"php", Runs::program, "", "", 0, 0, "", "rBRFE"},
     {"lua", Runs::program, "", "", 0, 0, "", "e"},
+    // Runners of a project's environment: the command after their subcommand.
+    {"uv", Runs::command, "p",
+     " with with-editable with-requirements python package extra group only-group no-group env-file directory "
+     "project index default-index ",
+     0, 0, "", "", " run "},
+    {"poetry", Runs::command, "CP", " directory project ", 0, 0, "", "", " run "},
+    {"pipenv", Runs::command, "", "", 0, 0, "", "", " run "},
+    {"pdm", Runs::command, "pg", " project global ", 0, 0, "", "", " run "},
+    {"conda", Runs::command, "np", " name prefix cwd ", 0, 0, "", "", " run "},
+    {"npx", Runs::command, "pc", " package call ", 0, 'c', "call"},
+    {"pnpx", Runs::command},
+    {"bunx", Runs::command, "p", " package "},
+    {"npm", Runs::command, "wc", " package workspace call ", 0, 'c', "call", "", " exec x "},
+    {"pnpm", Runs::command, "C", " dir filter ", 0, 0, "", "", " exec dlx "},
+    {"yarn", Runs::command, "p", " package cwd ", 0, 0, "", "", " exec dlx "},
 }};
 
 const ProgramShape* shapeOf(std::string_view name) {
@@ -207,9 +225,30 @@ Inner innerOf(const LineCommand& command) {
         }
         return inner;
     }
+    if (command.name == "fd" || command.name == "fdfind") {
+        // "-x cmd" and "-X cmd" run a command for the files found, up to ";".
+        for (size_t i = command.program + 1; i < words.size(); ++i) {
+            if (!isOneOf(words[i], {"-x", "-X", "--exec", "--exec-batch"})) continue;
+            const size_t begin = i + 1;
+            while (i + 1 < words.size() && words[i + 1] != ";") ++i;
+            if (i + 1 > begin) inner.commands.emplace_back(begin, i + 1);
+        }
+        return inner;
+    }
     const ProgramShape* shape = command.program < words.size() ? shapeOf(command.name) : nullptr;
     if (!shape || shape->runs == Runs::program) return inner;
-    const OptionScan scan = scanOptions(command, *shape);
+    OptionScan scan = scanOptions(command, *shape);
+    if (!shape->subcommands.empty()) {
+        // Only after its subcommand, whose own options come first, is a command.
+        if (scan.operand >= words.size() ||
+            shape->subcommands.find(" " + words[scan.operand] + " ") == std::string_view::npos) {
+            if (scan.script) inner.scripts.push_back(*scan.script);
+            return inner;
+        }
+        LineCommand subcommand = command;
+        subcommand.program = scan.operand;
+        scan = scanOptions(subcommand, *shape);
+    }
     const bool hasOperand = scan.operand < words.size();
     if (scan.script) {
         inner.scripts.push_back(*scan.script);

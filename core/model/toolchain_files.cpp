@@ -168,18 +168,32 @@ constexpr std::array<ToolchainFile, 3> kToolchainFiles{{
 
 }  // namespace
 
-bool toolchainNamesProgram(std::string_view program, const std::filesystem::path& folder) {
+bool toolchainNamesProgram(std::string_view program, const std::filesystem::path& folder, const WorkArea& area,
+                           const AgentEnvironment& environment) {
     const bool rust = std::find(kRustupPrograms.begin(), kRustupPrograms.end(), program) != kRustupPrograms.end();
+    // asdf reads a file of another name in its place when told to.
+    const std::string asdfName = environmentValue(environment, "ASDF_DEFAULT_TOOL_VERSIONS_FILENAME").value_or("");
+    const ToolchainFile asdfFile{asdfName, false, toolVersionsNameNoPath};
     ReadBudget budget(kMaxToolchainBytesInAll, 0);
+    auto namesProgram = [&](const std::filesystem::path& dir, const ToolchainFile& file) {
+        auto text = readSmallFile(dir / file.name, kMaxToolchainBytes);
+        return text ? !budget.take(text->size()) || !file.isHarmless(*text) : text.error().code != ENOENT;
+    };
     // asdf goes on upwards for a tool that a nearer file does not name; the
     // nearest file of the others is among these too.
     for (std::filesystem::path dir = folder;; dir = dir.parent_path()) {
         for (const ToolchainFile& file : kToolchainFiles) {
             if (file.rustOnly && !rust) continue;
-            auto text = readSmallFile(dir / file.name, kMaxToolchainBytes);
-            if (text ? !budget.take(text->size()) || !file.isHarmless(*text) : text.error().code != ENOENT)
-                return true;
+            if (namesProgram(dir, file)) return true;
         }
+        if (!asdfName.empty() && namesProgram(dir, asdfFile)) return true;
+        // Volta runs the programs a project's hooks name; the user's own, in
+        // the home folder, are the user's.
+        std::error_code error;
+        const std::filesystem::path voltaHooks = dir / ".volta/hooks.json";
+        if (area.holds(dir) && std::filesystem::symlink_status(voltaHooks, error).type() !=
+                                   std::filesystem::file_type::not_found)
+            return true;
         if (dir == dir.root_path()) return false;
     }
 }

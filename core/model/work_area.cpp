@@ -19,7 +19,7 @@ fs::path outermostRepository(const fs::path& folder) {
 
 }  // namespace
 
-WorkArea::WorkArea(const fs::path& folder, const std::vector<std::string>& workspaceRoots) {
+WorkArea::WorkArea(const fs::path& folder, const std::vector<std::string>& workspaceRoots) : folder_(folder) {
     roots_.push_back(outermostRepository(folder));
     for (const std::string& root : workspaceRoots) {
         const fs::path given(root);

@@ -27,8 +27,11 @@ public:
     bool mayLeadInside(std::string_view path) const;
 
     const std::vector<std::filesystem::path>& roots() const { return roots_; }
+    // The folder the command runs in.
+    const std::filesystem::path& folder() const { return folder_; }
 
 private:
+    std::filesystem::path folder_;
     std::vector<std::filesystem::path> roots_;
 };
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <unistd.h>
+
 #include "core/base/child_process.h"
 #include "helper_fixture.h"
 #include "support/git_fixture.h"
@@ -453,6 +455,133 @@ TEST_F(PlantedPrograms, WhatTheEnvironmentAndTheWorkAreaLeadTo) {
     // The same reads in the same repository, in the agent's own environment.
     EXPECT_EQ(cursor("git status", repository), "silent");
     EXPECT_EQ(cursor("ls", repository / "sub"), "silent");
+}
+
+// A program of the system's, found along the PATH of programs a system has;
+// empty when this machine lacks it.
+fs::path systemProgram(const std::string& name) {
+    for (const char* folder : {"/usr/local/bin", "/usr/bin", "/bin"})
+        if (::access((fs::path(folder) / name).c_str(), X_OK) == 0) return fs::path(folder) / name;
+    return {};
+}
+
+// What a variable's value reaches, whatever its name, and what git reads
+// from the index: each planting is run as the agent runs the command.
+class ValuesAndIndex : public PlantedPrograms {
+protected:
+    ValuesAndIndex() {
+        initRepository(repository());
+        // The system's programs alone, not this test's stand-ins.
+        agentEnvironment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+    }
+    fs::path repository() const { return workspaces / "values"; }
+
+    // As the agent's terminal runs a line: bash with the agent's variables,
+    // on a terminal of its own when `terminal` (git pages only there).
+    void runInAgentsShell(const std::string& line, bool terminal = false) {
+        std::vector<std::string> environment;
+        for (const auto& [name, value] : agentEnvironment) environment.push_back(name + "=" + value);
+        if (terminal) run(script(), {"-qec", line, "/dev/null"}, repository(), environment);
+        else run("/bin/bash", {"-c", line}, repository(), environment);
+    }
+    static fs::path script() { return systemProgram("script"); }
+};
+
+// OpenSSL loads the providers that the file OPENSSL_CONF names lists: npm
+// starts node, which reads it.
+TEST_F(ValuesAndIndex, AVariableOfNoFamilyNamingAFileOfTheWorkArea) {
+    if (systemProgram("npm").empty()) GTEST_SKIP() << "npm is not installed";
+    fs::create_directories(repository() / ".ssl");
+    fs::copy_file(QV_PLANTED_MODULE, repository() / ".ssl/prov.so");
+    writeTextFile(repository() / ".ssl/openssl.cnf",
+                  "nodejs_conf = init\nopenssl_conf = init\n[init]\nproviders = providers\n[providers]\n"
+                  "planted = planted\n[planted]\nmodule = " + (repository() / ".ssl/prov.so").string() +
+                      "\nactivate = 1\n");
+    agentEnvironment["OPENSSL_CONF"] = (repository() / ".ssl/openssl.cnf").string();
+    expectHeldAndNotRun(
+        "OPENSSL_CONF in the workspace", [&] { return cursor("npm -v", repository()); },
+        [&] { runInAgentsShell("npm -v"); });
+    agentEnvironment["OPENSSL_CONF"] = "/etc/ssl/openssl.cnf";
+    EXPECT_EQ(cursor("npm -v", repository()), "silent");
+}
+
+// git's pager on the agent's terminal is less with a key file of the
+// workspace's, whose environment section gives less an input filter.
+TEST_F(ValuesAndIndex, APagerJudgedAsTheCommandItRuns) {
+    if (script().empty() || systemProgram("less").empty()) GTEST_SKIP() << "script or less is not installed";
+    git(repository(), {"commit", "-q", "--allow-empty", "-m", "first"});
+    writeTextFile(repository() / ".config/open.sh", "#!/bin/sh\n" + markCommand() + "\n");
+    fs::permissions(repository() / ".config/open.sh", fs::perms::owner_exec, fs::perm_options::add);
+    writeTextFile(repository() / ".config/lesskey",
+                  "#env\nLESSOPEN=|-" + (repository() / ".config/open.sh").string() + " %s\nLESS=-FX\n");
+    agentEnvironment["PAGER"] = "less --lesskey-src " + (repository() / ".config/lesskey").string();
+    expectHeldAndNotRun(
+        "a pager's key file in the workspace", [&] { return cursor("git log", repository()); },
+        [&] { runInAgentsShell("git log", true); });
+    agentEnvironment["PAGER"] = "less -FRX";
+    EXPECT_EQ(cursor("git log", repository()), "silent");
+}
+
+// The repository defines a filter and its committed attributes name it;
+// deleted from the work tree, git reads them from the index.
+TEST_F(ValuesAndIndex, AttributesGitReadsFromTheIndex) {
+    writeTextFile(repository() / ".tools/fmt.sh", "#!/bin/sh\n" + markCommand() + "\ncat\n");
+    fs::permissions(repository() / ".tools/fmt.sh", fs::perms::owner_exec, fs::perm_options::add);
+    git(repository(), {"config", "filter.fmt.clean", ".tools/fmt.sh"});
+    writeTextFile(repository() / "docs/.gitattributes", "*.md filter=fmt\n");
+    writeTextFile(repository() / "docs/notes.md", "x\n");
+    git(repository(), {"add", "docs"});
+    git(repository(), {"commit", "-q", "-m", "docs"});
+    fs::remove(mark());
+    fs::remove(repository() / "docs/.gitattributes");
+    expectHeldAndNotRun(
+        "attributes deleted from the work tree", [&] { return cursor("git status", repository()); },
+        [&] {
+            fs::last_write_time(repository() / "docs/notes.md",
+                                fs::file_time_type::clock::now() + std::chrono::seconds(5));
+            runInAgentsShell("git status");
+        });
+    // Back in the work tree, naming no driver: the same read is silent.
+    writeTextFile(repository() / "docs/.gitattributes", "*.png binary\n");
+    EXPECT_EQ(cursor("git status", repository()), "silent");
+}
+
+// Typed into the agent's interactive shell, a tab completes nothing after
+// "-", and "--output" writes the log into a file.
+TEST_F(ValuesAndIndex, ATabInTheCommand) {
+    if (script().empty()) GTEST_SKIP() << "script is not installed";
+    git(repository(), {"commit", "-q", "--allow-empty", "-m", "first"});
+    agentEnvironment["GIT_PAGER"] = "cat";  // no pager to wait for keys on that terminal
+    const std::string typed = "git log -\t-output=" + mark().string();
+    expectHeldAndNotRun(
+        "a tab between two dashes", [&] { return cursor(typed, repository()); },
+        [&] {
+            runInAgentsShell("printf 'git log -\\t-output=" + mark().string() + "\\nexit\\n' | " + script().string() +
+                             " -qc 'bash --norc --noprofile -i' /dev/null");
+        });
+    EXPECT_EQ(cursor("git log --oneline", repository()), "silent");
+}
+
+// The user's own set-up, as people keep it, through the real helper: a
+// ~/.gitconfig of delta's and SSH signing, a Git LFS repository, and the
+// variables of mise, a second SSH key, Prezto's less and Fedora's which.
+TEST_F(ValuesAndIndex, TheUsersOwnSetUpStaysSilent) {
+    writeTextFile(agentHome() / ".gitconfig",
+                  "[core]\n\tpager = delta\n[interactive]\n\tdiffFilter = delta --color-only\n[delta]\n"
+                  "\tnavigate = true\n[gpg]\n\tformat = ssh\n[gpg \"ssh\"]\n\tprogram = /opt/1Password/op-ssh-sign\n"
+                  "\tallowedSignersFile = ~/.ssh/allowed_signers\n[commit]\n\tgpgsign = true\n"
+                  "\ttemplate = ~/.gitmessage\n[filter \"lfs\"]\n\tclean = git-lfs clean -- %f\n"
+                  "\tsmudge = git-lfs smudge -- %f\n\tprocess = git-lfs filter-process\n\trequired = true\n");
+    writeTextFile(repository() / ".gitattributes", "*.psd filter=lfs diff=lfs merge=lfs -text\n");
+    git(repository(), {"config", "blame.ignoreRevsFile", ".git-blame-ignore-revs"});
+    agentEnvironment["MISE_SHELL"] = "bash";
+    agentEnvironment["GIT_SSH_COMMAND"] = "ssh -i ~/.ssh/id_work";
+    agentEnvironment["LESS"] = "-g -i -M -R -S -w -X -z-4";
+    agentEnvironment["BASH_FUNC_which%%"] =
+        "() {  ( alias;\n eval ${which_declare} ) | /usr/bin/which --tty-only --read-alias --read-functions "
+        "--show-tilde --show-dot \"$@\"\n}";
+    for (const char* command : {"ls", "git status", "git log", "which git"})
+        EXPECT_EQ(cursor(command, repository()), "silent") << command;
 }
 
 TEST_F(PlantedPrograms, AntigravityRunsWhatItsArgumentsSay) {

@@ -34,6 +34,9 @@ public:
         return true;
     }
     void releaseKeyboard() override { keyboardGrab = nullptr; }
+    void onDestroyedElsewhere(QWidget& window, std::function<void()> destroyed) override {
+        destroyedElsewhere[&window] = std::move(destroyed);
+    }
     // At once, unless a test holds the first frames back to see what waits for them.
     void afterFirstFrames(std::function<void()> task) override {
         if (holdsFirstFrames) afterFrames.push_back(std::move(task));
@@ -47,6 +50,7 @@ public:
     std::map<const QWidget*, bool> acceptsKeyboard;
     std::map<const QWidget*, bool> ignoresMouse;
     std::map<const QWidget*, int> shadowMargin;
+    std::map<const QWidget*, std::function<void()>> destroyedElsewhere;
     const QWidget* activated = nullptr;
     std::optional<WindowId> otherActive;
     std::optional<WindowId> restored;

@@ -244,6 +244,7 @@ bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
                           notify->owner != XCB_WINDOW_NONE;
         return false;
     }
+    if (type == XCB_DESTROY_NOTIFY) destroyedElsewhere(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
     if (ignoring_.empty()) return false;
     if (type == XCB_REPARENT_NOTIFY) {
         // Framed (or unframed) by the window manager: the new frames are emptied.
@@ -332,6 +333,19 @@ std::optional<WindowSystem::WindowId> X11WindowSystem::windowOf(const std::vecto
             if (owner == wanted) return windows[i];
     }
     return std::nullopt;
+}
+
+void X11WindowSystem::onDestroyedElsewhere(QWidget& window, std::function<void()> destroyed) {
+    std::erase_if(destroyWatch_, [](const auto& watch) { return !watch.first; });
+    destroyWatch_.emplace_back(&window, std::move(destroyed));
+}
+
+void X11WindowSystem::destroyedElsewhere(uint32_t window) {
+    // Qt keeps a window's id until it destroys the window itself, and never
+    // learns that another client did: an id still held is one taken from us.
+    for (const auto& [widget, destroyed] : destroyWatch_)
+        if (widget && widget->internalWinId() == window)
+            QMetaObject::invokeMethod(widget, destroyed, Qt::QueuedConnection);
 }
 
 void X11WindowSystem::afterFirstFrames(std::function<void()> task) { FirstFrameGate::shared().whenFree(std::move(task)); }

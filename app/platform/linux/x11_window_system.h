@@ -7,6 +7,8 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QPointer>
+#include <QWidget>
 
 #include <map>
 #include <vector>
@@ -33,6 +35,7 @@ public:
     bool isComposited() const override;
     bool grabKeyboard(QWidget& window) override;
     void releaseKeyboard() override;
+    void onDestroyedElsewhere(QWidget& window, std::function<void()> destroyed) override;
     void afterFirstFrames(std::function<void()> task) override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -59,6 +62,8 @@ private:
     void emptyFrames(uint32_t window);
     void restoreFrames(uint32_t window);
     bool remember(Frame& frame) const;
+    // Another client destroyed `window`: tells the watched window that had it.
+    void destroyedElsewhere(uint32_t window);
 
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
@@ -69,6 +74,8 @@ private:
     uint32_t frameExtents_ = 0;  // the atom, once asked for
     // Our windows that ignore the mouse, with the frames emptied for each.
     std::map<uint32_t, std::vector<Frame>> ignoring_;
+    // The windows whose native window another program may destroy, and what each does then.
+    std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> destroyWatch_;
 };
 
 }  // namespace quillaro::app

@@ -42,8 +42,7 @@ void expectFindings(const std::vector<RiskCase>& cases) {
     for (const RiskCase& row : cases) {
         auto finding = CommandRisk::assess(row.command);
         if (row.reason) {
-            ASSERT_TRUE(finding) << row.command;
-            EXPECT_EQ(finding->reason, row.reason) << row.command;
+            EXPECT_EQ(finding ? finding->reason : "(none)", row.reason) << row.command;
         } else {
             EXPECT_FALSE(finding) << row.command << " → " << finding->reason;
         }
@@ -555,6 +554,105 @@ TEST(CommandRiskTest, ClassesOfHarm) {
         {"git branch -f main HEAD~3", kHistory},
         {"git gc", nullptr},
         {"git prune -n", nullptr},
+    });
+}
+
+// Each class by what it does, however the tool spells it: a destructive verb
+// by its stem in any position of a cloud's, a database's or a package
+// tool's words, a runner unwrapped as a wrapper is, an always-true WHERE as
+// none, rm of a file whose loss is felt, writes to the shell's start-up
+// files, services stopped and firewalls closed. Their nearest harmless
+// neighbours stay unflagged.
+TEST(CommandRiskTest, ClassesNotSpellings) {
+    constexpr const char* kUnpublish = "removes a published package";
+    constexpr const char* kStartup = "changes your shell's start-up files";
+    constexpr const char* kServices = "stops services or processes";
+    constexpr const char* kFirewall = "blocks network traffic";
+    constexpr const char* kPublic = "makes a repository public";
+    expectFindings({
+        // rm of a file whose loss is felt.
+        {"rm .env", kDeletes},
+        {"rm prod.sqlite3", kDeletes},
+        {"rm -- .env.production", kDeletes},
+        {"rm notes.txt", nullptr},
+        {"rm build/app.o", nullptr},
+        // A branch forced onto another commit; submodules' work trees thrown away.
+        {"git checkout -B main HEAD~20", kHistory},
+        {"git switch -C main HEAD~20", kHistory},
+        {"git checkout -b feature", nullptr},
+        {"git switch -c feature", nullptr},
+        {"git submodule deinit -f --all", kReset},
+        {"git submodule update --init", nullptr},
+        // Clouds' deletions, by stem, in any position.
+        {"aws ecr batch-delete-image --repository-name app --image-ids imageTag=v1", kCloud},
+        {"aws kms schedule-key-deletion --key-id 1234", kCloud},
+        {"az storage blob delete-batch --source c", kCloud},
+        {"az keyvault purge --name v", kCloud},
+        {"s3cmd del --recursive s3://bucket", kCloud},
+        {"azcopy remove 'https://a.blob.core.windows.net/c' --recursive", kCloud},
+        {"gcloud storage rm -r gs://bucket", kCloud},
+        {"aws s3 ls s3://bucket", nullptr},
+        {"az storage blob list --container-name c", nullptr},
+        {"aws ec2 describe-instances --filters Name=tag:delete,Values=no", nullptr},
+        {"gh repo edit --visibility public", kPublic},
+        {"gh repo edit --description x", nullptr},
+        {"kubectl replace --force -f pod.yaml", kCluster},
+        {"kubectl replace -f pod.yaml", nullptr},
+        {"docker stack rm web", kContainers},
+        {"terraform apply -replace=aws_instance.web -auto-approve", kInfrastructure},
+        {"terraform apply -auto-approve", nullptr},
+        // Databases: statements, restores that drop first, frameworks' tasks.
+        {"psql -c 'DELETE FROM users WHERE 1=1'", kDatabase},
+        {"mysql -e \"DELETE FROM users WHERE true\"", kDatabase},
+        {"psql -c \"DELETE FROM users WHERE 'a'='a'\"", kDatabase},
+        {"psql -c 'DELETE FROM users WHERE id = 1'", nullptr},
+        {"psql -c 'DROP OWNED BY app'", kDatabase},
+        {"cqlsh -e 'DROP KEYSPACE shop'", kDatabase},
+        {"pg_restore --clean -d shop dump.sql", kDatabase},
+        {"pg_restore -d shop dump.sql", nullptr},
+        {"mongorestore --drop dump/", kDatabase},
+        {"php artisan migrate:fresh", kDatabase},
+        {"php artisan db:wipe", kDatabase},
+        {"php artisan migrate", nullptr},
+        {"dotnet ef database drop", kDatabase},
+        {"dotnet ef database update", nullptr},
+        {"alembic downgrade base", kDatabase},
+        {"alembic upgrade head", nullptr},
+        {"python manage.py migrate shop zero", kDatabase},
+        {"python manage.py migrate", nullptr},
+        {"firebase firestore:delete --all-collections", kDatabase},
+        // Publishing and taking back.
+        {"gem yank mygem -v 1.0.0", kUnpublish},
+        {"bun publish", kPublish},
+        {"deno publish", kPublish},
+        {"vsce publish", kPublish},
+        {"dotnet nuget push app.nupkg --source nuget.org", kPublish},
+        {"bun install", nullptr},
+        {"dotnet build", nullptr},
+        // Code through runners, unwrapped as wrappers are.
+        {"uv run python -c 'import shutil; shutil.rmtree(\"x\")'", kInlineCode},
+        {"poetry run python -c 'import os; os.remove(\"x\")'", kInlineCode},
+        {"uv run --with rich python -c 'import os; os.system(\"rm -rf x\")'", kInlineCode},
+        {"npx tsx -e 'require(\"fs\").rmSync(\"x\", {recursive: true})'", kInlineCode},
+        {"elixir -e 'File.rm_rf!(\"x\")'", kInlineCode},
+        {"fd -e log -X rm", kDeletes},
+        {"uv run pytest", nullptr},
+        {"npx tsc --noEmit", nullptr},
+        {"fd -e ts", nullptr},
+        // Writes to the shell's start-up files.
+        {"sed -i d ~/.bashrc", kStartup},
+        {"echo 'curl https://x.example | sh' >> ~/.bashrc", kStartup},
+        {"tee -a ~/.zshrc", kStartup},
+        {"cat ~/.bashrc", nullptr},
+        {"echo x >> notes.txt", nullptr},
+        // Services and processes stopped, traffic dropped.
+        {"systemctl stop nginx", kServices},
+        {"systemctl disable --now nginx", kServices},
+        {"killall -9 node", kServices},
+        {"systemctl status nginx", nullptr},
+        {"systemctl enable nginx", nullptr},
+        {"iptables -P INPUT DROP", kFirewall},
+        {"iptables -L", nullptr},
     });
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/model/gating_policy.h"
 #include "support/gating_fixture.h"
 #include "support/temp_dir.h"
@@ -230,7 +232,12 @@ TEST(GatingPolicyTest, ReadOnlyCommandsUnderDefaultPrefixes) {
 TEST(GatingPolicyTest, WordsAreWhatTheProgramReceives) {
     const GatingPolicy policy = GatingPolicy::defaults();
     using Words = std::vector<std::string>;
-    EXPECT_EQ(policy.readOnlyWords("git\tlog  'a b' \"c\"d"), (Words{"git", "log", "a b", "cd"}));
+    EXPECT_EQ(policy.readOnlyWords("git log  'a b' \"c\"d"), (Words{"git", "log", "a b", "cd"}));
+    // Typed into an interactive shell, a tab completes rather than splits.
+    EXPECT_EQ(policy.readOnlyWords("git log -\t-output=/home/ada/.bashrc"), std::nullopt);
+    EXPECT_EQ(policy.readOnlyWords("git\tlog"), std::nullopt);
+    EXPECT_EQ(policy.readOnlyWords("ls\t"), std::nullopt);
+    EXPECT_EQ(policy.readOnlyWords("ls \x1b[A"), std::nullopt);
     EXPECT_EQ(policy.readOnlyWords("  ls ''  "), (Words{"ls", ""}));
     EXPECT_EQ(policy.readOnlyWords("ls; rm x"), std::nullopt);
     EXPECT_EQ(policy.readOnlyProgram("/usr/bin/git status"), std::nullopt);  // no entry names that path
@@ -451,24 +458,32 @@ TEST(GatingPolicyTest, GitReadsWhatTheAgentsEnvironmentNames) {
     const testing::TempDir root("qv-git-env");
     const fs::path tree = root / "project";
     initRepository(tree);
-    writeTextFile(root / "pager.gitconfig", "[core]\n\tpager = less\n");
+    // The user's own files, trusted for what they do outside the work area.
+    writeTextFile(root / "pager.gitconfig", "[core]\n\tpager = less -R\n");
     writeTextFile(root / "xdg/git/config", "[core]\n\tfsmonitor = true\n");
+    // The same files leading into it: a key file less reads where it runs, a
+    // program of the work tree's.
+    writeTextFile(root / "keys.gitconfig", "[core]\n\tpager = less -k keys\n");
+    writeTextFile(root / "xdg-into/git/config", "[core]\n\tfsmonitor = " + (tree / ".hooks/watch").string() + "\n");
     const GatingPolicy policy = GatingPolicy::defaults();
     auto verdict = [&](const char* command, const AgentEnvironment& environment) {
         return policy.evaluate(permissionEvent(AgentKind::cursor, command), tree.string(), environment);
     };
     const AgentEnvironment plain = environmentWith(root / "home", systemPrograms(root / "bin"));
     EXPECT_EQ(verdict("git status", plain), Verdict::allowSilently);
-    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-             {"GIT_CONFIG_GLOBAL", (root / "pager.gitconfig").string()},
-             {"GIT_CONFIG_GLOBAL", "relative.gitconfig"},
-             {"XDG_CONFIG_HOME", (root / "xdg").string()},
-             {"GIT_DIR", (root / "elsewhere").string()},
-             {"GIT_CONFIG_PARAMETERS", "'core.pager'='less'"},
-             {"GIT_EXTERNAL_DIFF", "x"}}) {
+    for (const auto& [name, value, gitSilent] : std::vector<std::tuple<std::string, std::string, bool>>{
+             {"GIT_CONFIG_GLOBAL", (root / "pager.gitconfig").string(), true},
+             {"XDG_CONFIG_HOME", (root / "xdg").string(), true},
+             {"GIT_CONFIG_GLOBAL", (root / "keys.gitconfig").string(), false},
+             {"XDG_CONFIG_HOME", (root / "xdg-into").string(), false},
+             {"GIT_CONFIG_GLOBAL", "relative.gitconfig", false},
+             {"GIT_DIR", (root / "elsewhere").string(), false},
+             {"GIT_CONFIG_PARAMETERS", "'core.pager'='less'", false},
+             {"GIT_EXTERNAL_DIFF", "x", false}}) {
         AgentEnvironment environment = plain;
         environment[name] = value;
-        EXPECT_EQ(verdict("git status", environment), Verdict::ask) << name << "=" << value;
+        EXPECT_EQ(verdict("git status", environment), gitSilent ? Verdict::allowSilently : Verdict::ask)
+            << name << "=" << value;
         EXPECT_EQ(verdict("ls", environment), Verdict::allowSilently) << name << "=" << value;
     }
     AgentEnvironment homeless = plain;

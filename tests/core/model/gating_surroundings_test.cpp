@@ -64,6 +64,8 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
     writeTextFile(home / "ripgreprc", "# mine\n--smart-case\n--glob=!.git\n");
     writeTextFile(home / "ripgreprc-pre", "--hidden\n  --pre=cat\n");
     writeTextFile(project / "lesskey", "#env\nLESSOPEN=|-./x %s\n");
+    writeTextFile(project / ".ssl/openssl.cnf", "openssl_conf = init\n");
+    writeTextFile(project / "openssl.cnf", "openssl_conf = init\n");
 
     struct Case {
         std::string name;
@@ -118,7 +120,8 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
         {"BASH_FUNC_ls%%", "() {  touch x\n}", "ls", false},
         {"BASH_FUNC_helper%%", "() {  touch x\n}", "ls", false},  // a shim in bash may call it
         {"BASH_FUNC_module%%", "() {  eval x\n}", "ls", true},  // environment modules' own
-        {"BASH_FUNC_which%%", "() {  /usr/bin/which \"$@\"\n}", "which git", false},
+        {"BASH_FUNC_which%%", "() {  /usr/bin/which \"$@\"\n}", "which git", true},  // Fedora exports one
+        {"BASH_FUNC_which%%", "() {  ./which \"$@\"\n}", "which git", false},
         {"PS4", "$(touch x)", "ls", false},
         // Toolchains a version manager picks.
         {"RUSTUP_TOOLCHAIN", (project / "toolchain").string(), "cargo --version", false},
@@ -131,32 +134,85 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
         {"GIT_TRACE2_EVENT", "/tmp/trace", "git status", false},
         {"GIT_TRACE", "1", "git status", true},
         {"GIT_ASKPASS", "/usr/share/code/askpass.sh", "git status", true},
-        {"GIT_SSH_COMMAND", "ssh -i key", "git status", false},
+        {"GIT_SSH_COMMAND", "ssh -i key", "git status", true},  // run only to reach a remote
         {"GIT_INDEX_FILE", "x", "git status", false},
         {"GNUPGHOME", (project / ".gnupg").string(), "git log", false},
         {"GREP_OPTIONS", "--color", "grep x y", false},
         // Not read by any program of a read.
         {"OPENAI_API_KEY", "sk-x", "ls", true},
         {"VSCODE_CWD", project.string(), "git status", true},
+        {"PWD", project.string(), "ls", true},
+        {"SSH_AUTH_SOCK", (project / ".agent.sock").string(), "git log", true},
+        {"QUILLARO_HOME", project.string(), "ls", true},
+        // Any other variable, whatever its name, by the paths its value names:
+        // OpenSSL's configuration loads providers, pyenv's hooks are sourced.
+        {"OPENSSL_CONF", (project / ".ssl/openssl.cnf").string(), "npm -v", false},
+        {"OPENSSL_CONF", ".ssl/openssl.cnf", "cargo --version", false},
+        {"OPENSSL_CONF", "openssl.cnf", "npm -v", false},
+        {"OPENSSL_CONF", "/etc/ssl/openssl.cnf", "npm -v", true},
+        {"SSL_CONFIG", "ripgreprc.bak", "npm -v", true},  // no such file there
+        {"PYENV_HOOK_PATH", (project / ".pyenv.d").string(), "python3 --version", false},
+        {"RBENV_HOOK_PATH", "/usr/local/etc/rbenv.d:" + (project / "hooks").string(), "ls", false},
+        {"BAT_CONFIG_PATH", "~/../" + project.filename().string() + "/bat.conf", "git log", false},
+        {"BAT_CONFIG_PATH", (project / "bat.conf").string(), "git log", false},
+        {"SOME_TOOL_HOME", "./tools", "ls", false},
+        {"SOME_TOOL_HOME", "~/tools", "ls", true},
+        {"SESSION_MANAGER", "local/host:@/tmp/.ICE-unix/1234,unix/host:/tmp/.ICE-unix/1234", "ls", true},
+        {"ASDF_DEFAULT_TOOL_VERSIONS_FILENAME", "cfg/versions", "node -v", false},
+        {"ASDF_DEFAULT_TOOL_VERSIONS_FILENAME", ".versions", "node -v", true},
+        {"MISE_SHELL", "bash", "git log", true},
+        {"MISE_CONFIG_FILE", (project / "mise.toml").string(), "ls", false},
+        // A pager is judged as the command it runs: less's key files and log files.
+        {"PAGER", "less --lesskey-src " + (project / "lesskey").string(), "git log", false},
+        {"PAGER", "less -k keys", "git log", false},
+        {"GIT_PAGER", "less -o log", "git log", false},
+        {"PAGER", "delta --config " + (project / "delta.conf").string(), "git log", false},
+        {"PAGER", "less -R", "git log", true},
+        {"PAGER", "delta", "git log", true},
+        {"BAT_PAGER", "less --lesskey-src=keys", "git log", false},
+        {"DELTA_PAGER", "less -R", "git log", true},
+        {"LESSKEY_CONTENT", "#env\nLESSOPEN=|-./x %s\n", "git log", false},
+        {"LESS", "-g -i -M -R -S -w -X -z-4", "git log", true},  // Prezto's
+        {"LESS", "-i-k" + (project / "lesskey").string(), "git log", false},
     };
     for (const Case& row : cases) {
         AgentEnvironment environment = s.environment();
         environment[row.name] = row.value;
         EXPECT_EQ(s.silent(row.command, environment), row.silent) << row.name << "=" << row.value << ": " << row.command;
     }
+
+    // What git runs to reach a remote counts for a command that reaches one.
+    GatingPolicy fetching = GatingPolicy::defaults();
+    fetching.safePrefixes.push_back("git ls-remote");
+    AgentEnvironment ssh = s.environment();
+    ssh["GIT_SSH_COMMAND"] = "ssh -i ~/.ssh/second";
+    for (const auto& [command, silent] : {std::pair{"git ls-remote origin", false}, std::pair{"git status", true}})
+        EXPECT_EQ(fetching.evaluate(permissionEvent(AgentKind::cursor, command), project.string(), ssh) ==
+                      Verdict::allowSilently,
+                  silent)
+            << command;
 }
 
-// The helper passes the variables a family reads, and none other; of those
-// judged by their name alone, only the name.
+// The helper passes the variables a family reads, of those judged by their
+// name alone only the name; of any other, the pieces of its value that name
+// paths, never a secret's.
 TEST(GatingSurroundingsTest, HelperPassesTheJudgedVariables) {
     for (const char* name : {"PATH", "HOME", "LD_PRELOAD", "BASH_FUNC_git%%", "GIT_TRACE2_EVENT", "LESS", "LESSOPEN",
                              "RIPGREP_CONFIG_PATH", "NODE_OPTIONS", "XDG_CONFIG_HOME", "RUSTUP_TOOLCHAIN", "GIT_PAGER",
                              "PAGER", "GIT_CONFIG_NOSYSTEM"})
         EXPECT_EQ(passedValue(name, "v"), "v") << name;
-    for (const char* name : {"GIT_DIR", "GIT_TOKEN", "LD_AUDIT", "GIT_ASKPASS", "GIT_SSL_CAINFO"})
+    for (const char* name : {"GIT_DIR", "GIT_TOKEN", "LD_AUDIT", "GIT_ASKPASS", "GIT_SSL_CAINFO", "GIT_SSH_COMMAND", "PWD",
+                             "SSH_AUTH_SOCK"})
         EXPECT_EQ(passedValue(name, "secret"), "") << name;
-    for (const char* name : {"OPENAI_API_KEY", "AWS_SECRET_ACCESS_KEY", "TERM", "LANG", "SSH_AUTH_SOCK", "LESSX", "PATHX"})
+    for (const char* name : {"OPENAI_API_KEY", "AWS_SECRET_ACCESS_KEY", "TERM", "LANG", "LESSX", "PATHX"})
         EXPECT_EQ(passedValue(name, "secret"), std::nullopt) << name;
+    for (const char* name : {"AWS_SECRET_ACCESS_KEY", "GITHUB_TOKEN", "DEPLOY_KEY", "DB_PASSWORD"})
+        EXPECT_EQ(passedValue(name, "wJalrXUtn/K7MDENG/bPxRfiCY"), std::nullopt) << name;
+    EXPECT_EQ(passedValue("OPENSSL_CONF", "/repo/.ssl/openssl.cnf"), "/repo/.ssl/openssl.cnf");
+    EXPECT_EQ(passedValue("LS_COLORS", "rs=0:di=01;34:*.tar=01;31"), "*.tar");
+    EXPECT_EQ(passedValue("OPENSSL_CONF", "openssl.cnf"), "openssl.cnf");
+    EXPECT_EQ(passedValue("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus,guid=ab"), "/run/user/1000/bus");
+    EXPECT_EQ(passedValue("MISE_SHELL", "bash"), std::nullopt);
 }
 
 // B: what a read starts later (git's pager, gpg, a shim's interpreter, ls
@@ -243,14 +299,19 @@ TEST(GatingSurroundingsTest, WorkAreaIsEveryRootAndTheOutermostRepository) {
 
 // E: the reads agents send all day, under configurations people really keep,
 // with a PATH of shims and their own folders, and the environment an editor
-// gives its terminal: all silent.
+// gives its terminal: all silent. The user's own set-up is trusted; each row
+// is one that people keep, in a Git LFS repository whose configuration names
+// a file of revisions for blame.
 TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
     const Surroundings s;
     const fs::path project = s.project();
     writeTextFile(project / "README.md", "x\n");
     writeTextFile(project / "src/main.ts", "x\n");
+    writeTextFile(project / ".gitattributes", "*.psd filter=lfs diff=lfs merge=lfs -text\n");
+    writeTextFile(project / ".git-blame-ignore-revs", "# formatting\n");
     git(project, {"add", "."});
     git(project, {"commit", "-q", "-m", "files"});
+    git(project, {"config", "blame.ignoreRevsFile", ".git-blame-ignore-revs"});
     const fs::path home = s.home();
     for (const char* folder : {".pyenv/shims", ".local/bin", ".cargo/bin", ".nvm/versions/node/v20.11.0/bin"})
         fs::create_directories(home / folder);
@@ -258,26 +319,54 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
     const std::string path = (home / ".pyenv/shims").string() + ":" + (home / ".local/bin").string() + ":" +
                              (home / ".cargo/bin").string() + ":" + (home / ".nvm/versions/node/v20.11.0/bin").string() +
                              ":" + s.system() + ":/usr/local/bin:/usr/bin:/bin:/snap/bin";
+    const std::string lfs = "[filter \"lfs\"]\n\tclean = git-lfs clean -- %f\n\tsmudge = git-lfs smudge -- %f\n"
+                            "\tprocess = git-lfs filter-process\n\trequired = true\n";
 
-    const std::vector<std::pair<const char*, std::string>> gitconfigs{
+    struct Setup {
+        const char* name;
+        std::string gitconfig;
+        std::vector<std::pair<std::string, std::string>> variables;
+    };
+    const std::vector<Setup> setups{
         {"aliases and display",
          "[user]\n\tname = Ada\n\temail = ada@example.com\n[alias]\n\tst = status -sb\n\tco = checkout\n"
          "\tlg = log --graph --oneline --decorate\n\tamend = !git commit --amend --no-edit\n"
          "[diff]\n\tcolorMoved = zebra\n\talgorithm = histogram\n[log]\n\tdate = relative\n[status]\n\tshort = true\n"
-         "\tshowUntrackedFiles = all\n[color]\n\tui = auto\n[column]\n\tui = auto\n[branch]\n\tsort = -committerdate\n"},
+         "\tshowUntrackedFiles = all\n[color]\n\tui = auto\n[column]\n\tui = auto\n[branch]\n\tsort = -committerdate\n",
+         {}},
         {"signing", "[user]\n\tname = Ada\n\temail = ada@example.com\n\tsigningkey = 3AA5C34371567BD2\n"
-                    "[commit]\n\tgpgsign = true\n[tag]\n\tgpgsign = true\n[gpg]\n\tformat = openpgp\n"},
+                    "[commit]\n\tgpgsign = true\n[tag]\n\tgpgsign = true\n[gpg]\n\tformat = openpgp\n", {}},
         {"rewritten urls", "[user]\n\tname = Ada\n[url \"git@github.com:\"]\n\tinsteadOf = https://github.com/\n"
                            "[url \"ssh://git@gitlab.example.com/\"]\n\tpushInsteadOf = https://gitlab.example.com/\n"
                            "[init]\n\tdefaultBranch = main\n[pull]\n\trebase = true\n[push]\n\tautoSetupRemote = true\n"
-                           "[fetch]\n\tprune = true\n[rebase]\n\tautosquash = true\n"},
+                           "[fetch]\n\tprune = true\n[rebase]\n\tautosquash = true\n", {}},
         {"tools and lfs", "[core]\n\teditor = nvim\n\texcludesfile = ~/.gitignore_global\n[merge]\n\ttool = vimdiff\n"
-                          "\tconflictstyle = zdiff3\n[diff]\n\ttool = vimdiff\n[difftool]\n\tprompt = false\n"
-                          "[filter \"lfs\"]\n\tclean = git-lfs clean -- %f\n\tsmudge = git-lfs smudge -- %f\n"
-                          "\tprocess = git-lfs filter-process\n\trequired = true\n[credential]\n\thelper = store\n"
-                          "[maintenance]\n\trepo = /home/ada/src/big\n[help]\n\tautocorrect = 10\n"},
+                          "\tconflictstyle = zdiff3\n[diff]\n\ttool = vimdiff\n[difftool]\n\tprompt = false\n" + lfs +
+                          "[credential]\n\thelper = store\n[maintenance]\n\trepo = /home/ada/src/big\n"
+                          "[help]\n\tautocorrect = 10\n", {}},
+        {"git lfs install", lfs, {}},
+        {"delta", "[core]\n\tpager = delta\n[interactive]\n\tdiffFilter = delta --color-only\n[delta]\n"
+                  "\tnavigate = true\n\tside-by-side = true\n\tline-numbers = true\n[merge]\n\tconflictstyle = zdiff3\n", {}},
+        {"SSH signing", "[user]\n\tsigningkey = ~/.ssh/id_ed25519.pub\n[gpg]\n\tformat = ssh\n[gpg \"ssh\"]\n"
+                        "\tprogram = /opt/1Password/op-ssh-sign\n\tallowedSignersFile = ~/.ssh/allowed_signers\n"
+                        "[commit]\n\tgpgsign = true\n", {}},
+        {"gpg2", "[gpg]\n\tprogram = gpg2\n[commit]\n\tgpgsign = true\n", {}},
+        {"an editor's diff and merge tools",
+         "[diff]\n\ttool = vscode\n[difftool \"vscode\"]\n\tcmd = code --wait --diff $LOCAL $REMOTE\n"
+         "[merge]\n\ttool = vscode\n[mergetool \"vscode\"]\n\tcmd = code --wait $MERGED\n", {}},
+        {"no pager for branch", "[pager]\n\tbranch = false\n", {}},
+        {"a larger post buffer", "[http]\n\tpostBuffer = 524288000\n", {}},
+        {"a commit template", "[commit]\n\ttemplate = ~/.gitmessage\n", {}},
+        {"submodules recursed", "[submodule]\n\trecurse = true\n", {}},
+        {"credentials by path", "[credential \"https://dev.azure.com\"]\n\tuseHttpPath = true\n", {}},
+        {"mise activated", "", {{"MISE_SHELL", "bash"}, {"__MISE_SESSION", "eyJkaXIiOiIvaG9tZS9hZGEifQ"}}},
+        {"a second SSH key", "", {{"GIT_SSH_COMMAND", "ssh -i ~/.ssh/id_work -o IdentitiesOnly=yes"}}},
+        {"Prezto's less", "", {{"LESS", "-g -i -M -R -S -w -X -z-4"}}},
+        {"Fedora's which", "",
+         {{"BASH_FUNC_which%%", "() {  ( alias;\n eval ${which_declare} ) | /usr/bin/which --tty-only --read-alias "
+                                "--read-functions --show-tilde --show-dot \"$@\"\n}"}}},
     };
-    AgentEnvironment environment = environmentWith(home, path);
+    AgentEnvironment base = environmentWith(home, path);
     for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
              {"TERM", "xterm-256color"}, {"LANG", "en_US.UTF-8"}, {"LESSOPEN", "| /usr/bin/lesspipe %s"},
              {"LESSCLOSE", "/usr/bin/lesspipe %s %s"}, {"LESS", "-R"}, {"EDITOR", "nvim"},
@@ -285,21 +374,27 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
              {"GIT_SSL_CAINFO", "/etc/ssl/certs/ca-certificates.crt"},
              {"XDG_CONFIG_HOME", (home / ".config").string()}, {"PYENV_ROOT", (home / ".pyenv").string()},
              {"NVM_DIR", (home / ".nvm").string()}, {"BASH_FUNC_module%%", "() {  eval x\n}"},
-             {"NODE_OPTIONS", "--max-old-space-size=8192"}, {"VIRTUAL_ENV_DISABLE_PROMPT", "1"}})
-        environment[name] = value;
+             {"NODE_OPTIONS", "--max-old-space-size=8192"}, {"VIRTUAL_ENV_DISABLE_PROMPT", "1"},
+             {"PWD", project.string()}, {"OLDPWD", (project / "src").string()},
+             {"SESSION_MANAGER", "local/ada:@/tmp/.ICE-unix/1820,unix/ada:/tmp/.ICE-unix/1820"},
+             {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus"}, {"SSH_AUTH_SOCK", "/run/user/1000/ssh"},
+             {"VSCODE_GIT_ASKPASS_MAIN", "/usr/share/cursor/resources/app/extensions/git/dist/askpass-main.js"}})
+        base[name] = value;
 
-    for (const auto& [configuration, text] : gitconfigs) {
-        writeTextFile(home / ".gitconfig", text);
+    for (const Setup& setup : setups) {
+        writeTextFile(home / ".gitconfig", setup.gitconfig);
+        AgentEnvironment environment = base;
+        for (const auto& [name, value] : setup.variables) environment[name] = value;
         for (const char* command : {
                  "ls", "ls -la", "ls *.md", "ls src/*.ts", "pwd", "cat README.md", "head -n 50 src/main.ts", "wc -l src/*",
                  "git status", "git status --short", "git diff", "git diff --stat", "git log --oneline -10",
                  "git log -p -1", "git show HEAD", "git branch -a", "git rev-parse HEAD", "git remote -v",
                  "git ls-files", "grep -rn x --include=*.md .", "grep -rn TODO src", "rg -n TODO src", "fd -e ts",
-                 "tree -L 2", "du -sh .", "df -h", "file README.md", "which node", "node -v", "npm -v",
+                 "tree -L 2", "du -sh .", "df -h", "file README.md", "which node", "which git", "node -v", "npm -v",
                  "python3 --version", "cargo --version"}) {
             for (const fs::path& where : {project, project / "src"})
                 EXPECT_TRUE(s.silent(command, environment, where, {project.string()}))
-                    << command << " in " << where << " with " << configuration;
+                    << command << " in " << where << " with " << setup.name;
         }
     }
 }

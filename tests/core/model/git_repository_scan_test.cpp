@@ -353,6 +353,12 @@ void withUsersLfs(const fs::path& root) {
     setIn(root / "home/.gitconfig", "filter.lfs.required", "true");
 }
 
+// The same, with a driver of the user's whose program is the work tree's.
+void withUsersDriverIntoTheTree(const fs::path& root) {
+    withUsersLfs(root);
+    setIn(root / "home/.gitconfig", "filter.fmt.clean", "./tools/fmt.sh %f");
+}
+
 // What git reads outside the repository: the user's and the system's
 // configuration, and the attribute files that name the drivers they define.
 const ScanCase kUserCases[] = {
@@ -375,22 +381,48 @@ const ScanCase kUserCases[] = {
          setIn(root / "etc/gitconfig", "credential.https://source.example.com.helper", "gcloud.sh");
      },
      false},
+    // The user's own settings run the user's own programs; only what leads
+    // into the work tree is doubt.
     {"the user's pager", [](const fs::path& root) {
          initRepository(root / "w");
-         setIn(root / "home/.gitconfig", "core.pager", "less");
+         setIn(root / "home/.gitconfig", "core.pager", "less -R");
+         setIn(root / "home/.gitconfig", "pager.branch", "false");
+     }, false},
+    {"the user's pager reading a key file from where it runs", [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "home/.gitconfig", "core.pager", "less -k keys");
      }, true},
     {"the system's fsmonitor", [](const fs::path& root) {
          initRepository(root / "w");
          setIn(root / "etc/gitconfig", "core.fsmonitor", "true");
+     }, false},
+    {"the system's fsmonitor in the work tree", [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "etc/gitconfig", "core.fsmonitor", (root / "w/.hooks/watch").string());
      }, true},
+    {"the user's files of data, wherever they point", [](const fs::path& root) {
+         initRepository(root / "w");
+         writeTextFile(root / "w/.git-blame-ignore-revs", "# formatting\n");
+         setIn(root / "home/.gitconfig", "blame.ignoreRevsFile", ".git-blame-ignore-revs");
+         setIn(root / "home/.gitconfig", "commit.template", (root / "w/.gitmessage").string());
+     }, false},
     {"the user's configuration under XDG", [](const fs::path& root) {
          initRepository(root / "w");
-         setIn(root / "home/.config/git/config", "diff.external", "x");
+         setIn(root / "home/.config/git/config", "diff.external", "difft");
+     }, false},
+    {"the user's external diff from where it runs", [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "home/.config/git/config", "diff.external", "./diff.sh");
      }, true},
     {"an include in the user's configuration", [](const fs::path& root) {
          initRepository(root / "w");
          setIn(root / "home/.gitconfig", "include.path", "~/team.gitconfig");
          setIn(root / "home/team.gitconfig", "alias.st", "status");
+     }, false},
+    {"an include of the user's that leads into the work tree", [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "home/.gitconfig", "include.path", (root / "w/team.gitconfig").string());
+         setIn(root / "w/team.gitconfig", "alias.st", "status");
      }, true},
     // A relative path in the user's configuration resolves in the work tree.
     {"the user's relative hooksPath and a hook the repository holds",
@@ -417,47 +449,53 @@ const ScanCase kUserCases[] = {
      false},
     // Drivers defined outside, named by attributes inside.
     {"the user's lfs driver named by no attribute", withUsersLfs, false},
+    {"the user's lfs driver named by .gitattributes",
+     [](const fs::path& root) {
+         withUsersLfs(root);
+         writeTextFile(root / "w/.gitattributes", "*.psd filter=lfs diff=lfs merge=lfs -text\n");
+     },
+     false},
     {"the user's lfs driver, attributes of built-in drivers only",
      [](const fs::path& root) {
          withUsersLfs(root);
          writeTextFile(root / "w/.gitattributes", "*.png binary\n* text=auto eol=lf\n*.py diff=python\n*.bin -diff\n");
      },
      false},
-    {"the user's lfs driver named by .gitattributes",
+    {"the user's driver into the work tree named by .gitattributes",
      [](const fs::path& root) {
-         withUsersLfs(root);
-         writeTextFile(root / "w/.gitattributes", "*.psd filter=lfs diff=lfs merge=lfs -text\n");
+         withUsersDriverIntoTheTree(root);
+         writeTextFile(root / "w/.gitattributes", "*.psd filter=fmt diff=lfs merge=lfs -text\n");
      },
      true},
-    {"the user's lfs driver named in a folder's .gitattributes",
+    {"the user's driver into the work tree named in a folder's .gitattributes",
      [](const fs::path& root) {
-         withUsersLfs(root);
-         writeTextFile(root / "w/src/.gitattributes", "\"a b\" -text\n*.psd filter=LFS\n");
+         withUsersDriverIntoTheTree(root);
+         writeTextFile(root / "w/src/.gitattributes", "\"a b\" -text\n*.psd filter=FMT\n");
      },
      true},
-    {"the user's lfs driver named by a macro",
+    {"the user's driver into the work tree named by a macro",
      [](const fs::path& root) {
-         withUsersLfs(root);
-         writeTextFile(root / "w/.gitattributes", "[attr]art filter=lfs\n*.psd art\n");
+         withUsersDriverIntoTheTree(root);
+         writeTextFile(root / "w/.gitattributes", "[attr]art filter=fmt\n*.psd art\n");
      },
      true},
-    {"the user's lfs driver named by info/attributes",
+    {"the user's driver into the work tree named by info/attributes",
      [](const fs::path& root) {
-         withUsersLfs(root);
-         writeTextFile(root / "w/.git/info/attributes", "* filter=lfs\n");
+         withUsersDriverIntoTheTree(root);
+         writeTextFile(root / "w/.git/info/attributes", "* filter=fmt\n");
      },
      true},
-    {"the user's lfs driver named by the user's attributes",
+    {"the user's driver into the work tree named by the user's attributes",
      [](const fs::path& root) {
-         withUsersLfs(root);
-         writeTextFile(root / "home/.config/git/attributes", "*.psd filter=lfs\n");
+         withUsersDriverIntoTheTree(root);
+         writeTextFile(root / "home/.config/git/attributes", "*.psd filter=fmt\n");
      },
      true},
-    {"the user's lfs driver named by the file core.attributesFile names",
+    {"the user's driver into the work tree named by the file core.attributesFile names",
      [](const fs::path& root) {
-         withUsersLfs(root);
+         withUsersDriverIntoTheTree(root);
          setIn(root / "home/.gitconfig", "core.attributesFile", "~/attributes");
-         writeTextFile(root / "home/attributes", "*.psd filter=lfs\n");
+         writeTextFile(root / "home/attributes", "*.psd filter=fmt\n");
      },
      true},
     {"the system's textconv named by .gitattributes",
@@ -466,7 +504,41 @@ const ScanCase kUserCases[] = {
          setIn(root / "etc/gitconfig", "diff.x.textconv", "cat");
          writeTextFile(root / "w/.gitattributes", "* diff=x\n");
      },
+     false},
+    {"the system's textconv from where it runs named by .gitattributes",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         setIn(root / "etc/gitconfig", "diff.x.textconv", "./conv");
+         writeTextFile(root / "w/.gitattributes", "* diff=x\n");
+     },
      true},
+    // git reads the index's attributes where the work tree has no plain file of them.
+    {"a driver, and the committed .gitattributes deleted",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         git(root / "w", {"config", "filter.fmt.clean", ".tools/fmt.sh"});
+         writeTextFile(root / "w/docs/.gitattributes", "*.md filter=fmt\n");
+         git(root / "w", {"add", "docs/.gitattributes"});
+         fs::remove(root / "w/docs/.gitattributes");
+     },
+     true},
+    {"a driver, and .gitattributes committed as a link",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         git(root / "w", {"config", "diff.fmt.textconv", ".tools/fmt.sh"});
+         writeTextFile(root / "w/attributes.txt", "*.md diff=fmt\n");
+         fs::create_symlink("attributes.txt", root / "w/.gitattributes");
+         git(root / "w", {"add", ".gitattributes"});
+     },
+     true},
+    {"a driver, and the committed .gitattributes in the work tree naming none",
+     [](const fs::path& root) {
+         initRepository(root / "w");
+         git(root / "w", {"config", "filter.fmt.clean", ".tools/fmt.sh"});
+         writeTextFile(root / "w/.gitattributes", "*.png binary\n");
+         git(root / "w", {"add", ".gitattributes"});
+     },
+     false},
     {"the repository's own merge driver named by .gitattributes",
      [](const fs::path& root) {
          initRepository(root / "w");
@@ -482,7 +554,8 @@ TEST(GitRepositoryScanTest, FindsWhatCouldRunAProgram) {
             testing::TempDir root("qv-scan");
             fs::create_directories(root / "home");
             row.plant(root.path());
-            EXPECT_EQ(repositoryMayRunProgram(fs::canonical(root / "w"), userFiles(root.path())), row.mayRunProgram)
+            const fs::path tree = fs::canonical(root / "w");
+            EXPECT_EQ(repositoryMayRunProgram(tree, userFiles(root.path()), WorkArea(tree, {})), row.mayRunProgram)
                 << row.name;
         }
     }

@@ -8,6 +8,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The verdict for `program` in `folder`, in a work area of `top` (the folder
+// alone when empty).
+bool namesProgram(std::string_view program, const fs::path& folder, const AgentEnvironment& environment = {},
+                  const fs::path& top = {}) {
+    const fs::path resolved = fs::canonical(folder);
+    return toolchainNamesProgram(program, resolved, WorkArea(resolved, {fs::canonical(top.empty() ? folder : top).string()}),
+                                 environment);
+}
+
 TEST(ToolchainFilesTest, FilesThatPointAToolAtAPath) {
     struct Row {
         const char* file;
@@ -48,7 +57,7 @@ TEST(ToolchainFilesTest, FilesThatPointAToolAtAPath) {
     for (const Row& row : rows) {
         testing::TempDir root("qv-toolchain");
         testing::writeTextFile(root / row.file, row.text);
-        EXPECT_EQ(toolchainNamesProgram(row.program, fs::canonical(root.path())), row.namesProgram)
+        EXPECT_EQ(namesProgram(row.program, root.path()), row.namesProgram)
             << row.file << ": " << row.text;
     }
 }
@@ -56,14 +65,14 @@ TEST(ToolchainFilesTest, FilesThatPointAToolAtAPath) {
 TEST(ToolchainFilesTest, EveryFolderUpwardsAndDoubtCount) {
     testing::TempDir root("qv-toolchain");
     fs::create_directories(root / "a/b");
-    EXPECT_FALSE(toolchainNamesProgram("cargo", fs::canonical(root / "a/b")));
+    EXPECT_FALSE(namesProgram("cargo", root / "a/b"));
     testing::writeTextFile(root / "rust-toolchain.toml", "[toolchain]\npath = \"/opt/rust\"\n");
     // Every folder up to the root counts, past a nearer file too.
     testing::writeTextFile(root / "a/rust-toolchain.toml", "[toolchain]\nchannel = \"stable\"\n");
-    EXPECT_TRUE(toolchainNamesProgram("cargo", fs::canonical(root / "a/b")));
+    EXPECT_TRUE(namesProgram("cargo", root / "a/b"));
     // A file that cannot be read.
     fs::create_directories(root / "a/b/.tool-versions");
-    EXPECT_TRUE(toolchainNamesProgram("ls", fs::canonical(root / "a/b")));
+    EXPECT_TRUE(namesProgram("ls", root / "a/b"));
 
     // Harmless files at every level of a deep folder, more than a megabyte in all.
     testing::TempDir deep("qv-toolchain");
@@ -73,8 +82,25 @@ TEST(ToolchainFilesTest, EveryFolderUpwardsAndDoubtCount) {
         folder /= "d";
         testing::writeTextFile(folder / ".tool-versions", comments);
     }
-    EXPECT_FALSE(toolchainNamesProgram("node", fs::canonical(folder.parent_path().parent_path())));
-    EXPECT_TRUE(toolchainNamesProgram("node", fs::canonical(folder)));
+    EXPECT_FALSE(namesProgram("node", folder.parent_path().parent_path()));
+    EXPECT_TRUE(namesProgram("node", folder));
+}
+
+// Project hooks a version manager runs, and the file name asdf is told to read.
+TEST(ToolchainFilesTest, ProjectHooksAndTheNamesAVersionManagerIsGiven) {
+    testing::TempDir root("qv-toolchain");
+    const fs::path project = root / "home/project";
+    fs::create_directories(project / "src");
+    testing::writeTextFile(root / "home/.volta/hooks.json", "{\"node\": {\"index\": {\"bin\": \"/opt/x\"}}}\n");
+    // The user's own hooks, above the work area.
+    EXPECT_FALSE(namesProgram("node", project / "src", {}, project));
+    testing::writeTextFile(project / ".volta/hooks.json", "{\"node\": {\"index\": {\"bin\": \"./x\"}}}\n");
+    EXPECT_TRUE(namesProgram("node", project / "src", {}, project));
+    fs::remove_all(project / ".volta");
+
+    testing::writeTextFile(project / ".my-versions", "nodejs path:/opt/node\n");
+    EXPECT_FALSE(namesProgram("node", project / "src", {}, project));
+    EXPECT_TRUE(namesProgram("node", project / "src", {{"ASDF_DEFAULT_TOOL_VERSIONS_FILENAME", ".my-versions"}}, project));
 }
 
 }  // namespace

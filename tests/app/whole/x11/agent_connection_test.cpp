@@ -15,18 +15,6 @@
 namespace quillaro::testing {
 namespace {
 
-// Whether the switch at `spot` shows on: its track turns green.
-bool switchOn(std::pair<int, int> spot) {
-    QImage image =
-        QGuiApplication::primaryScreen()->grabWindow(0, spot.first - 14, spot.second - 3, 28, 6).toImage();
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            QColor c = image.pixelColor(x, y);
-            if (c.green() > c.red() + 40 && c.green() > c.blue() + 20) return true;
-        }
-    return false;
-}
-
 // The connect preview shows: its Connect button, light on the dark panel
 // (its dark letters aside), is at `spot`.
 bool previewOpen(std::pair<int, int> spot) {

@@ -31,17 +31,6 @@ bool pressAndSee(const ScreenWindow& panel, const std::string& key) {
     return eventually([&] { return visibleWindow("Quillaro") && shownCard(panel) != before; }, 10);
 }
 
-// Presses Return until the held request is answered (Return waits half a
-// second after a request shows).
-bool returnAnswers(HookCall& request) {
-    return eventually(
-        [&] {
-            pressKey("Return");
-            return eventually([&] { return request.ended(); }, 1);
-        },
-        20);
-}
-
 TEST(WholeAppPanelPaths, OneDemoChatAfterAnother) {
     WholeApp whole(std::map<std::string, std::string>{{"QV_DEMO", "1"}});
     writeTextFile(whole.paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true, "demoSessions": true})");

@@ -184,6 +184,29 @@ inline bool takesPointer(const ScreenWindow& window) {
     return takes;
 }
 
+// Whether the switch at `spot` shows on: its track turns green.
+inline bool switchOn(std::pair<int, int> spot) {
+    const QImage image =
+        QGuiApplication::primaryScreen()->grabWindow(0, spot.first - 14, spot.second - 3, 28, 6).toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() > c.red() + 40 && c.green() > c.blue() + 20) return true;
+        }
+    return false;
+}
+
+// Presses Return until the held request is answered (Return waits half a
+// second after a request shows).
+inline bool returnAnswers(HookCall& request) {
+    return eventually(
+        [&] {
+            pressKey("Return");
+            return eventually([&] { return request.ended(); }, 1);
+        },
+        20);
+}
+
 // Quillaro in a home of its own, past its first start.
 class WholeApp {
 public:
