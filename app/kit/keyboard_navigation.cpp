@@ -82,8 +82,8 @@ void bringIntoView(QWidget& control) {
 
 }  // namespace
 
-KeyboardNavigation::KeyboardNavigation(QWidget* host, Roots roots)
-    : QObject(host), host_(host), roots_(std::move(roots)), ring_(new FocusRing(host)) {
+KeyboardNavigation::KeyboardNavigation(QWidget* host, Roots roots, Qt::KeyboardModifiers moveWith)
+    : QObject(host), host_(host), roots_(std::move(roots)), moveWith_(moveWith), ring_(new FocusRing(host)) {
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         if (current_ && now != current_) ring(nullptr);
@@ -162,14 +162,13 @@ bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* event) {
 
 bool KeyboardNavigation::key(QKeyEvent& key, QWidget& receiver) {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) {
+        if (modifiers != moveWith_) return false;
+        move(key.key() == Qt::Key_Tab && !(key.modifiers() & Qt::ShiftModifier));
+        return true;
+    }
     if (modifiers != Qt::NoModifier) return false;
     switch (key.key()) {
-    case Qt::Key_Tab:
-        move(!(key.modifiers() & Qt::ShiftModifier));
-        return true;
-    case Qt::Key_Backtab:
-        move(false);
-        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space: {
@@ -193,7 +192,10 @@ void KeyboardNavigation::move(bool forward) {
     const std::vector<QWidget*> controls = chain();
     if (controls.empty()) return;
     QWidget* from = current_;
-    if (!from && clicked_ && clicked_ == QApplication::focusWidget()) from = clicked_;
+    QWidget* focused = QApplication::focusWidget();
+    if (!from && clicked_ && clicked_ == focused) from = clicked_;
+    // A field with the keyboard is where the user is: Tab goes on from it.
+    if (!from && focused && isTextField(*focused)) from = focused;
     auto at = std::find(controls.begin(), controls.end(), from);
     if (at == controls.end() && lastPlace_.isValid()) {
         // The smallest control there: a row rebuilt inside its card.

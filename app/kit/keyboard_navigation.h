@@ -4,7 +4,7 @@
 // or Space activates it. A text field reached this way takes its typed text
 // as ever (Return there is the field's own). The ring goes at a click, so a
 // pointer user never sees it; the first Tab then starts at the first control
-// unless the click put the keyboard in one.
+// unless the click put the keyboard in one, or a text field has it.
 #pragma once
 
 #include <QObject>
@@ -34,7 +34,9 @@ public:
     // Tab visits them (the host itself when unset); a part may be a control itself.
     using Roots = std::function<std::vector<QWidget*>()>;
 
-    explicit KeyboardNavigation(QWidget* host, Roots roots = {});
+    // `moveWith`: the modifier Tab and Shift+Tab are pressed with (Ctrl in a
+    // view whose Tab is taken for something else).
+    explicit KeyboardNavigation(QWidget* host, Roots roots = {}, Qt::KeyboardModifiers moveWith = Qt::NoModifier);
 
     // The controls Tab visits now, in the order it visits them.
     std::vector<QWidget*> chain() const;
@@ -60,6 +62,7 @@ private:
 
     QWidget* host_;
     Roots roots_;
+    Qt::KeyboardModifiers moveWith_;
     FocusRing* ring_;
     QPointer<QWidget> current_;
     // The control the user put the keyboard in by clicking it.

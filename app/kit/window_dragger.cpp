@@ -71,7 +71,8 @@ bool WindowDragger::move(QMouseEvent* event) {
     const QPointF mouse = event->globalPosition();
     if (!move_.active()) {
         if (std::hypot(mouse.x() - pressMouse_.x(), mouse.y() - pressMouse_.y()) < kMinimumDistance) return false;
-        move_.begin(view_->window(), mouse);
+        // From the press on: the window keeps under the pointer the point that was pressed.
+        move_.begin(view_->window(), pressMouse_);
         // The widget that took the press lets go without a click.
         if (pressed_) {
             QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-1e6, -1e6), QPointF(-1e6, -1e6), Qt::LeftButton,

@@ -1,7 +1,7 @@
 // Makes a view (children included) a handle that moves its window: once the
 // pointer has moved 2 px with the button held, the window follows it exactly,
-// keeping the offset it had when the drag began, and is never clamped to a
-// screen. A click without that movement still reaches the buttons inside;
+// keeping under the pointer the point that was pressed, and is never clamped
+// to a screen. A click without that movement still reaches the buttons inside;
 // a drag that starts in a text field inside selects text instead.
 #pragma once
 

@@ -250,6 +250,7 @@ void PanelCard::showReveal() {
     // A prepared page stands as at the start of its reveal, where it is not
     // seen yet, and lets every click through to the dashboard.
     mountPage(open ? reveal_->shown() : *prepared_);
+    const bool opened = open && !pageShown_;
     pageShown_ = open;
     container_->setAttribute(Qt::WA_TransparentForMouseEvents, !open);
     QPalette palette = container_->palette();
@@ -271,6 +272,17 @@ void PanelCard::showReveal() {
     }
     container_->show();
     container_->raise();
+    if (opened) pageOpened();
+}
+
+void PanelCard::pageOpened() {
+    // A chat opens ready to be written to, by the keyboard as by a click; a
+    // chat asking for permission leaves its keys (Return, D) to the request.
+    const Route route = reveal_->shown();
+    if (route.page != Route::Page::session || !page_ || !window()->isActiveWindow()) return;
+    const auto chat = store_.session(route.chat);
+    if (chat && chat->status == SessionStatus::needsPermission) return;
+    if (auto* composer = page_->findChild<QWidget*>(QStringLiteral("replyField"))) composer->setFocus(Qt::OtherFocusReason);
 }
 
 void PanelCard::mountPage(const Route& shown) {

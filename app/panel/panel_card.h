@@ -82,6 +82,8 @@ private:
     // route comes soon.
     void preparePage(const quillaro::app::Route& route);
     void forgetPrepared();
+    // A page has just come open over the dashboard.
+    void pageOpened();
     void mountPage(const quillaro::app::Route& route);
     void unmountPage();
     void buildExpanded();

@@ -48,6 +48,8 @@ uint16_t xModifiers(uint32_t modifiers);
 // The reverse for an X event's state; Lock, NumLock and the rest are dropped.
 uint32_t modifiersOfX(uint16_t state);
 uint32_t modifiersOfQt(Qt::KeyboardModifiers modifiers);
+// A Qt key that is only a modifier or a lock (or unknown): pressed alone, it types nothing.
+bool isModifierKey(int qtKey);
 
 }  // namespace KeyMap
 

@@ -1,5 +1,7 @@
 #include "app/popup/hub_button.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -77,6 +79,41 @@ bool HubButton::hitButton(const QPoint& pos) const {
     QPainterPath circle;
     circle.addEllipse(disc());
     return circle.contains(pos);
+}
+
+QWidget* HubButton::widgetBelow(QPointF pos) {
+    QWidget* top = window();
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    QWidget* below = top->childAt(mapTo(top, pos.toPoint()));
+    setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    return below;
+}
+
+void HubButton::passOn(QMouseEvent* event) {
+    const QPointF local = passedTo_->mapFromGlobal(event->globalPosition());
+    QMouseEvent passed(event->type(), local, event->scenePosition(), event->globalPosition(), event->button(),
+                       event->buttons(), event->modifiers(), event->pointingDevice());
+    QCoreApplication::sendEvent(passedTo_, &passed);
+    event->setAccepted(passed.isAccepted());
+}
+
+void HubButton::mousePressEvent(QMouseEvent* event) {
+    // Another button pressed while the first is held goes where the first went.
+    if (!passedTo_ && hitButton(event->position().toPoint())) return PressableButton::mousePressEvent(event);
+    if (!passedTo_) passedTo_ = widgetBelow(event->position());
+    if (passedTo_) passOn(event);
+    else event->ignore();
+}
+
+void HubButton::mouseMoveEvent(QMouseEvent* event) {
+    if (!passedTo_) return PressableButton::mouseMoveEvent(event);
+    passOn(event);
+}
+
+void HubButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (!passedTo_) return PressableButton::mouseReleaseEvent(event);
+    passOn(event);
+    if (event->buttons() == Qt::NoButton) passedTo_ = nullptr;
 }
 
 void HubButton::paintContent(QPainter& painter, double hover) {

@@ -3,10 +3,14 @@
 // entry's colour while the ring is open; an amber dot on its rim says a chat
 // needs the user; and it kicks (the chevron jumps right, the disc squeezes,
 // both spring back) whenever the popup's navigation moves. The widget leaves
-// a margin around the disc for its shadows; the disc is centred in it.
+// a margin around the disc for its shadows; the disc is centred in it. A
+// press in that margin is not the hub's: it goes, with the moves and the
+// release after it, to what lies below there (the bar's end, which keeps the
+// popup and drags it; the canvas elsewhere).
 #pragma once
 
 #include <QColor>
+#include <QPointer>
 
 #include <optional>
 
@@ -39,8 +43,14 @@ public:
 protected:
     void paintContent(QPainter& painter, double hover) override;
     bool hitButton(const QPoint& pos) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QWidget* widgetBelow(QPointF pos);
+    void passOn(QMouseEvent* event);
+
     void refreshTexts();
     QRectF disc() const;
 
@@ -50,6 +60,7 @@ private:
     AnimatedValue nudge_;     // the chevron's offset to the right
     AnimatedValue squeeze_;   // 1 fully squeezed
     AnimatedValue entrance_{1};
+    QPointer<QWidget> passedTo_;  // what takes the press held in the margin
 };
 
 }  // namespace quillaro::app

@@ -5,11 +5,17 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTextEdit>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
+#include "app/kit/keyboard_navigation.h"
+#include "app/kit/tab_only_focus.h"
+#include "app/platform/key_map.h"
+#include "app/popup/input_row.h"
 #include "app/popup/ring_layout.h"
 #include "app/popup/spotlight_layout.h"
 
@@ -37,6 +43,20 @@ PopupCanvas::PopupCanvas(PopupScene scene, QWidget* parent) : QWidget(parent), s
     setMouseTracking(true);
     setAcceptDrops(true);
     setFocusPolicy(Qt::NoFocus);
+    new TabOnlyFocus(this);
+    // Tab is the rail's: Ctrl+Tab moves along the controls.
+    keyboard_ = new KeyboardNavigation(this, {}, Qt::ControlModifier);
+    // The keyboard is in a control only where Ctrl+Tab took it: a control
+    // that went (a pill confirmed, a card gone) hands it on down Qt's own
+    // chain, to a button nobody chose, and the field takes it instead.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || !isAncestorOf(now) || qobject_cast<QTextEdit*>(now)) return;
+        QTimer::singleShot(0, this, [this] {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused && isAncestorOf(focused) && !qobject_cast<QTextEdit*>(focused) && focused != keyboard_->current())
+                keyboardToField();
+        });
+    });
     connect(&scene_.model, &PopupModel::changed, this, &PopupCanvas::refresh);
 }
 
@@ -129,18 +149,52 @@ void PopupCanvas::hideEvent(QHideEvent* event) {
 }
 
 bool PopupCanvas::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress) return false;
+    const bool key = event->type() == QEvent::KeyPress;
+    if (!key && event->type() != QEvent::MouseButtonPress) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (widget != this && !isAncestorOf(widget))) return false;
-    return keyPressed(static_cast<QKeyEvent*>(event));
+    if (key) return keyPressed(static_cast<QKeyEvent*>(event));
+    // A click ends the keyboard's visit to the controls; the field takes it back.
+    if (keyboardOnControl()) keyboardToField();
+    return false;
+}
+
+QWidget* PopupCanvas::keyboardOnControl() const {
+    QWidget* control = keyboard_->current();
+    if (!control || control != QApplication::focusWidget() || qobject_cast<QTextEdit*>(control)) return nullptr;
+    return control;
+}
+
+QWidget* PopupCanvas::keyboardToField() {
+    auto* row = findChild<InputRow*>();
+    if (!row) return nullptr;
+    row->field().setFocus(Qt::OtherFocusReason);
+    return &row->field();
 }
 
 bool PopupCanvas::keyPressed(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (tab && modifiers == Qt::ControlModifier) return false;  // the keyboard moves along the controls
+    // A modifier alone is the start of a key: it leaves the keyboard where it is.
+    if (keyboardOnControl() && !KeyMap::isModifierKey(event->key())) {
+        const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+        if (press && event->modifiers() == Qt::NoModifier) return false;  // presses the control
+        // Anything else is for the field: typed text goes on into it, and Escape only brings it back.
+        QWidget* field = keyboardToField();
+        if (field && event->key() != Qt::Key_Escape) {
+            QKeyEvent again(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                            event->nativeVirtualKey(), event->nativeModifiers(), event->text(), event->isAutoRepeat(),
+                            ushort(event->count()));
+            QCoreApplication::sendEvent(field, &again);
+        }
+        return true;
+    }
     PopupKey key = popupKeyOf(*event);
     if (scene_.digitOf) key.digit = scene_.digitOf(*event);
     if (scene_.model.keyPressed(key)) return true;
     // Tab does what the key map says or nothing: the field never types it,
-    // and there is no other control to move the keyboard to.
+    // and Ctrl+Tab is the one that moves the keyboard to the controls.
     return event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
 }
 

@@ -5,7 +5,10 @@
 // every change of the popup, the intro or the theme. The canvas hands the
 // popup's keys, the wheel, taps, clicks on the ring's faces and dropped files
 // to the PopupModel; the layers themselves only paint and forward their own
-// buttons.
+// buttons. A click on a button never takes the keyboard from the field;
+// Ctrl+Tab and Ctrl+Shift+Tab move it along the buttons that show, Return
+// or Space presses the one reached, and any other key brings it back to the
+// field (Escape only that).
 #pragma once
 
 #include <QPointF>
@@ -26,6 +29,7 @@
 
 namespace quillaro::app {
 
+class KeyboardNavigation;
 class Thumbnails;
 
 // What the canvas's layers read besides the popup's state: the intro as the
@@ -113,9 +117,14 @@ private:
     void place(const Layer& layer);
     void restack();
     bool keyPressed(QKeyEvent* event);
+    // The control the keyboard was moved to, while it has it.
+    QWidget* keyboardOnControl() const;
+    // The keyboard goes back to the bar's field.
+    QWidget* keyboardToField();
 
     PopupScene scene_;
     std::vector<Layer> layers_;  // by depth, then in the order added
+    KeyboardNavigation* keyboard_;
     bool refreshing_ = false;
     bool wheelTurning_ = false;
 };

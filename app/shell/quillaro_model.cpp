@@ -28,26 +28,6 @@ Shortcut readShortcut(UserDefaults& defaults) {
     return Shortcut::defaultShortcut();
 }
 
-bool isModifierKey(int key) {
-    switch (key) {
-        case Qt::Key_Shift:
-        case Qt::Key_Control:
-        case Qt::Key_Alt:
-        case Qt::Key_AltGr:
-        case Qt::Key_Meta:
-        case Qt::Key_Super_L:
-        case Qt::Key_Super_R:
-        case Qt::Key_Hyper_L:
-        case Qt::Key_Hyper_R:
-        case Qt::Key_CapsLock:
-        case Qt::Key_NumLock:
-        case Qt::Key_ScrollLock:
-        case Qt::Key_unknown:
-            return true;
-        default:
-            return false;
-    }
-}
 
 }  // namespace
 
@@ -286,7 +266,7 @@ bool QuillaroModel::eventFilter(QObject* watched, QEvent* event) {
     if (!pressed) {
         // A lone modifier is part of the shortcut still being pressed; any
         // other key is one a shortcut cannot be made of.
-        if (!isModifierKey(key->key())) {
+        if (!KeyMap::isModifierKey(key->key())) {
             shortcutError_ = QStringLiteral("That key can't be part of a shortcut here. Try a letter, a digit, Space or an F key.");
             notifyRecorder(ShortcutEvent::rejected, *shortcutError_);
         }

@@ -379,7 +379,8 @@ bool PopupWindow::eventFilter(QObject* watched, QEvent* event) {
             if (cardKind_ == CardKind::panel && !expanded_ && parts_.route.route().page != Route::Page::home) {
                 parts_.route.back();
                 parts_.changed();
-            } else {
+            } else if (!pinned_) {
+                // Pinned, it stays until its close button or the shortcut closes it.
                 dismissPopup(true);
             }
             return true;

@@ -69,5 +69,27 @@ TEST(WholeAppPanelByKeyboard, ConnectAndDenyWithTabAndReturnAlone) {
     EXPECT_EQ(whole.stop(), 0);
 }
 
+// Return on a chat of the list opens it with its composer taking the
+// keyboard: what is typed next, and Return, is the reply the agent gets.
+TEST(WholeAppPanelByKeyboard, ReturnOnAChatOpensItReadyToTypeTheReply) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    HookCall stop = whole.sample("claude", "Stop.json", "k-2");
+    ASSERT_TRUE(eventually(chipShows, 20));
+    auto panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(eventually([&] { return hasKeyboard(*panel); }, 10));
+    tabs(kTabsToFirstChat);
+    pressKey("Return");
+    ASSERT_TRUE(eventually([&] { return WholeApp::replyFieldFocused(panel->at(panelSpots::kReplyField)); }, 10))
+        << "the chat opened without its composer taking the keyboard";
+    typeText("carry on with the tests");
+    pressKey("Return");
+    ASSERT_TRUE(eventually([&] { return stop.ended(); }, 10));
+    EXPECT_EQ(stop.answer(),
+              "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: carry on with the tests\"}\n");
+    EXPECT_EQ(whole.stop(), 0);
+}
+
 }  // namespace
 }  // namespace quillaro::testing

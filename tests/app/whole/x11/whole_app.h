@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "app_support/hook_call.h"
 #include "app_support/quillaro_process.h"
 #include "core/json/json_value.h"
 #include "support/eventually.h"
@@ -183,42 +184,6 @@ inline bool takesPointer(const ScreenWindow& window) {
     return takes;
 }
 
-// One hook call of an agent through the real helper; its answer comes later.
-// The helper runs in a process group of its own, with whatever shell an
-// agent runs it through, so that an answer that never comes ends them all.
-class HookCall {
-public:
-    HookCall(const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
-             const std::string& payload)
-        : process_(std::make_shared<ChildProcess>(command, environment, true)) {
-        process_->send(payload);
-        process_->closeInput();
-        answer_ = std::async(std::launch::async, [process = process_] {
-            std::string answer = process->readToEnd(60);
-            if (!process->outputEnded()) process->signalGroup(SIGKILL);
-            return answer;
-        });
-    }
-
-    // A test that stops early ends the helper rather than wait for its answer.
-    ~HookCall() {
-        if (answer_.valid()) process_->signalGroup(SIGKILL);
-    }
-    HookCall(HookCall&&) = default;
-
-    // What the helper printed for the agent, once it has ended (or after a
-    // minute without an answer, when it is ended).
-    std::string answer() { return answer_.get(); }
-    // Whether the helper has ended (it printed its answer).
-    bool ended() const { return answer_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
-    pid_t pid() const { return process_->pid(); }
-    int exitCode() { return process_->exitCode(); }
-
-private:
-    std::shared_ptr<ChildProcess> process_;
-    std::future<std::string> answer_;
-};
-
 // Whether the switch at `spot` shows on: its track turns green.
 inline bool switchOn(std::pair<int, int> spot) {
     const QImage image =
@@ -268,7 +233,7 @@ public:
 
     // A hook call through the helper, as an agent's settings would run it.
     HookCall hook(const std::string& agent, const std::string& event, const std::string& payload) {
-        return HookCall({kHookHelper, "--agent", agent, "--event", event}, {{"HOME", home.path().string()}}, payload);
+        return HookCall::helper(home.path(), agent, event, payload);
     }
     // The real payload of one of an agent's hook events (tests/fixtures/agents),
     // as chat `id`'s, with its command replaced when one is given.
@@ -279,8 +244,7 @@ public:
     // That payload sent as its own event through the helper.
     HookCall sample(const std::string& agent, const std::string& file, const std::string& id,
                     const std::optional<std::string>& command = std::nullopt) {
-        const JSONValue payload = sampleValue(agent, file, id, command);
-        return hook(agent, *payload.get("hook_event_name")->stringValue(), payload.compact());
+        return HookCall::sample(home.path(), agent, file, id, command);
     }
 
     // Opens the popup with the global shortcut; its window once it has
@@ -346,17 +310,8 @@ public:
     // A real payload of the agent's (tests/fixtures/agents) as chat `id`'s.
     static JSONValue sampleValue(const std::string& agent, const std::string& file, const std::string& id,
                                  const std::optional<std::string>& command = std::nullopt) {
-        auto payload = JSONValue::parseData(
-            readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents" / agent / file));
-        payload->set("session_id", JSONValue::string(id));
-        if (command) payload->get("tool_input")->set("command", JSONValue::string(*command));
-        return std::move(*payload);
+        return agentSample(agent, file, id, command);
     }
-
-    TempDir home{"qv-whole"};
-    QuillaroPaths paths{home.path()};
-
-private:
 
     // Whether the composer around `spot` is drawn with the keyboard: a
     // Claude Code chat's box then has an orange border.
@@ -372,6 +327,10 @@ private:
         return orange > 100;
     }
 
+    TempDir home{"qv-whole"};
+    QuillaroPaths paths{home.path()};
+
+private:
     std::map<std::string, std::string> environment_;
     std::unique_ptr<QuillaroProcess> app_;
 };
