@@ -347,7 +347,7 @@ TEST_F(PanelViews, RightToLeftTitlesAreCutAtTheirEndWithTheEllipsisThere) {
         Session chat = *listedChats(store->sessions())[0];
         chat.title = title;
         for (const bool compact : {false, true}) {
-            auto card = onCard(new SessionRow(chat, {.compact = compact}), true, {compact ? 272 : 440, 60});
+            auto card = onCard(new SessionRow(chat, {.number = {}, .selected = false, .compact = compact, .timeText = {}}), true, {compact ? 272 : 440, 60});
             for (const qreal ratio : {1.0, 2.0})
                 EXPECT_TRUE(cutAtItsEnd(drawnTexts(*card, ratio), start)) << "the list's row";
         }
@@ -364,7 +364,7 @@ TEST_F(PanelViews, RightToLeftRowGoldens) {
     for (const QString& title : {kHebrewTitle, kArabicTitle, kMixedTitle, QStringLiteral("שלום"), QStringLiteral("مرحبا")}) {
         Session chat = *listedChats(store->sessions())[n++];
         chat.title = title;
-        column->addWidget(new SessionRow(chat, {.number = n}));
+        column->addWidget(new SessionRow(chat, {.number = n, .selected = false, .compact = false, .timeText = {}}));
     }
     auto card = onCard(rows, true, {440, 320});
     // Not a pixel of the titles may move.
