@@ -26,7 +26,7 @@ const std::string kHook = std::string(QV_BIN_DIR) + "/quillaro-hook";
 // A read-only command in a known folder: the running service lets it
 // through, while the safe default without a service asks in Cursor.
 constexpr std::string_view kReadOnly =
-    R"({"conversation_id":"c1","hook_event_name":"beforeShellExecution","command":"ls -la","cwd":"/tmp"})";
+    R"({"conversation_id":"c1","hook_event_name":"beforeShellExecution","command":"ls -la","cwd":"/srv"})";
 const std::string kAllowed = "{\"permission\":\"allow\"}\n";
 const std::string kAsk = "{\"permission\":\"ask\"}\n";
 

@@ -78,17 +78,17 @@ TEST(KeyboardNavigation, TabVisitsTheControlsInReadingOrderAndShiftTabGoesBack) 
     page.showActive();
     const std::vector<QWidget*> order{page.a, page.b, page.field, page.card, page.c};
     EXPECT_EQ(page.navigation->chain(), order);
-    for (QWidget* expected : order) {
+    // The field has the keyboard: Tab goes on from it, and past the last control starts over.
+    ASSERT_EQ(QApplication::focusWidget(), page.field);
+    for (QWidget* expected : std::vector<QWidget*>{page.card, page.c, page.a, page.b, page.field, page.card}) {
         page.press(Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), expected);
         EXPECT_EQ(page.navigation->current(), expected);
     }
-    page.press(Qt::Key_Tab);
-    EXPECT_EQ(page.navigation->current(), page.a) << "past the last control it starts over";
     page.press(Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(page.navigation->current(), page.c);
+    EXPECT_EQ(page.navigation->current(), page.field);
     page.press(Qt::Key_Tab, Qt::ShiftModifier);
-    EXPECT_EQ(page.navigation->current(), page.card);
+    EXPECT_EQ(page.navigation->current(), page.b);
 }
 
 TEST(KeyboardNavigation, ReturnAndSpaceActOnTheControlWithTheRingAndTypeInAField) {
@@ -126,6 +126,7 @@ TEST(KeyboardNavigation, ReturnAndSpaceActOnTheControlWithTheRingAndTypeInAField
 TEST(KeyboardNavigation, TheRingFollowsItsControlAndGoesAtAClick) {
     Page page;
     page.showActive();
+    page.field->clearFocus();
     page.press(Qt::Key_Tab);
     ASSERT_TRUE(page.ring()->isVisible());
     EXPECT_TRUE(page.ring()->geometry().contains(page.a->geometry()));

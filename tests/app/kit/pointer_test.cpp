@@ -100,7 +100,7 @@ TEST(WindowDragger, MovesTheWindowOnceThePointerHasGoneTwoPixels) {
     sendMouse(w.button, QEvent::MouseMove, {-400, -600}, Qt::LeftButton, at);  // far off any screen
     sendMouse(w.button, QEvent::MouseButtonRelease, {-400, -600}, Qt::NoButton, at);
     EXPECT_EQ(began, 1);
-    EXPECT_EQ(w.window.pos(), origin + QPoint(-422, -610)) << "follows from where the drag was recognised";
+    EXPECT_EQ(w.window.pos(), origin + QPoint(-420, -610)) << "follows the pointer from the press point";
     EXPECT_EQ(clicked.count(), 1);
     EXPECT_FALSE(w.button->isDown());
 }
