@@ -326,6 +326,9 @@ TEST_F(WindowsTest, EscapeClosesThePreviewSessionWindowOrPopupInThatOrder) {
     EXPECT_TRUE(windows->popupVisible());
     EXPECT_FALSE(windows->closing());
     sendEscape(windows->popup());
+    EXPECT_FALSE(windows->closing()) << "a pinned popup stays";
+    windows->togglePinned();
+    sendEscape(windows->popup());
     EXPECT_TRUE(windows->closing());
 }
 
@@ -340,6 +343,9 @@ TEST_F(WindowsTest, EscapeInThePanelGoesBackAPageBeforeItCloses) {
     sendEscape(windows->popup());
     EXPECT_EQ(windows->route(), Route::home());
     EXPECT_FALSE(windows->closing());
+    sendEscape(windows->popup());
+    EXPECT_FALSE(windows->closing()) << "a pinned popup stays";
+    windows->togglePinned();
     sendEscape(windows->popup());
     EXPECT_TRUE(windows->closing());
 }

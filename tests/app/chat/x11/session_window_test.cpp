@@ -91,14 +91,14 @@ TEST_F(SessionWindowOnX11, OpensWithTheChatAndMovesByItsTopBar) {
     const QPoint before = window->frameGeometry().topLeft();
     const QPoint grab = title->mapToGlobal(QPoint(10, title->height() / 2));
     ASSERT_TRUE(xdotool({"mousemove", std::to_string(grab.x()), std::to_string(grab.y()), "mousedown", "1"}));
-    // Past the 2 px threshold the window starts to follow, then follows exactly.
+    // Past the 2 px threshold the window starts to follow, from the press point.
     ASSERT_TRUE(xdotool({"mousemove", std::to_string(grab.x() + 4), std::to_string(grab.y())}));
     ASSERT_TRUE(eventually([&] { return QCursor::pos() == grab + QPoint(4, 0); }));
     QCoreApplication::processEvents();
     ASSERT_TRUE(xdotool({"mousemove", std::to_string(grab.x() + 124), std::to_string(grab.y() + 90)}));
-    ASSERT_TRUE(eventually([&] { return window->frameGeometry().topLeft() == before + QPoint(120, 90); }));
+    ASSERT_TRUE(eventually([&] { return window->frameGeometry().topLeft() == before + QPoint(124, 90); }));
     ASSERT_TRUE(xdotool({"mouseup", "1"}));
-    EXPECT_TRUE(eventually([&] { return window->frameGeometry().topLeft() == before + QPoint(120, 90); }))
+    EXPECT_TRUE(eventually([&] { return window->frameGeometry().topLeft() == before + QPoint(124, 90); }))
         << "from " << before.x() << "," << before.y() << " to " << window->frameGeometry().x() << ","
         << window->frameGeometry().y();
 
@@ -135,7 +135,7 @@ TEST_F(SessionWindowOnX11, TheComposerMovesTheWindowButItsFieldSelectsText) {
     ASSERT_EQ(composer->childAt(margin), nullptr);
     const QPoint grab = composer->mapToGlobal(margin);
     ASSERT_TRUE(dragWithMouse(grab, grab + QPoint(64, -50)));
-    EXPECT_TRUE(eventually([&] { return window->frameGeometry().topLeft() == before + QPoint(60, -50); }))
+    EXPECT_TRUE(eventually([&] { return window->frameGeometry().topLeft() == before + QPoint(64, -50); }))
         << "from " << before.x() << "," << before.y() << " to " << window->frameGeometry().x() << ","
         << window->frameGeometry().y();
 }
