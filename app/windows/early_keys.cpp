@@ -35,6 +35,8 @@ void EarlyKeys::start(QWidget& popup) {
         limit_ = 0;
         stop();
     });
+    // Already where the keys go (a popup shown again that kept the keyboard): nothing to wait for.
+    if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == popup.windowHandle()) handOver();
 }
 
 void EarlyKeys::stop() {
@@ -59,8 +61,21 @@ void EarlyKeys::handOver() {
     }
 }
 
+bool EarlyKeys::reachesPopup(QObject* watched) const {
+    if (!popup_) return false;
+    if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window() == popup_;
+    return watched == popup_->windowHandle();
+}
+
 bool EarlyKeys::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+        reachesPopup(watched)) {
+        // The popup has its keys already: the kept ones go first, this one after them.
+        handOver();
+        return false;
+    }
+    switch (type) {
         case QEvent::ShortcutOverride:
             // Wanted as typing, so that no shortcut of the window it reached acts on it.
             event->accept();

@@ -48,6 +48,8 @@ protected:
 private:
     // The popup's window has the keyboard: the keys kept go to it, in order.
     void handOver();
+    // Whether a key sent to `watched` already reaches the popup.
+    bool reachesPopup(QObject* watched) const;
 
     WindowSystem& windows_;
     Scheduler& scheduler_;
