@@ -35,8 +35,6 @@ void EarlyKeys::start(QWidget& popup) {
         limit_ = 0;
         stop();
     });
-    // Already where the keys go (a popup shown again that kept the keyboard): nothing to wait for.
-    if (QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == popup.windowHandle()) handOver();
 }
 
 void EarlyKeys::stop() {
@@ -71,8 +69,10 @@ bool EarlyKeys::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
         reachesPopup(watched)) {
-        // The popup has its keys already: the kept ones go first, this one after them.
-        handOver();
+        // The popup has its keys already: the kept ones go the same way first, this one after them.
+        auto kept = std::exchange(kept_, {});
+        stop();
+        for (const auto& key : kept) QCoreApplication::sendEvent(watched, key.get());
         return false;
     }
     switch (type) {
