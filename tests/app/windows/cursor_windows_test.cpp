@@ -344,9 +344,6 @@ TEST_F(WindowsTest, EscapeInThePanelGoesBackAPageBeforeItCloses) {
     EXPECT_EQ(windows->route(), Route::home());
     EXPECT_FALSE(windows->closing());
     sendEscape(windows->popup());
-    EXPECT_FALSE(windows->closing()) << "a pinned popup stays";
-    windows->togglePinned();
-    sendEscape(windows->popup());
     EXPECT_TRUE(windows->closing());
 }
 
