@@ -64,9 +64,11 @@ TEST_F(LaptopScreen, AChatsWindowFitsAboveTheBarAndClosesByEscapeOrCtrlW) {
     EXPECT_TRUE(returnAnswers(request));
 }
 
-// Opened by the pointer low on the screen, by a bar's height from its foot.
+// Opened by the pointer low on the screen: 59 points above its foot, where
+// the chip (48 high, 54 below the pointer) would still fit below it on the
+// whole screen, over the bar.
 TEST_F(LaptopScreen, WindowsOpenedLowOnTheScreenStayAboveTheBar) {
-    runTool({"/usr/bin/xdotool", "mousemove", "700", std::to_string(barTop_ - 8)});
+    runTool({"/usr/bin/xdotool", "mousemove", "700", "680"});
     HookCall request = whole_.sample("claude", "PermissionRequest.json", "l-2", "npm test");
     std::optional<ScreenWindow> chip;
     ASSERT_TRUE(eventually([&] { return (chip = settledWindow("Quillaro alert")).has_value(); }, 20));
