@@ -20,8 +20,7 @@ public:
             const pid_t pid = ::fork();
             if (pid == 0) {
                 ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-                for (volatile unsigned long spin = 0;; spin = spin + 1) {
-                }
+                for (;;) asm volatile("" ::: "memory");
             }
             if (pid > 0) spinners_.push_back(pid);
         }
