@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -162,6 +163,16 @@ QImage renderAt(QWidget& widget, qreal ratio) {
     image.fill(Qt::transparent);
     widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     return image;
+}
+
+bool settles(QWidget& widget) {
+    QImage last;
+    return QTest::qWaitFor([&] {
+        QImage now = renderAt(widget, 1);
+        const bool still = now == last;
+        last = std::move(now);
+        return still;
+    });
 }
 
 ::testing::AssertionResult matchesGolden(const QImage& image, const QString& folder, const QString& name,

@@ -46,6 +46,11 @@ int worstDifference(const QImage& a, const QImage& b);
 // device pixel ratio; the widget keeps its logical size.
 QImage renderAt(QWidget& widget, qreal ratio);
 
+// Waits, processing events, until two pictures of the widget in a row are the
+// same: its animations have ended, as the live view settles. False when it
+// keeps moving.
+bool settles(QWidget& widget);
+
 // Compares an image with tests/app/<folder>/golden/<name>.png.
 ::testing::AssertionResult matchesGolden(const QImage& image, const QString& folder, const QString& name,
                                          GoldenTolerance tolerance = {});
