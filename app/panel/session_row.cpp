@@ -51,7 +51,7 @@ SessionRow::SessionRow(const quillaro::app::Session& session, const Setup& setup
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (setup.compact) setToolTip(statusLabel(status_));
     else statusLabel_ = new StatusLabel(status_, this);
-    face_ = new AgentFace(tint_, status_, kRowFace, this);
+    face_ = new AgentFace(tint_, status_, kRowFace, setup.face, this);
     // The row takes the clicks and the hover.
     face_->setAttribute(Qt::WA_TransparentForMouseEvents);
     FocusRing::setCornerRadius(*this, kRadius);

@@ -6,12 +6,12 @@
 
 #include <optional>
 
+#include "app/kit/agent_face.h"
 #include "app/kit/pressable_button.h"
 #include "app/store/view_types.h"
 
 namespace quillaro::app {
 
-class AgentFace;
 class StatusLabel;
 
 class SessionRow : public PressableButton {
@@ -21,6 +21,7 @@ public:
         bool selected = false;
         bool compact = false;
         std::optional<QString> timeText;  // none: the chat's last-active text
+        AgentFace::Sources face = {};     // the face's clock and motion gate
     };
 
     SessionRow(const quillaro::app::Session& session, const Setup& setup, QWidget* parent = nullptr);

@@ -170,7 +170,8 @@ void SessionsPage::fillList(const Animation* tapped) {
     const auto groups = live ? liveSections(shown) : dayGroups(shown, now, calendar_.zone(), calendar_.locale());
     auto items = groupedItems(groups, [this, live, now](const Session& chat, size_t) {
         const auto time = live ? std::nullopt : agoLabel(chat.lastActive, now);
-        return keptOrNewRow(*column_, chat, {std::nullopt, false, false, time}, navigator_);
+        return keptOrNewRow(*column_, chat, {std::nullopt, false, false, time, {calendar_.clock, calendar_.gate}},
+                            navigator_);
     });
     if (shown.empty()) {
         const EmptyStateText text = emptyStateFor(tab_, filter_);

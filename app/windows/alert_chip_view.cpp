@@ -39,7 +39,8 @@ AlertChipView::AlertChipView(QWidget* parent) : AlertChipView(Sources{}, parent)
 AlertChipView::AlertChipView(Sources sources, QWidget* parent)
     : PressableButton(0.97, 0, parent, sources.clock),
       scheduler_(sources.scheduler ? *sources.scheduler : QtScheduler::shared()),
-      gate_(sources.gate ? *sources.gate : MotionGate::shared()) {
+      gate_(sources.gate ? *sources.gate : MotionGate::shared()),
+      clock_(sources.clock) {
     connect(&animator(), &Animator::frame, this, [this] { followEntrance(); });
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(chipHeadline({}));
@@ -67,7 +68,7 @@ void AlertChipView::setItems(const std::vector<ChipItem>& items) {
     }
     for (size_t i = 0; i < shown; ++i) {
         if (i == faces_.size()) {
-            auto* face = new Mascot(items_[i].mood, this);
+            auto* face = new Mascot(items_[i].mood, std::nullopt, {nullptr, clock_, &gate_}, this);
             face->setSmall(true);
             face->setRate(20);
             face->setSeed(static_cast<double>(i) * 0.9 + 0.2);

@@ -27,7 +27,7 @@ public:
     struct Sources {
         quillaro::app::Scheduler* scheduler = nullptr;  // settles the faces; the GUI thread's by default
         MotionGate* gate = nullptr;                     // reduce motion; the shared gate by default
-        const quillaro::Clock* clock = nullptr;         // the animations' clock by default
+        const quillaro::Clock* clock = nullptr;         // the animations' clock by default; the faces' too
     };
 
     explicit AlertChipView(QWidget* parent = nullptr);
@@ -72,6 +72,7 @@ private:
 
     quillaro::app::Scheduler& scheduler_;
     MotionGate& gate_;
+    const quillaro::Clock* clock_;
     quillaro::app::Scheduler::Handle settleTask_ = 0;
     std::vector<quillaro::app::ChipItem> items_;
     QStringList keycaps_;

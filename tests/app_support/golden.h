@@ -15,9 +15,18 @@
 
 class QWidget;
 
+// A pixel differs only when it differs by more than `channel` from the other
+// picture's pixel and also lies outside the range of the other picture's 3×3
+// neighbourhood there, both ways round: an anti-aliased edge drawn up to a
+// pixel further along passes, while a colour, a control's state or a missing
+// hairline does not.
 struct GoldenTolerance {
     int channel = 24;        // largest difference of one colour or alpha channel still equal
-    double fraction = 0.01;  // share of pixels that may differ by more
+    double fraction = 0.01;  // share of pixels that may differ
+    // The largest patch of touching pixels that may differ, in logical square
+    // pixels: noise is scattered, a control drawn in another state or an edge
+    // cut off is one patch.
+    double patch = 12;
     // Areas that carry meaning (a status dot, a badge's digits, a caption's
     // descenders, a corner's edge), in logical pixels: a share of the whole
     // may differ, but not one pixel of these.
@@ -28,9 +37,19 @@ struct GoldenTolerance {
 // pictures of one size.
 int worstDifference(const QImage& a, const QImage& b);
 
+// Whether `actual` shows what `expected` shows, within the tolerance; the
+// message names `name` and says where they differ.
+::testing::AssertionResult looksAlike(const QImage& actual, const QImage& expected, GoldenTolerance tolerance,
+                                      const QString& name = QStringLiteral("picture"));
+
 // The widget and its children painted into a transparent image at the given
 // device pixel ratio; the widget keeps its logical size.
 QImage renderAt(QWidget& widget, qreal ratio);
+
+// Waits, processing events, until two pictures of the widget in a row are the
+// same: its animations have ended, as the live view settles. False when it
+// keeps moving.
+bool settles(QWidget& widget);
 
 // Compares an image with tests/app/<folder>/golden/<name>.png.
 ::testing::AssertionResult matchesGolden(const QImage& image, const QString& folder, const QString& name,

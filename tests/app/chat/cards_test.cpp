@@ -227,7 +227,7 @@ TEST(ConfirmPill, ArmingSpringsDisarmingEasesAndAConfirmedTapSnapsBack) {
     scheduler.advance(1.0);
     const int armedWidth = compact.sizeHint().width();
     {
-        // Part way through arming: widening, filling and turning white.
+        // Armed and at rest: widened to its question, filled and white.
         ManualClock clock2;
         ManualScheduler scheduler2{clock2};
         ChatBackdrop armed(new ConfirmPill({QStringLiteral("power"), QStringLiteral("End"), QStringLiteral("End it?"),
@@ -235,9 +235,9 @@ TEST(ConfirmPill, ArmingSpringsDisarmingEasesAndAConfirmedTapSnapsBack) {
                                            [] {}, nullptr, &scheduler2, &clock2),
                            120);
         QTest::mouseClick(armed.findChild<ConfirmPill*>(), Qt::LeftButton);
-        scheduler2.advance(0.08);
+        scheduler2.advance(1.0);
         armed.layout()->activate();
-        EXPECT_TRUE(matchesGoldens(armed, folder, "confirm_pill_arming"));
+        EXPECT_TRUE(matchesGoldens(armed, folder, "confirm_pill_armed"));
     }
     EXPECT_GT(armedWidth, 60);
     EXPECT_NEAR(compact.armAmount(), 1, 1e-3);

@@ -13,6 +13,7 @@
 #include "app/platform/fake/fake_platform.h"
 #include "app/platform/key_map.h"
 #include "app/shell/quillaro_model.h"
+#include "app_support/golden.h"
 #include "support/temp_dir.h"
 #include "tests/app/onboarding/onboarding_fixture.h"
 
@@ -132,6 +133,36 @@ TEST_F(OnboardingControllerTest, TheShortcutStepRecordsThroughTheAppHoldingTheKe
     app->recordShortcut();
     app->recordKey(KeyMap::kEscape, 0, "");
     EXPECT_EQ(outer.back(), QuillaroModel::ShortcutEvent::cancelled);
+}
+
+// A taken combination pressed while recording, as the step shows it once
+// settled: the recording pill, the amber reason, "Cancel" in place of
+// "Change shortcut" and "Continue" held back.
+TEST_F(OnboardingControllerTest, ARejectedShortcutAsTheLiveStepShowsIt) {
+    // Still faces and a recording pill at rest, so the picture holds still.
+    reduce = true;
+    MotionGate still([](const QWidget&) { return false; }, 200);
+    still.setReduceMotion(true);
+    controller = std::make_unique<OnboardingController>(OnboardingController::Services{
+        *app, *fakes.defaults, *fakes.screens, sounds, scheduler, home.path(), [] { return reduce; }, fakes.tray, {},
+        {nullptr, &clock, &still}});
+    app->start();
+    controller->show();
+    run(3);  // the card has come in
+    controller->model()->go(OnboardingStep::shortcut);
+    run(1);
+    OnboardingView& view = *controller->window()->view();
+    auto* change = view.beat()->findChildren<ObButton*>().at(0);
+    QTest::mouseClick(change, Qt::LeftButton);
+    ASSERT_TRUE(app->recording());
+    fakes.keys->taken.insert({*KeyMap::keyCodeOfQtKey(Qt::Key_F7), KeyMap::kControl});
+    QTest::keyClick(controller->window(), Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_EQ(app->shortcutError().value_or(QString()), QStringLiteral("Already in use. Try another shortcut."));
+    run(2);
+    EXPECT_EQ(change->text(), QStringLiteral("Cancel"));
+    ASSERT_TRUE(settles(view));
+    EXPECT_TRUE(matchesGoldens(view, "onboarding", "shortcut-recording-rejected"));
+    reduce = false;
 }
 
 }  // namespace

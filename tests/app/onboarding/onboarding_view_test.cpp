@@ -99,13 +99,6 @@ TEST(OnboardingView, StepsInTheirStates) {
              f.model->hotkeyUsed();
              f.at(3.5);
          }},
-        {"shortcut-recording-rejected",
-         [](ViewFixture& f) {
-             f.shortcutState = {{"Ctrl", "Alt", "Space"}, true, QString("Already in use. Try another shortcut."), {}};
-             f.model->begin();
-             f.at(2.2);
-             f.model->go(OnboardingStep::shortcut);
-         }},
         {"ready-two-rows",
          [](ViewFixture& f) {
              f.hooked[claude] = f.hooked[cursor] = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTest>
@@ -64,9 +65,10 @@ TEST(PagesGoldenTest, AgentRowsInEveryState) {
                           "it can't tell whether Codex runs its hooks. If Codex starts, they are on."),
          true},
     };
+    std::vector<AgentRow*> rows;
     for (const RowCase& c : cases) {
         if (&c != cases) card->addDivider(52);
-        auto* row = new AgentRow(c.agent, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}});
+        auto* row = rows.emplace_back(new AgentRow(c.agent, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}}));
         const AgentConnection connection = connectionOf(c.state);
         AgentRow::Inputs inputs;
         inputs.state = connection.state;
@@ -79,9 +81,22 @@ TEST(PagesGoldenTest, AgentRowsInEveryState) {
         card->column()->addWidget(row);
     }
     layout->addWidget(card);
+    // Shown and laid out as the page settles, each open part at its row's width.
     Surface surface(page);
-    surface.resize(420, surface.sizeHint().height());
-    surface.resize(420, surface.heightForWidth(420) > 0 ? surface.heightForWidth(420) : surface.sizeHint().height());
+    surface.resize(420, surface.heightForWidth(420));
+    surface.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&surface));
+    QCoreApplication::processEvents();
+    surface.resize(420, surface.heightForWidth(420));
+    QCoreApplication::processEvents();
+    // Every open row's buttons show whole, inside the part that unfolded.
+    for (AgentRow* row : rows) {
+        Reveal* open = row->detailReveal();
+        for (auto* pill : open->findChildren<QAbstractButton*>()) {
+            const QRect drawn(pill->mapTo(open, QPoint()), pill->size());
+            EXPECT_TRUE(open->rect().contains(drawn)) << pill->text().toStdString();
+        }
+    }
     EXPECT_TRUE(matchesGoldens(surface, "settings", "agent_rows"));
 }
 

@@ -53,7 +53,8 @@ protected:
         std::vector<Session> list;
         auto canvas = canvasFor(GetParam());
         state.build(*this, model, list);
-        clock.advance(state.settle);
+        // Scheduled steps run too, so the picture is of the popup once it has settled.
+        scheduler.advance(state.settle);
         canvas->refresh();
         QCoreApplication::processEvents();
         // The field takes the bar's room between the handle and the buttons after it.
