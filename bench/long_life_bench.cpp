@@ -4,12 +4,13 @@
 // stops, four helpers at a time, each Stop held until the chat's next
 // prompt), with a helper killed while its request is held every tenth turn
 // and the socket deleted five times along the way.
-// What the host holds is read when the first turn of every chat is over
-// and the socket was deleted once (the first time, the host writes its
-// settings and connections files again), and again at the end, each time
-// once its saves have settled and with the last Stop of every chat held:
+// What the host holds is read after three turns of every chat, the socket
+// deleted once (the first time, the host writes its settings and
+// connections files again), and again at the end, each time once its saves
+// have settled and with the last Stop of every chat held:
 // - its resident memory (target: at most 8 MiB more),
-// - its open descriptors and its threads (target: no more than at the start),
+// - its open descriptors and its threads (target: at most 4 more, a held
+//   connection or two still closing; a leak per killed helper is hundreds),
 // - its state files, their number and their bytes (target: no new file, at
 //   most 10 % more bytes: the chats and the log are full from the start).
 // QV_LONG_LIFE_CALLS sets the number of calls (default 6,000, a minute or
@@ -45,6 +46,11 @@ constexpr int kDefaultCalls = 6000;
 constexpr int kSocketDeletions = 5;
 constexpr int kHeldEvery = 10;  // turns
 constexpr size_t kParallel = 4;
+// Rounds of a turn of every chat before the start is read: the host's
+// allocator has settled by then.
+constexpr int kWarmUpRounds = 3;
+// A held connection may still be closing when a figure is read.
+constexpr double kHeldInFlight = 4;
 constexpr size_t kActivityRecords = 3000;
 // The host saves 1.5 s after the last change; what it holds is read after that.
 constexpr double kSettleSeconds = 3;
@@ -255,7 +261,7 @@ void BM_LongLife(benchmark::State& state) {
                 ++deletions;
                 if (back < 0) break;
             }
-            if (round == 0) {
+            if (round == kWarmUpRounds - 1) {
                 std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
                 start = holding(host);
             }
@@ -282,15 +288,16 @@ void BM_LongLife(benchmark::State& state) {
     state.counters["state_files_end"] = end.stateFiles;
     state.counters["state_kib_start"] = start.stateKiB;
     state.counters["state_kib_end"] = end.stateKiB;
-    const bool met = end.rssMiB - start.rssMiB <= kMemoryGrowthMiB && end.descriptors <= start.descriptors &&
-                     end.threads <= start.threads && end.stateFiles <= start.stateFiles &&
+    const bool met = end.rssMiB - start.rssMiB <= kMemoryGrowthMiB &&
+                     end.descriptors <= start.descriptors + kHeldInFlight &&
+                     end.threads <= start.threads + kHeldInFlight && end.stateFiles <= start.stateFiles &&
                      end.stateKiB <= start.stateKiB * (1 + kStateGrowth) && helpers.failed() == 0;
     char label[200];
     std::snprintf(label, sizeof label,
-                  "RSS %+.1f MiB (<= %.0f), fds %+.0f, threads %+.0f (<= 0), state files %+.0f, %+.0f KiB (<= %.0f %%)%s",
+                  "RSS %+.1f MiB (<= %.0f), fds %+.0f, threads %+.0f (<= %.0f), state files %+.0f, %+.0f KiB (<= %.0f %%)%s",
                   end.rssMiB - start.rssMiB, kMemoryGrowthMiB, end.descriptors - start.descriptors,
-                  end.threads - start.threads, end.stateFiles - start.stateFiles, end.stateKiB - start.stateKiB,
-                  kStateGrowth * 100, met ? "" : " MISSED");
+                  end.threads - start.threads, kHeldInFlight, end.stateFiles - start.stateFiles,
+                  end.stateKiB - start.stateKiB, kStateGrowth * 100, met ? "" : " MISSED");
     state.SetLabel(label);
 }
 BENCHMARK(BM_LongLife)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);

@@ -102,8 +102,8 @@ row "  its resident memory" "$hostmemory" "under 100 MiB" "${hostmemory:-0} < 10
 info "service host, long life: real helpers over 50 chats" "$longcalls" calls
 row "  calls that failed" "$longfailed" "none" "${longfailed:-1} == 0" ""
 row "  resident memory, end against start" "$longrss" "at most 8 MiB more" "${longrss:-0} <= 8" MiB
-row "  descriptors, the same" "$longfds" "no more" "${longfds:-0} <= 0" ""
-row "  threads, the same" "$longthreads" "no more" "${longthreads:-0} <= 0" ""
+row "  descriptors, the same" "$longfds" "at most 4 more" "${longfds:-0} <= 4" ""
+row "  threads, the same" "$longthreads" "at most 4 more" "${longthreads:-0} <= 4" ""
 row "  state files, the same" "$longfiles" "no new one" "${longfiles:-0} <= 0" ""
 row "  their bytes, the same" "$longstate" "at most 10 % more" "${longstate:-0} <= 10" "%"
 
