@@ -12,12 +12,12 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "core/service/turn_probe.h"
+#include "fuzz_bytes.h"
 #include "fuzz_home.h"
 
 namespace {
@@ -28,44 +28,23 @@ const char* const kShapes[] = {
     "CREATE TABLE steps (idx TEXT, status TEXT)",
 };
 
-struct Bytes {
-    std::string_view rest;
+using quillaro::fuzzing::FuzzBytes;
 
-    uint8_t byte() {
-        if (rest.empty()) return 0;
-        const uint8_t first = uint8_t(rest.front());
-        rest.remove_prefix(1);
-        return first;
-    }
-    std::string_view take(size_t count) {
-        const std::string_view taken = rest.substr(0, count);
-        rest.remove_prefix(taken.size());
-        return taken;
-    }
-};
-
-void bindValue(sqlite3_stmt* insert, int column, Bytes& bytes) {
+void bindValue(sqlite3_stmt* insert, int column, FuzzBytes& bytes) {
     const uint8_t type = bytes.byte() % 5;
     if (type == 0) {
         sqlite3_bind_null(insert, column);
     } else if (type <= 2) {
-        char raw[8] = {};
-        const std::string_view taken = bytes.take(sizeof raw);
-        std::memcpy(raw, taken.data(), taken.size());
-        int64_t whole;
-        double real;
-        std::memcpy(&whole, raw, sizeof whole);
-        std::memcpy(&real, raw, sizeof real);
-        if (type == 1) sqlite3_bind_int64(insert, column, whole);
-        else sqlite3_bind_double(insert, column, real);
+        if (type == 1) sqlite3_bind_int64(insert, column, bytes.number<int64_t>());
+        else sqlite3_bind_double(insert, column, bytes.number<double>());
     } else {
-        const std::string_view data = bytes.take(bytes.byte());
+        const std::string_view data = bytes.run();
         if (type == 3) sqlite3_bind_text(insert, column, data.data(), int(data.size()), SQLITE_TRANSIENT);
         else sqlite3_bind_blob(insert, column, data.data(), int(data.size()), SQLITE_TRANSIENT);
     }
 }
 
-void writeDatabase(const std::filesystem::path& path, Bytes bytes) {
+void writeDatabase(const std::filesystem::path& path, FuzzBytes bytes) {
     const int shape = bytes.byte() % 3;
     const int columns = shape == 2 ? 2 : 3;
     sqlite3* db = nullptr;
@@ -93,7 +72,7 @@ void writeDatabase(const std::filesystem::path& path, Bytes bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillaro;
-    Bytes bytes{std::string_view(reinterpret_cast<const char*>(data), size)};
+    fuzzing::FuzzBytes bytes{std::string_view(reinterpret_cast<const char*>(data), size)};
     const std::string name = ".gemini/antigravity/conversations/c1.db";
     const bool written = bytes.byte() % 2 == 1;
     const auto path = fuzzing::writeFuzzFile(name, written ? std::string_view() : bytes.rest);

@@ -17,56 +17,33 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
 
 #include "app/platform/linux/notification_server_messages.h"
 #include "app/platform/linux/portal_settings_messages.h"
+#include "fuzz_bytes.h"
 
 namespace {
 
-// Takes the fuzz bytes front to back; past their end, zeros.
-struct Bytes {
-    std::string_view rest;
+using quillaro::fuzzing::FuzzBytes;
 
-    uint8_t byte() {
-        if (rest.empty()) return 0;
-        const uint8_t first = uint8_t(rest.front());
-        rest.remove_prefix(1);
-        return first;
-    }
-    template <typename T>
-    T number() {
-        T value{};
-        const size_t taken = std::min(sizeof value, rest.size());
-        std::memcpy(&value, rest.data(), taken);
-        rest.remove_prefix(taken);
-        return value;
-    }
-    // A length byte, then that many bytes.
-    std::string_view run() {
-        const std::string_view taken = rest.substr(0, byte());
-        rest.remove_prefix(taken.size());
-        return taken;
-    }
-    QString string() {
-        const std::string_view text = run();
-        return QString::fromUtf8(text.data(), qsizetype(text.size()));
-    }
-};
+QString text(FuzzBytes& bytes) {
+    const std::string_view run = bytes.run();
+    return QString::fromUtf8(run.data(), qsizetype(run.size()));
+}
 
 constexpr int kDeepest = 6;
 
-QVariant value(Bytes& bytes, int depth) {
+QVariant value(FuzzBytes& bytes, int depth) {
     const int kind = depth < kDeepest ? bytes.byte() % 10 : bytes.byte() % 4;
     switch (kind) {
     case 0: return QVariant(bool(bytes.byte() & 1));
     case 1: return QVariant(bytes.number<uint32_t>());
-    case 2: return QVariant(bytes.string());
+    case 2: return QVariant(text(bytes));
     case 3: return QVariant(bytes.number<int32_t>());
     case 4: {
         QStringList list;
-        for (int count = bytes.byte() % 8; count > 0; --count) list << bytes.string();
+        for (int count = bytes.byte() % 8; count > 0; --count) list << text(bytes);
         return QVariant(list);
     }
     case 5: return QVariant::fromValue(QDBusVariant(value(bytes, depth + 1)));
@@ -87,14 +64,14 @@ QVariant value(Bytes& bytes, int depth) {
     }
 }
 
-QDBusMessage message(Bytes& bytes) {
+QDBusMessage message(FuzzBytes& bytes) {
     QDBusMessage built;
     switch (bytes.byte() % 3) {
     case 0: built = QDBusMessage::createSignal(QStringLiteral("/a"), QStringLiteral("a.b"), QStringLiteral("c")); break;
     case 1: built = QDBusMessage::createMethodCall(QString(), QStringLiteral("/a"), QString(), QStringLiteral("c"))
                         .createReply();
         break;
-    default: built = QDBusMessage::createError(QStringLiteral("a.b"), bytes.string()); break;
+    default: built = QDBusMessage::createError(QStringLiteral("a.b"), text(bytes)); break;
     }
     QVariantList arguments;
     for (int count = bytes.byte() % 5; count > 0; --count) arguments << value(bytes, 0);
@@ -109,7 +86,7 @@ bool isReply(const QDBusMessage& built) { return built.type() == QDBusMessage::R
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillaro::app;
-    Bytes bytes{std::string_view(reinterpret_cast<const char*>(data), size)};
+    FuzzBytes bytes{std::string_view(reinterpret_cast<const char*>(data), size)};
     const QDBusMessage built = message(bytes);
     const qsizetype count = built.arguments().size();
 
