@@ -37,6 +37,7 @@
 #include "core/service/turn_watcher.h"
 #include "support/full_history.h"
 #include "support/helper_runs.h"
+#include "support/history_host.h"
 #include "support/history_program.h"
 
 namespace quillaro {
@@ -165,58 +166,12 @@ void BM_ChangeWhileWatching(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangeWhileWatching)->Iterations(200000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-// quillaro-service-host over a home folder that holds the history, with
-// the agents' files read below that folder too; ends it when done.
-class HistoryHost {
-public:
-    HistoryHost() {
-        if (!program_.saved()) return;
-        const std::string home = program_.home().string();
-        const fs::path output = program_.home() / "host-output";
-        if (!program_.start({{std::string(QV_BIN_DIR) + "/quillaro-service-host", "--home", home},
-                             {"HOME=" + home, "PATH=/usr/bin:/bin"}},
-                            output))
-            return;
-        // Ready once the hook server listens (the history restored before it).
-        const auto start = std::chrono::steady_clock::now();
-        for (int waited = 0; waited < 10000 && !ready_; ++waited) {
-            std::ifstream printed(output);
-            std::string line;
-            ready_ = std::getline(printed, line) && line == "ready";
-            if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        startSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        startCpuSeconds_ = program_.scheduled().total().cpuSeconds;
-        startPeakMiB_ = program_.statusMiB("VmHWM");
-        startFaults_ = program_.minorFaults();
-    }
-
-    bool ready() const { return ready_; }
-    // From its spawn to its "ready" line, within a millisecond, and the
-    // time its threads ran meanwhile (which a busy machine does not stretch).
-    double startSeconds() const { return startSeconds_; }
-    double startCpuSeconds() const { return startCpuSeconds_; }
-    // Its peak resident size when ready: what reading the history took.
-    double startPeakMiB() const { return startPeakMiB_; }
-    // The page faults it took by then: on a virtual machine each costs far
-    // more than on bare metal, so they are counted apart from the time.
-    double startFaults() const { return startFaults_; }
-    const fs::path& home() const { return program_.home(); }
-    bench::Scheduled scheduled() const { return program_.scheduled(); }
-    double statusMiB(const std::string& name) const { return program_.statusMiB(name); }
-
-private:
-    bench::HistoryProgram program_;
-    bool ready_ = false;
-    double startSeconds_ = 0, startCpuSeconds_ = 0, startPeakMiB_ = 0, startFaults_ = 0;
-};
-
 // The host started over the history until it prints "ready": the history
 // read, restored and the hook server listening.
 void BM_ServiceHostStartWithHistory(benchmark::State& state) {
     std::vector<double> cpu, peak, faults;
     for (auto _ : state) {
-        HistoryHost host;
+        bench::HistoryHost host;
         if (!host.ready()) return state.SkipWithError("quillaro-service-host did not start");
         state.SetIterationTime(host.startSeconds());
         cpu.push_back(host.startCpuSeconds() * 1000);
@@ -231,7 +186,7 @@ void BM_ServiceHostStartWithHistory(benchmark::State& state) {
 BENCHMARK(BM_ServiceHostStartWithHistory)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_ServiceHostIdleWithHistory(benchmark::State& state) {
-    HistoryHost host;
+    bench::HistoryHost host;
     if (!host.ready()) {
         state.SkipWithError("quillaro-service-host did not start");
         return;
@@ -261,7 +216,7 @@ BENCHMARK(BM_ServiceHostIdleWithHistory)->Iterations(1)->UseRealTime()->Unit(ben
 // A tool finishing in a chat of the history: the helper runs as Claude Code
 // runs it, paired with spawning /bin/true in alternating order.
 void BM_HelperRoundTripWithHistory(benchmark::State& state) {
-    HistoryHost host;
+    bench::HistoryHost host;
     if (!host.ready()) {
         state.SkipWithError("quillaro-service-host did not start");
         return;

@@ -63,6 +63,13 @@ poll=$(only bench_watchers BM_QuestionPoll ms)
 hostidle=$(only bench_store_history BM_ServiceHostIdleWithHistory .core_pct)
 hostwakeups=$(only bench_store_history BM_ServiceHostIdleWithHistory .wakeups_s)
 hostmemory=$(only bench_store_history BM_ServiceHostIdleWithHistory .rss_mib)
+longcalls=$(only bench_long_life BM_LongLife .calls)
+longfailed=$(only bench_long_life BM_LongLife .failed_calls)
+longrss=$(only bench_long_life BM_LongLife '.rss_end_mib - .rss_start_mib')
+longfds=$(only bench_long_life BM_LongLife '.fds_end - .fds_start')
+longthreads=$(only bench_long_life BM_LongLife '.threads_end - .threads_start')
+longfiles=$(only bench_long_life BM_LongLife '.state_files_end - .state_files_start')
+longstate=$(only bench_long_life BM_LongLife '(.state_kib_end / .state_kib_start - 1) * 100')
 # The timers run every 4 s, 1.2 s and 2 s: their share of one core in percent.
 timers=
 [[ -n $process && -n $turn && -n $poll ]] && timers=$(awk "BEGIN { print ($process / 4000 + $turn / 1200 + $poll / 2000) * 100 }")
@@ -92,6 +99,13 @@ row "timers idle with ten chats open" "$timers" "under 1 % of one core" "${timer
 row "service host idle with 500 saved chats" "$hostidle" "under 1 % of one core" "${hostidle:-0} < 1" "%"
 info "  its threads' wake-ups" "$hostwakeups" "/s"
 row "  its resident memory" "$hostmemory" "under 100 MiB" "${hostmemory:-0} < 100" MiB
+info "service host, long life: real helpers over 50 chats" "$longcalls" calls
+row "  calls that failed" "$longfailed" "none" "${longfailed:-1} == 0" ""
+row "  resident memory, end against start" "$longrss" "at most 8 MiB more" "${longrss:-0} <= 8" MiB
+row "  descriptors, the same" "$longfds" "at most 4 more" "${longfds:-0} <= 4" ""
+row "  threads, the same" "$longthreads" "at most 4 more" "${longthreads:-0} <= 4" ""
+row "  state files, the same" "$longfiles" "no new one" "${longfiles:-0} <= 0" ""
+row "  their bytes, the same" "$longstate" "at most 10 % more" "${longstate:-0} <= 10" "%"
 
 shortcut=$(only bench_app_cursor_windows BM_ShortcutToPopupPainted ms)
 alert=$(only bench_app_held_hook BM_HeldHookToGlowPainted ms)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/base/clock.h"
+#include "core/model/activity_log.h"
 #include "core/model/quillaro_paths.h"
 #include "core/model/session_persistence.h"
 #include "support/full_history.h"
@@ -56,11 +57,19 @@ struct Scheduled {
 
 class HistoryProgram {
 public:
-    explicit HistoryProgram(const std::vector<Session>& history = fullHistory(SystemClock::shared().now())) {
+    // The history's chats in "sessions.json", and `activity` (oldest first)
+    // in "activity.jsonl".
+    explicit HistoryProgram(const std::vector<Session>& history = fullHistory(SystemClock::shared().now()),
+                            const std::vector<ActivityRecord>& activity = {}) {
         char pattern[] = "/tmp/qv-bench-XXXXXX";
         home_ = ::mkdtemp(pattern);
         saved_ = paths().ensureDirectories().ok();
         if (saved_) SessionPersistence(paths().sessionsFile()).save(history);
+        if (saved_ && !activity.empty()) {
+            ActivityLog log(paths().activityFile(), activity.size());
+            for (const ActivityRecord& record : activity) log.append(record);
+            log.flush();
+        }
     }
     ~HistoryProgram() {
         if (pid_ > 0) {

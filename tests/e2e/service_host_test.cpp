@@ -136,7 +136,11 @@ TEST_F(ServiceHostTest, OneFolderHoweverSpelledHasOneService) {
 
     std::vector<std::vector<std::string>> others{{kHost, "--home", link.string()},
                                                  {kHost, "--home", (longState.path() / ".").string()}};
-    if (::geteuid() == 0) others.push_back({"/usr/bin/unshare", "--net", kHost, "--home", longState.path().string()});
+    // Another user than root makes the network namespace inside a user namespace of its own, keeping its uid.
+    std::vector<std::string> otherNetwork{"/usr/bin/unshare", "--net"};
+    if (::geteuid() != 0) otherNetwork.insert(otherNetwork.begin() + 1, {"--user", "--map-current-user"});
+    otherNetwork.insert(otherNetwork.end(), {kHost, "--home", longState.path().string()});
+    others.push_back(otherNetwork);
     for (auto argv : others) {
         SCOPED_TRACE(argv.front() + " " + argv.back());
         argv.insert(argv.begin(), {"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1"});

@@ -23,6 +23,7 @@
 #include "core/hook/hook_wire.h"
 #include "core/hook/payload_limits.h"
 #include "core/model/quillaro_paths.h"
+#include "support/as_root.h"
 #include "support/temp_dir.h"
 
 namespace quillaro {
@@ -346,7 +347,7 @@ TEST_F(QuillaroHookTest, GivesTheSafeAnswerWhenNoServiceAnswers) {
 }
 
 TEST_F(QuillaroHookTest, NeverTalksToAListenerOfAnotherUser) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to listen as another user";
+    if (!testing::runsAsRoot()) return;
     makeSecret();
     ASSERT_TRUE(paths().ensureDirectories().ok());
     int ready[2];

@@ -3,6 +3,7 @@
 // receives and reads commands that stand in for the user, one per line:
 //   action ID KEY    the user chose an action (sent as the server)
 //   forge ID KEY     the same signal sent by another bus connection
+//   mistyped ID KEY  the same signal from the server, its id a string
 //   expire ID        the notification went away by itself
 // Usage: fake-notification-server [--capabilities actions,body,…]
 // It prints {"event":"ready","name":…} once it owns the service name.
@@ -95,6 +96,9 @@ void run(const QString& command, Server& server) {
         forger.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
                                                    QStringLiteral("/org/freedesktop/DBus"),
                                                    QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+    } else if (words.size() == 3 && words[0] == QLatin1String("mistyped")) {
+        QDBusConnection::sessionBus().send(QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"))
+                                           << words[1] << words[2]);
     } else if (words.size() == 2 && words[0] == QLatin1String("expire")) {
         emit server.NotificationClosed(words[1].toUInt(), 1);
     } else {

@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 
+#include "app/platform/linux/notification_server_messages.h"
+
 namespace quillaro::app {
 
 namespace {
@@ -49,10 +51,11 @@ bool DBusNotifications::connectToBus() {
     bus_ = address_.isEmpty() ? QDBusConnection::connectToBus(QDBusConnection::SessionBus, connectionName_)
                               : QDBusConnection::connectToBus(address_, connectionName_);
     if (!bus_.isConnected()) return false;
-    // Naming the service makes the bus deliver only the signals of its owner.
-    bus_.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(uint, QString)));
+    // Naming the service makes the bus deliver only the signals of its owner;
+    // the whole message comes to the slot, whatever its types: the reader checks them.
+    bus_.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(QDBusMessage)));
     bus_.connect(kService, kPath, kService, QStringLiteral("NotificationClosed"), this,
-                 SLOT(notificationClosed(uint, uint)));
+                 SLOT(notificationClosed(QDBusMessage)));
     delete watcher_;
     watcher_ = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
@@ -96,9 +99,7 @@ void DBusNotifications::capabilities(std::function<void(std::optional<QStringLis
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call(QStringLiteral("GetCapabilities")), kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done = std::move(done)](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        QDBusPendingReply<QStringList> reply = *w;
-        if (reply.isError()) return done(std::nullopt);
-        capabilities_ = reply.value();
+        capabilities_ = NotificationServerMessages::capabilities(w->reply());
         done(capabilities_);
     });
 }
@@ -133,10 +134,10 @@ void DBusNotifications::send(const Message& message, const QStringList& capabili
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(notify, kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done = std::move(done)](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        QDBusPendingReply<uint> reply = *w;
-        if (reply.isError()) return done(std::nullopt);
-        posters_[reply.value()] = reply.reply().service();
-        done(reply.value());
+        const QDBusMessage reply = w->reply();
+        const auto id = NotificationServerMessages::notificationId(reply);
+        if (id) posters_[*id] = reply.service();
+        done(id);
     });
 }
 
@@ -149,16 +150,19 @@ QString DBusNotifications::bodyFor(const QString& plain, const QStringList& capa
     return capabilities.contains(QStringLiteral("body-markup")) ? plain.toHtmlEscaped() : plain;
 }
 
-void DBusNotifications::actionInvoked(uint id, const QString& action) {
+bool DBusNotifications::postedBy(uint32_t id, const QDBusMessage& signal) const {
     auto poster = posters_.find(id);
-    if (poster == posters_.end() || poster->second != message().service()) return;
-    if (onAction) onAction(id, action);
+    return poster != posters_.end() && poster->second == signal.service();
 }
 
-void DBusNotifications::notificationClosed(uint id, uint) {
-    auto poster = posters_.find(id);
-    if (poster == posters_.end() || poster->second != message().service()) return;
-    posters_.erase(poster);
+void DBusNotifications::actionInvoked(const QDBusMessage& signal) {
+    auto action = NotificationServerMessages::actionInvoked(signal);
+    if (action && postedBy(action->id, signal) && onAction) onAction(action->id, action->key);
+}
+
+void DBusNotifications::notificationClosed(const QDBusMessage& signal) {
+    auto id = NotificationServerMessages::notificationClosed(signal);
+    if (id && postedBy(*id, signal)) posters_.erase(*id);
 }
 
 }  // namespace quillaro::app

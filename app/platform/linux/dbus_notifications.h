@@ -7,7 +7,7 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusContext>
+#include <QDBusMessage>
 #include <QImage>
 #include <QObject>
 #include <QTimer>
@@ -20,7 +20,7 @@ class QDBusServiceWatcher;
 
 namespace quillaro::app {
 
-class DBusNotifications : public QObject, public Notifications, protected QDBusContext {
+class DBusNotifications : public QObject, public Notifications {
     Q_OBJECT
 public:
     // The bus at `address`, or the session bus when it is empty. The
@@ -38,8 +38,8 @@ public:
     static QString bodyFor(const QString& plain, const QStringList& capabilities);
 
 private slots:
-    void actionInvoked(uint id, const QString& action);
-    void notificationClosed(uint id, uint reason);
+    void actionInvoked(const QDBusMessage& signal);
+    void notificationClosed(const QDBusMessage& signal);
 
 private:
     // Connects to the bus and listens to the server's signals; false when the bus does not answer.
@@ -48,6 +48,8 @@ private:
     void checkBus();
     // A server runs again after the bus or the server went: the owner hears so, once.
     void serverBack();
+    // The signal comes from the bus name that showed notification `id`.
+    bool postedBy(uint32_t id, const QDBusMessage& signal) const;
     void send(const Message& message, const QStringList& capabilities,
               std::function<void(std::optional<uint32_t>)> done);
 

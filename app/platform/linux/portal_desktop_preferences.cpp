@@ -2,10 +2,10 @@
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
 #include <QGuiApplication>
 #include <QPalette>
+
+#include "app/platform/linux/portal_settings_messages.h"
 
 namespace quillaro::app {
 
@@ -14,26 +14,15 @@ namespace {
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString kInterface = QStringLiteral("org.freedesktop.portal.Settings");
-const QString kInterfaceGroup = QStringLiteral("org.gnome.desktop.interface");
-const QString kAnimations = QStringLiteral("enable-animations");
-const QString kAppearance = QStringLiteral("org.freedesktop.appearance");
-const QString kColorScheme = QStringLiteral("color-scheme");
-
-// The portal's Read wraps the value in one variant more than it says.
-QVariant unwrapped(QVariant value) {
-    while (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        value = value.value<QDBusVariant>().variant();
-    return value;
-}
 
 }  // namespace
 
 PortalDesktopPreferences::PortalDesktopPreferences(QDBusConnection bus) : bus_(std::move(bus)) {
     forcedReduceMotion_ = qEnvironmentVariable("QUILLARO_REDUCE_MOTION") == QLatin1String("1");
+    // The whole message comes to the slot, whatever its types: the reader checks them.
     bus_.connect(kPortalService, kPortalPath, kInterface, QStringLiteral("SettingChanged"), this,
-                 SLOT(settingChanged(QString, QString, QDBusVariant)));
-    read(kInterfaceGroup, kAnimations);
-    read(kAppearance, kColorScheme);
+                 SLOT(settingChanged(QDBusMessage)));
+    for (const auto& [group, key] : PortalSettingsMessages::followed()) read(group, key);
 }
 
 bool PortalDesktopPreferences::reduceMotion() const { return forcedReduceMotion_ || animations_ == false; }
@@ -48,19 +37,18 @@ void PortalDesktopPreferences::read(const QString& group, const QString& key) {
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, group, key](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        QDBusPendingReply<QVariant> reply = *w;
-        if (!reply.isError()) apply(group, key, unwrapped(reply.value()));
+        apply(PortalSettingsMessages::readReply(group, key, w->reply()));
     });
 }
 
-void PortalDesktopPreferences::settingChanged(const QString& group, const QString& key, const QDBusVariant& value) {
-    apply(group, key, unwrapped(value.variant()));
+void PortalDesktopPreferences::settingChanged(const QDBusMessage& signal) {
+    apply(PortalSettingsMessages::settingChanged(signal));
 }
 
-void PortalDesktopPreferences::apply(const QString& group, const QString& key, const QVariant& value) {
-    if (group == kInterfaceGroup && key == kAnimations) animations_ = value.toBool();
-    else if (group == kAppearance && key == kColorScheme) dark_ = value.toUInt() == 1;
-    else return;
+void PortalDesktopPreferences::apply(const std::optional<PortalSettingsMessages::Setting>& setting) {
+    if (!setting) return;
+    using Name = PortalSettingsMessages::Setting::Name;
+    (setting->name == Name::animations ? animations_ : dark_) = setting->on;
     if (onChanged) onChanged();
 }
 

@@ -6,12 +6,13 @@
 #pragma once
 
 #include <QDBusConnection>
-#include <QDBusVariant>
+#include <QDBusMessage>
 #include <QObject>
 
 #include <optional>
 
 #include "app/platform/desktop_preferences.h"
+#include "app/platform/linux/portal_settings_messages.h"
 
 namespace quillaro::app {
 
@@ -24,11 +25,11 @@ public:
     bool darkMode() const override;
 
 private slots:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
+    void settingChanged(const QDBusMessage& signal);
 
 private:
     void read(const QString& group, const QString& key);
-    void apply(const QString& group, const QString& key, const QVariant& value);
+    void apply(const std::optional<PortalSettingsMessages::Setting>& setting);
 
     QDBusConnection bus_;
     bool forcedReduceMotion_ = false;

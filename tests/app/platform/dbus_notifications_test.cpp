@@ -111,9 +111,11 @@ TEST_F(DBusNotificationsTest, BelievesActionsOnlyFromTheServerAndOnlyForItsOwnNo
     ASSERT_TRUE(id);
 
     // Another program on the bus sends the server's signal; then the server
-    // itself answers for an id it never gave us, then for ours.
+    // itself answers for an id it never gave us, then with our id written as
+    // a string, then for ours.
     ASSERT_TRUE(server.command("forge " + std::to_string(*id) + " allow"));
     ASSERT_TRUE(server.command("action " + std::to_string(*id + 100) + " allow"));
+    ASSERT_TRUE(server.command("mistyped " + std::to_string(*id) + " allow"));
     ASSERT_TRUE(server.command("action " + std::to_string(*id) + " deny"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !actions.empty(); }, 15000));
     EXPECT_EQ(actions, (std::vector<std::pair<uint32_t, QString>>{{*id, "deny"}}));

@@ -19,6 +19,7 @@
 #include "app_support/quillaro_process.h"
 #include "core/avatar/avatar_library.h"
 #include "core/json/json_value.h"
+#include "support/as_root.h"
 
 using namespace quillaro::app;
 
@@ -150,7 +151,7 @@ private:
 // later, and put a socket in it that answers as a running Quillaro would:
 // Quillaro must not take its word and exit, but say why it cannot start.
 TEST(QuillaroProgram, AnotherUsersSocketFolderStopsItWithAReason) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to play both users";
+    if (!runsAsRoot()) return;
     const uid_t user = 61000 + static_cast<uid_t>(::getpid() % 4000);
     TempDir home{"qv-foreign-" + std::string(80, 'h')};
     ASSERT_TRUE(QuillaroPaths(home.path()).usesSocketFallback());

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/base/clock.h"
+#include "support/as_root.h"
 #include "support/temp_dir.h"
 
 namespace quillaro {
@@ -140,7 +141,7 @@ TEST(HookClientTest, AnswerWithinTheTimeOutIsReturnedWhateverItsExitCode) {
 }
 
 TEST(HookClientTest, RefusesAListenerOfAnotherUser) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a listener as nobody";
+    if (!testing::runsAsRoot()) return;
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     TempDir dir;

@@ -19,6 +19,7 @@
 #include "core/base/clock.h"
 #include "core/hook/decision_broker.h"
 #include "core/hook/hook_client.h"
+#include "support/as_root.h"
 #include "support/eventually.h"
 #include "support/temp_dir.h"
 
@@ -147,7 +148,7 @@ TEST(HookServerTest, WrongSecretIsClosedWithoutAnAnswer) {
 }
 
 TEST(HookServerTest, PeerOfAnotherUserIsRefused) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a client as nobody";
+    if (!testing::runsAsRoot()) return;
     const passwd* nobody = ::getpwnam("nobody");
     ASSERT_NE(nobody, nullptr);
     ServerFixture fixture;

@@ -12,6 +12,7 @@
 
 #include "core/connections/connection_manager.h"
 #include "service_fixture.h"
+#include "support/as_root.h"
 
 namespace quillaro::testing {
 namespace {
@@ -157,7 +158,7 @@ TEST_F(Service, ASecondServiceOnTheSameFolderLeavesWithoutWriting) {
 // user: another user who binds it first (listening there or not) keeps no
 // service from starting; only the lock in the owner's folder decides.
 TEST_F(Service, AnotherUserHoldingTheClaimsNameStopsNothing) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs root to bind the name as another user";
+    if (!runsAsRoot()) return;
     const std::string name = StateFolderClaim::abstractName(service->paths());
     for (bool listens : {true, false}) {
         SCOPED_TRACE(listens ? "listening" : "bound only");
@@ -246,7 +247,7 @@ TEST_F(Service, ASessionsFileTooLargeIsKeptAsideUnread) {
 // A state folder that is another user's (a link to their folder) is refused
 // whole: no secret, socket, chats, backups or helper are written there.
 TEST_F(Service, AStateFolderOfAnotherUserIsRefusedWhole) {
-    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    if (!runsAsRoot()) return;
     TempDir elsewhere;
     const std::filesystem::path theirs = elsewhere.path() / "quillaro";
     std::filesystem::create_directories(theirs);
