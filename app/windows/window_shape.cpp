@@ -3,6 +3,9 @@
 #include <QBackingStore>
 #include <QChildEvent>
 #include <QEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -82,7 +85,15 @@ WindowShape::Painted WindowShape::painted(QWidget& window, qreal ratio) {
 }
 
 bool WindowShape::cutting(const QWidget& view) {
-    const auto* shape = view.window()->findChild<WindowShape*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* window = view.window();
+    // A view that a graphics view draws (a stage that shows it smaller on a small
+    // screen) is a window of its own to Qt, but shows in that graphics view's window.
+    while (QGraphicsProxyWidget* proxy = window->graphicsProxyWidget()) {
+        const QGraphicsScene* scene = proxy->scene();
+        if (!scene || scene->views().isEmpty()) break;
+        window = scene->views().constFirst()->window();
+    }
+    const auto* shape = window->findChild<WindowShape*>(QString(), Qt::FindDirectChildrenOnly);
     return shape && !shape->composited_;
 }
 

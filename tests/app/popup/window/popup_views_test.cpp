@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/kit/scaled_stage.h"
 #include "app/look/palette.h"
 #include "app/popup/bar_surface.h"
 #include "app/popup/card_surface.h"
@@ -185,6 +186,29 @@ TEST(RingView, GoldensOfAnOpenRingInACutWindow) {
             EXPECT_TRUE(matchesGolden(shownCut(window, ratio, look.desktop), kFolder,
                                       QString::fromLatin1(look.name) + (ratio == 2 ? "@2x" : ""), bare));
     }
+
+    // On a screen too small for the popup's canvas it is drawn smaller, by a
+    // stage that makes the ring a window of its own to Qt: it is cut all the same.
+    FakeWindowSystem windows;
+    windows.composited = false;
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    auto* ring = new RingView({.player = nullptr, .clock = &clock, .gate = nullptr});
+    ring->setEntries(ringEntries());
+    ring->setPos(1);
+    ring->setReveal(1);
+    auto* stage = new ScaledStage(&window);
+    const QSize smaller = ring->size() * 0.8;
+    window.resize(smaller);
+    stage->setGeometry(QRect(QPoint(), smaller));
+    stage->hold(ring, ring->size());
+    WindowShape::follow(window, windows);
+    window.show();
+    clock.advance(1);
+    for (const qreal ratio : {1.0, 2.0})
+        EXPECT_TRUE(matchesGolden(shownCut(window, ratio, QColor(0x20, 0x24, 0x2a)), kFolder,
+                                  ratio == 2 ? "ring_cut_smaller@2x" : "ring_cut_smaller",
+                                  {.probes = {QRectF(448, 48, 32, 20)}}));
 }
 
 TEST(BarSurface, GoldensOfTheSettledBarAndItsMorph) {
