@@ -154,6 +154,27 @@ TEST(OnboardingView, TabRingsTheFirstFoundTileAroundTheTileItself) {
     EXPECT_TRUE(matchesGoldens(view, "onboarding", "agents-focus-ring"));
 }
 
+// At a fractional ratio (1.5) the card's top hairline is one device row, as
+// its rounded corners are, and runs into them without a step.
+TEST(OnboardingView, TheCardsHairlineMeetsItsCornersAtOneAndAHalf) {
+    ViewFixture f;
+    f.model->begin();
+    f.at(8);
+    auto& view = f.view();
+    const QImage drawn = renderAt(view, 1.5);
+    // Down the middle of the top edge: the hairline is one device row, lit
+    // well above the glass under it, with no second row half as lit beside it.
+    const QRect card = view.card()->geometry();
+    const int x = int(card.center().x() * 1.5), top = int(card.top() * 1.5);
+    const double glass = drawn.pixelColor(x, top + 4).lightnessF();
+    std::vector<double> lit;
+    for (int y = top - 1; y <= top + 2; ++y) lit.push_back(drawn.pixelColor(x, y).lightnessF() - glass);
+    std::sort(lit.begin(), lit.end(), std::greater<>());
+    EXPECT_GT(lit[0], 0.1);
+    EXPECT_LT(lit[1], lit[0] / 2);
+    EXPECT_TRUE(matchesGolden(drawn, "onboarding", "hello@1.5x"));
+}
+
 // The glass card casts a wide soft shadow 18 points down and a close one under its edge.
 TEST(OnboardingView, TheCardCastsItsShadowsBelowIt) {
     ViewFixture f;
