@@ -94,6 +94,23 @@ TEST(PointerGlowView, LitHaloAndNothingWhileUnlit) {
     EXPECT_TRUE(matchesGolden(renderAt(glow, 1), kFolder, "glow_yellow_lit"));
 }
 
+// Without a compositor the lit glow is the pointer's outline at full
+// strength, its soft edge cut where it is half strong: no dark rim.
+TEST(PointerGlowView, GoldensOfTheLitHaloInACutWindow) {
+    quillaro::ManualClock clock;
+    FakeWindowSystem windows;
+    windows.composited = false;
+    PointerGlowView glow(PlaceholderViews::arrowCursor(), nullptr, &clock);
+    glow.setAttribute(Qt::WA_TranslucentBackground);
+    WindowShape::follow(glow, windows);
+    glow.show();
+    glow.setLit(true);
+    clock.advance(2);
+    for (const qreal ratio : {1.0, 2.0})
+        EXPECT_TRUE(matchesGolden(shownCut(glow, ratio, QColor(0x20, 0x24, 0x2a)), kFolder,
+                                  ratio == 2 ? "glow_cut@2x" : "glow_cut"));
+}
+
 TEST(PointerGlowView, AtRatioTwoTheHaloIsBuiltFromAnArrowOfRatioTwo) {
     quillaro::ManualClock clock;
     for (qreal ratio : {1.0, 2.0}) {
