@@ -23,7 +23,17 @@ WALK_BUILD    = $(BUILD)/sanitized
 
 # The build type defaults to Release (optimised, no debug information) in
 # CMakeLists.txt; BUILD_TYPE=RelWithDebInfo adds debug information for a debugger.
-CMAKE_FLAGS = -G Ninja -DQV_WERROR=$(WERROR) $(if $(BUILD_TYPE),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE))
+CMAKE_FLAGS = -G Ninja -DQV_WERROR=$(WERROR) $(if $(BUILD_TYPE),-DCMAKE_BUILD_TYPE=$(BUILD_TYPE)) $(COMPILER_CACHE)
+# Compiles go through ccache (scripts/deps.sh installs it) into its cache in
+# the user's home, so a second build of the same sources on this machine, in
+# this clone or a fresh one anywhere else (paths count from the clone's
+# root), takes the objects from the cache: a CI run after another on the
+# same machine compiles only what changed. CCACHE_DISABLE=1 turns it off.
+COMPILER_CACHE = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+# The application's precompiled Qt header may be taken from the cache too.
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 # What `make run` builds: the programs it starts, and nothing else.
 RUN_PROGRAMS = Quillaro quillaro-hook quillaro-service-host
 PREFIX    ?= /usr/local

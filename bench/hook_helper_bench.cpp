@@ -4,7 +4,7 @@
 // pair, helper and /bin/true in alternating order, so the load of a busy
 // machine falls on both alike, and the median of the pairs' ratios is set
 // beside its target.
-// - Round trip, a bare hook server answering: ratio at most 1.5, median
+// - Round trip, a bare hook server answering: ratio under 1.0, median
 //   never above 5 ms (the service holding a real history answers in
 //   store_history_bench.cpp, held to 1.2).
 // - No service (the secret is there, nothing listens), the safe answer:
@@ -46,7 +46,7 @@ using bench::timeRun;
 
 const std::string kPayload =
     R"({"session_id":"3f2b","cwd":"/home/user/project","hook_event_name":"SessionEnd","reason":"exit"})";
-constexpr double kRoundTripRatioTarget = 1.5;
+constexpr double kRoundTripRatioTarget = 1.0;
 constexpr double kMedianMicrosLimit = 5000;
 constexpr double kNoServiceRatioTarget = 1.0;
 constexpr long kPeakKibTarget = 4608;

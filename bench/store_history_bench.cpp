@@ -11,7 +11,7 @@
 //   while idle (target under 1 % of one core), its resident memory as the
 //   process holds it (target under 100 MiB), its start until it is ready
 //   (target 200 ms) with its peak memory by then, and the helper's round
-//   trip against it while its timers run (median at most 1.2x spawning
+//   trip against it while its timers run (median under 1.0x spawning
 //   /bin/true, 99th percentile at most 5 ms and at most 1.2x that of
 //   /bin/true).
 #include <benchmark/benchmark.h>
@@ -48,7 +48,8 @@ constexpr double kIdleSeconds = 20;
 // The start's own work settles first: the chats of editors that do not run
 // end at once, and their save follows 1.5 s later.
 constexpr double kSettleSeconds = 5;
-constexpr double kRoundTripRatioTarget = 1.2;
+constexpr double kRoundTripRatioTarget = 1.0;
+constexpr double kRoundTripP99RatioTarget = 1.2;
 constexpr double kRoundTripP99Limit = 5000;
 
 fs::path temporaryFolder() {
@@ -314,9 +315,9 @@ void BM_HelperRoundTripWithHistory(benchmark::State& state) {
     state.counters["ratio"] = ratio;
     setHistoryCounters(state);
     char label[128];
-    std::snprintf(label, sizeof label, "%.2fx /bin/true (target <= %.1fx), p99 %.2f ms, %.2fx /bin/true's%s", ratio,
+    std::snprintf(label, sizeof label, "%.2fx /bin/true (target < %.1fx), p99 %.2f ms, %.2fx /bin/true's%s", ratio,
                   kRoundTripRatioTarget, p99 / 1000, p99 / trueP99,
-                  ratio <= kRoundTripRatioTarget && p99 <= kRoundTripP99Limit && p99 <= kRoundTripRatioTarget * trueP99
+                  ratio < kRoundTripRatioTarget && p99 <= kRoundTripP99Limit && p99 <= kRoundTripP99RatioTarget * trueP99
                       ? ""
                       : " MISSED");
     state.SetLabel(label);

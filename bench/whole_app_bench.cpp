@@ -51,6 +51,7 @@
 
 #include "core/model/quillaro_paths.h"
 #include "support/agent_samples.h"
+#include "support/busy_cores.h"
 #include "support/full_history.h"
 #include "support/helper_runs.h"
 #include "support/history_program.h"
@@ -526,18 +527,33 @@ void BM_PanelSessionsPage(benchmark::State& state) {
 BENCHMARK(BM_PanelSessionsPage)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 
 // After the panel's walk, as the chats its helpers start would come first on
-// the home page's Sessions card.
+// the home page's Sessions card. With the argument 2, the panel closed and
+// every core kept busy by another program's processes (from a moment before
+// the first call). Each call is paired with spawning /bin/true the same way
+// just before it: how long the agent's start of any hook program takes at
+// that moment, which on a busy machine is most of the time to the glow. What
+// the glow takes beyond it is Quillaro's own part: the helper's work, the
+// service, the window and the X server.
 void BM_HeldHookToGlowDrawn(benchmark::State& state) {
     Desktop* found = desktopFor(state);
     if (!found) return;
     Desktop& d = *found;
     const bool panelOpen = state.range(0) == 1;
     if (panelOpen && !d.panel()) return state.SkipWithError("the panel did not open");
+    std::optional<bench::BusyCores> busy;
+    if (state.range(0) == 2) {
+        busy.emplace();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    const bench::Program yardstick{{"/bin/true"}, {"PATH=/usr/bin:/bin"}};
+    std::vector<double> trueMs, beyondMs;
     int call = 0;
     for (auto _ : state) {
         if (!d.hidden(kGlow)) return state.SkipWithError("the glow stayed");
         const std::string payload = bench::samplePayload(
-            "claude", "PermissionRequest.json", "held-" + std::to_string(panelOpen) + "-" + std::to_string(call++));
+            "claude", "PermissionRequest.json", "held-" + std::to_string(state.range(0)) + "-" + std::to_string(call++));
+        const auto ofTrue = bench::timeRun(yardstick, "");
+        if (!ofTrue) return state.SkipWithError("/bin/true failed");
         const auto start = Clock::now();
         const pid_t helper =
             bench::spawnWithInput(bench::claudeHelper(d.app->home().string(), "PermissionRequest"), payload);
@@ -549,14 +565,19 @@ void BM_HeldHookToGlowDrawn(benchmark::State& state) {
         }
         if (!took) return state.SkipWithError("the glow did not show");
         state.SetIterationTime(*took);
+        trueMs.push_back(*ofTrue / 1000);
+        beyondMs.push_back(*took * 1000 - *ofTrue / 1000);
     }
     if (panelOpen) {
         d.toggle();
         d.hidden(kPopup);
     }
+    state.counters["true_ms"] = bench::percentile(trueMs, 0.5);
+    state.counters["beyond_true_ms"] = bench::percentile(beyondMs, 0.5);
+    state.counters["busy_processes"] = busy ? static_cast<double>(busy->count()) : 0;
     setHistoryCounters(state);
 }
-BENCHMARK(BM_HeldHookToGlowDrawn)->Arg(0)->Arg(1)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeldHookToGlowDrawn)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // Read as the process holds it at rest, after everything above, windows
 // hidden: once the app, still for a moment after the last close, has handed

@@ -143,8 +143,8 @@ int run(int argc, char** argv) {
     // What follows reads the secret and other processes: worth it only where
     // the service listens. It comes before connecting, so that the request
     // follows the connection at once and the service's thread finds it as it wakes.
-    if (Status listening = HookClient::socketPresent(paths); !listening.ok())
-        return fallBack(listening.error().message);
+    auto socket = HookClient::listeningSocket(paths);
+    if (!socket.ok()) return fallBack(socket.error().message);
     auto secret = paths.readSecret();
     if (!secret.ok()) return fallBack(secret.error().message);
 
@@ -178,7 +178,7 @@ int run(int argc, char** argv) {
     std::function<bool()> agentWaits;
     if (adapter.mayHold(event)) agentWaits = [watch = AgentWatch::ofThisProcess()] { return watch.stillWaits(); };
     const std::string line = Wire::encode(request, *secret);
-    auto connection = HookClient::connect(paths, deadlines.connect);
+    auto connection = HookClient::connect(*socket, deadlines.connect);
     if (!connection.ok()) return fallBack(connection.error().message);
     auto sent = HookClient::send(std::move(*connection), line, deadlines.answer, agentWaits);
     if (!sent.ok()) return fallBack(sent.reason);

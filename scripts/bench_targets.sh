@@ -71,13 +71,13 @@ echo
 echo "== Performance of the core: figure beside target"
 printf '%-52s %-18s %-34s %s\n' figure measured target verdict
 row "quillaro-hook round trip, service with 500 chats" "$helper" "at most 5 ms" "${helper:-0} <= 5" ms
-row "  the same against spawning /bin/true, pair by pair" "$ratio" "at most 1.2x (1.5x before)" "${ratio:-0} <= 1.2" x
+row "  the same against spawning /bin/true, pair by pair" "$ratio" "under 1.0x" "${ratio:-0} < 1.0" x
 row "  99th percentile" "$helperp99" "at most 5 ms and 1.2x /bin/true's" \
     "${helperp99:-0} <= 5 && ${helperp99:-0} <= 1.2 * ${truep99:-0}" ms
 info "    spawning /bin/true alone, 99th percentile" "$truep99" ms
 info "  its page faults, median" "$helperfaults" ""
 info "    those of spawning /bin/true" "$truefaults" ""
-info "  against a bare hook server, pair by pair" "$bareratio" x
+row "  against a bare hook server, pair by pair" "$bareratio" "at most 1.0x" "${bareratio:-0} <= 1.0" x
 row "  no service: the safe answer against /bin/true" "$noservice" "at most 1.0x" "${noservice:-0} <= 1.0" x
 row "quillaro-hook peak memory" "$peak" "at most 4.5 MiB" "${peak:-0} <= 4.5" MiB
 row "1,000 calls from 100 concurrent clients" "$clients" "none lost" "${clients:-1} == 0" lost
@@ -159,6 +159,11 @@ wholeglowseen=$(only bench_whole_app BM_ShortcutToPopupDrawn .glow_seen_ms)
 wholefirstglowseen=$(only bench_whole_app BM_FirstShortcutAfterStart .glow_seen_ms)
 wholeglow=$(only bench_whole_app BM_HeldHookToGlowDrawn/0 ms)
 wholeglowpanel=$(only bench_whole_app BM_HeldHookToGlowDrawn/1 ms)
+wholeglowbusy=$(only bench_whole_app BM_HeldHookToGlowDrawn/2 ms)
+wholeglowtrue=$(only bench_whole_app BM_HeldHookToGlowDrawn/0 .true_ms)
+wholeglowbeyond=$(only bench_whole_app BM_HeldHookToGlowDrawn/0 .beyond_true_ms)
+wholeglowbusytrue=$(only bench_whole_app BM_HeldHookToGlowDrawn/2 .true_ms)
+wholeglowbusybeyond=$(only bench_whole_app BM_HeldHookToGlowDrawn/2 .beyond_true_ms)
 wholeopen=$(only bench_whole_app BM_PanelOpenChatAndBack/200 .open_ms)
 wholeback=$(only bench_whole_app BM_PanelOpenChatAndBack/200 .back_ms)
 wholelongopen=$(only bench_whole_app BM_PanelOpenChatAndBack/2000 .open_ms)
@@ -191,6 +196,12 @@ info "  the same on the first press" "$wholefirstcard" ms
 row "  pressed again as soon as the card has closed" "$wholereopen" "one frame: at most 17 ms" "${wholereopen:-0} <= 17" ms
 row "real helper's held hook to glow drawn, panel closed" "$wholeglow" "one frame: at most 17 ms" "${wholeglow:-0} <= 17" ms
 row "  the same, panel open" "$wholeglowpanel" "one frame: at most 17 ms" "${wholeglowpanel:-0} <= 17" ms
+info "  spawning /bin/true just before it, the same way" "$wholeglowtrue" ms
+row "  the glow beyond spawning /bin/true" "$wholeglowbeyond" "one frame: at most 17 ms" "${wholeglowbeyond:-0} <= 17" ms
+info "  the same, every core busy with another program" "$wholeglowbusy" ms
+info "    spawning /bin/true just before it" "$wholeglowbusytrue" ms
+row "    the glow beyond spawning /bin/true" "$wholeglowbusybeyond" "one frame: at most 17 ms" \
+    "${wholeglowbusybeyond:-0} <= 17" ms
 row "panel: a chat opened, first frame after the click" "$wholeopen" "100 ms after its 0.09-s press" "${wholeopen:-0} <= 190" ms
 row "  back to the home page" "$wholeback" "at most 100 ms" "${wholeback:-0} <= 100" ms
 row "  a chat of 2,000 items opened, the same" "$wholelongopen" "100 ms after its 0.09-s press" "${wholelongopen:-0} <= 190" ms

@@ -12,7 +12,7 @@
 # whether it has caught up) resizes the screen and switches layouts.
 set -euo pipefail
 
-base=(cmake ninja-build g++ lld pkg-config libsqlite3-dev libicu-dev icu-devtools
+base=(cmake ninja-build ccache g++ lld pkg-config libsqlite3-dev libicu-dev icu-devtools
       qt6-base-dev qt6-multimedia-dev qt6-svg-dev
       libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev
       fonts-dejavu-core fonts-inter)

@@ -36,7 +36,7 @@ std::string SingleInstance::socketPath(const quillaro::QuillaroPaths& paths) {
 }
 
 bool SingleInstance::askRunningToOpenPanel() {
-    if (!paths_.checkSocketFolder()) return false;
+    if (!quillaro::QuillaroPaths::checkSocketFolder(path_.toStdString())) return false;
     QLocalSocket socket;
     socket.connectToServer(path_);
     if (!socket.waitForConnected(kWaitMs)) return false;

@@ -29,7 +29,7 @@ void EarlyKeys::start(QWidget& popup) {
     keeping_ = true;
     qApp->installEventFilter(this);
     focusWatch_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
-        if (popup_ && window && window == popup_->windowHandle()) handOver();
+        if (popup_ && window && window == popup_->windowHandle()) handOver(nullptr);
     });
     limit_ = scheduler_.after(kLimit, [this] {
         limit_ = 0;
@@ -48,13 +48,15 @@ void EarlyKeys::stop() {
     catcher_->hide();
 }
 
-void EarlyKeys::handOver() {
+void EarlyKeys::handOver(QObject* reached) {
     auto kept = std::exchange(kept_, {});
     stop();
     for (const auto& key : kept) {
         // Each key goes where the popup's keys go now: an earlier one may have moved the keyboard, or closed it.
-        QWidget* to = QApplication::focusWidget();
-        if (!popup_ || !to || to->window() != popup_) break;
+        if (!popup_) break;
+        QWidget* focused = QApplication::focusWidget();
+        QObject* to = focused && focused->window() == popup_ ? focused : reached;
+        if (!to) break;
         QCoreApplication::sendEvent(to, key.get());
     }
 }
@@ -70,9 +72,7 @@ bool EarlyKeys::eventFilter(QObject* watched, QEvent* event) {
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
         reachesPopup(watched)) {
         // The popup has its keys already: the kept ones go the same way first, this one after them.
-        auto kept = std::exchange(kept_, {});
-        stop();
-        for (const auto& key : kept) QCoreApplication::sendEvent(watched, key.get());
+        handOver(watched);
         return false;
     }
     switch (type) {

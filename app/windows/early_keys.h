@@ -46,8 +46,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The popup's window has the keyboard: the keys kept go to it, in order.
-    void handOver();
+    // The popup's window has the keyboard, or a key reached it: the keys kept
+    // go to its widget with the keyboard in order, or, while none has it, to
+    // `reached` (what the key went to; none when the window took the keyboard).
+    void handOver(QObject* reached);
     // Whether a key sent to `watched` already reaches the popup.
     bool reachesPopup(QObject* watched) const;
 

@@ -38,15 +38,16 @@ HookClient::SendResult connectAndSend(const HookRequest& request, std::string_vi
 
 }  // namespace
 
-Status HookClient::socketPresent(const QuillaroPaths& paths) {
-    const std::string socketPath = paths.socketPath();
+Result<std::string> HookClient::listeningSocket(const QuillaroPaths& paths) {
+    std::string socketPath = paths.socketPath();
+    if (Status folder = QuillaroPaths::checkSocketFolder(socketPath); !folder.ok()) return folder.error();
     struct stat st{};
     if (::lstat(socketPath.c_str(), &st) != 0) {
         int error = errno;
         return Error{because("Quillaro is not answering at " + socketPath, error), error};
     }
     if (!S_ISSOCK(st.st_mode)) return Error{"Quillaro is not answering at " + socketPath + ": it is not a socket.", ENOTSOCK};
-    return success();
+    return socketPath;
 }
 
 Result<ScopedFd> HookClient::connect(const std::string& socketPath, double connectTimeout) {
@@ -82,8 +83,9 @@ Result<ScopedFd> HookClient::connect(const std::string& socketPath, double conne
 }
 
 Result<ScopedFd> HookClient::connect(const QuillaroPaths& paths, double connectTimeout) {
-    if (Status folder = paths.checkSocketFolder(); !folder.ok()) return folder.error();
-    return connect(paths.socketPath(), connectTimeout);
+    const std::string socketPath = paths.socketPath();
+    if (Status folder = QuillaroPaths::checkSocketFolder(socketPath); !folder.ok()) return folder.error();
+    return connect(socketPath, connectTimeout);
 }
 
 HookClient::SendResult HookClient::send(ScopedFd connection, std::string_view requestLine, double responseTimeout,

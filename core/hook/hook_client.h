@@ -42,11 +42,12 @@ public:
     static SendResult send(const HookRequest& request, const QuillaroPaths& paths, std::string_view secret,
                            double connectTimeout, double responseTimeout);
 
-    // Whether a socket lies at the paths' socket path, so that the service
-    // may be listening there; why not when there is none. A caller whose
-    // request costs work worth doing only where the application may answer
-    // asks this first, at the cost of one lstat.
-    static Status socketPresent(const QuillaroPaths& paths);
+    // The paths' socket path when a socket lies there (in a private folder,
+    // when it falls back to "/tmp"), so that the service may be listening;
+    // why not when there is none. A caller whose request costs work worth
+    // doing only where the application may answer asks this first, then
+    // connects to the path it gave.
+    static Result<std::string> listeningSocket(const QuillaroPaths& paths);
 
     // send() in two halves, for a caller that prepares its request between
     // them no longer than it must: the connection, checked as above (a

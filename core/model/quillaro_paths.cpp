@@ -127,9 +127,10 @@ Status QuillaroPaths::prepareSocketFolder() const {
     return checkPrivateFolder(folder);
 }
 
-Status QuillaroPaths::checkSocketFolder() const {
-    if (!usesSocketFallback()) return success();
-    return checkPrivateFolder(fallbackSocketFolder());
+Status QuillaroPaths::checkSocketFolder(std::string_view socketPath) {
+    const std::string folder = fallbackSocketFolder();
+    if (!socketPath.starts_with(folder + "/")) return success();
+    return checkPrivateFolder(folder);
 }
 
 Result<std::string> QuillaroPaths::loadOrCreateSecret() const {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/base/result.h"
 
@@ -74,9 +75,10 @@ public:
 
     // The server's side of the socket's folder: when the socket falls back to
     // "/tmp", makes the private folder and checks it (a real folder of this
-    // user with mode 0700). The client's side only checks.
+    // user with mode 0700). The client's side only checks, given the path
+    // socketPath() gave (resolving the folder again costs a call per part).
     Status prepareSocketFolder() const;
-    Status checkSocketFolder() const;
+    static Status checkSocketFolder(std::string_view socketPath);
 
     // The application's way to the secret: reuses a private secret file of at
     // least 32 characters, else makes a new one (0600 from creation).

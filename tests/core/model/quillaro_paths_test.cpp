@@ -124,7 +124,7 @@ TEST(QuillaroPathsTest, FallbackFolderIsPrivate) {
     QuillaroPaths paths(homeWithSocketPathLength("/x", 140));
     ASSERT_TRUE(paths.prepareSocketFolder().ok());
     EXPECT_EQ(fileMode(QuillaroPaths::fallbackSocketFolder()), 0700);
-    EXPECT_TRUE(paths.checkSocketFolder().ok());
+    EXPECT_TRUE(QuillaroPaths::checkSocketFolder(paths.socketPath()).ok());
 
     // The check itself, on folders of our own (the shared one stays untouched).
     TempDir base;
