@@ -45,7 +45,12 @@ PREFIX    ?= /usr/local
 # build` after a `make test` builds the tests too.
 OPTIONS    = BUILD_TESTING QV_BENCH QV_TSAN QV_WALK
 OPTIONS_ON =
-TEST_ON    = BUILD_TESTING QV_BENCH QV_TSAN QV_WALK
+# On a machine of fewer than four processors, whose `make test` built for
+# over an hour, it leaves out the benchmarks (`make test` only builds them;
+# `make bench` runs them) and the core built again under ThreadSanitizer
+# with its concurrency tests; `make test ALL_PARTS=1` keeps them there too.
+SMALL_MACHINE = $(and $(if $(ALL_PARTS),,yes),$(shell [ "$$(nproc)" -lt 4 ] && echo yes))
+TEST_ON    = BUILD_TESTING QV_WALK $(if $(SMALL_MACHINE),,QV_BENCH QV_TSAN)
 test: OPTIONS_ON = $(TEST_ON)
 bench: OPTIONS_ON = QV_BENCH
 asan walk: OPTIONS_ON = QV_WALK

@@ -4,12 +4,14 @@
 # all gone when the command ends. The
 # application's X11 tests and end-to-end scripts run inside it.
 # Usage: scripts/desktop.sh COMMAND [ARG]...
-# QV_SCREEN sets the screen's size (default 1440x900x24). QV_COMPOSITOR=1
+# QV_SCREEN sets the screen's size (default 1440x900x24); QV_SCALE sets the
+# programs' scale (QT_SCALE_FACTOR: QV_SCREEN=1366x768x24 QV_SCALE=1.5 is a
+# laptop at 150 %). QV_COMPOSITOR=1
 # adds a compositor (picom with its xrender back end, none of its own
 # shadows or fades), so windows show translucent as most desktops show them;
 # without it they are shaped, as on a desktop with no compositor. QV_WM=i3
-# runs the i3 tiling window manager in place of openbox (no bar, its
-# defaults otherwise).
+# runs the i3 tiling window manager in place of openbox (its defaults
+# otherwise); QV_BAR=1 gives it its bar, i3bar, at the screen's foot.
 set -euo pipefail
 
 if [ -z "${QV_DESKTOP_INNER:-}" ]; then
@@ -32,6 +34,7 @@ case "${QV_WM:-openbox}" in
   i3)
     # A config of its own: without one i3 would start its wizard and bar.
     printf '# i3 config file (v4)\nfont pango:monospace 8\n' >"$runtime/i3.config"
+    [ "${QV_BAR:-}" = 1 ] && printf 'bar {\n  position bottom\n}\n' >>"$runtime/i3.config"
     i3 -c "$runtime/i3.config" >/dev/null 2>&1 & ;;
   *) echo "desktop.sh: unknown window manager '$QV_WM'" >&2; exit 2 ;;
 esac
@@ -54,4 +57,5 @@ if [ "${QV_COMPOSITOR:-}" = 1 ]; then
 else
   unset QV_COMPOSITOR
 fi
+if [ -n "${QV_SCALE:-}" ]; then export QT_SCALE_FACTOR=$QV_SCALE; fi
 "$@"

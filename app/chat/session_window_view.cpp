@@ -73,19 +73,16 @@ SessionWindowView::SessionWindowView(quillaro::app::ChatServices services, const
       animator_(this, services.clock) {
     setObjectName(QStringLiteral("sessionWindow"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(windowSize);
     card_->setObjectName(QStringLiteral("sessionWindowCard"));
-    card_->setGeometry(cardRect().toRect());
     detail_ = new SessionDetail(std::move(services), id, false, true, card_);
-    detail_->setGeometry(0, 0, card_->width(), card_->height());
     cut_ = new OutlineCut(*detail_);
-    auto* border = new CardBorder(card_);
-    border->setGeometry(0, 0, card_->width(), card_->height());
-    border->raise();
+    border_ = new CardBorder(card_);
+    border_->raise();
     if (auto* bar = detail_->findChild<QWidget*>(QStringLiteral("sessionBar"))) dragsWindow(bar, true);
-    auto* backing = new Backing(*this, [this](QPainter& p) { paintBacking(p); });
-    backing->setGeometry(rect());
-    backing->raise();
+    backing_ = new Backing(*this, [this](QPainter& p) { paintBacking(p); });
+    backing_->raise();
+    // Its window's size, which is smaller on a screen too small for it.
+    resize(windowSize);
     // The composer's empty area moves the window too; its text field keeps its drags for selecting.
     if (auto* composer = detail_->findChild<QWidget*>(QStringLiteral("composer"))) dragsWindow(composer, true);
     new KeyboardNavigation(this);
@@ -140,6 +137,10 @@ void SessionWindowView::appear() {
 }
 
 void SessionWindowView::resizeEvent(QResizeEvent*) {
+    card_->setGeometry(cardRect().toRect());
+    detail_->setGeometry(0, 0, card_->width(), card_->height());
+    border_->setGeometry(0, 0, card_->width(), card_->height());
+    backing_->setGeometry(rect());
     // The card's corners are cut from the page itself, so nothing square shows.
     cut_->setOutline(continuousRoundedRect(QRectF(detail_->rect()), radius));
 }

@@ -1,7 +1,7 @@
 // SessionWindowView: the whole content of a chat's own floating window: the
 // chat's page in its standalone form (Close, no Back) on a rounded dark card
 // with a faint white border and a 12 px margin for its shadow, 444 × 644 in
-// all. The card's top bar drags the window. When first shown the card grows
+// all where the screen has room (else its window's size). The card's top bar drags the window. When first shown the card grows
 // out of `anchor` (the point it was opened from, in unit coordinates of the
 // view) from 45 % of its size while it fades in; under reduce motion it only
 // fades in. As its window closes it fades out on its own. The shell's
@@ -56,6 +56,8 @@ private:
     QWidget* card_;
     SessionDetail* detail_;
     OutlineCut* cut_;  // over the detail
+    QWidget* border_;
+    QWidget* backing_;
     Animator animator_;
     AnimatedValue shown_{0};
     AnimatedValue leaving_{1};  // 1 until the window closes

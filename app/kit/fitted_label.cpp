@@ -72,7 +72,16 @@ QString FittedLabel::shownAt(int width) const {
         QString line = full_;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
         const QFontMetricsF metrics(font());
-        if (yielding_ > 0) return elidedKeepingEnd(metrics, line, line.size() - yielding_, width);
+        if (yielding_ > 0) {
+            const QString rest = line.mid(yielding_);
+            const QString cut = elidedKeepingEnd(metrics, line, rest.size(), width);
+            if (cut.endsWith(rest)) return cut;
+            // Not one letter of the lead fits: it goes whole, with what
+            // joins it to the rest (" · "), before the rest is cut.
+            qsizetype start = 0;
+            while (start < rest.size() && !rest.at(start).isLetterOrNumber()) ++start;
+            return metrics.elidedText(rest.mid(start), Qt::ElideRight, width);
+        }
         return metrics.elidedText(line, fit_ == Fit::headCut ? Qt::ElideLeft : Qt::ElideRight, width);
     }
     // One paragraph broken into lines, not a paragraph per line: its

@@ -37,7 +37,8 @@ public:
 
     QString fullText() const { return full_; }
     // `yielding`: how many leading characters give way first on a cut line
-    // ("shop · Claude Code · 2m" keeps the agent and the age, cutting "shop").
+    // ("shop · Claude Code · 2m" keeps the agent and the age, cutting "shop"),
+    // and go whole with what joins them to the rest when not one of them fits.
     void setFullText(const QString& text, qsizetype yielding = 0);
 
     bool hasHeightForWidth() const override { return fit_ == Fit::lines; }

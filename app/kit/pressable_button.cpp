@@ -1,5 +1,6 @@
 #include "app/kit/pressable_button.h"
 
+#include <QCursor>
 #include <QPainter>
 
 #include "app/kit/hover_tracker.h"
@@ -13,6 +14,8 @@ PressableButton::PressableButton(double pressScale, double hoverFade, QWidget* p
     connect(this, &QAbstractButton::pressed, this, [this] { press_.setPressed(true, animator_); });
     connect(this, &QAbstractButton::released, this, [this] { press_.setPressed(false, animator_); });
 }
+
+void PressableButton::recheckHover() { setHovering(isVisible() && rect().contains(mapFromGlobal(QCursor::pos()))); }
 
 void PressableButton::setHovering(bool hovering) {
     const double target = hovering ? 1 : 0;

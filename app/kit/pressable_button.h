@@ -17,6 +17,9 @@ public:
     PressableButton(double pressScale, double hoverFade, QWidget* parent, const quillaro::Clock* clock = nullptr);
 
     bool hovering() const { return hover_.target() == 1; }
+    // Looks again whether the pointer is over the button: a menu it opened
+    // took the pointer, and the button heard nothing of it leaving.
+    void recheckHover();
 
 protected:
     // Draws the whole button (background included) at rest size; `hover` is

@@ -12,6 +12,7 @@
 
 #include "app/kit/caret_view.h"
 #include "app/kit/panel_activation.h"
+#include "app/kit/wrapped_lines.h"
 #include "app/look/fonts.h"
 
 namespace quillaro::app {
@@ -77,6 +78,7 @@ void WrappingField::setPlaceholder(const QString& placeholder) {
     if (placeholder == placeholder_) return;
     placeholder_ = placeholder;
     viewport()->update();
+    measure();  // a longer one may take a second line
 }
 
 void WrappingField::setPlaceholderMinimumSize(double pixels) {
@@ -96,10 +98,22 @@ QFont WrappingField::placeholderFont() const {
     return shown;
 }
 
-QString WrappingField::shownPlaceholder() const { return elidedPlaceholder(placeholderFont()); }
+QString WrappingField::shownPlaceholder() const { return placeholderLines(placeholderFont()).join(QLatin1Char('\n')); }
 
-QString WrappingField::elidedPlaceholder(const QFont& font) const {
-    return QFontMetricsF(font).elidedText(placeholder_, Qt::ElideRight, viewport()->width() - kLinePadding);
+QStringList WrappingField::placeholderLines(const QFont& font) const {
+    const double room = viewport()->width() - kLinePadding;
+    const QFontMetricsF metrics(font);
+    // Too wide even at its smallest: on as many lines as the text may take, rather than cut.
+    if (placeholderMinimumSize_ > 0 && maxLines_ > 1 && room > 0 && metrics.horizontalAdvance(placeholder_) > room)
+        return wrappedLines(placeholder_, font, room, maxLines_);
+    return {metrics.elidedText(placeholder_, Qt::ElideRight, room)};
+}
+
+double WrappingField::placeholderHeight() const {
+    if (!document()->isEmpty() || placeholder_.isEmpty()) return 0;
+    const QFont shown = placeholderFont();
+    const qsizetype lines = placeholderLines(shown).size();
+    return lines > 1 ? double(lines) * std::ceil(QFontMetricsF(shown).lineSpacing()) : 0;
 }
 
 void WrappingField::setFontSize(double pixels) {
@@ -145,7 +159,8 @@ double WrappingField::lineHeight() const { return std::ceil(QFontMetricsF(font()
 
 void WrappingField::measure() {
     if (viewport()->width() <= kMinimumMeasuredWidth) return;
-    const double height = wrappingFieldHeight(lineHeight(), document()->size().height(), maxLines_);
+    const double height =
+        std::max(wrappingFieldHeight(lineHeight(), document()->size().height(), maxLines_), placeholderHeight());
     if (!heightChangeMatters(contentHeight_, height)) return;
     contentHeight_ = height;
     emit contentHeightChanged(height);
@@ -284,10 +299,22 @@ void WrappingField::paintEvent(QPaintEvent* event) {
     const QFont shown = placeholderFont();
     p.setFont(shown);
     p.setPen(placeholderColor_);
+    const QStringList lines = placeholderLines(shown);
+    if (lines.size() > 1) {
+        // Its lines in the middle of the field, which is as high as they need.
+        const double step = std::ceil(QFontMetricsF(shown).lineSpacing());
+        double top = std::max(0.0, (viewport()->height() - step * double(lines.size())) / 2);
+        for (const QString& line : lines) {
+            p.drawText(QRectF(kLinePadding, top, viewport()->width() - kLinePadding, step),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+            top += step;
+        }
+        return;
+    }
     // A smaller placeholder keeps to the middle of the first line.
     const Qt::Alignment vertical = shown == font() ? Qt::AlignTop : Qt::AlignVCenter;
     p.drawText(QRectF(kLinePadding, 0, viewport()->width() - kLinePadding, lineHeight()),
-               Qt::AlignLeft | vertical | Qt::TextSingleLine, elidedPlaceholder(shown));
+               Qt::AlignLeft | vertical | Qt::TextSingleLine, lines.value(0));
 }
 
 bool WrappingField::event(QEvent* event) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 #include <QTextEdit>
 #include <functional>
 
@@ -36,9 +37,11 @@ public:
     void setBoundText(const QString& text);
     void setPlaceholder(const QString& placeholder);
     // Where the line is too narrow for the placeholder, it is drawn smaller,
-    // down to this size, before it is cut; 0 (the start) cuts it at once.
+    // down to this size, then on more lines up to maxLines before it is
+    // cut; 0 (the start) cuts it at once.
     void setPlaceholderMinimumSize(double pixels);
-    // The placeholder as drawn: ending in "…" where the line is too narrow for it.
+    // The placeholder as drawn, its lines joined by line breaks: ending in
+    // "…" where the field is too narrow for it.
     QString shownPlaceholder() const;
     QFont placeholderFont() const;
     void setFontSize(double pixels);
@@ -85,7 +88,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString elidedPlaceholder(const QFont& font) const;
+    // The placeholder's lines in `font`: one, cut where it does not fit, or
+    // where it may be made smaller and the field has lines to spare, up to
+    // maxLines, the last cut.
+    QStringList placeholderLines(const QFont& font) const;
+    // What a placeholder on more than one line needs; 0 otherwise.
+    double placeholderHeight() const;
     void userEdited();
     void watchWindow();
     void focusNow();

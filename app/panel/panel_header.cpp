@@ -57,7 +57,10 @@ PanelHeader::PanelHeader(AppStore& store, PanelNavigator& navigator, QWidget* pa
     connect(pin_, &PinButton::clicked, this, [this] { navigator_.togglePinned(); });
     connect(expand_, &IconButton::clicked, this, [this] { navigator_.toggleExpanded(); });
     connect(menu_, &IconButton::clicked, this, [this] {
-        if (QMenu* menu = navigator_.appMenu()) menu->popup(menu_->mapToGlobal(QPoint(0, menu_->height())));
+        QMenu* menu = navigator_.appMenu();
+        if (!menu) return;
+        connect(menu, &QMenu::aboutToHide, menu_, [this] { menu_->recheckHover(); }, Qt::SingleShotConnection);
+        menu->popup(menu_->mapToGlobal(QPoint(0, menu_->height())));
     });
     connect(close_, &IconButton::clicked, this, [this] { navigator_.dismiss(); });
     new WindowDragger(this, [this] { navigator_.armDrag(); });

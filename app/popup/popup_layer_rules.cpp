@@ -29,7 +29,8 @@ bool scopeChipShown(PopupModel& model, IntroPhase phase) {
 }
 
 bool noMatchesShown(PopupModel& model, IntroPhase phase) {
-    return ringShown(model) && IntroLook::revealed(phase) && model.entries().empty();
+    // A new chat's first message is no search.
+    return ringShown(model) && IntroLook::revealed(phase) && !model.newChat() && model.entries().empty();
 }
 
 bool targetFaceShown(PopupModel& model, IntroPhase phase) {

@@ -11,6 +11,8 @@ namespace quillaro::app {
 
 AlertChipWindow::AlertChipWindow(Services services) : s_(std::move(services)) {}
 
+QStringList AlertChipWindow::keycaps() const { return s_.keycaps ? s_.keycaps() : QStringList(); }
+
 AlertChipWindow::~AlertChipWindow() {
     s_.scheduler.cancel(task_);
     delete panel_.data();
@@ -20,10 +22,11 @@ void AlertChipWindow::show(std::vector<ChipItem> items) {
     hide();
     items_ = std::move(items);
     const QPointF p = s_.platform.screens->pointer();
-    const double width = AlertChipView::widthFor(items_, s_.keycaps ? s_.keycaps() : QStringList());
+    const double width = AlertChipView::widthFor(items_, keycaps());
     auto screen = s_.platform.screens->screenAt(p);
     const QRectF frame =
         WindowPlacement::chipFrame(p, int(items_.size()), screen ? screen->visibleFrame : QRectF(), width);
+    leftOfPointer_ = frame.right() < p.x();
     if (!panel_) panel_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro alert"));
     panel_->setFrame(frame, s_.platform.screens->space());
     panel_->setIgnoresMouse(false);
@@ -33,6 +36,19 @@ void AlertChipWindow::show(std::vector<ChipItem> items) {
     FirstFrameGate::shared().expect(panel_->windowHandle());
     hideLaterIfOnlyNotes();
     s_.changed();
+}
+
+void AlertChipWindow::fitWidth() {
+    // One chat left has a longer headline than a count of them. The chip
+    // keeps the edge by the pointer and is kept on the screen.
+    const ScreenSpace space = s_.platform.screens->space();
+    const QRectF old = panel_->frame(space);
+    QRectF frame = old;
+    frame.setWidth(WindowPlacement::chipWidth(int(items_.size()), AlertChipView::widthFor(items_, keycaps())));
+    if (leftOfPointer_) frame.moveRight(old.right());
+    if (auto screen = s_.platform.screens->screenAt(old.center()); screen && frame.right() > screen->visibleFrame.right())
+        frame.moveRight(screen->visibleFrame.right());
+    if (frame != old) panel_->setFrame(frame, space);
 }
 
 void AlertChipWindow::hideLaterIfOnlyNotes() {
@@ -68,6 +84,7 @@ void AlertChipWindow::keepOnly(const std::function<bool(const ChipItem&)>& keep)
     if (kept.empty()) return hide();
     if (kept.size() != items_.size()) {
         items_ = std::move(kept);
+        fitWidth();
         hideLaterIfOnlyNotes();
         s_.changed();
     }

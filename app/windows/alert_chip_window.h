@@ -50,6 +50,9 @@ public:
     void keepOnly(const std::function<bool(const ChipItem&)>& keep);
 
 private:
+    QStringList keycaps() const;
+    // The width follows the entries' texts as some are answered.
+    void fitWidth();
     void hideLaterIfOnlyNotes();
     void check();
 
@@ -57,6 +60,7 @@ private:
     QPointer<CursorPanel> panel_;
     std::vector<ChipItem> items_;
     bool hovered_ = false;
+    bool leftOfPointer_ = false;  // flipped at the screen's right edge
     Scheduler::Handle task_ = 0;
 };
 

@@ -245,8 +245,11 @@ void CursorWindows::openFromChip() {
 // --- session windows ---
 
 void CursorWindows::openSessionWindow(const UUID& chat, const QRectF& from) {
+    // Asked for from the popup or another of our windows with the keyboard
+    // (Ctrl+O), the chat's window takes it: Escape and Ctrl+W then close it.
+    const bool keyboard = QGuiApplication::focusWindow() != nullptr;
     if (popupVisible() && !pinned()) dismissPopup(false);
-    if (sessions_.open(chat, from))
+    if (sessions_.open(chat, from, keyboard))
         hintOnce(QStringLiteral("window"), QStringLiteral("Hold the top bar and drag to move this window"), chat);
 }
 

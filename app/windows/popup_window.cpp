@@ -363,6 +363,14 @@ void PopupWindow::outsideEvent(OutsideInput::Event event) {
 }
 
 bool PopupWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+W closes a chat's window, as it closes a window elsewhere.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Close)) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (auto chat = parts_.sessions.chatOf(widget ? widget->window() : nullptr)) {
+            parts_.sessions.close(*chat);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == kEscapeKey) {
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* window = widget ? widget->window() : nullptr;

@@ -14,9 +14,15 @@ CursorPanel* SessionWindows::window(const UUID& chat) const {
     return found == panels_.end() ? nullptr : found->second.data();
 }
 
-bool SessionWindows::open(const UUID& chat, const QRectF& from) {
+bool SessionWindows::open(const UUID& chat, const QRectF& from, bool keyboard) {
+    auto takeKeyboard = [&](CursorPanel& window) {
+        if (!keyboard) return;
+        window.setPermitsKeyboard(true);
+        parts_.platform.windows->activate(window);
+    };
     if (auto* existing = window(chat)) {
         existing->raise();
+        takeKeyboard(*existing);
         return false;
     }
     const QRectF anchor = from.isNull() ? QRectF(parts_.platform.screens->pointer(), QSizeF(0, 0)) : from;
@@ -29,6 +35,7 @@ bool SessionWindows::open(const UUID& chat, const QRectF& from) {
     window->setContent(parts_.view(chat, WindowPlacement::sessionWindowOrigin(anchor, frame)));
     window->show();
     window->raise();
+    takeKeyboard(*window);
     panels_[chat] = window;
     return true;
 }

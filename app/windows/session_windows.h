@@ -42,8 +42,9 @@ public:
     std::optional<UUID> chatOf(const QWidget* window) const;
     // Opens the chat's window growing out of `from` (bottom-left space; a
     // point at the pointer when null), or raises the one open: true when it
-    // made a new one.
-    bool open(const UUID& chat, const QRectF& from);
+    // made a new one. With `keyboard` (it was asked for from a window of ours
+    // that had the keyboard) the window takes the keyboard, for its keys.
+    bool open(const UUID& chat, const QRectF& from, bool keyboard = false);
     void close(const UUID& chat);
     void closeAll();
 

@@ -50,11 +50,15 @@ QRectF pinnedResize(const QRectF& old, QSizeF size, const QRectF* v) {
 }
 
 QRectF sessionWindowFrame(const QRectF& anchor, int n, const QRectF& v) {
-    const QSizeF s = sessionWindowSize;
+    // Cut down to the frame, the window keeps within it: a window manager
+    // may push one that reaches past the screen's edge further in.
+    const QSizeF s = v.isEmpty() ? sessionWindowSize : sessionWindowSize.boundedTo(v.size());
+    const double overX = s.width() < sessionWindowSize.width() ? 0 : 4;
+    const double overY = s.height() < sessionWindowSize.height() ? 0 : 4;
     const double x = anchor.center().x() - s.width() / 2 + sessionCascade * n;
     const double y = anchor.center().y() - s.height() / 2 - sessionCascade * n;
-    return {QPointF(clampUpperWins(x, v.left() - 4, v.right() - s.width() + 4),
-                    clampUpperWins(y, v.top() - 4, v.bottom() - s.height() + 4)),
+    return {QPointF(clampUpperWins(x, v.left() - overX, v.right() - s.width() + overX),
+                    clampUpperWins(y, v.top() - overY, v.bottom() - s.height() + overY)),
             s};
 }
 
@@ -64,8 +68,10 @@ QPointF sessionWindowOrigin(const QRectF& anchor, const QRectF& frame) {
     return {std::clamp(ux, 0.0, 1.0), std::clamp(uy, 0.0, 1.0)};
 }
 
+double chipWidth(int entries, double width) { return std::max(entries < 2 ? 320.0 : 330.0, width); }
+
 QRectF chipFrame(QPointF p, int entries, const QRectF& v, double width) {
-    const double w = std::max(entries < 2 ? 320.0 : 330.0, width);
+    const double w = chipWidth(entries, width);
     const double h = 48;
     double x = p.x() + 22;
     if (x + w > v.right()) x = p.x() - w - 12;

@@ -52,7 +52,9 @@ QRectF spotlightFrame(const QRectF& visibleFrame, const std::optional<QRectF>& k
 QRectF pinnedResize(const QRectF& old, QSizeF size, const QRectF* visibleFrame);
 
 // The n-th further session window opened from `anchor` (its centre), each
-// 26 right and 26 lower, kept on the visible frame less 4 beyond each edge.
+// 26 right and 26 lower, kept on the visible frame less 4 beyond each edge;
+// on a frame too small for it (a laptop at 150 %), as large as the frame
+// on that side and within it.
 QRectF sessionWindowFrame(const QRectF& anchor, int openWindows, const QRectF& visibleFrame);
 // Where inside that window the anchor's centre lies, as a unit point with y
 // from the top, each coordinate within 0…1; the window grows from there.
@@ -63,6 +65,7 @@ QPointF sessionWindowOrigin(const QRectF& anchor, const QRectF& frame);
 // for more; 48 high.
 // `width` overrides the usual width when the chip's texts need more room.
 QRectF chipFrame(QPointF pointer, int entries, const QRectF& visibleFrame, double width = 0);
+double chipWidth(int entries, double width);
 
 // The glow around the cursor image of `imageSize` with its hot spot (from the
 // image's top left) at `pointer`, grown by 18 on every side.

@@ -47,6 +47,8 @@ SH
 chmod +x tools/cmake
 export PATH=$work/tools:$PATH LOG=$work/log
 unset JOBS CMAKE_BUILD_PARALLEL_LEVEL MAKEFLAGS CI
+# Every part, whatever this machine's processors (a small one's below).
+export ALL_PARTS=1
 
 # step NAME MAKE-ARGS...: runs make quietly with a fresh log.
 step() { name=$1; shift; : >"$LOG"; make -s "$@" >/dev/null 2>&1 || fail "$name: make $* failed"; }
@@ -85,6 +87,14 @@ hasnt "deps test"; options OFF three
 [ -f "$work/a b/bin/Quillaro" ] || fail "$name: nothing installed below the prefix"
 step "make uninstall" uninstall BUILD=three
 [ ! -e "$work/a b/bin" ] || fail "$name: left $(find "$work/a b")"
+
+# Fewer than four processors: the tests and the walk's programs, not the
+# benchmarks nor the ThreadSanitizer copy.
+ALL_PARTS= taskset -c 0 make -s test BUILD=five JOBS=1 >/dev/null 2>&1 || fail "make test on one processor failed"
+name="make test on one processor"
+for option in BUILD_TESTING=ON QV_WALK=ON QV_BENCH=OFF QV_TSAN=OFF; do
+  grep -qx "${option%=*}:BOOL=${option#*=}" five/CMakeCache.txt || fail "$name: ${option%=*} is not ${option#*=}"
+done
 
 step "JOBS" build BUILD=one JOBS=5 -j3; has "cmake --build one -j 5"
 CMAKE_BUILD_PARALLEL_LEVEL=3 step "CMAKE_BUILD_PARALLEL_LEVEL" build BUILD=one -j2; has "cmake --build one -j 3"

@@ -225,6 +225,28 @@ TEST_F(SessionDetailTest, AWindowsCardGrowsOutOfItsAnchorAndWearsItsBorder) {
     EXPECT_TRUE(calm.cardLook().identity());
 }
 
+// On a laptop's screen at 150 % the chat's window is only as high as the
+// screen lets it be: the card follows it, with the composer at its foot.
+TEST_F(SessionDetailTest, AShorterWindowKeepsItsComposerInsideItsCard) {
+    AppStore& s = open();
+    addChat("short-one");
+    s.refresh();
+    const Session* record = listed({AgentKind::claude, "short-one"});
+    ASSERT_TRUE(record);
+    SessionWindowView window(services(s), record->id);
+    window.resize(444, 478);
+    window.show();
+    scheduler.advance(1);
+    auto* card = window.findChild<QWidget*>("sessionWindowCard");
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->geometry(), QRect(12, 12, 420, 454));
+    auto* composer = window.findChild<QWidget*>("composer");
+    ASSERT_TRUE(composer && composer->isVisibleTo(&window));
+    EXPECT_TRUE(card->rect().contains(QRect(composer->mapTo(card, QPoint(0, 0)), composer->size())));
+    gate.setReduceMotion(true);  // the faces hold still for the picture
+    EXPECT_TRUE(matchesGoldens(window, "chat", "session_window_short"));
+}
+
 // The texts a widget shows, its own labels and those of its children.
 QStringList shownTexts(QWidget& widget) {
     QStringList texts;

@@ -94,9 +94,15 @@ TEST(FittedLabel, ALineCutsItsYieldingLeadFirstThenItsEnd) {
     label.resize(restWidth + int(metrics.horizontalAdvance("shop…")) + 1, 20);
     EXPECT_TRUE(label.text().endsWith(rest)) << label.text().toStdString();
     EXPECT_TRUE(label.text().startsWith("sh") && label.text().contains(u'…')) << label.text().toStdString();
-    // No room for the rest: the line is cut at its end, as without a lead.
-    label.resize(restWidth - 4, 20);
-    EXPECT_TRUE(label.text().startsWith("shop") && label.text().endsWith(u'…')) << label.text().toStdString();
+    // Not one letter of the lead fits beside the rest: the lead goes whole
+    // with its " · ", then the rest is cut at its end.
+    const int shortRest = int(std::ceil(metrics.horizontalAdvance("Claude Code · 2m")));
+    for (int width : {restWidth + 4, shortRest + 1}) {
+        label.resize(width, 20);
+        EXPECT_EQ(label.text(), "Claude Code · 2m") << width;
+    }
+    label.resize(shortRest - 10, 20);
+    EXPECT_TRUE(label.text().startsWith("Claude C") && label.text().endsWith(u'…')) << label.text().toStdString();
     EXPECT_EQ(label.toolTip(), label.fullText());
 }
 

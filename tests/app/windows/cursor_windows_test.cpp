@@ -14,6 +14,7 @@
 #include "app/platform/key_map.h"
 #include "app/store/listed_chats.h"
 #include "app/store/store_fixture.h"
+#include "app/windows/alert_chip_view.h"
 #include "app/windows/image_preview.h"
 #include "app/windows/window_placement.h"
 
@@ -54,7 +55,8 @@ protected:
     }
     ~WindowsTest() override { windows.reset(); }
     // The windows over the real service's chats in place of the demo chats.
-    void overTheService() {
+    // `keycaps`: the global shortcut's, which the chip shows.
+    void overTheService(QStringList keycaps = {}) {
         windows.reset();
         open();
         windows = std::make_unique<CursorWindows>(CursorWindows::Services{
@@ -64,7 +66,8 @@ protected:
             .scheduler = scheduler,
             .clock = clock,
             .version = QStringLiteral("1"),
-            .demoAllowed = true});
+            .demoAllowed = true,
+            .keycaps = [keycaps] { return keycaps; }});
     }
 
     void advance(double seconds) { scheduler.advance(seconds); }
@@ -920,6 +923,45 @@ TEST_F(ChipTest, AChipWithAnEntryThatAsksStaysAndItsNotesOutliveTheAnsweredChats
     // Left with notes only, the chip hides by itself like any chip of notes.
     advance(15.1);
     EXPECT_FALSE(chipShown());
+}
+
+// Two chats wait and one of them is answered: the chip, which counted them,
+// now names the one left and widens to show its whole headline beside the
+// shortcut's key caps, at both ratios.
+TEST_F(ChipTest, AChipLeftWithOneChatWidensToItsWholeHeadline) {
+    const QStringList keycaps{"Ctrl", "Alt", "Space"};
+    overTheService(keycaps);
+    const auto asks = addChat("asks");
+    addChat("answered");
+    quillaro::PendingRequest request;
+    request.id = quillaro::UUID::random();
+    request.kind = quillaro::PendingKind::permission;
+    request.title = "Run make";
+    request.deadline = clock.now() + 300;
+    service->store().addPending(request, asks);
+    quillaro::Alert permission;
+    permission.kind = quillaro::Alert::Kind::needsPermission;
+    permission.key = asks;
+    permission.requestId = request.id;
+    permission.title = "Run make";
+    quillaro::AlertDelivery delivery;
+    delivery.chip = true;
+    windows->presentAlert(permission, delivery);
+    alert("answered", false);
+    ASSERT_EQ(windows->chipItems().size(), 2u);
+    ASSERT_TRUE(chipShown());
+    const QRect before = windows->chip()->geometry();
+    windows->refresh();
+    ASSERT_EQ(windows->chipItems().size(), 1u);
+    EXPECT_EQ(chipHeadline(windows->chipItems()), "Claude Code · needs permission");
+    const double needed = AlertChipView::widthFor(windows->chipItems(), keycaps);
+    ASSERT_GT(needed, before.width()) << "the one left's headline would fit anyway";
+    EXPECT_GE(windows->chip()->width(), needed);
+    EXPECT_EQ(windows->chip()->x(), before.x()) << "it keeps its side of the pointer";
+    auto* view = windows->chip()->findChild<AlertChipView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->items(), windows->chipItems());
+    EXPECT_EQ(view->width(), windows->chip()->width());
 }
 
 // The glow is the alert's first answer: the chip, whose view and lists take

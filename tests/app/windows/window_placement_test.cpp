@@ -119,6 +119,7 @@ TEST(WindowPlacement, SessionWindowsCascadeAndStayOnScreen) {
         QRectF anchor;
         int open;
         QRectF want;
+        QRectF screen = QRectF(0, 0, 1440, 875);
     };
     const Case cases[] = {
         {"centred on the anchor", spot, 0, {605 - 222, 505 - 322, 444, 644}},
@@ -128,13 +129,15 @@ TEST(WindowPlacement, SessionWindowsCascadeAndStayOnScreen) {
         {"left edge: left side at minX - 4", {5, 500, 0, 0}, 0, {-4, 500 - 322, 444, 644}},
         {"bottom edge", {600, 10, 0, 0}, 0, {600 - 222, -4, 444, 644}},
         {"top edge", {600, 870, 0, 0}, 0, {600 - 222, 875 - 640, 444, 644}},
-        // A screen smaller than the window: the upper bound wins.
-        {"tiny screen", {50, 50, 0, 0}, 0, {100 - 440, 100 - 640, 444, 644}},
+        // 1366 × 768 at 150 % above a 20 px bar: as high as the frame, and within it.
+        {"a laptop's screen", {455, 300, 0, 0}, 0, {455 - 222, 20, 444, 478}, {0, 20, 910.5, 478}},
+        {"a second window there stays inside", {455, 300, 0, 0}, 1, {455 - 222 + 26, 20, 444, 478},
+         {0, 20, 910.5, 478}},
+        {"tiny screen", {50, 50, 0, 0}, 0, {0, 0, 100, 100}, {0, 0, 100, 100}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const QRectF screen = QString(c.name) == "tiny screen" ? QRectF(0, 0, 100, 100) : visible;
-        expectRect(sessionWindowFrame(c.anchor, c.open, screen), c.want);
+        expectRect(sessionWindowFrame(c.anchor, c.open, c.screen), c.want);
     }
     // Pulled back from the right edge, the window grows from its right side.
     const QRectF anchor(1430, 500, 0, 0);

@@ -418,16 +418,32 @@ TEST_F(CanvasTest, DropsGoThroughTheAttachmentsFolder) {
 
 TEST_F(CanvasTest, ASearchOnTheClosedRingShowsNoMatchesButNoScopeChip) {
     openWith(2);
-    model.setQuery(QStringLiteral("zzz"));
+    canvas->show();
     ASSERT_FALSE(model.expanded());
     QLabel* none = nullptr;
     for (auto* label : canvas->findChildren<QLabel*>())
         if (label->text() == "No sessions match") none = label;
     ASSERT_NE(none, nullptr);
+    auto* field = layer<WrappingField>();
+    QTest::keyClicks(field, "zzz");
+    ASSERT_EQ(model.query(), "zzz");
     EXPECT_TRUE(none->isVisibleTo(canvas.get()));
     EXPECT_NEAR(QRectF(none->geometry()).center().x(), 648, 1);
     EXPECT_NEAR(QRectF(none->geometry()).center().y(), 144, 1);
     EXPECT_FALSE(layer<ScopeChip>()->isVisibleTo(canvas.get()));
+
+    // A new chat's first message is no search: nothing says it matched no chat.
+    field->clear();
+    QTest::keyClick(field, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(model.newChat());
+    QTest::keyClicks(field, "zzz");
+    ASSERT_EQ(model.query(), "zzz");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            clock.advance(0.1);
+            return !none->isVisibleTo(canvas.get());
+        },
+        5000));
 }
 
 TEST_F(CanvasTest, APinnedPopupShowsACloseButtonThatClosesIt) {

@@ -445,22 +445,43 @@ TEST_F(InputRowTest, ItemsFadeAndGrowInAndOutOnTheSnappySpring) {
     EXPECT_FALSE(row.closeButton().testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
-TEST_F(InputRowTest, APlaceholderTooLongForTheFieldEndsInAnEllipsis) {
-    controller.plan = ContinuePlan::stillOpen;
-    controller.isPinned = true;
-    open({chat(Agent::antigravity, S::ended)});
-    if (!model.expanded()) model.toggleDial();
-    InputRow row(model, &thumbnails, nullptr, &clock);
-    ASSERT_TRUE(row.openButton().isVisibleTo(&row));
-    row.grab();  // lays the field out
-    const QString whole = model.placeholder();
-    const QString shown = row.field().shownPlaceholder();
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
-    EXPECT_TRUE(whole.startsWith(shown.chopped(1))) << shown.toStdString();
-    EXPECT_LE(QFontMetricsF(row.field().placeholderFont()).horizontalAdvance(shown), row.field().viewport()->width());
-    EXPECT_EQ(row.field().accessibleName(), whole) << "read out whole";
+// Beside the plus, the paperclip, the open button and its hint (and the
+// close button when pinned), a chat's longer placeholders take two lines of
+// the smaller size rather than lose their end.
+TEST_F(InputRowTest, APlaceholderTooLongForOneLineTakesTwo) {
+    struct Case {
+        ContinuePlan plan;
+        bool pinned;
+    } cases[] = {{ContinuePlan::openOnly, false}, {ContinuePlan::stillOpen, true}, {ContinuePlan::needsSignIn, true}};
+    for (const Case& c : cases) {
+        controller.plan = c.plan;
+        controller.isPinned = c.pinned;
+        open({chat(Agent::antigravity, S::ended)});
+        if (!model.expanded()) model.toggleDial();
+        InputRow row(model, &thumbnails, nullptr, &clock);
+        ASSERT_TRUE(row.openButton().isVisibleTo(&row));
+        row.grab();  // lays the field out
+        QCoreApplication::processEvents();
+        const QString whole = model.placeholder();
+        SCOPED_TRACE(whole.toStdString());
+        const QStringList lines = row.field().shownPlaceholder().split(u'\n');
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines.join(u' '), whole) << "shown whole";
+        const QFontMetricsF metrics(row.field().placeholderFont());
+        for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), row.field().viewport()->width());
+        EXPECT_GE(row.field().height(), 2 * metrics.lineSpacing()) << "the field is as high as its lines";
+        EXPECT_LE(row.field().height(), row.height());
+        EXPECT_EQ(row.field().accessibleName(), whole) << "read out whole";
+        if (c.plan == ContinuePlan::openOnly) {
+            // Beside its buttons, once they have come in.
+            clock.advance(1);
+            row.setScheme(ColorScheme::dark);
+            EXPECT_TRUE(matchesGoldens(row, kFolder, "input_row_placeholder_two_lines"));
+        }
+    }
 
     controller.isPinned = false;
+    InputRow row(model, &thumbnails, nullptr, &clock);
     model.toggleDial();
     row.grab();
     EXPECT_EQ(row.field().shownPlaceholder(), "Search your agents") << "shown whole where it fits";

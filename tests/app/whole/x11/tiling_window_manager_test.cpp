@@ -3,48 +3,11 @@
 // keyboard, and the keys typed next reach it, not the terminal.
 #include <gtest/gtest.h>
 
+#include "app/whole/x11/tiling_window_manager.h"
 #include "app/whole/x11/whole_app.h"
 
 namespace quillaro::testing {
 namespace {
-
-// The name of the window manager that runs now, as it gives it.
-std::string windowManagerName() {
-    const std::string check = runTool({"/usr/bin/xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
-    const auto at = check.find("window id # ");
-    if (at == std::string::npos) return "";
-    const std::string name =
-        runTool({"/usr/bin/xprop", "-id", check.substr(at + 12, check.find_first_of(",\n", at + 12) - at - 12),
-                 "_NET_WM_NAME"});
-    const auto open = name.find('"');
-    return open == std::string::npos ? "" : name.substr(open + 1, name.rfind('"') - open - 1);
-}
-
-// i3 in place of the desktop's window manager while it lives (with no bar
-// and its defaults otherwise); openbox again after.
-class TilingWindowManager {
-public:
-    TilingWindowManager() {
-        writeTextFile(config_.path() / "config", "# i3 config file (v4)\nfont pango:monospace 8\n");
-        i3_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/i3", "--replace", "-c", (config_.path() / "config").string()},
-            std::map<std::string, std::string>{});
-        running_ = eventually([] { return windowManagerName() == "i3"; }, 20);
-    }
-    ~TilingWindowManager() {
-        i3_->signal(SIGTERM);
-        i3_->exitCode();
-        // Outlives this test, as the desktop's own did.
-        runTool({"/bin/sh", "-c", "openbox >/dev/null 2>&1 &"});
-        eventually([] { return windowManagerName() == "Openbox"; }, 20);
-    }
-    bool running() const { return running_; }
-
-private:
-    TempDir config_{"qv-i3"};
-    std::unique_ptr<ChildProcess> i3_;
-    bool running_ = false;
-};
 
 // A window of another program, standing for the terminal Quillaro is
 // started from: i3 gives it the keyboard as it maps it.

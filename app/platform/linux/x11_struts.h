@@ -1,0 +1,72 @@
+// The struts of the docks and bars on the X screen, read where the window
+// manager keeps them: on its own top-level windows or on the clients inside
+// its frames (i3 reparents i3bar's dock window).
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstring>
+#include <vector>
+
+#include "app/platform/edge_struts.h"
+#include "app/platform/linux/xcb_reply.h"
+
+namespace quillaro::app {
+
+namespace x11struts {
+
+inline xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
+    auto reply = xcbReply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : XCB_ATOM_NONE;
+}
+
+inline std::vector<xcb_window_t> children(xcb_connection_t* connection, const std::vector<xcb_window_t>& parents) {
+    std::vector<xcb_query_tree_cookie_t> asked;
+    for (xcb_window_t parent : parents) asked.push_back(xcb_query_tree(connection, parent));
+    std::vector<xcb_window_t> found;
+    for (auto cookie : asked) {
+        auto tree = xcbReply(xcb_query_tree_reply(connection, cookie, nullptr));
+        if (!tree) continue;
+        const xcb_window_t* list = xcb_query_tree_children(tree.get());
+        found.insert(found.end(), list, list + xcb_query_tree_children_length(tree.get()));
+    }
+    return found;
+}
+
+}  // namespace x11struts
+
+inline std::vector<EdgeStrut> dockStruts(xcb_connection_t* connection, const xcb_screen_t& screen) {
+    using namespace x11struts;
+    std::vector<EdgeStrut> struts;
+    const xcb_atom_t partial = atom(connection, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t whole = atom(connection, "_NET_WM_STRUT");
+    // No window has set either: no dock or bar has ever run.
+    if (partial == XCB_ATOM_NONE && whole == XCB_ATOM_NONE) return struts;
+    std::vector<xcb_window_t> windows = children(connection, {screen.root});
+    const std::vector<xcb_window_t> framed = children(connection, windows);
+    windows.insert(windows.end(), framed.begin(), framed.end());
+
+    // Every request first, then the replies: one wait for the lot.
+    std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>> asked;
+    for (xcb_window_t window : windows)
+        asked.emplace_back(xcb_get_property(connection, 0, window, partial, XCB_ATOM_CARDINAL, 0, 12),
+                           xcb_get_property(connection, 0, window, whole, XCB_ATOM_CARDINAL, 0, 4));
+    const QSize root(screen.width_in_pixels, screen.height_in_pixels);
+    for (auto [partialCookie, wholeCookie] : asked) {
+        auto p = xcbReply(xcb_get_property_reply(connection, partialCookie, nullptr));
+        auto w = xcbReply(xcb_get_property_reply(connection, wholeCookie, nullptr));
+        if (p && p->format == 32 && xcb_get_property_value_length(p.get()) == 12 * 4) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p.get()));
+            struts.push_back({int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]), int(v[5]), int(v[6]), int(v[7]),
+                              int(v[8]), int(v[9]), int(v[10]), int(v[11])});
+        } else if (w && w->format == 32 && xcb_get_property_value_length(w.get()) == 4 * 4) {
+            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(w.get()));
+            struts.push_back(EdgeStrut::wholeEdges(int(v[0]), int(v[1]), int(v[2]), int(v[3]), root));
+        }
+    }
+    return struts;
+}
+
+
+}  // namespace quillaro::app
