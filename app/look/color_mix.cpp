@@ -1,9 +1,14 @@
 #include "app/look/color_mix.h"
 
+#include <algorithm>
+
 namespace quillaro::app {
 
 QColor mixColors(const QColor& from, const QColor& to, double amount) {
-    auto mix = [amount](float a, float b) { return a + (b - a) * float(amount); };
+    // A spring that carries the amount past an end leaves the colour at that
+    // end: past it the opacity would leave 0…1, which is no colour at all.
+    const float k = float(std::clamp(amount, 0.0, 1.0));
+    auto mix = [k](float a, float b) { return a + (b - a) * k; };
     return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()), mix(from.blueF(), to.blueF()),
                             mix(from.alphaF(), to.alphaF()));
 }

@@ -1,5 +1,6 @@
 // The colour `amount` of the way from one colour to another, alpha included,
-// for looks that cross-fade (hover, a switch's track).
+// for looks that cross-fade (hover, a switch's track); an amount past 0 or 1
+// (a spring's overshoot) gives that end.
 #pragma once
 
 #include <QColor>

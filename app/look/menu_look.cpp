@@ -22,7 +22,10 @@ void useMenuAndTooltipLook() {
         dark.setColor(group, QPalette::Highlight, QColor(255, 255, 255, 30));
         dark.setColor(group, QPalette::HighlightedText, ink);
         // The style draws frames and separators from these.
-        dark.setColor(group, QPalette::Light, QColor(255, 255, 255, 40));
+        // A disabled item's words are etched in Light, a pixel off: on the dark menu
+        // that reads as the words twice (the tray menu's version line), so none there.
+        dark.setColor(group, QPalette::Light, group == QPalette::Disabled ? QColor(Qt::transparent)
+                                                                          : QColor(255, 255, 255, 40));
         dark.setColor(group, QPalette::Mid, QColor(255, 255, 255, 30));
         dark.setColor(group, QPalette::Dark, QColor(0, 0, 0, 160));
     }

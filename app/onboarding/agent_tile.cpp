@@ -36,8 +36,10 @@ AgentTile::AgentTile(AgentKind kind, int index, Mascot::Sources faces, const Clo
     faceOpacity_ = new QGraphicsOpacityEffect(face_);
     face_->setGraphicsEffect(faceOpacity_);
     setCursor(Qt::PointingHandCursor);
-    // The focus ring goes around the tile, not the room above it.
-    FocusRing::setOutlineInsets(*this, QMargins(0, kHeadroom, 0, 0));
+    // The focus ring goes around the tile, not the room above it, and clear
+    // of its caption, which runs nearly the tile's width along its bottom:
+    // its rounded corners would cut the caption's ends.
+    FocusRing::setOutlineInsets(*this, kRingInsets);
     FocusRing::setCornerRadius(*this, 18);
     from_ = targetLook();
     connect(&animator(), &Animator::frame, this, &AgentTile::placeFace);

@@ -7,6 +7,8 @@
 // the model gives its progress.
 #pragma once
 
+#include <QMargins>
+
 #include <optional>
 
 #include "app/kit/animated_value.h"
@@ -26,6 +28,9 @@ public:
     // Room above the tile for its hover lift (5 up and 1.07 about its bottom);
     // the widget is that much taller and stands that much higher.
     static constexpr int kHeadroom = 16;
+    // What the focus ring goes around: the tile below its headroom, with room
+    // beside and under the caption.
+    static constexpr QMargins kRingInsets{-4, kHeadroom, -4, -8};
 
     AgentTile(quillaro::AgentKind kind, int index, Mascot::Sources faces, const quillaro::Clock* clock = nullptr,
               QWidget* parent = nullptr);

@@ -7,6 +7,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "app/kit/icon_button.h"
@@ -65,9 +66,14 @@ private:
         QLinearGradient border(box.topLeft(), box.bottomLeft());
         border.setColorAt(0, QColor::fromRgbF(1, 1, 1, 0.26f));
         border.setColorAt(1, QColor::fromRgbF(1, 1, 1, 0.05f));
-        p.setPen(QPen(QBrush(border), 1));
+        // Whole device pixels wide, on the device's rows: at a fractional ratio
+        // (1.5) a point-wide line straddles two rows where the corners' curves
+        // do not, and the straight edges then stand a pixel off the corners.
+        const qreal ratio = pictureRatio(p);
+        const double width = std::max(1.0, std::floor(ratio)) / ratio, inset = width / 2;
+        p.setPen(QPen(QBrush(border), width));
         p.setBrush(Qt::NoBrush);
-        p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius - 0.5));
+        p.drawPath(continuousRoundedRect(box.adjusted(inset, inset, -inset, -inset), kCardRadius - inset));
     }
 };
 

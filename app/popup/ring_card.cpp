@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "app/kit/fitted_label.h"
 #include "app/look/alpha_blur.h"
@@ -23,6 +24,11 @@ constexpr double kTextInset = 9;                                    // either si
 constexpr double kTextWidth = RingLayout::cardWidth - 2 * kTextInset;
 constexpr double kShadowRoom = 12;                                  // round the box's picture
 constexpr double kTextRoom = 1;  // clear pixels round a text's picture, which smooth its turned edges
+// A bare title's plate: its letters grown by a reach and softened, in the card's fill.
+constexpr double kHaloReach = 1.2;
+constexpr double kHaloBlur = 1.5;
+constexpr double kHaloRoom = kHaloReach + kHaloBlur;
+constexpr double kHaloOpacity = 0.92;
 
 double titleSize(double c) { return 12.5 + 0.5 * c; }
 double restCloseness(double c) { return c > 0.5 ? 1 : 0; }
@@ -69,6 +75,29 @@ QImage titlePicture(const DialEntry& entry, double c, const SpotTheme& theme, qr
     return image;
 }
 
+// The plate under a title's picture: the letters grown by the reach all
+// round, blurred, filled with `plate`; kHaloRoom larger on every side.
+QImage haloPicture(const QImage& title, const QColor& plate) {
+    const qreal ratio = title.devicePixelRatio();
+    const QSizeF size = title.deviceIndependentSize() + QSizeF(2 * kHaloRoom, 2 * kHaloRoom);
+    QImage grown = clearPicture(size, ratio);
+    {
+        QPainter painter(&grown);
+        constexpr int kCopies = 12;
+        for (int i = 0; i <= kCopies; ++i) {
+            const double angle = 2 * std::numbers::pi * i / kCopies, reach = i == kCopies ? 0 : kHaloReach;
+            painter.drawImage(QPointF(kHaloRoom + reach * std::cos(angle), kHaloRoom + reach * std::sin(angle)), title);
+        }
+    }
+    const QImage soft = blurAlphaMask(grown, kHaloBlur * ratio);
+    QImage halo = clearPicture(size, ratio);
+    halo.fill(QColor(plate.red(), plate.green(), plate.blue()));
+    QPainter painter(&halo);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    painter.drawImage(QPointF(), soft);
+    return halo;
+}
+
 }  // namespace
 
 QFont RingCard::titleFont(double c) { return uiFont(titleSize(c), c > 0.5 ? QFont::DemiBold : QFont::Medium); }
@@ -99,12 +128,7 @@ void RingCard::paint(QPainter& painter, const DialEntry& entry, const QRectF& ca
 void RingCard::paintMoving(QPainter& painter, const DialEntry& entry, const QRectF& card, double c,
                            const SpotTheme& theme) {
     const qreal ratio = painter.device()->devicePixelRatioF();
-    if (ratio != ratio_ || theme.scheme != scheme_) {
-        box_ = QImage();
-        texts_.clear();
-        ratio_ = ratio;
-        scheme_ = theme.scheme;
-    }
+    keepFor(ratio, theme);
     painter.save();
     // The pictures' clear borders smooth their turned edges; an antialiased
     // turned image would be cut into many small spans, each fanned out over
@@ -154,14 +178,48 @@ void RingCard::paintMoving(QPainter& painter, const DialEntry& entry, const QRec
     painter.restore();
 }
 
+void RingCard::paintHalo(QPainter& painter, const DialEntry& entry, const QRectF& card, double c,
+                         const SpotTheme& theme) {
+    if (c >= 1) return;
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    keepFor(ratio, theme);
+    const Texts& kept = texts(entry, theme, ratio);
+    const double rest = restCloseness(c);
+    const QImage& halo = rest > 0 ? kept.frontHalo : kept.backHalo;
+    const double scale = titleSize(c) / titleSize(rest);
+    const QPointF text(card.left() + kTextInset, card.top() + padding);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(painter.opacity() * (1 - c) * kHaloOpacity);
+    drawInBands(painter,
+                QRectF(text - QPointF(kTextRoom + kHaloRoom, kTextRoom + kHaloRoom) * scale,
+                       halo.deviceIndependentSize() * scale),
+                halo);
+    painter.restore();
+}
+
+void RingCard::keepFor(qreal ratio, const SpotTheme& theme) {
+    if (ratio == ratio_ && theme.scheme == scheme_) return;
+    box_ = QImage();
+    texts_.clear();
+    ratio_ = ratio;
+    scheme_ = theme.scheme;
+}
+
 const RingCard::Texts& RingCard::texts(const DialEntry& entry, const SpotTheme& theme, qreal ratio) {
     QString title = RingLayout::title(entry);
     std::vector<RingLayout::CaptionPiece> caption = RingLayout::caption(entry, theme);
     auto found = texts_.find(entry.id);
     if (found != texts_.end() && found->second.title == title && found->second.caption == caption) return found->second;
-    Texts made{std::move(title), std::move(caption), titlePicture(entry, 1, theme, ratio),
-               titlePicture(entry, 0, theme, ratio),
-               clearPicture(QSizeF(kTextWidth + 2 * kTextRoom, captionLine() + 2 * kTextRoom), ratio)};
+    QImage front = titlePicture(entry, 1, theme, ratio), back = titlePicture(entry, 0, theme, ratio);
+    QImage frontHalo = haloPicture(front, theme.cardFill()), backHalo = haloPicture(back, theme.cardFill());
+    Texts made{std::move(title),
+               std::move(caption),
+               std::move(front),
+               std::move(back),
+               clearPicture(QSizeF(kTextWidth + 2 * kTextRoom, captionLine() + 2 * kTextRoom), ratio),
+               std::move(frontHalo),
+               std::move(backHalo)};
     QPainter painter(&made.captionPicture);
     painter.setRenderHint(QPainter::Antialiasing);
     drawCaption(painter, entry, QRectF(kTextRoom, kTextRoom, kTextWidth, captionLine()), theme);

@@ -4,7 +4,8 @@
 // While the ring turns, the closeness changes on every frame; the card then
 // draws the pictures it keeps of those parts at rest, scaled and turned,
 // rather than laying its texts out at a new size each frame. At rest it is
-// always drawn directly, so a still card stays as crisp as its text.
+// always drawn directly, so a still card stays as crisp as its text. A bare
+// title (away from the selection) lies on a soft plate of the card's fill.
 #pragma once
 
 #include <QFont>
@@ -44,6 +45,13 @@ public:
     // only for a card of the ring's own width, without an actions row.
     void paintMoving(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,
                      const SpotTheme& theme);
+    // The soft plate in the card's fill colour that lies under a bare title
+    // (a card away from the selection has no box), so that it reads on any
+    // desktop, dark or light, and cut to whole pixels (no compositor) keeps
+    // its letters' smooth edges. It gives way to the box as the card nears
+    // the selection; drawn before the card.
+    void paintHalo(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,
+                   const SpotTheme& theme);
     // Forgets the pictures of entries no longer shown.
     void keepOnly(const std::vector<DialEntry>& entries);
 
@@ -54,8 +62,12 @@ private:
         QImage frontTitle;
         QImage backTitle;
         QImage captionPicture;
+        QImage frontHalo;
+        QImage backHalo;
     };
     const Texts& texts(const DialEntry& entry, const SpotTheme& theme, qreal ratio);
+    // Forgets every picture once the ratio or the scheme they were drawn for changes.
+    void keepFor(qreal ratio, const SpotTheme& theme);
 
     QImage box_;
     std::map<QString, Texts> texts_;  // by entry id; rebuilt when its texts change

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/base/monotonic_clock.h"
+#include "app/look/color_mix.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
@@ -185,6 +186,11 @@ void RingView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int n = int(entries_.size());
+    // A cut window (no compositor) shows no fading: an entry shows whole
+    // once it is half in, not at all before, and without its glow; the track
+    // and the dots, too faint to pass the cut, show solid in greys they take
+    // over the bar's fill.
+    const bool cut = WindowShape::cutting(*this);
 
     // The track grows out of three o'clock towards both ends. A turning ring
     // keeps its track: it draws the picture it took at the first turning frame.
@@ -201,7 +207,17 @@ void RingView::paintEvent(QPaintEvent*) {
             p.drawPath(arc);
             p.setOpacity(1);
         };
-        if (!turning()) {
+        if (cut) {
+            // Whole pixels, wide enough to fill each window pixel it crosses at any
+            // ratio: an antialiased or thinner line would fall apart into specks.
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            // The border's own faint colour would be lost against most desktops:
+            // the dots' grey, fainter, over the bar's fill.
+            painter.setPen(QPen(overBar(fadedBy(theme_.secondaryText(), 0.4)), 1.5));
+            painter.drawPath(arc);
+            painter.restore();
+        } else if (!turning()) {
             drawTrack(painter);
         } else {
             // At whole pixels, so the arc falls on the device's pixels as it does drawn straight.
@@ -218,14 +234,17 @@ void RingView::paintEvent(QPaintEvent*) {
 
     painter.setPen(Qt::NoPen);
     for (const auto& dot : RingLayout::dots(n, pos_, reveal_)) {
-        painter.setBrush(fadedBy(theme_.secondaryText(), dot.opacity));
+        if (cut) {
+            // Half in, as an entry: its full strength is 0.8.
+            if (dot.opacity < 0.4) continue;
+            painter.setBrush(overBar(fadedBy(theme_.secondaryText(), 0.8)));
+        } else {
+            painter.setBrush(fadedBy(theme_.secondaryText(), dot.opacity));
+        }
         painter.drawEllipse(dot.centre, RingLayout::dotSize / 2, RingLayout::dotSize / 2);
     }
 
     const double now = animator_.now();
-    // A cut window (no compositor) shows no fading: an entry shows whole
-    // once it is half in, not at all before, and without its glow.
-    const bool cut = WindowShape::cutting(*this);
     std::vector<RingLayoutItem> shown;
     for (int i = 0; i < n; ++i) {
         auto it = itemAt(i);
@@ -288,6 +307,12 @@ std::vector<QImage> RingView::drawFaces(const std::vector<RingLayoutItem>& items
 }
 
 bool RingView::turning() const { return pos_ != std::round(pos_); }
+
+QColor RingView::overBar(const QColor& color) const {
+    QColor solid = color;
+    solid.setAlphaF(1);
+    return mixColors(theme_.barFill(), solid, color.alphaF());
+}
 
 const QImage& RingView::glowPicture(const QColor& tint) {
     const qreal ratio = devicePixelRatioF();
@@ -384,6 +409,7 @@ void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLa
     painter.setOpacity(item.visibility);
     painter.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
     painter.rotate(item.cardRotation);
+    card_.paintHalo(painter, entry, box.rect, item.closeness, theme_);
     // A card with its actions row only shows at rest.
     if (turning() && box.rect.width() == RingLayout::cardWidth)
         card_.paintMoving(painter, entry, box.rect, item.closeness, theme_);

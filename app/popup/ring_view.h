@@ -76,6 +76,8 @@ private:
     // Between whole positions the ring is turning: its track, glows and cards
     // are drawn from pictures, scaled and turned.
     bool turning() const;
+    // A translucent colour as it shows over the bar's fill, made opaque.
+    QColor overBar(const QColor& color) const;
     const QImage& glowPicture(const QColor& tint);
     static QSizeF badgeSize(const quillaro::app::DialEntry& entry);
     void paintBadge(QPainter& painter, const quillaro::app::DialEntry& entry, QPointF centre) const;

@@ -91,6 +91,17 @@ void PointerGlowView::paintEvent(QPaintEvent*) {
     const Layers& layers = this->layers(devicePixelRatioF());
     painter.drawImage(QPointF(-pad, -pad), layers.shadow);
     painter.drawImage(QPointF(-pad, -pad), layers.shape);
+    if (whole) {
+        // Cut, its soft edge gone, the glow's middle would show as a solid blob
+        // wherever the pointer's own picture does not cover it (a pointer of
+        // another shape, a grab of the screen): only its ring round the pointer
+        // shows, where the pointer stands, whatever size the ring has grown to.
+        painter.resetTransform();
+        painter.translate(corner);
+        painter.setOpacity(1);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.drawImage(QPointF(0, 0), cursor_);
+    }
 }
 
 const PointerGlowView::Layers& PointerGlowView::layers(qreal ratio) {

@@ -10,6 +10,7 @@
 #include "app/look/alpha_blur.h"
 #include "app/look/continuous_corners.h"
 #include "app/windows/preview_layout.h"
+#include "app/windows/window_shape.h"
 
 namespace quillaro::app {
 
@@ -18,6 +19,7 @@ namespace {
 constexpr double cornerRadius = 14;
 constexpr double buttonInset = 10;
 constexpr double buttonSpacing = 6;
+const QColor kClearShownCut = QColor::fromRgbF(0.3f, 0.3f, 0.31f);
 
 QColor withAlpha(QColor color, double alpha) {
     color.setAlphaF(float(alpha));
@@ -34,6 +36,11 @@ PreviewView::PreviewView(QImage image, QSizeF box, const quillaro::Clock* clock,
 }
 
 void PreviewView::enter() {
+    // A cut window (no compositor) shows whole pixels only: it comes up at its size.
+    if (WindowShape::cutting(*this)) {
+        animator_.set(scale_, 1);
+        return;
+    }
     animator_.set(scale_, 0.94);
     animator_.animate(scale_, 1, Animation::spring(0.34, 0.85));
 }
@@ -59,7 +66,12 @@ void PreviewView::paintEvent(QPaintEvent*) {
 
     const QRectF box = boxRect();
     const QPainterPath shape = continuousRoundedRect(box, cornerRadius);
-    paintBlurredShadow(painter, shape, withAlpha(Qt::black, 0.55), 24, QPointF(0, 10));
+    // Cut to whole pixels (no compositor), the window is its box: a shadow
+    // would widen the cut by its darkest part, and the picture's clear parts
+    // would show that shadow at full strength, black. They show a grey instead,
+    // as they show over a desktop under the shadow.
+    if (WindowShape::cutting(*this)) painter.fillPath(shape, kClearShownCut);
+    else paintBlurredShadow(painter, shape, withAlpha(Qt::black, 0.55), 24, QPointF(0, 10));
     painter.save();
     painter.setClipPath(shape);
     // Scaled to fit, centred: a small picture in a widened box keeps its shape.

@@ -3,6 +3,9 @@
 #include <QBackingStore>
 #include <QChildEvent>
 #include <QEvent>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -52,23 +55,27 @@ WindowShape::WindowShape(QWidget& window, WindowSystem& windows)
 
 void WindowShape::follow(QWidget& window, WindowSystem& windows) { new WindowShape(window, windows); }
 
-QImage WindowShape::picture(QWidget& window) {
-    QImage image = clearPicture(window.size(), window.devicePixelRatioF());
+QImage WindowShape::picture(QWidget& window) { return picture(window, window.devicePixelRatioF()); }
+
+QImage WindowShape::picture(QWidget& window, qreal ratio) {
+    QImage image = clearPicture(window.size(), ratio);
     window.render(&image, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
     return image;
 }
 
-PixelCut WindowShape::wholeCut(QWidget& window, QImage& picture) {
+PixelCut WindowShape::wholeCut(QWidget& window, QImage& picture, qreal ratio) {
     PixelCut cut(window.size());
-    cut.update(picture, window.devicePixelRatioF(), QRegion(window.rect()));
+    cut.update(picture, ratio, QRegion(window.rect()));
     return cut;
 }
 
-WindowShape::Painted WindowShape::painted(QWidget& window) {
-    QImage image = picture(window);
-    const PixelCut cut = wholeCut(window, image);
+WindowShape::Painted WindowShape::painted(QWidget& window) { return painted(window, window.devicePixelRatioF()); }
+
+WindowShape::Painted WindowShape::painted(QWidget& window, qreal ratio) {
+    QImage image = picture(window, ratio);
+    const PixelCut cut = wholeCut(window, image, ratio);
     const QRegion region = cut.empty() ? QRegion() : cut.region();
-    QImage shown = clearPicture(window.size(), window.devicePixelRatioF());
+    QImage shown = clearPicture(window.size(), ratio);
     {
         QPainter painter(&shown);
         painter.setClipRegion(region);
@@ -78,7 +85,15 @@ WindowShape::Painted WindowShape::painted(QWidget& window) {
 }
 
 bool WindowShape::cutting(const QWidget& view) {
-    const auto* shape = view.window()->findChild<WindowShape*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* window = view.window();
+    // A view that a graphics view draws (a stage that shows it smaller on a small
+    // screen) is a window of its own to Qt, but shows in that graphics view's window.
+    while (QGraphicsProxyWidget* proxy = window->graphicsProxyWidget()) {
+        const QGraphicsScene* scene = proxy->scene();
+        if (!scene || scene->views().isEmpty()) break;
+        window = scene->views().constFirst()->window();
+    }
+    const auto* shape = window->findChild<WindowShape*>(QString(), Qt::FindDirectChildrenOnly);
     return shape && !shape->composited_;
 }
 
@@ -98,7 +113,7 @@ void WindowShape::shown() {
     keepLastLayerOnTop();
     // The window maps already cut to what its first frame will paint.
     QImage image = picture(window_);
-    cut_ = wholeCut(window_, image);
+    cut_ = wholeCut(window_, image, window_.devicePixelRatioF());
     setShape(cut_.region());
     shaped_ = true;
 }

@@ -30,16 +30,18 @@ public:
     static void follow(QWidget& window, WindowSystem& windows);
 
     // What a window paints now, whole (not only what its cut lets through),
-    // at its pixel ratio.
+    // at its pixel ratio or at `ratio`.
     static QImage picture(QWidget& window);
+    static QImage picture(QWidget& window, qreal ratio);
     // What a window paints, in its own coordinates, as a display without a
     // compositor shows it: the pixels of at least half opacity, and the
     // picture as shown there (at full strength inside, clear outside).
     struct Painted {
         QRegion region;
-        QImage shown;  // at the window's pixel ratio
+        QImage shown;  // at the window's pixel ratio, or the one asked for
     };
     static Painted painted(QWidget& window);
+    static Painted painted(QWidget& window, qreal ratio);
     // True while the window of `view` is cut (a display without a
     // compositor): a view that comes up by fading in may paint itself at full
     // strength there, where a fade cannot show.
@@ -53,7 +55,7 @@ private:
 
     WindowShape(QWidget& window, WindowSystem& windows);
     // The cut of a whole window from `picture` of it (brought to full strength in place).
-    static PixelCut wholeCut(QWidget& window, QImage& picture);
+    static PixelCut wholeCut(QWidget& window, QImage& picture, qreal ratio);
     void shown();
     void keepLastLayerOnTop();
     void setShape(const QRegion& region);

@@ -6,10 +6,14 @@
 #include <cmath>
 
 #include <QGraphicsOpacityEffect>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTest>
 
 #include "app/kit/focus_ring.h"
+#include "app/look/continuous_corners.h"
+#include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/onboarding/agent_tile.h"
 #include "app/onboarding/agents_beat.h"
@@ -131,9 +135,37 @@ TEST(OnboardingView, TabRingsTheFirstFoundTileAroundTheTileItself) {
     auto* ring = static_cast<FocusRing*>(view.findChild<QWidget*>(QStringLiteral("focusRing")));
     ASSERT_NE(ring, nullptr);
     EXPECT_TRUE(ring->isVisible());
-    const QRect drawn(tile->mapTo(&view, QPoint(0, AgentTile::kHeadroom)), AgentTile::kSize);
+    const QRect drawn = QRect(tile->mapTo(&view, QPoint()), tile->size()).marginsRemoved(AgentTile::kRingInsets);
     const int margin = int(std::ceil(FocusRing::kGap + FocusRing::kWidth)) + 1;
     EXPECT_EQ(ring->geometry(), drawn.adjusted(-margin, -margin, margin, margin));
+    // The caption's words lie inside what the ring goes around, rounded corners and all.
+    const QString caption = QStringLiteral("Found · click to connect");
+    const double words = QFontMetricsF(uiFont(11)).horizontalAdvance(caption);
+    const QPointF top = tile->mapTo(&view, QPointF(tile->width() / 2.0, AgentTile::kHeadroom + 130));
+    const QPainterPath around = continuousRoundedRect(QRectF(drawn), FocusRing::cornerRadius(*tile));
+    EXPECT_TRUE(around.contains(QRectF(top.x() - words / 2, top.y(), words, 14)));
+    EXPECT_TRUE(matchesGoldens(view, "onboarding", "agents-focus-ring"));
+}
+
+// At a fractional ratio (1.5) the card's top hairline is one device row, as
+// its rounded corners are, and runs into them without a step.
+TEST(OnboardingView, TheCardsHairlineMeetsItsCornersAtOneAndAHalf) {
+    ViewFixture f;
+    f.model->begin();
+    f.at(8);
+    auto& view = f.view();
+    const QImage drawn = renderAt(view, 1.5);
+    // Down the middle of the top edge: the hairline is one device row, lit
+    // well above the glass under it, with no second row half as lit beside it.
+    const QRect card = view.card()->geometry();
+    const int x = int(card.center().x() * 1.5), top = int(card.top() * 1.5);
+    const double glass = drawn.pixelColor(x, top + 4).lightnessF();
+    std::vector<double> lit;
+    for (int y = top - 1; y <= top + 2; ++y) lit.push_back(drawn.pixelColor(x, y).lightnessF() - glass);
+    std::sort(lit.begin(), lit.end(), std::greater<>());
+    EXPECT_GT(lit[0], 0.1);
+    EXPECT_LT(lit[1], lit[0] / 2);
+    EXPECT_TRUE(matchesGolden(drawn, "onboarding", "hello@1.5x"));
 }
 
 // The glass card casts a wide soft shadow 18 points down and a close one under its edge.

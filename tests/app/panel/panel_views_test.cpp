@@ -26,6 +26,9 @@
 #include "app/windows/cursor_panel.h"
 #include "app/windows/window_placement.h"
 #include "app_support/drawn_texts.h"
+#include "app/platform/fake/fake_window_system.h"
+#include "app/windows/window_shape.h"
+#include "app_support/cut_look.h"
 #include "app_support/golden.h"
 #include "panel_fixture.h"
 
@@ -320,6 +323,38 @@ TEST_F(PanelViews, ChipGoldens) {
             EXPECT_TRUE(matchesGoldens(chip, "panel", "chip_" + name + (dark ? "_dark" : "_light"),
                                        {.channel = 40, .fraction = 0.03, .probes = probes}));
         }
+}
+
+// Without a compositor the chip's window is cut to whole pixels: its pill
+// whole, its faces, texts and keycaps on it, and nothing black around it; a
+// left-to-right and a right-to-left chip, over a light desktop.
+TEST_F(PanelViews, ChipGoldensInACutWindow) {
+    const std::vector<std::pair<QString, std::vector<ChipItem>>> cases = {
+        {"one_permission", {chipItem(Agent::claude, SessionStatus::needsPermission)}},
+        {"two_right_to_left",
+         {chipItem(Agent::codex, SessionStatus::waitingReply, false, kArabicTitle),
+          chipItem(Agent::claude, SessionStatus::needsPermission, false, kHebrewTitle)}},
+    };
+    for (const auto& [name, items] : cases) {
+        FakeWindowSystem windows;
+        windows.composited = false;
+        AlertChipView chip({.scheduler = &scheduler, .clock = &clock});
+        chip.setPalette(QPalette(QColor(30, 30, 30)));
+        chip.setItems(items);
+        chip.setKeycaps({"Ctrl", "Alt", "Space"});
+        const QRectF frame = quillaro::app::WindowPlacement::chipFrame(
+            {100, 100}, int(items.size()), {0, 0, 2000, 2000}, AlertChipView::widthFor(items, {"Ctrl", "Alt", "Space"}));
+        chip.resize(int(std::ceil(frame.width())), int(frame.height()));
+        WindowShape::follow(chip, windows);
+        chip.show();
+        scheduler.advance(3);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !chip.graphicsEffect(); }, 2000));
+        for (Mascot* face : chip.faces()) face->setStill(true);
+        for (const qreal ratio : {1.0, 2.0})
+            EXPECT_TRUE(matchesGolden(quillaro::testing::shownCut(chip, ratio, QColor(0xdd, 0xe4, 0xea)), "panel",
+                                      "chip_cut_" + name + (ratio == 2 ? "@2x" : ""),
+                                      {.channel = 40, .fraction = 0.03}));
+    }
 }
 
 // A chat titled in Hebrew or Arabic: the chip's subline and the list's row

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,12 +22,15 @@
 #include "app/platform/fake/fake_workspace.h"
 #include "app/windows/preview_layout.h"
 #include "app/windows/preview_view.h"
+#include "app/windows/window_shape.h"
+#include "app_support/cut_look.h"
 #include "app_support/golden.h"
 
 namespace quillaro::app {
 namespace {
 
 namespace fs = std::filesystem;
+using quillaro::testing::shownCut;
 using Way = AttachmentLauncher::Way;
 
 // Takes the desktop's file openings instead of xdg-open.
@@ -210,6 +214,41 @@ TEST(PreviewView, PictureBorderShadowAndButtons) {
     EXPECT_EQ(view.closeButton(), QRectF(18 + 240 - 10 - 26, 28, 26, 26));
     EXPECT_EQ(view.openButton(), QRectF(18 + 240 - 10 - 26 - 32, 28, 26, 26));
     EXPECT_TRUE(matchesGoldens(view, QStringLiteral("windows"), QStringLiteral("preview_view")));
+}
+
+// Without a compositor the window is cut to its box, not to the darkest part
+// of its shadow: the box whole from its first frame (no growing in), the
+// buttons inside it, nothing below it, and the picture's clear parts grey,
+// not black.
+TEST(PreviewView, InACutWindowIsItsBoxWithThePicturesClearPartsGrey) {
+    QImage image(240, 160, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(70, 130, 180));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QRectF(40, 20, 160, 120));
+    }
+    ManualClock clock;
+    FakeWindowSystem windows;
+    windows.composited = false;
+    PreviewView view(image, {240, 160}, &clock);
+    WindowShape::follow(view, windows);
+    view.show();
+    view.enter();
+    const QRegion cut = WindowShape::painted(view).region;
+    EXPECT_EQ(cut.boundingRect(), view.boxRect().toAlignedRect());
+    for (const QRectF& button : {view.openButton(), view.closeButton()})
+        EXPECT_TRUE(cut.contains(button.center().toPoint()));
+    const QColor desktop(0xdd, 0xe4, 0xea);
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage shown = shownCut(view, ratio, desktop);
+        // A clear corner of the picture, inside the box.
+        EXPECT_GT(shown.pixelColor(QPoint(24, 24) * ratio).lightnessF(), 0.2);
+        EXPECT_TRUE(matchesGolden(shown, QStringLiteral("windows"),
+                                  ratio == 2 ? QStringLiteral("preview_cut@2x") : QStringLiteral("preview_cut")));
+    }
 }
 
 }  // namespace

@@ -284,6 +284,50 @@ TEST_F(HomeDashboardTest, ASwitchRowAtRestShowsEachValueItSettlesOn) {
     }
 }
 
+// Qt's messages while a test runs, kept to be looked at.
+class QtMessages {
+public:
+    QtMessages() { previous_ = qInstallMessageHandler(&QtMessages::keep); }
+    ~QtMessages() {
+        qInstallMessageHandler(previous_);
+        kept().clear();
+    }
+    static std::vector<std::string>& kept() {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext&, const QString& message) {
+        kept().push_back(message.toStdString());
+    }
+    QtMessageHandler previous_;
+};
+
+// A switch and its row's hover spring past their ends; the colours mixed
+// from them stay colours at every frame, at either pixel ratio.
+TEST_F(HomeDashboardTest, ASwitchFlippingAndHoveredDrawsEveryFrameWithoutAColourWarning) {
+    AppStore& s = open();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 1.0);
+    SwitchRow& row = home->settings().row(0);
+    QtMessages messages;
+    const auto frames = [&] {
+        for (int frame = 0; frame < 40; ++frame) {
+            scheduler.advance(1.0 / 60);
+            for (const qreal ratio : {1.0, 2.0}) renderAt(row, ratio);
+        }
+    };
+    hover(row, QEvent::HoverEnter);
+    QTest::mouseClick(&row, Qt::LeftButton, {}, row.switchRect().center().toPoint());
+    frames();
+    hover(row, QEvent::HoverLeave);
+    QTest::mouseClick(&row, Qt::LeftButton, {}, row.switchRect().center().toPoint());
+    frames();
+    EXPECT_EQ(messages.kept(), std::vector<std::string>{});
+}
+
 TEST_F(HomeDashboardTest, ASessionCardOpensItsChatAfterThePress) {
     AppStore& s = open(true, true);
     s.setDemoMode(true);

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "app/kit/scaled_stage.h"
 #include "app/look/palette.h"
 #include "app/popup/bar_surface.h"
 #include "app/popup/card_surface.h"
@@ -15,10 +16,15 @@
 #include "app/windows/pointer_glow_look.h"
 #include "app/windows/pointer_glow_view.h"
 #include "app/windows/window_placement.h"
+#include "app/platform/fake/fake_window_system.h"
+#include "app/windows/window_shape.h"
+#include "app_support/cut_look.h"
 #include "app_support/golden.h"
 #include "core/base/clock.h"
 
 namespace quillaro::app {
+
+using quillaro::testing::shownCut;
 
 namespace {
 
@@ -88,6 +94,23 @@ TEST(PointerGlowView, LitHaloAndNothingWhileUnlit) {
     EXPECT_TRUE(matchesGolden(renderAt(glow, 1), kFolder, "glow_yellow_lit"));
 }
 
+// Without a compositor the lit glow is the pointer's outline at full
+// strength, its soft edge cut where it is half strong: no dark rim.
+TEST(PointerGlowView, GoldensOfTheLitHaloInACutWindow) {
+    quillaro::ManualClock clock;
+    FakeWindowSystem windows;
+    windows.composited = false;
+    PointerGlowView glow(PlaceholderViews::arrowCursor(), nullptr, &clock);
+    glow.setAttribute(Qt::WA_TranslucentBackground);
+    WindowShape::follow(glow, windows);
+    glow.show();
+    glow.setLit(true);
+    clock.advance(2);
+    for (const qreal ratio : {1.0, 2.0})
+        EXPECT_TRUE(matchesGolden(shownCut(glow, ratio, QColor(0x20, 0x24, 0x2a)), kFolder,
+                                  ratio == 2 ? "glow_cut@2x" : "glow_cut"));
+}
+
 TEST(PointerGlowView, AtRatioTwoTheHaloIsBuiltFromAnArrowOfRatioTwo) {
     quillaro::ManualClock clock;
     for (qreal ratio : {1.0, 2.0}) {
@@ -139,6 +162,70 @@ TEST(RingView, GoldensOfAnOpenRingInBothSchemes) {
         EXPECT_TRUE(
             matchesGoldens(ring, kFolder, scheme == ColorScheme::light ? "ring_light" : "ring_dark", digits));
     }
+}
+
+// Without a compositor the ring's window is cut to whole pixels: the bare
+// titles away from the selection keep their smooth letters on their plates
+// and read over a desktop of either shade, the track and the dots show
+// solid, and nothing shows black or in specks. Light over a dark desktop,
+// and dark with right-to-left titles over a light one.
+TEST(RingView, GoldensOfAnOpenRingInACutWindow) {
+    quillaro::ManualClock clock;
+    std::vector<DialEntry> rightToLeft = ringEntries();
+    rightToLeft[0].target.title = QStringLiteral("תקן את מסך הכניסה");
+    rightToLeft[1].target.title = QStringLiteral("Login: תקן 2 בדיקות");
+    rightToLeft[3].target.title = QStringLiteral("أصلح شاشة الدخول");
+    const struct {
+        const char* name;
+        ColorScheme scheme;
+        QColor desktop;
+        std::vector<DialEntry> entries;
+    } looks[] = {{"ring_cut_light", ColorScheme::light, QColor(0x20, 0x24, 0x2a), ringEntries()},
+                 {"ring_cut_dark_right_to_left", ColorScheme::dark, QColor(0xdd, 0xe4, 0xea), rightToLeft}};
+    for (const auto& look : looks) {
+        FakeWindowSystem windows;
+        windows.composited = false;
+        QWidget window;
+        window.setAttribute(Qt::WA_TranslucentBackground);
+        auto* ring = new RingView({.player = nullptr, .clock = &clock, .gate = nullptr}, &window);
+        window.resize(ring->size());
+        ring->setScheme(look.scheme);
+        ring->setEntries(look.entries);
+        ring->setPos(1);
+        ring->setReveal(1);
+        WindowShape::follow(window, windows);
+        window.show();
+        clock.advance(1);
+        // The two bare titles and a stretch of the track, where not one pixel may differ.
+        const GoldenTolerance bare{
+            .probes = {QRectF(647, 80, 115, 30), QRectF(647, 178, 85, 28), QRectF(560, 60, 40, 25)}};
+        for (const qreal ratio : {1.0, 2.0})
+            EXPECT_TRUE(matchesGolden(shownCut(window, ratio, look.desktop), kFolder,
+                                      QString::fromLatin1(look.name) + (ratio == 2 ? "@2x" : ""), bare));
+    }
+
+    // On a screen too small for the popup's canvas it is drawn smaller, by a
+    // stage that makes the ring a window of its own to Qt: it is cut all the same.
+    FakeWindowSystem windows;
+    windows.composited = false;
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    auto* ring = new RingView({.player = nullptr, .clock = &clock, .gate = nullptr});
+    ring->setEntries(ringEntries());
+    ring->setPos(1);
+    ring->setReveal(1);
+    auto* stage = new ScaledStage(&window);
+    const QSize smaller = ring->size() * 0.8;
+    window.resize(smaller);
+    stage->setGeometry(QRect(QPoint(), smaller));
+    stage->hold(ring, ring->size());
+    WindowShape::follow(window, windows);
+    window.show();
+    clock.advance(1);
+    for (const qreal ratio : {1.0, 2.0})
+        EXPECT_TRUE(matchesGolden(shownCut(window, ratio, QColor(0x20, 0x24, 0x2a)), kFolder,
+                                  ratio == 2 ? "ring_cut_smaller@2x" : "ring_cut_smaller",
+                                  {.probes = {QRectF(448, 48, 32, 20)}}));
 }
 
 TEST(BarSurface, GoldensOfTheSettledBarAndItsMorph) {
