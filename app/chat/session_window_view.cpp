@@ -123,12 +123,17 @@ void SessionWindowView::showEvent(QShowEvent*) {
     // goes softly also where no compositor fades the window.
     if (auto* panel = qobject_cast<CursorPanel*>(window())) connect(panel, &CursorPanel::closing, this, &SessionWindowView::leave);
     // On the next turn, after the first layout; and shown at the latest 0.6 s on.
-    scheduler_.after(0, [this] { appear(); });
-    scheduler_.after(ChatMotion::windowShownBy, [this] {
+    appearing_ = scheduler_.after(0, [this] { appear(); });
+    shownBy_ = scheduler_.after(ChatMotion::windowShownBy, [this] {
         if (shown_.target() == 1) return;
         animator_.set(shown_, 1);
         card_->setGraphicsEffect(nullptr);
     });
+}
+
+SessionWindowView::~SessionWindowView() {
+    scheduler_.cancel(appearing_);
+    scheduler_.cancel(shownBy_);
 }
 
 void SessionWindowView::appear() {

@@ -13,6 +13,7 @@
 #include <QPointF>
 #include <QWidget>
 
+#include "app/base/scheduler.h"
 #include "app/chat/chat_motion.h"
 #include "app/chat/session_detail.h"
 #include "app/kit/animator.h"
@@ -31,6 +32,7 @@ public:
 
     SessionWindowView(quillaro::app::ChatServices services, const quillaro::UUID& id, QPointF anchor = {0.5, 0.5},
                       QWidget* parent = nullptr);
+    ~SessionWindowView() override;
 
     SessionDetail* detail() const { return detail_; }
     std::function<void()>& onClose() { return detail_->onClose; }
@@ -62,6 +64,9 @@ private:
     AnimatedValue shown_{0};
     AnimatedValue leaving_{1};  // 1 until the window closes
     bool appeared_ = false;
+    // The entrance's steps: a window closed within its first moments goes
+    // before they run.
+    quillaro::app::Scheduler::Handle appearing_ = 0, shownBy_ = 0;
 };
 
 }  // namespace quillaro::app

@@ -225,6 +225,23 @@ TEST_F(SessionDetailTest, AWindowsCardGrowsOutOfItsAnchorAndWearsItsBorder) {
     EXPECT_TRUE(calm.cardLook().identity());
 }
 
+// Closed by Escape within its first moments (a key typed at once), the
+// window goes before its entrance's steps: none of them runs on it after.
+TEST_F(SessionDetailTest, AWindowClosedAsItOpensLeavesNothingToRunOnIt) {
+    AppStore& s = open();
+    addChat("window-brief");
+    s.refresh();
+    const Session* record = listed({AgentKind::claude, "window-brief"});
+    ASSERT_TRUE(record);
+    const size_t before = scheduler.pendingCount();
+    auto window = std::make_unique<SessionWindowView>(services(s), record->id);
+    window->show();
+    scheduler.advance(0.1);  // its first steps run; the one that shows it whole at the latest waits
+    window.reset();
+    EXPECT_EQ(scheduler.pendingCount(), before) << "a step left to run on the closed window";
+    scheduler.advance(1);
+}
+
 // On a laptop's screen at 150 % the chat's window is only as high as the
 // screen lets it be: the card follows it, with the composer at its foot.
 TEST_F(SessionDetailTest, AShorterWindowKeepsItsComposerInsideItsCard) {
