@@ -18,7 +18,7 @@ namespace x11struts {
 inline xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
     auto reply = xcbReply(xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : XCB_ATOM_NONE;
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 inline std::vector<xcb_window_t> children(xcb_connection_t* connection, const std::vector<xcb_window_t>& parents) {

@@ -25,7 +25,9 @@ protected:
         ASSERT_TRUE(started_ = whole_.start());
     }
     void TearDown() override {
-        if (started_) EXPECT_EQ(whole_.stop(), 0);
+        if (started_) {
+            EXPECT_EQ(whole_.stop(), 0);
+        }
     }
 
     // The window lies on the screen above the bar, `margin` pixels of its own
