@@ -41,7 +41,17 @@ TEST(WholeAppStateFolder, ADeletedOrReplacedFolderIsMadeAgainAndServes) {
     ASSERT_TRUE(whole.start());
 
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"deleted", [&] { fs::remove_all(folder); }},
+        {"deleted",
+         [&] {
+             // The app may make the folder again while it is being removed,
+             // as it would under the user's own rm -r: removed again then.
+             std::error_code error;
+             for (int tries = 0; tries < 20; ++tries) {
+                 fs::remove_all(folder, error);
+                 if (!error) break;
+             }
+             ASSERT_FALSE(error) << error.message();
+         }},
         {"replaced",
          [&] {
              fs::rename(folder, folder.string() + ".aside");
