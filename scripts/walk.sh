@@ -6,7 +6,8 @@
 # Each walk ends after N steps or S seconds, whichever comes first; --replay
 # plays the steps a walk kept in FILE (named in what it found) again.
 # The desktops: ratio1, ratio2 (twice the pixels), ratio1-compositor and
-# ratio2-compositor (with picom); --all plays the four side by side. The
+# ratio2-compositor (with picom); --all plays the four side by side (one
+# after another on a machine of fewer than four processors). The
 # desktops in the order given play the seeds N, N+1...; without --seed each
 # gets a new one, printed. A finding prints the command that plays its steps
 # again. Ends non-zero when a walk found something.
@@ -18,6 +19,7 @@ steps=
 seed=
 replay=
 desktops=()
+statuses=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build=$(cd "$2" && pwd); shift 2 ;;
@@ -66,12 +68,19 @@ for desktop in "${desktops[@]}"; do
     /usr/bin/python3 "$root/tests/walk/walk.py" --build "$build" --notifications "$notifications" --scale "$scale" --name "$desktop" "${walk[@]}" \
     --log-dir "$logs" --again "scripts/walk.sh --build $build --desktop $desktop" >"$logs/$desktop.out" 2>&1 &
   pids+=($!)
+  # On fewer than four processors the desktops play one after another: side
+  # by side, their sanitized programs would starve each other of the
+  # processor for seconds at a time, which no user's machine does.
+  if [ "$(nproc)" -lt 4 ]; then
+    if wait "$!"; then statuses+=(0); else statuses+=(1); fi
+  fi
 done
 
 passed=0 failed=0
 for i in "${!desktops[@]}"; do
   desktop=${desktops[$i]}
-  if wait "${pids[$i]}"; then
+  if [ -n "${statuses[$i]:-}" ]; then status=${statuses[$i]}; else status=0; wait "${pids[$i]}" || status=1; fi
+  if [ "$status" -eq 0 ]; then
     passed=$((passed + 1))
     tail -n 1 "$logs/$desktop.out"
   else
