@@ -15,9 +15,12 @@ namespace quillaro::app {
 
 namespace x11struts {
 
-inline xcb_atom_t atom(xcb_connection_t* connection, const char* name) {
-    auto reply = xcbReply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
+inline xcb_intern_atom_cookie_t askAtom(xcb_connection_t* connection, const char* name) {
+    return xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(name)), name);
+}
+
+inline xcb_atom_t atom(xcb_connection_t* connection, xcb_intern_atom_cookie_t asked) {
+    auto reply = xcbReply(xcb_intern_atom_reply(connection, asked, nullptr));
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
@@ -39,8 +42,11 @@ inline std::vector<xcb_window_t> children(xcb_connection_t* connection, const st
 inline std::vector<EdgeStrut> dockStruts(xcb_connection_t* connection, const xcb_screen_t& screen) {
     using namespace x11struts;
     std::vector<EdgeStrut> struts;
-    const xcb_atom_t partial = atom(connection, "_NET_WM_STRUT_PARTIAL");
-    const xcb_atom_t whole = atom(connection, "_NET_WM_STRUT");
+    // Both asked before either answer is awaited: one wait for the two.
+    const xcb_intern_atom_cookie_t askedPartial = askAtom(connection, "_NET_WM_STRUT_PARTIAL");
+    const xcb_intern_atom_cookie_t askedWhole = askAtom(connection, "_NET_WM_STRUT");
+    const xcb_atom_t partial = atom(connection, askedPartial);
+    const xcb_atom_t whole = atom(connection, askedWhole);
     // No window has set either: no dock or bar has ever run.
     if (partial == XCB_ATOM_NONE && whole == XCB_ATOM_NONE) return struts;
     std::vector<xcb_window_t> windows = children(connection, {screen.root});
