@@ -56,7 +56,9 @@ protected:
         // Scheduled steps run too, so the picture is of the popup once it has settled.
         scheduler.advance(state.settle);
         canvas->refresh();
-        QCoreApplication::processEvents();
+        // The faces draw on their own timer's beat: one beat after the clock's
+        // move each shows its frame of the new moment, however busy the machine.
+        QTest::qWait(100);
         // The field takes the bar's room between the handle and the buttons after it.
         auto* row = canvas->findChild<InputRow*>();
         ASSERT_NE(row, nullptr);
