@@ -12,6 +12,10 @@
 # without it they are shaped, as on a desktop with no compositor. QV_WM=i3
 # runs the i3 tiling window manager in place of openbox (its defaults
 # otherwise); QV_BAR=1 gives it its bar, i3bar, at the screen's foot.
+# QV_MONITORS splits the screen into RandR monitors, one WxH+X+Y each
+# (QV_MONITORS='720x900+0+0 720x900+720+0' is two side by side, the first
+# the primary one), each 96 pixels to the inch; QT_SCREEN_SCALE_FACTORS then
+# scales each on its own.
 set -euo pipefail
 
 if [ -z "${QV_DESKTOP_INNER:-}" ]; then
@@ -44,6 +48,18 @@ trap 'kill $compositor $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$runtime
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05
+done
+# After the window manager: the server's first look at its outputs would
+# bring back the output's own monitor.
+monitor=0
+for geometry in ${QV_MONITORS:-}; do
+  [[ $geometry =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || { echo "desktop.sh: bad monitor '$geometry'" >&2; exit 2; }
+  width=${BASH_REMATCH[1]} height=${BASH_REMATCH[2]}
+  # The first takes the place of the output's own monitor; the others have no output.
+  output=none
+  [ $monitor = 0 ] && output=screen
+  xrandr --setmonitor "qv-$monitor" "$width/$((width * 254 / 960))x$height/$((height * 254 / 960))+${BASH_REMATCH[3]}+${BASH_REMATCH[4]}" $output >/dev/null
+  monitor=$((monitor + 1))
 done
 if [ "${QV_COMPOSITOR:-}" = 1 ]; then
   picom --backend xrender --config /dev/null >/dev/null 2>&1 &

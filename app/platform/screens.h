@@ -19,6 +19,7 @@ public:
     struct Screen {
         QRectF frame;         // the whole screen
         QRectF visibleFrame;  // without panels and docks
+        double ratio = 1;     // device pixels to a point, which each screen may scale on its own
         bool operator==(const Screen&) const = default;
     };
 

@@ -96,7 +96,7 @@ void AlertChipView::setKeycaps(const QStringList& keycaps) {
     update();
 }
 
-double AlertChipView::widthFor(const std::vector<ChipItem>& items, const QStringList& keycaps) {
+double AlertChipView::widthFor(const std::vector<ChipItem>& items, const QStringList& keycaps, double ratio) {
     double caps = 0;
     for (const QString& cap : keycaps) caps += KeyHint::sizeFor(cap).width();
     if (keycaps.size() > 1) caps += kCapGap * double(keycaps.size() - 1);
@@ -104,8 +104,12 @@ double AlertChipView::widthFor(const std::vector<ChipItem>& items, const QString
     const double needed =
         2 * kMargin + kLead + chipFacesWidth(items.size()) + kSpacing + headline + kMinSpacer + caps + kTrail;
     // A window is whole pixels wide: rounded to the nearest one, the headline
-    // could lose its last letters to a fraction of a pixel.
-    return std::min(std::ceil(needed), 330.0 + 160);
+    // could lose its last letters to a fraction of a pixel. At a fractional
+    // scale, Qt tells the window manager that the window grows in steps of
+    // the scale rounded (2 device pixels at 150 %), and the manager takes
+    // the width down to a step: less than a point, which one more point covers.
+    const double spare = ratio == std::floor(ratio) ? 0 : 1;
+    return std::min(std::ceil(needed) + spare, 330.0 + 160);
 }
 
 QRectF AlertChipView::capsule() const {

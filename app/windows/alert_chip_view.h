@@ -43,8 +43,10 @@ public:
     void setKeycaps(const QStringList& keycaps);
     // The window width that shows the whole headline beside these key caps,
     // up to 160 more than the usual width: key names such as "Ctrl" and
-    // "Alt" take more room than the symbols the chip was drawn for.
-    static double widthFor(const std::vector<quillaro::app::ChipItem>& items, const QStringList& keycaps);
+    // "Alt" take more room than the symbols the chip was drawn for. `ratio`
+    // is the device pixels to a point of the screen the chip shows on.
+    static double widthFor(const std::vector<quillaro::app::ChipItem>& items, const QStringList& keycaps,
+                           double ratio = 1);
     const std::vector<quillaro::app::ChipItem>& items() const { return items_; }
     bool settled() const { return settled_; }
     const std::vector<Mascot*>& faces() const { return faces_; }

@@ -22,12 +22,15 @@ void AlertChipWindow::show(std::vector<ChipItem> items) {
     hide();
     items_ = std::move(items);
     const QPointF p = s_.platform.screens->pointer();
-    const double width = AlertChipView::widthFor(items_, keycaps());
     auto screen = s_.platform.screens->screenAt(p);
+    const double width = AlertChipView::widthFor(items_, keycaps(), screen ? screen->ratio : 1);
     const QRectF frame =
         WindowPlacement::chipFrame(p, int(items_.size()), screen ? screen->visibleFrame : QRectF(), width);
     leftOfPointer_ = frame.right() < p.x();
-    if (!panel_) panel_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro alert"));
+    if (!panel_) {
+        panel_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro alert"));
+        panel_->setKeepsFrame(true);
+    }
     panel_->setFrame(frame, s_.platform.screens->space());
     panel_->setIgnoresMouse(false);
     panel_->setContent(s_.view());
@@ -44,10 +47,11 @@ void AlertChipWindow::fitWidth() {
     const ScreenSpace space = s_.platform.screens->space();
     const QRectF old = panel_->frame(space);
     QRectF frame = old;
-    frame.setWidth(WindowPlacement::chipWidth(int(items_.size()), AlertChipView::widthFor(items_, keycaps())));
+    const auto screen = s_.platform.screens->screenAt(old.center());
+    frame.setWidth(WindowPlacement::chipWidth(int(items_.size()),
+                                              AlertChipView::widthFor(items_, keycaps(), screen ? screen->ratio : 1)));
     if (leftOfPointer_) frame.moveRight(old.right());
-    if (auto screen = s_.platform.screens->screenAt(old.center()); screen && frame.right() > screen->visibleFrame.right())
-        frame.moveRight(screen->visibleFrame.right());
+    if (screen && frame.right() > screen->visibleFrame.right()) frame.moveRight(screen->visibleFrame.right());
     if (frame != old) panel_->setFrame(frame, space);
 }
 

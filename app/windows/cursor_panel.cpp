@@ -86,17 +86,35 @@ QRect CursorPanel::geometryFor(const QRectF& frame, const ScreenSpace& space) {
     return {qRound(qt.x()), qRound(qt.y()), qRound(qt.width()), qRound(qt.height())};
 }
 
-void CursorPanel::setFrame(const QRectF& frame, const ScreenSpace& space) { setGeometry(geometryFor(frame, space)); }
+void CursorPanel::setFrame(const QRectF& frame, const ScreenSpace& space) {
+    frame_ = geometryFor(frame, space);
+    putBacks_ = 0;
+    setGeometry(frame_);
+}
+
+void CursorPanel::putBackFrame() {
+    // Qt can take a window that maps on a monitor of another scale for one
+    // on the monitor where the window manager's frame round it first stood,
+    // and size it by that monitor's scale. A few times at most: a window
+    // manager that insists has its way.
+    if (!keepsFrame_ || !isVisible() || geometry() == frame_ || putBacks_ >= 3) return;
+    ++putBacks_;
+    QMetaObject::invokeMethod(this, [this] {
+        if (isVisible() && geometry() != frame_) setGeometry(frame_);
+    }, Qt::QueuedConnection);
+}
 
 QRectF CursorPanel::frame(const ScreenSpace& space) const { return space.fromQt(QRectF(geometry())); }
 
 void CursorPanel::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    putBackFrame();
     emit moved();
 }
 
 void CursorPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    putBackFrame();
     if (content_) content_->setGeometry(rect());
     if (shadowMargin_ > 0) windows_.setShadowMargin(*this, shadowMargin_);
 }

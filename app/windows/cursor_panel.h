@@ -44,6 +44,9 @@ public:
 
     // The frame in the placement rules' bottom-left space.
     void setFrame(const QRectF& frame, const ScreenSpace& space);
+    // The window keeps the frame last set (the chip, which only the app
+    // moves): a place or size that comes from elsewhere is put back.
+    void setKeepsFrame(bool keeps) { keepsFrame_ = keeps; }
     QRectF frame(const ScreenSpace& space) const;
     // The window geometry of a frame, each edge rounded to whole pixels.
     static QRect geometryFor(const QRectF& frame, const ScreenSpace& space);
@@ -66,6 +69,7 @@ protected:
 private:
     // The native window was taken away: a new one, hidden, with the old one's settings.
     void makeNativeWindowAgain();
+    void putBackFrame();
 
     WindowSystem& windows_;
     WindowSystem::Listing listing_;
@@ -73,6 +77,9 @@ private:
     bool keyOnClick_ = false;
     bool ignoresMouse_ = false;
     int shadowMargin_ = 0;
+    bool keepsFrame_ = false;
+    QRect frame_;       // the geometry last set
+    int putBacks_ = 0;  // since then
     QPointer<QWidget> content_;
 };
 

@@ -47,10 +47,12 @@ private:
     QTransform transform_;
 };
 
-// A device the size of the widget at the ratio, in logical pixels of 96 per inch.
+// A device the size of the widget at the ratio, at the logical resolution of
+// the widget's own screen: a font sized in points takes the size there that
+// it takes on that screen.
 class TextDevice : public QPaintDevice {
 public:
-    TextDevice(QSize size, qreal ratio) : size_(size), ratio_(ratio) {}
+    TextDevice(QSize size, qreal ratio, int dpi) : size_(size), ratio_(ratio), dpi_(dpi) {}
     QPaintEngine* paintEngine() const override { return &engine_; }
     std::vector<DrawnText>& texts() { return engine_.texts; }
 
@@ -59,12 +61,12 @@ protected:
         switch (metric) {
         case PdmWidth: return qRound(size_.width() * ratio_);
         case PdmHeight: return qRound(size_.height() * ratio_);
-        case PdmWidthMM: return qRound(size_.width() * ratio_ * 25.4 / 96);
-        case PdmHeightMM: return qRound(size_.height() * ratio_ * 25.4 / 96);
+        case PdmWidthMM: return qRound(size_.width() * ratio_ * 25.4 / dpi_);
+        case PdmHeightMM: return qRound(size_.height() * ratio_ * 25.4 / dpi_);
         case PdmDpiX:
         case PdmDpiY:
         case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return 96;
+        case PdmPhysicalDpiY: return dpi_;
         case PdmDevicePixelRatio: return qRound(ratio_);
         case PdmDevicePixelRatioScaled: return qRound(ratio_ * devicePixelRatioFScale());
         case PdmNumColors: return INT_MAX;
@@ -76,13 +78,14 @@ protected:
 private:
     QSize size_;
     qreal ratio_;
+    int dpi_;
     mutable TextRecorder engine_;
 };
 
 }  // namespace
 
 std::vector<DrawnText> drawnTexts(QWidget& widget, qreal ratio) {
-    TextDevice device(widget.size(), ratio);
+    TextDevice device(widget.size(), ratio, widget.logicalDpiY());
     widget.render(&device, QPoint(), QRegion(), QWidget::DrawChildren);
     // The recorder sees device pixels; the tests think in the widget's points.
     std::vector<DrawnText> texts = std::move(device.texts());

@@ -79,7 +79,8 @@ std::vector<Screens::Screen> QtScreens::screens() const {
     QScreen* primary = QGuiApplication::primaryScreen();
     const Struts struts = readStruts();
     for (QScreen* screen : QGuiApplication::screens()) {
-        Screen entry{flip.fromQt(QRectF(screen->geometry())), flip.fromQt(availableArea(*screen, struts))};
+        Screen entry{flip.fromQt(QRectF(screen->geometry())), flip.fromQt(availableArea(*screen, struts)),
+                     screen->devicePixelRatio()};
         if (screen == primary) all.insert(all.begin(), entry);
         else all.push_back(entry);
     }
