@@ -33,6 +33,10 @@ bool SessionWindows::open(const UUID& chat, const QRectF& from, bool keyboard) {
     window->setKeyOnClick(true);
     window->setFrame(frame, parts_.platform.screens->space());
     window->setContent(parts_.view(chat, WindowPlacement::sessionWindowOrigin(anchor, frame)));
+    // Mapped already taking the keyboard: a window manager that reads a
+    // window's input hint as it maps it (i3) would otherwise only offer it
+    // the focus, which Qt leaves unanswered, and keep it active without keys.
+    if (keyboard) window->setPermitsKeyboard(true);
     window->show();
     window->raise();
     takeKeyboard(*window);
