@@ -1,14 +1,21 @@
 #include "app/look/fonts.h"
 
+#include <QDir>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QScreen>
+#include <cstdio>
 
 namespace quillaro::app {
 
 namespace {
 
 const QString kInterface = QStringLiteral("Inter");
+// Inter has no Hebrew or Arabic, and the desktop's faces for them come in
+// Regular and Bold only: the app carries these in each weight it draws, so a
+// Medium title stays Medium in every script.
+const QStringList kCarriedFamilies = {QStringLiteral("Noto Sans Hebrew"), QStringLiteral("Noto Sans Arabic")};
+const QString kCarriedFaces = QStringLiteral(":/fonts");
 const QString kMonospaced = QStringLiteral("DejaVu Sans Mono");
 
 QFont sized(QFont font, double pixelSize, QFont::Weight weight) {
@@ -23,12 +30,29 @@ QFont sized(QFont font, double pixelSize, QFont::Weight weight) {
 
 bool installed(const QString& family) { return QFontDatabase::hasFamily(family); }
 
-// The families are looked up once: fonts installed while the program runs wait
-// for its next start.
+void addCarriedFaces() {
+    const QDir folder(kCarriedFaces);
+    for (const QString& name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
+        if (QFontDatabase::addApplicationFont(folder.filePath(name)) < 0)
+            std::fprintf(stderr, "Quillaro: the face %s could not be loaded; some text shows at another weight\n",
+                         name.toLocal8Bit().constData());
+    }
+}
+
+// Inter first, then the carried faces, which the per-script fallback asks at
+// the same weight; without Inter the desktop's font and its own fallbacks.
+QStringList interfaceFamilies() {
+    if (!installed(kInterface)) return {};
+    addCarriedFaces();
+    return QStringList{kInterface} + kCarriedFamilies;
+}
+
+// The families are looked up, and the carried faces added, once: fonts
+// installed while the program runs wait for its next start.
 QFont interfaceBase() {
-    static const bool inter = installed(kInterface);
+    static const QStringList families = interfaceFamilies();
     QFont font = QGuiApplication::font();
-    if (inter) font.setFamilies({kInterface});
+    if (!families.isEmpty()) font.setFamilies(families);
     return font;
 }
 
