@@ -1,20 +1,42 @@
 #include "app/look/fonts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QRawFont>
 #include <QScreen>
+#include <algorithm>
 #include <cstdio>
+
+#include "app/look/face_line_box.h"
 
 namespace quillaro::app {
 
 namespace {
 
 const QString kInterface = QStringLiteral("Inter");
+
+QString letters(char16_t first, char16_t last) {
+    QString all;
+    for (char16_t c = first; c <= last; ++c) all.append(QChar(c));
+    return all;
+}
+
 // Inter has no Hebrew or Arabic, and the desktop's faces for them come in
 // Regular and Bold only: the app carries these in each weight it draws, so a
-// Medium title stays Medium in every script.
-const QStringList kCarriedFamilies = {QStringLiteral("Noto Sans Hebrew"), QStringLiteral("Noto Sans Arabic")};
+// Medium title stays Medium in every script. Their lines are cut to Inter's, so
+// a baseline never moves, and stretched below only as far as the script's
+// letters reach (Arabic's dots): their own reach further both ways, for
+// stacked marks, and a line takes the tallest box of the faces it draws with.
+struct CarriedFamily {
+    QString name;
+    QString letters;
+};
+const CarriedFamily kCarried[] = {
+    {QStringLiteral("Noto Sans Hebrew"), letters(u'\u05D0', u'\u05EA')},
+    {QStringLiteral("Noto Sans Arabic"), letters(u'\u0620', u'\u064A')},
+};
 const QString kCarriedFaces = QStringLiteral(":/fonts");
 const QString kMonospaced = QStringLiteral("DejaVu Sans Mono");
 
@@ -30,10 +52,22 @@ QFont sized(QFont font, double pixelSize, QFont::Weight weight) {
 
 bool installed(const QString& family) { return QFontDatabase::hasFamily(family); }
 
+std::optional<QByteArray> boxedFace(const QByteArray& file, const LineBox& interface) {
+    const QRawFont own(file, 1000);
+    const auto family = std::find_if(std::begin(kCarried), std::end(kCarried),
+                                     [&](const CarriedFamily& carried) { return carried.name == own.familyName(); });
+    if (family == std::end(kCarried)) return std::nullopt;
+    const LineBox ink = inkOf(own, family->letters);
+    return withLineBox(file, {interface.ascent, std::max(interface.descent, ink.descent)});
+}
+
 void addCarriedFaces() {
+    const std::optional<LineBox> interface = lineBoxOf(QRawFont::fromFont(QFont(kInterface)));
     const QDir folder(kCarriedFaces);
     for (const QString& name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
-        if (QFontDatabase::addApplicationFont(folder.filePath(name)) < 0)
+        QFile file(folder.filePath(name));
+        const auto face = interface && file.open(QIODevice::ReadOnly) ? boxedFace(file.readAll(), *interface) : std::nullopt;
+        if (!face || QFontDatabase::addApplicationFontFromData(*face) < 0)
             std::fprintf(stderr, "Quillaro: the face %s could not be loaded; some text shows at another weight\n",
                          name.toLocal8Bit().constData());
     }
@@ -44,7 +78,9 @@ void addCarriedFaces() {
 QStringList interfaceFamilies() {
     if (!installed(kInterface)) return {};
     addCarriedFaces();
-    return QStringList{kInterface} + kCarriedFamilies;
+    QStringList families{kInterface};
+    for (const CarriedFamily& carried : kCarried) families.append(carried.name);
+    return families;
 }
 
 // The families are looked up, and the carried faces added, once: fonts

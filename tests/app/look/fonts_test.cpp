@@ -41,32 +41,49 @@ struct ScriptTitle {
     const char* name;
     QString title;
     QString face;
+    bool lettersFitInter;  // no letter reaches below Inter's line
 };
 
+QTextLine layOutOneLine(QTextLayout& layout) {
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line;
+}
+
 // A title that mixes a script Inter lacks with digits and Latin, as an agent's
-// chat title often does: each run must be drawn at the weight asked for, Latin
-// in Inter and the script in the face carried for it.
-TEST(Fonts, TitlesInHebrewAndArabicKeepTheirWeightBesideInter) {
+// chat title often does: each run is drawn at the weight asked for, Latin in
+// Inter and the script in the face carried for it. Its baseline sits where a
+// Latin title's does (a label of fixed height would cut it off otherwise), and
+// its line holds its letters: Arabic's reach further below than Inter's.
+TEST(Fonts, TitlesInHebrewAndArabicKeepTheirWeightAndBaselineBesideInter) {
     const ScriptTitle scripts[] = {
-        {"Hebrew", QStringLiteral("Fix 404 בדיקות"), QStringLiteral("Noto Sans Hebrew")},
-        {"Arabic", QStringLiteral("إصلاح 404 tests"), QStringLiteral("Noto Sans Arabic")},
+        {"Hebrew", QStringLiteral("Fix 404 בדיקות"), QStringLiteral("Noto Sans Hebrew"), true},
+        // A hamza below, a hah's bowl.
+        {"Arabic", QStringLiteral("إصلاح 404 tests"), QStringLiteral("Noto Sans Arabic"), false},
     };
-    for (const QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold}) {
-        for (const ScriptTitle& script : scripts) {
-            SCOPED_TRACE(testing::Message() << script.name << " at weight " << int(weight));
-            QTextLayout layout(script.title, uiFont(13, weight));
-            layout.beginLayout();
-            layout.createLine();
-            layout.endLayout();
-            QSet<QString> families;
-            for (const QGlyphRun& run : layout.glyphRuns()) {
-                const QRawFont face = run.rawFont();
-                families.insert(face.familyName());
-                EXPECT_EQ(declaredWeight(face), int(weight)) << face.familyName().toStdString();
+    for (const double size : {10.0, 11.5, 13.0})
+        for (const QFont::Weight weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold})
+            for (const ScriptTitle& script : scripts) {
+                SCOPED_TRACE(testing::Message() << script.name << " at " << size << " px, weight " << int(weight));
+                const QFont font = uiFont(size, weight);
+                QTextLayout mixed(script.title, font), latin(QStringLiteral("Fix 404 tests"), font);
+                const QTextLine mixedLine = layOutOneLine(mixed), latinLine = layOutOneLine(latin);
+                QSet<QString> families;
+                for (const QGlyphRun& run : mixed.glyphRuns()) {
+                    const QRawFont face = run.rawFont();
+                    families.insert(face.familyName());
+                    EXPECT_EQ(declaredWeight(face), int(weight)) << face.familyName().toStdString();
+                    EXPECT_GE(run.boundingRect().top(), mixedLine.y()) << face.familyName().toStdString();
+                    EXPECT_LE(run.boundingRect().bottom(), mixedLine.y() + mixedLine.height())
+                        << face.familyName().toStdString();
+                }
+                EXPECT_EQ(families, (QSet<QString>{QStringLiteral("Inter"), script.face}));
+                EXPECT_EQ(mixedLine.ascent(), latinLine.ascent());
+                if (script.lettersFitInter) {
+                    EXPECT_EQ(mixedLine.descent(), latinLine.descent());
+                }
             }
-            EXPECT_EQ(families, (QSet<QString>{QStringLiteral("Inter"), script.face}));
-        }
-    }
 }
 
 }  // namespace
