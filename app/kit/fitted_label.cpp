@@ -90,17 +90,16 @@ QString FittedLabel::shownAt(int width) const {
     return wrappedLines(full_, font(), width, maxLines_).join(QChar::LineSeparator);
 }
 
-constexpr double kUnbroken = 1e6;
-
 // As tall as its shown lines are laid out: a face standing in for a script
 // the font lacks may reach further below the baseline (Arabic's dots).
 int FittedLabel::heightForWidth(int width) const {
+    constexpr double unbroken = 1e6;  // the lines are broken already
     const double spacing = QFontMetricsF(font()).lineSpacing();
     QTextLayout layout(shownAt(std::max(width, 1)), font());
     layout.beginLayout();
     double height = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(kUnbroken);  // the lines are broken already
+        line.setLineWidth(unbroken);
         height += std::max(spacing, line.ascent() + line.descent());
     }
     layout.endLayout();

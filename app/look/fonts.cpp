@@ -52,6 +52,7 @@ QFont sized(QFont font, double pixelSize, QFont::Weight weight) {
 
 bool installed(const QString& family) { return QFontDatabase::hasFamily(family); }
 
+// The face with Inter's line box, stretched below as far as its letters reach.
 std::optional<QByteArray> boxedFace(const QByteArray& file, const LineBox& interface) {
     const QRawFont own(file, 1000);
     const auto family = std::find_if(std::begin(kCarried), std::end(kCarried),
@@ -66,7 +67,8 @@ void addCarriedFaces() {
     const QDir folder(kCarriedFaces);
     for (const QString& name : folder.entryList({QStringLiteral("*.ttf")}, QDir::Files)) {
         QFile file(folder.filePath(name));
-        const auto face = interface && file.open(QIODevice::ReadOnly) ? boxedFace(file.readAll(), *interface) : std::nullopt;
+        const auto face =
+            interface && file.open(QIODevice::ReadOnly) ? boxedFace(file.readAll(), *interface) : std::nullopt;
         if (!face || QFontDatabase::addApplicationFontFromData(*face) < 0)
             std::fprintf(stderr, "Quillaro: the face %s could not be loaded; some text shows at another weight\n",
                          name.toLocal8Bit().constData());
