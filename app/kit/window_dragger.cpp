@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <cmath>
 
+#include "app/kit/shown_window.h"
+
 namespace quillaro::app {
 
 namespace {
@@ -72,7 +74,7 @@ bool WindowDragger::move(QMouseEvent* event) {
     if (!move_.active()) {
         if (std::hypot(mouse.x() - pressMouse_.x(), mouse.y() - pressMouse_.y()) < kMinimumDistance) return false;
         // From the press on: the window keeps under the pointer the point that was pressed.
-        move_.begin(view_->window(), pressMouse_);
+        move_.begin(shownWindow(*view_), pressMouse_);
         // The widget that took the press lets go without a click.
         if (pressed_) {
             QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-1e6, -1e6), QPointF(-1e6, -1e6), Qt::LeftButton,
