@@ -118,9 +118,9 @@ protected:
 };
 
 // The steps' main buttons, 7 points below each one's top, clear of its title
-// and inside its rounded ends: "Let's go" on the first card, "Continue" on
-// the agents card (none found) and on the shortcut card, which sits 20 points
-// further left, clear of the other.
+// and inside its rounded ends: "Let's go" on the first card, "Continue" (or
+// the wider "Connect …") at the right of the agents card, and "Continue" on
+// the shortcut card, which ends 20 points further left, clear of the other.
 constexpr double kLetsGo[] = {340, 397};
 constexpr double kAgentsContinue[] = {598, 425};
 constexpr double kShortcutContinue[] = {496, 421};
@@ -138,9 +138,15 @@ TEST_F(LaptopScreenOnboarding, FitsAboveTheBarAndTakesClicksAndKeysWhereItIsDraw
     ASSERT_TRUE(eventually([&] { return cream(at(kAgentsContinue)) && !cream(at(kLetsGo)); }, 20))
         << "the click did not reach the button";
 
-    // Return reaches the window: its main button, "Continue".
-    pressKey("Return");
-    ASSERT_TRUE(eventually([&] { return cream(at(kShortcutContinue)) && !cream(at(kAgentsContinue)); }, 20))
+    // Return reaches the window: its main button, which first connects the
+    // agents found on this computer, if any, then moves on.
+    auto shortcutStep = [&] { return cream(at(kShortcutContinue)) && !cream(at(kAgentsContinue)); };
+    ASSERT_TRUE(eventually(
+        [&] {
+            pressKey("Return");
+            return eventually(shortcutStep, 5);
+        },
+        30))
         << "Return did not reach the agents card";
 
     // Tab puts the ring on "Change shortcut", Space presses it: the recorder
