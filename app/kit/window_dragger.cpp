@@ -2,6 +2,7 @@
 
 #include <QChildEvent>
 #include <QCoreApplication>
+#include <QGraphicsProxyWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -61,11 +62,17 @@ bool WindowDragger::eventFilter(QObject* watched, QEvent* event) {
 bool WindowDragger::press(QWidget* target, QMouseEvent* event) {
     // A press goes to the innermost widget first; the handle's ancestors inside
     // the view see it again only if that one ignores it.
-    if (!enabled_ || event->button() != Qt::LeftButton || held_ || inTextField(target, view_)) return false;
-    held_ = true;
-    pressed_ = target;
-    pressMouse_ = event->globalPosition();
-    return false;
+    if (!held_) {
+        if (!enabled_ || event->button() != Qt::LeftButton || inTextField(target, view_)) return false;
+        held_ = true;
+        pressed_ = target;
+        pressMouse_ = event->globalPosition();
+    }
+    // Drawn by a graphics view (a stage), which passes on the moves only of a
+    // press taken: one that nothing inside took is taken by the handle.
+    if (target != view_ || !view_->window()->graphicsProxyWidget()) return false;
+    event->accept();
+    return true;
 }
 
 bool WindowDragger::move(QMouseEvent* event) {

@@ -124,7 +124,7 @@ void OnboardingController::show() {
     window_->show();
     window_->raise();
     window_->activateWindow();
-    window_->focusView();
+    view->setFocus();
     model_->startIntro(reduce);
 }
 

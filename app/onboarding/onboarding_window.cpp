@@ -43,12 +43,6 @@ void OnboardingWindow::moveEvent(QMoveEvent* event) {
     if (placed_ && isVisible() && pos() != *placed_) move(*std::exchange(placed_, std::nullopt));
 }
 
-void OnboardingWindow::focusView() {
-    // The view inside the stage has the keyboard only while the stage has it.
-    if (stage_) stage_->setFocus(Qt::OtherFocusReason);
-    view_->setFocus(Qt::OtherFocusReason);
-}
-
 QRect OnboardingWindow::cardOnScreen() const {
     const QWidget* card = view_->card();
     const QRect inView(card->mapTo(view_, QPoint()), card->size());

@@ -24,8 +24,6 @@ public:
     OnboardingView* view() const { return view_; }
     // Puts the window's top left corner there, and keeps it there as it first shows.
     void place(QPoint topLeft);
-    // Gives the keyboard to the view, through the stage when it is drawn smaller.
-    void focusView();
     // The view's card on the screen, in Qt's global coordinates, as drawn.
     QRect cardOnScreen() const;
 

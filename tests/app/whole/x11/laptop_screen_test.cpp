@@ -124,6 +124,8 @@ protected:
 constexpr double kLetsGo[] = {340, 397};
 constexpr double kAgentsContinue[] = {598, 425};
 constexpr double kShortcutContinue[] = {496, 421};
+// Nothing but the card between the shortcut step's status line and its buttons.
+constexpr double kCardGround[] = {340, 380};
 
 TEST_F(LaptopScreenOnboarding, FitsAboveTheBarAndTakesClicksAndKeysWhereItIsDrawn) {
     std::optional<ScreenWindow> window;
@@ -159,6 +161,13 @@ TEST_F(LaptopScreenOnboarding, FitsAboveTheBarAndTakesClicksAndKeysWhereItIsDraw
     EXPECT_TRUE(eventually([&] { return cream(at(kShortcutContinue)); }, 20)) << "the recorder did not end";
     EXPECT_TRUE(eventually([&] { return savedShortcut().find("\"K\"") != std::string::npos; }, 10))
         << "saved: " << savedShortcut() << " (was " << before << ")";
+
+    // Dragged by the card's ground, the window follows the pointer.
+    const auto from = at(kCardGround);
+    ASSERT_TRUE(dragWithMouse({from.first, from.second}, {from.first - 120, from.second - 4}));
+    std::optional<ScreenWindow> moved;
+    EXPECT_TRUE(eventually([&] { return (moved = settledWindow("Welcome to Quillaro")) && moved->x == window->x - 120; }, 10))
+        << "the window stayed at " << (moved ? moved->x : -1) << " from " << window->x;
 }
 
 }  // namespace
