@@ -31,9 +31,15 @@ void EarlyKeys::start(QWidget& popup) {
     focusWatch_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (popup_ && window && window == popup_->windowHandle()) handOver(nullptr);
     });
-    limit_ = scheduler_.after(kLimit, [this] {
+    ticks_ = 0;
+    tickTowardsTheLimit();
+}
+
+void EarlyKeys::tickTowardsTheLimit() {
+    limit_ = scheduler_.after(kTick, [this] {
         limit_ = 0;
-        stop();
+        if (++ticks_ < kLimitTicks) tickTowardsTheLimit();
+        else stop();
     });
 }
 

@@ -6,6 +6,9 @@
 // window has the keyboard, before any key typed later. A key the opening acts
 // on at once (Escape, the shortcut) is not kept. When the popup does not get
 // the keyboard in time the keys kept are dropped: it gets all of them or none.
+// The time is the program's own: a machine too busy to run it for a while
+// does not use it up, or the keys typed before the stall would be dropped and
+// those typed after it reach the popup alone.
 // GUI thread; owned by the popup's window.
 #pragma once
 
@@ -26,8 +29,10 @@ namespace quillaro::app {
 
 class EarlyKeys : public QObject {
 public:
-    // Keys kept this long without the popup taking the keyboard are dropped.
-    static constexpr double kLimit = 3.0;
+    // Keys kept for this many ticks of the program's (about 3 s while it
+    // runs) without the popup taking the keyboard are dropped.
+    static constexpr double kTick = 0.1;
+    static constexpr int kLimitTicks = 30;
 
     EarlyKeys(WindowSystem& windows, Scheduler& scheduler);
     ~EarlyKeys() override;
@@ -50,6 +55,8 @@ private:
     // go to its widget with the keyboard in order, or, while none has it, to
     // `reached` (what the key went to; none when the window took the keyboard).
     void handOver(QObject* reached);
+    // The next tick towards the limit; each counts once however late it runs.
+    void tickTowardsTheLimit();
     // Whether a key sent to `watched` already reaches the popup.
     bool reachesPopup(QObject* watched) const;
 
@@ -61,6 +68,7 @@ private:
     std::vector<std::unique_ptr<QKeyEvent>> kept_;
     bool keeping_ = false;
     Scheduler::Handle limit_ = 0;
+    int ticks_ = 0;
     QMetaObject::Connection focusWatch_;
 };
 

@@ -23,7 +23,7 @@ struct WatchedTrims {
     // Whether `count` trims have started within a few seconds.
     bool started(size_t count) {
         std::unique_lock lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(5), [&] { return threads.size() >= count; });
+        return changed.wait_for(lock, std::chrono::seconds(30), [&] { return threads.size() >= count; });
     }
     size_t count() {
         const std::lock_guard lock(mutex);

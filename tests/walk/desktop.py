@@ -127,7 +127,30 @@ def key(*keys):
     tool("xdotool", "key", "--delay", "30", *keys)
 
 
+def keysym(char):
+    """X's keysym for a character: Latin-1 ones are their own code, the rest Unicode's."""
+    code = ord(char)
+    return code if 0x20 <= code <= 0xFF else 0x01000000 + code
+
+
+def put_on_keyboard(text):
+    """Gives each character of `text` that the layout lacks a key of its own, as
+    a keyboard of the user's language has. Left to xdotool, such a character is
+    put on a spare key for its press and taken off after; while the shortcut's
+    grab holds the keyboard still, the press then arrives after the key was
+    taken off again, and no program could read what it was."""
+    x = _Windows.shared().x
+    first = x.display.info.min_keycode
+    rows = x.get_keyboard_mapping(first, x.display.info.max_keycode - first + 1)
+    present = {sym for row in rows for sym in row if sym}
+    spare = [first + i for i, row in enumerate(rows) if not any(row)]
+    for sym in sorted({keysym(c) for c in text} - present):
+        x.change_keyboard_mapping(spare.pop(), [(sym, sym)])
+    x.sync()
+
+
 def type_text(text):
+    put_on_keyboard(text)
     tool("xdotool", "type", "--delay", "20", text)
 
 

@@ -494,6 +494,7 @@ class Walk:
         statuses = lambda: self.read_sessions() or {}
         if not eventually(lambda: statuses().get(session, ("", False))[0] == "waitingReply" or helper.ended(), 60):
             return "skipped: the chat was not seen waiting"
+        desktop.put_on_keyboard(text)
         self.settle()
         desktop.key("ctrl+alt+space")
         desktop.type_text(text)

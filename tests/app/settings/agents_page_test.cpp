@@ -262,7 +262,8 @@ TEST_F(AgentsPageTest, HooksTurnedOffOrNotToBeToldShowTheReasonAndTheSettingToWr
 TEST_F(AgentsPageTest, ALargeSettingsFileIsReadWhileTheWindowKeepsAnswering) {
     std::string large = R"({"padding": [)";
     const std::string item = '"' + std::string(1000, 'x') + "\",";
-    for (int i = 0; i < 30'000; ++i) large += item;
+    // Just under the size past which the file is refused unread, so it is parsed.
+    while (large.size() + item.size() < size_t(15) << 20) large += item;
     large += R"(""], "theme": "dark", "theme": "light"})";
     writeTextFile(home / ".claude/settings.json", large);
 

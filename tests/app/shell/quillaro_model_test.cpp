@@ -85,10 +85,11 @@ TEST_F(ControllerTest, StartsTheBackEndThenTheShortcutThenTheWindows) {
 // it trims, and a press right after the close would wait for it. A card
 // open again by then keeps them.
 TEST_F(ControllerTest, FreedMemoryGoesBackOnceTheAppIsStillAfterTheCardCloses) {
+    // The trims are counted for the whole program, earlier tests' included.
+    size_t trimmed = trims.count();
     make().start();
     scheduler.advance(0);
-    ASSERT_TRUE(trims.started(1)) << "the start's own trim";
-    size_t trimmed = trims.count();
+    ASSERT_TRUE(trims.started(++trimmed)) << "the start's own trim";
     // A trim asked for starts at once on its own thread.
     const auto trimsAfter = [&](double seconds) {
         scheduler.advance(seconds);

@@ -3,7 +3,9 @@
 // Stop hook held through the real helper gets exactly the text typed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/whole/x11/whole_app.h"
@@ -48,6 +50,27 @@ TEST(WholeAppTypedText, KeysTypedRightAfterTheShortcutReachTheAgentWhole) {
     ASSERT_TRUE(eventually(chipShows, 20));
     openAndType({"ctrl+a", "Delete"}, "yes");
     EXPECT_EQ(second.answer(), replied("yes"));
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// The app stands still for longer than the popup ever takes to open, once it
+// has begun keeping the keys, while the text is typed: the agent still gets
+// the text whole, not the part typed after the app went on.
+TEST(WholeAppTypedText, TextTypedWhileTheAppStandsStillReachesTheAgentWhole) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    HookCall call = whole.sample("claude", "Stop.json", "typed-while-still");
+    ASSERT_TRUE(eventually(chipShows, 20));
+    pressKey("ctrl+alt+space");
+    // The keyboard is held for the popup from here.
+    ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro keys").has_value(); }, 10));
+    whole.pause();
+    typeText("run the");
+    std::this_thread::sleep_for(std::chrono::milliseconds(4500));
+    whole.resume();
+    typeText(" tests");
+    pressKey("Return");
+    EXPECT_EQ(call.answer(), replied("run the tests"));
     EXPECT_EQ(whole.stop(), 0);
 }
 

@@ -228,6 +228,9 @@ public:
         app_->process().signal(signal);
         return app_->process().exitCode();
     }
+    // Stops it where it is and lets it go on, as a machine too busy to run it does.
+    void pause() { app_->process().signal(SIGSTOP); }
+    void resume() { app_->process().signal(SIGCONT); }
     // Its exit code once it has ended by itself; none (and killed) while it still runs after `seconds`.
     std::optional<int> exitCodeWithin(double seconds) { return app_->process().exitCodeWithin(seconds); }
 
