@@ -1,7 +1,6 @@
 #include "app/onboarding/onboarding_window.h"
 
-#include <utility>
-
+#include "app/kit/first_place.h"
 #include "app/kit/scaled_stage.h"
 #include "app/kit/window_dragger.h"
 #include "app/onboarding/onboarding_view.h"
@@ -26,22 +25,13 @@ OnboardingWindow::OnboardingWindow(OnboardingView* view, QSize size, WindowSyste
         view->show();
         setFocusProxy(view);
     }
-    dragger_ = new WindowDragger(view->card(), [this] { placed_.reset(); });
+    place_ = new FirstPlace(*this);
+    dragger_ = new WindowDragger(view->card(), [this] { place_->forget(); });
     dragger_->setParent(this);
     WindowShape::follow(*this, windows);
 }
 
-void OnboardingWindow::place(QPoint topLeft) {
-    placed_ = topLeft;
-    move(topLeft);
-}
-
-void OnboardingWindow::moveEvent(QMoveEvent* event) {
-    QWidget::moveEvent(event);
-    // i3 floats a new window a title bar lower than it asked, then takes the bar
-    // away: asked again once it shows, it goes where it was placed.
-    if (placed_ && isVisible() && pos() != *placed_) move(*std::exchange(placed_, std::nullopt));
-}
+void OnboardingWindow::place(QPoint topLeft) { place_->put(topLeft); }
 
 QRect OnboardingWindow::cardOnScreen() const {
     const QWidget* card = view_->card();

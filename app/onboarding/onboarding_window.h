@@ -8,10 +8,9 @@
 
 #include <QWidget>
 
-#include <optional>
-
 namespace quillaro::app {
 
+class FirstPlace;
 class OnboardingView;
 class ScaledStage;
 class WindowDragger;
@@ -27,12 +26,9 @@ public:
     // The view's card on the screen, in Qt's global coordinates, as drawn.
     QRect cardOnScreen() const;
 
-protected:
-    void moveEvent(QMoveEvent* event) override;
-
 private:
     OnboardingView* view_;
-    std::optional<QPoint> placed_;  // until the window manager has put it there, or a drag moved it
+    FirstPlace* place_;
     ScaledStage* stage_ = nullptr;  // only while the view is drawn smaller
     WindowDragger* dragger_;
 };
