@@ -88,7 +88,7 @@ void BM_OnboardingCardIdle(benchmark::State& state) {
     actions.finish = [] {};
     OnboardingModel model(actions, {sounds, QtScheduler::shared(), SystemClock::shared(), defaults, false});
     auto* view = new OnboardingView(model, {sounds, QtScheduler::shared(), MonotonicClock::shared(), {}, {}, {}});
-    OnboardingWindow window(view, *fake.platform.windows);
+    OnboardingWindow window(view, view->size(), *fake.platform.windows);
     window.show();
     model.begin();
     runFor(3.5);  // the intro and the card's entrance play out
@@ -126,7 +126,7 @@ struct FirstRun {
                                                   OnboardingModel::Environment{sounds, scheduler, clock, defaults, false});
         model->startIntro(false);
         view = new OnboardingView(*model, {sounds, scheduler, clock, {}, {}, {}});
-        window = std::make_unique<OnboardingWindow>(view, *fake.platform.windows);
+        window = std::make_unique<OnboardingWindow>(view, view->size(), *fake.platform.windows);
         window->show();
     }
     // The clock a frame on, and the GUI thread run for as long as a frame

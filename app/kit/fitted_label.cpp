@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -89,10 +90,20 @@ QString FittedLabel::shownAt(int width) const {
     return wrappedLines(full_, font(), width, maxLines_).join(QChar::LineSeparator);
 }
 
+// As tall as its shown lines are laid out: a face standing in for a script
+// the font lacks may reach further below the baseline (Arabic's dots).
 int FittedLabel::heightForWidth(int width) const {
-    const double line = QFontMetricsF(font()).lineSpacing();
-    const int lines = fit_ == Fit::lines ? int(wrappedLines(full_, font(), std::max(width, 1), maxLines_).size()) : 1;
-    return int(std::ceil(std::max(lines, 1) * line));
+    constexpr double unbroken = 1e6;  // the lines are broken already
+    const double spacing = QFontMetricsF(font()).lineSpacing();
+    QTextLayout layout(shownAt(std::max(width, 1)), font());
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(unbroken);
+        height += std::max(spacing, line.ascent() + line.descent());
+    }
+    layout.endLayout();
+    return int(std::ceil(std::max(height, spacing)));
 }
 
 QSize FittedLabel::sizeHint() const {

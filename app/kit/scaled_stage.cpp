@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
+
+#include "app/look/picture.h"
 
 namespace quillaro::app {
 
@@ -28,6 +31,35 @@ ScaledStage::ScaledStage(QWidget* parent) : QGraphicsView(parent) {
 
 namespace {
 
+// Paints the content into a picture of it whole at the stage's own pixels,
+// then draws that smaller, pixel for pixel. Qt's proxy paints through the
+// scaled painter, where a child's graphics effect (a face fading) is cut by
+// a clip that is not scaled with it.
+class StageProxy : public QGraphicsProxyWidget {
+public:
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) override {
+        QWidget* content = widget();
+        if (!content || !content->isVisible()) return;
+        const QRect exposed = (option->exposedRect & rect()).toAlignedRect();
+        if (exposed.isEmpty()) return;
+        const qreal ratio = pictureRatio(*painter);
+        QRect redrawn = exposed.adjusted(-1, -1, 1, 1) & content->rect();  // whole pixels along the edges
+        if (picture_.devicePixelRatio() != ratio || picture_.size() != (QSizeF(content->size()) * ratio).toSize()) {
+            picture_ = clearPicture(QSizeF(content->size()), ratio);
+            redrawn = content->rect();
+        } else {
+            QPainter clear(&picture_);
+            clear.setCompositionMode(QPainter::CompositionMode_Source);
+            clear.fillRect(redrawn, Qt::transparent);
+        }
+        content->render(&picture_, redrawn.topLeft(), QRegion(redrawn), QWidget::DrawChildren);
+        painter->drawImage(QRectF(exposed), picture_, QRectF(QPointF(exposed.topLeft()) * ratio, QSizeF(exposed.size()) * ratio));
+    }
+
+private:
+    QImage picture_;
+};
+
 // The control inside `content` that has the keyboard, if one has.
 QWidget* focusedIn(QWidget& content) {
     QWidget* focused = QApplication::focusWidget();
@@ -46,7 +78,9 @@ void ScaledStage::hold(QWidget* content, QSize size) {
     content->resize(size);
     // A window paints its ground unless told it has none.
     content->setAttribute(Qt::WA_TranslucentBackground);
-    proxy_ = scene()->addWidget(content);
+    proxy_ = new StageProxy;
+    proxy_->setWidget(content);
+    scene()->addItem(proxy_);
     scene()->setSceneRect(QRectF(QPointF(0, 0), content->size()));
     fit();
     if (focused) {

@@ -2,12 +2,15 @@
 
 #include <QChildEvent>
 #include <QCoreApplication>
+#include <QGraphicsProxyWidget>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
 #include <cmath>
+
+#include "app/kit/shown_window.h"
 
 namespace quillaro::app {
 
@@ -59,11 +62,17 @@ bool WindowDragger::eventFilter(QObject* watched, QEvent* event) {
 bool WindowDragger::press(QWidget* target, QMouseEvent* event) {
     // A press goes to the innermost widget first; the handle's ancestors inside
     // the view see it again only if that one ignores it.
-    if (!enabled_ || event->button() != Qt::LeftButton || held_ || inTextField(target, view_)) return false;
-    held_ = true;
-    pressed_ = target;
-    pressMouse_ = event->globalPosition();
-    return false;
+    if (!held_) {
+        if (!enabled_ || event->button() != Qt::LeftButton || inTextField(target, view_)) return false;
+        held_ = true;
+        pressed_ = target;
+        pressMouse_ = event->globalPosition();
+    }
+    // Drawn by a graphics view (a stage), which passes on the moves only of a
+    // press taken: one that nothing inside took is taken by the handle.
+    if (target != view_ || !view_->window()->graphicsProxyWidget()) return false;
+    event->accept();
+    return true;
 }
 
 bool WindowDragger::move(QMouseEvent* event) {
@@ -72,7 +81,7 @@ bool WindowDragger::move(QMouseEvent* event) {
     if (!move_.active()) {
         if (std::hypot(mouse.x() - pressMouse_.x(), mouse.y() - pressMouse_.y()) < kMinimumDistance) return false;
         // From the press on: the window keeps under the pointer the point that was pressed.
-        move_.begin(view_->window(), pressMouse_);
+        move_.begin(shownWindow(*view_), pressMouse_);
         // The widget that took the press lets go without a click.
         if (pressed_) {
             QMouseEvent away(QEvent::MouseButtonRelease, QPointF(-1e6, -1e6), QPointF(-1e6, -1e6), Qt::LeftButton,

@@ -1,5 +1,6 @@
 // Fonts at the sizes the views name, in logical pixels with fractions kept
-// (a 10.5-pixel label stays 10.5): Inter for text, where it is installed, else
+// (a 10.5-pixel label stays 10.5): Inter for text, with Hebrew and Arabic in
+// faces the app carries at the same weights, where Inter is installed, else
 // the desktop's own font; DejaVu Sans Mono for commands, else the desktop's
 // fixed-width font.
 #pragma once

@@ -102,8 +102,8 @@ void OnboardingController::show() {
     auto* view = new OnboardingView(*model_, {services_.sounds, services_.scheduler, MonotonicClock::shared(),
                                               services_.faces, services_.shortcut,
                                               [&platform] { return platform.tray && platform.tray->isAvailable(); }});
-    window_ = std::make_unique<OnboardingWindow>(view, *services_.app.platform().windows);
-    window_->move(services_.screens.space().toQt(frame).topLeft().toPoint());
+    window_ = std::make_unique<OnboardingWindow>(view, frame.size().toSize(), *services_.app.platform().windows);
+    window_->place(services_.screens.space().toQt(frame).topLeft().toPoint());
     model_->setCloseAnchor(onboarding::closeAnchor(trayFrame(), frame));
     QPointer<OnboardingView> shown(view);
     services_.app.shortcutObserver = [this, model, shown](QuillaroModel::ShortcutEvent event, const QString& message) {
@@ -119,8 +119,7 @@ void OnboardingController::show() {
     // Pressing the shortcut on its step opens the popup: its bar keeps clear of the card.
     services_.app.windows().keepClearOf = [this]() -> std::optional<QRectF> {
         if (!window_ || !window_->isVisible()) return std::nullopt;
-        const QWidget* card = window_->view()->card();
-        return services_.screens.space().fromQt(QRectF(QRect(card->mapToGlobal(QPoint()), card->size())));
+        return services_.screens.space().fromQt(QRectF(window_->cardOnScreen()));
     };
     window_->show();
     window_->raise();

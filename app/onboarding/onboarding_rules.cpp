@@ -185,9 +185,16 @@ double shakeOffset(double progress) {
 }
 
 QRectF windowFrame(const std::optional<Screens::Screen>& screen) {
-    QRectF area = screen ? screen->visibleFrame : QRectF(0, 0, 1440, 900);
-    return {area.center().x() - kWindowSize.width() / 2, area.center().y() - kWindowSize.height() / 2 + 20,
-            kWindowSize.width(), kWindowSize.height()};
+    constexpr double margin = 8;
+    const QRectF area = (screen ? screen->visibleFrame : QRectF(0, 0, 1440, 900)).adjusted(margin, margin, -margin, -margin);
+    const double k = std::min({area.width() / kWindowSize.width(), area.height() / kWindowSize.height(), 1.0});
+    // Whole points, never past the frame: the window's size is a whole number of them.
+    const QSizeF size = k < 1 ? QSizeF(std::floor(kWindowSize.width() * k), std::floor(kWindowSize.height() * k))
+                              : kWindowSize;
+    // Raised, then kept inside; in this y-up space area.bottom() is its top edge.
+    const double x = area.center().x() - size.width() / 2;
+    const double y = std::max(std::min(area.center().y() - size.height() / 2 + 20, area.bottom() - size.height()), area.top());
+    return {QPointF(x, y), size};
 }
 
 QPointF closeAnchor(const std::optional<QRectF>& trayFrame, const QRectF& window) {

@@ -121,7 +121,10 @@ StepPlace leavingStep(double left);
 double shakeOffset(double progress);
 
 // The window's frame (bottom-left space) on the screen under the pointer,
-// else the primary one, else a 1440 × 900 screen at the origin.
+// else the primary one, else a 1440 × 900 screen at the origin: centred on
+// its visible frame, 20 points above the middle, and 8 inside each edge. On
+// a frame too small for it (a laptop at 150 % with a bar), it keeps its
+// shape at the largest size that fits, and its content is drawn smaller.
 QRectF windowFrame(const std::optional<Screens::Screen>& screen);
 // The unit point of the card (y down) toward which closing shrinks it: the
 // tray item's centre across the window, clamped; the top centre without one.

@@ -328,7 +328,8 @@ void OnboardingView::paintEvent(QPaintEvent*) {
 
 bool OnboardingView::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
-        auto point = card_->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition());
+        // From the widget's own point, not the screen's: drawn smaller, the card is not where Qt thinks.
+        auto point = static_cast<QWidget*>(watched)->mapTo(card_, static_cast<QMouseEvent*>(event)->position());
         model_.lookToward(point, onboarding::mascotSpot(model_.step()).centre);
     } else if (event->type() == QEvent::Leave && watched == card_) {
         model_.lookToward(std::nullopt, onboarding::mascotSpot(model_.step()).centre);

@@ -1,5 +1,6 @@
 #include "app/windows/session_windows.h"
 
+#include "app/kit/first_place.h"
 #include "app/windows/window_placement.h"
 
 namespace quillaro::app {
@@ -32,7 +33,13 @@ bool SessionWindows::open(const UUID& chat, const QRectF& from, bool keyboard) {
     auto* window = new CursorPanel(*parts_.platform.windows, QStringLiteral("Quillaro session"), WindowSystem::Listing::taskbar);
     window->setKeyOnClick(true);
     window->setFrame(frame, parts_.platform.screens->space());
+    auto* place = new FirstPlace(*window);
+    place->put(window->pos());
     window->setContent(parts_.view(chat, WindowPlacement::sessionWindowOrigin(anchor, frame)));
+    // Mapped already taking the keyboard: a window manager that reads a
+    // window's input hint as it maps it (i3) would otherwise only offer it
+    // the focus, which Qt leaves unanswered, and keep it active without keys.
+    if (keyboard) window->setPermitsKeyboard(true);
     window->show();
     window->raise();
     takeKeyboard(*window);

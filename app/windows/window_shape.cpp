@@ -3,9 +3,6 @@
 #include <QBackingStore>
 #include <QChildEvent>
 #include <QEvent>
-#include <QGraphicsProxyWidget>
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
@@ -13,6 +10,7 @@
 
 #include <cmath>
 
+#include "app/kit/shown_window.h"
 #include "app/look/picture.h"
 #include "app/platform/window_system.h"
 
@@ -85,14 +83,7 @@ WindowShape::Painted WindowShape::painted(QWidget& window, qreal ratio) {
 }
 
 bool WindowShape::cutting(const QWidget& view) {
-    QWidget* window = view.window();
-    // A view that a graphics view draws (a stage that shows it smaller on a small
-    // screen) is a window of its own to Qt, but shows in that graphics view's window.
-    while (QGraphicsProxyWidget* proxy = window->graphicsProxyWidget()) {
-        const QGraphicsScene* scene = proxy->scene();
-        if (!scene || scene->views().isEmpty()) break;
-        window = scene->views().constFirst()->window();
-    }
+    const QWidget* window = shownWindow(const_cast<QWidget&>(view));
     const auto* shape = window->findChild<WindowShape*>(QString(), Qt::FindDirectChildrenOnly);
     return shape && !shape->composited_;
 }

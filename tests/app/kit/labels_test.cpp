@@ -121,6 +121,34 @@ TEST(FittedLabel, AClosingMarkAfterASpaceNeverWrapsAlone) {
     }
 }
 
+double inkOf(const QImage& image) {
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ink += qAlpha(image.pixel(x, y));
+    return ink;
+}
+
+// Arabic letters reach further below the baseline than Inter's line (a yeh's
+// dots): the label is as tall as its lines are drawn, so given more room it
+// shows the same ink, only lower down. (Qt rounds the lines it draws a little
+// differently from their sum: a fraction of a pixel may differ. Cut to
+// Inter's lines, two lines of these words lose some 6 % of their ink.)
+TEST(FittedLabel, ArabicLinesKeepTheirDotsBelowTheBaseline) {
+    const QString text = QStringLiteral("جيل جديد في بيتي وجيل جديد في بيتي");
+    const std::pair<FittedLabel::Fit, int> fits[] = {{FittedLabel::Fit::tailCut, 1}, {FittedLabel::Fit::lines, 2}};
+    for (const auto& [fit, lines] : fits) {
+        FittedLabel label(text, uiFont(10.5, QFont::Medium), Qt::black, fit, lines);
+        const int width = label.sizeHint().width() * 2 / 3;
+        const int height = label.hasHeightForWidth() ? label.heightForWidth(width) : label.sizeHint().height();
+        label.resize(width, height);
+        const QImage tight = renderAt(label, 2);
+        label.resize(width, height + 20);
+        const QImage roomy = renderAt(label, 2).copy(0, 20, tight.width(), tight.height());
+        EXPECT_EQ(label.text().count(QChar::LineSeparator) + 1, lines);
+        EXPECT_NEAR(inkOf(tight) / inkOf(roomy), 1, 0.005) << lines << " line(s) cut off";
+    }
+}
+
 TEST(SectionLabel, HeadingWithAndWithoutCount) {
     SectionLabel withCount("Needs you", 0), without("Recent", std::nullopt);
     withCount.resize(220, withCount.sizeHint().height());

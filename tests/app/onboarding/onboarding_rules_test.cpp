@@ -147,6 +147,26 @@ TEST(OnboardingRules, WindowOpensOnThePointersScreenRaisedTwentyPoints) {
     EXPECT_EQ(windowFrame(std::nullopt), QRectF(720 - 340, 450 - 280 + 20, 680, 560));
 }
 
+// A frame less than the window and 8 on each side: the window keeps its shape
+// at the largest whole size that fits there, centred and never past the frame.
+TEST(OnboardingRules, WindowShrinksToFitASmallVisibleFrame) {
+    struct Case {
+        const char* screen;
+        QRectF visible, frame;
+    };
+    for (const auto& c : {
+             // A laptop at 150 % (910 × 512 points) with a bar of 13 at its foot.
+             Case{"laptop with a bar", {0, 13, 910, 499}, {162, 21, 586, 483}},
+             // Narrow: the width decides; tall enough to keep the 20 points' raise.
+             Case{"narrow", {0, 0, 600, 900}, {8, 450 - 240 + 20, 584, 480}},
+             // Just large enough: whole, but pulled down to keep 8 from the top.
+             Case{"just whole", {0, 0, 700, 576}, {10, 8, 680, 560}},
+         }) {
+        SCOPED_TRACE(c.screen);
+        EXPECT_EQ(windowFrame(Screens::Screen{c.visible, c.visible}), c.frame);
+    }
+}
+
 TEST(OnboardingRules, CloseAnchorFollowsTheTrayItem) {
     QRectF window(380, 190, 680, 560);  // bottom-left space: top edge at 750
     EXPECT_EQ(closeAnchor(QRectF(708, 876, 24, 24), window), QPointF(0.5, 0));

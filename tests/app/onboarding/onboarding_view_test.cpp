@@ -21,6 +21,8 @@
 #include "app/onboarding/intro_art.h"
 #include "app/onboarding/ob_button.h"
 #include "app/onboarding/onboarding_intro.h"
+#include "app/onboarding/onboarding_window.h"
+#include "app/platform/fake/fake_window_system.h"
 #include "app_support/golden.h"
 #include "tests/app/onboarding/onboarding_fixture.h"
 
@@ -512,6 +514,28 @@ TEST(OnboardingView, GazeFollowsThePointerFromTheMascotsSpot) {
                      Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view.card(), &move);
     EXPECT_EQ(f.model->gaze(), QSizeF(1, 0));
+}
+
+// The popup keeps clear of the card where it shows: drawn at half its size
+// on a small screen, as on a large one.
+TEST(OnboardingWindow, TellsWhereItsCardShowsOnTheScreen) {
+    for (const double k : {1.0, 0.5}) {
+        SCOPED_TRACE(k);
+        ViewFixture f;
+        f.model->begin();
+        f.model->go(OnboardingStep::agents);
+        f.view();
+        const QRect card = f.shown->card()->geometry();
+        FakeWindowSystem windows;
+        OnboardingWindow window(f.shown.release(), (QSizeF(onboarding::kWindowSize) * k).toSize(), windows);
+        window.move(100, 50);
+        window.show();
+        const QRect expected(QPoint(100, 50) + QPointF(QPointF(card.topLeft()) * k).toPoint(), QSizeF(QSizeF(card.size()) * k).toSize());
+        const QRect shown = window.cardOnScreen();
+        for (const auto [got, want] : {std::pair{shown.left(), expected.left()}, std::pair{shown.top(), expected.top()},
+                                       std::pair{shown.right(), expected.right()}, std::pair{shown.bottom(), expected.bottom()}})
+            EXPECT_NEAR(got, want, 1) << "shown at " << shown.x() << "," << shown.y() << " " << shown.width() << "×" << shown.height();
+    }
 }
 
 TEST(OnboardingIntro, PlaysItsScheduleAndStopsWithItsWidget) {

@@ -2,7 +2,8 @@
 // 512 points), under i3 with its bar at the foot. i3 sets no work area: only
 // the bar's strut says where it is. Every window of Quillaro's lies on the
 // screen above the bar, and a chat's own window opened from the popup by
-// Ctrl+O takes the keyboard and closes by Escape or by Ctrl+W.
+// Ctrl+O takes the keyboard and closes by Escape or by Ctrl+W; the
+// onboarding, too large for it, is drawn smaller and works as drawn.
 #include <gtest/gtest.h>
 
 #include "app/whole/x11/tiling_window_manager.h"
@@ -22,8 +23,9 @@ protected:
         ASSERT_TRUE(i3_.bar());
         barTop_ = i3_.bar()->y;
         ASSERT_GT(barTop_, 700) << "the bar is not at the screen's foot";
-        ASSERT_TRUE(started_ = whole_.start());
+        ASSERT_TRUE(started_ = whole_.start(startEnvironment()));
     }
+    virtual std::map<std::string, std::string> startEnvironment() const { return {}; }
     void TearDown() override {
         if (started_) {
             EXPECT_EQ(whole_.stop(), 0);
@@ -87,6 +89,85 @@ TEST_F(LaptopScreen, WindowsOpenedLowOnTheScreenStayAboveTheBar) {
     std::optional<ScreenWindow> panel;
     ASSERT_TRUE(eventually([&] { return (panel = settledWindow("Quillaro")).has_value(); }, 20));
     EXPECT_TRUE(aboveTheBar(*panel)) << "the panel";
+}
+
+// The onboarding on the same screen, opened as the program starts. Its
+// 680 × 560 points do not fit above the bar: the window is smaller and draws
+// its whole content smaller, where clicks and keys reach it as drawn.
+class LaptopScreenOnboarding : public LaptopScreen {
+protected:
+    std::map<std::string, std::string> startEnvironment() const override { return {{"QV_ONBOARDING", ""}}; }
+
+    // Where a point of the content (680 × 560, y down) shows on the screen.
+    static std::pair<int, int> drawn(const ScreenWindow& window, double x, double y) {
+        const double k = std::min(window.width / 680.0, window.height / 560.0);
+        return {window.x + int(std::lround(x * k)), window.y + int(std::lround(y * k))};
+    }
+    // Whether a primary button's cream shows there (the dark card or a
+    // disabled button's faded cream does not).
+    static bool cream(std::pair<int, int> spot) {
+        const QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, spot.first - 1, spot.second - 1, 3, 3).toImage();
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (const QColor c = shown.pixelColor(x, y); c.red() < 190 || c.green() < 180 || c.blue() < 160)
+                    return false;
+        return true;
+    }
+    // The shortcut as saved.
+    std::string savedShortcut() const { return readTextFile(whole_.paths.appSupport() / "defaults.json"); }
+};
+
+// The steps' main buttons, 7 points below each one's top, clear of its title
+// and inside its rounded ends: "Let's go" on the first card, "Continue" (or
+// the wider "Connect …") at the right of the agents card, and "Continue" on
+// the shortcut card, which ends 20 points further left, clear of the other.
+constexpr double kLetsGo[] = {340, 397};
+constexpr double kAgentsContinue[] = {598, 425};
+constexpr double kShortcutContinue[] = {496, 421};
+// Nothing but the card between the shortcut step's status line and its buttons.
+constexpr double kCardGround[] = {340, 380};
+
+TEST_F(LaptopScreenOnboarding, FitsAboveTheBarAndTakesClicksAndKeysWhereItIsDrawn) {
+    std::optional<ScreenWindow> window;
+    ASSERT_TRUE(eventually([&] { return (window = settledWindow("Welcome to Quillaro")).has_value(); }, 20));
+    EXPECT_TRUE(aboveTheBar(*window));
+    EXPECT_LT(window->height, 560 * 1.5) << "drawn whole, it could not fit";
+    auto at = [&](const double (&spot)[2]) { return drawn(*window, spot[0], spot[1]); };
+
+    // A click where "Let's go" shows, after the intro, moves on to the agents.
+    ASSERT_TRUE(eventually([&] { return cream(at(kLetsGo)); }, 20)) << "no \"Let's go\" where it should show";
+    clickAt(at(kLetsGo));
+    ASSERT_TRUE(eventually([&] { return cream(at(kAgentsContinue)) && !cream(at(kLetsGo)); }, 20))
+        << "the click did not reach the button";
+
+    // Return reaches the window: its main button, which first connects the
+    // agents found on this computer, if any, then moves on.
+    auto shortcutStep = [&] { return cream(at(kShortcutContinue)) && !cream(at(kAgentsContinue)); };
+    ASSERT_TRUE(eventually(
+        [&] {
+            pressKey("Return");
+            return eventually(shortcutStep, 5);
+        },
+        30))
+        << "Return did not reach the agents card";
+
+    // Tab puts the ring on "Change shortcut", Space presses it: the recorder
+    // takes the keyboard (and "Continue" waits), and records what is pressed next.
+    const std::string before = savedShortcut();
+    pressKey("Tab");
+    pressKey("space");
+    ASSERT_TRUE(eventually([&] { return !cream(at(kShortcutContinue)); }, 20)) << "the recorder did not start";
+    pressKey("ctrl+alt+k");
+    EXPECT_TRUE(eventually([&] { return cream(at(kShortcutContinue)); }, 20)) << "the recorder did not end";
+    EXPECT_TRUE(eventually([&] { return savedShortcut().find("\"K\"") != std::string::npos; }, 10))
+        << "saved: " << savedShortcut() << " (was " << before << ")";
+
+    // Dragged by the card's ground, the window follows the pointer.
+    const auto from = at(kCardGround);
+    ASSERT_TRUE(dragWithMouse({from.first, from.second}, {from.first - 120, from.second - 4}));
+    std::optional<ScreenWindow> moved;
+    EXPECT_TRUE(eventually([&] { return (moved = settledWindow("Welcome to Quillaro")) && moved->x == window->x - 120; }, 10))
+        << "the window stayed at " << (moved ? moved->x : -1) << " from " << window->x;
 }
 
 }  // namespace
