@@ -532,7 +532,7 @@ TEST(OnboardingWindow, TellsWhereItsCardShowsOnTheScreen) {
         window.show();
         const QRect expected(QPoint(100, 50) + QPointF(QPointF(card.topLeft()) * k).toPoint(), QSizeF(QSizeF(card.size()) * k).toSize());
         const QRect shown = window.cardOnScreen();
-        for (const auto [got, want] : {std::pair{shown.left(), expected.left()}, std::pair{shown.top(), expected.top()},
+        for (const auto& [got, want] : {std::pair{shown.left(), expected.left()}, std::pair{shown.top(), expected.top()},
                                        std::pair{shown.right(), expected.right()}, std::pair{shown.bottom(), expected.bottom()}})
             EXPECT_NEAR(got, want, 1) << "shown at " << shown.x() << "," << shown.y() << " " << shown.width() << "×" << shown.height();
     }
