@@ -42,11 +42,15 @@ inline std::vector<xcb_window_t> children(xcb_connection_t* connection, const st
 inline std::vector<EdgeStrut> dockStruts(xcb_connection_t* connection, const xcb_screen_t& screen) {
     using namespace x11struts;
     std::vector<EdgeStrut> struts;
-    // Both asked before either answer is awaited: one wait for the two.
-    const xcb_intern_atom_cookie_t askedPartial = askAtom(connection, "_NET_WM_STRUT_PARTIAL");
-    const xcb_intern_atom_cookie_t askedWhole = askAtom(connection, "_NET_WM_STRUT");
-    const xcb_atom_t partial = atom(connection, askedPartial);
-    const xcb_atom_t whole = atom(connection, askedWhole);
+    // An atom, once made, stays for the server's life: each is asked for
+    // until it exists, both before either answer is awaited.
+    static xcb_atom_t partial = XCB_ATOM_NONE, whole = XCB_ATOM_NONE;
+    if (partial == XCB_ATOM_NONE || whole == XCB_ATOM_NONE) {
+        const xcb_intern_atom_cookie_t askedPartial = askAtom(connection, "_NET_WM_STRUT_PARTIAL");
+        const xcb_intern_atom_cookie_t askedWhole = askAtom(connection, "_NET_WM_STRUT");
+        partial = atom(connection, askedPartial);
+        whole = atom(connection, askedWhole);
+    }
     // No window has set either: no dock or bar has ever run.
     if (partial == XCB_ATOM_NONE && whole == XCB_ATOM_NONE) return struts;
     std::vector<xcb_window_t> windows = children(connection, {screen.root});
@@ -73,6 +77,5 @@ inline std::vector<EdgeStrut> dockStruts(xcb_connection_t* connection, const xcb
     }
     return struts;
 }
-
 
 }  // namespace quillaro::app
