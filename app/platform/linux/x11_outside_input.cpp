@@ -7,9 +7,11 @@
 #include <xcb/xfixes.h>
 #include <xcb/xinput.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "app/platform/linux/xcb_reply.h"
 
@@ -17,24 +19,37 @@ namespace quillaro::app {
 
 namespace {
 
-// Whether a point of a window lies in its input shape: a window that keeps
-// its margin for a shadow lets clicks there through to the window below,
-// and they are clicks elsewhere. One that lets every click through (the
-// popup while it opens, the glow) has an empty shape and still counts whole.
-bool takesClicksAt(xcb_connection_t* connection, xcb_window_t window, int x, int y) {
+// The rectangles of one of a window's shapes; none when the server cannot tell.
+std::optional<std::vector<xcb_rectangle_t>> shapeOf(xcb_connection_t* connection, xcb_window_t window,
+                                                   xcb_shape_kind_t kind) {
     XcbReply<xcb_shape_get_rectangles_reply_t> shape(
-        xcb_shape_get_rectangles_reply(connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_INPUT),
-                                       nullptr),
+        xcb_shape_get_rectangles_reply(connection, xcb_shape_get_rectangles(connection, window, kind), nullptr),
         &std::free);
-    if (!shape) return true;
+    if (!shape) return std::nullopt;
     const auto* rectangles = xcb_shape_get_rectangles_rectangles(shape.get());
-    const int count = xcb_shape_get_rectangles_rectangles_length(shape.get());
-    if (count == 0) return true;
-    for (int i = 0; i < count; ++i) {
-        const auto& r = rectangles[i];
-        if (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height) return true;
-    }
-    return false;
+    return std::vector<xcb_rectangle_t>(rectangles,
+                                        rectangles + xcb_shape_get_rectangles_rectangles_length(shape.get()));
+}
+
+bool contains(const std::vector<xcb_rectangle_t>& rectangles, int x, int y) {
+    return std::any_of(rectangles.begin(), rectangles.end(), [&](const xcb_rectangle_t& r) {
+        return x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height;
+    });
+}
+
+// Whether a point of a window takes the click there. A window that keeps
+// its margin for a shadow lets clicks there through to the window below
+// (its input shape), and they are clicks elsewhere. Without a compositor a
+// window is cut to what it paints (its bounding shape), and a click beside
+// what shows reaches the window below, where the user saw it land. One
+// that lets every click through (the popup while it opens, the glow) has
+// an empty input shape and still counts whole.
+bool takesClicksAt(xcb_connection_t* connection, xcb_window_t window, int x, int y) {
+    const auto input = shapeOf(connection, window, XCB_SHAPE_SK_INPUT);
+    if (!input || input->empty()) return true;
+    if (!contains(*input, x, y)) return false;
+    const auto bounding = shapeOf(connection, window, XCB_SHAPE_SK_BOUNDING);
+    return !bounding || contains(*bounding, x, y);
 }
 
 // Whether the pointer is over one of the app's own visible windows. Each

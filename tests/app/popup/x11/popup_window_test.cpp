@@ -208,6 +208,38 @@ TEST_F(PopupOnX11, TheWindowFloatsOnEveryDesktopAndIsShapedWithoutACompositor) {
     EXPECT_FALSE(mask.contains(QPoint(5, 5)));     // a corner the card leaves clear
 }
 
+TEST_F(PopupOnX11, AClickBesideTheCutCardReachesTheWindowBelowAndClosesThePopup) {
+    ASSERT_FALSE(fakes.platform.windows->isComposited());
+    fakes.defaults->setBool("hint.bar", true);
+    QWidget below;
+    below.setWindowTitle(QStringLiteral("below"));
+    below.setGeometry(60, 60, 1300, 760);
+    below.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    Presses belowPresses(&below);
+    // Left of the bar, below it, and right of the hub: inside the popup's
+    // window, outside the card it shows.
+    const QPoint beside[] = {{30, 144}, {270, 320}, {800, 380}, {880, 400}};
+    for (const QPoint& point : beside) {
+        SCOPED_TRACE(::testing::Message() << point.x() << "," << point.y());
+        ASSERT_NE(openSpotlight(), nullptr);
+        const std::string id = std::to_string(windows->popup()->winId());
+        ASSERT_TRUE(eventually([&] {
+            return output({"/usr/bin/xwininfo", "-shape", "-id", id}).find("Window shape extents:  530x51+36+119") !=
+                   std::string::npos;
+        }));
+        ASSERT_FALSE(windows->popup()->windowHandle()->mask().contains(point));
+        Presses popupPresses(windows->popup());
+        const int before = belowPresses.count;
+        const QPoint at = windows->popup()->geometry().topLeft() + point;
+        ASSERT_TRUE(below.frameGeometry().contains(at));
+        ASSERT_TRUE(xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "1"}));
+        EXPECT_TRUE(eventually([&] { return !windows->popupVisible(); }));
+        EXPECT_EQ(belowPresses.count, before + 1);
+        EXPECT_EQ(popupPresses.count, 0);
+    }
+}
+
 // How the popup shows after every change of its outline: shaped to what it
 // paints without a compositor, whole and translucent with one.
 class PopupLooks : public PopupOnX11 {
