@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <utility>
+
 #include "app/attachments/attachments.h"
 #include "app/store/draft_store.h"
 
@@ -58,7 +60,7 @@ void ComposerState::detach(const QString& path) {
 bool ComposerState::canSend() const { return !Attachments::compose(text_, files_).isEmpty(); }
 
 bool ComposerState::send() {
-    if (!sendMessage(text_)) return false;
+    if (!sendMessage(text_, text_)) return false;
     text_.clear();
     files_.clear();
     saveDraft();
@@ -71,15 +73,28 @@ bool ComposerState::submit() {
 }
 
 bool ComposerState::sendQuickReply(const QString& reply) {
-    if (!sendMessage(reply)) return false;
+    if (!sendMessage(reply, {})) return false;
     files_.clear();
     saveDraft();
     return true;
 }
 
-bool ComposerState::sendMessage(const QString& typed) {
+bool ComposerState::sendMessage(const QString& typed, const QString& keptText) {
     const QString message = Attachments::compose(typed, files_);
-    return !message.isEmpty() && reply_(message);
+    if (message.isEmpty() || !reply_(message)) return false;
+    sent_ = Sent{message, keptText, files_};
+    return true;
+}
+
+bool ComposerState::takeBack(const QString& draftKey, const QString& message) {
+    if (draftKey != key_ || !sent_ || sent_->message != message) return false;
+    Sent sent = *std::exchange(sent_, std::nullopt);
+    if (!sent.text.isEmpty()) text_ = text_.trimmed().isEmpty() ? sent.text : sent.text + QStringLiteral("\n\n") + text_;
+    for (const QString& file : files_)
+        if (!sent.files.contains(file)) sent.files << file;
+    files_ = sent.files;
+    saveDraft();
+    return true;
 }
 
 void ComposerState::saveDraft() { drafts_.save(key_, Draft{text_, std::nullopt, files_}); }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "app/store/continue_plan.h"
 #include "app/store/view_types.h"
@@ -44,9 +45,20 @@ public:
     bool submit();
     // A quick reply: its own text with the files; what was typed stays.
     bool sendQuickReply(const QString& reply);
+    // The controller refused, after accepting it, the message this composer
+    // sent last (a chat that is over, whose agent's tool then could not take
+    // it): its typed text and files come back, in front of anything typed
+    // since. False when `message` under `draftKey` is not that message.
+    bool takeBack(const QString& draftKey, const QString& message);
+    DraftStore& drafts() { return drafts_; }
 
 private:
-    bool sendMessage(const QString& typed);
+    struct Sent {
+        QString message;
+        QString text;  // empty for a quick reply: the user typed none of it
+        QStringList files;
+    };
+    bool sendMessage(const QString& typed, const QString& keptText);
     void saveDraft();
 
     DraftStore& drafts_;
@@ -54,6 +66,7 @@ private:
     Reply reply_;
     QString text_;
     QStringList files_;
+    std::optional<Sent> sent_;
 };
 
 }  // namespace quillaro::app

@@ -31,6 +31,7 @@
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
+#include "app/store/draft_store.h"
 
 namespace quillaro::app {
 
@@ -269,6 +270,13 @@ ComposerView::ComposerView(std::unique_ptr<ComposerState> state, Parts parts, QW
     fieldRoom->setContentsMargins(0, 5, 0, 6);
     fieldRoom->addWidget(field_);
     box->addLayout(fieldRoom, 1);
+    // A reply refused after it left (a chat that is over, whose agent's tool
+    // could not take it) comes back into this box, text and files.
+    connect(&state_->drafts(), &DraftStore::givenBack, this, [this](const QString& key, const QString& message) {
+        if (!state_->takeBack(key, message)) return;
+        field_->setBoundText(state_->text());
+        refresh();
+    });
     send_ = new SendButton(inputBox_, parts_.clock);
     connect(send_, &QAbstractButton::clicked, this, [this] {
         if (state_->send()) field_->setBoundText(state_->text());

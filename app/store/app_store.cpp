@@ -314,9 +314,7 @@ void AppStore::replyInBackground(const UUID& id, const QString& text, std::funct
 void AppStore::keepUnsent(const UUID& id, const QString& text) {
     const auto record = session(id);
     if (!drafts_ || !record || !record->key) return;
-    const QString key = DraftStore::chatKey(*record->key);
-    if (auto draft = drafts_->draft(key); draft && !draft->isEmpty()) return;
-    drafts_->save(key, Draft{text, std::nullopt, {}});
+    drafts_->giveBack(DraftStore::chatKey(*record->key), text);
 }
 
 StopResult AppStore::stop(const UUID& id) {

@@ -130,8 +130,8 @@ public:
     // tool (its sign-in check takes a while); `done` gets the result on the
     // GUI thread, after the lists have followed it.
     void replyInBackground(const UUID& id, const QString& text, std::function<void(ReplyResult)> done);
-    // A reply that could not be sent becomes the chat's draft again, unless
-    // the user has begun another meanwhile.
+    // A reply that could not be sent goes back into the chat's draft, in
+    // front of anything the user has begun meanwhile.
     void keepUnsent(const UUID& id, const QString& text);
     StopResult stop(const UUID& id);
     EndResult end(const UUID& id);

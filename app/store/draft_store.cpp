@@ -114,6 +114,13 @@ void DraftStore::save(const QString& key, const Draft& draft) {
     writeSoon();
 }
 
+void DraftStore::giveBack(const QString& key, const QString& message) {
+    Draft draft = this->draft(key).value_or(Draft{});
+    draft.text = draft.text.trimmed().isEmpty() ? message : message + QStringLiteral("\n\n") + draft.text;
+    save(key, draft);
+    emit givenBack(key, message);
+}
+
 Status DraftStore::clearAll() {
     scheduler_.cancel(pending_);
     pending_ = 0;

@@ -60,11 +60,18 @@ public:
     // Stores the draft, or removes the key's draft when it is empty, and
     // writes the file writeDelay seconds after the last change.
     void save(const QString& key, const Draft& draft);
+    // A message that was sent and then refused: put back in front of what
+    // the key's draft holds now, and told to whoever shows that draft.
+    void giveBack(const QString& key, const QString& message);
     // Forgets every draft and deletes the file; fails only when the file is
     // there and cannot be deleted.
     Status clearAll();
     // Writes a pending change now and waits until it is on disk.
     void flush();
+
+signals:
+    // A refused message was put back into the key's draft.
+    void givenBack(const QString& key, const QString& message);
 
 private:
     void writeSoon();

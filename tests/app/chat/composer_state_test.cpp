@@ -141,5 +141,45 @@ TEST_F(ComposerStateTest, AQuickReplyKeepsWhatWasTyped) {
     EXPECT_EQ(drafts.draft(key)->text, "my own words");
 }
 
+// A reply accepted and then refused (the agent's tool could not continue
+// the chat) comes back through the draft store: text and files in front of
+// what was typed since; a quick reply's own text stays out of the box.
+TEST_F(ComposerStateTest, ARefusedReplyComesBackInFrontOfWhatWasTypedSince) {
+    auto c = composer();
+    c->setText("first words");
+    c->attach({"/tmp/a.png"});
+    ASSERT_TRUE(c->send());
+    const QString message = sent.last();
+    c->setText("typed since");
+    c->attach({"/tmp/b.pdf"});
+    EXPECT_FALSE(c->takeBack(key, "another message"));
+    EXPECT_FALSE(c->takeBack(DraftStore::chatKey({AgentKind::claude, "s-2"}), message));
+    drafts.giveBack(key, message);
+    EXPECT_TRUE(c->takeBack(key, message));
+    EXPECT_EQ(c->text(), "first words\n\ntyped since");
+    EXPECT_EQ(c->files(), (QStringList{"/tmp/a.png", "/tmp/b.pdf"}));
+    ASSERT_TRUE(drafts.draft(key));
+    EXPECT_EQ(drafts.draft(key)->text, c->text());
+    EXPECT_EQ(drafts.draft(key)->files, c->files());
+    EXPECT_FALSE(c->takeBack(key, message)) << "taken back twice";
+
+    c->setText("");
+    ASSERT_TRUE(c->sendQuickReply("Yes"));
+    EXPECT_TRUE(c->takeBack(key, sent.last()));
+    EXPECT_EQ(c->text(), "");
+    EXPECT_EQ(c->files(), (QStringList{"/tmp/a.png", "/tmp/b.pdf"}));
+}
+
+// With no composer to take it, a refused reply waits in the chat's draft,
+// never over what the user had begun.
+TEST_F(ComposerStateTest, ARefusedReplyWithNoBoxOpenGoesInFrontOfTheDraft) {
+    drafts.giveBack(key, "sent first");
+    EXPECT_EQ(drafts.draft(key)->text, "sent first");
+    drafts.save(key, Draft{"begun later", std::nullopt, {"/tmp/c.txt"}});
+    drafts.giveBack(key, "sent again");
+    EXPECT_EQ(drafts.draft(key)->text, "sent again\n\nbegun later");
+    EXPECT_EQ(drafts.draft(key)->files, QStringList{"/tmp/c.txt"});
+}
+
 }  // namespace
 }  // namespace quillaro::app

@@ -573,13 +573,27 @@ TEST_F(SessionDetailTest, AReplyToAFinishedChatLeavesTheWindowsFreeWhileTheToolI
         return eventually([&] { return owned->notices().current() && owned->notices().current()->text == text; });
     };
 
-    // With no tool to continue it, the text comes back as the chat's draft.
+    // With no tool to continue it, the text and the file come back into the
+    // box, where the next key typed goes on from them, and into the draft.
+    const std::filesystem::path file = paths.home() / "notes.txt";
+    quillaro::testing::writeTextFile(file, "notes");
+    const QStringList files{QString::fromStdString(file.string())};
+    detail->composer()->state().attach(files);
     send("Try it once more");
     EXPECT_TRUE(noticeReads("Couldn't find Claude Code on this computer to continue the chat."));
+    ASSERT_TRUE(eventually([&] { return field->toPlainText() == "Try it once more"; })) << field->toPlainText().toStdString();
+    EXPECT_EQ(detail->composer()->state().files(), files);
+    QTest::keyClicks(field, "!");
+    EXPECT_EQ(detail->composer()->state().text(), "Try it once more!");
     const auto kept = drafts.draft(DraftStore::chatKey(key));
     ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->text, "Try it once more");
-    drafts.save(DraftStore::chatKey(key), {});
+    EXPECT_EQ(kept->text, "Try it once more!");
+    EXPECT_EQ(kept->files, files);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    detail->composer()->state().detach(files.front());
+    ASSERT_EQ(detail->composer()->state().text(), "");
+    ASSERT_FALSE(drafts.draft(DraftStore::chatKey(key)));
 
     const std::filesystem::path tool = paths.home() / ".claude/local/claude";
     std::filesystem::create_directories(tool.parent_path());
