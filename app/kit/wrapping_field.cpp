@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <cmath>
+#include <utility>
 
 #include "app/kit/caret_view.h"
 #include "app/kit/panel_activation.h"
@@ -333,10 +334,17 @@ void WrappingField::watchWindow() {
 bool WrappingField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == watchedWindow_) {
         if (event->type() == QEvent::WindowActivate) {
-            if (autofocus_) focusNow();
+            if (autofocus_) {
+                // A window shown again is a new opening: the caret starts at
+                // the end, with nothing selected, wherever it was left.
+                if (std::exchange(windowReshown_, false)) caretToEnd();
+                focusNow();
+            }
             updateCaret();
         } else if (event->type() == QEvent::WindowDeactivate) {
             updateCaret();
+        } else if (event->type() == QEvent::Hide) {
+            windowReshown_ = true;
         }
     }
     return QTextEdit::eventFilter(watched, event);

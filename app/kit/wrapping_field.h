@@ -116,6 +116,7 @@ private:
     double contentHeight_ = 0;
     double lastWidth_ = 0;
     bool settingText_ = false;  // the owner's text is being written, not the user's
+    bool windowReshown_ = false;  // the window was hidden since it last became active
     ClickOrDrag press_;
     QPointer<QWidget> watchedWindow_;
     CaretView* caret_;

@@ -56,6 +56,11 @@ public:
     // another program holds the whole keyboard.
     virtual bool grabKeyboard(QWidget& window) = 0;
     virtual void releaseKeyboard() = 0;
+    // Whether the display sends the window its keys now: the keyboard focus
+    // is on the window itself and it takes input. Qt may count a window as
+    // active a moment before the display does, and a window that lets the
+    // mouse through (setIgnoresMouse) takes no keys from the display either.
+    virtual bool receivesKeys(const QWidget& window) const = 0;
     // Calls `destroyed` (later, on the GUI thread) each time another program
     // destroys the window's native window while the app still has it: the
     // window shows nothing from then on until it is made anew.

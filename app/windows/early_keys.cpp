@@ -1,6 +1,9 @@
 #include "app/windows/early_keys.h"
 
 #include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QWindow>
 
@@ -27,6 +30,7 @@ void EarlyKeys::start(QWidget& popup) {
     }
     popup_ = &popup;
     keeping_ = true;
+    handedOver_ = false;
     qApp->installEventFilter(this);
     focusWatch_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
         if (popup_ && window && window == popup_->windowHandle()) handOver(nullptr);
@@ -38,8 +42,9 @@ void EarlyKeys::start(QWidget& popup) {
 void EarlyKeys::tickTowardsTheLimit() {
     limit_ = scheduler_.after(kTick, [this] {
         limit_ = 0;
-        if (++ticks_ < kLimitTicks) tickTowardsTheLimit();
-        else stop();
+        if (++ticks_ >= kLimitTicks) return stop();
+        tickTowardsTheLimit();
+        if (handedOver_) releaseOnceFocused();
     });
 }
 
@@ -55,30 +60,55 @@ void EarlyKeys::stop() {
 }
 
 void EarlyKeys::handOver(QObject* reached) {
-    auto kept = std::exchange(kept_, {});
-    stop();
-    for (const auto& key : kept) {
-        // Each key goes where the popup's keys go now: an earlier one may have moved the keyboard, or closed it.
-        if (!popup_) break;
-        QWidget* focused = QApplication::focusWidget();
-        QObject* to = focused && focused->window() == popup_ ? focused : reached;
-        if (!to) break;
-        QCoreApplication::sendEvent(to, key.get());
-    }
+    handedOver_ = true;
+    // Each key goes where the popup's keys go now: an earlier one may have moved the keyboard, or closed it.
+    for (const auto& key : std::exchange(kept_, {})) deliver(*key, reached);
+    releaseOnceFocused();
 }
+
+void EarlyKeys::deliver(QKeyEvent& key, QObject* reached) {
+    if (!popup_) return;
+    QWidget* focused = popup_->focusWidget();
+    QObject* to = focused ? focused : reached;
+    if (to) QCoreApplication::sendEvent(to, &key);
+}
+
+void EarlyKeys::releaseOnceFocused() {
+    if (keeping_ && popup_ && windows_.receivesKeys(*popup_)) stop();
+}
+
+namespace {
+
+// The window that shows `widget`: its own, or, for a widget drawn inside a
+// graphics view (a stage that draws the popup smaller), the view's.
+const QWidget* showingWindow(const QWidget& widget) {
+    const QWidget* window = widget.window();
+    while (const QGraphicsProxyWidget* proxy = window->graphicsProxyWidget()) {
+        const QGraphicsScene* scene = proxy->scene();
+        if (!scene || scene->views().isEmpty()) break;
+        window = scene->views().constFirst()->window();
+    }
+    return window;
+}
+
+}  // namespace
 
 bool EarlyKeys::reachesPopup(QObject* watched) const {
     if (!popup_) return false;
-    if (auto* widget = qobject_cast<QWidget*>(watched)) return widget->window() == popup_;
+    if (auto* widget = qobject_cast<QWidget*>(watched)) return showingWindow(*widget) == popup_;
     return watched == popup_->windowHandle();
 }
 
 bool EarlyKeys::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
-        reachesPopup(watched)) {
+    const bool isKey = type == QEvent::ShortcutOverride || type == QEvent::KeyPress || type == QEvent::KeyRelease;
+    // A key reaches a window, then widgets; what a graphics view passes on to
+    // its scene and items went through the view already.
+    if (isKey && !watched->isWidgetType() && !watched->isWindowType()) return false;
+    if (isKey && reachesPopup(watched)) {
         // The popup has its keys already: the kept ones go the same way first, this one after them.
-        handOver(watched);
+        if (!handedOver_) handOver(watched);
+        else releaseOnceFocused();
         return false;
     }
     switch (type) {
@@ -89,8 +119,10 @@ bool EarlyKeys::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyRelease: return true;
         case QEvent::KeyPress: {
             // A key passes its window before the widget with the keyboard: taken at the first.
-            const auto& key = *static_cast<QKeyEvent*>(event);
-            if (!(actsAtOnce && actsAtOnce(key)) && keeping_) kept_.emplace_back(key.clone());
+            auto& key = *static_cast<QKeyEvent*>(event);
+            if (actsAtOnce && actsAtOnce(key)) return true;
+            if (handedOver_) deliver(key, nullptr);
+            else if (keeping_) kept_.emplace_back(key.clone());
             return true;
         }
         default: return QObject::eventFilter(watched, event);

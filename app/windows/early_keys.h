@@ -3,9 +3,14 @@
 // in). Meanwhile the keyboard is grabbed into a window of ours that shows
 // nothing, so that no key typed for the popup reaches the program that had
 // the keyboard; the keys are kept in order and handed to the popup once its
-// window has the keyboard, before any key typed later. A key the opening acts
-// on at once (Escape, the shortcut) is not kept. When the popup does not get
-// the keyboard in time the keys kept are dropped: it gets all of them or none.
+// window has the keyboard, before any key typed later. The keyboard is held
+// until the display sends the popup's window its keys: Qt may count the
+// window active before the window manager has given it the keyboard, and
+// while its intro lets the mouse through it takes no keys from the display.
+// A key typed meanwhile would reach no one; held, it goes on to the popup as
+// it comes. A key the opening acts on at once (Escape, the shortcut) is not kept.
+// When the popup does not get the keyboard in time the keys kept are dropped:
+// it gets all of them or none.
 // The time is the program's own: a machine too busy to run it for a while
 // does not use it up, or the keys typed before the stall would be dropped and
 // those typed after it reach the popup alone.
@@ -42,6 +47,7 @@ public:
     void start(QWidget& popup);
     // Drops the keys kept and lets the keyboard go.
     void stop();
+    // Keys are kept, or passed on while the popup's window waits for the keyboard.
     bool keeping() const { return keeping_; }
 
     // A key the opening acts on at once rather than keep; true when it did.
@@ -52,9 +58,12 @@ protected:
 
 private:
     // The popup's window has the keyboard, or a key reached it: the keys kept
-    // go to its widget with the keyboard in order, or, while none has it, to
-    // `reached` (what the key went to; none when the window took the keyboard).
+    // go to it in order (to `reached` while none of its widgets has the
+    // keyboard), and any key still held for it follows them at once.
     void handOver(QObject* reached);
+    void deliver(QKeyEvent& key, QObject* reached);
+    // Lets the keyboard go once the display sends the popup its keys.
+    void releaseOnceFocused();
     // The next tick towards the limit; each counts once however late it runs.
     void tickTowardsTheLimit();
     // Whether a key sent to `watched` already reaches the popup.
@@ -67,6 +76,7 @@ private:
     QPointer<QWidget> popup_;
     std::vector<std::unique_ptr<QKeyEvent>> kept_;
     bool keeping_ = false;
+    bool handedOver_ = false;
     Scheduler::Handle limit_ = 0;
     int ticks_ = 0;
     QMetaObject::Connection focusWatch_;

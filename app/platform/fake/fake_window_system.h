@@ -34,6 +34,9 @@ public:
         return true;
     }
     void releaseKeyboard() override { keyboardGrab = nullptr; }
+    bool receivesKeys(const QWidget& window) const override {
+        return keyboardFocus ? keyboardFocus == &window : window.isActiveWindow();
+    }
     void onDestroyedElsewhere(QWidget& window, std::function<void()> destroyed) override {
         destroyedElsewhere[&window] = std::move(destroyed);
     }
@@ -59,6 +62,8 @@ public:
     const QWidget* keyboardGrab = nullptr;  // the window holding the keyboard now
     int keyboardGrabs = 0;
     bool refusesKeyboard = false;
+    // The window the display sends its keys to; none: the active one.
+    const QWidget* keyboardFocus = nullptr;
     bool holdsFirstFrames = false;
     std::vector<std::function<void()>> afterFrames;
 };

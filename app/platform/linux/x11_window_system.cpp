@@ -378,4 +378,15 @@ void X11WindowSystem::releaseKeyboard() {
     xcb_flush(connection_);
 }
 
+bool X11WindowSystem::receivesKeys(const QWidget& window) const {
+    if (!connection_ || !window.windowHandle()) return false;
+    const auto id = static_cast<xcb_window_t>(window.windowHandle()->winId());
+    const auto focusAsked = xcb_get_input_focus(connection_);
+    const auto attributesAsked = xcb_get_window_attributes(connection_, id);
+    auto focus = xcbReply(xcb_get_input_focus_reply(connection_, focusAsked, nullptr));
+    auto attributes = xcbReply(xcb_get_window_attributes_reply(connection_, attributesAsked, nullptr));
+    // Qt stops asking for a window's keys while it lets input through.
+    return focus && attributes && focus->focus == id && (attributes->your_event_mask & XCB_EVENT_MASK_KEY_PRESS);
+}
+
 }  // namespace quillaro::app

@@ -35,6 +35,7 @@ public:
     bool isComposited() const override;
     bool grabKeyboard(QWidget& window) override;
     void releaseKeyboard() override;
+    bool receivesKeys(const QWidget& window) const override;
     void onDestroyedElsewhere(QWidget& window, std::function<void()> destroyed) override;
     void afterFirstFrames(std::function<void()> task) override;
 

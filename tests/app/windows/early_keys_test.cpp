@@ -46,10 +46,30 @@ TEST_F(EarlyKeysTest, KeysKeptGoToTheFieldBeforeTheFirstKeyThatReachesIt) {
     type(elsewhere, 'b');
     EXPECT_EQ(field->text(), "");
     scheduler.advance(EarlyKeys::kTick * (EarlyKeys::kLimitTicks - 1));
+    windows.keyboardFocus = &popup;
     type(*field, 'c');
     EXPECT_EQ(field->text(), "abc");
     EXPECT_FALSE(keys.keeping());
     EXPECT_EQ(windows.keyboardGrab, nullptr) << "the keyboard is let go";
+}
+
+// The popup's window counts as having the keyboard before the display has
+// given it (the window manager's own window still has it): the keyboard is
+// held meanwhile, and what is typed goes on to the field at once, in order.
+TEST_F(EarlyKeysTest, TheKeyboardIsHeldUntilTheDisplayGivesItToThePopup) {
+    keys.start(popup);
+    type(elsewhere, 'a');
+    windows.keyboardFocus = &elsewhere;
+    type(*field, 'b');
+    EXPECT_EQ(field->text(), "ab");
+    ASSERT_NE(windows.keyboardGrab, nullptr) << "let go while the display sends keys elsewhere";
+    type(elsewhere, 'c');
+    type(elsewhere, 'd');
+    EXPECT_EQ(field->text(), "abcd");
+    windows.keyboardFocus = &popup;
+    scheduler.advance(EarlyKeys::kTick);
+    EXPECT_EQ(windows.keyboardGrab, nullptr);
+    EXPECT_FALSE(keys.keeping());
 }
 
 TEST_F(EarlyKeysTest, PastTheLimitNoneOfTheKeptKeysReachTheField) {

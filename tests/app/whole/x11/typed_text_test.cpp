@@ -1,9 +1,13 @@
 // Text typed into the popup at once after the shortcut, before the popup has
-// taken the keyboard, with xdotool and no pause between keys: Claude Code's
+// taken the keyboard, with xdotool and no pause between keys, or as it shows,
+// on a machine whose every core is busy and at other scales: Claude Code's
 // Stop hook held through the real helper gets exactly the text typed.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +32,81 @@ void openAndType(const std::vector<std::string>& keys, const std::string& text) 
     runTool({"/usr/bin/xdotool", "key", "--delay", "0", "Return"});
 }
 
+// Every core kept busy: the machine of a user whose build runs beside.
+class BusyCores {
+public:
+    BusyCores() {
+        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+            loops_.push_back(std::make_unique<ChildProcess>(
+                std::vector<std::string>{"/bin/sh", "-c", "while :; do :; done"}, std::map<std::string, std::string>{}));
+    }
+
+private:
+    std::vector<std::unique_ptr<ChildProcess>> loops_;
+};
+
+// Closed, by itself after the reply or by Escape.
+bool closePopup() {
+    if (eventually(popupClosed, 3)) return true;
+    pressKey("Escape");
+    return eventually(popupClosed, 10);
+}
+
+// The shortcut, then a word typed at a few moments after the popup's window
+// shows (while it grows, as it takes the keyboard, as its intro ends) and
+// Return: the agent gets the word whole each time.
+void typeAsThePopupShows() {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    for (const int delay : {0, 100, 250, 500}) {
+        SCOPED_TRACE(::testing::Message() << "typed " << delay << " ms after the popup showed");
+        HookCall call = whole.sample("claude", "Stop.json", "shown-" + std::to_string(delay));
+        ASSERT_TRUE(eventually(chipShows, 20));
+        {
+            BusyCores busy;
+            pressKey("ctrl+alt+space");
+            ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro").has_value(); }, 20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            typeText("quick");
+            pressKey("Return");
+            EXPECT_EQ(call.answer(), replied("quick"));
+        }
+        ASSERT_TRUE(closePopup());
+    }
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// Run on a desktop of its own, as the child of the test below.
+TEST(WholeAppTypedTextOnADesktop, KeysTypedAsThePopupShows) {
+    if (!qEnvironmentVariableIsSet("QV_TYPED_TEXT_CHILD")) GTEST_SKIP() << "runs only as the child of WholeAppTypedText";
+    typeAsThePopupShows();
+}
+
+TEST(WholeAppTypedText, KeysTypedAsThePopupShowsReachTheAgentWholeAtEveryScaleWhileEveryCoreIsBusy) {
+    struct Desktop {
+        const char* name;
+        std::map<std::string, std::string> environment;
+    };
+    const Desktop desktops[] = {
+        {"twice the pixels", {{"QV_SCREEN", "2880x1800x24"}, {"QV_SCALE", "2"}}},
+        // 720 × 450 points: the popup is drawn smaller, through a stage.
+        {"a screen too small for the popup", {{"QV_SCALE", "2"}}},
+        {"two monitors at 1 and 2",
+         {{"QV_SCREEN", "2880x900x24"},
+          {"QV_MONITORS", "1440x900+0+0 1440x900+1440+0"},
+          {"QT_SCREEN_SCALE_FACTORS", "1;2"}}},
+    };
+    for (const Desktop& desktop : desktops) {
+        auto environment = desktop.environment;
+        environment["QV_TYPED_TEXT_CHILD"] = "1";
+        ChildProcess child({QV_SOURCE_DIR "/scripts/desktop.sh", QCoreApplication::applicationFilePath().toStdString(),
+                            "--gtest_filter=WholeAppTypedTextOnADesktop.*"},
+                           environment);
+        const std::string said = child.readToEnd(300);
+        EXPECT_EQ(child.exitCode(), 0) << desktop.name << ":\n" << said;
+    }
+}
+
 TEST(WholeAppTypedText, KeysTypedRightAfterTheShortcutReachTheAgentWhole) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
@@ -50,6 +129,32 @@ TEST(WholeAppTypedText, KeysTypedRightAfterTheShortcutReachTheAgentWhole) {
     ASSERT_TRUE(eventually(chipShows, 20));
     openAndType({"ctrl+a", "Delete"}, "yes");
     EXPECT_EQ(second.answer(), replied("yes"));
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// A popup opened again starts its field afresh: what is typed goes after the
+// draft it kept, wherever the caret was left and whatever was selected.
+TEST(WholeAppTypedText, AReopenedPopupTypesAfterItsDraft) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    struct Case {
+        const char* id;
+        std::vector<std::string> keys;  // typed after "alpha", before Escape
+        const char* then;
+    };
+    for (const Case& c : {Case{"caret-moved", {"Left", "Left"}, "BETA"}, Case{"selected", {"shift+Home"}, "X"}}) {
+        SCOPED_TRACE(c.id);
+        ASSERT_TRUE(WholeApp::openPopup());
+        typeText("alpha");
+        for (const std::string& key : c.keys) pressKey(key);
+        pressKey("Escape");
+        ASSERT_TRUE(eventually(popupClosed, 10));
+        HookCall call = whole.sample("claude", "Stop.json", c.id);
+        ASSERT_TRUE(eventually(chipShows, 20));
+        openAndType({}, c.then);
+        EXPECT_EQ(call.answer(), replied(std::string("alpha") + c.then));
+        ASSERT_TRUE(closePopup());
+    }
     EXPECT_EQ(whole.stop(), 0);
 }
 
