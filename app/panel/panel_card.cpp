@@ -249,8 +249,9 @@ void PanelCard::showReveal() {
     }
     // A prepared page stands as at the start of its reveal, where it is not
     // seen yet, and lets every click through to the dashboard.
-    mountPage(open ? reveal_->shown() : *prepared_);
-    const bool opened = open && !pageShown_;
+    // A page that grows out of the dashboard, or slides in over another, is opened.
+    const bool mounted = mountPage(open ? reveal_->shown() : *prepared_);
+    const bool opened = open && (!pageShown_ || mounted);
     pageShown_ = open;
     container_->setAttribute(Qt::WA_TransparentForMouseEvents, !open);
     QPalette palette = container_->palette();
@@ -285,8 +286,8 @@ void PanelCard::pageOpened() {
     if (auto* composer = page_->findChild<QWidget*>(QStringLiteral("replyField"))) composer->setFocus(Qt::OtherFocusReason);
 }
 
-void PanelCard::mountPage(const Route& shown) {
-    if (mounted_ == shown) return;
+bool PanelCard::mountPage(const Route& shown) {
+    if (mounted_ == shown) return false;
     // From one page to another the new one slides in; a page that grows
     // out of the dashboard appears in place.
     const bool swapping = mounted_.has_value() && pageShown_;
@@ -307,6 +308,7 @@ void PanelCard::mountPage(const Route& shown) {
                                                         : Entrance::fromLeft;
     stage_->setPage(makePage(shown, stage_), entrance, reduceMotion ? Animation::easeOut(0.15) : Motion::move);
     page_ = stage_->page();
+    return true;
 }
 
 void PanelCard::unmountPage() {

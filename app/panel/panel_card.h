@@ -84,7 +84,8 @@ private:
     void forgetPrepared();
     // A page has just come open over the dashboard.
     void pageOpened();
-    void mountPage(const quillaro::app::Route& route);
+    // True when it mounted another page.
+    bool mountPage(const quillaro::app::Route& route);
     void unmountPage();
     void buildExpanded();
     void dropExpanded();
