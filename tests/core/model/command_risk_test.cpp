@@ -725,6 +725,7 @@ TEST(CommandRiskTest, ChangesToTheMachine) {
         {"date", nullptr},
         {"date +%s", nullptr},
         {"date -u -d tomorrow", nullptr},
+        {"date -Iseconds", nullptr},
         {"timedatectl status", nullptr},
         {"hwclock --show", nullptr},
         // Users and passwords.
