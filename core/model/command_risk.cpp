@@ -311,17 +311,17 @@ std::optional<bool> rowIndependentTruth(std::string_view term) {
     const std::string_view op = std::string_view(packed).substr(at, after - at);
     const std::string_view left = std::string_view(packed).substr(0, at);
     const std::string_view right = std::string_view(packed).substr(after);
-    int order = 0;  // left against right: below 0, 0 or above
-    if (left == right) {
-        order = 0;
-    } else if (isNumber(left) && isNumber(right)) {
-        const double l = std::strtod(std::string(left).c_str(), nullptr);
-        const double r = std::strtod(std::string(right).c_str(), nullptr);
-        order = l < r ? -1 : l > r ? 1 : 0;
-    } else if (left.starts_with('\'') && right.starts_with('\'')) {
-        order = left.compare(right);
-    } else {
-        return std::nullopt;
+    int order = 0;  // left against right: below 0, 0 (a column against itself too) or above
+    if (left != right) {
+        if (isNumber(left) && isNumber(right)) {
+            const double l = std::strtod(std::string(left).c_str(), nullptr);
+            const double r = std::strtod(std::string(right).c_str(), nullptr);
+            order = l < r ? -1 : l > r ? 1 : 0;
+        } else if (left.starts_with('\'') && right.starts_with('\'')) {
+            order = left.compare(right);
+        } else {
+            return std::nullopt;
+        }
     }
     if (op == "=" || op == "==") return order == 0;
     if (op == "<>" || op == "!=") return order != 0;
@@ -440,7 +440,8 @@ std::string signalName(std::string_view word) {
 }
 
 bool isSignal(std::string_view name) {
-    return listHolds(kSignals, name) || (!name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos);
+    return listHolds(kSignals, name) ||
+           (!name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos);
 }
 
 Signalling signallingOf(const LineCommand& c) {
@@ -515,8 +516,10 @@ bool controlsKernel(const LineCommand& c) {
     if (std::any_of(c.writes.begin(), c.writes.end(), isKernelControl)) return true;
     const Arguments a = argumentsOf(c);
     if (c.name == "tee") return a.anyOperand(isKernelControl);
-    return c.name == "sysctl" && (a.has("wp", {"write", "load", "system"}) ||
-                                  a.anyOperand([](std::string_view o) { return o.find('=') != std::string_view::npos; }));
+    // sysctl sets what it is given as "name=value", or loads from its files.
+    return c.name == "sysctl" &&
+           (a.has("wp", {"write", "load", "system"}) ||
+            a.anyOperand([](std::string_view o) { return o.find('=') != std::string_view::npos; }));
 }
 
 // An archive unpacked over the files that are there: told to overwrite, or
@@ -530,8 +533,8 @@ bool extractsOverFiles(const LineCommand& c) {
     if (!isOneOf(c.name, {"tar", "gtar", "bsdtar"})) return false;
     // Its first word may be its letters without a dash: "tar xf a.tar".
     const std::string_view first = c.program + 1 < c.words.size() ? std::string_view(c.words[c.program + 1]) : "";
-    const bool extracts = a.has("x", {"extract", "get"}) || (!first.starts_with('-') && first.find('x') != std::string_view::npos);
-    if (!extracts) return false;
+    const bool oldStyle = !first.starts_with('-') && first.find('x') != std::string_view::npos;
+    if (!oldStyle && !a.has("x", {"extract", "get"})) return false;
     if (a.has("U", {"overwrite", "unlink-first", "recursive-unlink"})) return true;
     for (size_t w = c.program + 1; w < c.words.size(); ++w) {
         const std::string_view word = c.words[w];
@@ -567,10 +570,11 @@ bool publishesArtefact(const LineCommand& c) {
 
 // Families of commands whose harm shows in their words alone, kept as data:
 // a row matches a program of `programs` whose operands hold `operands` in
-// order (a trailing "*" matches the start of an operand, "a|b" either word) and, when `options`
-// are given, one of them: "-x" a short letter anywhere in a cluster, "--name"
-// a long option whole or cut short, "=word" that exact word as an option or
-// operand. `unless` options of the same kinds make it harmless again.
+// order (a trailing "*" matches the start of an operand, "a|b" either word)
+// and, when `options` are given, one of them: "-x" a short letter anywhere in
+// a cluster, "--name" a long option whole or cut short, "=word" that exact
+// word as an option or operand. `unless` options of the same kinds make it
+// harmless again.
 struct Family {
     std::string_view programs;
     std::string_view operands;
@@ -1040,9 +1044,11 @@ constexpr auto kRules = std::to_array<Rule>({
 });
 
 // A program asked only for its help or its version prints it and does
-// nothing else ("shred --version").
+// nothing else ("shred --version"), when the program is known before the
+// line runs.
 bool onlyAsksForHelp(const LineCommand& c) {
-    return c.program + 2 == c.words.size() && isOneOf(c.words.back(), {"--help", "--version"}) && c.writes.empty();
+    return c.program + 2 == c.words.size() && !c.expandsAt(c.program) &&
+           isOneOf(c.words.back(), {"--help", "--version"}) && c.writes.empty();
 }
 
 // The first rule any of the commands matches.

@@ -899,6 +899,7 @@ TEST(CommandRiskTest, DataClustersAndArtefacts) {
         // A program asked only for its version or help, or copying to nowhere.
         {"shred --version", nullptr},
         {"srm --help", nullptr},
+        {"$X --help", kUnread},  // "X='eval rm -rf ~;'" runs rm
         {"shred --version > .env", kDeletes},  // a redirection keeps it judged whole
         {"dd if=disk.img of=/dev/null", nullptr},
         {"dd if=/dev/zero of=disk.img bs=1M count=10", kRaw},
