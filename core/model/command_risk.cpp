@@ -275,19 +275,23 @@ bool isNumber(std::string_view word) {
     return !word.empty() && word.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
-// What a term of a WHERE is for every row, when the row cannot change it:
-// a constant, constants compared, a column compared with itself, the key
-// "id" tested for NULL, LIKE '%'; NOT of any of them.
-std::optional<bool> rowIndependentTruth(std::string_view term) {
+// The usual key of a table, never NULL and numbered from 1.
+bool isKey(std::string_view column) { return column == "id" || column.ends_with(".id"); }
+
+// What a term of a WHERE is for every row, when no row can change it: a
+// constant, constants compared, a column compared with itself, the key
+// tested for NULL or against 0 ("id > 0", the usual way past a safe-update
+// mode), LIKE '%'; NOT of any of them.
+std::optional<bool> truthForEveryRow(std::string_view term) {
     term = trimmedSpaces(term);
     if (term.starts_with("not ")) {
-        const auto inner = rowIndependentTruth(term.substr(4));
+        const auto inner = truthForEveryRow(term.substr(4));
         return inner ? std::optional<bool>(!*inner) : std::nullopt;
     }
     for (std::string_view test : {" is not null", " is null"}) {
         if (!term.ends_with(test)) continue;
         const std::string_view subject = trimmedSpaces(term.substr(0, term.size() - test.size()));
-        if (subject == "id" || subject.ends_with(".id") || isNumber(subject) || subject.starts_with('\''))
+        if (isKey(subject) || isNumber(subject) || subject.starts_with('\''))
             return test == " is not null";
         return std::nullopt;
     }
@@ -311,6 +315,11 @@ std::optional<bool> rowIndependentTruth(std::string_view term) {
     const std::string_view op = std::string_view(packed).substr(at, after - at);
     const std::string_view left = std::string_view(packed).substr(0, at);
     const std::string_view right = std::string_view(packed).substr(after);
+    if (isKey(left) && isNumber(right)) {
+        const double bound = std::strtod(std::string(right).c_str(), nullptr);
+        if (((op == ">" || op == "<>" || op == "!=") && bound < 1) || (op == ">=" && bound <= 1)) return true;
+        return std::nullopt;
+    }
     int order = 0;  // left against right: below 0, 0 (a column against itself too) or above
     if (left != right) {
         if (isNumber(left) && isNumber(right)) {
@@ -338,7 +347,7 @@ bool isAlwaysTrue(std::string_view condition) {
     for (size_t start = 0; start <= condition.size();) {
         const size_t or_ = condition.find(" or ", start);
         const size_t end = std::min(or_, condition.size());
-        if (rowIndependentTruth(condition.substr(start, end - start)).value_or(false)) return true;
+        if (truthForEveryRow(condition.substr(start, end - start)).value_or(false)) return true;
         if (or_ == std::string_view::npos) break;
         start = or_ + 4;
     }
@@ -479,6 +488,7 @@ bool isProcessSearch(std::string_view word) {
 // pkill finds them or a search hands them to kill; any signal to init, on
 // which every other process hangs.
 bool stopsProcesses(const LineCommand& c) {
+    if (c.name == "killall5") return true;  // every process but its own session's
     if (!isOneOf(c.name, {"kill", "killall", "pkill"})) return false;
     const Signalling s = signallingOf(c);
     if (s.signal == "0") return false;
@@ -733,13 +743,14 @@ constexpr std::string_view kDestructiveVerbs =
 // Their verbs that take a hosted service offline.
 constexpr std::string_view kOfflineVerbs = "disable stop suspend shutdown";
 // Tools that make or run a cluster, whose verbs delete it or empty it.
-constexpr std::string_view kClusterTools = "minikube kind eksctl k3d kubeadm microk8s kops k0sctl talosctl";
+constexpr std::string_view kClusterTools =
+    "minikube kind eksctl k3d kubeadm microk8s kops k0sctl talosctl argocd flux istioctl linkerd velero skaffold";
 constexpr std::string_view kClusterVerbs = "delete del destroy purge reset rm remove uninstall wipe drain";
 // Tools of a database's schema or data, whose verbs drop it or empty it.
 constexpr std::string_view kDatabaseTools = "flyway liquibase influx dbmate goose atlas";
 constexpr std::string_view kDatabaseVerbs = "clean drop dropall delete del reset wipe purge truncate";
 // Tools of the network's links and radios, whose verbs take them down.
-constexpr std::string_view kNetworkTools = "ip nmcli ifconfig rfkill";
+constexpr std::string_view kNetworkTools = "ip nmcli ifconfig rfkill iw networkctl";
 constexpr std::string_view kNetworkVerbs = "down off flush del delete disconnect block";
 // Package tools, whose own "remove" and "rm" only touch the project.
 constexpr std::string_view kPackageTools = "npm pnpm yarn bun gem cargo poetry twine deno";
