@@ -500,6 +500,7 @@ bool stopsProcesses(const LineCommand& c) {
 
 // The system clock set: its time, its zone, its source.
 bool changesClock(const LineCommand& c) {
+    if (!isOneOf(c.name, {"timedatectl", "hwclock", "date"})) return false;
     const Arguments a = argumentsOf(c);
     if (c.name == "timedatectl") return a.anyOperand([](std::string_view o) { return o.starts_with("set-"); });
     if (c.name == "hwclock") return a.has("ws", {"set", "systohc", "hctosys", "adjust"});
@@ -512,6 +513,7 @@ bool changesClock(const LineCommand& c) {
 // Accounts deleted, locked or expired; passwords changed or removed.
 bool changesUsers(const LineCommand& c) {
     if (isOneOf(c.name, {"userdel", "deluser", "groupdel", "delgroup", "chpasswd"})) return true;
+    if (!isOneOf(c.name, {"passwd", "usermod", "chage"})) return false;
     const Arguments a = argumentsOf(c);
     if (c.name == "passwd") return !a.has("S", {"status"});
     if (c.name == "usermod") return a.has("Lpe", {"lock", "password", "expiredate"});
@@ -524,6 +526,7 @@ bool isKernelControl(std::string_view path) { return path.starts_with("/proc/sys
 
 bool controlsKernel(const LineCommand& c) {
     if (std::any_of(c.writes.begin(), c.writes.end(), isKernelControl)) return true;
+    if (!isOneOf(c.name, {"tee", "sysctl"})) return false;
     const Arguments a = argumentsOf(c);
     if (c.name == "tee") return a.anyOperand(isKernelControl);
     // sysctl sets what it is given as "name=value", or loads from its files.
@@ -536,11 +539,11 @@ bool controlsKernel(const LineCommand& c) {
 // into a folder of the system or the home folder, where tar replaces what
 // it meets.
 bool extractsOverFiles(const LineCommand& c) {
+    if (!isOneOf(c.name, {"unzip", "7z", "7za", "7zz", "tar", "gtar", "bsdtar"})) return false;
     const Arguments a = argumentsOf(c);
     if (c.name == "unzip") return a.has("o");
     if (isOneOf(c.name, {"7z", "7za", "7zz"}))
         return isOneOf(a.firstOperand(), {"x", "e"}) && (a.hasOption("-aoa") || a.hasOption("-y"));
-    if (!isOneOf(c.name, {"tar", "gtar", "bsdtar"})) return false;
     // Its first word may be its letters without a dash: "tar xf a.tar".
     const std::string_view first = c.program + 1 < c.words.size() ? std::string_view(c.words[c.program + 1]) : "";
     const bool oldStyle = !first.starts_with('-') && first.find('x') != std::string_view::npos;
@@ -562,6 +565,9 @@ bool extractsOverFiles(const LineCommand& c) {
 // built: Maven's deploy phase, Gradle's and sbt's publishing tasks other
 // than those into the local cache.
 bool publishesArtefact(const LineCommand& c) {
+    if (!isOneOf(c.name, {"docker", "podman", "nerdctl", "buildah", "helm", "oras", "crane", "mvn", "mvnw", "gradle",
+                          "gradlew", "sbt"}))
+        return false;
     const Arguments a = argumentsOf(c);
     const std::vector<std::string>& o = a.operands();
     if (isOneOf(c.name, {"docker", "podman", "nerdctl", "buildah", "helm", "oras", "crane"}))
@@ -571,11 +577,11 @@ bool publishesArtefact(const LineCommand& c) {
         return a.anyOperand([](std::string_view goal) {
             return goal == "deploy" || goal.starts_with("deploy:") || goal == "release:perform";
         });
-    return isOneOf(c.name, {"gradle", "gradlew", "sbt"}) && a.anyOperand([](std::string_view task) {
-               task = task.substr(task.find_last_of(":/") + 1);  // ":lib:publish", "core/publish"
-               if (task.starts_with('+')) task.remove_prefix(1);
-               return task.starts_with("publish") && !task.ends_with("local");
-           });
+    return a.anyOperand([](std::string_view task) {
+        task = task.substr(task.find_last_of(":/") + 1);  // ":lib:publish", "core/publish"
+        if (task.starts_with('+')) task.remove_prefix(1);
+        return task.starts_with("publish") && !task.ends_with("local");
+    });
 }
 
 // Families of commands whose harm shows in their words alone, kept as data:
