@@ -910,9 +910,9 @@ bool changesStartupFiles(const LineCommand& c) {
 // words of a program not known to run commands ("taskset 1 rm -rf x").
 bool namesJudgedProgram(std::string_view name) {
     // Destructive by their names alone, so that a runner's words find them too
-    // ("uvx --from trash-cli trash-empty").
+    // ("uvx --from trash-cli trash-empty"); not "wipe", a common name of a make target.
     constexpr std::string_view kPrograms =
-        "rm rimraf shred srm wipe trash-empty trash-rm find rsync git dd chmod chown chgrp truncate mv ln cp wipefs "
+        "rm rimraf shred srm trash-empty trash-rm find rsync git dd chmod chown chgrp truncate mv ln cp wipefs "
         "blkdiscard mkfs dropdb dropuser redis-cli terraform tofu shutdown reboot systemctl sh bash zsh sudo curl wget "
         "killall userdel deluser groupdel delgroup chpasswd";
     if (listHolds(kPrograms, name) || name.starts_with("mkfs.") || isSqlClient(name)) return true;

@@ -878,6 +878,7 @@ TEST(CommandRiskTest, DataClustersAndArtefacts) {
         {"pipx run --spec trash-cli trash-empty", kDeletes},
         {"uvx --from some-tool some-tool --version", nullptr},
         {"pipx run pycowsay moo", nullptr},
+        {"make wipe", nullptr},
         // A program asked only for its version or help, or copying to nowhere.
         {"shred --version", nullptr},
         {"srm --help", nullptr},
