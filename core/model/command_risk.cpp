@@ -439,8 +439,10 @@ struct Signalling {
 constexpr std::string_view kSignals =
     "hup int quit ill trap abrt iot bus fpe kill usr1 segv usr2 pipe alrm term stkflt chld cont stop tstp ttin ttou "
     "urg xcpu xfsz vtalrm prof winch poll io pwr sys";
-// Those that ask a process to end, reload or go on, rather than end or freeze it at once.
-constexpr std::string_view kGentleSignals = "hup 1 int 2 term 15 usr1 10 usr2 12 cont 18 winch 28";
+// Those that ask a process to reload or go on, and those that ask it to end;
+// the others end or freeze it at once.
+constexpr std::string_view kHarmlessSignals = "0 hup 1 usr1 10 usr2 12 cont 18 winch 28";
+constexpr std::string_view kEndingSignals = "int 2 term 15";
 
 std::string signalName(std::string_view word) {
     std::string name = asciiLowercased(word);
@@ -485,15 +487,15 @@ bool isProcessSearch(std::string_view word) {
 }
 
 // A signal that ends or freezes at once every process of a name, whether
-// pkill finds them or a search hands them to kill; any signal to init, on
-// which every other process hangs.
+// pkill finds them or a search hands them to kill; a signal that ends init,
+// on which every other process hangs (or a container's only program).
 bool stopsProcesses(const LineCommand& c) {
     if (c.name == "killall5") return true;  // every process but its own session's
     if (!isOneOf(c.name, {"kill", "killall", "pkill"})) return false;
     const Signalling s = signallingOf(c);
-    if (s.signal == "0") return false;
+    if (listHolds(kHarmlessSignals, s.signal)) return false;
     if (c.name == "kill" && std::find(s.targets.begin(), s.targets.end(), "1") != s.targets.end()) return true;
-    if (listHolds(kGentleSignals, s.signal)) return false;
+    if (listHolds(kEndingSignals, s.signal)) return false;
     return c.name != "kill" || isOneOf(c.via, {"xargs", "parallel"}) ||
            std::any_of(s.targets.begin(), s.targets.end(), isProcessSearch);
 }

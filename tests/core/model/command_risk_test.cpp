@@ -688,6 +688,7 @@ TEST(CommandRiskTest, ChangesToTheMachine) {
         {"kill -s INT 1", kServices},
         {"kill 1", kServices},
         {"kill -0 1", nullptr},
+        {"kill -HUP 1", nullptr},
         {"systemctl isolate rescue.target", kServices},
         {"systemctl emergency", kServices},
         {"loginctl terminate-user me", kServices},
