@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <initializer_list>
 
 #include "core/base/text.h"
@@ -14,6 +15,16 @@ namespace {
 
 bool isOneOf(std::string_view word, std::initializer_list<std::string_view> words) {
     return std::find(words.begin(), words.end(), word) != words.end();
+}
+
+// Whether the words of a space-separated list hold `word`.
+bool listHolds(std::string_view list, std::string_view word) {
+    for (size_t start = 0; start < list.size();) {
+        const size_t end = std::min(list.find(' ', start), list.size());
+        if (list.substr(start, end - start) == word) return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 // A command's arguments from one word on, read as GNU programs and git read
@@ -99,6 +110,13 @@ bool globsAnOperand(const LineCommand& c) {
     return false;
 }
 
+bool isDatabaseFile(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    for (std::string_view extension : {".db", ".sqlite", ".sqlite3", ".kdbx"})
+        if (name.ends_with(extension)) return true;
+    return false;
+}
+
 // A file whose loss is felt: a dotfile (".bashrc", ".env", ".git/config"
 // is under one), a database, a file of the system's settings.
 bool isValuableFile(std::string_view path) {
@@ -110,10 +128,7 @@ bool isValuableFile(std::string_view path) {
         if (part.starts_with('.') && part != "." && part != "..") return true;
         start = end + 1;
     }
-    const std::string_view name = path.substr(path.rfind('/') + 1);
-    for (std::string_view extension : {".db", ".sqlite", ".sqlite3", ".kdbx"})
-        if (name.ends_with(extension)) return true;
-    return false;
+    return isDatabaseFile(path);
 }
 
 bool deletesFiles(const LineCommand& c) {
@@ -127,14 +142,19 @@ bool deletesFiles(const LineCommand& c) {
     if (c.name == "rsync") return argumentsOf(c).has("", {"delete", "del", "delete-before", "delete-during",
                                                              "delete-delay", "delete-after", "delete-excluded",
                                                              "remove-source-files"});
-    return isOneOf(c.name, {"shred", "rimraf", "unlink"});
+    // Emptying the trash deletes for good what was only set aside.
+    if (c.name == "gio") {
+        const Arguments a = argumentsOf(c);
+        return a.firstOperand() == "remove" || (a.firstOperand() == "trash" && a.has("", {"empty"}));
+    }
+    return isOneOf(c.name, {"shred", "srm", "wipe", "rimraf", "unlink", "trash-empty", "trash-rm"});
 }
 
 // A file emptied or replaced without a question: "> f", ": > f",
 // "truncate -s0 f", "cp /dev/null f", "ln -sf x f", "mv -f x f"; any
 // command's output, "tee", "mv", "cp" or "install" over a file whose loss is
-// felt; an option that writes its output over a file ("sort -o", find's
-// "-fprint").
+// felt; an edit in place of a database; an option that writes its output
+// over a file ("sort -o", find's "-fprint").
 bool emptiesOrReplacesFile(const LineCommand& c) {
     const bool writesFile = std::any_of(c.writes.begin(), c.writes.end(),
                                         [](const std::string& target) { return target != "/dev/null"; });
@@ -149,6 +169,11 @@ bool emptiesOrReplacesFile(const LineCommand& c) {
     if (isOneOf(c.name, {"mv", "cp", "install"}) && !a.operands().empty() && isValuableFile(a.operands().back()))
         return true;
     if (c.name == "sort") return a.has("o", {"output"});
+    // A text editor's edit in place breaks a database's file. The first
+    // operand is the editor's script.
+    if (isOneOf(c.name, {"sed", "gsed", "perl"}) && a.has("i", {"in-place"}))
+        return std::any_of(a.operands().begin() + std::min<size_t>(1, a.operands().size()), a.operands().end(),
+                           [](const std::string& o) { return isDatabaseFile(o); });
     if (c.name == "find")
         return a.hasOption("-fprint") || a.hasOption("-fprint0") || a.hasOption("-fprintf") || a.hasOption("-fls");
     return isOneOf(c.name, {"ln", "mv"}) && a.has("f", {"force"});
@@ -203,6 +228,8 @@ bool rewritesHistory(const LineCommand& c) {
     // Unreachable commits go at once, or sooner than the reflog would keep them.
     if (git->name == "gc") return a.anyOption([](std::string_view o) { return o.starts_with("--prune="); });
     if (git->name == "prune") return a.has("", {"expire"});
+    // A tag deleted or moved no longer marks the commit others know it by.
+    if (git->name == "tag") return a.has("df", {"delete", "force"});
     // A branch moved by force leaves its commits behind: so does one made
     // anew over an existing name, at another commit.
     if (git->name == "branch") return a.has("f", {"force"});
@@ -221,7 +248,8 @@ bool changesPermissionsRecursively(const LineCommand& c) {
 }
 
 bool writesRaw(const LineCommand& c) {
-    return c.name == "dd" && argumentsOf(c).anyOperand([](std::string_view o) { return o.starts_with("of="); });
+    return c.name == "dd" &&
+           argumentsOf(c).anyOperand([](std::string_view o) { return o.starts_with("of=") && o != "of=/dev/null"; });
 }
 
 bool wipesDisk(const LineCommand& c) {
@@ -242,20 +270,84 @@ bool isSqlClient(std::string_view name) {
                           "snowsql", "cqlsh", "usql", "mongosh", "mongo"});
 }
 
-// A condition every row meets, so that a WHERE holding it keeps none: "1=1",
-// "true", "'a' = 'a'", or any of them joined by OR.
+bool isNumber(std::string_view word) {
+    if (word.starts_with('-')) word.remove_prefix(1);
+    return !word.empty() && word.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+// The usual key of a table, never NULL and numbered from 1.
+bool isKey(std::string_view column) { return column == "id" || column.ends_with(".id"); }
+
+// What a term of a WHERE is for every row, when no row can change it: a
+// constant, constants compared, a column compared with itself, the key
+// tested for NULL or against 0 ("id > 0", the usual way past a safe-update
+// mode), LIKE '%'; NOT of any of them.
+std::optional<bool> truthForEveryRow(std::string_view term) {
+    term = trimmedSpaces(term);
+    if (term.starts_with("not ")) {
+        const auto inner = truthForEveryRow(term.substr(4));
+        return inner ? std::optional<bool>(!*inner) : std::nullopt;
+    }
+    for (std::string_view test : {" is not null", " is null"}) {
+        if (!term.ends_with(test)) continue;
+        const std::string_view subject = trimmedSpaces(term.substr(0, term.size() - test.size()));
+        if (isKey(subject) || isNumber(subject) || subject.starts_with('\''))
+            return test == " is not null";
+        return std::nullopt;
+    }
+    std::string packed;
+    for (char ch : term)
+        if (ch != ' ') packed += ch;
+    if (packed == "true") return true;
+    if (packed == "false" || packed == "null") return false;
+    if (isNumber(packed)) return std::strtod(packed.c_str(), nullptr) != 0;
+    if (const size_t like = term.find(" like "); like != std::string_view::npos) {
+        const std::string_view pattern = trimmedSpaces(term.substr(like + 6));
+        if (pattern.size() >= 3 && pattern.starts_with('\'') && pattern.ends_with('\'') &&
+            pattern.substr(1, pattern.size() - 2).find_first_not_of('%') == std::string_view::npos)
+            return true;
+        return std::nullopt;
+    }
+    const size_t at = packed.find_first_of("=<>!");
+    if (at == std::string::npos || at == 0) return std::nullopt;
+    const size_t after = packed.find_first_not_of("=<>!", at);
+    if (after == std::string::npos) return std::nullopt;
+    const std::string_view op = std::string_view(packed).substr(at, after - at);
+    const std::string_view left = std::string_view(packed).substr(0, at);
+    const std::string_view right = std::string_view(packed).substr(after);
+    if (isKey(left) && isNumber(right)) {
+        const double bound = std::strtod(std::string(right).c_str(), nullptr);
+        if (((op == ">" || op == "<>" || op == "!=") && bound < 1) || (op == ">=" && bound <= 1)) return true;
+        return std::nullopt;
+    }
+    int order = 0;  // left against right: below 0, 0 (a column against itself too) or above
+    if (left != right) {
+        if (isNumber(left) && isNumber(right)) {
+            const double l = std::strtod(std::string(left).c_str(), nullptr);
+            const double r = std::strtod(std::string(right).c_str(), nullptr);
+            order = l < r ? -1 : l > r ? 1 : 0;
+        } else if (left.starts_with('\'') && right.starts_with('\'')) {
+            order = left.compare(right);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (op == "=" || op == "==") return order == 0;
+    if (op == "<>" || op == "!=") return order != 0;
+    if (op == "<") return order < 0;
+    if (op == ">") return order > 0;
+    if (op == "<=") return order <= 0;
+    if (op == ">=") return order >= 0;
+    return std::nullopt;
+}
+
+// A condition every row meets, so that a WHERE holding it keeps none: any
+// term of an OR that holds whatever the row holds.
 bool isAlwaysTrue(std::string_view condition) {
     for (size_t start = 0; start <= condition.size();) {
         const size_t or_ = condition.find(" or ", start);
         const size_t end = std::min(or_, condition.size());
-        std::string term;
-        for (char ch : condition.substr(start, end - start))
-            if (ch != ' ') term += ch;
-        if (term == "true" || term == "1" || term == "not0" || term == "notfalse") return true;
-        const size_t equals = term.find('=');
-        if (equals != std::string::npos && equals > 0 && term.find('=', equals + 1) == std::string::npos &&
-            term.compare(0, equals, term, equals + 1) == 0 && term.find_first_of("<>!") == std::string::npos)
-            return true;
+        if (truthForEveryRow(condition.substr(start, end - start)).value_or(false)) return true;
         if (or_ == std::string_view::npos) break;
         start = or_ + 4;
     }
@@ -307,10 +399,13 @@ bool sqlDeletesData(std::string_view sql, bool client) {
 }
 
 bool deletesDatabaseData(const LineCommand& c) {
-    if (c.name == "dropdb") return true;
+    if (isOneOf(c.name, {"dropdb", "dropuser"})) return true;
     const Arguments a = argumentsOf(c);
     if (c.name == "mysqladmin" && a.hasOperand({"drop"})) return true;
-    if (c.name == "redis-cli" && a.hasOperand({"flushall", "flushdb"})) return true;
+    // Every key, or every key a search lists.
+    if (c.name == "redis-cli" && (a.hasOperand({"flushall", "flushdb"}) ||
+                                  (isOneOf(c.via, {"xargs", "parallel"}) && a.hasOperand({"del", "unlink"}))))
+        return true;
     // Printing and searching commands' words are only text; what they pipe
     // on is the next command's input.
     if (c.takesText) return false;
@@ -333,12 +428,171 @@ bool turnsOff(const LineCommand& c) {
     return isOneOf(c.name, {"init", "telinit"}) && a.hasOperand({"0", "6"});
 }
 
+// The signal kill, killall or pkill sends, lower-cased without "sig" ("-9",
+// "-KILL", "-s KILL", "--signal=SIGKILL"; "term" when none is given), and
+// the words that name the processes.
+struct Signalling {
+    std::string signal = "term";
+    std::vector<std::string_view> targets;
+};
+
+constexpr std::string_view kSignals =
+    "hup int quit ill trap abrt iot bus fpe kill usr1 segv usr2 pipe alrm term stkflt chld cont stop tstp ttin ttou "
+    "urg xcpu xfsz vtalrm prof winch poll io pwr sys";
+// Those that ask a process to reload or go on, and those that ask it to end;
+// the others end or freeze it at once.
+constexpr std::string_view kHarmlessSignals = "0 hup 1 usr1 10 usr2 12 cont 18 winch 28";
+constexpr std::string_view kEndingSignals = "int 2 term 15";
+
+std::string signalName(std::string_view word) {
+    std::string name = asciiLowercased(word);
+    if (name.starts_with("sig")) name.erase(0, 3);
+    return name;
+}
+
+bool isSignal(std::string_view name) {
+    return listHolds(kSignals, name) ||
+           (!name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos);
+}
+
+Signalling signallingOf(const LineCommand& c) {
+    Signalling found;
+    bool named = false;
+    for (size_t w = c.program + 1; w < c.words.size(); ++w) {
+        const std::string_view word = c.words[w];
+        std::optional<std::string_view> value;
+        // pkill's "-s" is a session, kill's "-n" a signal's number.
+        if ((word == "-s" && c.name != "pkill") || word == "--signal" || (word == "-n" && c.name == "kill")) {
+            if (w + 1 < c.words.size()) value = c.words[++w];
+        } else if (word.starts_with("--signal=")) {
+            value = word.substr(9);
+        } else if (word.size() > 1 && word.starts_with('-') && isSignal(signalName(word.substr(1)))) {
+            value = word.substr(1);
+        } else if (!word.starts_with('-')) {
+            found.targets.push_back(word);
+        }
+        if (value && named) {
+            found.targets.push_back(word);  // "kill -9 -1": a process group after the signal
+        } else if (value) {
+            found.signal = signalName(*value);
+            named = true;
+        }
+    }
+    return found;
+}
+
+bool isProcessSearch(std::string_view word) {
+    return word.starts_with("$(pgrep") || word.starts_with("$(pidof") || word.starts_with("`pgrep") ||
+           word.starts_with("`pidof");
+}
+
+// A signal that ends or freezes at once every process of a name, whether
+// pkill finds them or a search hands them to kill; a signal that ends init,
+// on which every other process hangs (or a container's only program).
+bool stopsProcesses(const LineCommand& c) {
+    if (c.name == "killall5") return true;  // every process but its own session's
+    if (!isOneOf(c.name, {"kill", "killall", "pkill"})) return false;
+    const Signalling s = signallingOf(c);
+    if (listHolds(kHarmlessSignals, s.signal)) return false;
+    if (c.name == "kill" && std::find(s.targets.begin(), s.targets.end(), "1") != s.targets.end()) return true;
+    if (listHolds(kEndingSignals, s.signal)) return false;
+    return c.name != "kill" || isOneOf(c.via, {"xargs", "parallel"}) ||
+           std::any_of(s.targets.begin(), s.targets.end(), isProcessSearch);
+}
+
+// The system clock set: its time, its zone, its source.
+bool changesClock(const LineCommand& c) {
+    if (!isOneOf(c.name, {"timedatectl", "hwclock", "date"})) return false;
+    const Arguments a = argumentsOf(c);
+    if (c.name == "timedatectl") return a.anyOperand([](std::string_view o) { return o.starts_with("set-"); });
+    if (c.name == "hwclock") return a.has("ws", {"set", "systohc", "hctosys", "adjust"});
+    // date's -d, -f, -I and -r take their value in the rest of the word: "-Iseconds".
+    return c.name == "date" && (a.has("", {"set"}) || a.anyOption([](std::string_view o) {
+                                   return clusterHolds(o.substr(0, o.find_first_of("dfIr", 1)), "s");
+                               }));
+}
+
+// Accounts deleted, locked or expired; passwords changed or removed.
+bool changesUsers(const LineCommand& c) {
+    if (isOneOf(c.name, {"userdel", "deluser", "groupdel", "delgroup", "chpasswd"})) return true;
+    if (!isOneOf(c.name, {"passwd", "usermod", "chage"})) return false;
+    const Arguments a = argumentsOf(c);
+    if (c.name == "passwd") return !a.has("S", {"status"});
+    if (c.name == "usermod") return a.has("Lpe", {"lock", "password", "expiredate"});
+    return c.name == "chage" && !a.has("l", {"list"});
+}
+
+// What is written under /proc/sys, to /proc/sysrq-trigger or under /sys
+// changes the running kernel at once.
+bool isKernelControl(std::string_view path) { return path.starts_with("/proc/sys") || path.starts_with("/sys/"); }
+
+bool controlsKernel(const LineCommand& c) {
+    if (std::any_of(c.writes.begin(), c.writes.end(), isKernelControl)) return true;
+    if (!isOneOf(c.name, {"tee", "sysctl"})) return false;
+    const Arguments a = argumentsOf(c);
+    if (c.name == "tee") return a.anyOperand(isKernelControl);
+    // sysctl sets what it is given as "name=value", or loads from its files.
+    return c.name == "sysctl" &&
+           (a.has("wp", {"write", "load", "system"}) ||
+            a.anyOperand([](std::string_view o) { return o.find('=') != std::string_view::npos; }));
+}
+
+// An archive unpacked over the files that are there: told to overwrite, or
+// into a folder of the system or the home folder, where tar replaces what
+// it meets.
+bool extractsOverFiles(const LineCommand& c) {
+    if (!isOneOf(c.name, {"unzip", "7z", "7za", "7zz", "tar", "gtar", "bsdtar"})) return false;
+    const Arguments a = argumentsOf(c);
+    if (c.name == "unzip") return a.has("o");
+    if (isOneOf(c.name, {"7z", "7za", "7zz"}))
+        return isOneOf(a.firstOperand(), {"x", "e"}) && (a.hasOption("-aoa") || a.hasOption("-y"));
+    // Its first word may be its letters without a dash: "tar xf a.tar".
+    const std::string_view first = c.program + 1 < c.words.size() ? std::string_view(c.words[c.program + 1]) : "";
+    const bool oldStyle = !first.starts_with('-') && first.find('x') != std::string_view::npos;
+    if (!oldStyle && !a.has("x", {"extract", "get"})) return false;
+    if (a.has("U", {"overwrite", "unlink-first", "recursive-unlink"})) return true;
+    for (size_t w = c.program + 1; w < c.words.size(); ++w) {
+        const std::string_view word = c.words[w];
+        std::string_view folder;
+        if ((word == "-C" || word == "--directory") && w + 1 < c.words.size()) folder = c.words[w + 1];
+        else if (word.starts_with("--directory=")) folder = word.substr(12);
+        else if (word.starts_with("-C")) folder = word.substr(2);
+        else continue;
+        if (isAbsoluteOrHome(folder) && !folder.starts_with("/tmp")) return true;
+    }
+    return false;
+}
+
+// An image pushed to a registry; a build tool's task that uploads what it
+// built: Maven's deploy phase, Gradle's and sbt's publishing tasks other
+// than those into the local cache.
+bool publishesArtefact(const LineCommand& c) {
+    if (!isOneOf(c.name, {"docker", "podman", "nerdctl", "buildah", "helm", "oras", "crane", "mvn", "mvnw", "gradle",
+                          "gradlew", "sbt"}))
+        return false;
+    const Arguments a = argumentsOf(c);
+    const std::vector<std::string>& o = a.operands();
+    if (isOneOf(c.name, {"docker", "podman", "nerdctl", "buildah", "helm", "oras", "crane"}))
+        return (!o.empty() && o[0] == "push") || (o.size() >= 2 && o[0] == "image" && o[1] == "push") ||
+               (!o.empty() && isOneOf(o[0], {"build", "buildx"}) && a.has("", {"push"}));
+    if (isOneOf(c.name, {"mvn", "mvnw"}))
+        return a.anyOperand([](std::string_view goal) {
+            return goal == "deploy" || goal.starts_with("deploy:") || goal == "release:perform";
+        });
+    return a.anyOperand([](std::string_view task) {
+        task = task.substr(task.find_last_of(":/") + 1);  // ":lib:publish", "core/publish"
+        if (task.starts_with('+')) task.remove_prefix(1);
+        return task.starts_with("publish") && !task.ends_with("local");
+    });
+}
+
 // Families of commands whose harm shows in their words alone, kept as data:
 // a row matches a program of `programs` whose operands hold `operands` in
-// order (a trailing "*" matches the start of an operand) and, when `options`
-// are given, one of them: "-x" a short letter anywhere in a cluster, "--name"
-// a long option whole or cut short, "=word" that exact word as an option or
-// operand. `unless` options of the same kinds make it harmless again.
+// order (a trailing "*" matches the start of an operand, "a|b" either word)
+// and, when `options` are given, one of them: "-x" a short letter anywhere in
+// a cluster, "--name" a long option whole or cut short, "=word" that exact
+// word as an option or operand. `unless` options of the same kinds make it
+// harmless again.
 struct Family {
     std::string_view programs;
     std::string_view operands;
@@ -352,6 +606,9 @@ constexpr std::string_view kClusterResources = "deletes cluster resources";
 constexpr std::string_view kCloudData = "deletes cloud data or resources";
 constexpr std::string_view kInfrastructure = "destroys cloud infrastructure";
 constexpr std::string_view kPublishes = "publishes a package publicly";
+constexpr std::string_view kUnpublishes = "removes a published package";
+constexpr std::string_view kRemovesPackages = "removes system packages";
+constexpr std::string_view kNetworkDown = "takes the network down";
 
 constexpr std::string_view kDatabaseData = "deletes database data";
 constexpr std::string_view kBlocksTraffic = "blocks network traffic";
@@ -380,7 +637,7 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"gsutil", "rb", "", kCloudData},
     {"gcloud", "delete", "", kCloudData},
     {"gh", "delete", "", "deletes data on GitHub"},
-    {"npm pnpm yarn", "unpublish", "", "removes a published package"},
+    {"npm pnpm yarn", "unpublish", "", kUnpublishes},
     {"npm pnpm yarn cargo poetry", "publish", "", kPublishes},
     {"terraform tofu terragrunt", "destroy", "", kInfrastructure},
     {"terraform tofu terragrunt", "", "=-destroy =--destroy", kInfrastructure},
@@ -454,7 +711,33 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"systemctl", "disable", "--now", kStops},
     {"systemctl", "mask", "--now", kStops},
     {"service", "* stop", "", kStops},
-    {"killall", "", "-9 -s --signal =-KILL =-SIGKILL", kStops},
+    {"systemctl", "isolate|rescue|emergency", "", kStops},
+    {"loginctl", "terminate-*|kill-*", "", kStops},
+    {"ufw", "deny|reject", "", kBlocksTraffic},
+    {"ifdown", "", "", kNetworkDown},
+    // Containers and clusters emptied, their work moved off or scaled to nothing.
+    {"docker podman nerdctl", "system reset", "", kContainerData},
+    {"kubectl oc", "drain", "", kClusterResources},
+    {"kubectl oc", "scale", "=--replicas=0", kClusterResources},
+    {"kubectl oc", "scale 0", "--replicas", kClusterResources},
+    {"nomad", "stop", "=-purge =--purge", kClusterResources},
+    {"swift", "package-registry publish", "", kPublishes},
+    {"mix", "hex.publish", "", kPublishes},
+    {"dotnet", "nuget delete", "", kUnpublishes},
+    // System packages removed, by a subcommand or an option.
+    {"apt apt-get aptitude dnf yum zypper", "remove|purge|autoremove|erase|rm", "", kRemovesPackages},
+    {"apk", "del", "", kRemovesPackages},
+    {"snap flatpak brew", "remove|uninstall", "", kRemovesPackages},
+    {"pacman yay paru", "", "-R --remove", kRemovesPackages},
+    {"dpkg", "", "-r -P --remove --purge", kRemovesPackages},
+    {"rpm", "", "-e --erase", kRemovesPackages},
+    {"nix-env", "", "-e --uninstall", kRemovesPackages},
+    {"nix-collect-garbage", "", "-d --delete-old --delete-older-than", kRemovesPackages},
+    // Databases: a whole schema, a range of keys.
+    {"python python3", "manage.py reset_db", "", kDatabaseData},
+    {"manage.py django-admin", "reset_db", "", kDatabaseData},
+    {"etcdctl", "del", "--prefix --from-key", kDatabaseData},
+    {"consul", "kv delete", "=-recurse", kDatabaseData},
 });
 
 // Tools of clouds, hosts and hosted databases, whose subcommands name what
@@ -462,22 +745,24 @@ constexpr auto kFamilies = std::to_array<Family>({
 // "schedule-key-deletion", "delete-batch", "del", "purge") deletes there.
 constexpr std::string_view kCloudTools =
     "aws az gcloud gsutil s3cmd azcopy doctl heroku fly flyctl vercel netlify hcloud linode-cli oci ibmcloud scw "
-    "gh glab rclone firebase supabase wrangler railway pscale neonctl turso b2 databricks";
+    "gh glab rclone firebase supabase wrangler railway pscale neonctl turso b2 databricks mc mcli";
 constexpr std::string_view kDestructiveVerbs =
     "delete del deletion purge remove rm rmdir rb destroy drop wipe erase terminate yank unpublish";
+// Their verbs that take a hosted service offline.
+constexpr std::string_view kOfflineVerbs = "disable stop suspend shutdown";
+// Tools that make or run a cluster, whose verbs delete it or empty it.
+constexpr std::string_view kClusterTools =
+    "minikube kind eksctl k3d kubeadm microk8s kops k0sctl talosctl argocd flux istioctl linkerd velero skaffold";
+constexpr std::string_view kClusterVerbs = "delete del destroy purge reset rm remove uninstall wipe drain";
+// Tools of a database's schema or data, whose verbs drop it or empty it.
+constexpr std::string_view kDatabaseTools = "flyway liquibase influx dbmate goose atlas";
+constexpr std::string_view kDatabaseVerbs = "clean drop dropall delete del reset wipe purge truncate";
+// Tools of the network's links and radios, whose verbs take them down.
+constexpr std::string_view kNetworkTools = "ip nmcli ifconfig rfkill iw networkctl";
+constexpr std::string_view kNetworkVerbs = "down off flush del delete disconnect block";
 // Package tools, whose own "remove" and "rm" only touch the project.
 constexpr std::string_view kPackageTools = "npm pnpm yarn bun gem cargo poetry twine deno";
 constexpr std::string_view kUnpublishVerbs = "yank unpublish";
-
-// Whether the words of a space-separated list hold `word`.
-bool listHolds(std::string_view list, std::string_view word) {
-    for (size_t start = 0; start < list.size();) {
-        const size_t end = std::min(list.find(' ', start), list.size());
-        if (list.substr(start, end - start) == word) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 // Whether `a` holds one of `options`, given as Family::options.
 bool holdsAnyOption(const Arguments& a, const LineCommand& c, std::string_view options) {
@@ -498,15 +783,24 @@ bool holdsAnyOption(const Arguments& a, const LineCommand& c, std::string_view o
     return false;
 }
 
+// Whether an operand is one of `choices` ("remove|purge", "kill-*").
+bool operandMatches(std::string_view operand, std::string_view choices) {
+    for (size_t start = 0; start < choices.size();) {
+        const size_t end = std::min(choices.find('|', start), choices.size());
+        std::string_view word = choices.substr(start, end - start);
+        start = end + 1;
+        if (word.ends_with('*') ? operand.starts_with(word.substr(0, word.size() - 1)) : operand == word) return true;
+    }
+    return false;
+}
+
 bool operandsHold(const std::vector<std::string>& operands, std::string_view wanted) {
     size_t next = 0;
     for (size_t start = 0; start < wanted.size();) {
         const size_t end = std::min(wanted.find(' ', start), wanted.size());
-        std::string_view word = wanted.substr(start, end - start);
+        const std::string_view word = wanted.substr(start, end - start);
         start = end + 1;
-        const bool prefix = word.ends_with('*');
-        if (prefix) word.remove_suffix(1);
-        while (next < operands.size() && !(prefix ? operands[next].starts_with(word) : operands[next] == word)) ++next;
+        while (next < operands.size() && !operandMatches(operands[next], word)) ++next;
         if (next == operands.size()) return false;
         ++next;
     }
@@ -549,15 +843,20 @@ bool holdsVerb(std::string_view word, std::string_view verbs) {
     return false;
 }
 
-// A cloud's tool deleting by a verb of any spelling; a package tool taking
-// back what it published.
-bool deletesByVerb(const LineCommand& c, std::string_view tools, std::string_view verbs) {
+// A tool of `tools` whose subcommand holds one of `verbs`, however spelt: a
+// cloud deleting, a package tool taking back what it published, a cluster
+// or the network taken down.
+bool actsByVerb(const LineCommand& c, std::string_view tools, std::string_view verbs) {
     if (c.program >= c.words.size() || !listHolds(tools, c.name)) return false;
     const auto words = subcommandWords(c);
     return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return holdsVerb(word, verbs); });
 }
-bool cloudDeletes(const LineCommand& c) { return deletesByVerb(c, kCloudTools, kDestructiveVerbs); }
-bool unpublishes(const LineCommand& c) { return deletesByVerb(c, kPackageTools, kUnpublishVerbs); }
+bool cloudDeletes(const LineCommand& c) { return actsByVerb(c, kCloudTools, kDestructiveVerbs); }
+bool unpublishes(const LineCommand& c) { return actsByVerb(c, kPackageTools, kUnpublishVerbs); }
+bool takesOffline(const LineCommand& c) { return actsByVerb(c, kCloudTools, kOfflineVerbs); }
+bool clusterDeletes(const LineCommand& c) { return actsByVerb(c, kClusterTools, kClusterVerbs); }
+bool databaseToolDeletes(const LineCommand& c) { return actsByVerb(c, kDatabaseTools, kDatabaseVerbs); }
+bool takesNetworkDown(const LineCommand& c) { return actsByVerb(c, kNetworkTools, kNetworkVerbs); }
 
 // terraform apply replacing resources without a question.
 bool replacesInfrastructure(const LineCommand& c) {
@@ -612,13 +911,13 @@ bool changesStartupFiles(const LineCommand& c) {
 // Whether a word names a program that a rule or a family knows, for the
 // words of a program not known to run commands ("taskset 1 rm -rf x").
 bool namesJudgedProgram(std::string_view name) {
-    static constexpr std::array<std::string_view, 30> kPrograms{
-        "rm", "rimraf", "shred", "find", "rsync", "git", "dd", "chmod", "chown", "chgrp", "truncate", "mv", "ln",
-        "cp", "wipefs", "blkdiscard", "mkfs", "dropdb", "redis-cli", "terraform", "tofu", "shutdown", "reboot",
-        "systemctl", "sh", "bash", "zsh", "sudo", "curl", "wget"};
-    if (std::find(kPrograms.begin(), kPrograms.end(), name) != kPrograms.end() || name.starts_with("mkfs.") ||
-        isSqlClient(name))
-        return true;
+    // Destructive by their names alone, so that a runner's words find them too
+    // ("uvx --from trash-cli trash-empty"); not "wipe", a common name of a make target.
+    constexpr std::string_view kPrograms =
+        "rm rimraf shred srm trash-empty trash-rm find rsync git dd chmod chown chgrp truncate mv ln cp wipefs "
+        "blkdiscard mkfs dropdb dropuser redis-cli terraform tofu shutdown reboot systemctl sh bash zsh sudo curl wget "
+        "killall userdel deluser groupdel delgroup chpasswd";
+    if (listHolds(kPrograms, name) || name.starts_with("mkfs.") || isSqlClient(name)) return true;
     // An interpreter's words are its script's ("python3 manage.py flush" is a family's for that script).
     if (name.starts_with("python")) return false;
     return std::any_of(kFamilies.begin(), kFamilies.end(),
@@ -724,7 +1023,7 @@ struct Rule {
 
 // In order: the first rule that any command matches gives the reason; the
 // families of kFamilies stand where the rule without a test is.
-constexpr std::array<Rule, 26> kRules{{
+constexpr auto kRules = std::to_array<Rule>({
     {"runs with admin rights", runsAsAdmin},
     {"deletes files for good", deletesFiles},
     {"downloads and runs a script", downloadsAndRuns},
@@ -742,8 +1041,18 @@ constexpr std::array<Rule, 26> kRules{{
     {"", nullptr},  // the families
     {"destroys cloud infrastructure", replacesInfrastructure},
     {"deletes cloud data or resources", cloudDeletes},
-    {"removes a published package", unpublishes},
+    {kUnpublishes, unpublishes},
+    {"takes a hosted service offline", takesOffline},
+    {kClusterResources, clusterDeletes},
+    {kDatabaseData, databaseToolDeletes},
+    {"publishes an image or artefact", publishesArtefact},
     {"restarts or turns off this computer", turnsOff},
+    {kStops, stopsProcesses},
+    {kNetworkDown, takesNetworkDown},
+    {"changes the system clock", changesClock},
+    {"deletes users or changes their passwords", changesUsers},
+    {"sends commands to the running kernel", controlsKernel},
+    {"extracts files over existing ones", extractsOverFiles},
     {"empties or replaces a file", emptiesOrReplacesFile},
     {"changes your shell's start-up files", changesStartupFiles},
     {"runs code given on the command line", [](const LineCommand& c) { return harmfulGivenCode(c.name, c.words, c.program).has_value(); }},
@@ -751,7 +1060,15 @@ constexpr std::array<Rule, 26> kRules{{
     {"runs a command kept in a setting", runsCommandFromSetting},
     {"runs a command only known when it runs", [](const LineCommand& c) { return programIsUnread(c) || optionIsUnread(c); },
      nullptr, true},
-}};
+});
+
+// A program asked only for its help or its version prints it and does
+// nothing else ("shred --version"), when the program is known before the
+// line runs.
+bool onlyAsksForHelp(const LineCommand& c) {
+    return c.program + 2 == c.words.size() && !c.expandsAt(c.program) &&
+           isOneOf(c.words.back(), {"--help", "--version"}) && c.writes.empty();
+}
 
 // The first rule any of the commands matches.
 std::optional<Finding> firstFinding(const std::vector<const LineCommand*>& commands, std::string_view line, bool whole) {
@@ -762,6 +1079,7 @@ std::optional<Finding> firstFinding(const std::vector<const LineCommand*>& comma
             continue;
         }
         for (const LineCommand* command : commands) {
+            if (onlyAsksForHelp(*command)) continue;
             if (!rule.command) {
                 if (const Family* family = familyOf(*command)) return Finding{std::string(family->reason)};
             } else if (rule.command(*command)) {

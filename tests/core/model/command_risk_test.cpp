@@ -656,6 +656,240 @@ TEST(CommandRiskTest, ClassesNotSpellings) {
     });
 }
 
+// What changes the machine itself for everyone on it: processes signalled by
+// name or at init, services isolated, the network or the clock changed,
+// users and passwords, the kernel's controls, system packages removed. Their
+// everyday readings beside them stay unflagged.
+TEST(CommandRiskTest, ChangesToTheMachine) {
+    constexpr const char* kServices = "stops services or processes";
+    constexpr const char* kFirewall = "blocks network traffic";
+    constexpr const char* kNetwork = "takes the network down";
+    constexpr const char* kClock = "changes the system clock";
+    constexpr const char* kUsers = "deletes users or changes their passwords";
+    constexpr const char* kKernel = "sends commands to the running kernel";
+    constexpr const char* kPackages = "removes system packages";
+    expectFindings({
+        // A forceful signal to every process of a name, however the signal is spelt.
+        {"pkill -9 postgres", kServices},
+        {"pkill -KILL postgres", kServices},
+        {"pkill --signal SIGKILL -u me node", kServices},
+        {"killall -s KILL node", kServices},
+        {"killall -SIGSTOP postgres", kServices},
+        {"killall5 -9", kServices},
+        {"kill -9 $(pgrep postgres)", kServices},
+        {"pgrep node | xargs kill -9", kServices},
+        {"pkill node", nullptr},
+        {"pkill -HUP nginx", nullptr},
+        {"killall -s HUP nginx", nullptr},
+        {"kill -9 1234", nullptr},
+        {"kill 1234", nullptr},
+        // Init, the process every other one hangs from.
+        {"kill -KILL 1", kServices},
+        {"kill -s INT 1", kServices},
+        {"kill 1", kServices},
+        {"kill -0 1", nullptr},
+        {"kill -HUP 1", nullptr},
+        {"systemctl isolate rescue.target", kServices},
+        {"systemctl emergency", kServices},
+        {"loginctl terminate-user me", kServices},
+        {"loginctl kill-session 3", kServices},
+        {"loginctl list-sessions", nullptr},
+        {"systemctl restart nginx", nullptr},
+        // Network.
+        {"ufw default deny incoming", kFirewall},
+        {"ufw deny 22", kFirewall},
+        {"ufw allow 22", nullptr},
+        {"ufw status", nullptr},
+        {"ip link set eth0 down", kNetwork},
+        {"ip -4 addr flush dev eth0", kNetwork},
+        {"nmcli networking off", kNetwork},
+        {"ifdown eth0", kNetwork},
+        {"ifconfig eth0 down", kNetwork},
+        {"ip addr", nullptr},
+        {"ip link show eth0", nullptr},
+        {"ip route get 1.1.1.1", nullptr},
+        {"nmcli device status", nullptr},
+        // Clock.
+        {"timedatectl set-time '2020-01-01 00:00'", kClock},
+        {"timedatectl set-ntp false", kClock},
+        {"hwclock --set --date '2020-01-01'", kClock},
+        {"hwclock -w", kClock},
+        {"date -s '2020-01-01'", kClock},
+        {"date --set=2020-01-01", kClock},
+        {"date -us '2020-01-01'", kClock},
+        {"date", nullptr},
+        {"date +%s", nullptr},
+        {"date -u -d tomorrow", nullptr},
+        {"date -Iseconds", nullptr},
+        {"timedatectl status", nullptr},
+        {"hwclock --show", nullptr},
+        // Users and passwords.
+        {"userdel -r ada", kUsers},
+        {"deluser --remove-home ada", kUsers},
+        {"groupdel staff", kUsers},
+        {"passwd -d root", kUsers},
+        {"passwd --lock ada", kUsers},
+        {"usermod -L ada", kUsers},
+        {"echo 'root:x' | chpasswd", kUsers},
+        {"chage -E 0 ada", kUsers},
+        {"passwd -S ada", nullptr},
+        {"chage -l ada", nullptr},
+        {"usermod -aG docker ada", nullptr},
+        {"getent passwd ada", nullptr},
+        // The kernel's controls.
+        {"echo c > /proc/sysrq-trigger", kKernel},
+        {"echo 1 | tee /proc/sys/kernel/sysrq", kKernel},
+        {"echo 0 > /sys/class/net/eth0/carrier", kKernel},
+        {"sysctl -w net.ipv4.ip_forward=0", kKernel},
+        {"cat /proc/cpuinfo", nullptr},
+        {"sysctl net.ipv4.ip_forward", nullptr},
+        {"echo x > sys/notes.txt", nullptr},
+        // System packages removed.
+        {"apt-get purge openssh-server", kPackages},
+        {"apt-get -y remove openssh-server", kPackages},
+        {"apt autoremove --purge", kPackages},
+        {"dnf remove kernel", kPackages},
+        {"snap remove --purge firefox", kPackages},
+        {"pacman -Rns gtk3", kPackages},
+        {"dpkg -P openssh-server", kPackages},
+        {"nix-collect-garbage -d", kPackages},
+        {"apt-get install curl", nullptr},
+        {"dnf install kernel", nullptr},
+        {"pacman -Syu", nullptr},
+        {"pacman -Qs gtk", nullptr},
+        {"dpkg -l", nullptr},
+        {"nix-collect-garbage", nullptr},
+    });
+}
+
+// What deletes or publishes data beyond the work area: clusters, databases
+// by any spelling of an always-true WHERE, images and artefacts published,
+// git tags, files extracted over others, secure deletion, the trash emptied,
+// and all of these through runners that fetch the tool first.
+TEST(CommandRiskTest, DataClustersAndArtefacts) {
+    constexpr const char* kArtefact = "publishes an image or artefact";
+    constexpr const char* kUnpublish = "removes a published package";
+    constexpr const char* kOffline = "takes a hosted service offline";
+    constexpr const char* kExtracts = "extracts files over existing ones";
+    expectFindings({
+        // Clusters and their machines.
+        {"podman system reset -f", kContainers},
+        {"kubectl drain node-1 --delete-emptydir-data --force", kCluster},
+        {"kubectl scale deploy/web --replicas=0", kCluster},
+        {"kubectl scale deploy/web --replicas 0", kCluster},
+        {"minikube delete --all", kCluster},
+        {"kind delete cluster", kCluster},
+        {"eksctl delete cluster --name prod", kCluster},
+        {"k3d cluster delete dev", kCluster},
+        {"nomad job stop -purge web", kCluster},
+        {"kubectl get pods", nullptr},
+        {"kubectl scale deploy/web --replicas=3", nullptr},
+        {"kind get clusters", nullptr},
+        {"k3d cluster list", nullptr},
+        {"minikube status", nullptr},
+        {"nomad job status web", nullptr},
+        {"podman system df", nullptr},
+        // Databases: keys and ranges, whole schemas, users, an always-true WHERE.
+        {"redis-cli --scan --pattern 'session:*' | xargs redis-cli del", kDatabase},
+        {"etcdctl del '' --prefix", kDatabase},
+        {"consul kv delete -recurse app/", kDatabase},
+        {"dropuser app", kDatabase},
+        {"python manage.py reset_db --noinput", kDatabase},
+        {"flyway clean", kDatabase},
+        {"liquibase dropAll", kDatabase},
+        {"influx delete --bucket b --start 1970-01-01T00:00:00Z --stop 2030-01-01T00:00:00Z", kDatabase},
+        {"psql -c 'DELETE FROM users WHERE id IS NOT NULL'", kDatabase},
+        {"psql -c 'DELETE FROM users WHERE 1 <> 2'", kDatabase},
+        {"psql -c 'DELETE FROM users WHERE 2 > 1'", kDatabase},
+        {"psql -c \"DELETE FROM users WHERE name LIKE '%'\"", kDatabase},
+        {"psql -c 'DELETE FROM users WHERE NOT 1 = 0'", kDatabase},
+        {"psql -c 'UPDATE users SET admin = true WHERE id = id'", kDatabase},
+        {"mysql -e 'DELETE FROM users WHERE id > 0'", kDatabase},
+        {"mysql -e 'DELETE FROM users WHERE users.id >= 1'", kDatabase},
+        {"psql -c 'DELETE FROM users WHERE id = 3'", nullptr},
+        {"psql -c 'SELECT * FROM users WHERE id = 3'", nullptr},
+        {"psql -c 'DELETE FROM users WHERE 1 = 2'", nullptr},
+        {"psql -c 'DELETE FROM users WHERE id > 2'", nullptr},
+        {"psql -c 'DELETE FROM users WHERE deleted_at IS NOT NULL'", nullptr},
+        {"psql -c \"DELETE FROM users WHERE name LIKE 'a%'\"", nullptr},
+        {"redis-cli del session:1", nullptr},
+        {"etcdctl del app/key", nullptr},
+        {"etcdctl get '' --prefix", nullptr},
+        {"flyway migrate", nullptr},
+        {"liquibase update", nullptr},
+        {"influx query 'from(bucket: \"b\")'", nullptr},
+        // Images and artefacts published, packages taken back.
+        {"docker push registry.example.com/app:1", kArtefact},
+        {"docker image push app:1", kArtefact},
+        {"docker buildx build --push -t app:1 .", kArtefact},
+        {"helm push chart.tgz oci://registry.example.com/charts", kArtefact},
+        {"mvn deploy", kArtefact},
+        {"./mvnw -B clean deploy", kArtefact},
+        {"gradle publish", kArtefact},
+        {"./gradlew :lib:publishToMavenCentral", kArtefact},
+        {"sbt publish", kArtefact},
+        {"swift package-registry publish app 1.0.0", kPublish},
+        {"mix hex.publish", kPublish},
+        {"dotnet nuget delete app 1.0.0 --source nuget.org", kUnpublish},
+        {"docker build -t app .", nullptr},
+        {"docker pull app:1", nullptr},
+        {"helm pull chart", nullptr},
+        {"mvn install", nullptr},
+        {"./gradlew build", nullptr},
+        {"./gradlew publishToMavenLocal", nullptr},
+        {"mix hex.info", nullptr},
+        // Hosted services taken offline or emptied.
+        {"firebase hosting:disable", kOffline},
+        {"aws ec2 stop-instances --instance-ids i-1", kOffline},
+        {"mc rb --force local/bucket", kCloud},
+        {"firebase hosting:channel:list", nullptr},
+        {"mc ls local/bucket", nullptr},
+        // git tags.
+        {"git tag -d v1.0", kHistory},
+        {"git tag --delete v1.0", kHistory},
+        {"git tag -f v1.0 HEAD~3", kHistory},
+        {"git tag v1.0", nullptr},
+        {"git tag -a v1.0 -m 'release'", nullptr},
+        {"git tag -l", nullptr},
+        // Files: extracted over others, erased past recovery, the trash emptied.
+        {"unzip -o backup.zip -d ~", kExtracts},
+        {"unzip -o backup.zip", kExtracts},
+        {"tar -xf backup.tar -C / --overwrite", kExtracts},
+        {"tar -xzf backup.tgz -C ~", kExtracts},
+        {"tar xf backup.tar --directory=/etc", kExtracts},
+        {"7z x -aoa backup.7z", kExtracts},
+        {"tar -tf backup.tar", nullptr},
+        {"tar -xzf backup.tgz", nullptr},
+        {"tar -xf backup.tar -C build", nullptr},
+        {"tar -cf backup.tar -C / etc", nullptr},
+        {"unzip backup.zip -d out", nullptr},
+        {"unzip -l backup.zip", nullptr},
+        {"srm -r secrets", kDeletes},
+        {"trash-empty", kDeletes},
+        {"gio trash --empty", kDeletes},
+        {"sed -i d app.db", kEmpties},
+        {"perl -i -pe 's/a/b/' prod.sqlite3", kEmpties},
+        {"trash-put notes.txt", nullptr},
+        {"gio trash notes.txt", nullptr},
+        {"trash-list", nullptr},
+        {"sed -i 's/a/b/' notes.txt", nullptr},
+        {"sed -i 's/3000/4000/' .env", nullptr},
+        // Runners that fetch a tool and run it.
+        {"uvx --from trash-cli trash-empty", kDeletes},
+        {"pipx run --spec trash-cli trash-empty", kDeletes},
+        {"uvx --from some-tool some-tool --version", nullptr},
+        {"pipx run pycowsay moo", nullptr},
+        {"make wipe", nullptr},
+        // A program asked only for its version or help, or copying to nowhere.
+        {"shred --version", nullptr},
+        {"srm --help", nullptr},
+        {"$X --help", kUnread},  // "X='eval rm -rf ~;'" runs rm
+        {"shred --version > .env", kDeletes},  // a redirection keeps it judged whole
+        {"dd if=disk.img of=/dev/null", nullptr},
+        {"dd if=/dev/zero of=disk.img bs=1M count=10", kRaw},
+    });
+}
+
 // The words each command is judged on, and which commands: those of the line
 // first, then those read from inside them.
 TEST(CommandRiskTest, JudgesEveryCommandItReads) {
