@@ -69,8 +69,10 @@ bool everyPiece(std::string_view value, std::string_view separators, const std::
 }
 
 bool valueMayLeadInside(std::string_view value, const WorkArea& area, std::string_view home) {
-    // Whole, as one path ("/home/ada/My Projects/app/openssl.cnf"), and in pieces.
-    if (namesPath(value) && pathMayLeadInside(value, area, home)) return true;
+    // Whole, as one path ("/home/ada/My Projects/app/openssl.cnf"), and in
+    // pieces; a value of one piece is judged once.
+    const bool severalPieces = value.find_first_of(kSeparators) != std::string_view::npos;
+    if (severalPieces && namesPath(value) && pathMayLeadInside(value, area, home)) return true;
     return !everyPiece(value, kSeparators, [&](std::string_view piece) {
         return !namesPath(piece) || !pathMayLeadInside(piece, area, home);
     });
