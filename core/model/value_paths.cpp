@@ -152,13 +152,17 @@ bool eachCommandStaysOutside(std::string_view line, const WorkArea& area, const 
     });
 }
 
+bool argumentsLeadNowhereInside(const std::vector<std::string>& words, const WorkArea& area, std::string_view home) {
+    return std::none_of(words.begin() + 1, words.end(),
+                        [&](const std::string& word) { return valueMayLeadInside(word, area, home); });
+}
+
 }  // namespace
 
 bool commandLeadsNowhereInside(std::string_view command, const WorkArea& area, const VariableValue& variable) {
     const std::string home = variable("HOME").value_or("");
     return eachCommandStaysOutside(command, area, variable, [&](std::string_view, const std::vector<std::string>& words) {
-        return std::none_of(words.begin() + 1, words.end(),
-                            [&](const std::string& word) { return valueMayLeadInside(word, area, home); });
+        return argumentsLeadNowhereInside(words, area, home);
     });
 }
 
@@ -166,17 +170,14 @@ bool pagerOnlyShows(std::string_view command, const WorkArea& area, const Variab
     if (command.empty() || command == "cat") return true;  // git then pages through nothing
     const std::string home = variable("HOME").value_or("");
     return eachCommandStaysOutside(command, area, variable, [&](std::string_view program, const std::vector<std::string>& words) {
+        if (program != "less") return argumentsLeadNowhereInside(words, area, home);
+        // A word that is not an option is a file less shows in place of its input.
         std::string options;
         for (auto word = words.begin() + 1; word != words.end(); ++word) {
-            if (program != "less") {
-                if (valueMayLeadInside(*word, area, home)) return false;
-                continue;
-            }
-            // A word that is not an option is a file less shows in place of its input.
             if (!word->starts_with('-')) return false;
             options += *word + " ";
         }
-        return program != "less" || lessOptionsOnlyShow(options);
+        return lessOptionsOnlyShow(options);
     });
 }
 
