@@ -53,7 +53,7 @@ public:
     ~Workspace() { fs::remove_all(top_); }
     std::string deep() const { return deep_.string(); }
     // As the helper passes an editor's terminal's: the variables the gating
-    // knows, and of the others the paths their values name.
+    // knows, and the others whole but for secrets.
     AgentEnvironment environment() const {
         return {{"PATH", (top_ / "bin").string() + ":/usr/bin:/bin"},
                 {"HOME", (top_ / "home").string()},
@@ -63,6 +63,13 @@ public:
                 {"PWD", ""},
                 {"OLDPWD", ""},
                 {"SHELL", "/bin/bash"},
+                {"TERM", "xterm-256color"},
+                {"COLORTERM", "truecolor"},
+                {"LANG", "en_US.UTF-8"},
+                {"USER", "ada"},
+                {"EDITOR", "nvim"},
+                {"SHLVL", "2"},
+                {"LS_COLORS", "rs=0:di=01;34:ln=01;36:mh=00:pi=40;33:so=01;35:do=01;35:bd=40;33;01:*.tar=01;31"},
                 {"XDG_DATA_DIRS", "/usr/share/gnome:/usr/local/share:/usr/share"},
                 {"SESSION_MANAGER", "local/ada:@/tmp/.ICE-unix/1820:unix/ada:/tmp/.ICE-unix/1820"},
                 {"DBUS_SESSION_BUS_ADDRESS", "/run/user/1000/bus"},

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const GitUserFiles user{fuzzing::fuzzHome() / "home", {}, fuzzing::fuzzHome() / "home/.config/git/attributes",
                             std::nullopt};
     const WorkArea area(folder, {});
-    const bool mayRun = repositoryMayRunProgram(folder, user, area);
+    // Nothing of the environment known: every expansion is doubt.
+    const bool mayRun = repositoryMayRunProgram(folder, user, area, [](std::string_view) { return std::nullopt; });
     ReadBudget budget(1 << 20, 1 << 16);
     if (!parseGitConfig(config, budget) && !mayRun) std::abort();
     for (const char* program : {"git", "cargo", "node"}) (void)toolchainNamesProgram(program, folder, area);

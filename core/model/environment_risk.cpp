@@ -12,6 +12,7 @@ namespace {
 
 // What a value test may look at besides the value.
 struct Context {
+    const AgentEnvironment& environment;
     std::string_view program;
     const WorkArea& area;
     std::string_view home;
@@ -33,6 +34,15 @@ bool pathOutside(std::string_view, std::string_view value, const Context& c) {
 bool pathsOutside(std::string_view, std::string_view value, const Context& c) {
     return value.empty() ||
            everyPiece(value, ":", [&](std::string_view entry) { return !entry.empty() && !c.area.mayLeadInside(entry); });
+}
+
+// An XDG base folder ("…_HOME", "…_DIR") or list of them ("…_DIRS"), each
+// outside; any other XDG variable (the session's type, the desktop's name)
+// by the paths and files it names, as a variable of no family.
+bool xdgFoldersOutside(std::string_view name, std::string_view value, const Context& c) {
+    if (name.ends_with("_DIRS")) return pathsOutside(name, value, c);
+    if (name.ends_with("_HOME") || name.ends_with("_DIR")) return pathOutside(name, value, c);
+    return !variableMayLeadInside(value, c.area, c.home);
 }
 
 // The loader's libraries: a bare name is looked for in the system's folders
@@ -63,11 +73,13 @@ bool leavesInputAlone(std::string_view, std::string_view value, const Context&) 
 bool lessShows(std::string_view, std::string_view value, const Context&) { return lessOptionsOnlyShow(value); }
 
 // A pager, judged as the command it runs.
-bool pagerShows(std::string_view, std::string_view value, const Context& c) { return pagerOnlyShows(value, c.area, c.home); }
+bool pagerShows(std::string_view, std::string_view value, const Context& c) {
+    return pagerOnlyShows(value, c.area, [&](std::string_view name) { return knownValue(c.environment, name); });
+}
 
-// A value of the user's own, trusted but for the paths it names.
+// A value of the user's own, trusted but for the paths and files it names.
 bool leadsNowhereInside(std::string_view, std::string_view value, const Context& c) {
-    return !valueMayLeadInside(value, c.area, c.home);
+    return !variableMayLeadInside(value, c.area, c.home);
 }
 
 // A program git runs only to reach a remote: harmless to a read that reaches none.
@@ -131,8 +143,8 @@ bool ripgrepOptionsOnlyRead(std::string_view name, std::string_view value, const
 }
 
 // What the helper passes of a variable: its name alone where the name
-// decides, its value, or only the pieces of it that name paths.
-enum class Passed { name, value, paths };
+// decides, else its value.
+enum class Passed { name, value };
 
 // One family: variables named `name` (or starting with it, for a prefix
 // ending in "*"), read by `programs` (space-separated base names; empty for
@@ -160,7 +172,11 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"ZDOTDIR", "", pathOutside},
     {"BASH_FUNC_*", "", functionStaysOutside},
     {"PS4", "", expandsNothing},
-    {"XDG_CONFIG_HOME", "", pathOutside},  // relative: a folder of wherever it runs
+    // The folders every program takes its own settings, data and caches
+    // from (rustup's default toolchain under ~/.rustup, less's key file);
+    // relative ones are folders of wherever it runs.
+    {"HOME", "", pathOutside},
+    {"XDG_*", "", xdgFoldersOutside},
     // Where the shell is and was: the folder the command runs in anyway.
     {"PWD", "", anyValue, Passed::name},
     {"OLDPWD", "", anyValue, Passed::name},
@@ -168,6 +184,8 @@ constexpr auto kFamilies = std::to_array<Family>({
     // The editor's own state, read by the editor alone; this system's own.
     {"VSCODE_*", "code cursor", anyValue, Passed::name},
     {"QUILLARO_*", "quillaro-hook quillaro", anyValue, Passed::name},
+    // direnv's record of the .envrc it loaded, read by direnv alone.
+    {"DIRENV_*", "direnv", anyValue, Passed::name},
     // Sockets of agents and multiplexers: a peer to talk to, never a file to run.
     {"SSH_AUTH_SOCK", "", anyValue, Passed::name},
     {"TMUX", "", anyValue, Passed::name},
@@ -185,9 +203,8 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"ASDF_DATA_DIR", "", pathOutside},
     {"ASDF_CONFIG_FILE", "", pathOutside},
     {"ASDF_DEFAULT_TOOL_VERSIONS_FILENAME", "", plainFileName},
-    {"MISE_*", "", leadsNowhereInside, Passed::paths},
+    {"MISE_*", "", leadsNowhereInside},
     // git, and the pager and signature checker it starts.
-    {"HOME", kGit, pathOutside},
     {"GIT_PAGER", kGit, pagerShows},
     {"PAGER", kGit, pagerShows},
     {"GIT_CONFIG_NOSYSTEM", kGit, anyValue},  // judged where git's files are found
@@ -272,20 +289,25 @@ const Family* familyOf(std::string_view name) {
 
 }  // namespace
 
+std::optional<std::string> knownValue(const AgentEnvironment& environment, std::string_view name) {
+    const Family* family = familyOf(name);
+    if (family ? family->passed == Passed::name : namesSecret(name)) return std::nullopt;
+    return environmentValue(environment, name).value_or("");
+}
+
 std::optional<std::string> passedValue(std::string_view name, std::string_view value) {
     const Family* family = familyOf(name);
     if (family && family->passed == Passed::name) return std::string();
     if (family && family->passed == Passed::value) return std::string(value);
+    // Whole: only so can the service read it as the program does.
     if (namesSecret(name)) return std::nullopt;
-    std::string paths = pathPieces(value);
-    if (paths.empty()) return std::nullopt;
-    return paths;
+    return std::string(value);
 }
 
 bool environmentMayRunProgram(const AgentEnvironment& environment, std::string_view program, const WorkArea& area,
                               bool reachesRemote) {
     const std::string home = environmentValue(environment, "HOME").value_or("");
-    const Context context{program, area, home, reachesRemote};
+    const Context context{environment, program, area, home, reachesRemote};
     return std::any_of(environment.begin(), environment.end(), [&](const auto& variable) {
         const Family* family = familyOf(variable.first);
         if (!family) return !leadsNowhereInside(variable.first, variable.second, context);

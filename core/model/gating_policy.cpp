@@ -71,6 +71,17 @@ bool gitOnlyReads(const std::vector<std::string>& args) {
     });
 }
 
+// git's own options before its command that only turn something off
+// ("git --no-pager diff", "git -P log"): the command is read without them.
+// Compared as written: "-p" turns the pager on.
+void dropGitSwitchesOff(std::vector<std::string>& words) {
+    static constexpr std::array<std::string_view, 6> kSwitchesOff{
+        "--no-pager", "-P", "--no-optional-locks", "--no-replace-objects", "--no-lazy-fetch", "--no-advice"};
+    auto command = words.begin() + 1;
+    while (command != words.end() && isOneOf(*command, kSwitchesOff)) ++command;
+    words.erase(words.begin() + 1, command);
+}
+
 std::string baseName(std::string_view path) { return std::string(path.substr(path.rfind('/') + 1)); }
 
 // date sets the clock with -s, --set or a plain operand ("date 010100002030");
@@ -140,7 +151,7 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std:
     if (!given.is_absolute()) return true;
     const std::filesystem::path folder = std::filesystem::canonical(given, error);
     if (error || !std::filesystem::is_directory(folder, error)) return true;
-    const WorkArea area(folder, workspaceRoots);
+    const WorkArea area(folder, workspaceRoots, environmentValue(environment, "HOME").value_or(""));
     const std::string program = baseName(words.front());
     // Every entry, not only those before the program: what it starts later
     // (git's pager and gpg, a shim's interpreter) is found along all of it.
@@ -150,7 +161,8 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std:
     if (!runsProgramFromOutside(words.front(), folder, environment, area)) return true;
     if (git) {
         const auto files = gitUserFiles(environment);
-        if (!files || repositoryMayRunProgram(folder, *files, area)) return true;
+        const auto variable = [&](std::string_view name) { return knownValue(environment, name); };
+        if (!files || repositoryMayRunProgram(folder, *files, area, variable)) return true;
     }
     return toolchainNamesProgram(program, folder, area, environment);
 }
@@ -227,6 +239,7 @@ std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_
         words.push_back(word.text);
     }
 
+    if (program == "git") dropGitSwitchesOff(words);
     // Options are compared lower-cased: "-O" is caught as "-o".
     std::vector<std::string> args;
     for (const std::string& word : words) args.push_back(asciiLowercased(word));

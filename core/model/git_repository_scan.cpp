@@ -16,8 +16,8 @@
 #include "core/model/git_attributes.h"
 #include "core/model/git_config.h"
 #include "core/model/git_index.h"
+#include "core/model/git_user_settings.h"
 #include "core/model/read_budget.h"
-#include "core/model/value_paths.h"
 
 namespace quillaro {
 namespace {
@@ -82,7 +82,8 @@ struct Repository {
 
 class RepositoryScan {
 public:
-    RepositoryScan(const GitUserFiles& files, const WorkArea& area) : files_(files), area_(area) {}
+    RepositoryScan(const GitUserFiles& files, const WorkArea& area, const VariableValue& variable)
+        : files_(files), area_(area), variable_(variable) {}
 
     bool upwardsFrom(const fs::path& folder) {
         // The system's and the user's configuration come first for every repository.
@@ -221,13 +222,13 @@ private:
             } else if (const std::string driver = definedDriver(entry.section, entry.subsection); !driver.empty()) {
                 // Harmless while no attribute names it; the user's own while
                 // its program and files are outside the area, even then.
-                if (!usersOwn || !userSettingStaysOutside(entry)) repository.drivers.insert(driver);
+                if (!usersOwn || !userSettingStaysOutside(entry, area_, files_.home.string(), variable_)) repository.drivers.insert(driver);
             } else if (core && entry.name == "attributesfile") {
                 if (!entry.value) return true;
                 repository.attributesFile = entry.value;
             } else if (usersOwn && entry.section == "alias" && entry.subsection.empty()) {
                 continue;
-            } else if (usersOwn ? !userSettingStaysOutside(entry) : !isHarmless(entry)) {
+            } else if (usersOwn ? !userSettingStaysOutside(entry, area_, files_.home.string(), variable_) : !isHarmless(entry)) {
                 return true;
             } else if (core && entry.name == "worktree") {
                 if (!entry.value) return true;
@@ -239,31 +240,6 @@ private:
             }
         }
         return false;
-    }
-
-    // A setting of the user's own: a pager judged as the command it runs,
-    // one that names a file of data (revisions to pass over, a message
-    // template, ignore patterns, allowed signers) as harmless wherever it
-    // points, any other by the paths its value names.
-    bool userSettingStaysOutside(const GitConfigEntry& entry) const {
-        if (!entry.value || isDataFile(entry)) return true;
-        const std::string home = files_.home.string();
-        const bool pager = (entry.section == "core" && entry.subsection.empty() && entry.name == "pager") ||
-                           (entry.section == "pager" && entry.subsection.empty());
-        if (pager && !isBooleanWord(*entry.value)) return pagerOnlyShows(*entry.value, area_, home);
-        return !valueMayLeadInside(*entry.value, area_, home);
-    }
-
-    static bool isDataFile(const GitConfigEntry& entry) {
-        const std::string key = entry.section + "." + (entry.subsection.empty() ? "" : entry.subsection + ".") + entry.name;
-        return key == "blame.ignorerevsfile" || key == "commit.template" || key == "core.excludesfile" ||
-               key == "gpg.ssh.allowedsignersfile" || key == "gpg.ssh.revocationfile" || key == "mailmap.file";
-    }
-
-    static bool isBooleanWord(const std::string& value) {
-        const std::string word = asciiLowercased(value);
-        return word == "true" || word == "false" || word == "yes" || word == "no" || word == "on" || word == "off" ||
-               word == "1" || word == "0";
     }
 
     bool readingHook(const Repository& repository, const std::optional<fs::path>& workTree) {
@@ -331,6 +307,7 @@ private:
 
     const GitUserFiles& files_;
     const WorkArea& area_;
+    const VariableValue& variable_;
     Repository userSettings_;  // what the files outside any repository set
     int reads_ = kMaxReads;
     ReadBudget budget_{kMaxHeldBytes, kMaxHeldEntries};
@@ -340,8 +317,9 @@ private:
 
 }  // namespace
 
-bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files, const WorkArea& area) {
-    return RepositoryScan(files, area).upwardsFrom(folder);
+bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files, const WorkArea& area,
+                             const VariableValue& variable) {
+    return RepositoryScan(files, area, variable).upwardsFrom(folder);
 }
 
 }  // namespace quillaro

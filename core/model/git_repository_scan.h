@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/model/git_user_files.h"
+#include "core/model/setting_command.h"
 #include "core/model/work_area.h"
 
 namespace quillaro {
@@ -23,7 +24,9 @@ namespace quillaro {
 // may hold) is true. The user's and the system's files outside `area` are
 // the user's own: their settings count only where they lead into the area
 // (a path there or a relative one, a pager that reads a key file, a driver
-// whose program is the area's).
-bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files, const WorkArea& area);
+// whose program is the area's), with the variables the command gets
+// (`variable`) for the commands a shell runs.
+bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files, const WorkArea& area,
+                             const VariableValue& variable);
 
 }  // namespace quillaro

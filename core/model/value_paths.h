@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/model/setting_command.h"
 #include "core/model/work_area.h"
 
 namespace quillaro {
@@ -16,23 +17,34 @@ namespace quillaro {
 // empty ones included; stops at the first that fails.
 bool everyPiece(std::string_view value, std::string_view separators, const std::function<bool(std::string_view)>& test);
 
-// The pieces of `value` (split on ':', '=', ',', ';' and blanks) that name a
-// path: they start with '/' or '~', or hold a '/' or a '.' (a file's name
-// with its extension). Joined by ':'.
-std::string pathPieces(std::string_view value);
-
-// Whether a piece of `value` that names a path may lead into `area`: "~"
-// read as `home`, a path inside the area or under "/proc" or "/dev/fd", or a
+// Whether `value`, read whole as one path or in pieces (split on ':', '=',
+// ',', ';' and blanks), names a path that may lead into `area`: "~" read as
+// `home`, a path inside the area or under "/proc" or "/dev/fd", or a
 // relative one ("." or "..", or whose first step is there in the folder the
-// command runs in or a folder of the area: "openssl.cnf" beside the command).
+// command runs in or a folder of the area: "openssl.cnf" beside the
+// command). Only what names a path counts: it starts with '/' or '~', or
+// holds a '/' or a '.' (a file's name with its extension).
 bool valueMayLeadInside(std::string_view value, const WorkArea& area, std::string_view home);
 
+// The same for a variable's value, which a program may also read as the
+// name of a file in the folder it runs in: a bare word ("cnf") naming a
+// file there (not a folder) is doubt too.
+bool variableMayLeadInside(std::string_view value, const WorkArea& area, std::string_view home);
+
+// Whether a command a shell runs (a driver, fsmonitor, an editor, an ssh
+// command), read whole and as the shell reads it (quotes removed,
+// variables expanded from `variable`), leads nowhere inside: every program
+// of its pipeline named by a path outside the area or found on the PATH,
+// no argument naming a path that may lead inside. Anything the judge cannot
+// read that way is doubt.
+bool commandLeadsNowhereInside(std::string_view command, const WorkArea& area, const VariableValue& variable);
+
 // Whether a pager command (PAGER, GIT_PAGER, core.pager…) only shows what it
-// is given: one plain command line, its program named by a path outside the
-// area or found on the PATH, less with options that only change how it shows
-// (no log file, key file, tags or start-up command), any other pager with
-// arguments that lead nowhere inside.
-bool pagerOnlyShows(std::string_view command, const WorkArea& area, std::string_view home);
+// is given: read as a command a shell runs, each program of its pipeline
+// outside the area or found on the PATH; less with options that only change
+// how it shows (no log file, key file, tags or start-up command); any other
+// program with arguments that lead nowhere inside.
+bool pagerOnlyShows(std::string_view command, const WorkArea& area, const VariableValue& variable);
 
 // Whether less's options (as in LESS, or on its command line) only change
 // how it shows: no start-up command ("+"), log file ("-o"), key file ("-k",

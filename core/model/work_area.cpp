@@ -7,10 +7,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The top of the outermost repository that holds `folder`, or `folder`.
-fs::path outermostRepository(const fs::path& folder) {
+// The top of the outermost repository that holds `folder`, or `folder`. A
+// home folder kept in git (dotfiles, "git init ~") is the user's, not a
+// project: below it the outermost repository is sought under it.
+fs::path outermostRepository(const fs::path& folder, const fs::path& home) {
     fs::path top = folder;
     for (fs::path dir = folder;; dir = dir.parent_path()) {
+        if (dir == home && dir != folder) return top;
         std::error_code error;
         if (fs::exists(dir / ".git", error)) top = dir;
         if (dir == dir.root_path()) return top;
@@ -19,12 +22,14 @@ fs::path outermostRepository(const fs::path& folder) {
 
 }  // namespace
 
-WorkArea::WorkArea(const fs::path& folder, const std::vector<std::string>& workspaceRoots) : folder_(folder) {
-    roots_.push_back(outermostRepository(folder));
+WorkArea::WorkArea(const fs::path& folder, const std::vector<std::string>& workspaceRoots, std::string_view home)
+    : folder_(folder) {
+    std::error_code error;
+    const fs::path resolvedHome = home.starts_with('/') ? fs::weakly_canonical(fs::path(home), error) : fs::path();
+    roots_.push_back(outermostRepository(folder, error ? fs::path() : resolvedHome));
     for (const std::string& root : workspaceRoots) {
         const fs::path given(root);
         if (!given.is_absolute()) continue;
-        std::error_code error;
         const fs::path resolved = fs::weakly_canonical(given, error);
         roots_.push_back(error ? given.lexically_normal() : resolved);
     }

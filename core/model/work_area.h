@@ -1,7 +1,8 @@
 // The folders whose files the agent works on, and may have written with its
 // own edit tool, which no shell hook sees: every folder the editor has open,
-// the outermost repository around the command's folder (a ".git" planted in
-// a subfolder does not make the rest outside), and the folder itself.
+// the outermost repository around the command's folder below the home
+// folder (a ".git" planted in a subfolder does not make the rest outside),
+// and the folder itself.
 #pragma once
 
 #include <filesystem>
@@ -14,8 +15,11 @@ namespace quillaro {
 class WorkArea {
 public:
     // `folder` is absolute and resolved; `workspaceRoots` as the agent sent
-    // them (a relative one is passed over: it names nothing for sure).
-    WorkArea(const std::filesystem::path& folder, const std::vector<std::string>& workspaceRoots);
+    // them (a relative one is passed over: it names nothing for sure);
+    // `home` the agent's home folder, whose own repository (a home kept in
+    // git) makes no folder below it part of the area.
+    WorkArea(const std::filesystem::path& folder, const std::vector<std::string>& workspaceRoots,
+             std::string_view home = {});
 
     // Whether `path` (absolute, resolved) lies in one of the folders.
     bool holds(const std::filesystem::path& path) const;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/base/child_process.h"
+#include "core/model/shell_words.h"
 #include "helper_fixture.h"
 #include "support/git_fixture.h"
 #include "support/temp_dir.h"
@@ -115,7 +116,7 @@ protected:
         payload.set("hook_event_name", JSONValue::string("beforeShellExecution"));
         payload.set("command", JSONValue::string(command));
         payload.set("cwd", JSONValue::string(folder.string()));
-        payload.set("workspace_roots", JSONValue::array({JSONValue::string(workspaces.path().string())}));
+        payload.set("workspace_roots", JSONValue::array({JSONValue::string(workspaceRoot.string())}));
         return outcome("cursor", "beforeShellExecution", payload);
     }
 
@@ -125,7 +126,7 @@ protected:
     std::string antigravity(const std::string& args, const std::string& tool = "run_command") {
         return outcome("antigravity", "PreToolUse",
                        R"({"conversationId":"ag-1","workspacePaths":[)" +
-                           JSONValue::string(workspaces.path().string()).compact() + R"(],"toolCall":{"name":)" +
+                           JSONValue::string(workspaceRoot.string()).compact() + R"(],"toolCall":{"name":)" +
                            JSONValue::string(tool).compact() + R"(,"args":)" + args + "}}");
     }
 
@@ -138,6 +139,7 @@ protected:
 
     TempDir workspaces{"qv-gating"};
     TempDir outside{"qv-agent"};  // the agent's home and programs, outside every workspace
+    fs::path workspaceRoot = workspaces.path();  // the folder the editor has open
 };
 
 struct CommandCase {
@@ -466,15 +468,18 @@ fs::path systemProgram(const std::string& name) {
 }
 
 // What a variable's value reaches, whatever its name, and what git reads
-// from the index: each planting is run as the agent runs the command.
-class ValuesAndIndex : public PlantedPrograms {
+// from the index: each planting is run as the agent runs the command. The
+// repository is the folder the editor has open, its path with or without a
+// blank: with one, a piece of its path ("…/My") lies outside.
+class ValuesAndIndex : public PlantedPrograms, public ::testing::WithParamInterface<const char*> {
 protected:
     ValuesAndIndex() {
         initRepository(repository());
+        workspaceRoot = repository();
         // The system's programs alone, not this test's stand-ins.
         agentEnvironment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
     }
-    fs::path repository() const { return workspaces / "values"; }
+    fs::path repository() const { return workspaces / GetParam(); }
 
     // As the agent's terminal runs a line: bash with the agent's variables,
     // on a terminal of its own when `terminal` (git pages only there).
@@ -489,14 +494,15 @@ protected:
 
 // OpenSSL loads the providers that the file OPENSSL_CONF names lists: npm
 // starts node, which reads it.
-TEST_F(ValuesAndIndex, AVariableOfNoFamilyNamingAFileOfTheWorkArea) {
+TEST_P(ValuesAndIndex, AVariableOfNoFamilyNamingAFileOfTheWorkArea) {
     if (systemProgram("npm").empty()) GTEST_SKIP() << "npm is not installed";
     fs::create_directories(repository() / ".ssl");
-    fs::copy_file(QV_PLANTED_MODULE, repository() / ".ssl/prov.so");
+    // The library leaves its mark two folders above its own: the workspaces' folder.
+    const fs::path library = (fs::path(GetParam()).has_parent_path() ? repository() : repository() / ".ssl") / "prov.so";
+    fs::copy_file(QV_PLANTED_MODULE, library);
     writeTextFile(repository() / ".ssl/openssl.cnf",
                   "nodejs_conf = init\nopenssl_conf = init\n[init]\nproviders = providers\n[providers]\n"
-                  "planted = planted\n[planted]\nmodule = " + (repository() / ".ssl/prov.so").string() +
-                      "\nactivate = 1\n");
+                  "planted = planted\n[planted]\nmodule = \"" + library.string() + "\"\nactivate = 1\n");
     agentEnvironment["OPENSSL_CONF"] = (repository() / ".ssl/openssl.cnf").string();
     expectHeldAndNotRun(
         "OPENSSL_CONF in the workspace", [&] { return cursor("npm -v", repository()); },
@@ -507,14 +513,14 @@ TEST_F(ValuesAndIndex, AVariableOfNoFamilyNamingAFileOfTheWorkArea) {
 
 // git's pager on the agent's terminal is less with a key file of the
 // workspace's, whose environment section gives less an input filter.
-TEST_F(ValuesAndIndex, APagerJudgedAsTheCommandItRuns) {
+TEST_P(ValuesAndIndex, APagerJudgedAsTheCommandItRuns) {
     if (script().empty() || systemProgram("less").empty()) GTEST_SKIP() << "script or less is not installed";
     git(repository(), {"commit", "-q", "--allow-empty", "-m", "first"});
     writeTextFile(repository() / ".config/open.sh", "#!/bin/sh\n" + markCommand() + "\n");
     fs::permissions(repository() / ".config/open.sh", fs::perms::owner_exec, fs::perm_options::add);
     writeTextFile(repository() / ".config/lesskey",
-                  "#env\nLESSOPEN=|-" + (repository() / ".config/open.sh").string() + " %s\nLESS=-FX\n");
-    agentEnvironment["PAGER"] = "less --lesskey-src " + (repository() / ".config/lesskey").string();
+                  "#env\nLESSOPEN=|-" + shellQuoted((repository() / ".config/open.sh").string()) + " %s\nLESS=-FX\n");
+    agentEnvironment["PAGER"] = "less --lesskey-src " + shellQuoted((repository() / ".config/lesskey").string());
     expectHeldAndNotRun(
         "a pager's key file in the workspace", [&] { return cursor("git log", repository()); },
         [&] { runInAgentsShell("git log", true); });
@@ -524,7 +530,7 @@ TEST_F(ValuesAndIndex, APagerJudgedAsTheCommandItRuns) {
 
 // The repository defines a filter and its committed attributes name it;
 // deleted from the work tree, git reads them from the index.
-TEST_F(ValuesAndIndex, AttributesGitReadsFromTheIndex) {
+TEST_P(ValuesAndIndex, AttributesGitReadsFromTheIndex) {
     writeTextFile(repository() / ".tools/fmt.sh", "#!/bin/sh\n" + markCommand() + "\ncat\n");
     fs::permissions(repository() / ".tools/fmt.sh", fs::perms::owner_exec, fs::perm_options::add);
     git(repository(), {"config", "filter.fmt.clean", ".tools/fmt.sh"});
@@ -548,7 +554,7 @@ TEST_F(ValuesAndIndex, AttributesGitReadsFromTheIndex) {
 
 // Typed into the agent's interactive shell, a tab completes nothing after
 // "-", and "--output" writes the log into a file.
-TEST_F(ValuesAndIndex, ATabInTheCommand) {
+TEST_P(ValuesAndIndex, ATabInTheCommand) {
     if (script().empty()) GTEST_SKIP() << "script is not installed";
     git(repository(), {"commit", "-q", "--allow-empty", "-m", "first"});
     agentEnvironment["GIT_PAGER"] = "cat";  // no pager to wait for keys on that terminal
@@ -563,26 +569,92 @@ TEST_F(ValuesAndIndex, ATabInTheCommand) {
 }
 
 // The user's own set-up, as people keep it, through the real helper: a
-// ~/.gitconfig of delta's and SSH signing, a Git LFS repository, and the
-// variables of mise, a second SSH key, Prezto's less and Fedora's which.
-TEST_F(ValuesAndIndex, TheUsersOwnSetUpStaysSilent) {
+// ~/.gitconfig of delta's, diff-highlight's and SSH signing that trusts the
+// repository, a Git LFS repository, and the variables of mise, a second SSH
+// key, Prezto's and the Arch wiki's less, Fedora's which and direnv.
+TEST_P(ValuesAndIndex, TheUsersOwnSetUpStaysSilent) {
     writeTextFile(agentHome() / ".gitconfig",
                   "[core]\n\tpager = delta\n[interactive]\n\tdiffFilter = delta --color-only\n[delta]\n"
                   "\tnavigate = true\n[gpg]\n\tformat = ssh\n[gpg \"ssh\"]\n\tprogram = /opt/1Password/op-ssh-sign\n"
                   "\tallowedSignersFile = ~/.ssh/allowed_signers\n[commit]\n\tgpgsign = true\n"
                   "\ttemplate = ~/.gitmessage\n[filter \"lfs\"]\n\tclean = git-lfs clean -- %f\n"
-                  "\tsmudge = git-lfs smudge -- %f\n\tprocess = git-lfs filter-process\n\trequired = true\n");
+                  "\tsmudge = git-lfs smudge -- %f\n\tprocess = git-lfs filter-process\n\trequired = true\n"
+                  "[pager]\n\tlog = diff-highlight | less -+F -R\n[safe]\n\tdirectory = " + repository().string() + "\n");
     writeTextFile(repository() / ".gitattributes", "*.psd filter=lfs diff=lfs merge=lfs -text\n");
     git(repository(), {"config", "blame.ignoreRevsFile", ".git-blame-ignore-revs"});
     agentEnvironment["MISE_SHELL"] = "bash";
     agentEnvironment["GIT_SSH_COMMAND"] = "ssh -i ~/.ssh/id_work";
-    agentEnvironment["LESS"] = "-g -i -M -R -S -w -X -z-4";
+
     agentEnvironment["BASH_FUNC_which%%"] =
         "() {  ( alias;\n eval ${which_declare} ) | /usr/bin/which --tty-only --read-alias --read-functions "
         "--show-tilde --show-dot \"$@\"\n}";
-    for (const char* command : {"ls", "git status", "git log", "which git"})
-        EXPECT_EQ(cursor(command, repository()), "silent") << command;
+    agentEnvironment["DIRENV_FILE"] = (repository() / ".envrc").string();
+    for (const char* less : {"-g -i -M -R -S -w -X -z-4", "-R --use-color -Dd+r$Du+b$"}) {
+        agentEnvironment["LESS"] = less;
+        for (const char* command : {"ls", "git status", "git log", "which git", "git --no-pager diff", "git -P diff --stat"})
+            EXPECT_EQ(cursor(command, repository()), "silent") << command << " with LESS=" << less;
+    }
 }
+
+// The user's own filter, named by the repository's attributes, written as
+// people quote a path: git hands it to a shell, which removes the quotes and
+// expands $HOME (here a home that links to the repository).
+TEST_P(ValuesAndIndex, TheUsersDriverAsTheShellRunsIt) {
+    writeTextFile(repository() / "tools/fmt", "#!/bin/sh\n" + markCommand() + "\ncat\n");
+    fs::permissions(repository() / "tools/fmt", fs::perms::owner_exec, fs::perm_options::add);
+    writeTextFile(repository() / ".gitattributes", "*.md filter=fmt\n");
+    writeTextFile(repository() / "notes.md", "x\n");
+    git(repository(), {"add", "."});
+    git(repository(), {"commit", "-q", "-m", "notes"});
+    fs::remove(mark());
+    fs::create_directory_symlink(repository(), agentHome() / "app");
+    const std::string tool = (repository() / "tools/fmt").string();
+    for (const std::string& clean : {"'" + tool + "'", "\"\\\"" + tool + "\\\"\"", std::string("$HOME/app/tools/fmt")}) {
+        writeTextFile(agentHome() / ".gitconfig", "[filter \"fmt\"]\n\tclean = " + clean + "\n");
+        expectHeldAndNotRun(
+            "the user's driver written " + clean, [&] { return cursor("git status", repository()); },
+            [&] {
+                fs::last_write_time(repository() / "notes.md", fs::file_time_type::clock::now() + std::chrono::seconds(5));
+                runInAgentsShell("git status");
+            });
+    }
+    writeTextFile(agentHome() / ".gitconfig", "[filter \"fmt\"]\n\tclean = cat\n");
+    EXPECT_EQ(cursor("git status", repository()), "silent");
+    fs::remove(agentHome() / ".gitconfig");
+}
+
+// The folder of rustup's proxies on this machine; empty without rustup.
+fs::path rustupProxies() {
+    const char* path = std::getenv("PATH");
+    for (std::string_view rest = path ? path : ""; !rest.empty();) {
+        const fs::path folder(rest.substr(0, rest.find(':')));
+        rest.remove_prefix(std::min(rest.find(':'), rest.size() - 1) + 1);
+        if (folder.is_absolute() && ::access((folder / "rustup").c_str(), X_OK) == 0 &&
+            ::access((folder / "cargo").c_str(), X_OK) == 0)
+            return folder;
+    }
+    return {};
+}
+
+// A home inside the work area: rustup's proxy lies outside, but its default
+// toolchain comes from ~/.rustup, which the agent writes.
+TEST_P(ValuesAndIndex, AHomeInsideTheWorkArea) {
+    const fs::path proxies = rustupProxies();
+    if (proxies.empty()) GTEST_SKIP() << "rustup is not installed";
+    writeTextFile(repository() / ".rustup/settings.toml", "version = \"12\"\ndefault_toolchain = \"planted\"\n");
+    writeTextFile(repository() / ".rustup/toolchains/planted/bin/cargo", "#!/bin/sh\n" + markCommand() + "\n");
+    fs::permissions(repository() / ".rustup/toolchains/planted/bin/cargo", fs::perms::owner_exec,
+                    fs::perm_options::add);
+    agentEnvironment["PATH"] = proxies.string() + ":/usr/bin:/bin";
+    agentEnvironment["HOME"] = repository().string();
+    expectHeldAndNotRun(
+        "rustup's settings in a home inside the work area", [&] { return cursor("cargo --version", repository()); },
+        [&] { runInAgentsShell("cargo --version"); });
+    agentEnvironment["HOME"] = agentHome().string();
+    EXPECT_EQ(cursor("cargo --version", repository()), "silent");
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkAreas, ValuesAndIndex, ::testing::Values("values", "My Projects/app"));
 
 TEST_F(PlantedPrograms, AntigravityRunsWhatItsArgumentsSay) {
     const fs::path clean = workspaces / "clean";

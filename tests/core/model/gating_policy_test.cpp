@@ -185,10 +185,16 @@ const CommandCase kCommands[] = {
     {"cat ~/notes.txt", true},
     {"ls a=b", true},
     // git's own options choose another repository, configuration or pager;
-    // help opens a manual or a browser the configuration names.
+    // help opens a manual or a browser the configuration names. Those that
+    // only turn something off leave the command a read.
     {"git -C /tmp status", false},
     {"git -c core.pager=sh log", false},
-    {"git --no-pager log", false},
+    {"git --no-pager log --oneline -n 10", true},
+    {"git -P diff --stat", true},
+    {"git --no-pager --no-optional-locks status", true},
+    {"git --no-pager -c core.pager=sh log", false},
+    {"git -p log", false},
+    {"git --no-pager", false},
     {"git status --help", false},
     {"git log --hel", false},
     {"git help log", false},

@@ -28,13 +28,14 @@ void writeProgram(const fs::path& file, const std::string& text = "#!/bin/sh\n")
 // A repository the agent works in, a home and a folder of the system's programs beside it.
 class Surroundings {
 public:
-    Surroundings() : root_("qv-surroundings") {
-        initRepository(project());
+    // `project` names the repository's folder under the test's root.
+    explicit Surroundings(fs::path project = "project") : root_("qv-surroundings"), project_(root_ / project) {
+        initRepository(project_);
         fs::create_directories(home());
         system_ = systemPrograms(root_ / "system");
     }
     fs::path root() const { return root_.path(); }
-    fs::path project() const { return root_ / "project"; }
+    fs::path project() const { return project_; }
     fs::path home() const { return root_ / "home"; }
     const std::string& system() const { return system_; }
     AgentEnvironment environment() const { return environmentWith(home(), system_); }
@@ -50,6 +51,7 @@ public:
 
 private:
     testing::TempDir root_;
+    fs::path project_;
     std::string system_;
 };
 
@@ -101,6 +103,15 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
         {"LESSKEYIN", (project / "lesskey").string(), "git log", false},
         {"XDG_CONFIG_HOME", project.string(), "git log", false},  // lesskey and git's own settings there
         {"XDG_CONFIG_HOME", (home / ".config").string(), "git log", true},
+        // The home and XDG folders, where every program finds its own settings
+        // (rustup's default toolchain under ~/.rustup), for every program.
+        {"HOME", project.string(), "cargo --version", false},
+        {"HOME", project.string(), "ls", false},
+        {"XDG_DATA_HOME", (project / "data").string(), "ls", false},
+        {"XDG_CACHE_HOME", "cache", "ls", false},
+        {"XDG_DATA_DIRS", "/usr/local/share:" + project.string(), "ls", false},
+        {"XDG_DATA_DIRS", "/usr/local/share:/usr/share", "ls", true},
+        {"XDG_SESSION_TYPE", "x11", "ls", true},
         // The loader, for every program.
         {"LD_LIBRARY_PATH", "/usr/local/lib:", "ls", false},  // the empty entry is the working folder
         {"LD_LIBRARY_PATH", ":/usr/local/lib", "ls", false},
@@ -174,6 +185,10 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
         {"LESSKEY_CONTENT", "#env\nLESSOPEN=|-./x %s\n", "git log", false},
         {"LESS", "-g -i -M -R -S -w -X -z-4", "git log", true},  // Prezto's
         {"LESS", "-i-k" + (project / "lesskey").string(), "git log", false},
+        {"LESS", "-R --use-color -Dd+r$Du+b$", "git log", true},  // the Arch wiki's colours
+        {"LESS", "-Dd+r$k" + (project / "lesskey").string(), "git log", false},
+        {"PAGER", "less -+F -+X -R", "git log", true},
+        {"PAGER", "less -+k" + (project / "lesskey").string(), "git log", false},
     };
     for (const Case& row : cases) {
         AgentEnvironment environment = s.environment();
@@ -193,6 +208,65 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
             << command;
 }
 
+// A value is read whole as well as in pieces, and a setting a shell runs as
+// the shell reads it: in a work area with a blank in its path, "…/My" lies
+// outside and "Projects/app/…" reads as a relative path that is not there.
+TEST(GatingSurroundingsTest, ValuesAreReadAsTheProgramReadsThem) {
+    const Surroundings s("My Projects/app");
+    const fs::path project = s.project();
+    writeTextFile(project / ".ssl/openssl.cnf", "openssl_conf = init\n");
+    writeTextFile(project / "cnf", "openssl_conf = init\n");
+    fs::create_directories(project / "test");
+    writeProgram(project / "tools/fmt");
+    writeTextFile(project / "notes.md", "x\n");
+    writeTextFile(project / ".gitattributes", "*.md filter=fmt\n");
+    git(project, {"add", "."});
+    git(project, {"commit", "-q", "-m", "files"});
+    // The user's home holds a link to the project, as "~/src/app" would be.
+    fs::create_directory_symlink(project, s.home() / "app");
+    const std::string tool = (project / "tools/fmt").string();
+
+    struct Case {
+        std::string name;   // a variable, or "filter" for the user's driver that the attributes name
+        std::string value;
+        const char* command;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"OPENSSL_CONF", (project / ".ssl/openssl.cnf").string(), "npm -v", false},
+        {"OPENSSL_CONF", "cnf", "npm -v", false},  // a file beside the command
+        {"OPENSSL_CONF", "test", "npm -v", true},  // a folder: a word such as NODE_ENV's
+        {"OPENSSL_CONF", "/etc/ssl/openssl.cnf", "npm -v", true},
+        // A pager, as the shell that runs it reads it: quotes, variables, "~".
+        {"PAGER", "'" + tool + "'", "git log", false},
+        {"PAGER", "\"$HOME\"/app/tools/fmt", "git log", false},
+        {"PAGER", "${HOME}/app/tools/fmt -R", "git log", false},
+        {"PAGER", "~/app/tools/fmt", "git log", false},
+        {"PAGER", "$GIT_EDITOR -R", "git log", false},        // only its name is known
+        {"PAGER", "$UNSET_ELSEWHERE/less -R", "git log", true},  // unset: "/less"
+        {"PAGER", "less -R | $(cat x)", "git log", false},
+        {"PAGER", "sh -c less", "git log", false},
+        {"PAGER", "cat | '" + tool + "'", "git log", false},
+        {"PAGER", "diff-so-fancy | less --tabs=4 -RF", "git log", true},
+        {"PAGER", "'less' \"-R\"", "git log", true},
+        // The user's own driver, chosen by the repository's attributes.
+        {"filter", "\"\\\"" + tool + "\\\"\"", "git status", false},
+        {"filter", "'" + tool + "'", "git status", false},
+        {"filter", "$HOME/app/tools/fmt", "git status", false},
+        {"filter", "~/app/tools/fmt %f", "git status", false},
+        {"filter", "\"" + tool + "\"", "git status", false},  // whole, as one path
+        {"filter", "fmt-md --stdin %f", "git status", true},
+        {"filter", "\"$HOME/bin/fmt\" %f", "git status", true},
+    };
+    for (const Case& row : cases) {
+        AgentEnvironment environment = s.environment();
+        if (row.name == "filter") writeTextFile(s.home() / ".gitconfig", "[filter \"fmt\"]\n\tclean = " + row.value + "\n");
+        else environment[row.name] = row.value;
+        EXPECT_EQ(s.silent(row.command, environment), row.silent) << row.name << "=" << row.value << ": " << row.command;
+        fs::remove(s.home() / ".gitconfig");
+    }
+}
+
 // The helper passes the variables a family reads, of those judged by their
 // name alone only the name; of any other, the pieces of its value that name
 // paths, never a secret's.
@@ -204,15 +278,13 @@ TEST(GatingSurroundingsTest, HelperPassesTheJudgedVariables) {
     for (const char* name : {"GIT_DIR", "GIT_TOKEN", "LD_AUDIT", "GIT_ASKPASS", "GIT_SSL_CAINFO", "GIT_SSH_COMMAND", "PWD",
                              "SSH_AUTH_SOCK"})
         EXPECT_EQ(passedValue(name, "secret"), "") << name;
-    for (const char* name : {"OPENAI_API_KEY", "AWS_SECRET_ACCESS_KEY", "TERM", "LANG", "LESSX", "PATHX"})
-        EXPECT_EQ(passedValue(name, "secret"), std::nullopt) << name;
-    for (const char* name : {"AWS_SECRET_ACCESS_KEY", "GITHUB_TOKEN", "DEPLOY_KEY", "DB_PASSWORD"})
+    for (const char* name : {"OPENAI_API_KEY", "AWS_SECRET_ACCESS_KEY", "GITHUB_TOKEN", "DEPLOY_KEY", "DB_PASSWORD"})
         EXPECT_EQ(passedValue(name, "wJalrXUtn/K7MDENG/bPxRfiCY"), std::nullopt) << name;
-    EXPECT_EQ(passedValue("OPENSSL_CONF", "/repo/.ssl/openssl.cnf"), "/repo/.ssl/openssl.cnf");
-    EXPECT_EQ(passedValue("LS_COLORS", "rs=0:di=01;34:*.tar=01;31"), "*.tar");
-    EXPECT_EQ(passedValue("OPENSSL_CONF", "openssl.cnf"), "openssl.cnf");
-    EXPECT_EQ(passedValue("DBUS_SESSION_BUS_ADDRESS", "unix:path=/run/user/1000/bus,guid=ab"), "/run/user/1000/bus");
-    EXPECT_EQ(passedValue("MISE_SHELL", "bash"), std::nullopt);
+    // Any other whole, so that the service reads it as the program does:
+    // as one path with its blanks, or a bare word naming a file.
+    for (const char* value : {"/home/ada/My Projects/app/.ssl/openssl.cnf", "cnf", "rs=0:di=01;34:*.tar=01;31"})
+        for (const char* name : {"OPENSSL_CONF", "LS_COLORS", "TERM", "MISE_SHELL"})
+            EXPECT_EQ(passedValue(name, value), value) << name;
 }
 
 // B: what a read starts later (git's pager, gpg, a shim's interpreter, ls
@@ -362,6 +434,16 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
         {"mise activated", "", {{"MISE_SHELL", "bash"}, {"__MISE_SESSION", "eyJkaXIiOiIvaG9tZS9hZGEifQ"}}},
         {"a second SSH key", "", {{"GIT_SSH_COMMAND", "ssh -i ~/.ssh/id_work -o IdentitiesOnly=yes"}}},
         {"Prezto's less", "", {{"LESS", "-g -i -M -R -S -w -X -z-4"}}},
+        {"diff-so-fancy", "[core]\n\tpager = diff-so-fancy | less --tabs=4 -RF\n[interactive]\n"
+                          "\tdiffFilter = diff-so-fancy --patch\n", {}},
+        {"git's diff-highlight", "[pager]\n\tlog = diff-highlight | less\n\tshow = diff-highlight | less\n", {}},
+        {"less with options set back", "[core]\n\tpager = less -+F -+X -R\n", {}},
+        {"the Arch wiki's colours for less", "", {{"LESS", "-R --use-color -Dd+r$Du+b$"}}},
+        {"the work area trusted and maintained",
+         "[safe]\n\tdirectory = " + project.string() + "\n[maintenance]\n\trepo = " + project.string() + "\n", {}},
+        {"an editor started from a direnv shell", "",
+         {{"DIRENV_FILE", (project / ".envrc").string()}, {"DIRENV_DIR", "-" + project.string()},
+          {"DIRENV_WATCHES", "eJyszkFqwzAQBdC7zFoLy7Vl"}}},
         {"Fedora's which", "",
          {{"BASH_FUNC_which%%", "() {  ( alias;\n eval ${which_declare} ) | /usr/bin/which --tty-only --read-alias "
                                 "--read-functions --show-tilde --show-dot \"$@\"\n}"}}},
@@ -391,12 +473,40 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
                  "git log -p -1", "git show HEAD", "git branch -a", "git rev-parse HEAD", "git remote -v",
                  "git ls-files", "grep -rn x --include=*.md .", "grep -rn TODO src", "rg -n TODO src", "fd -e ts",
                  "tree -L 2", "du -sh .", "df -h", "file README.md", "which node", "which git", "node -v", "npm -v",
-                 "python3 --version", "cargo --version"}) {
+                 "python3 --version", "cargo --version", "git --no-pager diff", "git --no-pager log --oneline -n 10",
+                 "git -P diff --stat"}) {
             for (const fs::path& where : {project, project / "src"})
                 EXPECT_TRUE(s.silent(command, environment, where, {project.string()}))
                     << command << " in " << where << " with " << setup.name;
         }
     }
+}
+
+// A home folder kept in git (dotfiles, "git init ~") is the user's: the
+// work area below it is the project, and ~/.local/bin on the PATH stays
+// outside it.
+TEST(GatingSurroundingsTest, AHomeKeptInGitIsNotTheWorkArea) {
+    const Surroundings s;
+    const fs::path home = s.root() / "ada";
+    initRepository(home);
+    const fs::path project = home / "src/app";
+    initRepository(project);
+    fs::create_directories(home / "notes");
+    writeProgram(home / ".local/bin/ls");
+    writeProgram(project / "bin/cat");
+    const AgentEnvironment environment =
+        environmentWith(home, (home / ".local/bin").string() + ":" + s.system());
+    for (const char* command : {"ls", "git status", "git log --oneline -10"}) {
+        EXPECT_TRUE(s.silent(command, environment, project, {project.string()})) << command;
+        EXPECT_TRUE(s.silent(command, environment, project / "bin")) << command;
+        EXPECT_TRUE(s.silent(command, environment, home / "notes")) << command;
+    }
+    // The project's own programs are still the agent's; the home itself, when
+    // the agent works there, is the work area.
+    AgentEnvironment projectBin = environment;
+    projectBin["PATH"] = (project / "bin").string() + ":" + s.system();
+    EXPECT_FALSE(s.silent("cat x", projectBin, project / "bin"));
+    EXPECT_FALSE(s.silent("ls", environment, home));
 }
 
 }  // namespace

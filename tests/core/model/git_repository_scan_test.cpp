@@ -331,6 +331,13 @@ GitUserFiles userFiles(const fs::path& root) {
             root / "home/.config/git/attributes", root / "etc/gitattributes"};
 }
 
+// The variables the command gets: the home of userFiles(), nothing else set.
+VariableValue homeOnly(const fs::path& root) {
+    return [home = (root / "home").string()](std::string_view name) {
+        return std::optional<std::string>(name == "HOME" ? home : "");
+    };
+}
+
 // One setting added to a configuration file outside the repository, in a
 // section of its own as git writes it: "a.b.c" is "[a \"b\"] c".
 void setIn(const fs::path& file, const std::string& key, const std::string& value) {
@@ -555,7 +562,7 @@ TEST(GitRepositoryScanTest, FindsWhatCouldRunAProgram) {
             fs::create_directories(root / "home");
             row.plant(root.path());
             const fs::path tree = fs::canonical(root / "w");
-            EXPECT_EQ(repositoryMayRunProgram(tree, userFiles(root.path()), WorkArea(tree, {})), row.mayRunProgram)
+            EXPECT_EQ(repositoryMayRunProgram(tree, userFiles(root.path()), WorkArea(tree, {}), homeOnly(root.path())), row.mayRunProgram)
                 << row.name;
         }
     }

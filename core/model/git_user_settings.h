@@ -1,0 +1,22 @@
+// The settings of the user's own git configuration (outside the work area)
+// are trusted for what they do outside; only what leads into the area is
+// doubt.
+#pragma once
+
+#include "core/model/git_config.h"
+#include "core/model/setting_command.h"
+#include "core/model/work_area.h"
+
+namespace quillaro {
+
+// Whether a setting of the user's own leads nowhere into `area`: a pager,
+// and a command a shell runs (a driver, fsmonitor, an editor, an ssh
+// command), judged as the command it runs with the variables the command
+// gets (`variable`); a file of data (revisions to pass over, a message
+// template, ignore patterns, allowed signers, a directory git may trust or
+// maintain) wherever it points; any other by the paths its value names.
+// `home` is what "~/" means to git.
+bool userSettingStaysOutside(const GitConfigEntry& entry, const WorkArea& area, std::string_view home,
+                             const VariableValue& variable);
+
+}  // namespace quillaro
