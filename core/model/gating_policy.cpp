@@ -10,6 +10,7 @@
 #include "core/model/git_user_files.h"
 #include "core/model/program_lookup.h"
 #include "core/model/program_options.h"
+#include "core/model/rustup_toolchain.h"
 #include "core/model/shell_words.h"
 #include "core/model/toolchain_files.h"
 #include "core/model/work_area.h"
@@ -114,6 +115,14 @@ bool runsProgramFromOutside(std::string_view word, const std::filesystem::path& 
     return file && !area.holds(*file);
 }
 
+// A version manager's proxy runs the toolchain it chooses for the folder,
+// and installs it first when it is missing.
+bool chosenToolchainMayRunOrInstall(std::string_view word, const std::filesystem::path& folder,
+                                    const AgentEnvironment& environment, const WorkArea& area) {
+    const auto file = programFile(word, environmentValue(environment, "PATH"), folder);
+    return file && rustupToolchainMayRunOrInstall(*file, folder, area, environment);
+}
+
 // Whether git, running `words`, may reach a remote (and start what it runs
 // to reach one: GIT_SSH_COMMAND, core.sshCommand): any command but those
 // that only read the repository itself.
@@ -152,7 +161,8 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std:
         const auto files = gitUserFiles(environment);
         if (!files || repositoryMayRunProgram(folder, *files, area)) return true;
     }
-    return toolchainNamesProgram(program, folder, area, environment);
+    return toolchainNamesProgram(program, folder, area, environment) ||
+           chosenToolchainMayRunOrInstall(words.front(), folder, environment, area);
 }
 
 }  // namespace
