@@ -12,6 +12,7 @@
 #include "core/model/program_options.h"
 #include "core/model/rustup_toolchain.h"
 #include "core/model/shell_words.h"
+#include "core/model/shim_versions.h"
 #include "core/model/toolchain_files.h"
 #include "core/model/work_area.h"
 
@@ -115,12 +116,13 @@ bool runsProgramFromOutside(std::string_view word, const std::filesystem::path& 
     return file && !area.holds(*file);
 }
 
-// A version manager's proxy runs the toolchain it chooses for the folder,
-// and installs it first when it is missing.
+// A version manager's proxy or shim runs the toolchain or version it
+// chooses for the folder, and some install it first when it is missing.
 bool chosenToolchainMayRunOrInstall(std::string_view word, const std::filesystem::path& folder,
                                     const AgentEnvironment& environment, const WorkArea& area) {
     const auto file = programFile(word, environmentValue(environment, "PATH"), folder);
-    return file && rustupToolchainMayRunOrInstall(*file, folder, area, environment);
+    return file && (rustupToolchainMayRunOrInstall(*file, folder, area, environment) ||
+                    shimVersionMayRunOrInstall(*file, folder, area, environment));
 }
 
 // Whether git, running `words`, may reach a remote (and start what it runs
