@@ -10,6 +10,7 @@
 #include "core/model/git_user_files.h"
 #include "core/model/program_lookup.h"
 #include "core/model/program_options.h"
+#include "core/model/program_user_files.h"
 #include "core/model/rustup_toolchain.h"
 #include "core/model/shell_words.h"
 #include "core/model/shim_versions.h"
@@ -158,6 +159,7 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std:
     if (!environmentValue(environment, "PATH")) return true;
     const bool git = program == "git";
     if (environmentMayRunProgram(environment, program, area, git && gitMayReachRemote(words))) return true;
+    if (userFilesMayRunProgram(program, environment, area)) return true;
     if (!runsProgramFromOutside(words.front(), folder, environment, area)) return true;
     if (git) {
         const auto files = gitUserFiles(environment);

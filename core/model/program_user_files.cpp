@@ -1,0 +1,183 @@
+#include "core/model/program_user_files.h"
+
+#include <cctype>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/base/file_io.h"
+#include "core/base/text.h"
+#include "core/model/environment_risk.h"
+#include "core/model/value_paths.h"
+
+namespace quillaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kMaxUserFileBytes = 1 << 18;
+
+// How a file's text is judged once it lies outside the area.
+enum class Format {
+    folder,           // not read: what lies in it is the program's
+    lesskey,          // less's key file: the variables of its "#env" section
+    compiledLesskey,  // the old binary form: not followed
+    batConfig,        // one option a line, "--pager" among them
+    text,             // anything else: by the paths it names
+};
+
+struct UserFile {
+    fs::path path;
+    Format format;
+};
+
+bool startedBy(std::string_view programs, std::string_view program) {
+    return !everyPiece(programs, " ", [&](std::string_view name) { return name != program; });
+}
+
+// The per-user files, and folders of them, that `program` or what it starts reads.
+std::vector<UserFile> userFiles(std::string_view program, const AgentEnvironment& environment, const fs::path& home) {
+    const auto configured = environmentValue(environment, "XDG_CONFIG_HOME");
+    const fs::path configHome = configured && !configured->empty() ? fs::path(*configured) : home / ".config";
+    std::vector<UserFile> files;
+    // git's pager, and man's.
+    if (startedBy("git less man", program)) {
+        for (const fs::path& file : {configHome / "lesskey", home / ".config/lesskey", home / ".lesskey"})
+            files.push_back({file, Format::lesskey});
+        for (const fs::path& file : {configHome / "less", home / ".config/less", home / ".less"})
+            files.push_back({file, Format::compiledLesskey});
+    }
+    if (startedBy("git bat", program)) {
+        const auto given = environmentValue(environment, "BAT_CONFIG_PATH");
+        files.push_back({given && !given->empty() ? fs::path(*given) : configHome / "bat/config", Format::batConfig});
+    }
+    // gpg checks signatures for git.
+    if (startedBy("git gpg gpg2", program)) {
+        const auto given = environmentValue(environment, "GNUPGHOME");
+        const fs::path gnupg = given && !given->empty() ? fs::path(*given) : home / ".gnupg";
+        files.push_back({gnupg, Format::folder});
+        for (const char* name : {"gpg.conf", "common.conf", "gpg-agent.conf", "dirmngr.conf", "scdaemon.conf"})
+            files.push_back({gnupg / name, Format::text});
+    }
+    // The shell the terminal starts for every command reads its start-up files.
+    const std::string shell(environmentValue(environment, "SHELL").value_or(""));
+    const std::string_view shellName = std::string_view(shell).substr(shell.rfind('/') + 1);
+    if (shellName == "bash") {
+        for (const char* name : {".bashrc", ".bash_profile", ".bash_login", ".profile", ".bash_logout"})
+            files.push_back({home / name, Format::text});
+    } else if (shellName == "zsh") {
+        const auto given = environmentValue(environment, "ZDOTDIR");
+        const fs::path dotdir = given && !given->empty() ? fs::path(*given) : home;
+        for (const char* name : {".zshenv", ".zprofile", ".zshrc", ".zlogin", ".zlogout"})
+            files.push_back({dotdir / name, Format::text});
+    } else if (shellName == "fish") {
+        files.push_back({configHome / "fish", Format::folder});
+        files.push_back({configHome / "fish/config.fish", Format::text});
+    } else if (!shellName.empty()) {
+        files.push_back({home / ".profile", Format::text});
+    }
+    return files;
+}
+
+// A word's path as the shell or program expands it: "~/", "$HOME", "${VAR}"
+// from the agent's environment. Empty when the word names no absolute path
+// or names it through a variable the environment does not hold.
+std::string expandedPath(std::string_view word, const AgentEnvironment& environment, const fs::path& home) {
+    if (word == "~" || word.starts_with("~/")) return home.string() + std::string(word.substr(1));
+    if (!word.starts_with('$')) return word.starts_with('/') ? std::string(word) : std::string();
+    const bool braced = word.starts_with("${");
+    size_t end = braced ? 2 : 1;
+    while (end < word.size() && (std::isalnum(static_cast<unsigned char>(word[end])) || word[end] == '_')) ++end;
+    const std::string name(word.substr(braced ? 2 : 1, end - (braced ? 2 : 1)));
+    if (braced && (end == word.size() || word[end] != '}')) return {};
+    const auto value = name == "HOME" ? std::optional(home.string()) : environmentValue(environment, name);
+    if (!value) return {};
+    std::string path = *value + std::string(word.substr(end + (braced ? 1 : 0)));
+    return path.starts_with('/') ? path : std::string();
+}
+
+// Whether a text names a path that leads into the area.
+bool namesPathInside(std::string_view text, const WorkArea& area, const AgentEnvironment& environment,
+                     const fs::path& home) {
+    return !everyPiece(text, " \t\r\n'\"=:;()|&<>`,", [&](std::string_view word) {
+        const std::string path = expandedPath(word, environment, home);
+        return path.empty() || !area.mayLeadInside(path);
+    });
+}
+
+// The variables less takes from a key file's "#env" section, "NAME=value"
+// a line; absent for what this reading does not follow: a line without
+// "=", an expansion, a section kept for some versions of less.
+std::optional<AgentEnvironment> lesskeyVariables(std::string_view text) {
+    AgentEnvironment variables;
+    bool inEnv = false;
+    bool readable = true;
+    everyPiece(text, "\n", [&](std::string_view line) {
+        line = trimmed(line);
+        if (line == "#stop") return false;
+        if (line.starts_with("#version")) return readable = false;
+        if (line == "#env" || line == "#command" || line == "#line-edit") {
+            inEnv = line == "#env";
+            return true;
+        }
+        if (!inEnv || line.empty() || line.starts_with('#')) return true;
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos || line.find('$') != std::string_view::npos) return readable = false;
+        std::string_view name = trimmed(line.substr(0, equals));
+        if (name.ends_with('+')) name = trimmed(name.substr(0, name.size() - 1));  // "+=" adds to the value
+        variables[std::string(name)] += std::string(trimmed(line.substr(equals + 1)));
+        return true;
+    });
+    if (!readable) return std::nullopt;
+    return variables;
+}
+
+// bat's "--pager" is a command it runs; its other options by the paths they name.
+bool batConfigMayLeadInside(std::string_view text, const WorkArea& area, const AgentEnvironment& environment,
+                            const fs::path& home) {
+    return !everyPiece(text, "\n", [&](std::string_view line) {
+        line = trimmed(line);
+        if (line.empty() || line.starts_with('#')) return true;
+        if (line.starts_with("--pager")) {
+            std::string_view pager = trimmed(line.substr(std::min(line.find_first_of("= \t"), line.size())));
+            if (pager.starts_with('=')) pager = trimmed(pager.substr(1));
+            if (pager.size() >= 2 && (pager.front() == '"' || pager.front() == '\'') && pager.back() == pager.front())
+                pager = pager.substr(1, pager.size() - 2);
+            return pagerOnlyShows(pager, area, home.string());
+        }
+        return !namesPathInside(line, area, environment, home);
+    });
+}
+
+bool fileMayLeadInside(const UserFile& file, const WorkArea& area,
+                       const AgentEnvironment& environment, const fs::path& home) {
+    if (!file.path.is_absolute() || area.mayLeadInside(file.path.string())) return true;
+    if (file.format == Format::folder) return false;
+    auto text = readSmallFile(file.path, kMaxUserFileBytes);
+    if (!text) return text.error().code != ENOENT;
+    switch (file.format) {
+        case Format::compiledLesskey: return true;
+        case Format::batConfig: return batConfigMayLeadInside(*text, area, environment, home);
+        case Format::lesskey: {
+            auto variables = lesskeyVariables(*text);
+            if (!variables) return true;
+            variables->try_emplace("HOME", home.string());
+            // Judged as the variables of git's pager.
+            return environmentMayRunProgram(*variables, "git", area);
+        }
+        default: return namesPathInside(*text, area, environment, home);
+    }
+}
+
+}  // namespace
+
+bool userFilesMayRunProgram(std::string_view program, const AgentEnvironment& environment, const WorkArea& area) {
+    // Without a home folder the files' paths are relative: doubt, where there are any.
+    const fs::path home(environmentValue(environment, "HOME").value_or(""));
+    for (const UserFile& file : userFiles(program, environment, home.is_absolute() ? home : fs::path()))
+        if (fileMayLeadInside(file, area, environment, home)) return true;
+    return false;
+}
+
+}  // namespace quillaro
