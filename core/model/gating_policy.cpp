@@ -6,6 +6,7 @@
 
 #include "core/base/text.h"
 #include "core/model/environment_risk.h"
+#include "core/model/folder_code.h"
 #include "core/model/git_repository_scan.h"
 #include "core/model/git_user_files.h"
 #include "core/model/program_lookup.h"
@@ -161,6 +162,7 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std:
     if (environmentMayRunProgram(environment, program, area, git && gitMayReachRemote(words))) return true;
     if (userFilesMayRunProgram(program, environment, area)) return true;
     if (!runsProgramFromOutside(words.front(), folder, environment, area)) return true;
+    if (folderCodeMayRun(words, folder, area)) return true;
     if (git) {
         const auto files = gitUserFiles(environment);
         if (!files || repositoryMayRunProgram(folder, *files, area)) return true;
