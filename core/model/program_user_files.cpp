@@ -1,6 +1,9 @@
 #include "core/model/program_user_files.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -41,41 +44,46 @@ std::vector<UserFile> userFiles(std::string_view program, const AgentEnvironment
     const auto configured = environmentValue(environment, "XDG_CONFIG_HOME");
     const fs::path configHome = configured && !configured->empty() ? fs::path(*configured) : home / ".config";
     std::vector<UserFile> files;
+    // Without XDG_CONFIG_HOME some places are one.
+    auto add = [&](const fs::path& path, Format format) {
+        if (std::none_of(files.begin(), files.end(), [&](const UserFile& file) { return file.path == path; }))
+            files.push_back({path, format});
+    };
     // git's pager, and man's.
     if (startedBy("git less man", program)) {
         for (const fs::path& file : {configHome / "lesskey", home / ".config/lesskey", home / ".lesskey"})
-            files.push_back({file, Format::lesskey});
+            add(file, Format::lesskey);
         for (const fs::path& file : {configHome / "less", home / ".config/less", home / ".less"})
-            files.push_back({file, Format::compiledLesskey});
+            add(file, Format::compiledLesskey);
     }
     if (startedBy("git bat", program)) {
         const auto given = environmentValue(environment, "BAT_CONFIG_PATH");
-        files.push_back({given && !given->empty() ? fs::path(*given) : configHome / "bat/config", Format::batConfig});
+        add(given && !given->empty() ? fs::path(*given) : configHome / "bat/config", Format::batConfig);
     }
     // gpg checks signatures for git.
     if (startedBy("git gpg gpg2", program)) {
         const auto given = environmentValue(environment, "GNUPGHOME");
         const fs::path gnupg = given && !given->empty() ? fs::path(*given) : home / ".gnupg";
-        files.push_back({gnupg, Format::folder});
+        add(gnupg, Format::folder);
         for (const char* name : {"gpg.conf", "common.conf", "gpg-agent.conf", "dirmngr.conf", "scdaemon.conf"})
-            files.push_back({gnupg / name, Format::text});
+            add(gnupg / name, Format::text);
     }
     // The shell the terminal starts for every command reads its start-up files.
     const std::string shell(environmentValue(environment, "SHELL").value_or(""));
     const std::string_view shellName = std::string_view(shell).substr(shell.rfind('/') + 1);
     if (shellName == "bash") {
         for (const char* name : {".bashrc", ".bash_profile", ".bash_login", ".profile", ".bash_logout"})
-            files.push_back({home / name, Format::text});
+            add(home / name, Format::text);
     } else if (shellName == "zsh") {
         const auto given = environmentValue(environment, "ZDOTDIR");
         const fs::path dotdir = given && !given->empty() ? fs::path(*given) : home;
         for (const char* name : {".zshenv", ".zprofile", ".zshrc", ".zlogin", ".zlogout"})
-            files.push_back({dotdir / name, Format::text});
+            add(dotdir / name, Format::text);
     } else if (shellName == "fish") {
-        files.push_back({configHome / "fish", Format::folder});
-        files.push_back({configHome / "fish/config.fish", Format::text});
+        add(configHome / "fish", Format::folder);
+        add(configHome / "fish/config.fish", Format::text);
     } else if (!shellName.empty()) {
-        files.push_back({home / ".profile", Format::text});
+        add(home / ".profile", Format::text);
     }
     return files;
 }
@@ -150,9 +158,9 @@ bool batConfigMayLeadInside(std::string_view text, const WorkArea& area, const A
     });
 }
 
-bool fileMayLeadInside(const UserFile& file, const WorkArea& area,
-                       const AgentEnvironment& environment, const fs::path& home) {
-    if (!file.path.is_absolute() || area.mayLeadInside(file.path.string())) return true;
+// Whether a file's text leads into the area; `file` lies outside.
+bool textMayLeadInside(const UserFile& file, const WorkArea& area, const AgentEnvironment& environment,
+                       const fs::path& home) {
     if (file.format == Format::folder) return false;
     auto text = readSmallFile(file.path, kMaxUserFileBytes);
     if (!text) return text.error().code != ENOENT;
@@ -170,13 +178,55 @@ bool fileMayLeadInside(const UserFile& file, const WorkArea& area,
     }
 }
 
+// Where each file lies: inside the area (itself, or the folder it is in,
+// where the agent could make it), missing, or outside. Most files share a
+// few folders, each resolved once: a file that is no link lies where its
+// folder leads, and a missing folder holds nothing.
+class FilePlaces {
+public:
+    enum class Place { inside, missing, outside };
+
+    explicit FilePlaces(const WorkArea& area) : area_(area) {}
+
+    Place of(const fs::path& file) {
+        if (!file.is_absolute()) return Place::inside;
+        const Folder& folder = folderOf(file.parent_path());
+        if (folder.inside) return Place::inside;
+        if (!folder.present) return Place::missing;
+        struct stat st{};
+        if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? Place::missing : Place::inside;
+        return S_ISLNK(st.st_mode) && area_.mayLeadInside(file.string()) ? Place::inside : Place::outside;
+    }
+
+private:
+    struct Folder {
+        fs::path path;
+        bool inside;
+        bool present;
+    };
+
+    const Folder& folderOf(const fs::path& path) {
+        for (const Folder& folder : folders_)
+            if (folder.path == path) return folder;
+        struct stat st{};
+        return folders_.emplace_back(
+            Folder{path, area_.mayLeadInside(path.string()), ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)});
+    }
+
+    const WorkArea& area_;
+    std::vector<Folder> folders_;
+};
 }  // namespace
 
 bool userFilesMayRunProgram(std::string_view program, const AgentEnvironment& environment, const WorkArea& area) {
     // Without a home folder the files' paths are relative: doubt, where there are any.
     const fs::path home(environmentValue(environment, "HOME").value_or(""));
-    for (const UserFile& file : userFiles(program, environment, home.is_absolute() ? home : fs::path()))
-        if (fileMayLeadInside(file, area, environment, home)) return true;
+    FilePlaces places(area);
+    for (const UserFile& file : userFiles(program, environment, home.is_absolute() ? home : fs::path())) {
+        const FilePlaces::Place place = places.of(file.path);
+        if (place == FilePlaces::Place::inside) return true;
+        if (place == FilePlaces::Place::outside && textMayLeadInside(file, area, environment, home)) return true;
+    }
     return false;
 }
 

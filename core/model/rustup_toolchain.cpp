@@ -82,8 +82,10 @@ std::string machineTriple() {
     return std::string(name.machine) + "-unknown-linux-gnu";
 }
 
+// A proxy is a link to rustup, or a hard link of it beside it.
 bool isRustupProxy(const fs::path& program) {
     if (program.filename() == "rustup") return true;
+    if (!isRustupProgram(program.filename().string())) return false;
     std::error_code error;
     return fs::equivalent(program, program.parent_path() / "rustup", error) && !error;
 }

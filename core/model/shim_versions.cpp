@@ -213,6 +213,9 @@ bool shimVersionMayRunOrInstall(const fs::path& program, const fs::path& folder,
     const auto mise = environmentValue(environment, "MISE_DATA_DIR")
                           ? managerFolder(environment, "MISE_DATA_DIR", "")
                           : (dataHome ? std::optional(*dataHome / "mise") : std::nullopt);
+    // Most programs are no shim: the cheap look first.
+    const std::string name = program.filename().string();
+    if (program.parent_path().filename() != "shims" && name != "volta-shim" && name != "mise") return false;
     Folders folders;
     bool installs = false;
     // Volta's and mise's shims are links to their own program.
@@ -220,11 +223,11 @@ bool shimVersionMayRunOrInstall(const fs::path& program, const fs::path& folder,
         folders = pyenvFolders(folder, *pyenv, environment);
     } else if (isShimIn(program, asdf ? std::optional(*asdf / "shims") : std::nullopt)) {
         folders = asdfFolders(folder, *asdf, environment);
-    } else if (program.filename() == "volta-shim") {
+    } else if (name == "volta-shim") {
         if (!volta) return true;
         folders = voltaFolders(folder, *volta);
         installs = true;
-    } else if (program.filename() == "mise") {
+    } else if (name == "mise") {
         if (!mise) return true;
         folders = miseFolders(folder, *mise, environment);
         installs = true;

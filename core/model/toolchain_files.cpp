@@ -164,6 +164,10 @@ constexpr std::array<ToolchainFile, 3> kToolchainFiles{{
 
 }  // namespace
 
+bool isRustupProgram(std::string_view program) {
+    return std::find(kRustupPrograms.begin(), kRustupPrograms.end(), program) != kRustupPrograms.end();
+}
+
 std::optional<RustToolchainChoice> readRustToolchainFile(std::string_view text, bool legacy) {
     // The older file without an extension holds a toolchain's name alone, or
     // the same TOML.
@@ -177,7 +181,7 @@ std::optional<RustToolchainChoice> readRustToolchainFile(std::string_view text, 
 
 bool toolchainNamesProgram(std::string_view program, const std::filesystem::path& folder, const WorkArea& area,
                            const AgentEnvironment& environment) {
-    const bool rust = std::find(kRustupPrograms.begin(), kRustupPrograms.end(), program) != kRustupPrograms.end();
+    const bool rust = isRustupProgram(program);
     // asdf reads a file of another name in its place when told to.
     const std::string asdfName = environmentValue(environment, "ASDF_DEFAULT_TOOL_VERSIONS_FILENAME").value_or("");
     const ToolchainFile asdfFile{asdfName, false, toolVersionsNameNoPath};

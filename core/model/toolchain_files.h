@@ -14,6 +14,9 @@
 
 namespace quillaro {
 
+// Whether `program` (a base name) is one that rustup runs from the toolchain it picks.
+bool isRustupProgram(std::string_view program);
+
 // What a rustup toolchain file chooses: a channel ("stable", "1.80",
 // "nightly-2024-05-01", or a linked toolchain's name), and the components
 // and targets that must come with it. `channel` is empty where the file
