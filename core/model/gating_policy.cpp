@@ -119,11 +119,14 @@ bool runsProgramFromOutside(std::string_view word, const std::filesystem::path& 
 }
 
 // A version manager's proxy or shim runs the toolchain or version it
-// chooses for the folder, and some install it first when it is missing.
-bool chosenToolchainMayRunOrInstall(std::string_view word, const std::filesystem::path& folder,
+// chooses for the folder, and some install it first when it is missing;
+// rustup's proxies take one named as "+toolchain" first.
+bool chosenToolchainMayRunOrInstall(const std::vector<std::string>& words, const std::filesystem::path& folder,
                                     const AgentEnvironment& environment, const WorkArea& area) {
-    const auto file = programFile(word, environmentValue(environment, "PATH"), folder);
-    return file && (rustupToolchainMayRunOrInstall(*file, folder, area, environment) ||
+    const auto file = programFile(words.front(), environmentValue(environment, "PATH"), folder);
+    const std::string_view given =
+        words.size() > 1 && words[1].starts_with('+') ? std::string_view(words[1]).substr(1) : std::string_view();
+    return file && (rustupToolchainMayRunOrInstall(*file, folder, area, environment, given) ||
                     shimVersionMayRunOrInstall(*file, folder, area, environment));
 }
 
@@ -168,7 +171,7 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std:
         if (!files || repositoryMayRunProgram(folder, *files, area)) return true;
     }
     return toolchainNamesProgram(program, folder, area, environment) ||
-           chosenToolchainMayRunOrInstall(words.front(), folder, environment, area);
+           chosenToolchainMayRunOrInstall(words, folder, environment, area);
 }
 
 }  // namespace

@@ -140,7 +140,7 @@ std::optional<std::vector<RustToolchainChoice>> toolchainFilesIn(const fs::path&
 }  // namespace
 
 bool rustupToolchainMayRunOrInstall(const fs::path& program, const fs::path& folder, const WorkArea& area,
-                                    const AgentEnvironment& environment) {
+                                    const AgentEnvironment& environment, std::string_view given) {
     if (!isRustupProxy(program)) return false;
     const auto home = managerFolder(environment, "RUSTUP_HOME", ".rustup");
     if (!home) return true;
@@ -150,8 +150,9 @@ bool rustupToolchainMayRunOrInstall(const fs::path& program, const fs::path& fol
     auto mayRunOrInstall = [&](const RustToolchainChoice& choice) {
         return choiceMayRunOrInstall(choice, toolchains, *settings, area);
     };
-    if (const auto given = environmentValue(environment, "RUSTUP_TOOLCHAIN"); given && !given->empty())
-        return mayRunOrInstall({*given, {}, {}});
+    if (!given.empty()) return mayRunOrInstall({std::string(given), {}, {}});
+    if (const auto named = environmentValue(environment, "RUSTUP_TOOLCHAIN"); named && !named->empty())
+        return mayRunOrInstall({*named, {}, {}});
     // The nearest folder with an override or a toolchain file decides.
     for (fs::path dir = folder;; dir = dir.parent_path()) {
         if (auto override = settings->overrides.find(dir); override != settings->overrides.end())

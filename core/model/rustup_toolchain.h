@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include "core/model/agent_environment.h"
 #include "core/model/work_area.h"
@@ -15,9 +16,11 @@ namespace quillaro {
 // Whether `program` (the resolved file the shell runs) is rustup's proxy and
 // the toolchain it would choose in `folder` (absolute, resolved) lies inside
 // `area`, is not installed whole, or cannot be told. Every name rustup may
-// take in its order is judged: RUSTUP_TOOLCHAIN, the overrides and toolchain
-// files of `folder` and the folders above it, and the default.
+// take in its order is judged: a toolchain named on the command line
+// (`given`, from "cargo +stage1 …"), RUSTUP_TOOLCHAIN, the overrides and
+// toolchain files of `folder` and the folders above it, and the default.
 bool rustupToolchainMayRunOrInstall(const std::filesystem::path& program, const std::filesystem::path& folder,
-                                    const WorkArea& area, const AgentEnvironment& environment);
+                                    const WorkArea& area, const AgentEnvironment& environment,
+                                    std::string_view given = {});
 
 }  // namespace quillaro

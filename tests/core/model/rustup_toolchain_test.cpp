@@ -50,12 +50,13 @@ public:
         writeSettings("stable-x86_64-unknown-linux-gnu", "\"" + fs::canonical(folder).string() + "\" = \"" + name + "\"\n");
     }
 
-    bool mayRunOrInstall(const AgentEnvironment& more = {}, const fs::path& program = {}) const {
+    bool mayRunOrInstall(const AgentEnvironment& more = {}, const fs::path& program = {},
+                         std::string_view given = {}) const {
         AgentEnvironment environment{{"HOME", (root_ / "home").string()}};
         for (const auto& entry : more) environment[entry.first] = entry.second;
         const fs::path folder = fs::canonical(project());
         return rustupToolchainMayRunOrInstall(fs::canonical(program.empty() ? bin() / "cargo" : program), folder,
-                                              WorkArea(folder, {}), environment);
+                                              WorkArea(folder, {}), environment, given);
     }
 
 private:
@@ -118,6 +119,8 @@ TEST(RustupToolchainTest, WhatIsNotInstalledWouldBeInstalled) {
     Rustup rustup;
     EXPECT_FALSE(rustup.mayRunOrInstall());
     EXPECT_TRUE(rustup.mayRunOrInstall({{"RUSTUP_TOOLCHAIN", "beta"}}));
+    // "cargo +beta" comes before everything else.
+    EXPECT_TRUE(rustup.mayRunOrInstall({{"RUSTUP_TOOLCHAIN", "stable"}}, {}, "beta"));
     // An override of another folder does not count; one of a folder above does.
     rustup.addOverride(rustup.outside() / "plain", "beta");
     EXPECT_FALSE(rustup.mayRunOrInstall());
