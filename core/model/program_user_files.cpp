@@ -88,6 +88,69 @@ std::vector<UserFile> userFiles(std::string_view program, const AgentEnvironment
     return files;
 }
 
+// Where each file lies: inside the area (itself, or the folder it is in,
+// where the agent could make it, or under "/proc" or "/dev/fd"), missing,
+// or outside. The files and the paths their texts name share a few
+// folders, each resolved once: a file that is no link lies where its folder
+// leads, and a missing folder holds nothing.
+class FilePlaces {
+public:
+    enum class Place { inside, missing, outside };
+
+    explicit FilePlaces(const WorkArea& area) : area_(area) {}
+
+    Place of(const fs::path& path) {
+        if (!path.is_absolute()) return Place::inside;
+        const fs::path file = path.lexically_normal();
+        if (isInside(file, "/proc") || isInside(file, "/dev/fd")) return Place::inside;
+        const Folder folder = folderOf(file.parent_path());
+        if (folder.inside) return Place::inside;
+        if (!folder.present) return Place::missing;
+        struct stat st{};
+        if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? Place::missing : Place::inside;
+        return S_ISLNK(st.st_mode) && area_.mayLeadInside(file.string()) ? Place::inside : Place::outside;
+    }
+
+private:
+    struct Folder {
+        fs::path path;
+        fs::path resolved;
+        bool inside;
+        bool present;
+    };
+
+    // Resolved from the root down, a step at a time: only a link costs more
+    // than one look, and a missing folder's steps below it cost none.
+    Folder folderOf(const fs::path& path) {
+        for (const Folder& folder : folders_)
+            if (folder.path == path) return folder;
+        Folder folder{path, path, false, true};
+        if (path != path.root_path()) {
+            const Folder parent = folderOf(path.parent_path());
+            folder.resolved = parent.resolved / path.filename();
+            struct stat st{};
+            if (!parent.present || ::lstat(path.c_str(), &st) != 0) {
+                folder.present = false;
+                folder.inside = parent.inside || (parent.present && errno != ENOENT && errno != ENOTDIR);
+            } else if (S_ISLNK(st.st_mode)) {
+                std::error_code error;
+                folder.resolved = fs::weakly_canonical(path, error);
+                folder.present = ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+                folder.inside = bool(error);
+            } else {
+                folder.present = S_ISDIR(st.st_mode);
+            }
+        }
+        folder.inside = folder.inside || area_.holds(path) || area_.holds(folder.resolved) ||
+                        isInside(folder.resolved, "/proc") || isInside(folder.resolved, "/dev/fd");
+        folders_.push_back(folder);
+        return folder;
+    }
+
+    const WorkArea& area_;
+    std::vector<Folder> folders_;
+};
+
 // A word's path as the shell or program expands it: "~/", "$HOME", "${VAR}"
 // from the agent's environment. Empty when the word names no absolute path
 // or names it through a variable the environment does not hold.
@@ -106,11 +169,11 @@ std::string expandedPath(std::string_view word, const AgentEnvironment& environm
 }
 
 // Whether a text names a path that leads into the area.
-bool namesPathInside(std::string_view text, const WorkArea& area, const AgentEnvironment& environment,
+bool namesPathInside(std::string_view text, FilePlaces& places, const AgentEnvironment& environment,
                      const fs::path& home) {
     return !everyPiece(text, " \t\r\n'\"=:;()|&<>`,", [&](std::string_view word) {
         const std::string path = expandedPath(word, environment, home);
-        return path.empty() || !area.mayLeadInside(path);
+        return path.empty() || places.of(path) != FilePlaces::Place::inside;
     });
 }
 
@@ -142,8 +205,8 @@ std::optional<AgentEnvironment> lesskeyVariables(std::string_view text) {
 }
 
 // bat's "--pager" is a command it runs; its other options by the paths they name.
-bool batConfigMayLeadInside(std::string_view text, const WorkArea& area, const AgentEnvironment& environment,
-                            const fs::path& home) {
+bool batConfigMayLeadInside(std::string_view text, const WorkArea& area, FilePlaces& places,
+                            const AgentEnvironment& environment, const fs::path& home) {
     return !everyPiece(text, "\n", [&](std::string_view line) {
         line = trimmed(line);
         if (line.empty() || line.starts_with('#')) return true;
@@ -154,19 +217,19 @@ bool batConfigMayLeadInside(std::string_view text, const WorkArea& area, const A
                 pager = pager.substr(1, pager.size() - 2);
             return pagerOnlyShows(pager, area, home.string());
         }
-        return !namesPathInside(line, area, environment, home);
+        return !namesPathInside(line, places, environment, home);
     });
 }
 
 // Whether a file's text leads into the area; `file` lies outside.
-bool textMayLeadInside(const UserFile& file, const WorkArea& area, const AgentEnvironment& environment,
-                       const fs::path& home) {
+bool textMayLeadInside(const UserFile& file, const WorkArea& area, FilePlaces& places,
+                       const AgentEnvironment& environment, const fs::path& home) {
     if (file.format == Format::folder) return false;
     auto text = readSmallFile(file.path, kMaxUserFileBytes);
     if (!text) return text.error().code != ENOENT;
     switch (file.format) {
         case Format::compiledLesskey: return true;
-        case Format::batConfig: return batConfigMayLeadInside(*text, area, environment, home);
+        case Format::batConfig: return batConfigMayLeadInside(*text, area, places, environment, home);
         case Format::lesskey: {
             auto variables = lesskeyVariables(*text);
             if (!variables) return true;
@@ -174,48 +237,10 @@ bool textMayLeadInside(const UserFile& file, const WorkArea& area, const AgentEn
             // Judged as the variables of git's pager.
             return environmentMayRunProgram(*variables, "git", area);
         }
-        default: return namesPathInside(*text, area, environment, home);
+        default: return namesPathInside(*text, places, environment, home);
     }
 }
 
-// Where each file lies: inside the area (itself, or the folder it is in,
-// where the agent could make it), missing, or outside. Most files share a
-// few folders, each resolved once: a file that is no link lies where its
-// folder leads, and a missing folder holds nothing.
-class FilePlaces {
-public:
-    enum class Place { inside, missing, outside };
-
-    explicit FilePlaces(const WorkArea& area) : area_(area) {}
-
-    Place of(const fs::path& file) {
-        if (!file.is_absolute()) return Place::inside;
-        const Folder& folder = folderOf(file.parent_path());
-        if (folder.inside) return Place::inside;
-        if (!folder.present) return Place::missing;
-        struct stat st{};
-        if (::lstat(file.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? Place::missing : Place::inside;
-        return S_ISLNK(st.st_mode) && area_.mayLeadInside(file.string()) ? Place::inside : Place::outside;
-    }
-
-private:
-    struct Folder {
-        fs::path path;
-        bool inside;
-        bool present;
-    };
-
-    const Folder& folderOf(const fs::path& path) {
-        for (const Folder& folder : folders_)
-            if (folder.path == path) return folder;
-        struct stat st{};
-        return folders_.emplace_back(
-            Folder{path, area_.mayLeadInside(path.string()), ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)});
-    }
-
-    const WorkArea& area_;
-    std::vector<Folder> folders_;
-};
 }  // namespace
 
 bool userFilesMayRunProgram(std::string_view program, const AgentEnvironment& environment, const WorkArea& area) {
@@ -225,7 +250,7 @@ bool userFilesMayRunProgram(std::string_view program, const AgentEnvironment& en
     for (const UserFile& file : userFiles(program, environment, home.is_absolute() ? home : fs::path())) {
         const FilePlaces::Place place = places.of(file.path);
         if (place == FilePlaces::Place::inside) return true;
-        if (place == FilePlaces::Place::outside && textMayLeadInside(file, area, environment, home)) return true;
+        if (place == FilePlaces::Place::outside && textMayLeadInside(file, area, places, environment, home)) return true;
     }
     return false;
 }
