@@ -147,8 +147,10 @@ bool gitMayReachRemote(const std::vector<std::string>& words) {
 // The files beside a command may make it run a program, and the agent can
 // write them with its own edit tool, which no shell hook sees: the program
 // itself or one it starts, found on a PATH that leads into the work area;
-// the environment, where it names files there or loads code; the settings
-// of the repository around; a version manager's toolchain file.
+// the environment, where it names files there or loads code; the per-user
+// files of what it starts, linked there; the folder's files a program runs
+// as code; the settings of the repository around; a version manager's
+// toolchain file, and the toolchain or version it chooses.
 bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std::string& workingFolder,
                                const std::vector<std::string>& workspaceRoots, const AgentEnvironment& environment) {
     std::error_code error;
