@@ -82,6 +82,11 @@ std::vector<UserFile> userFiles(std::string_view program, const AgentEnvironment
     } else if (shellName == "fish") {
         add(configHome / "fish", Format::folder);
         add(configHome / "fish/config.fish", Format::text);
+        // fish sources every file of conf.d, each of which stow may link alone.
+        add(configHome / "fish/conf.d", Format::folder);
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(configHome / "fish/conf.d", error))
+            add(entry.path(), Format::text);
     } else if (!shellName.empty()) {
         add(home / ".profile", Format::text);
     }

@@ -92,6 +92,11 @@ TEST(ProgramUserFilesTest, PerUserFilesFollowedThroughLinks) {
              d.own(".bashrc", "[ -f ~/.bash_aliases ] && . ~/.bash_aliases\nexport PATH=\"$HOME/.local/bin:$PATH\"\n"
                               ". \"$NVM_DIR/nvm.sh\"\ncase $- in *i*) ;; *) return;; esac\n");
          }, "ls", {{"SHELL", "/bin/bash"}}, false},
+        {"a file fish sources, linked alone",
+         [](const Dotfiles& d) {
+             d.own(".config/fish/config.fish", "set -gx EDITOR vim\n");
+             d.stow(".config/fish/conf.d/abbr.fish", "abbr -a g git\n");
+         }, "ls", {{"SHELL", "/usr/bin/fish"}}, true},
         {"another shell's start-up file", [](const Dotfiles& d) { d.stow(".zshrc", "x\n"); }, "ls", {{"SHELL", "/bin/bash"}}, false},
     };
     for (const Row& row : rows) {
