@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/model/value_paths.h"
+
 namespace quillaro {
 namespace {
 
@@ -70,17 +72,60 @@ bool folderHoldsPythonModule(const fs::path& folder) {
     return false;
 }
 
-// cargo reads ".cargo/config.toml" (or ".cargo/config") in its folder and
-// every one above; only "--version" alone reads none of them.
-bool cargoReadsAreaConfig(const std::vector<std::string>& words, const fs::path& folder, const WorkArea& area) {
-    if (words.size() == 2 && (words[1] == "--version" || words[1] == "-V")) return false;
+// Programs that run as code, or take options that load code from, files of
+// the project: in the folder or a folder above it in the area (cargo's
+// configuration, where "build.rustc" names a program; Package.swift;
+// a Gemfile; Gradle's and Maven's build files and JVM options…). Some read
+// none of them to print their version.
+struct ProjectCode {
+    std::string_view programs;  // base names, space-separated
+    std::string_view files;     // space-separated, relative to each folder
+    bool versionReadsNone;
+};
+
+constexpr std::array<ProjectCode, 8> kProjectCode{{
+    {"cargo", ".cargo/config.toml .cargo/config", true},
+    {"swift", "Package.swift", true},
+    {"bundle", "Gemfile gems.rb .bundle/config", false},
+    {"rake", "Rakefile rakefile Rakefile.rb rakefile.rb", false},
+    {"gradle", "build.gradle build.gradle.kts settings.gradle settings.gradle.kts gradle.properties", false},
+    {"mvn", "pom.xml .mvn", false},
+    {"sbt", "build.sbt project", false},
+    {"mix", "mix.exs", false},
+}};
+
+const ProjectCode* projectCodeOf(std::string_view program) {
+    for (const ProjectCode& code : kProjectCode)
+        if (!everyPiece(code.programs, " ", [&](std::string_view name) { return name != program; })) return &code;
+    return nullptr;
+}
+
+bool onlyAsksVersion(const std::vector<std::string>& words) {
+    return words.size() > 1 && std::all_of(words.begin() + 1, words.end(), [](const std::string& word) {
+               return word == "--version" || word == "-V" || word == "-version";
+           });
+}
+
+bool projectCodeInArea(const ProjectCode& code, const fs::path& folder, const WorkArea& area) {
     for (fs::path dir = folder; area.holds(dir); dir = dir.parent_path()) {
-        std::error_code error;
-        for (const char* name : {".cargo/config.toml", ".cargo/config"})
-            if (fs::symlink_status(dir / name, error).type() != fs::file_type::not_found) return true;
+        const bool found = !everyPiece(code.files, " ", [&](std::string_view name) {
+            std::error_code error;
+            return fs::symlink_status(dir / name, error).type() == fs::file_type::not_found;
+        });
+        if (found) return true;
         if (dir == dir.root_path()) break;
     }
     return false;
+}
+
+// The project's code files as the note names them: "Gemfile or gems.rb".
+std::string namesOf(std::string_view files) {
+    std::string names;
+    everyPiece(files, " ", [&](std::string_view name) {
+        names += (names.empty() ? "" : " or ") + std::string(name);
+        return true;
+    });
+    return names;
 }
 
 }  // namespace
@@ -94,24 +139,29 @@ bool folderCodeMayRun(const std::vector<std::string>& words, const fs::path& fol
         return word.starts_with('-') && !word.starts_with("--") && word.find('m') != std::string::npos;
     });
     if (isPython(program) && module) return folderHoldsPythonModule(folder);
-    if (program == "cargo") return cargoReadsAreaConfig(words, folder, area);
-    return false;
+    const ProjectCode* code = projectCodeOf(program);
+    if (!code || (code->versionReadsNone && onlyAsksVersion(words))) return false;
+    return projectCodeInArea(*code, folder, area);
 }
 
 std::optional<std::string> folderCodeNote(std::string_view prefix) {
-    const size_t end = std::min(prefix.find(' '), prefix.size());
-    const std::string program = baseName(prefix.substr(0, end));
-    const std::string_view rest = prefix.substr(end);
+    std::vector<std::string> words;
+    everyPiece(prefix, " ", [&](std::string_view word) {
+        if (!word.empty()) words.emplace_back(word);
+        return true;
+    });
+    if (words.empty()) return std::nullopt;
+    const std::string program = baseName(words.front());
     if (program == "make" || program == "gmake")
         return "make runs commands from the folder's makefile, even with -n. It is allowed at once only where the "
                "folder has no makefile.";
-    if (isPython(program) && rest.find(" -m") != std::string_view::npos)
+    if (isPython(program) && std::find(words.begin(), words.end(), "-m") != words.end())
         return program + " -m imports modules from the folder first. It is allowed at once only where the folder "
                          "holds no Python module.";
-    if (program == "cargo" && rest != " --version" && rest != " -V")
-        return "cargo runs the programs that the project's .cargo/config.toml names. It is allowed at once only "
-               "where the project has none.";
-    return std::nullopt;
+    const ProjectCode* code = projectCodeOf(program);
+    if (!code || (code->versionReadsNone && onlyAsksVersion(words))) return std::nullopt;
+    return program + " runs code that the project's " + namesOf(code->files) +
+           " can hold. It is allowed at once only where the project has none.";
 }
 
 }  // namespace quillaro

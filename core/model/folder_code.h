@@ -17,8 +17,9 @@ namespace quillaro {
 
 // Whether the program of `words` (a read-only command's words) would run
 // code from files of `area`, started in `folder` (absolute, resolved): a
-// makefile make reads, a module in the folder for "python3 -m", a cargo
-// configuration file in the folder or a folder above it in the area.
+// makefile make reads, a module in the folder for "python3 -m", a project
+// tool's file of code (cargo's configuration, a Gemfile…) in the folder or
+// a folder above it in the area.
 bool folderCodeMayRun(const std::vector<std::string>& words, const std::filesystem::path& folder, const WorkArea& area);
 
 // What the settings page says as a prefix is added whose program runs the

@@ -120,10 +120,17 @@ TEST(FolderCodeTest, WhereTheProgramIsToldToRead) {
     writeTextFile(folder / ".cargo/config.toml", "[build]\nrustc = \"x\"\n");
     EXPECT_TRUE(folderCodeMayRun({"cargo", "metadata"}, folder / "src", area));
     EXPECT_FALSE(folderCodeMayRun({"cargo", "--version"}, folder / "src", area));
+    // Other project tools' files of code; a version needs none of Swift's.
+    writeTextFile(folder / "Package.swift", "");
+    writeTextFile(folder / ".mvn/jvm.config", "-javaagent:agent.jar\n");
+    EXPECT_TRUE(folderCodeMayRun({"swift", "package", "describe"}, folder / "src", area));
+    EXPECT_FALSE(folderCodeMayRun({"swift", "--version"}, folder / "src", area));
+    EXPECT_TRUE(folderCodeMayRun({"mvn", "-v"}, folder, area));
+    EXPECT_FALSE(folderCodeMayRun({"bundle", "list"}, folder, area));
 }
 
 TEST(FolderCodeTest, TheSettingsPageSaysWhichPrefixesRunTheFoldersCode) {
-    for (const char* prefix : {"make -n", "python3 -m pip list", "cargo metadata", "/usr/bin/make"})
+    for (const char* prefix : {"make -n", "python3 -m pip list", "cargo metadata", "/usr/bin/make", "bundle list"})
         EXPECT_TRUE(folderCodeNote(prefix)) << prefix;
     for (const char* prefix : {"cargo --version", "python3 --version", "ls", "makepkg --printsrcinfo"})
         EXPECT_FALSE(folderCodeNote(prefix)) << prefix;
