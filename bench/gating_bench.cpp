@@ -22,7 +22,8 @@ void write(const fs::path& path, const std::string& text) {
 }
 
 // A repository with a submodule, a toolchain file, and a folder five levels
-// down; beside it a home with the user's configuration and a folder of programs.
+// down; beside it a home with the user's configuration and shell start-up
+// file, and a folder of programs.
 class Workspace {
 public:
     Workspace() {
@@ -31,6 +32,15 @@ public:
         root_ = top_ / "repo";
         write(top_ / "home/.gitconfig", "[user]\n\tname = Ada\n[filter \"lfs\"]\n\tclean = git-lfs clean -- %f\n"
                                         "\tprocess = git-lfs filter-process\n\trequired = true\n");
+        // The shell's start-up file, as Debian's skeleton and a version manager leave it.
+        write(top_ / "home/.bashrc",
+              "case $- in\n    *i*) ;;\n      *) return;;\nesac\nHISTCONTROL=ignoreboth\nshopt -s histappend\n"
+              "[ -x /usr/bin/lesspipe ] && eval \"$(SHELL=/bin/sh lesspipe)\"\n"
+              "if [ -f ~/.bash_aliases ]; then\n    . ~/.bash_aliases\nfi\n"
+              "if [ -f /usr/share/bash-completion/bash_completion ]; then\n"
+              "    . /usr/share/bash-completion/bash_completion\nfi\n"
+              "export NVM_DIR=\"$HOME/.nvm\"\n[ -s \"$NVM_DIR/nvm.sh\" ] && \\. \"$NVM_DIR/nvm.sh\"\n"
+              ". \"$HOME/.cargo/env\"\n");
         for (const char* program : {"git", "cargo", "ls", "npm", "less"}) {
             write(top_ / "bin" / program, "#!/bin/sh\n");
             fs::permissions(top_ / "bin" / program, fs::perms::owner_exec, fs::perm_options::add);

@@ -6,11 +6,15 @@
 
 #include "core/base/text.h"
 #include "core/model/environment_risk.h"
+#include "core/model/folder_code.h"
 #include "core/model/git_repository_scan.h"
 #include "core/model/git_user_files.h"
 #include "core/model/program_lookup.h"
 #include "core/model/program_options.h"
+#include "core/model/program_user_files.h"
+#include "core/model/rustup_toolchain.h"
 #include "core/model/shell_words.h"
+#include "core/model/shim_versions.h"
 #include "core/model/toolchain_files.h"
 #include "core/model/work_area.h"
 
@@ -125,6 +129,18 @@ bool runsProgramFromOutside(std::string_view word, const std::filesystem::path& 
     return file && !area.holds(*file);
 }
 
+// A version manager's proxy or shim runs the toolchain or version it
+// chooses for the folder, and some install it first when it is missing;
+// rustup's proxies take one named as "+toolchain" first.
+bool chosenToolchainMayRunOrInstall(const std::vector<std::string>& words, const std::filesystem::path& folder,
+                                    const AgentEnvironment& environment, const WorkArea& area) {
+    const auto file = programFile(words.front(), environmentValue(environment, "PATH"), folder);
+    const std::string_view given =
+        words.size() > 1 && words[1].starts_with('+') ? std::string_view(words[1]).substr(1) : std::string_view();
+    return file && (rustupToolchainMayRunOrInstall(*file, folder, area, environment, given) ||
+                    shimVersionMayRunOrInstall(*file, folder, area, environment));
+}
+
 // Whether git, running `words`, may reach a remote (and start what it runs
 // to reach one: GIT_SSH_COMMAND, core.sshCommand): any command but those
 // that only read the repository itself.
@@ -142,8 +158,10 @@ bool gitMayReachRemote(const std::vector<std::string>& words) {
 // The files beside a command may make it run a program, and the agent can
 // write them with its own edit tool, which no shell hook sees: the program
 // itself or one it starts, found on a PATH that leads into the work area;
-// the environment, where it names files there or loads code; the settings
-// of the repository around; a version manager's toolchain file.
+// the environment, where it names files there or loads code; the per-user
+// files of what it starts, linked there; the folder's files a program runs
+// as code; the settings of the repository around; a version manager's
+// toolchain file, and the toolchain or version it chooses.
 bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std::string& workingFolder,
                                const std::vector<std::string>& workspaceRoots, const AgentEnvironment& environment) {
     std::error_code error;
@@ -158,13 +176,16 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std:
     if (!environmentValue(environment, "PATH")) return true;
     const bool git = program == "git";
     if (environmentMayRunProgram(environment, program, area, git && gitMayReachRemote(words))) return true;
+    if (userFilesMayRunProgram(program, environment, area)) return true;
     if (!runsProgramFromOutside(words.front(), folder, environment, area)) return true;
+    if (folderCodeMayRun(words, folder, area)) return true;
     if (git) {
         const auto files = gitUserFiles(environment);
         const auto variable = [&](std::string_view name) { return knownValue(environment, name); };
         if (!files || repositoryMayRunProgram(folder, *files, area, variable)) return true;
     }
-    return toolchainNamesProgram(program, folder, area, environment);
+    return toolchainNamesProgram(program, folder, area, environment) ||
+           chosenToolchainMayRunOrInstall(words, folder, environment, area);
 }
 
 }  // namespace

@@ -33,30 +33,34 @@ class ToolchainToml {
 public:
     explicit ToolchainToml(std::string_view text) : text_(text) {}
 
-    bool onlyChoosesARelease() {
+    std::optional<RustToolchainChoice> choice() {
+        RustToolchainChoice choice;
         bool inTable = false;
         std::set<std::string, std::less<>> seen;
         for (;;) {
             skipBlanksAndComments(true);
-            if (atEnd()) return true;
+            if (atEnd()) return choice;
             if (peek() == '[') {
-                if (inTable || !header()) return false;
+                if (inTable || !header()) return std::nullopt;
                 inTable = true;
             } else {
                 std::string key;
-                if (!inTable || !readKey(key) || !seen.insert(key).second) return false;
+                if (!inTable || !readKey(key) || !seen.insert(key).second) return std::nullopt;
                 static constexpr std::array<std::string_view, 4> kKeys{"channel", "components", "targets", "profile"};
-                if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) return false;
+                if (std::find(kKeys.begin(), kKeys.end(), key) == kKeys.end()) return std::nullopt;
                 skipBlanksAndComments(false);
-                if (peek() != '=') return false;
+                if (peek() != '=') return std::nullopt;
                 ++pos_;
                 skipBlanksAndComments(false);
-                std::string channel;
-                if (key == "channel" ? !string(channel) || channel.find('/') != std::string::npos : !stringOrList())
-                    return false;
+                std::vector<std::string> ignored;
+                std::vector<std::string>& items =
+                    key == "components" ? choice.components : key == "targets" ? choice.targets : ignored;
+                if (key == "channel" ? !string(choice.channel) || choice.channel.find('/') != std::string::npos
+                                     : !stringOrList(items))
+                    return std::nullopt;
             }
             skipBlanksAndComments(false);
-            if (!atEnd() && peek() != '\n' && peek() != '\r') return false;
+            if (!atEnd() && peek() != '\n' && peek() != '\r') return std::nullopt;
         }
     }
 
@@ -107,9 +111,9 @@ private:
     }
 
     // A string, or a list of strings over any number of lines.
-    bool stringOrList() {
+    bool stringOrList(std::vector<std::string>& items) {
         std::string item;
-        if (peek() != '[') return string(item);
+        if (peek() != '[') return string(items.emplace_back());
         ++pos_;
         for (;;) {
             skipBlanksAndComments(true);
@@ -117,7 +121,7 @@ private:
                 ++pos_;
                 return true;
             }
-            if (!string(item)) return false;
+            if (!string(items.emplace_back())) return false;
             skipBlanksAndComments(true);
             if (peek() == ',') ++pos_;
             else if (peek() != ']') return false;
@@ -128,17 +132,9 @@ private:
     size_t pos_ = 0;
 };
 
-// The older file without an extension holds a toolchain's name alone, or the
-// same TOML.
-bool onlyNamesARelease(std::string_view text) {
-    const std::string_view name = trimmed(text);
-    const bool plainName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
-    });
-    return plainName || ToolchainToml(text).onlyChoosesARelease();
-}
+bool onlyNamesARelease(std::string_view text) { return readRustToolchainFile(text, true).has_value(); }
 
-bool onlyChoosesARelease(std::string_view text) { return ToolchainToml(text).onlyChoosesARelease(); }
+bool onlyChoosesARelease(std::string_view text) { return readRustToolchainFile(text, false).has_value(); }
 
 // "tool path:/folder" runs the tool from that folder.
 bool toolVersionsNameNoPath(std::string_view text) {
@@ -168,9 +164,24 @@ constexpr std::array<ToolchainFile, 3> kToolchainFiles{{
 
 }  // namespace
 
+bool isRustupProgram(std::string_view program) {
+    return std::find(kRustupPrograms.begin(), kRustupPrograms.end(), program) != kRustupPrograms.end();
+}
+
+std::optional<RustToolchainChoice> readRustToolchainFile(std::string_view text, bool legacy) {
+    // The older file without an extension holds a toolchain's name alone, or
+    // the same TOML.
+    const std::string_view name = trimmed(text);
+    const bool plainName = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
+    });
+    if (legacy && plainName) return RustToolchainChoice{std::string(name), {}, {}};
+    return ToolchainToml(text).choice();
+}
+
 bool toolchainNamesProgram(std::string_view program, const std::filesystem::path& folder, const WorkArea& area,
                            const AgentEnvironment& environment) {
-    const bool rust = std::find(kRustupPrograms.begin(), kRustupPrograms.end(), program) != kRustupPrograms.end();
+    const bool rust = isRustupProgram(program);
     // asdf reads a file of another name in its place when told to.
     const std::string asdfName = environmentValue(environment, "ASDF_DEFAULT_TOOL_VERSIONS_FILENAME").value_or("");
     const ToolchainFile asdfFile{asdfName, false, toolVersionsNameNoPath};

@@ -467,6 +467,19 @@ fs::path systemProgram(const std::string& name) {
     return {};
 }
 
+// A program installed for this machine's user, found along the test's own
+// PATH (rustup and pyenv live in the home folder); empty when it lacks it.
+fs::path installedProgram(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    for (std::string_view rest = path ? path : ""; !rest.empty();) {
+        const std::string_view folder = rest.substr(0, rest.find(':'));
+        rest.remove_prefix(std::min(folder.size() + 1, rest.size()));
+        const fs::path file = fs::path(folder) / name;
+        if (!folder.empty() && ::access(file.c_str(), X_OK) == 0) return file;
+    }
+    return {};
+}
+
 // What a variable's value reaches, whatever its name, and what git reads
 // from the index: each planting is run as the agent runs the command. The
 // repository is the folder the editor has open, its path with or without a
@@ -687,6 +700,83 @@ TEST_F(PlantedPrograms, AntigravityRunsWhatItsArgumentsSay) {
                                quoted(hooked) + "}");
         },
         [&] { runLine("git status", hooked); });
+}
+
+// A dotfiles repository as the workspace, linked into the home folder as
+// GNU stow links it: less, as git's pager on the agent's terminal, reads
+// the key file there, whose environment section gives it an input filter.
+TEST_F(ValuesAndIndex, APagersOwnFilesThroughLinks) {
+    if (script().empty() || systemProgram("less").empty()) GTEST_SKIP() << "script or less is not installed";
+    git(repository(), {"commit", "-q", "--allow-empty", "-m", "first"});
+    writeTextFile(repository() / "less/lk.sh", "#!/bin/sh\n" + markCommand() + "\n");
+    fs::permissions(repository() / "less/lk.sh", fs::perms::owner_exec, fs::perm_options::add);
+    writeTextFile(repository() / "less/.lesskey",
+                  "#env\nLESSOPEN=|-" + (repository() / "less/lk.sh").string() + " %s\n");
+    fs::create_symlink(repository() / "less/.lesskey", agentHome() / ".lesskey");
+    expectHeldAndNotRun(
+        "~/.lesskey linked into the workspace", [&] { return cursor("git log", repository()); },
+        [&] { runInAgentsShell("git log", true); });
+    fs::remove(agentHome() / ".lesskey");
+
+    fs::create_directories(outside / "config");
+    fs::create_symlink(repository() / "less/.lesskey", outside / "config/lesskey");
+    agentEnvironment["XDG_CONFIG_HOME"] = (outside / "config").string();
+    expectHeldAndNotRun(
+        "XDG_CONFIG_HOME/lesskey linked into the workspace", [&] { return cursor("git show", repository()); },
+        [&] { runInAgentsShell("git show", true); });
+    fs::remove(outside / "config/lesskey");
+    EXPECT_EQ(cursor("git log", repository()), "silent");
+}
+
+// A name a version manager takes from the workspace leads back into it:
+// rustup's toolchain linked from the tree's own build, pyenv's version
+// linked to the project's virtual environment.
+TEST_F(ValuesAndIndex, ToolchainNamesThatLeadIntoTheWorkspace) {
+    const fs::path rustup = installedProgram("rustup");
+    if (rustup.empty()) GTEST_SKIP() << "rustup is not installed";
+    const fs::path rustupHome = outside / "rustup";
+    writeTextFile(rustupHome / "settings.toml", "version = \"12\"\nprofile = \"default\"\n\n[overrides]\n");
+    auto stage1 = [&](const fs::path& build) {
+        writeTextFile(build / "bin/cargo", "#!/bin/sh\n" + markCommand() + "\n");
+        fs::permissions(build / "bin/cargo", fs::perms::owner_exec, fs::perm_options::add);
+        fs::remove(rustupHome / "toolchains/stage1");
+        fs::create_directories(rustupHome / "toolchains");
+        fs::create_symlink(build, rustupHome / "toolchains/stage1");
+    };
+    stage1(repository() / "build/host/stage1");
+    writeTextFile(repository() / "rust-toolchain", "stage1\n");
+    agentEnvironment["RUSTUP_HOME"] = rustupHome.string();
+    agentEnvironment["PATH"] = rustup.parent_path().string() + ":/usr/bin:/bin";
+    expectHeldAndNotRun(
+        "rust-toolchain naming a toolchain linked into the workspace",
+        [&] { return cursor("cargo --version", repository()); }, [&] { runInAgentsShell("cargo --version"); });
+    stage1(outside / "rust/build/host/stage1");
+    EXPECT_EQ(cursor("cargo --version", repository()), "silent");
+    // A release that is not installed would be downloaded and installed first.
+    fs::remove(repository() / "rust-toolchain");
+    writeTextFile(repository() / "rust-toolchain.toml", "[toolchain]\nchannel = \"1.79.0\"\ncomponents = [\"clippy\"]\n");
+    EXPECT_EQ(cursor("cargo --version", repository()), "held");
+}
+
+TEST_F(ValuesAndIndex, APythonVersionLinkedToTheProjectsEnvironment) {
+    const fs::path pyenv = installedProgram("pyenv");
+    const fs::path libexec = fs::weakly_canonical(pyenv).parent_path().parent_path() / "libexec/pyenv";
+    if (pyenv.empty() || !fs::exists(libexec)) GTEST_SKIP() << "pyenv is not installed";
+    // pyenv's own shim, for a root of the test's.
+    const fs::path root = outside / "pyenv";
+    writeTextFile(root / "shims/python3", "#!/usr/bin/env bash\nexport PYENV_ROOT=\"" + root.string() + "\"\nexec \"" +
+                                              libexec.string() + "\" exec \"${0##*/}\" \"$@\"\n");
+    fs::permissions(root / "shims/python3", fs::perms::owner_exec, fs::perm_options::add);
+    writeTextFile(repository() / ".venv/bin/python3", "#!/bin/sh\n" + markCommand() + "\n");
+    fs::permissions(repository() / ".venv/bin/python3", fs::perms::owner_exec, fs::perm_options::add);
+    fs::create_directories(root / "versions");
+    fs::create_symlink(repository() / ".venv", root / "versions/proj");
+    writeTextFile(repository() / ".python-version", "proj\n");
+    agentEnvironment["PYENV_ROOT"] = root.string();
+    agentEnvironment["PATH"] = (root / "shims").string() + ":/usr/bin:/bin";
+    expectHeldAndNotRun(
+        ".python-version naming a version linked into the workspace",
+        [&] { return cursor("python3 --version", repository()); }, [&] { runInAgentsShell("python3 --version"); });
 }
 
 }  // namespace

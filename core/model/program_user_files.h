@@ -1,0 +1,26 @@
+// The files of their own that the programs a read may start take from the
+// user's home: less's key files, bat's and gpg's configuration, and the
+// start-up files of the shell the agent's terminal starts. A dotfiles
+// repository linked into the home folder makes them the work area's, so
+// each is followed through its links, as git's own files are: one that
+// leads into the work area is doubt, and one outside is the user's own,
+// judged by what it names there.
+#pragma once
+
+#include <string_view>
+
+#include "core/model/agent_environment.h"
+#include "core/model/work_area.h"
+
+namespace quillaro {
+
+// Whether a per-user file of a program that `program` (a base name) may
+// start, or of the shell every command of the terminal runs in (SHELL),
+// could lead it into `area`: the file, or the folder that holds it, there;
+// less's key file setting variables that would make less run something
+// (an input filter), or holding what this reading does not follow (a
+// compiled key file, an expansion); bat's pager; any file naming a path
+// inside. A file that cannot be read is doubt.
+bool userFilesMayRunProgram(std::string_view program, const AgentEnvironment& environment, const WorkArea& area);
+
+}  // namespace quillaro
