@@ -59,9 +59,9 @@ ObjectEndScanner::State ObjectEndScanner::scan(const std::string& text) {
 HookInput readHookInput(int fd, InputWaits waits) {
     std::string input;
     if (::isatty(fd)) return {HookInput::Read{}};
-    // The idle time counts from the last byte, not from our start: an agent
-    // slow to begin writing is still heard, one that stops halfway is not
-    // waited for.
+    // The first byte has the longer wait, and each later wait counts from the
+    // last byte: an agent slow to begin writing is still heard, one that
+    // stops halfway is not waited for.
     double deadline = monotonicSeconds() + waits.firstByte;
     ObjectEndScanner scanner;
     char buffer[65536];
