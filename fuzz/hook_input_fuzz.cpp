@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (::pipe2(fds, O_CLOEXEC) != 0) return 0;
     if (::write(fds[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) std::abort();
     ::close(fds[1]);
-    HookInput read = readHookInput(fds[0], 3600);
+    HookInput read = readHookInput(fds[0], {.firstByte = 3600, .idle = 3600});
     ::close(fds[0]);
     const auto* bytes = std::get_if<HookInput::Read>(&read.value);
     if (!bytes || !input.starts_with(bytes->bytes)) std::abort();

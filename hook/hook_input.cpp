@@ -56,17 +56,18 @@ ObjectEndScanner::State ObjectEndScanner::scan(const std::string& text) {
 
 }  // namespace
 
-HookInput readHookInput(int fd, double idleSeconds) {
+HookInput readHookInput(int fd, InputWaits waits) {
     std::string input;
     if (::isatty(fd)) return {HookInput::Read{}};
-    // Counted from the last byte, not from our start: an agent slow to begin
-    // writing is still heard, one that stops halfway is not waited for.
-    double deadline = monotonicSeconds() + idleSeconds;
+    // The first byte has the longer wait, and each later wait counts from the
+    // last byte: an agent slow to begin writing is still heard, one that
+    // stops halfway is not waited for.
+    double deadline = monotonicSeconds() + waits.firstByte;
     ObjectEndScanner scanner;
     char buffer[65536];
     while (input.size() < kMaxInputBytes) {
         const double remaining = deadline - monotonicSeconds();
-        if (remaining <= 0) return {HookInput::TimedOut{}};
+        if (remaining <= 0) return {HookInput::TimedOut{.started = !input.empty()}};
         pollfd waiting{.fd = fd, .events = POLLIN, .revents = 0};
         int ready = ::poll(&waiting, 1, static_cast<int>(std::ceil(remaining * 1000)));
         if (ready < 0 && errno != EINTR) break;
@@ -75,7 +76,7 @@ HookInput readHookInput(int fd, double idleSeconds) {
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
         input.append(buffer, static_cast<size_t>(n));
-        deadline = monotonicSeconds() + idleSeconds;
+        deadline = monotonicSeconds() + waits.idle;
         if (scanner.scan(input) != ObjectEndScanner::State::reading) break;
     }
     return {HookInput::Read{std::move(input)}};

@@ -16,14 +16,22 @@ struct HookInput {
     struct Read {
         std::string bytes;
     };
-    // No byte came for the idle time before any of those.
-    struct TimedOut {};
+    // No byte came in time before any of those.
+    struct TimedOut {
+        bool started = false;  // some bytes came before the input fell silent
+    };
 
     std::variant<Read, TimedOut> value;
 };
 
-// Waits at most `idleSeconds` for each next piece of the input; the total is
-// bounded by its size.
-HookInput readHookInput(int fd, double idleSeconds);
+// How long reading waits: for the first byte, which an agent on a loaded
+// machine may be slow to write, and after each piece for the next.
+struct InputWaits {
+    double firstByte = 0;
+    double idle = 0;
+};
+
+// The total is bounded by the input's size.
+HookInput readHookInput(int fd, InputWaits waits);
 
 }  // namespace quillaro

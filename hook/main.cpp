@@ -33,8 +33,10 @@ namespace quillaro {
 namespace {
 
 constexpr int kAncestorSteps = 8;
-// Agents write the whole hook at once; one that stops writing for this long gets the safe answer.
-constexpr double kInputIdleLimit = 2.0;
+// Agents write the whole hook at once; one that stops writing for 2 seconds
+// gets the safe answer. The first byte may come later: an agent on a loaded
+// machine can take seconds to start writing.
+constexpr InputWaits kInputWaits{.firstByte = 10.0, .idle = 2.0};
 constexpr std::string_view kUsage =
     "usage: quillaro-hook --agent claude|codex|cursor|antigravity --event EVENT < hook.json";
 
@@ -82,10 +84,13 @@ int finish(const HookOutput& output) {
 
 // The hook's JSON object, or why there is none.
 Result<JSONValue> readPayload() {
-    HookInput input = readHookInput(STDIN_FILENO, kInputIdleLimit);
-    const auto* read = std::get_if<HookInput::Read>(&input.value);
-    if (!read) return Error{"Standard input stopped for 2 seconds before one whole JSON object had arrived.", ETIMEDOUT};
-    auto parsed = JSONValue::parseData(read->bytes);
+    HookInput input = readHookInput(STDIN_FILENO, kInputWaits);
+    if (const auto* timedOut = std::get_if<HookInput::TimedOut>(&input.value))
+        return Error{timedOut->started ? "Standard input stopped for 2 seconds before one whole JSON object had arrived."
+                                       : "Nothing came on standard input for 10 seconds.",
+                     ETIMEDOUT};
+    const auto& read = std::get<HookInput::Read>(input.value);
+    auto parsed = JSONValue::parseData(read.bytes);
     if (!parsed.ok() || !parsed->isObject()) return Error{"Standard input did not hold one JSON object.", EINVAL};
     return std::move(parsed).value();
 }

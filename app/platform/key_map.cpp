@@ -87,7 +87,8 @@ std::string characterOf(uint32_t sym) {
     // offset by 0x01000000.
     if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff)) c = sym;
     else if (sym >= 0x01000100 && sym <= 0x0110ffff) c = sym - 0x01000000;
-    if (c == 0) return {};
+    // UTF-16's surrogate halves are no characters: UTF-8 has no form for them.
+    if (c == 0 || (c >= 0xd800 && c <= 0xdfff)) return {};
     std::string out;
     if (c < 0x80) {
         out += char(c);

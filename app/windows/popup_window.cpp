@@ -50,13 +50,13 @@ PopupWindow::~PopupWindow() {
 ScreenSpace PopupWindow::space() const { return parts_.platform.screens->space(); }
 
 QRectF PopupWindow::spotlightFrame() const {
-    return WindowPlacement::spotlightFrame(visibleFrameAt(space().fromQt(anchor_), WindowPlacement::fallbackScreen),
-                                           parts_.keepClearOf ? parts_.keepClearOf() : std::nullopt);
+    return WindowPlacement::spotlightFrame(spotlightRoom(), parts_.keepClearOf ? parts_.keepClearOf() : std::nullopt);
 }
 
-QRectF PopupWindow::visibleFrameAt(QPointF point, const QRectF& fallback) const {
-    auto screen = parts_.platform.screens->screenAt(point);
-    return screen ? screen->visibleFrame : fallback;
+QRectF PopupWindow::spotlightRoom() const {
+    auto screen = parts_.platform.screens->screenAt(space().fromQt(anchor_));
+    return screen ? WindowPlacement::spotlightRoom(screen->frame, screen->visibleFrame)
+                  : WindowPlacement::fallbackScreen;
 }
 
 std::vector<QRectF> PopupWindow::visibleFrames() const {
@@ -93,8 +93,7 @@ void PopupWindow::setCardFrame(const QRectF& card) {
 
 QSizeF PopupWindow::cardSize() const {
     if (cardKind_ == CardKind::spotlight)
-        return WindowPlacement::spotlightSize *
-               WindowPlacement::spotlightScale(visibleFrameAt(space().fromQt(anchor_), WindowPlacement::fallbackScreen));
+        return WindowPlacement::spotlightSize * WindowPlacement::spotlightScale(spotlightRoom());
     return expanded_ ? WindowPlacement::expandedPanelSize : WindowPlacement::panelSize;
 }
 

@@ -134,7 +134,8 @@ private:
     // Shows the card's window, its views made at the first opening.
     void showCard();
     ScreenSpace space() const;
-    QRectF visibleFrameAt(QPointF point, const QRectF& fallback) const;
+    // Where the spotlight card goes on the anchor's screen (see WindowPlacement::spotlightRoom).
+    QRectF spotlightRoom() const;
     std::vector<QRectF> visibleFrames() const;
     // The spotlight card at the pointer's screen, clear of `keepClearOf`.
     QRectF spotlightFrame() const;

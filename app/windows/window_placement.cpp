@@ -16,6 +16,10 @@ double spotlightScale(const QRectF& v) {
     return std::clamp(k, 0.25, 1.0);
 }
 
+QRectF spotlightRoom(const QRectF& frame, const QRectF& visibleFrame) {
+    return spotlightScale(visibleFrame) < spotlightScale(frame) / 2 ? frame : visibleFrame;
+}
+
 QRectF spotlightFrame(const QRectF& v, const std::optional<QRectF>& keepClear) {
     const double k = spotlightScale(v);
     const QSizeF s = spotlightSize * k;

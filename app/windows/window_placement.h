@@ -37,6 +37,12 @@ inline constexpr double sessionCascade = 26;
 // keeps 8 inside each edge (1 where it fits).
 double spotlightScale(const QRectF& visibleFrame);
 
+// Where on a screen the spotlight card is sized and placed: its visible
+// frame, unless what docks and bars keep there (any program may claim an
+// edge, even the whole screen) would draw the card at less than half the
+// scale the whole screen gives it; then the whole screen.
+QRectF spotlightRoom(const QRectF& frame, const QRectF& visibleFrame);
+
 // The spotlight card on the visible frame, at its scale: the span from the bar's left edge
 // to the arrow's right edge centred, the bar's top 26 % of the height below
 // the top, never lower than 8 above the bottom; then shifted to keep the

@@ -4,6 +4,7 @@
 #include "app/panel/home_dashboard.h"
 #include "app/panel/sessions_page.h"
 #include "app/kit/wrapping_field.h"
+#include "app/windows/window_placement.h"
 
 namespace quillaro::app {
 
@@ -86,6 +87,19 @@ TEST_F(AppViewsTest, AChatRemovedWhileThePopupIsHiddenIsGoneWhenItOpens) {
     openSettled(CardKind::spotlight);
     EXPECT_GT(refreshes, 0);
     for (const auto& chat : kept->model().chats()) EXPECT_NE(chat.id, gone);
+}
+
+// A dock whose strut claims nearly the whole screen (any program may set
+// one) leaves the spotlight its full size, on the whole screen.
+TEST_F(AppViewsTest, TheSpotlightKeepsItsSizeBesideADockThatClaimsTheScreen) {
+    const QRectF screen(0, 0, 1440, 900);
+    fake.screens->all = {{screen, QRectF(0, 0, 1440, 40)}};
+    openSettled(CardKind::spotlight);
+    const QRectF card = windows->popupFrame();
+    // The window takes whole pixels.
+    EXPECT_NEAR(card.width(), WindowPlacement::spotlightSize.width(), 1);
+    EXPECT_NEAR(card.height(), WindowPlacement::spotlightSize.height(), 1);
+    EXPECT_TRUE(screen.contains(card));
 }
 
 // A page's own state starts over with each opening of the panel.

@@ -456,6 +456,23 @@ TEST_F(QuillaroHookTest, ReadsOneWholeObjectAndGivesUpOnlyWhenTheInputFallsSilen
     EXPECT_GE(slow.seconds, 2.4);
     ASSERT_EQ(listener.requests().size(), 2u);
     EXPECT_EQ(listener.requests()[1].request.payload, parse(slowPieces[0] + slowPieces[1]));
+
+    // An agent on a loaded machine may take longer than the idle time to
+    // write its first byte: it is still heard.
+    slowPause = 2.5;
+    slowPieces = {R"({"conversation_id":"c2","tool_name":"Shell"})"};
+    RunResult late = run({"--agent", "cursor", "--event", "postToolUse"}, "", {}, "cursor");
+    EXPECT_EQ(late.output, "answered\n");
+    ASSERT_EQ(listener.requests().size(), 3u);
+    EXPECT_EQ(listener.requests()[2].request.payload, parse(slowPieces[0]));
+
+    // One that never writes is not waited for without end.
+    slowPieces.clear();
+    RunResult silent = run({"--agent", "cursor", "--event", "preToolUse"}, "", {}, "cursor");
+    EXPECT_EQ(silent.output, "{\"permission\":\"ask\"}\n");
+    EXPECT_GE(silent.seconds, 9.9);
+    EXPECT_LT(silent.seconds, 30);
+    EXPECT_EQ(listener.requests().size(), 3u);
 }
 
 // Every reason for a safe answer lands in the trace, and no payload with it.

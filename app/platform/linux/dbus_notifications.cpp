@@ -96,6 +96,9 @@ void DBusNotifications::checkBus() {
 
 void DBusNotifications::capabilities(std::function<void(std::optional<QStringList>)> done) {
     if (capabilities_) return done(capabilities_);
+    // A call on a connection that is not made never finishes: with no bus
+    // there is no server, and that is the answer now.
+    if (lost_ || !bus_.isConnected()) return done(std::nullopt);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call(QStringLiteral("GetCapabilities")), kCallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done = std::move(done)](QDBusPendingCallWatcher* w) {
         w->deleteLater();

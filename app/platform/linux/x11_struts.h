@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/platform/edge_struts.h"
+#include "app/platform/linux/x11_properties.h"
 #include "app/platform/linux/xcb_reply.h"
 
 namespace quillaro::app {
@@ -66,14 +67,7 @@ inline std::vector<EdgeStrut> dockStruts(xcb_connection_t* connection, const xcb
     for (auto [partialCookie, wholeCookie] : asked) {
         auto p = xcbReply(xcb_get_property_reply(connection, partialCookie, nullptr));
         auto w = xcbReply(xcb_get_property_reply(connection, wholeCookie, nullptr));
-        if (p && p->format == 32 && xcb_get_property_value_length(p.get()) == 12 * 4) {
-            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(p.get()));
-            struts.push_back({int(v[0]), int(v[1]), int(v[2]), int(v[3]), int(v[4]), int(v[5]), int(v[6]), int(v[7]),
-                              int(v[8]), int(v[9]), int(v[10]), int(v[11])});
-        } else if (w && w->format == 32 && xcb_get_property_value_length(w.get()) == 4 * 4) {
-            const auto* v = static_cast<const uint32_t*>(xcb_get_property_value(w.get()));
-            struts.push_back(EdgeStrut::wholeEdges(int(v[0]), int(v[1]), int(v[2]), int(v[3]), root));
-        }
+        if (auto strut = X11Properties::strut(propertyValue(p), propertyValue(w), root)) struts.push_back(*strut);
     }
     return struts;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/base/first_frame_gate.h"
+#include "app/platform/linux/x11_properties.h"
 #include "app/platform/linux/xcb_reply.h"
 
 namespace quillaro::app {
@@ -292,11 +293,10 @@ std::optional<WindowSystem::WindowId> X11WindowSystem::activeWindow() const {
     auto property = xcbReply(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
         nullptr));
-    if (!property || xcb_get_property_value_length(property.get()) != 4) return std::nullopt;
-    WindowId id = *static_cast<const uint32_t*>(xcb_get_property_value(property.get()));
+    const std::optional<uint32_t> id = X11Properties::window(propertyValue(property));
     // One of this app's own windows is nothing to hand the keyboard back to.
-    if (id == XCB_WINDOW_NONE || QWidget::find(id)) return std::nullopt;
-    return id;
+    if (!id || QWidget::find(*id)) return std::nullopt;
+    return *id;
 }
 
 void X11WindowSystem::activate(WindowId window) {
@@ -319,18 +319,14 @@ std::optional<WindowSystem::WindowId> X11WindowSystem::windowOf(const std::vecto
     auto clients = xcbReply(xcb_get_property_reply(
         connection_, xcb_get_property(connection_, 0, root_, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW, 0, 4096),
         nullptr));
-    if (!clients) return std::nullopt;
+    const std::vector<uint32_t> windows = X11Properties::windows(propertyValue(clients));
     const uint32_t pidAtom = atom("_NET_WM_PID");
-    auto* windows = static_cast<const xcb_window_t*>(xcb_get_property_value(clients.get()));
-    int count = xcb_get_property_value_length(clients.get()) / 4;
     // The newest window first: the list runs from the oldest mapped.
-    for (int i = count - 1; i >= 0; --i) {
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
         auto pid = xcbReply(xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 0, windows[i], pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
-        if (!pid || xcb_get_property_value_length(pid.get()) != 4) continue;
-        int owner = static_cast<int>(*static_cast<const uint32_t*>(xcb_get_property_value(pid.get())));
-        for (int wanted : processIds)
-            if (owner == wanted) return windows[i];
+            connection_, xcb_get_property(connection_, 0, *window, pidAtom, XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        const std::optional<int> owner = X11Properties::processId(propertyValue(pid));
+        if (owner && std::find(processIds.begin(), processIds.end(), *owner) != processIds.end()) return *window;
     }
     return std::nullopt;
 }

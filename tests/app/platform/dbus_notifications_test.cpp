@@ -177,5 +177,19 @@ TEST_F(DBusNotificationsTest, WithoutAServerNothingIsPosted) {
     EXPECT_EQ(post(notifications, permission()), std::nullopt);
 }
 
+// No session bus at all (none in the environment, or gone): the answer
+// comes at once, never after a wait on a connection that is not there.
+TEST_F(DBusNotificationsTest, WithoutABusTheAnswerComesAtOnce) {
+    DBusNotifications notifications(QStringLiteral("unix:path=/nonexistent/quillaro-bus"));
+    std::optional<std::optional<QStringList>> capabilities;
+    notifications.capabilities([&](std::optional<QStringList> list) { capabilities = list; });
+    ASSERT_TRUE(capabilities.has_value());
+    EXPECT_EQ(*capabilities, std::nullopt);
+    std::optional<std::optional<uint32_t>> posted;
+    notifications.notify(permission(), [&](std::optional<uint32_t> id) { posted = id; });
+    ASSERT_TRUE(posted.has_value());
+    EXPECT_EQ(*posted, std::nullopt);
+}
+
 }  // namespace
 }  // namespace quillaro::testing

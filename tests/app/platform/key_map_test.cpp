@@ -44,6 +44,27 @@ TEST(KeyMap, Modifiers) {
               kControl | kOption | kShift | kCommand);
 }
 
+// Any program may set the keyboard's mapping: a keysym that names no
+// character (a surrogate half among them) types nothing, never bad UTF-8.
+TEST(KeyMap, CharacterOfAKeysym) {
+    const std::pair<uint32_t, std::string> cases[] = {
+        {XK_a, "a"},
+        {XK_eacute, "\xc3\xa9"},
+        {0x010020ac, "\xe2\x82\xac"},      // €
+        {0x0101f600, "\xf0\x9f\x98\x80"},  // an emoji, beyond the first plane
+        {0x0100d7ff, "\xed\x9f\xbf"},
+        {0x0100d800, ""},
+        {0x0100d901, ""},
+        {0x0100dfff, ""},
+        {0x0100e000, "\xee\x80\x80"},
+        {0x0110ffff, "\xf4\x8f\xbf\xbf"},
+        {0x01110000, ""},
+        {XK_Return, ""},
+        {0, ""},
+    };
+    for (const auto& [keysym, text] : cases) EXPECT_EQ(characterOf(keysym), text) << std::hex << keysym;
+}
+
 }  // namespace
 
 }  // namespace quillaro::app

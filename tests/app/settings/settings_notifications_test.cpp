@@ -22,7 +22,8 @@ protected:
         page.reset();
         store.reset();
     }
-    SettingsPage& openPage() {
+    // The page over `alerts`, the private bus's unless given.
+    SettingsPage& openPage(AlertNotifier* alerts = nullptr) {
         AppStoreOptions options;
         options.clock = &clock;
         options.scheduler = &scheduler;
@@ -32,7 +33,7 @@ protected:
         options.processes = &processes;
         options.paths = paths;
         store = std::make_unique<AppStore>(StoreBackend{*service, connections, usage},
-                                           StoreServices{&notifier, &loginItem, &sound, &updates}, options);
+                                           StoreServices{alerts ? alerts : &notifier, &loginItem, &sound, &updates}, options);
         SettingsPageLinks links;
         links.scheduler = &scheduler;
         page = std::make_unique<SettingsPage>(*store, links);
@@ -43,6 +44,8 @@ protected:
     testing::PrivateBus bus;
     DBusNotifications dbus{QString::fromStdString(bus.address())};
     AlertNotifier notifier{dbus};
+    DBusNotifications noBus{QStringLiteral("unix:path=/nonexistent/quillaro-bus")};
+    AlertNotifier notifierWithoutBus{noBus};
     std::unique_ptr<SettingsPage> page;
 };
 
@@ -64,6 +67,13 @@ TEST_F(SettingsNotificationsTest, WithoutANotificationServerTheNoticeShows) {
     page->notificationsSwitch()->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->blockedNotice()->isVisible(); }, 20000));
     EXPECT_TRUE(page->notificationsSwitch()->isChecked());
+}
+
+// With no session bus the page knows at once that nothing can be shown.
+TEST_F(SettingsNotificationsTest, WithoutASessionBusTheNoticeShowsAtOnce) {
+    service->settings().update([](QuillaroSettings& s) { s.systemNotificationsEnabled = true; });
+    openPage(&notifierWithoutBus);
+    EXPECT_TRUE(page->blockedNotice()->isVisible());
 }
 
 }  // namespace

@@ -89,6 +89,28 @@ TEST(WindowPlacement, SpotlightKeepsItsWholeCardOnScreenAndClearOfAWindow) {
     }
 }
 
+// Any program may set a strut: one that leaves the card too little room is
+// no reason to draw it unreadably small.
+TEST(WindowPlacement, SpotlightIgnoresADockThatLeavesItTooLittleRoom) {
+    const QRectF laptop(0, 0, 1440, 900), small(0, 0, 640, 480);
+    struct Case {
+        const char* name;
+        QRectF frame, visible, room;
+    };
+    const Case cases[] = {
+        {"a bar below", laptop, QRectF(0, 25, 1440, 875), QRectF(0, 25, 1440, 875)},
+        {"a dock leaving more than half the card's scale", laptop, QRectF(0, 0, 1440, 250), QRectF(0, 0, 1440, 250)},
+        {"a dock claiming nearly the whole height", laptop, QRectF(0, 0, 1440, 150), laptop},
+        {"a dock claiming nearly the whole width", laptop, QRectF(1200, 0, 240, 900), laptop},
+        {"a dock claiming the whole screen", laptop, QRectF(), laptop},
+        {"a small screen's own dock", small, QRectF(48, 0, 592, 480), QRectF(48, 0, 592, 480)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRect(spotlightRoom(c.frame, c.visible), c.room);
+    }
+}
+
 TEST(WindowPlacement, PinnedResizeKeepsTheTopLeftCornerInsideByEight) {
     const QRectF visible(0, 0, 1440, 875);
     struct Case {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "app_support/quillaro_process.h"
 
@@ -30,19 +31,26 @@ TEST(DeveloperSwitchesByName, PanelAndSoundSelfTest) {
     EXPECT_EQ(app.stop(), 0);
 }
 
+// With the desktop's session bus, and with none at all (the notifications
+// are then known to be blocked at once).
 TEST(DeveloperSwitchesByName, SettingsSelfTestWritesItsReport) {
-    TempDir home{"qv-settings-test"};
-    QuillaroPaths paths(home.path());
-    writeTextFile(paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true})");
-    const auto report = home / "settings-report.txt";
-    QuillaroProcess app(home.path(), {{"QV_SETTINGS_TEST", report.string()}});
-    ASSERT_TRUE(waitForFile(report));
-    const std::string text = readTextFile(report);
-    // Launch at login starts off: it is switched on and off again, ten lines.
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9) << text;
-    EXPECT_EQ(text.rfind("shortcut CtrlAltSpace registered=true", 0), 0u) << text;
-    EXPECT_NE(text.find("  after off: status=0 (0=notRegistered)"), std::string::npos) << text;
-    EXPECT_EQ(app.stop(), 0);
+    for (const bool withBus : {true, false}) {
+        SCOPED_TRACE(withBus ? "with a session bus" : "without one");
+        TempDir home{"qv-settings-test"};
+        QuillaroPaths paths(home.path());
+        writeTextFile(paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true})");
+        const auto report = home / "settings-report.txt";
+        std::map<std::string, std::string> environment{{"QV_SETTINGS_TEST", report.string()}};
+        if (!withBus) environment["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (home / "no-bus").string();
+        QuillaroProcess app(home.path(), environment);
+        ASSERT_TRUE(waitForFile(report));
+        const std::string text = readTextFile(report);
+        // Launch at login starts off: it is switched on and off again, ten lines.
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 9) << text;
+        EXPECT_EQ(text.rfind("shortcut CtrlAltSpace registered=true", 0), 0u) << text;
+        EXPECT_NE(text.find("  after off: status=0 (0=notRegistered)"), std::string::npos) << text;
+        EXPECT_EQ(app.stop(), 0);
+    }
 }
 
 }  // namespace
