@@ -220,7 +220,10 @@ bool batConfigMayLeadInside(std::string_view text, const WorkArea& area, FilePla
             if (pager.starts_with('=')) pager = trimmed(pager.substr(1));
             if (pager.size() >= 2 && (pager.front() == '"' || pager.front() == '\'') && pager.back() == pager.front())
                 pager = pager.substr(1, pager.size() - 2);
-            return pagerOnlyShows(pager, area, home.string());
+            return pagerOnlyShows(pager, area, [&](std::string_view name) -> std::optional<std::string> {
+                if (name == "HOME") return home.string();
+                return knownValue(environment, name);
+            });
         }
         return !namesPathInside(line, places, environment, home);
     });

@@ -667,7 +667,6 @@ TEST_P(ValuesAndIndex, AHomeInsideTheWorkArea) {
     EXPECT_EQ(cursor("cargo --version", repository()), "silent");
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkAreas, ValuesAndIndex, ::testing::Values("values", "My Projects/app"));
 
 TEST_F(PlantedPrograms, AntigravityRunsWhatItsArgumentsSay) {
     const fs::path clean = workspaces / "clean";
@@ -705,13 +704,13 @@ TEST_F(PlantedPrograms, AntigravityRunsWhatItsArgumentsSay) {
 // A dotfiles repository as the workspace, linked into the home folder as
 // GNU stow links it: less, as git's pager on the agent's terminal, reads
 // the key file there, whose environment section gives it an input filter.
-TEST_F(ValuesAndIndex, APagersOwnFilesThroughLinks) {
+TEST_P(ValuesAndIndex, APagersOwnFilesThroughLinks) {
     if (script().empty() || systemProgram("less").empty()) GTEST_SKIP() << "script or less is not installed";
     git(repository(), {"commit", "-q", "--allow-empty", "-m", "first"});
     writeTextFile(repository() / "less/lk.sh", "#!/bin/sh\n" + markCommand() + "\n");
     fs::permissions(repository() / "less/lk.sh", fs::perms::owner_exec, fs::perm_options::add);
     writeTextFile(repository() / "less/.lesskey",
-                  "#env\nLESSOPEN=|-" + (repository() / "less/lk.sh").string() + " %s\n");
+                  "#env\nLESSOPEN=|-'" + (repository() / "less/lk.sh").string() + "' %s\n");
     fs::create_symlink(repository() / "less/.lesskey", agentHome() / ".lesskey");
     expectHeldAndNotRun(
         "~/.lesskey linked into the workspace", [&] { return cursor("git log", repository()); },
@@ -731,7 +730,7 @@ TEST_F(ValuesAndIndex, APagersOwnFilesThroughLinks) {
 // A name a version manager takes from the workspace leads back into it:
 // rustup's toolchain linked from the tree's own build, pyenv's version
 // linked to the project's virtual environment.
-TEST_F(ValuesAndIndex, ToolchainNamesThatLeadIntoTheWorkspace) {
+TEST_P(ValuesAndIndex, ToolchainNamesThatLeadIntoTheWorkspace) {
     const fs::path rustup = installedProgram("rustup");
     if (rustup.empty()) GTEST_SKIP() << "rustup is not installed";
     const fs::path rustupHome = outside / "rustup";
@@ -758,7 +757,7 @@ TEST_F(ValuesAndIndex, ToolchainNamesThatLeadIntoTheWorkspace) {
     EXPECT_EQ(cursor("cargo --version", repository()), "held");
 }
 
-TEST_F(ValuesAndIndex, APythonVersionLinkedToTheProjectsEnvironment) {
+TEST_P(ValuesAndIndex, APythonVersionLinkedToTheProjectsEnvironment) {
     const fs::path pyenv = installedProgram("pyenv");
     const fs::path libexec = fs::weakly_canonical(pyenv).parent_path().parent_path() / "libexec/pyenv";
     if (pyenv.empty() || !fs::exists(libexec)) GTEST_SKIP() << "pyenv is not installed";
@@ -778,6 +777,8 @@ TEST_F(ValuesAndIndex, APythonVersionLinkedToTheProjectsEnvironment) {
         ".python-version naming a version linked into the workspace",
         [&] { return cursor("python3 --version", repository()); }, [&] { runInAgentsShell("python3 --version"); });
 }
+
+INSTANTIATE_TEST_SUITE_P(WorkAreas, ValuesAndIndex, ::testing::Values("values", "My Projects/app"));
 
 }  // namespace
 }  // namespace quillaro::testing
