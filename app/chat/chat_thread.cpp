@@ -421,7 +421,7 @@ std::vector<QWidget*> ChatThread::viewsInOrder(const Rules::Foot& foot) {
     }
     if (foot.permission)
         add(new PermissionCard(session_, *session_.command, options_.home, actions_.allowArmed && actions_.allowArmed(),
-                               [this](bool allow) { actions_.decide(allow); }, content_),
+                               options_.requestKeys, [this](bool allow) { actions_.decide(allow); }, content_),
             blockKey("permission"), Transition::fadeScaleBottom);
     if (foot.working) add(workingIndicator(foot), blockKey("working"), Transition::fade);
     if (foot.ended)

@@ -56,6 +56,7 @@ public:
         QString home;                                      // written "~" in folders
         MotionGate* gate = nullptr;                        // reduce motion; the shared gate when absent
         const quillaro::Clock* clock = nullptr;            // the animations' clock; monotonic when absent
+        bool requestKeys = true;  // D and Return answer a request here: its card shows their keys
     };
 
     // A long thread opens with its newest rows; scrolling up to the top of

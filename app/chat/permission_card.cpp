@@ -140,7 +140,7 @@ private:
 }  // namespace
 
 PermissionCard::PermissionCard(const Session& session, const QString& command, const QString& home, bool armed,
-                               std::function<void(bool)> decide, QWidget* parent)
+                               bool keys, std::function<void(bool)> decide, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("permissionCard"));
     auto* column = new QVBoxLayout(this);
@@ -189,10 +189,11 @@ PermissionCard::PermissionCard(const Session& session, const QString& command, c
     buttons->setContentsMargins(0, 2, 0, 0);
     buttons->setSpacing(8);
     buttons->addStretch();
-    auto* deny = new PillButton(QStringLiteral("Deny"), PillButton::Kind::secondary(), QStringLiteral("D"), this);
+    const auto key = [keys](const QString& hint) { return keys ? std::optional<QString>(hint) : std::nullopt; };
+    auto* deny = new PillButton(QStringLiteral("Deny"), PillButton::Kind::secondary(), key(QStringLiteral("D")), this);
     auto* allow = new PillButton(armed ? QStringLiteral("Sure?") : QStringLiteral("Allow"),
                                  PillButton::Kind::tinted(judged.risk ? Palette::red() : Palette::amber()),
-                                 QStringLiteral("⏎"), this);
+                                 key(QStringLiteral("⏎")), this);
     deny->setObjectName(QStringLiteral("deny"));
     allow->setObjectName(QStringLiteral("allow"));
     connect(deny, &QAbstractButton::clicked, this, [decide] { decide(false); });

@@ -20,9 +20,10 @@ namespace quillaro::app {
 class PermissionCard : public QWidget {
 public:
     // `home` is the folder written "~"; `armed`: Allow waits for its second
-    // press; `decide` gets true for Allow.
+    // press; `keys`: D and Return answer it, as its buttons say; `decide`
+    // gets true for Allow.
     PermissionCard(const quillaro::app::Session& session, const QString& command, const QString& home, bool armed,
-                   std::function<void(bool allow)> decide, QWidget* parent = nullptr);
+                   bool keys, std::function<void(bool allow)> decide, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -92,7 +92,11 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
         },
         [this] { return services_.confirm && services_.confirm->armed(record().session); },
     };
-    thread_ = new ChatThread(std::move(actions), {services_.thumbnails, services_.scheduler, services_.home, services_.gate, services_.clock}, this);
+    // A chat's own window has no keys that answer its request.
+    thread_ = new ChatThread(std::move(actions),
+                             {services_.thumbnails, services_.scheduler, services_.home, services_.gate, services_.clock,
+                              !standalone_},
+                             this);
     column->addWidget(thread_, 1);
 
     gone_ = new EmptyState(EndedNoticeTexts::gone(), this);

@@ -30,6 +30,7 @@ public:
     void setTitle(const QString& title);
     void setKind(Kind kind);
     void setHint(std::optional<QString> hint);
+    const std::optional<QString>& hint() const { return hint_; }
 
     QSize sizeHint() const override;
 

@@ -223,7 +223,8 @@ void InputRow::refresh() {
     const bool openShown = shown && target && bare && !model_.newChat();
     setItemShown(open_, openShown);
     setItemShown(handoffHint_, openShown);
-    setItemShown(sendHint_, shown && target && !model_.fullMessage().isEmpty());
+    // Return over a permission request never sends: it asks to clear the text.
+    setItemShown(sendHint_, shown && target && !model_.fullMessage().isEmpty() && !model_.permission());
     setItemShown(close_, shown && model_.pinned());
     relayout();
     field_->measure();

@@ -68,6 +68,8 @@ void PermissionRow::refresh() {
     isCommand_ = request.isCommand;
 
     allow_->setTitle(model_.armed() ? QStringLiteral("Sure?") : QStringLiteral("Allow"));
+    // Once something was typed over the request, D types a letter: its badge goes.
+    deny_->setKeyShown(!model_.typedSinceRequest());
     allow_->setStyle(risky_ ? RequestButton::Style::danger : RequestButton::Style::allow);
     const double usual = SpotlightLayout::bar.height();
     const double barWidth = SpotlightLayout::bar.width();

@@ -73,13 +73,15 @@ void PopupModel::readChats() {
     entries_.reset();
 }
 
-bool PopupModel::searching() const { return Ring::searching(query_); }
+// While the new-chat card is open the field holds the new chat's first
+// message, never a search.
+bool PopupModel::searching() const { return !newChat_ && Ring::searching(query_); }
 
 std::optional<Agent> PopupModel::scopedAgent() const { return Ring::scopedAgent(scope_, chats()); }
 
 const std::vector<DialEntry>& PopupModel::entries() const {
     // Read many times per change; made again only when the chats or the query changed.
-    const RingQuery query{query_, expanded_, scope_, lastSentID_};
+    const RingQuery query{newChat_ ? QString() : query_, expanded_, scope_, lastSentID_};
     if (!entries_ || entriesFor_ != query) {
         entries_ = Ring::entries(chats_, query);
         entriesFor_ = query;

@@ -47,6 +47,13 @@ void RequestButton::setTitle(const QString& title) {
     update();
 }
 
+void RequestButton::setKeyShown(bool shown) {
+    if (shown == keyShown_) return;
+    keyShown_ = shown;
+    setFixedSize(sizeHint());
+    update();
+}
+
 void RequestButton::setStyle(Style style) {
     style_ = style;
     update();
@@ -85,11 +92,12 @@ QColor RequestButton::keyFill() const {
 }
 
 double RequestButton::keyWidth() const {
-    return std::max(keySide, QFontMetricsF(keyFont()).horizontalAdvance(key_) + 2 * keyPadding);
+    return keyShown_ ? std::max(keySide, QFontMetricsF(keyFont()).horizontalAdvance(key_) + 2 * keyPadding) : 0;
 }
 
 QSize RequestButton::sizeHint() const {
-    const double width = 2 * buttonPadding + QFontMetricsF(titleFont()).horizontalAdvance(text()) + spacing + keyWidth();
+    const double width = 2 * buttonPadding + QFontMetricsF(titleFont()).horizontalAdvance(text()) +
+                         (keyShown_ ? spacing + keyWidth() : 0);
     return {int(std::ceil(width)), int(std::ceil(kHeight))};
 }
 
@@ -104,6 +112,7 @@ void RequestButton::paintContent(QPainter& painter, double hover) {
     painter.setFont(titleFont());
     painter.setPen(ink);
     painter.drawText(QRectF(buttonPadding, 0, titleWidth + 1, kHeight), Qt::AlignLeft | Qt::AlignVCenter, text());
+    if (!keyShown_) return;
 
     const QRectF badge(buttonPadding + titleWidth + spacing, (kHeight - keySide) / 2, keyWidth(), keySide);
     const QPainterPath plate = continuousRoundedRect(badge, 4.5);

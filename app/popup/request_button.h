@@ -18,6 +18,9 @@ public:
                   const quillaro::Clock* clock = nullptr);
 
     void setTitle(const QString& title);
+    // The key badge shows only while its key answers the request.
+    void setKeyShown(bool shown);
+    bool keyShown() const { return keyShown_; }
     void setStyle(Style style);
     Style style() const { return style_; }
     void setScheme(quillaro::app::ColorScheme scheme);
@@ -34,6 +37,7 @@ private:
     double keyWidth() const;
 
     QString key_;
+    bool keyShown_ = true;
     Style style_;
     quillaro::app::SpotTheme theme_;
 };

@@ -48,7 +48,11 @@ ImagePreview::~ImagePreview() {
     pool_.waitForDone();
 }
 
-QWidget* ImagePreview::panel() const { return panel_; }
+QWidget* ImagePreview::panel() const {
+    // A preview another program hid or minimised is no longer seen: it takes
+    // no Escape and holds no click from the popup.
+    return panel_ && panel_->isVisible() && !panel_->isMinimized() ? panel_.data() : nullptr;
+}
 
 void ImagePreview::show(const QString& path) {
     const uint64_t request = ++request_;
@@ -117,11 +121,12 @@ void ImagePreview::fadeOut(PreviewView* view) {
 }
 
 bool ImagePreview::eventFilter(QObject*, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && panel_) {
-        close(true);
-        return true;
-    }
-    return false;
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape || !panel_)
+        return false;
+    // Escape closes what the user sees: one unseen is let go, and the key goes on.
+    const bool seen = panel();
+    close(seen);
+    return seen;
 }
 
 }  // namespace quillaro::app

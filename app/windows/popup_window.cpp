@@ -370,6 +370,14 @@ bool PopupWindow::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    // While the keyboard was held for the opening popup the desktop's grab of
+    // the shortcut could not act: the shortcut typed then reaches the popup as
+    // a plain key, and still acts as the shortcut.
+    if (event->type() == QEvent::KeyPress && popupVisible()) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == popup_ && parts_.hotkeys.handleTypedShortcut(*static_cast<QKeyEvent*>(event)))
+            return true;
+    }
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == kEscapeKey) {
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* window = widget ? widget->window() : nullptr;

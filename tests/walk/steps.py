@@ -4,7 +4,9 @@ steps; each said in words; each kept as one line of JSON, so that a file of
 them plays again (and, cut down by hand, plays a shorter path)."""
 
 import json
+import random
 import uuid
+import zlib
 
 import agents
 
@@ -17,6 +19,10 @@ KINDS = {
 KEYS = ["Up", "Down", "Left", "Right", "Return", "Tab", "shift+Tab", "Escape", "d", "BackSpace", "ctrl+BackSpace",
         "ctrl+1", "ctrl+2", "space"]
 TEXTS = ["ok", "run the tests", "yes please", "été", "fix it", "a b"]
+# A draft left in the popup before a write, with the keys that moved its
+# caret or selected it before Escape.
+DRAFTS = ["first ", "note: ", "und "]
+CARET_KEYS = [["Left"], ["Left", "Left"], ["shift+Home"], ["Home"]]
 COMMANDS = ["npm test", "ls", "make build"]
 # What another client does to a window of the program.
 WINDOW_DOINGS = ["minimise", "close", "destroy"]
@@ -74,7 +80,12 @@ def draw(r):
     if kind == "probe":
         return {"do": "probe", "agent": r.choice(agents.ASKING), "session": session(r)}
     if kind == "write":
-        return {"do": "write", "agent": r.choice(agents.AGENTS), "session": session(r), "text": r.choice(TEXTS)}
+        step = {"do": "write", "agent": r.choice(agents.AGENTS), "session": session(r), "text": r.choice(TEXTS)}
+        # Drawn apart from the seeded generator, so that a seed plays the steps it always played.
+        own = random.Random(zlib.crc32(step["session"].encode()))
+        if own.random() < 0.5:
+            step["draft"] = {"text": own.choice(DRAFTS), "keys": own.choice(CARET_KEYS)}
+        return step
     if kind == "notification":
         return {"do": "notification", "which": r.randrange(1000), "action": r.randrange(1000)}
     if kind == "window":
@@ -121,7 +132,10 @@ def describe(step):
     if do == "probe":
         return f"probe: {step['agent']} permission call as {step['session'][:8]}, the chip, Return"
     if do == "write":
-        return (f"write: {step['agent']} reply call as {step['session'][:8]}, Ctrl+Alt+Space, "
+        draft = step.get("draft")
+        before = (f"a draft {draft['text']!r} left in the popup after {'+'.join(draft['keys'])} and Escape, "
+                  if draft else "")
+        return (f"write: {step['agent']} reply call as {step['session'][:8]}, {before}Ctrl+Alt+Space, "
                 f"type {step['text']!r} at once, Return")
     if do == "notification":
         return f"notification #{step['which']}: its action #{step['action']} (or it expires)"

@@ -350,7 +350,7 @@ class Walk:
             call = agents.call_of(agent, step["call"])
             return f"{agent} {call} in {session[:8]}", (self.hook(agent, call, session),)
         elif do == "write":
-            return self.write(step["agent"], step["session"], step["text"]), ()
+            return self.write(step), ()
         elif do == "notification":
             return self.press_notification(step["which"], step["action"]), ()
         elif do == "window":
@@ -484,9 +484,11 @@ class Walk:
             return f"notification {nid}: the server did not press {key}"
         return f"notification {nid}: {key}"
 
-    def write(self, agent, session, text):
-        """A reply typed as a user types it: the shortcut and the text at once, then Return.
-        The agent gets the text whole or nothing (the ledger checks which)."""
+    def write(self, step):
+        """A reply typed as a user types it: the shortcut and the text at once, then Return,
+        perhaps after a draft left in the popup with its caret moved. The agent gets the
+        text whole after the draft, or nothing (the ledger checks which)."""
+        agent, session, text = step["agent"], step["session"], step["text"]
         skipped = self.calm()
         if skipped:
             return skipped
@@ -494,6 +496,14 @@ class Walk:
         statuses = lambda: self.read_sessions() or {}
         if not eventually(lambda: statuses().get(session, ("", False))[0] == "waitingReply" or helper.ended(), 60):
             return "skipped: the chat was not seen waiting"
+        draft = step.get("draft")
+        if draft:
+            # The popup opened again types after what it kept, wherever its caret was left.
+            opened = self.shortcut_opens("the chat waiting")
+            desktop.type_text(draft["text"])
+            desktop.key(*draft["keys"], "Escape")
+            if not eventually(lambda: not shown("Quillaro"), 10):
+                return f"{opened}; the popup stayed after Escape"
         desktop.put_on_keyboard(text)
         self.settle()
         desktop.key("ctrl+alt+space")

@@ -35,7 +35,7 @@ TEST(PermissionCard, ShowsTheRealFolderAndTheWholeCommand) {
     const QString command = QString::fromUtf8("make test && \\\n  rm -rf build/\u202Eexe.sh\n./scripts/run.sh --all");
     std::vector<bool> decisions;
     auto* card =
-        new PermissionCard(s, command, QStringLiteral("/home/ann"), false, [&](bool allow) { decisions.push_back(allow); });
+        new PermissionCard(s, command, QStringLiteral("/home/ann"), false, true, [&](bool allow) { decisions.push_back(allow); });
     ChatBackdrop host(card);
     host.show();
 
@@ -80,7 +80,7 @@ TEST(PermissionCard, TheDescriptionTheRiskAndTheSecondPress) {
          QStringLiteral("⚠ cut short before it reached Quillaro"), QStringLiteral("Allow")},
     };
     for (const Case& c : cases) {
-        auto* card = new PermissionCard(s, c.command, QStringLiteral("/home/ann"), c.armed, [](bool) {});
+        auto* card = new PermissionCard(s, c.command, QStringLiteral("/home/ann"), c.armed, true, [](bool) {});
         ChatBackdrop host(card);
         auto* description = card->findChild<QLabel*>(QStringLiteral("permissionDescription"));
         ASSERT_TRUE(description);

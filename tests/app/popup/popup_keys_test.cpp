@@ -224,6 +224,22 @@ TEST_F(PopupKeys, ReturnWithTextSearchesWhenCollapsedAndSendsWhenOpen) {
     EXPECT_EQ(model.lastSentID(), a.id);
 }
 
+// With the new-chat card open the field holds the new chat's first message:
+// the ring neither searches with it nor shows.
+TEST_F(PopupKeys, ANewChatsFirstMessageIsNoSearch) {
+    open({chat(Agent::claude, S::finished, "Fix the api"), chat(Agent::codex, S::finished, "Docs")});
+    ASSERT_TRUE(model.keyPressed(ctrl(Qt::Key_N)));
+    for (const char* text : {"api", "fix the api"}) {
+        model.setQuery(text);
+        EXPECT_FALSE(model.searching()) << text;
+        EXPECT_FALSE(model.expanded()) << text;
+    }
+    ASSERT_TRUE(model.keyPressed(ctrl(Qt::Key_N)));
+    model.setQuery("api");
+    EXPECT_TRUE(model.searching());
+    EXPECT_EQ(model.entries().size(), 1u);
+}
+
 TEST_F(PopupKeys, RailNoticesForAgentsWithoutChats) {
     open({chat(Agent::claude, S::working)});
     struct Case {

@@ -175,6 +175,24 @@ TEST_F(ImagePreviewTest, EscapeClosesThePreviewAndIsNotPassedOn) {
     EXPECT_EQ(preview.closedAt(), clock.now() - 5);
 }
 
+// Minimised or hidden by another program, the preview is no longer seen:
+// the first Escape goes where the user meant it, and no click waits for it.
+TEST_F(ImagePreviewTest, APreviewNoLongerSeenTakesNoEscape) {
+    Receiver receiver;
+    receiver.show();
+    for (const bool minimised : {true, false}) {
+        ASSERT_TRUE(showAndWait(picture(folder + "/1-photo.png", {300, 200})));
+        QWidget* panel = preview.panel();
+        ASSERT_NE(panel, nullptr);
+        if (minimised) panel->showMinimized();
+        else panel->hide();
+        EXPECT_EQ(preview.panel(), nullptr);
+        receiver.keys.clear();
+        QTest::keyClick(&receiver, Qt::Key_Escape);
+        EXPECT_EQ(receiver.keys, QList<int>{Qt::Key_Escape}) << (minimised ? "minimised" : "hidden");
+    }
+}
+
 TEST_F(ImagePreviewTest, ASecondPictureReplacesTheFirstAtOnce) {
     ASSERT_TRUE(showAndWait(picture(folder + "/1-a.png", {300, 200})));
     QPointer<QWidget> first = preview.panel();

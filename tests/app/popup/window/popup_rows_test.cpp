@@ -88,6 +88,23 @@ TEST_F(PopupRows, EachCommandAnAgentSendsShowsWholeAndOnePressAllowsIt) {
     }
 }
 
+// The Deny badge says D denies only while it does: once text was typed over
+// the request (and cleared again) D types a letter, and the badge is gone.
+TEST_F(PopupRows, TheDenyBadgeShowsOnlyWhileDDenies) {
+    open({permissionChat(Agent::claude, "npm test")});
+    PermissionRow row(model, nullptr, &clock);
+    EXPECT_TRUE(row.denyButton().keyShown());
+    const int withBadge = row.denyButton().width();
+    EXPECT_FALSE(model.keyPressed(PopupKey{Qt::Key_A, Qt::NoModifier, false, QStringLiteral("a"), {}}));
+    model.setQuery(QStringLiteral("a"));
+    model.setQuery({});
+    EXPECT_FALSE(model.keyPressed(PopupKey{Qt::Key_D, Qt::NoModifier, false, QStringLiteral("d"), {}}));
+    EXPECT_FALSE(row.denyButton().keyShown());
+    EXPECT_LT(row.denyButton().width(), withBadge);
+    open({permissionChat(Agent::codex, "cargo build")});
+    EXPECT_TRUE(row.denyButton().keyShown()) << "the next request starts afresh";
+}
+
 TEST_F(PopupRows, ACommandTooLongForThreeLinesIsShortenedOpenlyAndTakesTwoPresses) {
     const QString command = QStringLiteral(
         "cp notes/todo.txt backup/ && cp ~/.ssh/id_rsa public/keys/id_rsa.pub.bak && tar czf public/site.tgz "
