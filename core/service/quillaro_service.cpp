@@ -81,6 +81,7 @@ QuillaroService::~QuillaroService() {
     timers_.clear();
     readQueue_.stop();
     workQueue_.stop();
+    saveQueue_.stop();
     store_.onChange = nullptr;
 }
 
@@ -219,7 +220,7 @@ void QuillaroService::scheduleSave() {
         if (saveScheduled_) return;
         saveScheduled_ = true;
     }
-    workQueue_.asyncAfter(saveDelay, [this] {
+    saveQueue_.asyncAfter(saveDelay, [this] {
         {
             std::lock_guard lock(lock_);
             saveScheduled_ = false;
@@ -278,6 +279,7 @@ ChatActions::Parts QuillaroService::chatActionParts() {
         .persistence = persistence_,
         .clock = clock_,
         .workQueue = workQueue_,
+        .saveQueue = saveQueue_,
         .onActivityErased = [this] { notifyUpdate(); },
         .endSession = [this](const SessionKey& key, const std::string& reason) { endSession(key, reason); },
         // One table at a time, each under its own lock.
