@@ -69,7 +69,7 @@ size_t QuillaroService::startBurstBytes(const QuillaroPaths& paths) {
     // Twice the file: the chats as read, and the copies of those the start ends.
     std::error_code sizeError;
     const auto savedBytes = std::filesystem::file_size(paths.sessionsFile(), sizeError);
-    // A file too large to read is not read, and needs no room.
+    // A file too large is read in part, around damage: a rare case, given no room.
     return sizeError || savedBytes > StateFile::kMaxBytes ? 0 : size_t(2 * savedBytes);
 }
 

@@ -108,12 +108,16 @@ TEST_F(Service, ABurstOfChangesIsSavedOnceAfterItsFirstChange) {
     ::stat(sessionsFile().c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    // No second write for the same burst; a later change queues another.
+    // No second write for the same burst; a later change queues another,
+    // of that chat alone, into the journal beside the file.
     service->waitForQueuedWork(QuillaroService::saveDelay);
     EXPECT_EQ(sessionsInode(), first);
+    const std::filesystem::path journal = stateFolder() / "sessions.journal";
+    const std::string journalBefore = readTextFile(journal);
     applyWorking("late");
-    ASSERT_TRUE(eventually([&] { return sessionsInode() != first; }));
-    EXPECT_NE(readTextFile(sessionsFile()).find("\"late\""), std::string::npos);
+    ASSERT_TRUE(eventually([&] { return readTextFile(journal).find("\"late\"") != std::string::npos; }));
+    EXPECT_EQ(sessionsInode(), first);
+    EXPECT_EQ(readTextFile(journal).find("\"s49\"", journalBefore.size()), std::string::npos);
 }
 
 TEST_F(Service, StartFailsWhenTheStateFolderCannotBeMade) {
@@ -224,10 +228,10 @@ TEST_F(Service, AStartThatFailsWritesNothing) {
 }
 
 // A sessions file larger than any the service writes (damaged: a chat, then
-// nothing but zeros, sparse) is not read at all, not even around the
-// damage: the service starts at once without its chats and keeps the file
-// aside whole, never rewriting it.
-TEST_F(Service, ASessionsFileTooLargeIsKeptAsideUnread) {
+// nothing but zeros, sparse) is read in part, as a damaged one is: the chat
+// at its start comes back, and the file is kept aside whole, never
+// rewritten.
+TEST_F(Service, ASessionsFileTooLargeIsReadInPartAndKeptAside) {
     writeSessions({chat(AgentKind::claude, "early", "/home/u/p", clock.now() - 10)});
     std::string start = readTextFile(sessionsFile());
     start.back() = ',';
@@ -236,11 +240,12 @@ TEST_F(Service, ASessionsFileTooLargeIsKeptAsideUnread) {
     ASSERT_EQ(::truncate(sessionsFile().c_str(), size), 0);
     EXPECT_EQ(QuillaroService::startBurstBytes(service->paths()), 0u);
     makeService();
-    EXPECT_TRUE(service->store().snapshot().empty());
+    EXPECT_TRUE(service->store().session({AgentKind::claude, "early"}));
     ASSERT_TRUE(service->start().ok());
     applyWorking("after");
     service->stop();
     EXPECT_EQ(std::filesystem::file_size(stateFolder() / "sessions.json.bad"), uintmax_t(size));
+    EXPECT_NE(readTextFile(sessionsFile()).find("\"early\""), std::string::npos);
     EXPECT_NE(readTextFile(sessionsFile()).find("\"after\""), std::string::npos);
 }
 
