@@ -7,8 +7,10 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <future>
 
 #include "core/connections/connection_manager.h"
 #include "service_fixture.h"
@@ -118,6 +120,26 @@ TEST_F(Service, ABurstOfChangesIsSavedOnceAfterItsFirstChange) {
     ASSERT_TRUE(eventually([&] { return readTextFile(journal).find("\"late\"") != std::string::npos; }));
     EXPECT_EQ(sessionsInode(), first);
     EXPECT_EQ(readTextFile(journal).find("\"s49\"", journalBefore.size()), std::string::npos);
+}
+
+// Saves never wait behind the watchers' work: with a watcher's tick still
+// busy (as a start's first looks at a long history are on a loaded
+// machine), a change is on disk within the save delay all the same.
+TEST_F(Service, ASaveDoesNotWaitForTheWatchersWork) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> busy{false};
+    service->addTimer(0.01, [&busy, released] {
+        busy = true;
+        released.wait();
+    });
+    ASSERT_TRUE(service->start().ok());
+    ASSERT_TRUE(eventually([&] { return busy.load(); }));
+    applyWorking("while-busy");
+    const bool saved = eventually([&] { return sessionsInode() != 0; }, 5);
+    release.set_value();
+    EXPECT_TRUE(saved);
+    EXPECT_NE(readTextFile(sessionsFile()).find("\"while-busy\""), std::string::npos);
 }
 
 TEST_F(Service, StartFailsWhenTheStateFolderCannotBeMade) {
