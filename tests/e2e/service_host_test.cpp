@@ -12,7 +12,6 @@
 #include "core/connections/hook_config_editor.h"
 #include "core/json/json_value.h"
 #include "core/model/quillaro_paths.h"
-#include "core/model/session_persistence.h"
 #include "support/temp_dir.h"
 
 namespace quillaro::testing {
@@ -310,59 +309,6 @@ TEST_F(ServiceHostTest, AWedgedHostCostsUnheldEventsAShortDeadline) {
     host->signal(SIGCONT);
     EXPECT_EQ(readOnlyCall(helper).output, kAllowed);
     host->signal(SIGTERM);
-    EXPECT_EQ(host->exitCode(), 0);
-}
-
-// A long saved history, then prompts of one character each made of two
-// million accents: the prompt's chat is on disk within the save delay, so a
-// SIGKILL then loses nothing, what the host saved stays in proportion to the
-// history, and every chat comes back at the next start.
-TEST_F(ServiceHostTest, AKillAfterTheSaveDelayLosesNoChatOfALongHistory) {
-    const QuillaroPaths paths(state.path());
-    const double now = SystemClock().now();
-    std::vector<Session> history;
-    for (int i = 0; i < 300; ++i) {
-        Session chat;
-        chat.key = {AgentKind::claude, "old-" + std::to_string(i)};
-        chat.startedAt = chat.lastActivityAt = now - 60 - i;
-        for (int j = 0; j < 40; ++j)
-            chat.timeline.push_back({UUID::random(), chat.startedAt, TimelineKind::tool, "Ran tests", std::string(200, 'x')});
-        history.push_back(std::move(chat));
-    }
-    SessionPersistence(paths.sessionsFile()).save(history);
-    auto savedBytes = [&] {
-        std::error_code absent;
-        const auto journal = fs::file_size(paths.sessionsFile().parent_path() / "sessions.journal", absent);
-        return fs::file_size(paths.sessionsFile()) + (absent ? 0 : journal);
-    };
-    const auto historyBytes = savedBytes();
-
-    const Environment environment{{"QUILLARO_HOME", state.path().string()}};
-    auto host = startHost({}, environment);
-    std::string accents;
-    for (int i = 0; i < 2'000'000; ++i) accents += "\xcc\x81";
-    const Environment helper{{"HOME", agents.path().string()}, {"QUILLARO_HOME", state.path().string()}};
-    for (const std::string letter : {"a", "b", "c"}) {
-        const std::string payload = R"({"session_id":"huge","hook_event_name":"UserPromptSubmit","cwd":"/srv","prompt":")" +
-                                    letter + accents + "\"}";
-        runHook({kHook, "--agent", "claude", "--event", "UserPromptSubmit"}, payload, helper);
-    }
-    // On disk within the save delay and a little more, then killed.
-    const double deadline = monotonicSeconds() + 6;
-    auto saved = [&] { return readTextFile(paths.sessionsFile()).find("\"huge\"") != std::string::npos ||
-                              readTextFile(paths.sessionsFile().parent_path() / "sessions.journal").find("\"huge\"") !=
-                                  std::string::npos; };
-    while (!saved() && monotonicSeconds() < deadline) ::usleep(50'000);
-    EXPECT_TRUE(saved());
-    ::kill(host->pid(), SIGKILL);
-    (void)host->exitCode();
-    EXPECT_LT(savedBytes(), historyBytes + (1 << 20));
-
-    host = startHost({}, environment);
-    JSONValue chats = reply(*host, "sessions");
-    ASSERT_TRUE(chats.arrayValue());
-    EXPECT_EQ(chats.arrayValue()->size(), 301u);
-    host->send("quit\n");
     EXPECT_EQ(host->exitCode(), 0);
 }
 

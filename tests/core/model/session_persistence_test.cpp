@@ -178,10 +178,11 @@ TEST_F(SessionPersistenceTest, ASaveWritesWhatChanged) {
     }
     EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
 
-    while (std::filesystem::file_size(journal) < fileBytes / 2) {
+    for (int i = 0; i < 1000 && std::filesystem::file_size(journal) < fileBytes / 2; ++i) {
         ranTests(store, {"chat9"});
         persistence.saveRecords(store.chats());
     }
+    ASSERT_GE(std::filesystem::file_size(journal), fileBytes / 2);
     ranTests(store, {"chat9"});
     persistence.saveRecords(store.chats());
     EXPECT_NE(readTextFile(file), written);
