@@ -256,8 +256,9 @@ void SessionPersistence::writeWhole(const std::vector<std::shared_ptr<const Sess
     if (!spans) spans = write(records, {});
     if (!spans) return;
     written_ = std::move(*spans);
+    // Those left out for room count as saved: they come back only with a change.
     saved_.clear();
-    for (const auto& [pointer, span] : written_) saved_.emplace(span.record->key, span.record);
+    for (const auto& record : records) saved_.emplace(record->key, record);
     // Without a journal, the next save writes the whole file again.
     if (Status started = journal_.start(lastFileStat_); !started)
         logToSystem("could not start sessions.journal: " + started.error().message);
