@@ -1,5 +1,6 @@
 #include "core/model/session_journal.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,23 +52,24 @@ std::string SessionJournal::removedLine(const SessionKey& key) {
     return line.written() + "\n";
 }
 
-size_t SessionJournal::replay(std::vector<Session>& sessions, const struct stat& base, uint64_t maxBytes) const {
+SessionJournal::Replay SessionJournal::replay(std::vector<Session>& sessions, const struct stat& base,
+                                              uint64_t maxBytes) const {
     auto opened = openRegularFile(path_);
-    if (!opened) return 0;
+    if (!opened) return {};
     auto data = readFileStart(opened->get(), maxBytes, path_);
-    if (!data) return 1;
+    if (!data) return {1, std::nullopt};
     const std::string_view text = *data;
     const size_t firstEnd = text.find('\n');
     // A journal of another sessions.json (one written since) holds nothing newer than it.
-    if (firstEnd == std::string_view::npos || text.substr(0, firstEnd + 1) != headerLine(base)) return 0;
-    size_t unread = 0;
-    for (size_t start = firstEnd + 1; start < text.size();) {
-        const size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) break;  // cut short by the end
-        if (!applyLine(text.substr(start, end - start), sessions)) ++unread;
+    if (firstEnd == std::string_view::npos || text.substr(0, firstEnd + 1) != headerLine(base)) return {};
+    Replay replay;
+    size_t start = firstEnd + 1;
+    for (size_t end = text.find('\n', start); end != std::string_view::npos; end = text.find('\n', start)) {
+        if (!applyLine(text.substr(start, end - start), sessions)) ++replay.unread;
         start = end + 1;
     }
-    return unread;
+    replay.wholeBytes = start;
+    return replay;
 }
 
 Status SessionJournal::start(const struct stat& base) {
@@ -80,6 +82,17 @@ Status SessionJournal::start(const struct stat& base) {
     if (!committed) return committed.error();
     fd_ = std::move(*committed);
     size_ = header.size();
+    return success();
+}
+
+Status SessionJournal::resume(uint64_t wholeBytes) {
+    fd_.reset(::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    // A line cut short would join the next one written.
+    if (!fd_.isOpen() || ::ftruncate(fd_.get(), off_t(wholeBytes)) != 0) {
+        fd_.reset();
+        return systemError("Could not open " + path_.string(), errno);
+    }
+    size_ = wholeBytes;
     return success();
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,14 +29,20 @@ public:
     static std::string changedLine(const Session& session);
     static std::string removedLine(const SessionKey& key);
 
+    struct Replay {
+        size_t unread = 0;  // lines that could not be read
+        // The bytes of the journal's whole lines, when it follows the file.
+        std::optional<uint64_t> wholeBytes;
+    };
     // Brings `sessions`, read from the file `base` describes, up to date
-    // with the journal that follows that file; returns the lines that could
-    // not be read. A line cut short by the end (a write stopped midway) is
-    // not one of them.
-    size_t replay(std::vector<Session>& sessions, const struct stat& base, uint64_t maxBytes) const;
+    // with the journal that follows that file. A line cut short by the end
+    // (a write stopped midway) is not read, nor counted as unreadable.
+    Replay replay(std::vector<Session>& sessions, const struct stat& base, uint64_t maxBytes) const;
 
     // Starts an empty journal after the file `base` describes.
     Status start(const struct stat& base);
+    // Goes on with the journal as replay() found it, after its whole lines.
+    Status resume(uint64_t wholeBytes);
     // Appends `lines` and flushes them; after a failure the journal is
     // closed until the next start.
     Status append(std::string_view lines);

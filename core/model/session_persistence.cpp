@@ -204,11 +204,30 @@ std::vector<Session> SessionPersistence::load() {
         logToSystem("sessions.json: skipped " + std::to_string(reading.unreadable) + " chat(s) that could not be read");
     }
     struct stat base {};
-    if (::fstat((*opened)->get(), &base) == 0) {
-        if (size_t unread = journal_.replay(reading.sessions, base, file_.maxBytes()))
-            logToSystem("sessions.journal: skipped " + std::to_string(unread) + " line(s) that could not be read");
-    }
+    if (::fstat((*opened)->get(), &base) != 0) return std::move(reading.sessions);
+    const SessionJournal::Replay replay = journal_.replay(reading.sessions, base, file_.maxBytes());
+    if (replay.unread)
+        logToSystem("sessions.journal: skipped " + std::to_string(replay.unread) + " line(s) that could not be read");
+    std::lock_guard lock(writtenMutex_);
+    readWhole_ = !reading.damaged && !reading.unreadable && !replay.unread;
+    journalWholeBytes_ = replay.wholeBytes;
+    loadedKeys_.clear();
+    for (const Session& session : reading.sessions) loadedKeys_.push_back(session.key);
+    lastFile_ = std::move(**opened);
+    lastFileStat_ = base;
+    written_.clear();
     return std::move(reading.sessions);
+}
+
+void SessionPersistence::adopt(const std::vector<std::shared_ptr<const Session>>& records) {
+    std::lock_guard lock(writtenMutex_);
+    const std::vector<SessionKey> loaded = std::exchange(loadedKeys_, {});
+    if (!std::exchange(readWhole_, false)) return;
+    saved_.clear();
+    // A chat loaded but not restored is in the file still: the journal removes it.
+    for (const SessionKey& key : loaded) saved_.emplace(key, nullptr);
+    for (const auto& record : records) saved_[record->key] = record;
+    adopted_ = true;
 }
 
 void SessionPersistence::save(const std::vector<Session>& sessions) {
@@ -220,6 +239,7 @@ void SessionPersistence::save(const std::vector<Session>& sessions) {
     if (!write(records, {})) return;
     written_.clear();
     saved_.clear();
+    adopted_ = false;
     journal_.remove();
 }
 
@@ -230,7 +250,12 @@ void SessionPersistence::saveRecords(const std::vector<std::shared_ptr<const Ses
 
 bool SessionPersistence::appendChanges(const std::vector<std::shared_ptr<const Session>>& records) {
     // A journal applies only to the file it follows.
-    if (!journal_.isOpen() || !lastFileInPlace()) return false;
+    if (!lastFileInPlace()) return false;
+    if (!journal_.isOpen()) {
+        if (!std::exchange(adopted_, false)) return false;
+        const Status opened = journalWholeBytes_ ? journal_.resume(*journalWholeBytes_) : journal_.start(lastFileStat_);
+        if (!opened) return false;
+    }
     std::string lines;
     std::unordered_map<SessionKey, std::shared_ptr<const Session>> now;
     now.reserve(records.size());

@@ -40,6 +40,12 @@ public:
     // (StateFile) before the next save replaces it.
     std::vector<Session> load();
 
+    // The store's records just restored from what load() read, when that
+    // was read whole: they count as saved (and the chats the store left out
+    // as removed), so that the first save after a start writes what changed
+    // since, as any other does.
+    void adopt(const std::vector<std::shared_ptr<const Session>>& records);
+
     // Replaces the file with `sessions`, in the order given, and ends the
     // journal; failures go to the system log and leave the previous file in
     // place.
@@ -84,6 +90,12 @@ private:
     Spans written_;  // the records in the file saved last and their places there
     // Every chat's record as the file and journal hold it now.
     std::unordered_map<SessionKey, std::shared_ptr<const Session>> saved_;
+    // What load() found: whether all of it was read, and the journal's
+    // whole lines; adopt() then lets the first save go on with the journal.
+    bool readWhole_ = false;
+    std::vector<SessionKey> loadedKeys_;
+    std::optional<uint64_t> journalWholeBytes_;
+    bool adopted_ = false;
 };
 
 }  // namespace quillaro

@@ -56,6 +56,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
     std::erase_if(saved, [this](const Session& chat) { return BackgroundWork::isInternal(chat, userHome_); });
     store_.restore(std::move(saved));
     store_.prune(kPruneAge);
+    persistence_.adopt(store_.chats());
     // Set last, so that restoring and pruning neither save nor notify.
     store_.onChange = [this](const StoreChange& change) {
         requests_.releaseDropped(change);

@@ -217,6 +217,37 @@ TEST_F(SessionPersistenceTest, AJournalAppliesOnlyWholeLinesToItsOwnFile) {
     EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
 }
 
+// A start goes on with the file and journal it read whole: its first save
+// writes what changed since, after the journal's whole lines (a line cut
+// short by a kill is let go, not joined to the next).
+TEST_F(SessionPersistenceTest, AStartGoesOnWithTheJournalItRead) {
+    ManualClock clock(1'700'000'000);
+    {
+        SessionStore store(clock);
+        ranTests(store, {"a", "b", "c"});
+        SessionPersistence persistence(file);
+        persistence.saveRecords(store.chats());
+        ranTests(store, {"a"}, "Ran the linter");
+        persistence.saveRecords(store.chats());
+    }
+    const std::filesystem::path journal = folder / "sessions.journal";
+    writeTextFile(journal, readTextFile(journal) + R"({"key":{"agent":"claude","id":"cut"},"sta)");
+    const std::string written = readTextFile(file);
+
+    SessionPersistence persistence(file);
+    SessionStore store(clock);
+    store.restore(persistence.load());
+    store.remove({AgentKind::claude, "c"});  // as a start leaves out chats it does not restore
+    persistence.adopt(store.chats());
+    ranTests(store, {"b"}, "Ran the formatter");
+    persistence.saveRecords(store.chats());
+    EXPECT_EQ(readTextFile(file), written);
+    const std::vector<Session> loaded = loadedInOrder(SessionPersistence(file));
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].timeline.back().text(), "Ran the linter");
+    EXPECT_EQ(loaded[1].timeline.back().text(), "Ran the formatter");
+}
+
 // No file is written larger than the limit it is read with: the oldest
 // chats that do not fit are left out. A larger file is read in part.
 TEST_F(SessionPersistenceTest, TheFileKeepsToItsLimitAndALargerOneIsReadInPart) {

@@ -74,10 +74,10 @@ TEST_F(Service, ConstructionRestoresOnlyTheUsersRecentChats) {
 
     // The dropped chats are gone from the next save.
     service->stop();
-    std::string written = readTextFile(sessionsFile());
-    EXPECT_EQ(written.find("codex-root"), std::string::npos);
-    EXPECT_EQ(written.find("draft-7"), std::string::npos);
-    EXPECT_NE(written.find("keep"), std::string::npos);
+    std::vector<std::string> next;
+    for (const Session& chat : SessionPersistence(sessionsFile()).load()) next.push_back(chat.key.id);
+    std::sort(next.begin(), next.end());
+    EXPECT_EQ(next, ids);
 }
 
 // A pipe in place of a state file would hold a blocking read for ever:
@@ -140,6 +140,22 @@ TEST_F(Service, ASaveDoesNotWaitForTheWatchersWork) {
     release.set_value();
     EXPECT_TRUE(saved);
     EXPECT_NE(readTextFile(sessionsFile()).find("\"while-busy\""), std::string::npos);
+}
+
+// With a saved history, the first save after a start writes the chat that
+// changed beside the file, as every later one does, not the history again.
+TEST_F(Service, TheFirstSaveAfterAStartWritesWhatChanged) {
+    std::vector<Session> history;
+    for (int i = 0; i < 50; ++i) history.push_back(chat(AgentKind::claude, "old" + std::to_string(i), "/p", clock.now() - 60));
+    writeSessions(history);
+    const ino_t before = sessionsInode();
+    makeService();
+    ASSERT_TRUE(service->start().ok());
+    applyWorking("new");
+    ASSERT_TRUE(eventually([&] { return readTextFile(stateFolder() / "sessions.journal").find("\"new\"") != std::string::npos; }));
+    EXPECT_EQ(sessionsInode(), before);
+    service->stop();
+    EXPECT_EQ(SessionPersistence(sessionsFile()).load().size(), 51u);
 }
 
 TEST_F(Service, StartFailsWhenTheStateFolderCannotBeMade) {
