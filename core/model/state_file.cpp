@@ -1,5 +1,6 @@
 #include "core/model/state_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,8 +57,9 @@ Status StateFile::keepDamagedCopy() {
     // that follows takes only the first name.
     const std::string copy = damagedCopyPath().string();
     if (::link(path_.c_str(), copy.c_str()) == 0) {
-        if (::chmod(copy.c_str(), 0600) == 0) return success();
-        ::unlink(copy.c_str());  // not ours to narrow: copied below
+        // Never through a link to somewhere else.
+        if (::fchmodat(AT_FDCWD, copy.c_str(), 0600, AT_SYMLINK_NOFOLLOW) == 0) return success();
+        ::unlink(copy.c_str());  // not ours to narrow, or a link: copied below
     } else if (errno == ENOENT) {
         return success();  // nothing left to keep
     }
