@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/base/system_log.h"
+#include "core/base/text.h"
 #include "core/service/background_work.h"
 
 namespace quillaro {
@@ -15,6 +16,18 @@ constexpr size_t kHandoffActivityLimit = 400;
 // How long a waiting step or question must stand before it is noticed.
 constexpr double kAntigravityMinWait = 1.5;
 constexpr double kCursorMinWait = 1.0;
+
+// What reaches the owner (an interface's thread) is bounded in bytes as
+// what the store keeps is, whatever an agent sent.
+Alert bounded(Alert alert) {
+    auto bound = [](std::string& text) {
+        if (text.size() > SessionStore::textByteLimit)
+            text = std::string(graphemePrefix(text, text.size(), SessionStore::textByteLimit));
+    };
+    bound(alert.title);
+    if (alert.detail) bound(*alert.detail);
+    return alert;
+}
 
 }  // namespace
 
@@ -204,7 +217,7 @@ void QuillaroService::restoreStateFiles() {
 }
 
 void QuillaroService::raiseAlert(const Alert& alert) {
-    if (auto callback = copied(onAlert_)) callback(alert);
+    if (auto callback = copied(onAlert_)) callback(bounded(alert));
 }
 
 void QuillaroService::notifyChange(const Change& change) {
