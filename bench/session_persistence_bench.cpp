@@ -4,7 +4,8 @@
 // size with the history restored, as the process holds it after the timed
 // restores: an upper bound. The service host's own figure is in
 // store_history_bench.cpp). A damaged file whose damage nests deeply is
-// read around in time linear in the damage's size.
+// read around in time linear in the damage's size. The saves after single
+// events write in proportion to the chat that changed, at 500 and 2,000 chats.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -62,21 +63,36 @@ void BM_SaveFullHistory(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 
-// The save that follows a change of one chat, as the service makes it
-// (from the store's records): it writes the whole file, but makes again the
-// text of the changed chat only.
+// This process's bytes written to files so far (the "wchar" of
+// /proc/self/io: what the write calls passed, whatever the file system).
+double bytesWritten() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    double value = 0;
+    while (io >> name >> value)
+        if (name == "wchar:") return value;
+    return 0;
+}
+
+// The save that follows one event, as the service makes it (from the
+// store's records) after each change, with a history of range(0) chats:
+// bytes_per_event is what the saves write to files on average, the whole
+// file's writes (once the journal has grown to half of it) shared out
+// among the events before them.
 void BM_SaveFullHistoryAfterOneChange(benchmark::State& state) {
     auto folder = benchFolder();
     SessionPersistence persistence(folder / "sessions.json");
-    ManualClock clock(bench::fullHistory().front().lastActivityAt);
+    const std::vector<Session> history = bench::fullHistory(1'700'000'000, int(state.range(0)));
+    ManualClock clock(history.front().lastActivityAt);
     SessionStore store(clock);
-    store.restore(bench::fullHistory());
+    store.restore(history);
     persistence.saveRecords(store.chats());
     AgentEvent event;
     event.agent = AgentKind::claude;
     event.sessionId = "session-0";
     event.kind = EventKind::toolFinished;
     event.title = "Ran npm test";
+    const double before = bytesWritten();
     for (auto _ : state) {
         state.PauseTiming();
         event.receivedAt = clock.now();
@@ -84,6 +100,8 @@ void BM_SaveFullHistoryAfterOneChange(benchmark::State& state) {
         state.ResumeTiming();
         persistence.saveRecords(store.chats());
     }
+    state.counters["bytes_per_event"] = (bytesWritten() - before) / double(state.iterations());
+    state.counters["file_bytes"] = double(std::filesystem::file_size(folder / "sessions.json"));
     std::filesystem::remove_all(folder);
 }
 
@@ -110,6 +128,6 @@ void BM_RestoreAroundNestedDamage(benchmark::State& state) {
 BENCHMARK(BM_RestoreFullHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestoreAroundNestedDamage)->Arg(100'000)->Arg(400'000)->Arg(1'600'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFullHistory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveFullHistoryAfterOneChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFullHistoryAfterOneChange)->Arg(500)->Arg(2000)->Iterations(8000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

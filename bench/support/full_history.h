@@ -69,10 +69,10 @@ inline TimelineItem historyItem(int i, int j, Date time) {
     }
 }
 
-inline std::vector<Session> fullHistory(Date newest = 1'700'000'000) {
+inline std::vector<Session> fullHistory(Date newest = 1'700'000'000, int chats = kHistoryChats) {
     std::vector<Session> sessions;
-    sessions.reserve(kHistoryChats);
-    for (int i = 0; i < kHistoryChats; ++i) {
+    sessions.reserve(size_t(chats));
+    for (int i = 0; i < chats; ++i) {
         Session s;
         s.key = historyKey(i);
         s.projectPath = "/home/user/src/project-" + std::to_string(i % 20);

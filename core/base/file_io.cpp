@@ -38,17 +38,20 @@ std::string temporarySibling(const std::filesystem::path& path) {
 
 constexpr size_t kUnstatedFileRoom = 4096;
 
-// Reads a regular file of at most `maxBytes` into `Bytes` (a string, or
-// FileBytes), straight into its room sized once from the file: one byte
+// What a read does with a file longer than its limit.
+enum class Overflow { refuse, cut };
+
+// Reads an open regular file of at most `maxBytes` into `Bytes` (a string,
+// or FileBytes), straight into its room sized once from the file: one byte
 // more than it holds, so that the read that finds its end needs no room of
-// its own. A file that grows meanwhile doubles the room, never past the limit.
+// its own. A file that grows meanwhile doubles the room, never past the
+// limit. A longer file is an error, or with Overflow::cut its first
+// `maxBytes` bytes.
 template <class Bytes>
-Result<Bytes> readWhole(const std::filesystem::path& path, size_t maxBytes) {
-    struct stat st{};
-    auto opened = openRegularFile(path, &st);
-    if (!opened) return opened.error();
-    const int fd = opened->get();
-    if (st.st_size > 0 && static_cast<uint64_t>(st.st_size) > maxBytes) return Error{path.string() + " is too large", EFBIG};
+Result<Bytes> readOpened(int fd, const struct stat& st, const std::filesystem::path& path, size_t maxBytes,
+                         Overflow overflow) {
+    if (overflow == Overflow::refuse && st.st_size > 0 && static_cast<uint64_t>(st.st_size) > maxBytes)
+        return Error{path.string() + " is too large", EFBIG};
     const size_t limit = maxBytes == std::numeric_limits<size_t>::max() ? maxBytes : maxBytes + 1;
     // The kernel's own files state no size, and its settings give their text
     // only to a read from the start: such a file's first read gets a page.
@@ -70,8 +73,20 @@ Result<Bytes> readWhole(const std::filesystem::path& path, size_t maxBytes) {
             return data;
         }
         used += static_cast<size_t>(n);
+        if (used > maxBytes && overflow == Overflow::cut) {
+            data.resize(maxBytes);
+            return data;
+        }
         if (used > maxBytes) return Error{path.string() + " is too large", EFBIG};
     }
+}
+
+template <class Bytes>
+Result<Bytes> readWhole(const std::filesystem::path& path, size_t maxBytes) {
+    struct stat st{};
+    auto opened = openRegularFile(path, &st);
+    if (!opened) return opened.error();
+    return readOpened<Bytes>(opened->get(), st, path, maxBytes, Overflow::refuse);
 }
 
 // A string's room, asked for as FileBytes' is.
@@ -107,6 +122,12 @@ Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxB
 
 Result<FileBytes> readFileBytes(const std::filesystem::path& path) {
     return readWhole<FileBytes>(path, std::numeric_limits<size_t>::max());
+}
+
+Result<FileBytes> readFileStart(int fd, size_t maxBytes, const std::filesystem::path& path) {
+    struct stat st{};
+    if (::fstat(fd, &st) != 0) return systemError("Could not read " + path.string(), errno);
+    return readOpened<FileBytes>(fd, st, path, maxBytes, Overflow::cut);
 }
 
 Result<AtomicFileWriter> AtomicFileWriter::create(const std::filesystem::path& path, mode_t mode, ModeRule rule) {

@@ -32,6 +32,10 @@ Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxB
 // Reads a whole regular file as readFile does, into memory that may be
 // backed by huge pages: for the system's own large files.
 Result<FileBytes> readFileBytes(const std::filesystem::path& path);
+// The first `maxBytes` bytes (all of them when fewer) of the regular file
+// open at `fd`, read from where it stands, as readFileBytes reads; `path`
+// names it in errors.
+Result<FileBytes> readFileStart(int fd, size_t maxBytes, const std::filesystem::path& path);
 
 // How a new file or folder gets its permissions: exactly the mode asked for
 // (the system's private files, and a file that takes an old one's place with

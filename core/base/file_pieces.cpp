@@ -23,7 +23,7 @@ bool FilePieces::more() {
     start_ = 0;
     end_ = held;
     while (end_ < wanted) {
-        const ssize_t n = ::read(fd_, room_.get() + end_, wanted - end_);
+        const ssize_t n = left_ == 0 ? 0 : ::read(fd_, room_.get() + end_, std::min<uint64_t>(wanted - end_, left_));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n < 0) error_ = errno;
@@ -31,6 +31,7 @@ bool FilePieces::more() {
             break;
         }
         end_ += static_cast<size_t>(n);
+        left_ -= static_cast<uint64_t>(n);
         // A short read of a regular file is its end, but only the next read says so for certain.
     }
     return end_ > held;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -14,8 +15,9 @@ public:
     // What one read asks for at least.
     static constexpr size_t kPiece = size_t(1) << 20;
 
-    // Reads `fd`, which the caller keeps open while this reads.
-    explicit FilePieces(int fd) : fd_(fd) {}
+    // Reads `fd`, which the caller keeps open while this reads, up to its
+    // end or its first `limit` bytes.
+    explicit FilePieces(int fd, uint64_t limit = UINT64_MAX) : fd_(fd), left_(limit) {}
 
     // The bytes read and not yet used.
     std::string_view held() const { return {room_.get() + start_, end_ - start_}; }
@@ -32,6 +34,7 @@ public:
 
 private:
     int fd_;
+    uint64_t left_;  // bytes that may still be read
     std::unique_ptr<char[]> room_;
     size_t capacity_ = 0, start_ = 0, end_ = 0;
     bool ended_ = false;

@@ -88,6 +88,15 @@ std::string_view graphemePrefix(std::string_view text, size_t count) {
     return text.substr(0, end);
 }
 
+std::string_view graphemePrefix(std::string_view text, size_t count, size_t maxBytes) {
+    if (text.size() > maxBytes) {
+        size_t end = maxBytes;
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        text = text.substr(0, end);
+    }
+    return graphemePrefix(text, count);
+}
+
 std::string_view graphemeSuffix(std::string_view text, size_t count) {
     size_t total = graphemeCount(text);
     if (count >= total) return text;

@@ -15,6 +15,11 @@ size_t graphemeCount(std::string_view text);
 // The first `count` grapheme clusters of `text` (all of it when shorter).
 std::string_view graphemePrefix(std::string_view text, size_t count);
 
+// The same, in at most `maxBytes` bytes: a cluster that does not fit whole
+// is cut between its scalars, so that no cluster (a letter with millions of
+// accents) makes a bounded text unbounded in bytes.
+std::string_view graphemePrefix(std::string_view text, size_t count, size_t maxBytes);
+
 // The last `count` grapheme clusters of `text` (all of it when shorter).
 std::string_view graphemeSuffix(std::string_view text, size_t count);
 

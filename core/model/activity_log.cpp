@@ -68,7 +68,8 @@ ActivityLog::ActivityLog(std::optional<std::filesystem::path> url, size_t capaci
 }
 
 void ActivityLog::append(ActivityRecord record) {
-    if (record.detail) record.detail = std::string(graphemePrefix(*record.detail, detailLimit));
+    if (record.text.size() > byteLimit) record.text = std::string(graphemePrefix(record.text, record.text.size(), byteLimit));
+    if (record.detail) record.detail = std::string(graphemePrefix(*record.detail, detailLimit, byteLimit));
     bool schedule = false;
     {
         std::lock_guard lock(mutex_);

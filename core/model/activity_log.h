@@ -39,8 +39,10 @@ bool fromJSON(const JSONValue& value, ActivityRecord& record);
 
 class ActivityLog {
 public:
-    // The longest detail (in grapheme clusters) a record keeps.
+    // The longest detail (in grapheme clusters) a record keeps, and the most
+    // bytes its detail or text keeps.
     static constexpr size_t detailLimit = 600;
+    static constexpr size_t byteLimit = 4 << 10;
     // The list grows this far beyond the capacity before it is cut back.
     static constexpr size_t trimBatch = 200;
 

@@ -1,5 +1,6 @@
 #include "core/model/session_persistence.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/base/file_pieces.h"
@@ -110,8 +111,8 @@ std::optional<char> nextByte(FilePieces& in) {
 // so that a long history is never held as bytes and records at once.
 // Absent at the first sign of damage (or a read that fails): the whole
 // bytes then go the way around it.
-std::optional<Reading> readInPieces(int fd) {
-    FilePieces in(fd);
+std::optional<Reading> readInPieces(int fd, uint64_t maxBytes) {
+    FilePieces in(fd, maxBytes);
     if (nextByte(in) != '[') return std::nullopt;
     in.use(1);
     Reading reading;
@@ -156,13 +157,40 @@ std::optional<Reading> readAroundDamage(StateFile& file) {
     return readRecords(**data);
 }
 
+// Stops a save at the first record that would take the file past its
+// limit: that record and those after it, the older ones, are left out.
+class FileRoom {
+public:
+    explicit FileRoom(uint64_t maxBytes) : maxBytes_(maxBytes) {}
+    // Whether a record of `length` bytes still fits after `used` bytes, with
+    // the "," before it and the "]" after it.
+    bool fits(off_t used, size_t length) {
+        if (!full_ && uint64_t(used) + 1 + length + 1 > maxBytes_) full_ = true;
+        left_ += full_;
+        return !full_;
+    }
+    ~FileRoom() {
+        if (left_) logToSystem("sessions.json: left out the " + std::to_string(left_) + " oldest chat(s), which did not fit");
+    }
+
+private:
+    const uint64_t maxBytes_;
+    bool full_ = false;
+    size_t left_ = 0;
+};
+
+// The journal is written into the whole file once it reaches half the
+// file's size, so that the whole file is written at most once for each half
+// of its size that went to the journal; never before this much.
+constexpr uint64_t kMinJournalBytes = uint64_t(256) << 10;
+
 }  // namespace
 
 std::vector<Session> SessionPersistence::load() {
     auto opened = file_.open();
     if (!opened) logToSystem(opened.error().message + "; starting without saved chats");
     if (!opened || !*opened) return {};
-    std::optional<Reading> read = readInPieces((*opened)->get());
+    std::optional<Reading> read = readInPieces((*opened)->get(), file_.maxBytes());
     if (!read) read = readAroundDamage(file_);
     if (!read) return {};
     Reading& reading = *read;
@@ -175,7 +203,31 @@ std::vector<Session> SessionPersistence::load() {
         file_.markDamaged();
         logToSystem("sessions.json: skipped " + std::to_string(reading.unreadable) + " chat(s) that could not be read");
     }
+    struct stat base {};
+    if (::fstat((*opened)->get(), &base) != 0) return std::move(reading.sessions);
+    const SessionJournal::Replay replay = journal_.replay(reading.sessions, base, file_.maxBytes());
+    if (replay.unread)
+        logToSystem("sessions.journal: skipped " + std::to_string(replay.unread) + " line(s) that could not be read");
+    std::lock_guard lock(writtenMutex_);
+    readWhole_ = !reading.damaged && !reading.unreadable && !replay.unread;
+    journalWholeBytes_ = replay.wholeBytes;
+    loadedKeys_.clear();
+    for (const Session& session : reading.sessions) loadedKeys_.push_back(session.key);
+    lastFile_ = std::move(**opened);
+    lastFileStat_ = base;
+    written_.clear();
     return std::move(reading.sessions);
+}
+
+void SessionPersistence::adopt(const std::vector<std::shared_ptr<const Session>>& records) {
+    std::lock_guard lock(writtenMutex_);
+    const std::vector<SessionKey> loaded = std::exchange(loadedKeys_, {});
+    if (!std::exchange(readWhole_, false)) return;
+    saved_.clear();
+    // A chat loaded but not restored is in the file still: the journal removes it.
+    for (const SessionKey& key : loaded) saved_.emplace(key, nullptr);
+    for (const auto& record : records) saved_[record->key] = record;
+    adopted_ = true;
 }
 
 void SessionPersistence::save(const std::vector<Session>& sessions) {
@@ -184,33 +236,78 @@ void SessionPersistence::save(const std::vector<Session>& sessions) {
     // Borrowed for the write only: no span of them is kept.
     for (const Session& session : sessions) records.emplace_back(std::shared_ptr<const Session>(), &session);
     std::lock_guard lock(writtenMutex_);
-    (void)write(records, {});
+    if (!write(records, {})) return;
     written_.clear();
+    saved_.clear();
+    adopted_ = false;
+    journal_.remove();
 }
 
 void SessionPersistence::saveRecords(const std::vector<std::shared_ptr<const Session>>& records) {
     std::lock_guard lock(writtenMutex_);
+    if (!appendChanges(records)) writeWhole(records);
+}
+
+bool SessionPersistence::appendChanges(const std::vector<std::shared_ptr<const Session>>& records) {
+    // A journal applies only to the file it follows.
+    if (!lastFileInPlace()) return false;
+    if (!journal_.isOpen()) {
+        if (!std::exchange(adopted_, false)) return false;
+        const Status opened = journalWholeBytes_ ? journal_.resume(*journalWholeBytes_) : journal_.start(lastFileStat_);
+        if (!opened) return false;
+    }
+    std::string lines;
+    std::unordered_map<SessionKey, std::shared_ptr<const Session>> now;
+    now.reserve(records.size());
+    for (const auto& record : records) {
+        now.emplace(record->key, record);
+        auto found = saved_.find(record->key);
+        if (found == saved_.end() || found->second != record) lines += SessionJournal::changedLine(*record);
+    }
+    for (const auto& [key, record] : saved_)
+        if (!now.contains(key)) lines += SessionJournal::removedLine(key);
+    if (lines.empty()) return true;
+    const uint64_t fileBytes = uint64_t(lastFileStat_.st_size);
+    const uint64_t journalLimit = std::min(maxBytes_, std::max(fileBytes / 2, kMinJournalBytes));
+    if (journal_.size() + lines.size() > journalLimit || !journal_.append(lines)) return false;
+    saved_ = std::move(now);
+    return true;
+}
+
+void SessionPersistence::writeWhole(const std::vector<std::shared_ptr<const Session>>& records) {
     std::optional<Spans> spans;
     if (lastFileUnchanged()) spans = write(records, written_);
     // A copy from the last file that failed makes every record's text afresh.
     if (!spans) spans = write(records, {});
-    if (spans) written_ = std::move(*spans);
+    if (!spans) return;
+    written_ = std::move(*spans);
+    // Those left out for room count as saved: they come back only with a change.
+    saved_.clear();
+    for (const auto& record : records) saved_.emplace(record->key, record);
+    // Without a journal, the next save writes the whole file again.
+    if (Status started = journal_.start(lastFileStat_); !started)
+        logToSystem("could not start sessions.journal: " + started.error().message);
 }
 
 std::optional<SessionPersistence::Spans> SessionPersistence::write(
     const std::vector<std::shared_ptr<const Session>>& records, const Spans& reused) {
     Spans spans;
+    FileRoom room(maxBytes_);
     auto file = file_.write([&](AtomicFileWriter& out) {
         // The compact array, written record by record so that only one
         // record's text is held at a time.
         Status status = out.append("[");
         for (const auto& record : records) {
-            if (status && out.size() > 1) status = out.append(",");
+            if (!status) return status;
+            auto found = reused.find(record.get());
+            std::string text;
+            if (found == reused.end()) text = toJSON(*record).written();
+            if (!room.fits(out.size(), found != reused.end() ? found->second.length : text.size())) continue;
+            if (out.size() > 1) status = out.append(",");
             if (!status) return status;
             const off_t start = out.size();
-            auto found = reused.find(record.get());
             status = found != reused.end() ? out.copy(lastFile_.get(), found->second.offset, found->second.length)
-                                           : out.append(toJSON(*record).written());
+                                           : out.append(text);
             if (record.use_count() > 0) spans[record.get()] = {record, start, size_t(out.size() - start)};
         }
         return status ? out.append("]") : status;
@@ -230,6 +327,12 @@ bool SessionPersistence::lastFileUnchanged() const {
     auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
     return now.st_size == lastFileStat_.st_size && same(now.st_mtim, lastFileStat_.st_mtim) &&
            same(now.st_ctim, lastFileStat_.st_ctim);
+}
+
+bool SessionPersistence::lastFileInPlace() const {
+    struct stat atPath {};
+    return lastFileUnchanged() && ::stat(file_.path().c_str(), &atPath) == 0 && atPath.st_dev == lastFileStat_.st_dev &&
+           atPath.st_ino == lastFileStat_.st_ino;
 }
 
 }  // namespace quillaro

@@ -1,5 +1,8 @@
 // SessionPersistence: keeps the chats between runs in "sessions.json", one
-// compact JSON array of session records, dates as seconds since 1970.
+// compact JSON array of session records, dates as seconds since 1970, and in
+// the journal beside it (SessionJournal): a save appends the chats that
+// changed, and the whole file is written again only once the journal has
+// grown to half its size, so that what a save writes follows what changed.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,29 +18,44 @@
 
 #include "core/base/scoped_fd.h"
 #include "core/model/session.h"
+#include "core/model/session_journal.h"
 #include "core/model/state_file.h"
 
 namespace quillaro {
 
 class SessionPersistence {
 public:
-    explicit SessionPersistence(std::filesystem::path url) : file_(std::move(url)) {}
+    // Neither file written is ever longer than `maxBytes`, nor more of one read.
+    explicit SessionPersistence(std::filesystem::path url, uint64_t maxBytes = StateFile::kMaxBytes)
+        : file_(std::move(url), maxBytes),
+          journal_(std::filesystem::path(file_.path()).replace_extension(".journal")),
+          maxBytes_(maxBytes) {}
 
     const std::filesystem::path& url() const { return file_.path(); }
 
-    // The chats in the file, in file order; never fails. A record that
-    // cannot be read (from a newer version, or in a damaged stretch of a file
-    // cut short or written over) is skipped and every whole record around it
-    // is kept; the file is then kept as "sessions.json.bad" before the next
-    // save replaces it.
+    // The chats in the file and its journal, in file order; never fails. A
+    // record that cannot be read (from a newer version, or in a damaged
+    // stretch of a file cut short, written over or too large) is skipped and
+    // every whole record around it is kept; the file is then kept aside
+    // (StateFile) before the next save replaces it.
     std::vector<Session> load();
 
-    // Replaces the file with `sessions`, in the order given; failures go to
-    // the system log and leave the previous file in place.
+    // The store's records just restored from what load() read, when that
+    // was read whole: they count as saved (and the chats the store left out
+    // as removed), so that the first save after a start writes what changed
+    // since, as any other does.
+    void adopt(const std::vector<std::shared_ptr<const Session>>& records);
+
+    // Replaces the file with `sessions`, in the order given, and ends the
+    // journal; failures go to the system log and leave the previous file in
+    // place.
     void save(const std::vector<Session>& sessions);
-    // The same for the store's shared records, which a change replaces: a
-    // record saved before is copied from the file saved last, so that a save
-    // costs the chats that changed, and no text of the others is held.
+    // The same for the store's shared records, latest first, which a change
+    // replaces: the records that changed since the last save go to the
+    // journal. When the file is written whole, a record saved before is
+    // copied from the file saved last, and no text of the others is held.
+    // Records that would take the file past its limit are left out, the
+    // oldest first.
     void saveRecords(const std::vector<std::shared_ptr<const Session>>& records);
 
 private:
@@ -49,18 +67,35 @@ private:
     };
     using Spans = std::unordered_map<const Session*, Span>;
 
+    // Writes the whole file and starts a new journal after it.
+    void writeWhole(const std::vector<std::shared_ptr<const Session>>& records);
+    // Appends what changed since the last save to the journal; false when
+    // the whole file is to be written instead.
+    bool appendChanges(const std::vector<std::shared_ptr<const Session>>& records);
     // Writes `records` as the file, copying those in `reused` from the last
     // file; the spans of the new file, or absent when it was not written.
     std::optional<Spans> write(const std::vector<std::shared_ptr<const Session>>& records, const Spans& reused);
     // Whether the last file still holds what was written to it: nothing
     // wrote into it since (a file put in its place does not matter).
     bool lastFileUnchanged() const;
+    // Whether the last file is still the file at its path, as written.
+    bool lastFileInPlace() const;
 
     StateFile file_;
+    SessionJournal journal_;
+    const uint64_t maxBytes_;
     std::mutex writtenMutex_;  // one save at a time; guards what follows
     ScopedFd lastFile_;        // the file saved last, open
     struct stat lastFileStat_ {};
-    Spans written_;  // the records saved last and their places in that file
+    Spans written_;  // the records in the file saved last and their places there
+    // Every chat's record as the file and journal hold it now.
+    std::unordered_map<SessionKey, std::shared_ptr<const Session>> saved_;
+    // What load() found: whether all of it was read, and the journal's
+    // whole lines; adopt() then lets the first save go on with the journal.
+    bool readWhole_ = false;
+    std::vector<SessionKey> loadedKeys_;
+    std::optional<uint64_t> journalWholeBytes_;
+    bool adopted_ = false;
 };
 
 }  // namespace quillaro

@@ -18,12 +18,23 @@ constexpr double kRestoreWorkingQuiet = 600.0;
 
 std::optional<std::string> cutDetail(const std::optional<std::string>& detail) {
     if (!detail) return std::nullopt;
-    return std::string(graphemePrefix(*detail, SessionStore::detailLimit));
+    return std::string(graphemePrefix(*detail, SessionStore::detailLimit, SessionStore::detailByteLimit));
 }
 
-// The one rule for new entries: fresh id, detail cut, the newest 200 kept.
-void addEntry(Session& s, Date time, TimelineKind kind, std::string text, const std::optional<std::string>& detail) {
-    TimelineItem entry{UUID::random(), time, kind, std::move(text), cutDetail(detail)};
+// Texts without a length in characters are bounded in bytes only.
+std::string boundedText(const std::string& text) {
+    if (text.size() <= SessionStore::textByteLimit) return text;
+    return std::string(graphemePrefix(text, text.size(), SessionStore::textByteLimit));
+}
+
+std::optional<std::string> cutText(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return boundedText(*text);
+}
+
+// The one rule for new entries: fresh id, text bounded, detail cut, the newest 200 kept.
+void addEntry(Session& s, Date time, TimelineKind kind, const std::string& text, const std::optional<std::string>& detail) {
+    TimelineItem entry{UUID::random(), time, kind, boundedText(text), cutDetail(detail)};
     const auto& items = s.timeline.items();
     if (items.size() >= SessionStore::timelineLimit) {
         // The newest 199 and the new entry: copied once, not copied and then cut.
@@ -69,16 +80,16 @@ std::vector<PendingRequest> applyKind(Session& s, const AgentEvent& e) {
     switch (e.kind) {
         case EventKind::sessionStarted:
             setIfNothingPending(SessionStatus::idle);
-            if (e.title) s.title = e.title;
+            if (e.title) s.title = cutText(e.title);
             addEntry(s, at, TimelineKind::session, "Session started", e.detail);
             break;
         case EventKind::working:
             setIfNothingPending(SessionStatus::working);
-            if (e.title) s.currentAction = e.title;
+            if (e.title) s.currentAction = cutText(e.title);
             break;
         case EventKind::toolStarted:
             setIfNothingPending(SessionStatus::working);
-            s.currentAction = e.title;
+            s.currentAction = cutText(e.title);
             break;
         case EventKind::toolFinished:
             setIfNothingPending(SessionStatus::working);
@@ -89,7 +100,7 @@ std::vector<PendingRequest> applyKind(Session& s, const AgentEvent& e) {
             break;
         case EventKind::turnFinished:
             setIfNothingPending(SessionStatus::finished);
-            if (e.detail) s.lastMessage = e.detail;
+            if (e.detail) s.lastMessage = cutText(e.detail);
             s.currentAction.reset();
             addEntry(s, at, TimelineKind::message, "Finished the turn", s.lastMessage);
             break;
@@ -99,7 +110,7 @@ std::vector<PendingRequest> applyKind(Session& s, const AgentEvent& e) {
             break;
         case EventKind::message:
             setIfNothingPending(SessionStatus::working);
-            if (e.detail) s.lastMessage = e.detail;
+            if (e.detail) s.lastMessage = cutText(e.detail);
             break;
         case EventKind::compaction:
             addEntry(s, at, TimelineKind::compaction, e.title.value_or("Context compacted"), e.detail);
@@ -114,8 +125,8 @@ std::vector<PendingRequest> applyKind(Session& s, const AgentEvent& e) {
         case EventKind::error:
             s.status = SessionStatus::error;
             s.currentAction.reset();
-            if (e.detail) s.lastMessage = e.detail;
-            else if (e.title) s.lastMessage = e.title;
+            if (e.detail) s.lastMessage = cutText(e.detail);
+            else if (e.title) s.lastMessage = cutText(e.title);
             addEntry(s, at, TimelineKind::error, e.title.value_or("Error"), e.detail);
             break;
         case EventKind::sessionEnded:
@@ -294,8 +305,9 @@ SharedSession SessionStore::apply(const AgentEvent& e) {
 
 void SessionStore::setTitle(const std::string& title, const SessionKey& key) {
     update(key, StoreChange::Kind::session, [&](Session& s) {
-        if (s.title == title) return false;
-        s.title = title;
+        std::string bounded = boundedText(title);
+        if (s.title == bounded) return false;
+        s.title = std::move(bounded);
         return true;
     });
 }
@@ -326,7 +338,7 @@ void SessionStore::setMessagesAtEnd(const SessionKey& key, int64_t count) {
 void SessionStore::setTurnAnswer(const SessionKey& key, Date finishedAt, const std::optional<std::string>& shown,
                                  const std::string& answer) {
     update(key, StoreChange::Kind::session, [&](Session& s) {
-        s.lastMessage = answer;
+        s.lastMessage = boundedText(answer);
         // The timeline is copied only when an entry changes.
         for (size_t i = 0; i < s.timeline.size(); ++i) {
             const TimelineItem& item = s.timeline[i];

@@ -51,8 +51,13 @@ using SharedSession = std::shared_ptr<const Session>;
 class SessionStore {
 public:
     static constexpr size_t timelineLimit = 200;
-    // The longest detail (in grapheme clusters) that a new timeline entry keeps.
+    // The longest detail (in grapheme clusters, and in bytes) that a new
+    // timeline entry keeps.
     static constexpr size_t detailLimit = 2000;
+    static constexpr size_t detailByteLimit = 16 << 10;
+    // The most bytes an entry's text, a chat's title, current action or last
+    // message keeps: bytes bound the saved history, whatever the characters.
+    static constexpr size_t textByteLimit = 64 << 10;
 
     // How a held request ended; written into the chat's timeline as a receipt.
     struct Outcome {

@@ -1,6 +1,8 @@
 #include "core/model/state_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -10,24 +12,12 @@
 
 namespace quillaro {
 
-namespace {
-
-Error tooLarge(const std::filesystem::path& path) {
-    return Error{path.filename().string() + " is larger than " + std::to_string(StateFile::kMaxBytes >> 20) +
-                     " MiB, more than Quillaro ever writes, so it was not read",
-                 EFBIG};
-}
-
-}  // namespace
-
 Result<std::optional<FileBytes>> StateFile::read() {
-    // Measured first, so that a file too large is never read.
     auto opened = open();
     if (!opened) return opened.error();
     if (!*opened) return std::optional<FileBytes>();
-    auto data = readFileBytes(path_);
+    auto data = readFileStart((*opened)->get(), maxBytes_, path_);
     if (data) return std::optional<FileBytes>(std::move(*data));
-    if (data.error().code == ENOENT) return std::optional<FileBytes>();
     markDamaged();
     return data.error();
 }
@@ -35,10 +25,21 @@ Result<std::optional<FileBytes>> StateFile::read() {
 Result<std::optional<ScopedFd>> StateFile::open() {
     struct stat st{};
     auto opened = openRegularFile(path_, &st);
-    if (opened && static_cast<uint64_t>(st.st_size) <= kMaxBytes) return std::optional<ScopedFd>(std::move(*opened));
     if (!opened && opened.error().code == ENOENT) return std::optional<ScopedFd>();
-    markDamaged();
-    return opened ? tooLarge(path_) : opened.error();
+    if (!opened) {
+        markDamaged();
+        return opened.error();
+    }
+    if (static_cast<uint64_t>(st.st_size) > maxBytes_) {
+        markDamaged();
+        logToSystem(path_.filename().string() + " is larger than " + std::to_string(maxBytes_) +
+                    " bytes, more than Quillaro ever writes: only its start is read");
+    }
+    return std::optional<ScopedFd>(std::move(*opened));
+}
+
+std::filesystem::path StateFile::damagedCopyPath(int number) const {
+    return path_.string() + ".bad" + (number > 0 ? "." + std::to_string(number) : "");
 }
 
 void StateFile::markDamaged() {
@@ -47,7 +48,22 @@ void StateFile::markDamaged() {
 }
 
 Status StateFile::keepDamagedCopy() {
-    auto data = readSmallFile(path_, kMaxBytes);
+    // The copies before move one place on, the oldest dropped; none is written over.
+    for (int number = kDamagedCopies - 1; number > 0; --number) {
+        if (std::rename(damagedCopyPath(number - 1).c_str(), damagedCopyPath(number).c_str()) != 0 && errno != ENOENT)
+            return systemError("Could not keep " + damagedCopyPath(number - 1).string() + " aside", errno);
+    }
+    // A second name for the file costs no copy, however large; the write
+    // that follows takes only the first name.
+    const std::string copy = damagedCopyPath().string();
+    if (::link(path_.c_str(), copy.c_str()) == 0) {
+        // Never through a link to somewhere else.
+        if (::fchmodat(AT_FDCWD, copy.c_str(), 0600, AT_SYMLINK_NOFOLLOW) == 0) return success();
+        ::unlink(copy.c_str());  // not ours to narrow, or a link: copied below
+    } else if (errno == ENOENT) {
+        return success();  // nothing left to keep
+    }
+    auto data = readSmallFile(path_, maxBytes_);
     if (data) return writeFileAtomically(damagedCopyPath(), *data, 0600);
     if (data.error().code == ENOENT) return success();  // nothing left to keep
     // Unreadable to us, or too large to copy: move it aside whole rather than replace it.

@@ -1,8 +1,9 @@
 // StateFile: one of the system's own files in the state folder ("sessions.json",
 // "settings.json", "activity.jsonl"). Written whole and atomically, 0600, in a
 // folder created 0700. A file that was read with something unreadable in it is
-// kept beside it as "<name>.bad" before the first write replaces it, so that a
-// newer version's file or a damaged one is never lost to a save.
+// kept beside it before the first write replaces it, so that a newer
+// version's file or a damaged one is never lost to a save: the newest copy is
+// "<name>.bad", the ones before it "<name>.bad.1" and on, a few of them.
 #pragma once
 
 #include <filesystem>
@@ -22,21 +23,29 @@ namespace quillaro {
 
 class StateFile {
 public:
-    explicit StateFile(std::filesystem::path path) : path_(std::move(path)) {}
+    explicit StateFile(std::filesystem::path path, uint64_t maxBytes = kMaxBytes)
+        : path_(std::move(path)), maxBytes_(maxBytes) {}
     StateFile(const StateFile&) = delete;
     StateFile& operator=(const StateFile&) = delete;
 
-    // More than the system ever writes to one of its files: a larger file
-    // is not read at all, but counts as damaged and is kept aside whole.
+    // More than the system ever writes to one of its files: only this much
+    // of a larger file is read, and the file counts as damaged. (Tests may
+    // set a smaller limit.)
     static constexpr uint64_t kMaxBytes = uint64_t(256) << 20;
+    // Damaged copies kept; the oldest goes first.
+    static constexpr int kDamagedCopies = 3;
 
     const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path damagedCopyPath() const { return path_.string() + ".bad"; }
+    // The newest damaged copy is number 0.
+    std::filesystem::path damagedCopyPath(int number = 0) const;
 
-    // The whole file; absent when there is none. A file that exists but cannot
-    // be read, or is larger than kMaxBytes, is an error (and counts as damaged).
+    uint64_t maxBytes() const { return maxBytes_; }
+
+    // The whole file (its first maxBytes()); absent when there is none. A
+    // file that exists but cannot be read is an error (and counts as damaged).
     Result<std::optional<FileBytes>> read();
-    // The file opened for reading in pieces, as read() finds it.
+    // The file opened for reading in pieces, as read() finds it; a reader
+    // reads no more than maxBytes() of it.
     Result<std::optional<ScopedFd>> open();
 
     // Something in the file could not be read: keep it aside before replacing it.
@@ -53,6 +62,7 @@ private:
     Status keepDamagedCopy();
 
     const std::filesystem::path path_;
+    const uint64_t maxBytes_;
     std::mutex mutex_;  // one writer at a time; guards damaged_
     bool damaged_ = false;
 };

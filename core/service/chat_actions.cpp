@@ -141,11 +141,11 @@ void ChatActions::eraseAllHistory() {
         parts_.store.remove(chat->key);
     }
     parts_.activity.clear();
-    // On the work queue, after any save already under way there, so that no
+    // On the save queue, after any save already under way there, so that no
     // older snapshot lands after the empty list.
     auto saveEmpty = [this] { parts_.persistence.save({}); };
-    if (parts_.workQueue.isCurrent()) saveEmpty();
-    else parts_.workQueue.sync(saveEmpty);
+    if (parts_.saveQueue.isCurrent()) saveEmpty();
+    else parts_.saveQueue.sync(saveEmpty);
     parts_.forgetChats();
     parts_.onActivityErased();
 }

@@ -75,8 +75,10 @@ public:
         SessionPersistence& persistence;
         // Times the delayed signals.
         const Clock& clock;
-        // Where delayed signals and session saves run.
+        // Where delayed signals run.
         SerialQueue& workQueue;
+        // Where session saves run.
+        SerialQueue& saveQueue;
         // Tells the owner that the activity was erased (the store reports
         // the chats' own changes).
         std::function<void()> onActivityErased;

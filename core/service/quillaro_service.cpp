@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/base/system_log.h"
+#include "core/base/text.h"
 #include "core/service/background_work.h"
 
 namespace quillaro {
@@ -15,6 +16,18 @@ constexpr size_t kHandoffActivityLimit = 400;
 // How long a waiting step or question must stand before it is noticed.
 constexpr double kAntigravityMinWait = 1.5;
 constexpr double kCursorMinWait = 1.0;
+
+// What reaches the owner (an interface's thread) is bounded in bytes as
+// what the store keeps is, whatever an agent sent.
+Alert bounded(Alert alert) {
+    auto bound = [](std::string& text) {
+        if (text.size() > SessionStore::textByteLimit)
+            text = std::string(graphemePrefix(text, text.size(), SessionStore::textByteLimit));
+    };
+    bound(alert.title);
+    if (alert.detail) bound(*alert.detail);
+    return alert;
+}
 
 }  // namespace
 
@@ -56,6 +69,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
     std::erase_if(saved, [this](const Session& chat) { return BackgroundWork::isInternal(chat, userHome_); });
     store_.restore(std::move(saved));
     store_.prune(kPruneAge);
+    persistence_.adopt(store_.chats());
     // Set last, so that restoring and pruning neither save nor notify.
     store_.onChange = [this](const StoreChange& change) {
         requests_.releaseDropped(change);
@@ -69,7 +83,7 @@ size_t QuillaroService::startBurstBytes(const QuillaroPaths& paths) {
     // Twice the file: the chats as read, and the copies of those the start ends.
     std::error_code sizeError;
     const auto savedBytes = std::filesystem::file_size(paths.sessionsFile(), sizeError);
-    // A file too large to read is not read, and needs no room.
+    // A file too large is read in part, around damage: a rare case, given no room.
     return sizeError || savedBytes > StateFile::kMaxBytes ? 0 : size_t(2 * savedBytes);
 }
 
@@ -81,6 +95,7 @@ QuillaroService::~QuillaroService() {
     timers_.clear();
     readQueue_.stop();
     workQueue_.stop();
+    saveQueue_.stop();
     store_.onChange = nullptr;
 }
 
@@ -202,7 +217,7 @@ void QuillaroService::restoreStateFiles() {
 }
 
 void QuillaroService::raiseAlert(const Alert& alert) {
-    if (auto callback = copied(onAlert_)) callback(alert);
+    if (auto callback = copied(onAlert_)) callback(bounded(alert));
 }
 
 void QuillaroService::notifyChange(const Change& change) {
@@ -219,7 +234,7 @@ void QuillaroService::scheduleSave() {
         if (saveScheduled_) return;
         saveScheduled_ = true;
     }
-    workQueue_.asyncAfter(saveDelay, [this] {
+    saveQueue_.asyncAfter(saveDelay, [this] {
         {
             std::lock_guard lock(lock_);
             saveScheduled_ = false;
@@ -278,6 +293,7 @@ ChatActions::Parts QuillaroService::chatActionParts() {
         .persistence = persistence_,
         .clock = clock_,
         .workQueue = workQueue_,
+        .saveQueue = saveQueue_,
         .onActivityErased = [this] { notifyUpdate(); },
         .endSession = [this](const SessionKey& key, const std::string& reason) { endSession(key, reason); },
         // One table at a time, each under its own lock.

@@ -176,6 +176,7 @@ public:
     void waitForQueuedWork(double seconds = 0) {
         readQueue_.sync([] {});
         workQueue_.syncAfter(seconds, [] {});
+        saveQueue_.syncAfter(seconds, [] {});
     }
 
     // Watching the agents between hooks. Releases the chat's held hooks with
@@ -276,6 +277,9 @@ private:
     // Declared last: destroyed first, before anything their tasks use.
     SerialQueue readQueue_{"quillaro.reads"};
     SerialQueue workQueue_{"quillaro.service.work"};
+    // Saves alone, so that none waits behind the watchers' work (a start's
+    // first looks at every saved chat).
+    SerialQueue saveQueue_{"quillaro.saves"};
     struct TimerSpec {
         double interval;
         std::function<void()> tick;

@@ -32,6 +32,28 @@ TEST(TextTest, PrefixAndSuffixNeverSplitACluster) {
     EXPECT_EQ(graphemePrefix("a\r\nb", 2), "a\r\n");
 }
 
+// A byte bound holds even for one cluster longer than it: the cluster is cut
+// between scalars, never inside one.
+TEST(TextTest, ABoundedPrefixFitsItsBytes) {
+    const std::string accent = "\xcc\x81";  // U+0301, two bytes
+    std::string huge = "a";
+    for (int i = 0; i < 1000; ++i) huge += accent;
+    struct Case { std::string text; size_t count, maxBytes; std::string prefix; };
+    const Case cases[] = {
+        {"abcdef", 4, 3, "abc"},
+        {"abcdef", 2, 99, "ab"},
+        {huge, 5, 6, "a" + accent + accent},      // the cut falls inside the third accent
+        {huge, 5, 5, "a" + accent + accent},
+        {"x" + huge, 1, 4, "x"},                  // the cut cluster is not the first
+        {"\xe2\x82\xac", 1, 2, ""},                // no room for a three-byte scalar
+    };
+    for (const Case& c : cases) {
+        const std::string_view prefix = graphemePrefix(c.text, c.count, c.maxBytes);
+        EXPECT_EQ(prefix, c.prefix) << c.count << " " << c.maxBytes;
+        EXPECT_TRUE(isValidUTF8(prefix));
+    }
+}
+
 TEST(TextTest, TrimsUnicodeSpaceAndLineBreaks) {
     EXPECT_EQ(trimmed(" \t\n\r\x0b\x0c" "a b" "\xc2\xa0\xe2\x80\xa8\xc2\x85"), "a b");
     EXPECT_EQ(trimmed("\xe3\x80\x80x\xe2\x80\x83"), "x");  // ideographic and em space

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/base/text.h"
 #include "core/model/quillaro_paths.h"
 #include "support/eventually.h"
 #include "support/temp_dir.h"
@@ -109,6 +110,19 @@ TEST_F(ActivityLogTest, DetailsAreCutTo600Characters) {
     EXPECT_EQ(recent[0].detail, std::string(600, 'x'));
     EXPECT_EQ(recent[1].detail, std::string(599, 'd') + "\u00e9\u0301");
     EXPECT_EQ(recent[1].text.size(), 700u);
+}
+
+TEST_F(ActivityLogTest, OneHugeCharacterIsBoundedInBytes) {
+    ActivityLog log(std::nullopt, 10);
+    std::string huge = "a";
+    for (int i = 0; i < 100'000; ++i) huge += "\xcc\x81";
+    ActivityRecord r = record("s", huge);
+    r.detail = huge;
+    log.append(r);
+    const ActivityRecord kept = log.recent(1).front();
+    EXPECT_LE(kept.text.size(), ActivityLog::byteLimit);
+    EXPECT_LE(kept.detail->size(), ActivityLog::byteLimit);
+    EXPECT_TRUE(isValidUTF8(kept.text) && isValidUTF8(*kept.detail));
 }
 
 TEST_F(ActivityLogTest, RecentByChat) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -76,9 +77,22 @@ void ranTests(SessionStore& store, std::initializer_list<const char*> ids, const
     }
 }
 
+// The chats as `persistence` gives them back, in the store's order.
+std::vector<Session> loadedInOrder(SessionPersistence&& persistence) {
+    std::vector<Session> loaded = persistence.load();
+    std::sort(loaded.begin(), loaded.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
+    return loaded;
+}
+
+std::vector<Session> snapshotInOrder(const SessionStore& store) {
+    std::vector<Session> chats = store.snapshot();
+    std::sort(chats.begin(), chats.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
+    return chats;
+}
+
 // The store's records saved again after one chat changed (and one left)
-// give the same file as the chats saved afresh: no text kept of a record
-// outlives its change.
+// come back as the store holds them, and a whole file written then is the
+// one a fresh save writes: no text kept of a record outlives its change.
 TEST_F(SessionPersistenceTest, RecordsSavedAgainAfterAChangeMatchAFreshSave) {
     ManualClock clock(1'700'000'000);
     SessionStore store(clock);
@@ -88,16 +102,19 @@ TEST_F(SessionPersistenceTest, RecordsSavedAgainAfterAChangeMatchAFreshSave) {
     ranTests(store, {"b"}, "Ran the linter");
     store.remove({AgentKind::claude, "c"});
     persistence.saveRecords(store.chats());
+    EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
 
+    SessionPersistence(file).saveRecords(store.chats());
     const std::filesystem::path fresh = folder / "fresh.json";
     SessionPersistence(fresh).save(store.snapshot());
     EXPECT_EQ(readTextFile(file), readTextFile(fresh));
-    EXPECT_NE(readTextFile(file).find("Ran the linter"), std::string::npos);
+    EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
 }
 
 // What another program did to the saved file between two saves never
 // finds its way into the next: unchanged records are copied from the file
-// saved last only while nothing wrote into it.
+// saved last only while nothing wrote into it, and changes go to the
+// journal only while the file it follows is in place.
 TEST_F(SessionPersistenceTest, ChangesToTheSavedFileAreNotCopiedIntoTheNext) {
     struct Case {
         const char* name;
@@ -130,7 +147,154 @@ TEST_F(SessionPersistenceTest, ChangesToTheSavedFileAreNotCopiedIntoTheNext) {
         const std::filesystem::path fresh = folder / "fresh.json";
         SessionPersistence(fresh).save(store.snapshot());
         EXPECT_EQ(readTextFile(file), readTextFile(fresh));
+        EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
     }
+}
+
+// A save after the first writes what changed, not the history: the file
+// stays as it was and the journal grows by the changed chat alone, until
+// the journal reaches half the file and the whole file is written again.
+TEST_F(SessionPersistenceTest, ASaveWritesWhatChanged) {
+    ManualClock clock(1'700'000'000);
+    SessionStore store(clock);
+    std::vector<std::string> ids;
+    for (int i = 0; i < 400; ++i) ids.push_back("chat" + std::to_string(i));
+    for (const std::string& id : ids) ranTests(store, {id.c_str()}, std::string(2000, 'x').c_str());
+    SessionPersistence persistence(file);
+    persistence.saveRecords(store.chats());
+    const auto fileBytes = std::filesystem::file_size(file);
+    const std::filesystem::path journal = folder / "sessions.journal";
+    auto journalBytes = std::filesystem::file_size(journal);
+
+    const std::string written = readTextFile(file);
+    for (int i = 0; i < 20; ++i) {
+        ranTests(store, {"chat7"});
+        persistence.saveRecords(store.chats());
+        EXPECT_EQ(readTextFile(file), written);
+        const auto grown = std::filesystem::file_size(journal) - journalBytes;
+        EXPECT_GT(grown, 0u);
+        EXPECT_LT(grown, 2 * store.chat({AgentKind::claude, "chat7"})->timeline.size() * 2100);
+        journalBytes += grown;
+    }
+    EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
+
+    for (int i = 0; i < 1000 && std::filesystem::file_size(journal) < fileBytes / 2; ++i) {
+        ranTests(store, {"chat9"});
+        persistence.saveRecords(store.chats());
+    }
+    ASSERT_GE(std::filesystem::file_size(journal), fileBytes / 2);
+    ranTests(store, {"chat9"});
+    persistence.saveRecords(store.chats());
+    EXPECT_NE(readTextFile(file), written);
+    EXPECT_LT(std::filesystem::file_size(journal), 100u);
+    EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
+}
+
+// A journal line cut short by a kill keeps the lines before it; a journal
+// of an older file (the whole file written again, the journal not yet
+// started anew) adds nothing to the newer file.
+TEST_F(SessionPersistenceTest, AJournalAppliesOnlyWholeLinesToItsOwnFile) {
+    ManualClock clock(1'700'000'000);
+    SessionStore store(clock);
+    ranTests(store, {"a", "b"});
+    SessionPersistence persistence(file);
+    persistence.saveRecords(store.chats());
+    ranTests(store, {"a"}, "Ran the linter");
+    persistence.saveRecords(store.chats());
+    const std::vector<Session> afterLinter = snapshotInOrder(store);
+    const std::filesystem::path journal = folder / "sessions.journal";
+    const std::string lines = readTextFile(journal);
+
+    ranTests(store, {"b"}, "Ran the formatter");
+    persistence.saveRecords(store.chats());
+    std::string cut = readTextFile(journal);
+    cut.resize(cut.size() - 10);
+    writeTextFile(journal, cut);
+    EXPECT_EQ(loadedInOrder(SessionPersistence(file)), afterLinter);
+
+    SessionPersistence(file).saveRecords(store.chats());  // a new file, whole
+    writeTextFile(journal, lines);
+    EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
+}
+
+// A start goes on with the file and journal it read whole: its first save
+// writes what changed since, after the journal's whole lines (a line cut
+// short by a kill is let go, not joined to the next).
+TEST_F(SessionPersistenceTest, AStartGoesOnWithTheJournalItRead) {
+    ManualClock clock(1'700'000'000);
+    {
+        SessionStore store(clock);
+        ranTests(store, {"a", "b", "c"});
+        SessionPersistence persistence(file);
+        persistence.saveRecords(store.chats());
+        ranTests(store, {"a"}, "Ran the linter");
+        persistence.saveRecords(store.chats());
+    }
+    const std::filesystem::path journal = folder / "sessions.journal";
+    writeTextFile(journal, readTextFile(journal) + R"({"key":{"agent":"claude","id":"cut"},"sta)");
+    const std::string written = readTextFile(file);
+
+    SessionPersistence persistence(file);
+    SessionStore store(clock);
+    store.restore(persistence.load());
+    store.remove({AgentKind::claude, "c"});  // as a start leaves out chats it does not restore
+    persistence.adopt(store.chats());
+    ranTests(store, {"b"}, "Ran the formatter");
+    persistence.saveRecords(store.chats());
+    EXPECT_EQ(readTextFile(file), written);
+    const std::vector<Session> loaded = loadedInOrder(SessionPersistence(file));
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].timeline.back().text(), "Ran the linter");
+    EXPECT_EQ(loaded[1].timeline.back().text(), "Ran the formatter");
+}
+
+// No file is written larger than the limit it is read with: the oldest
+// chats that do not fit are left out. A larger file is read in part.
+TEST_F(SessionPersistenceTest, TheFileKeepsToItsLimitAndALargerOneIsReadInPart) {
+    ManualClock clock(1'700'000'000);
+    SessionStore store(clock);
+    for (int i = 0; i < 30; ++i) {
+        clock.advance(1);
+        AgentEvent e;
+        e.sessionId = "chat" + std::to_string(i);
+        e.kind = EventKind::toolFinished;
+        e.title = "Ran tests";
+        e.detail = std::string(1000, 'd');
+        e.receivedAt = clock.now();
+        store.apply(e);
+    }
+    constexpr uint64_t limit = 16 << 10;
+    SessionPersistence(file, limit).saveRecords(store.chats());
+    EXPECT_LE(std::filesystem::file_size(file), limit);
+    std::vector<Session> kept = SessionPersistence(file, limit).load();
+    ASSERT_GT(kept.size(), 5u);
+    ASSERT_LT(kept.size(), 30u);
+    EXPECT_EQ(kept.front().key.id, "chat29");  // the newest kept
+    EXPECT_FALSE(std::filesystem::exists(bad));
+
+    SessionPersistence(file).saveRecords(store.chats());
+    ASSERT_GT(std::filesystem::file_size(file), limit);
+    SessionPersistence larger(file, limit);
+    std::vector<Session> part = larger.load();
+    EXPECT_GT(part.size(), 5u);
+    EXPECT_LT(part.size(), 30u);
+    larger.save(part);
+    EXPECT_GT(std::filesystem::file_size(bad), limit);  // kept aside whole
+}
+
+// Each damaged file is kept under its own name, the newest as ".bad", a
+// few of them: a second damage never writes over the copy of the first.
+TEST_F(SessionPersistenceTest, EachDamagedFileIsKeptUnderItsOwnName) {
+    for (int damage = 1; damage <= 5; ++damage) {
+        writeTextFile(file, "[{\"damage\":" + std::to_string(damage));
+        SessionPersistence persistence(file);
+        (void)persistence.load();
+        persistence.save({});
+    }
+    EXPECT_EQ(readTextFile(bad), "[{\"damage\":5");
+    EXPECT_EQ(readTextFile(bad.string() + ".1"), "[{\"damage\":4");
+    EXPECT_EQ(readTextFile(bad.string() + ".2"), "[{\"damage\":3");
+    EXPECT_FALSE(std::filesystem::exists(bad.string() + ".3"));
 }
 
 TEST_F(SessionPersistenceTest, EmptyAndMissingFiles) {

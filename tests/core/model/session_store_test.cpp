@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/text.h"
+
 namespace quillaro {
 namespace {
 
@@ -189,6 +191,37 @@ TEST_F(SessionStoreTest, DetailsAreCutTitlesNeverAndTheTimelineKeeps200) {
     ASSERT_EQ(after.timeline.size(), 200u);
     EXPECT_EQ(after.timeline.back().text(), "last");
     EXPECT_EQ(after.timeline.front().text(), big.timeline[51].text());
+}
+
+// One character of a letter and a million accents counts as one: bytes bound
+// every text a chat keeps all the same, and the cut leaves whole scalars.
+TEST_F(SessionStoreTest, OneHugeCharacterIsBoundedInBytes) {
+    std::string huge = "a";
+    for (int i = 0; i < 1'000'000; ++i) huge += "\xcc\x81";
+    const std::vector<Ev> events{
+        {EventKind::sessionStarted, 0, huge, huge},
+        {EventKind::userPrompt, 1, std::nullopt, huge},
+        {EventKind::toolStarted, 2, huge},
+        {EventKind::notification, 3, huge, huge},
+        {EventKind::turnFinished, 4, std::nullopt, huge},
+    };
+    Session s;
+    for (const Ev& e : events) s = *store.apply(event(e));
+    store.setTitle(huge, kKey);
+    store.setTurnAnswer(kKey, T0 + 4, s.lastMessage, huge);
+    s = *store.chat(kKey);
+    for (const std::string& text : {s.title.value_or(""), s.lastMessage.value_or("")}) {
+        EXPECT_LE(text.size(), SessionStore::textByteLimit);
+        EXPECT_TRUE(isValidUTF8(text));
+        EXPECT_FALSE(text.empty());
+    }
+    for (const TimelineItem& item : s.timeline) {
+        EXPECT_LE(item.text().size(), SessionStore::textByteLimit);
+        EXPECT_LE(item.detail().value_or("").size(), SessionStore::detailByteLimit);
+        EXPECT_TRUE(isValidUTF8(item.detail().value_or("")));
+    }
+    store.apply(event({EventKind::toolStarted, 5, huge}));
+    EXPECT_LE(store.chat(kKey)->currentAction.value_or("").size(), SessionStore::textByteLimit);
 }
 
 TEST_F(SessionStoreTest, PendingRequestsHoldTheStatusAndReceiptsEndThem) {

@@ -90,6 +90,7 @@ protected:
                                  persistence,
                                  clock,
                                  *queue,
+                                 *queue,
                                  [this] { ++activityErased; },
                                  [this](const SessionKey& key, const std::string& reason) {
                                      watcher.endSession(key, reason);

@@ -236,6 +236,20 @@ TEST_F(HookHandling, AntigravityFinishedTurnShowsTheChatsLastMessage) {
     EXPECT_EQ(alerts[0].detail, "Here is the plan.");
 }
 
+// An alert reaches the owner bounded in bytes: a finished turn whose last
+// message is one letter with a million accents.
+TEST_F(HookHandling, AnAlertIsBoundedInBytes) {
+    service->settings().update([](QuillaroSettings& s) { s.gating.paused = true; });
+    std::string huge = "a";
+    for (int i = 0; i < 1'000'000; ++i) huge += "\xcc\x81";
+    call("claude", "Stop", R"({"session_id":"s1","hook_event_name":"Stop","last_assistant_message":")" + huge + "\"}");
+    auto alerts = alertsSoFar();
+    ASSERT_FALSE(alerts.empty());
+    ASSERT_TRUE(alerts.back().detail);
+    EXPECT_LE(alerts.back().detail->size(), SessionStore::textByteLimit);
+    EXPECT_GT(alerts.back().detail->size(), 0u);
+}
+
 // Each agent's real prompt event, as chat `id`'s, with the prompt given.
 std::string promptPayload(const std::string& agent, const std::string& id, const std::string& prompt) {
     JSONValue payload = jsonLiteral(readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents" / agent /

@@ -7,8 +7,10 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <future>
 
 #include "core/connections/connection_manager.h"
 #include "service_fixture.h"
@@ -72,10 +74,10 @@ TEST_F(Service, ConstructionRestoresOnlyTheUsersRecentChats) {
 
     // The dropped chats are gone from the next save.
     service->stop();
-    std::string written = readTextFile(sessionsFile());
-    EXPECT_EQ(written.find("codex-root"), std::string::npos);
-    EXPECT_EQ(written.find("draft-7"), std::string::npos);
-    EXPECT_NE(written.find("keep"), std::string::npos);
+    std::vector<std::string> next;
+    for (const Session& chat : SessionPersistence(sessionsFile()).load()) next.push_back(chat.key.id);
+    std::sort(next.begin(), next.end());
+    EXPECT_EQ(next, ids);
 }
 
 // A pipe in place of a state file would hold a blocking read for ever:
@@ -108,12 +110,52 @@ TEST_F(Service, ABurstOfChangesIsSavedOnceAfterItsFirstChange) {
     ::stat(sessionsFile().c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
-    // No second write for the same burst; a later change queues another.
+    // No second write for the same burst; a later change queues another,
+    // of that chat alone, into the journal beside the file.
     service->waitForQueuedWork(QuillaroService::saveDelay);
     EXPECT_EQ(sessionsInode(), first);
+    const std::filesystem::path journal = stateFolder() / "sessions.journal";
+    const std::string journalBefore = readTextFile(journal);
     applyWorking("late");
-    ASSERT_TRUE(eventually([&] { return sessionsInode() != first; }));
-    EXPECT_NE(readTextFile(sessionsFile()).find("\"late\""), std::string::npos);
+    ASSERT_TRUE(eventually([&] { return readTextFile(journal).find("\"late\"") != std::string::npos; }));
+    EXPECT_EQ(sessionsInode(), first);
+    EXPECT_EQ(readTextFile(journal).find("\"s49\"", journalBefore.size()), std::string::npos);
+}
+
+// Saves never wait behind the watchers' work: with a watcher's tick still
+// busy (as a start's first looks at a long history are on a loaded
+// machine), a change is on disk within the save delay all the same.
+TEST_F(Service, ASaveDoesNotWaitForTheWatchersWork) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> busy{false};
+    service->addTimer(0.01, [&busy, released] {
+        busy = true;
+        released.wait();
+    });
+    ASSERT_TRUE(service->start().ok());
+    ASSERT_TRUE(eventually([&] { return busy.load(); }));
+    applyWorking("while-busy");
+    const bool saved = eventually([&] { return sessionsInode() != 0; }, 5);
+    release.set_value();
+    EXPECT_TRUE(saved);
+    EXPECT_NE(readTextFile(sessionsFile()).find("\"while-busy\""), std::string::npos);
+}
+
+// With a saved history, the first save after a start writes the chat that
+// changed beside the file, as every later one does, not the history again.
+TEST_F(Service, TheFirstSaveAfterAStartWritesWhatChanged) {
+    std::vector<Session> history;
+    for (int i = 0; i < 50; ++i) history.push_back(chat(AgentKind::claude, "old" + std::to_string(i), "/p", clock.now() - 60));
+    writeSessions(history);
+    const ino_t before = sessionsInode();
+    makeService();
+    ASSERT_TRUE(service->start().ok());
+    applyWorking("new");
+    ASSERT_TRUE(eventually([&] { return readTextFile(stateFolder() / "sessions.journal").find("\"new\"") != std::string::npos; }));
+    EXPECT_EQ(sessionsInode(), before);
+    service->stop();
+    EXPECT_EQ(SessionPersistence(sessionsFile()).load().size(), 51u);
 }
 
 TEST_F(Service, StartFailsWhenTheStateFolderCannotBeMade) {
@@ -224,10 +266,10 @@ TEST_F(Service, AStartThatFailsWritesNothing) {
 }
 
 // A sessions file larger than any the service writes (damaged: a chat, then
-// nothing but zeros, sparse) is not read at all, not even around the
-// damage: the service starts at once without its chats and keeps the file
-// aside whole, never rewriting it.
-TEST_F(Service, ASessionsFileTooLargeIsKeptAsideUnread) {
+// nothing but zeros, sparse) is read in part, as a damaged one is: the chat
+// at its start comes back, and the file is kept aside whole, never
+// rewritten.
+TEST_F(Service, ASessionsFileTooLargeIsReadInPartAndKeptAside) {
     writeSessions({chat(AgentKind::claude, "early", "/home/u/p", clock.now() - 10)});
     std::string start = readTextFile(sessionsFile());
     start.back() = ',';
@@ -236,11 +278,12 @@ TEST_F(Service, ASessionsFileTooLargeIsKeptAsideUnread) {
     ASSERT_EQ(::truncate(sessionsFile().c_str(), size), 0);
     EXPECT_EQ(QuillaroService::startBurstBytes(service->paths()), 0u);
     makeService();
-    EXPECT_TRUE(service->store().snapshot().empty());
+    EXPECT_TRUE(service->store().session({AgentKind::claude, "early"}));
     ASSERT_TRUE(service->start().ok());
     applyWorking("after");
     service->stop();
     EXPECT_EQ(std::filesystem::file_size(stateFolder() / "sessions.json.bad"), uintmax_t(size));
+    EXPECT_NE(readTextFile(sessionsFile()).find("\"early\""), std::string::npos);
     EXPECT_NE(readTextFile(sessionsFile()).find("\"after\""), std::string::npos);
 }
 

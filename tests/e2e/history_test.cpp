@@ -1,0 +1,181 @@
+// The saved history through the real service host and helper, with a long
+// history already saved: what a prompt of huge characters costs it, what
+// each save writes, what a SIGKILL loses and where damaged files go.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "child_process.h"
+#include "core/base/clock.h"
+#include "core/json/json_value.h"
+#include "core/model/quillaro_paths.h"
+#include "core/model/session_persistence.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Environment = std::map<std::string, std::string>;
+
+const std::string kHost = std::string(QV_BIN_DIR) + "/quillaro-service-host";
+const std::string kHook = std::string(QV_BIN_DIR) + "/quillaro-hook";
+
+// Bytes the process has written so far ("wchar" of /proc/<pid>/io).
+double bytesWritten(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string name;
+    double value = 0;
+    while (io >> name >> value)
+        if (name == "wchar:") return value;
+    return 0;
+}
+
+class HistoryTest : public ::testing::Test {
+protected:
+    // `count` recent chats of 40 entries each, saved as the host saves them.
+    std::vector<Session> saveLongHistory(int count = 500) {
+        const double now = SystemClock().now();
+        std::vector<Session> history;
+        for (int i = 0; i < count; ++i) {
+            Session chat;
+            chat.key = {AgentKind::claude, "old-" + std::to_string(i)};
+            chat.startedAt = chat.lastActivityAt = now - 60 - i;
+            for (int j = 0; j < 40; ++j)
+                chat.timeline.push_back(
+                    {UUID::random(), chat.startedAt, TimelineKind::tool, "Ran tests", std::string(200, 'x')});
+            history.push_back(std::move(chat));
+        }
+        SessionPersistence(paths.sessionsFile()).save(history);
+        return history;
+    }
+
+    uintmax_t savedBytes() const {
+        std::error_code absent;
+        const auto journalBytes = fs::file_size(journal(), absent);
+        return fs::file_size(paths.sessionsFile()) + (absent ? 0 : journalBytes);
+    }
+
+    fs::path journal() const { return paths.appSupport() / "sessions.journal"; }
+
+    // Whether the sessions file or its journal holds `text`.
+    bool onDisk(const std::string& text) const {
+        return readTextFile(paths.sessionsFile()).find(text) != std::string::npos ||
+               (fs::exists(journal()) && readTextFile(journal()).find(text) != std::string::npos);
+    }
+
+    // Waits up to `seconds` for `text` to be on disk.
+    bool soonOnDisk(const std::string& text, double seconds = 6) const {
+        const double deadline = monotonicSeconds() + seconds;
+        while (!onDisk(text) && monotonicSeconds() < deadline) ::usleep(20'000);
+        return onDisk(text);
+    }
+
+    std::unique_ptr<ChildProcess> startHost() {
+        auto host = std::make_unique<ChildProcess>(
+            std::vector<std::string>{kHost},
+            Environment{{"HOME", agents.path().string()}, {"QUILLARO_HOME", state.path().string()}}, true);
+        EXPECT_TRUE(host->started());
+        EXPECT_EQ(host->readLine(20), "ready");
+        return host;
+    }
+
+    void quit(ChildProcess& host) {
+        host.send("quit\n");
+        EXPECT_EQ(host.exitCode(), 0);
+    }
+
+    // One Claude Code hook call through the real helper.
+    void claudeCall(const std::string& event, const std::string& payload) {
+        ChildProcess hook({kHook, "--agent", "claude", "--event", event},
+                          {{"HOME", agents.path().string()}, {"QUILLARO_HOME", state.path().string()}});
+        ASSERT_TRUE(hook.started());
+        hook.send(payload);
+        hook.closeInput();
+        (void)hook.readToEnd(60);
+        EXPECT_EQ(hook.exitCode(), 0);
+    }
+
+    size_t chatCount(ChildProcess& host) {
+        host.send("sessions\n");
+        while (auto line = host.readLine(20)) {
+            auto value = JSONValue::parse(*line);
+            if (value.ok() && value->arrayValue()) return value->arrayValue()->size();
+        }
+        ADD_FAILURE() << "no list of chats";
+        return 0;
+    }
+
+    TempDir agents{"qv-agents"};
+    TempDir state{"qv-state"};
+    QuillaroPaths paths{state.path()};
+};
+
+// Prompts of one character each, made of two million accents: the prompts'
+// chat is on disk within the save delay, so a SIGKILL then loses nothing,
+// what the host saved stays in proportion to the history, and every chat
+// comes back at the next start.
+TEST_F(HistoryTest, HugeCharactersKeepTheHistorySmallAndAKillLosesNoChat) {
+    saveLongHistory(300);
+    const auto historyBytes = savedBytes();
+    auto host = startHost();
+    std::string accents;
+    for (int i = 0; i < 2'000'000; ++i) accents += "\xcc\x81";
+    for (const std::string letter : {"a", "b", "c"})
+        claudeCall("UserPromptSubmit", R"({"session_id":"huge","hook_event_name":"UserPromptSubmit","cwd":"/srv","prompt":")" +
+                                           letter + accents + "\"}");
+    EXPECT_TRUE(soonOnDisk("\"huge\""));
+    ::kill(host->pid(), SIGKILL);
+    (void)host->exitCode();
+    EXPECT_LT(savedBytes(), historyBytes + (1 << 20));
+
+    host = startHost();
+    EXPECT_EQ(chatCount(*host), 301u);
+    quit(*host);
+}
+
+// Once the history is on disk, each save after an event writes about the
+// chat that changed, not the whole history again.
+TEST_F(HistoryTest, EachSaveWritesWhatChanged) {
+    saveLongHistory();
+    const auto historyBytes = savedBytes();
+    auto host = startHost();
+    auto toolCall = [&](int step) {
+        claudeCall("PostToolUse", R"({"session_id":"busy","hook_event_name":"PostToolUse","cwd":"/srv",)"
+                                  R"("tool_name":"Bash","tool_input":{"command":"make step)" +
+                                      std::to_string(step) + R"("},"tool_response":{"stdout":"ok"}})");
+    };
+    toolCall(0);
+    ASSERT_TRUE(soonOnDisk("make step0"));
+    const double before = bytesWritten(host->pid());
+    constexpr int kEvents = 3;
+    for (int step = 1; step <= kEvents; ++step) {
+        toolCall(step);
+        ASSERT_TRUE(soonOnDisk("make step" + std::to_string(step)));
+    }
+    const double written = bytesWritten(host->pid()) - before;
+    EXPECT_LT(written, double(historyBytes) / 4) << "over " << kEvents << " events";
+    quit(*host);
+}
+
+// Each damaged history is kept aside under its own name: a second damage
+// keeps the copy of the first.
+TEST_F(HistoryTest, EachDamagedHistoryIsKeptUnderItsOwnName) {
+    saveLongHistory();
+    const std::string whole = readTextFile(paths.sessionsFile());
+    const std::string firstDamage = whole.substr(0, whole.size() - 100);
+    const std::string secondDamage = whole.substr(0, whole.size() / 2);
+    for (const std::string& damaged : {firstDamage, secondDamage}) {
+        writeTextFile(paths.sessionsFile(), damaged);
+        auto host = startHost();
+        EXPECT_GT(chatCount(*host), 200u);
+        quit(*host);
+    }
+    EXPECT_EQ(readTextFile(paths.appSupport() / "sessions.json.bad"), secondDamage);
+    EXPECT_EQ(readTextFile(paths.appSupport() / "sessions.json.bad.1"), firstDamage);
+}
+
+}  // namespace
+}  // namespace quillaro::testing
