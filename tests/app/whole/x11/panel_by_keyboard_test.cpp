@@ -17,6 +17,7 @@ namespace {
 constexpr int kTabsToAgentsCard = 4;    // header, then the Agents card
 constexpr int kTabsToClaudeSwitch = 5;  // header, back to the dashboard, Claude Code's switch
 constexpr int kTabsToConnect = 2;       // from the switch: Cancel, Connect
+constexpr int kTabsToSessionsCard = 5;  // header, Agents card, Sessions card
 constexpr int kTabsToFirstChat = 6;     // header, Agents card, Sessions card, its first chat
 constexpr int kTabsToDeny = 12;         // header, back, the chat's four buttons, the command and its copy button, Deny
 
@@ -88,6 +89,30 @@ TEST(WholeAppPanelByKeyboard, ReturnOnAChatOpensItReadyToTypeTheReply) {
     ASSERT_TRUE(eventually([&] { return stop.ended(); }, 10));
     EXPECT_EQ(stop.answer(),
               "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: carry on with the tests\"}\n");
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// From the sessions page a chat slides in over the list: its composer
+// takes the keyboard as one that grows out of the dashboard does.
+TEST(WholeAppPanelByKeyboard, AChatOpenedFromTheSessionsPageTakesTheReply) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    HookCall stop = whole.sample("claude", "Stop.json", "k-3");
+    ASSERT_TRUE(eventually(chipShows, 20));
+    auto panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(eventually([&] { return hasKeyboard(*panel); }, 10));
+    tabs(kTabsToSessionsCard);
+    pressKey("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    pressKey("1");
+    ASSERT_TRUE(eventually([&] { return WholeApp::replyFieldFocused(panel->at(panelSpots::kReplyField)); }, 10))
+        << "the chat slid in without its composer taking the keyboard";
+    typeText("carry on from the list");
+    pressKey("Return");
+    ASSERT_TRUE(eventually([&] { return stop.ended(); }, 10));
+    EXPECT_EQ(stop.answer(),
+              "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: carry on from the list\"}\n");
     EXPECT_EQ(whole.stop(), 0);
 }
 
