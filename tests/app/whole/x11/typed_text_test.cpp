@@ -32,13 +32,15 @@ void openAndType(const std::vector<std::string>& keys, const std::string& text) 
     runTool({"/usr/bin/xdotool", "key", "--delay", "0", "Return"});
 }
 
-// Every core kept busy: the machine of a user whose build runs beside.
+// Every core kept busy: the machine of a user whose build runs beside. At
+// the lowest priority, so that the other tests running beside keep theirs.
 class BusyCores {
 public:
     BusyCores() {
         for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
             loops_.push_back(std::make_unique<ChildProcess>(
-                std::vector<std::string>{"/bin/sh", "-c", "while :; do :; done"}, std::map<std::string, std::string>{}));
+                std::vector<std::string>{"/usr/bin/nice", "-n", "19", "/bin/sh", "-c", "while :; do :; done"},
+                std::map<std::string, std::string>{}));
     }
 
 private:
