@@ -500,6 +500,8 @@ class Walk:
         if draft:
             # The popup opened again types after what it kept, wherever its caret was left.
             opened = self.shortcut_opens("the chat waiting")
+            if not opened.endswith("the shortcut opens the popup"):
+                return f"{opened}; no draft left"
             desktop.type_text(draft["text"])
             desktop.key(*draft["keys"], "Escape")
             if not eventually(lambda: not shown("Quillaro"), 10):
