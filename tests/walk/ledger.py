@@ -12,7 +12,7 @@ a pause chooses nothing. The ledger reads the steps as the walk keeps them
     thing (a stray key that acted);
   - a reply that is not what the walk typed, byte for byte: after a "write"
     step, its own text whole at the end (after a draft the field kept, the
-    step's own among them); else
+    one the step itself left among them); else
     whole pieces of what it typed, in order (one cut at its end by a later
     BackSpace), or one of the quick replies;
   - a chat whose record holds more "You allowed" than its agent got allows,
@@ -107,6 +107,9 @@ class Ledger:
     def take(self, record):
         """The record of one step; the findings it shows, in words."""
         n, step = record["n"], record["step"]
+        # A draft a write step leaves in the popup is typed before its text.
+        if step["do"] == "write" and step.get("draft"):
+            self.pieces.append([step["draft"]["text"], False])
         piece = typed_piece(step)
         if piece:
             self.pieces.append([piece, False])
@@ -150,9 +153,8 @@ class Ledger:
             # (a draft, itself typed before), or nothing sent and the chat still waiting.
             text = said.get("text", "")
             kept = text[:len(text) - len(step["text"])]
-            draft = step.get("draft", {}).get("text", "")
             if kind == "reply" and text.endswith(step["text"]) and (
-                    not kept.strip() or may_be(kept, [tuple(p) for p in self.pieces[:-1]] + [(draft, False)])):
+                    not kept.strip() or may_be(kept, [tuple(p) for p in self.pieces[:-1]])):
                 return None
             got = f"the reply {said['text']!r}" if kind == "reply" else kind
             return (f"the helper ({who}) got {got}, the walk typed {step['text']!r} and pressed Return "
