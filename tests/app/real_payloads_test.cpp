@@ -128,7 +128,7 @@ TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
         EXPECT_EQ(permissionRow.detail(), row.rowDetail);
 
         // The chat's card.
-        PermissionCard card(chat, *chat.command, QStringLiteral("/home/user"), false, [](bool) {});
+        PermissionCard card(chat, *chat.command, QStringLiteral("/home/user"), false, true, [](bool) {});
         EXPECT_EQ(labelText(card, "permissionDescription"), row.cardDescription);
         EXPECT_EQ(labelText(card, "permissionWarning"), row.cardWarning);
         auto* shown = card.findChild<QWidget*>(QStringLiteral("permissionCommand"));
@@ -278,7 +278,7 @@ TEST_F(RealPayloads, ACommandInHebrewOrArabicShowsItsWordsInTheOrderTheyRun) {
         model->resetForOpen();
         ASSERT_TRUE(model->permission());
         PermissionRow permissionRow(*model, nullptr, &clock);
-        PermissionCard card(chat, *chat.command, QStringLiteral("/home/user"), false, [](bool) {});
+        PermissionCard card(chat, *chat.command, QStringLiteral("/home/user"), false, true, [](bool) {});
         card.resize(440, card.heightForWidth(440));
         card.show();
         QCoreApplication::processEvents();
