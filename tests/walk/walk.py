@@ -77,6 +77,13 @@ LATE = 1.0             # an answer this soon in a step may still be the last ste
 GLOW = "Quillaro cursor glow"
 
 
+
+def _json_or_none(text):
+    try:
+        return json.loads(text)
+    except ValueError:
+        return None
+
 class Finding(Exception):
     pass
 
@@ -180,15 +187,45 @@ class Walk:
         if self.program:
             self.program.close()
 
-    def read_sessions(self):
-        """Each chat the program saved: its status and whether it holds a request."""
+    def saved_records(self):
+        """The chats the program saved, as it reads them back: sessions.json, then
+        the changes its journal holds since that file (one whole JSON line each,
+        after a first line naming the file it follows); None before the first save."""
+        path = os.path.join(self.state, "sessions.json")
         try:
-            with open(os.path.join(self.state, "sessions.json")) as f:
+            with open(path) as f:
+                identity = os.fstat(f.fileno())
                 records = json.load(f)
         except (OSError, ValueError):
             return None  # not written yet, or being replaced
+        if not isinstance(records, list):
+            return []
+        try:
+            with open(os.path.join(self.state, "sessions.journal")) as f:
+                lines = f.read().split("\n")[:-1]  # a line cut short is not read
+        except OSError:
+            lines = []
+        follows = {"device": identity.st_dev, "inode": identity.st_ino}
+        if not lines or _json_or_none(lines[0]) != {"follows": follows}:
+            return records
+        by_id = {(r.get("key") or {}).get("id"): r for r in records if isinstance(r, dict)}
+        for line in lines[1:]:
+            change = _json_or_none(line)
+            if not isinstance(change, dict):
+                continue
+            if isinstance(change.get("removed"), dict):
+                by_id.pop(change["removed"].get("id"), None)
+            elif isinstance(change.get("key"), dict):
+                by_id[change["key"].get("id")] = change
+        return list(by_id.values())
+
+    def read_sessions(self):
+        """Each chat the program saved: its status and whether it holds a request."""
+        records = self.saved_records()
+        if records is None:
+            return None
         statuses = {}
-        for record in records if isinstance(records, list) else []:
+        for record in records:
             key = record.get("key") if isinstance(record, dict) else None
             if isinstance(key, dict) and isinstance(key.get("id"), str):
                 statuses[key["id"]] = (record.get("status"), bool(record.get("pending")))
@@ -639,13 +676,8 @@ class Walk:
 
     def records(self, sessions):
         """Per chat, the allows and replies its record says its agent got."""
-        try:
-            with open(os.path.join(self.state, "sessions.json")) as f:
-                saved = json.load(f)
-        except (OSError, ValueError):
-            return {}
         found = {}
-        for record in saved if isinstance(saved, list) else []:
+        for record in self.saved_records() or []:
             key = record.get("key") if isinstance(record, dict) else None
             session = key.get("id") if isinstance(key, dict) else None
             if session not in sessions:

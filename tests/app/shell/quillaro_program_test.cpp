@@ -13,12 +13,14 @@
 
 #include <atomic>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "app/shell/single_instance.h"
 #include "app_support/quillaro_process.h"
 #include "core/avatar/avatar_library.h"
 #include "core/json/json_value.h"
+#include "core/model/session_persistence.h"
 #include "support/as_root.h"
 
 using namespace quillaro::app;
@@ -105,8 +107,10 @@ TEST(QuillaroProgram, ChatsAreSavedWhenTheDisplayGoesAway) {
     }
     xvfb.signal(SIGKILL);
     EXPECT_EQ(app.process().exitCodeWithin(20), 1);
-    const std::string saved = std::filesystem::exists(paths.sessionsFile()) ? readTextFile(paths.sessionsFile()) : "";
-    for (const auto& id : ids) EXPECT_NE(saved.find("\"" + id + "\""), std::string::npos) << id;
+    // As the program reads its chats back: the sessions file and the journal beside it.
+    std::set<std::string> saved;
+    for (const Session& chat : SessionPersistence(paths.sessionsFile()).load()) saved.insert(chat.key.id);
+    for (const auto& id : ids) EXPECT_TRUE(saved.count(id)) << id;
 }
 
 // A socket that answers "ok" to whatever connects, as a running instance would.

@@ -24,7 +24,7 @@ protected:
 
     // The saved chat `id`, once it waits for nothing and its last words are `last`.
     bool savedAs(const std::string& id, const std::string& last) {
-        auto saved = JSONValue::parseData(readTextFile(whole.paths.sessionsFile()));
+        auto saved = JSONValue::parseData(savedChats(whole.paths));
         if (!saved.ok() || !saved->arrayValue()) return false;
         for (const JSONValue& chat : *saved->arrayValue()) {
             if (*chat.get("key")->get("id")->stringValue() != id) continue;

@@ -49,9 +49,7 @@ TEST(WholeAppPanelPaths, AHeldRequestsChatThenAFinishedOnesDigit) {
     ASSERT_TRUE(eventually(chipShows, 20));
     // The second chat has come once the service keeps it.
     HookCall stop = whole.sample("claude", "Stop.json", "h-2");
-    const auto kept = whole.paths.sessionsFile();
-    ASSERT_TRUE(eventually(
-        [&] { return std::filesystem::exists(kept) && readTextFile(kept).find("h-2") != std::string::npos; }, 20));
+    ASSERT_TRUE(eventually([&] { return savedChats(whole.paths).find("h-2") != std::string::npos; }, 20));
     auto panel = panelWithKeyboard(whole);
     ASSERT_TRUE(panel);
     for (const char* digit : {"1", "2", "1", "2"}) ASSERT_TRUE(pressAndSee(*panel, digit)) << digit;

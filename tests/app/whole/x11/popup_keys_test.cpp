@@ -53,7 +53,7 @@ TEST(WholeAppPopupKeys, DownMovesToTheNextChatWhileAPermissionShows) {
     ASSERT_TRUE(eventually(chipShows, 20));
     HookCall newer = whole.sample("claude", "PermissionRequest.json", "m-newer", "npm run lint");
     // Its alert may be held back so soon after the first: the saved chats say it has come.
-    ASSERT_TRUE(eventually([&] { return readTextFile(whole.paths.sessionsFile()).find("npm run lint") != std::string::npos; }, 20));
+    ASSERT_TRUE(eventually([&] { return savedChats(whole.paths).find("npm run lint") != std::string::npos; }, 20));
     ASSERT_TRUE(WholeApp::openPopup());
     pressKey("Down");
     pressKey("d");

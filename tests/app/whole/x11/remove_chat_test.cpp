@@ -20,7 +20,7 @@ TEST(WholeAppRemoveChat, CtrlBackspaceDeletesWordsAndCtrlRTwiceRemovesTheChatFor
     WholeApp whole;
     ASSERT_TRUE(whole.start());
     auto saved = [&](const std::string& id) {
-        return readTextFile(whole.paths.sessionsFile()).find(id) != std::string::npos;
+        return savedChats(whole.paths).find(id) != std::string::npos;
     };
 
     // Two words go, and a third Ctrl+Backspace in the empty field removes nothing.

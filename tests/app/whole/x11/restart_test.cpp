@@ -39,7 +39,7 @@ TEST(WholeAppRestart, AHangupEndsItAsSigtermDoes) {
     EXPECT_EQ(whole.stop(SIGHUP), 0);
     EXPECT_FALSE(std::filesystem::exists(whole.paths.socketPath()));
     EXPECT_FALSE(std::filesystem::exists(SingleInstance::socketPath(whole.paths)));
-    EXPECT_NE(readTextFile(whole.paths.sessionsFile()).find("h-1"), std::string::npos);
+    EXPECT_NE(savedChats(whole.paths).find("h-1"), std::string::npos);
 }
 
 }  // namespace

@@ -27,6 +27,8 @@
 #include "app_support/hook_call.h"
 #include "app_support/quillaro_process.h"
 #include "core/json/json_value.h"
+#include "core/model/quillaro_paths.h"
+#include "core/model/session_persistence.h"
 #include "support/eventually.h"
 
 namespace quillaro::testing {
@@ -74,6 +76,14 @@ struct ScreenWindow {
 };
 
 // A tool's output; its complaints (a window gone meanwhile) stay out of the test's log.
+// The chats the program has saved, as it reads them back (its sessions file
+// and the journal of the changes written beside it since), as one JSON array.
+inline std::string savedChats(const QuillaroPaths& paths) {
+    JSONValue::Array chats;
+    for (const Session& chat : SessionPersistence(paths.sessionsFile()).load()) chats.push_back(toJSON(chat));
+    return JSONValue::array(std::move(chats)).written();
+}
+
 inline std::string runTool(const std::vector<std::string>& argv) {
     std::vector<std::string> quiet{"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>/dev/null"};
     quiet.insert(quiet.end(), argv.begin(), argv.end());
