@@ -25,6 +25,9 @@ import threading
 import time
 import unittest
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "support"))
+from saved_chats import saved_chats  # noqa: E402
+
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 BUILD = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ROOT / "build").resolve()
 BIN = BUILD / "bin"
@@ -95,11 +98,8 @@ class Quillaro:
         return f"QUILLARO_HOME={self.home} {BIN / 'quillaro-hook'} --agent {agent} --event {{event}}"
 
     def chat(self, session_id):
-        try:
-            chats = json.loads((self.state / "sessions.json").read_text())
-        except (OSError, ValueError):
-            return None
-        return next((c for c in chats if c["key"]["id"] == session_id), None)
+        chats = saved_chats(self.state)
+        return next((c for c in chats or [] if c["key"]["id"] == session_id), None)
 
     def allow_from_the_popup(self, chip=True):
         """Waits for a request's chip (unless it may have gone already), opens the popup with the

@@ -59,6 +59,9 @@ import steps as walk_steps
 from desktop import eventually, shown, shown_windows, tool
 from processes import SANITIZER_ENV, Helper, NotificationServer, Output
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from saved_chats import saved_chats  # noqa: E402
+
 # Generous bounds: the sanitized program on a loaded machine is slow, and a
 # false alarm here would stop every landing.
 START_BOUND = 60       # the program's socket shows
@@ -78,11 +81,6 @@ GLOW = "Quillaro cursor glow"
 
 
 
-def _json_or_none(text):
-    try:
-        return json.loads(text)
-    except ValueError:
-        return None
 
 class Finding(Exception):
     pass
@@ -188,36 +186,8 @@ class Walk:
             self.program.close()
 
     def saved_records(self):
-        """The chats the program saved, as it reads them back: sessions.json, then
-        the changes its journal holds since that file (one whole JSON line each,
-        after a first line naming the file it follows); None before the first save."""
-        path = os.path.join(self.state, "sessions.json")
-        try:
-            with open(path) as f:
-                identity = os.fstat(f.fileno())
-                records = json.load(f)
-        except (OSError, ValueError):
-            return None  # not written yet, or being replaced
-        if not isinstance(records, list):
-            return []
-        try:
-            with open(os.path.join(self.state, "sessions.journal")) as f:
-                lines = f.read().split("\n")[:-1]  # a line cut short is not read
-        except OSError:
-            lines = []
-        follows = {"device": identity.st_dev, "inode": identity.st_ino}
-        if not lines or _json_or_none(lines[0]) != {"follows": follows}:
-            return records
-        by_id = {(r.get("key") or {}).get("id"): r for r in records if isinstance(r, dict)}
-        for line in lines[1:]:
-            change = _json_or_none(line)
-            if not isinstance(change, dict):
-                continue
-            if isinstance(change.get("removed"), dict):
-                by_id.pop(change["removed"].get("id"), None)
-            elif isinstance(change.get("key"), dict):
-                by_id[change["key"].get("id")] = change
-        return list(by_id.values())
+        """The chats the program saved, as it reads them back; None before the first save."""
+        return saved_chats(self.state)
 
     def read_sessions(self):
         """Each chat the program saved: its status and whether it holds a request."""
