@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdlib>
 #include <initializer_list>
 
@@ -275,6 +276,13 @@ bool isNumber(std::string_view word) {
     return !word.empty() && word.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
+// A number as SQL writes it, the same in every locale.
+double numberOf(std::string_view word) {
+    double value = 0;
+    std::from_chars(word.data(), word.data() + word.size(), value);
+    return value;
+}
+
 // The usual key of a table, never NULL and numbered from 1.
 bool isKey(std::string_view column) { return column == "id" || column.ends_with(".id"); }
 
@@ -300,7 +308,7 @@ std::optional<bool> truthForEveryRow(std::string_view term) {
         if (ch != ' ') packed += ch;
     if (packed == "true") return true;
     if (packed == "false" || packed == "null") return false;
-    if (isNumber(packed)) return std::strtod(packed.c_str(), nullptr) != 0;
+    if (isNumber(packed)) return numberOf(packed) != 0;
     if (const size_t like = term.find(" like "); like != std::string_view::npos) {
         const std::string_view pattern = trimmedSpaces(term.substr(like + 6));
         if (pattern.size() >= 3 && pattern.starts_with('\'') && pattern.ends_with('\'') &&
@@ -316,15 +324,14 @@ std::optional<bool> truthForEveryRow(std::string_view term) {
     const std::string_view left = std::string_view(packed).substr(0, at);
     const std::string_view right = std::string_view(packed).substr(after);
     if (isKey(left) && isNumber(right)) {
-        const double bound = std::strtod(std::string(right).c_str(), nullptr);
+        const double bound = numberOf(right);
         if (((op == ">" || op == "<>" || op == "!=") && bound < 1) || (op == ">=" && bound <= 1)) return true;
         return std::nullopt;
     }
     int order = 0;  // left against right: below 0, 0 (a column against itself too) or above
     if (left != right) {
         if (isNumber(left) && isNumber(right)) {
-            const double l = std::strtod(std::string(left).c_str(), nullptr);
-            const double r = std::strtod(std::string(right).c_str(), nullptr);
+            const double l = numberOf(left), r = numberOf(right);
             order = l < r ? -1 : l > r ? 1 : 0;
         } else if (left.starts_with('\'') && right.starts_with('\'')) {
             order = left.compare(right);

@@ -4,6 +4,7 @@
 
 #include "core/model/command_risk.h"
 #include "core/model/shell_words.h"
+#include "support/test_locale.h"
 
 namespace quillaro {
 namespace {
@@ -47,6 +48,17 @@ void expectFindings(const std::vector<RiskCase>& cases) {
             EXPECT_FALSE(finding) << row.command << " → " << finding->reason;
         }
     }
+}
+
+// A WHERE's numbers read the same where decimals are written with a comma.
+TEST(CommandRiskTest, AWheresDecimalsReadTheSameInEveryLocale) {
+    quillaro::testing::ScopedProcessLocale locale("de_DE.UTF-8");
+    ASSERT_TRUE(locale.active()) << "could not make de_DE.UTF-8";
+    expectFindings({
+        {"psql -c 'DELETE FROM users WHERE 1.5 > 1.2'", kDatabase},
+        {"psql -c 'DELETE FROM users WHERE 1.2 > 1.5'", nullptr},
+        {"psql -c 'DELETE FROM users WHERE 0.5'", kDatabase},
+    });
 }
 
 TEST(CommandRiskTest, FirstMatchingRuleGivesTheReason) {
