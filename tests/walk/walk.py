@@ -185,13 +185,9 @@ class Walk:
         if self.program:
             self.program.close()
 
-    def saved_records(self):
-        """The chats the program saved, as it reads them back; None before the first save."""
-        return saved_chats(self.state)
-
     def read_sessions(self):
         """Each chat the program saved: its status and whether it holds a request."""
-        records = self.saved_records()
+        records = saved_chats(self.state)
         if records is None:
             return None
         statuses = {}
@@ -647,7 +643,7 @@ class Walk:
     def records(self, sessions):
         """Per chat, the allows and replies its record says its agent got."""
         found = {}
-        for record in self.saved_records() or []:
+        for record in saved_chats(self.state) or []:
             key = record.get("key") if isinstance(record, dict) else None
             session = key.get("id") if isinstance(key, dict) else None
             if session not in sessions:
