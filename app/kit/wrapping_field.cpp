@@ -9,7 +9,6 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <cmath>
-#include <utility>
 
 #include "app/kit/caret_view.h"
 #include "app/kit/panel_activation.h"
@@ -175,6 +174,11 @@ void WrappingField::userEdited() {
     updateCaret();
 }
 
+void WrappingField::startAfresh() {
+    caretToEnd();
+    updateCaret();
+}
+
 void WrappingField::caretToEnd() {
     QTextCursor cursor = textCursor();
     cursor.movePosition(QTextCursor::End);
@@ -334,17 +338,10 @@ void WrappingField::watchWindow() {
 bool WrappingField::eventFilter(QObject* watched, QEvent* event) {
     if (watched == watchedWindow_) {
         if (event->type() == QEvent::WindowActivate) {
-            if (autofocus_) {
-                // A window shown again is a new opening: the caret starts at
-                // the end, with nothing selected, wherever it was left.
-                if (std::exchange(windowReshown_, false)) caretToEnd();
-                focusNow();
-            }
+            if (autofocus_) focusNow();
             updateCaret();
         } else if (event->type() == QEvent::WindowDeactivate) {
             updateCaret();
-        } else if (event->type() == QEvent::Hide) {
-            windowReshown_ = true;
         }
     }
     return QTextEdit::eventFilter(watched, event);

@@ -35,6 +35,8 @@ public:
 
     // The owner's text: written only when it differs, with the caret put at its end.
     void setBoundText(const QString& text);
+    // A new opening of its window: the caret at the end, nothing selected.
+    void startAfresh();
     void setPlaceholder(const QString& placeholder);
     // Where the line is too narrow for the placeholder, it is drawn smaller,
     // down to this size, then on more lines up to maxLines before it is
@@ -116,7 +118,6 @@ private:
     double contentHeight_ = 0;
     double lastWidth_ = 0;
     bool settingText_ = false;  // the owner's text is being written, not the user's
-    bool windowReshown_ = false;  // the window was hidden since it last became active
     ClickOrDrag press_;
     QPointer<QWidget> watchedWindow_;
     CaretView* caret_;

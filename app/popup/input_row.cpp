@@ -96,6 +96,11 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
     addItem(close_, T::scaled(0.6));
 
     connect(&model_, &PopupModel::changed, this, &InputRow::refresh);
+    // Each opening types after the draft it restores, wherever the caret was left.
+    connect(&model_, &PopupModel::opened, this, [this] {
+        field_->setBoundText(model_.query());
+        field_->startAfresh();
+    });
     connect(&animator_, &Animator::frame, this, &InputRow::showText);
     dragger_ = new WindowDragger(this, [this] {
         if (onDragStart_) onDragStart_();

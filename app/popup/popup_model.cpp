@@ -321,6 +321,7 @@ void PopupModel::resetForOpen() {
     showOpenedOn();
     lastIds_.clear();
     for (const auto& entry : entries()) lastIds_.push_back(entry.id);
+    emit opened();
     emit changed();
 }
 

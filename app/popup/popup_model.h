@@ -253,6 +253,8 @@ public:
 
 signals:
     void changed();
+    // The popup opened again: its field starts afresh from the saved draft.
+    void opened();
     // The remove key was pressed on this chat.
     void removePressed(const quillaro::app::Session& chat);
 
