@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         object.set(key, text);
     object.set("session_id", JSONValue::string("s"));
     object.set("conversationId", JSONValue::string("s"));
-    exercise(Payload(std::move(object)));
+    exercise(Payload(object));
     (void)ToolDescriber::patchedFiles(*text.stringValue());
     (void)AgentQuestion::fromRecord(*text.stringValue());
     return 0;

@@ -4,9 +4,18 @@
 
 namespace quillaro {
 
-Payload::Payload(JSONValue raw) {
-    if (raw.isObject()) raw_ = std::move(raw);
+namespace {
+
+const JSONValue& emptyObject() {
+    static const JSONValue empty = JSONValue::object();
+    return empty;
 }
+
+}  // namespace
+
+Payload::Payload() : raw_(&emptyObject()) {}
+
+Payload::Payload(const JSONValue& raw) : raw_(raw.isObject() ? &raw : &emptyObject()) {}
 
 std::optional<std::string> Payload::string(std::string_view key) const {
     const JSONValue* v = value(key);

@@ -1,6 +1,7 @@
 // Payload: the read-only view of one hook call's JSON object. Every lookup
 // matches its key exactly and gives absent, never an error, when the key is
 // missing or holds another kind of value; nothing is converted between kinds.
+// It reads the object in place, never a copy: the object must outlive it.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +16,18 @@ namespace quillaro {
 
 class Payload {
 public:
-    Payload() = default;
+    // The empty object.
+    Payload();
     // A value that is not an object reads as the empty object.
-    explicit Payload(JSONValue raw);
+    explicit Payload(const JSONValue& raw);
+    // A view of a value about to go would outlive it.
+    explicit Payload(JSONValue&&) = delete;
 
     // The whole object.
-    const JSONValue& raw() const { return raw_; }
+    const JSONValue& raw() const { return *raw_; }
 
     // The value under `key` of any kind, or null pointer.
-    const JSONValue* value(std::string_view key) const { return raw_.get(key); }
+    const JSONValue* value(std::string_view key) const { return raw_->get(key); }
     // A JSON string of at least one character.
     std::optional<std::string> string(std::string_view key) const;
     // A JSON object (null pointer otherwise).
@@ -43,7 +47,7 @@ public:
     std::vector<std::string> texts(std::string_view key) const;
 
 private:
-    JSONValue raw_ = JSONValue::object();
+    const JSONValue* raw_;
 };
 
 }  // namespace quillaro

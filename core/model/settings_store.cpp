@@ -15,7 +15,7 @@ SettingsStore::SettingsStore(std::filesystem::path url) : file_(std::move(url)) 
         return;
     }
     DecodedSettings decoded = decodeSettings(*json);
-    value_ = std::move(decoded.settings);
+    value_ = std::make_shared<const QuillaroSettings>(std::move(decoded.settings));
     if (!decoded.unreadableKeys.empty()) {
         file_.markDamaged();
         std::string keys;
@@ -24,7 +24,9 @@ SettingsStore::SettingsStore(std::filesystem::path url) : file_(std::move(url)) 
     }
 }
 
-QuillaroSettings SettingsStore::current() const {
+QuillaroSettings SettingsStore::current() const { return *snapshot(); }
+
+std::shared_ptr<const QuillaroSettings> SettingsStore::snapshot() const {
     std::lock_guard lock(mutex_);
     return value_;
 }
@@ -35,9 +37,9 @@ void SettingsStore::update(const std::function<void(QuillaroSettings&)>& mutatio
         std::lock_guard saving(saveMutex_);
         {
             std::lock_guard lock(mutex_);
-            changed = value_;
+            changed = *value_;
             mutation(changed);
-            value_ = changed;
+            value_ = std::make_shared<const QuillaroSettings>(changed);
         }
         (void)file_.write(toJSON(changed).written({.pretty = true, .sortedKeys = true}));
     }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 #include "core/model/settings.h"
@@ -19,6 +20,9 @@ public:
     explicit SettingsStore(std::filesystem::path url);
 
     QuillaroSettings current() const;
+    // The same without a copy: the settings as they are now, kept unchanged
+    // for as long as the caller holds them while later updates go on.
+    std::shared_ptr<const QuillaroSettings> snapshot() const;
 
     // Changes the settings through `mutation` (run under the lock: it must not
     // use the store), saves them and calls onChange on this thread, also when
@@ -34,7 +38,8 @@ private:
     // reach the file in the order of the changes. Taken before mutex_.
     std::mutex saveMutex_;
     mutable std::mutex mutex_;  // guards value_
-    QuillaroSettings value_;
+    // Replaced whole by each update, never changed in place.
+    std::shared_ptr<const QuillaroSettings> value_ = std::make_shared<const QuillaroSettings>();
 };
 
 }  // namespace quillaro

@@ -62,8 +62,9 @@ HookResponse HookHandler::handle(const HookRequest& request, const ClientProbe& 
 
     if (answersInItsOwnWindow(*agent)) parts_.requests.releaseAnsweredInAgent(key, parsed->event.kind, request.payload);
 
-    // One copy of the settings serves the whole call, a hold included.
-    HookCall call{request, probe, turn, adapter, *parsed, parsed->event, key, parts_.settings.current()};
+    // The call's event is the parsed hook's own: its time and an Antigravity
+    // turn's answer, set on it below, are nothing the adapter's answer reads.
+    HookCall call{request, probe, turn, adapter, *parsed, parsed->event, key, parts_.settings.snapshot()};
     call.event.receivedAt = parts_.clock.now();
     if (*agent == AgentKind::antigravity) syncSteps(call);
 
@@ -224,7 +225,7 @@ void HookHandler::followSteps(const HookCall& call) {
 }
 
 HookResponse HookHandler::handlePermissionCall(const HookCall& call) {
-    switch (call.settings.gating.evaluate(call.event, call.parsed.workingFolder, call.request.environment,
+    switch (call.settings->gating.evaluate(call.event, call.parsed.workingFolder, call.request.environment,
                                          call.parsed.workspaceRoots)) {
         case GatingPolicy::Verdict::allowSilently: return allowReadOnly(call);
         case GatingPolicy::Verdict::ask: return holdCall(call, HoldKind::permission);
@@ -234,7 +235,7 @@ HookResponse HookHandler::handlePermissionCall(const HookCall& call) {
 }
 
 HookResponse HookHandler::handleReplyCall(const HookCall& call) {
-    if (call.settings.gating.paused || call.request.noHold) return answerAtOnce(call);
+    if (call.settings->gating.paused || call.request.noHold) return answerAtOnce(call);
     return holdCall(call, HoldKind::reply);
 }
 
@@ -247,7 +248,7 @@ HookResponse HookHandler::holdCall(const HookCall& call, HoldKind kind) {
     auto decision = parts_.requests.hold(
         call.key, {.event = call.event,
                    .kind = kind,
-                   .timeout = permission ? call.settings.permissionTimeoutSeconds : call.settings.replyTimeoutSeconds,
+                   .timeout = permission ? call.settings->permissionTimeoutSeconds : call.settings->replyTimeoutSeconds,
                    .payload = call.request.payload,
                    .description = call.parsed.description,
                    .isGone = [&] { return call.probe.isDisconnected(); },

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -67,16 +68,18 @@ public:
     void forgetChats();
 
 private:
-    // One hook call read by its adapter, with what every way of answering it needs.
+    // One hook call read by its adapter, with what every way of answering it
+    // needs; it copies none of them, the settings least of all.
     struct HookCall {
         const HookRequest& request;
         const ClientProbe& probe;
         ChatTurns::Turn& turn;  // the chat's, until the call's work in the store is done
         const AgentAdapter& adapter;
-        ParsedHook parsed;
-        AgentEvent event;  // the parsed event as received and recorded
+        const ParsedHook& parsed;
+        AgentEvent& event;  // the parsed event as received and recorded, the parsed hook's own
         SessionKey key;
-        QuillaroSettings settings;
+        // One snapshot serves the whole call, a hold included.
+        std::shared_ptr<const QuillaroSettings> settings;
         bool stepsRead = false;  // Antigravity: the chat has taken in its steps for this call
     };
     // The steps of handle(), one per way a call can go.

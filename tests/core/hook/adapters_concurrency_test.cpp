@@ -38,8 +38,9 @@ std::string outcome(const Call& call, const Payload& payload) {
 }
 
 TEST(AdaptersConcurrencyTest, CallsOnManyThreadsGiveWhatOneThreadGives) {
-    std::vector<Payload> payloads;
-    for (const Call& call : kCalls) payloads.emplace_back(jsonLiteral(call.payload));
+    std::vector<JSONValue> objects;
+    for (const Call& call : kCalls) objects.push_back(jsonLiteral(call.payload));
+    const std::vector<Payload> payloads(objects.begin(), objects.end());
     std::vector<std::thread> threads;
     std::vector<std::vector<std::string>> seen(8);
     for (size_t t = 0; t < seen.size(); ++t)

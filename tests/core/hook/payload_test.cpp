@@ -6,13 +6,12 @@
 namespace quillaro {
 namespace {
 
-Payload payloadOf(std::string_view json) { return Payload(jsonLiteral(json)); }
-
 // Lookups give absent for a missing key or another kind of value; nothing is converted.
 TEST(PayloadTest, LookupsNeverConvertBetweenKinds) {
-    Payload p = payloadOf(R"({"model": "", "n": 4, "name": "x", "tool_input": "rm", "map": {"a": 1},
+    const JSONValue json = jsonLiteral(R"({"model": "", "n": 4, "name": "x", "tool_input": "rm", "map": {"a": 1},
                               "list": [1], "t": true, "f": false, "no": "false", "one": 1, "zero": 0.0, "two": 2,
                               "nul": null, "Name": "upper"})");
+    Payload p(json);
     EXPECT_EQ(p.string("name"), "x");
     EXPECT_EQ(p.string("Name"), "upper");
     EXPECT_FALSE(p.string("model"));  // the empty text counts as missing
@@ -36,8 +35,9 @@ TEST(PayloadTest, LookupsNeverConvertBetweenKinds) {
 }
 
 TEST(PayloadTest, IntegersCutTowardZero) {
-    Payload p = payloadOf(R"({"a": 3.9, "b": -3.9, "t": true, "f": false, "big": 1e300, "exact": -9223372036854775808,
-                              "text": "3", "e": 1E+02})");
+    const JSONValue json = jsonLiteral(R"({"a": 3.9, "b": -3.9, "t": true, "f": false, "big": 1e300,
+                                           "exact": -9223372036854775808, "text": "3", "e": 1E+02})");
+    Payload p(json);
     EXPECT_EQ(p.integer("a"), 3);
     EXPECT_EQ(p.integer("b"), -3);
     EXPECT_EQ(p.integer("t"), 1);
@@ -49,16 +49,27 @@ TEST(PayloadTest, IntegersCutTowardZero) {
 }
 
 TEST(PayloadTest, FirstTextOfAListTakesTheEmptyTextToo) {
-    Payload p = payloadOf(R"({"roots": [1, null, "", "/b"], "none": [1, {}], "notList": "/a"})");
+    const JSONValue json = jsonLiteral(R"({"roots": [1, null, "", "/b"], "none": [1, {}], "notList": "/a"})");
+    Payload p(json);
     EXPECT_EQ(p.firstText("roots"), "");
     EXPECT_FALSE(p.firstText("none"));
     EXPECT_FALSE(p.firstText("notList"));
 }
 
 TEST(PayloadTest, ANonObjectReadsAsEmpty) {
-    Payload p(JSONValue::string("session_id"));
+    const JSONValue text = JSONValue::string("session_id");
+    Payload p(text);
     EXPECT_TRUE(p.raw().isObject());
     EXPECT_FALSE(p.string("session_id"));
+    EXPECT_TRUE(Payload().raw().isObject());
+}
+
+// A hook's object may be megabytes: every call reads it where it lies.
+TEST(PayloadTest, ReadsTheObjectInPlace) {
+    const JSONValue json = jsonLiteral(R"({"tool_response": {"stdout": "ok"}})");
+    Payload p(json);
+    EXPECT_EQ(&p.raw(), &json);
+    EXPECT_EQ(p.dict("tool_response"), json.get("tool_response"));
 }
 
 }  // namespace

@@ -156,5 +156,19 @@ TEST_F(SettingsStoreTest, UpdatesSaveUnclampedValuesThatReadBack) {
     EXPECT_EQ(back.gating, store.current().gating);
 }
 
+// A hook call reads one snapshot from its start to its end, a hold included.
+TEST_F(SettingsStoreTest, ASnapshotStaysAsTakenThroughLaterUpdates) {
+    SettingsStore store(file);
+    const auto taken = store.snapshot();
+    store.update([](QuillaroSettings& v) {
+        v.gating.paused = true;
+        v.quickReplies = {"Go on"};
+    });
+    EXPECT_FALSE(taken->gating.paused);
+    EXPECT_EQ(taken->quickReplies, QuillaroSettings::defaultQuickReplies());
+    EXPECT_TRUE(store.snapshot()->gating.paused);
+    EXPECT_EQ(store.current().quickReplies, std::vector<std::string>{"Go on"});
+}
+
 }  // namespace
 }  // namespace quillaro
