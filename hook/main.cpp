@@ -82,6 +82,20 @@ int finish(const HookOutput& output) {
     return output.exitCode == 2 ? 0 : output.exitCode;
 }
 
+// The agent's commands run with this process's environment, inherited from
+// the agent: what the gating may read of each variable (never a secret).
+AgentEnvironment passedEnvironment() {
+    AgentEnvironment passed;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable = *entry;
+        const size_t equals = variable.find('=');
+        if (equals == std::string_view::npos) continue;
+        if (auto value = passedValue(variable.substr(0, equals), variable.substr(equals + 1)))
+            passed.emplace(variable.substr(0, equals), std::move(*value));
+    }
+    return passed;
+}
+
 // The hook's JSON object, or why there is none.
 Result<JSONValue> readPayload() {
     HookInput input = readHookInput(STDIN_FILENO, kInputWaits);
@@ -166,22 +180,16 @@ int run(int argc, char** argv) {
     request.host = HostApp::detect(HostApp::currentEnvironment());
     request.agentPid = agentPid;
     request.noHold = headless || std::getenv("QUILLARO_NO_HOLD") != nullptr;
-    // The agent's commands run with this process's environment, inherited
-    // from the agent: every variable that the gating reads goes along, and
-    // of any other the paths its value names (never a secret's).
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string_view variable = *entry;
-        const size_t equals = variable.find('=');
-        if (equals == std::string_view::npos) continue;
-        if (auto value = passedValue(variable.substr(0, equals), variable.substr(equals + 1)))
-            request.environment.emplace(variable.substr(0, equals), std::move(*value));
-    }
-
-    // A held call waits only while its agent does: when the agent's own
-    // time-out ends the shell that ran us, or the agent itself goes, the
-    // helper leaves, and with its connection the request leaves Quillaro.
     std::function<bool()> agentWaits;
-    if (adapter.mayHold(event)) agentWaits = [watch = AgentWatch::ofThisProcess()] { return watch.stillWaits(); };
+    if (adapter.mayHold(event)) {
+        // Only a call that may be held can have its command judged; the others
+        // are answered without the environment, and spared gathering it.
+        request.environment = passedEnvironment();
+        // A held call waits only while its agent does: when the agent's own
+        // time-out ends the shell that ran us, or the agent itself goes, the
+        // helper leaves, and with its connection the request leaves Quillaro.
+        agentWaits = [watch = AgentWatch::ofThisProcess()] { return watch.stillWaits(); };
+    }
     const std::string line = Wire::encode(request, *secret);
     auto connection = HookClient::connect(*socket, deadlines.connect);
     if (!connection.ok()) return fallBack(connection.error().message);

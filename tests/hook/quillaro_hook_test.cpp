@@ -297,6 +297,45 @@ TEST_F(QuillaroHookTest, MarksRunsThatMustNotBeHeld) {
     EXPECT_EQ(requests[2].request.host, std::nullopt);
 }
 
+// Only a call that may be held can have its command judged: it carries what
+// the gating may read of the agent's environment, never a secret; every
+// other call goes without it.
+TEST_F(QuillaroHookTest, PassesTheAgentsEnvironmentOnlyWithCallsThatMayBeHeld) {
+    makeSecret();
+    TestListener listener(paths());
+    listener.answerWith({});
+    struct Case {
+        const char* agent;
+        const char* event;
+        bool passed;
+    };
+    const Case cases[] = {
+        {"claude", "PostToolUse", false},      {"claude", "PermissionRequest", true},
+        {"claude", "Stop", true},              {"codex", "PreToolUse", false},
+        {"cursor", "postToolUse", false},      {"cursor", "beforeShellExecution", true},
+        {"antigravity", "PostToolUse", false}, {"antigravity", "PreToolUse", true},
+    };
+    const std::vector<std::string> environment{"EDITOR=nvim", "GIT_ASKPASS=/usr/bin/askpass", "GITHUB_TOKEN=ghp_1"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.agent) + " " + c.event);
+        // The agents' own recordings where there are some.
+        const fs::path recorded = fs::path(QV_FIXTURES_DIR) / "agents" / c.agent / (std::string(c.event) + ".json");
+        const std::string input = fs::exists(recorded) ? readTextFile(recorded) : R"({"session_id":"s1"})";
+        const size_t before = listener.requests().size();
+        run({"--agent", c.agent, "--event", c.event}, input, environment, c.agent);
+        ASSERT_EQ(listener.requests().size(), before + 1);
+        const AgentEnvironment sent = listener.requests().back().request.environment;
+        if (!c.passed) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        EXPECT_EQ(environmentValue(sent, "EDITOR"), "nvim");
+        EXPECT_EQ(environmentValue(sent, "PATH"), "/usr/bin:/bin");
+        EXPECT_EQ(environmentValue(sent, "GIT_ASKPASS"), "");  // judged by its name alone
+        EXPECT_FALSE(sent.contains("GITHUB_TOKEN"));
+    }
+}
+
 TEST_F(QuillaroHookTest, GivesTheSafeAnswerWhenNoServiceAnswers) {
     const std::string input = R"({"session_id":"s1"})";
     const std::vector<std::string> cursor{"--agent", "cursor", "--event", "preToolUse"};
