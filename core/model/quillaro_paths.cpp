@@ -80,6 +80,13 @@ std::filesystem::path QuillaroPaths::resolvedAppSupport() const {
     std::error_code error;
     auto absolute = std::filesystem::absolute(appSupport(), error);
     if (error) return appSupport().lexically_normal();
+    // A folder that exists, as the helper finds it on every call: the C
+    // library gives the same path as the one below for a fraction of its work.
+    if (char* real = ::realpath(absolute.c_str(), nullptr)) {
+        std::filesystem::path resolved(real);
+        std::free(real);
+        return resolved;
+    }
     auto resolved = std::filesystem::weakly_canonical(absolute, error);
     return error ? absolute.lexically_normal() : resolved;
 }
