@@ -106,7 +106,7 @@ void measureAgainstTrue(benchmark::State& state, const std::filesystem::path& ho
     ::signal(SIGPIPE, SIG_IGN);
     ::prctl(PR_SET_NAME, "claude");
     const Program helper = bench::claudeHelper(home.string(), "SessionEnd");
-    const Program yardstick{{"/bin/true"}, {"PATH=/usr/bin:/bin"}};
+    const Program yardstick = bench::trueBeside(helper);
     const long peak = peakKib(helper, kPayload);
     if (peak < 0) {
         state.SkipWithError("the helper's peak memory could not be read");

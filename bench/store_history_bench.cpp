@@ -35,6 +35,7 @@
 #include "core/service/quillaro_service.h"
 #include "core/service/service_event.h"
 #include "core/service/turn_watcher.h"
+#include "support/agent_samples.h"
 #include "support/full_history.h"
 #include "support/helper_runs.h"
 #include "support/history_host.h"
@@ -213,8 +214,9 @@ void BM_ServiceHostIdleWithHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_ServiceHostIdleWithHistory)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-// A tool finishing in a chat of the history: the helper runs as Claude Code
-// runs it, paired with spawning /bin/true in alternating order.
+// A tool finishing in a chat of the history, as Claude Code recorded it: the
+// helper runs as Claude Code runs it, in its environment, paired with
+// spawning /bin/true in the same environment in alternating order.
 void BM_HelperRoundTripWithHistory(benchmark::State& state) {
     bench::HistoryHost host;
     if (!host.ready()) {
@@ -224,13 +226,10 @@ void BM_HelperRoundTripWithHistory(benchmark::State& state) {
     ::signal(SIGPIPE, SIG_IGN);
     // The helper looks for the agent among its ancestors, as under Claude Code.
     ::prctl(PR_SET_NAME, "claude");
-    const std::string payload =
-        R"({"session_id":")" + bench::historyKey(0).id +
-        R"(","cwd":"/home/user/src/project-0","hook_event_name":"PostToolUse","tool_name":"Bash",)"
-        R"("tool_input":{"command":"npm test","description":"Run the tests"},)"
-        R"("tool_response":{"stdout":"ok","stderr":"","interrupted":false},"tool_use_id":"toolu_1","duration_ms":22})";
+    const std::string payload = bench::samplePayload("claude", "PostToolUse.json", bench::historyKey(0).id);
+    if (payload.empty()) return state.SkipWithError("the recorded PostToolUse could not be read");
     const bench::Program helper = bench::claudeHelper(host.home().string(), "PostToolUse");
-    const bench::Program yardstick{{"/bin/true"}, {"PATH=/usr/bin:/bin"}};
+    const bench::Program yardstick = bench::trueBeside(helper);
     std::vector<double> helperMicros, trueMicros, ratios, helperFaults, trueFaults;
     for (auto* figures : {&helperMicros, &trueMicros, &ratios, &helperFaults, &trueFaults})
         figures->reserve(size_t(state.max_iterations));

@@ -545,7 +545,8 @@ void BM_HeldHookToGlowDrawn(benchmark::State& state) {
         busy.emplace();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    const bench::Program yardstick{{"/bin/true"}, {"PATH=/usr/bin:/bin"}};
+    const bench::Program held = bench::claudeHelper(d.app->home().string(), "PermissionRequest");
+    const bench::Program yardstick = bench::trueBeside(held);
     std::vector<double> trueMs, beyondMs;
     int call = 0;
     for (auto _ : state) {
@@ -555,8 +556,7 @@ void BM_HeldHookToGlowDrawn(benchmark::State& state) {
         const auto ofTrue = bench::timeRun(yardstick, "");
         if (!ofTrue) return state.SkipWithError("/bin/true failed");
         const auto start = Clock::now();
-        const pid_t helper =
-            bench::spawnWithInput(bench::claudeHelper(d.app->home().string(), "PermissionRequest"), payload);
+        const pid_t helper = bench::spawnWithInput(held, payload);
         const auto took = helper > 0 ? d.toDrawing(kGlow, start) : std::nullopt;
         if (helper > 0) {
             // Ended as an agent that gives up ends it: the request goes with it.

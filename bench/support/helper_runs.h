@@ -33,11 +33,53 @@ private:
     }
 };
 
+// What a hook inherits from Claude Code started in an editor's terminal of a
+// desktop session: the shell's, the desktop's, the editor's and the agent's
+// own variables, a token among them.
+inline std::vector<std::string> agentEnvironment() {
+    return {"PATH=/home/ada/.nvm/versions/node/v22.11.0/bin:/usr/local/bin:/usr/bin:/bin",
+            "HOME=/home/ada",
+            "USER=ada",
+            "LOGNAME=ada",
+            "SHELL=/bin/bash",
+            "SHLVL=2",
+            "PWD=/home/ada/src/shop",
+            "OLDPWD=/home/ada",
+            "LANG=en_US.UTF-8",
+            "TERM=xterm-256color",
+            "COLORTERM=truecolor",
+            "TERM_PROGRAM=vscode",
+            "EDITOR=nvim",
+            "LESS=-R",
+            "LESSOPEN=| /usr/bin/lesspipe %s",
+            "LS_COLORS=rs=0:di=01;34:ln=01;36:mh=00:pi=40;33:so=01;35:do=01;35:bd=40;33;01:*.tar=01;31",
+            "XDG_RUNTIME_DIR=/run/user/1000",
+            "XDG_DATA_DIRS=/usr/share/gnome:/usr/local/share:/usr/share",
+            "XDG_SESSION_TYPE=wayland",
+            "XDG_CURRENT_DESKTOP=GNOME",
+            "DISPLAY=:0",
+            "WAYLAND_DISPLAY=wayland-0",
+            "XAUTHORITY=/run/user/1000/.mutter-Xwaylandauth.1",
+            "DBUS_SESSION_BUS_ADDRESS=unix:path=/run/user/1000/bus",
+            "SSH_AUTH_SOCK=/run/user/1000/keyring/ssh",
+            "NVM_DIR=/home/ada/.nvm",
+            "GIT_ASKPASS=/usr/share/code/resources/app/extensions/git/dist/askpass.sh",
+            "VSCODE_GIT_IPC_HANDLE=/run/user/1000/vscode-git-1.sock",
+            "GITHUB_TOKEN=ghp_000000000000000000000000000000000000",
+            "CLAUDECODE=1",
+            "CLAUDE_CODE_ENTRYPOINT=cli",
+            "CLAUDE_PROJECT_DIR=/home/ada/src/shop"};
+}
+
 // The helper as Claude Code runs it for `event`, with its state below `home`.
 inline Program claudeHelper(const std::string& home, const std::string& event) {
-    return {{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", event},
-            {"QUILLARO_HOME=" + home, "PATH=/usr/bin:/bin"}};
+    std::vector<std::string> environment = agentEnvironment();
+    environment.push_back("QUILLARO_HOME=" + home);
+    return {{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", "claude", "--event", event}, environment};
 }
+
+// The yardstick: /bin/true spawned as the helper is, in the same environment.
+inline Program trueBeside(const Program& helper) { return {{"/bin/true"}, helper.environment}; }
 
 // Starts the program with `input` on its standard input and its output
 // discarded; its process id, or -1 when it could not start.
