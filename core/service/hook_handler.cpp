@@ -226,7 +226,7 @@ void HookHandler::followSteps(const HookCall& call) {
 
 HookResponse HookHandler::handlePermissionCall(const HookCall& call) {
     switch (call.settings->gating.evaluate(call.event, call.parsed.workingFolder, call.request.environment,
-                                         call.parsed.workspaceRoots)) {
+                                          call.parsed.workspaceRoots)) {
         case GatingPolicy::Verdict::allowSilently: return allowReadOnly(call);
         case GatingPolicy::Verdict::ask: return holdCall(call, HoldKind::permission);
         case GatingPolicy::Verdict::passThrough: break;
