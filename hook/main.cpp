@@ -170,7 +170,6 @@ int run(int argc, char** argv) {
     const CallDeadlines deadlines = callDeadlines(adapter, event, paths);
     const pid_t self = ::getpid();
     auto agentPid = ProcessProbe::agentAncestor(self, *agent, kAncestorSteps);
-    const bool headless = agentPid && ProcessProbe::isHeadless(*agentPid, *agent);
 
     HookRequest request;
     request.agent = std::string(cliName(*agent));
@@ -179,11 +178,13 @@ int run(int argc, char** argv) {
     request.pid = self;
     request.host = HostApp::detect(HostApp::currentEnvironment());
     request.agentPid = agentPid;
-    request.noHold = headless || std::getenv("QUILLARO_NO_HOLD") != nullptr;
     std::function<bool()> agentWaits;
     if (adapter.mayHold(event)) {
-        // Only a call that may be held can have its command judged; the others
-        // are answered without the environment, and spared gathering it.
+        // Only a call that may be held is asked whether nobody watches its
+        // run, or has its command judged; the others are answered at once,
+        // spared reading the agent's arguments and gathering its environment.
+        request.noHold = (agentPid && ProcessProbe::isHeadless(*agentPid, *agent)) ||
+                         std::getenv("QUILLARO_NO_HOLD") != nullptr;
         request.environment = passedEnvironment();
         // A held call waits only while its agent does: when the agent's own
         // time-out ends the shell that ran us, or the agent itself goes, the

@@ -297,10 +297,11 @@ TEST_F(QuillaroHookTest, MarksRunsThatMustNotBeHeld) {
     EXPECT_EQ(requests[2].request.host, std::nullopt);
 }
 
-// Only a call that may be held can have its command judged: it carries what
-// the gating may read of the agent's environment, never a secret; every
-// other call goes without it.
-TEST_F(QuillaroHookTest, PassesTheAgentsEnvironmentOnlyWithCallsThatMayBeHeld) {
+// Only a call that may be held can have its command judged or be spared a
+// hold nobody would answer: it carries what the gating may read of the
+// agent's environment (never a secret) and whether nobody watches the run;
+// every other call goes without them.
+TEST_F(QuillaroHookTest, PassesTheAgentsEnvironmentAndRunOnlyWithCallsThatMayBeHeld) {
     makeSecret();
     TestListener listener(paths());
     listener.answerWith({});
@@ -315,7 +316,8 @@ TEST_F(QuillaroHookTest, PassesTheAgentsEnvironmentOnlyWithCallsThatMayBeHeld) {
         {"cursor", "postToolUse", false},      {"cursor", "beforeShellExecution", true},
         {"antigravity", "PostToolUse", false}, {"antigravity", "PreToolUse", true},
     };
-    const std::vector<std::string> environment{"EDITOR=nvim", "GIT_ASKPASS=/usr/bin/askpass", "GITHUB_TOKEN=ghp_1"};
+    const std::vector<std::string> environment{"EDITOR=nvim", "GIT_ASKPASS=/usr/bin/askpass", "GITHUB_TOKEN=ghp_1",
+                                               "QUILLARO_NO_HOLD=1"};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.agent) + " " + c.event);
         // The agents' own recordings where there are some.
@@ -324,6 +326,7 @@ TEST_F(QuillaroHookTest, PassesTheAgentsEnvironmentOnlyWithCallsThatMayBeHeld) {
         const size_t before = listener.requests().size();
         run({"--agent", c.agent, "--event", c.event}, input, environment, c.agent);
         ASSERT_EQ(listener.requests().size(), before + 1);
+        EXPECT_EQ(listener.requests().back().request.noHold, c.passed);
         const AgentEnvironment sent = listener.requests().back().request.environment;
         if (!c.passed) {
             EXPECT_TRUE(sent.empty());
