@@ -155,9 +155,9 @@ TEST_F(ActivityLogTest, AppendsAreWrittenTogetherAfterTheDelay) {
     for (int i = 0; i < 10; ++i) log.append(record("s", std::to_string(i)));
     EXPECT_FALSE(std::filesystem::exists(file));
     ASSERT_TRUE(testing::eventually([&] { return std::filesystem::exists(file); }));
-    ino_t written = statOf(file).st_ino;  // a write made a new file: none came later
+    const std::string written = readTextFile(file);  // whole once it is there
     log.waitForDelayedWrites();
-    EXPECT_EQ(statOf(file).st_ino, written);
+    EXPECT_EQ(readTextFile(file), written) << "a second write";
     EXPECT_EQ(ActivityLog(file, 3000).recent(100).size(), 10u);
 }
 
