@@ -1,5 +1,6 @@
 // quillaro-service-host [--home DIR]: runs the session service without any
 // window. It prints "ready" once the hook server listens, one JSON line per
+// notice (files kept aside at start, the state folder made again), per
 // alert and per held request that expired, and answers the commands it reads
 // from standard input, one per line. The end of that input ends the commands
 // only: the service keeps answering hooks until "quit", SIGINT, SIGTERM or
@@ -110,17 +111,16 @@ int run(int argc, char** argv) {
     // burst of saved chats; it goes once the service has started.
     auto room = std::make_unique<HeapRoom>(QuillaroService::startBurstBytes(*paths));
     QuillaroService service{*paths};
-    service.setOnStateFolderRemade([&connections, &output] {
+    auto notice = [&output](const std::string& text) {
+        JSONValue line = JSONValue::object();
+        line.set("notice", JSONValue::string(text));
+        output.json(line);
+    };
+    service.setOnStateFolderRemade([&connections, &output, notice] {
         if (auto restored = connections.restoreOwnFiles(); !restored) output.error(restored.error().message);
-        JSONValue notice = JSONValue::object();
-        notice.set("notice", JSONValue::string(QuillaroService::stateFolderRemadeText));
-        output.json(notice);
+        notice(QuillaroService::stateFolderRemadeText);
     });
-    service.setOnStateFolderLost([&output](const std::string& text) {
-        JSONValue notice = JSONValue::object();
-        notice.set("notice", JSONValue::string(text));
-        output.json(notice);
-    });
+    service.setOnStateFolderLost(notice);
     service.setOnAlert([&output](const Alert& alert) { output.json(alertLine(alert)); });
     service.setOnRequestEnded([&output](const QuillaroService::EndedRequest& ended) {
         if (auto line = expiredLine(ended)) output.json(*line);
@@ -132,6 +132,7 @@ int run(int argc, char** argv) {
         return 1;
     }
     output.line("ready");
+    if (const auto& kept = service.keptAsideText()) notice(*kept);
 
     CommandTable commands;
     addServiceCommands(commands, service, output);

@@ -84,6 +84,9 @@ public:
     // On the GUI thread, once, with what to tell the user when the state
     // folder went and cannot be made again yet.
     std::function<void(const std::string& text)> onStateFolderLost;
+    // From start(), with what to tell the user when the service kept aside
+    // state files it could not read.
+    std::function<void(const std::string& text)> onFilesKeptAside;
 
     // Brings forward where the chat lives (its editor with the project
     // folder, or the application it runs in), else the agent's application.

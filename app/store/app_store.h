@@ -112,7 +112,8 @@ public:
     void toggleDemo();
 
     // A sentence the panel shows under its header until the user has seen
-    // it once (the state folder was made again); none most of the time.
+    // it once (the state folder was made again, files that could not be read
+    // were kept aside); none most of the time.
     const std::optional<QString>& panelNotice() const { return panelNotice_; }
     void setPanelNotice(std::optional<QString> text);
 

@@ -4,7 +4,17 @@
 
 namespace quillaro::PayloadLimits {
 
+std::string bounded(std::string_view text) {
+    // A text of at most kText bytes cannot hold more characters.
+    if (text.size() <= kText || (text.size() <= kTextBytes && graphemeCount(text) <= kText)) return std::string(text);
+    std::string cut(graphemePrefix(text, kText, kTextBytes - kCutMark.size()));
+    cut += kCutMark;
+    return cut;
+}
+
 bool holdsCutText(std::string_view text) {
+    // bounded() cuts between scalars, of at most four bytes each.
+    if (text.size() + 3 >= kTextBytes && text.size() <= kTextBytes && text.ends_with(kCutMark)) return true;
     // A character takes at least one byte: no mark before byte kText counts.
     // Counted piece by piece from mark to mark, so that many marks cost one pass.
     size_t counted = 0, from = 0;

@@ -1,8 +1,13 @@
 // ActivityLog: the history of what the agents did, across chats and launches.
 // Keeps the newest records in memory and mirrors them to "activity.jsonl"
-// (one JSON record per line, oldest first), rewriting the whole file at most
-// once per flush delay while records arrive.
+// (one JSON record per line, oldest first): at most once per flush delay
+// while records arrive, the new ones are appended. The whole file is
+// written again (atomically) only when it has to be: once it holds twice
+// the capacity, then with the newest `capacity` records; after a clear;
+// when it was read damaged, cut short or replaced since.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -12,6 +17,7 @@
 #include <vector>
 
 #include "core/base/clock.h"
+#include "core/base/scoped_fd.h"
 #include "core/base/serial_queue.h"
 #include "core/model/session_key.h"
 #include "core/model/state_file.h"
@@ -67,7 +73,20 @@ public:
     // began before can no longer put the old history back.
     void clear();
 
+    // A damaged file kept aside now (StateFile::keepDamagedCopyNow); the
+    // next flush writes the records read from it.
+    std::optional<std::filesystem::path> keepDamagedCopyNow() {
+        return file_ ? file_->keepDamagedCopyNow() : std::nullopt;
+    }
+
 private:
+    void load();
+    // Appends `added` to the file as last read or written; false when the
+    // file is to be written whole instead. Under writeMutex_.
+    bool appendToFile(const std::vector<ActivityRecord>& added);
+    // Writes the newest `capacity` of `records` as the whole file. Under writeMutex_.
+    bool writeWhole(const std::vector<ActivityRecord>& records);
+
     const std::unique_ptr<StateFile> file_;
     const size_t capacity_;
     const double flushDelay_;
@@ -75,9 +94,15 @@ private:
     // write: snapshots reach the file in the order they were taken, and a
     // flush that returns leaves the file current. Taken before mutex_.
     std::mutex writeMutex_;
-    mutable std::mutex mutex_;  // guards the three fields below
+    // The file as last read or written, open for appending (closed when it
+    // is to be written whole), its size and its lines. Under writeMutex_.
+    ScopedFd out_;
+    struct stat outStat_ {};
+    size_t fileLines_ = 0;
+    mutable std::mutex mutex_;  // guards the four fields below
     std::vector<ActivityRecord> records_;  // oldest first
-    bool dirty_ = false;
+    size_t unwritten_ = 0;  // the newest records not in the file yet
+    bool rewrite_ = false;  // the file is to be written whole
     bool flushScheduled_ = false;
     // Last, so that it stops (dropping a pending delayed write) before the rest goes.
     SerialQueue queue_{"quillaro.activity"};

@@ -58,6 +58,9 @@ public:
     // oldest first.
     void saveRecords(const std::vector<std::shared_ptr<const Session>>& records);
 
+    // A damaged file kept aside now (StateFile::keepDamagedCopyNow).
+    std::optional<std::filesystem::path> keepDamagedCopyNow() { return file_.keepDamagedCopyNow(); }
+
 private:
     // Where a record's text lies in the file saved last.
     struct Span {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/model/settings.h"
 #include "core/model/state_file.h"
@@ -28,6 +29,9 @@ public:
     // use the store), saves them and calls onChange on this thread, also when
     // nothing changed. Values are saved as given; time-outs are clamped at load.
     void update(const std::function<void(QuillaroSettings&)>& mutation);
+
+    // A damaged file kept aside now (StateFile::keepDamagedCopyNow).
+    std::optional<std::filesystem::path> keepDamagedCopyNow() { return file_.keepDamagedCopyNow(); }
 
     // Set by the owner before the store is shared between threads.
     std::function<void(const QuillaroSettings&)> onChange;

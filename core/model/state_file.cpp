@@ -47,6 +47,19 @@ void StateFile::markDamaged() {
     damaged_ = true;
 }
 
+std::optional<std::filesystem::path> StateFile::keepDamagedCopyNow() {
+    std::lock_guard lock(mutex_);
+    if (!damaged_) return std::nullopt;
+    if (Status kept = keepDamagedCopy(); !kept) {
+        logToSystem("could not keep " + path_.filename().string() + " aside: " + kept.error().message);
+        return std::nullopt;
+    }
+    damaged_ = false;
+    std::error_code error;
+    if (!std::filesystem::exists(damagedCopyPath(), error)) return std::nullopt;  // nothing was left to keep
+    return damagedCopyPath();
+}
+
 Status StateFile::keepDamagedCopy() {
     // The copies before move one place on, the oldest dropped; none is written over.
     for (int number = kDamagedCopies - 1; number > 0; --number) {

@@ -50,6 +50,10 @@ public:
 
     // Something in the file could not be read: keep it aside before replacing it.
     void markDamaged();
+    // Keeps a damaged file aside now rather than at the first write, for
+    // the user to be told where it is: the copy's path, absent when the
+    // file was not damaged or could not be kept (the first write tries again).
+    std::optional<std::filesystem::path> keepDamagedCopyNow();
 
     // Replaces the file with `data`. Failures go to the system log and leave
     // the file as it was; a damaged file that cannot be kept aside is not replaced.

@@ -130,6 +130,7 @@ Status QuillaroService::startServing() {
     if (auto started = server->start(); !started) return started;
     server_ = std::move(server);
 
+    keepDamagedFilesAside();
     // Chats whose agent went while nothing was listening end at once.
     processWatcher_.checkProcesses();
 
@@ -195,6 +196,40 @@ void QuillaroService::setOnStateFolderLost(std::function<void(const std::string&
 std::string QuillaroService::stateFolderLostText(const std::string& reason) {
     return "Quillaro's data folder was deleted or replaced and can't be made again yet (" + reason +
            "). Until it is, the agents ask in their own prompts; Quillaro keeps trying.";
+}
+
+void QuillaroService::keepDamagedFilesAside() {
+    // The home folder as "~", as the user knows it.
+    const std::string home = paths_.home().string();
+    auto shown = [&home](const std::filesystem::path& path) {
+        const std::string text = path.string();
+        return text.starts_with(home + "/") ? "~" + text.substr(home.size()) : text;
+    };
+    // Each kept file is written again at once with what was read from it,
+    // so that the next start finds it whole and says nothing.
+    const struct {
+        std::optional<std::filesystem::path> copy;
+        const char* what;
+        std::function<void()> writeAgain;
+    } kept[] = {
+        {persistence_.keepDamagedCopyNow(), "Some chats couldn't be read",
+         [this] {
+             // The whole history, off the caller's thread.
+             saveQueue_.async([this] {
+                 if (!refused_) persistence_.saveRecords(store_.chats());
+             });
+         }},
+        {settings_.keepDamagedCopyNow(), "Some settings couldn't be read",
+         [this] { settings_.update([](QuillaroSettings&) {}); }},
+        {activity_.keepDamagedCopyNow(), "Some activity couldn't be read", [this] { activity_.flush(); }},
+    };
+    std::vector<std::string> lines;
+    for (const auto& file : kept) {
+        if (!file.copy) continue;
+        file.writeAgain();
+        lines.push_back(std::string(file.what) + ", so Quillaro set the file aside as " + shown(*file.copy));
+    }
+    if (!lines.empty()) keptAsideText_ = joined(lines, "\n");
 }
 
 void QuillaroService::restoreStateFiles() {

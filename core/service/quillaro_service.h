@@ -133,6 +133,10 @@ public:
     // trying, and says so through the callback above once it could).
     void setOnStateFolderLost(std::function<void(const std::string&)> callback);
     static std::string stateFolderLostText(const std::string& reason);
+    // What the owner tells the user once start() has kept aside the state
+    // files it found damaged (each under a name of its own, never written
+    // over): which, and where; absent when none was. After start().
+    const std::optional<std::string>& keptAsideText() const { return keptAsideText_; }
 
     // Answers one hook call (see HookHandler); may block while the call is
     // held for the user.
@@ -221,6 +225,8 @@ private:
     // The hook server made the state folder again: writes back what the
     // service keeps there and tells the owner.
     void restoreStateFiles();
+    // Keeps the state files that were read damaged aside at once, and says so.
+    void keepDamagedFilesAside();
     // A copy taken under the lock, so that the callback runs without it.
     template <class Callback>
     Callback copied(const Callback& callback) {
@@ -252,6 +258,7 @@ private:
     // is written there.
     std::atomic<bool> refused_{false};
     std::unique_ptr<HookServer> server_;
+    std::optional<std::string> keptAsideText_;
     std::shared_ptr<CallGate> calls_ = std::make_shared<CallGate>();
     std::atomic<bool> stopped_{false};
 

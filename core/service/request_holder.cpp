@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/hook/payload_limits.h"
 #include "core/model/tool_describer.h"
 #include "core/service/tool_call.h"
 
@@ -53,10 +54,11 @@ std::optional<Decision> RequestHolder::hold(const SessionKey& key, const Hold& h
     PendingRequest request;
     request.id = UUID::random();
     request.kind = permission ? PendingKind::permission : PendingKind::reply;
-    request.title = event.title.value_or(permission ? "Permission needed" : "Finished");
-    request.detail = event.detail;
+    // Bounded in bytes too: what the user is shown of it reaches an interface thread.
+    request.title = PayloadLimits::bounded(event.title.value_or(permission ? "Permission needed" : "Finished"));
+    if (event.detail) request.detail = PayloadLimits::bounded(*event.detail);
     request.holdsShellCommand = permission && ToolDescriber::isShellTool(event.toolName) && event.detail.has_value();
-    if (request.holdsShellCommand) request.description = hold.description;
+    if (request.holdsShellCommand && hold.description) request.description = PayloadLimits::bounded(*hold.description);
     request.createdAt = parts_.clock.now();
     request.deadline = parts_.clock.now() + hold.timeout;
 

@@ -22,6 +22,7 @@
 #include "app/popup/popup_fixture.h"
 #include "app/store/store_fixture.h"
 #include "app_support/drawn_texts.h"
+#include "core/hook/payload_limits.h"
 
 namespace quillaro::app {
 namespace {
@@ -155,6 +156,37 @@ TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
         EXPECT_NE(run.get().out.find(R"("behavior":"allow")"), std::string::npos);
         scheduler.advance(1);
     }
+}
+
+// A command of one letter with 300,000 accents is one character, too large
+// for any bound in characters: it reaches the window thread's store, the
+// popup's row and the chat's card cut in bytes, marked as cut, and takes the
+// second press that a command cut on its way takes.
+TEST_F(RealPayloads, AHugeCommandReachesTheWindowThreadBoundedInBytes) {
+    std::string command = "a";
+    for (int i = 0; i < 300'000; ++i) command += "\u0301";
+    const SessionKey key{AgentKind::claude, "huge"};
+    auto run = hook("PermissionRequest", sample("claude", "PermissionRequest.json", "huge", command));
+    ASSERT_TRUE(eventually([&] {
+        store->refresh();
+        return listed(key) && listed(key)->status == SessionStatus::needsPermission;
+    }));
+    const Session chat = *listed(key);
+    for (const auto& text : {chat.command, chat.requestTitle, chat.commandDescription}) {
+        ASSERT_TRUE(text);
+        EXPECT_LE(size_t(text->toUtf8().size()), PayloadLimits::kTextBytes);
+    }
+    EXPECT_TRUE(chat.command->startsWith(QStringLiteral("a\u0301")));
+    EXPECT_TRUE(chat.command->endsWith(QStringLiteral("\u2026")));
+    PermissionCard card(chat, *chat.command, QStringLiteral("/home/user"), false, true, [](bool) {});
+    EXPECT_EQ(labelText(card, "permissionWarning"), "⚠ cut short before it reached Quillaro");
+
+    model->resetForOpen();
+    ASSERT_TRUE(model->permission());
+    model->keyPressed({Qt::Key_Return, Qt::NoModifier, false, {}, {}});
+    EXPECT_TRUE(controller.decisions.empty()) << "allowed at the first press";
+    ASSERT_TRUE(store->decide(chat.id, false));
+    EXPECT_NE(run.get().out.find(R"("behavior":"deny")"), std::string::npos);
 }
 
 // The rest of a real Claude Code turn after a request that the user answered

@@ -10,6 +10,7 @@
 #include "child_process.h"
 #include "core/base/clock.h"
 #include "core/json/json_value.h"
+#include "core/model/activity_log.h"
 #include "core/model/quillaro_paths.h"
 #include "core/model/session_persistence.h"
 #include "support/temp_dir.h"
@@ -160,21 +161,72 @@ TEST_F(HistoryTest, EachSaveWritesWhatChanged) {
     quit(*host);
 }
 
-// Each damaged history is kept aside under its own name: a second damage
-// keeps the copy of the first.
+// Each damaged history is kept aside under its own name as the host starts,
+// and the host says where: a second damage keeps the copy of the first, and
+// a start after a whole one says nothing.
 TEST_F(HistoryTest, EachDamagedHistoryIsKeptUnderItsOwnName) {
     saveLongHistory();
     const std::string whole = readTextFile(paths.sessionsFile());
     const std::string firstDamage = whole.substr(0, whole.size() - 100);
     const std::string secondDamage = whole.substr(0, whole.size() / 2);
+    const std::string notice =
+        R"({"notice":"Some chats couldn't be read, so Quillaro set the file aside as )"
+        R"(~/.local/share/quillaro/sessions.json.bad"})";
     for (const std::string& damaged : {firstDamage, secondDamage}) {
         writeTextFile(paths.sessionsFile(), damaged);
         auto host = startHost();
+        EXPECT_EQ(host->readLine(20), notice);
+        EXPECT_EQ(readTextFile(paths.appSupport() / "sessions.json.bad"), damaged) << "kept before any save";
         EXPECT_GT(chatCount(*host), 200u);
         quit(*host);
     }
+    auto host = startHost();
+    host->send("sessions\n");
+    EXPECT_EQ(host->readLine(20).value_or("").substr(0, 1), "[") << "no notice after a whole start";
+    quit(*host);
     EXPECT_EQ(readTextFile(paths.appSupport() / "sessions.json.bad"), secondDamage);
     EXPECT_EQ(readTextFile(paths.appSupport() / "sessions.json.bad.1"), firstDamage);
+}
+
+// A full activity history on disk: what the host writes for a few events
+// follows those events rather than the whole history, which reads back
+// whole with them.
+TEST_F(HistoryTest, EachActivityWriteFollowsWhatArrived) {
+    fs::create_directories(paths.appSupport());
+    std::string saved;
+    for (int i = 0; i < 3000; ++i)
+        saved += toJSON(ActivityRecord{UUID::random(), 1'700'000'000, AgentKind::claude, "old", std::nullopt,
+                                       TimelineKind::shell, "Ran step " + std::to_string(i), std::string(200, 'x')})
+                     .written() +
+                 "\n";
+    writeTextFile(paths.activityFile(), saved);
+    auto host = startHost();
+    auto toolCall = [&](int step) {
+        claudeCall("PostToolUse", R"({"session_id":"busy","hook_event_name":"PostToolUse","cwd":"/srv",)"
+                                  R"("tool_name":"Bash","tool_input":{"command":"make step)" +
+                                      std::to_string(step) + R"("},"tool_response":{"stdout":"ok"}})");
+    };
+    auto inActivity = [&](const std::string& text) {
+        const double deadline = monotonicSeconds() + 8;
+        while (monotonicSeconds() < deadline) {
+            if (readTextFile(paths.activityFile()).find(text) != std::string::npos) return true;
+            ::usleep(20'000);
+        }
+        return false;
+    };
+    toolCall(0);
+    ASSERT_TRUE(inActivity("make step0"));
+    const double before = bytesWritten(host->pid());
+    constexpr int kEvents = 3;
+    for (int step = 1; step <= kEvents; ++step) {
+        toolCall(step);
+        ASSERT_TRUE(inActivity("make step" + std::to_string(step)));
+    }
+    EXPECT_LT(bytesWritten(host->pid()) - before, double(saved.size()) / 4) << "over " << kEvents << " events";
+    quit(*host);
+    const auto back = ActivityLog(paths.activityFile(), 3000).recent(3000);
+    ASSERT_EQ(back.size(), 3000u);
+    EXPECT_EQ(back[kEvents + 1].text, "Ran step 2999");
 }
 
 }  // namespace

@@ -110,6 +110,17 @@ TEST_F(PanelCardTest, AStoreNoticeShowsUntilThePanelHasBeenOpenWithIt) {
     EXPECT_FALSE(shown());
 }
 
+// Files kept aside at start: each a sentence of its own, under the header.
+TEST_F(PanelCardTest, TheKeptAsideNoticeShowsEachFileUnderTheHeader) {
+    StillMotion still;
+    open();
+    store->setPanelNotice(QStringLiteral(
+        "Some chats couldn't be read, so Quillaro set the file aside as ~/.local/share/quillaro/sessions.json.bad\n"
+        "Some settings couldn't be read, so Quillaro set the file aside as ~/.local/share/quillaro/settings.json.bad"));
+    auto card = make();
+    EXPECT_TRUE(matchesGoldens(*card, "panel", "card_notice_kept_aside", {.channel = 40, .fraction = 0.02}));
+}
+
 TEST_F(PanelCardTest, TheSummaryCountsUpAndItsItemsSlideWithTheSnappySpring) {
     fill();
     auto card = make();

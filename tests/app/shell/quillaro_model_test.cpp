@@ -80,6 +80,33 @@ TEST_F(ControllerTest, StartsTheBackEndThenTheShortcutThenTheWindows) {
     EXPECT_EQ(windows->calls.back(), "onboarding");
 }
 
+// State files that could not be read are kept aside as the app starts, and
+// the panel's notice says which and where, the home folder written as "~".
+// Each is written again at once, so the next start says nothing.
+TEST_F(ControllerTest, FilesKeptAsideAtStartAreNamedInThePanelsNotice) {
+    const auto folder = paths.appSupport();
+    std::filesystem::create_directories(folder);
+    writeTextFile(paths.sessionsFile(), "[{\"key\":");
+    writeTextFile(paths.settingsFile(), "{");
+    writeTextFile(paths.activityFile(), "not a record\n");
+    make().start();
+    EXPECT_EQ(model->store().panelNotice(),
+              QStringLiteral("Some chats couldn't be read, so Quillaro set the file aside as "
+                             "~/.local/share/quillaro/sessions.json.bad\n"
+                             "Some settings couldn't be read, so Quillaro set the file aside as "
+                             "~/.local/share/quillaro/settings.json.bad\n"
+                             "Some activity couldn't be read, so Quillaro set the file aside as "
+                             "~/.local/share/quillaro/activity.jsonl.bad"));
+    EXPECT_EQ(readTextFile(folder / "sessions.json.bad"), "[{\"key\":");
+    EXPECT_EQ(readTextFile(folder / "settings.json.bad"), "{");
+    EXPECT_EQ(readTextFile(folder / "activity.jsonl.bad"), "not a record\n");
+    model->backend().service().stop();
+    model.reset();
+
+    make().start();
+    EXPECT_EQ(model->store().panelNotice(), std::nullopt);
+}
+
 // The heap's free pages go back once the app has been still a moment after
 // the card closed, never as it closes: the allocator holds the heap while
 // it trims, and a press right after the close would wait for it. A card

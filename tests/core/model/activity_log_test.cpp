@@ -155,10 +155,76 @@ TEST_F(ActivityLogTest, AppendsAreWrittenTogetherAfterTheDelay) {
     for (int i = 0; i < 10; ++i) log.append(record("s", std::to_string(i)));
     EXPECT_FALSE(std::filesystem::exists(file));
     ASSERT_TRUE(testing::eventually([&] { return std::filesystem::exists(file); }));
-    ino_t written = statOf(file).st_ino;  // every write replaces the file with a new one
+    const std::string written = readTextFile(file);  // whole once it is there
     log.waitForDelayedWrites();
-    EXPECT_EQ(statOf(file).st_ino, written);
+    EXPECT_EQ(readTextFile(file), written) << "a second write";
     EXPECT_EQ(ActivityLog(file, 3000).recent(100).size(), 10u);
+}
+
+// What a flush writes follows what arrived: new records go to the end of the
+// file written before, until it holds twice the capacity; then the newest
+// `capacity` records make a new file, which reads back the same.
+TEST_F(ActivityLogTest, FlushesAppendUntilTheFileHoldsTwiceTheCapacity) {
+    ActivityLog log(file, 10);
+    auto add = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i) log.append(record("s", std::to_string(i)));
+        log.flush();
+    };
+    add(0, 3);
+    const ino_t first = statOf(file).st_ino;
+    const std::string before = readTextFile(file);
+    add(3, 17);
+    EXPECT_EQ(statOf(file).st_ino, first) << "written whole again";
+    const std::string grown = readTextFile(file);
+    EXPECT_EQ(grown.substr(0, before.size()), before);
+    EXPECT_EQ(std::count(grown.begin(), grown.end(), '\n'), 20);
+
+    add(20, 1);
+    EXPECT_NE(statOf(file).st_ino, first);
+    const std::string trimmed = readTextFile(file);
+    EXPECT_EQ(std::count(trimmed.begin(), trimmed.end(), '\n'), 10);
+    const auto back = ActivityLog(file, 10).recent(100);
+    ASSERT_EQ(back.size(), 10u);
+    EXPECT_EQ(back.front().text, "20");
+    EXPECT_EQ(back.back().text, "11");
+}
+
+// A file read whole is appended to. One whose last line a stopped write cut
+// short, or that was replaced since, is written whole (atomically) instead:
+// nothing is joined to a cut line, nothing goes to a file no longer there,
+// and a cut line is no damage to keep aside.
+TEST_F(ActivityLogTest, AFileCutShortOrReplacedIsWrittenWhole) {
+    const std::string saved = lines(5);
+    struct Case {
+        const char* name;
+        std::string onDisk;
+        bool replaceAfterLoad;
+        bool appended;
+    } cases[] = {
+        {"read whole", saved, false, true},
+        {"cut short", saved + R"({"id":"0A1B)", false, false},
+        {"replaced", saved, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        writeTextFile(file, c.onDisk);
+        ActivityLog log(file, 3000);
+        EXPECT_EQ(log.recent(100).size(), 5u);
+        if (c.replaceAfterLoad) {
+            writeTextFile(folder / "other", c.onDisk);
+            std::filesystem::rename(folder / "other", file);
+        }
+        const ino_t before = statOf(file).st_ino;
+        log.append(record("s", "new"));
+        log.flush();
+        EXPECT_EQ(statOf(file).st_ino == before, c.appended);
+        const std::string now = readTextFile(file);
+        EXPECT_EQ(now.substr(0, saved.size()), saved);
+        EXPECT_EQ(std::count(now.begin(), now.end(), '\n'), 6);
+        EXPECT_EQ(ActivityLog(file, 3000).recent(100).size(), 6u);
+        EXPECT_FALSE(std::filesystem::exists(folder / "activity.jsonl.bad"));
+    }
 }
 
 }  // namespace

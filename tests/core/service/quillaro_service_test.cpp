@@ -97,7 +97,11 @@ TEST_F(Service, StartsWithAPipeInPlaceOfEveryStateFile) {
     struct stat st{};
     ASSERT_EQ(::lstat((stateFolder() / "sessions.json.bad").c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
-    EXPECT_NE(readTextFile(sessionsFile()).find("\"after\""), std::string::npos);
+    ASSERT_EQ(::lstat(sessionsFile().c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    const auto saved = SessionPersistence(sessionsFile()).load();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].key.id, "after");
 }
 
 TEST_F(Service, ABurstOfChangesIsSavedOnceAfterItsFirstChange) {
