@@ -57,6 +57,7 @@ std::optional<Decision> RequestHolder::hold(const SessionKey& key, const Hold& h
     request.detail = event.detail;
     request.holdsShellCommand = permission && ToolDescriber::isShellTool(event.toolName) && event.detail.has_value();
     if (request.holdsShellCommand) request.description = hold.description;
+    request.askedBecause = hold.askedBecause;
     request.createdAt = parts_.clock.now();
     request.deadline = parts_.clock.now() + hold.timeout;
 
