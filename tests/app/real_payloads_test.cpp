@@ -199,6 +199,16 @@ TEST_F(RealPayloads, AReadAskingForTheProjectsEnvironmentSaysWhy) {
             EXPECT_EQ(bool(showsWhole(permissionRow, ratio, why)), said) << "the popup's row at " << ratio;
             EXPECT_EQ(bool(showsWhole(panel, ratio, why)), said) << "the chat's card at " << ratio;
         }
+        // The bar grows to hold the line: it is drawn inside, below the rest.
+        EXPECT_EQ(model->barGrowth() > 0, said);
+        const auto runs = drawnTexts(permissionRow, 1.0);
+        const auto line = std::find_if(runs.begin(), runs.end(), [&](const DrawnText& drawn) { return drawn.text == why; });
+        for (const DrawnText& drawn : runs) {
+            EXPECT_TRUE(QRectF(permissionRow.rect()).contains(drawn.box)) << drawn.text.toStdString();
+            if (line != runs.end() && &drawn != &*line) {
+                EXPECT_LE(drawn.box.bottom(), line->box.top()) << drawn.text.toStdString();
+            }
+        }
 
         ASSERT_TRUE(store->decide(chat.id, false));
         EXPECT_NE(run.get().out.find("deny"), std::string::npos);
