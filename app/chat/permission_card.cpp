@@ -185,6 +185,13 @@ PermissionCard::PermissionCard(const Session& session, const QString& command, c
         column->addWidget(location);
     }
 
+    if (session.askedBecause) {
+        auto* because = plainLabel(*session.askedBecause, uiFont(10.5), Palette::muted(), this);
+        because->setObjectName(QStringLiteral("permissionAskedBecause"));
+        because->setWordWrap(true);
+        column->addWidget(because);
+    }
+
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(0, 2, 0, 0);
     buttons->setSpacing(8);

@@ -1,6 +1,7 @@
 // PermissionCard: what a held permission request asks (title, kind, the
 // agent's description of the command, the command verbatim and complete, its
-// risk, the folder it runs in) with Deny and Allow. Allow on a risky or
+// risk, the folder it runs in, why a read asks at all where the user could
+// change that) with Deny and Allow. Allow on a risky or
 // shortened command reads "Sure?" while it waits for its second press.
 // Receipt: the notice of the last action on a chat, green when it reads as
 // a success and amber when it reads as a failure; a long one wraps.

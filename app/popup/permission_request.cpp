@@ -42,6 +42,11 @@ QString PermissionRequest::detail(const Session& chat, bool armed, bool shortene
     return displayName(chat.agent) + QStringLiteral(" · ") + chat.project + cutNote + confirm;
 }
 
+QString PermissionRequest::because(const Session& chat) const {
+    if (risk || !isCommand || !chat.askedBecause) return {};
+    return *chat.askedBecause;
+}
+
 QString PermissionRequest::quote(const Session& chat) const {
     // A prompt can steer what the agent says about a command: its words are
     // shown as its own, never in place of where it runs.

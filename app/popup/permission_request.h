@@ -42,6 +42,9 @@ struct PermissionRequest {
     QString detail(const Session& chat, bool armed, bool shortened) const;
     // The end of an armed detail, " · ⏎ again to confirm", which shows whole.
     static const QString& confirmNote();
+    // Why a command that is not risky asks only because of the project's own
+    // environment, else empty.
+    QString because(const Session& chat) const;
     // What follows the detail: " · “<the agent's description>”" for a
     // command that is not risky and has one, else empty.
     QString quote(const Session& chat) const;

@@ -51,9 +51,12 @@ double PermissionRow::textLeft() const { return permissionLeading + handle + per
 
 double PermissionRow::textRight() const { return deny_->x() - permissionSpacing - minGap; }
 
+double PermissionRow::body() const { return height() - becauseHeight_; }
+
 void PermissionRow::placeButtons(bool below) {
-    // Beside a one-line question, centred on the bar; under a longer one, at its foot.
-    const double centreY = below ? height() - L::kBottomPadding - RequestButton::kHeight / 2 : height() / 2.0;
+    // Beside a one-line question, centred on the bar; under a longer one, at
+    // its foot; either way above the line that says why it asks.
+    const double centreY = below ? body() - L::kBottomPadding - RequestButton::kHeight / 2 : body() / 2.0;
     const double allowX = width() - permissionTrailing - allow_->width();
     allow_->move(int(std::lround(allowX + model_.shake())), int(std::lround(centreY - allow_->height() / 2.0)));
     deny_->move(int(std::lround(allowX - permissionSpacing - deny_->width())), int(std::lround(centreY - deny_->height() / 2.0)));
@@ -84,7 +87,10 @@ void PermissionRow::refresh() {
         layout_ = L{};
         layout_.lines = {QFontMetricsF(L::titleFont()).elidedText(request.title(*chat), Qt::ElideMiddle, besideButtons)};
     }
-    const double growth = layout_.growth(usual);
+    // Why it asks takes a line of its own, across the bar below the rest.
+    because_ = request.because(*chat);
+    becauseHeight_ = because_.isEmpty() ? 0 : QFontMetricsF(L::detailFont(false)).height() + L::kBottomPadding;
+    const double growth = layout_.growth(usual) + becauseHeight_;
     setFixedSize(QSizeF(barWidth, usual + growth).toSize());
     placeButtons(layout_.grown);
 
@@ -122,7 +128,7 @@ void PermissionRow::paintEvent(QPaintEvent*) {
 
     // The question, line by line; one line is centred with the detail under it.
     const double ascent = std::max(title.ascent(), isCommand_ ? mono.ascent() : 0.0);
-    const double oneLineTop = (height() - (title.height() + lineGap + detail.height())) / 2;
+    const double oneLineTop = (body() - (title.height() + lineGap + detail.height())) / 2;
     const double top = layout_.grown ? L::kTopPadding : oneLineTop;
     p.setPen(theme_.primaryText());
     for (int i = 0; i < layout_.lines.size(); ++i) {
@@ -146,22 +152,28 @@ void PermissionRow::paintEvent(QPaintEvent*) {
     }
 
     // Who asks and where, whole where it can be; then the agent's own words,
-    // quoted and slanted, in what room is left.
+    // quoted and slanted, in what room is left; below, why it asks.
     const double detailBaseline = layout_.grown
                                       ? deny_->y() + deny_->height() / 2.0 - detail.height() / 2 + detail.ascent()
                                       : oneLineTop + title.height() + lineGap + detail.ascent();
-    const double room = textRight() - left;
     p.setFont(L::detailFont(risky_));
     p.setPen(risky_ ? Palette::red() : theme_.secondaryText());
     const QString head = shownDetail();
     p.drawText(QPointF(left, detailBaseline), head);
-    const double quoteRoom = room - detail.horizontalAdvance(head);
-    if (quote_.isEmpty() || quoteRoom < minQuote) return;
-    QFont slanted = L::detailFont(false);
-    slanted.setItalic(true);
-    p.setFont(slanted);
-    p.drawText(QPointF(left + detail.horizontalAdvance(head), detailBaseline),
-               QFontMetricsF(slanted).elidedText(quote_, Qt::ElideRight, quoteRoom));
+    const double quoteRoom = textRight() - left - detail.horizontalAdvance(head);
+    if (!quote_.isEmpty() && quoteRoom >= minQuote) {
+        QFont slanted = L::detailFont(false);
+        slanted.setItalic(true);
+        p.setFont(slanted);
+        p.drawText(QPointF(left + detail.horizontalAdvance(head), detailBaseline),
+                   QFontMetricsF(slanted).elidedText(quote_, Qt::ElideRight, quoteRoom));
+    }
+    if (because_.isEmpty()) return;
+    const QFontMetricsF plain(L::detailFont(false));
+    p.setFont(L::detailFont(false));
+    p.setPen(theme_.secondaryText());
+    p.drawText(QPointF(left, body() + plain.ascent()),
+               plain.elidedText(because_, Qt::ElideRight, width() - permissionTrailing - left));
 }
 
 }  // namespace quillaro::app

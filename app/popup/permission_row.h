@@ -1,7 +1,7 @@
 // PermissionRow: the popup bar's content while the selected chat waits for a
 // permission: what is asked ("Run <command>?" or the request's title), who
-// asks (with the agent's own description of the command, quoted) or why it is
-// risky, and Deny and Allow. A command too long for the line beside the
+// asks (with why a read asks at all, and the agent's own description of the
+// command, quoted) or why it is risky, and Deny and Allow. A command too long for the line beside the
 // buttons takes up to three lines across a taller bar; only one that even
 // those cannot show is shortened, never silently: the row says so, the whole
 // command is its tooltip, and the model then asks for the second press.
@@ -34,6 +34,8 @@ public:
     QString paintedLine(int i) const { return layout_.paintedLine(command_, i); }
     // The detail line: who asks and where, then the agent's own words.
     QString detail() const { return detail_ + quote_; }
+    // The line below it: why the request asks at all; empty without one.
+    const QString& because() const { return because_; }
     // The detail as the line shows it, before the agent's words: armed, its
     // way to confirm whole, the agent and project giving way.
     QString shownDetail() const;
@@ -49,6 +51,8 @@ private:
     void refresh();
     void placeButtons(bool below);
     double textLeft() const;
+    // The height above the line that says why it asks: the whole row without one.
+    double body() const;
     double textRight() const;
 
     quillaro::app::PopupModel& model_;
@@ -60,7 +64,9 @@ private:
     QString note_;                            // the command's "(+N more lines)", never shortened
     QString command_;                         // the command line the layout was made of
     QString detail_;
-    QString quote_;  // the agent's description, after the detail
+    QString quote_;    // the agent's description, after the detail
+    QString because_;  // why it asks, on a line of its own
+    double becauseHeight_ = 0;
     bool risky_ = false;
     bool shortened_ = false;
 };

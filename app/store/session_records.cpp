@@ -106,6 +106,7 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
         record.requestTitle = qs(permission->title);
         record.commandIsShell = permission->holdsShellCommand;
         record.commandDescription = text(permission->description);
+        record.askedBecause = text(permission->askedBecause);
     }
     record.lastMessage = reply && reply->detail ? text(reply->detail) : text(chat.lastMessage);
     record.key = chat.key;

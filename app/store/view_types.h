@@ -130,6 +130,8 @@ struct Session {
     bool commandIsShell = false;       // `command` is a shell command line (risk is assessed)
     // What the agent says that command is for; never part of `command`.
     std::optional<QString> commandDescription;
+    // Why that request's read asks at all, in our words (see PendingRequest).
+    std::optional<QString> askedBecause;
     std::optional<QString> lastMessage;
     // Newest first. Only AppStore::session() fills it for a live chat; the
     // lists' records carry `timelineStamp`, which changes with what it shows.

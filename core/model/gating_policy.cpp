@@ -12,6 +12,7 @@
 #include "core/model/program_lookup.h"
 #include "core/model/program_options.h"
 #include "core/model/program_user_files.h"
+#include "core/model/project_environment.h"
 #include "core/model/rustup_toolchain.h"
 #include "core/model/shell_words.h"
 #include "core/model/shim_versions.h"
@@ -155,6 +156,18 @@ bool gitMayReachRemote(const std::vector<std::string>& words) {
     return !isOneOf(std::string_view(words[1]), kLocal);
 }
 
+// The work area around the command's folder; absent for a folder that is
+// relative, missing or no folder.
+std::optional<WorkArea> workAreaOf(const std::string& workingFolder, const std::vector<std::string>& workspaceRoots,
+                                   const AgentEnvironment& environment) {
+    std::error_code error;
+    const std::filesystem::path given(workingFolder);
+    if (!given.is_absolute()) return std::nullopt;
+    const std::filesystem::path folder = std::filesystem::canonical(given, error);
+    if (error || !std::filesystem::is_directory(folder, error)) return std::nullopt;
+    return WorkArea(folder, workspaceRoots, environmentValue(environment, "HOME").value_or(""));
+}
+
 // The files beside a command may make it run a program, and the agent can
 // write them with its own edit tool, which no shell hook sees: the program
 // itself or one it starts, found on a PATH that leads into the work area;
@@ -164,12 +177,10 @@ bool gitMayReachRemote(const std::vector<std::string>& words) {
 // toolchain file, and the toolchain or version it chooses.
 bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std::string& workingFolder,
                                const std::vector<std::string>& workspaceRoots, const AgentEnvironment& environment) {
-    std::error_code error;
-    const std::filesystem::path given(workingFolder);
-    if (!given.is_absolute()) return true;
-    const std::filesystem::path folder = std::filesystem::canonical(given, error);
-    if (error || !std::filesystem::is_directory(folder, error)) return true;
-    const WorkArea area(folder, workspaceRoots, environmentValue(environment, "HOME").value_or(""));
+    const auto known = workAreaOf(workingFolder, workspaceRoots, environment);
+    if (!known) return true;
+    const WorkArea& area = *known;
+    const std::filesystem::path& folder = area.folder();
     const std::string program = baseName(words.front());
     // Every entry, not only those before the program: what it starts later
     // (git's pager and gpg, a shim's interpreter) is found along all of it.
@@ -220,6 +231,17 @@ GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event, const std:
     if (!words || !workingFolder || surroundingsMayRunProgram(*words, *workingFolder, workspaceRoots, environment))
         return Verdict::ask;
     return Verdict::allowSilently;
+}
+
+std::optional<std::string> GatingPolicy::askedBecause(const AgentEvent& event,
+                                                      const std::optional<std::string>& workingFolder,
+                                                      const AgentEnvironment& environment,
+                                                      const std::vector<std::string>& workspaceRoots) const {
+    const auto area = workingFolder ? workAreaOf(*workingFolder, workspaceRoots, environment) : std::nullopt;
+    const auto project = area ? projectEnvironmentOnPath(environment, *area) : std::nullopt;
+    if (!project || evaluate(event, workingFolder, project->without, workspaceRoots) != Verdict::allowSilently)
+        return std::nullopt;
+    return projectEnvironmentNote(project->folders);
 }
 
 bool GatingPolicy::isReadOnly(std::string_view command) const { return readOnlyWords(command).has_value(); }

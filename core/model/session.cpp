@@ -41,6 +41,7 @@ JSONValue toJSON(const PendingRequest& request) {
         .add("detail", request.detail)
         .add("holdsShellCommand", request.holdsShellCommand)
         .add("description", request.description)
+        .add("askedBecause", request.askedBecause)
         .add("createdAt", request.createdAt)
         .add("deadline", request.deadline)
         .build();
@@ -51,7 +52,7 @@ bool fromJSON(const JSONValue& value, PendingRequest& request) {
     JSONObjectReader reader(value);
     reader.required("id", read.id).required("kind", read.kind).required("title", read.title);
     reader.optional("detail", read.detail).withDefault("holdsShellCommand", read.holdsShellCommand);
-    reader.optional("description", read.description);
+    reader.optional("description", read.description).optional("askedBecause", read.askedBecause);
     reader.required("createdAt", read.createdAt).required("deadline", read.deadline);
     if (!reader.ok()) return false;
     request = std::move(read);

@@ -34,6 +34,9 @@ struct PendingRequest {
     bool holdsShellCommand = false;
     // What the agent says that command is for; never part of `detail`.
     std::optional<std::string> description = std::nullopt;
+    // Why a read asks at all where the user could make it silent (the
+    // project's environment on the agent's PATH): our words, for the card.
+    std::optional<std::string> askedBecause = std::nullopt;
 
     bool operator==(const PendingRequest&) const = default;
 };

@@ -225,10 +225,14 @@ void HookHandler::followSteps(const HookCall& call) {
 }
 
 HookResponse HookHandler::handlePermissionCall(const HookCall& call) {
-    switch (call.settings->gating.evaluate(call.event, call.parsed.workingFolder, call.request.environment,
-                                          call.parsed.workspaceRoots)) {
+    const GatingPolicy& gating = call.settings->gating;
+    const auto& folder = call.parsed.workingFolder;
+    const auto& roots = call.parsed.workspaceRoots;
+    switch (gating.evaluate(call.event, folder, call.request.environment, roots)) {
         case GatingPolicy::Verdict::allowSilently: return allowReadOnly(call);
-        case GatingPolicy::Verdict::ask: return holdCall(call, HoldKind::permission);
+        case GatingPolicy::Verdict::ask:
+            return holdCall(call, HoldKind::permission,
+                            gating.askedBecause(call.event, folder, call.request.environment, roots));
         case GatingPolicy::Verdict::passThrough: break;
     }
     return answerAtOnce(call);
@@ -239,7 +243,7 @@ HookResponse HookHandler::handleReplyCall(const HookCall& call) {
     return holdCall(call, HoldKind::reply);
 }
 
-HookResponse HookHandler::holdCall(const HookCall& call, HoldKind kind) {
+HookResponse HookHandler::holdCall(const HookCall& call, HoldKind kind, std::optional<std::string> askedBecause) {
     parts_.store.apply(call.event);
     record(call.event);
     parts_.notes.note(call.key, call.request.host, call.request.agentPid);
@@ -251,6 +255,7 @@ HookResponse HookHandler::holdCall(const HookCall& call, HoldKind kind) {
                    .timeout = permission ? call.settings->permissionTimeoutSeconds : call.settings->replyTimeoutSeconds,
                    .payload = call.request.payload,
                    .description = call.parsed.description,
+                   .askedBecause = std::move(askedBecause),
                    .isGone = [&] { return call.probe.isDisconnected(); },
                    .onShown = [&] { followSteps(call); }});
     return HookResponse{decision ? call.adapter.output(call.parsed, *decision)

@@ -107,7 +107,8 @@ private:
     void followSteps(const HookCall& call);
     HookResponse handlePermissionCall(const HookCall& call);
     HookResponse handleReplyCall(const HookCall& call);
-    HookResponse holdCall(const HookCall& call, HoldKind kind);
+    // `askedBecause`: why a permission request's read asks (GatingPolicy::askedBecause).
+    HookResponse holdCall(const HookCall& call, HoldKind kind, std::optional<std::string> askedBecause = std::nullopt);
     HookResponse allowReadOnly(const HookCall& call);
     HookResponse answerAtOnce(const HookCall& call);
     void record(const AgentEvent& event, std::optional<TimelineKind> kindOverride = std::nullopt,

@@ -59,6 +59,7 @@ std::optional<Decision> RequestHolder::hold(const SessionKey& key, const Hold& h
     if (event.detail) request.detail = PayloadLimits::bounded(*event.detail);
     request.holdsShellCommand = permission && ToolDescriber::isShellTool(event.toolName) && event.detail.has_value();
     if (request.holdsShellCommand && hold.description) request.description = PayloadLimits::bounded(*hold.description);
+    request.askedBecause = hold.askedBecause;
     request.createdAt = parts_.clock.now();
     request.deadline = parts_.clock.now() + hold.timeout;
 

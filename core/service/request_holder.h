@@ -53,6 +53,8 @@ public:
         const JSONValue& payload;
         // What the agent says a shell command does.
         std::optional<std::string> description;
+        // Why a read asks that the user could change (see PendingRequest).
+        std::optional<std::string> askedBecause;
         // Whether the hook helper has hung up.
         std::function<bool()> isGone;
         // Runs once the request is in the chat and alerted, before the wait.

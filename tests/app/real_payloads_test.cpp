@@ -2,7 +2,8 @@
 // main road: through the real helper into the session service, the app
 // store, the popup's permission row, the chat's permission card and the
 // desktop notification. A table of the texts the user sees, and of how many
-// presses of Return allow each request.
+// presses of Return allow each request. Cursor's command requests, which the
+// gating judges, as its hooks send them.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 
 #include <mutex>
 
+#include "app/chat/chat_backdrop.h"
 #include "app/chat/chat_thread.h"
 #include "app/chat/permission_card.h"
 #include "app/delivery/notification_content.h"
@@ -187,6 +189,63 @@ TEST_F(RealPayloads, AHugeCommandReachesTheWindowThreadBoundedInBytes) {
     EXPECT_TRUE(controller.decisions.empty()) << "allowed at the first press";
     ASSERT_TRUE(store->decide(chat.id, false));
     EXPECT_NE(run.get().out.find(R"("behavior":"deny")"), std::string::npos);
+}
+
+// A read that asks only because the project's .venv/bin is on Cursor's PATH
+// says so on the popup's row and the chat's card, as they are painted; a
+// command that is no read asks without that line.
+TEST_F(RealPayloads, AReadAskingForTheProjectsEnvironmentSaysWhy) {
+    const fs::path project = root.path() / "app";
+    fs::create_directories(project / ".venv/bin");
+    fs::create_directories(root.path() / "home");
+    const std::map<std::string, std::string> environment{
+        {"PATH", (project / ".venv/bin").string() + ":/usr/bin:/bin"},
+        {"VIRTUAL_ENV", (project / ".venv").string()},
+        {"HOME", (root.path() / "home").string()},
+        {"GIT_CONFIG_NOSYSTEM", "1"}};
+    const QString why = QStringLiteral("Asks because this project's .venv/bin is on PATH.");
+    const std::pair<const char*, bool> commands[] = {{"ls -la", true}, {"touch notes.txt", false}};
+    for (const auto& [command, said] : commands) {
+        SCOPED_TRACE(command);
+        const std::string id = std::string("venv-") + command;
+        JSONValue payload = JSONValue::object();
+        payload.set("conversation_id", JSONValue::string(id));
+        payload.set("hook_event_name", JSONValue::string("beforeShellExecution"));
+        payload.set("command", JSONValue::string(command));
+        payload.set("cwd", JSONValue::string(project.string()));
+        payload.set("workspace_roots", JSONValue::array({JSONValue::string(project.string())}));
+        auto run = hook("beforeShellExecution", payload.compact(), "cursor", environment);
+        const SessionKey key{AgentKind::cursor, id};
+        ASSERT_TRUE(eventually([&] {
+            store->refresh();
+            return listed(key) && listed(key)->status == SessionStatus::needsPermission;
+        }));
+        const Session chat = *listed(key);
+
+        model->resetForOpen();
+        ASSERT_TRUE(model->permission());
+        PermissionRow permissionRow(*model, nullptr, &clock);
+        auto* card = new PermissionCard(chat, *chat.command, QStringLiteral("/home/user"), false, true, [](bool) {});
+        ChatBackdrop panel(card);
+        for (const qreal ratio : {1.0, 2.0}) {
+            EXPECT_EQ(bool(showsWhole(permissionRow, ratio, why)), said) << "the popup's row at " << ratio;
+            EXPECT_EQ(bool(showsWhole(panel, ratio, why)), said) << "the chat's card at " << ratio;
+        }
+        // The bar grows to hold the line: it is drawn inside, below the rest.
+        EXPECT_EQ(model->barGrowth() > 0, said);
+        const auto runs = drawnTexts(permissionRow, 1.0);
+        const auto line = std::find_if(runs.begin(), runs.end(), [&](const DrawnText& drawn) { return drawn.text == why; });
+        for (const DrawnText& drawn : runs) {
+            EXPECT_TRUE(QRectF(permissionRow.rect()).contains(drawn.box)) << drawn.text.toStdString();
+            if (line != runs.end() && &drawn != &*line) {
+                EXPECT_LE(drawn.box.bottom(), line->box.top()) << drawn.text.toStdString();
+            }
+        }
+
+        ASSERT_TRUE(store->decide(chat.id, false));
+        EXPECT_NE(run.get().out.find("deny"), std::string::npos);
+        scheduler.advance(1);
+    }
 }
 
 // The rest of a real Claude Code turn after a request that the user answered

@@ -96,11 +96,14 @@ protected:
         service->store().apply(event);
         return {agent, id};
     }
-    // Runs quillaro-hook for one call as Claude Code (or `agent`) would; its answer comes later.
-    std::future<HookRun> hook(const std::string& event, const std::string& payload, const std::string& agent = "claude") {
+    // Runs quillaro-hook for one call as Claude Code (or `agent`) would, with
+    // this process's environment and `environment`; its answer comes later.
+    std::future<HookRun> hook(const std::string& event, const std::string& payload, const std::string& agent = "claude",
+                              std::map<std::string, std::string> environment = {}) {
+        environment["QUILLARO_HOME"] = paths.home().string();
         auto child = std::make_shared<quillaro::testing::ChildProcess>(
             std::vector<std::string>{std::string(QV_BIN_DIR) + "/quillaro-hook", "--agent", agent, "--event", event},
-            std::map<std::string, std::string>{{"QUILLARO_HOME", paths.home().string()}});
+            environment);
         EXPECT_TRUE(child->started());
         child->send(payload);
         child->closeInput();

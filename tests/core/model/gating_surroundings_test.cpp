@@ -323,6 +323,57 @@ TEST(GatingSurroundingsTest, EveryPathEntryIsJudged) {
     }
 }
 
+// B, as the card explains it: a read that asks only because the project's
+// own environment is on the PATH (an activated ".venv", a Node project's
+// ".bin") says so; one that would ask without it too says nothing.
+TEST(GatingSurroundingsTest, AskingBecauseOfTheProjectsEnvironmentIsSaid) {
+    const Surroundings s;
+    const fs::path project = s.project();
+    writeProgram(project / ".venv/bin/python3");
+    writeProgram(project / "node_modules/.bin/eslint");
+    fs::create_directories(s.root() / "elsewhere/.venv/bin");
+    const std::string venv = (project / ".venv/bin").string();
+    const std::string node = (project / "node_modules/.bin").string();
+    const std::string venvNote = "Asks because this project's .venv/bin is on PATH.";
+    struct Case {
+        const char* name;
+        std::string path;
+        AgentEnvironment more;
+        std::string command;
+        AgentKind agent;
+        std::optional<std::string> note;
+    };
+    const Case cases[] = {
+        {"a read under an activated environment", venv + ":" + s.system(), {}, "ls", AgentKind::cursor, venvNote},
+        {"its own python3, activation's variable and all", venv + ":" + s.system(),
+         {{"VIRTUAL_ENV", (project / ".venv").string()}}, "python3 --version", AgentKind::antigravity, venvNote},
+        {"written with a trailing slash", venv + "/:" + s.system(), {}, "ls", AgentKind::cursor, venvNote},
+        {"both, in the PATH's order", node + ":" + s.system() + ":" + venv, {}, "git status", AgentKind::cursor,
+         "Asks because this project's node_modules/.bin and .venv/bin are on PATH."},
+        // Something else would make it ask as well.
+        {"another environment activated", venv + ":" + s.system(),
+         {{"VIRTUAL_ENV", (project / "tools/.venv").string()}}, "ls", AgentKind::cursor, std::nullopt},
+        {"a library of the project preloaded", venv + ":" + s.system(), {{"LD_PRELOAD", (project / "x.so").string()}},
+         "ls", AgentKind::cursor, std::nullopt},
+        {"an empty entry too", venv + ":" + s.system() + ":", {}, "ls", AgentKind::cursor, std::nullopt},
+        {"not a read", venv + ":" + s.system(), {}, "rm -rf build", AgentKind::cursor, std::nullopt},
+        {"an agent that always asks", venv + ":" + s.system(), {}, "ls", AgentKind::claude, std::nullopt},
+        // Not the project's environment.
+        {"the project's bin", (project / "bin").string() + ":" + s.system(), {}, "ls", AgentKind::cursor, std::nullopt},
+        {"an environment outside", (s.root() / "elsewhere/.venv/bin").string() + ":" + s.system(), {}, "ls",
+         AgentKind::cursor, std::nullopt},
+    };
+    for (const Case& row : cases) {
+        AgentEnvironment environment = s.environment();
+        environment["PATH"] = row.path;
+        environment.insert(row.more.begin(), row.more.end());
+        EXPECT_EQ(GatingPolicy::defaults().askedBecause(permissionEvent(row.agent, row.command), project.string(),
+                                                        environment),
+                  row.note)
+            << row.name;
+    }
+}
+
 // C: git (and less) read a relative XDG_CONFIG_HOME from the folder they run in.
 TEST(GatingSurroundingsTest, RelativeConfigHomeIsDoubt) {
     const Surroundings s;

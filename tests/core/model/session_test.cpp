@@ -28,7 +28,8 @@ Session fullSession() {
     s.sentBeforeEnd = std::vector<std::string>{"Run the tests.", "Thanks"};
     s.transcriptStep = 12;
     s.pending.push_back({UUID::random(), PendingKind::permission, "Run rm -rf build", "rm -rf build", 1'700'000'100.0,
-                         1'700'000'400.0, true, "Clean the build folder"});
+                         1'700'000'400.0, true, "Clean the build folder",
+                         "Asks because this project's .venv/bin is on PATH."});
     s.pending.push_back({UUID::random(), PendingKind::reply, "", std::nullopt, 1'700'000'101.0, 1'700'003'701.0});
     s.timeline.push_back({UUID::random(), 1'700'000'000.125, TimelineKind::session, "Session started", std::nullopt});
     s.timeline.push_back({UUID::random(), 1'700'000'010.0, TimelineKind::shell, "Ran ls", "ls -la\n"});

@@ -1,0 +1,65 @@
+#include "core/model/project_environment.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+namespace quillaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<std::string_view, 2> kFolders{".venv/bin", "node_modules/.bin"};
+
+// A folder as written, without "." or ".." steps or a trailing "/".
+fs::path normalFolder(const fs::path& folder) { return (folder / "").lexically_normal().parent_path(); }
+
+// Which of kFolders the PATH entry is, as written.
+std::optional<std::string_view> folderKind(const fs::path& entry) {
+    const fs::path normal = normalFolder(entry);
+    const std::string last = (normal.parent_path().filename() / normal.filename()).string();
+    for (std::string_view kind : kFolders)
+        if (last == kind) return kind;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ProjectEnvironment> projectEnvironmentOnPath(const AgentEnvironment& environment, const WorkArea& area) {
+    const auto path = environmentValue(environment, "PATH");
+    if (!path) return std::nullopt;
+    ProjectEnvironment found{.folders = {}, .without = environment};
+    std::string kept;
+    bool first = true;
+    std::vector<fs::path> venvs;
+    for (size_t start = 0; start <= path->size();) {
+        const size_t end = std::min(path->find(':', start), path->size());
+        const std::string entry = path->substr(start, end - start);
+        start = end + 1;
+        const fs::path given(entry);
+        const auto kind = given.is_absolute() ? folderKind(given) : std::nullopt;
+        if (!kind || !area.mayLeadInside(entry)) {
+            // An empty entry, the working folder, is kept as it stands.
+            kept += (first ? "" : ":") + entry;
+            first = false;
+            continue;
+        }
+        if (std::find(found.folders.begin(), found.folders.end(), *kind) == found.folders.end())
+            found.folders.emplace_back(*kind);
+        if (*kind == kFolders[0]) venvs.push_back(normalFolder(given).parent_path());
+    }
+    if (found.folders.empty()) return std::nullopt;
+    found.without["PATH"] = kept;
+    const auto active = environmentValue(environment, "VIRTUAL_ENV");
+    if (active && std::find(venvs.begin(), venvs.end(), normalFolder(*active)) != venvs.end())
+        found.without.erase("VIRTUAL_ENV");
+    return found;
+}
+
+std::string projectEnvironmentNote(const std::vector<std::string>& folders) {
+    std::string names;
+    for (size_t i = 0; i < folders.size(); ++i) names += (i == 0 ? "" : " and ") + folders[i];
+    return "Asks because this project's " + names + (folders.size() == 1 ? " is" : " are") + " on PATH.";
+}
+
+}  // namespace quillaro
