@@ -1,6 +1,5 @@
 #include "app/popup/popup_model.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -37,18 +36,12 @@ constexpr double kOverrun = 0.4;       // the ring stretches this far past eithe
 constexpr double kSnapAfter = 0.13;
 constexpr double kSnapAfterEnd = 0.02;
 
-QStringList existingFiles(const QStringList& paths) {
-    QStringList out;
-    for (const QString& path : paths)
-        if (QFileInfo::exists(path)) out << path;
-    return out;
-}
-
 }  // namespace
 
 PopupModel::PopupModel(Ports ports, QObject* parent)
     : QObject(parent), ports_(ports),
       handoff_(std::make_unique<HandoffModel>(ports.scheduler, ports.runner, ports.clipboard, ports.clock)),
+      chips_(ports.drafts),
       confirm_(ports.scheduler) {
     connect(&confirm_, &AllowConfirm::changed, this, &PopupModel::changed);
     handoff_->stageChanged = [this](int stage) {
@@ -147,14 +140,14 @@ std::optional<AvatarAnimation> PopupModel::barAnimation() const {
         case HandoffModel::Phase::copied: return AvatarAnimation::celebrate;
         case HandoffModel::Phase::off: break;
     }
-    if (!query_.isEmpty() || pasted_ || !attachments_.isEmpty()) return AvatarAnimation::listening;
+    if (!query_.isEmpty() || pasted() || !attachments().isEmpty()) return AvatarAnimation::listening;
     return std::nullopt;
 }
 
 int PopupModel::pastedLines() const {
-    if (!pasted_) return 0;
+    if (!pasted()) return 0;
     static const QRegularExpression lineBreaks(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
-    return static_cast<int>(pasted_->split(lineBreaks, Qt::SkipEmptyParts).size());
+    return static_cast<int>(pasted()->split(lineBreaks, Qt::SkipEmptyParts).size());
 }
 
 QString PopupModel::placeholder() const {
@@ -185,11 +178,12 @@ QString PopupModel::placeholder() const {
 
 QString PopupModel::fullMessage() const {
     QStringList parts;
-    for (const QString& part : {pasted_.value_or(QString()), query_}) {
+    const Chips& chips = shownChips();
+    for (const QString& part : {chips.pasted.value_or(QString()), query_}) {
         const QString text = trimmedText(part);
         if (!text.isEmpty()) parts << text;
     }
-    return Attachments::compose(parts.join(QStringLiteral("\n\n")), attachments_);
+    return Attachments::compose(parts.join(QStringLiteral("\n\n")), chips.files);
 }
 
 std::vector<QString> PopupModel::folders() const {
@@ -301,6 +295,8 @@ void PopupModel::resetForOpen() {
     shake_ = 0;
     lastSentID_.reset();
     typedOver_.reset();
+    chips_.reread();
+    cardChips_ = {};
     const auto draft = ports_.drafts.draft(DraftStore::barKey);
     query_ = draft ? draft->text : QString();
     scope_.reset();
@@ -309,16 +305,17 @@ void PopupModel::resetForOpen() {
     handoff_->cancel();
     newChat_ = false;
     folderIndex_ = 0;
-    pasted_ = draft ? draft->pasted : std::nullopt;
-    if (pasted_ && pasted_->isEmpty()) pasted_.reset();
-    attachments_ = draft ? existingFiles(draft->files) : QStringList();
     readChats();
     const auto& all = ports_.store.sessions();
     expanded_ = std::any_of(all.begin(), all.end(), [](const Session& s) { return app::needsYou(s.status); }) ||
-                (draft && !draft->isEmpty());
+                (draft && !draft->isEmpty()) ||
+                std::any_of(chats_.begin(), chats_.end(), [&](const Session& s) {
+                    return !chips_.of(ChatChips::keyOf(s)).isEmpty();
+                });
     ports_.store.refreshUsage();
     ports_.store.refreshSignIn();
     showOpenedOn();
+    adoptLooseChips();
     lastIds_.clear();
     for (const auto& entry : entries()) lastIds_.push_back(entry.id);
     emit opened();
@@ -389,6 +386,7 @@ void PopupModel::settle() {
     }
     const int folderCount = static_cast<int>(folders().size());
     folderIndex_ = std::clamp(folderIndex_, 0, std::max(folderCount - 1, 0));
+    adoptLooseChips();
 }
 
 void PopupModel::setQuery(const QString& text) {
@@ -521,11 +519,12 @@ void PopupModel::submit() {
     const auto target = targetEntry();
     if (expanded_ && target && !message.isEmpty()) {
         playInterface(SoundSynth::Name::of(SoundSynth::Name::Kind::snap), 0.45f);
+        // Taken before the reply: the store may reorder the ring as it goes out.
+        const auto owner = chipsOwner();
         if (ports_.controller.reply(target->target.id, message)) {
             lastSentID_ = target->target.id;
             query_.clear();
-            pasted_.reset();
-            attachments_.clear();
+            putChips(owner, {});
             ++pops_;
             saveDraft();
             settle();
@@ -742,14 +741,22 @@ void PopupModel::expandForInput() {
     if (!expanded_ && !newChat_) expanded_ = true;
 }
 
-void PopupModel::attach(const QStringList& files) {
+void PopupModel::attach(const QStringList& files) { attachTo(files, std::nullopt); }
+
+void PopupModel::attachTo(const QStringList& files, std::optional<QString> owner) {
+    const bool wasExpanded = expanded_;
+    expandForInput();
+    if (!owner) owner = chipsOwner();
+    Chips chips = chipsOf(owner);
     QStringList kept;
     for (const QString& file : files)
-        if (!attachments_.contains(file) && !kept.contains(file)) kept << file;
-    if (kept.isEmpty()) return;
-    expandForInput();
-    attachments_ << kept;
-    saveDraft();
+        if (!chips.files.contains(file) && !kept.contains(file)) kept << file;
+    if (kept.isEmpty()) {
+        expanded_ = wasExpanded;
+        return;
+    }
+    chips.files << kept;
+    putChips(owner, chips);
     playInterface(sound(Kind::tick), 0.4f);
     ports_.controller.activateTextEntry();
     settle();
@@ -757,23 +764,29 @@ void PopupModel::attach(const QStringList& files) {
 }
 
 void PopupModel::dropped(const QMimeData& items) {
-    ports_.attachments.load(items, this, [this](const Attachments::Loaded& loaded) {
+    // Dropped on a chat, the files join that chat, even when the popup has
+    // moved on to another by the time they are read.
+    std::optional<QString> owner = chipsOwner();
+    if (owner == DraftStore::barKey) owner.reset();
+    ports_.attachments.load(items, this, [this, owner](const Attachments::Loaded& loaded) {
         if (const QString notice = loaded.notice(); !notice.isEmpty()) flash(notice, NoticeTone::bad);
-        attach(loaded.files);
+        attachTo(loaded.files, owner);
     });
 }
 
 void PopupModel::removeAttachment(const QString& file) {
-    attachments_.removeAll(file);
-    saveDraft();
+    Chips chips = shownChips();
+    chips.files.removeAll(file);
+    putChips(chipsOwner(), chips);
     emit changed();
 }
 
 void PopupModel::showAttachment(const QString& file) { ports_.controller.showAttachment(file); }
 
 void PopupModel::removePasted() {
-    pasted_.reset();
-    saveDraft();
+    Chips chips = shownChips();
+    chips.pasted.reset();
+    putChips(chipsOwner(), chips);
     emit changed();
 }
 
@@ -808,8 +821,7 @@ bool PopupModel::pasteKey() {
     static const QRegularExpression lineBreak(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
     if (!text.contains(lineBreak) && graphemeCount(text.toStdString()) <= static_cast<size_t>(kPasteLimit)) return false;
     expandForInput();
-    pasted_ = pasted_ ? *pasted_ + QStringLiteral("\n") + text : text;
-    saveDraft();
+    putChips(chipsOwner(), shownChips().joined(Chips{text, {}}));
     playInterface(sound(Kind::tick), 0.4f);
     settle();
     emit changed();
@@ -820,26 +832,51 @@ bool PopupModel::pasteKey() {
 
 void PopupModel::saveDraft() {
     if (newChat_) return;
-    ports_.drafts.save(DraftStore::barKey, Draft{query_, pasted_, attachments_});
+    const Chips& loose = chips_.of(DraftStore::barKey);
+    ports_.drafts.save(DraftStore::barKey, Draft{query_, loose.pasted, loose.files});
 }
 
-void PopupModel::restore(const Draft& draft) {
-    query_ = draft.text;
-    pasted_ = draft.pasted;
-    attachments_ = draft.files;
+std::optional<QString> PopupModel::chipsOwner() const {
+    if (newChat_) return std::nullopt;
+    // A search on the closed ring lists chats; it shows none of them yet.
+    if (expanded_ || !searching())
+        if (const auto target = targetEntry()) return ChatChips::keyOf(target->target);
+    return DraftStore::barKey;
+}
+
+const Chips& PopupModel::chipsOf(const std::optional<QString>& owner) const {
+    return owner ? chips_.of(*owner) : cardChips_;
+}
+
+void PopupModel::putChips(const std::optional<QString>& owner, const Chips& chips) {
+    if (owner) chips_.put(*owner, chips);
+    else cardChips_ = chips;
+}
+
+void PopupModel::adoptLooseChips() {
+    const auto owner = chipsOwner();
+    if (!owner || *owner == DraftStore::barKey) return;
+    const Chips loose = chips_.of(DraftStore::barKey);
+    if (loose.isEmpty()) return;
+    chips_.put(*owner, chips_.of(*owner).joined(loose));
+    chips_.put(DraftStore::barKey, {});
+}
+
+void PopupModel::restore(const Draft& stash) {
+    query_ = stash.text;
+    cardChips_ = {};
 }
 
 void PopupModel::toggleNewChat() {
     if (handoff_->phase() != HandoffModel::Phase::off) return;
     playInterface(sound(Kind::tick), 0.4f);
-    if (!newChat_) stash_ = Draft{query_, pasted_, attachments_};
+    if (!newChat_) stash_ = Draft{query_, pasted(), attachments()};
     newChat_ = !newChat_;
     folderIndex_ = 0;
     if (newChat_) {
         expanded_ = false;
         query_.clear();
-        pasted_.reset();
-        attachments_.clear();
+        cardChips_ = {};
         if (auto target = targetEntry(); target && (target->agent == Agent::claude || target->agent == Agent::codex))
             newAgent_ = target->agent;
         ports_.store.refreshSignIn();

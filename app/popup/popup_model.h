@@ -28,6 +28,7 @@ class QMimeData;
 #include "app/mascot/avatar_animation.h"
 #include "app/platform/clipboard.h"
 #include "app/popup/card_texts.h"
+#include "app/popup/chat_chips.h"
 #include "app/popup/dial_entry.h"
 #include "app/popup/handoff_model.h"
 #include "app/popup/popup_key.h"
@@ -98,8 +99,10 @@ public:
     const QString& query() const { return query_; }
     bool newChat() const { return newChat_; }
     Agent newAgent() const { return newAgent_; }
-    const std::optional<QString>& pasted() const { return pasted_; }
-    const QStringList& attachments() const { return attachments_; }
+    // The pasted block and files of what the popup shows: the selected chat's,
+    // the new-chat card's, or the loose ones while no chat shows.
+    const std::optional<QString>& pasted() const { return shownChips().pasted; }
+    const QStringList& attachments() const { return shownChips().files; }
     bool expanded() const { return expanded_; }
     double pos() const { return pos_; }
     const std::optional<Agent>& scope() const { return scope_; }
@@ -267,11 +270,22 @@ private:
     void afterAnswer();
     void shakeButton();
     void saveDraft();
+    // Whose chips show: a chat's or the loose ones (their draft keys), or the
+    // new-chat card's own (none).
+    std::optional<QString> chipsOwner() const;
+    const Chips& chipsOf(const std::optional<QString>& owner) const;
+    void putChips(const std::optional<QString>& owner, const Chips& chips);
+    const Chips& shownChips() const { return chipsOf(chipsOwner()); }
+    // Loose chips join the first chat that shows.
+    void adoptLooseChips();
+    // Adds files to `owner`'s chips; none for what the popup shows by then.
+    void attachTo(const QStringList& files, std::optional<QString> owner);
     // Runs a modal dialog with the popup counted as pinned.
     template <typename Dialog>
     auto whilePinned(const Dialog& dialog);
     void flash(const QString& text, NoticeTone tone, std::optional<UUID> chat = std::nullopt);
-    void restore(const Draft& draft);
+    // The field's text set aside when the new-chat card opened comes back; the card's chips go.
+    void restore(const Draft& stash);
     void expandForInput();
     void playInterface(SoundSynth::Name name, float volume);
     void playUnlessMuted(SoundSynth::Name name, float volume);
@@ -286,8 +300,8 @@ private:
     QString query_;
     bool newChat_ = false;
     Agent newAgent_ = Agent::claude;
-    std::optional<QString> pasted_;
-    QStringList attachments_;
+    ChatChips chips_;
+    Chips cardChips_;  // the new-chat card's, never saved
     std::optional<Draft> stash_;
     bool dropTargeted_ = false;
     int folderIndex_ = 0;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include "app_support/qt_printing.h"
@@ -35,7 +37,7 @@ TEST_F(PopupInput, LongOrMultiLinePastesBecomeABlock) {
     model.removePasted();
     EXPECT_TRUE(model.keyPressed(ctrl(Qt::Key_V)));
     EXPECT_EQ(model.pastedLines(), 0);
-    EXPECT_EQ(drafts.draft(DraftStore::barKey)->pasted, clipboard.copiedText);
+    EXPECT_EQ(drafts.draft(ChatChips::keyOf(store.chats[0]))->pasted, clipboard.copiedText);
 }
 
 TEST_F(PopupInput, PastedFilesAreAttachedOnce) {
@@ -60,6 +62,70 @@ TEST_F(PopupInput, PastedFilesAreAttachedOnce) {
     EXPECT_EQ(model.query(), QString());
     EXPECT_TRUE(controller.notices.back().startsWith("Couldn't attach that folder · tree holds more than 1000 files"))
         << controller.notices.back().toStdString();
+}
+
+// Two chats wait for a reply. Whatever is pasted or dropped while the popup
+// shows one stays with it: the other's reply never carries it, and it comes
+// back, also after the popup closes, with the chat it was made on.
+TEST_F(PopupInput, PastesAndDropsStayWithTheChatTheyWereMadeOn) {
+    const Session a = replyChat(Agent::claude), b = replyChat(Agent::codex);
+    open({a, b});
+    ASSERT_EQ(model.targetEntry()->target.id, a.id);
+    clipboard.files = {QUrl::fromLocalFile(file("notes.txt"))};
+    ASSERT_TRUE(model.keyPressed(ctrl(Qt::Key_V)));
+    clipboard.files.clear();
+    clipboard.copiedText = "first line\nsecond line";
+    ASSERT_TRUE(model.keyPressed(ctrl(Qt::Key_V)));
+    // Dropped on A, read only once the popup has moved on to B.
+    QMimeData drop;
+    drop.setUrls({QUrl::fromLocalFile(file("shot.png"))});
+    const int activations = controller.activations;
+    model.dropped(drop);
+    model.go(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.activations > activations; }, 5000)) << "the drop was read";
+
+    EXPECT_TRUE(model.attachments().isEmpty());
+    EXPECT_FALSE(model.pasted());
+    model.setQuery("go on");
+    model.submit();
+    EXPECT_EQ(controller.replies.back(), (std::pair{b.id, QStringLiteral("go on")}));
+
+    open({a, b});
+    ASSERT_EQ(model.targetEntry()->target.id, a.id);
+    ASSERT_EQ(model.attachments().size(), 2);
+    EXPECT_TRUE(model.attachments()[0].endsWith("-notes.txt") && model.attachments()[1].endsWith("-shot.png"));
+    EXPECT_EQ(model.pasted(), "first line\nsecond line");
+    const QStringList files = model.attachments();
+    model.setQuery("see these");
+    model.submit();
+    EXPECT_EQ(controller.replies.back(),
+              (std::pair{a.id, Attachments::compose("first line\nsecond line\n\nsee these", files)}));
+    EXPECT_TRUE(model.attachments().isEmpty());
+    EXPECT_FALSE(drafts.draft(ChatChips::keyOf(a))) << "sent, so no longer kept";
+}
+
+// Chips made while no chat showed, or kept in the bar's draft before chips
+// had a chat, join the first chat that shows and stay with it.
+TEST_F(PopupInput, LooseChipsJoinTheFirstChatThatShows) {
+    const QString kept = file("kept.txt");
+    drafts.save(DraftStore::barKey, Draft{"half a reply", QStringLiteral("block"), {kept}});
+    const Session a = replyChat(Agent::claude), b = replyChat(Agent::codex);
+    open({a, b});
+    EXPECT_EQ(model.attachments(), QStringList{kept});
+    EXPECT_EQ(model.pasted(), "block");
+    model.go(1);
+    EXPECT_TRUE(model.attachments().isEmpty());
+    EXPECT_EQ(model.query(), "half a reply") << "the typed text is the bar's, whatever the chat";
+    EXPECT_EQ(drafts.draft(DraftStore::barKey), (Draft{"half a reply", std::nullopt, {}}));
+
+    open({});
+    clipboard.files = {QUrl::fromLocalFile(file("early.txt"))};
+    ASSERT_TRUE(model.pasteKey());
+    ASSERT_EQ(model.attachments().size(), 1);
+    store.chats = {b};
+    publish();
+    EXPECT_EQ(model.attachments().size(), 1);
+    EXPECT_EQ(drafts.draft(ChatChips::keyOf(b))->files, model.attachments());
 }
 
 TEST_F(PopupInput, ANewChatKeepsTheDraftSetAside) {

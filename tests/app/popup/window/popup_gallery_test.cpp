@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QUrl>
 
+#include "app/attachments/thumbnails.h"
 #include "app/popup/input_row.h"
 #include "app/popup/popup_canvas.h"
 #include "app/popup/popup_fixture.h"
@@ -42,6 +44,7 @@ protected:
         scene.clock = &clock;
         scene.faces.clock = &clock;
         scene.scheme = [scheme] { return scheme; };
+        scene.thumbnails = &thumbnails;
         auto canvas = std::make_unique<PopupCanvas>(std::move(scene));
         addPopupLayers(*canvas);
         // Pictures of the popup as it shows, laid out at the size it is shown.
@@ -72,8 +75,9 @@ protected:
         // Whatever the buttons and hints beside it leave, the placeholder reads
         // whole (a row concealed behind a request shows none).
         if (model.query().isEmpty() && row->textAlpha() > 0) {
+            const QString placeholder = model.pasted() ? QStringLiteral("Add a note…") : model.placeholder();
             for (const qreal ratio : {1.0, 2.0})
-                EXPECT_TRUE(showsWhole(row->field(), ratio, model.placeholder())) << state.name << " at " << ratio;
+                EXPECT_TRUE(showsWhole(row->field(), ratio, placeholder)) << state.name << " at " << ratio;
         }
         const QString name = QStringLiteral("popup_%1_%2")
                                  .arg(QLatin1String(state.name))
@@ -81,6 +85,17 @@ protected:
         EXPECT_TRUE(matchesGoldens(*canvas, kFolder, name)) << state.name;
     }
     void show(std::vector<Session> list) { open(std::move(list)); }
+    Thumbnails thumbnails{attachments};
+    // Two chats wait for a reply; a file and a long paste go onto the first.
+    void chipsOnTheFirstOfTwo() {
+        show({replyChat(Agent::claude, QStringLiteral("The tests pass now. Shall I open the pull request?")),
+              replyChat(Agent::codex, QStringLiteral("The migration ran. Shall I drop the old table too?"))});
+        clipboard.files = {QUrl::fromLocalFile(file(QStringLiteral("failing-test.log")))};
+        model.pasteKey();
+        clipboard.files.clear();
+        clipboard.copiedText = QStringLiteral("at parse (src/query.ts:41)\nat run (src/index.ts:12)");
+        model.pasteKey();
+    }
 };
 
 }  // namespace
@@ -173,6 +188,12 @@ TEST_P(GalleryTest, NamedStates) {
              show({shop});
              m.toggleNewChat();
              m.chooseAgent(Agent::codex);
+         }},
+        {"chips_on_their_chat", [this](PopupFixture&, PopupModel&, std::vector<Session>&) { chipsOnTheFirstOfTwo(); }},
+        {"chips_left_on_another_chat",
+         [this](PopupFixture&, PopupModel& m, std::vector<Session>&) {
+             chipsOnTheFirstOfTwo();
+             m.go(1);
          }},
     };
     for (const auto& state : states) {
