@@ -68,8 +68,9 @@ void SessionsIllustration::showCards(bool glide) {
                 else if (hovered_ == id)
                     setHovered(std::nullopt);
             });
-            // A chat new to a column on show rises in from the bottom edge.
-            if (listed_) card->enterFrom(height());
+            // A chat new to a column on show rises in from the bottom edge;
+            // one the well has just made room for is simply there.
+            if (glide) card->enterFrom(height());
             card->show();
             if (appeared_) card->setAppeared(true);
         }

@@ -1,8 +1,8 @@
 // SessionsIllustration: the Sessions card's well. The three chats that matter
 // most (needing the user, then working, then the rest) as a column of
-// session cards, as many of them as the well holds whole; hovering one lifts it and dims the others, clicking one opens
-// the chat. With no chats a sleeping face and "No chats yet" stand in the
-// middle.
+// session cards, as many as the well holds whole; hovering one lifts it and
+// dims the others, clicking one opens the chat. With no chats a sleeping face
+// and "No chats yet" stand in the middle.
 #pragma once
 
 #include <QWidget>
@@ -38,7 +38,8 @@ private:
     void readStore();
     // How many cards the well holds whole.
     size_t cardsThatFit() const;
-    // glide: cards move to their places with the list's spring.
+    // Builds the cards for the chats on show and places them; glide: cards
+    // move to their places with the list's spring.
     void showCards(bool glide);
     void layoutCards(bool glide);
     void setHovered(std::optional<quillaro::UUID> id);
