@@ -710,7 +710,9 @@ QWidget* ChatThread::workingIndicator(const Rules::Foot& foot) {
         line->addWidget(new WorkingDots(session_.tint, *gate_, options_.clock, holder));
         line->addWidget(label(Rules::workingText(session_.agent), uiFont(10.5), Palette::muted(), holder));
     } else {
-        auto* warning = label(Rules::stallText(session_.quietSeconds), uiFont(11), Palette::muted(), holder, true);
+        // As wide as its words where the row has room; wrapped only where it has not.
+        auto* warning = new FittedLabel(Rules::stallText(session_.quietSeconds), uiFont(11), Palette::muted(),
+                                        FittedLabel::Fit::lines, 3, holder);
         warning->setObjectName(QStringLiteral("stallWarning"));
         line->addWidget(warning);
         if (foot.stallStop) {

@@ -279,8 +279,8 @@ void SessionDetail::updateBar(const Record& r) {
     face_->setTint(s.tint);
     title_->setFullText(s.title.isEmpty() ? s.project : s.title);
     status_->setStatus(s.status);
-    line_->setFullText(QStringList{s.project, displayName(s.agent), s.elapsed()}.join(QStringLiteral(" · ")),
-                       s.project.size());
+    // Cut at its end: the project, what tells chats apart, stays longest.
+    line_->setFullText(QStringList{s.project, displayName(s.agent), s.elapsed()}.join(QStringLiteral(" · ")));
     updateUsage(r);
 
     const bool stops = live && s.canStop && (s.status == SessionStatus::working || s.status == SessionStatus::needsPermission);

@@ -57,9 +57,8 @@ FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& c
     setFullText(text);
 }
 
-void FittedLabel::setFullText(const QString& text, qsizetype yielding) {
+void FittedLabel::setFullText(const QString& text) {
     full_ = text;
-    yielding_ = std::clamp<qsizetype>(yielding, 0, text.size());
     setAccessibleName(text);
     // A line cut short names the whole under the pointer.
     setToolTip(fit_ == Fit::lines ? QString() : text);
@@ -72,18 +71,7 @@ QString FittedLabel::shownAt(int width) const {
     if (fit_ != Fit::lines) {
         QString line = full_;
         line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const QFontMetricsF metrics(font());
-        if (yielding_ > 0) {
-            const QString rest = line.mid(yielding_);
-            const QString cut = elidedKeepingEnd(metrics, line, rest.size(), width);
-            if (cut.endsWith(rest)) return cut;
-            // Not one letter of the lead fits: it goes whole, with what
-            // joins it to the rest (" · "), before the rest is cut.
-            qsizetype start = 0;
-            while (start < rest.size() && !rest.at(start).isLetterOrNumber()) ++start;
-            return metrics.elidedText(rest.mid(start), Qt::ElideRight, width);
-        }
-        return metrics.elidedText(line, fit_ == Fit::headCut ? Qt::ElideLeft : Qt::ElideRight, width);
+        return QFontMetricsF(font()).elidedText(line, fit_ == Fit::headCut ? Qt::ElideLeft : Qt::ElideRight, width);
     }
     // One paragraph broken into lines, not a paragraph per line: its
     // direction is set once, by its first letters, for every line.

@@ -36,10 +36,7 @@ public:
                 QWidget* parent = nullptr);
 
     QString fullText() const { return full_; }
-    // `yielding`: how many leading characters give way first on a cut line
-    // ("shop · Claude Code · 2m" keeps the agent and the age, cutting "shop"),
-    // and go whole with what joins them to the rest when not one of them fits.
-    void setFullText(const QString& text, qsizetype yielding = 0);
+    void setFullText(const QString& text);
 
     bool hasHeightForWidth() const override { return fit_ == Fit::lines; }
     int heightForWidth(int width) const override;
@@ -53,7 +50,6 @@ private:
     QString shownAt(int width) const;
 
     QString full_;
-    qsizetype yielding_ = 0;
     Fit fit_;
     int maxLines_;
 };

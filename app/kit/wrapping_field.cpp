@@ -109,8 +109,15 @@ QStringList WrappingField::placeholderLines(const QFont& font) const {
     return {metrics.elidedText(placeholder_, Qt::ElideRight, room)};
 }
 
+bool WrappingField::placeholderShown() const {
+    if (!document()->isEmpty() || placeholder_.isEmpty()) return false;
+    // Letters an input method is still composing stand where it would.
+    const QTextLayout* layout = textCursor().block().layout();
+    return !layout || layout->preeditAreaText().isEmpty();
+}
+
 double WrappingField::placeholderHeight() const {
-    if (!document()->isEmpty() || placeholder_.isEmpty()) return 0;
+    if (!placeholderShown()) return 0;
     const QFont shown = placeholderFont();
     const qsizetype lines = placeholderLines(shown).size();
     return lines > 1 ? double(lines) * std::ceil(QFontMetricsF(shown).lineSpacing()) : 0;
@@ -298,7 +305,7 @@ void WrappingField::resizeEvent(QResizeEvent* event) {
 
 void WrappingField::paintEvent(QPaintEvent* event) {
     QTextEdit::paintEvent(event);
-    if (!document()->isEmpty() || placeholder_.isEmpty()) return;
+    if (!placeholderShown()) return;
     // Shown whether or not the input has the keyboard.
     QPainter p(viewport());
     const QFont shown = placeholderFont();
@@ -320,6 +327,12 @@ void WrappingField::paintEvent(QPaintEvent* event) {
     const Qt::Alignment vertical = shown == font() ? Qt::AlignTop : Qt::AlignVCenter;
     p.drawText(QRectF(kLinePadding, 0, viewport()->width() - kLinePadding, lineHeight()),
                Qt::AlignLeft | vertical | Qt::TextSingleLine, lines.value(0));
+}
+
+void WrappingField::inputMethodEvent(QInputMethodEvent* event) {
+    QTextEdit::inputMethodEvent(event);
+    viewport()->update();  // the placeholder goes while letters are composed, and comes back
+    measure();
 }
 
 bool WrappingField::event(QEvent* event) {

@@ -86,6 +86,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -94,6 +95,8 @@ private:
     // where it may be made smaller and the field has lines to spare, up to
     // maxLines, the last cut.
     QStringList placeholderLines(const QFont& font) const;
+    // Empty and not composing: the placeholder is drawn.
+    bool placeholderShown() const;
     // What a placeholder on more than one line needs; 0 otherwise.
     double placeholderHeight() const;
     void userEdited();

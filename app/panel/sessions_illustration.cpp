@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/kit/hover_tracker.h"
 #include "app/look/fonts.h"
@@ -19,6 +20,8 @@ using quillaro::UUID;
 namespace {
 
 constexpr double kListPadding = 8, kListSpacing = 6, kEmptyFace = 52;
+// The gaps of a well a little short of its cards close this far, no further.
+constexpr double kTightestSpacing = 4;
 
 }  // namespace
 
@@ -32,9 +35,18 @@ SessionsIllustration::SessionsIllustration(AppStore& store, HomeSources sources,
     readStore();
 }
 
+void SessionsIllustration::readStore() { showCards(listed_); }
+
+size_t SessionsIllustration::cardsThatFit() const {
+    const double room = height() - 2 * kListPadding + kTightestSpacing;
+    return size_t(std::max(0.0, std::floor(room / (SessionCard::height + kTightestSpacing))));
+}
+
 // Keeps the card of a chat that stays on show, so its face and motion go on.
-void SessionsIllustration::readStore() {
-    const std::vector<Session> shown = SessionCards::shown(store_.needsYou(), store_.active(), store_.recent());
+void SessionsIllustration::showCards(bool glide) {
+    std::vector<Session> shown = SessionCards::shown(store_.needsYou(), store_.active(), store_.recent());
+    // Only whole cards: a chat the well has no room for is left out, not cut.
+    shown.resize(std::min(shown.size(), cardsThatFit()));
     std::vector<SessionCard*> kept;
     for (size_t k = 0; k < shown.size(); ++k) {
         const Session& chat = shown[k];
@@ -56,8 +68,9 @@ void SessionsIllustration::readStore() {
                 else if (hovered_ == id)
                     setHovered(std::nullopt);
             });
-            // A chat new to a column on show rises in from the bottom edge.
-            if (listed_) card->enterFrom(height());
+            // A chat new to a column on show rises in from the bottom edge;
+            // one the well has just made room for is simply there.
+            if (glide) card->enterFrom(height());
             card->show();
             if (appeared_) card->setAppeared(true);
         }
@@ -72,7 +85,7 @@ void SessionsIllustration::readStore() {
         hovered_.reset();
     emptyFace_->setVisible(cards_.empty());
     emptyVeil_->setVisible(cards_.empty());
-    layoutCards(listed_);
+    layoutCards(glide);
     listed_ = true;
     update();
 }
@@ -90,15 +103,15 @@ void SessionsIllustration::setAppeared(bool appeared) {
     for (SessionCard* card : cards_) card->setAppeared(appeared);
 }
 
-void SessionsIllustration::resizeEvent(QResizeEvent*) { layoutCards(false); }
+void SessionsIllustration::resizeEvent(QResizeEvent*) { showCards(false); }
 
 void SessionsIllustration::layoutCards(bool glide) {
-    // A well too short for the full spacing closes the gaps between the cards
-    // rather than the padding below the last one, so that card keeps the same
-    // margin from the well's edge as the others.
+    // A well a little short of the full spacing closes the gaps between the
+    // cards rather than the padding below the last one, so that card keeps
+    // the same margin from the well's edge as the others.
     const double count = static_cast<double>(cards_.size());
     const double spare = height() - 2 * kListPadding - count * SessionCard::height;
-    const double spacing = count > 1 ? std::clamp(spare / (count - 1), 0.0, kListSpacing) : kListSpacing;
+    const double spacing = count > 1 ? std::clamp(spare / (count - 1), kTightestSpacing, kListSpacing) : kListSpacing;
     double y = kListPadding;
     for (SessionCard* card : cards_) {
         card->setRest(QRectF(kListPadding, y, width() - 2 * kListPadding, SessionCard::height), glide);

@@ -1,8 +1,8 @@
 // SessionsIllustration: the Sessions card's well. The three chats that matter
 // most (needing the user, then working, then the rest) as a column of
-// session cards; hovering one lifts it and dims the others, clicking one opens
-// the chat. With no chats a sleeping face and "No chats yet" stand in the
-// middle.
+// session cards, as many as the well holds whole; hovering one lifts it and
+// dims the others, clicking one opens the chat. With no chats a sleeping face
+// and "No chats yet" stand in the middle.
 #pragma once
 
 #include <QWidget>
@@ -36,7 +36,11 @@ protected:
 
 private:
     void readStore();
-    // glide: cards move to their places with the list's spring.
+    // How many cards the well holds whole.
+    size_t cardsThatFit() const;
+    // Builds the cards for the chats on show and places them; glide: cards
+    // move to their places with the list's spring.
+    void showCards(bool glide);
     void layoutCards(bool glide);
     void setHovered(std::optional<quillaro::UUID> id);
 

@@ -94,7 +94,7 @@ void BarSurface::paintEvent(QPaintEvent*) {
     painter.setOpacity(grip_);
     painter.setPen(Qt::NoPen);
     painter.setBrush(fadedBy(theme_.primaryText(), 0.5));
-    const QPointF c = SpotlightLayout::gripCentre();
+    const QPointF c = SpotlightLayout::gripCentre(bar_);
     const double pitch = Bar::gripDot + Bar::gripSpacing;
     for (int row = -1; row <= 1; ++row)
         for (double col : {-0.5, 0.5})

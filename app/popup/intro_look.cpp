@@ -41,8 +41,9 @@ Face panelFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro) {
     return f;
 }
 
-Face spotlightFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro, bool targetFaceShown) {
-    Face f = face(phase, intro, WindowPlacement::spotlightAvatar);
+Face spotlightFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro, bool targetFaceShown,
+                  const QRectF& slot) {
+    Face f = face(phase, intro, slot);
     if (targetFaceShown && settled(phase)) f.opacity = 0;
     return f;
 }

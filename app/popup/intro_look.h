@@ -38,9 +38,10 @@ struct Face {
 
 // The panel card's face.
 Face panelFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro);
-// The spotlight's mascot: settles into the bar's avatar slot and hides while
-// the target chat's face stands in its place.
-Face spotlightFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro, bool targetFaceShown);
+// The spotlight's mascot: settles into the bar's avatar slot (`slot`, lower
+// in a taller bar) and hides while the target chat's face stands in its place.
+Face spotlightFace(IntroPhase phase, const WindowPlacement::IntroGeometry& intro, bool targetFaceShown,
+                  const QRectF& slot = WindowPlacement::spotlightAvatar);
 
 // The spotlight's bar grows out of the face with this when the intro morphs.
 Animation barOutline();

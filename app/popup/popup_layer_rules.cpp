@@ -40,6 +40,7 @@ bool targetFaceShown(PopupModel& model, IntroPhase phase) {
 bool fieldShown(PopupModel& model) { return (!model.permission() || model.typingOverRequest()) && handoffOff(model); }
 
 QRectF barRect(PopupModel& model) { return SpotlightLayout::bar.adjusted(0, 0, 0, model.barGrowth()); }
+QRectF avatarRect(PopupModel& model) { return SpotlightLayout::avatarSlot(barRect(model)); }
 
 QColor accentColor(PopupModel& model, const SpotTheme& theme) {
     switch (model.accent()) {

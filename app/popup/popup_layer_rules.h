@@ -25,6 +25,8 @@ bool targetFaceShown(PopupModel& model, IntroPhase phase);
 bool fieldShown(PopupModel& model);
 // The bar, grown downwards for a permission request's longer command.
 QRectF barRect(PopupModel& model);
+// The mascot's slot in the middle of that bar.
+QRectF avatarRect(PopupModel& model);
 
 // The bar's outline colour for the accent; the neutral one is the theme's border.
 QColor accentColor(PopupModel& model, const SpotTheme& theme);

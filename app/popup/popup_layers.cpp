@@ -276,7 +276,7 @@ void addTargetFace(PopupCanvas& canvas) {
         if (*pops >= 0 && model.pops() != *pops && !canvas.scene().reduceMotion()) faces->bump();
         *pops = model.pops();
     });
-    canvas.addLayer(faces, PopupDepth::faces, [] { return SpotlightLayout::avatar.center(); },
+    canvas.addLayer(faces, PopupDepth::faces, [&canvas] { return Rules::avatarRect(canvas.model()).center(); },
                     [faces] { return faces->onScreen(); });
 }
 
@@ -286,18 +286,21 @@ void addMascot(PopupCanvas& canvas) {
     struct Shown {
         std::optional<IntroPhase> phase;
         bool targetFace = false;
+        QRectF slot;
     };
     auto shown = std::make_shared<Shown>();
     QObject::connect(&canvas, &PopupCanvas::stateChanged, face, [&canvas, face, shown] {
         const IntroPhase phase = phaseOf(canvas);
         const bool targetFace = Rules::targetFaceShown(canvas.model(), phase);
+        // It moves with the middle of the bar as the bar grows or shrinks.
+        const QRectF slot = Rules::avatarRect(canvas.model());
         face->setMood(canvas.scene().mood());
         face->mascot().setTint(canvas.theme().faceTint());
-        if (shown->phase == phase && shown->targetFace == targetFace) return;
+        if (shown->phase == phase && shown->targetFace == targetFace && shown->slot == slot) return;
         const bool animated = shown->phase.has_value() && !canvas.scene().reduceMotion();
         const Animation animation = shown->phase == phase ? Animation::easeOut(0.15) : IntroLook::step(phase);
-        face->setFace(IntroLook::spotlightFace(phase, canvas.scene().intro(), targetFace), animation, animated);
-        *shown = {phase, targetFace};
+        face->setFace(IntroLook::spotlightFace(phase, canvas.scene().intro(), targetFace, slot), animation, animated);
+        *shown = {phase, targetFace, slot};
     });
     canvas.addLayer(face, PopupDepth::faces);
 }

@@ -16,9 +16,12 @@ QPointF noMatchesCentre() { return arrow.center() + QPointF(108, 0); }
 QPointF continueCardCentre(double cardHeight) { return belowBar(std::max(32.4, cardHeight / 2)); }
 QPointF toastCentre(double extraHeight) { return {bar.center().x(), bar.top() - 21.6 - extraHeight / 2}; }
 QPointF replyCardCentre() { return belowBar(63.9); }
-// 2.7 nearer the bar's end than 9.9 in: the dots keep that much clear of the
-// mascot's slot rather than touching it.
-QPointF gripCentre() { return {bar.left() + 7.2, bar.center().y()}; }
+// 2 nearer the bar's end than 9.9 in: the dots keep that much clear of the
+// mascot's slot rather than touching it, and as much inside an accent's
+// outline where the bar's end curves away from them.
+QPointF gripCentre(const QRectF& shownBar) { return {shownBar.left() + 7.9, shownBar.center().y()}; }
+
+QRectF avatarSlot(const QRectF& shownBar) { return avatar.translated(0, shownBar.center().y() - bar.center().y()); }
 
 QPointF newChatCardCentre(double cardHeight) { return belowBar(cardHeight / 2); }
 

@@ -29,7 +29,10 @@ QPointF continueCardCentre(double cardHeight);
 // keeps clear of the bar.
 QPointF toastCentre(double extraHeight = 0);
 QPointF replyCardCentre();
-QPointF gripCentre();
+// The grip and the mascot's slot stand in the middle of the bar as shown,
+// taller for a longer permission request.
+QPointF gripCentre(const QRectF& shownBar);
+QRectF avatarSlot(const QRectF& shownBar);
 // The new-chat card hangs `cardGap` below the bar whatever its rows: its
 // centre comes from the height it paints.
 QPointF newChatCardCentre(double cardHeight);

@@ -218,8 +218,13 @@ QWidget* SettingsPage::quickReplies() {
     trailingLayout->addWidget(addReply_);
     trailingLayout->addWidget(newReplyCapsule_);
     connect(addReply_, &QAbstractButton::clicked, this, [this] {
-        addReply_->hide();
         newReplyCapsule_->show();
+        // The field takes the keyboard before the button goes: a hidden
+        // button's keyboard would pass to the next control down the page,
+        // and the page would scroll away to it.
+        if (links_.activateForText) links_.activateForText();
+        newReply_->setFocus(Qt::OtherFocusReason);
+        addReply_->hide();
         fadeIn(newReplyCapsule_, Motion::snappy);
     });
     connect(newReply_, &ReplyField::submitted, this, [this] { addReply(); });
@@ -242,8 +247,10 @@ void SettingsPage::addReply() {
     const QString text = newReply_->text();
     store_.settings().setQuickReplies(store_.settings().quickReplies() << text);
     newReply_->setBoundText({});
-    newReplyCapsule_->hide();
+    // The keyboard passes back to the button in the field's place, as on the way in.
     addReply_->show();
+    addReply_->setFocus(Qt::OtherFocusReason);
+    newReplyCapsule_->hide();
     fadeIn(addReply_, Motion::move);
 }
 

@@ -42,7 +42,7 @@ struct SettingsPageLinks {
     // Starts or stops recording; the window shows the recorder (it holds the keyboard meanwhile).
     std::function<void(QWidget* window)> recordShortcut;
     std::function<void(SessionStatus)> demoAlert;
-    // Called when the user clicks into the new-reply field, so the panel takes the keyboard.
+    // Called when the new-reply field opens or the user clicks into it, so the panel takes the keyboard.
     std::function<void()> activateForText;
     bool updatesConfigured = false;
     QString versionText;

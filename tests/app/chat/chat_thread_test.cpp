@@ -19,6 +19,7 @@
 #include "app/chat/message_text.h"
 #include "app/chat/permission_card.h"
 #include "app/kit/attachment_strip.h"
+#include "app_support/drawn_texts.h"
 #include "app_support/golden.h"
 #include "app_support/qt_printing.h"
 #include "chat_backdrop.h"
@@ -126,6 +127,13 @@ TEST_F(ChatThreadTest, StalledWorkOffersStopThroughTheConfirmPill) {
     EXPECT_EQ(warning->text(), "No activity for 3m · it may have stopped");
     auto* pill = thread.findChild<QWidget*>("working")->findChild<QAbstractButton*>();
     ASSERT_TRUE(pill);
+    // One line while the row has room for it beside the pill, at either ratio.
+    for (const qreal ratio : {1.0, 2.0}) {
+        const std::vector<DrawnText> drawn = drawnTexts(*warning, ratio);
+        EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [&](const DrawnText& d) { return d.text == warning->text(); }))
+            << ratio << ": " << drawn.size() << " runs in " << warning->width() << " points";
+    }
+    EXPECT_LE(warning->geometry().right(), pill->geometry().left());
     QTest::mouseClick(pill, Qt::LeftButton);
     // A refresh of the chat between the two clicks keeps the pill armed.
     s.quietSeconds = 220;

@@ -1,6 +1,8 @@
 #include "app/chat/composer_view.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QScrollArea>
 #include <QTest>
 
@@ -123,6 +125,37 @@ TEST_F(ComposerViewTest, TheBoxLightsUpAndSwellsAsTheFieldTakesTheKeyboard) {
     emit view.field()->focusChanged(true);
     scheduler.advance(0.09);
     EXPECT_EQ(view.boxScale(), 1);
+}
+
+// Letters an input method is composing take the placeholder's place: it
+// goes while they show and comes back when the composing is dropped.
+TEST_F(ComposerViewTest, ThePlaceholderMakesWayForComposedLetters) {
+    view.activateWindow();
+    view.field()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view.field(); }));
+    ASSERT_EQ(view.field()->accessibleName(), QStringLiteral("Reply to Claude Code…"));
+    QWidget* viewport = view.field()->viewport();
+    const QString composed = QStringLiteral("に");
+    // Clear of the composed letter and the caret after it, on the first line.
+    const int from = int(QFontMetricsF(view.field()->font()).horizontalAdvance(composed)) + 12;
+    auto inkAfterComposed = [&] {
+        const QImage drawn = viewport->grab().toImage();
+        const QColor ground = drawn.pixelColor(drawn.width() - 2, 4);
+        int ink = 0;
+        for (int y = 0; y < std::min(drawn.height(), 16); ++y)
+            for (int x = from; x < drawn.width() - 2; ++x) ink += drawn.pixelColor(x, y) != ground;
+        return ink;
+    };
+    ASSERT_GT(inkAfterComposed(), 20) << "the placeholder shows while the field is empty";
+
+    QInputMethodEvent composing(composed, {});
+    QApplication::sendEvent(QApplication::focusWidget(), &composing);
+    EXPECT_EQ(inkAfterComposed(), 0) << "the placeholder shows under the composed letters";
+    EXPECT_TRUE(view.field()->toPlainText().isEmpty());
+
+    QInputMethodEvent dropped;
+    QApplication::sendEvent(QApplication::focusWidget(), &dropped);
+    EXPECT_GT(inkAfterComposed(), 20) << "the placeholder did not come back";
 }
 
 TEST_F(ComposerViewTest, TheFieldEasesToItsNewHeight) {

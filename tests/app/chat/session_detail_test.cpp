@@ -389,11 +389,19 @@ TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     page.show();
     auto* bar = page.findChild<QWidget*>("sessionBar");
     ASSERT_TRUE(bar);
-    // The whole line; where the bar is narrow the project gives way first, the agent and the age stay.
+    // The whole line; where the bar is narrow (a window of 420 points and
+    // less) it is cut at its end: the project stays, the agent and the age go first.
     auto* line = page.findChild<QLabel*>("chatLine");
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->accessibleName(), QStringLiteral("bar-two · Claude Code · 1h 15m"));
-    EXPECT_TRUE(line->text().endsWith(QStringLiteral(" · Claude Code · 1h 15m"))) << line->text().toStdString();
+    const QString whole = QStringLiteral("bar-two · Claude Code · 1h 15m");
+    EXPECT_EQ(line->accessibleName(), whole);
+    for (const int width : {420, 380}) {
+        page.resize(width, 490);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(line->text().startsWith(QStringLiteral("bar-two · "))) << width << ": " << line->text().toStdString();
+        EXPECT_TRUE(line->text().endsWith(u'…')) << width << ": " << line->text().toStdString();
+    }
+    page.resize(440, 490);
     // The usage bar takes the pointer, so its tooltip shows.
     ASSERT_TRUE(eventually([&] { return page.findChild<QWidget*>("chatUsage")->isVisibleTo(&page); }));
     auto* usageBar = page.findChild<QWidget*>("chatUsage");

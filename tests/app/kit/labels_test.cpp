@@ -81,37 +81,12 @@ TEST(StatusLabel, WordsAndColours) {
     EXPECT_NEAR(StatusLabel::colorOf(SessionStatus::working).alphaF(), 0.75, 1e-3);
 }
 
-TEST(FittedLabel, ALineCutsItsYieldingLeadFirstThenItsEnd) {
-    const QString rest = " · Claude Code · 2m";
-    FittedLabel label(QString(), uiFont(10.5), Palette::muted(), FittedLabel::Fit::tailCut, 1);
-    label.setFullText("shop-frontend" + rest, 13);
-    const QFontMetricsF metrics(label.font());
-    const int whole = int(std::ceil(metrics.horizontalAdvance(label.fullText())));
-    const int restWidth = int(std::ceil(metrics.horizontalAdvance(rest)));
-    label.show();  // a shown label hears of each resize at once
-    label.resize(whole + 1, 20);
-    EXPECT_EQ(label.text(), label.fullText());
-    label.resize(restWidth + int(metrics.horizontalAdvance("shop…")) + 1, 20);
-    EXPECT_TRUE(label.text().endsWith(rest)) << label.text().toStdString();
-    EXPECT_TRUE(label.text().startsWith("sh") && label.text().contains(u'…')) << label.text().toStdString();
-    // Not one letter of the lead fits beside the rest: the lead goes whole
-    // with its " · ", then the rest is cut at its end.
-    const int shortRest = int(std::ceil(metrics.horizontalAdvance("Claude Code · 2m")));
-    for (int width : {restWidth + 4, shortRest + 1}) {
-        label.resize(width, 20);
-        EXPECT_EQ(label.text(), "Claude Code · 2m") << width;
-    }
-    label.resize(shortRest - 10, 20);
-    EXPECT_TRUE(label.text().startsWith("Claude C") && label.text().endsWith(u'…')) << label.text().toStdString();
-    EXPECT_EQ(label.toolTip(), label.fullText());
-}
-
 // French sets a space before "?", "!", ":" and ";": the mark stays with its word at every width.
 TEST(FittedLabel, AClosingMarkAfterASpaceNeverWrapsAlone) {
     FittedLabel label(QString(), uiFont(12), Palette::text(), FittedLabel::Fit::lines, 4);
     label.show();
     for (const QString& text : {QStringLiteral("Tu veux que je lance les tests ?"), QStringLiteral("C'est fait : tout passe !")}) {
-        label.setFullText(text, 13);
+        label.setFullText(text);
         const int whole = int(std::ceil(QFontMetricsF(label.font()).horizontalAdvance(text)));
         for (int width = whole / 3; width <= whole + 1; ++width) {
             label.resize(width, 80);

@@ -5,7 +5,10 @@
 #include <filesystem>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "app/kit/confirm_pill.h"
@@ -210,6 +213,38 @@ TEST_F(SettingsPageTest, TheNewReplyFieldSitsOnItsCapsule) {
     double ink = 0;
     for (int x = 10; x < 116; ++x) ink = std::max(ink, double(drawn.pixelColor(x, 12).alphaF()));
     EXPECT_GT(ink, 0.5);
+}
+
+// "Add" on a page scrolled to it: the new field comes in its place and takes
+// the keyboard at once, and the page stays where it was, on the way in and
+// on the way out.
+TEST_F(SettingsPageTest, AddingAReplyKeepsThePageStillAndTypesIntoTheNewField) {
+    int activations = 0;
+    SettingsPageLinks links;
+    links.activateForText = [&] { ++activations; };
+    openPage(std::move(links));
+    page->resize(420, 300);
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    scroll->ensureWidgetVisible(page->addReplyButton(), 0, 40);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+
+    QTest::mouseClick(page->addReplyButton(), Qt::LeftButton);
+    ReplyField* field = page->newReplyField();
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_EQ(activations, 1) << "the panel is not asked for the keyboard";
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    QTest::keyClicks(QApplication::focusWidget(), "on it");
+    EXPECT_EQ(field->text(), "on it");
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(page->replies()->items().back(), "on it");
+    EXPECT_TRUE(page->addReplyButton()->isVisible());
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(SettingsPageTest, UpdatesWithoutAnUpdaterAreOffInThisBuild) {

@@ -160,6 +160,53 @@ TEST_F(HomeDashboardTest, GoldensWithTwoConnectedAgentsAndTheDemoChats) {
     qApp->setPalette(original);
 }
 
+// On a laptop's screen (1366 × 768 at 150 %: 512 points high) under i3's
+// bar of 14 points, the panel keeps 12 inside the screen at top and bottom:
+// its page, under the 50-point header, is this high.
+constexpr int kLaptopPage = 512 - 14 - 2 * 12 - 50;
+
+// A panel shorter than its own 540 points has a shorter Sessions well: at
+// every page height from the panel's own down past a laptop's, the well
+// shows as many cards as it holds whole, each its margin inside the well,
+// with a gap between each two.
+TEST_F(HomeDashboardTest, TheSessionsWellShowsOnlyWholeCardsAtEveryPanelHeight) {
+    AppStore& s = openWithAgents();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 4.5);
+    std::set<size_t> counts;
+    for (int page = 490; page >= 340; page -= 3) {
+        SCOPED_TRACE(page);
+        home->resize(440, page);
+        QCoreApplication::processEvents();
+        const QRectF inside = QRectF(home->sessions().rect()).adjusted(8, 8, -8, -8);
+        const std::vector<SessionCard*>& cards = home->sessions().cards();
+        counts.insert(cards.size());
+        // The demo has more chats than three: one card more would not fit whole.
+        const double another = 48 * double(cards.size() + 1) + 4 * double(cards.size());
+        EXPECT_TRUE(cards.size() == 3 || another > inside.height()) << cards.size() << " cards in " << inside.height();
+        for (size_t k = 0; k < cards.size(); ++k) {
+            EXPECT_TRUE(inside.contains(QRectF(cards[k]->geometry()))) << k;
+            if (k > 0) {
+                EXPECT_GE(cards[k]->y() - (cards[k - 1]->geometry().bottom() + 1), 4) << k;
+            }
+        }
+    }
+    EXPECT_EQ(counts, (std::set<size_t>{1, 2, 3}));
+
+    home->resize(440, kLaptopPage);
+    advance(*home, 1);
+    const QPalette original = qApp->palette();
+    for (const bool dark : {true, false}) {
+        QPalette palette = original;
+        palette.setColor(QPalette::Window, dark ? QColor(0x1c, 0x1e, 0x1f) : QColor(0xf2, 0xf1, 0xee));
+        qApp->setPalette(palette);
+        home->setAutoFillBackground(true);
+        EXPECT_TRUE(matchesGoldens(*home, "panel/home", dark ? "home_laptop_dark" : "home_laptop_light"));
+    }
+    qApp->setPalette(original);
+}
+
 // What the cards show whole at either ratio; a card's chat titles are one
 // line and may be cut, so they are not here. A setting name too wide for its
 // row wraps onto a second line, one that fits stays on one.

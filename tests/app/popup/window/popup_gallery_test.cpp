@@ -10,6 +10,7 @@
 #include "app/popup/input_row.h"
 #include "app/popup/popup_canvas.h"
 #include "app/popup/popup_fixture.h"
+#include "app/popup/popup_layer_rules.h"
 #include "app/popup/popup_layers.h"
 #include "app/popup/spotlight_layout.h"
 #include "app_support/drawn_texts.h"
@@ -220,6 +221,88 @@ TEST_P(GalleryTest, TheMascotOnTheBarStandsOutFromIt) {
         }
     // More than its eyes: the body reads against the bar in either scheme.
     EXPECT_GT(standing, total / 7) << standing << " of " << total;
+}
+
+// Where the grip and the mascot show in a bar, and how much of the bar's
+// fill shows between the grip's outer dots and the outline beside them, in
+// points, read from the picture.
+struct BarMarks {
+    double gripMiddle = 0;    // of the dots' ink, from the bar's middle
+    double mascotMiddle = 0;  // of the mascot's ink, from the bar's middle
+    double gripClearance = 1e9;
+    int gripRows = 0;  // pixel rows with a dot in them
+};
+
+BarMarks marksIn(const QImage& image, qreal ratio, const QRectF& bar, const SpotTheme& theme) {
+    const QColor fill = theme.barFill();
+    auto far = [](QColor a, QColor b) {
+        return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+    };
+    // Grey, where the outline's edge has the accent's colour.
+    auto dot = [&](QColor c) {
+        return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 8 && far(c, fill) > 24;
+    };
+    auto px = [&](double points) { return int(std::lround(points * ratio)); };
+    BarMarks marks;
+    const int middle = px(bar.center().y());
+    // The dots: grey ink near the bar's end; a scan left from each row's
+    // first dot pixel crosses the fill up to the outline's ink.
+    int top = image.height(), bottom = -1;
+    for (int y = middle - px(12); y <= middle + px(12); ++y) {
+        int first = -1;
+        for (int x = px(bar.left() + 2); x <= px(bar.left() + 13) && first < 0; ++x)
+            if (dot(image.pixelColor(x, y))) first = x;
+        if (first < 0) continue;
+        ++marks.gripRows;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        int clear = 0;
+        for (int x = first - 1; x > px(bar.left() - 3) && far(image.pixelColor(x, y), fill) <= 24; --x) ++clear;
+        marks.gripClearance = std::min(marks.gripClearance, clear / ratio);
+    }
+    marks.gripMiddle = ((top + bottom + 1) / 2.0 - bar.center().y() * ratio) / ratio;
+    // The mascot: any ink in its slot's column, within a slot's height of the middle.
+    const QRectF slot = SpotlightLayout::avatar;
+    top = image.height(), bottom = -1;
+    for (int y = middle - px(18); y <= middle + px(18); ++y)
+        for (int x = px(slot.left() + 2); x <= px(slot.right() - 2); ++x)
+            if (far(image.pixelColor(x, y), fill) > 60) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    marks.mascotMiddle = ((top + bottom + 1) / 2.0 - bar.center().y() * ratio) / ratio;
+    return marks;
+}
+
+// A command on three lines makes the bar taller: the grip and the mascot
+// stand in its middle as they do in the one-line bar, and the grip's dots
+// keep clear of the amber outline, at every ratio a screen may have.
+TEST_P(GalleryTest, TheGripAndMascotStandInTheMiddleOfATallerBar) {
+    auto canvas = canvasFor(GetParam());
+    const SpotTheme theme{GetParam()};
+    auto marksOf = [&](const QString& command, qreal ratio) {
+        open({permissionChat(Agent::codex, command)});
+        scheduler.advance(2);
+        canvas->refresh();
+        QTest::qWait(100);
+        return std::pair(marksIn(renderAt(*canvas, ratio), ratio, PopupLayerRules::barRect(model), theme),
+                         PopupLayerRules::barRect(model).height());
+    };
+    const QString longCommand = QStringLiteral(
+        "docker run --rm -v /home/ada/shop:/work -w /work -e CI=1 node:20-bookworm bash -lc 'npm ci && npm run "
+        "lint && npm run test -- --runInBand --silent -w2 --ci'");
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const auto [oneLine, shortHeight] = marksOf(QStringLiteral("npm test"), ratio);
+        const auto [threeLines, tallHeight] = marksOf(longCommand, ratio);
+        ASSERT_GT(tallHeight, shortHeight + 20);
+        EXPECT_NEAR(threeLines.gripMiddle, oneLine.gripMiddle, 0.75);
+        EXPECT_NEAR(threeLines.mascotMiddle, oneLine.mascotMiddle, 1.0);
+        for (const BarMarks& marks : {oneLine, threeLines}) {
+            EXPECT_GT(marks.gripRows, 0);
+            EXPECT_GE(marks.gripClearance, 1.0);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Schemes, GalleryTest, ::testing::Values(ColorScheme::light, ColorScheme::dark),

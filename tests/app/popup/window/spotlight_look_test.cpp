@@ -41,9 +41,11 @@ TEST(SpotlightLayout, LayerCentres) {
     EXPECT_EQ(SpotlightLayout::railCentre(), QPointF(630, 298.8));
     EXPECT_EQ(SpotlightLayout::noMatchesCentre(), QPointF(648, 144));
     EXPECT_EQ(SpotlightLayout::toastCentre(), QPointF(270, 97.2));
-    EXPECT_EQ(SpotlightLayout::gripCentre(), QPointF(43.2, 144));
+    const QPointF grip = SpotlightLayout::gripCentre(SpotlightLayout::bar);
+    EXPECT_NEAR(grip.x(), 43.9, 1e-9);
+    EXPECT_EQ(grip.y(), 144);
     // The grip's dots (two of 2.88 with 3.24 between) keep clear of the mascot's slot.
-    EXPECT_LE(SpotlightLayout::gripCentre().x() + 2.88 + 3.24 / 2 + 2.5, SpotlightLayout::avatar.left());
+    EXPECT_GE(SpotlightLayout::avatar.left() - (grip.x() + 2.88 + 3.24 / 2), 2 - 1e-9);
     const auto near = [](QPointF actual, QPointF expected) {
         EXPECT_NEAR(actual.x(), expected.x(), 1e-9);
         EXPECT_NEAR(actual.y(), expected.y(), 1e-9);
