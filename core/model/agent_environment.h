@@ -1,6 +1,7 @@
 // The part of an agent's environment that decides what its command lines
 // run. The helper passes every variable that a rule of the gating reads, as
-// the agent set it; the service judges a command with them, not with its own.
+// the agent set it, with each call that may be held (only such a call's
+// command is judged); the service judges a command with them, not with its own.
 #pragma once
 
 #include <map>
