@@ -67,7 +67,8 @@ public:
     std::string answer() { return answer_.get(); }
     // Whether the helper has ended (it printed its answer).
     bool ended() const { return answer_.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
-    pid_t pid() const { return process_->pid(); }
+    // Signals the helper alone (not the shell or group around it); nothing when it never started.
+    void signal(int sig) { process_->signal(sig); }
     int exitCode() { return process_->exitCode(); }
 
 private:

@@ -128,7 +128,7 @@ TEST_F(HistoryTest, HugeCharactersKeepTheHistorySmallAndAKillLosesNoChat) {
         claudeCall("UserPromptSubmit", R"({"session_id":"huge","hook_event_name":"UserPromptSubmit","cwd":"/srv","prompt":")" +
                                            letter + accents + "\"}");
     EXPECT_TRUE(soonOnDisk("\"huge\""));
-    ::kill(host->pid(), SIGKILL);
+    host->signal(SIGKILL);
     (void)host->exitCode();
     EXPECT_LT(savedBytes(), historyBytes + (1 << 20));
 

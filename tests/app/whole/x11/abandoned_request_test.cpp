@@ -53,8 +53,8 @@ TEST_F(WholeAppAbandoned, ARequestNobodyWaitsForLeavesEveryViewAndItsNotificatio
     auto second = server.next("notify", 30);
     ASSERT_TRUE(second);
 
-    ::kill(killed.pid(), SIGKILL);
-    ::kill(timedOut.pid(), SIGTERM);  // the shell only, as the agent's time-out does
+    killed.signal(SIGKILL);
+    timedOut.signal(SIGTERM);  // the shell only, as the agent's time-out does
     std::set<int64_t> closed;
     for (int i = 0; i < 2; ++i)
         if (auto close = server.next("close", 30)) closed.insert(*close->get("id")->int64Value());
