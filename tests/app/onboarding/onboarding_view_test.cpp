@@ -467,6 +467,25 @@ TEST(OnboardingView, ATileMovesToEachStateItsRingFillsAndItsBadgeScalesIn) {
     EXPECT_EQ(tile->shown().badge, 1);
 }
 
+// An agent whose hooks are already in place fills its ring green as it turns
+// connected at its result step, with the tile's change of state: no full
+// ring at once.
+TEST(OnboardingView, AnAgentFoundConnectedFillsItsRing) {
+    LiveAgents f;
+    ASSERT_TRUE(f.beat);
+    f.hooked[codex] = true;
+    AgentTile* tile = f.beat->tile(codex);
+    f.at(3.91 + 0.05);  // Codex found connected 0.05 s ago
+    ASSERT_EQ(tile->state(), BotState::connected);
+    EXPECT_GT(tile->shown().ringEnd, 0);
+    EXPECT_LT(tile->shown().ringEnd, 0.5);
+    // Drawn: the ring's left is not yet reached (the arc runs clockwise from the top).
+    EXPECT_LT(tile->grab().toImage().pixelColor(24, 50 + AgentTile::kHeadroom).alphaF(), 0.5);
+    f.at(6);
+    EXPECT_EQ(tile->shown().ringEnd, 1);
+    EXPECT_GT(tile->grab().toImage().pixelColor(24, 50 + AgentTile::kHeadroom).alphaF(), 0.8);
+}
+
 // The buttons take their places on the beat's frames: each check waits for the next one.
 TEST(OnboardingView, TheButtonRowMovesWithMotionLandAndItsButtonsGrowInFromNinetyPercent) {
     LiveAgents f;
