@@ -55,9 +55,14 @@ QColor AgentTile::arcColor(BotState state) const {
 AgentTile::Shown AgentTile::shown() const {
     const double t = now();
     const double change = clamp01(change_.value(t));
-    const bool connected = state_ == BotState::connected;
-    return {onboarding::mixLooks(from_, targetLook(), change), change, connected ? 1 : clamp01(progress_.value(t)),
-            clamp01(badge_.value(t))};
+    return {onboarding::mixLooks(from_, targetLook(), change), change, ringEnd(t, change), clamp01(badge_.value(t))};
+}
+
+double AgentTile::ringEnd(double t, double change) const {
+    const double end = state_ == BotState::connected ? 1 : clamp01(progress_.value(t));
+    // Into connected or out of it, the arc moves with the change of state; else it follows the progress.
+    if ((fromState_ == BotState::connected) == (state_ == BotState::connected)) return end;
+    return clamp01(ringFrom_ + (end - ringFrom_) * change);
 }
 
 QTransform AgentTile::placement() const {
@@ -93,10 +98,11 @@ void AgentTile::show(BotState state, bool failed, QSizeF gaze, bool animated) {
     gaze_ = gaze;
     if (state != state_ || failed != failed_) {
         // The new look starts from what shows now, so a change during a change carries on from there.
-        const auto showing = shown().look;
+        const Shown showing = shown();
         const bool appearing = (state_ == BotState::hidden) != (state == BotState::hidden);
         fromState_ = state_;
-        from_ = showing;
+        from_ = showing.look;
+        ringFrom_ = showing.ringEnd;
         state_ = state;
         failed_ = failed;
         const std::optional<Animation> land = animated ? std::optional(Motion::land) : std::nullopt;

@@ -4,7 +4,8 @@
 // the whole tile with Motion.land: it grows in from hidden, its caption
 // cross-fades, its colours, face and ring pass to the new look and the
 // check-mark badge scales in from 0.2; the ring fills with the animation
-// the model gives its progress.
+// the model gives its progress, and with the change of state as the agent
+// turns connected (a full green ring) or stops being so.
 #pragma once
 
 #include <QMargins>
@@ -65,6 +66,8 @@ private:
     QTransform placement() const;
     void placeFace();
     quillaro::app::onboarding::TileLook targetLook() const;
+    // How far the arc reaches at `t`, `change` of the way into the new state.
+    double ringEnd(double t, double change) const;
     QColor arcColor(quillaro::app::BotState state) const;
 
     quillaro::AgentKind kind_;
@@ -73,6 +76,7 @@ private:
     AnimatedValue progress_, badge_;
     quillaro::app::onboarding::TileLook from_;
     quillaro::app::BotState fromState_ = quillaro::app::BotState::hidden;
+    double ringFrom_ = 0;  // where the arc reached as the state changed
     QSizeF gaze_;
     quillaro::app::BotState state_ = quillaro::app::BotState::hidden;
     bool failed_ = false;

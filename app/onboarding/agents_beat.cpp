@@ -5,6 +5,7 @@
 #include "app/kit/icon_set.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
+#include "app/look/whole_paths.h"
 #include "app/onboarding/beat_motion.h"
 #include "app/onboarding/onboarding_rules.h"
 #include "core/connections/connection_manager.h"
@@ -175,8 +176,8 @@ void AgentsBeat::paintEvent(QPaintEvent*) {
             return p.fontMetrics().boundingRect(QRect(0, 0, int(textWidth), 1000), Qt::TextWordWrap, text).height();
         };
         const double noteHeight = linesHeight(kNote);
-        // A word joiner keeps "/hooks", the command to type, whole on its line.
-        const QString codexText = QString::fromUtf8(ConnectionManager::kCodexNote).replace(u'/', QStringLiteral(u"/\u2060"));
+        // "/hooks", the command to type, stays whole on its line.
+        const QString codexText = keepPathsWhole(QString::fromUtf8(ConnectionManager::kCodexNote));
         const double blockHeight = noteHeight + (codexNote ? kNoteGap + linesHeight(codexText) : 0);
         const double top = std::min(kNoteTop, height() - kRowBottom - kButtonHeight - kRowTop - blockHeight);
         IconSet::paint(p, QStringLiteral("lock.shield"), QRectF(kNoteSide, top, 14, 16), 11.5, Palette::muted());

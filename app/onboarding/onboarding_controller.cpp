@@ -116,10 +116,11 @@ void OnboardingController::show() {
         // After the recorder has settled: it ends the recording after telling.
         if (shown) QTimer::singleShot(0, shown.data(), [shown] { shown->shortcutChanged(); });
     };
-    // Pressing the shortcut on its step opens the popup: its bar keeps clear of the card.
+    // Pressing the shortcut on its step opens the popup: its bar keeps clear of the card, of
+    // the steps that follow too (the last one's card is taller).
     services_.app.windows().keepClearOf = [this]() -> std::optional<QRectF> {
         if (!window_ || !window_->isVisible()) return std::nullopt;
-        return services_.screens.space().fromQt(QRectF(window_->cardOnScreen()));
+        return services_.screens.space().fromQt(QRectF(window_->cardReachOnScreen()));
     };
     window_->show();
     window_->raise();
@@ -138,6 +139,8 @@ void OnboardingController::close(bool markSeen) {
     if (markSeen) services_.defaults.setBool(kSeenKey, true);
     services_.app.onHotkeyUsed = nullptr;
     services_.app.windows().keepClearOf = nullptr;
+    // The popup the shortcut was tried with goes with the onboarding it was tried on.
+    if (markSeen && services_.app.windows().popupVisible()) services_.app.windows().dismissPopup(false);
     if (model_) {
         services_.app.shortcutObserver = std::exchange(outerObserver_, nullptr);
         services_.app.cancelRecording();

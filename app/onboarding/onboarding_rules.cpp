@@ -33,6 +33,15 @@ QSizeF cardSize(OnboardingStep step) {
     return {540, 372};
 }
 
+QRectF cardReach() {
+    QRectF reach;
+    for (auto step : {OnboardingStep::hello, OnboardingStep::agents, OnboardingStep::shortcut, OnboardingStep::ready}) {
+        const QSizeF size = cardSize(step);
+        reach |= QRectF(QPointF((kWindowSize.width() - size.width()) / 2, (kWindowSize.height() - size.height()) / 2), size);
+    }
+    return reach;
+}
+
 MascotSpot mascotSpot(OnboardingStep step) {
     switch (step) {
         case OnboardingStep::hello: return {{270, 112}, 124};

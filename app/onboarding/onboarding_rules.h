@@ -24,6 +24,9 @@ namespace quillaro::app::onboarding {
 inline constexpr QSizeF kWindowSize{680, 560};
 
 QSizeF cardSize(OnboardingStep step);
+// What the card covers in the window at one step or another: every step's
+// card, centred in the window.
+QRectF cardReach();
 // The mascot's centre from the card's top-left corner, and its side.
 struct MascotSpot {
     QPointF centre;

@@ -3,6 +3,7 @@
 #include "app/kit/first_place.h"
 #include "app/kit/scaled_stage.h"
 #include "app/kit/window_dragger.h"
+#include "app/onboarding/onboarding_rules.h"
 #include "app/onboarding/onboarding_view.h"
 #include "app/windows/window_shape.h"
 
@@ -33,9 +34,8 @@ OnboardingWindow::OnboardingWindow(OnboardingView* view, QSize size, WindowSyste
 
 void OnboardingWindow::place(QPoint topLeft) { place_->put(topLeft); }
 
-QRect OnboardingWindow::cardOnScreen() const {
-    const QWidget* card = view_->card();
-    const QRect inView(card->mapTo(view_, QPoint()), card->size());
+QRect OnboardingWindow::cardReachOnScreen() const {
+    const QRect inView = onboarding::cardReach().toAlignedRect();
     if (!stage_) return inView.translated(mapToGlobal(QPoint()));
     const QRect drawn = stage_->mapFromScene(QRectF(inView)).boundingRect();
     return drawn.translated(stage_->viewport()->mapToGlobal(QPoint()));

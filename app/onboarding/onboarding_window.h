@@ -23,8 +23,9 @@ public:
     OnboardingView* view() const { return view_; }
     // Puts the window's top left corner there, and keeps it there as it first shows.
     void place(QPoint topLeft);
-    // The view's card on the screen, in Qt's global coordinates, as drawn.
-    QRect cardOnScreen() const;
+    // Where the view's card stands on the screen at one step or another, in
+    // Qt's global coordinates, as drawn.
+    QRect cardReachOnScreen() const;
 
 private:
     OnboardingView* view_;

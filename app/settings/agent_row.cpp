@@ -146,7 +146,7 @@ void AgentRow::setInputs(const Inputs& inputs, Date now) {
     const std::optional<QString> note = inputs.formatChanged ? std::optional(AgentRowText::formatChanged()) : approval;
     heard_->setVisible(connected && !note);
     note_->setVisible(connected && note);
-    if (note) note_->setText(*note);
+    if (note) setPageText(note_, *note);
     else heard_->setFullText(AgentRowText::heard(agent_, inputs.heard, now));
     if (rebuild) {
         updateTrailing();
@@ -309,7 +309,7 @@ void AgentRow::runThen(ConnectionState target) {
 QString AgentRow::statusText() const { return status_->text(); }
 
 QString AgentRow::heardText() const {
-    if (note_->isVisibleTo(this)) return note_->text();
+    if (note_->isVisibleTo(this)) return pageText(note_);
     return heard_->isVisibleTo(this) ? heard_->fullText() : QString();
 }
 
@@ -336,7 +336,7 @@ QString AgentRow::detailText() const {
     auto* text = detail ? (detail->objectName() == "text" ? qobject_cast<QLabel*>(detail)
                                                          : detail->findChild<QLabel*>("text", Qt::FindDirectChildrenOnly))
                         : nullptr;
-    return text ? text->text() : QString();
+    return text ? pageText(text) : QString();
 }
 
 }  // namespace quillaro::app

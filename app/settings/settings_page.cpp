@@ -90,7 +90,7 @@ QWidget* SettingsPage::general() {
     launch_ = boundSwitch(this, store_.settings().launchAtLogin(), [this](bool on) {
         const Status changed = store_.settings().setLaunchAtLogin(on);
         launchWarning_->setVisible(!changed.ok());
-        if (!changed.ok()) launchWarning_->setText(QString::fromStdString(changed.error().message));
+        if (!changed.ok()) setPageText(launchWarning_, QString::fromStdString(changed.error().message));
         refresh();
     });
     card->column()->addWidget(settingsRow("Launch at login", launch_));
@@ -99,7 +99,7 @@ QWidget* SettingsPage::general() {
     // Without an installed Quillaro nothing could start at login: the row says so.
     if (auto reason = store_.settings().launchAtLoginUnavailable()) {
         launch_->setEnabled(false);
-        launchWarning_->setText(*reason);
+        setPageText(launchWarning_, *reason);
         launchWarning_->show();
     }
     return group;
@@ -110,7 +110,7 @@ void SettingsPage::refreshShortcut() {
     static_cast<ShortcutButton*>(shortcutButton_)->setShown(view.keycaps, view.recording);
     const std::optional<QString> message = view.error ? view.error : view.notice;
     shortcutMessage_->setVisible(message.has_value());
-    shortcutMessage_->setText(message.value_or(QString()));
+    setPageText(shortcutMessage_, message.value_or(QString()));
 }
 
 QWidget* SettingsPage::alerts() {
@@ -322,7 +322,7 @@ QWidget* SettingsPage::privacy() {
                                   const Status erased = store_.eraseAllData();
                                   eraseWarning_->setVisible(!erased.ok());
                                   if (!erased.ok())
-                                      eraseWarning_->setText(QString::fromStdString(erased.error().message));
+                                      setPageText(eraseWarning_, QString::fromStdString(erased.error().message));
                               },
                               nullptr, links_.scheduler);
     erase->addWidget(delete_);

@@ -467,6 +467,25 @@ TEST(OnboardingView, ATileMovesToEachStateItsRingFillsAndItsBadgeScalesIn) {
     EXPECT_EQ(tile->shown().badge, 1);
 }
 
+// An agent whose hooks are already in place fills its ring green as it turns
+// connected at its result step, with the tile's change of state: no full
+// ring at once.
+TEST(OnboardingView, AnAgentFoundConnectedFillsItsRing) {
+    LiveAgents f;
+    ASSERT_TRUE(f.beat);
+    f.hooked[codex] = true;
+    AgentTile* tile = f.beat->tile(codex);
+    f.at(3.91 + 0.05);  // Codex found connected 0.05 s ago
+    ASSERT_EQ(tile->state(), BotState::connected);
+    EXPECT_GT(tile->shown().ringEnd, 0);
+    EXPECT_LT(tile->shown().ringEnd, 0.5);
+    // Drawn: the ring's left is not yet reached (the arc runs clockwise from the top).
+    EXPECT_LT(tile->grab().toImage().pixelColor(24, 50 + AgentTile::kHeadroom).alphaF(), 0.5);
+    f.at(6);
+    EXPECT_EQ(tile->shown().ringEnd, 1);
+    EXPECT_GT(tile->grab().toImage().pixelColor(24, 50 + AgentTile::kHeadroom).alphaF(), 0.8);
+}
+
 // The buttons take their places on the beat's frames: each check waits for the next one.
 TEST(OnboardingView, TheButtonRowMovesWithMotionLandAndItsButtonsGrowInFromNinetyPercent) {
     LiveAgents f;
@@ -516,22 +535,24 @@ TEST(OnboardingView, GazeFollowsThePointerFromTheMascotsSpot) {
     EXPECT_EQ(f.model->gaze(), QSizeF(1, 0));
 }
 
-// The popup keeps clear of the card where it shows: drawn at half its size
-// on a small screen, as on a large one.
-TEST(OnboardingWindow, TellsWhereItsCardShowsOnTheScreen) {
+// The popup keeps clear of the card wherever it shows, at this step or a
+// later one (the last step's card is the tallest): drawn at half its size on
+// a small screen, as on a large one.
+TEST(OnboardingWindow, TellsWhereItsCardReachesOnTheScreen) {
     for (const double k : {1.0, 0.5}) {
         SCOPED_TRACE(k);
         ViewFixture f;
         f.model->begin();
         f.model->go(OnboardingStep::agents);
         f.view();
-        const QRect card = f.shown->card()->geometry();
         FakeWindowSystem windows;
         OnboardingWindow window(f.shown.release(), (QSizeF(onboarding::kWindowSize) * k).toSize(), windows);
         window.move(100, 50);
         window.show();
-        const QRect expected(QPoint(100, 50) + QPointF(QPointF(card.topLeft()) * k).toPoint(), QSizeF(QSizeF(card.size()) * k).toSize());
-        const QRect shown = window.cardOnScreen();
+        // The agents step's card is the widest (600), the last step's the tallest (440).
+        const QRectF reach(40, 60, 600, 440);
+        const QRect expected(QPoint(100, 50) + (reach.topLeft() * k).toPoint(), (reach.size() * k).toSize());
+        const QRect shown = window.cardReachOnScreen();
         for (const auto& [got, want] : {std::pair{shown.left(), expected.left()}, std::pair{shown.top(), expected.top()},
                                        std::pair{shown.right(), expected.right()}, std::pair{shown.bottom(), expected.bottom()}})
             EXPECT_NEAR(got, want, 1) << "shown at " << shown.x() << "," << shown.y() << " " << shown.width() << "×" << shown.height();

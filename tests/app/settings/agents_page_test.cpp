@@ -15,6 +15,7 @@
 #include "app/platform/fake/fake_notifications.h"
 #include "app/platform/fake/fake_workspace.h"
 #include "app/settings/change_preview.h"
+#include "app/settings/page_label.h"
 #include "app/store/app_store.h"
 #include "app_support/qt_printing.h"
 #include "core/connections/hook_catalog.h"
@@ -103,7 +104,7 @@ TEST_F(AgentsPageTest, ConnectsAfterThePreviewHearsTheHelperAndDisconnects) {
 
     ChangePreview* preview = openPreview();
     ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->title()->text(), "Adds 10 hooks and the status line to ~/.claude/settings.json");
+    EXPECT_EQ(pageText(preview->title()), "Adds 10 hooks and the status line to ~/.claude/settings.json");
     // The hooks and Claude Code's status line.
     ASSERT_EQ(preview->lineTexts().size(), 11);
     for (const QString& line : preview->lineTexts()) EXPECT_TRUE(line.startsWith("+ ")) << line.toStdString();
@@ -132,7 +133,7 @@ TEST_F(AgentsPageTest, ConnectsAfterThePreviewHearsTheHelperAndDisconnects) {
 
     preview = openPreview();
     ASSERT_TRUE(preview);
-    EXPECT_EQ(preview->title()->text(), "Removes Quillaro's 10 hooks and the status line from ~/.claude/settings.json");
+    EXPECT_EQ(pageText(preview->title()), "Removes Quillaro's 10 hooks and the status line from ~/.claude/settings.json");
     EXPECT_EQ(preview->confirmButton()->text(), "Disconnect");
     preview->confirmButton()->click();
     ASSERT_TRUE(eventually([&] { return claude().statusText() == "Not connected"; }));
@@ -327,7 +328,7 @@ TEST(AgentRowTest, CodexSaysItNeedsTheUsersOkUntilItIsHeardFrom) {
     codex.setInputs(connecting, 0);
     auto* said = codex.findChild<QLabel*>(QStringLiteral("approval"));
     ASSERT_TRUE(said);
-    EXPECT_EQ(said->text(), step);
+    EXPECT_EQ(pageText(said), step);
     codex.setInputs(rowInputs(ConnectionState::connected), 100);
     EXPECT_EQ(codex.heardText(), step);
     AgentRow::Inputs running = rowInputs(ConnectionState::connected);

@@ -61,19 +61,23 @@ bool popupShown() {
     return !run({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^Quillaro$"}).empty();
 }
 
-// How many pixels of the screen's rectangle are the green of a confirmed shortcut's line.
-int greenPixels(const std::filesystem::path& folder, QRect area) {
+// How many pixels of the screen's rectangle are of a colour.
+int pixelsWhere(const std::filesystem::path& folder, QRect area, const std::function<bool(const QColor&)>& wanted) {
     const auto shot = (folder / "screen.png").string();
     run({"/usr/bin/import", "-window", "root", shot});
     const QImage screen(QString::fromStdString(shot));
-    int green = 0;
+    int count = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = screen.pixelColor(x, y);
-            if (c.green() > 150 && c.green() - c.red() > 50 && c.green() - c.blue() > 15) ++green;
-        }
-    return green;
+        for (int x = area.left(); x <= area.right(); ++x) count += wanted(screen.pixelColor(x, y));
+    return count;
 }
+
+// The green of a confirmed shortcut's line.
+bool green(const QColor& c) { return c.green() > 150 && c.green() - c.red() > 50 && c.green() - c.blue() > 15; }
+// The popup's bar, a primary button's cream.
+bool light(const QColor& c) { return c.lightnessF() > 0.75; }
+// The shortcut step's key caps.
+bool capGrey(const QColor& c) { return c.red() > 40 && c.red() < 70 && std::abs(c.red() - c.blue()) < 8; }
 
 void click(const Geometry& window, int x, int y) {
     run({"/usr/bin/xdotool", "mousemove", std::to_string(window.x + x), std::to_string(window.y + y), "click", "1"});
@@ -129,7 +133,7 @@ TEST(OnboardingFirstRun, ConnectsAnAgentTriesTheShortcutAndIsRememberedAsSeen) {
                     run({"/usr/bin/xdotool", "key", "ctrl+alt+space"});
                     return waitUntil([] { return !popupShown(); }, 1);
                 }, 10);
-            return waitUntil([&] { return greenPixels(f.home.path(), confirmation) > 40; }, 3);
+            return waitUntil([&] { return pixelsWhere(f.home.path(), confirmation, green) > 40; }, 3);
         },
         40));
 
@@ -142,6 +146,40 @@ TEST(OnboardingFirstRun, ConnectsAnAgentTriesTheShortcutAndIsRememberedAsSeen) {
         },
         40));
     EXPECT_TRUE(waitUntil([] { return onboardingWindow().empty(); }, 10));
+    EXPECT_EQ(app.stop(), 0);
+}
+
+// The shortcut tried on its step opens the popup there, above the card and
+// clear of the taller card of the last step.
+TEST(OnboardingFirstRun, TheShortcutTriedOnItsStepOpensThePopupClearOfEveryCard) {
+    FirstRun f;
+    QuillaroProcess app(f.home.path(), {{"QUILLARO_SOUND_FILE", (f.home.path() / "mix.wav").string()}});
+    ASSERT_TRUE(waitUntil([] { return !onboardingWindow().empty(); }));
+    auto window = geometryOf(onboardingWindow());
+    // "Let's go", then "Skip for now" until the shortcut step shows its key caps.
+    const QRect caps(window.x + 60 + 150, window.y + 76 + 120, 260, 60);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            click(window, 340, 411);
+            click(window, 40 + 30 + 34, 72 + 416 - 28 - 21);
+            // Long enough that no click lands on "Change shortcut", which takes the same place.
+            return waitUntil([&] { return pixelsWhere(f.home.path(), caps, capGrey) > 2000; }, 3);
+        },
+        40));
+    run({"/usr/bin/xdotool", "key", "ctrl+alt+space"});
+    ASSERT_TRUE(waitUntil(popupShown, 5)) << "the popup opens on the shortcut step";
+
+    // "Continue": the last step's card, taller, shows its top edge below the popup's bar.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            click(window, 60 + 560 - 30 - 40, 76 + 408 - 28 - 21);
+            return waitUntil([&] { return pixelsWhere(f.home.path(), QRect(window.x + 262, window.y + 442, 10, 10), light) > 60; }, 2);
+        },
+        20));
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // the card's growth
+    EXPECT_EQ(pixelsWhere(f.home.path(), QRect(window.x + 100, window.y + 61, 480, 6), light), 0)
+        << "the popup's bar covers the card's top edge";
+
     EXPECT_EQ(app.stop(), 0);
 }
 

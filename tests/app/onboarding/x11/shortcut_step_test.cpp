@@ -1,6 +1,7 @@
 // The shortcut step on a real X server: Ctrl+Alt+Space pressed for the whole
-// desktop reaches the shown onboarding, which confirms it; once closed, the
-// shortcut no longer reaches it.
+// desktop reaches the shown onboarding, which confirms it; finishing closes
+// the popup the shortcut opened, and once closed, the shortcut no longer
+// reaches the onboarding.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -44,8 +45,12 @@ TEST(OnboardingShortcutStep, TheGlobalShortcutIsConfirmed) {
         onboarding.model()->go(OnboardingStep::shortcut);
         ASSERT_TRUE(pressShortcut());
         EXPECT_TRUE(QTest::qWaitFor([&] { return onboarding.model()->shortcutTried(); }, 20000));
+        windows->visible = true;  // the popup the shortcut opened
         onboarding.model()->finish();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !onboarding.isShown(); }, 5000));
+        // It goes with the onboarding it was tried on.
+        EXPECT_NE(std::find(windows->calls.begin(), windows->calls.end(), "dismiss"), windows->calls.end());
+        windows->visible = false;
     }
     // Closed: the shortcut goes to the popup only.
     auto toggles = [&] { return std::count(windows->calls.begin(), windows->calls.end(), "toggle"); };
