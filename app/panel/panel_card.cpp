@@ -17,6 +17,7 @@
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
+#include "app/look/whole_paths.h"
 #include "app/kit/empty_state.h"
 #include "app/panel/page_coming.h"
 #include "app/panel/page_stage.h"
@@ -153,7 +154,7 @@ void PanelCard::reopen() {
 
 void PanelCard::showNotice() {
     const auto& text = store_.panelNotice();
-    if (text) notice_->setText(*text);
+    if (text) notice_->setText(keepPathsWhole(*text));  // it names the file kept aside
     notice_->setVisible(text.has_value());
 }
 
