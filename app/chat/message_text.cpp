@@ -32,6 +32,14 @@ void layOut(QTextDocument& document, const QString& html, const QFont& font,
     document.setHtml(html);
 }
 
+// Code spans in the app's monospaced face: left to the rich text, they take
+// whatever fixed-pitch face the desktop prefers, with its own metrics.
+const QString& codeStyle() {
+    static const QString style =
+        QStringLiteral("<style>code { font-family: '%1' }</style>").arg(monoFont(12.5).family());
+    return style;
+}
+
 }  // namespace
 
 MessageText::MessageText(const QString& markdown, QWidget* parent, double lineSpacing)
@@ -60,10 +68,11 @@ MessageText::MessageText(const QString& markdown, QWidget* parent, double lineSp
 }
 
 QString MessageText::blockOf(const QString& html) const {
-    if (lineSpacing_ <= 0) return html;
-    return QStringLiteral("<div style=\"-qt-line-height-type: line-distance; line-height: %1px\">%2</div>")
-        .arg(lineSpacing_)
-        .arg(html);
+    const QString& code = codeStyle();
+    if (lineSpacing_ <= 0) return code + html;
+    return code + QStringLiteral("<div style=\"-qt-line-height-type: line-distance; line-height: %1px\">%2</div>")
+                      .arg(lineSpacing_)
+                      .arg(html);
 }
 
 QSize MessageText::sizeHint() const {

@@ -15,7 +15,7 @@ namespace quillaro::app {
 std::optional<TypedKey> typedKey(const GlobalKeys& keys, const QKeyEvent& key) {
     const std::vector<uint32_t> levels = keys.levelsOf(key.nativeScanCode());
     if (!levels.empty()) {
-        const auto code = KeyMap::keyCodeOfLevels(levels);
+        const auto code = KeyMap::keyCodeOfKey(key.nativeScanCode(), levels);
         if (!code) return std::nullopt;
         return TypedKey{*code, KeyMap::characterOf(levels.front())};
     }

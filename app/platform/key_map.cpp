@@ -2,6 +2,8 @@
 
 #include <X11/keysym.h>
 
+#include <QChar>
+
 namespace quillaro::app {
 
 namespace KeyMap {
@@ -51,6 +53,43 @@ constexpr Key kKeys[] = {
     {126, XK_Up, Qt::Key_Up},
 };
 
+// The keys of the main block by their place: the X server's key code of a
+// standard PC keyboard (evdev) and the stored form's code of the key there.
+struct Place {
+    uint32_t hardwareKey;
+    uint32_t code;
+};
+
+constexpr Place kPlaces[] = {
+    {49, 50},                                                                           // grave
+    {10, 18}, {11, 19}, {12, 20}, {13, 21}, {14, 23}, {15, 22}, {16, 26}, {17, 28}, {18, 25}, {19, 29},
+    {20, 27}, {21, 24},                                                                 // minus, equal
+    {24, 12}, {25, 13}, {26, 14}, {27, 15}, {28, 17}, {29, 16}, {30, 32}, {31, 34}, {32, 31}, {33, 35},
+    {34, 33}, {35, 30},                                                                 // brackets
+    {38, 0},  {39, 1},  {40, 2},  {41, 3},  {42, 5},  {43, 4},  {44, 38}, {45, 40}, {46, 37},
+    {47, 41}, {48, 39}, {51, 42},                                                       // ; ' backslash
+    {52, 6},  {53, 7},  {54, 8},  {55, 9},  {56, 11}, {57, 45}, {58, 46},
+    {59, 43}, {60, 47}, {61, 44},                                                       // , . /
+    {94, 10},                                                                           // the key beside left Shift
+};
+
+// The character a keysym stands for; 0 for none. Latin-1 keysyms are their
+// own code points; the rest of Unicode is offset by 0x01000000.
+char32_t codePointOf(uint32_t sym) {
+    char32_t c = 0;
+    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff)) c = sym;
+    else if (sym >= 0x01000100 && sym <= 0x0110ffff) c = sym - 0x01000000;
+    // UTF-16's surrogate halves are no characters: UTF-8 has no form for them.
+    if (c >= 0xd800 && c <= 0xdfff) return 0;
+    return c;
+}
+
+std::optional<uint32_t> codeOfPlace(uint32_t hardwareKey) {
+    for (const auto& place : kPlaces)
+        if (place.hardwareKey == hardwareKey) return place.code;
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<uint32_t> keysym(uint32_t keyCode) {
@@ -73,22 +112,19 @@ std::optional<uint32_t> keyCodeOfQtKey(int qtKey) {
     return std::nullopt;
 }
 
-std::optional<uint32_t> keyCodeOfLevels(const std::vector<uint32_t>& levels) {
+std::optional<uint32_t> keyCodeOfKey(uint32_t hardwareKey, const std::vector<uint32_t>& levels) {
     for (uint32_t sym : levels)
         if (sym >= XK_0 && sym <= XK_9) return keyCodeOfKeysym(sym);
     for (uint32_t sym : levels)
         if (auto code = keyCodeOfKeysym(sym)) return code;
+    // The layout's own letters have no code of their own in the stored form.
+    if (!levels.empty() && QChar::isLetter(codePointOf(levels.front()))) return codeOfPlace(hardwareKey);
     return std::nullopt;
 }
 
 std::string characterOf(uint32_t sym) {
-    char32_t c = 0;
-    // Latin-1 keysyms are their own code points; the rest of Unicode is
-    // offset by 0x01000000.
-    if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff)) c = sym;
-    else if (sym >= 0x01000100 && sym <= 0x0110ffff) c = sym - 0x01000000;
-    // UTF-16's surrogate halves are no characters: UTF-8 has no form for them.
-    if (c == 0 || (c >= 0xd800 && c <= 0xdfff)) return {};
+    const char32_t c = codePointOf(sym);
+    if (c == 0) return {};
     std::string out;
     if (c < 0x80) {
         out += char(c);

@@ -35,11 +35,13 @@ std::optional<uint32_t> keyCodeOfKeysym(uint32_t keysym);
 // The key code of a Qt key (keypad keys come only through their keysyms).
 std::optional<uint32_t> keyCodeOfQtKey(int qtKey);
 
-// A key of the keyboard as the layout has it: the keysyms on its levels,
-// the unshifted one first. It counts as a digit when any level carries one
-// (the top row of a French layout types "&é\"'(" unshifted), else as the
-// first of its keysyms this table holds; absent when none is held.
-std::optional<uint32_t> keyCodeOfLevels(const std::vector<uint32_t>& levels);
+// A key of the keyboard as the layout has it: the X server's key code of the
+// key and the keysyms on its levels, the unshifted one first. It counts as a
+// digit when any level carries one (the top row of a French layout types
+// "&é\"'(" unshifted), else as the first of its keysyms this table holds,
+// else, when it types a letter of the layout unshifted (ñ, ç, ß, ø…), as the
+// key at its place on the keyboard; absent otherwise.
+std::optional<uint32_t> keyCodeOfKey(uint32_t hardwareKey, const std::vector<uint32_t>& levels);
 // The text a keysym types (what a key shows as its label); empty for none.
 std::string characterOf(uint32_t keysym);
 

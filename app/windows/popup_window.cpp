@@ -6,6 +6,7 @@
 #include <QPropertyAnimation>
 
 #include "app/base/first_frame_gate.h"
+#include "app/kit/first_place.h"
 #include "app/windows/image_preview.h"
 #include "app/windows/keep_on_screen.h"
 #include "app/windows/pointer_glow_look.h"
@@ -172,6 +173,8 @@ void PopupWindow::open(CardKind kind, Route route) {
                         ? WindowPlacement::panelShadowMargin
                         : 0;
     setCardFrame(frame);
+    // A window manager that shows it a title bar lower than put (i3) has it put back.
+    place_->put(popup_->pos());
     dragArmed_ = false;
     popup_->setWindowOpacity(1);
     popup_->setIgnoresMouse(introduced);
@@ -232,6 +235,7 @@ void PopupWindow::showCard() {
 void PopupWindow::makeWindow() {
     if (popup_) return;
     popup_ = new CursorPanel(*parts_.platform.windows, QStringLiteral("Quillaro"));
+    place_ = new FirstPlace(*popup_);
     QObject::connect(popup_, &CursorPanel::moved, popup_, [this] { windowMoved(); });
     QObject::connect(popup_, &CursorPanel::lost, popup_, [this] { windowLost(); });
 }

@@ -35,6 +35,7 @@ class QObject;
 
 namespace quillaro::app {
 
+class FirstPlace;
 class ImagePreview;
 
 enum class CardKind { panel, spotlight };
@@ -168,6 +169,7 @@ private:
     // The keys typed while the popup opens, until it has the keyboard.
     EarlyKeys earlyKeys_;
     QPointer<CursorPanel> popup_;
+    QPointer<FirstPlace> place_;  // the popup's
     CardKind cardKind_ = CardKind::spotlight;
     bool expanded_ = false;
     int shadowMargin_ = 0;

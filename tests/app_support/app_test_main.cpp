@@ -1,8 +1,10 @@
 // The main of every application test program: one QApplication for the whole
 // run. Programs of a folder named "x11" run against the real X server that
-// scripts/test.sh starts; every other one renders offscreen. All of them pin
-// the fonts (Inter for text, DejaVu Sans Mono for commands) and no desktop
-// settings, so pictures are the same on every machine.
+// scripts/test.sh starts; every other one renders offscreen. All of them, and
+// the programs they start, see only the faces of the tests' own font
+// configuration (Inter for text, DejaVu Sans Mono for commands, DejaVu as the
+// default faces) and no desktop settings, so pictures are the same on every
+// machine, whatever else it has installed.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -16,6 +18,10 @@
 using namespace quillaro::app;
 
 int main(int argc, char** argv) {
+    // QV_TEST_FONTS names another configuration of that folder.
+    const char* fonts = ::getenv("QV_TEST_FONTS");
+    ::setenv("FONTCONFIG_PATH", QV_TEST_FONTS_DIR, 1);
+    ::setenv("FONTCONFIG_FILE", fonts && *fonts ? fonts : "faces.conf", 1);
 #ifndef QV_TEST_X11
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 #else

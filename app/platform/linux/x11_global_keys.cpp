@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
 
 #include <cstdlib>
 #include <memory>
@@ -37,17 +36,17 @@ X11GlobalKeys::~X11GlobalKeys() {
 
 GlobalKeys::Grab X11GlobalKeys::grab(int id, uint32_t keyCode, uint32_t modifiers) {
     if (!connection_) return Grab::unavailable;
-    auto sym = KeyMap::keysym(keyCode);
-    if (!sym) return Grab::unavailable;
-    std::unique_ptr<xcb_key_symbols_t, void (*)(xcb_key_symbols_t*)> symbols(xcb_key_symbols_alloc(connection_),
-                                                                              xcb_key_symbols_free);
-    std::unique_ptr<xcb_keycode_t, void (*)(void*)> keycodes(xcb_key_symbols_get_keycode(symbols.get(), *sym),
-                                                             std::free);
-    if (!keycodes || keycodes.get()[0] == XCB_NO_SYMBOL) return Grab::unavailable;
-
+    // The keys that a press records as this code, in the layout now.
+    const xcb_setup_t* setup = xcb_get_setup(connection_);
+    const std::vector<std::vector<uint32_t>> keys =
+        levelsOfKeys(setup->min_keycode, setup->max_keycode - setup->min_keycode + 1);
     const uint16_t mask = KeyMap::xModifiers(modifiers);
     std::set<Combination> wanted;
-    for (const xcb_keycode_t* code = keycodes.get(); *code != XCB_NO_SYMBOL; ++code) wanted.insert({*code, mask});
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const auto hardwareKey = static_cast<xcb_keycode_t>(setup->min_keycode + i);
+        if (KeyMap::keyCodeOfKey(hardwareKey, keys[i]) == keyCode) wanted.insert({hardwareKey, mask});
+    }
+    if (wanted.empty()) return Grab::unavailable;
 
     const auto& held = grabs_[id];
     std::set<Combination> added;
@@ -68,18 +67,25 @@ GlobalKeys::Grab X11GlobalKeys::grab(int id, uint32_t keyCode, uint32_t modifier
 }
 
 std::vector<uint32_t> X11GlobalKeys::levelsOf(uint32_t hardwareKey) const {
-    if (!connection_ || hardwareKey < 8 || hardwareKey > 255) return {};
+    if (hardwareKey < 8 || hardwareKey > 255) return {};
+    std::vector<std::vector<uint32_t>> keys = levelsOfKeys(static_cast<xcb_keycode_t>(hardwareKey), 1);
+    return keys.empty() ? std::vector<uint32_t>{} : std::move(keys.front());
+}
+
+std::vector<std::vector<uint32_t>> X11GlobalKeys::levelsOfKeys(xcb_keycode_t first, int count) const {
+    if (!connection_) return {};
     // Read afresh: the layout may have changed since the last key.
-    const auto code = static_cast<xcb_keycode_t>(hardwareKey);
     std::unique_ptr<xcb_get_keyboard_mapping_reply_t, void (*)(void*)> mapping(
-        xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, code, 1), nullptr), std::free);
-    if (!mapping) return {};
+        xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, first, uint8_t(count)),
+                                       nullptr),
+        std::free);
+    if (!mapping || mapping->keysyms_per_keycode == 0) return {};
     const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-    const int count = xcb_get_keyboard_mapping_keysyms_length(mapping.get());
-    std::vector<uint32_t> levels;
-    for (int i = 0; i < count; ++i)
-        if (syms[i] != XCB_NO_SYMBOL) levels.push_back(syms[i]);
-    return levels;
+    const int length = xcb_get_keyboard_mapping_keysyms_length(mapping.get());
+    std::vector<std::vector<uint32_t>> keys(size_t(length / mapping->keysyms_per_keycode));
+    for (int i = 0; i < length; ++i)
+        if (syms[i] != XCB_NO_SYMBOL) keys[size_t(i / mapping->keysyms_per_keycode)].push_back(syms[i]);
+    return keys;
 }
 
 void X11GlobalKeys::release(int id) {

@@ -34,6 +34,8 @@ public:
 private:
     using Combination = std::pair<uint8_t, uint16_t>;  // X keycode, modifier mask
 
+    // The keysyms on the levels of `count` keys from `first`, each key's unshifted one first.
+    std::vector<std::vector<uint32_t>> levelsOfKeys(uint8_t first, int count) const;
     // 0, or the X error that refused one of the variants (the others are let go).
     uint8_t grabOne(Combination combination);
     void ungrab(const std::set<Combination>& combinations, const std::set<Combination>& keep = {});

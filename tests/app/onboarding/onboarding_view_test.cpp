@@ -42,11 +42,13 @@ struct StillFaces {
 struct ViewFixture : OnboardingFixture {
     explicit ViewFixture(ShortcutState shortcut = {{"Ctrl", "Alt", "Space"}, false, {}, {}}, bool reduceMotion = false)
         : OnboardingFixture(reduceMotion), shortcutState(shortcut) {}
-    // The view as it shows the model now (built after the model got there).
+    // The view as it shows the model now (built after the model got there),
+    // with a recorder behind "Change shortcut", as the app has.
     OnboardingView& view() {
         shown = std::make_unique<OnboardingView>(
             *model, OnboardingView::Parts{sounds, scheduler, clock, faces.sources(),
-                                          {[this] { return shortcutState; }, {}}, {}});
+                                          {[this] { return shortcutState; }, [this] { shortcutState.recording = true; }},
+                                          {}});
         return *shown;
     }
     ShortcutState shortcutState;

@@ -34,6 +34,29 @@ TEST(KeyMap, KeysOfTheStoredFormAndOfThisDesktop) {
     EXPECT_EQ(keyCodeOfQtKey(0), std::nullopt);
 }
 
+// Keys of real layouts by the X server's key code and their levels.
+TEST(KeyMap, AKeyOfTheLayoutCountsAsItsDigitItsKeyOrItsPlace) {
+    const struct {
+        const char* key;
+        uint32_t hardwareKey;
+        std::vector<uint32_t> levels;
+        std::optional<uint32_t> code;
+    } cases[] = {
+        {"us ;", 47, {XK_semicolon, XK_colon}, 41},
+        {"fr é, the 2 key", 11, {XK_eacute, XK_2, XK_asciitilde}, 19},
+        {"fr a, where us has q", 24, {XK_a, XK_A}, 0},
+        {"es ñ", 47, {XK_ntilde, XK_Ntilde}, 41},
+        {"es ç", 51, {XK_ccedilla, XK_Ccedilla, XK_braceright}, 42},
+        {"no æ", 48, {XK_ae, XK_AE}, 39},
+        {"no å", 34, {XK_aring, XK_Aring, XK_dead_diaeresis}, 33},
+        {"de ß, a backslash on a level", 20, {XK_ssharp, XK_question, XK_backslash}, 42},
+        {"de ^, no letter", 49, {XK_dead_circumflex, XK_degree}, std::nullopt},
+        {"a letter on a key with no place", 200, {XK_ntilde}, std::nullopt},
+        {"no levels", 47, {}, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keyCodeOfKey(c.hardwareKey, c.levels), c.code) << c.key;
+}
+
 TEST(KeyMap, Modifiers) {
     EXPECT_EQ(xModifiers(kControl | kOption), 4 | 8);
     EXPECT_EQ(xModifiers(kShift | kCommand), 1 | 64);

@@ -1,7 +1,8 @@
 // The shortcut on other keyboard layouts, on a real X server: a key is
 // recorded by the key pressed with all its modifiers, Shift too, shown by
 // what it types unshifted, and the recorded shortcut then works as pressed.
-// A key the shortcut cannot hold is refused with the reason.
+// The layout's own letters (ñ, ç, ü, ø…) are keys like any letter; a key
+// the shortcut cannot hold (a dead key) is refused with the reason.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -29,6 +30,14 @@ TEST(ShortcutLayouts, AKeyIsRecordedAsPressedAndNamedByWhatItTypes) {
         {"fr", "ctrl+alt+ampersand", "Ctrl+Alt+&"},     // the "1" key, unshifted
         {"fr", "ctrl+shift+eacute", "Ctrl+Shift+É"},    // the "2" key, Shift and all
         {"de", "ctrl+alt+z", "Ctrl+Alt+Z"},             // the layout's own Z, where "y" is on "us"
+        // The layout's own letters, pressed by their keys (keycodes).
+        {"es", "ctrl+alt+47", "Ctrl+Alt+Ñ"},
+        {"es", "ctrl+shift+47", "Ctrl+Shift+Ñ"},
+        {"es", "ctrl+alt+51", "Ctrl+Alt+Ç"},
+        {"fr", "ctrl+alt+48", "Ctrl+Alt+Ù"},
+        {"de", "ctrl+alt+34", "Ctrl+Alt+Ü"},
+        {"no", "ctrl+alt+47", "Ctrl+Alt+Ø"},
+        {"no", "ctrl+alt+34", "Ctrl+Alt+Å"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + c.keys);
@@ -76,7 +85,7 @@ TEST(ShortcutLayouts, AKeyWithoutAPlaceInAShortcutIsRefusedWithTheReason) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     app.recordShortcut(&window);
-    ASSERT_TRUE(xdotool({"key", "ctrl+alt+udiaeresis"}));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+49"}));  // the dead key ^
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.shortcutError().has_value(); }, 20000));
     EXPECT_TRUE(app.shortcutError()->startsWith(QStringLiteral("That key can't be part of a shortcut")));
     EXPECT_TRUE(app.recording()) << "another key may still be pressed";

@@ -17,6 +17,10 @@ constexpr int kWidth = 1366;
 
 class LaptopScreen : public ::testing::Test {
 protected:
+    // i3's font larger than its own by default, as a desktop's monospaced face
+    // may draw it: its title bars (a new window's first place a title bar
+    // lower among them) and its bar are taller.
+    explicit LaptopScreen(int i3Font = 11) : i3_(TilingWindowManager::Bar::bottom, i3Font) {}
     void SetUp() override {
         ASSERT_TRUE(screen_.applied());
         ASSERT_TRUE(i3_.running());
@@ -43,7 +47,7 @@ protected:
     }
 
     ScreenMode screen_{"1366x768"};
-    TilingWindowManager i3_{TilingWindowManager::Bar::bottom};
+    TilingWindowManager i3_;
     WholeApp whole_{{{"QT_SCALE_FACTOR", "1.5"}}};
     int barTop_ = 0;
     bool started_ = false;
@@ -96,6 +100,7 @@ TEST_F(LaptopScreen, WindowsOpenedLowOnTheScreenStayAboveTheBar) {
 // its whole content smaller, where clicks and keys reach it as drawn.
 class LaptopScreenOnboarding : public LaptopScreen {
 protected:
+    LaptopScreenOnboarding() : LaptopScreen(8) {}
     std::map<std::string, std::string> startEnvironment() const override { return {{"QV_ONBOARDING", ""}}; }
 
     // Where a point of the content (680 × 560, y down) shows on the screen.

@@ -29,8 +29,9 @@ class TilingWindowManager {
 public:
     enum class Bar { none, bottom };
 
-    explicit TilingWindowManager(Bar bar = Bar::none) {
-        std::string config = "# i3 config file (v4)\nfont pango:monospace 8\n";
+    // Its title bars and its bar are as tall as its font of `fontSize` points makes them.
+    explicit TilingWindowManager(Bar bar = Bar::none, int fontSize = 8) {
+        std::string config = "# i3 config file (v4)\nfont pango:monospace " + std::to_string(fontSize) + "\n";
         if (bar == Bar::bottom) config += "bar {\n  position bottom\n}\n";
         writeTextFile(config_.path() / "config", config);
         i3_ = std::make_unique<ChildProcess>(
