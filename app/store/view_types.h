@@ -131,6 +131,9 @@ struct Session {
     // What the agent says that command is for; never part of `command`.
     std::optional<QString> commandDescription;
     std::optional<QString> lastMessage;
+    // The notice that Quillaro quit and let the agent go, while it is the
+    // chat's last word: what its cards say happened, rather than a guess.
+    std::optional<QString> letGoNotice;
     // Newest first. Only AppStore::session() fills it for a live chat; the
     // lists' records carry `timelineStamp`, which changes with what it shows.
     std::vector<TimelineEvent> timeline;
