@@ -49,8 +49,8 @@ public:
         return std::nullopt;
     }
 
-    // Runs a command ("action 3 allow", "forge 3 allow", "expire 3",
-    // "act-on-next allow before") and waits until the server did it.
+    // Runs a command ("action 3 allow", "click 3 allow", "forge 3 allow",
+    // "expire 3", "act-on-next allow before") and waits until the server did it.
     bool command(const std::string& line) {
         process_.send(line + "\n");
         return next("done").has_value();

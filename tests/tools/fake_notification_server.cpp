@@ -1,15 +1,16 @@
 // fake-notification-server: a notification server for the application's
 // tests, on the session bus it is given. It prints one JSON line per call it
 // receives and reads commands that stand in for the user, one per line:
-//   action ID KEY    the user chose an action: ActionInvoked, then the
-//                    notification closes (NotificationClosed, reason 2), in
-//                    that order, as xfce4-notifyd and Plasma send them
+//   action ID KEY    the signal that the user chose an action, alone
+//   click ID KEY     the user chose an action as xfce4-notifyd and Plasma
+//                    report it: ActionInvoked, then NotificationClosed
+//                    (reason 2, dismissed), in that order
 //   forge ID KEY     the same signal sent by another bus connection
 //   mistyped ID KEY  the same signal from the server, its id a string
 //   expire ID        the notification went away by itself
 //   act-on-next KEY before|after
-//                    the next notification is acted on as `action` does, at
-//                    once: its signals go before the Notify reply, or right
+//                    the next notification is clicked at once, as `click`
+//                    does: its signals go before the Notify reply, or right
 //                    after it
 // Usage: fake-notification-server [--capabilities actions,body,…] [--name NAME]
 // NAME is the server's name in GetServerInformation.
@@ -61,8 +62,8 @@ public:
     Server(QObject* owner, QStringList capabilities, QString name)
         : QDBusAbstractAdaptor(owner), capabilities_(std::move(capabilities)), name_(std::move(name)) {}
 
-    // The user chose `key` on notification `id`.
-    void act(uint id, const QString& key) {
+    // The user chose `key` on notification `id`, which then closes.
+    void click(uint id, const QString& key) {
         emit ActionInvoked(id, key);
         emit NotificationClosed(id, 2);
     }
@@ -91,8 +92,8 @@ public slots:
                {"hints", hintsJson}, {"timeout", timeout}});
         if (QString key = std::exchange(actOnNext_, QString()); !key.isEmpty()) {
             // A signal emitted here leaves before the reply, which goes once this returns.
-            if (actBeforeReply_) act(id, key);
-            else QTimer::singleShot(0, this, [this, id, key] { act(id, key); });
+            if (actBeforeReply_) click(id, key);
+            else QTimer::singleShot(0, this, [this, id, key] { click(id, key); });
         }
         return id;
     }
@@ -116,7 +117,9 @@ private:
 void run(const QString& command, Server& server) {
     QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() == 3 && words[0] == QLatin1String("action")) {
-        server.act(words[1].toUInt(), words[2]);
+        emit server.ActionInvoked(words[1].toUInt(), words[2]);
+    } else if (words.size() == 3 && words[0] == QLatin1String("click")) {
+        server.click(words[1].toUInt(), words[2]);
     } else if (words.size() == 3 && words[0] == QLatin1String("act-on-next") &&
                (words[2] == QLatin1String("before") || words[2] == QLatin1String("after"))) {
         server.actOnNext(words[1], words[2] == QLatin1String("before"));

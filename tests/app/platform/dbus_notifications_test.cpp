@@ -152,7 +152,7 @@ TEST_F(DBusNotificationsTest, AnActionSentAroundTheNotifyReplyIsHeardOnceAfterTh
         ASSERT_TRUE(QTest::qWaitFor([&] { return !actions.empty(); }, 15000));
         ASSERT_TRUE(known && *known);
         EXPECT_FALSE(heardBeforeTheId);
-        ASSERT_TRUE(server.command("action " + std::to_string(**known) + " deny"));
+        ASSERT_TRUE(server.command("action " + std::to_string(**known) + " deny"));  // closed: not believed
         // Another post's round trip: every signal sent before has been read.
         ASSERT_TRUE(post(notifications, permission()));
         EXPECT_EQ(actions, (std::vector<std::pair<uint32_t, QString>>{{**known, "allow"}}));

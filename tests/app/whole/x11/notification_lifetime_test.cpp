@@ -29,7 +29,9 @@ protected:
     std::optional<JSONValue> finished(const std::string& chat, std::optional<HookCall>& stop) {
         stop.emplace(whole.sample("claude", "Stop.json", chat));
         auto shown = server.next("notify", 30);
-        if (shown) EXPECT_TRUE(shown->get("summary")->stringValue()->starts_with("Claude Code finished"));
+        if (shown) {
+            EXPECT_TRUE(shown->get("summary")->stringValue()->starts_with("Claude Code finished"));
+        }
         return shown;
     }
 
@@ -51,6 +53,11 @@ TEST_F(WholeAppNotificationLifetime, AFinishedTurnsNotificationGoesWithAQuitAndA
     ASSERT_TRUE(whole.start());
     shown = finished("f-2", stop);
     ASSERT_TRUE(shown);
+    // Killed once it has taken the notification's id (a kill before that leaves nothing to know it by).
+    ASSERT_TRUE(eventually([&] {
+        return readTextFile(whole.paths.notificationsFile()).find("\"id\":" + std::to_string(idOf(*shown))) !=
+               std::string::npos;
+    }, 10));
     whole.stop(SIGKILL);
     EXPECT_FALSE(server.next("close", 1));
     ASSERT_TRUE(whole.start());
@@ -73,7 +80,7 @@ TEST_F(WholeAppNotificationLifetime, ThePopupShowingTheRequestWithdrawsItsNotifi
     auto again = server.next("notify", 10);
     ASSERT_TRUE(again) << "left waiting, its notification did not come back";
     EXPECT_EQ(*again->get("summary")->stringValue(), *shown->get("summary")->stringValue());
-    ASSERT_TRUE(server.command("action " + std::to_string(idOf(*again)) + " allow"));
+    ASSERT_TRUE(server.command("click " + std::to_string(idOf(*again)) + " allow"));
     EXPECT_EQ(call.answer(), kPermissionAllowed);
     EXPECT_EQ(whole.stop(), 0);
 }
