@@ -17,8 +17,8 @@ ContinueCard continueCard(const Session& chat, ContinuePlan plan, bool saved) {
         case ContinuePlan::replyNow: break;
         case ContinuePlan::needsSignIn:
             if (auto letGo = saved ? std::nullopt : chat.letGoNotice)
-                card.explanation = *letGo + QStringLiteral(". Carry on in a terminal, or sign in to %1 to continue from here.")
-                                                .arg(name);
+                // Two short lines beside the chips: the sign-in is the chip's.
+                card.explanation = *letGo + QStringLiteral(". Carry on in a terminal.");
             else
                 card.explanation =
                     saved ? QStringLiteral("Your message is saved. Sign in to %1 once to send it, or carry on in a terminal.")

@@ -50,8 +50,7 @@ TEST(CardTexts, AChatLetGoByAQuitSaysWhatHappenedAndWhatToDo) {
     Session letGo = chat(Agent::claude, S::finished);
     letGo.letGoNotice = QStringLiteral("Quillaro quit \u2014 Claude Code was let go");
     const auto card = CardTexts::continueCard(letGo, ContinuePlan::needsSignIn, false);
-    EXPECT_EQ(card.explanation, "Quillaro quit \u2014 Claude Code was let go. Carry on in a terminal, or sign in to Claude "
-                                "to continue from here.");
+    EXPECT_EQ(card.explanation, "Quillaro quit \u2014 Claude Code was let go. Carry on in a terminal.");
     EXPECT_EQ((QStringList{card.openTitle, card.connectTitle}), (QStringList{"Open terminal", "Sign in to Claude"}));
     // A message kept for the chat still says where it waits.
     EXPECT_EQ(CardTexts::continueCard(letGo, ContinuePlan::needsSignIn, true).explanation,
