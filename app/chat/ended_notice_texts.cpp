@@ -18,7 +18,12 @@ EndedNoticeTexts EndedNoticeTexts::of(const Session& session, ContinuePlan plan,
         case ContinuePlan::replyNow: t.body = QStringLiteral("Reply below to continue this chat."); break;
         case ContinuePlan::needsSignIn:
             // Only the commands need a sign-in: the login is the command's own.
-            t.body = saved ? QStringLiteral("Your message is saved. To send it, sign in to %1 once with %2's own login. "
+            if (auto letGo = saved ? std::nullopt : session.letGoNotice)
+                t.body = *letGo + QStringLiteral(". Carry on in your terminal, or sign in to %1 with %2's own login to "
+                                                 "continue from Quillaro.")
+                                      .arg(app, displayName(session.agent));
+            else
+                t.body = saved ? QStringLiteral("Your message is saved. To send it, sign in to %1 once with %2's own login. "
                                             "Or carry on in your terminal.")
                                  .arg(app, displayName(session.agent))
                            : QStringLiteral("To continue from Quillaro, sign in to %1 once with %2's own login. Or carry "

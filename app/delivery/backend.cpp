@@ -34,7 +34,7 @@ Backend::Backend(const QuillaroPaths& paths, Services services, const Clock& clo
       usage_(paths.agentsHome(), paths.claudeLimitsFile(), clock),
       service_(paths, clock),
       connections_(paths, std::nullopt, ConnectionFiles::helperBesideExecutable(), clock),
-      notifier_(services.notifications) {
+      notifier_(services.notifications, paths.notificationsFile()) {
     notifier_.onAnswer = [this](const UUID& request, bool allow) {
         // Only while that very request still waits: a stale answer does nothing.
         service_.answerRequest(request, allow ? Decision::allow() : Decision::deny());
@@ -87,6 +87,9 @@ void Backend::start() {
         }
         return true;
     };
+    // What an earlier run showed for requests that are gone now (held by a
+    // run that could not close them) goes.
+    checkAnswered();
     QPointer<Backend> self(this);
     runInBackground(pool_, BackgroundPriority::userInitiated, std::move(reconnect), [self](bool) {
         if (self && self->onAgentsReconnected) self->onAgentsReconnected();
@@ -118,10 +121,17 @@ void Backend::deliver(const Alert& alert) {
     deliverAs(alert, AlertPolicy::delivery(alert, service_.settings().current(), visible), true);
 }
 
+void Backend::appShown() { notifier_.setWithheld(true); }
+
+void Backend::quit() { notifier_.withdrawAll(); }
+
 void Backend::deliverHeldBack() {
     if (quillaroIsVisible()) return;
     std::set<UUID> waiting;
     for (const auto& item : service_.pendingRequests()) waiting.insert(item.request.id);
+    // Those answered while the app showed them are dropped before the others show again.
+    notifier_.closeResolved(waiting);
+    notifier_.setWithheld(false);
     for (const Alert& alert : std::exchange(heldBack_, {}))
         // Once for each request, and only while it still waits.
         if (alert.requestId && waiting.erase(*alert.requestId))

@@ -72,10 +72,16 @@ public:
 
     // One alert on the GUI thread: throttle, policy, present, sound, notification.
     void deliver(const quillaro::Alert& alert);
-    // The popup has closed: each alert of a request that came while it showed
-    // and still waits gets the glow, the chip and the notification it did
-    // not get then (its sound played already).
+    // The popup (or the panel) opens: it shows the waiting requests, whose
+    // notifications are withdrawn meanwhile.
+    void appShown();
+    // The popup has closed: the requests that still wait show their
+    // notifications again, and each alert of a request that came while it
+    // showed and still waits gets the glow, the chip and the notification it
+    // did not get then (its sound played already).
     void deliverHeldBack();
+    // The app quits: the requests' notifications are closed before it exits.
+    void quit();
     // A notification's review action for a request it could not allow.
     std::function<void(const quillaro::UUID& request)> onReview;
     // On the GUI thread once the service has made the state folder again

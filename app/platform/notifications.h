@@ -12,6 +12,9 @@
 
 namespace quillaro::app {
 
+// Where the desktop's notification server shows its notifications.
+enum class NotificationCorner { topLeft, topRight, bottomLeft, bottomRight, top, bottom };
+
 class Notifications {
 public:
     struct Message {
@@ -36,8 +39,24 @@ public:
     virtual void notify(const Message& message, std::function<void(std::optional<uint32_t>)> done) = 0;
     virtual void close(uint32_t id) = 0;
 
+    // The server that showed notification `id`, in words that name that very
+    // server on that very bus (empty when unknown): an id remembered by an
+    // earlier run of the app means ours only while the same server runs.
+    virtual QString shownBy(uint32_t id) const = 0;
+    // Closes a notification an earlier run of the app showed, when `shownBy`
+    // names the server that runs now; another server's id is somebody else's.
+    virtual void closeLeftover(uint32_t id, const QString& shownBy) = 0;
+    // Waits, briefly, until what was sent has reached the server: the app is
+    // about to exit.
+    virtual void flush() = 0;
+    // Where the running server shows its notifications, when the desktop
+    // says so; absent for a server that does not.
+    virtual std::optional<NotificationCorner> corner() const = 0;
+
     // The user chose an action on a notification. Only reported when it comes
-    // from the server that owns the notification service.
+    // from the server that owns the notification service, and only after the
+    // `done` of the post that gave that id, even when the server sent the
+    // action before its reply.
     std::function<void(uint32_t id, const QString& action)> onAction;
     // The server came back after it or the session bus went away: every
     // notification shown before is gone, and no earlier id means anything.

@@ -16,10 +16,14 @@ ContinueCard continueCard(const Session& chat, ContinuePlan plan, bool saved) {
     switch (plan) {
         case ContinuePlan::replyNow: break;
         case ContinuePlan::needsSignIn:
-            card.explanation =
-                saved ? QStringLiteral("Your message is saved. Sign in to %1 once to send it, or carry on in a terminal.")
-                            .arg(name)
-                      : QStringLiteral("Sign in to %1 once to continue from here, or carry on in a terminal.").arg(name);
+            if (auto letGo = saved ? std::nullopt : chat.letGoNotice)
+                // Two short lines beside the chips: the sign-in is the chip's.
+                card.explanation = *letGo + QStringLiteral(". Carry on in a terminal.");
+            else
+                card.explanation =
+                    saved ? QStringLiteral("Your message is saved. Sign in to %1 once to send it, or carry on in a terminal.")
+                                .arg(name)
+                          : QStringLiteral("Sign in to %1 once to continue from here, or carry on in a terminal.").arg(name);
             card.connectTitle = QStringLiteral("Sign in to ") + name;
             break;
         case ContinuePlan::stillOpen:

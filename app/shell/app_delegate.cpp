@@ -63,6 +63,7 @@ void AppDelegate::showAvatarGallery() {
 
 void AppDelegate::applicationWillTerminate() {
     model_.cleanUp();
+    model_.backend().quit();
     model_.backend().service().stop();
 }
 

@@ -87,6 +87,9 @@ void QuillaroModel::start() {
         else windows_->togglePopup();
     };
     windows_->onDismiss = [this] { cancelRecording(); };
+    windows_->onOpening = [self] {
+        if (self) self->backend_.appShown();
+    };
     // What came while the popup showed and still waits gets its cue once it has closed.
     windows_->onClosed = [self] {
         if (!self) return;

@@ -133,6 +133,9 @@ struct Session {
     // Why that request's read asks at all, in our words (see PendingRequest).
     std::optional<QString> askedBecause;
     std::optional<QString> lastMessage;
+    // The notice that Quillaro quit and let the agent go, while it is the
+    // chat's last word: what its cards say happened, rather than a guess.
+    std::optional<QString> letGoNotice;
     // Newest first. Only AppStore::session() fills it for a live chat; the
     // lists' records carry `timelineStamp`, which changes with what it shows.
     std::vector<TimelineEvent> timeline;

@@ -24,8 +24,10 @@ void AlertChipWindow::show(std::vector<ChipItem> items) {
     const QPointF p = s_.platform.screens->pointer();
     auto screen = s_.platform.screens->screenAt(p);
     const double width = AlertChipView::widthFor(items_, keycaps(), screen ? screen->ratio : 1);
-    const QRectF frame =
-        WindowPlacement::chipFrame(p, int(items_.size()), screen ? screen->visibleFrame : QRectF(), width);
+    QRectF frame = WindowPlacement::chipFrame(p, int(items_.size()), screen ? screen->visibleFrame : QRectF(), width);
+    // Not under a notification, which stacks above every window.
+    if (screen && s_.platform.notifications)
+        frame = WindowPlacement::clearOfNotifications(frame, screen->visibleFrame, s_.platform.notifications->corner());
     leftOfPointer_ = frame.right() < p.x();
     if (!panel_) {
         panel_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro alert"));

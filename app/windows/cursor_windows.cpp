@@ -50,6 +50,10 @@ CursorWindows::CursorWindows(Services services, Views views)
                     .changed = [this] { emit changed(); },
                     .play = [this](SoundSynth::Name::Kind sound, float volume) { play(sound, volume); },
                     .panelKeysChanged = [this] { updatePanelKeys(); },
+                    .opening =
+                        [this] {
+                            if (onOpening) onOpening();
+                        },
                     .dismissing =
                         [this] {
                             if (onDismiss) onDismiss();

@@ -67,7 +67,12 @@ std::vector<QRectF> PopupWindow::visibleFrames() const {
 }
 
 QRectF PopupWindow::placement(QSizeF size) const {
-    return PopupPlacement::frame(space().fromQt(anchor_), size, visibleFrames(), WindowPlacement::panelInset, WindowPlacement::panelGap);
+    const QRectF frame = PopupPlacement::frame(space().fromQt(anchor_), size, visibleFrames(), WindowPlacement::panelInset,
+                                               WindowPlacement::panelGap);
+    auto screen = parts_.platform.screens->screenAt(frame.center());
+    if (!screen || !parts_.platform.notifications) return frame;
+    // Its header (title, pin, close) stays clear of the notifications that stack above every window.
+    return WindowPlacement::clearOfNotifications(frame, screen->visibleFrame, parts_.platform.notifications->corner());
 }
 
 bool PopupWindow::reduceMotion() const {
@@ -123,6 +128,7 @@ void PopupWindow::openPanel() {
 void PopupWindow::open(CardKind kind, Route route) {
     cancelIntro();
     parts_.alerts.hide(false);
+    if (parts_.opening) parts_.opening();
     // Lit before anything else, the pointer's glow is the opening's first
     // answer: the card's views and its window, and even telling the views of
     // the opening, take milliseconds more.

@@ -68,7 +68,8 @@ public:
         std::function<void(SoundSynth::Name::Kind, float volume)> play = {};
         // The panel's keys may have changed (the intro ended).
         std::function<void()> panelKeysChanged = {};
-        // The popup starts to close, and has closed.
+        // The popup opens; it starts to close, and has closed.
+        std::function<void()> opening = {};
         std::function<void()> dismissing = {};
         std::function<void()> closed = {};
         // A window the spotlight opens clear of, while there is one.

@@ -58,6 +58,8 @@ public:
     // otherwise make while the user waits: their windows.
     virtual void warm() {}
 
+    // The popup (or the panel) opens.
+    std::function<void()> onOpening;
     // The popup starts to close (a shortcut being recorded stops then).
     std::function<void()> onDismiss;
     // The popup has closed.

@@ -84,6 +84,29 @@ QRectF chipFrame(QPointF p, int entries, const QRectF& v, double width) {
     return {x, y, w, h};
 }
 
+QRectF notificationArea(NotificationCorner corner, const QRectF& v) {
+    const double w = std::min(notificationRoom.width(), v.width()), h = std::min(notificationRoom.height(), v.height());
+    const bool top = corner == NotificationCorner::topLeft || corner == NotificationCorner::topRight ||
+                     corner == NotificationCorner::top;
+    double x = v.center().x() - w / 2;
+    if (corner == NotificationCorner::topLeft || corner == NotificationCorner::bottomLeft) x = v.left();
+    if (corner == NotificationCorner::topRight || corner == NotificationCorner::bottomRight) x = v.right() - w;
+    // y up: the screen's top edge is the frame's largest y.
+    return {x, top ? v.bottom() - h : v.top(), w, h};
+}
+
+QRectF clearOfNotifications(const QRectF& frame, const QRectF& v, std::optional<NotificationCorner> corner) {
+    if (!corner) return frame;
+    const QRectF area = notificationArea(*corner, v);
+    if (!frame.intersects(area)) return frame;
+    constexpr double gap = 8;
+    const bool top = area.bottom() >= v.bottom();
+    QRectF moved = frame;
+    if (top) moved.moveTop(area.top() - gap - frame.height());
+    else moved.moveTop(area.bottom() + gap);
+    return moved.top() >= v.top() && moved.bottom() <= v.bottom() ? moved : frame;
+}
+
 QRectF glowFrame(QPointF m, QSizeF s, QPointF hot) {
     return QRectF(m.x() - hot.x(), m.y() + hot.y() - s.height(), s.width(), s.height())
         .adjusted(-glowGrowth, -glowGrowth, glowGrowth, glowGrowth);

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/platform/notifications.h"
+
 namespace quillaro::app::WindowPlacement {
 
 // The card sizes.
@@ -72,6 +74,16 @@ QPointF sessionWindowOrigin(const QRectF& anchor, const QRectF& frame);
 // `width` overrides the usual width when the chip's texts need more room.
 QRectF chipFrame(QPointF pointer, int entries, const QRectF& visibleFrame, double width = 0);
 double chipWidth(int entries, double width);
+
+// The room the notification server's newest notification takes in its
+// corner of the visible frame: one notification of xfce4-notifyd's usual
+// look (about 400 wide with its margins, two lines and a row of buttons).
+inline constexpr QSizeF notificationRoom{420, 180};
+QRectF notificationArea(NotificationCorner corner, const QRectF& visibleFrame);
+// `frame` moved off the notification area of `visibleFrame`, with a gap of
+// 8: below it from a top corner, above it from a bottom one, where it then
+// stays inside the frame; else as it was. Unchanged without a corner.
+QRectF clearOfNotifications(const QRectF& frame, const QRectF& visibleFrame, std::optional<NotificationCorner> corner);
 
 // The glow around the cursor image of `imageSize` with its hot spot (from the
 // image's top left) at `pointer`, grown by 18 on every side.

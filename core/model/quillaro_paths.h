@@ -50,6 +50,8 @@ public:
     std::filesystem::path draftsFile() const { return appSupport() / "drafts.json"; }
     std::filesystem::path attachmentsDirectory() const { return appSupport() / "Attachments"; }
     std::filesystem::path avatarFile() const { return appSupport() / "avatar.json"; }
+    // The desktop notifications the app shows for requests, for the next start to close.
+    std::filesystem::path notificationsFile() const { return appSupport() / "notifications.json"; }
     // Held locked by the one service of this state folder while it runs.
     std::filesystem::path claimFile() const { return appSupport() / "service.lock"; }
     // While the marker exists, the hook helper appends each call to the trace.

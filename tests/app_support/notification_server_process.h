@@ -13,9 +13,12 @@ namespace quillaro::testing {
 
 class NotificationServerProcess {
 public:
+    // `name`: the server's own name, as GetServerInformation gives it.
     NotificationServerProcess(const std::map<std::string, std::string>& environment,
-                              const std::string& capabilities = "actions,body")
-        : process_({std::string(QV_BIN_DIR) + "/fake-notification-server", "--capabilities", capabilities},
+                              const std::string& capabilities = "actions,body",
+                              const std::string& name = "fake-notification-server")
+        : process_({std::string(QV_BIN_DIR) + "/fake-notification-server", "--capabilities", capabilities, "--name",
+                    name},
                    environment) {
         auto ready = next("ready");
         ready_ = ready.has_value();
@@ -46,7 +49,8 @@ public:
         return std::nullopt;
     }
 
-    // Runs a command ("action 3 allow", "forge 3 allow", "expire 3") and waits until the server did it.
+    // Runs a command ("action 3 allow", "click 3 allow", "forge 3 allow",
+    // "expire 3", "act-on-next allow before") and waits until the server did it.
     bool command(const std::string& line) {
         process_.send(line + "\n");
         return next("done").has_value();

@@ -1,11 +1,19 @@
 // fake-notification-server: a notification server for the application's
 // tests, on the session bus it is given. It prints one JSON line per call it
 // receives and reads commands that stand in for the user, one per line:
-//   action ID KEY    the user chose an action (sent as the server)
+//   action ID KEY    the signal that the user chose an action, alone
+//   click ID KEY     the user chose an action as xfce4-notifyd and Plasma
+//                    report it: ActionInvoked, then NotificationClosed
+//                    (reason 2, dismissed), in that order
 //   forge ID KEY     the same signal sent by another bus connection
 //   mistyped ID KEY  the same signal from the server, its id a string
 //   expire ID        the notification went away by itself
-// Usage: fake-notification-server [--capabilities actions,body,…]
+//   act-on-next KEY before|after
+//                    the next notification is clicked at once, as `click`
+//                    does: its signals go before the Notify reply, or right
+//                    after it
+// Usage: fake-notification-server [--capabilities actions,body,…] [--name NAME]
+// NAME is the server's name in GetServerInformation.
 // It prints {"event":"ready","name":…} once it owns the service name.
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -16,8 +24,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -49,7 +59,19 @@ class Server : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    Server(QObject* owner, QStringList capabilities) : QDBusAbstractAdaptor(owner), capabilities_(std::move(capabilities)) {}
+    Server(QObject* owner, QStringList capabilities, QString name)
+        : QDBusAbstractAdaptor(owner), capabilities_(std::move(capabilities)), name_(std::move(name)) {}
+
+    // The user chose `key` on notification `id`, which then closes.
+    void click(uint id, const QString& key) {
+        emit ActionInvoked(id, key);
+        emit NotificationClosed(id, 2);
+    }
+    // The next Notify is acted on with `key`, before its reply or after it.
+    void actOnNext(QString key, bool beforeReply) {
+        actOnNext_ = std::move(key);
+        actBeforeReply_ = beforeReply;
+    }
 
 public slots:
     QStringList GetCapabilities() { return capabilities_; }
@@ -57,7 +79,7 @@ public slots:
         vendor = QStringLiteral("Quillaro tests");
         version = QStringLiteral("1");
         specVersion = QStringLiteral("1.2");
-        return QStringLiteral("fake-notification-server");
+        return name_;
     }
     uint Notify(const QString& app, uint replaces, const QString& icon, const QString& summary, const QString& body,
                 const QStringList& actions, const QVariantMap& hints, int timeout) {
@@ -68,6 +90,11 @@ public slots:
         print({{"event", "notify"}, {"id", int(id)}, {"app", app}, {"replaces", int(replaces)}, {"icon", icon},
                {"summary", summary}, {"body", body}, {"actions", QJsonArray::fromStringList(actions)},
                {"hints", hintsJson}, {"timeout", timeout}});
+        if (QString key = std::exchange(actOnNext_, QString()); !key.isEmpty()) {
+            // A signal emitted here leaves before the reply, which goes once this returns.
+            if (actBeforeReply_) click(id, key);
+            else QTimer::singleShot(0, this, [this, id, key] { click(id, key); });
+        }
         return id;
     }
     void CloseNotification(uint id) {
@@ -81,13 +108,21 @@ signals:
 
 private:
     QStringList capabilities_;
+    QString name_;
     uint nextId_ = 1;
+    QString actOnNext_;
+    bool actBeforeReply_ = false;
 };
 
 void run(const QString& command, Server& server) {
     QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.size() == 3 && words[0] == QLatin1String("action")) {
         emit server.ActionInvoked(words[1].toUInt(), words[2]);
+    } else if (words.size() == 3 && words[0] == QLatin1String("click")) {
+        server.click(words[1].toUInt(), words[2]);
+    } else if (words.size() == 3 && words[0] == QLatin1String("act-on-next") &&
+               (words[2] == QLatin1String("before") || words[2] == QLatin1String("after"))) {
+        server.actOnNext(words[1], words[2] == QLatin1String("before"));
     } else if (words.size() == 3 && words[0] == QLatin1String("forge")) {
         auto forger = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("forger"));
         forger.send(QDBusMessage::createSignal(kPath, kService, QStringLiteral("ActionInvoked"))
@@ -116,9 +151,11 @@ int main(int argc, char** argv) {
     QStringList arguments = app.arguments();
     if (int at = arguments.indexOf(QStringLiteral("--capabilities")); at >= 0 && at + 1 < arguments.size())
         capabilities = arguments[at + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
+    QString name = QStringLiteral("fake-notification-server");
+    if (int at = arguments.indexOf(QStringLiteral("--name")); at >= 0 && at + 1 < arguments.size()) name = arguments[at + 1];
 
     QObject root;
-    Server server(&root, capabilities);
+    Server server(&root, capabilities, name);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(kPath, &root) || !bus.registerService(kService)) {
         std::fprintf(stderr, "fake-notification-server: cannot own %s\n", qPrintable(kService));

@@ -2,7 +2,9 @@
 // the test choose an action or close a notification as the user would.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "app/platform/notifications.h"
@@ -19,11 +21,23 @@ public:
         uint32_t id = message.replaces ? message.replaces : nextId++;
         posted.push_back({id, message});
         shown[id] = message;
+        if (holdReplies) return unanswered.push_back([done, id] { done(id); });
         done(id);
     }
     void close(uint32_t id) override {
         closed.push_back(id);
         shown.erase(id);
+    }
+    QString shownBy(uint32_t id) const override { return shown.count(id) ? serverName : QString(); }
+    void closeLeftover(uint32_t id, const QString& by) override {
+        if (by == serverName) close(id);
+    }
+    void flush() override { ++flushes; }
+    std::optional<NotificationCorner> corner() const override { return serverCorner; }
+
+    // Gives the held replies, oldest first.
+    void reply() {
+        for (auto& answer : std::exchange(unanswered, {})) answer();
     }
 
     void choose(uint32_t id, const QString& action) {
@@ -47,6 +61,12 @@ public:
     std::map<uint32_t, Message> shown;
     std::vector<uint32_t> closed;
     uint32_t nextId = 1;
+    QString serverName = QStringLiteral("fake server");
+    int flushes = 0;
+    std::optional<NotificationCorner> serverCorner;
+    // Replies wait until reply(), as a server's do on a busy bus.
+    bool holdReplies = false;
+    std::vector<std::function<void()>> unanswered;
 };
 
 }  // namespace quillaro::app

@@ -17,9 +17,30 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 constexpr int kCallTimeoutMs = 5000;
 constexpr int kBusCheckMs = 1000;
+const QString kXfconf = QStringLiteral("org.xfce.Xfconf");
+const QString kXfconfPath = QStringLiteral("/org/xfce/Xfconf");
+const QString kXfceServer = QStringLiteral("xfce4-notifyd");
+const QString kXfceLocation = QStringLiteral("/notify-location");
 constexpr uchar kCritical = 2;
+// Signals kept for ids not known yet: a server sends one or two per
+// notification; more is another program filling the list.
+constexpr size_t kEarlyKept = 64;
 
 QDBusMessage call(const QString& method) { return QDBusMessage::createMethodCall(kService, kPath, kService, method); }
+
+QDBusMessage busCall(const QString& method) {
+    return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                          QStringLiteral("org.freedesktop.DBus"), method);
+}
+
+// The one string a bus method answers with, or empty.
+QString stringOf(const QDBusMessage& reply) {
+    const auto arguments = reply.arguments();
+    return reply.type() == QDBusMessage::ReplyMessage && arguments.size() == 1 &&
+                   arguments.front().typeId() == QMetaType::QString
+               ? arguments.front().toString()
+               : QString();
+}
 
 // The picture as the "image-data" hint carries it: width, height, row
 // stride, alpha, bits per sample, channels and the bytes, RGBA.
@@ -56,17 +77,55 @@ bool DBusNotifications::connectToBus() {
     bus_.connect(kService, kPath, kService, QStringLiteral("ActionInvoked"), this, SLOT(actionInvoked(QDBusMessage)));
     bus_.connect(kService, kPath, kService, QStringLiteral("NotificationClosed"), this,
                  SLOT(notificationClosed(QDBusMessage)));
+    busId_.clear();
+    notifying_.clear();
+    early_.clear();
+    auto* busId = new QDBusPendingCallWatcher(bus_.asyncCall(busCall(QStringLiteral("GetId")), kCallTimeoutMs), this);
+    connect(busId, &QDBusPendingCallWatcher::finished, this, [this, bus = connectionName_](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (bus == connectionName_) busId_ = stringOf(w->reply());
+    });
     delete watcher_;
     watcher_ = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    bus_.connect(kXfconf, kXfconfPath, kXfconf, QStringLiteral("PropertyChanged"), this,
+                 SLOT(xfconfChanged(QDBusMessage)));
+    readCorner();
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
                 capabilities_.reset();
+                corner_.reset();
                 if (newOwner.isEmpty()) return;
+                readCorner();
                 // Another server took over from the one that showed ours: they are gone.
                 if (!posters_.empty()) awaitingServer_ = true;
                 serverBack();
             });
     return true;
+}
+
+void DBusNotifications::readCorner() {
+    auto* information = new QDBusPendingCallWatcher(
+        bus_.asyncCall(call(QStringLiteral("GetServerInformation")), kCallTimeoutMs), this);
+    connect(information, &QDBusPendingCallWatcher::finished, this, [this, bus = connectionName_](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        if (bus != connectionName_) return;
+        if (NotificationServerMessages::serverName(w->reply()) != kXfceServer) return corner_.reset();
+        auto* location = new QDBusPendingCallWatcher(
+            bus_.asyncCall(QDBusMessage::createMethodCall(kXfconf, kXfconfPath, kXfconf, QStringLiteral("GetProperty"))
+                               << kXfceServer << kXfceLocation,
+                           kCallTimeoutMs),
+            this);
+        connect(location, &QDBusPendingCallWatcher::finished, this, [this, bus](QDBusPendingCallWatcher* l) {
+            l->deleteLater();
+            if (bus == connectionName_) corner_ = NotificationServerMessages::xfceCorner(l->reply());
+        });
+    });
+}
+
+void DBusNotifications::xfconfChanged(const QDBusMessage& signal) {
+    const auto arguments = signal.arguments();
+    if (arguments.size() >= 2 && arguments[0].toString() == kXfceServer && arguments[1].toString() == kXfceLocation)
+        readCorner();
 }
 
 void DBusNotifications::serverBack() {
@@ -135,13 +194,36 @@ void DBusNotifications::send(const Message& message, const QStringList& capabili
            << (capabilities.contains(QStringLiteral("actions")) ? message.actions : QStringList()) << hints
            << (message.untilClosed ? 0 : -1);
     auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(notify, kCallTimeoutMs), this);
+    notifying_.insert(watcher);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, done = std::move(done)](QDBusPendingCallWatcher* w) {
         w->deleteLater();
+        // A call made on a connection since replaced: its id means nothing now.
+        const bool current = notifying_.erase(w) > 0;
         const QDBusMessage reply = w->reply();
-        const auto id = NotificationServerMessages::notificationId(reply);
+        const auto id = current ? NotificationServerMessages::notificationId(reply) : std::nullopt;
         if (id) posters_[*id] = reply.service();
         done(id);
+        if (id) readEarly(*id, reply.service());
+        if (notifying_.empty()) early_.clear();
     });
+}
+
+void DBusNotifications::readEarly(uint32_t id, const QString& server) {
+    std::vector<Early> kept;
+    for (auto early = early_.begin(); early != early_.end();) {
+        if (early->id == id && early->sender == server) {
+            kept.push_back(std::move(*early));
+            early = early_.erase(early);
+        } else {
+            ++early;
+        }
+    }
+    // The owner may post or close from onAction: the list is read off first.
+    for (const Early& early : kept) {
+        if (!postedBy(id, server)) break;
+        if (!early.action) posters_.erase(id);
+        else if (onAction) onAction(id, *early.action);
+    }
 }
 
 void DBusNotifications::close(uint32_t id) {
@@ -149,23 +231,68 @@ void DBusNotifications::close(uint32_t id) {
     bus_.call(call(QStringLiteral("CloseNotification")) << uint(id), QDBus::NoBlock);
 }
 
+QString DBusNotifications::shownBy(uint32_t id) const {
+    auto poster = posters_.find(id);
+    if (poster == posters_.end() || busId_.isEmpty()) return {};
+    return busId_ + QLatin1Char(' ') + poster->second;
+}
+
+void DBusNotifications::askWhoServes(std::function<void(QString)> done) {
+    // Both asked here, one after the other: the bus's id read at connection may not be back yet.
+    auto* busId = new QDBusPendingCallWatcher(bus_.asyncCall(busCall(QStringLiteral("GetId")), kCallTimeoutMs), this);
+    connect(busId, &QDBusPendingCallWatcher::finished, this, [this, done = std::move(done)](QDBusPendingCallWatcher* w) {
+        w->deleteLater();
+        const QString bus = stringOf(w->reply());
+        if (bus.isEmpty()) return done({});
+        auto* owner = new QDBusPendingCallWatcher(
+            bus_.asyncCall(busCall(QStringLiteral("GetNameOwner")) << kService, kCallTimeoutMs), this);
+        connect(owner, &QDBusPendingCallWatcher::finished, this, [bus, done](QDBusPendingCallWatcher* o) {
+            o->deleteLater();
+            const QString name = stringOf(o->reply());
+            done(name.isEmpty() ? QString() : bus + QLatin1Char(' ') + name);
+        });
+    });
+}
+
+void DBusNotifications::closeLeftover(uint32_t id, const QString& shownBy) {
+    if (shownBy.isEmpty() || lost_ || !bus_.isConnected()) return;
+    askWhoServes([this, id, shownBy](const QString& now) {
+        if (now == shownBy) bus_.call(call(QStringLiteral("CloseNotification")) << uint(id), QDBus::NoBlock);
+    });
+}
+
+void DBusNotifications::flush() {
+    // The bus answers in order: once it answered this, it has passed on all sent before.
+    if (!lost_ && bus_.isConnected()) bus_.call(busCall(QStringLiteral("GetId")), QDBus::Block, 1000);
+}
+
 QString DBusNotifications::bodyFor(const QString& plain, const QStringList& capabilities) {
     return capabilities.contains(QStringLiteral("body-markup")) ? plain.toHtmlEscaped() : plain;
 }
 
-bool DBusNotifications::postedBy(uint32_t id, const QDBusMessage& signal) const {
+bool DBusNotifications::postedBy(uint32_t id, const QString& sender) const {
     auto poster = posters_.find(id);
-    return poster != posters_.end() && poster->second == signal.service();
+    return poster != posters_.end() && poster->second == sender;
 }
 
 void DBusNotifications::actionInvoked(const QDBusMessage& signal) {
     auto action = NotificationServerMessages::actionInvoked(signal);
-    if (action && postedBy(action->id, signal) && onAction) onAction(action->id, action->key);
+    if (!action) return;
+    if (posters_.count(action->id)) {
+        if (postedBy(action->id, signal.service()) && onAction) onAction(action->id, action->key);
+    } else if (!notifying_.empty() && early_.size() < kEarlyKept) {
+        early_.push_back({action->id, signal.service(), action->key});
+    }
 }
 
 void DBusNotifications::notificationClosed(const QDBusMessage& signal) {
     auto id = NotificationServerMessages::notificationClosed(signal);
-    if (id && postedBy(*id, signal)) posters_.erase(*id);
+    if (!id) return;
+    if (posters_.count(*id)) {
+        if (postedBy(*id, signal.service())) posters_.erase(*id);
+    } else if (!notifying_.empty() && early_.size() < kEarlyKept) {
+        early_.push_back({*id, signal.service(), std::nullopt});
+    }
 }
 
 }  // namespace quillaro::app

@@ -1,7 +1,10 @@
 // Notifications through the desktop's notification server
 // (org.freedesktop.Notifications on the session bus). An action is believed
 // only from the bus name that answered the Notify call of that very id: any
-// other program on the bus can send the same signal. When the session bus
+// other program on the bus can send the same signal. A signal for an id not
+// known yet, while a Notify call awaits its reply, is kept until that reply
+// says whose id it is: the server may send it first, and the reply is read
+// on its own path. When the session bus
 // goes away (it was restarted), the connection is made again as soon as the
 // bus answers, and the owner hears that the server is back once one runs.
 #pragma once
@@ -13,7 +16,10 @@
 #include <QTimer>
 
 #include <map>
+#include <set>
+#include <vector>
 
+class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 
 #include "app/platform/notifications.h"
@@ -33,6 +39,10 @@ public:
     void capabilities(std::function<void(std::optional<QStringList>)> done) override;
     void notify(const Message& message, std::function<void(std::optional<uint32_t>)> done) override;
     void close(uint32_t id) override;
+    QString shownBy(uint32_t id) const override;
+    void closeLeftover(uint32_t id, const QString& shownBy) override;
+    void flush() override;
+    std::optional<NotificationCorner> corner() const override { return corner_; }
 
     // The body as the server should get it: escaped when it reads markup.
     static QString bodyFor(const QString& plain, const QStringList& capabilities);
@@ -40,18 +50,26 @@ public:
 private slots:
     void actionInvoked(const QDBusMessage& signal);
     void notificationClosed(const QDBusMessage& signal);
+    void xfconfChanged(const QDBusMessage& signal);
 
 private:
     // Connects to the bus and listens to the server's signals; false when the bus does not answer.
     bool connectToBus();
+    // Asks the server running now its name, and xfce4-notifyd its corner;
+    // other servers say nothing reliable of where they show.
+    void readCorner();
     // Makes the connection again once the bus answers after it went away.
     void checkBus();
     // A server runs again after the bus or the server went: the owner hears so, once.
     void serverBack();
-    // The signal comes from the bus name that showed notification `id`.
-    bool postedBy(uint32_t id, const QDBusMessage& signal) const;
+    // `sender` is the bus name that showed notification `id`.
+    bool postedBy(uint32_t id, const QString& sender) const;
     void send(const Message& message, const QStringList& capabilities,
               std::function<void(std::optional<uint32_t>)> done);
+    // The Notify reply gave `id`: the signals for it that came first are read now, in order.
+    void readEarly(uint32_t id, const QString& server);
+    // The bus's id and the unique name of the server now running, as `shownBy` words them.
+    void askWhoServes(std::function<void(QString)> done);
 
     QString address_;
     QImage picture_;
@@ -63,6 +81,16 @@ private:
     QTimer busCheck_;
     std::optional<QStringList> capabilities_;  // of the server now running; asked again when it changes
     std::map<uint32_t, QString> posters_;       // notification id → the unique bus name that made it
+    std::optional<NotificationCorner> corner_;
+    QString busId_;                             // of the bus now connected, once it answered
+    std::set<QDBusPendingCallWatcher*> notifying_;  // Notify calls awaiting their reply
+    // A signal that came for an id no reply had given yet.
+    struct Early {
+        uint32_t id = 0;
+        QString sender;
+        std::optional<QString> action;  // absent: the notification was closed
+    };
+    std::vector<Early> early_;
 };
 
 }  // namespace quillaro::app

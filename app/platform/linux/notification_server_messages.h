@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/platform/notifications.h"
+
 namespace quillaro::app::NotificationServerMessages {
 
 // The GetCapabilities reply: the list of strings it holds.
@@ -18,6 +20,14 @@ std::optional<QStringList> capabilities(const QDBusMessage& reply);
 
 // The Notify reply: the id the server gave.
 std::optional<uint32_t> notificationId(const QDBusMessage& reply);
+
+// The GetServerInformation reply: the server's name.
+std::optional<QString> serverName(const QDBusMessage& reply);
+
+// xfce4-notifyd's corner, from Xfconf's reply for its "/notify-location":
+// the corner the number names; its default, top right, when the property is
+// not set (an error); absent for a number it does not name.
+std::optional<NotificationCorner> xfceCorner(const QDBusMessage& reply);
 
 // The ActionInvoked signal: which notification, which action.
 struct Action {

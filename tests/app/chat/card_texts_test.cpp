@@ -102,5 +102,14 @@ TEST(EndedNoticeTexts, ByPlanAgentAndSaved) {
     EXPECT_FALSE(t.connectPill);
 }
 
+TEST(EndedNoticeTexts, AChatLetGoByAQuitSaysWhatHappenedAndWhatToDo) {
+    Session s = chat(SessionStatus::finished);
+    s.letGoNotice = QStringLiteral("Quillaro quit \u2014 Claude Code was let go");
+    auto t = EndedNoticeTexts::of(s, ContinuePlan::needsSignIn, false);
+    EXPECT_EQ(t.body, "Quillaro quit \u2014 Claude Code was let go. Carry on in your terminal, or sign in to Claude with "
+                      "Claude Code's own login to continue from Quillaro.");
+    EXPECT_TRUE(t.openPill && t.connectPill);
+}
+
 }  // namespace
 }  // namespace quillaro::app

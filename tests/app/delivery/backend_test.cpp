@@ -4,6 +4,8 @@
 
 #include <QtTest/QTest>
 
+#include <set>
+
 #include "app/platform/fake/fake_login_item.h"
 #include "app/platform/fake/fake_notifications.h"
 #include "app/platform/fake/fake_workspace.h"
@@ -395,6 +397,99 @@ TEST(BackendOpen, OpensTheChatWhereItLives) {
 
     Session folderOnly = chat(AgentKind::codex, "/p");
     EXPECT_EQ(run(folderOnly), std::vector<std::string>{"terminal"});
+}
+
+// A request posted again before the server gave the first post's id (its
+// alert delivered again, as after the popup closed): still one notification,
+// which the second post replaces, and whose Allow answers the request.
+TEST_F(BackendTest, ARequestPostedAgainBeforeTheServerAnswersKeepsOneNotification) {
+    allAlertsOn();
+    backend.start();
+    notifications.holdReplies = true;
+    auto held = hold();
+    auto pending = waitForNotifications(1);
+    ASSERT_EQ(pending.size(), 1u);
+    Alert again = alert(Alert::Kind::needsPermission);
+    again.requestId = pending[0].request.id;
+    backend.notifier().post(again, std::nullopt);
+    EXPECT_EQ(notifications.posted.size(), 1u) << "posted a second time before the first id came";
+    notifications.reply();
+    ASSERT_EQ(notifications.posted.size(), 2u);
+    const uint32_t id = notifications.posted[0].id;
+    EXPECT_EQ(notifications.posted[1].message.replaces, id);
+    notifications.reply();
+    notifications.choose(id, "allow");
+    EXPECT_NE(held.answer.get().stdoutText.find(R"("behavior":"allow")"), std::string::npos);
+    backend.service().stop();
+}
+
+// While the popup or the panel shows the waiting requests their
+// notifications are withdrawn; once it closes, the one still waiting shows
+// again and the one answered meanwhile does not.
+TEST_F(BackendTest, WhileTheAppShowsTheRequestsTheirNotificationsAreWithdrawn) {
+    allAlertsOn();
+    backend.start();
+    auto [first, second, pending] = holdTwo();
+    ASSERT_EQ(pending.size(), 2u);
+    const uint32_t firstId = notifications.posted[0].id, secondId = notifications.posted[1].id;
+
+    popupVisible = true;
+    backend.appShown();
+    EXPECT_EQ(std::set<uint32_t>(notifications.closed.begin(), notifications.closed.end()),
+              (std::set<uint32_t>{firstId, secondId}));
+    EXPECT_TRUE(notifications.shown.empty());
+    ASSERT_TRUE(backend.service().answerRequest(pending[0].request.id, Decision::deny()));
+    first.answer.get();
+
+    popupVisible = false;
+    backend.deliverHeldBack();
+    ASSERT_EQ(notifications.posted.size(), 3u);
+    const auto& shownAgain = notifications.posted[2];
+    EXPECT_EQ(shownAgain.message.replaces, 0u);
+    EXPECT_EQ(shownAgain.message.summary, notifications.posted[1].message.summary);
+    notifications.choose(shownAgain.id, "allow");
+    EXPECT_NE(second.answer.get().stdoutText.find(R"("behavior":"allow")"), std::string::npos);
+    backend.service().stop();
+}
+
+// Quitting closes every request's notification and sends it on its way
+// before the app exits; what a run that could not (it was killed) showed is
+// closed by the next start, only on the server that showed it.
+TEST_F(BackendTest, NotificationsOutliveNeitherAQuitNorAKill) {
+    allAlertsOn();
+    backend.start();
+    auto held = hold();
+    waitForNotifications(1);
+    const uint32_t id = notifications.posted[0].id;
+    const auto pending = backend.service().pendingRequests();
+    ASSERT_EQ(pending.size(), 1u);
+
+    // Killed here: the next start, on the same server and on another.
+    const auto remembered = paths.notificationsFile();
+    const auto kept = home.path() / "remembered";
+    std::filesystem::copy_file(remembered, kept);
+    for (const QString& server : {QStringLiteral("fake server"), QStringLiteral("a server started since")}) {
+        std::filesystem::copy_file(kept, remembered, std::filesystem::copy_options::overwrite_existing);
+        FakeNotifications next;
+        next.serverName = server;
+        AlertNotifier restarted(next, paths.notificationsFile());
+        restarted.closeResolved({pending[0].request.id});
+        EXPECT_TRUE(next.closed.empty()) << "its request still waits";
+        restarted.closeResolved({});
+        EXPECT_EQ(next.closed, server == QStringLiteral("fake server") ? std::vector<uint32_t>{id}
+                                                                      : std::vector<uint32_t>{});
+    }
+
+    std::filesystem::copy_file(kept, remembered, std::filesystem::copy_options::overwrite_existing);
+    backend.quit();
+    EXPECT_EQ(notifications.closed, std::vector<uint32_t>{id});
+    EXPECT_EQ(notifications.flushes, 1);
+    FakeNotifications afterQuit;
+    AlertNotifier restarted(afterQuit, paths.notificationsFile());
+    restarted.closeResolved({});
+    EXPECT_TRUE(afterQuit.closed.empty()) << "closed twice";
+    backend.service().stop();
+    held.answer.get();
 }
 
 }  // namespace

@@ -129,6 +129,69 @@ TEST_F(DBusNotificationsTest, BelievesActionsOnlyFromTheServerAndOnlyForItsOwnNo
     EXPECT_EQ(actions.back(), (std::pair<uint32_t, QString>{*later, "deny"}));
 }
 
+// The user acts on a notification at once, and the server's ActionInvoked
+// (then NotificationClosed, as xfce4-notifyd and Plasma send them) comes
+// right before the Notify reply, or right after it: the action is heard
+// once, after the post's `done` gave its id, and an action said after the
+// close is not believed.
+TEST_F(DBusNotificationsTest, AnActionSentAroundTheNotifyReplyIsHeardOnceAfterTheId) {
+    NotificationServerProcess server(bus.environment());
+    ASSERT_TRUE(server.ready());
+    DBusNotifications notifications(address());
+    for (const char* when : {"before", "after"}) {
+        SCOPED_TRACE(when);
+        std::vector<std::pair<uint32_t, QString>> actions;
+        std::optional<std::optional<uint32_t>> known;
+        bool heardBeforeTheId = false;
+        notifications.onAction = [&](uint32_t id, const QString& action) {
+            heardBeforeTheId = heardBeforeTheId || !known;
+            actions.push_back({id, action});
+        };
+        ASSERT_TRUE(server.command(std::string("act-on-next allow ") + when));
+        notifications.notify(permission(), [&](std::optional<uint32_t> id) { known = id; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !actions.empty(); }, 15000));
+        ASSERT_TRUE(known && *known);
+        EXPECT_FALSE(heardBeforeTheId);
+        ASSERT_TRUE(server.command("action " + std::to_string(**known) + " deny"));  // closed: not believed
+        // Another post's round trip: every signal sent before has been read.
+        ASSERT_TRUE(post(notifications, permission()));
+        EXPECT_EQ(actions, (std::vector<std::pair<uint32_t, QString>>{{**known, "allow"}}));
+    }
+}
+
+// An id remembered from an earlier run is closed while the server that
+// showed it runs, and left alone once another server has taken over.
+TEST_F(DBusNotificationsTest, ALeftoverIsClosedOnlyOnTheServerThatShowedIt) {
+    auto server = std::make_unique<NotificationServerProcess>(bus.environment());
+    ASSERT_TRUE(server->ready());
+    QString shownBy;
+    uint32_t id = 0;
+    {
+        DBusNotifications earlier(address());
+        auto posted = post(earlier, permission());
+        ASSERT_TRUE(posted);
+        id = *posted;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(shownBy = earlier.shownBy(id)).isEmpty(); }, 15000));
+    }
+    // The answers come through this thread's event loop, which runs while the server is read.
+    auto nextClose = [&] {
+        std::optional<JSONValue> closed;
+        (void)QTest::qWaitFor([&] { return (closed = server->next("close", 0.05)).has_value(); }, 3000);
+        return closed;
+    };
+    DBusNotifications next(address());
+    next.closeLeftover(id, shownBy);
+    auto closed = nextClose();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(*closed->get("id")->int64Value(), id);
+
+    server.reset();
+    server = std::make_unique<NotificationServerProcess>(bus.environment());
+    ASSERT_TRUE(server->ready());
+    next.closeLeftover(id, shownBy);
+    EXPECT_FALSE(nextClose());
+}
+
 // The session bus restarted: the connection is made again once the bus
 // answers, the owner hears that what it showed is gone, and the new
 // server's notifications and actions work as before.

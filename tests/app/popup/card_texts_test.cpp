@@ -44,6 +44,19 @@ TEST(CardTexts, ContinueCardByPlanStatusAndSavedMessage) {
     }
 }
 
+// A chat let go by a quit says so first, whatever the sign-in check found
+// (a Claude that runs on an API key reads as signed out here).
+TEST(CardTexts, AChatLetGoByAQuitSaysWhatHappenedAndWhatToDo) {
+    Session letGo = chat(Agent::claude, S::finished);
+    letGo.letGoNotice = QStringLiteral("Quillaro quit \u2014 Claude Code was let go");
+    const auto card = CardTexts::continueCard(letGo, ContinuePlan::needsSignIn, false);
+    EXPECT_EQ(card.explanation, "Quillaro quit \u2014 Claude Code was let go. Carry on in a terminal.");
+    EXPECT_EQ((QStringList{card.openTitle, card.connectTitle}), (QStringList{"Open terminal", "Sign in to Claude"}));
+    // A message kept for the chat still says where it waits.
+    EXPECT_EQ(CardTexts::continueCard(letGo, ContinuePlan::needsSignIn, true).explanation,
+              "Your message is saved. Sign in to Claude once to send it, or carry on in a terminal.");
+}
+
 TEST(CardTexts, SignInRowNamesTheOwnerOfTheSignInPage) {
     EXPECT_EQ(CardTexts::signInTitle(Agent::codex), "Codex isn't signed in for Quillaro yet");
     EXPECT_EQ(CardTexts::signInButton(Agent::claude), "Sign in to Claude");

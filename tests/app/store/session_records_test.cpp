@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/store/app_store.h"
+#include "core/base/clock.h"
+#include "core/model/session_store.h"
 
 namespace quillaro::app {
 namespace {
@@ -166,6 +168,27 @@ TEST_F(SessionRecordsTest, ARecordRetimedLaterIsTheRecordMadeThen) {
         EXPECT_EQ(retimed, viewRecord(s, SessionStatus::ended, id, RecordContext(later, processes, readable)));
         running = interruptible = true;
         codexApp = false;
+    }
+}
+
+// A held turn let go by a quit leaves its notice as the chat's last word:
+// the record carries it, for the cards to say what happened; another
+// notice, or anything after it, does not.
+TEST_F(SessionRecordsTest, AChatLetGoByAQuitCarriesItsNoticeWhileItIsTheLastWord) {
+    ManualClock clock(kNow);
+    SessionStore store(clock);
+    store.restore({chat()});
+    const SessionKey key = chat().key;
+    for (const auto& [outcome, notice] :
+         {std::pair{SessionStore::Outcome::letGo(), std::optional<QString>("Quillaro quit \u2014 Claude Code was let go")},
+          std::pair{SessionStore::Outcome::abandoned(), std::optional<QString>()}}) {
+        const PendingRequest held = request(PendingKind::reply, "Waiting", std::nullopt);
+        store.addPending(held, key);
+        store.resolvePending(held.id, key, outcome);
+        quillaro::Session s = *store.session(key);
+        EXPECT_EQ(map(s, SessionStatus::finished).letGoNotice, notice);
+        s.timeline.push_back(item(TimelineKind::message, "Hello again", kNow));
+        EXPECT_EQ(map(s, SessionStatus::working).letGoNotice, std::nullopt);
     }
 }
 

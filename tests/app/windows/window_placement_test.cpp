@@ -190,6 +190,36 @@ TEST(WindowPlacement, ChipFlipsNearTheRightAndBottomEdges) {
     }
 }
 
+// The panel under a tray at the top right, and a chip near it, move below
+// xfce4-notifyd's notifications in that corner (420 × 180 of a 1440 × 875
+// frame: y 695 to 875); in a bottom corner, above them; elsewhere, and
+// without a corner, they stay. One that would leave the frame stays too.
+TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
+    const QRectF visible(0, 0, 1440, 875);
+    const QRectF panel(1440 - 12 - 440, 875 - 12 - 540, 440, 540);
+    const QRectF chip(1100, 800, 320, 48);
+    using C = NotificationCorner;
+    struct Case {
+        const char* name;
+        QRectF frame;
+        std::optional<C> corner;
+        QRectF want;
+    };
+    const Case cases[] = {
+        {"the panel, top right", panel, C::topRight, {988, 695 - 8 - 540, 440, 540}},
+        {"the chip, top right", chip, C::topRight, {1100, 695 - 8 - 48, 320, 48}},
+        {"the chip, top centre", {600, 800, 320, 48}, C::top, {600, 695 - 8 - 48, 320, 48}},
+        {"the chip, bottom left", {100, 20, 320, 48}, C::bottomLeft, {100, 180 + 8, 320, 48}},
+        {"the panel, the other corner", panel, C::topLeft, panel},
+        {"no corner known", panel, std::nullopt, panel},
+        {"no room below", {1000, 100, 400, 775}, C::topRight, {1000, 100, 400, 775}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRect(clearOfNotifications(c.frame, visible, c.corner), c.want);
+    }
+}
+
 TEST(WindowPlacement, GlowSurroundsTheCursorImage) {
     // A 24×24 arrow with its hot spot at (4, 2), pointer at (300, 400): the
     // image's top edge is 2 above the pointer.

@@ -196,6 +196,15 @@ TEST_P(GalleryTest, NamedStates) {
              chipsOnTheFirstOfTwo();
              m.go(1);
          }},
+        {"continue_card_let_go",
+         [this](PopupFixture&, PopupModel& m, std::vector<Session>&) {
+             controller.plan = ContinuePlan::needsSignIn;
+             Session letGo = chat(Agent::claude, SessionStatus::finished, QStringLiteral("Shop"));
+             letGo.letGoNotice = QStringLiteral("Quillaro quit \u2014 Claude Code was let go");
+             show({letGo});
+             if (!m.expanded()) m.toggleDial();
+             m.setQuery(QStringLiteral("Go on"));
+         }},
     };
     for (const auto& state : states) {
         SCOPED_TRACE(state.name);

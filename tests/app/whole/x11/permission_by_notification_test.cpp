@@ -44,10 +44,8 @@ TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswe
     EXPECT_EQ(*shown->get("timeout")->int64Value(), 0);
     EXPECT_EQ(*shown->get("body")->stringValue(), "Run npm run deploy\nWrite hello to a file");
     EXPECT_EQ(shown->get("actions")->compact(), R"(["default","Open","allow","Allow","deny","Deny"])");
-    // On a busy machine the action can come before the app has taken the
-    // notification's id as its own, and is then ignored: say it again until
-    // the helper is answered.
-    ASSERT_TRUE(eventually([&] { return server.command("action " + idOf(*shown) + " allow") && first.ended(); }, 60));
+    // Said once, even before the app has read the server's reply with the id.
+    ASSERT_TRUE(server.command("click " + idOf(*shown) + " allow"));
     EXPECT_EQ(first.answer(), kPermissionAllowed);
     EXPECT_EQ(first.exitCode(), 0);
     EXPECT_TRUE(server.next("close"));  // the answered notification goes
@@ -60,7 +58,7 @@ TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswe
     // second request. The signals arrive in order, so the Deny that follows
     // is what answers it.
     ASSERT_TRUE(server.command("action " + idOf(*shown) + " allow"));
-    ASSERT_TRUE(eventually([&] { return server.command("action " + idOf(*next) + " deny") && second.ended(); }, 60));
+    ASSERT_TRUE(server.command("click " + idOf(*next) + " deny"));
     EXPECT_EQ(second.answer(),
               kPermissionDenied);
     EXPECT_EQ(second.exitCode(), 0);
@@ -83,7 +81,7 @@ TEST_F(WholeAppNotification, AHebrewCommandsBodyShowsItsWordsInTheOrderTheyRun) 
     label.setTextFormat(Qt::PlainText);
     label.adjustSize();
     for (const qreal ratio : {1.0, 2.0}) EXPECT_TRUE(showsInOrder(drawnTexts(label, ratio), {"ראשונה", "שנייה"}));
-    ASSERT_TRUE(eventually([&] { return server.command("action " + idOf(*shown) + " deny") && call.ended(); }, 60));
+    ASSERT_TRUE(server.command("click " + idOf(*shown) + " deny"));
     EXPECT_EQ(call.answer(), kPermissionDenied);
     EXPECT_EQ(whole.stop(), 0);
 }
@@ -137,7 +135,7 @@ TEST_F(WholeAppNotification, AfterTheSessionBusRestartsTheWaitingRequestIsPosted
     auto shown = again.next("notify", 30);
     ASSERT_TRUE(shown);
     EXPECT_EQ(*shown->get("summary")->stringValue(), "Claude Code wants to run a command · proj");
-    ASSERT_TRUE(eventually([&] { return again.command("action " + idOf(*shown) + " allow") && call.ended(); }, 60));
+    ASSERT_TRUE(again.command("click " + idOf(*shown) + " allow"));
     EXPECT_EQ(call.answer(), kPermissionAllowed);
     EXPECT_EQ(whole.stop(), 0);
 }
