@@ -287,7 +287,7 @@ void AgentsIllustration::place() {
 }
 
 // The entrance grows the hub and chips from 0.7 (not under reduce motion);
-// a focused chip grows by 8 %.
+// a focused chip grows by 8 %; in a short well the chips are smaller.
 double AgentsIllustration::hubScale(double now) const {
     return reduceMotion() ? 1 : lerp(0.7, 1, hubAppear_.value(now));
 }
@@ -295,7 +295,7 @@ double AgentsIllustration::hubScale(double now) const {
 double AgentsIllustration::chipScale(int index, double now) const {
     const Chip& chip = chips_[static_cast<size_t>(index)];
     const double appear = reduceMotion() ? 1 : lerp(0.7, 1, chip.appear.value(now));
-    return appear * (1 + 0.08 * chip.focus.value(now));
+    return appear * (1 + 0.08 * chip.focus.value(now)) * chipFit(size());
 }
 
 void AgentsIllustration::paintChip(QPainter& p, int index) const {

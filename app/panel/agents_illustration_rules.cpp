@@ -43,6 +43,12 @@ PulseSpan pulseAt(double t, int index, bool working) {
     return {std::max(head - 0.22, 0.0), head};
 }
 
+// The chips of a side lie 0.42 of the well's height apart.
+double chipFit(QSizeF well) {
+    constexpr double gap = 4;
+    return std::clamp((0.42 * well.height() - gap) / chipSide, 0.0, 1.0);
+}
+
 QPointF chipCentre(int index, QSizeF well) {
     const bool right = index >= 2;
     const bool lower = index % 2 == 1;
@@ -59,7 +65,7 @@ QPainterPath wirePath(int index, QSizeF well) {
     const double cornerX = (right ? 0.66 : 0.34) * well.width();
     // 4 points outside the chip's edge and outside the hub's.
     const double endX = 0.5 * well.width() - side * (hubSide / 2 + 4);
-    QPainterPath path(QPointF(chip.x() + side * (chipSide / 2 + 4), chip.y()));
+    QPainterPath path(QPointF(chip.x() + side * (chipFit(well) * chipSide / 2 + 4), chip.y()));
     arcToTangent(path, {cornerX, chip.y()}, {cornerX, midY}, wireRadius);
     arcToTangent(path, {cornerX, midY}, {endX, midY}, wireRadius);
     path.lineTo(endX, midY);

@@ -43,6 +43,10 @@ struct PulseSpan {
 // At `t` seconds since 2001-01-01, for the agent at `index`.
 PulseSpan pulseAt(double t, int index, bool working);
 
+// The share of its full side a chip takes in `well`: in a well too short for
+// two chips of a side at full size (a panel on a small screen), both shrink
+// so that they keep a gap between them.
+double chipFit(QSizeF well);
 QPointF chipCentre(int index, QSizeF well);
 QPointF hubCentre(QSizeF well);
 // From just outside the chip, level, turning with rounded corners to the

@@ -5,6 +5,7 @@
 #include <QLineF>
 
 #include <cmath>
+#include <utility>
 
 #include "app/look/palette.h"
 #include "app/panel/agents_illustration_rules.h"
@@ -162,6 +163,23 @@ TEST(AgentsIllustrationRules, PulseGrowsOutOfTheChipTravelsAndRestsAtTheHub) {
         const auto span = pulseAt(c.t, c.index, c.working);
         EXPECT_NEAR(span.head, c.head, 1e-9) << c.t;
         EXPECT_NEAR(span.tail, c.tail, 1e-9) << c.t;
+    }
+}
+
+// The two chips of a side keep a gap in any well: full size in the panel's
+// own, smaller in a laptop's shorter panel, and the wire still starts outside them.
+TEST(AgentsIllustrationRules, TheChipsOfASideKeepAGapInAShortWell) {
+    using namespace AgentsIllustrationRules;
+    const std::pair<double, double> wells[] = {{147, 1.0}, {122, 1.0}, {95, 0.78}, {60, 0.46}};
+    for (const auto& [height, fit] : wells) {
+        SCOPED_TRACE(height);
+        const QSizeF well(400, height);
+        EXPECT_NEAR(chipFit(well), fit, 0.01);
+        const double side = chipSide * chipFit(well);
+        for (int upper : {0, 2}) {
+            EXPECT_GE(chipCentre(upper + 1, well).y() - chipCentre(upper, well).y() - side, 4 - 1e-9) << upper;
+            EXPECT_NEAR(std::abs(wirePath(upper, well).pointAtPercent(0).x() - chipCentre(upper, well).x()), side / 2 + 4, 1e-6);
+        }
     }
 }
 
