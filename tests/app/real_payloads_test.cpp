@@ -61,6 +61,15 @@ protected:
     }
     ~RealPayloads() override { service->stop(); }
 
+    // The chat as the window thread's store lists it once it asks for permission; none if it never does.
+    std::optional<Session> heldForPermission(const SessionKey& key) {
+        const bool held = eventually([&] {
+            store->refresh();
+            return listed(key) && listed(key)->status == SessionStatus::needsPermission;
+        });
+        return held ? std::optional(*listed(key)) : std::nullopt;
+    }
+
     // The chat's latest alert that holds a request.
     std::optional<Alert> alertOf(const SessionKey& key) {
         std::lock_guard lock(mutex);
@@ -113,11 +122,9 @@ TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
         SCOPED_TRACE(id + " " + row.agent);
         const SessionKey key{*fromRaw<AgentKind>(row.agent), id};
         auto run = hook("PermissionRequest", sample(row.agent, "PermissionRequest.json", id, row.command), row.agent);
-        ASSERT_TRUE(eventually([&] {
-            store->refresh();
-            return listed(key) && listed(key)->status == SessionStatus::needsPermission;
-        }));
-        const Session chat = *listed(key);
+        const std::optional<Session> held = heldForPermission(key);
+        ASSERT_TRUE(held);
+        const Session chat = *held;
 
         // The popup's row, at the size it shows.
         model->resetForOpen();
@@ -169,11 +176,9 @@ TEST_F(RealPayloads, AHugeCommandReachesTheWindowThreadBoundedInBytes) {
     for (int i = 0; i < 300'000; ++i) command += "\u0301";
     const SessionKey key{AgentKind::claude, "huge"};
     auto run = hook("PermissionRequest", sample("claude", "PermissionRequest.json", "huge", command));
-    ASSERT_TRUE(eventually([&] {
-        store->refresh();
-        return listed(key) && listed(key)->status == SessionStatus::needsPermission;
-    }));
-    const Session chat = *listed(key);
+    const std::optional<Session> held = heldForPermission(key);
+    ASSERT_TRUE(held);
+    const Session chat = *held;
     for (const auto& text : {chat.command, chat.requestTitle, chat.commandDescription}) {
         ASSERT_TRUE(text);
         EXPECT_LE(size_t(text->toUtf8().size()), PayloadLimits::kTextBytes);
@@ -216,11 +221,9 @@ TEST_F(RealPayloads, AReadAskingForTheProjectsEnvironmentSaysWhy) {
         payload.set("workspace_roots", JSONValue::array({JSONValue::string(project.string())}));
         auto run = hook("beforeShellExecution", payload.compact(), "cursor", environment);
         const SessionKey key{AgentKind::cursor, id};
-        ASSERT_TRUE(eventually([&] {
-            store->refresh();
-            return listed(key) && listed(key)->status == SessionStatus::needsPermission;
-        }));
-        const Session chat = *listed(key);
+        const std::optional<Session> held = heldForPermission(key);
+        ASSERT_TRUE(held);
+        const Session chat = *held;
 
         model->resetForOpen();
         ASSERT_TRUE(model->permission());
@@ -261,10 +264,7 @@ TEST_F(RealPayloads, ATurnAnsweredInTheAgentMovesOnInTheStore) {
                   0)
             << file;
     auto permission = hook("PermissionRequest", sample("claude", "PermissionRequest.json", "turn"));
-    ASSERT_TRUE(eventually([&] {
-        store->refresh();
-        return listed(key) && listed(key)->status == SessionStatus::needsPermission;
-    }));
+    ASSERT_TRUE(heldForPermission(key));
     const std::string requested = "echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt";
     EXPECT_EQ(hook("PostToolUse", sample("claude", "PostToolUse.json", "turn", requested)).get().exitCode, 0);
     const HookRun released = permission.get();
@@ -360,11 +360,9 @@ TEST_F(RealPayloads, ACommandInHebrewOrArabicShowsItsWordsInTheOrderTheyRun) {
         const QString command = QString::fromStdString(script.command);
         const SessionKey key{AgentKind::claude, id};
         auto run = hook("PermissionRequest", sample("claude", "PermissionRequest.json", id, script.command));
-        ASSERT_TRUE(eventually([&] {
-            store->refresh();
-            return listed(key) && listed(key)->status == SessionStatus::needsPermission;
-        }));
-        const Session chat = *listed(key);
+        const std::optional<Session> held = heldForPermission(key);
+        ASSERT_TRUE(held);
+        const Session chat = *held;
 
         model->resetForOpen();
         ASSERT_TRUE(model->permission());
@@ -402,10 +400,7 @@ TEST_F(RealPayloads, ACommandInHebrewOrArabicShowsItsWordsInTheOrderTheyRun) {
         scheduler.advance(1);
         EXPECT_EQ(hook("PreToolUse", sample("claude", "PreToolUse.json", id, script.command)).get().exitCode, 0);
         auto again = hook("PermissionRequest", sample("claude", "PermissionRequest.json", id, script.command));
-        ASSERT_TRUE(eventually([&] {
-            store->refresh();
-            return listed(key) && listed(key)->status == SessionStatus::needsPermission;
-        }));
+        ASSERT_TRUE(heldForPermission(key));
         EXPECT_EQ(hook("PostToolUse", sample("claude", "PostToolUse.json", id, script.command)).get().exitCode, 0);
         EXPECT_EQ(again.get().out, "");
 

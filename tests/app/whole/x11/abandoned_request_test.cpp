@@ -6,22 +6,13 @@
 
 #include <signal.h>
 
-#include "app/whole/x11/whole_app.h"
-#include "app_support/notification_server_process.h"
-#include "app_support/private_bus.h"
+#include "app/whole/x11/notifying_app.h"
 
 namespace quillaro::testing {
 namespace {
 
-class WholeAppAbandoned : public ::testing::Test {
+class WholeAppAbandoned : public NotifyingApp {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(bus.running());
-        ASSERT_TRUE(server.ready());
-        writeTextFile(whole.paths.settingsFile(), R"({"systemNotificationsEnabled": true})");
-        ASSERT_TRUE(whole.start());
-    }
-
     // The saved chat `id`, once it waits for nothing and its last words are `last`.
     bool savedAs(const std::string& id, const std::string& last) {
         auto saved = JSONValue::parseData(savedChats(whole.paths));
@@ -36,10 +27,6 @@ protected:
         }
         return false;
     }
-
-    PrivateBus bus;
-    NotificationServerProcess server{bus.environment()};
-    WholeApp whole{bus.environment()};
 };
 
 TEST_F(WholeAppAbandoned, ARequestNobodyWaitsForLeavesEveryViewAndItsNotificationCloses) {

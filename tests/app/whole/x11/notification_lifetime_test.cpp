@@ -7,24 +7,15 @@
 
 #include <signal.h>
 
-#include "app/whole/x11/whole_app.h"
-#include "app_support/notification_server_process.h"
-#include "app_support/private_bus.h"
+#include "app/whole/x11/notifying_app.h"
 
 namespace quillaro::testing {
 namespace {
 
 int64_t idOf(const JSONValue& line) { return *line.get("id")->int64Value(); }
 
-class WholeAppNotificationLifetime : public ::testing::Test {
+class WholeAppNotificationLifetime : public NotifyingApp {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(bus.running());
-        ASSERT_TRUE(server.ready());
-        writeTextFile(whole.paths.settingsFile(), R"({"systemNotificationsEnabled": true})");
-        ASSERT_TRUE(whole.start());
-    }
-
     // The notification of a finished turn that the app holds for a reply.
     std::optional<JSONValue> finished(const std::string& chat, std::optional<HookCall>& stop) {
         stop.emplace(whole.sample("claude", "Stop.json", chat));
@@ -34,10 +25,6 @@ protected:
         }
         return shown;
     }
-
-    PrivateBus bus;
-    NotificationServerProcess server{bus.environment()};
-    WholeApp whole{bus.environment()};
 };
 
 TEST_F(WholeAppNotificationLifetime, AFinishedTurnsNotificationGoesWithAQuitAndAfterAKillWithTheNextStart) {

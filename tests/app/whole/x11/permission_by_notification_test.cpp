@@ -11,7 +11,7 @@
 #include <QtTest/QTest>
 #include <sys/stat.h>
 
-#include "app/whole/x11/whole_app.h"
+#include "app/whole/x11/notifying_app.h"
 #include "app_support/drawn_texts.h"
 #include "app_support/notification_server_process.h"
 #include "app_support/private_bus.h"
@@ -21,20 +21,7 @@ namespace {
 
 std::string idOf(const JSONValue& notification) { return std::to_string(*notification.get("id")->int64Value()); }
 
-// Quillaro with notifications on, beside a notification server on a bus of its own.
-class WholeAppNotification : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(bus.running());
-        ASSERT_TRUE(server.ready());
-        writeTextFile(whole.paths.settingsFile(), R"({"systemNotificationsEnabled": true})");
-        ASSERT_TRUE(whole.start());
-    }
-
-    PrivateBus bus;
-    NotificationServerProcess server{bus.environment()};
-    WholeApp whole{bus.environment()};
-};
+class WholeAppNotification : public NotifyingApp {};
 
 TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswersNothing) {
     HookCall first = whole.sample("claude", "PermissionRequest.json", "n-1", "npm run deploy");
