@@ -131,11 +131,12 @@ void Backend::deliverHeldBack() {
     for (const auto& item : service_.pendingRequests()) waiting.insert(item.request.id);
     // Those answered while the app showed them are dropped before the others show again.
     notifier_.closeResolved(waiting);
-    notifier_.setWithheld(false);
     for (const Alert& alert : std::exchange(heldBack_, {}))
         // Once for each request, and only while it still waits.
         if (alert.requestId && waiting.erase(*alert.requestId))
             deliverAs(alert, AlertPolicy::delivery(alert, service_.settings().current(), false), false);
+    // Withheld until now, each request's notification goes out once, with its latest words.
+    notifier_.setWithheld(false);
 }
 
 void Backend::deliverAs(const Alert& alert, const AlertDelivery& delivery, bool withSound) {

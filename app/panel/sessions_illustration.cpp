@@ -1,6 +1,7 @@
 #include "app/panel/sessions_illustration.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +38,8 @@ SessionsIllustration::SessionsIllustration(AppStore& store, HomeSources sources,
 
 void SessionsIllustration::readStore() { showCards(listed_); }
 
-size_t SessionsIllustration::cardsThatFit() const {
-    const double room = height() - 2 * kListPadding + kTightestSpacing;
+size_t SessionsIllustration::cardsThatFit(int height) {
+    const double room = height - 2 * kListPadding + kTightestSpacing;
     return size_t(std::max(0.0, std::floor(room / (SessionCard::height + kTightestSpacing))));
 }
 
@@ -46,7 +47,7 @@ size_t SessionsIllustration::cardsThatFit() const {
 void SessionsIllustration::showCards(bool glide) {
     std::vector<Session> shown = SessionCards::shown(store_.needsYou(), store_.active(), store_.recent());
     // Only whole cards: a chat the well has no room for is left out, not cut.
-    shown.resize(std::min(shown.size(), cardsThatFit()));
+    shown.resize(std::min(shown.size(), cardsThatFit(height())));
     std::vector<SessionCard*> kept;
     for (size_t k = 0; k < shown.size(); ++k) {
         const Session& chat = shown[k];
@@ -103,7 +104,11 @@ void SessionsIllustration::setAppeared(bool appeared) {
     for (SessionCard* card : cards_) card->setAppeared(appeared);
 }
 
-void SessionsIllustration::resizeEvent(QResizeEvent*) { showCards(false); }
+void SessionsIllustration::resizeEvent(QResizeEvent* event) {
+    // The chats shown change only when the room does for a card more or less.
+    if (cardsThatFit(event->oldSize().height()) != cardsThatFit(height())) showCards(false);
+    else layoutCards(false);
+}
 
 void SessionsIllustration::layoutCards(bool glide) {
     // A well a little short of the full spacing closes the gaps between the

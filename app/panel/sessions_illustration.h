@@ -36,8 +36,8 @@ protected:
 
 private:
     void readStore();
-    // How many cards the well holds whole.
-    size_t cardsThatFit() const;
+    // How many cards a well this high holds whole.
+    static size_t cardsThatFit(int height);
     // Builds the cards for the chats on show and places them; glide: cards
     // move to their places with the list's spring.
     void showCards(bool glide);

@@ -49,6 +49,15 @@ ActivityLog::ActivityLog(std::optional<std::filesystem::path> url, size_t capaci
     if (file_) load();
 }
 
+std::optional<std::filesystem::path> ActivityLog::keepDamagedCopyNow() {
+    auto kept = file_ ? file_->keepDamagedCopyNow() : std::nullopt;
+    if (kept) {
+        std::lock_guard lock(mutex_);
+        rewrite_ = true;  // a file that could not be read at all gave no reason yet
+    }
+    return kept;
+}
+
 void ActivityLog::load() {
     auto opened = file_->open();
     if (!opened) logToSystem(opened.error().message + "; starting with an empty activity history");

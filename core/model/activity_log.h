@@ -74,10 +74,8 @@ public:
     void clear();
 
     // A damaged file kept aside now (StateFile::keepDamagedCopyNow); the
-    // next flush writes the records read from it.
-    std::optional<std::filesystem::path> keepDamagedCopyNow() {
-        return file_ ? file_->keepDamagedCopyNow() : std::nullopt;
-    }
+    // next flush writes the records read from it, whole.
+    std::optional<std::filesystem::path> keepDamagedCopyNow();
 
 private:
     void load();

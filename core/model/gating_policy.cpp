@@ -123,19 +123,19 @@ bool dateOnlyReads(const std::vector<std::string>& words) {
 
 // Whether the shell, started in `folder`, runs `word` as a program from
 // outside the work area: one the agent cannot have written there itself.
-bool runsProgramFromOutside(std::string_view word, const std::filesystem::path& folder,
-                            const AgentEnvironment& environment, const WorkArea& area) {
+// `file` is where PATH finds it.
+bool runsProgramFromOutside(std::string_view word, const std::optional<std::filesystem::path>& file,
+                            const WorkArea& area) {
     if (word.find('/') == std::string_view::npos && isShellBuiltin(word)) return true;
-    const auto file = programFile(word, environmentValue(environment, "PATH"), folder);
     return file && !area.holds(*file);
 }
 
 // A version manager's proxy or shim runs the toolchain or version it
 // chooses for the folder, and some install it first when it is missing;
 // rustup's proxies take one named as "+toolchain" first.
-bool chosenToolchainMayRunOrInstall(const std::vector<std::string>& words, const std::filesystem::path& folder,
+bool chosenToolchainMayRunOrInstall(const std::vector<std::string>& words,
+                                    const std::optional<std::filesystem::path>& file, const std::filesystem::path& folder,
                                     const AgentEnvironment& environment, const WorkArea& area) {
-    const auto file = programFile(words.front(), environmentValue(environment, "PATH"), folder);
     const std::string_view given =
         words.size() > 1 && words[1].starts_with('+') ? std::string_view(words[1]).substr(1) : std::string_view();
     return file && (rustupToolchainMayRunOrInstall(*file, folder, area, environment, given) ||
@@ -188,7 +188,8 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std:
     const bool git = program == "git";
     if (environmentMayRunProgram(environment, program, area, git && gitMayReachRemote(words))) return true;
     if (userFilesMayRunProgram(program, environment, area)) return true;
-    if (!runsProgramFromOutside(words.front(), folder, environment, area)) return true;
+    const auto file = programFile(words.front(), environmentValue(environment, "PATH"), folder);
+    if (!runsProgramFromOutside(words.front(), file, area)) return true;
     if (folderCodeMayRun(words, folder, area)) return true;
     if (git) {
         const auto files = gitUserFiles(environment);
@@ -196,7 +197,7 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std:
         if (!files || repositoryMayRunProgram(folder, *files, area, variable)) return true;
     }
     return toolchainNamesProgram(program, folder, area, environment) ||
-           chosenToolchainMayRunOrInstall(words, folder, environment, area);
+           chosenToolchainMayRunOrInstall(words, file, folder, environment, area);
 }
 
 }  // namespace
@@ -217,29 +218,50 @@ GatingPolicy GatingPolicy::defaults() {
     return policy;
 }
 
+namespace {
+
+// What decides a call before its folder is looked at: the verdict itself, or
+// else the words of a read, to be judged with what surrounds them.
+struct FirstLook {
+    std::optional<GatingPolicy::Verdict> verdict;
+    std::vector<std::string> words;
+};
+
+FirstLook firstLook(const GatingPolicy& policy, const AgentEvent& event, const std::optional<std::string>& workingFolder) {
+    using Verdict = GatingPolicy::Verdict;
+    if (event.decisionType != DecisionType::permission || policy.paused) return {Verdict::passThrough, {}};
+    // Claude Code's and Codex's permission requests always go to the user.
+    if (event.agent == AgentKind::claude || event.agent == AgentKind::codex) return {Verdict::ask, {}};
+    auto gate = policy.gateCommands.find(event.agent);
+    if (gate != policy.gateCommands.end() && !gate->second) return {Verdict::passThrough, {}};
+    // An MCP tool call's detail is the tool's input, not a shell command.
+    if (!event.detail || event.toolName == "mcp") return {Verdict::ask, {}};
+    auto words = policy.readOnlyWords(*event.detail);
+    if (!words || !workingFolder) return {Verdict::ask, {}};
+    return {std::nullopt, std::move(*words)};
+}
+
+}  // namespace
+
 GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder,
                                              const AgentEnvironment& environment,
                                              const std::vector<std::string>& workspaceRoots) const {
-    if (event.decisionType != DecisionType::permission || paused) return Verdict::passThrough;
-    // Claude Code's and Codex's permission requests always go to the user.
-    if (event.agent == AgentKind::claude || event.agent == AgentKind::codex) return Verdict::ask;
-    auto gate = gateCommands.find(event.agent);
-    if (gate != gateCommands.end() && !gate->second) return Verdict::passThrough;
-    // An MCP tool call's detail is the tool's input, not a shell command.
-    if (!event.detail || event.toolName == "mcp") return Verdict::ask;
-    auto words = readOnlyWords(*event.detail);
-    if (!words || !workingFolder || surroundingsMayRunProgram(*words, *workingFolder, workspaceRoots, environment))
-        return Verdict::ask;
-    return Verdict::allowSilently;
+    const FirstLook look = firstLook(*this, event, workingFolder);
+    if (look.verdict) return *look.verdict;
+    return surroundingsMayRunProgram(look.words, *workingFolder, workspaceRoots, environment) ? Verdict::ask
+                                                                                               : Verdict::allowSilently;
 }
 
 std::optional<std::string> GatingPolicy::askedBecause(const AgentEvent& event,
                                                       const std::optional<std::string>& workingFolder,
                                                       const AgentEnvironment& environment,
                                                       const std::vector<std::string>& workspaceRoots) const {
-    const auto area = workingFolder ? workAreaOf(*workingFolder, workspaceRoots, environment) : std::nullopt;
+    // Only a read judged by its surroundings can ask because of them.
+    const FirstLook look = firstLook(*this, event, workingFolder);
+    if (look.verdict) return std::nullopt;
+    const auto area = workAreaOf(*workingFolder, workspaceRoots, environment);
     const auto project = area ? projectEnvironmentOnPath(environment, *area) : std::nullopt;
-    if (!project || evaluate(event, workingFolder, project->without, workspaceRoots) != Verdict::allowSilently)
+    if (!project || surroundingsMayRunProgram(look.words, *workingFolder, workspaceRoots, project->without))
         return std::nullopt;
     return projectEnvironmentNote(project->folders);
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <filesystem>
 
+#include "core/base/text.h"
+
 namespace quillaro {
 namespace {
 
@@ -57,9 +59,7 @@ std::optional<ProjectEnvironment> projectEnvironmentOnPath(const AgentEnvironmen
 }
 
 std::string projectEnvironmentNote(const std::vector<std::string>& folders) {
-    std::string names;
-    for (size_t i = 0; i < folders.size(); ++i) names += (i == 0 ? "" : " and ") + folders[i];
-    return "Asks because this project's " + names + (folders.size() == 1 ? " is" : " are") + " on PATH.";
+    return "Asks because this project's " + joined(folders, " and ") + (folders.size() == 1 ? " is" : " are") + " on PATH.";
 }
 
 }  // namespace quillaro

@@ -205,6 +205,9 @@ Folders miseFolders(const fs::path& folder, const fs::path& dataDir, const Agent
 
 bool shimVersionMayRunOrInstall(const fs::path& program, const fs::path& folder, const WorkArea& area,
                                 const AgentEnvironment& environment) {
+    // Most programs are no shim: the cheap look first.
+    const std::string name = program.filename().string();
+    if (program.parent_path().filename() != "shims" && name != "volta-shim" && name != "mise") return false;
     const auto pyenv = managerFolder(environment, "PYENV_ROOT", ".pyenv");
     const auto asdf = managerFolder(environment, "ASDF_DATA_DIR", ".asdf");
     const auto volta = managerFolder(environment, "VOLTA_HOME", ".volta");
@@ -213,9 +216,6 @@ bool shimVersionMayRunOrInstall(const fs::path& program, const fs::path& folder,
     const auto mise = environmentValue(environment, "MISE_DATA_DIR")
                           ? managerFolder(environment, "MISE_DATA_DIR", "")
                           : (dataHome ? std::optional(*dataHome / "mise") : std::nullopt);
-    // Most programs are no shim: the cheap look first.
-    const std::string name = program.filename().string();
-    if (program.parent_path().filename() != "shims" && name != "volta-shim" && name != "mise") return false;
     Folders folders;
     bool installs = false;
     // Volta's and mise's shims are links to their own program.

@@ -112,7 +112,6 @@ private:
 
     // A string, or a list of strings over any number of lines.
     bool stringOrList(std::vector<std::string>& items) {
-        std::string item;
         if (peek() != '[') return string(items.emplace_back());
         ++pos_;
         for (;;) {

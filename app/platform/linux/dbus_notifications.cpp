@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 
+#include <utility>
+
 #include "app/platform/linux/notification_server_messages.h"
 
 namespace quillaro::app {
@@ -26,7 +28,10 @@ constexpr uchar kCritical = 2;
 // notification; more is another program filling the list.
 constexpr size_t kEarlyKept = 64;
 
-QDBusMessage call(const QString& method) { return QDBusMessage::createMethodCall(kService, kPath, kService, method); }
+// A call to the server that owns the notifications' name now, or to the one server `to` names.
+QDBusMessage call(const QString& method, const QString& to = kService) {
+    return QDBusMessage::createMethodCall(to, kPath, kService, method);
+}
 
 QDBusMessage busCall(const QString& method) {
     return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
@@ -83,7 +88,9 @@ bool DBusNotifications::connectToBus() {
     auto* busId = new QDBusPendingCallWatcher(bus_.asyncCall(busCall(QStringLiteral("GetId")), kCallTimeoutMs), this);
     connect(busId, &QDBusPendingCallWatcher::finished, this, [this, bus = connectionName_](QDBusPendingCallWatcher* w) {
         w->deleteLater();
-        if (bus == connectionName_) busId_ = stringOf(w->reply());
+        if (bus != connectionName_) return;
+        busId_ = stringOf(w->reply());
+        closeWaitingLeftovers();
     });
     delete watcher_;
     watcher_ = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
@@ -237,28 +244,22 @@ QString DBusNotifications::shownBy(uint32_t id) const {
     return busId_ + QLatin1Char(' ') + poster->second;
 }
 
-void DBusNotifications::askWhoServes(std::function<void(QString)> done) {
-    // Both asked here, one after the other: the bus's id read at connection may not be back yet.
-    auto* busId = new QDBusPendingCallWatcher(bus_.asyncCall(busCall(QStringLiteral("GetId")), kCallTimeoutMs), this);
-    connect(busId, &QDBusPendingCallWatcher::finished, this, [this, done = std::move(done)](QDBusPendingCallWatcher* w) {
-        w->deleteLater();
-        const QString bus = stringOf(w->reply());
-        if (bus.isEmpty()) return done({});
-        auto* owner = new QDBusPendingCallWatcher(
-            bus_.asyncCall(busCall(QStringLiteral("GetNameOwner")) << kService, kCallTimeoutMs), this);
-        connect(owner, &QDBusPendingCallWatcher::finished, this, [bus, done](QDBusPendingCallWatcher* o) {
-            o->deleteLater();
-            const QString name = stringOf(o->reply());
-            done(name.isEmpty() ? QString() : bus + QLatin1Char(' ') + name);
-        });
-    });
-}
-
 void DBusNotifications::closeLeftover(uint32_t id, const QString& shownBy) {
     if (shownBy.isEmpty() || lost_ || !bus_.isConnected()) return;
-    askWhoServes([this, id, shownBy](const QString& now) {
-        if (now == shownBy) bus_.call(call(QStringLiteral("CloseNotification")) << uint(id), QDBus::NoBlock);
-    });
+    // Just after connecting, the bus's id may not be back yet: the leftover waits for it.
+    if (busId_.isEmpty()) {
+        waitingLeftovers_.emplace_back(id, shownBy);
+        return;
+    }
+    // Sent to the unique name of the server that showed it, on this very bus:
+    // once that server is gone the call reaches nobody, never the id of another.
+    const qsizetype space = shownBy.indexOf(QLatin1Char(' '));
+    if (space < 0 || shownBy.left(space) != busId_) return;
+    bus_.call(call(QStringLiteral("CloseNotification"), shownBy.mid(space + 1)) << uint(id), QDBus::NoBlock);
+}
+
+void DBusNotifications::closeWaitingLeftovers() {
+    for (const auto& [id, shownBy] : std::exchange(waitingLeftovers_, {})) closeLeftover(id, shownBy);
 }
 
 void DBusNotifications::flush() {

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 class QDBusPendingCallWatcher;
@@ -68,8 +69,8 @@ private:
               std::function<void(std::optional<uint32_t>)> done);
     // The Notify reply gave `id`: the signals for it that came first are read now, in order.
     void readEarly(uint32_t id, const QString& server);
-    // The bus's id and the unique name of the server now running, as `shownBy` words them.
-    void askWhoServes(std::function<void(QString)> done);
+    // Closes the leftovers that waited for the bus's id.
+    void closeWaitingLeftovers();
 
     QString address_;
     QImage picture_;
@@ -83,6 +84,7 @@ private:
     std::map<uint32_t, QString> posters_;       // notification id → the unique bus name that made it
     std::optional<NotificationCorner> corner_;
     QString busId_;                             // of the bus now connected, once it answered
+    std::vector<std::pair<uint32_t, QString>> waitingLeftovers_;  // id, shownBy: until the bus's id is back
     std::set<QDBusPendingCallWatcher*> notifying_;  // Notify calls awaiting their reply
     // A signal that came for an id no reply had given yet.
     struct Early {
