@@ -422,8 +422,10 @@ TEST_F(PlantedPrograms, WhatTheEnvironmentAndTheWorkAreaLeadTo) {
         [&] { runInBash("git status", repository); });
     agentEnvironment = plain;
 
-    // A relative XDG_CONFIG_HOME is read from the folder git runs in.
-    writeTextFile(repository / "cfg/git/config", "[core]\n\tfsmonitor = \"" + markCommand() + "\"\n");
+    // A relative XDG_CONFIG_HOME is read from the folder git runs in. git
+    // gives fsmonitor's command arguments ("2" and a token): the ":" takes
+    // them, so no file named "2" is left here for SHLVL=2 to name below.
+    writeTextFile(repository / "cfg/git/config", "[core]\n\tfsmonitor = \"" + markCommand() + "; :\"\n");
     agentEnvironment["XDG_CONFIG_HOME"] = "cfg";
     expectHeldAndNotRun(
         "a relative XDG_CONFIG_HOME", [&] { return cursor("git status", repository); },
