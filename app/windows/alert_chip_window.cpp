@@ -5,6 +5,7 @@
 
 #include "app/base/first_frame_gate.h"
 #include "app/windows/alert_chip_view.h"
+#include "app/windows/clear_of_notifications.h"
 #include "app/windows/window_placement.h"
 
 namespace quillaro::app {
@@ -24,10 +25,9 @@ void AlertChipWindow::show(std::vector<ChipItem> items) {
     const QPointF p = s_.platform.screens->pointer();
     auto screen = s_.platform.screens->screenAt(p);
     const double width = AlertChipView::widthFor(items_, keycaps(), screen ? screen->ratio : 1);
-    QRectF frame = WindowPlacement::chipFrame(p, int(items_.size()), screen ? screen->visibleFrame : QRectF(), width);
-    // Not under a notification, which stacks above every window.
-    if (screen && s_.platform.notifications)
-        frame = WindowPlacement::clearOfNotifications(frame, screen->visibleFrame, s_.platform.notifications->corner());
+    const QRectF frame = clearOfNotifications(
+        WindowPlacement::chipFrame(p, int(items_.size()), screen ? screen->visibleFrame : QRectF(), width),
+        *s_.platform.screens, s_.platform.notifications.get());
     leftOfPointer_ = frame.right() < p.x();
     if (!panel_) {
         panel_ = new CursorPanel(*s_.platform.windows, QStringLiteral("Quillaro alert"));

@@ -7,6 +7,7 @@
 
 #include "app/base/first_frame_gate.h"
 #include "app/kit/first_place.h"
+#include "app/windows/clear_of_notifications.h"
 #include "app/windows/image_preview.h"
 #include "app/windows/keep_on_screen.h"
 #include "app/windows/pointer_glow_look.h"
@@ -69,10 +70,8 @@ std::vector<QRectF> PopupWindow::visibleFrames() const {
 QRectF PopupWindow::placement(QSizeF size) const {
     const QRectF frame = PopupPlacement::frame(space().fromQt(anchor_), size, visibleFrames(), WindowPlacement::panelInset,
                                                WindowPlacement::panelGap);
-    auto screen = parts_.platform.screens->screenAt(frame.center());
-    if (!screen || !parts_.platform.notifications) return frame;
-    // Its header (title, pin, close) stays clear of the notifications that stack above every window.
-    return WindowPlacement::clearOfNotifications(frame, screen->visibleFrame, parts_.platform.notifications->corner());
+    // Its header (title, pin, close) stays clear of the notifications.
+    return clearOfNotifications(frame, *parts_.platform.screens, parts_.platform.notifications.get());
 }
 
 bool PopupWindow::reduceMotion() const {

@@ -1,0 +1,15 @@
+#include "app/windows/clear_of_notifications.h"
+
+#include "app/platform/notifications.h"
+#include "app/platform/screens.h"
+#include "app/windows/window_placement.h"
+
+namespace quillaro::app {
+
+QRectF clearOfNotifications(const QRectF& frame, const Screens& screens, const Notifications* notifications) {
+    const auto screen = screens.screenAt(frame.center());
+    if (!screen || !notifications) return frame;
+    return WindowPlacement::clearOfNotifications(frame, screen->visibleFrame, notifications->corner());
+}
+
+}  // namespace quillaro::app
