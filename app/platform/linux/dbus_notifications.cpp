@@ -6,10 +6,12 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
+#include <QFileInfo>
 
 #include <utility>
 
 #include "app/platform/linux/notification_server_messages.h"
+#include "app/platform/linux/plasma_notification_corner.h"
 
 namespace quillaro::app {
 
@@ -23,6 +25,7 @@ const QString kXfconf = QStringLiteral("org.xfce.Xfconf");
 const QString kXfconfPath = QStringLiteral("/org/xfce/Xfconf");
 const QString kXfceServer = QStringLiteral("xfce4-notifyd");
 const QString kXfceLocation = QStringLiteral("/notify-location");
+const QString kPlasmaServer = QStringLiteral("Plasma");
 constexpr uchar kCritical = 2;
 // Signals kept for ids not known yet: a server sends one or two per
 // notification; more is another program filling the list.
@@ -61,10 +64,12 @@ QVariant imageData(const QImage& picture) {
 
 }  // namespace
 
-DBusNotifications::DBusNotifications(QString address, QImage picture)
-    : address_(std::move(address)), picture_(std::move(picture)) {
+DBusNotifications::DBusNotifications(QString address, QImage picture, std::filesystem::path plasmaSettings)
+    : address_(std::move(address)), picture_(std::move(picture)), plasmaSettings_(std::move(plasmaSettings)) {
     busCheck_.setInterval(kBusCheckMs);
     connect(&busCheck_, &QTimer::timeout, this, &DBusNotifications::checkBus);
+    connect(&plasmaWatch_, &QFileSystemWatcher::fileChanged, this, &DBusNotifications::readPlasmaCorner);
+    connect(&plasmaWatch_, &QFileSystemWatcher::directoryChanged, this, &DBusNotifications::readPlasmaCorner);
     connectToBus();
 }
 
@@ -116,7 +121,12 @@ void DBusNotifications::readCorner() {
     connect(information, &QDBusPendingCallWatcher::finished, this, [this, bus = connectionName_](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (bus != connectionName_) return;
-        if (NotificationServerMessages::serverName(w->reply()) != kXfceServer) return corner_.reset();
+        const auto name = NotificationServerMessages::serverName(w->reply());
+        plasma_ = name == kPlasmaServer;
+        if (plasma_) return readPlasmaCorner();
+        if (const QStringList watched = plasmaWatch_.files() + plasmaWatch_.directories(); !watched.isEmpty())
+            plasmaWatch_.removePaths(watched);
+        if (name != kXfceServer) return corner_.reset();
         auto* location = new QDBusPendingCallWatcher(
             bus_.asyncCall(QDBusMessage::createMethodCall(kXfconf, kXfconfPath, kXfconf, QStringLiteral("GetProperty"))
                                << kXfceServer << kXfceLocation,
@@ -127,6 +137,19 @@ void DBusNotifications::readCorner() {
             if (bus == connectionName_) corner_ = NotificationServerMessages::xfceCorner(l->reply());
         });
     });
+}
+
+void DBusNotifications::readPlasmaCorner() {
+    if (!plasma_) return;
+    corner_ = PlasmaNotificationCorner::read(plasmaSettings_);
+    if (plasmaSettings_.empty()) return;
+    // Saving the file puts a new one in its place, and the watch of the old
+    // one ends: the new one is watched, and the folder for one made later.
+    for (const auto& path : {plasmaSettings_, plasmaSettings_.parent_path()}) {
+        const QString name = QString::fromStdString(path.string());
+        if (!plasmaWatch_.files().contains(name) && !plasmaWatch_.directories().contains(name) && QFileInfo::exists(name))
+            plasmaWatch_.addPath(name);
+    }
 }
 
 void DBusNotifications::xfconfChanged(const QDBusMessage& signal) {

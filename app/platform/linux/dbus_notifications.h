@@ -11,10 +11,12 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QFileSystemWatcher>
 #include <QImage>
 #include <QObject>
 #include <QTimer>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
@@ -33,8 +35,10 @@ public:
     // The bus at `address`, or the session bus when it is empty. The
     // notifications carry the icon's name; `picture`, when given, goes with
     // them for servers that cannot find the icon by name (a program run from
-    // its build folder).
-    explicit DBusNotifications(QString address = QString(), QImage picture = QImage());
+    // its build folder). `plasmaSettings`: the file where Plasma's server
+    // keeps its corner (PlasmaNotificationCorner::settingsFile).
+    explicit DBusNotifications(QString address = QString(), QImage picture = QImage(),
+                               std::filesystem::path plasmaSettings = {});
     ~DBusNotifications() override;
 
     void capabilities(std::function<void(std::optional<QStringList>)> done) override;
@@ -56,9 +60,11 @@ private slots:
 private:
     // Connects to the bus and listens to the server's signals; false when the bus does not answer.
     bool connectToBus();
-    // Asks the server running now its name, and xfce4-notifyd its corner;
-    // other servers say nothing reliable of where they show.
+    // Asks the server running now its name, then xfce4-notifyd its corner,
+    // or reads Plasma's from its file and follows that file; other servers
+    // say nothing reliable of where they show.
     void readCorner();
+    void readPlasmaCorner();
     // Makes the connection again once the bus answers after it went away.
     void checkBus();
     // A server runs again after the bus or the server went: the owner hears so, once.
@@ -83,6 +89,9 @@ private:
     std::optional<QStringList> capabilities_;  // of the server now running; asked again when it changes
     std::map<uint32_t, QString> posters_;       // notification id → the unique bus name that made it
     std::optional<NotificationCorner> corner_;
+    std::filesystem::path plasmaSettings_;
+    bool plasma_ = false;  // the server now running is Plasma's: its file is followed
+    QFileSystemWatcher plasmaWatch_;  // the file, and its folder for a file saved anew
     QString busId_;                             // of the bus now connected, once it answered
     std::vector<std::pair<uint32_t, QString>> waitingLeftovers_;  // id, shownBy: until the bus's id is back
     std::set<QDBusPendingCallWatcher*> notifying_;  // Notify calls awaiting their reply

@@ -3,6 +3,7 @@
 #include "app/platform/app_icon.h"
 #include "app/platform/linux/dbus_notifications.h"
 #include "app/platform/linux/linux_workspace.h"
+#include "app/platform/linux/plasma_notification_corner.h"
 #include "app/platform/linux/portal_desktop_preferences.h"
 #include "app/platform/linux/qt_clipboard.h"
 #include "app/platform/linux/qt_screens.h"
@@ -28,7 +29,8 @@ Platform Platform::forThisDesktop(const quillaro::QuillaroPaths& paths) {
     platform.windows = std::move(windows);
     platform.screens = std::make_unique<QtScreens>();
     platform.keys = std::make_unique<X11GlobalKeys>();
-    platform.notifications = std::make_unique<DBusNotifications>(QString(), AppIcon::buildTreePicture());
+    platform.notifications = std::make_unique<DBusNotifications>(QString(), AppIcon::buildTreePicture(),
+                                                                 PlasmaNotificationCorner::settingsFile(home));
     platform.tray = std::make_unique<QtTray>();
     std::error_code unknown;  // no own path: launch at login stays unavailable
     platform.loginItem = std::make_unique<XdgAutostart>(XdgAutostart::entryFile(home),

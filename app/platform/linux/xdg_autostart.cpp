@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/platform/linux/xdg_config.h"
 #include "core/base/file_io.h"
 #include "core/connections/connection_files.h"
 
@@ -106,9 +107,7 @@ std::optional<std::string> XdgAutostart::unavailable() const {
 }
 
 fs::path XdgAutostart::entryFile(const fs::path& home) {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    fs::path base = config && config[0] == '/' ? fs::path(config) : home / ".config";
-    return base / "autostart" / "quillaro.desktop";
+    return xdgConfigHome(home) / "autostart" / "quillaro.desktop";
 }
 
 std::string XdgAutostart::entryText() const {

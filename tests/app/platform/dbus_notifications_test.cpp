@@ -5,10 +5,12 @@
 #include <QImage>
 #include <QtTest/QTest>
 
+#include <filesystem>
 #include <memory>
 
 #include "app_support/notification_server_process.h"
 #include "app_support/private_bus.h"
+#include "support/temp_dir.h"
 
 using namespace quillaro::app;
 
@@ -217,6 +219,37 @@ TEST_F(DBusNotificationsTest, ComesBackWhenTheSessionBusRestarts) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !actions.empty(); }, 15000));
     EXPECT_EQ(actions, (std::vector<std::pair<uint32_t, QString>>{{*id, "allow"}}));
     EXPECT_EQ(restarts, 1);
+}
+
+// Plasma keeps its corner in its settings file, saved anew (a new file put
+// in place of the old) on each change: the corner follows it from the first
+// save on, and is gone once another server takes over.
+TEST_F(DBusNotificationsTest, FollowsTheCornerInPlasmasSettingsFile) {
+    auto server = std::make_unique<NotificationServerProcess>(bus.environment(), "actions,body", "Plasma");
+    ASSERT_TRUE(server->ready());
+    TempDir config;
+    const auto file = config / "plasmanotifyrc";
+    const auto save = [&](const std::string& position) {
+        writeTextFile(config / "plasmanotifyrc.new", "[Notifications]\nPopupPosition=" + position + "\n");
+        std::filesystem::rename(config / "plasmanotifyrc.new", file);
+    };
+    DBusNotifications notifications(address(), QImage(), file);
+    const auto cornerIs = [&](std::optional<NotificationCorner> corner) {
+        return QTest::qWaitFor([&] { return notifications.corner() == corner; }, 15000);
+    };
+    EXPECT_TRUE(cornerIs(NotificationCorner::bottomRight));  // no file yet: by the applet
+    save("TopLeft");
+    EXPECT_TRUE(cornerIs(NotificationCorner::topLeft));
+    save("BottomCenter");
+    EXPECT_TRUE(cornerIs(NotificationCorner::bottom));
+
+    server.reset();
+    server = std::make_unique<NotificationServerProcess>(bus.environment());
+    ASSERT_TRUE(server->ready());
+    EXPECT_TRUE(cornerIs(std::nullopt));
+    save("TopLeft");
+    QTest::qWait(300);
+    EXPECT_EQ(notifications.corner(), std::nullopt);
 }
 
 TEST_F(DBusNotificationsTest, ClosesWhatItPosted) {
