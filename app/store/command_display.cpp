@@ -12,6 +12,7 @@ namespace {
 
 constexpr QChar kLeftToRightIsolate(0x2066);
 constexpr QChar kPopDirectionalIsolate(0x2069);
+constexpr QChar kLeftToRightMark(0x200E);
 
 // For each character of `text`, the shell word it belongs to (-1 between
 // words): words end at blanks and line feeds outside quotes, escapes and
@@ -53,40 +54,46 @@ bool hasRightToLeft(const QString& text) {
     });
 }
 
-}  // namespace
-
-QString isolatedCommandPart(const QString& visible, qsizetype from, qsizetype length) {
+// The part [from, from + length) of `visible` with `opening` before and
+// `closing` after each line and each shell word in it.
+QString keptInOrder(const QString& visible, qsizetype from, qsizetype length, QChar opening, QChar closing) {
     // Left-to-right letters alone keep their order in our lines as they are.
     if (!hasRightToLeft(visible)) return visible.mid(from, length);
     const std::vector<int> word = shellWordOf(visible);
     const qsizetype end = std::min(visible.size(), from + length);
     QString out;
     out.reserve(length + 16);
-    out += kLeftToRightIsolate;
-    int open = -1;  // the word whose isolate is open
+    out += opening;
+    int open = -1;  // the word opened last
     auto close = [&] {
-        if (open >= 0) out += kPopDirectionalIsolate;
+        if (open >= 0) out += closing;
         open = -1;
     };
     for (qsizetype i = std::max<qsizetype>(from, 0); i < end; ++i) {
         const QChar c = visible.at(i);
         if (c == u'\n') {
-            // A line feed ends the paragraph, and every isolate with it.
+            // A line feed ends the paragraph: the next line is opened anew.
             close();
-            out += kPopDirectionalIsolate + QString(c) + kLeftToRightIsolate;
+            out += closing + QString(c) + opening;
             continue;
         }
         const int w = word[static_cast<size_t>(i)];
         if (w != open) {
             close();
-            if (w >= 0) out += kLeftToRightIsolate;
+            if (w >= 0) out += opening;
             open = w;
         }
         out += c;
     }
     close();
-    out += kPopDirectionalIsolate;
+    out += closing;
     return out;
+}
+
+}  // namespace
+
+QString isolatedCommandPart(const QString& visible, qsizetype from, qsizetype length) {
+    return keptInOrder(visible, from, length, kLeftToRightIsolate, kPopDirectionalIsolate);
 }
 
 QString isolatedCommand(const QString& visible) { return isolatedCommandPart(visible, 0, visible.size()); }
@@ -104,7 +111,7 @@ QString isolatedCommandsIn(const QString& line) {
     const qsizetype start = line.indexOf(run);
     if (start < 0) return line;
     QStringList parts = line.mid(start + run.size()).split(dash);
-    for (QString& part : parts) part = isolatedCommand(part);
+    for (QString& part : parts) part = keptInOrder(part, 0, part.size(), kLeftToRightMark, kLeftToRightMark);
     return line.left(start + run.size()) + parts.join(dash);
 }
 
