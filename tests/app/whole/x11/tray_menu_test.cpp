@@ -10,14 +10,6 @@
 namespace quillaro::testing {
 namespace {
 
-// The tray icon once it has docked in the bar.
-std::optional<ScreenWindow> trayIcon() {
-    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-    for (const ScreenWindow& window : visibleAppWindows())
-        if (window.x >= screenWidth - TrayBar::kWidth && window.y + window.height <= TrayBar::kHeight) return window;
-    return std::nullopt;
-}
-
 // A window of Quillaro's that shows beside the panel and the icon: the menu.
 std::optional<ScreenWindow> menuBeside(const ScreenWindow& panel, const ScreenWindow& icon) {
     for (const ScreenWindow& window : visibleAppWindows())

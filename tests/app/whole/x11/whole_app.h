@@ -26,6 +26,7 @@
 
 #include "app_support/hook_call.h"
 #include "app_support/quillaro_process.h"
+#include "app_support/tray_bar.h"
 #include "core/json/json_value.h"
 #include "core/model/quillaro_paths.h"
 #include "core/model/session_persistence.h"
@@ -131,6 +132,14 @@ inline std::optional<ScreenWindow> visibleWindow(const std::string& name) {
     std::string found = runTool({"/usr/bin/xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"});
     if (found.empty()) return std::nullopt;
     return shownWindow(found.substr(0, found.find('\n')));
+}
+
+// Quillaro's tray icon once it has docked in the tray bar.
+inline std::optional<ScreenWindow> trayIcon() {
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    for (const ScreenWindow& window : visibleAppWindows())
+        if (window.x >= screenWidth - TrayBar::kWidth && window.y + window.height <= TrayBar::kHeight) return window;
+    return std::nullopt;
 }
 
 // The window once it stands still: the same place and size over a tenth of a
