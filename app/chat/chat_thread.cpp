@@ -653,7 +653,7 @@ QLayout* ChatThread::stepLine(const TimelineEvent& step, QWidget* steps) {
     line->addSpacing(14 - symbol->width());
     auto* text = new QVBoxLayout;
     text->setSpacing(1);
-    auto* headline = new FittedLabel(isolatedCommandsIn(Rules::stepHeadline(step)), uiFont(11),
+    auto* headline = new FittedLabel(markedCommandsIn(Rules::stepHeadline(step)), uiFont(11),
                                      withAlpha(Palette::text(), 0.85), FittedLabel::Fit::lines, 2, steps);
     headline->setObjectName(QStringLiteral("stepHeadline"));
     text->addWidget(headline);
@@ -681,7 +681,7 @@ QWidget* ChatThread::note(const ChatRow::Note& n) {
     line->setContentsMargins(10, 5, 10, 5);
     line->setSpacing(6);
     line->addWidget(new Symbol(n.symbol, 9.5, color, capsule, QFont::DemiBold));
-    line->addWidget(new FittedLabel(isolatedCommandsIn(n.text), uiFont(10.5, QFont::Medium), color,
+    line->addWidget(new FittedLabel(markedCommandsIn(n.text), uiFont(10.5, QFont::Medium), color,
                                     FittedLabel::Fit::lines, 2, capsule),
                     1);
     line->addWidget(label(n.time, uiFont(9.5), withAlpha(color, 0.7), capsule));

@@ -105,7 +105,7 @@ QString withoutIsolates(QString shown) {
 
 QString displayedCommand(const QString& command) { return isolatedCommand(visibleCommand(command)); }
 
-QString isolatedCommandsIn(const QString& line) {
+QString markedCommandsIn(const QString& line) {
     static const QString run = QStringLiteral("Run ");
     static const QString dash = QStringLiteral(" \u2014 ");
     const qsizetype start = line.indexOf(run);

@@ -31,13 +31,13 @@ QString withoutIsolates(QString shown);
 QString displayedCommand(const QString& command);
 // A line of ours that quotes a request's title ("Asked: Run …", "Answered in
 // Claude Code — Run …"): the command after "Run ", and each part after a
-// " — " that follows it, kept in order as isolatedCommand keeps it, with a
-// left-to-right mark (U+200E) on each side of each line and word in place of
-// the isolates. In a line that starts left to right the marks order it the
-// same, and the interface faces hold them: the isolates no face of ours
-// holds would be drawn in the desktop's face that has them, whose taller
-// line box would make the line taller.
-QString isolatedCommandsIn(const QString& line);
+// " — " that follows it, kept in order as isolatedCommand keeps it but with
+// a left-to-right mark (U+200E) on each side of each line and word in place
+// of the isolates. In a line that starts left to right the marks order it
+// the same, and the interface faces hold them: the isolates, which no face
+// of ours holds, would be drawn in whichever face of the desktop's has them,
+// and its taller line box would make the line taller.
+QString markedCommandsIn(const QString& line);
 
 // The invisible format characters visibleCommand shows as "<U+XXXX>".
 bool isHiddenFormat(char32_t c);
