@@ -1,12 +1,14 @@
 #include "app/windows/popup_window.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEasingCurve>
 #include <QKeyEvent>
 #include <QPropertyAnimation>
 
 #include "app/base/first_frame_gate.h"
 #include "app/kit/first_place.h"
+#include "app/kit/shown_window.h"
 #include "app/windows/clear_of_notifications.h"
 #include "app/windows/image_preview.h"
 #include "app/windows/keep_on_screen.h"
@@ -265,6 +267,7 @@ void PopupWindow::dismissPopup(bool restoreFocus) {
     closing_ = true;
     dragArmed_ = false;
     earlyKeys_.stop();
+    closePickers();
     parts_.hotkeys.setPanelKeys({});
     holdEscape();
     if (!previewOpen()) watchOutside(false);
@@ -289,6 +292,16 @@ void PopupWindow::finishDismiss() {
     // The card's views stay for the next opening, which starts them afresh.
     parts_.changed();
     if (parts_.closed) parts_.closed();
+}
+
+void PopupWindow::closePickers() {
+    // A picker is modal: left open behind the closed card, it would take the
+    // keyboard, and the first Escape, of every later opening.
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* picker = qobject_cast<QDialog*>(window);
+        if (picker && picker->isVisible() && picker->parentWidget() && shownWindow(*picker->parentWidget()) == popup_)
+            picker->reject();
+    }
 }
 
 bool PopupWindow::previewOpen() const { return parts_.preview && parts_.preview->panel(); }

@@ -159,6 +159,8 @@ private:
     void windowLost();
     // Starts or stops the watch of presses in other programs.
     void watchOutside(bool on);
+    // Closes the pickers (file and folder dialogs) that the card opened.
+    void closePickers();
     // Holds Escape while a preview shows, or the unpinned popup while another
     // program has the keyboard, else lets it go.
     void holdEscape();

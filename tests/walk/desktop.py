@@ -270,6 +270,13 @@ class Program:
             select.select([self.x.fileno()], [], [], 0.05)
         return False
 
+    def has_keyboard(self, w):
+        """Whether the window has the keyboard."""
+        try:
+            return self.x.get_input_focus().focus.id == int(w.id)
+        except (xerror.XError, AttributeError):
+            return False
+
     def takes_pointer(self, w):
         """Whether the window takes clicks: a card lets them through while it opens (an empty input shape)."""
         try:

@@ -24,6 +24,8 @@ It fails on the first of:
   - a key whose hint shows that does not act: a request shown in the popup
     that Return does not allow (checked by the helper's answer);
   - the shortcut opening no popup after another client's doing or a pause;
+  - after the steps, a popup showing a held request that does not take the
+    keyboard, or that one Escape does not close;
   - the ledger (ledger.py): an allow, a denial or a let-go that no step
     chose, a reply that is not what the walk typed byte for byte, a record
     that claims an answer the agent never got.
@@ -51,6 +53,7 @@ import sys
 import tempfile
 import time
 import traceback
+import uuid
 
 import agents
 import desktop
@@ -75,6 +78,7 @@ ANSWER_BOUND = 30      # a hinted Return reaches the helper
 SECOND_LAUNCH_BOUND = 60
 SHORTCUT_BOUND = 20    # the popup shows after the shortcut
 WRITE_BOUND = 5        # a reply typed and sent reaches the helper (else the program sent nothing)
+ESCAPE_BOUND = 5       # one Escape closes the popup that has the keyboard
 LATE = 1.0             # an answer this soon in a step may still be the last step's
 
 GLOW = "Quillaro cursor glow"
@@ -555,6 +559,39 @@ class Walk:
             raise Finding(f"Return on the held request ({helper}) answered {said}, not allow")
         return "allowed by Return"
 
+    def escape_closes(self):
+        """Whatever state the steps left: a request shown in the popup that has
+        the keyboard, and one Escape closes the popup."""
+        # The shortcut closes a card the steps left, pinned or not: an Escape
+        # here could take what the steps left for the one checked below.
+        if self.card():
+            desktop.key("ctrl+alt+space")
+            eventually(lambda: not self.card(), 3)
+        skipped = self.calm()
+        if skipped:
+            return skipped
+        session = str(uuid.UUID(int=random.Random(self.args.seed or 0).getrandbits(128), version=4))
+        helper = self.hook("claude", "permission", session, "npm test")
+        helper.dropped = True  # nobody answers it: Escape leaves it waiting
+        statuses = lambda: self.read_sessions() or {}
+        if not eventually(lambda: statuses().get(session, ("", False))[0] == "needsPermission" or helper.ended(), 60):
+            return "skipped: the request was not seen waiting"
+        opened = self.shortcut_opens("the walk's steps")
+        # Nothing the steps left (a picker, a window of its own) keeps the keyboard from it.
+        if not eventually(lambda: any(self.program.has_keyboard(w) for w in shown("Quillaro")), SHORTCUT_BOUND):
+            self.check_app()
+            raise Finding(f"the popup shows the held request ({helper}) and never took the keyboard "
+                          f"within {SHORTCUT_BOUND} s")
+        self.settle()
+        desktop.key("Escape")
+        if eventually(lambda: not self.card(), ESCAPE_BOUND):
+            return f"{opened}; one Escape closes it"
+        self.check_app()
+        desktop.key("Escape")
+        again = "a second one closes it" if eventually(lambda: not self.card(), ESCAPE_BOUND) else "a second one neither"
+        raise Finding(f"the popup shows the held request ({helper}) and has the keyboard, and Escape did not "
+                      f"close it within {ESCAPE_BOUND} s; {again}")
+
     # ----- the run --------------------------------------------------------------
 
     def run(self):
@@ -595,12 +632,14 @@ class Walk:
                 found = self.ledger.take(record)
                 if found:
                     raise Finding("the ledger: " + "\n  ".join(found))
+            after = self.escape_closes()
             # Before the end, every held request that nobody answered ends, and nothing broke on the way out.
             for helper in self.helpers:
                 helper.dropped = helper.dropped or not helper.ended()
                 helper.end()
             self.check()
-            print(f"walk {self.args.name}: {source}: {number} steps in {time.monotonic() - began:.0f} s, nothing found",
+            print(f"walk {self.args.name}: {source}: {number} steps in {time.monotonic() - began:.0f} s, nothing found "
+                  f"(after them: {after})",
                   flush=True)
             return True
         except Finding as finding:

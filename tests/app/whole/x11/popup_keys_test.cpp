@@ -79,6 +79,31 @@ TEST(WholeAppPopupKeys, ARequestThatCameWhileThePopupWasOpenShowsItsChipOnceItCl
     EXPECT_EQ(whole.stop(), 0);
 }
 
+// The file picker opened from the popup goes when the popup goes. Left open
+// behind it, the picker would hold the keyboard of every later popup: the
+// first Escape there would close the picker, and the popup the user sees
+// would stay.
+TEST(WholeAppPopupKeys, OneEscapeClosesThePopupAfterAFilePickerWasLeftOpen) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    const std::string picker = "Choose images, PDFs or any files to send";
+    auto popup = WholeApp::openPopup();
+    ASSERT_TRUE(popup);
+    clickAt(popup->at(popupSpots::kAttach));
+    ASSERT_TRUE(eventually([&] { return visibleWindow(picker).has_value(); }, 20));
+    pressKey("ctrl+alt+space");
+    ASSERT_TRUE(eventually(popupClosed, 10));
+    EXPECT_TRUE(eventually([&] { return !visibleWindow(picker); }, 10));
+
+    HookCall held = whole.sample("claude", "PermissionRequest.json", "after-picker", "npm test");
+    ASSERT_TRUE(eventually(chipShows, 20));
+    ASSERT_TRUE(WholeApp::openPopup());
+    pressKey("Escape");
+    EXPECT_TRUE(eventually(popupClosed, 5));
+    EXPECT_FALSE(held.ended());
+    EXPECT_EQ(whole.stop(), 0);
+}
+
 // Another program's window that writes down the keys it gets.
 class KeyRecorder : public QWidget {
 public:

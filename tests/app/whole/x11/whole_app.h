@@ -52,10 +52,12 @@ inline constexpr int kClaudeSwitch[] = {401, 193};
 inline constexpr int kConnect[] = {373, 459};
 }  // namespace panelSpots
 
-// The popup's permission row: its buttons, from the window's top left corner.
+// The popup's buttons, from the window's top left corner.
 namespace popupSpots {
 inline constexpr int kAllow[] = {453, 143};
 inline constexpr int kDeny[] = {360, 143};
+// The bar's attach button, with no chat in the popup.
+inline constexpr int kAttach[] = {479, 144};
 }  // namespace popupSpots
 
 // What the helper prints for Claude Code when the user allows its request.
