@@ -50,6 +50,10 @@ public:
     // Whether a compositor draws translucent windows; without one they are
     // shaped with hard edges instead.
     virtual bool isComposited() const = 0;
+    // The window's shape (what a display without a compositor shows of it)
+    // was just set: the window manager's frames around it take it at once,
+    // before the window's next picture shows, rather than a moment later.
+    virtual void shapeFrames(QWidget& window) = 0;
     // Every key press goes to the window until released, even one that
     // another program grabbed for itself (so a shortcut being recorded can be
     // any combination). False when refused: the window isn't shown, or

@@ -123,7 +123,10 @@ void WindowShape::keepLastLayerOnTop() {
 void WindowShape::setShape(const QRegion& region) {
     // On the native window, not the widget: Qt repaints a widget only inside its mask, and
     // a cut that grows needs the frame outside it.
-    if (QWindow* handle = window_.windowHandle()) handle->setMask(region);
+    QWindow* handle = window_.windowHandle();
+    if (!handle) return;
+    handle->setMask(region);
+    windows_.shapeFrames(window_);
 }
 
 void WindowShape::framePainted(QImage& store, const QRegion& area) {

@@ -27,6 +27,7 @@ public:
         return std::nullopt;
     }
     bool isComposited() const override { return composited; }
+    void shapeFrames(QWidget&) override {}
     bool grabKeyboard(QWidget& window) override {
         if (refusesKeyboard) return false;
         keyboardGrab = &window;

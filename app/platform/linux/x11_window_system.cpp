@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/base/first_frame_gate.h"
+#include "app/platform/linux/x11_frame_shape.h"
 #include "app/platform/linux/x11_properties.h"
 #include "app/platform/linux/xcb_reply.h"
 
@@ -279,6 +280,10 @@ bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
                 }
     }
     return false;
+}
+
+void X11WindowSystem::shapeFrames(QWidget& window) {
+    if (connection_ && shapeEvent_) cutFramesToShape(connection_, root_, static_cast<uint32_t>(window.winId()));
 }
 
 void X11WindowSystem::activate(QWidget& window) {
