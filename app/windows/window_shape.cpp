@@ -6,7 +6,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
-#include <QWindow>
 
 #include <cmath>
 
@@ -123,10 +122,7 @@ void WindowShape::keepLastLayerOnTop() {
 void WindowShape::setShape(const QRegion& region) {
     // On the native window, not the widget: Qt repaints a widget only inside its mask, and
     // a cut that grows needs the frame outside it.
-    QWindow* handle = window_.windowHandle();
-    if (!handle) return;
-    handle->setMask(region);
-    windows_.shapeFrames(window_);
+    windows_.setShape(window_, region);
 }
 
 void WindowShape::framePainted(QImage& store, const QRegion& area) {

@@ -2,17 +2,20 @@
 // frame to the window's shape too, a moment after the window changed it:
 // until then what the window draws where it grew is cut away by the frame
 // (and shows stale when the frame catches up), and where it shrank the
-// frame still shows what was there. So each time our window's shape changes,
-// the frames cut to a shape take the window's new one within its rectangle
-// at once, before the frame drawn for that shape is shown.
+// frame still shows what was there. So our window's shape is set together
+// with that of the frames cut to a shape, within the window's rectangle,
+// ahead of the picture drawn for it.
 #pragma once
 
 #include <cstdint>
 
+class QRegion;
+class QWindow;
 struct xcb_connection_t;
 
 namespace quillaro::app {
 
-void cutFramesToShape(xcb_connection_t* connection, uint32_t root, uint32_t window);
+// `region` as QWindow::setMask takes it (logical pixels; empty: the whole window).
+void setShapeWithFrames(xcb_connection_t* connection, uint32_t root, QWindow& window, const QRegion& region);
 
 }  // namespace quillaro::app

@@ -282,8 +282,11 @@ bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
     return false;
 }
 
-void X11WindowSystem::shapeFrames(QWidget& window) {
-    if (connection_ && shapeEvent_) cutFramesToShape(connection_, root_, static_cast<uint32_t>(window.winId()));
+void X11WindowSystem::setShape(QWidget& window, const QRegion& region) {
+    QWindow* handle = window.windowHandle();
+    if (!handle) return;
+    if (connection_ && shapeEvent_) setShapeWithFrames(connection_, root_, *handle, region);
+    else handle->setMask(region);
 }
 
 void X11WindowSystem::activate(QWidget& window) {

@@ -34,7 +34,7 @@ public:
     void activate(WindowId window) override;
     std::optional<WindowId> windowOf(const std::vector<int>& processIds) const override;
     bool isComposited() const override;
-    void shapeFrames(QWidget& window) override;
+    void setShape(QWidget& window, const QRegion& region) override;
     bool grabKeyboard(QWidget& window) override;
     void releaseKeyboard() override;
     bool receivesKeys(const QWidget& window) const override;
