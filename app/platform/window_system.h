@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class QRegion;
 class QWidget;
 
 namespace quillaro::app {
@@ -50,6 +51,10 @@ public:
     // Whether a compositor draws translucent windows; without one they are
     // shaped with hard edges instead.
     virtual bool isComposited() const = 0;
+    // Cuts the shown window to `region` (its own logical pixels; empty: not
+    // cut), and the window manager's frames cut to its shape with it, in step
+    // with the picture drawn next rather than a moment later.
+    virtual void setShape(QWidget& window, const QRegion& region) = 0;
     // Every key press goes to the window until released, even one that
     // another program grabbed for itself (so a shortcut being recorded can be
     // any combination). False when refused: the window isn't shown, or

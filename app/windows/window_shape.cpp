@@ -6,7 +6,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
-#include <QWindow>
 
 #include <cmath>
 
@@ -123,7 +122,7 @@ void WindowShape::keepLastLayerOnTop() {
 void WindowShape::setShape(const QRegion& region) {
     // On the native window, not the widget: Qt repaints a widget only inside its mask, and
     // a cut that grows needs the frame outside it.
-    if (QWindow* handle = window_.windowHandle()) handle->setMask(region);
+    windows_.setShape(window_, region);
 }
 
 void WindowShape::framePainted(QImage& store, const QRegion& area) {

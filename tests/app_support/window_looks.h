@@ -51,6 +51,15 @@ public:
         widget_.setGeometry(QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -1));
         widget_.show();
         exposed = QTest::qWaitForWindowExposed(&widget_);
+        // The server fills what a window above uncovers at once, as a
+        // desktop's background does: a picture taken before this program
+        // gets to repaint shows the backdrop there, not what was there before.
+        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
+            const uint32_t pixel = colour.rgb() & 0xffffff;
+            xcb_change_window_attributes(connection, xcb_window_t(widget_.winId()), XCB_CW_BACK_PIXEL, &pixel);
+            xcb_flush(connection);
+        }
     }
     // Takes it away: a click where it was is then one on the desktop, not
     // in a window of this program.

@@ -1,7 +1,9 @@
 // The window manager for tests: remembers what each window was asked for.
 #pragma once
 
+#include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <map>
@@ -27,6 +29,9 @@ public:
         return std::nullopt;
     }
     bool isComposited() const override { return composited; }
+    void setShape(QWidget& window, const QRegion& region) override {
+        if (QWindow* handle = window.windowHandle()) handle->setMask(region);
+    }
     bool grabKeyboard(QWidget& window) override {
         if (refusesKeyboard) return false;
         keyboardGrab = &window;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/base/first_frame_gate.h"
+#include "app/platform/linux/x11_frame_shape.h"
 #include "app/platform/linux/x11_properties.h"
 #include "app/platform/linux/xcb_reply.h"
 
@@ -279,6 +280,13 @@ bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
                 }
     }
     return false;
+}
+
+void X11WindowSystem::setShape(QWidget& window, const QRegion& region) {
+    QWindow* handle = window.windowHandle();
+    if (!handle) return;
+    if (connection_ && shapeEvent_) setShapeWithFrames(connection_, root_, *handle, region);
+    else handle->setMask(region);
 }
 
 void X11WindowSystem::activate(QWidget& window) {

@@ -1,9 +1,10 @@
 // Floating windows on X11: Qt's window flags for the look and the keyboard,
 // the EWMH properties and messages for what Qt does not set (every desktop,
-// out of the task bar, the active window, the compositor), and the input shape of the window
-// manager's frames while a window lets clicks through. Whether a compositor
-// runs is followed as its selection changes hands (XFixes), so a window
-// about to show learns it without a round trip to the display.
+// out of the task bar, the active window, the compositor), the input shape of
+// the window manager's frames while a window lets clicks through, and their
+// cut as a shaped window's cut changes. Whether a compositor runs is
+// followed as its selection changes hands (XFixes), so a window about to
+// show learns it without a round trip to the display.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -33,6 +34,7 @@ public:
     void activate(WindowId window) override;
     std::optional<WindowId> windowOf(const std::vector<int>& processIds) const override;
     bool isComposited() const override;
+    void setShape(QWidget& window, const QRegion& region) override;
     bool grabKeyboard(QWidget& window) override;
     void releaseKeyboard() override;
     bool receivesKeys(const QWidget& window) const override;

@@ -1,19 +1,37 @@
-// The onboarding window as it shows each step: cut to its card without a
-// compositor (no black box around the card), whole and translucent with one.
+// The onboarding window as it shows each step and each frame of a change
+// of step: cut to its card without a compositor (no black box around the
+// card, nothing stale where it was), whole and translucent with one.
 #include <gtest/gtest.h>
+#include <xcb/shape.h>
+#include <xcb/xcb.h>
 
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
 #include <QtTest/QTest>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "app/look/motion_gate.h"
 #include "app/onboarding/onboarding_controller.h"
+#include "app/onboarding/onboarding_rules.h"
+#include "app/onboarding/onboarding_view.h"
 #include "app/onboarding/onboarding_window.h"
+#include "app/platform/linux/xcb_reply.h"
+#include "app/windows/window_shape.h"
 #include "app_support/app_on_x11.h"
 #include "app_support/window_looks.h"
+#include "app_support/x11_desktop.h"
 #include "tests/app/onboarding/onboarding_fixture.h"
 
 namespace quillaro::testing {
 namespace {
 
 using namespace quillaro::app;
+using enum AgentKind;
 
 TEST(OnboardingLooks, EveryStepShowsAsItPaints) {
     AppOnX11 x11("qv-onboarding-looks");
@@ -33,6 +51,149 @@ TEST(OnboardingLooks, EveryStepShowsAsItPaints) {
             onboarding.model()->go(step);
             EXPECT_TRUE(showsAsPainted(onboarding.window(), backdrop.colour)) << name;
         }
+    }
+}
+
+xcb_connection_t* x11Connection() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// A window's bounding shape as the server has it, in its own device pixels.
+QRegion serverShape(xcb_connection_t* connection, xcb_window_t window) {
+    auto reply = xcbReply(xcb_shape_get_rectangles_reply(
+        connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_BOUNDING), nullptr));
+    QRegion region;
+    if (!reply) return region;
+    const auto* rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
+    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
+        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
+    return region;
+}
+
+// Whether every window around ours (a window manager's frame) shows over
+// ours what ours shows: a frame cut to an older shape of the window is behind.
+bool framesCaughtUp(QWidget& window) {
+    xcb_connection_t* connection = x11Connection();
+    const auto id = xcb_window_t(window.winId());
+    const QRegion shape = serverShape(connection, id);
+    QPoint offset;
+    for (xcb_window_t child = id;;) {
+        auto tree = xcbReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, child), nullptr));
+        auto geometry = xcbReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, child), nullptr));
+        if (!tree || !geometry) return false;
+        if (tree->parent == tree->root) return true;
+        offset += QPoint(geometry->x + geometry->border_width, geometry->y + geometry->border_width);
+        child = tree->parent;
+        const QRegion mine = shape.translated(offset);
+        // Cut like ours, or not cut over ours at all.
+        const QRegion over = serverShape(connection, child) & mine.boundingRect();
+        if (over != mine && over != QRegion(mine.boundingRect())) return false;
+    }
+}
+
+// The screen over the window against the frame it last showed (its store):
+// inside the server's cut the store's pixels, outside it the backdrop; with
+// a compositor the store over the backdrop. How many pixels stand apart, and where.
+::testing::AssertionResult screenShowsFrame(QWidget& window, const QColor& backdrop) {
+    QPaintDevice* device = window.backingStore()->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return ::testing::AssertionFailure() << "no store";
+    const QImage store = static_cast<QImage*>(device)->copy();
+    const QRegion shape = serverShape(x11Connection(), xcb_window_t(window.winId()));
+    QImage expected(store.size(), QImage::Format_RGB32);
+    expected.fill(backdrop);
+    if (withCompositor()) {
+        QPainter(&expected).drawImage(QPoint(0, 0), store);
+    } else {
+        QPainter painter(&expected);
+        painter.setClipRegion(shape);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), store);
+    }
+    const QRect frame = window.geometry();
+    QImage shot = QGuiApplication::primaryScreen()
+                      ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+                      .toImage()
+                      .convertToFormat(QImage::Format_RGB32);
+    shot.setDevicePixelRatio(1);
+    if (shot.size() != expected.size()) return ::testing::AssertionFailure() << "no picture of the window";
+    QRegion apart;
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QRgb got = shot.pixel(x, y), want = expected.pixel(x, y);
+            if (std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                          std::abs(qBlue(got) - qBlue(want))}) > 48) {
+                ++count;
+                apart += QRect(x, y, 1, 1);
+            }
+        }
+    if (count <= 16) return ::testing::AssertionSuccess();
+    const QRect where = apart.boundingRect();
+    const QRect card = window.findChild<OnboardingView*>()->card()->geometry();
+    return ::testing::AssertionFailure() << count << " pixels are not the frame's, within " << where.width() << "x"
+                                         << where.height() << "+" << where.x() << "+" << where.y()
+                                         << " device pixels (the card is " << card.width() << "x" << card.height()
+                                         << "+" << card.x() << "+" << card.y() << ")";
+}
+
+// The card changing from step to step, frame by frame on a clock the test
+// moves: each frame, once shown and once the window manager has caught up
+// with it, is on the screen as painted, with nothing of an earlier frame left
+// around the card (no black strip along an edge that moved, no fragment of a
+// step gone).
+TEST(OnboardingLooks, EveryFrameOfAStepChangeShowsAsPainted) {
+    const auto windowSystem = std::make_unique<X11WindowSystem>();
+    OnboardingFixture f;
+    f.install({claude, codex});
+    MotionGate gate([](const QWidget&) { return false; }, 200);
+    gate.setReduceMotion(true);
+    Backdrop backdrop;
+    ASSERT_TRUE(backdrop.exposed);
+    auto* view = new OnboardingView(*f.model, {f.sounds, f.scheduler, f.clock, {nullptr, &f.clock, &gate}, {}, {}});
+    OnboardingWindow window(view, onboarding::kWindowSize.toSize(), *windowSystem);
+    window.place(QPoint(300, 150));
+    f.model->begin();
+    f.at(3);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(showsAsPainted(&window, backdrop.colour));
+
+    int painted = 0;
+    struct Counter : QObject {
+        int& count;
+        explicit Counter(int& c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } counter(painted);
+    view->installEventFilter(&counter);
+
+    double now = 3;
+    for (const auto& [step, name] : {std::pair{OnboardingStep::agents, "agents"},
+                                     std::pair{OnboardingStep::shortcut, "shortcut"},
+                                     std::pair{OnboardingStep::ready, "ready"}}) {
+        f.model->go(step);
+        for (int frame = 0; frame < 30; ++frame) {
+            now += 1.0 / 30;
+            const int before = painted;
+            f.at(now);
+            // Only until the frame is painted and shown: the window's later
+            // events would repaint what the frame left behind.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+            while (painted == before && std::chrono::steady_clock::now() < until) {
+                QCoreApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (painted == before) break;  // the step has settled
+            // Then as long as the window manager takes to catch up, with the window left alone.
+            for (int wait = 0; wait < 500 && !framesCaughtUp(window); ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ASSERT_TRUE(screenShowsFrame(window, backdrop.colour)) << name << ", frame " << frame;
+        }
+        EXPECT_TRUE(showsAsPainted(&window, backdrop.colour)) << name << ", settled";
     }
 }
 
