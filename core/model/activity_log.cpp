@@ -112,7 +112,7 @@ void ActivityLog::load() {
 }
 
 void ActivityLog::append(ActivityRecord record) {
-    if (record.text.size() > byteLimit) record.text = std::string(graphemePrefix(record.text, record.text.size(), byteLimit));
+    record.text.resize(bytePrefix(record.text, byteLimit).size());
     if (record.detail) record.detail = std::string(graphemePrefix(*record.detail, detailLimit, byteLimit));
     bool schedule = false;
     {

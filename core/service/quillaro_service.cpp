@@ -20,10 +20,7 @@ constexpr double kCursorMinWait = 1.0;
 // What reaches the owner (an interface's thread) is bounded in bytes as
 // what the store keeps is, whatever an agent sent.
 Alert bounded(Alert alert) {
-    auto bound = [](std::string& text) {
-        if (text.size() > SessionStore::textByteLimit)
-            text = std::string(graphemePrefix(text, text.size(), SessionStore::textByteLimit));
-    };
+    auto bound = [](std::string& text) { text.resize(bytePrefix(text, SessionStore::textByteLimit).size()); };
     bound(alert.title);
     if (alert.detail) bound(*alert.detail);
     return alert;
