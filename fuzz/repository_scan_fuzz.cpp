@@ -52,6 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool mayRun = repositoryMayRunProgram(folder, user, area, [](std::string_view) { return std::nullopt; });
     ReadBudget budget(1 << 20, 1 << 16);
     if (!parseGitConfig(config, budget) && !mayRun) std::abort();
-    for (const char* program : {"git", "cargo", "node"}) (void)toolchainNamesProgram(program, folder, area);
+    for (const char* program : {"git", "cargo", "node"}) {
+        FileReads reads;
+        (void)toolchainNamesProgram(program, folder, area, reads);
+    }
     return 0;
 }

@@ -89,7 +89,7 @@ bool ComposerState::sendMessage(const QString& typed, const QString& keptText) {
 bool ComposerState::takeBack(const QString& draftKey, const QString& message) {
     if (draftKey != key_ || !sent_ || sent_->message != message) return false;
     Sent sent = *std::exchange(sent_, std::nullopt);
-    if (!sent.text.isEmpty()) text_ = text_.trimmed().isEmpty() ? sent.text : sent.text + QStringLiteral("\n\n") + text_;
+    if (!sent.text.isEmpty()) text_ = withGivenBack(sent.text, text_);
     for (const QString& file : files_)
         if (!sent.files.contains(file)) sent.files << file;
     files_ = sent.files;

@@ -4,6 +4,7 @@
 
 #include "app/store/command_display.h"
 #include "app/store/request_risk.h"
+#include "core/base/home_abbreviated.h"
 
 namespace quillaro::app::PermissionTexts {
 
@@ -20,15 +21,8 @@ QString badge(const std::optional<QString>& requestTitle) {
 
 std::optional<QString> location(const std::optional<QString>& projectPath, const QString& home) {
     if (!projectPath || projectPath->isEmpty()) return std::nullopt;
-    QString path = QDir::cleanPath(*projectPath);
-    const QString base = QDir::cleanPath(home);
-    if (!base.isEmpty() && base != QStringLiteral("/")) {
-        if (path == base)
-            path = QStringLiteral("~");
-        else if (path.startsWith(base + u'/'))
-            path = u'~' + path.mid(base.size());
-    }
-    return QStringLiteral("in ") + visibleCommand(path);
+    const std::string path = homeAbbreviated(QDir::cleanPath(*projectPath).toStdString(), home.toStdString());
+    return QStringLiteral("in ") + visibleCommand(QString::fromStdString(path));
 }
 
 std::optional<QString> description(const std::optional<QString>& text) {

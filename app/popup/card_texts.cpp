@@ -49,13 +49,6 @@ QString signInNote(Agent agent) {
     return QStringLiteral("You sign in on %1 own page. Quillaro never sees your login.").arg(owner);
 }
 
-QString homeAbbreviated(const QString& path, const QString& home) {
-    if (home.isEmpty() || home == QStringLiteral("/")) return path;
-    if (path == home) return QStringLiteral("~");
-    if (path.startsWith(home + QLatin1Char('/'))) return QStringLiteral("~") + path.mid(home.size());
-    return path;
-}
-
 QString pastedLabel(int lines) {
     return QStringLiteral("Pasted · %1 %2").arg(lines).arg(lines == 1 ? QStringLiteral("line") : QStringLiteral("lines"));
 }

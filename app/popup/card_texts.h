@@ -25,9 +25,6 @@ QString signInTitle(Agent agent);   // "Codex isn't signed in for Quillaro yet"
 QString signInButton(Agent agent);  // "Sign in to Codex"
 QString signInNote(Agent agent);    // "You sign in on OpenAI's own page. …"
 
-// The path with the home folder written "~".
-QString homeAbbreviated(const QString& path, const QString& home);
-
 // "Pasted · 3 lines", "Pasted · 1 line".
 QString pastedLabel(int lines);
 

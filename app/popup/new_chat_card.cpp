@@ -14,6 +14,7 @@
 #include "app/popup/card_texts.h"
 #include "app/popup/popup_card_look.h"
 #include "app/store/agent_words.h"
+#include "core/base/home_abbreviated.h"
 
 namespace quillaro::app {
 
@@ -205,7 +206,7 @@ void NewChatCard::paintFolderRow(QPainter& p, const QRectF& rect, int index, con
     p.drawText(QRectF(x, rect.top(), nameWidth + 1, rect.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
     const double pathX = x + nameWidth + rowSpacing;
     const double room = rect.right() - rowPadding - pathX;
-    const QString path = CardTexts::homeAbbreviated(folder, QDir::homePath());
+    const QString path = QString::fromStdString(homeAbbreviated(folder.toStdString(), QDir::homePath().toStdString()));
     p.setFont(pathFont());
     p.setPen(theme_.secondaryText());
     p.drawText(QRectF(pathX, rect.top(), room, rect.height()), Qt::AlignLeft | Qt::AlignVCenter,

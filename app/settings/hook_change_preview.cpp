@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/home_abbreviated.h"
 #include "core/connections/hook_catalog.h"
 
 namespace quillaro::app {
@@ -26,16 +27,9 @@ QString extraName(const std::string& key) {
 
 }  // namespace
 
-QString HookChangePreview::abbreviated(const std::filesystem::path& path, const std::filesystem::path& home) {
-    const auto relative = path.lexically_normal().lexically_relative(home.lexically_normal());
-    if (home.empty() || relative.empty() || *relative.begin() == "..") return QString::fromStdString(path.string());
-    if (relative == ".") return "~";
-    return QString::fromStdString("~/" + relative.string());
-}
-
 HookChangePreview HookChangePreview::of(const ConfigChange& plan, bool connecting, const std::filesystem::path& home) {
     const Agent agent = agentOf(plan.agent);
-    const QString path = abbreviated(plan.path, home);
+    const QString path = QString::fromStdString(homeAbbreviated(plan.path, home));
     const QString tail = QString("  \u2192  ") + QString::fromStdString(std::string(HookCatalog::marker));
     HookChangePreview preview;
     preview.positive = connecting;

@@ -31,8 +31,6 @@ struct HookChangePreview {
 
     // `connecting` tells a connect's plan from a disconnect's.
     static HookChangePreview of(const ConfigChange& plan, bool connecting, const std::filesystem::path& home);
-    // The path with the home folder written "~".
-    static QString abbreviated(const std::filesystem::path& path, const std::filesystem::path& home);
 };
 
 }  // namespace quillaro::app

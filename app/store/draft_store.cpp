@@ -81,6 +81,10 @@ bool Draft::isEmpty() const {
     return trimmed(utf8(text)).empty() && (!pasted || pasted->isEmpty()) && files.isEmpty();
 }
 
+QString withGivenBack(const QString& message, const QString& draftText) {
+    return draftText.trimmed().isEmpty() ? message : message + QStringLiteral("\n\n") + draftText;
+}
+
 QString DraftStore::chatKey(const SessionKey& chat) {
     return QStringLiteral("chat:") + QString::fromUtf8(rawValue(chat.agent).data()) + u':' +
            QString::fromStdString(chat.id);
@@ -116,7 +120,7 @@ void DraftStore::save(const QString& key, const Draft& draft) {
 
 void DraftStore::giveBack(const QString& key, const QString& message) {
     Draft draft = this->draft(key).value_or(Draft{});
-    draft.text = draft.text.trimmed().isEmpty() ? message : message + QStringLiteral("\n\n") + draft.text;
+    draft.text = withGivenBack(message, draft.text);
     save(key, draft);
     emit givenBack(key, message);
 }

@@ -43,6 +43,10 @@ struct Draft {
     bool operator==(const Draft&) const = default;
 };
 
+// A message that was sent and then refused, put back in front of what a
+// draft holds now; a draft of white space alone gives way to it.
+QString withGivenBack(const QString& message, const QString& draftText);
+
 class DraftStore : public QObject {
     Q_OBJECT
 public:

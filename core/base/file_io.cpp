@@ -124,10 +124,8 @@ Result<FileBytes> readFileBytes(const std::filesystem::path& path) {
     return readWhole<FileBytes>(path, std::numeric_limits<size_t>::max());
 }
 
-Result<FileBytes> readFileStart(int fd, size_t maxBytes, const std::filesystem::path& path) {
-    struct stat st{};
-    if (::fstat(fd, &st) != 0) return systemError("Could not read " + path.string(), errno);
-    return readOpened<FileBytes>(fd, st, path, maxBytes, Overflow::cut);
+Result<FileBytes> readFileStart(int fd, const struct stat& status, size_t maxBytes, const std::filesystem::path& path) {
+    return readOpened<FileBytes>(fd, status, path, maxBytes, Overflow::cut);
 }
 
 Result<AtomicFileWriter> AtomicFileWriter::create(const std::filesystem::path& path, mode_t mode, ModeRule rule) {

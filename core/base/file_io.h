@@ -33,9 +33,9 @@ Result<std::string> readSmallFile(const std::filesystem::path& path, size_t maxB
 // backed by huge pages: for the system's own large files.
 Result<FileBytes> readFileBytes(const std::filesystem::path& path);
 // The first `maxBytes` bytes (all of them when fewer) of the regular file
-// open at `fd`, read from where it stands, as readFileBytes reads; `path`
-// names it in errors.
-Result<FileBytes> readFileStart(int fd, size_t maxBytes, const std::filesystem::path& path);
+// open at `fd`, read from where it stands, as readFileBytes reads; `status`
+// is the file's as openRegularFile found it, `path` names it in errors.
+Result<FileBytes> readFileStart(int fd, const struct stat& status, size_t maxBytes, const std::filesystem::path& path);
 
 // How a new file or folder gets its permissions: exactly the mode asked for
 // (the system's private files, and a file that takes an old one's place with

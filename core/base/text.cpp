@@ -89,12 +89,14 @@ std::string_view graphemePrefix(std::string_view text, size_t count) {
 }
 
 std::string_view graphemePrefix(std::string_view text, size_t count, size_t maxBytes) {
-    if (text.size() > maxBytes) {
-        size_t end = maxBytes;
-        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-        text = text.substr(0, end);
-    }
-    return graphemePrefix(text, count);
+    return graphemePrefix(bytePrefix(text, maxBytes), count);
+}
+
+std::string_view bytePrefix(std::string_view text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return text;
+    size_t end = maxBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
 }
 
 std::string_view graphemeSuffix(std::string_view text, size_t count) {

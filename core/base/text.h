@@ -20,6 +20,10 @@ std::string_view graphemePrefix(std::string_view text, size_t count);
 // accents) makes a bounded text unbounded in bytes.
 std::string_view graphemePrefix(std::string_view text, size_t count, size_t maxBytes);
 
+// At most `maxBytes` bytes of `text`, cut between two scalars: a bound in
+// bytes alone, whatever the characters.
+std::string_view bytePrefix(std::string_view text, size_t maxBytes);
+
 // The last `count` grapheme clusters of `text` (all of it when shorter).
 std::string_view graphemeSuffix(std::string_view text, size_t count);
 

@@ -1,20 +1,23 @@
 #include "core/hook/payload_limits.h"
 
 #include "core/base/text.h"
+#include "core/model/session_store.h"
 
 namespace quillaro::PayloadLimits {
 
 std::string bounded(std::string_view text) {
+    constexpr size_t maxBytes = SessionStore::textByteLimit;
     // A text of at most kText bytes cannot hold more characters.
-    if (text.size() <= kText || (text.size() <= kTextBytes && graphemeCount(text) <= kText)) return std::string(text);
-    std::string cut(graphemePrefix(text, kText, kTextBytes - kCutMark.size()));
+    if (text.size() <= kText || (text.size() <= maxBytes && graphemeCount(text) <= kText)) return std::string(text);
+    std::string cut(graphemePrefix(text, kText, maxBytes - kCutMark.size()));
     cut += kCutMark;
     return cut;
 }
 
 bool holdsCutText(std::string_view text) {
     // bounded() cuts between scalars, of at most four bytes each.
-    if (text.size() + 3 >= kTextBytes && text.size() <= kTextBytes && text.ends_with(kCutMark)) return true;
+    constexpr size_t maxBytes = SessionStore::textByteLimit;
+    if (text.size() + 3 >= maxBytes && text.size() <= maxBytes && text.ends_with(kCutMark)) return true;
     // A character takes at least one byte: no mark before byte kText counts.
     // Counted piece by piece from mark to mark, so that many marks cost one pass.
     size_t counted = 0, from = 0;

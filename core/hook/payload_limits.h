@@ -13,15 +13,12 @@ namespace quillaro::PayloadLimits {
 inline constexpr size_t kToolResult = 2000;
 // Each text anywhere in the payload.
 inline constexpr size_t kText = 50000;
-// The most bytes a text the service holds for the user keeps: one
-// character may be a letter with a million accents.
-inline constexpr size_t kTextBytes = 64 << 10;
 // The mark that ends a cut text (U+2026).
 inline constexpr std::string_view kCutMark = "\u2026";
 
 // `text` as the service holds it: at most kText characters in at most
-// kTextBytes bytes (a character too large is cut), ending in kCutMark when
-// it was cut here.
+// SessionStore::textByteLimit bytes (a character too large is cut), ending
+// in kCutMark when it was cut here.
 std::string bounded(std::string_view text);
 
 // Whether `text` holds a text that was cut on its way: the mark after at

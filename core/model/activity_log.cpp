@@ -59,13 +59,11 @@ std::optional<std::filesystem::path> ActivityLog::keepDamagedCopyNow() {
 }
 
 void ActivityLog::load() {
-    auto opened = file_->open();
+    struct stat read {};
+    auto opened = file_->open(&read);
     if (!opened) logToSystem(opened.error().message + "; starting with an empty activity history");
     if (!opened || !*opened) return;
-    struct stat read {};
-    auto data = ::fstat((*opened)->get(), &read) == 0
-                    ? readFileStart((*opened)->get(), file_->maxBytes(), file_->path())
-                    : Result<FileBytes>(systemError("Could not read " + file_->path().string(), errno));
+    auto data = readFileStart((*opened)->get(), read, file_->maxBytes(), file_->path());
     if (!data) {
         file_->markDamaged();
         logToSystem(data.error().message + "; starting with an empty activity history");
@@ -112,7 +110,7 @@ void ActivityLog::load() {
 }
 
 void ActivityLog::append(ActivityRecord record) {
-    if (record.text.size() > byteLimit) record.text = std::string(graphemePrefix(record.text, record.text.size(), byteLimit));
+    record.text.resize(bytePrefix(record.text, byteLimit).size());
     if (record.detail) record.detail = std::string(graphemePrefix(*record.detail, detailLimit, byteLimit));
     bool schedule = false;
     {

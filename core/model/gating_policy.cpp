@@ -135,11 +135,11 @@ bool runsProgramFromOutside(std::string_view word, const std::optional<std::file
 // rustup's proxies take one named as "+toolchain" first.
 bool chosenToolchainMayRunOrInstall(const std::vector<std::string>& words,
                                     const std::optional<std::filesystem::path>& file, const std::filesystem::path& folder,
-                                    const AgentEnvironment& environment, const WorkArea& area) {
+                                    const AgentEnvironment& environment, const WorkArea& area, FileReads& reads) {
     const std::string_view given =
         words.size() > 1 && words[1].starts_with('+') ? std::string_view(words[1]).substr(1) : std::string_view();
-    return file && (rustupToolchainMayRunOrInstall(*file, folder, area, environment, given) ||
-                    shimVersionMayRunOrInstall(*file, folder, area, environment));
+    return file && (rustupToolchainMayRunOrInstall(*file, folder, area, environment, reads, given) ||
+                    shimVersionMayRunOrInstall(*file, folder, area, environment, reads));
 }
 
 // Whether git, running `words`, may reach a remote (and start what it runs
@@ -196,8 +196,10 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std:
         const auto variable = [&](std::string_view name) { return knownValue(environment, name); };
         if (!files || repositoryMayRunProgram(folder, *files, area, variable)) return true;
     }
-    return toolchainNamesProgram(program, folder, area, environment) ||
-           chosenToolchainMayRunOrInstall(words, file, folder, environment, area);
+    // The version managers' files, each read once for both looks.
+    FileReads reads;
+    return toolchainNamesProgram(program, folder, area, reads, environment) ||
+           chosenToolchainMayRunOrInstall(words, file, folder, environment, area, reads);
 }
 
 }  // namespace

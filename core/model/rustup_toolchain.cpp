@@ -19,7 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kMaxSettingsBytes = 1 << 16;
-constexpr size_t kMaxToolchainFileBytes = 1 << 16;
 
 // rustup's settings.toml, as far as the choice goes: the default toolchain,
 // the host it installs for, and the folders given an override.
@@ -122,10 +121,10 @@ bool choiceMayRunOrInstall(const RustToolchainChoice& choice, const fs::path& to
 }
 
 // The choices of the toolchain files in `dir`: both, when both are there.
-std::optional<std::vector<RustToolchainChoice>> toolchainFilesIn(const fs::path& dir) {
+std::optional<std::vector<RustToolchainChoice>> toolchainFilesIn(const fs::path& dir, FileReads& reads) {
     std::vector<RustToolchainChoice> choices;
     for (const bool legacy : {true, false}) {
-        auto text = readSmallFile(dir / (legacy ? "rust-toolchain" : "rust-toolchain.toml"), kMaxToolchainFileBytes);
+        const auto& text = reads.text(dir / (legacy ? "rust-toolchain" : "rust-toolchain.toml"));
         if (!text) {
             if (text.error().code != ENOENT) return std::nullopt;
             continue;
@@ -140,7 +139,7 @@ std::optional<std::vector<RustToolchainChoice>> toolchainFilesIn(const fs::path&
 }  // namespace
 
 bool rustupToolchainMayRunOrInstall(const fs::path& program, const fs::path& folder, const WorkArea& area,
-                                    const AgentEnvironment& environment, std::string_view given) {
+                                    const AgentEnvironment& environment, FileReads& reads, std::string_view given) {
     if (!isRustupProxy(program)) return false;
     const auto home = managerFolder(environment, "RUSTUP_HOME", ".rustup");
     if (!home) return true;
@@ -157,7 +156,7 @@ bool rustupToolchainMayRunOrInstall(const fs::path& program, const fs::path& fol
     for (fs::path dir = folder;; dir = dir.parent_path()) {
         if (auto override = settings->overrides.find(dir); override != settings->overrides.end())
             return mayRunOrInstall({override->second, {}, {}});
-        const auto files = toolchainFilesIn(dir);
+        const auto files = toolchainFilesIn(dir, reads);
         if (!files) return true;
         if (!files->empty()) return std::any_of(files->begin(), files->end(), mayRunOrInstall);
         if (dir == dir.root_path()) break;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/model/agent_environment.h"
+#include "core/model/file_reads.h"
 #include "core/model/work_area.h"
 
 namespace quillaro {
@@ -18,9 +19,10 @@ namespace quillaro {
 // `area`, is not installed whole, or cannot be told. Every name rustup may
 // take in its order is judged: a toolchain named on the command line
 // (`given`, from "cargo +stage1 …"), RUSTUP_TOOLCHAIN, the overrides and
-// toolchain files of `folder` and the folders above it, and the default.
+// toolchain files of `folder` and the folders above it (read through
+// `reads`), and the default.
 bool rustupToolchainMayRunOrInstall(const std::filesystem::path& program, const std::filesystem::path& folder,
-                                    const WorkArea& area, const AgentEnvironment& environment,
+                                    const WorkArea& area, const AgentEnvironment& environment, FileReads& reads,
                                     std::string_view given = {});
 
 }  // namespace quillaro

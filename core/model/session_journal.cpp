@@ -54,9 +54,10 @@ std::string SessionJournal::removedLine(const SessionKey& key) {
 
 SessionJournal::Replay SessionJournal::replay(std::vector<Session>& sessions, const struct stat& base,
                                               uint64_t maxBytes) const {
-    auto opened = openRegularFile(path_);
+    struct stat st{};
+    auto opened = openRegularFile(path_, &st);
     if (!opened) return {};
-    auto data = readFileStart(opened->get(), maxBytes, path_);
+    auto data = readFileStart(opened->get(), st, maxBytes, path_);
     if (!data) return {1, std::nullopt};
     const std::string_view text = *data;
     const size_t firstEnd = text.find('\n');

@@ -22,10 +22,7 @@ std::optional<std::string> cutDetail(const std::optional<std::string>& detail) {
 }
 
 // Texts without a length in characters are bounded in bytes only.
-std::string boundedText(const std::string& text) {
-    if (text.size() <= SessionStore::textByteLimit) return text;
-    return std::string(graphemePrefix(text, text.size(), SessionStore::textByteLimit));
-}
+std::string boundedText(const std::string& text) { return std::string(bytePrefix(text, SessionStore::textByteLimit)); }
 
 std::optional<std::string> cutText(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;

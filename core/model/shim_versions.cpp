@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/base/file_io.h"
 #include "core/base/text.h"
 #include "core/json/json_value.h"
 #include "core/model/installed_versions.h"
@@ -17,16 +16,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kMaxFileBytes = 1 << 16;
-
 // The folders a manager would run a version from; absent on doubt.
 using Folders = std::optional<std::vector<fs::path>>;
 
 // A file's text, an empty optional when it is missing; an error when it is
 // there but cannot be read.
-Result<std::optional<std::string>> fileIfThere(const fs::path& file) {
-    auto text = readSmallFile(file, kMaxFileBytes);
-    if (text) return std::optional<std::string>(std::move(*text));
+Result<std::optional<std::string>> fileIfThere(const fs::path& file, FileReads& reads) {
+    const auto& text = reads.text(file);
+    if (text) return std::optional<std::string>(*text);
     if (text.error().code == ENOENT) return std::optional<std::string>();
     return text.error();
 }
@@ -56,7 +53,8 @@ std::vector<std::vector<std::string>> lineWords(std::string_view text) {
 
 // pyenv: PYENV_VERSION, else the nearest ".python-version", else its global
 // "version"; each name is a folder of "versions".
-Folders pyenvFolders(const fs::path& folder, const fs::path& root, const AgentEnvironment& environment) {
+Folders pyenvFolders(const fs::path& folder, const fs::path& root, const AgentEnvironment& environment,
+                     FileReads& reads) {
     std::vector<std::string> names;
     if (const auto given = environmentValue(environment, "PYENV_VERSION"); given && !given->empty()) {
         everyPiece(*given, ":", [&](std::string_view name) {
@@ -67,14 +65,14 @@ Folders pyenvFolders(const fs::path& folder, const fs::path& root, const AgentEn
         bool doubt = false;
         std::optional<std::string> text;
         upwards(folder, [&](const fs::path& dir) {
-            auto found = fileIfThere(dir / ".python-version");
+            auto found = fileIfThere(dir / ".python-version", reads);
             doubt = !found;
             if (found) text = std::move(*found);
             return !doubt && !text;
         });
         if (doubt) return std::nullopt;
         if (!text) {
-            auto global = fileIfThere(root / "version");
+            auto global = fileIfThere(root / "version", reads);
             if (!global) return std::nullopt;
             text = std::move(*global);
         }
@@ -88,7 +86,8 @@ Folders pyenvFolders(const fs::path& folder, const fs::path& root, const AgentEn
 
 // asdf: the ".tool-versions" of every folder upwards (or the name it is
 // told to read instead) and the home folder's; "tool version…" a line.
-Folders asdfFolders(const fs::path& folder, const fs::path& dataDir, const AgentEnvironment& environment) {
+Folders asdfFolders(const fs::path& folder, const fs::path& dataDir, const AgentEnvironment& environment,
+                    FileReads& reads) {
     const std::string name =
         environmentValue(environment, "ASDF_DEFAULT_TOOL_VERSIONS_FILENAME").value_or(".tool-versions");
     std::vector<fs::path> files;
@@ -99,7 +98,7 @@ Folders asdfFolders(const fs::path& folder, const fs::path& dataDir, const Agent
     if (const auto home = environmentValue(environment, "HOME")) files.push_back(fs::path(*home) / name);
     std::vector<fs::path> folders;
     for (const fs::path& file : files) {
-        auto text = fileIfThere(file);
+        auto text = fileIfThere(file, reads);
         if (!text) return std::nullopt;
         for (const auto& words : lineWords(text->value_or("")))
             for (size_t i = 1; i < words.size(); ++i) {
@@ -114,11 +113,11 @@ Folders asdfFolders(const fs::path& folder, const fs::path& dataDir, const Agent
 
 // Volta: the nearest package.json with a "volta" member pins each tool to a
 // version kept under "tools/image"; one that extends another file is doubt.
-Folders voltaFolders(const fs::path& folder, const fs::path& home) {
+Folders voltaFolders(const fs::path& folder, const fs::path& home, FileReads& reads) {
     std::vector<fs::path> folders;
     bool doubt = false;
     upwards(folder, [&](const fs::path& dir) {
-        auto text = fileIfThere(dir / "package.json");
+        auto text = fileIfThere(dir / "package.json", reads);
         if (!text) return !(doubt = true);
         if (!*text) return true;
         auto json = JSONValue::parse(**text);
@@ -169,7 +168,8 @@ bool miseTools(std::string_view text, std::vector<std::pair<std::string, std::st
 // mise: the configuration files of every folder upwards and the user's,
 // ".tool-versions" among them; a tool's versions are kept under "installs",
 // its name's ":" and "/" made "-".
-Folders miseFolders(const fs::path& folder, const fs::path& dataDir, const AgentEnvironment& environment) {
+Folders miseFolders(const fs::path& folder, const fs::path& dataDir, const AgentEnvironment& environment,
+                    FileReads& reads) {
     static constexpr std::array<std::string_view, 9> kNames{
         "mise.toml", ".mise.toml", "mise.local.toml", ".mise.local.toml", ".config/mise.toml",
         ".config/mise/config.toml", "mise/config.toml", ".mise/config.toml", ".tool-versions"};
@@ -182,7 +182,7 @@ Folders miseFolders(const fs::path& folder, const fs::path& dataDir, const Agent
         files.push_back(*config / "mise/config.toml");
     std::vector<fs::path> folders;
     for (const fs::path& file : files) {
-        auto text = fileIfThere(file);
+        auto text = fileIfThere(file, reads);
         if (!text) return std::nullopt;
         if (!*text) continue;
         std::vector<std::pair<std::string, std::string>> tools;
@@ -204,7 +204,7 @@ Folders miseFolders(const fs::path& folder, const fs::path& dataDir, const Agent
 }  // namespace
 
 bool shimVersionMayRunOrInstall(const fs::path& program, const fs::path& folder, const WorkArea& area,
-                                const AgentEnvironment& environment) {
+                                const AgentEnvironment& environment, FileReads& reads) {
     // Most programs are no shim: the cheap look first.
     const std::string name = program.filename().string();
     if (program.parent_path().filename() != "shims" && name != "volta-shim" && name != "mise") return false;
@@ -220,16 +220,16 @@ bool shimVersionMayRunOrInstall(const fs::path& program, const fs::path& folder,
     bool installs = false;
     // Volta's and mise's shims are links to their own program.
     if (isShimIn(program, pyenv ? std::optional(*pyenv / "shims") : std::nullopt)) {
-        folders = pyenvFolders(folder, *pyenv, environment);
+        folders = pyenvFolders(folder, *pyenv, environment, reads);
     } else if (isShimIn(program, asdf ? std::optional(*asdf / "shims") : std::nullopt)) {
-        folders = asdfFolders(folder, *asdf, environment);
+        folders = asdfFolders(folder, *asdf, environment, reads);
     } else if (name == "volta-shim") {
         if (!volta) return true;
-        folders = voltaFolders(folder, *volta);
+        folders = voltaFolders(folder, *volta, reads);
         installs = true;
     } else if (name == "mise") {
         if (!mise) return true;
-        folders = miseFolders(folder, *mise, environment);
+        folders = miseFolders(folder, *mise, environment, reads);
         installs = true;
     } else {
         return false;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/model/agent_environment.h"
+#include "core/model/file_reads.h"
 #include "core/model/work_area.h"
 
 namespace quillaro {
@@ -15,8 +16,9 @@ namespace quillaro {
 // Whether `program` (the resolved file the shell runs) is one of those
 // managers' shims and a version it would choose in `folder` (absolute,
 // resolved) lies inside `area`, or, for a manager that installs, is not
-// installed; a file of theirs that cannot be read is doubt.
+// installed; a file of theirs that cannot be read is doubt. Their files are
+// read through `reads`.
 bool shimVersionMayRunOrInstall(const std::filesystem::path& program, const std::filesystem::path& folder,
-                                const WorkArea& area, const AgentEnvironment& environment);
+                                const WorkArea& area, const AgentEnvironment& environment, FileReads& reads);
 
 }  // namespace quillaro

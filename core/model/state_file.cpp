@@ -13,16 +13,17 @@
 namespace quillaro {
 
 Result<std::optional<FileBytes>> StateFile::read() {
-    auto opened = open();
+    struct stat st{};
+    auto opened = open(&st);
     if (!opened) return opened.error();
     if (!*opened) return std::optional<FileBytes>();
-    auto data = readFileStart((*opened)->get(), maxBytes_, path_);
+    auto data = readFileStart((*opened)->get(), st, maxBytes_, path_);
     if (data) return std::optional<FileBytes>(std::move(*data));
     markDamaged();
     return data.error();
 }
 
-Result<std::optional<ScopedFd>> StateFile::open() {
+Result<std::optional<ScopedFd>> StateFile::open(struct stat* status) {
     struct stat st{};
     auto opened = openRegularFile(path_, &st);
     if (!opened && opened.error().code == ENOENT) return std::optional<ScopedFd>();
@@ -35,6 +36,7 @@ Result<std::optional<ScopedFd>> StateFile::open() {
         logToSystem(path_.filename().string() + " is larger than " + std::to_string(maxBytes_) +
                     " bytes, more than Quillaro ever writes: only its start is read");
     }
+    if (status) *status = st;
     return std::optional<ScopedFd>(std::move(*opened));
 }
 

@@ -45,8 +45,9 @@ public:
     // file that exists but cannot be read is an error (and counts as damaged).
     Result<std::optional<FileBytes>> read();
     // The file opened for reading in pieces, as read() finds it; a reader
-    // reads no more than maxBytes() of it.
-    Result<std::optional<ScopedFd>> open();
+    // reads no more than maxBytes() of it. `status`, when given, receives
+    // the file's status.
+    Result<std::optional<ScopedFd>> open(struct stat* status = nullptr);
 
     // Something in the file could not be read: keep it aside before replacing it.
     void markDamaged();

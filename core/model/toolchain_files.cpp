@@ -7,14 +7,12 @@
 #include <set>
 #include <string>
 
-#include "core/base/file_io.h"
 #include "core/base/text.h"
 #include "core/model/read_budget.h"
 
 namespace quillaro {
 namespace {
 
-constexpr size_t kMaxToolchainBytes = 1 << 16;
 // All the files of one look upwards together: a deep folder with a file at
 // every level is doubt rather than megabytes read.
 constexpr size_t kMaxToolchainBytesInAll = 1 << 20;
@@ -179,14 +177,14 @@ std::optional<RustToolchainChoice> readRustToolchainFile(std::string_view text, 
 }
 
 bool toolchainNamesProgram(std::string_view program, const std::filesystem::path& folder, const WorkArea& area,
-                           const AgentEnvironment& environment) {
+                           FileReads& reads, const AgentEnvironment& environment) {
     const bool rust = isRustupProgram(program);
     // asdf reads a file of another name in its place when told to.
     const std::string asdfName = environmentValue(environment, "ASDF_DEFAULT_TOOL_VERSIONS_FILENAME").value_or("");
     const ToolchainFile asdfFile{asdfName, false, toolVersionsNameNoPath};
     ReadBudget budget(kMaxToolchainBytesInAll, 0);
     auto namesProgram = [&](const std::filesystem::path& dir, const ToolchainFile& file) {
-        auto text = readSmallFile(dir / file.name, kMaxToolchainBytes);
+        const auto& text = reads.text(dir / file.name);
         return text ? !budget.take(text->size()) || !file.isHarmless(*text) : text.error().code != ENOENT;
     };
     // asdf goes on upwards for a tool that a nearer file does not name; the

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/model/agent_environment.h"
+#include "core/model/file_reads.h"
 #include "core/model/work_area.h"
 
 namespace quillaro {
@@ -38,7 +39,8 @@ std::optional<RustToolchainChoice> readRustToolchainFile(std::string_view text, 
 // the name `environment` gives asdf instead) for any program, and so does
 // Volta's ".volta/hooks.json" inside the area, whose hooks run programs; a
 // file that cannot be read counts, and so do files above a megabyte in all.
+// The files are read through `reads`.
 bool toolchainNamesProgram(std::string_view program, const std::filesystem::path& folder, const WorkArea& area,
-                           const AgentEnvironment& environment = {});
+                           FileReads& reads, const AgentEnvironment& environment = {});
 
 }  // namespace quillaro

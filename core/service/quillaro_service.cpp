@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/base/home_abbreviated.h"
 #include "core/base/system_log.h"
 #include "core/base/text.h"
 #include "core/service/background_work.h"
@@ -20,10 +21,7 @@ constexpr double kCursorMinWait = 1.0;
 // What reaches the owner (an interface's thread) is bounded in bytes as
 // what the store keeps is, whatever an agent sent.
 Alert bounded(Alert alert) {
-    auto bound = [](std::string& text) {
-        if (text.size() > SessionStore::textByteLimit)
-            text = std::string(graphemePrefix(text, text.size(), SessionStore::textByteLimit));
-    };
+    auto bound = [](std::string& text) { text.resize(bytePrefix(text, SessionStore::textByteLimit).size()); };
     bound(alert.title);
     if (alert.detail) bound(*alert.detail);
     return alert;
@@ -198,38 +196,34 @@ std::string QuillaroService::stateFolderLostText(const std::string& reason) {
            "). Until it is, the agents ask in their own prompts; Quillaro keeps trying.";
 }
 
+const QuillaroService::OwnFile QuillaroService::ownFiles[] = {
+    {"Some chats couldn't be read", [](QuillaroService& s) { return s.persistence_.keepDamagedCopyNow(); },
+     [](QuillaroService& s) { s.persistence_.saveRecords(s.store_.chats()); }},
+    {"Some settings couldn't be read", [](QuillaroService& s) { return s.settings_.keepDamagedCopyNow(); },
+     [](QuillaroService& s) { s.settings_.update([](QuillaroSettings&) {}); }},
+    {"Some activity couldn't be read", [](QuillaroService& s) { return s.activity_.keepDamagedCopyNow(); },
+     [](QuillaroService& s) { s.activity_.flush(); }},
+};
+
 void QuillaroService::keepDamagedFilesAside() {
-    // The home folder as "~", as the user knows it.
-    const std::string home = paths_.home().string();
-    auto shown = [&home](const std::filesystem::path& path) {
-        const std::string text = path.string();
-        return text.starts_with(home + "/") ? "~" + text.substr(home.size()) : text;
-    };
-    // Each kept file is written again at once with what was read from it,
-    // so that the next start finds it whole and says nothing.
-    const struct {
-        std::optional<std::filesystem::path> copy;
-        const char* what;
-        std::function<void()> writeAgain;
-    } kept[] = {
-        {persistence_.keepDamagedCopyNow(), "Some chats couldn't be read",
-         [this] {
-             // The whole history, off the caller's thread.
-             saveQueue_.async([this] {
-                 if (!refused_) persistence_.saveRecords(store_.chats());
-             });
-         }},
-        {settings_.keepDamagedCopyNow(), "Some settings couldn't be read",
-         [this] { settings_.update([](QuillaroSettings&) {}); }},
-        {activity_.keepDamagedCopyNow(), "Some activity couldn't be read", [this] { activity_.flush(); }},
-    };
+    std::vector<const OwnFile*> kept;
     std::vector<std::string> lines;
-    for (const auto& file : kept) {
-        if (!file.copy) continue;
-        file.writeAgain();
-        lines.push_back(std::string(file.what) + ", so Quillaro set the file aside as " + shown(*file.copy));
+    for (const OwnFile& file : ownFiles) {
+        const auto copy = file.keepAside(*this);
+        if (!copy) continue;
+        kept.push_back(&file);
+        lines.push_back(std::string(file.unreadable) + ", so Quillaro set the file aside as " +
+                        homeAbbreviated(*copy, paths_.home()));
     }
-    if (!lines.empty()) keptAsideText_ = joined(lines, "\n");
+    if (lines.empty()) return;
+    keptAsideText_ = joined(lines, "\n");
+    // Each kept file is written again at once with what was read from it,
+    // so that the next start finds it whole and says nothing; off the
+    // caller's thread, as the whole history may be long.
+    saveQueue_.async([this, kept = std::move(kept)] {
+        if (refused_) return;
+        for (const OwnFile* file : kept) file->writeAgain(*this);
+    });
 }
 
 void QuillaroService::restoreStateFiles() {
@@ -245,8 +239,7 @@ void QuillaroService::restoreStateFiles() {
                         renewed.error().message);
             return;
         }
-        settings_.update([](QuillaroSettings&) {});
-        persistence_.saveRecords(store_.chats());
+        for (const OwnFile& file : ownFiles) file.writeAgain(*this);
         if (auto callback = copied(onStateFolderRemade_)) callback();
     });
 }

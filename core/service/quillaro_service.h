@@ -227,6 +227,15 @@ private:
     void restoreStateFiles();
     // Keeps the state files that were read damaged aside at once, and says so.
     void keepDamagedFilesAside();
+    // A file the service keeps in the state folder: what the user is told
+    // when it could not be read, how it is kept aside, and how it is
+    // written again whole from what the service holds.
+    struct OwnFile {
+        const char* unreadable;
+        std::optional<std::filesystem::path> (*keepAside)(QuillaroService&);
+        void (*writeAgain)(QuillaroService&);
+    };
+    static const OwnFile ownFiles[3];
     // A copy taken under the lock, so that the callback runs without it.
     template <class Callback>
     Callback copied(const Callback& callback) {

@@ -25,6 +25,7 @@
 #include "app/store/store_fixture.h"
 #include "app_support/drawn_texts.h"
 #include "core/hook/payload_limits.h"
+#include "core/model/session_store.h"
 
 namespace quillaro::app {
 namespace {
@@ -181,7 +182,7 @@ TEST_F(RealPayloads, AHugeCommandReachesTheWindowThreadBoundedInBytes) {
     const Session chat = *held;
     for (const auto& text : {chat.command, chat.requestTitle, chat.commandDescription}) {
         ASSERT_TRUE(text);
-        EXPECT_LE(size_t(text->toUtf8().size()), PayloadLimits::kTextBytes);
+        EXPECT_LE(size_t(text->toUtf8().size()), SessionStore::textByteLimit);
     }
     EXPECT_TRUE(chat.command->startsWith(QStringLiteral("a\u0301")));
     EXPECT_TRUE(chat.command->endsWith(QStringLiteral("\u2026")));

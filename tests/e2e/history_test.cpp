@@ -13,6 +13,7 @@
 #include "core/model/activity_log.h"
 #include "core/model/quillaro_paths.h"
 #include "core/model/session_persistence.h"
+#include "support/eventually.h"
 #include "support/temp_dir.h"
 
 namespace quillaro::testing {
@@ -178,6 +179,8 @@ TEST_F(HistoryTest, EachDamagedHistoryIsKeptUnderItsOwnName) {
         EXPECT_EQ(host->readLine(20), notice);
         EXPECT_EQ(readTextFile(paths.appSupport() / "sessions.json.bad"), damaged) << "kept before any save";
         EXPECT_GT(chatCount(*host), 200u);
+        EXPECT_TRUE(testing::eventually([&] { return readTextFile(paths.sessionsFile()) != damaged; }))
+            << "not written again whole before any change";
         quit(*host);
     }
     auto host = startHost();

@@ -64,12 +64,9 @@ TEST(CardTexts, SignInRowNamesTheOwnerOfTheSignInPage) {
     EXPECT_EQ(CardTexts::signInNote(Agent::claude), "You sign in on Claude's own page. Quillaro never sees your login.");
 }
 
-TEST(CardTexts, PastedLabelAndHomeAbbreviation) {
+TEST(CardTexts, PastedLabel) {
     EXPECT_EQ(CardTexts::pastedLabel(1), "Pasted · 1 line");
     EXPECT_EQ(CardTexts::pastedLabel(0), "Pasted · 0 lines");
-    EXPECT_EQ(CardTexts::homeAbbreviated("/home/ann/shop", "/home/ann"), "~/shop");
-    EXPECT_EQ(CardTexts::homeAbbreviated("/home/ann", "/home/ann"), "~");
-    EXPECT_EQ(CardTexts::homeAbbreviated("/home/anna/shop", "/home/ann"), "/home/anna/shop");
 }
 
 TEST(CardTexts, ToastTextDropsEscapesAndControlsAndIsCapped) {

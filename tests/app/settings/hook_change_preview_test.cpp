@@ -88,12 +88,5 @@ TEST_F(HookChangePreviewTest, OnlyTheMissingEntriesAreAddedToAPartlyConnectedAge
     EXPECT_EQ(texts(preview), QStringList{"+ Stop  \u2192  quillaro-hook"});
 }
 
-TEST(HookChangePreviewPathTest, AbbreviatesOnlyTheHomeFolder) {
-    EXPECT_EQ(HookChangePreview::abbreviated("/home/ann/.claude/settings.json", "/home/ann"), "~/.claude/settings.json");
-    EXPECT_EQ(HookChangePreview::abbreviated("/home/ann/", "/home/ann"), "~");
-    EXPECT_EQ(HookChangePreview::abbreviated("/home/annie/x.json", "/home/ann"), "/home/annie/x.json");
-    EXPECT_EQ(HookChangePreview::abbreviated("/etc/x.json", "/home/ann"), "/etc/x.json");
-}
-
 }  // namespace
 }  // namespace quillaro::app

@@ -52,6 +52,10 @@ TEST(TextTest, ABoundedPrefixFitsItsBytes) {
         EXPECT_EQ(prefix, c.prefix) << c.count << " " << c.maxBytes;
         EXPECT_TRUE(isValidUTF8(prefix));
     }
+    // Bytes alone bound it, without a count.
+    EXPECT_EQ(bytePrefix(huge, 6), "a" + accent + accent);
+    EXPECT_EQ(bytePrefix("\xe2\x82\xac", 2), "");
+    EXPECT_EQ(bytePrefix("abc", 3), "abc");
 }
 
 TEST(TextTest, TrimsUnicodeSpaceAndLineBreaks) {

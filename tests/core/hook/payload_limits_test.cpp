@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/model/session_store.h"
+
 namespace quillaro {
 namespace {
 
@@ -55,12 +57,12 @@ TEST(PayloadLimitsTest, BoundsATextInBytesAndCharactersAndMarksItCut) {
     };
     for (const auto& [text, expected] : cases) {
         const std::string bounded = PayloadLimits::bounded(text);
-        EXPECT_LE(bounded.size(), PayloadLimits::kTextBytes) << text.size();
+        EXPECT_LE(bounded.size(), SessionStore::textByteLimit) << text.size();
         if (!expected.empty()) {
             EXPECT_EQ(bounded, expected) << text.size();
             continue;
         }
-        EXPECT_GE(bounded.size(), PayloadLimits::kTextBytes - 3) << text.size();
+        EXPECT_GE(bounded.size(), SessionStore::textByteLimit - 3) << text.size();
         EXPECT_EQ(bounded.substr(0, bounded.size() - mark.size()), text.substr(0, bounded.size() - mark.size()));
         EXPECT_TRUE(bounded.ends_with(mark)) << text.size();
         EXPECT_TRUE(PayloadLimits::holdsCutText(bounded)) << text.size();

@@ -55,8 +55,9 @@ public:
         AgentEnvironment environment{{"HOME", (root_ / "home").string()}};
         for (const auto& entry : more) environment[entry.first] = entry.second;
         const fs::path folder = fs::canonical(project());
+        FileReads reads;
         return rustupToolchainMayRunOrInstall(fs::canonical(program.empty() ? bin() / "cargo" : program), folder,
-                                              WorkArea(folder, {}), environment, given);
+                                              WorkArea(folder, {}), environment, reads, given);
     }
 
 private:

@@ -40,7 +40,8 @@ public:
         AgentEnvironment environment{{"HOME", home().string()}};
         for (const auto& entry : more) environment[entry.first] = entry.second;
         const fs::path folder = fs::canonical(project());
-        return shimVersionMayRunOrInstall(fs::canonical(home() / shim), folder, WorkArea(folder, {}), environment);
+        FileReads reads;
+        return shimVersionMayRunOrInstall(fs::canonical(home() / shim), folder, WorkArea(folder, {}), environment, reads);
     }
 
 private:

@@ -13,8 +13,9 @@ namespace fs = std::filesystem;
 bool namesProgram(std::string_view program, const fs::path& folder, const AgentEnvironment& environment = {},
                   const fs::path& top = {}) {
     const fs::path resolved = fs::canonical(folder);
+    FileReads reads;
     return toolchainNamesProgram(program, resolved, WorkArea(resolved, {fs::canonical(top.empty() ? folder : top).string()}),
-                                 environment);
+                                 reads, environment);
 }
 
 TEST(ToolchainFilesTest, FilesThatPointAToolAtAPath) {
