@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 
@@ -12,6 +13,11 @@ namespace quillaro {
 namespace {
 
 constexpr size_t kMaxInputBytes = 32 * 1024 * 1024;
+// Input is read straight into its text in steps that grow with it, up to
+// what a pipe holds: a small hook touches no memory beyond its own bytes,
+// as every page touched first costs a fault.
+constexpr size_t kFirstStep = 4096;
+constexpr size_t kLargestStep = 65536;
 
 bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -64,7 +70,6 @@ HookInput readHookInput(int fd, InputWaits waits) {
     // stops halfway is not waited for.
     double deadline = monotonicSeconds() + waits.firstByte;
     ObjectEndScanner scanner;
-    char buffer[65536];
     while (input.size() < kMaxInputBytes) {
         const double remaining = deadline - monotonicSeconds();
         if (remaining <= 0) return {HookInput::TimedOut{.started = !input.empty()}};
@@ -72,10 +77,14 @@ HookInput readHookInput(int fd, InputWaits waits) {
         int ready = ::poll(&waiting, 1, static_cast<int>(std::ceil(remaining * 1000)));
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        const size_t had = input.size();
+        const size_t step = std::clamp(had, kFirstStep, kLargestStep);
+        input.resize(had + step);
+        const ssize_t n = ::read(fd, input.data() + had, step);
+        const int error = errno;
+        input.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        if (n < 0 && (error == EINTR || error == EAGAIN)) continue;
         if (n <= 0) break;
-        input.append(buffer, static_cast<size_t>(n));
         deadline = monotonicSeconds() + waits.idle;
         if (scanner.scan(input) != ObjectEndScanner::State::reading) break;
     }

@@ -21,7 +21,11 @@ constexpr int64_t kVersion = 1;
 // One wait on the socket lasts at most this long; longer time-outs loop.
 constexpr double kPollSliceSeconds = 3600;
 constexpr double kWantedCheckSeconds = 0.25;
-constexpr size_t kReadChunk = 65536;
+// A line is read straight into its text in steps that grow with it, up to
+// what a socket's buffer holds at once: a short line touches no memory
+// beyond its own bytes (for the helper, each page touched first is a fault).
+constexpr size_t kFirstReadStep = 4096;
+constexpr size_t kLargestReadStep = 65536;
 
 // The written form of an object as one line: the platform writer, any
 // ill-formed UTF-8 repaired, a line feed at the end.
@@ -149,7 +153,6 @@ std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string s
     const double deadline = monotonicSeconds() + timeoutSeconds;
     const double slice = stillWanted ? kWantedCheckSeconds : kPollSliceSeconds;
     std::string accumulated = std::move(start);
-    char buffer[kReadChunk];
     for (;;) {
         double remaining = deadline - monotonicSeconds();
         if (remaining <= 0) return std::nullopt;
@@ -165,21 +168,24 @@ std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string s
             if (errno == EINTR) continue;
             return std::nullopt;
         }
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        const size_t had = accumulated.size();
+        const size_t step = std::clamp(had, kFirstReadStep, kLargestReadStep);
+        accumulated.resize(had + step);
+        const ssize_t count = ::read(fd, accumulated.data() + had, step);
+        const int error = errno;
+        accumulated.resize(had + static_cast<size_t>(std::max<ssize_t>(count, 0)));
         if (count < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
+            if (error == EINTR || error == EAGAIN) continue;
             return std::nullopt;
         }
         if (count == 0) {
             if (accumulated.empty()) return std::nullopt;
             return accumulated;  // a last line needs no line feed
         }
-        std::string_view chunk(buffer, static_cast<size_t>(count));
-        if (size_t end = chunk.find('\n'); end != std::string_view::npos) {
-            accumulated.append(chunk.substr(0, end));
+        if (size_t end = accumulated.find('\n', had); end != std::string::npos) {
+            accumulated.resize(end);
             return accumulated;
         }
-        accumulated.append(chunk);
         if (accumulated.size() > kMaxLineBytes) return std::nullopt;
     }
 }
