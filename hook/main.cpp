@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/clock.h"
 #include "core/connections/hook_catalog.h"
 #include "core/hook/adapters.h"
 #include "core/hook/hook_client.h"
@@ -203,6 +204,7 @@ int run(int argc, char** argv) {
 }  // namespace quillaro
 
 int main(int argc, char** argv) {
+    quillaro::readClocksBySystemCall();
     // An agent that stops reading must not turn our answer into a signal death.
     ::signal(SIGPIPE, SIG_IGN);
     return quillaro::run(argc, argv);

@@ -1,16 +1,34 @@
 #include "core/base/clock.h"
 
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <vector>
 
 #include "core/base/serial_queue.h"
 
 namespace quillaro {
+namespace {
+
+std::atomic<bool> bySystemCall{false};
+
+timespec readClock(clockid_t clock) {
+    timespec ts{};
+    if (bySystemCall.load(std::memory_order_relaxed))
+        ::syscall(SYS_clock_gettime, clock, &ts);
+    else
+        ::clock_gettime(clock, &ts);
+    return ts;
+}
+
+}  // namespace
+
+void readClocksBySystemCall() { bySystemCall.store(true, std::memory_order_relaxed); }
 
 Date SystemClock::now() const {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
+    const timespec ts = readClock(CLOCK_REALTIME);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
@@ -48,8 +66,7 @@ void ManualClock::postDue() const {
 }
 
 double monotonicSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    const timespec ts = readClock(CLOCK_MONOTONIC);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 

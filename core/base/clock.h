@@ -57,4 +57,10 @@ private:
 // Seconds on the monotonic clock, for deadlines and time-outs.
 double monotonicSeconds();
 
+// From now on this process reads the clocks by a system call, not from the
+// pages the kernel maps into it. For a process that lives a few
+// milliseconds: its first read from those pages costs page faults worth far
+// more than the system calls of all its reads.
+void readClocksBySystemCall();
+
 }  // namespace quillaro
