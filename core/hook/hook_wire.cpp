@@ -153,25 +153,29 @@ std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string s
     const double deadline = monotonicSeconds() + timeoutSeconds;
     const double slice = stillWanted ? kWantedCheckSeconds : kPollSliceSeconds;
     std::string accumulated = std::move(start);
-    for (;;) {
+    // What has arrived already is taken without a wait first: the caller
+    // has usually just seen it come.
+    for (bool waits = false;; waits = true) {
         double remaining = deadline - monotonicSeconds();
         if (remaining <= 0) return std::nullopt;
-        // Rounded up, so a wait never ends just short of the deadline and spins.
-        int milliseconds = static_cast<int>(std::ceil(std::min(remaining, slice) * 1000));
-        pollfd waiting{.fd = fd, .events = POLLIN, .revents = 0};
-        int ready = ::poll(&waiting, 1, milliseconds);
-        if (ready == 0) {  // a slice ran out; the loop checks the real deadline
-            if (stillWanted && !stillWanted()) return std::nullopt;
-            continue;
-        }
-        if (ready < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
+        if (waits) {
+            // Rounded up, so a wait never ends just short of the deadline and spins.
+            int milliseconds = static_cast<int>(std::ceil(std::min(remaining, slice) * 1000));
+            pollfd waiting{.fd = fd, .events = POLLIN, .revents = 0};
+            int ready = ::poll(&waiting, 1, milliseconds);
+            if (ready == 0) {  // a slice ran out; the loop checks the real deadline
+                if (stillWanted && !stillWanted()) return std::nullopt;
+                continue;
+            }
+            if (ready < 0) {
+                if (errno == EINTR) continue;
+                return std::nullopt;
+            }
         }
         const size_t had = accumulated.size();
         const size_t step = std::clamp(had, kFirstReadStep, kLargestReadStep);
         accumulated.resize(had + step);
-        const ssize_t count = ::read(fd, accumulated.data() + had, step);
+        const ssize_t count = ::recv(fd, accumulated.data() + had, step, waits ? 0 : MSG_DONTWAIT);
         const int error = errno;
         accumulated.resize(had + static_cast<size_t>(std::max<ssize_t>(count, 0)));
         if (count < 0) {
