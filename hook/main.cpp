@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -34,7 +35,7 @@ namespace quillaro {
 namespace {
 
 constexpr int kAncestorSteps = 8;
-// Agents write the whole hook at once; one that stops writing for 2 seconds
+// Agents write the whole hook at once; one that stops writing for a while
 // gets the safe answer. The first byte may come later: an agent on a loaded
 // machine can take seconds to start writing.
 constexpr InputWaits kInputWaits{.firstByte = 10.0, .idle = 2.0};
@@ -97,12 +98,21 @@ AgentEnvironment passedEnvironment() {
     return passed;
 }
 
+// "10 seconds", "1.5 seconds", "1 second".
+std::string secondsText(double seconds) {
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, seconds);
+    return std::string(digits, written.ptr) + (seconds == 1 ? " second" : " seconds");
+}
+
 // The hook's JSON object, or why there is none.
 Result<JSONValue> readPayload() {
     HookInput input = readHookInput(STDIN_FILENO, kInputWaits);
     if (const auto* timedOut = std::get_if<HookInput::TimedOut>(&input.value))
-        return Error{timedOut->started ? "Standard input stopped for 2 seconds before one whole JSON object had arrived."
-                                       : "Nothing came on standard input for 10 seconds.",
+        return Error{timedOut->started
+                         ? "Standard input stopped for " + secondsText(kInputWaits.idle) +
+                               " before one whole JSON object had arrived."
+                         : "Nothing came on standard input for " + secondsText(kInputWaits.firstByte) + ".",
                      ETIMEDOUT};
     const auto& read = std::get<HookInput::Read>(input.value);
     auto parsed = JSONValue::parseData(read.bytes);

@@ -1,6 +1,5 @@
 #include "core/hook/hook_server.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <sys/epoll.h>
@@ -42,8 +41,11 @@ constexpr double kDestructionGraceSeconds = 2.0;
 constexpr size_t kSpareFollowers = 4;
 constexpr int kEventsPerWait = 64;
 constexpr double kNever = std::numeric_limits<double>::infinity();
-// How long a connection taken as it was accepted is waited for awake.
-constexpr double kAwakeRequestWait = 0.0001;
+// How long a connection taken as it was accepted is waited for awake. The
+// helper writes its request right after connecting, but on a busy or
+// virtual machine it may come a little later, and a thread put to sleep
+// would add its waking up again to the call.
+constexpr double kAwakeRequestWait = 0.001;
 
 struct HookServer::Accepted {
     int fd = -1;
@@ -172,11 +174,6 @@ timeval timevalOf(double seconds) {
     return timeval{.tv_sec = static_cast<time_t>(whole), .tv_usec = static_cast<suseconds_t>((seconds - whole) * 1e6)};
 }
 
-bool setBlocking(int fd) {
-    int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-
 }  // namespace
 
 // A thread leads until it has a connection to serve, serves it, and leads
@@ -208,7 +205,8 @@ bool awaitPrefix(int fd, const std::string& prefix, double deadline, std::string
             return verdict.kind == UnverifiedConnections::Verdict::Kind::verified;
         }
         // The helper writes its request right after connecting: what is not
-        // there yet is there within microseconds, unless the peer is not one.
+        // there yet comes within a fraction of a millisecond, unless the
+        // peer is not one.
         if (first && Wire::waitAwake(fd, kAwakeRequestWait)) continue;
         const double remaining = deadline - monotonicSeconds();
         if (remaining <= 0) return false;
@@ -228,9 +226,8 @@ void HookServer::serve(Workers& workers, Accepted accepted) {
     const timeval limit = timevalOf(workers.options.answerTimeout);
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     const bool shown = accepted.verified || awaitPrefix(fd, workers.prefix, accepted.deadline, accepted.start);
-    auto line = shown && setBlocking(fd)
-                    ? Wire::readLine(fd, accepted.deadline - monotonicSeconds(), std::move(accepted.start))
-                    : std::nullopt;
+    auto line = shown ? Wire::readLine(fd, accepted.deadline - monotonicSeconds(), std::move(accepted.start))
+                      : std::nullopt;
     auto decoded = line ? Wire::decode(*line) : std::nullopt;
     bool admitted = decoded && constantTimeEqual(decoded->secret, workers.secret);
     workers.requestRead(fd);
@@ -439,7 +436,9 @@ void HookServer::checkFolder(Listening& listening) {
 
 std::optional<HookServer::Accepted> HookServer::acceptWaiting(Listening& listening) {
     for (;;) {
-        int fd = ::accept4(listening.listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        // Blocking, as the answer is written; what comes before the secret
+        // is read without waiting, whatever the mode.
+        int fd = ::accept4(listening.listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;

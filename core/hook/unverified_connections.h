@@ -21,7 +21,8 @@ public:
     // for at most `timeout` seconds from when it was taken.
     UnverifiedConnections(std::string prefix, size_t capacity, double timeout);
 
-    // Takes a newly accepted, non-blocking connection. At capacity the one
+    // Takes a newly accepted connection, which is read without waiting
+    // whether or not it blocks. At capacity the one
     // heard from least recently is let go first, to make room: its
     // descriptor is returned for the caller to close.
     std::optional<int> add(int fd, double now);
