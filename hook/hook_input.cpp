@@ -8,16 +8,12 @@
 #include <cmath>
 
 #include "core/base/clock.h"
+#include "core/base/growing_read.h"
 
 namespace quillaro {
 namespace {
 
 constexpr size_t kMaxInputBytes = 32 * 1024 * 1024;
-// Input is read straight into its text in steps that grow with it, up to
-// what a pipe holds: a small hook touches no memory beyond its own bytes,
-// as every page touched first costs a fault.
-constexpr size_t kFirstStep = 4096;
-constexpr size_t kLargestStep = 65536;
 
 bool isJSONSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -77,13 +73,8 @@ HookInput readHookInput(int fd, InputWaits waits) {
         int ready = ::poll(&waiting, 1, static_cast<int>(std::ceil(remaining * 1000)));
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
-        const size_t had = input.size();
-        const size_t step = std::clamp(had, kFirstStep, kLargestStep);
-        input.resize(had + step);
-        const ssize_t n = ::read(fd, input.data() + had, step);
-        const int error = errno;
-        input.resize(had + static_cast<size_t>(std::max<ssize_t>(n, 0)));
-        if (n < 0 && (error == EINTR || error == EAGAIN)) continue;
+        const ssize_t n = readAppending(input, [fd](char* buffer, size_t size) { return ::read(fd, buffer, size); });
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) break;
         deadline = monotonicSeconds() + waits.idle;
         if (scanner.scan(input) != ObjectEndScanner::State::reading) break;

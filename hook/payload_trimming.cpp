@@ -3,7 +3,6 @@
 #include <array>
 #include <string_view>
 
-#include "core/base/text.h"
 #include "core/hook/payload_limits.h"
 
 namespace quillaro {
@@ -16,11 +15,7 @@ constexpr std::array<std::string_view, 5> kToolResultKeys{"tool_response", "tool
 
 void trimStrings(JSONValue& value, size_t limit) {
     if (const std::string* text = value.stringValue()) {
-        // A text of at most `limit` bytes cannot hold more characters.
-        if (text->size() <= limit || graphemeCount(*text) <= limit) return;
-        std::string cut(graphemePrefix(*text, limit));
-        cut += PayloadLimits::kCutMark;
-        value = JSONValue::string(std::move(cut));
+        if (auto cut = PayloadLimits::cut(*text, limit)) value = JSONValue::string(std::move(*cut));
     } else if (JSONValue::Array* elements = value.arrayValue()) {
         for (JSONValue& element : *elements) trimStrings(element, limit);
     } else if (JSONValue::Object* members = value.objectPairs()) {

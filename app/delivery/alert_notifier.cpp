@@ -111,6 +111,7 @@ void AlertNotifier::remember() {
 }
 
 void AlertNotifier::closeResolved(const std::set<UUID>& pending) {
+    const size_t before = requests_.size() + leftovers_.size();
     for (auto posted = requests_.begin(); posted != requests_.end();) {
         if (pending.count(posted->first)) {
             ++posted;
@@ -126,7 +127,8 @@ void AlertNotifier::closeResolved(const std::set<UUID>& pending) {
         notifications_.closeLeftover(left.id, left.shownBy);
         return true;
     });
-    remember();
+    // Asked every second while requests show: written only when one went.
+    if (requests_.size() + leftovers_.size() != before) remember();
 }
 
 void AlertNotifier::actionChosen(uint32_t id, const QString& action) {

@@ -76,7 +76,6 @@ void Backend::start() {
         logToSystem("hook service failed to start: " + *startError_);
         return;
     }
-    if (const auto& kept = service_.keptAsideText(); kept && onFilesKeptAside) onFilesKeptAside(*kept);
     // The agents' settings files are read (and may be written) in the
     // background: one may be large, or slow to read.
     auto reconnect = [&connections = connections_] {

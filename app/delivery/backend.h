@@ -90,10 +90,6 @@ public:
     // On the GUI thread, once, with what to tell the user when the state
     // folder went and cannot be made again yet.
     std::function<void(const std::string& text)> onStateFolderLost;
-    // From start(), with what to tell the user when the service kept aside
-    // state files it could not read.
-    std::function<void(const std::string& text)> onFilesKeptAside;
-
     // Brings forward where the chat lives (its editor with the project
     // folder, or the application it runs in), else the agent's application.
     // False when nothing could be opened (no terminal program).

@@ -110,12 +110,11 @@ void QuillaroModel::start() {
     backend_.onAgentsReconnected = [self] {
         if (self) self->store().agents().refreshConnections();
     };
-    backend_.onFilesKeptAside = [self](const std::string& text) {
-        if (self) self->store().setPanelNotice(QString::fromStdString(text));
-    };
     backend_.start();
     if (backend_.startError())
         std::fprintf(stderr, "Quillaro: the hook service did not start: %s\n", backend_.startError()->c_str());
+    else if (const auto& kept = backend_.service().keptAsideText())
+        store().setPanelNotice(QString::fromStdString(*kept));
 
     registerShortcut();
     windows_->buildMenu();

@@ -5,6 +5,7 @@
 
 #include "app/store/app_store.h"
 #include "core/base/text.h"
+#include "core/model/let_go_notice.h"
 
 namespace quillaro::app {
 
@@ -109,11 +110,9 @@ Session viewRecord(const quillaro::Session& chat, SessionStatus shown, const UUI
         record.askedBecause = text(permission->askedBecause);
     }
     record.lastMessage = reply && reply->detail ? text(reply->detail) : text(chat.lastMessage);
-    if (!chat.timeline.empty() && chat.timeline.back().kind == TimelineKind::notice) {
-        const QString last = qs(chat.timeline.back().text());
-        if (last.startsWith(QStringLiteral("Quillaro quit \u2014 ")) && last.endsWith(QStringLiteral(" was let go")))
-            record.letGoNotice = last;
-    }
+    if (!chat.timeline.empty() && chat.timeline.back().kind == TimelineKind::notice &&
+        isLetGoNotice(chat.timeline.back().text()))
+        record.letGoNotice = qs(chat.timeline.back().text());
     record.key = chat.key;
     record.projectPath = text(chat.projectPath);
     record.lastActive = chat.lastActivityAt;

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/base/clock.h"
+#include "core/base/growing_read.h"
 #include "core/base/text.h"
 #include "core/json/json_coding.h"
 
@@ -21,11 +22,6 @@ constexpr int64_t kVersion = 1;
 // One wait on the socket lasts at most this long; longer time-outs loop.
 constexpr double kPollSliceSeconds = 3600;
 constexpr double kWantedCheckSeconds = 0.25;
-// A line is read straight into its text in steps that grow with it, up to
-// what a socket's buffer holds at once: a short line touches no memory
-// beyond its own bytes (for the helper, each page touched first is a fault).
-constexpr size_t kFirstReadStep = 4096;
-constexpr size_t kLargestReadStep = 65536;
 
 // The written form of an object as one line: the platform writer, any
 // ill-formed UTF-8 repaired, a line feed at the end.
@@ -173,13 +169,11 @@ std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string s
             }
         }
         const size_t had = accumulated.size();
-        const size_t step = std::clamp(had, kFirstReadStep, kLargestReadStep);
-        accumulated.resize(had + step);
-        const ssize_t count = ::recv(fd, accumulated.data() + had, step, waits ? 0 : MSG_DONTWAIT);
-        const int error = errno;
-        accumulated.resize(had + static_cast<size_t>(std::max<ssize_t>(count, 0)));
+        const ssize_t count = readAppending(accumulated, [fd, waits](char* buffer, size_t size) {
+            return ::recv(fd, buffer, size, waits ? 0 : MSG_DONTWAIT);
+        });
         if (count < 0) {
-            if (error == EINTR || error == EAGAIN) continue;
+            if (errno == EINTR || errno == EAGAIN) continue;
             return std::nullopt;
         }
         if (count == 0) {

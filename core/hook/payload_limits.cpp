@@ -5,13 +5,17 @@
 
 namespace quillaro::PayloadLimits {
 
+std::optional<std::string> cut(std::string_view text, size_t characters, size_t maxBytes) {
+    // A text of at most `characters` bytes cannot hold more characters.
+    if (text.size() <= characters || (text.size() <= maxBytes && graphemeCount(text) <= characters))
+        return std::nullopt;
+    std::string kept(graphemePrefix(text, characters, maxBytes - kCutMark.size()));
+    kept += kCutMark;
+    return kept;
+}
+
 std::string bounded(std::string_view text) {
-    constexpr size_t maxBytes = SessionStore::textByteLimit;
-    // A text of at most kText bytes cannot hold more characters.
-    if (text.size() <= kText || (text.size() <= maxBytes && graphemeCount(text) <= kText)) return std::string(text);
-    std::string cut(graphemePrefix(text, kText, maxBytes - kCutMark.size()));
-    cut += kCutMark;
-    return cut;
+    return cut(text, kText, SessionStore::textByteLimit).value_or(std::string(text));
 }
 
 bool holdsCutText(std::string_view text) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,10 @@ inline constexpr size_t kToolResult = 2000;
 inline constexpr size_t kText = 50000;
 // The mark that ends a cut text (U+2026).
 inline constexpr std::string_view kCutMark = "\u2026";
+
+// `text` cut to `characters` characters in at most `maxBytes` bytes (a
+// character too large is cut), ending in kCutMark; absent when it fits whole.
+std::optional<std::string> cut(std::string_view text, size_t characters, size_t maxBytes = SIZE_MAX);
 
 // `text` as the service holds it: at most kText characters in at most
 // SessionStore::textByteLimit bytes (a character too large is cut), ending

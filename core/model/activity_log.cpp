@@ -60,16 +60,10 @@ std::optional<std::filesystem::path> ActivityLog::keepDamagedCopyNow() {
 
 void ActivityLog::load() {
     struct stat read {};
-    auto opened = file_->open(&read);
-    if (!opened) logToSystem(opened.error().message + "; starting with an empty activity history");
-    if (!opened || !*opened) return;
-    auto data = readFileStart((*opened)->get(), read, file_->maxBytes(), file_->path());
-    if (!data) {
-        file_->markDamaged();
-        logToSystem(data.error().message + "; starting with an empty activity history");
-        return;
-    }
-    const std::string_view text = *data;
+    auto data = file_->read(&read);
+    if (!data) logToSystem(data.error().message + "; starting with an empty activity history");
+    if (!data || !*data) return;
+    const std::string_view text = **data;
     // Line by line, so that one damaged line (bad JSON, not UTF-8, a newer
     // version's kind) costs only itself. A last line without its end was
     // cut short by a write that stopped: not damage, but nothing is

@@ -175,11 +175,8 @@ std::optional<WorkArea> workAreaOf(const std::string& workingFolder, const std::
 // files of what it starts, linked there; the folder's files a program runs
 // as code; the settings of the repository around; a version manager's
 // toolchain file, and the toolchain or version it chooses.
-bool surroundingsMayRunProgram(const std::vector<std::string>& words, const std::string& workingFolder,
-                               const std::vector<std::string>& workspaceRoots, const AgentEnvironment& environment) {
-    const auto known = workAreaOf(workingFolder, workspaceRoots, environment);
-    if (!known) return true;
-    const WorkArea& area = *known;
+bool surroundingsMayRunProgram(const std::vector<std::string>& words, const WorkArea& area,
+                               const AgentEnvironment& environment) {
     const std::filesystem::path& folder = area.folder();
     const std::string program = baseName(words.front());
     // Every entry, not only those before the program: what it starts later
@@ -245,27 +242,32 @@ FirstLook firstLook(const GatingPolicy& policy, const AgentEvent& event, const s
 
 }  // namespace
 
-GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder,
+GatingPolicy::Judgement GatingPolicy::judge(const AgentEvent& event, const std::optional<std::string>& workingFolder,
                                              const AgentEnvironment& environment,
                                              const std::vector<std::string>& workspaceRoots) const {
     const FirstLook look = firstLook(*this, event, workingFolder);
-    if (look.verdict) return *look.verdict;
-    return surroundingsMayRunProgram(look.words, *workingFolder, workspaceRoots, environment) ? Verdict::ask
-                                                                                               : Verdict::allowSilently;
+    if (look.verdict) return {*look.verdict, std::nullopt};
+    const auto area = workAreaOf(*workingFolder, workspaceRoots, environment);
+    if (!area) return {Verdict::ask, std::nullopt};
+    if (!surroundingsMayRunProgram(look.words, *area, environment)) return {Verdict::allowSilently, std::nullopt};
+    // Asked because of the project's own environment when, without it on
+    // PATH, the read would have been silent.
+    const auto project = projectEnvironmentOnPath(environment, *area);
+    if (!project || surroundingsMayRunProgram(look.words, *area, project->without)) return {Verdict::ask, std::nullopt};
+    return {Verdict::ask, projectEnvironmentNote(project->folders)};
+}
+
+GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder,
+                                             const AgentEnvironment& environment,
+                                             const std::vector<std::string>& workspaceRoots) const {
+    return judge(event, workingFolder, environment, workspaceRoots).verdict;
 }
 
 std::optional<std::string> GatingPolicy::askedBecause(const AgentEvent& event,
                                                       const std::optional<std::string>& workingFolder,
                                                       const AgentEnvironment& environment,
                                                       const std::vector<std::string>& workspaceRoots) const {
-    // Only a read judged by its surroundings can ask because of them.
-    const FirstLook look = firstLook(*this, event, workingFolder);
-    if (look.verdict) return std::nullopt;
-    const auto area = workAreaOf(*workingFolder, workspaceRoots, environment);
-    const auto project = area ? projectEnvironmentOnPath(environment, *area) : std::nullopt;
-    if (!project || surroundingsMayRunProgram(look.words, *workingFolder, workspaceRoots, project->without))
-        return std::nullopt;
-    return projectEnvironmentNote(project->folders);
+    return judge(event, workingFolder, environment, workspaceRoots).askedBecause;
 }
 
 bool GatingPolicy::isReadOnly(std::string_view command) const { return readOnlyWords(command).has_value(); }

@@ -43,6 +43,13 @@ struct GatingPolicy {
     // and no version manager's file points its tool elsewhere.
     Verdict evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder,
                      const AgentEnvironment& environment, const std::vector<std::string>& workspaceRoots = {}) const;
+    // evaluate() and askedBecause() at once, the folder looked at once.
+    struct Judgement {
+        Verdict verdict;
+        std::optional<std::string> askedBecause;
+    };
+    Judgement judge(const AgentEvent& event, const std::optional<std::string>& workingFolder,
+                    const AgentEnvironment& environment, const std::vector<std::string>& workspaceRoots = {}) const;
     // Why evaluate() asks about a read that would be silent but for the
     // project's own environment on the agent's PATH (a ".venv/bin" or
     // "node_modules/.bin" of the work area): the line the permission card

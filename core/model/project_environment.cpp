@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/base/text.h"
+#include "core/model/value_paths.h"
 
 namespace quillaro {
 namespace {
@@ -34,22 +35,20 @@ std::optional<ProjectEnvironment> projectEnvironmentOnPath(const AgentEnvironmen
     std::string kept;
     bool first = true;
     std::vector<fs::path> venvs;
-    for (size_t start = 0; start <= path->size();) {
-        const size_t end = std::min(path->find(':', start), path->size());
-        const std::string entry = path->substr(start, end - start);
-        start = end + 1;
+    everyPiece(*path, ":", [&](std::string_view entry) {
         const fs::path given(entry);
         const auto kind = given.is_absolute() ? folderKind(given) : std::nullopt;
-        if (!kind || !area.mayLeadInside(entry)) {
+        if (!kind || !area.mayLeadInside(std::string(entry))) {
             // An empty entry, the working folder, is kept as it stands.
-            kept += (first ? "" : ":") + entry;
+            kept += (first ? "" : ":") + std::string(entry);
             first = false;
-            continue;
+            return true;
         }
         if (std::find(found.folders.begin(), found.folders.end(), *kind) == found.folders.end())
             found.folders.emplace_back(*kind);
         if (*kind == kFolders[0]) venvs.push_back(normalFolder(given).parent_path());
-    }
+        return true;
+    });
     if (found.folders.empty()) return std::nullopt;
     found.without["PATH"] = kept;
     const auto active = environmentValue(environment, "VIRTUAL_ENV");

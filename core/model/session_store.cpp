@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/text.h"
+#include "core/model/let_go_notice.h"
 
 namespace quillaro {
 namespace {
@@ -440,7 +441,7 @@ void SessionStore::resolvePending(const UUID& id, const SessionKey& key, const O
                         receipt(TimelineKind::notice, agent + " stopped waiting for a reply", std::nullopt,
                                 SessionStatus::finished);
                 } else if constexpr (std::is_same_v<How, Outcome::LetGo>) {
-                    receipt(TimelineKind::notice, "Quillaro quit \u2014 " + agent + " was let go", request.title,
+                    receipt(TimelineKind::notice, letGoNotice(agent), request.title,
                             request.kind == PendingKind::permission ? SessionStatus::idle : SessionStatus::finished);
                 } else {
                     receipt(TimelineKind::reply, "You replied", how.text, SessionStatus::working);

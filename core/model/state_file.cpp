@@ -12,11 +12,12 @@
 
 namespace quillaro {
 
-Result<std::optional<FileBytes>> StateFile::read() {
+Result<std::optional<FileBytes>> StateFile::read(struct stat* status) {
     struct stat st{};
     auto opened = open(&st);
     if (!opened) return opened.error();
     if (!*opened) return std::optional<FileBytes>();
+    if (status) *status = st;
     auto data = readFileStart((*opened)->get(), st, maxBytes_, path_);
     if (data) return std::optional<FileBytes>(std::move(*data));
     markDamaged();

@@ -43,7 +43,8 @@ public:
 
     // The whole file (its first maxBytes()); absent when there is none. A
     // file that exists but cannot be read is an error (and counts as damaged).
-    Result<std::optional<FileBytes>> read();
+    // `status`, when given, receives the file's status as it was read.
+    Result<std::optional<FileBytes>> read(struct stat* status = nullptr);
     // The file opened for reading in pieces, as read() finds it; a reader
     // reads no more than maxBytes() of it. `status`, when given, receives
     // the file's status.

@@ -228,11 +228,10 @@ HookResponse HookHandler::handlePermissionCall(const HookCall& call) {
     const GatingPolicy& gating = call.settings->gating;
     const auto& folder = call.parsed.workingFolder;
     const auto& roots = call.parsed.workspaceRoots;
-    switch (gating.evaluate(call.event, folder, call.request.environment, roots)) {
+    auto judged = gating.judge(call.event, folder, call.request.environment, roots);
+    switch (judged.verdict) {
         case GatingPolicy::Verdict::allowSilently: return allowReadOnly(call);
-        case GatingPolicy::Verdict::ask:
-            return holdCall(call, HoldKind::permission,
-                            gating.askedBecause(call.event, folder, call.request.environment, roots));
+        case GatingPolicy::Verdict::ask: return holdCall(call, HoldKind::permission, std::move(judged.askedBecause));
         case GatingPolicy::Verdict::passThrough: break;
     }
     return answerAtOnce(call);

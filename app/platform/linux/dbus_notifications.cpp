@@ -10,6 +10,7 @@
 
 #include <utility>
 
+#include "app/platform/linux/dbus_arguments.h"
 #include "app/platform/linux/notification_server_messages.h"
 #include "app/platform/linux/plasma_notification_corner.h"
 
@@ -39,15 +40,6 @@ QDBusMessage call(const QString& method, const QString& to = kService) {
 QDBusMessage busCall(const QString& method) {
     return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
                                           QStringLiteral("org.freedesktop.DBus"), method);
-}
-
-// The one string a bus method answers with, or empty.
-QString stringOf(const QDBusMessage& reply) {
-    const auto arguments = reply.arguments();
-    return reply.type() == QDBusMessage::ReplyMessage && arguments.size() == 1 &&
-                   arguments.front().typeId() == QMetaType::QString
-               ? arguments.front().toString()
-               : QString();
 }
 
 // The picture as the "image-data" hint carries it: width, height, row
@@ -94,7 +86,8 @@ bool DBusNotifications::connectToBus() {
     connect(busId, &QDBusPendingCallWatcher::finished, this, [this, bus = connectionName_](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (bus != connectionName_) return;
-        busId_ = stringOf(w->reply());
+        const auto id = dbusArguments(w->reply(), QDBusMessage::ReplyMessage, {QMetaType::QString});
+        busId_ = id ? id->front().toString() : QString();
         closeWaitingLeftovers();
     });
     delete watcher_;
@@ -116,8 +109,11 @@ bool DBusNotifications::connectToBus() {
 }
 
 void DBusNotifications::readCorner() {
-    auto* information = new QDBusPendingCallWatcher(
-        bus_.asyncCall(call(QStringLiteral("GetServerInformation")), kCallTimeoutMs), this);
+    // Asked at start: a server installed but not running is left to start
+    // with the first notification, and asked then, as its owner changes.
+    QDBusMessage question = call(QStringLiteral("GetServerInformation"));
+    question.setAutoStartService(false);
+    auto* information = new QDBusPendingCallWatcher(bus_.asyncCall(question, kCallTimeoutMs), this);
     connect(information, &QDBusPendingCallWatcher::finished, this, [this, bus = connectionName_](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (bus != connectionName_) return;

@@ -1,13 +1,12 @@
 #include "app/platform/linux/plasma_notification_corner.h"
 
-#include <QFile>
 #include <QList>
 
 #include <array>
-#include <system_error>
 #include <utility>
 
 #include "app/platform/linux/xdg_config.h"
+#include "core/base/file_io.h"
 
 namespace quillaro::app::PlasmaNotificationCorner {
 
@@ -15,7 +14,7 @@ namespace {
 
 constexpr NotificationCorner kDefault = NotificationCorner::bottomRight;
 // The file holds a few short settings.
-constexpr qint64 kLargest = 64 * 1024;
+constexpr size_t kLargest = 64 * 1024;
 
 const std::array<std::pair<const char*, NotificationCorner>, 6> kPositions{{
     {"topleft", NotificationCorner::topLeft},
@@ -60,13 +59,8 @@ NotificationCorner in(const QByteArray& text) {
 }
 
 NotificationCorner read(const std::filesystem::path& file) {
-    // Not a pipe or a device, whose reading may never end.
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return kDefault;
-    QFile opened(QString::fromStdString(file.string()));
-    if (!opened.open(QIODevice::ReadOnly)) return kDefault;
-    const QByteArray text = opened.read(kLargest + 1);
-    return text.size() > kLargest ? kDefault : in(text);
+    const auto text = readSmallFile(file, kLargest);
+    return text.ok() ? in(QByteArray::fromStdString(*text)) : kDefault;
 }
 
 }  // namespace quillaro::app::PlasmaNotificationCorner

@@ -24,16 +24,22 @@ std::vector<Frame> shapedFrames(xcb_connection_t* connection, uint32_t root, xcb
     std::vector<Frame> frames;
     QPoint offset;
     // Up from the window to the root: every ancestor is the window manager's.
-    for (xcb_window_t child = window;;) {
-        auto tree = xcbReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, child), nullptr));
-        auto place = xcbReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, child), nullptr));
+    // A level's questions go out together, so each costs one round trip.
+    xcb_window_t child = window;
+    auto treeAsked = xcb_query_tree(connection, child);
+    auto placeAsked = xcb_get_geometry(connection, child);
+    for (;;) {
+        auto tree = xcbReply(xcb_query_tree_reply(connection, treeAsked, nullptr));
+        auto place = xcbReply(xcb_get_geometry_reply(connection, placeAsked, nullptr));
         if (!tree || !place) break;
         if (child == window) size = QSize(place->width, place->height);
         if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) break;
         offset += QPoint(place->x + place->border_width, place->y + place->border_width);
         child = tree->parent;
-        auto extents = xcbReply(
-            xcb_shape_query_extents_reply(connection, xcb_shape_query_extents(connection, child), nullptr));
+        auto extentsAsked = xcb_shape_query_extents(connection, child);
+        treeAsked = xcb_query_tree(connection, child);
+        placeAsked = xcb_get_geometry(connection, child);
+        auto extents = xcbReply(xcb_shape_query_extents_reply(connection, extentsAsked, nullptr));
         // A frame that is a plain rectangle shows the window's own cut.
         if (extents && extents->bounding_shaped) frames.push_back({child, offset});
     }
