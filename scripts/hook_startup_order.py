@@ -30,6 +30,8 @@ ROOT = Path(__file__).resolve().parent.parent
 PAYLOAD = ('{"session_id":"order-1","cwd":"/home/user/src/project","hook_event_name":"%s","tool_name":"Bash",'
            '"tool_input":{"command":"npm test","description":"Run the tests"},'
            '"tool_response":{"stdout":"ok","stderr":"","interrupted":false},"tool_use_id":"toolu_1"}')
+# Agents mostly run in an editor's terminal, whose variables the helper reads.
+EDITOR_TERMINAL = {"PATH": "/usr/bin:/bin", "TERM": "xterm-256color", "TERM_PROGRAM": "vscode", "CLAUDECODE": "1"}
 # libc's string functions come in one variant per instruction set.
 VARIANT = re.compile(r'^(__[a-z0-9]+)_(avx|evex|sse|ssse|erms)')
 
@@ -51,7 +53,7 @@ def run_helper(build, home, event, tool, out):
     command = " ".join(["valgrind", "-q", f"--tool={tool}", *option, str(helper),
                         "--agent", "claude", "--event", event, ">/dev/null; true"])
     subprocess.run(["claude", "-c", command], executable="/bin/bash", input=PAYLOAD % event, text=True, check=True,
-                   env={"QUILLARO_HOME": home, "PATH": "/usr/bin:/bin"})
+                   env={**EDITOR_TERMINAL, "QUILLARO_HOME": home})
 
 
 def functions_run(paths):
@@ -121,9 +123,9 @@ def main():
         else:
             families.add("__" + name.removesuffix("_ifunc").lstrip("_"))
     variants = {other for other in defined if (m := VARIANT.match(other)) and m.group(1) in families}
-    # The wait for an answer yields the processor in a loop that valgrind,
-    # being slow, rarely reaches; the C runtime's start-up frames it does not name.
-    functions = sorted((ran | {"__sched_yield", "sched_yield", "frame_dummy", "register_tm_clones"}) & defined - variants)
+    # The C runtime's start-up frames, which callgrind does not name.
+    start_up = {"_start", "__libc_start_main_impl", "__libc_start_call_main", "frame_dummy", "register_tm_clones"}
+    functions = sorted((ran | start_up) & defined - variants)
     # Then the variants of today's processors, AVX-512 first and AVX2 next, so
     # that those a processor picks lie together; older ones stay where they are.
     def rank(name):

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -15,10 +14,6 @@ namespace quillaro {
 namespace {
 
 using Failure = HookClient::Failure;
-
-// The service answers a call that it does not hold within a fraction of a
-// millisecond of reading it; the helper waits that long awake.
-constexpr double kAwakeAnswerWait = 0.001;
 
 HookClient::SendResult failed(Failure failure, std::string reason) {
     return {std::nullopt, failure, std::move(reason)};
@@ -93,7 +88,8 @@ HookClient::SendResult HookClient::send(ScopedFd connection, std::string_view re
     if (!Wire::writeAll(connection.get(), requestLine))
         return failed(Failure::notRunning, because("Could not send the request", errno));
 
-    Wire::waitAwake(connection.get(), std::min(kAwakeAnswerWait, responseTimeout));
+    // Waited for asleep: the service's thread, woken on this processor by
+    // the connect, takes it as this one waits, and the answer wakes this one.
     auto line = Wire::readLine(connection.get(), responseTimeout, {}, stillWanted);
     if (!line && stillWanted && !stillWanted())
         return failed(Failure::protocolError, "The agent stopped waiting for the answer.");

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -169,6 +170,17 @@ namespace {
 
 void nameThisThread(const char* name) { ::pthread_setname_np(::pthread_self(), name); }
 
+// A helper's connect wakes the leader on the helper's own processor, as the
+// kernel expects the waker to sleep soon; it does, once its request is
+// written. A thread that took the processor at once would find no request
+// yet and have to give it back: one that does not preempt on waking reads
+// the whole request when its turn comes. Its share of the processor is
+// unchanged.
+void waitForTheProcessorOnWaking() {
+    const sched_param priority{};
+    ::sched_setscheduler(0, SCHED_BATCH, &priority);
+}
+
 timeval timevalOf(double seconds) {
     const double whole = std::floor(seconds);
     return timeval{.tv_sec = static_cast<time_t>(whole), .tv_usec = static_cast<suseconds_t>((seconds - whole) * 1e6)};
@@ -180,6 +192,7 @@ timeval timevalOf(double seconds) {
 // again when its turn comes.
 void HookServer::work(HookServer* server, const std::shared_ptr<Workers>& workers, std::optional<Accepted> first) {
     nameThisThread("qv-hook");
+    waitForTheProcessorOnWaking();
     std::optional<Accepted> next = std::move(first);
     // The server is only reached while leading, which stop() waits out.
     while (next || (next = server->lead())) {
