@@ -149,9 +149,9 @@ std::optional<std::string> readLine(int fd, double timeoutSeconds, std::string s
     const double deadline = monotonicSeconds() + timeoutSeconds;
     const double slice = stillWanted ? kWantedCheckSeconds : kPollSliceSeconds;
     std::string accumulated = std::move(start);
-    // What has arrived already is taken without a wait first: the caller
-    // has usually just seen it come.
-    for (bool waits = false;; waits = true) {
+    // A line begun already is read on without a wait first: its rest has
+    // usually come with its start. A line not begun is waited for.
+    for (bool waits = accumulated.empty();; waits = true) {
         double remaining = deadline - monotonicSeconds();
         if (remaining <= 0) return std::nullopt;
         if (waits) {
