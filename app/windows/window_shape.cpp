@@ -88,8 +88,9 @@ bool WindowShape::cutting(const QWidget& view) {
 }
 
 void WindowShape::shown() {
-    // Asked as the window shows, not on every frame: a window that fades out may
-    // outlive the window system it was made with.
+    // Asked as the window shows, not on every frame: a window keeps one way of
+    // showing, cut or not, while it is up; a compositor that comes or goes
+    // meanwhile is followed at its next showing.
     composited_ = windows_.isComposited();
     if (composited_) {
         if (lastLayer_) lastLayer_->hide();

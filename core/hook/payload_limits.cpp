@@ -15,7 +15,8 @@ std::optional<std::string> cut(std::string_view text, size_t characters, size_t 
 }
 
 std::string bounded(std::string_view text) {
-    return cut(text, kText, SessionStore::textByteLimit).value_or(std::string(text));
+    if (auto kept = cut(text, kText, SessionStore::textByteLimit)) return std::move(*kept);
+    return std::string(text);
 }
 
 bool holdsCutText(std::string_view text) {

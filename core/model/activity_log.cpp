@@ -204,6 +204,13 @@ void ActivityLog::clear() {
         std::lock_guard lock(mutex_);
         records_.clear();
         unwritten_ = 0;
+    }
+    writeAgain();
+}
+
+void ActivityLog::writeAgain() {
+    {
+        std::lock_guard lock(mutex_);
         rewrite_ = true;
     }
     flush();

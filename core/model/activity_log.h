@@ -72,6 +72,9 @@ public:
     // Forgets every record and writes the empty file at once. A write that
     // began before can no longer put the old history back.
     void clear();
+    // Writes the whole file at once from the records held, as for a file
+    // deleted under it.
+    void writeAgain();
 
     // A damaged file kept aside now (StateFile::keepDamagedCopyNow); the
     // next flush writes the records read from it, whole.

@@ -174,9 +174,10 @@ std::optional<WorkArea> workAreaOf(const std::string& workingFolder, const std::
 // the environment, where it names files there or loads code; the per-user
 // files of what it starts, linked there; the folder's files a program runs
 // as code; the settings of the repository around; a version manager's
-// toolchain file, and the toolchain or version it chooses.
+// toolchain file, and the toolchain or version it chooses. The version
+// managers' files are read once into `reads` for every look of a judgement.
 bool surroundingsMayRunProgram(const std::vector<std::string>& words, const WorkArea& area,
-                               const AgentEnvironment& environment) {
+                               const AgentEnvironment& environment, FileReads& reads) {
     const std::filesystem::path& folder = area.folder();
     const std::string program = baseName(words.front());
     // Every entry, not only those before the program: what it starts later
@@ -193,8 +194,6 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const Work
         const auto variable = [&](std::string_view name) { return knownValue(environment, name); };
         if (!files || repositoryMayRunProgram(folder, *files, area, variable)) return true;
     }
-    // The version managers' files, each read once for both looks.
-    FileReads reads;
     return toolchainNamesProgram(program, folder, area, reads, environment) ||
            chosenToolchainMayRunOrInstall(words, file, folder, environment, area, reads);
 }
@@ -249,11 +248,14 @@ GatingPolicy::Judgement GatingPolicy::judge(const AgentEvent& event, const std::
     if (look.verdict) return {*look.verdict, std::nullopt};
     const auto area = workAreaOf(*workingFolder, workspaceRoots, environment);
     if (!area) return {Verdict::ask, std::nullopt};
-    if (!surroundingsMayRunProgram(look.words, *area, environment)) return {Verdict::allowSilently, std::nullopt};
+    FileReads reads;
+    if (!surroundingsMayRunProgram(look.words, *area, environment, reads))
+        return {Verdict::allowSilently, std::nullopt};
     // Asked because of the project's own environment when, without it on
     // PATH, the read would have been silent.
     const auto project = projectEnvironmentOnPath(environment, *area);
-    if (!project || surroundingsMayRunProgram(look.words, *area, project->without)) return {Verdict::ask, std::nullopt};
+    if (!project || surroundingsMayRunProgram(look.words, *area, project->without, reads))
+        return {Verdict::ask, std::nullopt};
     return {Verdict::ask, projectEnvironmentNote(project->folders)};
 }
 
@@ -261,13 +263,6 @@ GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event, const std:
                                              const AgentEnvironment& environment,
                                              const std::vector<std::string>& workspaceRoots) const {
     return judge(event, workingFolder, environment, workspaceRoots).verdict;
-}
-
-std::optional<std::string> GatingPolicy::askedBecause(const AgentEvent& event,
-                                                      const std::optional<std::string>& workingFolder,
-                                                      const AgentEnvironment& environment,
-                                                      const std::vector<std::string>& workspaceRoots) const {
-    return judge(event, workingFolder, environment, workspaceRoots).askedBecause;
 }
 
 bool GatingPolicy::isReadOnly(std::string_view command) const { return readOnlyWords(command).has_value(); }

@@ -43,20 +43,16 @@ struct GatingPolicy {
     // and no version manager's file points its tool elsewhere.
     Verdict evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder,
                      const AgentEnvironment& environment, const std::vector<std::string>& workspaceRoots = {}) const;
-    // evaluate() and askedBecause() at once, the folder looked at once.
+    // The verdict and, for a read that would be silent but for the
+    // project's own environment on the agent's PATH (a ".venv/bin" or
+    // "node_modules/.bin" of the work area), why it is asked: the line the
+    // permission card shows. The folder is looked at once for both.
     struct Judgement {
         Verdict verdict;
         std::optional<std::string> askedBecause;
     };
     Judgement judge(const AgentEvent& event, const std::optional<std::string>& workingFolder,
                     const AgentEnvironment& environment, const std::vector<std::string>& workspaceRoots = {}) const;
-    // Why evaluate() asks about a read that would be silent but for the
-    // project's own environment on the agent's PATH (a ".venv/bin" or
-    // "node_modules/.bin" of the work area): the line the permission card
-    // shows. Absent for every other request.
-    std::optional<std::string> askedBecause(const AgentEvent& event, const std::optional<std::string>& workingFolder,
-                                            const AgentEnvironment& environment,
-                                            const std::vector<std::string>& workspaceRoots = {}) const;
     // Whether a shell command line only reads: short, no shell metacharacters,
     // no history or pattern the shell could turn into more, no option that
     // writes or runs another program, and its words starting with the words

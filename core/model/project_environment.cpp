@@ -38,9 +38,10 @@ std::optional<ProjectEnvironment> projectEnvironmentOnPath(const AgentEnvironmen
     everyPiece(*path, ":", [&](std::string_view entry) {
         const fs::path given(entry);
         const auto kind = given.is_absolute() ? folderKind(given) : std::nullopt;
-        if (!kind || !area.mayLeadInside(std::string(entry))) {
+        if (!kind || !area.mayLeadInside(entry)) {
             // An empty entry, the working folder, is kept as it stands.
-            kept += (first ? "" : ":") + std::string(entry);
+            if (!first) kept += ':';
+            kept += entry;
             first = false;
             return true;
         }

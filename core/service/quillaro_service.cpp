@@ -202,7 +202,7 @@ const QuillaroService::OwnFile QuillaroService::ownFiles[] = {
     {"Some settings couldn't be read", [](QuillaroService& s) { return s.settings_.keepDamagedCopyNow(); },
      [](QuillaroService& s) { s.settings_.update([](QuillaroSettings&) {}); }},
     {"Some activity couldn't be read", [](QuillaroService& s) { return s.activity_.keepDamagedCopyNow(); },
-     [](QuillaroService& s) { s.activity_.flush(); }},
+     [](QuillaroService& s) { s.activity_.writeAgain(); }},
 };
 
 void QuillaroService::keepDamagedFilesAside() {

@@ -24,7 +24,6 @@
 #include "app/popup/popup_fixture.h"
 #include "app/store/store_fixture.h"
 #include "app_support/drawn_texts.h"
-#include "core/hook/payload_limits.h"
 #include "core/model/session_store.h"
 
 namespace quillaro::app {

@@ -30,6 +30,12 @@
 
 namespace quillaro::testing {
 
+// This program's connection to the X server, when it runs on one.
+inline xcb_connection_t* x11Connection() {
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
 inline bool withCompositor() {
     const char* value = ::getenv("QV_COMPOSITOR");
     return value && std::strcmp(value, "1") == 0;
@@ -54,8 +60,7 @@ public:
         // The server fills what a window above uncovers at once, as a
         // desktop's background does: a picture taken before this program
         // gets to repaint shows the backdrop there, not what was there before.
-        auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-        if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr) {
+        if (xcb_connection_t* connection = x11Connection()) {
             const uint32_t pixel = colour.rgb() & 0xffffff;
             xcb_change_window_attributes(connection, xcb_window_t(widget_.winId()), XCB_CW_BACK_PIXEL, &pixel);
             xcb_flush(connection);
@@ -72,15 +77,13 @@ private:
     QWidget widget_;
 };
 
-// The X server's bounding shape of a top-level window, in its own coordinates.
-inline QRegion boundingShape(QWidget& window) {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+// The X server's bounding shape of a window, in its own device pixels.
+inline QRegion serverShape(xcb_window_t window) {
+    xcb_connection_t* connection = x11Connection();
     if (!connection) return {};
     std::unique_ptr<xcb_shape_get_rectangles_reply_t, decltype(&std::free)> reply(
-        xcb_shape_get_rectangles_reply(
-            connection,
-            xcb_shape_get_rectangles(connection, xcb_window_t(window.winId()), XCB_SHAPE_SK_BOUNDING), nullptr),
+        xcb_shape_get_rectangles_reply(connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_BOUNDING),
+                                       nullptr),
         &std::free);
     if (!reply) return {};
     QRegion region;
@@ -88,7 +91,12 @@ inline QRegion boundingShape(QWidget& window) {
     const int count = xcb_shape_get_rectangles_rectangles_length(reply.get());
     for (int i = 0; i < count; ++i)
         region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
-    // The server speaks device pixels.
+    return region;
+}
+
+// The X server's bounding shape of a top-level window, in its own coordinates.
+inline QRegion boundingShape(QWidget& window) {
+    const QRegion region = serverShape(xcb_window_t(window.winId()));
     const qreal ratio = window.devicePixelRatioF();
     if (ratio == 1) return region;
     QRegion logical;
@@ -97,6 +105,21 @@ inline QRegion boundingShape(QWidget& window) {
 }
 
 inline double lightness(QRgb pixel) { return QColor(pixel).lightnessF(); }
+
+// Whether a pixel on the screen stands apart from the one expected there by
+// more than smoothing and colour rounding make.
+inline bool standsApart(QRgb got, QRgb want) {
+    return std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                     std::abs(qBlue(got) - qBlue(want))}) > 48;
+}
+
+// What the screen shows over `frame`, one pixel for each of the screen's.
+inline QImage screenPicture(const QRect& frame) {
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
 
 inline qint64 areaOf(const QRegion& region) {
     qint64 area = 0;
@@ -141,10 +164,7 @@ inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& 
         return ::testing::AssertionFailure() << "the window is shaped under a compositor";
     }
 
-    const QImage shot = QGuiApplication::primaryScreen()
-                            ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                            .toImage()
-                            .convertToFormat(QImage::Format_RGB32);
+    const QImage shot = screenPicture(frame);
     if (shot.size() != expected.size())
         return ::testing::AssertionFailure() << "the screen's picture is " << shot.width() << "x" << shot.height();
     int dark = 0, apart = 0;
@@ -153,9 +173,7 @@ inline ::testing::AssertionResult looksAsPainted(QWidget& window, const QColor& 
         for (int x = 0; x < shot.width(); ++x) {
             const QRgb got = shot.pixel(x, y), want = expected.pixel(x, y);
             if (lightness(got) < lightness(want) - 0.3 && ++dark <= 3) first << " (" << x << ", " << y << ")";
-            const int difference = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
-                                             std::abs(qBlue(got) - qBlue(want))});
-            if (difference > 48) ++apart;
+            if (standsApart(got, want)) ++apart;
         }
     if (dark > shot.width() * shot.height() / 2000)
         return ::testing::AssertionFailure() << dark << " pixels show dark where the window over the backdrop is light,"

@@ -237,7 +237,7 @@ TEST_F(ServiceHostTest, AStateFolderDeletedOrReplacedIsMadeAgain) {
         }
         ASSERT_TRUE(line) << "the host never said the folder was made again";
         EXPECT_NE(line->find("made again"), std::string::npos) << *line;
-        for (const fs::path& written : {paths.settingsFile(), paths.sessionsFile()})
+        for (const fs::path& written : {paths.settingsFile(), paths.sessionsFile(), paths.activityFile()})
             EXPECT_TRUE(fs::exists(written)) << written << " was not written again";
         for (const fs::path& made : {folder, paths.binDirectory(), paths.backupsDirectory()})
             EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all) << made;

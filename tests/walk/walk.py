@@ -53,7 +53,6 @@ import sys
 import tempfile
 import time
 import traceback
-import uuid
 
 import agents
 import desktop
@@ -529,13 +528,9 @@ class Walk:
         The probe asks for a calm start (no other request of the walk held,
         no card shown); when the walk's state does not give one, it is skipped.
         """
-        skipped = self.calm()
+        helper, skipped = self.seen_waiting(agent, session)
         if skipped:
             return skipped
-        helper = self.hook(agent, "permission", session, "npm test")
-        statuses = lambda: self.read_sessions() or {}
-        if not eventually(lambda: statuses().get(session, ("", False))[0] == "needsPermission" or helper.ended(), 60):
-            return "skipped: the request was not seen waiting"
         chip = eventually(lambda: next(iter(shown("Quillaro alert")), None), 20)
         if not chip:
             return "skipped: no chip"
@@ -559,6 +554,20 @@ class Walk:
             raise Finding(f"Return on the held request ({helper}) answered {said}, not allow")
         return "allowed by Return"
 
+    def seen_waiting(self, agent, session, dropped=False):
+        """From a calm start, a permission request of the session held waiting:
+        its helper, or why the check is skipped. A dropped one is left to nobody."""
+        skipped = self.calm()
+        if skipped:
+            return None, skipped
+        helper = self.hook(agent, "permission", session, "npm test")
+        helper.dropped = dropped
+        statuses = lambda: self.read_sessions() or {}
+        if (not eventually(lambda: statuses().get(session, ("", False))[0] == "needsPermission" or helper.ended(), 60)
+                or helper.ended()):
+            return None, "skipped: the request was not seen waiting"
+        return helper, None
+
     def escape_closes(self):
         """Whatever state the steps left: a request shown in the popup that has
         the keyboard, and one Escape closes the popup."""
@@ -567,15 +576,11 @@ class Walk:
         if self.card():
             desktop.key("ctrl+alt+space")
             eventually(lambda: not self.card(), 3)
-        skipped = self.calm()
+        # Nobody answers it: Escape leaves it waiting.
+        helper, skipped = self.seen_waiting("claude", walk_steps.session(random.Random(self.args.seed or 0)),
+                                            dropped=True)
         if skipped:
             return skipped
-        session = str(uuid.UUID(int=random.Random(self.args.seed or 0).getrandbits(128), version=4))
-        helper = self.hook("claude", "permission", session, "npm test")
-        helper.dropped = True  # nobody answers it: Escape leaves it waiting
-        statuses = lambda: self.read_sessions() or {}
-        if not eventually(lambda: statuses().get(session, ("", False))[0] == "needsPermission" or helper.ended(), 60):
-            return "skipped: the request was not seen waiting"
         opened = self.shortcut_opens("the walk's steps")
         # Nothing the steps left (a picker, a window of its own) keeps the keyboard from it.
         if not eventually(lambda: any(self.program.has_keyboard(w) for w in shown("Quillaro")), SHORTCUT_BOUND):

@@ -367,8 +367,8 @@ TEST(GatingSurroundingsTest, AskingBecauseOfTheProjectsEnvironmentIsSaid) {
         AgentEnvironment environment = s.environment();
         environment["PATH"] = row.path;
         environment.insert(row.more.begin(), row.more.end());
-        EXPECT_EQ(GatingPolicy::defaults().askedBecause(permissionEvent(row.agent, row.command), project.string(),
-                                                        environment),
+        EXPECT_EQ(GatingPolicy::defaults().judge(permissionEvent(row.agent, row.command), project.string(), environment)
+                      .askedBecause,
                   row.note)
             << row.name;
     }

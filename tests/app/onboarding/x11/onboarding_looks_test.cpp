@@ -2,13 +2,10 @@
 // of step: cut to its card without a compositor (no black box around the
 // card, nothing stale where it was), whole and translucent with one.
 #include <gtest/gtest.h>
-#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <QBackingStore>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QtTest/QTest>
 
 #include <chrono>
@@ -21,7 +18,6 @@
 #include "app/onboarding/onboarding_view.h"
 #include "app/onboarding/onboarding_window.h"
 #include "app/platform/linux/xcb_reply.h"
-#include "app/windows/window_shape.h"
 #include "app_support/app_on_x11.h"
 #include "app_support/window_looks.h"
 #include "app_support/x11_desktop.h"
@@ -54,29 +50,12 @@ TEST(OnboardingLooks, EveryStepShowsAsItPaints) {
     }
 }
 
-xcb_connection_t* x11Connection() {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// A window's bounding shape as the server has it, in its own device pixels.
-QRegion serverShape(xcb_connection_t* connection, xcb_window_t window) {
-    auto reply = xcbReply(xcb_shape_get_rectangles_reply(
-        connection, xcb_shape_get_rectangles(connection, window, XCB_SHAPE_SK_BOUNDING), nullptr));
-    QRegion region;
-    if (!reply) return region;
-    const auto* rectangles = xcb_shape_get_rectangles_rectangles(reply.get());
-    for (int i = 0; i < xcb_shape_get_rectangles_rectangles_length(reply.get()); ++i)
-        region += QRect(rectangles[i].x, rectangles[i].y, rectangles[i].width, rectangles[i].height);
-    return region;
-}
-
 // Whether every window around ours (a window manager's frame) shows over
 // ours what ours shows: a frame cut to an older shape of the window is behind.
 bool framesCaughtUp(QWidget& window) {
     xcb_connection_t* connection = x11Connection();
     const auto id = xcb_window_t(window.winId());
-    const QRegion shape = serverShape(connection, id);
+    const QRegion shape = serverShape(id);
     QPoint offset;
     for (xcb_window_t child = id;;) {
         auto tree = xcbReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, child), nullptr));
@@ -87,7 +66,7 @@ bool framesCaughtUp(QWidget& window) {
         child = tree->parent;
         const QRegion mine = shape.translated(offset);
         // Cut like ours, or not cut over ours at all.
-        const QRegion over = serverShape(connection, child) & mine.boundingRect();
+        const QRegion over = serverShape(child) & mine.boundingRect();
         if (over != mine && over != QRegion(mine.boundingRect())) return false;
     }
 }
@@ -99,7 +78,7 @@ bool framesCaughtUp(QWidget& window) {
     QPaintDevice* device = window.backingStore()->paintDevice();
     if (!device || device->devType() != QInternal::Image) return ::testing::AssertionFailure() << "no store";
     const QImage store = static_cast<QImage*>(device)->copy();
-    const QRegion shape = serverShape(x11Connection(), xcb_window_t(window.winId()));
+    const QRegion shape = serverShape(xcb_window_t(window.winId()));
     QImage expected(store.size(), QImage::Format_RGB32);
     expected.fill(backdrop);
     if (withCompositor()) {
@@ -111,19 +90,14 @@ bool framesCaughtUp(QWidget& window) {
         painter.drawImage(QPoint(0, 0), store);
     }
     const QRect frame = window.geometry();
-    QImage shot = QGuiApplication::primaryScreen()
-                      ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
-                      .toImage()
-                      .convertToFormat(QImage::Format_RGB32);
+    QImage shot = screenPicture(frame);
     shot.setDevicePixelRatio(1);
     if (shot.size() != expected.size()) return ::testing::AssertionFailure() << "no picture of the window";
     QRegion apart;
     int count = 0;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
-            const QRgb got = shot.pixel(x, y), want = expected.pixel(x, y);
-            if (std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
-                          std::abs(qBlue(got) - qBlue(want))}) > 48) {
+            if (standsApart(shot.pixel(x, y), expected.pixel(x, y))) {
                 ++count;
                 apart += QRect(x, y, 1, 1);
             }
