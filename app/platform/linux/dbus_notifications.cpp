@@ -282,8 +282,13 @@ void DBusNotifications::closeWaitingLeftovers() {
 }
 
 void DBusNotifications::flush() {
+    if (lost_ || !bus_.isConnected()) return;
+    // A notification still on its way gets its id first, so that one
+    // withdrawn meanwhile is closed as the id comes: within the calls' own
+    // time limit, however the server fares.
+    for (QDBusPendingCallWatcher* pending : std::set(notifying_)) pending->waitForFinished();
     // The bus answers in order: once it answered this, it has passed on all sent before.
-    if (!lost_ && bus_.isConnected()) bus_.call(busCall(QStringLiteral("GetId")), QDBus::Block, 1000);
+    bus_.call(busCall(QStringLiteral("GetId")), QDBus::Block, 1000);
 }
 
 QString DBusNotifications::bodyFor(const QString& plain, const QStringList& capabilities) {
