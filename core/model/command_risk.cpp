@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <initializer_list>
 
 #include "core/base/text.h"
 #include "core/model/command_options.h"
 #include "core/model/given_code.h"
 #include "core/model/line_commands.h"
+#include "core/model/sql_risk.h"
 
 namespace quillaro::CommandRisk {
 namespace {
@@ -231,8 +231,9 @@ bool rewritesHistory(const LineCommand& c) {
     // A tag deleted or moved no longer marks the commit others know it by.
     if (git->name == "tag") return a.has("df", {"delete", "force"});
     // A branch moved by force leaves its commits behind: so does one made
-    // anew over an existing name, at another commit.
-    if (git->name == "branch") return a.has("f", {"force"});
+    // anew over an existing name, at another commit, or renamed or copied
+    // over one ("-M", "-C").
+    if (git->name == "branch") return a.has("fMC", {"force"});
     if (git->name == "checkout") return a.has("B") && a.operands().size() >= 2;
     if (git->name == "switch") return a.has("C", {"force-create"}) && a.operands().size() >= 2;
     return false;
@@ -265,160 +266,75 @@ bool isForkBomb(std::string_view line) {
     return packed.find(":(){") != std::string::npos;
 }
 
-bool isSqlClient(std::string_view name) {
-    return isOneOf(name, {"psql", "mysql", "mariadb", "sqlite3", "sqlcmd", "clickhouse-client", "cockroach", "duckdb",
-                          "snowsql", "cqlsh", "usql", "mongosh", "mongo"});
+// Database clients that run the SQL they are given, by name.
+constexpr std::string_view kSqlClients =
+    "psql mysql mariadb sqlite3 sqlcmd clickhouse-client cockroach duckdb snowsql cqlsh usql mongosh mongo pgcli mycli "
+    "litecli trino presto beeline spark-sql sqlplus impala-shell vsql";
+
+// Those that are a tool's subcommand: a tool of `programs` whose operands
+// hold `operands` in order, as a family's do.
+struct SqlSubcommand {
+    std::string_view programs;
+    std::string_view operands;
+};
+constexpr auto kSqlSubcommands = std::to_array<SqlSubcommand>({
+    {"clickhouse", "client|local"},
+    {"bq", "query"},
+    {"heroku", "pg:psql"},
+    {"turso", "db shell"},
+    {"wrangler", "d1 execute"},
+});
+
+// Clients of Redis and its forks, whose commands are their words or their input.
+constexpr std::string_view kKeyValueClients = "redis-cli valkey-cli keydb-cli";
+
+bool operandsHold(const std::vector<std::string>& operands, std::string_view wanted);
+
+bool isSqlClient(const LineCommand& c, const Arguments& a) {
+    return listHolds(kSqlClients, c.name) ||
+           std::any_of(kSqlSubcommands.begin(), kSqlSubcommands.end(), [&](const SqlSubcommand& tool) {
+               return listHolds(tool.programs, c.name) && operandsHold(a.operands(), tool.operands);
+           });
 }
 
-bool isNumber(std::string_view word) {
-    if (word.starts_with('-')) word.remove_prefix(1);
-    return !word.empty() && word.find_first_not_of("0123456789.") == std::string_view::npos;
-}
-
-// A number as SQL writes it, the same in every locale.
-double numberOf(std::string_view word) {
-    double value = 0;
-    std::from_chars(word.data(), word.data() + word.size(), value);
-    return value;
-}
-
-// The usual key of a table, never NULL and numbered from 1.
-bool isKey(std::string_view column) { return column == "id" || column.ends_with(".id"); }
-
-// What a term of a WHERE is for every row, when no row can change it: a
-// constant, constants compared, a column compared with itself, the key
-// tested for NULL or against 0 ("id > 0", the usual way past a safe-update
-// mode), LIKE '%'; NOT of any of them.
-std::optional<bool> truthForEveryRow(std::string_view term) {
-    term = trimmedSpaces(term);
-    if (term.starts_with("not ")) {
-        const auto inner = truthForEveryRow(term.substr(4));
-        return inner ? std::optional<bool>(!*inner) : std::nullopt;
-    }
-    for (std::string_view test : {" is not null", " is null"}) {
-        if (!term.ends_with(test)) continue;
-        const std::string_view subject = trimmedSpaces(term.substr(0, term.size() - test.size()));
-        if (isKey(subject) || isNumber(subject) || subject.starts_with('\''))
-            return test == " is not null";
-        return std::nullopt;
-    }
-    std::string packed;
-    for (char ch : term)
-        if (ch != ' ') packed += ch;
-    if (packed == "true") return true;
-    if (packed == "false" || packed == "null") return false;
-    if (isNumber(packed)) return numberOf(packed) != 0;
-    if (const size_t like = term.find(" like "); like != std::string_view::npos) {
-        const std::string_view pattern = trimmedSpaces(term.substr(like + 6));
-        if (pattern.size() >= 3 && pattern.starts_with('\'') && pattern.ends_with('\'') &&
-            pattern.substr(1, pattern.size() - 2).find_first_not_of('%') == std::string_view::npos)
-            return true;
-        return std::nullopt;
-    }
-    const size_t at = packed.find_first_of("=<>!");
-    if (at == std::string::npos || at == 0) return std::nullopt;
-    const size_t after = packed.find_first_not_of("=<>!", at);
-    if (after == std::string::npos) return std::nullopt;
-    const std::string_view op = std::string_view(packed).substr(at, after - at);
-    const std::string_view left = std::string_view(packed).substr(0, at);
-    const std::string_view right = std::string_view(packed).substr(after);
-    if (isKey(left) && isNumber(right)) {
-        const double bound = numberOf(right);
-        if (((op == ">" || op == "<>" || op == "!=") && bound < 1) || (op == ">=" && bound <= 1)) return true;
-        return std::nullopt;
-    }
-    int order = 0;  // left against right: below 0, 0 (a column against itself too) or above
-    if (left != right) {
-        if (isNumber(left) && isNumber(right)) {
-            const double l = numberOf(left), r = numberOf(right);
-            order = l < r ? -1 : l > r ? 1 : 0;
-        } else if (left.starts_with('\'') && right.starts_with('\'')) {
-            order = left.compare(right);
-        } else {
-            return std::nullopt;
+// Every key of a store dropped, from the client's words or its input.
+bool flushesKeyValueStore(const LineCommand& c, const Arguments& a) {
+    if (!listHolds(kKeyValueClients, c.name)) return false;
+    if (operandsHold(a.operands(), "flushall|flushdb") || operandsHold(a.operands(), "function flush")) return true;
+    // A key at a time, as a search lists them.
+    if (isOneOf(c.via, {"xargs", "parallel"}) && a.hasOperand({"del", "unlink"})) return true;
+    return std::any_of(c.inputTexts.begin(), c.inputTexts.end(), [](const std::string& input) {
+        const std::string lowered = asciiLowercased(input);
+        for (size_t start = 0; start < lowered.size();) {
+            const size_t end = std::min(lowered.find_first_of(" \t\n", start), lowered.size());
+            if (isOneOf(std::string_view(lowered).substr(start, end - start), {"flushall", "flushdb"})) return true;
+            start = end + 1;
         }
-    }
-    if (op == "=" || op == "==") return order == 0;
-    if (op == "<>" || op == "!=") return order != 0;
-    if (op == "<") return order < 0;
-    if (op == ">") return order > 0;
-    if (op == "<=") return order <= 0;
-    if (op == ">=") return order >= 0;
-    return std::nullopt;
-}
-
-// A condition every row meets, so that a WHERE holding it keeps none: any
-// term of an OR that holds whatever the row holds.
-bool isAlwaysTrue(std::string_view condition) {
-    for (size_t start = 0; start <= condition.size();) {
-        const size_t or_ = condition.find(" or ", start);
-        const size_t end = std::min(or_, condition.size());
-        if (truthForEveryRow(condition.substr(start, end - start)).value_or(false)) return true;
-        if (or_ == std::string_view::npos) break;
-        start = or_ + 4;
-    }
-    return false;
-}
-
-// SQL statements read as a database reads them: comments dropped, words
-// however spaced, in any case. DROP and TRUNCATE of anything, and DELETE
-// with no WHERE before the statement ends.
-bool sqlDeletesData(std::string_view sql, bool client) {
-    std::string text = " ";
-    for (size_t i = 0; i < sql.size(); ++i) {
-        const char ch = sql[i];
-        if (ch == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            const size_t close = sql.find("*/", i + 2);
-            i = close == std::string_view::npos ? sql.size() : close + 1;
-            if (!text.ends_with(' ')) text += ' ';
-        } else if (ch == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
-            i = std::min(sql.find('\n', i), sql.size());
-            if (!text.ends_with(' ')) text += ' ';
-        } else if (ch == ')') {
-            text += " ) ";
-        } else if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '(' || ch == '"' || ch == '`') {
-            if (!text.ends_with(' ')) text += ' ';
-        } else {
-            text += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-        }
-    }
-    // Outside a database client only the plainest statements count: "truncate" alone is a word of many tools.
-    for (std::string_view statement : {" drop table ", " drop database ", " drop schema ", " truncate table "})
-        if (text.find(statement) != std::string::npos) return true;
-    if (!client) return false;
-    for (std::string_view statement : {" drop view ", " drop materialized view ", " drop index ", " drop user ",
-                                       " truncate ", " drop column ", " drop collection ", " drop owned ",
-                                       " drop keyspace ", " drop role ", " drop function "})
-        if (text.find(statement) != std::string::npos) return true;
-    // DELETE and UPDATE of every row: no WHERE before the statement, or the
-    // WITH that holds it, ends.
-    for (std::string_view statement : {" delete from ", " update "}) {
-        for (size_t at = text.find(statement); at != std::string::npos; at = text.find(statement, at + 1)) {
-            const size_t end = std::min(text.find_first_of(";)", at), text.size());
-            const std::string_view body(text.data() + at, end - at);
-            if (statement == " update " && body.find(" set ") == std::string_view::npos) continue;
-            const size_t where = body.find(" where ");
-            if (where == std::string_view::npos || isAlwaysTrue(body.substr(where + 7))) return true;
-        }
-    }
-    return false;
+        return false;
+    });
 }
 
 bool deletesDatabaseData(const LineCommand& c) {
     if (isOneOf(c.name, {"dropdb", "dropuser"})) return true;
     const Arguments a = argumentsOf(c);
     if (c.name == "mysqladmin" && a.hasOperand({"drop"})) return true;
-    // Every key, or every key a search lists.
-    if (c.name == "redis-cli" && (a.hasOperand({"flushall", "flushdb"}) ||
-                                  (isOneOf(c.via, {"xargs", "parallel"}) && a.hasOperand({"del", "unlink"}))))
-        return true;
+    if (flushesKeyValueStore(c, a)) return true;
     // Printing and searching commands' words are only text; what they pipe
     // on is the next command's input.
     if (c.takesText) return false;
+    // The SQL an option holds in its own word counts as its value alone:
+    // "--command=DROP …", "-e'DROP …'".
     std::string text;
-    for (const std::string& word : c.words) text += word + " ";
+    for (size_t w = 0; w < c.words.size(); ++w) {
+        std::string_view word = c.words[w];
+        if (w > c.program && word.starts_with("--") && word.find('=') != std::string_view::npos)
+            word.remove_prefix(word.find('=') + 1);
+        else if (w > c.program && word.size() > 2 && word[0] == '-' && word[1] != '-')
+            word.remove_prefix(2);
+        text.append(word).append(" ");
+    }
     for (const std::string& body : c.inputTexts) text += body + " ";
-    if (sqlDeletesData(text, isSqlClient(c.name))) return true;
+    if (SqlRisk::deletesData(text, isSqlClient(c, a))) return true;
     // MongoDB's shell: a database or collection dropped, every document deleted.
     if (!isOneOf(c.name, {"mongosh", "mongo"})) return false;
     const std::string lowered = asciiLowercased(text);
@@ -440,6 +356,7 @@ bool turnsOff(const LineCommand& c) {
 struct Signalling {
     std::string signal = "term";
     std::vector<std::string_view> targets;
+    bool byUser = false;  // the processes are a user's ("-u ada"), narrowed by the targets if any
 };
 
 constexpr std::string_view kSignals =
@@ -467,6 +384,12 @@ Signalling signallingOf(const LineCommand& c) {
     for (size_t w = c.program + 1; w < c.words.size(); ++w) {
         const std::string_view word = c.words[w];
         std::optional<std::string_view> value;
+        if (c.name != "kill" && (isOneOf(word, {"-u", "-U", "--user", "--uid", "--euid"}) ||
+                                 word.starts_with("--user=") || word.starts_with("--uid=") || word.starts_with("--euid="))) {
+            found.byUser = true;
+            if (word.find('=') == std::string_view::npos) ++w;
+            continue;
+        }
         // pkill's "-s" is a session, kill's "-n" a signal's number.
         if ((word == "-s" && c.name != "pkill") || word == "--signal" || (word == "-n" && c.name == "kill")) {
             if (w + 1 < c.words.size()) value = c.words[++w];
@@ -487,9 +410,14 @@ Signalling signallingOf(const LineCommand& c) {
     return found;
 }
 
+// A substitution that lists processes: by name, or by the file or port they hold.
 bool isProcessSearch(std::string_view word) {
-    return word.starts_with("$(pgrep") || word.starts_with("$(pidof") || word.starts_with("`pgrep") ||
-           word.starts_with("`pidof");
+    for (std::string_view opening : {"$(", "`"}) {
+        if (!word.starts_with(opening)) continue;
+        const std::string_view inner = trimmedSpaces(word.substr(opening.size()));
+        return isOneOf(inner.substr(0, inner.find_first_of(" )`")), {"pgrep", "pidof", "lsof", "fuser"});
+    }
+    return false;
 }
 
 // A signal that ends or freezes at once every process of a name, whether
@@ -504,6 +432,20 @@ bool stopsProcesses(const LineCommand& c) {
     if (listHolds(kEndingSignals, s.signal)) return false;
     return c.name != "kill" || isOneOf(c.via, {"xargs", "parallel"}) ||
            std::any_of(s.targets.begin(), s.targets.end(), isProcessSearch);
+}
+
+// Every process of a user, with no name to narrow them: "killall -u ada",
+// "pkill -U 1000".
+bool stopsEveryProcessOfAUser(const LineCommand& c) {
+    if (!isOneOf(c.name, {"killall", "pkill", "skill"})) return false;
+    const Signalling s = signallingOf(c);
+    return s.byUser && s.targets.empty() && !listHolds(kHarmlessSignals, s.signal);
+}
+
+// An init script told to stop its service: "/etc/init.d/nginx stop".
+bool stopsInitScript(const LineCommand& c) {
+    return c.program < c.words.size() && c.words[c.program].find("/init.d/") != std::string::npos &&
+           argumentsOf(c).firstOperand() == "stop";
 }
 
 // The system clock set: its time, its zone, its source.
@@ -579,7 +521,7 @@ bool publishesArtefact(const LineCommand& c) {
     const Arguments a = argumentsOf(c);
     const std::vector<std::string>& o = a.operands();
     if (isOneOf(c.name, {"docker", "podman", "nerdctl", "buildah", "helm", "oras", "crane"}))
-        return (!o.empty() && o[0] == "push") || (o.size() >= 2 && o[0] == "image" && o[1] == "push") ||
+        return (!o.empty() && o[0] == "push") || (o.size() >= 2 && isOneOf(o[0], {"image", "manifest"}) && o[1] == "push") ||
                (!o.empty() && isOneOf(o[0], {"build", "buildx"}) && a.has("", {"push"}));
     if (isOneOf(c.name, {"mvn", "mvnw"}))
         return a.anyOperand([](std::string_view goal) {
@@ -608,10 +550,17 @@ struct Family {
 };
 
 constexpr std::string_view kContainerData = "deletes container data";
+constexpr std::string_view kMachines = "destroys virtual machines";
+constexpr std::string_view kVolumes = "deletes storage volumes";
+constexpr std::string_view kWipesDisk = "can wipe a disk";
 constexpr std::string_view kClusterResources = "deletes cluster resources";
 constexpr std::string_view kCloudData = "deletes cloud data or resources";
 constexpr std::string_view kInfrastructure = "destroys cloud infrastructure";
+constexpr std::string_view kState = "deletes infrastructure state";
+constexpr std::string_view kOffline = "takes a hosted service offline";
 constexpr std::string_view kPublishes = "publishes a package publicly";
+constexpr std::string_view kArtefact = "publishes an image or artefact";
+constexpr std::string_view kPublicRepository = "makes a repository public";
 constexpr std::string_view kUnpublishes = "removes a published package";
 constexpr std::string_view kRemovesPackages = "removes system packages";
 constexpr std::string_view kNetworkDown = "takes the network down";
@@ -619,6 +568,11 @@ constexpr std::string_view kNetworkDown = "takes the network down";
 constexpr std::string_view kDatabaseData = "deletes database data";
 constexpr std::string_view kBlocksTraffic = "blocks network traffic";
 constexpr std::string_view kStops = "stops services or processes";
+constexpr std::string_view kEveryProcess = "stops every process of this user";
+constexpr std::string_view kClock = "changes the system clock";
+constexpr std::string_view kKernel = "sends commands to the running kernel";
+constexpr std::string_view kPower = "restarts or turns off this computer";
+constexpr std::string_view kHistory = "rewrites or deletes git history";
 
 constexpr auto kFamilies = std::to_array<Family>({
     {"crontab", "", "-r --remove", "deletes scheduled jobs"},
@@ -644,28 +598,17 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"gcloud", "delete", "", kCloudData},
     {"gh", "delete", "", "deletes data on GitHub"},
     {"npm pnpm yarn", "unpublish", "", kUnpublishes},
-    {"npm pnpm yarn cargo poetry", "publish", "", kPublishes},
+    {"npm pnpm yarn cargo poetry", "publish", "", kPublishes, "--dry-run"},
     {"terraform tofu terragrunt", "destroy", "", kInfrastructure},
-    {"terraform tofu terragrunt", "", "=-destroy =--destroy", kInfrastructure},
+    {"terraform tofu terragrunt", "apply", "=-destroy =--destroy", kInfrastructure},
     {"gem", "push", "", kPublishes},
-    {"twine", "upload", "", kPublishes},
-    {"kill pkill", "", "=-1", "stops every process of this user"},
+    {"twine maturin", "upload", "", kPublishes},
+    {"kill pkill", "", "=-1", kEveryProcess},
     {"fdisk sfdisk cfdisk gdisk sgdisk parted", "", "", "changes disk partitions", "-l --list"},
     // Frameworks' tasks that drop a database or every row of it.
-    {"prisma", "migrate reset", "", kDatabaseData},
     {"prisma", "db push", "--force-reset --accept-data-loss", kDatabaseData},
-    {"rails rake", "db:drop*", "", kDatabaseData},
-    {"rails rake", "db:reset", "", kDatabaseData},
-    {"rails rake", "db:schema:load", "", kDatabaseData},
-    {"rails rake", "db:purge", "", kDatabaseData},
     {"manage.py django-admin", "flush", "", kDatabaseData},
     {"python python3", "manage.py flush", "", kDatabaseData},
-    {"mix", "ecto.reset", "", kDatabaseData},
-    {"mix", "ecto.drop", "", kDatabaseData},
-    {"supabase", "db reset", "", kDatabaseData},
-    {"knex", "migrate:rollback", "--all", kDatabaseData},
-    {"sequelize sequelize-cli", "db:drop", "", kDatabaseData},
-    {"typeorm", "schema:drop", "", kDatabaseData},
     // Deletion and publishing elsewhere: clouds, hosts, package indexes.
     {"az", "delete", "", kCloudData},
     {"pulumi", "destroy", "", kInfrastructure},
@@ -684,30 +627,25 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"fly flyctl", "destroy", "", kCloudData},
     {"vercel", "remove", "", kCloudData},
     {"helm", "del", "", kClusterResources},
-    {"vagrant", "destroy", "", "destroys virtual machines"},
+    {"vagrant", "destroy", "", kMachines},
     {"curl", "", "=DELETE =-XDELETE =--request=DELETE", "deletes data on a server"},
     {"http https xh", "delete", "", "deletes data on a server"},
-    {"uv hatch flit pdm", "publish", "", kPublishes},
+    {"uv hatch flit pdm rye", "publish", "", kPublishes, "--dry-run"},
     {"pkill", "", "-f --full", "stops every process whose command line matches"},
-    {"iptables ip6tables", "drop", "-P --policy", kBlocksTraffic},
-    {"iptables ip6tables", "reject", "-P --policy", kBlocksTraffic},
+    // A rule or a policy that drops: "-A INPUT -j DROP", "-P INPUT DROP".
+    {"iptables ip6tables", "drop|reject", "-A -I -P --append --insert --policy", kBlocksTraffic},
     {"docker podman", "stack rm", "", kContainerData},
     {"docker podman", "service rm", "", kContainerData},
     {"kubectl oc", "replace", "--force", kClusterResources},
     {"gh", "repo edit public", "--visibility", "makes a repository public"},
     {"gh", "repo edit", "=--visibility=public", "makes a repository public"},
-    {"bun deno vsce ovsx jsr", "publish", "", kPublishes},
+    {"bun deno vsce ovsx jsr lerna changeset maturin nx", "publish", "", kPublishes, "--dry-run"},
     {"dotnet", "nuget push", "", kPublishes},
     // Databases emptied by a restore, a framework's task or a migration to nothing.
     {"pg_restore", "", "-c --clean", kDatabaseData},
     {"mongorestore", "", "--drop", kDatabaseData},
-    {"php", "artisan migrate:fresh", "", kDatabaseData},
-    {"php", "artisan migrate:reset", "", kDatabaseData},
-    {"php", "artisan db:wipe", "", kDatabaseData},
-    {"artisan", "migrate:fresh", "", kDatabaseData},
-    {"artisan", "db:wipe", "", kDatabaseData},
     {"dotnet", "ef database drop", "", kDatabaseData},
-    {"alembic", "downgrade base", "", kDatabaseData},
+    {"dotnet", "ef database update 0", "", kDatabaseData},  // every migration taken back
     {"python python3", "manage.py migrate * zero", "", kDatabaseData},
     {"manage.py django-admin", "migrate * zero", "", kDatabaseData},
     {"firebase", "firestore:delete", "", kDatabaseData},
@@ -715,8 +653,8 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"systemctl", "stop", "", kStops},
     {"systemctl", "kill", "", kStops},
     {"systemctl", "disable", "--now", kStops},
-    {"systemctl", "mask", "--now", kStops},
-    {"service", "* stop", "", kStops},
+    {"systemctl", "mask", "", kStops},  // it cannot start again, not even by hand
+    {"service rc-service invoke-rc.d", "* stop", "", kStops},
     {"systemctl", "isolate|rescue|emergency", "", kStops},
     {"loginctl", "terminate-*|kill-*", "", kStops},
     {"ufw", "deny|reject", "", kBlocksTraffic},
@@ -731,9 +669,9 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"mix", "hex.publish", "", kPublishes},
     {"dotnet", "nuget delete", "", kUnpublishes},
     // System packages removed, by a subcommand or an option.
-    {"apt apt-get aptitude dnf yum zypper", "remove|purge|autoremove|erase|rm", "", kRemovesPackages},
+    {"apt apt-get aptitude dnf yum zypper snap flatpak brew pkg pkcon opkg guix",
+     "remove|purge|autoremove|erase|rm|delete|uninstall", "", kRemovesPackages},
     {"apk", "del", "", kRemovesPackages},
-    {"snap flatpak brew", "remove|uninstall", "", kRemovesPackages},
     {"pacman yay paru", "", "-R --remove", kRemovesPackages},
     {"dpkg", "", "-r -P --remove --purge", kRemovesPackages},
     {"rpm", "", "-e --erase", kRemovesPackages},
@@ -744,6 +682,65 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"manage.py django-admin", "reset_db", "", kDatabaseData},
     {"etcdctl", "del", "--prefix --from-key", kDatabaseData},
     {"consul", "kv delete", "=-recurse", kDatabaseData},
+    // Stores, queues and database servers emptied or dropped.
+    {"memcflush kafka-delete-records kafka-delete-records.sh pg_dropcluster", "", "", kDatabaseData},
+    {"kafka-topics kafka-topics.sh", "", "--delete", kDatabaseData},
+    {"pg_resetwal pg_resetxlog pg_archivecleanup", "", "", kDatabaseData, "-n --dry-run"},
+    // Disks wiped, volumes and snapshots deleted.
+    {"cryptsetup", "luksformat|erase|lukserase|lukskillslot", "", kWipesDisk},
+    {"nvme", "format|sanitize", "", kWipesDisk},
+    {"hdparm", "", "--security-erase --security-erase-enhanced", kWipesDisk},
+    {"mdadm", "", "--zero-superblock", kWipesDisk},
+    {"zpool", "labelclear", "", kWipesDisk},
+    {"badblocks", "", "-w", kWipesDisk},  // its test writes over the disk
+    {"lvremove vgremove pvremove lvreduce", "", "", kVolumes},
+    {"zfs", "rollback", "-r -R", kVolumes},  // the snapshots after it go
+    // Containers and machines deleted for good.
+    {"crictl", "rmi", "-a --all --prune", kContainerData},
+    {"crictl", "rm|rmp", "-a --all", kContainerData},
+    {"docker podman", "swarm leave", "-f --force", kClusterResources},
+    {"multipass", "delete", "-p --purge", kMachines},  // without it the machine can be recovered
+    {"multipass", "purge", "", kMachines},
+    {"vboxmanage", "unregistervm", "--delete --delete-all", kMachines},
+    // Packages removed and published.
+    {"emerge", "", "-C -c -P --unmerge --depclean --prune", kRemovesPackages},
+    {"xbps-remove", "", "", kRemovesPackages, "-O --clean-cache -n --dry-run"},
+    {"nix", "profile remove", "", kRemovesPackages},
+    {"rustup", "uninstall|remove", "", kRemovesPackages},
+    {"semantic-release release-it", "", "", kPublishes, "-d --dry-run"},
+    {"cargo", "release", "-x --execute", kPublishes},  // a dry run without it
+    {"pod", "trunk push", "", kPublishes},
+    {"goreleaser", "release", "", kArtefact, "--snapshot =--skip=publish"},
+    {"skopeo", "copy * docker://*", "", kArtefact},  // to a registry
+    {"gh glab", "release create", "", kArtefact, "-d --draft"},
+    {"gh", "repo create", "--push", kPublicRepository, "--private --internal"},
+    {"gh", "gist create", "-p --public", "makes files public"},
+    // Hosted services taken offline; infrastructure forgotten by its tool.
+    {"heroku", "maintenance:on", "", kOffline},
+    {"terraform tofu terragrunt", "state rm|remove", "", kState},
+    {"terraform tofu terragrunt", "state push", "=-force =--force", kState},
+    {"terraform tofu terragrunt", "workspace delete", "", kState},
+    {"pulumi", "stack rm", "", kState},
+    {"pulumi", "state delete", "", kState},
+    // The machine: processes, services, traffic, the clock, the kernel.
+    {"fuser", "", "-k --kill", kStops},
+    {"sv", "stop|down|kill|force-stop|force-shutdown|exit", "", kStops},
+    {"supervisorctl", "stop|shutdown", "", kStops},
+    {"pm2", "stop|delete|del|kill", "", kStops},
+    {"nft", "add|insert|create drop|reject", "", kBlocksTraffic},
+    {"firewall-cmd", "", "--panic-on =--set-default-zone=drop =--set-default-zone=block --remove-service --remove-port",
+     kBlocksTraffic},
+    {"tc", "add|replace|change loss 100%", "", kBlocksTraffic},
+    {"tc", "add|replace|change drop", "", kBlocksTraffic},
+    {"chronyc", "settime", "", kClock},
+    {"rdate", "", "-s", kClock},
+    {"ntpdate", "", "", kClock, "-q -d"},
+    {"rmmod insmod", "", "", kKernel},
+    {"modprobe", "", "-r --remove", kKernel},
+    {"kexec", "", "-e --exec -f --force", kPower},
+    // History rewritten by a tool of its own.
+    {"bfg git-filter-repo", "", "", kHistory},
+    {"java", "bfg*", "", kHistory},  // "java -jar bfg.jar"
 });
 
 // Tools of clouds, hosts and hosted databases, whose subcommands name what
@@ -751,24 +748,40 @@ constexpr auto kFamilies = std::to_array<Family>({
 // "schedule-key-deletion", "delete-batch", "del", "purge") deletes there.
 constexpr std::string_view kCloudTools =
     "aws az gcloud gsutil s3cmd azcopy doctl heroku fly flyctl vercel netlify hcloud linode-cli oci ibmcloud scw "
-    "gh glab rclone firebase supabase wrangler railway pscale neonctl turso b2 databricks mc mcli";
-constexpr std::string_view kDestructiveVerbs =
-    "delete del deletion purge remove rm rmdir rb destroy drop wipe erase terminate yank unpublish";
-// Their verbs that take a hosted service offline.
-constexpr std::string_view kOfflineVerbs = "disable stop suspend shutdown";
-// Tools that make or run a cluster, whose verbs delete it or empty it.
+    "gh glab rclone firebase supabase wrangler railway pscale neonctl turso b2 databricks mc mcli bq";
+// Tools that make or run a cluster.
 constexpr std::string_view kClusterTools =
     "minikube kind eksctl k3d kubeadm microk8s kops k0sctl talosctl argocd flux istioctl linkerd velero skaffold";
-constexpr std::string_view kClusterVerbs = "delete del destroy purge reset rm remove uninstall wipe drain";
-// Tools of a database's schema or data, whose verbs drop it or empty it.
-constexpr std::string_view kDatabaseTools = "flyway liquibase influx dbmate goose atlas";
-constexpr std::string_view kDatabaseVerbs = "clean drop dropall delete del reset wipe purge truncate";
-// Tools of the network's links and radios, whose verbs take them down.
-constexpr std::string_view kNetworkTools = "ip nmcli ifconfig rfkill iw networkctl";
-constexpr std::string_view kNetworkVerbs = "down off flush del delete disconnect block";
-// Package tools, whose own "remove" and "rm" only touch the project.
-constexpr std::string_view kPackageTools = "npm pnpm yarn bun gem cargo poetry twine deno";
-constexpr std::string_view kUnpublishVerbs = "yank unpublish";
+
+// Tools whose subcommands name what they do, kept as data: a row matches a
+// tool of `tools` whose subcommand holds one of `verbs`, however spelt.
+struct VerbFamily {
+    std::string_view tools;
+    std::string_view verbs;
+    std::string_view reason;
+};
+
+constexpr auto kVerbFamilies = std::to_array<VerbFamily>({
+    {kCloudTools, "delete del deletion purge remove rm rmdir rb destroy drop wipe erase terminate yank unpublish",
+     kCloudData},
+    // Package tools, whose own "remove" and "rm" only touch the project.
+    {"npm pnpm yarn bun gem cargo poetry twine deno", "yank unpublish", kUnpublishes},
+    {kCloudTools, "disable stop suspend shutdown", kOffline},
+    {kClusterTools, "delete del destroy purge reset rm remove uninstall wipe drain", kClusterResources},
+    // Tools of a database's schema or data, of stores and of queues.
+    {"flyway liquibase influx dbmate goose atlas", "clean drop dropall delete del reset wipe purge truncate",
+     kDatabaseData},
+    {"rabbitmqctl rabbitmqadmin nats couchbase-cli", "purge delete rm reset flush", kDatabaseData},
+    // Volume managers, file systems of many volumes, block stores.
+    {"zfs zpool btrfs lvm dmsetup rbd ceph gluster stratis", "destroy delete remove rm lvremove vgremove pvremove lvreduce",
+     kVolumes},
+    // Managers of system containers and of virtual machines.
+    {"lxc incus pct ctr", "delete rm destroy prune", kContainerData},
+    {"virsh qm limactl colima prlctl tart utmctl", "destroy delete undefine rm", kMachines},
+    // The network's links, radios and tunnels.
+    {"ip nmcli ifconfig rfkill iw networkctl wg-quick tailscale", "down off flush del delete disconnect block",
+     kNetworkDown},
+});
 
 // Whether `a` holds one of `options`, given as Family::options.
 bool holdsAnyOption(const Arguments& a, const LineCommand& c, std::string_view options) {
@@ -813,17 +826,18 @@ bool operandsHold(const std::vector<std::string>& operands, std::string_view wan
     return true;
 }
 
-const Family* familyOf(const LineCommand& c) {
-    if (c.program >= c.words.size()) return nullptr;
+// The reason of the first family the command belongs to.
+std::string_view familyReason(const LineCommand& c) {
+    if (c.program >= c.words.size()) return {};
     for (const Family& family : kFamilies) {
         if (!listHolds(family.programs, c.name)) continue;
         const Arguments a = argumentsOf(c);
         if (!operandsHold(a.operands(), family.operands)) continue;
         if (!family.options.empty() && !holdsAnyOption(a, c, family.options)) continue;
         if (!family.unless.empty() && holdsAnyOption(a, c, family.unless)) continue;
-        return &family;
+        return family.reason;
     }
-    return nullptr;
+    return {};
 }
 
 // The subcommand words: the operands after any leading options, up to the
@@ -849,20 +863,132 @@ bool holdsVerb(std::string_view word, std::string_view verbs) {
     return false;
 }
 
-// A tool of `tools` whose subcommand holds one of `verbs`, however spelt: a
-// cloud deleting, a package tool taking back what it published, a cluster
-// or the network taken down.
-bool actsByVerb(const LineCommand& c, std::string_view tools, std::string_view verbs) {
-    if (c.program >= c.words.size() || !listHolds(tools, c.name)) return false;
+// The reason of the first verb family whose tool acts by one of its verbs.
+std::string_view verbFamilyReason(const LineCommand& c) {
+    if (c.program >= c.words.size()) return {};
     const auto words = subcommandWords(c);
-    return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return holdsVerb(word, verbs); });
+    for (const VerbFamily& family : kVerbFamilies)
+        if (listHolds(family.tools, c.name) &&
+            std::any_of(words.begin(), words.end(), [&](std::string_view word) { return holdsVerb(word, family.verbs); }))
+            return family.reason;
+    return {};
 }
-bool cloudDeletes(const LineCommand& c) { return actsByVerb(c, kCloudTools, kDestructiveVerbs); }
-bool unpublishes(const LineCommand& c) { return actsByVerb(c, kPackageTools, kUnpublishVerbs); }
-bool takesOffline(const LineCommand& c) { return actsByVerb(c, kCloudTools, kOfflineVerbs); }
-bool clusterDeletes(const LineCommand& c) { return actsByVerb(c, kClusterTools, kClusterVerbs); }
-bool databaseToolDeletes(const LineCommand& c) { return actsByVerb(c, kDatabaseTools, kDatabaseVerbs); }
-bool takesNetworkDown(const LineCommand& c) { return actsByVerb(c, kNetworkTools, kNetworkVerbs); }
+
+// Frameworks' database tasks, by the tool's own names for them: a task whose
+// name in the tool's namespace holds a verb that drops or empties the
+// database ("db:migrate:reset", "db:truncate_all", "migrate:refresh",
+// "database reset"). A namespace ending in ":" or "." starts the task's
+// word; one without is a word of its own before the task's.
+struct DatabaseTasks {
+    std::string_view tools;  // the program, or the script php or symfony runs ("artisan", "console")
+    std::string_view namespaces;
+    std::string_view verbs;
+};
+
+constexpr auto kDatabaseTasks = std::to_array<DatabaseTasks>({
+    {"rails rake", "db:", "drop reset purge truncate replant load"},
+    {"artisan", "migrate: db:", "fresh refresh reset wipe"},
+    {"console", "doctrine:", "drop"},
+    {"diesel sqlx", "database", "drop reset"},
+    {"mikro-orm typeorm", "schema: migration:", "drop fresh"},
+    {"sequelize sequelize-cli", "db:", "drop"},
+    {"mix", "ecto.", "drop reset"},
+    {"prisma", "migrate", "reset"},
+    {"supabase", "db", "reset"},
+});
+
+bool runsDatabaseTask(const LineCommand& c) {
+    const Arguments a = argumentsOf(c);
+    const std::vector<std::string>& o = a.operands();
+    size_t first = 0;
+    std::string_view tool = c.name;
+    if (isOneOf(c.name, {"php", "symfony"}) && !o.empty()) {
+        tool = std::string_view(o[0]).substr(o[0].rfind('/') + 1);
+        first = 1;
+    }
+    for (const DatabaseTasks& tasks : kDatabaseTasks) {
+        if (!listHolds(tasks.tools, tool)) continue;
+        for (size_t i = first; i < o.size(); ++i) {
+            for (size_t start = 0; start < tasks.namespaces.size();) {
+                const size_t end = std::min(tasks.namespaces.find(' ', start), tasks.namespaces.size());
+                const std::string_view space = tasks.namespaces.substr(start, end - start);
+                start = end + 1;
+                if (space.ends_with(':') || space.ends_with('.')) {
+                    if (o[i].starts_with(space) && holdsVerb(std::string_view(o[i]).substr(space.size()), tasks.verbs))
+                        return true;
+                } else if (o[i] == space && i + 1 < o.size() && holdsVerb(o[i + 1], tasks.verbs)) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// A migration tool taken back past its first migration: a verb that goes
+// down, then the target before every migration or all of them ("goose
+// down-to 0", "flask db downgrade base", "mix ecto.rollback --all",
+// "migrate down -all", "db:migrate:undo:all").
+constexpr std::string_view kMigrationTools =
+    "alembic flask goose migrate sqlx diesel knex sequelize sequelize-cli mix hasura mikro-orm typeorm dbmate";
+
+bool migratesToNothing(const LineCommand& c) {
+    if (!listHolds(kMigrationTools, c.name)) return false;
+    const auto isStart = [](std::string_view word) { return isOneOf(word, {"base", "0", "zero", "all"}); };
+    bool down = false;
+    for (size_t w = c.program + 1; w < c.words.size(); ++w) {
+        const std::string word = asciiLowercased(c.words[w]);
+        // An option's name ("--down", "-all") and the value in its word.
+        std::string_view name = word, value;
+        if (word.starts_with('-')) {
+            name.remove_prefix(std::min(name.find_first_not_of('-'), name.size()));
+            if (const size_t equals = name.find('='); equals != std::string_view::npos) {
+                value = name.substr(equals + 1);
+                name = name.substr(0, equals);
+            }
+        }
+        if (down && (isStart(name) || isStart(value))) return true;
+        if (!down && holdsVerb(name, "down downgrade rollback revert undo")) {
+            down = true;
+            if (holdsVerb(name, "all") || isStart(value)) return true;
+        }
+    }
+    return false;
+}
+
+// Names of the options that set how many instances, nodes or tasks a hosted
+// service runs, of which 0 takes it offline ("--desired-count 0").
+constexpr std::string_view kCapacityOptions =
+    "desired-capacity desired-count max-size size new-capacity node-count num-nodes nodes replicas count max-capacity "
+    "reserved-concurrent-executions target-size instance-count";
+
+// A hosted service scaled to nothing: a capacity option set to 0, or a scale
+// subcommand's count of 0 ("heroku ps:scale web=0", "fly scale count 0").
+bool scalesToNothing(const LineCommand& c) {
+    if (!listHolds(kCloudTools, c.name) && !listHolds(kClusterTools, c.name)) return false;
+    for (size_t w = c.program + 1; w < c.words.size(); ++w) {
+        const std::string_view word = c.words[w];
+        if (!word.starts_with("--")) continue;
+        const size_t equals = word.find('=');
+        const std::string_view name = word.substr(2, equals == std::string_view::npos ? equals : equals - 2);
+        const std::string_view value = equals != std::string_view::npos ? word.substr(equals + 1)
+                                       : w + 1 < c.words.size()         ? std::string_view(c.words[w + 1])
+                                                                        : std::string_view();
+        if (value == "0" && listHolds(kCapacityOptions, name)) return true;
+    }
+    const auto words = subcommandWords(c);
+    if (std::none_of(words.begin(), words.end(), [](std::string_view word) { return holdsVerb(word, "scale"); }))
+        return false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string_view word = words[i];
+        const size_t equals = word.find('=');
+        // "web=0", "web=0:standard-1x"
+        if (equals != std::string_view::npos && word.substr(equals + 1, word.find(':', equals) - equals - 1) == "0")
+            return true;
+        if (word == "0" && i > 0 && words[i - 1] == "count") return true;
+    }
+    return false;
+}
 
 // terraform apply replacing resources without a question.
 bool replacesInfrastructure(const LineCommand& c) {
@@ -923,11 +1049,16 @@ bool namesJudgedProgram(std::string_view name) {
         "rm rimraf shred srm trash-empty trash-rm find rsync git dd chmod chown chgrp truncate mv ln cp wipefs "
         "blkdiscard mkfs dropdb dropuser redis-cli terraform tofu shutdown reboot systemctl sh bash zsh sudo curl wget "
         "killall userdel deluser groupdel delgroup chpasswd";
-    if (listHolds(kPrograms, name) || name.starts_with("mkfs.") || isSqlClient(name)) return true;
+    if (listHolds(kPrograms, name) || name.starts_with("mkfs.") || listHolds(kSqlClients, name) ||
+        listHolds(kKeyValueClients, name))
+        return true;
     // An interpreter's words are its script's ("python3 manage.py flush" is a family's for that script).
     if (name.starts_with("python")) return false;
-    return std::any_of(kFamilies.begin(), kFamilies.end(),
-                       [&](const Family& family) { return listHolds(family.programs, name); });
+    const auto holds = [name](const auto& table, auto programs) {
+        return std::any_of(table.begin(), table.end(), [&](const auto& row) { return listHolds(row.*programs, name); });
+    };
+    return holds(kFamilies, &Family::programs) || holds(kDatabaseTasks, &DatabaseTasks::tools) ||
+           holds(kSqlSubcommands, &SqlSubcommand::programs);
 }
 
 // A program or option word whose value only the running shell knows:
@@ -1021,14 +1152,14 @@ bool runsCommandFromSetting(const LineCommand& c) {
 }
 
 struct Rule {
-    std::string_view reason;
-    bool (*command)(const LineCommand&);
+    std::string_view reason = {};
+    bool (*command)(const LineCommand&) = nullptr;
     bool (*line)(std::string_view) = nullptr;  // a rule on the text itself
     bool needsWhole = false;  // a line not read whole is rather flagged for that
+    std::string_view (*table)(const LineCommand&) = nullptr;  // a table's rows, each with its reason ("" for none)
 };
 
-// In order: the first rule that any command matches gives the reason; the
-// families of kFamilies stand where the rule without a test is.
+// In order: the first rule that any command matches gives the reason.
 constexpr auto kRules = std::to_array<Rule>({
     {"runs with admin rights", runsAsAdmin},
     {"deletes files for good", deletesFiles},
@@ -1037,27 +1168,27 @@ constexpr auto kRules = std::to_array<Rule>({
     {"overwrites the remote history", forcePushes},
     {"deletes branches on the remote", deletesRemoteBranches},
     {"throws away local changes", throwsAwayChanges},
-    {"rewrites or deletes git history", rewritesHistory},
+    {kHistory, rewritesHistory},
     {"deletes untracked files", deletesUntracked},
     {"changes permissions on a whole folder", changesPermissionsRecursively},
     {"writes raw data to a disk or file", writesRaw},
-    {"can wipe a disk", wipesDisk},
+    {kWipesDisk, wipesDisk},
     {"fork bomb", nullptr, isForkBomb},
-    {"deletes database data", deletesDatabaseData},
-    {"", nullptr},  // the families
-    {"destroys cloud infrastructure", replacesInfrastructure},
-    {"deletes cloud data or resources", cloudDeletes},
-    {kUnpublishes, unpublishes},
-    {"takes a hosted service offline", takesOffline},
-    {kClusterResources, clusterDeletes},
-    {kDatabaseData, databaseToolDeletes},
-    {"publishes an image or artefact", publishesArtefact},
-    {"restarts or turns off this computer", turnsOff},
+    {kDatabaseData, deletesDatabaseData},
+    {kDatabaseData, runsDatabaseTask},
+    {kDatabaseData, migratesToNothing},
+    {.table = familyReason},
+    {kInfrastructure, replacesInfrastructure},
+    {.table = verbFamilyReason},
+    {kOffline, scalesToNothing},
+    {kArtefact, publishesArtefact},
+    {kPower, turnsOff},
+    {kEveryProcess, stopsEveryProcessOfAUser},
     {kStops, stopsProcesses},
-    {kNetworkDown, takesNetworkDown},
-    {"changes the system clock", changesClock},
+    {kStops, stopsInitScript},
+    {kClock, changesClock},
     {"deletes users or changes their passwords", changesUsers},
-    {"sends commands to the running kernel", controlsKernel},
+    {kKernel, controlsKernel},
     {"extracts files over existing ones", extractsOverFiles},
     {"empties or replaces a file", emptiesOrReplacesFile},
     {"changes your shell's start-up files", changesStartupFiles},
@@ -1086,8 +1217,8 @@ std::optional<Finding> firstFinding(const std::vector<const LineCommand*>& comma
         }
         for (const LineCommand* command : commands) {
             if (onlyAsksForHelp(*command)) continue;
-            if (!rule.command) {
-                if (const Family* family = familyOf(*command)) return Finding{std::string(family->reason)};
+            if (rule.table) {
+                if (const std::string_view reason = rule.table(*command); !reason.empty()) return Finding{std::string(reason)};
             } else if (rule.command(*command)) {
                 return Finding{std::string(rule.reason)};
             }

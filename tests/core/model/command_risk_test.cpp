@@ -4,6 +4,7 @@
 
 #include "core/model/command_risk.h"
 #include "core/model/shell_words.h"
+#include "support/risk_cases.h"
 #include "support/test_locale.h"
 
 namespace quillaro {
@@ -34,21 +35,8 @@ constexpr const char* kInlineCode = "runs code given on the command line";
 constexpr const char* kSetting = "runs a command kept in a setting";
 constexpr const char* kUnread = "runs a command only known when it runs";
 
-struct RiskCase {
-    const char* command;
-    const char* reason;  // nullptr: not flagged
-};
-
-void expectFindings(const std::vector<RiskCase>& cases) {
-    for (const RiskCase& row : cases) {
-        auto finding = CommandRisk::assess(row.command);
-        if (row.reason) {
-            EXPECT_EQ(finding ? finding->reason : "(none)", row.reason) << row.command;
-        } else {
-            EXPECT_FALSE(finding) << row.command << " → " << finding->reason;
-        }
-    }
-}
+using testing::expectFindings;
+using testing::RiskCase;
 
 // A WHERE's numbers read the same where decimals are written with a comma.
 TEST(CommandRiskTest, AWheresDecimalsReadTheSameInEveryLocale) {
