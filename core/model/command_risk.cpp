@@ -304,13 +304,9 @@ bool flushesKeyValueStore(const LineCommand& c, const Arguments& a) {
     // A key at a time, as a search lists them.
     if (isOneOf(c.via, {"xargs", "parallel"}) && a.hasOperand({"del", "unlink"})) return true;
     return std::any_of(c.inputTexts.begin(), c.inputTexts.end(), [](const std::string& input) {
-        const std::string lowered = asciiLowercased(input);
-        for (size_t start = 0; start < lowered.size();) {
-            const size_t end = std::min(lowered.find_first_of(" \t\n", start), lowered.size());
-            if (isOneOf(std::string_view(lowered).substr(start, end - start), {"flushall", "flushdb"})) return true;
-            start = end + 1;
-        }
-        return false;
+        std::string words = asciiLowercased(input);
+        std::replace_if(words.begin(), words.end(), [](char ch) { return ch == '\t' || ch == '\n' || ch == '\r'; }, ' ');
+        return listHolds(words, "flushall") || listHolds(words, "flushdb");
     });
 }
 
@@ -637,8 +633,8 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"docker podman", "stack rm", "", kContainerData},
     {"docker podman", "service rm", "", kContainerData},
     {"kubectl oc", "replace", "--force", kClusterResources},
-    {"gh", "repo edit public", "--visibility", "makes a repository public"},
-    {"gh", "repo edit", "=--visibility=public", "makes a repository public"},
+    {"gh", "repo edit public", "--visibility", kPublicRepository},
+    {"gh", "repo edit", "=--visibility=public", kPublicRepository},
     {"bun deno vsce ovsx jsr lerna changeset maturin nx", "publish", "", kPublishes, "--dry-run"},
     {"dotnet", "nuget push", "", kPublishes},
     // Databases emptied by a restore, a framework's task or a migration to nothing.
@@ -909,17 +905,12 @@ bool runsDatabaseTask(const LineCommand& c) {
     for (const DatabaseTasks& tasks : kDatabaseTasks) {
         if (!listHolds(tasks.tools, tool)) continue;
         for (size_t i = first; i < o.size(); ++i) {
-            for (size_t start = 0; start < tasks.namespaces.size();) {
-                const size_t end = std::min(tasks.namespaces.find(' ', start), tasks.namespaces.size());
-                const std::string_view space = tasks.namespaces.substr(start, end - start);
-                start = end + 1;
-                if (space.ends_with(':') || space.ends_with('.')) {
-                    if (o[i].starts_with(space) && holdsVerb(std::string_view(o[i]).substr(space.size()), tasks.verbs))
-                        return true;
-                } else if (o[i] == space && i + 1 < o.size() && holdsVerb(o[i + 1], tasks.verbs)) {
-                    return true;
-                }
-            }
+            const std::string_view word = o[i];
+            const size_t cut = word.find_first_of(":.");
+            if (cut != std::string_view::npos && listHolds(tasks.namespaces, word.substr(0, cut + 1)) &&
+                holdsVerb(word.substr(cut + 1), tasks.verbs))
+                return true;
+            if (listHolds(tasks.namespaces, word) && i + 1 < o.size() && holdsVerb(o[i + 1], tasks.verbs)) return true;
         }
     }
     return false;
