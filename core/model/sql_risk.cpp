@@ -17,6 +17,10 @@ namespace {
 // Conditions are read this deep (parentheses, NOT, AND inside OR), past
 // which a term is taken as unknown: a line is outside input.
 constexpr int kMaxNesting = 32;
+// How much statement text DELETEs and UPDATEs may span in all, each running
+// to its ";" or its closing parenthesis; text past that cannot be judged and
+// counts as deleting.
+constexpr size_t kStatementBudget = 1 << 18;
 
 // SQL as a database reads it: comments dropped, one space between words,
 // parentheses as words of their own, lower case; a space at both ends.
@@ -286,9 +290,12 @@ bool deletesData(std::string_view sql, bool client) {
     if (text.find(" truncate ") != std::string::npos || dropsSomething(text)) return true;
     // DELETE and UPDATE of every row: no WHERE, or one every row meets.
     // ClickHouse deletes with "ALTER TABLE … DELETE WHERE".
+    size_t spanned = 0;
     for (std::string_view start : {" delete from ", " delete where ", " update "}) {
         for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+            if (spanned > kStatementBudget) return true;
             const std::string_view statement = statementAt(text, at);
+            spanned += statement.size();
             if (start == " update " && topLevelFind(statement, " set ") == std::string_view::npos) continue;
             const auto where = whereOf(statement);
             if (!where || truthForEveryRow(*where).value_or(false)) return true;

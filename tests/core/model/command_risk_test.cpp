@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "core/model/command_risk.h"
@@ -47,6 +48,14 @@ TEST(CommandRiskTest, AWheresDecimalsReadTheSameInEveryLocale) {
         {"psql -c 'DELETE FROM users WHERE 1.2 > 1.5'", nullptr},
         {"psql -c 'DELETE FROM users WHERE 0.5'", kDatabase},
     });
+}
+
+// Statements that each run to the end of the text are read up to a bound;
+// past it the SQL cannot be judged and counts as deleting.
+TEST(CommandRiskTest, SqlTooLongToJudgeCountsAsDeleting) {
+    std::string unclosed = "psql -c '";
+    for (int i = 0; i < 200; ++i) unclosed += "UPDATE t SET a = 1 WHERE (a = 1 ";
+    expectFindings({{(unclosed + "'").c_str(), kDatabase}, {"psql -c 'UPDATE t SET a = 1 WHERE (a = 1'", nullptr}});
 }
 
 TEST(CommandRiskTest, FirstMatchingRuleGivesTheReason) {
