@@ -1041,15 +1041,14 @@ bool namesJudgedProgram(std::string_view name) {
         "blkdiscard mkfs dropdb dropuser redis-cli terraform tofu shutdown reboot systemctl sh bash zsh sudo curl wget "
         "killall userdel deluser groupdel delgroup chpasswd";
     if (listHolds(kPrograms, name) || name.starts_with("mkfs.") || listHolds(kSqlClients, name) ||
-        listHolds(kKeyValueClients, name))
+        listHolds(kKeyValueClients, name) || listHolds(kMigrationTools, name))
         return true;
     // An interpreter's words are its script's ("python3 manage.py flush" is a family's for that script).
     if (name.starts_with("python")) return false;
     const auto holds = [name](const auto& table, auto programs) {
         return std::any_of(table.begin(), table.end(), [&](const auto& row) { return listHolds(row.*programs, name); });
     };
-    return holds(kFamilies, &Family::programs) || holds(kDatabaseTasks, &DatabaseTasks::tools) ||
-           holds(kSqlSubcommands, &SqlSubcommand::programs);
+    return holds(kFamilies, &Family::programs) || holds(kDatabaseTasks, &DatabaseTasks::tools);
 }
 
 // A program or option word whose value only the running shell knows:
