@@ -19,10 +19,10 @@ bool isOneOf(std::string_view word, std::initializer_list<std::string_view> word
 
 // Whether the words of a space-separated list hold `word`.
 bool listHolds(std::string_view list, std::string_view word) {
-    for (size_t start = 0; start < list.size();) {
-        const size_t end = std::min(list.find(' ', start), list.size());
-        if (list.substr(start, end - start) == word) return true;
-        start = end + 1;
+    if (word.empty()) return false;
+    for (size_t at = list.find(word); at != std::string_view::npos; at = list.find(word, at + 1)) {
+        const size_t end = at + word.size();
+        if ((at == 0 || list[at - 1] == ' ') && (end == list.size() || list[end] == ' ')) return true;
     }
     return false;
 }
@@ -825,12 +825,13 @@ bool operandsHold(const std::vector<std::string>& operands, std::string_view wan
 // The reason of the first family the command belongs to.
 std::string_view familyReason(const LineCommand& c) {
     if (c.program >= c.words.size()) return {};
+    std::optional<Arguments> a;  // read once, for the first row of its program
     for (const Family& family : kFamilies) {
         if (!listHolds(family.programs, c.name)) continue;
-        const Arguments a = argumentsOf(c);
-        if (!operandsHold(a.operands(), family.operands)) continue;
-        if (!family.options.empty() && !holdsAnyOption(a, c, family.options)) continue;
-        if (!family.unless.empty() && holdsAnyOption(a, c, family.unless)) continue;
+        if (!a) a = argumentsOf(c);
+        if (!operandsHold(a->operands(), family.operands)) continue;
+        if (!family.options.empty() && !holdsAnyOption(*a, c, family.options)) continue;
+        if (!family.unless.empty() && holdsAnyOption(*a, c, family.unless)) continue;
         return family.reason;
     }
     return {};
@@ -862,11 +863,13 @@ bool holdsVerb(std::string_view word, std::string_view verbs) {
 // The reason of the first verb family whose tool acts by one of its verbs.
 std::string_view verbFamilyReason(const LineCommand& c) {
     if (c.program >= c.words.size()) return {};
-    const auto words = subcommandWords(c);
-    for (const VerbFamily& family : kVerbFamilies)
-        if (listHolds(family.tools, c.name) &&
-            std::any_of(words.begin(), words.end(), [&](std::string_view word) { return holdsVerb(word, family.verbs); }))
+    std::optional<std::vector<std::string_view>> words;
+    for (const VerbFamily& family : kVerbFamilies) {
+        if (!listHolds(family.tools, c.name)) continue;
+        if (!words) words = subcommandWords(c);
+        if (std::any_of(words->begin(), words->end(), [&](std::string_view word) { return holdsVerb(word, family.verbs); }))
             return family.reason;
+    }
     return {};
 }
 
@@ -894,11 +897,15 @@ constexpr auto kDatabaseTasks = std::to_array<DatabaseTasks>({
 });
 
 bool runsDatabaseTask(const LineCommand& c) {
+    const bool runsScript = isOneOf(c.name, {"php", "symfony"});
+    if (!runsScript && std::none_of(kDatabaseTasks.begin(), kDatabaseTasks.end(),
+                                    [&](const DatabaseTasks& tasks) { return listHolds(tasks.tools, c.name); }))
+        return false;
     const Arguments a = argumentsOf(c);
     const std::vector<std::string>& o = a.operands();
     size_t first = 0;
     std::string_view tool = c.name;
-    if (isOneOf(c.name, {"php", "symfony"}) && !o.empty()) {
+    if (runsScript && !o.empty()) {
         tool = std::string_view(o[0]).substr(o[0].rfind('/') + 1);
         first = 1;
     }

@@ -58,7 +58,7 @@ size_t topLevelFind(std::string_view text, std::string_view word, size_t from = 
     for (size_t i = from; i < text.size(); ++i) {
         if (text[i] == '(') ++depth;
         else if (text[i] == ')') --depth;
-        else if (depth == 0 && text.substr(i, word.size()) == word) return i;
+        else if (depth == 0 && text[i] == word[0] && text.substr(i, word.size()) == word) return i;
     }
     return std::string_view::npos;
 }
