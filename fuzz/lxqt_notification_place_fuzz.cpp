@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
     bool understood = false;
     const auto place = LxqtNotificationPlace::in(text, understood);
-    if (!understood && (!place || *place != NotificationPlace{NotificationCorner::bottomRight})) std::abort();
+    if (!understood && (!place || *place != NotificationPlace{NotificationCorner::bottomRight, {}})) std::abort();
     if (place && !place->offset.isNull()) std::abort();
     return 0;
 }
