@@ -240,10 +240,12 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
     // Without a quit (the X server went away): the drafts and chats still
     // waiting for their delayed save are written on the way out.
-    ExitFlush::arm([&model] {
-        model.drafts().flush();
-        model.backend().service().stop();
-    });
+    ExitFlush::arm(
+        [&model] {
+            model.drafts().flush();
+            model.backend().service().stop();
+        },
+        DisplayCheck::connectionLost);
     QTimer::singleShot(0, [&delegate, &room] {
         delegate.applicationDidFinishLaunching(DeveloperSwitch::read(environmentValue));
         room.reset();
