@@ -38,6 +38,7 @@
 #include "app/shell/update_manager.h"
 #include "app/windows/cursor_windows.h"
 #include "app/windows/image_preview.h"
+#include "core/base/descriptor_limit.h"
 #include "core/base/heap_room.h"
 #include "core/base/system_log.h"
 #include "core/model/state_folder_claim.h"
@@ -69,6 +70,7 @@ std::optional<std::string> environmentValue(const char* name) {
 
 int main(int argc, char** argv) {
     quillaro::app::returnFreedMemoryPromptly();
+    quillaro::raiseDescriptorLimit();
     StopSignals::block();
     auto home = explicitHome(argc, argv);
     if (!home) {
@@ -238,10 +240,12 @@ int main(int argc, char** argv) {
     QObject::connect(&app, &QCoreApplication::aboutToQuit, [&delegate] { delegate.applicationWillTerminate(); });
     // Without a quit (the X server went away): the drafts and chats still
     // waiting for their delayed save are written on the way out.
-    ExitFlush::arm([&model] {
-        model.drafts().flush();
-        model.backend().service().stop();
-    });
+    ExitFlush::arm(
+        [&model] {
+            model.drafts().flush();
+            model.backend().service().stop();
+        },
+        DisplayCheck::connectionLost);
     QTimer::singleShot(0, [&delegate, &room] {
         delegate.applicationDidFinishLaunching(DeveloperSwitch::read(environmentValue));
         room.reset();

@@ -1,8 +1,8 @@
 // Arbitrary bytes as a reply or signal that another program put on the
 // session bus, built as the bus would hand it over (the kind of message,
 // then its arguments: numbers, strings, lists, nested variants, structures),
-// and read as the notification server's and the settings portal's answers
-// are. Reading never crashes, and what it reads is only ever from a message
+// and read as the notification server's, Xfconf's and the settings portal's
+// answers are. Reading never crashes, and what it reads is only ever from a message
 // of the right kind with the right types.
 // The bytes: the kind (0 signal, 1 reply, 2 error), the number of
 // arguments, then each argument as a type byte and its value: 0 boolean, 1
@@ -81,6 +81,7 @@ QDBusMessage message(FuzzBytes& bytes) {
 
 bool isSignal(const QDBusMessage& built) { return built.type() == QDBusMessage::SignalMessage; }
 bool isReply(const QDBusMessage& built) { return built.type() == QDBusMessage::ReplyMessage; }
+bool isError(const QDBusMessage& built) { return built.type() == QDBusMessage::ErrorMessage; }
 
 }  // namespace
 
@@ -92,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (NotificationServerMessages::capabilities(built) && (!isReply(built) || count != 1)) std::abort();
     if (NotificationServerMessages::notificationId(built) && (!isReply(built) || count != 1)) std::abort();
+    if (NotificationServerMessages::serverInformation(built) && (!isReply(built) || count != 4)) std::abort();
+    // Xfconf's error for a property never set stands for the default.
+    if (NotificationServerMessages::xfceCorner(built) && !isError(built) && (!isReply(built) || count != 1)) std::abort();
     if (NotificationServerMessages::actionInvoked(built) && (!isSignal(built) || count != 2)) std::abort();
     if (NotificationServerMessages::notificationClosed(built) && (!isSignal(built) || count != 2)) std::abort();
 

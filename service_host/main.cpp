@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "core/base/descriptor_limit.h"
 #include "core/base/heap_room.h"
 #include "core/connections/connection_manager.h"
 #include "core/model/quillaro_paths.h"
@@ -100,6 +101,7 @@ int run(int argc, char** argv) {
         return 2;
     }
     const int signals = stopSignals();
+    raiseDescriptorLimit();
     // A reader of the output that goes away must not stop the service.
     ::signal(SIGPIPE, SIG_IGN);
 

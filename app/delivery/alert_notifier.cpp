@@ -127,7 +127,7 @@ void AlertNotifier::closeResolved(const std::set<UUID>& pending) {
         notifications_.closeLeftover(left.id, left.shownBy);
         return true;
     });
-    // Asked every second while requests show: written only when one went.
+    // Asked as each request ends and with each request's alert: written only when one went.
     if (requests_.size() + leftovers_.size() != before) remember();
 }
 

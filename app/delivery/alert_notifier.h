@@ -55,8 +55,6 @@ public:
     void setWithheld(bool withheld);
     // The app quits: every request's notification is closed before it exits.
     void withdrawAll();
-    // Whether a notification was posted for a request that may still be answered.
-    bool showsRequests() const { return !requests_.empty(); }
 
     // Blocked means no notification server answers.
     void sendTest(std::function<void(bool blocked)> done) override;

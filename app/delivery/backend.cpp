@@ -51,17 +51,20 @@ Backend::Backend(const QuillaroPaths& paths, Services services, const Clock& clo
             if (b.onStateFolderRemade) b.onStateFolderRemade();
         });
     });
+    // A request's notification goes as the request ends, before whatever the
+    // service raises next: the end reaches the GUI thread in its turn.
+    service_.setOnRequestEnded(
+        [self](const EndedRequest&) { onGuiThread(self, [](Backend& b) { b.closeAnswered(); }); });
     service_.setOnStateFolderLost([self](const std::string& text) {
         onGuiThread(self, [text](Backend& b) {
             if (b.onStateFolderLost) b.onStateFolderLost(text);
         });
     });
-    answeredCheck_.setInterval(1000);
-    QObject::connect(&answeredCheck_, &QTimer::timeout, this, [this] { checkAnswered(); });
 }
 
 Backend::~Backend() {
     service_.setOnAlert(nullptr);
+    service_.setOnRequestEnded(nullptr);
     service_.setOnStateFolderRemade(nullptr);
     service_.setOnStateFolderLost(nullptr);
     service_.settings().onChange = nullptr;
@@ -88,7 +91,7 @@ void Backend::start() {
     };
     // What an earlier run showed for requests that are gone now (held by a
     // run that could not close them) goes.
-    checkAnswered();
+    closeAnswered();
     QPointer<Backend> self(this);
     runInBackground(pool_, BackgroundPriority::userInitiated, std::move(reconnect), [self](bool) {
         if (self && self->onAgentsReconnected) self->onAgentsReconnected();
@@ -143,15 +146,16 @@ void Backend::deliverAs(const Alert& alert, const AlertDelivery& delivery, bool 
     if (withSound && delivery.sound && sound_) sound_->playAlert(alert.kind);
     if (delivery.notification) {
         notifier_.post(alert, service_.store().session(alert.key));
-        if (alert.requestId) answeredCheck_.start();
+        // An alert that reaches the GUI thread after its request ended (one
+        // raised by a timer as the request went) takes its notification with it.
+        if (alert.requestId) closeAnswered();
     }
 }
 
-void Backend::checkAnswered() {
+void Backend::closeAnswered() {
     std::set<UUID> pending;
     for (const auto& item : service_.pendingRequests()) pending.insert(item.request.id);
     notifier_.closeResolved(pending);
-    if (!notifier_.showsRequests()) answeredCheck_.stop();
 }
 
 bool Backend::bringForward(const std::string& appId) {

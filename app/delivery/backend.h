@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QThreadPool>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -103,9 +102,9 @@ private:
     void deliverAs(const quillaro::Alert& alert, const quillaro::AlertDelivery& delivery, bool withSound);
     void followSettings();
     bool bringForward(const std::string& appId);
-    // Closes the notifications of requests answered elsewhere or timed out;
-    // runs once a second while a notification shows a request.
-    void checkAnswered();
+    // Closes the notifications of requests that have ended: answered
+    // elsewhere, timed out or let go.
+    void closeAnswered();
 
     const quillaro::Clock& clock_;
     Workspace& workspace_;
@@ -117,7 +116,6 @@ private:
     AlertNotifier notifier_;
     quillaro::app::SoundControl* sound_ = nullptr;
     std::optional<std::string> startError_;
-    QTimer answeredCheck_;
     std::vector<quillaro::Alert> heldBack_;
     // Last, so that it goes first: it waits for its work, which uses the connections.
     QThreadPool pool_;

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include <QGuiApplication>
+
 namespace quillaro::app {
 
 std::optional<std::string> DisplayCheck::prepare() {
@@ -18,6 +20,12 @@ std::optional<std::string> DisplayCheck::prepare() {
     xcb_disconnect(connection);
     if (failed) return "the display " + std::string(display) + " could not be opened.";
     return std::nullopt;
+}
+
+bool DisplayCheck::connectionLost() {
+    const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    return connection && xcb_connection_has_error(connection);
 }
 
 }  // namespace quillaro::app

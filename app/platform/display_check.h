@@ -14,6 +14,10 @@ namespace DisplayCheck {
 // display. Absent when it can be used; else the reason, for the user.
 std::optional<std::string> prepare();
 
+// Whether the app's connection to the X server has broken (the server went
+// away); false without one.
+bool connectionLost();
+
 }  // namespace DisplayCheck
 
 }  // namespace quillaro::app

@@ -3,6 +3,7 @@
 // come through the callbacks, on the GUI thread.
 #pragma once
 
+#include <QPointF>
 #include <QString>
 #include <QStringList>
 
@@ -12,8 +13,16 @@
 
 namespace quillaro::app {
 
-// Where the desktop's notification server shows its notifications.
-enum class NotificationCorner { topLeft, topRight, bottomLeft, bottomRight, top, bottom };
+// Where the desktop's notification server shows its notifications: a
+// corner, the middle of an edge (top, bottom, left, right) or the middle
+// of the screen.
+enum class NotificationCorner { topLeft, topRight, bottomLeft, bottomRight, top, bottom, left, right, centre };
+// That corner, and how far in from its edges the notifications start.
+struct NotificationPlace {
+    NotificationCorner corner = NotificationCorner::topRight;
+    QPointF offset;
+    bool operator==(const NotificationPlace&) const = default;
+};
 
 class Notifications {
 public:
@@ -49,9 +58,10 @@ public:
     // Waits, briefly, until what was sent has reached the server: the app is
     // about to exit.
     virtual void flush() = 0;
-    // Where the running server shows its notifications, when the desktop
-    // says so; absent for a server that does not.
-    virtual std::optional<NotificationCorner> corner() const = 0;
+    // Where the running server shows its notifications: where its settings
+    // say, the top right for a server whose settings are not known (most
+    // show there); absent while no server runs.
+    virtual std::optional<NotificationPlace> place() const = 0;
 
     // The user chose an action on a notification. Only reported when it comes
     // from the server that owns the notification service, and only after the

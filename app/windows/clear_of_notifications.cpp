@@ -9,7 +9,7 @@ namespace quillaro::app {
 QRectF clearOfNotifications(const QRectF& frame, const Screens& screens, const Notifications* notifications) {
     const auto screen = screens.screenAt(frame.center());
     if (!screen || !notifications) return frame;
-    return WindowPlacement::clearOfNotifications(frame, screen->visibleFrame, notifications->corner());
+    return WindowPlacement::clearOfNotifications(frame, screen->visibleFrame, notifications->place());
 }
 
 }  // namespace quillaro::app

@@ -84,25 +84,42 @@ QRectF chipFrame(QPointF p, int entries, const QRectF& v, double width) {
     return {x, y, w, h};
 }
 
-QRectF notificationArea(NotificationCorner corner, const QRectF& v) {
-    const double w = std::min(notificationRoom.width(), v.width()), h = std::min(notificationRoom.height(), v.height());
-    const bool top = corner == NotificationCorner::topLeft || corner == NotificationCorner::topRight ||
-                     corner == NotificationCorner::top;
-    double x = v.center().x() - w / 2;
-    if (corner == NotificationCorner::topLeft || corner == NotificationCorner::bottomLeft) x = v.left();
-    if (corner == NotificationCorner::topRight || corner == NotificationCorner::bottomRight) x = v.right() - w;
-    // y up: the screen's top edge is the frame's largest y.
-    return {x, top ? v.bottom() - h : v.top(), w, h};
+namespace {
+
+enum class Row { top, middle, bottom };
+
+Row rowOf(NotificationCorner corner) {
+    using C = NotificationCorner;
+    if (corner == C::topLeft || corner == C::topRight || corner == C::top) return Row::top;
+    if (corner == C::bottomLeft || corner == C::bottomRight || corner == C::bottom) return Row::bottom;
+    return Row::middle;
 }
 
-QRectF clearOfNotifications(const QRectF& frame, const QRectF& v, std::optional<NotificationCorner> corner) {
-    if (!corner) return frame;
-    const QRectF area = notificationArea(*corner, v);
+}  // namespace
+
+QRectF notificationArea(const NotificationPlace& place, const QRectF& v) {
+    using C = NotificationCorner;
+    const double w = std::min(notificationRoom.width(), v.width()), h = std::min(notificationRoom.height(), v.height());
+    const C corner = place.corner;
+    double x = v.center().x() - w / 2;
+    if (corner == C::topLeft || corner == C::bottomLeft || corner == C::left) x = v.left() + place.offset.x();
+    if (corner == C::topRight || corner == C::bottomRight || corner == C::right) x = v.right() - w - place.offset.x();
+    // y up: the screen's top edge is the frame's largest y.
+    double y = v.center().y() - h / 2;
+    if (rowOf(corner) == Row::top) y = v.bottom() - h - place.offset.y();
+    if (rowOf(corner) == Row::bottom) y = v.top() + place.offset.y();
+    return {x, y, w, h};
+}
+
+QRectF clearOfNotifications(const QRectF& frame, const QRectF& v, std::optional<NotificationPlace> place) {
+    if (!place) return frame;
+    const QRectF area = notificationArea(*place, v);
     if (!frame.intersects(area)) return frame;
     constexpr double gap = 8;
-    const bool top = area.bottom() >= v.bottom();
+    const Row row = rowOf(place->corner);
+    const bool below = row == Row::top || (row == Row::middle && frame.center().y() < area.center().y());
     QRectF moved = frame;
-    if (top) moved.moveTop(area.top() - gap - frame.height());
+    if (below) moved.moveTop(area.top() - gap - frame.height());
     else moved.moveTop(area.bottom() + gap);
     return moved.top() >= v.top() && moved.bottom() <= v.bottom() ? moved : frame;
 }

@@ -75,15 +75,17 @@ QPointF sessionWindowOrigin(const QRectF& anchor, const QRectF& frame);
 QRectF chipFrame(QPointF pointer, int entries, const QRectF& visibleFrame, double width = 0);
 double chipWidth(int entries, double width);
 
-// The room the notification server's newest notification takes in its
-// corner of the visible frame: one notification of xfce4-notifyd's usual
-// look (about 400 wide with its margins, two lines and a row of buttons).
+// The room the notification server's newest notification takes at its
+// place in the visible frame: one notification of xfce4-notifyd's usual
+// look (about 400 wide with its margins, two lines and a row of buttons),
+// moved in from the place's edges by its offset.
 inline constexpr QSizeF notificationRoom{420, 180};
-QRectF notificationArea(NotificationCorner corner, const QRectF& visibleFrame);
+QRectF notificationArea(const NotificationPlace& place, const QRectF& visibleFrame);
 // `frame` moved off the notification area of `visibleFrame`, with a gap of
-// 8: below it from a top corner, above it from a bottom one, where it then
-// stays inside the frame; else as it was. Unchanged without a corner.
-QRectF clearOfNotifications(const QRectF& frame, const QRectF& visibleFrame, std::optional<NotificationCorner> corner);
+// 8: below it from a top place, above it from a bottom one, from one in the
+// middle to the side of it where the frame's centre is, where it then stays
+// inside the frame; else as it was. Unchanged without a place.
+QRectF clearOfNotifications(const QRectF& frame, const QRectF& visibleFrame, std::optional<NotificationPlace> place);
 
 // The glow around the cursor image of `imageSize` with its hot spot (from the
 // image's top left) at `pointer`, grown by 18 on every side.

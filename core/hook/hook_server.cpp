@@ -4,6 +4,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -34,6 +35,19 @@ namespace quillaro {
 
 // A failing accept (out of descriptors, say) is retried after this pause.
 constexpr auto kAcceptRetryPause = std::chrono::milliseconds(100);
+
+namespace {
+
+// The process's limit of open descriptors now.
+size_t descriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<size_t>::max();
+    return size_t(limit.rlim_cur);
+}
+
+}  // namespace
+
 // How long the destructor waits for the threads serving connections.
 constexpr double kDestructionGraceSeconds = 2.0;
 // Idle followers kept for the next connections; a thread that finishes a
@@ -77,6 +91,7 @@ struct HookServer::Listening {
     double remakeDue = kNever;  // when to look at the state folder again
     bool remakeFailing = false;  // the owner was told; until the folder is back
     bool crowded = false;        // logged once per spell
+    bool descriptorsShort = false;  // logged once per spell
 
     bool watch(int fd, uint32_t kinds) {
         epoll_event event{.events = kinds, .data = {.fd = fd}};
@@ -465,6 +480,17 @@ std::optional<HookServer::Accepted> HookServer::acceptWaiting(Listening& listeni
             ::close(fd);
             continue;
         }
+        // Descriptors are numbered from the lowest free: a high one means
+        // the process is close to its limit.
+        const size_t limit = descriptorLimit();
+        if (size_t(fd) + workers_->options.descriptorsLeftToOthers >= limit) {
+            ::close(fd);
+            if (!std::exchange(listening.descriptorsShort, true))
+                logToSystem("the hook server answers no more calls at once: the process is close to its limit of "
+                            "open files, and the agents answer for themselves meanwhile");
+            continue;
+        }
+        if (size_t(fd) + 2 * workers_->options.descriptorsLeftToOthers < limit) listening.descriptorsShort = false;
         workers_->admit();
         // With a follower to lead on, this thread waits for the request
         // itself. Only then: a connection that has not shown the secret never

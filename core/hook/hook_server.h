@@ -63,6 +63,12 @@ public:
         // While the folder, its secret or the socket cannot be made again
         // (a file in the way, a full disk), how often the server tries.
         double remakeRetry = 1.0;
+        // Descriptors the server leaves to the rest of the process (the
+        // windows' shared memory, fonts, the bus, files): a connection that
+        // would take one of the last is closed at once, and its helper gives
+        // the agent's own answer rather than wait on a process that cannot
+        // serve it.
+        size_t descriptorsLeftToOthers = 32;
     };
 
     HookServer(QuillaroPaths paths, std::string secret, Handler handler, Options options);

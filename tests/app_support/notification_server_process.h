@@ -2,6 +2,7 @@
 // bus: the test reads what it was sent and makes it answer as the user would.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,12 +14,13 @@ namespace quillaro::testing {
 
 class NotificationServerProcess {
 public:
-    // `name`: the server's own name, as GetServerInformation gives it.
+    // `name` and `vendor`: the server's own and its vendor's, as GetServerInformation gives them.
     NotificationServerProcess(const std::map<std::string, std::string>& environment,
                               const std::string& capabilities = "actions,body",
-                              const std::string& name = "fake-notification-server")
+                              const std::string& name = "fake-notification-server",
+                              const std::string& vendor = "Quillaro tests")
         : process_({std::string(QV_BIN_DIR) + "/fake-notification-server", "--capabilities", capabilities, "--name",
-                    name},
+                    name, "--vendor", vendor},
                    environment) {
         auto ready = next("ready");
         ready_ = ready.has_value();
@@ -33,9 +35,14 @@ public:
 
     // The next line of the server whose "event" is `event`; other lines stay
     // for later calls. Absent when none comes within `timeout` seconds.
-    std::optional<JSONValue> next(const std::string& event, double timeout = 15) {
+    std::optional<JSONValue> next(const std::string& event, double timeout = 15) { return nextOf({event}, timeout); }
+    // The next line whose "event" is any of `events`: which of them came first.
+    std::optional<JSONValue> nextOf(const std::vector<std::string>& events, double timeout = 15) {
+        const auto wanted = [&](const JSONValue& line) {
+            return std::any_of(events.begin(), events.end(), [&](const std::string& event) { return isEvent(line, event); });
+        };
         for (auto kept = backlog_.begin(); kept != backlog_.end(); ++kept) {
-            if (!isEvent(*kept, event)) continue;
+            if (!wanted(*kept)) continue;
             JSONValue found = *kept;
             backlog_.erase(kept);
             return found;
@@ -43,7 +50,7 @@ public:
         while (auto line = process_.readLine(timeout)) {
             auto json = JSONValue::parse(*line);
             if (!json.ok()) continue;
-            if (isEvent(*json, event)) return *json;
+            if (wanted(*json)) return *json;
             backlog_.push_back(*json);
         }
         return std::nullopt;

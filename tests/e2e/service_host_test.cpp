@@ -122,6 +122,17 @@ TEST_F(ServiceHostTest, HostAndHelperMeetByOneHomeRule) {
     }
 }
 
+// Each held request keeps a connection open: the host takes all the
+// descriptors the system lets it have, not only the usual soft limit.
+TEST_F(ServiceHostTest, TakesTheHardLimitOfOpenDescriptors) {
+    ChildProcess host({"/usr/bin/prlimit", "--nofile=64:4096", kHost}, {{"HOME", agents.path().string()}}, true);
+    ASSERT_EQ(host.readLine(20), "ready");
+    const std::string limits = readTextFile("/proc/" + std::to_string(host.pid()) + "/limits");
+    EXPECT_NE(limits.find("Max open files            4096                 4096"), std::string::npos) << limits;
+    host.send("quit\n");
+    EXPECT_EQ(host.exitCode(), 0);
+}
+
 // One state folder, one service, however the folder is spelled: through a
 // link to it, with "." in its path, or from another network namespace (where
 // the abstract socket names of this one are not seen). Its path is long

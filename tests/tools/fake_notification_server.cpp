@@ -12,8 +12,8 @@
 //                    the next notification is clicked at once, as `click`
 //                    does: its signals go before the Notify reply, or right
 //                    after it
-// Usage: fake-notification-server [--capabilities actions,body,…] [--name NAME]
-// NAME is the server's name in GetServerInformation.
+// Usage: fake-notification-server [--capabilities actions,body,…] [--name NAME] [--vendor VENDOR]
+// NAME and VENDOR are the server's own and its vendor's in GetServerInformation.
 // It prints {"event":"ready","name":…} once it owns the service name.
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -59,8 +59,11 @@ class Server : public QDBusAbstractAdaptor {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    Server(QObject* owner, QStringList capabilities, QString name)
-        : QDBusAbstractAdaptor(owner), capabilities_(std::move(capabilities)), name_(std::move(name)) {}
+    Server(QObject* owner, QStringList capabilities, QString name, QString vendor)
+        : QDBusAbstractAdaptor(owner),
+          capabilities_(std::move(capabilities)),
+          name_(std::move(name)),
+          vendor_(std::move(vendor)) {}
 
     // The user chose `key` on notification `id`, which then closes.
     void click(uint id, const QString& key) {
@@ -76,7 +79,7 @@ public:
 public slots:
     QStringList GetCapabilities() { return capabilities_; }
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
-        vendor = QStringLiteral("Quillaro tests");
+        vendor = vendor_;
         version = QStringLiteral("1");
         specVersion = QStringLiteral("1.2");
         return name_;
@@ -109,6 +112,7 @@ signals:
 private:
     QStringList capabilities_;
     QString name_;
+    QString vendor_;
     uint nextId_ = 1;
     QString actOnNext_;
     bool actBeforeReply_ = false;
@@ -153,9 +157,12 @@ int main(int argc, char** argv) {
         capabilities = arguments[at + 1].split(QLatin1Char(','), Qt::SkipEmptyParts);
     QString name = QStringLiteral("fake-notification-server");
     if (int at = arguments.indexOf(QStringLiteral("--name")); at >= 0 && at + 1 < arguments.size()) name = arguments[at + 1];
+    QString vendor = QStringLiteral("Quillaro tests");
+    if (int at = arguments.indexOf(QStringLiteral("--vendor")); at >= 0 && at + 1 < arguments.size())
+        vendor = arguments[at + 1];
 
     QObject root;
-    Server server(&root, capabilities, name);
+    Server server(&root, capabilities, name, vendor);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.registerObject(kPath, &root) || !bus.registerService(kService)) {
         std::fprintf(stderr, "fake-notification-server: cannot own %s\n", qPrintable(kService));

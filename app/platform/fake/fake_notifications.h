@@ -33,7 +33,7 @@ public:
         if (by == serverName) close(id);
     }
     void flush() override { ++flushes; }
-    std::optional<NotificationCorner> corner() const override { return serverCorner; }
+    std::optional<NotificationPlace> place() const override { return serverPlace; }
 
     // Gives the held replies, oldest first.
     void reply() {
@@ -63,7 +63,7 @@ public:
     uint32_t nextId = 1;
     QString serverName = QStringLiteral("fake server");
     int flushes = 0;
-    std::optional<NotificationCorner> serverCorner;
+    std::optional<NotificationPlace> serverPlace;
     // Replies wait until reply(), as a server's do on a busy bus.
     bool holdReplies = false;
     std::vector<std::function<void()>> unanswered;

@@ -12,7 +12,6 @@
 
 #include "app/platform/linux/dbus_arguments.h"
 #include "app/platform/linux/notification_server_messages.h"
-#include "app/platform/linux/plasma_notification_corner.h"
 
 namespace quillaro::app {
 
@@ -24,9 +23,8 @@ constexpr int kCallTimeoutMs = 5000;
 constexpr int kBusCheckMs = 1000;
 const QString kXfconf = QStringLiteral("org.xfce.Xfconf");
 const QString kXfconfPath = QStringLiteral("/org/xfce/Xfconf");
-const QString kXfceServer = QStringLiteral("xfce4-notifyd");
+const QString kXfceChannel = QStringLiteral("xfce4-notifyd");
 const QString kXfceLocation = QStringLiteral("/notify-location");
-const QString kPlasmaServer = QStringLiteral("Plasma");
 constexpr uchar kCritical = 2;
 // Signals kept for ids not known yet: a server sends one or two per
 // notification; more is another program filling the list.
@@ -56,12 +54,12 @@ QVariant imageData(const QImage& picture) {
 
 }  // namespace
 
-DBusNotifications::DBusNotifications(QString address, QImage picture, std::filesystem::path plasmaSettings)
-    : address_(std::move(address)), picture_(std::move(picture)), plasmaSettings_(std::move(plasmaSettings)) {
+DBusNotifications::DBusNotifications(QString address, QImage picture, std::vector<std::filesystem::path> configFolders)
+    : address_(std::move(address)), picture_(std::move(picture)), configFolders_(std::move(configFolders)) {
     busCheck_.setInterval(kBusCheckMs);
     connect(&busCheck_, &QTimer::timeout, this, &DBusNotifications::checkBus);
-    connect(&plasmaWatch_, &QFileSystemWatcher::fileChanged, this, &DBusNotifications::readPlasmaCorner);
-    connect(&plasmaWatch_, &QFileSystemWatcher::directoryChanged, this, &DBusNotifications::readPlasmaCorner);
+    connect(&settingsWatch_, &QFileSystemWatcher::fileChanged, this, &DBusNotifications::readPlaceInFiles);
+    connect(&settingsWatch_, &QFileSystemWatcher::directoryChanged, this, &DBusNotifications::readPlaceInFiles);
     connectToBus();
 }
 
@@ -94,13 +92,13 @@ bool DBusNotifications::connectToBus() {
     watcher_ = new QDBusServiceWatcher(kService, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     bus_.connect(kXfconf, kXfconfPath, kXfconf, QStringLiteral("PropertyChanged"), this,
                  SLOT(xfconfChanged(QDBusMessage)));
-    readCorner();
+    readPlace();
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
                 capabilities_.reset();
-                corner_.reset();
+                place_.reset();
                 if (newOwner.isEmpty()) return;
-                readCorner();
+                readPlace();
                 // Another server took over from the one that showed ours: they are gone.
                 if (!posters_.empty()) awaitingServer_ = true;
                 serverBack();
@@ -108,7 +106,7 @@ bool DBusNotifications::connectToBus() {
     return true;
 }
 
-void DBusNotifications::readCorner() {
+void DBusNotifications::readPlace() {
     // Asked at start: a server installed but not running is left to start
     // with the first notification, and asked then, as its owner changes.
     QDBusMessage question = call(QStringLiteral("GetServerInformation"));
@@ -117,41 +115,53 @@ void DBusNotifications::readCorner() {
     connect(information, &QDBusPendingCallWatcher::finished, this, [this, bus = connectionName_](QDBusPendingCallWatcher* w) {
         w->deleteLater();
         if (bus != connectionName_) return;
-        const auto name = NotificationServerMessages::serverName(w->reply());
-        plasma_ = name == kPlasmaServer;
-        if (plasma_) return readPlasmaCorner();
-        if (const QStringList watched = plasmaWatch_.files() + plasmaWatch_.directories(); !watched.isEmpty())
-            plasmaWatch_.removePaths(watched);
-        if (name != kXfceServer) return corner_.reset();
+        using Kind = NotificationServerSettings::Kind;
+        const auto server = NotificationServerMessages::serverInformation(w->reply());
+        server_ = server ? std::optional(NotificationServerSettings::of(*server)) : std::nullopt;
+        mate_.reset();
+        readPlaceInFiles();
+        if (!server_) return place_.reset();
+        if (*server_ == Kind::mate) {
+            mate_ = std::make_unique<MateNotificationPlace>([this] { place_ = mate_->read(); });
+            place_ = mate_->read();
+        }
+        // Most servers show at the top right: one whose settings are not known is taken to.
+        if (*server_ == Kind::other) place_ = NotificationPlace{};
+        if (*server_ != Kind::xfce) return;
         auto* location = new QDBusPendingCallWatcher(
             bus_.asyncCall(QDBusMessage::createMethodCall(kXfconf, kXfconfPath, kXfconf, QStringLiteral("GetProperty"))
-                               << kXfceServer << kXfceLocation,
+                               << kXfceChannel << kXfceLocation,
                            kCallTimeoutMs),
             this);
         connect(location, &QDBusPendingCallWatcher::finished, this, [this, bus](QDBusPendingCallWatcher* l) {
             l->deleteLater();
-            if (bus == connectionName_) corner_ = NotificationServerMessages::xfceCorner(l->reply());
+            if (bus != connectionName_) return;
+            const auto corner = NotificationServerMessages::xfceCorner(l->reply());
+            place_ = corner ? std::optional(NotificationPlace{*corner, {}}) : std::nullopt;
         });
     });
 }
 
-void DBusNotifications::readPlasmaCorner() {
-    if (!plasma_) return;
-    corner_ = PlasmaNotificationCorner::read(plasmaSettings_);
-    if (plasmaSettings_.empty()) return;
-    // Saving the file puts a new one in its place, and the watch of the old
-    // one ends: the new one is watched, and the folder for one made later.
-    for (const auto& path : {plasmaSettings_, plasmaSettings_.parent_path()}) {
-        const QString name = QString::fromStdString(path.string());
-        if (!plasmaWatch_.files().contains(name) && !plasmaWatch_.directories().contains(name) && QFileInfo::exists(name))
-            plasmaWatch_.addPath(name);
-    }
+void DBusNotifications::readPlaceInFiles() {
+    const auto inFiles = server_ ? NotificationServerSettings::readFiles(*server_, configFolders_) : std::nullopt;
+    if (inFiles) place_ = inFiles->place;
+    QStringList wanted;
+    for (const auto& path : inFiles ? inFiles->followed : std::vector<std::filesystem::path>{})
+        if (const QString name = QString::fromStdString(path.string()); QFileInfo::exists(name)) wanted << name;
+    const QStringList watched = settingsWatch_.files() + settingsWatch_.directories();
+    QStringList gone, added;
+    for (const QString& name : watched)
+        if (!wanted.contains(name)) gone << name;
+    for (const QString& name : wanted)
+        if (!watched.contains(name) && !added.contains(name)) added << name;
+    if (!gone.isEmpty()) settingsWatch_.removePaths(gone);
+    if (!added.isEmpty()) settingsWatch_.addPaths(added);
 }
 
 void DBusNotifications::xfconfChanged(const QDBusMessage& signal) {
     const auto arguments = signal.arguments();
-    if (arguments.size() >= 2 && arguments[0].toString() == kXfceServer && arguments[1].toString() == kXfceLocation)
-        readCorner();
+    if (arguments.size() >= 2 && arguments[0].toString() == kXfceChannel && arguments[1].toString() == kXfceLocation)
+        readPlace();
 }
 
 void DBusNotifications::serverBack() {

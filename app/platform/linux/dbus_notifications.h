@@ -7,6 +7,8 @@
 // on its own path. When the session bus
 // goes away (it was restarted), the connection is made again as soon as the
 // bus answers, and the owner hears that the server is back once one runs.
+// Where the server shows its notifications is read from its settings as
+// it starts, and followed as they change.
 #pragma once
 
 #include <QDBusConnection>
@@ -18,6 +20,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -25,6 +28,8 @@
 class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
 
+#include "app/platform/linux/mate_notification_place.h"
+#include "app/platform/linux/notification_server_settings.h"
 #include "app/platform/notifications.h"
 
 namespace quillaro::app {
@@ -35,10 +40,10 @@ public:
     // The bus at `address`, or the session bus when it is empty. The
     // notifications carry the icon's name; `picture`, when given, goes with
     // them for servers that cannot find the icon by name (a program run from
-    // its build folder). `plasmaSettings`: the file where Plasma's server
-    // keeps its corner (PlasmaNotificationCorner::settingsFile).
+    // its build folder). `configFolders`: where servers keep their settings
+    // files, most important first (xdgConfigFolders).
     explicit DBusNotifications(QString address = QString(), QImage picture = QImage(),
-                               std::filesystem::path plasmaSettings = {});
+                               std::vector<std::filesystem::path> configFolders = {});
     ~DBusNotifications() override;
 
     void capabilities(std::function<void(std::optional<QStringList>)> done) override;
@@ -47,7 +52,7 @@ public:
     QString shownBy(uint32_t id) const override;
     void closeLeftover(uint32_t id, const QString& shownBy) override;
     void flush() override;
-    std::optional<NotificationCorner> corner() const override { return corner_; }
+    std::optional<NotificationPlace> place() const override { return place_; }
 
     // The body as the server should get it: escaped when it reads markup.
     static QString bodyFor(const QString& plain, const QStringList& capabilities);
@@ -60,11 +65,11 @@ private slots:
 private:
     // Connects to the bus and listens to the server's signals; false when the bus does not answer.
     bool connectToBus();
-    // Asks the server running now its name, then xfce4-notifyd its corner,
-    // or reads Plasma's from its file and follows that file; other servers
-    // say nothing reliable of where they show.
-    void readCorner();
-    void readPlasmaCorner();
+    // Asks the server running now its name, then reads where its settings
+    // say it shows (xfce4-notifyd's through Xfconf, MATE's through
+    // GSettings, the others' from their files, which are followed).
+    void readPlace();
+    void readPlaceInFiles();
     // Makes the connection again once the bus answers after it went away.
     void checkBus();
     // A server runs again after the bus or the server went: the owner hears so, once.
@@ -88,10 +93,11 @@ private:
     QTimer busCheck_;
     std::optional<QStringList> capabilities_;  // of the server now running; asked again when it changes
     std::map<uint32_t, QString> posters_;       // notification id → the unique bus name that made it
-    std::optional<NotificationCorner> corner_;
-    std::filesystem::path plasmaSettings_;
-    bool plasma_ = false;  // the server now running is Plasma's: its file is followed
-    QFileSystemWatcher plasmaWatch_;  // the file, and its folder for a file saved anew
+    std::optional<NotificationPlace> place_;
+    std::vector<std::filesystem::path> configFolders_;
+    std::optional<NotificationServerSettings::Kind> server_;  // of the server now running, once it answered
+    std::unique_ptr<MateNotificationPlace> mate_;             // while MATE's server runs
+    QFileSystemWatcher settingsWatch_;  // the running server's settings files and their folders
     QString busId_;                             // of the bus now connected, once it answered
     std::vector<std::pair<uint32_t, QString>> waitingLeftovers_;  // id, shownBy: until the bus's id is back
     std::set<QDBusPendingCallWatcher*> notifying_;  // Notify calls awaiting their reply

@@ -3,7 +3,6 @@
 #include "app/platform/app_icon.h"
 #include "app/platform/linux/dbus_notifications.h"
 #include "app/platform/linux/linux_workspace.h"
-#include "app/platform/linux/plasma_notification_corner.h"
 #include "app/platform/linux/portal_desktop_preferences.h"
 #include "app/platform/linux/qt_clipboard.h"
 #include "app/platform/linux/qt_screens.h"
@@ -13,6 +12,7 @@
 #include "app/platform/linux/x11_outside_input.h"
 #include "app/platform/linux/x11_window_system.h"
 #include "app/platform/linux/xdg_autostart.h"
+#include "app/platform/linux/xdg_config.h"
 #include "app/platform/platform.h"
 #include "core/connections/agent_detector.h"
 
@@ -29,8 +29,8 @@ Platform Platform::forThisDesktop(const quillaro::QuillaroPaths& paths) {
     platform.windows = std::move(windows);
     platform.screens = std::make_unique<QtScreens>();
     platform.keys = std::make_unique<X11GlobalKeys>();
-    platform.notifications = std::make_unique<DBusNotifications>(QString(), AppIcon::buildTreePicture(),
-                                                                 PlasmaNotificationCorner::settingsFile(home));
+    platform.notifications =
+        std::make_unique<DBusNotifications>(QString(), AppIcon::buildTreePicture(), xdgConfigFolders(home));
     platform.tray = std::make_unique<QtTray>();
     std::error_code unknown;  // no own path: launch at login stays unavailable
     platform.loginItem = std::make_unique<XdgAutostart>(XdgAutostart::entryFile(home),

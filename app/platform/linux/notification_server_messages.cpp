@@ -20,11 +20,11 @@ std::optional<uint32_t> notificationId(const QDBusMessage& reply) {
     return arguments->front().toUInt();
 }
 
-std::optional<QString> serverName(const QDBusMessage& reply) {
+std::optional<ServerInformation> serverInformation(const QDBusMessage& reply) {
     auto arguments = dbusArguments(reply, QDBusMessage::ReplyMessage,
                                    {QMetaType::QString, QMetaType::QString, QMetaType::QString, QMetaType::QString});
     if (!arguments) return std::nullopt;
-    return arguments->front().toString();
+    return ServerInformation{arguments->at(0).toString(), arguments->at(1).toString()};
 }
 
 std::optional<NotificationCorner> xfceCorner(const QDBusMessage& reply) {

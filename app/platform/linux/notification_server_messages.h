@@ -21,8 +21,12 @@ std::optional<QStringList> capabilities(const QDBusMessage& reply);
 // The Notify reply: the id the server gave.
 std::optional<uint32_t> notificationId(const QDBusMessage& reply);
 
-// The GetServerInformation reply: the server's name.
-std::optional<QString> serverName(const QDBusMessage& reply);
+// The GetServerInformation reply: the server's name and its vendor's.
+struct ServerInformation {
+    QString name;
+    QString vendor;
+};
+std::optional<ServerInformation> serverInformation(const QDBusMessage& reply);
 
 // xfce4-notifyd's corner, from Xfconf's reply for its "/notify-location":
 // the corner the number names; its default, top right, when the property is

@@ -12,9 +12,6 @@
 
 namespace quillaro::app::PlasmaNotificationCorner {
 
-// The file, in the user's configuration folder under `home`.
-std::filesystem::path settingsFile(const std::filesystem::path& home);
-
 // The corner the file's text names; the bottom right for anything else.
 NotificationCorner in(const QByteArray& text);
 

@@ -222,9 +222,10 @@ TEST_F(DBusNotificationsTest, ComesBackWhenTheSessionBusRestarts) {
 }
 
 // Plasma keeps its corner in its settings file, saved anew (a new file put
-// in place of the old) on each change: the corner follows it from the first
-// save on, and is gone once another server takes over.
-TEST_F(DBusNotificationsTest, FollowsTheCornerInPlasmasSettingsFile) {
+// in place of the old) on each change: the place follows it from the first
+// save on; once another server takes over, it is that one's (the top right
+// for one whose settings are not known), and Plasma's file moves it no more.
+TEST_F(DBusNotificationsTest, FollowsThePlaceInPlasmasSettingsFile) {
     auto server = std::make_unique<NotificationServerProcess>(bus.environment(), "actions,body", "Plasma");
     ASSERT_TRUE(server->ready());
     TempDir config;
@@ -233,23 +234,25 @@ TEST_F(DBusNotificationsTest, FollowsTheCornerInPlasmasSettingsFile) {
         writeTextFile(config / "plasmanotifyrc.new", "[Notifications]\nPopupPosition=" + position + "\n");
         std::filesystem::rename(config / "plasmanotifyrc.new", file);
     };
-    DBusNotifications notifications(address(), QImage(), file);
-    const auto cornerIs = [&](std::optional<NotificationCorner> corner) {
-        return QTest::qWaitFor([&] { return notifications.corner() == corner; }, 15000);
+    DBusNotifications notifications(address(), QImage(), {config.path()});
+    const auto placeIs = [&](const std::optional<NotificationPlace>& want) {
+        return QTest::qWaitFor([&] { return notifications.place() == want; }, 15000);
     };
-    EXPECT_TRUE(cornerIs(NotificationCorner::bottomRight));  // no file yet: by the applet
+    using C = NotificationCorner;
+    EXPECT_TRUE(placeIs(NotificationPlace{C::bottomRight, {}}));  // no file yet: by the applet
     save("TopLeft");
-    EXPECT_TRUE(cornerIs(NotificationCorner::topLeft));
+    EXPECT_TRUE(placeIs(NotificationPlace{C::topLeft, {}}));
     save("BottomCenter");
-    EXPECT_TRUE(cornerIs(NotificationCorner::bottom));
+    EXPECT_TRUE(placeIs(NotificationPlace{C::bottom, {}}));
 
     server.reset();
+    EXPECT_TRUE(placeIs(std::nullopt));
     server = std::make_unique<NotificationServerProcess>(bus.environment());
     ASSERT_TRUE(server->ready());
-    EXPECT_TRUE(cornerIs(std::nullopt));
-    save("TopLeft");
+    EXPECT_TRUE(placeIs(NotificationPlace{C::topRight, {}}));
+    save("BottomLeft");
     QTest::qWait(300);
-    EXPECT_EQ(notifications.corner(), std::nullopt);
+    EXPECT_EQ(notifications.place(), (NotificationPlace{NotificationCorner::topRight, {}}));
 }
 
 TEST_F(DBusNotificationsTest, ClosesWhatItPosted) {

@@ -192,31 +192,45 @@ TEST(WindowPlacement, ChipFlipsNearTheRightAndBottomEdges) {
 
 // The panel under a tray at the top right, and a chip near it, move below
 // xfce4-notifyd's notifications in that corner (420 × 180 of a 1440 × 875
-// frame: y 695 to 875); in a bottom corner, above them; elsewhere, and
-// without a corner, they stay. One that would leave the frame stays too.
+// frame: y 695 to 875); in a bottom corner, above them; beside the middle of
+// the screen, to the side their centre is on; elsewhere, and without a
+// place, they stay. An offset moves the notifications in from the edges.
+// One that would leave the frame stays too.
 TEST(WindowPlacement, ThePanelAndTheChipKeepClearOfTheNotifications) {
     const QRectF visible(0, 0, 1440, 875);
     const QRectF panel(1440 - 12 - 440, 875 - 12 - 540, 440, 540);
     const QRectF chip(1100, 800, 320, 48);
     using C = NotificationCorner;
+    using P = NotificationPlace;
     struct Case {
         const char* name;
         QRectF frame;
-        std::optional<C> corner;
+        std::optional<P> place;
         QRectF want;
     };
     const Case cases[] = {
-        {"the panel, top right", panel, C::topRight, {988, 695 - 8 - 540, 440, 540}},
-        {"the chip, top right", chip, C::topRight, {1100, 695 - 8 - 48, 320, 48}},
-        {"the chip, top centre", {600, 800, 320, 48}, C::top, {600, 695 - 8 - 48, 320, 48}},
-        {"the chip, bottom left", {100, 20, 320, 48}, C::bottomLeft, {100, 180 + 8, 320, 48}},
-        {"the panel, the other corner", panel, C::topLeft, panel},
-        {"no corner known", panel, std::nullopt, panel},
-        {"no room below", {1000, 100, 400, 775}, C::topRight, {1000, 100, 400, 775}},
+        {"the panel, top right", panel, P{C::topRight, {}}, {988, 695 - 8 - 540, 440, 540}},
+        {"the chip, top right", chip, P{C::topRight, {}}, {1100, 695 - 8 - 48, 320, 48}},
+        {"the chip, top centre", {600, 800, 320, 48}, P{C::top, {}}, {600, 695 - 8 - 48, 320, 48}},
+        {"the chip, bottom left", {100, 20, 320, 48}, P{C::bottomLeft, {}}, {100, 180 + 8, 320, 48}},
+        {"the panel, the other corner", panel, P{C::topLeft, {}}, panel},
+        {"no place known", panel, std::nullopt, panel},
+        {"no room below", {1000, 100, 400, 775}, P{C::topRight, {}}, {1000, 100, 400, 775}},
+        // 300 down from the top: y 395 to 575.
+        {"the chip above notifications moved down", chip, P{C::topRight, {10, 300}}, chip},
+        {"the chip on notifications moved down", {1100, 500, 320, 48}, P{C::topRight, {10, 300}},
+         {1100, 395 - 8 - 48, 320, 48}},
+        {"the chip beside notifications moved in", {1100, 800, 320, 48}, P{C::topRight, {500, 0}},
+         {1100, 800, 320, 48}},
+        // The middle of the right edge: y 347.5 to 527.5.
+        {"the chip on the upper half, right middle", {1100, 500, 320, 48}, P{C::right, {}}, {1100, 527.5 + 8, 320, 48}},
+        {"the chip on the lower half, right middle", {1100, 360, 320, 48}, P{C::right, {}},
+         {1100, 347.5 - 8 - 48, 320, 48}},
+        {"the chip at the centre", {600, 420, 320, 48}, P{C::centre, {}}, {600, 527.5 + 8, 320, 48}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRect(clearOfNotifications(c.frame, visible, c.corner), c.want);
+        expectRect(clearOfNotifications(c.frame, visible, c.place), c.want);
     }
 }
 

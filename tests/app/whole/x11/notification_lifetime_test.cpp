@@ -1,7 +1,8 @@
 // A notification lives as long as its request, and no longer: it goes when
 // Quillaro quits, or at the next start after a run that was killed; it
 // steps aside while the popup shows its request, and comes back if the
-// request is left waiting. An action the server sends around its reply to
+// request is left waiting; answered in the agent's own dialog, it goes
+// before anything else the app posts. An action the server sends around its reply to
 // Notify, as Plasma does, answers the request the first time.
 #include <gtest/gtest.h>
 
@@ -69,6 +70,28 @@ TEST_F(WholeAppNotificationLifetime, ThePopupShowingTheRequestWithdrawsItsNotifi
     EXPECT_EQ(*again->get("summary")->stringValue(), *shown->get("summary")->stringValue());
     ASSERT_TRUE(server.command("click " + std::to_string(idOf(*again)) + " allow"));
     EXPECT_EQ(call.answer(), kPermissionAllowed);
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// The user answers in Claude Code's own dialog: the tool's PostToolUse lets
+// the held helper go, and its notification is closed before the turn's
+// "finished" one is posted.
+TEST_F(WholeAppNotificationLifetime, ARequestAnsweredInTheAgentTakesItsNotificationBeforeTheNextOne) {
+    for (const char* file : {"SessionStart.json", "UserPromptSubmit.json", "PreToolUse.json"})
+        EXPECT_EQ(whole.sample("claude", file, "d-1").exitCode(), 0) << file;
+    HookCall permission = whole.sample("claude", "PermissionRequest.json", "d-1");
+    auto shown = server.next("notify", 30);
+    ASSERT_TRUE(shown);
+    const std::string command = *WholeApp::sampleValue("claude", "PermissionRequest.json", "d-1")
+                                     .get("tool_input")->get("command")->stringValue();
+    EXPECT_EQ(whole.sample("claude", "PostToolUse.json", "d-1", command).exitCode(), 0);
+    EXPECT_EQ(permission.answer(), "") << "the agent's own answer stands";
+    std::optional<HookCall> stop;
+    stop.emplace(whole.sample("claude", "Stop.json", "d-1"));
+    auto first = server.nextOf({"notify", "close"}, 30);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(*first->get("event")->stringValue(), "close") << first->compact();
+    EXPECT_EQ(idOf(*first), idOf(*shown));
     EXPECT_EQ(whole.stop(), 0);
 }
 

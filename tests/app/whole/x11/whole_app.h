@@ -249,6 +249,7 @@ public:
         app_->process().signal(signal);
         return app_->process().exitCode();
     }
+    pid_t pid() const { return app_->process().pid(); }
     // Stops it where it is and lets it go on, as a machine too busy to run it does.
     void pause() { app_->process().signal(SIGSTOP); }
     void resume() { app_->process().signal(SIGCONT); }

@@ -1,0 +1,34 @@
+// Where dunst shows its notifications: "origin" and "offset" in the
+// "[global]" group of its settings (an old version's X geometry
+// "geometry = 300x5-30+20" where neither is set); the top right, 10 in and
+// 50 down, when they say nothing. Its settings are the most important
+// "dunst/dunstrc" of the configuration folders, then the drop-ins of its
+// "dunstrc.d" folder ("*.conf", in the order of their names), each over
+// the one before.
+#pragma once
+
+#include <QByteArray>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "app/platform/notifications.h"
+
+namespace quillaro::app::DunstNotificationPlace {
+
+// The files dunst reads from `folders` (most important first), in the
+// order it reads them.
+std::vector<std::filesystem::path> files(const std::vector<std::filesystem::path>& folders);
+// What to follow for a change of those files: each folder's dunst folder and drop-in folder.
+std::vector<std::filesystem::path> followed(const std::vector<std::filesystem::path>& folders);
+
+// The place the texts (in the order read) name between them; absent when
+// one names a place this reader does not understand.
+std::optional<NotificationPlace> in(const std::vector<QByteArray>& texts);
+
+// The place the files name; the default, with a line in the system log,
+// when they name one it does not understand.
+NotificationPlace read(const std::vector<std::filesystem::path>& folders);
+
+}  // namespace quillaro::app::DunstNotificationPlace
