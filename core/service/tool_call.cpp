@@ -17,7 +17,9 @@ std::optional<ToolCall> ToolCall::of(const JSONValue& payload) {
 
 bool ToolCall::isSameCall(const ToolCall& other) const {
     if (useId && other.useId) return *useId == *other.useId;
-    return tool == other.tool && input == other.input;
+    return runsTheSame(other);
 }
+
+bool ToolCall::runsTheSame(const ToolCall& other) const { return tool == other.tool && input == other.input; }
 
 }  // namespace quillaro

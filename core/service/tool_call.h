@@ -22,6 +22,8 @@ struct ToolCall {
     static std::optional<ToolCall> of(const JSONValue& payload);
 
     bool isSameCall(const ToolCall& other) const;
+    // Whether both run the same tool with the same input, whatever their ids.
+    bool runsTheSame(const ToolCall& other) const;
 };
 
 }  // namespace quillaro
