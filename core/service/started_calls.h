@@ -1,10 +1,11 @@
 // The tool calls each chat has going (Claude Code's and Codex's PreToolUse,
 // with their tool-use ids) and which held permission request asks about
 // which. A permission request carries no id of its own: it asks about the
-// oldest announced call with the same tool and input that no request asked
-// about yet, and only that call's run (PostToolUse with its id) shows it
-// answered in the agent. Parallel calls of one command (two sub-agents
-// running it) each keep their own request. Called from the hook threads.
+// oldest announced call with the same tool, input and sub-agent that no
+// request asked about yet, and only that call's run (PostToolUse with its
+// id) shows it answered in the agent. Parallel calls of one command (two
+// sub-agents running it) each keep their own request. Called from the hook
+// threads.
 #pragma once
 
 #include <deque>
@@ -27,9 +28,9 @@ public:
     // The chat announced `call`; kept when it has an id.
     void note(const SessionKey& key, const ToolCall& call);
     // Held request `request` asks about `call` (which names no id): bound to
-    // the oldest announced call of the chat with the same tool and input
-    // that no request asked about yet, else to a call never announced (the
-    // announcement lost, or made before a restart).
+    // the oldest announced call of the chat that runs the same (see
+    // ToolCall::runsTheSame) and that no request asked about yet, else to a
+    // call never announced (the announcement lost, or made before a restart).
     void bind(const SessionKey& key, const UUID& request, const ToolCall& call);
     // Held request `request` has ended; `denied`: its call will not run.
     void ended(const SessionKey& key, const UUID& request, bool denied);

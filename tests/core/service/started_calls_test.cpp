@@ -26,11 +26,14 @@ Step denied(int request) { return {Step::Kind::denied, "", "", request}; }
 Step ran(std::string useId, std::string command, int answers = 0) { return {Step::Kind::ran, useId, command, answers}; }
 Step turnEnded() { return {Step::Kind::turnEnded, "", "", 0}; }
 
+// A Bash call of `command`; "make@a1" is "make" run by sub-agent "a1".
 ToolCall bash(const std::string& command, const std::string& useId) {
+    const size_t at = command.find('@');
     JSONValue input = JSONValue::object({});
-    input.set("command", JSONValue::string(command));
-    ToolCall call{.tool = "Bash", .input = input, .useId = std::nullopt};
+    input.set("command", JSONValue::string(command.substr(0, at)));
+    ToolCall call{.tool = "Bash", .input = input, .useId = std::nullopt, .agent = std::nullopt};
     if (!useId.empty()) call.useId = useId;
+    if (at != std::string::npos) call.agent = command.substr(at + 1);
     return call;
 }
 
@@ -42,6 +45,9 @@ TEST(StartedCalls, ACallThatRanAnswersOnlyTheRequestThatAskedAboutIt) {
         {"two calls of one command each keep their request",
          {announced("A", "make"), announced("B", "make"), asked(1, "make"), asked(2, "make"), ran("B", "make", 2),
           ran("A", "make", 1)}},
+        {"two sub-agents' calls of one command are told apart, whichever asks first",
+         {announced("A", "make@a1"), announced("B", "make@a2"), asked(1, "make@a2"), asked(2, "make@a1"),
+          ran("A", "make@a1", 2), ran("B", "make@a2", 1)}},
         {"calls of other commands keep theirs",
          {announced("A", "make"), announced("B", "test"), asked(1, "test"), asked(2, "make"), ran("A", "make", 2),
           ran("B", "test", 1)}},
