@@ -104,12 +104,18 @@ std::vector<AntigravityStep> AntigravityTranscript::steps(const std::string& pat
 std::vector<AntigravityStep> AntigravityStepReader::steps(const std::string& path, std::optional<int64_t> after) {
     using AntigravityTranscript::kTailBytes;
     const std::filesystem::path file = expandedPath(path);
-    std::lock_guard lock(mutex_);
-    if (files_.size() >= kMaxFollowedFiles && !files_.contains(file.string())) files_.clear();
-    const auto emplaced = files_.try_emplace(file.string());
-    const auto entry = emplaced.first;
-    const bool isNew = emplaced.second;
-    Followed& followed = entry->second;
+    std::shared_ptr<Followed> entry;
+    bool isNew = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (files_.size() >= kMaxFollowedFiles && !files_.contains(file.string())) files_.clear();
+        auto& kept = files_[file.string()];
+        isNew = !kept;
+        if (isNew) kept = std::make_shared<Followed>();
+        entry = kept;
+    }
+    std::lock_guard reading(entry->mutex);
+    Followed& followed = *entry;
     std::erase_if(followed.ahead, [&](const AntigravityStep& step) { return after && step.index <= *after; });
     // From where the last read stopped, a piece at a time: on a first look
     // from the file's start, so that a long chat keeps its first prompts.
@@ -127,7 +133,9 @@ std::vector<AntigravityStep> AntigravityStepReader::steps(const std::string& pat
         }, kTailBytes, AntigravityTranscript::kMaxLineBytes);
         if (!read) {
             if (first) {
-                files_.erase(entry);
+                std::lock_guard lock(mutex_);
+                if (auto kept = files_.find(file.string()); kept != files_.end() && kept->second == entry)
+                    files_.erase(kept);
                 return {};
             }
             break;

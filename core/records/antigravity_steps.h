@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -52,7 +53,8 @@ std::vector<AntigravityStep> steps(const std::string& path, std::optional<int64_
 // its chat's file gained since the one before, from the file's start on a
 // first look, in pieces of kTailBytes and at most 64 of them per call: of a
 // file (or of what it gained) longer than that, only its end is read. May
-// be called from any thread.
+// be called from any thread: a file slow to read holds up the reads of that
+// file only.
 class AntigravityStepReader {
 public:
     // As AntigravityTranscript::steps: the steps read before whose index is
@@ -61,11 +63,12 @@ public:
 
 private:
     struct Followed {
+        std::mutex mutex;  // held while the file is read
         LineCursor cursor;
         std::vector<AntigravityStep> ahead;  // read, and past every mark asked with so far
     };
 
-    std::mutex mutex_;
-    std::unordered_map<std::string, Followed> files_;
+    std::mutex mutex_;  // guards files_
+    std::unordered_map<std::string, std::shared_ptr<Followed>> files_;
 };
 }  // namespace quillaro

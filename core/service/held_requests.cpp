@@ -2,18 +2,6 @@
 
 namespace quillaro {
 
-bool HeldRequests::Held::isAnsweredBy(EventKind event, const std::optional<ToolCall>& other) const {
-    switch (event) {
-        case EventKind::userPrompt:
-        case EventKind::turnFinished: return true;
-        case EventKind::toolStarted:
-        case EventKind::toolFinished:
-        case EventKind::permissionRequested:
-            return kind == PendingKind::permission && call && other && call->isSameCall(*other);
-        default: return false;
-    }
-}
-
 void HeldRequests::add(const UUID& id, Held held) {
     std::lock_guard lock(mutex_);
     holds_.insert_or_assign(id, std::move(held));
@@ -32,11 +20,11 @@ std::optional<HeldRequests::Held> HeldRequests::find(const UUID& id) const {
     return found->second;
 }
 
-std::vector<UUID> HeldRequests::ofChat(const SessionKey& key, const std::function<bool(const Held&)>& keep) const {
+std::vector<UUID> HeldRequests::ofChat(const SessionKey& key) const {
     std::vector<UUID> ids;
     std::lock_guard lock(mutex_);
     for (const auto& [id, held] : holds_)
-        if (held.key == key && (!keep || keep(held))) ids.push_back(id);
+        if (held.key == key) ids.push_back(id);
     return ids;
 }
 

@@ -121,7 +121,7 @@ bool HookHandler::writtenAgain(const SessionKey& key) {
     // the first event after the user wrote in it may be the turn's end, to be
     // held). A check that takes longer drops it, and once it finds a new
     // message the chat takes the next ones.
-    const bool inTime = readInTime(kAgentFileWait, [this, key, found] {
+    const bool inTime = readInTime(key, kAgentFileWait, [this, key, found] {
         {
             std::lock_guard lock(lock_);
             writeChecks_.erase(key);
@@ -135,7 +135,8 @@ bool HookHandler::writtenAgain(const SessionKey& key) {
     return inTime && *found;
 }
 
-bool HookHandler::readInTime(double seconds, std::function<void()> read, std::function<void()> late) {
+bool HookHandler::readInTime(const SessionKey& key, double seconds, std::function<void()> read,
+                             std::function<void()> late) {
     struct Done {
         std::mutex mutex;
         std::condition_variable ran;
@@ -143,7 +144,7 @@ bool HookHandler::readInTime(double seconds, std::function<void()> read, std::fu
         bool gaveUp = false;
     };
     auto done = std::make_shared<Done>();
-    parts_.readQueue.async([done, read = std::move(read), late = std::move(late)] {
+    parts_.reads.async(key, [done, read = std::move(read), late = std::move(late)] {
         read();
         bool unwaited = false;
         {
@@ -195,7 +196,7 @@ void HookHandler::syncSteps(HookCall& call) {
         readNow = stepReads_.insert(call.key).second;
     }
     call.stepsRead = readNow && readInTime(
-                                    kAgentFileWait,
+                                    call.key, kAgentFileWait,
                                     [this, key = call.key, event = call.event, turnEnd, answer] {
                                         *answer = parts_.steps.readNow(event, turnEnd);
                                         std::lock_guard lock(lock_);

@@ -2,7 +2,7 @@
 // the agent's adapter, keeps the chat current, records activity, raises
 // alerts, and answers at once or has the call held for the user. Called on
 // the hook server's connection threads; owned by the session service, whose
-// read queue stops before it goes.
+// reads stop before it goes.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,6 @@
 #include <string>
 
 #include "core/base/clock.h"
-#include "core/base/serial_queue.h"
 #include "core/hook/agent_adapter.h"
 #include "core/hook/hook_server.h"
 #include "core/hook/hook_wire.h"
@@ -23,6 +22,7 @@
 #include "core/model/settings_store.h"
 #include "core/service/alert.h"
 #include "core/service/chat_notes.h"
+#include "core/service/chat_reads.h"
 #include "core/service/chat_turns.h"
 #include "core/service/request_holder.h"
 #include "core/service/step_follower.h"
@@ -39,7 +39,7 @@ public:
         // The folder where the agents keep their own files.
         std::string userHome;
         // Where the agents' files that a call needs are read, behind the calls.
-        SerialQueue& readQueue;
+        ChatReads& reads;
         StepFollower& steps;
         ChatNotes& notes;
         RequestHolder& requests;
@@ -91,11 +91,12 @@ private:
     // The longest a hook call waits for an agent's file to be read on its
     // behalf (a stalled disk must not hold the agent).
     static constexpr double kAgentFileWait = 1.0;
-    // Runs `read` on the read queue; whether it ran within `seconds`. One
-    // that takes longer still runs to its end, without the caller.
+    // Runs `read` among the chat's reads; whether it ran within `seconds`.
+    // One that takes longer still runs to its end, without the caller.
     // `late` runs after `read`, on the read's thread, when the caller had
     // stopped waiting for it.
-    bool readInTime(double seconds, std::function<void()> read, std::function<void()> late = nullptr);
+    bool readInTime(const SessionKey& key, double seconds, std::function<void()> read,
+                    std::function<void()> late = nullptr);
     bool isBackgroundRun(const AgentEvent& event, const SessionKey& key);
     // Whether the call belongs to a chat the user removed that this event does not bring back.
     bool staysRemoved(const SessionKey& key, EventKind kind);

@@ -51,7 +51,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
               .activity = activity_,
               .clock = clock_,
               .userHome = userHome_,
-              .readQueue = readQueue_,
+              .reads = readQueue_,
               .steps = steps_,
               .notes = notes_,
               .requests = requests_,

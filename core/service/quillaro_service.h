@@ -44,6 +44,7 @@
 #include "core/service/call_gate.h"
 #include "core/service/chat_actions.h"
 #include "core/service/chat_notes.h"
+#include "core/service/chat_reads.h"
 #include "core/service/hook_handler.h"
 #include "core/service/process_watcher.h"
 #include "core/service/question_poller.h"
@@ -178,7 +179,7 @@ public:
     // work due within `seconds` from now, for an owner that needs their
     // results. Not from the work queue itself.
     void waitForQueuedWork(double seconds = 0) {
-        readQueue_.sync([] {});
+        readQueue_.waitForQueued();
         workQueue_.syncAfter(seconds, [] {});
         saveQueue_.syncAfter(seconds, [] {});
     }
@@ -291,7 +292,7 @@ private:
     SessionContinuer continuerForThisUser() const;
 
     // Declared last: destroyed first, before anything their tasks use.
-    SerialQueue readQueue_{"quillaro.reads"};
+    ChatReads readQueue_{"quillaro.reads"};
     SerialQueue workQueue_{"quillaro.service.work"};
     // Saves alone, so that none waits behind the watchers' work (a start's
     // first looks at every saved chat).

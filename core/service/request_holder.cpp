@@ -66,10 +66,9 @@ std::optional<Decision> RequestHolder::hold(const SessionKey& key, const Hold& h
     // Open for answers before the request reaches the chat and its alert:
     // an answer given at once, or the request leaving the chat at once, is
     // kept for the wait below.
-    std::optional<ToolCall> call;
     if (permission)
-        if (auto asked = ToolCall::of(hold.payload)) call = started_.identified(key, std::move(*asked));
-    held_.add(request.id, {.key = key, .kind = request.kind, .call = std::move(call)});
+        if (auto asked = ToolCall::of(hold.payload)) started_.bind(key, request.id, *asked);
+    held_.add(request.id, {.key = key, .kind = request.kind});
     parts_.broker.expect(request.id);
     parts_.store.addPending(request, key);
     if (parts_.store.chat(key))
@@ -94,6 +93,9 @@ std::optional<Decision> RequestHolder::hold(const SessionKey& key, const Hold& h
         end = {SessionStore::Outcome::timedOut(), Decision::timeout(), true};
     else if (result.is<DecisionBroker::Result::ClientGone>())
         end = gone;
+
+    // Before the helper has the answer, so before the call can run.
+    if (permission) started_.ended(key, request.id, end.decision && end.decision->is<Decision::Deny>());
 
     // The request as its chat shows it now: an answer read during the hold
     // may have filled in its detail.
@@ -121,18 +123,23 @@ bool RequestHolder::resolveFirst(const SessionKey& key, PendingKind kind, const 
 }
 
 void RequestHolder::releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const JSONValue& payload) {
-    if (kind == EventKind::toolStarted)
-        if (auto announced = ToolCall::of(payload)) started_.note(key, *announced);
-    // Most events come with nothing held in their chat: the tool call is read
-    // only when something is.
-    std::optional<std::optional<ToolCall>> call;
-    auto answered = held_.ofChat(key, [&](const HeldRequests::Held& held) {
-        if (!call) {
-            call = ToolCall::of(payload);
-            if (*call) *call = started_.identified(key, std::move(**call));
-        }
-        return held.isAnsweredBy(kind, *call);
-    });
+    std::vector<UUID> answered;
+    switch (kind) {
+        case EventKind::toolStarted:
+            if (auto announced = ToolCall::of(payload)) started_.note(key, *announced);
+            return;
+        case EventKind::toolFinished:
+            if (auto call = ToolCall::of(payload))
+                if (auto request = started_.ran(key, *call)) answered.push_back(*request);
+            break;
+        case EventKind::userPrompt:
+        case EventKind::turnFinished:
+            // The turn's calls are over, and with them whatever of it was held.
+            started_.forget(key);
+            answered = held_.ofChat(key);
+            break;
+        default: return;
+    }
     // The receipt goes in before the event that showed the answer; the held
     // call then ends with the agent's neutral answer and its helper exits.
     for (const UUID& id : answered)

@@ -70,9 +70,9 @@ public:
     // Releases the held calls of requests that left their chat unanswered.
     void releaseDropped(const StoreChange& change);
     // An event of the chat shows that some of its held requests were
-    // answered in the agent itself: each is resolved as such and its call
-    // released. A permission request is known by the id of the tool call
-    // announced just before it, which this follows too.
+    // answered in the agent itself: the run of the tool call a permission
+    // request asks about (see StartedCalls, which this keeps), a new prompt
+    // or the turn's end. Each is resolved as such and its call released.
     void releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const JSONValue& payload);
     // The agent's session ended: its held calls end as if the user let it stop.
     void releaseAtSessionEnd(const SessionKey& key);

@@ -1,24 +1,112 @@
 #include "core/service/started_calls.h"
 
+#include <algorithm>
+
 namespace quillaro {
 
 void StartedCalls::note(const SessionKey& key, const ToolCall& call) {
     if (!call.useId) return;
     std::lock_guard lock(mutex_);
-    last_.insert_or_assign(key, call);
+    Calls& calls = chats_[key];
+    if (std::any_of(calls.begin(), calls.end(), [&](const Started& s) { return s.call.useId == call.useId; })) return;
+    calls.push_back({.call = call, .order = ++clock_, .state = Started::State::announced, .request = std::nullopt, .askedAt = 0});
+    keepWithinBound(calls);
 }
 
-ToolCall StartedCalls::identified(const SessionKey& key, ToolCall call) const {
-    if (call.useId) return call;
+void StartedCalls::bind(const SessionKey& key, const UUID& request, const ToolCall& call) {
     std::lock_guard lock(mutex_);
-    auto last = last_.find(key);
-    if (last != last_.end() && last->second.isSameCall(call)) call.useId = last->second.useId;
-    return call;
+    Calls& calls = chats_[key];
+    const uint64_t now = ++clock_;
+    auto announced = std::find_if(calls.begin(), calls.end(), [&](const Started& s) {
+        return s.state == Started::State::announced && s.call.isSameCall(call);
+    });
+    if (announced == calls.end()) {
+        calls.push_back({.call = call, .order = now, .state = Started::State::announced, .request = std::nullopt, .askedAt = 0});
+        announced = std::prev(calls.end());
+    }
+    announced->state = Started::State::asked;
+    announced->request = request;
+    announced->askedAt = now;
+    keepWithinBound(calls);
+}
+
+void StartedCalls::ended(const SessionKey& key, const UUID& request, bool denied) {
+    std::lock_guard lock(mutex_);
+    auto chat = chats_.find(key);
+    if (chat == chats_.end()) return;
+    Calls& calls = chat->second;
+    auto asked = std::find_if(calls.begin(), calls.end(), [&](const Started& s) { return s.request == request; });
+    if (asked == calls.end()) return;
+    if (denied) {
+        calls.erase(asked);
+    } else {
+        asked->state = Started::State::answered;
+        asked->request.reset();
+    }
+    if (calls.empty()) chats_.erase(chat);
+}
+
+std::optional<UUID> StartedCalls::ran(const SessionKey& key, const ToolCall& call) {
+    std::lock_guard lock(mutex_);
+    auto chat = chats_.find(key);
+    if (chat == chats_.end()) return std::nullopt;
+    Calls& calls = chat->second;
+    std::optional<UUID> answered;
+    auto own = call.useId ? std::find_if(calls.begin(), calls.end(),
+                                         [&](const Started& s) { return s.call.useId == call.useId; })
+                          : calls.end();
+    if (own != calls.end()) {
+        if (own->state == Started::State::asked) {
+            // Calls of one command are alike: a request bound to the call
+            // that ran may have been the other's, free to run, which then
+            // takes the request.
+            if (auto other = freeToRun(calls, own->call, &*own, own->askedAt); other != calls.end()) {
+                other->state = Started::State::asked;
+                other->request = own->request;
+                other->askedAt = own->askedAt;
+            } else {
+                answered = own->request;
+            }
+        }
+        calls.erase(own);
+    } else if (auto other = freeToRun(calls, call, nullptr, 0); other != calls.end()) {
+        // A call never announced ran: an answered one, as far as anyone can tell.
+        calls.erase(other);
+    } else {
+        // Or the one a request never announced asks about.
+        auto asked = std::find_if(calls.begin(), calls.end(), [&](const Started& s) {
+            return s.state == Started::State::asked && !s.call.useId && s.call.runsTheSame(call);
+        });
+        if (asked != calls.end()) {
+            answered = asked->request;
+            calls.erase(asked);
+        }
+    }
+    if (calls.empty()) chats_.erase(chat);
+    return answered;
 }
 
 void StartedCalls::forget(const SessionKey& key) {
     std::lock_guard lock(mutex_);
-    last_.erase(key);
+    chats_.erase(key);
+}
+
+StartedCalls::Calls::iterator StartedCalls::freeToRun(Calls& calls, const ToolCall& call, const Started* except,
+                                                      uint64_t before) {
+    return std::find_if(calls.begin(), calls.end(), [&](const Started& s) {
+        if (&s == except || !s.call.runsTheSame(call)) return false;
+        // One announced after the request asked cannot be the call it asks about.
+        return s.state == Started::State::answered || (s.state == Started::State::announced && s.order < before);
+    });
+}
+
+void StartedCalls::keepWithinBound(Calls& calls) {
+    while (calls.size() > kKeptPerChat) {
+        auto oldest = std::find_if(calls.begin(), calls.end(),
+                                   [](const Started& s) { return s.state != Started::State::asked; });
+        if (oldest == calls.end()) return;
+        calls.erase(oldest);
+    }
 }
 
 }  // namespace quillaro

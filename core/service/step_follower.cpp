@@ -2,9 +2,9 @@
 
 namespace quillaro {
 
-StepFollower::StepFollower(SessionStore& store, const Clock& clock, SerialQueue& queue,
+StepFollower::StepFollower(SessionStore& store, const Clock& clock, ChatReads& reads,
                            AntigravitySync::StepSource source)
-    : store_(store), clock_(clock), queue_(queue), source_(std::move(source)) {
+    : store_(store), clock_(clock), reads_(reads), source_(std::move(source)) {
     if (!source_)
         source_ = [this](const std::string& path, std::optional<int64_t> after) { return reader_.steps(path, after); };
 }
@@ -21,7 +21,7 @@ void StepFollower::follow(const AgentEvent& event, std::optional<TurnEnd> end) {
             return;
         }
     }
-    queue_.async([this, key] { read(key); });
+    reads_.async(key, [this, key] { read(key); });
 }
 
 std::optional<std::string> StepFollower::readNow(const AgentEvent& event, bool atEndOfTurn) {

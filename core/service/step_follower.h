@@ -1,9 +1,9 @@
 // StepFollower: brings Antigravity chats up to date from their step records
-// on a worker of its own, so that a hook call waits on reading them only as
+// among the chats' reads, so that a hook call waits on reading them only as
 // long as it chooses (a step file may be huge, slow or on a stalled disk).
-// Reads run one at a time, in the order asked; a read that follows a call
-// made while another of the same chat still waits to begin joins that one,
-// so a burst of hook calls costs one read.
+// A chat's reads run one at a time, in the order asked; a read that follows a
+// call made while another of the same chat still waits to begin joins that
+// one, so a burst of hook calls costs one read.
 #pragma once
 
 #include <mutex>
@@ -11,10 +11,10 @@
 #include <unordered_map>
 
 #include "core/base/clock.h"
-#include "core/base/serial_queue.h"
 #include "core/model/session_store.h"
 #include "core/records/antigravity_steps.h"
 #include "core/service/antigravity_sync.h"
+#include "core/service/chat_reads.h"
 
 namespace quillaro {
 
@@ -26,16 +26,16 @@ public:
         std::optional<std::string> shown;  // the detail it shows meanwhile
     };
 
-    // Reads run on `queue`, which must stop before the follower goes. Steps
-    // come from `source`, else from a reader that follows each file from
-    // where it stopped.
-    StepFollower(SessionStore& store, const Clock& clock, SerialQueue& queue,
+    // Reads run among `reads`, which must stop before the follower goes.
+    // Steps come from `source`, else from a reader that follows each file
+    // from where it stopped.
+    StepFollower(SessionStore& store, const Clock& clock, ChatReads& reads,
                  AntigravitySync::StepSource source = nullptr);
     StepFollower(const StepFollower&) = delete;
     StepFollower& operator=(const StepFollower&) = delete;
 
     // The chat of `event` takes in its new steps now, on the caller's
-    // thread (the follower's queue); the agent's last answer among them.
+    // thread (one of the chat's reads); the agent's last answer among them.
     std::optional<std::string> readNow(const AgentEvent& event, bool atEndOfTurn);
 
     // Asks for the chat of `event` to take in its new steps, once the event
@@ -58,7 +58,7 @@ private:
 
     SessionStore& store_;
     const Clock& clock_;
-    SerialQueue& queue_;
+    ChatReads& reads_;
     AntigravityStepReader reader_;
     AntigravitySync::StepSource source_;
     std::mutex mutex_;

@@ -1,9 +1,10 @@
 // Which tool call a Claude Code or Codex hook event is about, as the payload
-// names it: the tool, its input and, where the event carries one, the
-// tool-use id. A PermissionRequest carries no id, and Codex puts the
-// agent's description of the command in the input of a PermissionRequest
-// only, so two events are of one call when both ids match or, lacking one,
-// when the tool and the input without its description match.
+// names it: the tool, its input, the sub-agent making it (Claude Code's
+// "agent_id") and, where the event carries one, the tool-use id. A
+// PermissionRequest carries no id, and Codex puts the agent's description of
+// the command in the input of a PermissionRequest only, so two events are of
+// one call when both ids match or, lacking one, when the tool, the input
+// without its description and the sub-agent match.
 #pragma once
 
 #include <optional>
@@ -17,11 +18,15 @@ struct ToolCall {
     std::string tool;
     JSONValue input;  // the tool's input without "description"
     std::optional<std::string> useId;
+    std::optional<std::string> agent;  // the sub-agent's id; absent for the main agent
 
     // Absent when the payload names no tool.
     static std::optional<ToolCall> of(const JSONValue& payload);
 
     bool isSameCall(const ToolCall& other) const;
+    // Whether both run the same tool with the same input in the same
+    // agent, whatever their ids.
+    bool runsTheSame(const ToolCall& other) const;
 };
 
 }  // namespace quillaro

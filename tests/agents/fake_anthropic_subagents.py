@@ -8,6 +8,7 @@ With --subagents (the tool list must hold the sub-agent tool, "Agent" or "Task")
   * the main conversation -> two sub-agent tool_use blocks in one answer
   * the conversation of the sub-agent told RUN_BASH -> Bash {"command": --command}
   * the conversation of the sub-agent told READ_FILE -> after --read-delay seconds, Read {"file_path": --read-path}
+    (with --twins the second sub-agent is told RUN_BASH too: both run the same command at once)
   * once a conversation holds its tool_result -> short text, end_turn
 Without it, as the shared fake_anthropic.py.
 
@@ -108,9 +109,10 @@ def plan_subagents(body):
         return {"type": "tool_use", "id": "toolu_" + uuid.uuid4().hex[:24], "name": tool,
                 "input": {"description": what, "prompt": prompt, "subagent_type": "general-purpose",
                           "run_in_background": False}}
+    second = (launch("Run it too", "RUN_BASH: run the command as well.") if ARGS.twins
+              else launch("Read the notes", "READ_FILE: read the notes."))
     return [{"type": "text", "text": "Two helpers at once."},
-            launch("Run the command", "RUN_BASH: run the command."),
-            launch("Read the notes", "READ_FILE: read the notes.")], "tool_use"
+            launch("Run the command", "RUN_BASH: run the command."), second], "tool_use"
 
 
 def plan_reply(body):
@@ -263,6 +265,8 @@ def main():
     # Also from the environment, for drivers that start the server with their own arguments.
     p.add_argument("--subagents", action="store_true", default=bool(os.environ.get("FAKE_SUBAGENTS")),
                    help="two sub-agents: a Bash call and a later Read")
+    p.add_argument("--twins", action="store_true", default=bool(os.environ.get("FAKE_TWINS")),
+                   help="with --subagents: both sub-agents run the Bash command")
     p.add_argument("--read-path", default=os.environ.get("FAKE_READ_PATH", "/etc/hostname"),
                    help="the file the reading sub-agent reads")
     p.add_argument("--read-delay", type=float, default=4.0, help="seconds before the Read is asked for")

@@ -10,6 +10,8 @@ the private desktop this runs on (scripts/desktop.sh).
 - Claude Code running two sub-agents at once: one's Bash request held by
   Quillaro stays while the other reads a file in the same chat, until it is
   allowed in the popup.
+- Claude Code's two sub-agents running the same command at once: both
+  requests held, each allowed in the popup on its own, both commands run.
 
 Usage: real_agents_test.py BUILD_DIR   (AGENTS_DIR: the drivers, default ../shared/agents)
 """
@@ -167,12 +169,16 @@ class RealAgents(unittest.TestCase):
         out, result = box["result"]
         self.assertTrue(target.exists(), result.stdout + result.stderr)
 
-    def test_a_parallel_sub_agents_read_leaves_the_held_bash_request_waiting(self):
-        # The shared drivers with this folder's model server, whose model runs
-        # two sub-agents at once: a Bash call, and a Read a few seconds later.
+    def sub_agent_drivers(self):
+        """The shared drivers with this folder's model server, whose model runs two sub-agents at once."""
         drivers = self.runs / "drivers"
         shutil.copytree(AGENTS, drivers, ignore=shutil.ignore_patterns("samples"))
         shutil.copy(pathlib.Path(__file__).with_name("fake_anthropic_subagents.py"), drivers / "fake_anthropic.py")
+        return drivers
+
+    def test_a_parallel_sub_agents_read_leaves_the_held_bash_request_waiting(self):
+        # Two sub-agents at once: a Bash call, and a Read a few seconds later.
+        drivers = self.sub_agent_drivers()
         run = self.runs / "run-claude"
         (run / "proj").mkdir(parents=True)
         notes = run / "proj" / "notes.txt"
@@ -203,6 +209,36 @@ class RealAgents(unittest.TestCase):
         chat = eventually(lambda: (c := self.quillaro.chat(session_id))
                           and any(e["text"].startswith("You allowed") for e in c["timeline"]) and c, 10)
         self.assertTrue(chat, "the chat does not say the user allowed it")
+        self.assertFalse(any(e["text"].startswith("Answered in") for e in chat["timeline"]))
+
+    def test_two_sub_agents_running_one_command_each_get_their_own_answer(self):
+        drivers = self.sub_agent_drivers()
+        run = self.runs / "run-claude"
+        (run / "proj").mkdir(parents=True)
+        target = run / "proj" / "out.txt"
+        env = dict(os.environ, FAKE_SUBAGENTS="1", FAKE_TWINS="1")
+        thread, box = self.in_background("run-claude.sh", "--mode", "default", "--command", "echo hello >> out.txt",
+                                         "--target", str(target), drivers=drivers, env=env)
+        hooks = run / "hooks.jsonl"
+
+        def asked(phase):
+            return [h for h in jsonl(hooks) if h["event"] == "PermissionRequest" and h["phase"] == phase]
+        self.assertTrue(eventually(lambda: len(asked("start")) == 2, 90), "the two requests did not both come")
+        time.sleep(1)
+        self.assertEqual(asked("end"), [], "a request was let go unanswered")
+        for allowed in (1, 2):
+            # The popup goes once it has nothing more to show; the shortcut opens it again.
+            self.assertTrue(eventually(lambda: not visible_window("Quillaro"), 20))
+            self.assertIsNone(self.quillaro.allow_from_the_popup(chip=False))
+            self.assertTrue(eventually(lambda: len(asked("end")) == allowed, 30), f"allow {allowed} reached no helper")
+        thread.join(300)
+        out, result = box["result"]
+        self.assertTrue(all('"allow"' in h["stdout"] for h in asked("end")), asked("end"))
+        self.assertEqual(target.read_text() if target.exists() else "", "hello\nhello\n", result.stdout + result.stderr)
+        session_id = json.loads(asked("start")[0]["stdin"])["session_id"]
+        chat = eventually(lambda: (c := self.quillaro.chat(session_id))
+                          and sum(e["text"].startswith("You allowed") for e in c["timeline"]) == 2 and c, 10)
+        self.assertTrue(chat, "the chat does not say the user allowed both")
         self.assertFalse(any(e["text"].startswith("Answered in") for e in chat["timeline"]))
 
     def test_codex_allowed_with_one_return_in_the_popup(self):

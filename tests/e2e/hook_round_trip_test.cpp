@@ -103,16 +103,22 @@ TEST_F(HookRoundTrip, AnAllowJustAfterTheHelperWentIsRefusedAndRecordedAsSuch) {
               (std::vector<std::string>{"Asked: Run npm run build", "Claude Code stopped waiting for an answer"}));
 }
 
-// Claude Code's permission request names no tool-use id. It asks about the
-// call announced just before it: another call of the same command, run
-// beside it, goes on without answering it.
+// The real Claude Code payload `file` of chat kChat running `command`, with
+// its tool-use id replaced (or none, as a permission request has).
+std::string claudeSample(const std::string& file, const std::string& command, std::optional<std::string> useId) {
+    auto payload = JSONValue::parseData(readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents/claude" / file));
+    payload->set("session_id", JSONValue::string(kChat.id));
+    payload->get("tool_input")->set("command", JSONValue::string(command));
+    if (useId) payload->set("tool_use_id", JSONValue::string(*useId));
+    return payload->compact();
+}
+
+// Claude Code's permission request names no tool-use id. It asks about a
+// call announced before it: another call of the same command, run beside it
+// without asking, goes on without answering it.
 TEST_F(HookRoundTrip, AHeldRequestIsLetGoOnlyByTheCallItAsksAbout) {
     auto sample = [](const std::string& file, std::optional<std::string> useId) {
-        auto payload = JSONValue::parseData(readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents/claude" / file));
-        payload->set("session_id", JSONValue::string(kChat.id));
-        payload->get("tool_input")->set("command", JSONValue::string("npm run build"));
-        if (useId) payload->set("tool_use_id", JSONValue::string(*useId));
-        return payload->compact();
+        return claudeSample(file, "npm run build", std::move(useId));
     };
     EXPECT_EQ(hook("claude", "PreToolUse", sample("PreToolUse.json", "toolu_beside")).get().exitCode, 0);
     EXPECT_EQ(hook("claude", "PreToolUse", sample("PreToolUse.json", "toolu_asked")).get().exitCode, 0);
@@ -130,6 +136,67 @@ TEST_F(HookRoundTrip, AHeldRequestIsLetGoOnlyByTheCallItAsksAbout) {
     EXPECT_TRUE(service->pendingRequests().empty());
     const auto texts = timelineTexts();
     EXPECT_NE(std::find(texts.begin(), texts.end(), "Answered in Claude Code"), texts.end());
+}
+
+// Two sub-agents run the same command at once: two calls announced, then two
+// permission requests alike but for the time they come. Each waits for its
+// own answer, from the user or from Claude Code's own dialog (its call then
+// runs), whichever of the two calls runs first.
+TEST_F(HookRoundTrip, TwoCallsOfOneCommandEachWaitForTheirOwnAnswer) {
+    const std::string command = "echo hello >> out.txt";
+    const std::string allowed =
+        "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n";
+    // What happens once both wait: the user allows request 0 or 1 (in the
+    // order they came), or a call runs; then how many still wait.
+    struct Step {
+        int allow = -1;
+        const char* ran = nullptr;
+        size_t waiting = 0;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+        std::string printed[2];
+    } cases[] = {
+        {"the user allows each, then its call runs",
+         {{.allow = 0, .waiting = 1}, {.ran = "toolu_A", .waiting = 1}, {.allow = 1}, {.ran = "toolu_B"}},
+         {allowed, allowed}},
+        {"the call that runs after the first allow is the other one",
+         {{.allow = 0, .waiting = 1}, {.ran = "toolu_B", .waiting = 1}, {.allow = 1}, {.ran = "toolu_A"}},
+         {allowed, allowed}},
+        {"Claude Code's dialog answers the second",
+         {{.ran = "toolu_B", .waiting = 1}, {.allow = 0}, {.ran = "toolu_A"}}, {allowed, ""}},
+        {"Claude Code's dialog answers the first",
+         {{.ran = "toolu_A", .waiting = 1}, {.allow = 1}, {.ran = "toolu_B"}}, {"", allowed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(hook("claude", "PreToolUse", claudeSample("PreToolUse.json", command, "toolu_A")).get().exitCode, 0);
+        EXPECT_EQ(hook("claude", "PreToolUse", claudeSample("PreToolUse.json", command, "toolu_B")).get().exitCode, 0);
+        std::future<HookRun> helpers[2];
+        helpers[0] = hook("claude", "PermissionRequest", claudeSample("PermissionRequest.json", command, std::nullopt));
+        waitForPending(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        helpers[1] = hook("claude", "PermissionRequest", claudeSample("PermissionRequest.json", command, std::nullopt));
+        const std::vector<QuillaroService::PendingItem> pending = waitForPending(2);
+        ASSERT_EQ(pending.size(), 2u);
+        for (auto& helper : helpers)
+            EXPECT_EQ(helper.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "let go unanswered";
+
+        for (const Step& step : c.steps) {
+            if (step.ran)
+                EXPECT_EQ(hook("claude", "PostToolUse", claudeSample("PostToolUse.json", command, step.ran)).get().exitCode, 0);
+            else
+                EXPECT_TRUE(service->answerRequest(pending[step.allow].request.id, Decision::allow()));
+            EXPECT_TRUE(eventually([&] { return service->pendingRequests().size() == step.waiting; }))
+                << (step.ran ? step.ran : "an allow");
+        }
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(helpers[i].wait_for(std::chrono::seconds(5)), std::future_status::ready) << i;
+            EXPECT_EQ(helpers[i].get().out, c.printed[i]) << i;
+        }
+        service->store().remove(kChat);
+    }
 }
 
 // The agent stops waiting while its request is held: its own time-out for

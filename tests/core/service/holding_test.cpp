@@ -223,8 +223,6 @@ TEST_F(Holding, AnEventOfTheSameCallOrTurnMeansTheRequestWasAnsweredInTheAgent) 
         SessionStatus after;
     } cases[] = {
         {"claude", "PostToolUse.json", sameCall("claude"), SessionStatus::working},
-        {"claude", "PreToolUse.json", sameCall("claude"), SessionStatus::working},
-        {"claude", "PermissionRequest.json", unchanged, SessionStatus::needsPermission},
         {"claude", "UserPromptSubmit.json", unchanged, SessionStatus::working},
         {"claude", "Stop.json", unchanged, SessionStatus::waitingReply},
         {"codex", "PostToolUse.json", sameCall("codex"), SessionStatus::working},
@@ -267,8 +265,9 @@ TEST_F(Holding, AnEventOfTheSameCallOrTurnMeansTheRequestWasAnsweredInTheAgent) 
 }
 
 // The main agent's Bash waits for the user while a sub-agent reads a file or
-// a parallel call runs: they share the chat, not the call. The request waits
-// on until the user answers it.
+// a parallel call runs: they share the chat, not the call. Another call of
+// the same command announced, or asking too, may be a parallel one's. The
+// request waits on until the user answers it.
 TEST_F(Holding, AnotherToolCallOfTheChatLeavesTheRequestWaiting) {
     auto readBy = [](JSONValue& payload) {
         payload.set("tool_name", JSONValue::string("Read"));
@@ -283,6 +282,7 @@ TEST_F(Holding, AnotherToolCallOfTheChatLeavesTheRequestWaiting) {
         payload.set("tool_input", input);
     };
     auto unchanged = [](JSONValue&) {};
+    auto sameCall = [](JSONValue& payload) { payload.set("tool_input", requestedInput("claude")); };
     struct Case {
         const char* agent;
         const char* later;
@@ -292,6 +292,8 @@ TEST_F(Holding, AnotherToolCallOfTheChatLeavesTheRequestWaiting) {
         {"claude", "PostToolUse.json", readBy},
         {"claude", "PreToolUse.json", unchanged},  // another Bash command
         {"claude", "PermissionRequest.json", otherCommand},
+        {"claude", "PreToolUse.json", sameCall},
+        {"claude", "PermissionRequest.json", unchanged},
         {"codex", "PreToolUse.json", unchanged},
         {"codex", "PostToolUse.json", unchanged},
     };

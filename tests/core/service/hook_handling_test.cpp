@@ -1,12 +1,16 @@
 // The service's answer to one hook call, path by path.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
+#include "core/records/antigravity_steps.h"
 #include "service_fixture.h"
 #include "support/json_literal.h"
 
@@ -375,6 +379,81 @@ TEST_F(HookHandling, HostAndAgentProcessAreNoted) {
     auto chat = service->store().session(SessionKey{AgentKind::claude, "s1"});
     EXPECT_EQ(chat->hostApp, "org.gnome.Terminal");
     EXPECT_EQ(chat->agentPid, ::getpid());
+}
+
+// How many threads of this process carry the name.
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return -1;
+    while (const dirent* entry = ::readdir(tasks)) {
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string text;
+        if (std::getline(comm, text) && text == name) ++count;
+    }
+    ::closedir(tasks);
+    return count;
+}
+
+// A read of one chat's files that never ends (its transcript on a hung
+// network mount) holds up that chat's later reads only: another chat's calls
+// take in their steps before their events as ever. However many chats' reads
+// stick, and however often they call, a few threads wait on them.
+TEST_F(HookHandling, AStuckReadHoldsUpItsOwnChatOnly) {
+    std::mutex lock;
+    std::condition_variable released;
+    bool mountBack = false;
+    std::atomic<int> stuck{0};
+    makeService([&](const std::string& path, std::optional<int64_t> after) {
+        if (path.starts_with("/hung/")) {
+            ++stuck;
+            std::unique_lock waiting(lock);
+            released.wait(waiting, [&] { return mountBack; });
+            return std::vector<AntigravityStep>{};
+        }
+        return AntigravityTranscript::steps(path, after);
+    });
+    const std::filesystem::path steps = home.path() / "steps.jsonl";
+    writeTextFile(steps, R"({"step_index":1,"type":"USER_INPUT","content":"<USER_REQUEST>add a test</USER_REQUEST>"})" "\n"
+                         R"({"step_index":2,"type":"PLANNER_RESPONSE","content":"Added one."})" "\n");
+    auto invocation = [](const std::string& chat, const std::string& transcript) {
+        return hookRequest("antigravity", "PreInvocation",
+                           R"({"conversationId":")" + chat + R"(","transcriptPath":")" + transcript + R"("})");
+    };
+    std::vector<HeldCall> waiting;
+    // Whatever fails, the mount comes back before the service stops.
+    struct Unstick {
+        std::function<void()> now;
+        ~Unstick() { now(); }
+    } unstick{[&] {
+        {
+            std::lock_guard mount(lock);
+            mountBack = true;
+        }
+        released.notify_all();
+        for (HeldCall& call : waiting) call.answer.wait();
+        service.reset();  // before what its reads use here goes
+    }};
+
+    waiting.push_back(callInBackground(invocation("hung-0", "/hung/0.jsonl")));
+    ASSERT_TRUE(eventually([&] { return stuck == 1; }));
+    for (int i = 0; i < 5; ++i) call(invocation("hung-0", "/hung/0.jsonl"));
+    call(invocation("free", steps.string()));
+    // Read within the call itself, not behind it once the stuck read ends.
+    EXPECT_EQ(service->store().session(SessionKey{AgentKind::antigravity, "free"})->title, "add a test");
+    service->settings().update([](QuillaroSettings& s) { s.gating.paused = true; });
+    call(hookRequest("antigravity", "Stop", R"({"conversationId":"free","transcriptPath":")" + steps.string() + R"("})"));
+    ASSERT_FALSE(alertsSoFar().empty());
+    EXPECT_EQ(alertsSoFar().back().detail, "Added one.");
+
+    for (int chat = 1; chat <= 20; ++chat) {
+        const std::string id = std::to_string(chat);
+        waiting.push_back(callInBackground(invocation("hung-" + id, "/hung/" + id + ".jsonl")));
+    }
+    EXPECT_TRUE(eventually([&] { return stuck == int(ChatReads::kThreads); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(stuck, int(ChatReads::kThreads));
+    EXPECT_LE(threadsNamed("quillaro.reads"), int(ChatReads::kThreads));
 }
 
 }  // namespace
