@@ -685,6 +685,7 @@ TEST_F(SessionPersistenceTest, AJournalLineThisVersionCannotReadKeepsTheJournalA
     saveThenChange(store, persistence);
     ranTests(store, {"e"}, "Ran the linter");
     persistence.saveRecords(store.chats());
+    const std::string written = readTextFile(file);
     const std::string lines = readTextFile(journal);
     const size_t eLine = lines.find(R"({"key":{"agent":"claude","id":"e"})");
     ASSERT_NE(eLine, std::string::npos);
@@ -703,6 +704,7 @@ TEST_F(SessionPersistenceTest, AJournalLineThisVersionCannotReadKeepsTheJournalA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(badJournal);
+        writeTextFile(file, written);
         writeTextFile(journal, c.journalText);
         SessionPersistence again(file);
         std::vector<Session> loaded = again.load();
