@@ -15,6 +15,7 @@
 #include "core/model/activity_log.h"
 #include "core/model/quillaro_paths.h"
 #include "core/model/session_persistence.h"
+#include "support/chats_in_file.h"
 #include "support/eventually.h"
 #include "support/temp_dir.h"
 
@@ -126,19 +127,6 @@ protected:
     QuillaroPaths paths{state.path()};
 };
 
-// The chats in a sessions.json alone, by id, read as any reader of that one
-// file (an older build, a backup of it) reads it.
-std::map<std::string, std::string> chatsInFileAlone(const QuillaroPaths& at) {
-    std::map<std::string, std::string> chats;
-    auto records = JSONValue::parse(readTextFile(at.sessionsFile()));
-    EXPECT_TRUE(records && records->arrayValue()) << readTextFile(at.sessionsFile());
-    if (!records || !records->arrayValue()) return chats;
-    for (const JSONValue& record : *records->arrayValue())
-        if (const JSONValue* key = record.get("key"); key && key->get("id") && key->get("id")->stringValue())
-            chats[*key->get("id")->stringValue()] = record.compact();
-    return chats;
-}
-
 // Three chats and a quit leave them in sessions.json alone; five more and a
 // change to the first are in the journal beside it when the host is killed.
 // A copy of the folder as `cp -a` makes it (every inode new) reads all
@@ -148,7 +136,7 @@ TEST_F(HistoryTest, ACopiedFolderKeepsEveryChatAndAQuitLeavesThemInTheFile) {
     for (const char* id : {"c1", "c2", "c3"}) prompt(id, "first round");
     quit(*host);
     EXPECT_FALSE(fs::exists(journal()));
-    EXPECT_EQ(chatsInFileAlone(paths).size(), 3u);
+    EXPECT_EQ(chatsInFileAlone(paths.sessionsFile()).size(), 3u);
 
     host = startHost();
     for (const char* id : {"c4", "c5", "c6", "c7", "c8"}) prompt(id, "second round");
@@ -157,7 +145,7 @@ TEST_F(HistoryTest, ACopiedFolderKeepsEveryChatAndAQuitLeavesThemInTheFile) {
     for (const char* id : {"c4", "c5", "c6", "c7", "c8"}) ASSERT_TRUE(soonOnDisk(std::string("\"") + id + "\""));
     host->signal(SIGKILL);
     (void)host->exitCode();
-    EXPECT_EQ(chatsInFileAlone(paths).size(), 3u) << "the second round is in the journal alone";
+    EXPECT_EQ(chatsInFileAlone(paths.sessionsFile()).size(), 3u) << "the second round is in the journal alone";
 
     TempDir copy{"qv-copy"};
     const QuillaroPaths copied(copy.path());
@@ -168,7 +156,7 @@ TEST_F(HistoryTest, ACopiedFolderKeepsEveryChatAndAQuitLeavesThemInTheFile) {
     EXPECT_EQ(chatCount(*host), 8u);
     quit(*host);
     EXPECT_FALSE(fs::exists(copied.appSupport() / "sessions.journal"));
-    const auto chats = chatsInFileAlone(copied);
+    const auto chats = chatsInFileAlone(copied.sessionsFile());
     EXPECT_EQ(chats.size(), 8u);
     EXPECT_NE(chats.count("c1") ? chats.at("c1").find("a change") : std::string::npos, std::string::npos)
         << "the change is lost";
@@ -202,7 +190,7 @@ TEST_F(HistoryTest, AJournalLineThisVersionCannotReadIsKeptAsideAndNamed) {
     EXPECT_EQ(readTextFile(paths.appSupport() / "sessions.journal.bad"), lines);
     EXPECT_EQ(chatCount(*host), 2u);
     quit(*host);
-    const auto chats = chatsInFileAlone(paths);
+    const auto chats = chatsInFileAlone(paths.sessionsFile());
     EXPECT_EQ(chats.size(), 2u);
     EXPECT_TRUE(chats.count("saved") && chats.count("other"));
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "core/base/file_pieces.h"
 #include "core/model/quillaro_paths.h"
@@ -21,6 +22,24 @@ namespace {
 using testing::readTextFile;
 using testing::writeTextFile;
 
+// The chats in the store's order.
+std::vector<Session> byKey(std::vector<Session> chats) {
+    std::sort(chats.begin(), chats.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
+    return chats;
+}
+
+// The chats as `persistence` gives them back, in the store's order.
+std::vector<Session> loadedInOrder(SessionPersistence&& persistence) { return byKey(persistence.load()); }
+
+std::vector<Session> snapshotInOrder(const SessionStore& store) { return byKey(store.snapshot()); }
+
+// The chats as shared records, as the service saves them.
+std::vector<std::shared_ptr<const Session>> shared(const std::vector<Session>& chats) {
+    std::vector<std::shared_ptr<const Session>> records;
+    for (const Session& chat : chats) records.push_back(std::make_shared<const Session>(chat));
+    return records;
+}
+
 class SessionPersistenceTest : public ::testing::Test {
 protected:
     testing::TempDir home;
@@ -29,6 +48,22 @@ protected:
     std::filesystem::path bad = folder / "sessions.json.bad";
     std::filesystem::path journal = folder / "sessions.journal";
     std::filesystem::path badJournal = folder / "sessions.journal.bad";
+
+    // With `fileText` (no file when absent) and `journalText` beside it:
+    // they read as `chats`, and the next save keeps the journal aside whole.
+    void expectReadWithTheJournalKeptAside(const std::optional<std::string>& fileText, const std::string& journalText,
+                                           const std::vector<Session>& chats) {
+        std::filesystem::remove(badJournal);
+        std::filesystem::remove(file);
+        if (fileText) writeTextFile(file, *fileText);
+        writeTextFile(journal, journalText);
+        SessionPersistence persistence(file);
+        const std::vector<Session> loaded = byKey(persistence.load());
+        EXPECT_EQ(loaded, chats);
+        persistence.saveRecords(shared(loaded));
+        EXPECT_EQ(readTextFile(badJournal), journalText);
+        EXPECT_EQ(loadedInOrder(SessionPersistence(file)), chats);
+    }
 };
 
 TEST_F(SessionPersistenceTest, ChatsSurviveARestart) {
@@ -80,19 +115,6 @@ void ranTests(SessionStore& store, std::initializer_list<const char*> ids, const
         e.sessionId = id;
         store.apply(e);
     }
-}
-
-// The chats as `persistence` gives them back, in the store's order.
-std::vector<Session> loadedInOrder(SessionPersistence&& persistence) {
-    std::vector<Session> loaded = persistence.load();
-    std::sort(loaded.begin(), loaded.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
-    return loaded;
-}
-
-std::vector<Session> snapshotInOrder(const SessionStore& store) {
-    std::vector<Session> chats = store.snapshot();
-    std::sort(chats.begin(), chats.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
-    return chats;
 }
 
 // The store's records saved again after one chat changed (and one left)
@@ -483,21 +505,13 @@ TEST_F(SessionPersistenceTest, ASaveThatCannotWriteLeavesNothingBehind) {
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
-// The store's chats as shared records, as the service saves them.
-std::vector<std::shared_ptr<const Session>> shared(const std::vector<Session>& chats) {
-    std::vector<std::shared_ptr<const Session>> records;
-    for (const Session& chat : chats) records.push_back(std::make_shared<const Session>(chat));
-    return records;
-}
-
 // The chats of a sessions.json alone, read as any JSON reader (an older
 // build, a backup tool) reads it.
 std::vector<Session> fileAlone(const std::filesystem::path& path) {
     std::vector<Session> chats;
     auto json = JSONValue::parse(readTextFile(path));
     EXPECT_TRUE(json && fromJSON(*json, chats)) << readTextFile(path);
-    std::sort(chats.begin(), chats.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
-    return chats;
+    return byKey(std::move(chats));
 }
 
 // Chats a, b and c saved whole, then a changed, d added and b removed: the
@@ -531,16 +545,13 @@ TEST_F(SessionPersistenceTest, AJournalFollowsItsFileWhereverTheFolderGoes) {
     base.status.st_ino += 1;
     SessionJournal(journal, StateFile::kMaxBytes).replay(remounted, base);
     ::close(fd);
-    std::sort(remounted.begin(), remounted.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
-    EXPECT_EQ(remounted, snapshotInOrder(store)) << "under another device number";
+    EXPECT_EQ(byKey(remounted), snapshotInOrder(store)) << "under another device number";
 
     testing::TempDir other;
     const std::filesystem::path copy = other.path() / "quillaro";
     ASSERT_EQ(std::system(("cp -a '" + folder.string() + "' '" + copy.string() + "'").c_str()), 0);
     SessionPersistence copied(copy / "sessions.json");
-    std::vector<Session> loaded = copied.load();
-    std::sort(loaded.begin(), loaded.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
-    EXPECT_EQ(loaded, snapshotInOrder(store)) << "copied";
+    EXPECT_EQ(byKey(copied.load()), snapshotInOrder(store)) << "copied";
     copied.adopt(store.chats());
     const std::string written = readTextFile(copy / "sessions.json");
     ranTests(store, {"c"}, "Ran the formatter");
@@ -584,17 +595,8 @@ TEST_F(SessionPersistenceTest, AJournalOfAnotherFileIsKeptAsideUnread) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(badJournal);
-        std::filesystem::remove(file);
-        if (c.chats) writeTextFile(file, toJSON(*c.chats).written());
-        writeTextFile(journal, c.journalText);
-        SessionPersistence other(file);
-        std::vector<Session> loaded = other.load();
-        std::sort(loaded.begin(), loaded.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
-        EXPECT_EQ(loaded, c.chats.value_or(std::vector<Session>{}));
-        other.saveRecords(shared(loaded));
-        EXPECT_EQ(readTextFile(badJournal), c.journalText);
-        EXPECT_EQ(loadedInOrder(SessionPersistence(file)), loaded);
+        expectReadWithTheJournalKeptAside(c.chats ? std::optional(toJSON(*c.chats).written()) : std::nullopt,
+                                          c.journalText, c.chats.value_or(std::vector<Session>{}));
     }
 }
 
@@ -631,8 +633,7 @@ TEST_F(SessionPersistenceTest, AKillDuringAWholeWriteLosesNothingAndReadsNothing
         writeTextFile(folder / "then.json", readTextFile(c.fileThen));
         writeTextFile(folder / "then.journal", oldJournal);
         SessionPersistence then(folder / "then.json");
-        std::vector<Session> loaded = then.load();
-        std::sort(loaded.begin(), loaded.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
+        const std::vector<Session> loaded = byKey(then.load());
         EXPECT_EQ(loaded, c.chats);
         then.saveAtRest(shared(loaded));
         EXPECT_FALSE(std::filesystem::exists(folder / "then.journal.bad")) << "kept aside";
@@ -703,16 +704,7 @@ TEST_F(SessionPersistenceTest, AJournalLineThisVersionCannotReadKeepsTheJournalA
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(badJournal);
-        writeTextFile(file, written);
-        writeTextFile(journal, c.journalText);
-        SessionPersistence again(file);
-        std::vector<Session> loaded = again.load();
-        std::sort(loaded.begin(), loaded.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
-        EXPECT_EQ(loaded, readable);
-        again.saveRecords(shared(loaded));
-        EXPECT_EQ(readTextFile(badJournal), c.journalText);
-        EXPECT_EQ(loadedInOrder(SessionPersistence(file)), readable);
+        expectReadWithTheJournalKeptAside(written, c.journalText, readable);
     }
 }
 
@@ -734,8 +726,7 @@ TEST_F(SessionPersistenceTest, JournalsOfOlderBuildsAreReadAndReadThem) {
     ranTests(store, {"a"}, "Ran the linter");
     writeTextFile(journal, olderBuildsLine + SessionJournal::changedLine(*store.chat({AgentKind::claude, "a"})));
     SessionPersistence persistence(file);
-    std::vector<Session> loaded = persistence.load();
-    std::sort(loaded.begin(), loaded.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
+    const std::vector<Session> loaded = byKey(persistence.load());
     EXPECT_EQ(loaded, snapshotInOrder(store));
     SessionStore restored(clock);
     restored.restore(loaded);

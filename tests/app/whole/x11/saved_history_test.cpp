@@ -8,23 +8,12 @@
 
 #include "app/shell/single_instance.h"
 #include "app/whole/x11/whole_app.h"
+#include "support/chats_in_file.h"
 
 using namespace quillaro::app;
 
 namespace quillaro::testing {
 namespace {
-
-// The chats' records in sessions.json alone, by id, read as any reader of
-// that one file (an older build, a backup of it) reads it.
-std::map<std::string, std::string> chatsInFileAlone(const QuillaroPaths& paths) {
-    std::map<std::string, std::string> chats;
-    auto records = JSONValue::parse(readTextFile(paths.sessionsFile()));
-    if (!records || !records->arrayValue()) return chats;
-    for (const JSONValue& record : *records->arrayValue())
-        if (const JSONValue* key = record.get("key"); key && key->get("id") && key->get("id")->stringValue())
-            chats[*key->get("id")->stringValue()] = record.compact();
-    return chats;
-}
 
 TEST(WholeAppSavedHistory, AQuitLeavesTheChatsInTheFileAndACopiedFolderKeepsThemAll) {
     WholeApp whole;
@@ -33,7 +22,7 @@ TEST(WholeAppSavedHistory, AQuitLeavesTheChatsInTheFileAndACopiedFolderKeepsThem
     for (const char* id : {"r-1", "r-2", "r-3"}) EXPECT_EQ(whole.sample("claude", "UserPromptSubmit.json", id).exitCode(), 0);
     EXPECT_EQ(whole.stop(), 0);
     EXPECT_FALSE(std::filesystem::exists(journal));
-    EXPECT_EQ(chatsInFileAlone(whole.paths).size(), 3u);
+    EXPECT_EQ(chatsInFileAlone(whole.paths.sessionsFile()).size(), 3u);
 
     ASSERT_TRUE(whole.start());
     for (const char* id : {"r-4", "r-5", "r-6", "r-7", "r-8"})
@@ -42,7 +31,7 @@ TEST(WholeAppSavedHistory, AQuitLeavesTheChatsInTheFileAndACopiedFolderKeepsThem
     ASSERT_TRUE(eventually([&] { return savedChats(whole.paths).find("make the change") != std::string::npos; }, 10));
     ASSERT_TRUE(eventually([&] { return savedChats(whole.paths).find("r-8") != std::string::npos; }, 10));
     whole.stop(SIGKILL);
-    EXPECT_EQ(chatsInFileAlone(whole.paths).size(), 3u) << "the latest chats are in the journal alone";
+    EXPECT_EQ(chatsInFileAlone(whole.paths.sessionsFile()).size(), 3u) << "the latest chats are in the journal alone";
 
     WholeApp copy;
     ASSERT_EQ(std::system(("cp -a '" + whole.paths.appSupport().string() + "/.' '" + copy.paths.appSupport().string() +
@@ -55,7 +44,7 @@ TEST(WholeAppSavedHistory, AQuitLeavesTheChatsInTheFileAndACopiedFolderKeepsThem
     ASSERT_TRUE(copy.start());
     EXPECT_EQ(copy.stop(), 0);
     EXPECT_FALSE(std::filesystem::exists(copy.paths.appSupport() / "sessions.journal"));
-    const auto chats = chatsInFileAlone(copy.paths);
+    const auto chats = chatsInFileAlone(copy.paths.sessionsFile());
     EXPECT_EQ(chats.size(), 8u);
     EXPECT_NE(chats.count("r-1") ? chats.at("r-1").find("make the change") : std::string::npos, std::string::npos)
         << "the change is lost";
