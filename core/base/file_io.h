@@ -60,6 +60,8 @@ public:
     Status copy(int from, off_t offset, size_t length);
     // The bytes appended so far.
     off_t size() const { return size_; }
+    // The new file, open for reading back what was appended.
+    int fd() const { return fd_.get(); }
     // Flushes the new file and renames it over the path; a failure of
     // `beforeRename`, asked last, removes it and is returned. The file stays
     // open for reading what was written.

@@ -5,21 +5,57 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <memory>
+#include <utility>
 
-#include "core/base/file_io.h"
 #include "core/base/text.h"
+#include "core/base/xxh64.h"
 #include "core/json/json_value.h"
 
 namespace quillaro {
 namespace {
 
-std::string headerLine(const struct stat& base) {
+// Every line naming a file begins so; no chat's line does.
+constexpr std::string_view kFollows = R"({"follows":)";
+
+std::string followsLine(JSONValue follows) {
+    JSONValue line = JSONValue::object();
+    line.set("follows", std::move(follows));
+    return line.written() + "\n";
+}
+
+// The older builds' first line: the file by its device and inode.
+std::string placeLine(const struct stat& status) {
     JSONValue follows = JSONValue::object();
-    follows.set("device", JSONValue::integer(int64_t(base.st_dev)));
-    follows.set("inode", JSONValue::integer(int64_t(base.st_ino)));
-    JSONValue header = JSONValue::object();
-    header.set("follows", std::move(follows));
-    return header.written() + "\n";
+    follows.set("device", JSONValue::integer(int64_t(status.st_dev)));
+    follows.set("inode", JSONValue::integer(int64_t(status.st_ino)));
+    return followsLine(std::move(follows));
+}
+
+std::string contentLine(const SessionJournal::Base& base) {
+    char hex[16];
+    auto end = std::to_chars(hex, hex + sizeof hex, base.hash, 16).ptr;
+    JSONValue follows = JSONValue::object();
+    follows.set("bytes", JSONValue::integer(int64_t(base.bytes)));
+    follows.set("xxh64", JSONValue::string(std::string(size_t(16 - (end - hex)), '0') + std::string(hex, end)));
+    return followsLine(std::move(follows));
+}
+
+// The file a line names by content, if it does.
+std::optional<SessionJournal::Base> namedContent(std::string_view line) {
+    auto json = JSONValue::parseData(line);
+    const JSONValue* follows = json ? json->get("follows") : nullptr;
+    const JSONValue* bytes = follows ? follows->get("bytes") : nullptr;
+    const JSONValue* hash = follows ? follows->get("xxh64") : nullptr;
+    const std::string* hex = hash ? hash->stringValue() : nullptr;
+    if (!bytes || !hex || hex->size() != 16) return std::nullopt;
+    const int64_t length = bytes->int64Value().value_or(-1);
+    if (length < 0) return std::nullopt;
+    SessionJournal::Base base{uint64_t(length), 0};
+    if (std::from_chars(hex->data(), hex->data() + hex->size(), base.hash, 16).ptr != hex->data() + hex->size())
+        return std::nullopt;
+    return base;
 }
 
 // Applies one line to the chats; false for a line that is not one.
@@ -42,7 +78,32 @@ bool applyLine(std::string_view line, std::vector<Session>& sessions) {
     return true;
 }
 
+// Calls `each` with every whole line of `text` from `start` on and the
+// offset after it; returns where the whole lines end.
+template <class Each>
+size_t forEachLine(std::string_view text, size_t start, Each each) {
+    for (size_t end = text.find('\n', start); end != std::string_view::npos; end = text.find('\n', start)) {
+        each(text.substr(start, end - start), end + 1);
+        start = end + 1;
+    }
+    return start;
+}
+
 }  // namespace
+
+std::optional<SessionJournal::Base> SessionJournal::baseOf(int fd, uint64_t bytes) {
+    constexpr size_t kPiece = size_t(1) << 20;
+    const auto room = std::make_unique<char[]>(kPiece);
+    Xxh64 hash;
+    for (uint64_t done = 0; done < bytes;) {
+        const ssize_t n = ::pread(fd, room.get(), size_t(std::min<uint64_t>(kPiece, bytes - done)), off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        hash.add({room.get(), size_t(n)});
+        done += uint64_t(n);
+    }
+    return Base{bytes, hash.digest()};
+}
 
 std::string SessionJournal::changedLine(const Session& session) { return toJSON(session).written() + "\n"; }
 
@@ -52,46 +113,73 @@ std::string SessionJournal::removedLine(const SessionKey& key) {
     return line.written() + "\n";
 }
 
-SessionJournal::Replay SessionJournal::replay(std::vector<Session>& sessions, const struct stat& base,
-                                              uint64_t maxBytes) const {
-    struct stat st{};
-    auto opened = openRegularFile(path_, &st);
-    if (!opened) return {};
-    auto data = readFileStart(opened->get(), st, maxBytes, path_);
-    if (!data) return {1, std::nullopt};
-    const std::string_view text = *data;
-    const size_t firstEnd = text.find('\n');
-    // A journal of another sessions.json (one written since) holds nothing newer than it.
-    if (firstEnd == std::string_view::npos || text.substr(0, firstEnd + 1) != headerLine(base)) return {};
+SessionJournal::Replay SessionJournal::replay(std::vector<Session>& sessions, const File& file) {
+    auto data = file_.read();
     Replay replay;
-    size_t start = firstEnd + 1;
-    for (size_t end = text.find('\n', start); end != std::string_view::npos; end = text.find('\n', start)) {
-        if (!applyLine(text.substr(start, end - start), sessions)) ++replay.unread;
-        start = end + 1;
+    if (!data) {
+        replay.unread = 1;  // kept aside as it is
+        return replay;
     }
-    replay.wholeBytes = start;
+    if (!*data) return {};
+    const std::string_view text = **data;
+
+    // Where the lines to read begin: after the last line naming the file by
+    // content; in an older build's journal, after its first line.
+    std::optional<size_t> from, fromPlace;
+    bool namesContent = false;
+    size_t changes = 0;
+    // The file is hashed once, and only for a line that names its length.
+    std::optional<Base> fileBase;
+    bool hashed = false;
+    auto isFile = [&](const Base& base) {
+        if (file.fd < 0 || base.bytes != uint64_t(file.status.st_size)) return false;
+        if (!std::exchange(hashed, true)) fileBase = baseOf(file.fd, base.bytes);
+        return fileBase == base;
+    };
+    forEachLine(text, 0, [&](std::string_view line, size_t next) {
+        if (!line.starts_with(kFollows)) {
+            ++changes;
+        } else if (auto base = namedContent(line)) {
+            namesContent = true;
+            if (isFile(*base)) from = next;
+        } else if (next == line.size() + 1 && file.fd >= 0 && text.substr(0, next) == placeLine(file.status)) {
+            fromPlace = next;
+        }
+    });
+    if (!namesContent) from = fromPlace;
+    if (!from) {
+        if (changes == 0) return {};  // nothing in it to keep
+        file_.markDamaged();
+        replay.unread = changes;
+        return replay;
+    }
+
+    replay.current = namesContent;
+    replay.wholeBytes = forEachLine(text, *from, [&](std::string_view line, size_t) {
+        if (line.starts_with(kFollows)) return;
+        if (applyLine(line, sessions)) ++replay.changes;
+        else ++replay.unread;
+    });
+    if (replay.unread) file_.markDamaged();
     return replay;
 }
 
-Status SessionJournal::start(const struct stat& base) {
+Status SessionJournal::start(const Base& base, const struct stat& status) {
     fd_.reset();
-    const std::string header = headerLine(base);
-    auto file = AtomicFileWriter::create(path_, 0600);
-    if (!file) return file.error();
-    if (Status written = file->append(header); !written) return written;
-    auto committed = file->commit();
-    if (!committed) return committed.error();
-    fd_ = std::move(*committed);
-    size_ = header.size();
+    const std::string lines = placeLine(status) + contentLine(base);
+    auto written = file_.write([&lines](AtomicFileWriter& out) { return out.append(lines); });
+    if (!written) return written.error();
+    fd_ = std::move(*written);
+    size_ = lines.size();
     return success();
 }
 
 Status SessionJournal::resume(uint64_t wholeBytes) {
-    fd_.reset(::open(path_.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    fd_.reset(::open(file_.path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
     // A line cut short would join the next one written.
     if (!fd_.isOpen() || ::ftruncate(fd_.get(), off_t(wholeBytes)) != 0) {
         fd_.reset();
-        return systemError("Could not open " + path_.string(), errno);
+        return systemError("Could not open " + file_.path().string(), errno);
     }
     size_ = wholeBytes;
     return success();
@@ -102,10 +190,10 @@ Status SessionJournal::append(std::string_view lines) {
         for (size_t done = 0; done < lines.size();) {
             const ssize_t n = ::pwrite(fd_.get(), lines.data() + done, lines.size() - done, off_t(size_ + done));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return systemError("Could not write " + path_.string(), n < 0 ? errno : EIO);
+            if (n <= 0) return systemError("Could not write " + file_.path().string(), n < 0 ? errno : EIO);
             done += size_t(n);
         }
-        if (::fdatasync(fd_.get()) != 0) return systemError("Could not write " + path_.string(), errno);
+        if (::fdatasync(fd_.get()) != 0) return systemError("Could not write " + file_.path().string(), errno);
         return success();
     }();
     if (!status) {
@@ -116,10 +204,12 @@ Status SessionJournal::append(std::string_view lines) {
     return success();
 }
 
-void SessionJournal::remove() {
+Status SessionJournal::markFollowed(const Base& base) { return append(contentLine(base)); }
+
+Status SessionJournal::remove() {
     fd_.reset();
     size_ = 0;
-    ::unlink(path_.c_str());
+    return file_.remove();
 }
 
 }  // namespace quillaro

@@ -1,6 +1,7 @@
 #include "core/model/session_persistence.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 
 #include "core/base/file_pieces.h"
@@ -189,11 +190,14 @@ constexpr uint64_t kMinJournalBytes = uint64_t(256) << 10;
 std::vector<Session> SessionPersistence::load() {
     auto opened = file_.open();
     if (!opened) logToSystem(opened.error().message + "; starting without saved chats");
-    if (!opened || !*opened) return {};
-    std::optional<Reading> read = readInPieces((*opened)->get(), file_.maxBytes());
-    if (!read) read = readAroundDamage(file_);
-    if (!read) return {};
-    Reading& reading = *read;
+    Reading reading;
+    SessionJournal::File base;
+    if (opened && *opened) {
+        std::optional<Reading> read = readInPieces((*opened)->get(), file_.maxBytes());
+        if (!read) read = readAroundDamage(file_);
+        if (read) reading = std::move(*read);
+        if (::fstat((*opened)->get(), &base.status) == 0) base.fd = (*opened)->get();
+    }
     if (reading.damaged) {
         file_.markDamaged();
         logToSystem("sessions.json is damaged: kept " + std::to_string(reading.sessions.size()) + " chat(s), skipped " +
@@ -203,18 +207,25 @@ std::vector<Session> SessionPersistence::load() {
         file_.markDamaged();
         logToSystem("sessions.json: skipped " + std::to_string(reading.unreadable) + " chat(s) that could not be read");
     }
-    struct stat base {};
-    if (::fstat((*opened)->get(), &base) != 0) return std::move(reading.sessions);
-    const SessionJournal::Replay replay = journal_.replay(reading.sessions, base, file_.maxBytes());
-    if (replay.unread)
+    // Read even without a file, so that a journal of none is kept aside.
+    const SessionJournal::Replay replay = journal_.replay(reading.sessions, base);
+    if (replay.unread && !replay.wholeBytes)
+        logToSystem("sessions.journal does not follow sessions.json: kept it aside, without its " +
+                    std::to_string(replay.unread) + " line(s)");
+    else if (replay.unread)
         logToSystem("sessions.journal: skipped " + std::to_string(replay.unread) + " line(s) that could not be read");
+    if (base.fd < 0) return std::move(reading.sessions);
     std::lock_guard lock(writtenMutex_);
     readWhole_ = !reading.damaged && !reading.unreadable && !replay.unread;
-    journalWholeBytes_ = replay.wholeBytes;
+    // A damaged journal is kept aside whole, never added to.
+    journalWholeBytes_ = replay.unread ? std::nullopt : replay.wholeBytes;
+    journalCurrent_ = replay.current;
+    journalHoldsChanges_ = replay.changes > 0;
     loadedKeys_.clear();
     for (const Session& session : reading.sessions) loadedKeys_.push_back(session.key);
     lastFile_ = std::move(**opened);
-    lastFileStat_ = base;
+    lastFileStat_ = base.status;
+    lastFileBase_.reset();
     written_.clear();
     return std::move(reading.sessions);
 }
@@ -236,28 +247,34 @@ void SessionPersistence::save(const std::vector<Session>& sessions) {
     // Borrowed for the write only: no span of them is kept.
     for (const Session& session : sessions) records.emplace_back(std::shared_ptr<const Session>(), &session);
     std::lock_guard lock(writtenMutex_);
-    if (!write(records, {})) return;
+    if (!writeWhole(records, JournalAfter::removed)) return;
     written_.clear();
     saved_.clear();
     adopted_ = false;
-    journal_.remove();
 }
 
 void SessionPersistence::saveRecords(const std::vector<std::shared_ptr<const Session>>& records) {
     std::lock_guard lock(writtenMutex_);
-    if (!appendChanges(records)) writeWhole(records);
+    if (!appendChanges(records)) writeWhole(records, JournalAfter::started);
 }
 
-bool SessionPersistence::appendChanges(const std::vector<std::shared_ptr<const Session>>& records) {
-    // A journal applies only to the file it follows.
-    if (!lastFileInPlace()) return false;
-    if (!journal_.isOpen()) {
-        if (!std::exchange(adopted_, false)) return false;
-        const Status opened = journalWholeBytes_ ? journal_.resume(*journalWholeBytes_) : journal_.start(lastFileStat_);
-        if (!opened) return false;
-    }
-    std::string lines;
+void SessionPersistence::saveAtRest(const std::vector<std::shared_ptr<const Session>>& records) {
+    std::lock_guard lock(writtenMutex_);
     std::unordered_map<SessionKey, std::shared_ptr<const Session>> now;
+    // What was saved is known while the journal is open or since a start
+    // read everything: then a file that holds it all needs no writing.
+    const bool savedKnown = journal_.isOpen() || adopted_;
+    if (savedKnown && !journalHoldsChanges_ && lastFileInPlace() && changedLines(records, now).empty()) {
+        if (Status removed = journal_.remove(); !removed)
+            logToSystem("could not remove sessions.journal: " + removed.error().message);
+        return;
+    }
+    writeWhole(records, JournalAfter::removed);
+}
+
+std::string SessionPersistence::changedLines(const std::vector<std::shared_ptr<const Session>>& records,
+                                             std::unordered_map<SessionKey, std::shared_ptr<const Session>>& now) const {
+    std::string lines;
     now.reserve(records.size());
     for (const auto& record : records) {
         now.emplace(record->key, record);
@@ -266,33 +283,54 @@ bool SessionPersistence::appendChanges(const std::vector<std::shared_ptr<const S
     }
     for (const auto& [key, record] : saved_)
         if (!now.contains(key)) lines += SessionJournal::removedLine(key);
+    return lines;
+}
+
+bool SessionPersistence::appendChanges(const std::vector<std::shared_ptr<const Session>>& records) {
+    // A journal applies only to the file it follows.
+    if (!lastFileInPlace()) return false;
+    if (!journal_.isOpen()) {
+        // After a start, the journal found goes on when it names its file
+        // as this version does (an older build's is written into the file);
+        // without one, a new journal follows the file read.
+        if (!std::exchange(adopted_, false)) return false;
+        if (journalWholeBytes_ ? !journalCurrent_ || !reopenJournal() : !startJournal()) return false;
+    }
+    std::unordered_map<SessionKey, std::shared_ptr<const Session>> now;
+    const std::string lines = changedLines(records, now);
     if (lines.empty()) return true;
     const uint64_t fileBytes = uint64_t(lastFileStat_.st_size);
     const uint64_t journalLimit = std::min(maxBytes_, std::max(fileBytes / 2, kMinJournalBytes));
     if (journal_.size() + lines.size() > journalLimit || !journal_.append(lines)) return false;
     saved_ = std::move(now);
+    journalHoldsChanges_ = true;
     return true;
 }
 
-void SessionPersistence::writeWhole(const std::vector<std::shared_ptr<const Session>>& records) {
+bool SessionPersistence::writeWhole(const std::vector<std::shared_ptr<const Session>>& records, JournalAfter after) {
     std::optional<Spans> spans;
     if (lastFileUnchanged()) spans = write(records, written_);
     // A copy from the last file that failed makes every record's text afresh.
     if (!spans) spans = write(records, {});
-    if (!spans) return;
+    if (!spans) return false;
     written_ = std::move(*spans);
     // Those left out for room count as saved: they come back only with a change.
     saved_.clear();
     for (const auto& record : records) saved_.emplace(record->key, record);
+    journalHoldsChanges_ = false;
+    journalWholeBytes_.reset();
     // Without a journal, the next save writes the whole file again.
-    if (Status started = journal_.start(lastFileStat_); !started)
-        logToSystem("could not start sessions.journal: " + started.error().message);
+    if (after == JournalAfter::started) (void)startJournal();
+    else if (Status removed = journal_.remove(); !removed)
+        logToSystem("could not remove sessions.journal: " + removed.error().message);
+    return true;
 }
 
 std::optional<SessionPersistence::Spans> SessionPersistence::write(
     const std::vector<std::shared_ptr<const Session>>& records, const Spans& reused) {
     Spans spans;
     FileRoom room(maxBytes_);
+    std::optional<SessionJournal::Base> base;
     auto file = file_.write([&](AtomicFileWriter& out) {
         // The compact array, written record by record so that only one
         // record's text is held at a time.
@@ -310,15 +348,36 @@ std::optional<SessionPersistence::Spans> SessionPersistence::write(
                                            : out.append(text);
             if (record.use_count() > 0) spans[record.get()] = {record, start, size_t(out.size() - start)};
         }
-        return status ? out.append("]") : status;
+        if (status) status = out.append("]");
+        if (!status) return status;
+        base = SessionJournal::baseOf(out.fd(), uint64_t(out.size()));
+        if (!base) return Status(Error{"Could not read back the new " + file_.path().filename().string(), EIO});
+        // A journal found after a kill between this file and the next
+        // journal goes on from here: its lines before are all in this file.
+        // Without the line, it is only kept aside.
+        if (reopenJournal()) (void)journal_.markFollowed(*base);
+        return success();
     });
     if (!file) return std::nullopt;
     lastFile_ = std::move(*file);
+    lastFileBase_ = base;
     if (::fstat(lastFile_.get(), &lastFileStat_) != 0) {
         lastFile_.reset();
         spans.clear();
     }
     return spans;
+}
+
+bool SessionPersistence::reopenJournal() {
+    if (journal_.isOpen()) return true;
+    const std::optional<uint64_t> wholeBytes = std::exchange(journalWholeBytes_, std::nullopt);
+    return wholeBytes && journal_.resume(*wholeBytes);
+}
+
+bool SessionPersistence::startJournal() {
+    if (!lastFile_.isOpen()) return false;
+    if (!lastFileBase_) lastFileBase_ = SessionJournal::baseOf(lastFile_.get(), uint64_t(lastFileStat_.st_size));
+    return lastFileBase_ && journal_.start(*lastFileBase_, lastFileStat_);
 }
 
 bool SessionPersistence::lastFileUnchanged() const {

@@ -1,8 +1,10 @@
 // SessionPersistence: keeps the chats between runs in "sessions.json", one
-// compact JSON array of session records, dates as seconds since 1970, and in
-// the journal beside it (SessionJournal): a save appends the chats that
-// changed, and the whole file is written again only once the journal has
-// grown to half its size, so that what a save writes follows what changed.
+// compact JSON array of session records, dates as seconds since 1970, and,
+// while the service runs, in the journal beside it (SessionJournal): a save
+// appends the chats that changed, and the whole file is written again only
+// once the journal has grown to half its size, so that what a save writes
+// follows what changed. A stop writes the journal into the file and removes
+// it: at rest the file alone holds the chats, for any reader.
 #pragma once
 
 #include <sys/stat.h>
@@ -28,7 +30,7 @@ public:
     // Neither file written is ever longer than `maxBytes`, nor more of one read.
     explicit SessionPersistence(std::filesystem::path url, uint64_t maxBytes = StateFile::kMaxBytes)
         : file_(std::move(url), maxBytes),
-          journal_(std::filesystem::path(file_.path()).replace_extension(".journal")),
+          journal_(std::filesystem::path(file_.path()).replace_extension(".journal"), maxBytes),
           maxBytes_(maxBytes) {}
 
     const std::filesystem::path& url() const { return file_.path(); }
@@ -37,7 +39,8 @@ public:
     // record that cannot be read (from a newer version, or in a damaged
     // stretch of a file cut short, written over or too large) is skipped and
     // every whole record around it is kept; the file is then kept aside
-    // (StateFile) before the next save replaces it.
+    // (StateFile) before the next save replaces it. So is a journal with a
+    // line that cannot be read, or one that follows no file there.
     std::vector<Session> load();
 
     // The store's records just restored from what load() read, when that
@@ -47,8 +50,8 @@ public:
     void adopt(const std::vector<std::shared_ptr<const Session>>& records);
 
     // Replaces the file with `sessions`, in the order given, and ends the
-    // journal; failures go to the system log and leave the previous file in
-    // place.
+    // journal; failures go to the system log and leave the previous file
+    // (and journal) in place.
     void save(const std::vector<Session>& sessions);
     // The same for the store's shared records, latest first, which a change
     // replaces: the records that changed since the last save go to the
@@ -57,9 +60,13 @@ public:
     // Records that would take the file past its limit are left out, the
     // oldest first.
     void saveRecords(const std::vector<std::shared_ptr<const Session>>& records);
+    // The same for a stop: the file alone is left holding them, written
+    // whole only when the journal holds something it does not.
+    void saveAtRest(const std::vector<std::shared_ptr<const Session>>& records);
 
-    // A damaged file kept aside now (StateFile::keepDamagedCopyNow).
+    // A damaged file, or journal, kept aside now (StateFile::keepDamagedCopyNow).
     std::optional<std::filesystem::path> keepDamagedCopyNow() { return file_.keepDamagedCopyNow(); }
+    std::optional<std::filesystem::path> keepDamagedJournalNow() { return journal_.keepDamagedCopyNow(); }
 
 private:
     // Where a record's text lies in the file saved last.
@@ -70,14 +77,27 @@ private:
     };
     using Spans = std::unordered_map<const Session*, Span>;
 
-    // Writes the whole file and starts a new journal after it.
-    void writeWhole(const std::vector<std::shared_ptr<const Session>>& records);
+    // What follows a file written whole: a new journal, or none (at rest).
+    enum class JournalAfter { started, removed };
+    // Writes the whole file, then starts a new journal after it or removes
+    // it; false when the file was not written.
+    bool writeWhole(const std::vector<std::shared_ptr<const Session>>& records, JournalAfter after);
     // Appends what changed since the last save to the journal; false when
     // the whole file is to be written instead.
     bool appendChanges(const std::vector<std::shared_ptr<const Session>>& records);
+    // The journal's lines for what changed in `records` since the last
+    // save, with the records by chat into `now`.
+    std::string changedLines(const std::vector<std::shared_ptr<const Session>>& records,
+                             std::unordered_map<SessionKey, std::shared_ptr<const Session>>& now) const;
     // Writes `records` as the file, copying those in `reused` from the last
-    // file; the spans of the new file, or absent when it was not written.
+    // file, and names it in the journal before it takes the old one's
+    // place; the spans of the new file, or absent when it was not written.
     std::optional<Spans> write(const std::vector<std::shared_ptr<const Session>>& records, const Spans& reused);
+    // The journal that follows the last file, open to add to: as the last
+    // save left it or as load() found it. False when there is none.
+    bool reopenJournal();
+    // Starts a journal after the last file.
+    bool startJournal();
     // Whether the last file still holds what was written to it: nothing
     // wrote into it since (a file put in its place does not matter).
     bool lastFileUnchanged() const;
@@ -90,15 +110,21 @@ private:
     std::mutex writtenMutex_;  // one save at a time; guards what follows
     ScopedFd lastFile_;        // the file saved last, open
     struct stat lastFileStat_ {};
+    std::optional<SessionJournal::Base> lastFileBase_;  // once known
     Spans written_;  // the records in the file saved last and their places there
     // Every chat's record as the file and journal hold it now.
     std::unordered_map<SessionKey, std::shared_ptr<const Session>> saved_;
-    // What load() found: whether all of it was read, and the journal's
-    // whole lines; adopt() then lets the first save go on with the journal.
+    // What load() found: whether all of it was read, and the whole lines of
+    // a journal that follows the file and may be added to (by this
+    // version's rule, when `journalCurrent_`); adopt() then lets the first
+    // save go on with the journal.
     bool readWhole_ = false;
     std::vector<SessionKey> loadedKeys_;
     std::optional<uint64_t> journalWholeBytes_;
+    bool journalCurrent_ = false;
     bool adopted_ = false;
+    // The journal holds changes the file does not.
+    bool journalHoldsChanges_ = false;
 };
 
 }  // namespace quillaro

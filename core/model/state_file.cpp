@@ -88,6 +88,20 @@ Status StateFile::keepDamagedCopy() {
     return success();
 }
 
+Status StateFile::keepAsideIfDamaged() {
+    if (!damaged_) return success();
+    if (Status kept = keepDamagedCopy(); !kept) return kept;
+    damaged_ = false;
+    return success();
+}
+
+Status StateFile::remove() {
+    std::lock_guard lock(mutex_);
+    if (Status kept = keepAsideIfDamaged(); !kept) return kept;
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return systemError("Could not remove " + path_.string(), errno);
+    return success();
+}
+
 Status StateFile::write(std::string_view data) {
     auto written = write([data](AtomicFileWriter& file) { return file.append(data); });
     if (!written) return written.error();
@@ -98,10 +112,7 @@ Result<ScopedFd> StateFile::write(const std::function<Status(AtomicFileWriter&)>
     std::lock_guard lock(mutex_);
     Result<ScopedFd> written = [&]() -> Result<ScopedFd> {
         if (Status made = makeDirectories(path_.parent_path(), 0700); !made) return made.error();
-        if (damaged_) {
-            if (Status kept = keepDamagedCopy(); !kept) return kept.error();
-            damaged_ = false;
-        }
+        if (Status kept = keepAsideIfDamaged(); !kept) return kept.error();
         auto file = AtomicFileWriter::create(path_, 0600);
         if (!file) return file.error();
         if (Status filled = fill(*file); !filled) return filled.error();

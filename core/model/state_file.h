@@ -63,9 +63,14 @@ public:
     // The same for a file written in parts by `fill`; the new file stays
     // open for reading back what was written.
     Result<ScopedFd> write(const std::function<Status(AtomicFileWriter&)>& fill);
+    // Removes the file, a damaged one kept aside first (and left in place
+    // when it cannot be).
+    Status remove();
 
 private:
     Status keepDamagedCopy();
+    // Before the file is replaced or removed; under the lock.
+    Status keepAsideIfDamaged();
 
     const std::filesystem::path path_;
     const uint64_t maxBytes_;

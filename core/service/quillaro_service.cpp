@@ -150,7 +150,9 @@ void QuillaroService::stop() {
     readQueue_.stop();
     if (refused_) return;
     activity_.flush();
-    persistence_.saveRecords(store_.chats());
+    // On the save queue, after the writes already queued there (a file kept
+    // aside written again), so that none lands after the last one.
+    saveQueue_.sync([this] { persistence_.saveAtRest(store_.chats()); });
     std::lock_guard lock(lock_);
     claim_.reset();
 }
@@ -198,6 +200,8 @@ std::string QuillaroService::stateFolderLostText(const std::string& reason) {
 
 const QuillaroService::OwnFile QuillaroService::ownFiles[] = {
     {"Some chats couldn't be read", [](QuillaroService& s) { return s.persistence_.keepDamagedCopyNow(); },
+     [](QuillaroService& s) { s.persistence_.saveRecords(s.store_.chats()); }},
+    {"Some chats couldn't be read", [](QuillaroService& s) { return s.persistence_.keepDamagedJournalNow(); },
      [](QuillaroService& s) { s.persistence_.saveRecords(s.store_.chats()); }},
     {"Some settings couldn't be read", [](QuillaroService& s) { return s.settings_.keepDamagedCopyNow(); },
      [](QuillaroService& s) { s.settings_.update([](QuillaroSettings&) {}); }},
@@ -267,7 +271,8 @@ void QuillaroService::scheduleSave() {
             std::lock_guard lock(lock_);
             saveScheduled_ = false;
         }
-        if (!refused_) persistence_.saveRecords(store_.chats());
+        // After a stop, whose save holds every change, a save would start a journal again.
+        if (!refused_ && !stopped_) persistence_.saveRecords(store_.chats());
     });
 }
 

@@ -99,8 +99,10 @@ public:
     // own there: start() then uses this claim. Before start().
     void useClaim(StateFolderClaim claim) { claim_ = std::move(claim); }
     // Cancels the timers, stops the hook server, answers every held call with
-    // its adapter's safe default and waits for those calls to finish, then
-    // writes the activity log and the chats unless the start was refused.
+    // its adapter's safe default and waits for those calls to finish, then,
+    // unless the start was refused, writes the activity log and the chats
+    // (once the writes already queued are done, the chats into sessions.json
+    // alone).
     void stop();
 
     const QuillaroPaths& paths() const { return paths_; }
@@ -236,7 +238,7 @@ private:
         std::optional<std::filesystem::path> (*keepAside)(QuillaroService&);
         void (*writeAgain)(QuillaroService&);
     };
-    static const OwnFile ownFiles[3];
+    static const OwnFile ownFiles[4];
     // A copy taken under the lock, so that the callback runs without it.
     template <class Callback>
     Callback copied(const Callback& callback) {

@@ -1,10 +1,12 @@
 // The saved history through the real service host and helper, with a long
 // history already saved: what a prompt of huge characters costs it, what
-// each save writes, what a SIGKILL loses and where damaged files go.
+// each save writes, what a SIGKILL loses, what a copy of the folder keeps,
+// what a quit leaves and where damaged files go.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "child_process.h"
@@ -13,6 +15,7 @@
 #include "core/model/activity_log.h"
 #include "core/model/quillaro_paths.h"
 #include "core/model/session_persistence.h"
+#include "support/chats_in_file.h"
 #include "support/eventually.h"
 #include "support/temp_dir.h"
 
@@ -75,10 +78,12 @@ protected:
         return onDisk(text);
     }
 
-    std::unique_ptr<ChildProcess> startHost() {
+    // The host on the state folder in `home` (the test's own by default).
+    std::unique_ptr<ChildProcess> startHost(const fs::path& home = {}) {
         auto host = std::make_unique<ChildProcess>(
             std::vector<std::string>{kHost},
-            Environment{{"HOME", agents.path().string()}, {"QUILLARO_HOME", state.path().string()}}, true);
+            Environment{{"HOME", agents.path().string()}, {"QUILLARO_HOME", (home.empty() ? state.path() : home).string()}},
+            true);
         EXPECT_TRUE(host->started());
         EXPECT_EQ(host->readLine(20), "ready");
         return host;
@@ -100,6 +105,13 @@ protected:
         EXPECT_EQ(hook.exitCode(), 0);
     }
 
+    // A prompt in chat `id`, through the real helper.
+    void prompt(const std::string& id, const std::string& text) {
+        claudeCall("UserPromptSubmit", R"({"session_id":")" + id +
+                                           R"(","hook_event_name":"UserPromptSubmit","cwd":"/srv","prompt":")" + text +
+                                           "\"}");
+    }
+
     size_t chatCount(ChildProcess& host) {
         host.send("sessions\n");
         while (auto line = host.readLine(20)) {
@@ -114,6 +126,79 @@ protected:
     TempDir state{"qv-state"};
     QuillaroPaths paths{state.path()};
 };
+
+// Three chats and a quit leave them in sessions.json alone; five more and a
+// change to the first are in the journal beside it when the host is killed.
+// A copy of the folder as `cp -a` makes it (every inode new) reads all
+// eight with the change, and its quit leaves them in its sessions.json alone.
+TEST_F(HistoryTest, ACopiedFolderKeepsEveryChatAndAQuitLeavesThemInTheFile) {
+    auto host = startHost();
+    for (const char* id : {"c1", "c2", "c3"}) prompt(id, "first round");
+    quit(*host);
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_EQ(chatsInFileAlone(paths.sessionsFile()).size(), 3u);
+
+    host = startHost();
+    for (const char* id : {"c4", "c5", "c6", "c7", "c8"}) prompt(id, "second round");
+    prompt("c1", "a change");
+    ASSERT_TRUE(soonOnDisk("a change"));
+    for (const char* id : {"c4", "c5", "c6", "c7", "c8"}) ASSERT_TRUE(soonOnDisk(std::string("\"") + id + "\""));
+    host->signal(SIGKILL);
+    (void)host->exitCode();
+    EXPECT_EQ(chatsInFileAlone(paths.sessionsFile()).size(), 3u) << "the second round is in the journal alone";
+
+    TempDir copy{"qv-copy"};
+    const QuillaroPaths copied(copy.path());
+    fs::create_directories(copied.appSupport().parent_path());
+    ASSERT_EQ(std::system(("cp -a '" + paths.appSupport().string() + "' '" + copied.appSupport().string() + "'").c_str()),
+              0);
+    host = startHost(copy.path());
+    EXPECT_EQ(chatCount(*host), 8u);
+    quit(*host);
+    EXPECT_FALSE(fs::exists(copied.appSupport() / "sessions.journal"));
+    const auto chats = chatsInFileAlone(copied.sessionsFile());
+    EXPECT_EQ(chats.size(), 8u);
+    EXPECT_NE(chats.count("c1") ? chats.at("c1").find("a change") : std::string::npos, std::string::npos)
+        << "the change is lost";
+}
+
+// A chat that only the journal holds, whose line this version cannot read
+// (a status from a newer version): the host keeps the journal aside under
+// its own name and says where, keeps the chats it can read, and the next
+// start finds everything whole and says nothing.
+TEST_F(HistoryTest, AJournalLineThisVersionCannotReadIsKeptAsideAndNamed) {
+    auto host = startHost();
+    prompt("saved", "in the file");
+    quit(*host);
+    host = startHost();
+    prompt("newer", "from a newer version");
+    prompt("other", "readable");
+    ASSERT_TRUE(soonOnDisk("from a newer version"));
+    ASSERT_TRUE(soonOnDisk("readable"));
+    host->signal(SIGKILL);
+    (void)host->exitCode();
+    std::string lines = readTextFile(journal());
+    const size_t status = lines.find(R"("status":")", lines.find(R"("id":"newer")")) + 10;
+    ASSERT_GT(status, 10u);
+    lines.replace(status, lines.find('"', status) - status, "paused");
+    writeTextFile(journal(), lines);
+
+    host = startHost();
+    EXPECT_EQ(host->readLine(20),
+              R"({"notice":"Some chats couldn't be read, so Quillaro set the file aside as )"
+              R"(~/.local/share/quillaro/sessions.journal.bad"})");
+    EXPECT_EQ(readTextFile(paths.appSupport() / "sessions.journal.bad"), lines);
+    EXPECT_EQ(chatCount(*host), 2u);
+    quit(*host);
+    const auto chats = chatsInFileAlone(paths.sessionsFile());
+    EXPECT_EQ(chats.size(), 2u);
+    EXPECT_TRUE(chats.count("saved") && chats.count("other"));
+
+    host = startHost();
+    host->send("sessions\n");
+    EXPECT_EQ(host->readLine(20).value_or("").substr(0, 1), "[") << "no notice after a whole start";
+    quit(*host);
+}
 
 // Prompts of one character each, made of two million accents: the prompts'
 // chat is on disk within the save delay, so a SIGKILL then loses nothing,

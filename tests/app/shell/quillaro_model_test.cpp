@@ -87,17 +87,23 @@ TEST_F(ControllerTest, FilesKeptAsideAtStartAreNamedInThePanelsNotice) {
     const auto folder = paths.appSupport();
     std::filesystem::create_directories(folder);
     writeTextFile(paths.sessionsFile(), "[{\"key\":");
+    // A journal of changes to another file than this one.
+    const std::string journal = R"({"removed":{"agent":"claude","id":"gone"}})" "\n";
+    writeTextFile(folder / "sessions.journal", journal);
     writeTextFile(paths.settingsFile(), "{");
     writeTextFile(paths.activityFile(), "not a record\n");
     make().start();
     EXPECT_EQ(model->store().panelNotice(),
               QStringLiteral("Some chats couldn't be read, so Quillaro set the file aside as "
                              "~/.local/share/quillaro/sessions.json.bad\n"
+                             "Some chats couldn't be read, so Quillaro set the file aside as "
+                             "~/.local/share/quillaro/sessions.journal.bad\n"
                              "Some settings couldn't be read, so Quillaro set the file aside as "
                              "~/.local/share/quillaro/settings.json.bad\n"
                              "Some activity couldn't be read, so Quillaro set the file aside as "
                              "~/.local/share/quillaro/activity.jsonl.bad"));
     EXPECT_EQ(readTextFile(folder / "sessions.json.bad"), "[{\"key\":");
+    EXPECT_EQ(readTextFile(folder / "sessions.journal.bad"), journal);
     EXPECT_EQ(readTextFile(folder / "settings.json.bad"), "{");
     EXPECT_EQ(readTextFile(folder / "activity.jsonl.bad"), "not a record\n");
     model->backend().service().stop();

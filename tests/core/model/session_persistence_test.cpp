@@ -1,11 +1,15 @@
 #include "core/model/session_persistence.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "core/base/file_pieces.h"
 #include "core/model/quillaro_paths.h"
@@ -18,12 +22,48 @@ namespace {
 using testing::readTextFile;
 using testing::writeTextFile;
 
+// The chats in the store's order.
+std::vector<Session> byKey(std::vector<Session> chats) {
+    std::sort(chats.begin(), chats.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
+    return chats;
+}
+
+// The chats as `persistence` gives them back, in the store's order.
+std::vector<Session> loadedInOrder(SessionPersistence&& persistence) { return byKey(persistence.load()); }
+
+std::vector<Session> snapshotInOrder(const SessionStore& store) { return byKey(store.snapshot()); }
+
+// The chats as shared records, as the service saves them.
+std::vector<std::shared_ptr<const Session>> shared(const std::vector<Session>& chats) {
+    std::vector<std::shared_ptr<const Session>> records;
+    for (const Session& chat : chats) records.push_back(std::make_shared<const Session>(chat));
+    return records;
+}
+
 class SessionPersistenceTest : public ::testing::Test {
 protected:
     testing::TempDir home;
     std::filesystem::path folder = QuillaroPaths(home.path()).appSupport();
     std::filesystem::path file = folder / "sessions.json";
     std::filesystem::path bad = folder / "sessions.json.bad";
+    std::filesystem::path journal = folder / "sessions.journal";
+    std::filesystem::path badJournal = folder / "sessions.journal.bad";
+
+    // With `fileText` (no file when absent) and `journalText` beside it:
+    // they read as `chats`, and the next save keeps the journal aside whole.
+    void expectReadWithTheJournalKeptAside(const std::optional<std::string>& fileText, const std::string& journalText,
+                                           const std::vector<Session>& chats) {
+        std::filesystem::remove(badJournal);
+        std::filesystem::remove(file);
+        if (fileText) writeTextFile(file, *fileText);
+        writeTextFile(journal, journalText);
+        SessionPersistence persistence(file);
+        const std::vector<Session> loaded = byKey(persistence.load());
+        EXPECT_EQ(loaded, chats);
+        persistence.saveRecords(shared(loaded));
+        EXPECT_EQ(readTextFile(badJournal), journalText);
+        EXPECT_EQ(loadedInOrder(SessionPersistence(file)), chats);
+    }
 };
 
 TEST_F(SessionPersistenceTest, ChatsSurviveARestart) {
@@ -75,19 +115,6 @@ void ranTests(SessionStore& store, std::initializer_list<const char*> ids, const
         e.sessionId = id;
         store.apply(e);
     }
-}
-
-// The chats as `persistence` gives them back, in the store's order.
-std::vector<Session> loadedInOrder(SessionPersistence&& persistence) {
-    std::vector<Session> loaded = persistence.load();
-    std::sort(loaded.begin(), loaded.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
-    return loaded;
-}
-
-std::vector<Session> snapshotInOrder(const SessionStore& store) {
-    std::vector<Session> chats = store.snapshot();
-    std::sort(chats.begin(), chats.end(), [](const Session& a, const Session& b) { return a.key < b.key; });
-    return chats;
 }
 
 // The store's records saved again after one chat changed (and one left)
@@ -163,7 +190,6 @@ TEST_F(SessionPersistenceTest, ASaveWritesWhatChanged) {
     SessionPersistence persistence(file);
     persistence.saveRecords(store.chats());
     const auto fileBytes = std::filesystem::file_size(file);
-    const std::filesystem::path journal = folder / "sessions.journal";
     auto journalBytes = std::filesystem::file_size(journal);
 
     const std::string written = readTextFile(file);
@@ -186,7 +212,7 @@ TEST_F(SessionPersistenceTest, ASaveWritesWhatChanged) {
     ranTests(store, {"chat9"});
     persistence.saveRecords(store.chats());
     EXPECT_NE(readTextFile(file), written);
-    EXPECT_LT(std::filesystem::file_size(journal), 100u);
+    EXPECT_LT(std::filesystem::file_size(journal), 200u);  // begun anew: the lines naming the file alone
     EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
 }
 
@@ -202,7 +228,6 @@ TEST_F(SessionPersistenceTest, AJournalAppliesOnlyWholeLinesToItsOwnFile) {
     ranTests(store, {"a"}, "Ran the linter");
     persistence.saveRecords(store.chats());
     const std::vector<Session> afterLinter = snapshotInOrder(store);
-    const std::filesystem::path journal = folder / "sessions.journal";
     const std::string lines = readTextFile(journal);
 
     ranTests(store, {"b"}, "Ran the formatter");
@@ -230,7 +255,6 @@ TEST_F(SessionPersistenceTest, AStartGoesOnWithTheJournalItRead) {
         ranTests(store, {"a"}, "Ran the linter");
         persistence.saveRecords(store.chats());
     }
-    const std::filesystem::path journal = folder / "sessions.journal";
     writeTextFile(journal, readTextFile(journal) + R"({"key":{"agent":"claude","id":"cut"},"sta)");
     const std::string written = readTextFile(file);
 
@@ -479,6 +503,240 @@ TEST_F(SessionPersistenceTest, ASaveThatCannotWriteLeavesNothingBehind) {
     writeTextFile(folder.parent_path(), "a file where a folder should be");
     SessionPersistence(file).save({});
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// The chats of a sessions.json alone, read as any JSON reader (an older
+// build, a backup tool) reads it.
+std::vector<Session> fileAlone(const std::filesystem::path& path) {
+    std::vector<Session> chats;
+    auto json = JSONValue::parse(readTextFile(path));
+    EXPECT_TRUE(json && fromJSON(*json, chats)) << readTextFile(path);
+    return byKey(std::move(chats));
+}
+
+// Chats a, b and c saved whole, then a changed, d added and b removed: the
+// changes are in the journal alone.
+void saveThenChange(SessionStore& store, SessionPersistence& persistence) {
+    ranTests(store, {"a", "b", "c"});
+    persistence.saveRecords(store.chats());
+    ranTests(store, {"a", "d"}, "Ran the linter");
+    store.remove({AgentKind::claude, "b"});
+    persistence.saveRecords(store.chats());
+}
+
+// A journal names its file by content: a copy of the folder as `cp -a`
+// makes it (every inode new) and the same folder under another device
+// number read it whole, and the copy goes on adding to it.
+TEST_F(SessionPersistenceTest, AJournalFollowsItsFileWhereverTheFolderGoes) {
+    ManualClock clock(1'700'000'000);
+    SessionStore store(clock);
+    {
+        SessionPersistence persistence(file);
+        saveThenChange(store, persistence);
+    }
+    ASSERT_NE(fileAlone(file), snapshotInOrder(store));
+
+    std::vector<Session> remounted = fileAlone(file);
+    SessionJournal::File base;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::fstat(fd, &base.status), 0);
+    base.fd = fd;
+    base.status.st_dev += 1;
+    base.status.st_ino += 1;
+    SessionJournal(journal, StateFile::kMaxBytes).replay(remounted, base);
+    ::close(fd);
+    EXPECT_EQ(byKey(remounted), snapshotInOrder(store)) << "under another device number";
+
+    testing::TempDir other;
+    const std::filesystem::path copy = other.path() / "quillaro";
+    ASSERT_EQ(std::system(("cp -a '" + folder.string() + "' '" + copy.string() + "'").c_str()), 0);
+    SessionPersistence copied(copy / "sessions.json");
+    EXPECT_EQ(byKey(copied.load()), snapshotInOrder(store)) << "copied";
+    copied.adopt(store.chats());
+    const std::string written = readTextFile(copy / "sessions.json");
+    ranTests(store, {"c"}, "Ran the formatter");
+    copied.saveRecords(store.chats());
+    EXPECT_EQ(readTextFile(copy / "sessions.json"), written) << "the change went to the journal";
+    EXPECT_EQ(loadedInOrder(SessionPersistence(copy / "sessions.json")), snapshotInOrder(store));
+}
+
+// A journal is read onto no file but the one it follows: beside a file
+// written since, an older file put back, no file at all, or as an older
+// build's journal of a file that has moved, it adds nothing (no chat goes
+// back to an older state, none removed comes back), and the next save keeps
+// it aside whole rather than drop it.
+TEST_F(SessionPersistenceTest, AJournalOfAnotherFileIsKeptAsideUnread) {
+    ManualClock clock(1'700'000'000);
+    SessionStore store(clock);
+    SessionPersistence persistence(file);
+    SessionStore before(clock);
+    ranTests(before, {"a"});
+    const std::vector<Session> older = snapshotInOrder(before);
+    saveThenChange(store, persistence);
+    const std::vector<Session> followed = fileAlone(file);
+    const std::string lines = readTextFile(journal);
+    ranTests(store, {"a"}, "Ran the formatter");
+    SessionPersistence(folder / "newer.json").save(store.snapshot());
+    const std::vector<Session> newer = snapshotInOrder(store);
+
+    // No file has inode 0.
+    const std::string olderBuildsLines =
+        R"({"follows":{"device":1,"inode":0}})" "\n" + lines.substr(lines.find('\n', lines.find('\n') + 1) + 1);
+    struct Case {
+        const char* name;
+        std::optional<std::vector<Session>> chats;  // the file beside it; none without one
+        std::string journalText;
+    };
+    const Case cases[] = {
+        {"a file written since", newer, lines},
+        {"an older file put back", older, lines},
+        {"no file", std::nullopt, lines},
+        {"an older build's, of a file moved", followed, olderBuildsLines},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectReadWithTheJournalKeptAside(c.chats ? std::optional(toJSON(*c.chats).written()) : std::nullopt,
+                                          c.journalText, c.chats.value_or(std::vector<Session>{}));
+    }
+}
+
+// A kill at any point of a whole write loses nothing acknowledged and reads
+// no line onto a file that holds it already: the journal names the new
+// file before it takes the old one's place. Between the two, chat d was
+// removed, so a line of the old journal read again would bring it back.
+// (Second names of the files keep them as a kill would have left them.)
+TEST_F(SessionPersistenceTest, AKillDuringAWholeWriteLosesNothingAndReadsNothingTwice) {
+    ManualClock clock(1'700'000'000);
+    SessionStore store(clock);
+    SessionPersistence persistence(file);
+    saveThenChange(store, persistence);
+    const std::vector<Session> acknowledged = snapshotInOrder(store);
+    ASSERT_EQ(::link(file.c_str(), (folder / "old.json").c_str()), 0);
+    ASSERT_EQ(::link(journal.c_str(), (folder / "old.journal").c_str()), 0);
+    store.remove({AgentKind::claude, "d"});
+    ranTests(store, {"c"}, "Ran the formatter");
+    persistence.saveAtRest(store.chats());
+    ASSERT_FALSE(std::filesystem::exists(journal));
+
+    struct Case {
+        const char* name;
+        std::filesystem::path fileThen;
+        std::vector<Session> chats;
+    };
+    const Case cases[] = {
+        {"before the new file took the old one's place", folder / "old.json", acknowledged},
+        {"before the journal went", file, snapshotInOrder(store)},
+    };
+    const std::string oldJournal = readTextFile(folder / "old.journal");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTextFile(folder / "then.json", readTextFile(c.fileThen));
+        writeTextFile(folder / "then.journal", oldJournal);
+        SessionPersistence then(folder / "then.json");
+        const std::vector<Session> loaded = byKey(then.load());
+        EXPECT_EQ(loaded, c.chats);
+        then.saveAtRest(shared(loaded));
+        EXPECT_FALSE(std::filesystem::exists(folder / "then.journal.bad")) << "kept aside";
+        EXPECT_EQ(fileAlone(folder / "then.json"), c.chats);
+    }
+}
+
+// A stop leaves the file alone holding every chat, as any JSON reader
+// reads it: the journal's changes written into it, the journal removed,
+// also after a start that found the journal a kill left and changed
+// nothing. With nothing in the journal, the file is not written again.
+TEST_F(SessionPersistenceTest, AStopLeavesTheFileAloneHoldingEveryChat) {
+    ManualClock clock(1'700'000'000);
+    SessionStore store(clock);
+    {
+        SessionPersistence persistence(file);
+        saveThenChange(store, persistence);  // then killed
+    }
+    // What the restored store held, as the stop left it.
+    auto startAndStop = [&] {
+        SessionPersistence persistence(file);
+        SessionStore restored(clock);
+        restored.restore(persistence.load());
+        persistence.adopt(restored.chats());
+        persistence.saveRecords(restored.chats());  // nothing changed
+        persistence.saveAtRest(restored.chats());
+        return snapshotInOrder(restored);
+    };
+    const std::vector<Session> held = startAndStop();
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_EQ(fileAlone(file), held);
+    EXPECT_EQ(held.size(), 3u);
+
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    EXPECT_EQ(startAndStop(), held);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "written again";
+    EXPECT_FALSE(std::filesystem::exists(journal));
+}
+
+// A journal line this version cannot read is never dropped: the lines
+// around it are read, and the journal is kept aside whole before the next
+// save replaces it.
+TEST_F(SessionPersistenceTest, AJournalLineThisVersionCannotReadKeepsTheJournalAside) {
+    ManualClock clock(1'700'000'000);
+    SessionStore store(clock);
+    SessionPersistence persistence(file);
+    saveThenChange(store, persistence);
+    ranTests(store, {"e"}, "Ran the linter");
+    persistence.saveRecords(store.chats());
+    const std::string written = readTextFile(file);
+    const std::string lines = readTextFile(journal);
+    const size_t eLine = lines.find(R"({"key":{"agent":"claude","id":"e"})");
+    ASSERT_NE(eLine, std::string::npos);
+    const size_t status = lines.find(R"("status":")", eLine) + 10;
+    store.remove({AgentKind::claude, "e"});
+    const std::vector<Session> readable = snapshotInOrder(store);
+
+    struct Case {
+        const char* name;
+        std::string journalText;
+    };
+    const Case cases[] = {
+        {"a newer version's status", lines.substr(0, status) + "paused" + lines.substr(lines.find('"', status))},
+        {"damaged", lines.substr(0, eLine) + "\xff\xfe" + lines.substr(eLine + 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        expectReadWithTheJournalKeptAside(written, c.journalText, readable);
+    }
+}
+
+// Older builds named the file by device and inode: a journal of theirs
+// beside its file is read, and the first save writes it into the file and
+// starts one of this version's, whose first line is the one an older build
+// looks for, so that it reads this version's journal after a crash.
+TEST_F(SessionPersistenceTest, JournalsOfOlderBuildsAreReadAndReadThem) {
+    ManualClock clock(1'700'000'000);
+    SessionStore store(clock);
+    ranTests(store, {"a", "b"});
+    SessionPersistence(file).saveRecords(store.chats());
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const std::string olderBuildsLine = R"({"follows":{"device":)" + std::to_string(st.st_dev) + R"(,"inode":)" +
+                                        std::to_string(st.st_ino) + "}}\n";
+    EXPECT_EQ(readTextFile(journal).substr(0, olderBuildsLine.size()), olderBuildsLine);
+
+    ranTests(store, {"a"}, "Ran the linter");
+    writeTextFile(journal, olderBuildsLine + SessionJournal::changedLine(*store.chat({AgentKind::claude, "a"})));
+    SessionPersistence persistence(file);
+    const std::vector<Session> loaded = byKey(persistence.load());
+    EXPECT_EQ(loaded, snapshotInOrder(store));
+    SessionStore restored(clock);
+    restored.restore(loaded);
+    persistence.adopt(restored.chats());
+    ranTests(restored, {"b"}, "Ran the formatter");
+    persistence.saveRecords(restored.chats());
+    EXPECT_NE(readTextFile(file).find("Ran the linter"), std::string::npos) << "not written into the file";
+    EXPECT_EQ(fileAlone(file), snapshotInOrder(restored));
+    EXPECT_NE(readTextFile(journal).find(R"({"follows":{"bytes":)"), std::string::npos);
+    EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(restored));
 }
 
 }  // namespace

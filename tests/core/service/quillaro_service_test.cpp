@@ -85,7 +85,7 @@ TEST_F(Service, ConstructionRestoresOnlyTheUsersRecentChats) {
 // through it.
 TEST_F(Service, StartsWithAPipeInPlaceOfEveryStateFile) {
     std::filesystem::create_directories(stateFolder());
-    for (const char* name : {"sessions.json", "settings.json", "activity.jsonl"})
+    for (const char* name : {"sessions.json", "sessions.journal", "settings.json", "activity.jsonl"})
         ASSERT_EQ(::mkfifo((stateFolder() / name).c_str(), 0600), 0) << name;
     makeService();
     EXPECT_TRUE(service->store().snapshot().empty());
@@ -272,7 +272,8 @@ TEST_F(Service, AStartThatFailsWritesNothing) {
 // A sessions file larger than any the service writes (damaged: a chat, then
 // nothing but zeros, sparse) is read in part, as a damaged one is: the chat
 // at its start comes back, and the file is kept aside whole, never
-// rewritten.
+// rewritten. The stop waits for the file's rewrite queued at the start, and
+// its own save comes last: the chats in the file alone.
 TEST_F(Service, ASessionsFileTooLargeIsReadInPartAndKeptAside) {
     writeSessions({chat(AgentKind::claude, "early", "/home/u/p", clock.now() - 10)});
     std::string start = readTextFile(sessionsFile());
@@ -289,6 +290,11 @@ TEST_F(Service, ASessionsFileTooLargeIsReadInPartAndKeptAside) {
     EXPECT_EQ(std::filesystem::file_size(stateFolder() / "sessions.json.bad"), uintmax_t(size));
     EXPECT_NE(readTextFile(sessionsFile()).find("\"early\""), std::string::npos);
     EXPECT_NE(readTextFile(sessionsFile()).find("\"after\""), std::string::npos);
+    const std::filesystem::path file = sessionsFile(), journal = stateFolder() / "sessions.journal";
+    const std::string saved = readTextFile(file);
+    service.reset();  // its queues end
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    EXPECT_EQ(readTextFile(file), saved) << "written after the stop";
 }
 
 // A state folder that is another user's (a link to their folder) is refused

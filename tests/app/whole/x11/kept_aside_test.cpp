@@ -1,8 +1,12 @@
 // A saved history that could not be read, on the real program: as it starts
 // it keeps the file aside, and the panel a second launch opens says so under
-// its header in amber, once.
+// its header in amber, once. So with a chat the journal alone holds, whose
+// line this version cannot read (a status from a newer version).
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "app/shell/single_instance.h"
 #include "app/whole/x11/whole_app.h"
 
 namespace quillaro::testing {
@@ -21,11 +25,34 @@ int amberUnderHeader(const ScreenWindow& panel) {
     return amber;
 }
 
-TEST(WholeAppKeptAside, ADamagedHistoryIsNamedInThePanelOnce) {
+// A newer version's chat in the journal: written there by the program,
+// which is then killed, its status then changed to one this version does
+// not know. The journal as it is then.
+std::string newerChatInTheJournal(WholeApp& whole) {
+    const auto journal = whole.paths.appSupport() / "sessions.journal";
+    EXPECT_TRUE(whole.start());
+    EXPECT_EQ(whole.stop(), 0);
+    EXPECT_TRUE(whole.start());
+    EXPECT_EQ(whole.sample("claude", "UserPromptSubmit.json", "newer").exitCode(), 0);
+    EXPECT_TRUE(eventually([&] { return readTextFile(journal).find("\"newer\"") != std::string::npos; }, 10));
+    whole.stop(SIGKILL);
+    std::string lines = readTextFile(journal);
+    const size_t status = lines.find(R"("status":")", lines.find("\"newer\"")) + 10;
+    lines.replace(status, lines.find('"', status) - status, "paused");
+    writeTextFile(journal, lines);
+    // The sockets the killed program left, which a start replaces.
+    std::filesystem::remove(whole.paths.socketPath());
+    std::filesystem::remove(app::SingleInstance::socketPath(whole.paths));
+    return lines;
+}
+
+// The damaged file kept aside as the program starts, and said so in the
+// panel a second launch opens, once.
+void keptAsideOnce(const char* kept, const std::function<std::string(WholeApp&)>& damage) {
     WholeApp whole;
-    writeTextFile(whole.paths.sessionsFile(), "[{\"key\":");
+    const std::string damaged = damage(whole);
     ASSERT_TRUE(whole.start());
-    EXPECT_EQ(readTextFile(whole.paths.appSupport() / "sessions.json.bad"), "[{\"key\":");
+    EXPECT_EQ(readTextFile(whole.paths.appSupport() / kept), damaged);
 
     auto panel = whole.openPanel();
     ASSERT_TRUE(panel);
@@ -38,6 +65,26 @@ TEST(WholeAppKeptAside, ADamagedHistoryIsNamedInThePanelOnce) {
     ASSERT_TRUE(panel);
     EXPECT_TRUE(eventually([&] { return amberUnderHeader(*panel) == 0; }, 10)) << "told twice";
     EXPECT_EQ(whole.stop(), 0);
+}
+
+TEST(WholeAppKeptAside, ADamagedHistoryIsNamedInThePanelOnce) {
+    struct Case {
+        const char* name;
+        const char* kept;
+        std::function<std::string(WholeApp&)> damage;  // what is kept aside
+    };
+    const Case cases[] = {
+        {"a damaged sessions.json", "sessions.json.bad",
+         [](WholeApp& whole) {
+             writeTextFile(whole.paths.sessionsFile(), "[{\"key\":");
+             return std::string("[{\"key\":");
+         }},
+        {"a newer version's chat in the journal", "sessions.journal.bad", newerChatInTheJournal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        keptAsideOnce(c.kept, c.damage);
+    }
 }
 
 }  // namespace
