@@ -11,9 +11,11 @@
 #include "core/model/git_user_files.h"
 #include "core/model/program_lookup.h"
 #include "core/model/program_options.h"
+#include "core/model/program_reach.h"
 #include "core/model/program_user_files.h"
 #include "core/model/project_environment.h"
 #include "core/model/rustup_toolchain.h"
+#include "core/model/shell_aliases.h"
 #include "core/model/shell_words.h"
 #include "core/model/shim_versions.h"
 #include "core/model/toolchain_files.h"
@@ -121,159 +123,10 @@ bool dateOnlyReads(const std::vector<std::string>& words) {
     return true;
 }
 
-// Whether the shell, started in `folder`, runs `word` as a program from
-// outside the work area: one the agent cannot have written there itself.
-// `file` is where PATH finds it.
-bool runsProgramFromOutside(std::string_view word, const std::optional<std::filesystem::path>& file,
-                            const WorkArea& area) {
-    if (word.find('/') == std::string_view::npos && isShellBuiltin(word)) return true;
-    return file && !area.holds(*file);
-}
-
-// A version manager's proxy or shim runs the toolchain or version it
-// chooses for the folder, and some install it first when it is missing;
-// rustup's proxies take one named as "+toolchain" first.
-bool chosenToolchainMayRunOrInstall(const std::vector<std::string>& words,
-                                    const std::optional<std::filesystem::path>& file, const std::filesystem::path& folder,
-                                    const AgentEnvironment& environment, const WorkArea& area, FileReads& reads) {
-    const std::string_view given =
-        words.size() > 1 && words[1].starts_with('+') ? std::string_view(words[1]).substr(1) : std::string_view();
-    return file && (rustupToolchainMayRunOrInstall(*file, folder, area, environment, reads, given) ||
-                    shimVersionMayRunOrInstall(*file, folder, area, environment, reads));
-}
-
-// Whether git, running `words`, may reach a remote (and start what it runs
-// to reach one: GIT_SSH_COMMAND, core.sshCommand): any command but those
-// that only read the repository itself.
-bool gitMayReachRemote(const std::vector<std::string>& words) {
-    static constexpr std::array<std::string_view, 26> kLocal{
-        "status", "diff", "log", "show", "branch", "rev-parse", "ls-files", "blame", "shortlog", "describe",
-        "grep", "tag", "reflog", "cat-file", "ls-tree", "--version", "name-rev", "for-each-ref", "show-ref",
-        "count-objects", "check-ignore", "check-attr", "rev-list", "merge-base", "whatchanged", "version"};
-    if (words.size() < 2) return false;
-    if (words[1] == "remote")
-        return !std::all_of(words.begin() + 2, words.end(), [](const std::string& w) { return isOneOf(w, kRemoteListingFlags); });
-    return !isOneOf(std::string_view(words[1]), kLocal);
-}
-
-// The work area around the command's folder; absent for a folder that is
-// relative, missing or no folder.
-std::optional<WorkArea> workAreaOf(const std::string& workingFolder, const std::vector<std::string>& workspaceRoots,
-                                   const AgentEnvironment& environment) {
-    std::error_code error;
-    const std::filesystem::path given(workingFolder);
-    if (!given.is_absolute()) return std::nullopt;
-    const std::filesystem::path folder = std::filesystem::canonical(given, error);
-    if (error || !std::filesystem::is_directory(folder, error)) return std::nullopt;
-    return WorkArea(folder, workspaceRoots, environmentValue(environment, "HOME").value_or(""));
-}
-
-// The files beside a command may make it run a program, and the agent can
-// write them with its own edit tool, which no shell hook sees: the program
-// itself or one it starts, found on a PATH that leads into the work area;
-// the environment, where it names files there or loads code; the per-user
-// files of what it starts, linked there; the folder's files a program runs
-// as code; the settings of the repository around; a version manager's
-// toolchain file, and the toolchain or version it chooses. The version
-// managers' files are read once into `reads` for every look of a judgement.
-bool surroundingsMayRunProgram(const std::vector<std::string>& words, const WorkArea& area,
-                               const AgentEnvironment& environment, FileReads& reads) {
-    const std::filesystem::path& folder = area.folder();
-    const std::string program = baseName(words.front());
-    // Every entry, not only those before the program: what it starts later
-    // (git's pager and gpg, a shim's interpreter) is found along all of it.
-    if (!environmentValue(environment, "PATH")) return true;
-    const bool git = program == "git";
-    if (environmentMayRunProgram(environment, program, area, git && gitMayReachRemote(words))) return true;
-    if (userFilesMayRunProgram(program, environment, area)) return true;
-    const auto file = programFile(words.front(), environmentValue(environment, "PATH"), folder);
-    if (!runsProgramFromOutside(words.front(), file, area)) return true;
-    if (folderCodeMayRun(words, folder, area)) return true;
-    if (git) {
-        const auto files = gitUserFiles(environment);
-        const auto variable = [&](std::string_view name) { return knownValue(environment, name); };
-        if (!files || repositoryMayRunProgram(folder, *files, area, variable)) return true;
-    }
-    return toolchainNamesProgram(program, folder, area, reads, environment) ||
-           chosenToolchainMayRunOrInstall(words, file, folder, environment, area, reads);
-}
-
-}  // namespace
-
-const std::vector<std::string>& GatingPolicy::defaultSafePrefixes() {
-    static const std::vector<std::string> prefixes{
-        "ls", "pwd", "cat", "head", "tail", "wc", "echo", "which", "whoami", "date", "uname",
-        "tree", "file", "stat", "du", "df", "git status", "git diff", "git log", "git show",
-        "git branch", "git rev-parse", "git remote -v", "git ls-files", "grep", "rg", "fd",
-        "node -v", "node --version", "npm -v", "python3 --version", "swift --version", "cargo --version"};
-    return prefixes;
-}
-
-GatingPolicy GatingPolicy::defaults() {
-    GatingPolicy policy;
-    for (AgentKind agent : kAllAgents) policy.gateCommands[agent] = true;
-    policy.safePrefixes = defaultSafePrefixes();
-    return policy;
-}
-
-namespace {
-
-// What decides a call before its folder is looked at: the verdict itself, or
-// else the words of a read, to be judged with what surrounds them.
-struct FirstLook {
-    std::optional<GatingPolicy::Verdict> verdict;
-    std::vector<std::string> words;
-};
-
-FirstLook firstLook(const GatingPolicy& policy, const AgentEvent& event, const std::optional<std::string>& workingFolder) {
-    using Verdict = GatingPolicy::Verdict;
-    if (event.decisionType != DecisionType::permission || policy.paused) return {Verdict::passThrough, {}};
-    // Claude Code's and Codex's permission requests always go to the user.
-    if (event.agent == AgentKind::claude || event.agent == AgentKind::codex) return {Verdict::ask, {}};
-    auto gate = policy.gateCommands.find(event.agent);
-    if (gate != policy.gateCommands.end() && !gate->second) return {Verdict::passThrough, {}};
-    // An MCP tool call's detail is the tool's input, not a shell command.
-    if (!event.detail || event.toolName == "mcp") return {Verdict::ask, {}};
-    auto words = policy.readOnlyWords(*event.detail);
-    if (!words || !workingFolder) return {Verdict::ask, {}};
-    return {std::nullopt, std::move(*words)};
-}
-
-}  // namespace
-
-GatingPolicy::Judgement GatingPolicy::judge(const AgentEvent& event, const std::optional<std::string>& workingFolder,
-                                             const AgentEnvironment& environment,
-                                             const std::vector<std::string>& workspaceRoots) const {
-    const FirstLook look = firstLook(*this, event, workingFolder);
-    if (look.verdict) return {*look.verdict, std::nullopt};
-    const auto area = workAreaOf(*workingFolder, workspaceRoots, environment);
-    if (!area) return {Verdict::ask, std::nullopt};
-    FileReads reads;
-    if (!surroundingsMayRunProgram(look.words, *area, environment, reads))
-        return {Verdict::allowSilently, std::nullopt};
-    // Asked because of the project's own environment when, without it on
-    // PATH, the read would have been silent.
-    const auto project = projectEnvironmentOnPath(environment, *area);
-    if (!project || surroundingsMayRunProgram(look.words, *area, project->without, reads))
-        return {Verdict::ask, std::nullopt};
-    return {Verdict::ask, projectEnvironmentNote(project->folders)};
-}
-
-GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder,
-                                             const AgentEnvironment& environment,
-                                             const std::vector<std::string>& workspaceRoots) const {
-    return judge(event, workingFolder, environment, workspaceRoots).verdict;
-}
-
-bool GatingPolicy::isReadOnly(std::string_view command) const { return readOnlyWords(command).has_value(); }
-
-std::optional<std::string> GatingPolicy::readOnlyProgram(std::string_view command) const {
-    auto words = readOnlyWords(command);
-    if (!words) return std::nullopt;
-    return baseName(words->front());
-}
-
-std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_view command) const {
+// The one simple command of a line the shell runs, when its text may be a
+// read: short, no metacharacter or control character, no comment, history,
+// redirection, or more than one command.
+std::optional<std::vector<ShellWord>> readOnlyLine(std::string_view command) {
     // Only what the shell itself passes over at the ends: a no-break space
     // or a vertical tab there is part of a word to the shell, and a tab
     // completes a word in an interactive one.
@@ -288,17 +141,25 @@ std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_
         if (c < 0x20 || c == 0x7f || kMetacharacters.find(static_cast<char>(c)) != std::string_view::npos)
             return std::nullopt;
 
-    const ShellScript script = readShellScript(text);
+    ShellScript script = readShellScript(text);
     // A comment is passed over by bash and read as words by an interactive zsh.
     if (!script.complete || script.expandsHistory || !script.comments.empty() || script.commands.size() != 1)
         return std::nullopt;
-    const ShellCommand& line = script.commands.front();
-    if (!line.redirections.empty()) return std::nullopt;
-    if (line.words.empty()) return std::nullopt;
+    ShellCommand& line = script.commands.front();
+    if (!line.redirections.empty() || line.words.empty()) return std::nullopt;
+    return std::move(line.words);
+}
+
+// The words of a command as its program receives them, when they only
+// read: no expansion, no pattern that may become an option, no option that
+// writes or runs another program, and they start with the words of one of
+// `prefixes`.
+std::optional<std::vector<std::string>> wordsOnlyRead(const std::vector<ShellWord>& line,
+                                                      const std::vector<std::string>& prefixes) {
     // By its name: "/usr/bin/git" under a user's own prefix is git too.
-    const std::string program = baseName(line.words.front().text);
+    const std::string program = baseName(line.front().text);
     std::vector<std::string> words;
-    for (const ShellWord& word : line.words) {
+    for (const ShellWord& word : line) {
         if (word.expands || (word.hasPattern && patternMayBecomeOption(program, word))) return std::nullopt;
         words.push_back(word.text);
     }
@@ -325,10 +186,208 @@ std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_
             if (branch && words.front() == "git") return words;
         }
     }
-    if (std::none_of(safePrefixes.begin(), safePrefixes.end(),
-                     [&](const std::string& prefix) { return matchesEntry(words, prefix); }))
+    if (std::none_of(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) { return matchesEntry(words, prefix); }))
         return std::nullopt;
     return words;
+}
+
+// Whether the shell, started in `folder`, runs `word` as a program from
+// outside the work area: one the agent cannot have written there itself.
+// `location` is where PATH finds it.
+bool runsProgramFromOutside(std::string_view word, const std::optional<ProgramLocation>& location,
+                            const WorkArea& area) {
+    if (word.find('/') == std::string_view::npos && isShellBuiltin(word)) return true;
+    return location && !area.holds(location->file);
+}
+
+// A version manager's proxy or shim runs the toolchain or version it
+// chooses for the folder, and some install it first when it is missing;
+// rustup's proxies take one named as "+toolchain" first (`given`).
+bool chosenToolchainMayRunOrInstall(const std::filesystem::path& file, std::string_view given,
+                                    const std::filesystem::path& folder, const AgentEnvironment& environment,
+                                    const WorkArea& area, FileReads& reads) {
+    return rustupToolchainMayRunOrInstall(file, folder, area, environment, reads, given) ||
+           shimVersionMayRunOrInstall(file, folder, area, environment, reads);
+}
+
+// The work area around the command's folder; absent for a folder that is
+// relative, missing or no folder.
+std::optional<WorkArea> workAreaOf(const std::string& workingFolder, const std::vector<std::string>& workspaceRoots,
+                                   const AgentEnvironment& environment) {
+    std::error_code error;
+    const std::filesystem::path given(workingFolder);
+    if (!given.is_absolute()) return std::nullopt;
+    const std::filesystem::path folder = std::filesystem::canonical(given, error);
+    if (error || !std::filesystem::is_directory(folder, error)) return std::nullopt;
+    return WorkArea(folder, workspaceRoots, environmentValue(environment, "HOME").value_or(""));
+}
+
+// The files beside a command may make it run a program, and the agent can
+// write them with its own edit tool, which no shell hook sees: the program
+// itself or one it starts (a pager, a script's interpreter), found on a PATH
+// that leads into the work area; the environment, where it names files there
+// or loads code, for each program the read reaches; the per-user files of
+// what it starts, linked there; the folder's files a program runs as code;
+// the settings of the repository around; a version manager's toolchain
+// file, and the toolchain or version it chooses. The programs the read
+// reaches go into `reach`; the version managers' files are read once into
+// `reads` for every look of a judgement.
+bool surroundingsMayRunProgram(const std::vector<std::string>& words, const WorkArea& area,
+                               const AgentEnvironment& environment, FileReads& reads, ProgramReach& reach) {
+    const std::filesystem::path& folder = area.folder();
+    const std::string program = baseName(words.front());
+    // Every entry, not only those before the program: what it starts later
+    // (git's pager and gpg, a shim's interpreter) is found along all of it.
+    if (!environmentValue(environment, "PATH")) return true;
+    const bool git = program == "git";
+    // What the user's git settings have a read start, with the repository's doubt.
+    GitReadPrograms gitPrograms;
+    bool repositoryDoubt = false;
+    if (git) {
+        const auto files = gitUserFiles(environment);
+        const auto variable = [&](std::string_view name) { return knownValue(environment, name); };
+        repositoryDoubt = !files || repositoryMayRunProgram(folder, *files, area, variable, &gitPrograms);
+    }
+    reach = programReach(words, gitPrograms, environment, folder);
+    if (repositoryDoubt || reach.unread) return true;
+    const std::vector<std::string> names = reach.names();
+    if (environmentMayRunProgram(environment, names, area, git && gitMayReachRemote(words))) return true;
+    if (userFilesMayRunProgram(names, environment, area)) return true;
+    if (!runsProgramFromOutside(words.front(), reach.programs.front().location, area)) return true;
+    for (const ReachedProgram& started : reach.programs)
+        if (started.location && area.holds(started.location->file)) return true;
+    if (folderCodeMayRun(words, folder, area)) return true;
+    if (toolchainNamesProgram(program, folder, area, reads, environment)) return true;
+    const std::string_view given =
+        words.size() > 1 && words[1].starts_with('+') ? std::string_view(words[1]).substr(1) : std::string_view();
+    return std::any_of(reach.programs.begin(), reach.programs.end(), [&](const ReachedProgram& started) {
+        return started.location && chosenToolchainMayRunOrInstall(started.location->file,
+                                                                   &started == &reach.programs.front() ? given : "",
+                                                                   folder, environment, area, reads);
+    });
+}
+
+}  // namespace
+
+const std::vector<std::string>& GatingPolicy::defaultSafePrefixes() {
+    static const std::vector<std::string> prefixes{
+        "ls", "pwd", "cat", "head", "tail", "wc", "echo", "which", "whoami", "date", "uname",
+        "tree", "file", "stat", "du", "df", "git status", "git diff", "git log", "git show",
+        "git branch", "git rev-parse", "git remote -v", "git ls-files", "grep", "rg", "fd",
+        "node -v", "node --version", "npm -v", "python3 --version", "swift --version", "cargo --version"};
+    return prefixes;
+}
+
+GatingPolicy GatingPolicy::defaults() {
+    GatingPolicy policy;
+    for (AgentKind agent : kAllAgents) policy.gateCommands[agent] = true;
+    policy.safePrefixes = defaultSafePrefixes();
+    return policy;
+}
+
+namespace {
+
+// What decides a call before its folder is looked at: the verdict itself, or
+// else the command as typed and the words of a read, to be judged with what
+// surrounds them.
+struct FirstLook {
+    std::optional<GatingPolicy::Verdict> verdict;
+    std::vector<ShellWord> typed;
+    std::vector<std::string> words;
+};
+
+FirstLook firstLook(const GatingPolicy& policy, const AgentEvent& event, const std::optional<std::string>& workingFolder) {
+    using Verdict = GatingPolicy::Verdict;
+    if (event.decisionType != DecisionType::permission || policy.paused) return {Verdict::passThrough, {}, {}};
+    // Claude Code's and Codex's permission requests always go to the user.
+    if (event.agent == AgentKind::claude || event.agent == AgentKind::codex) return {Verdict::ask, {}, {}};
+    auto gate = policy.gateCommands.find(event.agent);
+    if (gate != policy.gateCommands.end() && !gate->second) return {Verdict::passThrough, {}, {}};
+    // An MCP tool call's detail is the tool's input, not a shell command.
+    if (!event.detail || event.toolName == "mcp" || !workingFolder) return {Verdict::ask, {}, {}};
+    auto typed = readOnlyLine(*event.detail);
+    auto words = typed ? wordsOnlyRead(*typed, policy.safePrefixes) : std::nullopt;
+    if (!words) return {Verdict::ask, {}, {}};
+    return {std::nullopt, std::move(*typed), std::move(*words)};
+}
+
+// The words of each way the agent's interactive shell may run a read: as
+// typed, and with its first word replaced by each alias of the user's
+// shell, each of which must be a read too. Absent on doubt.
+std::optional<std::vector<std::vector<std::string>>> wordsAsRun(const FirstLook& look, const GatingPolicy& policy,
+                                                                const AgentEnvironment& environment,
+                                                                const WorkArea& area, FileReads& reads) {
+    std::vector<std::vector<std::string>> runs{look.words};
+    std::vector<std::string> typed;
+    for (const ShellWord& word : look.typed) typed.push_back(word.text);
+    const auto replacements = aliasReplacements(typed, environment, area, reads);
+    if (!replacements) return std::nullopt;
+    for (const std::vector<std::string>& replacement : *replacements) {
+        std::vector<ShellWord> line;
+        for (const std::string& word : replacement) {
+            ShellWord plain;
+            plain.text = word;
+            line.push_back(std::move(plain));
+        }
+        line.insert(line.end(), look.typed.begin() + 1, look.typed.end());
+        auto words = wordsOnlyRead(line, policy.safePrefixes);
+        if (!words) return std::nullopt;
+        runs.push_back(std::move(*words));
+    }
+    return runs;
+}
+
+}  // namespace
+
+GatingPolicy::Judgement GatingPolicy::judge(const AgentEvent& event, const std::optional<std::string>& workingFolder,
+                                             const AgentEnvironment& environment,
+                                             const std::vector<std::string>& workspaceRoots) const {
+    const FirstLook look = firstLook(*this, event, workingFolder);
+    if (look.verdict) return {*look.verdict, std::nullopt};
+    const auto area = workAreaOf(*workingFolder, workspaceRoots, environment);
+    if (!area) return {Verdict::ask, std::nullopt};
+    FileReads reads;
+    const auto runs = wordsAsRun(look, *this, environment, *area, reads);
+    if (!runs) return {Verdict::ask, std::nullopt};
+    std::vector<ProgramReach> reaches(runs->size());
+    bool doubt = false;
+    for (size_t i = 0; i < runs->size(); ++i)
+        doubt = surroundingsMayRunProgram((*runs)[i], *area, environment, reads, reaches[i]) || doubt;
+    if (!doubt) return {Verdict::allowSilently, std::nullopt};
+    const auto project = projectEnvironmentOnPath(environment, *area);
+    if (!project) return {Verdict::ask, std::nullopt};
+    // The project's own program runs: the command's, or one it starts.
+    for (const ProgramReach& reach : reaches)
+        for (const ReachedProgram& program : reach.programs)
+            if (const auto folder = program.location ? project->folderOf(program.location->found) : std::nullopt;
+                folder && area->holds(program.location->file))
+                return {Verdict::ask, projectProgramNote(program.name, *folder)};
+    // Asked because of the project's own environment when, without it on
+    // PATH, the read would have been silent.
+    ProgramReach without;
+    for (const std::vector<std::string>& words : *runs)
+        if (surroundingsMayRunProgram(words, *area, project->without, reads, without)) return {Verdict::ask, std::nullopt};
+    return {Verdict::ask, projectEnvironmentNote(project->folders)};
+}
+
+GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder,
+                                             const AgentEnvironment& environment,
+                                             const std::vector<std::string>& workspaceRoots) const {
+    return judge(event, workingFolder, environment, workspaceRoots).verdict;
+}
+
+bool GatingPolicy::isReadOnly(std::string_view command) const { return readOnlyWords(command).has_value(); }
+
+std::optional<std::string> GatingPolicy::readOnlyProgram(std::string_view command) const {
+    auto words = readOnlyWords(command);
+    if (!words) return std::nullopt;
+    return baseName(words->front());
+}
+
+std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_view command) const {
+    const auto line = readOnlyLine(command);
+    if (!line) return std::nullopt;
+    return wordsOnlyRead(*line, safePrefixes);
 }
 
 JSONValue toJSON(const GatingPolicy& policy) {
