@@ -37,6 +37,8 @@ constexpr auto kReaders = std::to_array<Readers>({
      "TIME_STYLE QUOTING_STYLE TABSIZE _POSIX2_VERSION PWD"},
     // git reading the repository alone (a command that reaches a remote starts ssh)
     {"git", "TERM COLUMNS LINES EMAIL EDITOR VISUAL PWD NO_COLOR"},
+    // Git LFS's filter, which git status runs in an LFS repository.
+    {"git-lfs", "TERM COLUMNS HTTP_PROXY HTTPS_PROXY NO_PROXY ALL_PROXY http_proxy https_proxy no_proxy all_proxy"},
     {"less", "LESS* TERM TERMINFO TERMINFO_DIRS TERMCAP COLUMNS LINES EDITOR VISUAL SHELL"},
     // The shells that run scripts (a shim, Debian's which) and git's pager.
     {"sh dash bash", "IFS CDPATH SHELLOPTS BASHOPTS BASH_XTRACEFD BASH_COMPAT GLOBIGNORE TIMEFORMAT EXECIGNORE "

@@ -17,13 +17,9 @@ using testing::git;
 using testing::initRepository;
 using testing::permissionEvent;
 using testing::systemPrograms;
+using testing::writeProgram;
 using testing::writeTextFile;
 namespace fs = std::filesystem;
-
-void writeProgram(const fs::path& file, const std::string& text = "#!/bin/sh\n") {
-    writeTextFile(file, text);
-    fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add);
-}
 
 // A repository the agent works in, a home and a folder of the system's programs beside it.
 class Surroundings {
