@@ -252,7 +252,7 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const Work
     if (repositoryDoubt || reach.unread) return true;
     const std::vector<std::string> names = reach.names();
     if (environmentMayRunProgram(environment, names, area, git && gitMayReachRemote(words))) return true;
-    if (userFilesMayRunProgram(names, environment, area)) return true;
+    if (userFilesMayRunProgram(names, environment, area, reads)) return true;
     if (!runsProgramFromOutside(words.front(), reach.programs.front().location, area)) return true;
     for (const ReachedProgram& started : reach.programs)
         if (started.location && area.holds(started.location->file)) return true;

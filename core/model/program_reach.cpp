@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <set>
 
 #include "core/base/file_io.h"
 #include "core/model/command_options.h"
@@ -56,9 +58,14 @@ public:
     Reach(const AgentEnvironment& environment, const fs::path& folder)
         : environment_(environment), path_(environmentValue(environment, "PATH")), folder_(folder) {}
 
-    // A program the shell, env or execvp finds for `word`.
+    // A program the shell, env or execvp finds for `word`, and what its
+    // "#!" line starts; each word is looked for once, each file read once.
     void program(std::string_view word, int depth = 0) {
-        add(baseName(word), programLocation(word, path_, folder_), depth);
+        auto found = located_.find(std::string(word));
+        if (found == located_.end())
+            found = located_.emplace(std::string(word), programLocation(word, path_, folder_)).first;
+        reach_.programs.push_back({baseName(word), found->second});
+        if (found->second && followed_.insert(found->second->file).second) interpreterOf(*found->second, depth);
     }
 
     // The programs of a command line that a shell runs.
@@ -70,11 +77,6 @@ public:
             return;
         }
         for (const std::vector<std::string>& words : *commands) program(words.front());
-    }
-
-    void add(std::string name, std::optional<ProgramLocation> location, int depth) {
-        reach_.programs.push_back({std::move(name), location});
-        if (location) interpreterOf(*location, depth);
     }
 
     ProgramReach take() { return std::move(reach_); }
@@ -102,7 +104,7 @@ private:
             reach_.unread = true;
             return;
         }
-        add(baseName(interpreter), programLocation(interpreter, std::nullopt, folder_), depth + 1);
+        program(interpreter, depth + 1);
         if (baseName(interpreter) == "env") envProgram(argument, depth + 1);
     }
 
@@ -130,6 +132,8 @@ private:
     const AgentEnvironment& environment_;
     std::optional<std::string> path_;
     fs::path folder_;
+    std::map<std::string, std::optional<ProgramLocation>> located_;
+    std::set<fs::path> followed_;
     ProgramReach reach_;
 };
 
@@ -140,7 +144,7 @@ constexpr std::array<std::string_view, 10> kPaged{"log",      "show", "diff",  "
 void gitStarts(const std::vector<std::string>& words, const GitReadPrograms& git, const AgentEnvironment& environment,
                Reach& reach) {
     // git hands a pager with shell syntax to the shell it was built with.
-    reach.add("sh", programLocation("/bin/sh", std::nullopt, "/"), 0);
+    reach.program("/bin/sh");
     const std::string command = words.size() > 1 ? words[1] : "";
     const bool paged = isOneOf(std::string_view(command), kPaged) ||
                        std::find(git.pagedCommands.begin(), git.pagedCommands.end(), command) != git.pagedCommands.end();

@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kMaxUserFileBytes = 1 << 18;
-
 // How a file's text is judged once it lies outside the area.
 enum class Format {
     folder,           // not read: what lies in it is the program's
@@ -228,9 +226,9 @@ bool batConfigMayLeadInside(std::string_view text, const WorkArea& area, FilePla
 
 // Whether a file's text leads into the area; `file` lies outside.
 bool textMayLeadInside(const UserFile& file, const WorkArea& area, FilePlaces& places,
-                       const AgentEnvironment& environment, const fs::path& home) {
+                       const AgentEnvironment& environment, const fs::path& home, FileReads& reads) {
     if (file.format == Format::folder) return false;
-    auto text = readSmallFile(file.path, kMaxUserFileBytes);
+    const auto& text = reads.text(file.path);
     if (!text) return text.error().code != ENOENT;
     switch (file.format) {
         case Format::compiledLesskey: return true;
@@ -272,14 +270,14 @@ std::vector<fs::path> shellStartupFiles(const AgentEnvironment& environment, con
 }
 
 bool userFilesMayRunProgram(const std::vector<std::string>& programs, const AgentEnvironment& environment,
-                            const WorkArea& area) {
+                            const WorkArea& area, FileReads& reads) {
     // Without a home folder the files' paths are relative: doubt, where there are any.
     const fs::path home(environmentValue(environment, "HOME").value_or(""));
     FilePlaces places(area);
     for (const UserFile& file : userFiles(programs, environment, home.is_absolute() ? home : fs::path())) {
         const FilePlaces::Place place = places.of(file.path);
         if (place == FilePlaces::Place::inside) return true;
-        if (place == FilePlaces::Place::outside && textMayLeadInside(file, area, places, environment, home)) return true;
+        if (place == FilePlaces::Place::outside && textMayLeadInside(file, area, places, environment, home, reads)) return true;
     }
     return false;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/model/agent_environment.h"
+#include "core/model/file_reads.h"
 #include "core/model/work_area.h"
 
 namespace quillaro {
@@ -24,9 +25,10 @@ namespace quillaro {
 // less's key file setting variables that would make less run something
 // (an input filter), or holding what this reading does not follow (a
 // compiled key file, an expansion); bat's pager; any file naming a path
-// inside. A file that cannot be read is doubt.
+// inside. A file that cannot be read is doubt. The files are read through
+// `reads`.
 bool userFilesMayRunProgram(const std::vector<std::string>& programs, const AgentEnvironment& environment,
-                            const WorkArea& area);
+                            const WorkArea& area, FileReads& reads);
 
 // The start-up files that the shell SHELL names reads as the terminal starts
 // it, in the order it reads them, for its aliases and functions: bash's,

@@ -43,7 +43,8 @@ constexpr auto kReaders = std::to_array<Readers>({
     // The shells that run scripts (a shim, Debian's which) and git's pager.
     {"sh dash bash", "IFS CDPATH SHELLOPTS BASHOPTS BASH_XTRACEFD BASH_COMPAT GLOBIGNORE TIMEFORMAT EXECIGNORE "
                      "BASH_LOADABLES_PATH PWD OLDPWD TERM COLUMNS LINES"},
-    {"which", ""},
+    // Debian's which, a script; env, which "#!/usr/bin/env" lines start.
+    {"which env", ""},
     {"grep egrep fgrep", "GREP_COLOR GREP_COLORS TERM"},
     {"rg", "TERM COLORTERM NO_COLOR"},
     {"fd fdfind", "LS_COLORS NO_COLOR TERM COLORTERM"},

@@ -202,18 +202,21 @@ private:
     }
 
     // Followed when it names a file of the home folder by a path the judge
-    // can expand; the system's own files define no aliases of a user's.
+    // can expand; the system's own files define no aliases of a user's. One
+    // the agent may write is doubt.
     void sourced(const std::string& word, int depth) {
         if (depth >= kMaxSourceDepth) return;
         const auto expanded = settingCommands(word, [&](std::string_view name) { return knownValue(environment_, name); });
         if (!expanded || expanded->size() != 1 || expanded->front().size() != 1) return;
-        const fs::path file = expanded->front().front();
-        if (!file.is_absolute()) return;
+        const fs::path file = fs::path(expanded->front().front()).lexically_normal();
+        if (!file.is_absolute() || (!isInside(file, home_) && !area_.holds(file))) return;
+        // The shell sources nothing where there is no file.
+        if (const auto& text = reads_.text(file); !text && text.error().code == ENOENT) return;
         if (area_.mayLeadInside(file.string())) {
             unread_ = true;
             return;
         }
-        if (isInside(file.lexically_normal(), home_)) read(file, depth + 1, false);
+        read(file, depth + 1, false);
     }
 
     const AgentEnvironment& environment_;
