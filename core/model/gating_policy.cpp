@@ -210,6 +210,20 @@ bool chosenToolchainMayRunOrInstall(const std::filesystem::path& file, std::stri
            shimVersionMayRunOrInstall(file, folder, area, environment, reads);
 }
 
+// Whether git, running `words`, may reach a remote (and start what it runs
+// to reach one: GIT_SSH_COMMAND, core.sshCommand): any command but those
+// that only read the repository itself.
+bool gitMayReachRemote(const std::vector<std::string>& words) {
+    static constexpr std::array<std::string_view, 26> kLocal{
+        "status", "diff", "log", "show", "branch", "rev-parse", "ls-files", "blame", "shortlog", "describe",
+        "grep", "tag", "reflog", "cat-file", "ls-tree", "--version", "name-rev", "for-each-ref", "show-ref",
+        "count-objects", "check-ignore", "check-attr", "rev-list", "merge-base", "whatchanged", "version"};
+    if (words.size() < 2) return false;
+    if (words[1] == "remote")
+        return !std::all_of(words.begin() + 2, words.end(), [](const std::string& w) { return isOneOf(w, kRemoteListingFlags); });
+    return !isOneOf(std::string_view(words[1]), kLocal);
+}
+
 // The work area around the command's folder; absent for a folder that is
 // relative, missing or no folder.
 std::optional<WorkArea> workAreaOf(const std::string& workingFolder, const std::vector<std::string>& workspaceRoots,
@@ -248,10 +262,11 @@ bool surroundingsMayRunProgram(const std::vector<std::string>& words, const Work
         const auto variable = [&](std::string_view name) { return knownValue(environment, name); };
         repositoryDoubt = !files || repositoryMayRunProgram(folder, *files, area, variable, &gitPrograms);
     }
-    reach = programReach(words, gitPrograms, environment, folder);
+    const bool remote = git && gitMayReachRemote(words);
+    reach = programReach(words, gitPrograms, remote, environment, folder);
     if (repositoryDoubt || reach.unread) return true;
     const std::vector<std::string> names = reach.names();
-    if (environmentMayRunProgram(environment, names, area, git && gitMayReachRemote(words))) return true;
+    if (environmentMayRunProgram(environment, names, area, remote)) return true;
     if (userFilesMayRunProgram(names, environment, area, reads)) return true;
     if (!runsProgramFromOutside(words.front(), reach.programs.front().location, area)) return true;
     for (const ReachedProgram& started : reach.programs)

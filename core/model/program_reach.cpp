@@ -141,8 +141,8 @@ private:
 constexpr std::array<std::string_view, 10> kPaged{"log",      "show", "diff",  "grep",   "blame",
                                                   "shortlog", "branch", "tag", "reflog", "whatchanged"};
 
-void gitStarts(const std::vector<std::string>& words, const GitReadPrograms& git, const AgentEnvironment& environment,
-               Reach& reach) {
+void gitStarts(const std::vector<std::string>& words, const GitReadPrograms& git, bool remote,
+               const AgentEnvironment& environment, Reach& reach) {
     // git hands a pager with shell syntax to the shell it was built with.
     reach.program("/bin/sh");
     const std::string command = words.size() > 1 ? words[1] : "";
@@ -163,7 +163,7 @@ void gitStarts(const std::vector<std::string>& words, const GitReadPrograms& git
         for (const std::string& signer : git.signers) reach.commandLine(signer);
     }
     for (const std::string& line : git.commands) reach.commandLine(line);
-    if (gitMayReachRemote(words)) reach.program("ssh");
+    if (remote) reach.program("ssh");
 }
 
 }  // namespace
@@ -175,20 +175,7 @@ std::vector<std::string> ProgramReach::names() const {
     return names;
 }
 
-bool gitMayReachRemote(const std::vector<std::string>& words) {
-    static constexpr std::array<std::string_view, 26> kLocal{
-        "status", "diff", "log", "show", "branch", "rev-parse", "ls-files", "blame", "shortlog", "describe",
-        "grep", "tag", "reflog", "cat-file", "ls-tree", "--version", "name-rev", "for-each-ref", "show-ref",
-        "count-objects", "check-ignore", "check-attr", "rev-list", "merge-base", "whatchanged", "version"};
-    static constexpr std::array<std::string_view, 2> kRemoteListingFlags{"-v", "--verbose"};
-    if (words.size() < 2) return false;
-    if (words[1] == "remote")
-        return !std::all_of(words.begin() + 2, words.end(),
-                            [](const std::string& w) { return isOneOf(std::string_view(w), kRemoteListingFlags); });
-    return !isOneOf(std::string_view(words[1]), kLocal);
-}
-
-ProgramReach programReach(const std::vector<std::string>& words, const GitReadPrograms& git,
+ProgramReach programReach(const std::vector<std::string>& words, const GitReadPrograms& git, bool remote,
                           const AgentEnvironment& environment, const fs::path& folder) {
     Reach reach(environment, folder);
     if (words.empty()) return reach.take();
@@ -196,7 +183,7 @@ ProgramReach programReach(const std::vector<std::string>& words, const GitReadPr
     const std::string program = baseName(words.front());
     auto anyWord = [&](auto test) { return std::any_of(words.begin() + 1, words.end(), test); };
     if (program == "git") {
-        gitStarts(words, git, environment, reach);
+        gitStarts(words, git, remote, environment, reach);
     } else if (program == "bat" || program == "batcat") {
         for (const char* name : {"BAT_PAGER", "PAGER"})
             if (const auto value = knownValue(environment, name); value && !value->empty()) reach.commandLine(*value);

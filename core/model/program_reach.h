@@ -30,15 +30,11 @@ struct ProgramReach {
     std::vector<std::string> names() const;
 };
 
-// Whether git, running `words`, may reach a remote (and start what it runs
-// to reach one: GIT_SSH_COMMAND, core.sshCommand): any command but those
-// that only read the repository itself.
-bool gitMayReachRemote(const std::vector<std::string>& words);
-
 // What `words` (a read's, as its program receives them) reach from `folder`
-// (absolute) with the agent's `environment`; `git` holds what the user's git
-// settings have a read start, for a command of git's.
-ProgramReach programReach(const std::vector<std::string>& words, const GitReadPrograms& git,
+// (absolute) with the agent's `environment`; for a command of git's, `git`
+// holds what the user's git settings have a read start, and `remote` whether
+// it may reach a remote, by ssh.
+ProgramReach programReach(const std::vector<std::string>& words, const GitReadPrograms& git, bool remote,
                           const AgentEnvironment& environment, const std::filesystem::path& folder);
 
 }  // namespace quillaro
