@@ -146,6 +146,10 @@ private:
         for (auto word = first; word != command.words.end(); ++word) words.push_back(word->text);
         if (words[0] == "alias") {
             aliasDefinitions(words);
+            // A value a variable or a command filled in as the alias was
+            // defined: the text the shell keeps, and reads again, is not known.
+            for (auto word = first + 1; word != command.words.end(); ++word)
+                if (word->expands) functions_.insert(word->text.substr(0, word->text.find('=')));
         } else if (words[0] == "abbr" && fish_) {
             abbreviation(words);
         } else if (words[0] == "autoload") {
@@ -229,6 +233,7 @@ private:
     std::vector<std::string_view> texts_;
     std::map<std::string, std::vector<std::string>> aliases_;
     std::set<std::string> globals_;
+    // Functions, and other names the shell runs as the judge cannot read.
     std::set<std::string> functions_;
 };
 

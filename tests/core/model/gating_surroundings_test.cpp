@@ -321,6 +321,8 @@ TEST(GatingSurroundingsTest, TheUsersAliasesAndFunctionsAreFollowed) {
          {{".bashrc", "alias grep=search\nalias search='rg --pre=./tools/pre.sh'\n"}}, "grep hello README.md", false},
         {"an alias the shell reads as more than one command", "bash", {{".bashrc", "alias ls='ls | tee x'\n"}}, "ls",
          false},
+        {"an alias a variable filled in as it was defined", "bash", {{".bashrc", "alias ls=\"ls $LS_FLAGS\"\n"}}, "ls",
+         false},
         {"a function", "bash", {{".bashrc", "grep() { rg \"$@\"; }\n"}}, "grep hello README.md", false},
         {"a function of another name", "bash", {{".bashrc", "mkcd() { mkdir -p \"$1\" && cd \"$1\"; }\n"}},
          "grep hello README.md", true},
