@@ -73,7 +73,7 @@ std::string projectEnvironmentNote(const std::vector<std::string>& folders) {
 }
 
 std::string projectProgramNote(std::string_view program, std::string_view folder) {
-    return "Asks because this project's own " + std::string(program) + " runs, from " + std::string(folder) + ".";
+    return "Asks because this project's own " + std::string(folder) + "/" + std::string(program) + " runs.";
 }
 
 }  // namespace quillaro

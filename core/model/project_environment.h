@@ -38,8 +38,8 @@ std::optional<ProjectEnvironment> projectEnvironmentOnPath(const AgentEnvironmen
 std::string projectEnvironmentNote(const std::vector<std::string>& folders);
 
 // What it says of a read that runs the project's own `program` (a base
-// name), from the project's `folder` (".venv/bin"): the command's own, or
-// one it starts.
+// name) from the project's `folder` (".venv/bin"): the command's own, or
+// one it starts. Named with its folder, as the user finds it.
 std::string projectProgramNote(std::string_view program, std::string_view folder);
 
 }  // namespace quillaro

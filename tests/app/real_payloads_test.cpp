@@ -223,7 +223,7 @@ TEST_F(RealPayloads, AReadAskingForTheProjectsEnvironmentSaysWhy) {
     const Case cases[] = {
         {"ls -la", venv, QStringLiteral("Asks because this project's .venv/bin is on PATH.")},
         {"touch notes.txt", venv, {}},
-        {"ls", dependency, QStringLiteral("Asks because this project's own ls runs, from node_modules/.bin.")},
+        {"ls", dependency, QStringLiteral("Asks because this project's own node_modules/.bin/ls runs.")},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.command);
