@@ -193,9 +193,9 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"SSH_AUTH_SOCK", "", anyValue, Passed::name},
     {"TMUX", "", anyValue, Passed::name},
     // Version managers' shims, whatever program they stand for: the version
-    // they pick, and the hooks they source from every folder of a hook path.
-    // pyenv and the managers of its shape: the version, their root, the
-    // folder they look for a version file from.
+    // they pick, their root, the folder they look for a version file from,
+    // and the hooks they source from every folder of a hook path; pyenv's
+    // and those of its shape.
     {"PYENV_VERSION", "", versionOutside},
     {"RBENV_VERSION", "", versionOutside},
     {"NODENV_VERSION", "", versionOutside},
