@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "core/base/text.h"
 #include "core/model/environment_risk.h"
 #include "core/model/program_user_files.h"
 #include "core/model/setting_command.h"
@@ -70,10 +71,9 @@ bool definesFunction(std::string_view text, std::string_view name) {
     return false;
 }
 
-std::string joined(const std::vector<std::string>& words, size_t from) {
-    std::string text;
-    for (size_t i = from; i < words.size(); ++i) text += (i > from ? " " : "") + words[i];
-    return text;
+// The words from `from` on, as one text.
+std::string wordsFrom(const std::vector<std::string>& words, size_t from) {
+    return joined(std::vector<std::string>(words.begin() + static_cast<std::ptrdiff_t>(from), words.end()), " ");
 }
 
 // The definitions of the user's interactive shell: its start-up files and
@@ -175,7 +175,7 @@ private:
             const size_t equals = word.find('=');
             if (equals == std::string::npos || equals == 0) {
                 if (fish_ && i + 1 < words.size()) {
-                    aliases_[word].push_back(joined(words, i + 1));
+                    aliases_[word].push_back(wordsFrom(words, i + 1));
                     return;
                 }
                 continue;
@@ -202,7 +202,7 @@ private:
             }
         }
         if (i + 1 >= words.size() || (!added && i != 1)) return;
-        aliases_[words[i]].push_back(joined(words, i + 1));
+        aliases_[words[i]].push_back(wordsFrom(words, i + 1));
     }
 
     // Followed when it names a file of the home folder by a path the judge
