@@ -5,6 +5,7 @@
 
 #include "core/base/file_io.h"
 #include "core/model/program_options.h"
+#include "core/model/program_variables.h"
 #include "core/model/value_paths.h"
 
 namespace quillaro {
@@ -13,7 +14,6 @@ namespace {
 // What a value test may look at besides the value.
 struct Context {
     const AgentEnvironment& environment;
-    std::string_view program;
     const WorkArea& area;
     std::string_view home;
     bool reachesRemote;
@@ -94,11 +94,11 @@ bool plainFileName(std::string_view, std::string_view value, const Context&) {
 // Node's options that tune the runtime; "-r", "--import", "--loader" and the
 // like load modules, found from the folder it runs in.
 bool nodeOptionsOnlyTune(std::string_view, std::string_view value, const Context&) {
-    static constexpr std::array<std::string_view, 16> kOptions{
+    static constexpr std::array<std::string_view, 17> kOptions{
         "--max-old-space-size=", "--max-semi-space-size=", "--stack-size=", "--stack-trace-limit=",
         "--enable-source-maps", "--no-warnings", "--no-deprecation", "--trace-warnings", "--trace-deprecation",
         "--use-openssl-ca", "--use-bundled-ca", "--openssl-legacy-provider", "--dns-result-order=",
-        "--max-http-header-size=", "--unhandled-rejections=", "--no-experimental-fetch"};
+        "--max-http-header-size=", "--unhandled-rejections=", "--no-experimental-fetch", "--experimental-vm-modules"};
     return everyPiece(value, " \t", [&](std::string_view word) {
         if (word.empty()) return true;
         return std::any_of(kOptions.begin(), kOptions.end(), [&](std::string_view option) {
@@ -159,6 +159,9 @@ struct Family {
 };
 
 constexpr std::string_view kGit = "git";
+// Those that start a pager, and less, which git, bat and man start.
+constexpr std::string_view kPaging = "git bat batcat man";
+constexpr std::string_view kLess = "git less bat batcat man";
 
 constexpr auto kFamilies = std::to_array<Family>({
     // The shell and the loader, for every program and every program it starts.
@@ -190,23 +193,40 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"SSH_AUTH_SOCK", "", anyValue, Passed::name},
     {"TMUX", "", anyValue, Passed::name},
     // Version managers' shims, whatever program they stand for: the version
-    // they pick, and the hooks they source from every folder of a hook path.
+    // they pick, their root, the folder they look for a version file from,
+    // and the hooks they source from every folder of a hook path; pyenv's
+    // and those of its shape.
     {"PYENV_VERSION", "", versionOutside},
     {"RBENV_VERSION", "", versionOutside},
     {"NODENV_VERSION", "", versionOutside},
+    {"GOENV_VERSION", "", versionOutside},
+    {"JENV_VERSION", "", versionOutside},
+    {"PLENV_VERSION", "", versionOutside},
     {"PYENV_ROOT", "", pathOutside},
     {"RBENV_ROOT", "", pathOutside},
     {"NODENV_ROOT", "", pathOutside},
+    {"GOENV_ROOT", "", pathOutside},
+    {"JENV_ROOT", "", pathOutside},
+    {"PLENV_ROOT", "", pathOutside},
+    {"PYENV_DIR", "", pathOutside},
+    {"RBENV_DIR", "", pathOutside},
+    {"NODENV_DIR", "", pathOutside},
+    {"GOENV_DIR", "", pathOutside},
+    {"JENV_DIR", "", pathOutside},
+    {"PLENV_DIR", "", pathOutside},
     {"PYENV_HOOK_PATH", "", pathsOutside},
     {"RBENV_HOOK_PATH", "", pathsOutside},
     {"NODENV_HOOK_PATH", "", pathsOutside},
+    {"GOENV_HOOK_PATH", "", pathsOutside},
+    {"JENV_HOOK_PATH", "", pathsOutside},
+    {"PLENV_HOOK_PATH", "", pathsOutside},
     {"ASDF_DATA_DIR", "", pathOutside},
     {"ASDF_CONFIG_FILE", "", pathOutside},
     {"ASDF_DEFAULT_TOOL_VERSIONS_FILENAME", "", plainFileName},
     {"MISE_*", "", leadsNowhereInside},
     // git, and the pager and signature checker it starts.
     {"GIT_PAGER", kGit, pagerShows},
-    {"PAGER", kGit, pagerShows},
+    {"PAGER", kPaging, pagerShows},
     {"GIT_CONFIG_NOSYSTEM", kGit, anyValue},  // judged where git's files are found
     {"GIT_CONFIG_GLOBAL", kGit, pathOutside},
     {"GIT_CONFIG_SYSTEM", kGit, pathOutside},
@@ -233,16 +253,16 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"GIT_PROXY_COMMAND", kGit, reachesNoRemote, Passed::name},
     {"GIT_*", kGit, noValue, Passed::name},  // another repository, settings, programs of git's own
     {"GNUPGHOME", kGit, pathOutside},
-    {"LESS", kGit, lessShows},
-    {"LESSOPEN", kGit, leavesInputAlone},
-    {"LESSCLOSE", kGit, anyValue, Passed::name},  // only after LESSOPEN ran
-    {"LESSKEY", kGit, pathOutside},
-    {"LESSKEYIN", kGit, pathOutside},
-    {"LESSKEY_SYSTEM", kGit, pathOutside},
-    {"LESSKEYIN_SYSTEM", kGit, pathOutside},
-    {"LESSKEY_CONTENT", kGit, noValue, Passed::name},  // a key file's text: it may set LESSOPEN
+    {"LESS", kLess, lessShows},
+    {"LESSOPEN", kLess, leavesInputAlone},
+    {"LESSCLOSE", kLess, anyValue, Passed::name},  // only after LESSOPEN ran
+    {"LESSKEY", kLess, pathOutside},
+    {"LESSKEYIN", kLess, pathOutside},
+    {"LESSKEY_SYSTEM", kLess, pathOutside},
+    {"LESSKEYIN_SYSTEM", kLess, pathOutside},
+    {"LESSKEY_CONTENT", kLess, noValue, Passed::name},  // a key file's text: it may set LESSOPEN
     // Pagers that a pager of git's (bat, delta) starts in turn.
-    {"BAT_PAGER", kGit, pagerShows},
+    {"BAT_PAGER", "git bat batcat", pagerShows},
     {"DELTA_PAGER", kGit, pagerShows},
     {"MANPAGER", "man", pagerShows},
     // The other readers.
@@ -250,8 +270,12 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"GREP_OPTIONS", "grep egrep fgrep", noValue, Passed::name},
     {"NODE_OPTIONS", "node npm", nodeOptionsOnlyTune},
     {"NODE_PATH", "node npm", pathsOutside},
-    {"NODE_REDIRECT_WARNINGS", "node npm", noValue, Passed::name},  // write files
-    {"NODE_V8_COVERAGE", "node npm", noValue, Passed::name},
+    {"NODE_REDIRECT_WARNINGS", "node npm", noValue},  // write files
+    {"NODE_V8_COVERAGE", "node npm", noValue},
+    // Options that make perl and ruby load modules, and perl's debugger.
+    {"PERL5OPT", "perl", noValue},
+    {"PERL5DB", "perl", noValue},
+    {"RUBYOPT", "ruby", noValue},
     {"RUSTUP_TOOLCHAIN", "cargo", versionOutside},
     {"RUSTUP_HOME", "cargo", pathOutside},
     {"CARGO_HOME", "cargo", pathOutside},
@@ -271,14 +295,23 @@ bool namesVariable(std::string_view pattern, std::string_view name) {
     return name == pattern;
 }
 
-bool reaches(std::string_view programs, std::string_view program) {
-    if (programs.empty()) return true;
-    bool found = false;
-    everyPiece(programs, " ", [&](std::string_view name) {
-        found = found || name == program;
-        return true;
+bool reachesAny(std::string_view family, const std::vector<std::string>& programs) {
+    if (family.empty()) return true;
+    return !everyPiece(family, " ", [&](std::string_view name) {
+        return std::find(programs.begin(), programs.end(), name) == programs.end();
     });
-    return found;
+}
+
+// A variable that holds paths: a list of folders, a folder or a file, by the
+// endings such names take, and the interpreters' module paths and start-up
+// files.
+bool holdsPaths(std::string_view name) {
+    for (std::string_view ending : {"PATH", "LIB", "DIR", "DIRS", "HOME", "ROOT"})
+        if (name.ends_with(ending)) return true;
+    static constexpr std::array<std::string_view, 8> kOthers{
+        "PYTHONSTARTUP", "PYTHONUSERBASE", "R_LIBS", "R_LIBS_USER", "R_LIBS_SITE", "ERL_LIBS", "PHPRC", "LUA_INIT"};
+    return std::find(kOthers.begin(), kOthers.end(), name) != kOthers.end() || name.starts_with("LUA_PATH") ||
+           name.starts_with("LUA_CPATH");
 }
 
 const Family* familyOf(std::string_view name) {
@@ -304,14 +337,20 @@ std::optional<std::string> passedValue(std::string_view name, std::string_view v
     return std::string(value);
 }
 
-bool environmentMayRunProgram(const AgentEnvironment& environment, std::string_view program, const WorkArea& area,
-                              bool reachesRemote) {
+bool environmentMayRunProgram(const AgentEnvironment& environment, const std::vector<std::string>& programs,
+                              const WorkArea& area, bool reachesRemote) {
     const std::string home = environmentValue(environment, "HOME").value_or("");
-    const Context context{environment, program, area, home, reachesRemote};
+    const Context context{environment, area, home, reachesRemote};
     return std::any_of(environment.begin(), environment.end(), [&](const auto& variable) {
-        const Family* family = familyOf(variable.first);
-        if (!family) return !leadsNowhereInside(variable.first, variable.second, context);
-        return reaches(family->programs, program) && !family->test(variable.first, variable.second, context);
+        const auto& [name, value] = variable;
+        const Family* family = familyOf(name);
+        if (family && reachesAny(family->programs, programs)) return !family->test(name, value, context);
+        // Relative to wherever a program runs, which a read does not know.
+        if (holdsPaths(name) && relativePathsMayLeadInside(value, area)) return true;
+        if (noneReads(programs, name)) return false;
+        // Only the name is passed of one judged by its name alone.
+        if (family && family->passed == Passed::name) return false;
+        return !leadsNowhereInside(name, value, context);
     });
 }
 

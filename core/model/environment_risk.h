@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/model/agent_environment.h"
 #include "core/model/work_area.h"
@@ -24,12 +25,16 @@ std::optional<std::string> passedValue(std::string_view name, std::string_view v
 // or nothing of it (a secret).
 std::optional<std::string> knownValue(const AgentEnvironment& environment, std::string_view name);
 
-// Whether any variable of `environment` could make `program` (a base name)
-// or what it starts run something, or write, for a read in `area`; one
-// that `reachesRemote` also starts what git runs to reach a remote. A
-// variable no family reads is doubt when its value, whole or in pieces,
-// names a path that may lead into the area, or a file beside the command.
-bool environmentMayRunProgram(const AgentEnvironment& environment, std::string_view program, const WorkArea& area,
-                              bool reachesRemote = false);
+// Whether any variable of `environment` could make one of `programs` (the
+// base names of those a read reaches) run something, or write, for a read in
+// `area`; one that `reachesRemote` also starts what git runs to reach a
+// remote. A variable whose family reaches none of them, or of no family, is
+// doubt when its value, whole or in pieces, names a path that may lead into
+// the area, or a file beside the command; but not when every one of the
+// programs is known and none reads it. A variable that holds paths naming a
+// folder of the area by a relative path ("PERL5LIB=lib") is doubt for every
+// program.
+bool environmentMayRunProgram(const AgentEnvironment& environment, const std::vector<std::string>& programs,
+                              const WorkArea& area, bool reachesRemote = false);
 
 }  // namespace quillaro

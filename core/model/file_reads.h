@@ -1,6 +1,8 @@
-// FileReads: the small files in and above a folder that one judged command's
-// checks read (toolchain and version files), each read once however many of
-// the checks look at it. Lives for one judgement, on the thread that judges.
+// FileReads: the small files that one judged command's checks read (toolchain
+// and version files in and above its folder, the shell's start-up files and
+// the other per-user files of the programs it reaches), each read once however
+// many of the checks look at it. Lives for one judgement, on the thread that
+// judges.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +17,7 @@ namespace quillaro {
 class FileReads {
 public:
     // More than any such file holds: a larger one is an error (EFBIG).
-    static constexpr size_t kMaxBytes = 1 << 16;
+    static constexpr size_t kMaxBytes = 1 << 18;
 
     // The text of `file` as readSmallFile reads it; an error with ENOENT when
     // it is missing.

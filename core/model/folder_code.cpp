@@ -56,20 +56,50 @@ bool makeReadsAreaCode(const std::vector<std::string>& words, const fs::path& fo
     });
 }
 
-// "python3 -m" puts the folder first on the module path: a module there of
-// a name the program imports (its own, or one of the standard library's)
-// runs in its place. A regular module or package of any name is doubt.
-bool folderHoldsPythonModule(const fs::path& folder) {
+// A file Python imports: source, bytecode without source ("pip/__main__.pyc"),
+// an extension module ("x.cpython-312-x86_64-linux-gnu.so", "x.abi3.so").
+bool isImportable(const std::string& name) {
+    return name.ends_with(".py") || name.ends_with(".pyc") || name.ends_with(".so");
+}
+
+bool isIdentifier(const std::string& name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    });
+}
+
+// How deep a namespace package's folders are looked into ("ns/sub/x.py"
+// imports as "ns.sub.x"), and how many entries at most (past them, doubt).
+constexpr int kMaxPackageDepth = 2;
+constexpr int kMaxPackageEntries = 4096;
+
+// Whether a folder holds what Python imports: a module of any import
+// suffix, a package of any of them, or a namespace package (a folder named
+// as a module with no "__init__", whose modules import all the same), to
+// `depth` folders down. `entries` counts what is looked at.
+bool holdsImportable(const fs::path& folder, int depth, int& entries) {
     std::error_code error;
-    fs::directory_iterator entries(folder, error);
+    fs::directory_iterator listing(folder, error);
     if (error) return true;
-    for (const fs::directory_entry& entry : entries) {
+    for (const fs::directory_entry& entry : listing) {
+        if (++entries > kMaxPackageEntries) return true;
         const std::string name = entry.path().filename().string();
-        if (name.ends_with(".py") || name.ends_with(".pyc") || name.ends_with(".so")) return true;
-        if (entry.is_directory(error) && fs::symlink_status(entry.path() / "__init__.py", error).type() != fs::file_type::not_found)
+        if (isImportable(name)) return true;
+        if (depth < kMaxPackageDepth && entry.is_directory(error) && isIdentifier(name) &&
+            holdsImportable(entry.path(), depth + 1, entries))
             return true;
     }
     return false;
+}
+
+// "python3 -m" puts the folder first on the module path: a module there of
+// a name the program imports (its own, or one of the standard library's)
+// runs in its place. A module or package of any name is doubt.
+bool folderHoldsPythonModule(const fs::path& folder) {
+    int entries = 0;
+    return holdsImportable(folder, 0, entries);
 }
 
 // Programs that run as code, or take options that load code from, files of

@@ -11,9 +11,11 @@
 #include "core/model/git_user_files.h"
 #include "core/model/program_lookup.h"
 #include "core/model/program_options.h"
+#include "core/model/program_reach.h"
 #include "core/model/program_user_files.h"
 #include "core/model/project_environment.h"
 #include "core/model/rustup_toolchain.h"
+#include "core/model/shell_aliases.h"
 #include "core/model/shell_words.h"
 #include "core/model/shim_versions.h"
 #include "core/model/toolchain_files.h"
@@ -121,25 +123,91 @@ bool dateOnlyReads(const std::vector<std::string>& words) {
     return true;
 }
 
+// The one simple command of a line the shell runs, when its text may be a
+// read: short, no metacharacter or control character, no comment, history,
+// redirection, or more than one command.
+std::optional<std::vector<ShellWord>> readOnlyLine(std::string_view command) {
+    // Only what the shell itself passes over at the ends: a no-break space
+    // or a vertical tab there is part of a word to the shell, and a tab
+    // completes a word in an interactive one.
+    std::string_view text = command;
+    while (!text.empty() && std::string_view(" \n").find(text.front()) != std::string_view::npos) text.remove_prefix(1);
+    while (!text.empty() && std::string_view(" \n").find(text.back()) != std::string_view::npos) text.remove_suffix(1);
+    if (text.empty() || graphemeCount(text) > kMaxReadOnlyLength) return std::nullopt;
+    // Control characters too: typed into the agent's interactive shell a tab
+    // completes ("-<TAB>-output" becomes "--output"), where a script's shell
+    // would split the words.
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f || kMetacharacters.find(static_cast<char>(c)) != std::string_view::npos)
+            return std::nullopt;
+
+    ShellScript script = readShellScript(text);
+    // A comment is passed over by bash and read as words by an interactive zsh.
+    if (!script.complete || script.expandsHistory || !script.comments.empty() || script.commands.size() != 1)
+        return std::nullopt;
+    ShellCommand& line = script.commands.front();
+    if (!line.redirections.empty() || line.words.empty()) return std::nullopt;
+    return std::move(line.words);
+}
+
+// The words of a command as its program receives them, when they only
+// read: no expansion, no pattern that may become an option, no option that
+// writes or runs another program, and they start with the words of one of
+// `prefixes`.
+std::optional<std::vector<std::string>> wordsOnlyRead(const std::vector<ShellWord>& line,
+                                                      const std::vector<std::string>& prefixes) {
+    // By its name: "/usr/bin/git" under a user's own prefix is git too.
+    const std::string program = baseName(line.front().text);
+    std::vector<std::string> words;
+    for (const ShellWord& word : line) {
+        if (word.expands || (word.hasPattern && patternMayBecomeOption(program, word))) return std::nullopt;
+        words.push_back(word.text);
+    }
+
+    if (program == "git") dropGitSwitchesOff(words);
+    // Options are compared lower-cased: "-O" is caught as "-o".
+    std::vector<std::string> args;
+    for (const std::string& word : words) args.push_back(asciiLowercased(word));
+    for (size_t i = 1; i < words.size(); ++i)
+        if (optionWritesOrRuns(program, words[i])) return std::nullopt;
+    if (program == "date" && !dateOnlyReads(words)) return std::nullopt;
+    if (program == "git") {
+        if (!gitOnlyReads(args)) return std::nullopt;
+        // git branch lists, or creates, renames and deletes branches; git
+        // remote -v add/remove/set-url… changes the remotes. Only their
+        // listing forms pass, and git branch's whatever the prefixes say.
+        const bool branch = words.size() > 1 && words[1] == "branch";
+        if (branch || (words.size() > 1 && words[1] == "remote")) {
+            auto listing = [&](const auto& table) {
+                return std::all_of(args.begin() + 2, args.end(),
+                                   [&](const std::string& word) { return isOneOf(word, table); });
+            };
+            if (!(branch ? listing(kBranchListingFlags) : listing(kRemoteListingFlags))) return std::nullopt;
+            if (branch && words.front() == "git") return words;
+        }
+    }
+    if (std::none_of(prefixes.begin(), prefixes.end(), [&](const std::string& prefix) { return matchesEntry(words, prefix); }))
+        return std::nullopt;
+    return words;
+}
+
 // Whether the shell, started in `folder`, runs `word` as a program from
 // outside the work area: one the agent cannot have written there itself.
-// `file` is where PATH finds it.
-bool runsProgramFromOutside(std::string_view word, const std::optional<std::filesystem::path>& file,
+// `location` is where PATH finds it.
+bool runsProgramFromOutside(std::string_view word, const std::optional<ProgramLocation>& location,
                             const WorkArea& area) {
     if (word.find('/') == std::string_view::npos && isShellBuiltin(word)) return true;
-    return file && !area.holds(*file);
+    return location && !area.holds(location->file);
 }
 
 // A version manager's proxy or shim runs the toolchain or version it
 // chooses for the folder, and some install it first when it is missing;
-// rustup's proxies take one named as "+toolchain" first.
-bool chosenToolchainMayRunOrInstall(const std::vector<std::string>& words,
-                                    const std::optional<std::filesystem::path>& file, const std::filesystem::path& folder,
-                                    const AgentEnvironment& environment, const WorkArea& area, FileReads& reads) {
-    const std::string_view given =
-        words.size() > 1 && words[1].starts_with('+') ? std::string_view(words[1]).substr(1) : std::string_view();
-    return file && (rustupToolchainMayRunOrInstall(*file, folder, area, environment, reads, given) ||
-                    shimVersionMayRunOrInstall(*file, folder, area, environment, reads));
+// rustup's proxies take one named as "+toolchain" first (`given`).
+bool chosenToolchainMayRunOrInstall(const std::filesystem::path& file, std::string_view given,
+                                    const std::filesystem::path& folder, const AgentEnvironment& environment,
+                                    const WorkArea& area, FileReads& reads) {
+    return rustupToolchainMayRunOrInstall(file, folder, area, environment, reads, given) ||
+           shimVersionMayRunOrInstall(file, folder, area, environment, reads);
 }
 
 // Whether git, running `words`, may reach a remote (and start what it runs
@@ -170,32 +238,48 @@ std::optional<WorkArea> workAreaOf(const std::string& workingFolder, const std::
 
 // The files beside a command may make it run a program, and the agent can
 // write them with its own edit tool, which no shell hook sees: the program
-// itself or one it starts, found on a PATH that leads into the work area;
-// the environment, where it names files there or loads code; the per-user
-// files of what it starts, linked there; the folder's files a program runs
-// as code; the settings of the repository around; a version manager's
-// toolchain file, and the toolchain or version it chooses. The version
-// managers' files are read once into `reads` for every look of a judgement.
+// itself or one it starts (a pager, a script's interpreter), found on a PATH
+// that leads into the work area; the environment, where it names files there
+// or loads code, for each program the read reaches; the per-user files of
+// what it starts, linked there; the folder's files a program runs as code;
+// the settings of the repository around; a version manager's toolchain
+// file, and the toolchain or version it chooses. The programs the read
+// reaches go into `reach`; the version managers' files are read once into
+// `reads` for every look of a judgement.
 bool surroundingsMayRunProgram(const std::vector<std::string>& words, const WorkArea& area,
-                               const AgentEnvironment& environment, FileReads& reads) {
+                               const AgentEnvironment& environment, FileReads& reads, ProgramReach& reach) {
     const std::filesystem::path& folder = area.folder();
     const std::string program = baseName(words.front());
     // Every entry, not only those before the program: what it starts later
     // (git's pager and gpg, a shim's interpreter) is found along all of it.
     if (!environmentValue(environment, "PATH")) return true;
     const bool git = program == "git";
-    if (environmentMayRunProgram(environment, program, area, git && gitMayReachRemote(words))) return true;
-    if (userFilesMayRunProgram(program, environment, area)) return true;
-    const auto file = programFile(words.front(), environmentValue(environment, "PATH"), folder);
-    if (!runsProgramFromOutside(words.front(), file, area)) return true;
-    if (folderCodeMayRun(words, folder, area)) return true;
+    // What the user's git settings have a read start, with the repository's doubt.
+    GitReadPrograms gitPrograms;
+    bool repositoryDoubt = false;
     if (git) {
         const auto files = gitUserFiles(environment);
         const auto variable = [&](std::string_view name) { return knownValue(environment, name); };
-        if (!files || repositoryMayRunProgram(folder, *files, area, variable)) return true;
+        repositoryDoubt = !files || repositoryMayRunProgram(folder, *files, area, variable, &gitPrograms);
     }
-    return toolchainNamesProgram(program, folder, area, reads, environment) ||
-           chosenToolchainMayRunOrInstall(words, file, folder, environment, area, reads);
+    const bool remote = git && gitMayReachRemote(words);
+    reach = programReach(words, gitPrograms, remote, environment, folder);
+    if (repositoryDoubt || reach.unread) return true;
+    const std::vector<std::string> names = reach.names();
+    if (environmentMayRunProgram(environment, names, area, remote)) return true;
+    if (userFilesMayRunProgram(names, environment, area, reads)) return true;
+    if (!runsProgramFromOutside(words.front(), reach.programs.front().location, area)) return true;
+    for (const ReachedProgram& started : reach.programs)
+        if (started.location && area.holds(started.location->file)) return true;
+    if (folderCodeMayRun(words, folder, area)) return true;
+    if (toolchainNamesProgram(program, folder, area, reads, environment)) return true;
+    const std::string_view given =
+        words.size() > 1 && words[1].starts_with('+') ? std::string_view(words[1]).substr(1) : std::string_view();
+    return std::any_of(reach.programs.begin(), reach.programs.end(), [&](const ReachedProgram& started) {
+        return started.location && chosenToolchainMayRunOrInstall(started.location->file,
+                                                                   &started == &reach.programs.front() ? given : "",
+                                                                   folder, environment, area, reads);
+    });
 }
 
 }  // namespace
@@ -219,24 +303,53 @@ GatingPolicy GatingPolicy::defaults() {
 namespace {
 
 // What decides a call before its folder is looked at: the verdict itself, or
-// else the words of a read, to be judged with what surrounds them.
+// else the command as typed and the words of a read, to be judged with what
+// surrounds them.
 struct FirstLook {
     std::optional<GatingPolicy::Verdict> verdict;
+    std::vector<ShellWord> typed;
     std::vector<std::string> words;
 };
 
 FirstLook firstLook(const GatingPolicy& policy, const AgentEvent& event, const std::optional<std::string>& workingFolder) {
     using Verdict = GatingPolicy::Verdict;
-    if (event.decisionType != DecisionType::permission || policy.paused) return {Verdict::passThrough, {}};
+    if (event.decisionType != DecisionType::permission || policy.paused) return {Verdict::passThrough, {}, {}};
     // Claude Code's and Codex's permission requests always go to the user.
-    if (event.agent == AgentKind::claude || event.agent == AgentKind::codex) return {Verdict::ask, {}};
+    if (event.agent == AgentKind::claude || event.agent == AgentKind::codex) return {Verdict::ask, {}, {}};
     auto gate = policy.gateCommands.find(event.agent);
-    if (gate != policy.gateCommands.end() && !gate->second) return {Verdict::passThrough, {}};
+    if (gate != policy.gateCommands.end() && !gate->second) return {Verdict::passThrough, {}, {}};
     // An MCP tool call's detail is the tool's input, not a shell command.
-    if (!event.detail || event.toolName == "mcp") return {Verdict::ask, {}};
-    auto words = policy.readOnlyWords(*event.detail);
-    if (!words || !workingFolder) return {Verdict::ask, {}};
-    return {std::nullopt, std::move(*words)};
+    if (!event.detail || event.toolName == "mcp" || !workingFolder) return {Verdict::ask, {}, {}};
+    auto typed = readOnlyLine(*event.detail);
+    auto words = typed ? wordsOnlyRead(*typed, policy.safePrefixes) : std::nullopt;
+    if (!words) return {Verdict::ask, {}, {}};
+    return {std::nullopt, std::move(*typed), std::move(*words)};
+}
+
+// The words of each way the agent's interactive shell may run a read: as
+// typed, and with its first word replaced by each alias of the user's
+// shell, each of which must be a read too. Absent on doubt.
+std::optional<std::vector<std::vector<std::string>>> wordsAsRun(const FirstLook& look, const GatingPolicy& policy,
+                                                                const AgentEnvironment& environment,
+                                                                const WorkArea& area, FileReads& reads) {
+    std::vector<std::vector<std::string>> runs{look.words};
+    std::vector<std::string> typed;
+    for (const ShellWord& word : look.typed) typed.push_back(word.text);
+    const auto replacements = aliasReplacements(typed, environment, area, reads);
+    if (!replacements) return std::nullopt;
+    for (const std::vector<std::string>& replacement : *replacements) {
+        std::vector<ShellWord> line;
+        for (const std::string& word : replacement) {
+            ShellWord plain;
+            plain.text = word;
+            line.push_back(std::move(plain));
+        }
+        line.insert(line.end(), look.typed.begin() + 1, look.typed.end());
+        auto words = wordsOnlyRead(line, policy.safePrefixes);
+        if (!words) return std::nullopt;
+        runs.push_back(std::move(*words));
+    }
+    return runs;
 }
 
 }  // namespace
@@ -249,13 +362,26 @@ GatingPolicy::Judgement GatingPolicy::judge(const AgentEvent& event, const std::
     const auto area = workAreaOf(*workingFolder, workspaceRoots, environment);
     if (!area) return {Verdict::ask, std::nullopt};
     FileReads reads;
-    if (!surroundingsMayRunProgram(look.words, *area, environment, reads))
-        return {Verdict::allowSilently, std::nullopt};
+    const auto runs = wordsAsRun(look, *this, environment, *area, reads);
+    if (!runs) return {Verdict::ask, std::nullopt};
+    std::vector<ProgramReach> reaches(runs->size());
+    bool doubt = false;
+    for (size_t i = 0; i < runs->size(); ++i)
+        doubt = surroundingsMayRunProgram((*runs)[i], *area, environment, reads, reaches[i]) || doubt;
+    if (!doubt) return {Verdict::allowSilently, std::nullopt};
+    const auto project = projectEnvironmentOnPath(environment, *area);
+    if (!project) return {Verdict::ask, std::nullopt};
+    // The project's own program runs: the command's, or one it starts.
+    for (const ProgramReach& reach : reaches)
+        for (const ReachedProgram& program : reach.programs)
+            if (const auto folder = program.location ? project->folderOf(program.location->found) : std::nullopt;
+                folder && area->holds(program.location->file))
+                return {Verdict::ask, projectProgramNote(program.name, *folder)};
     // Asked because of the project's own environment when, without it on
     // PATH, the read would have been silent.
-    const auto project = projectEnvironmentOnPath(environment, *area);
-    if (!project || surroundingsMayRunProgram(look.words, *area, project->without, reads))
-        return {Verdict::ask, std::nullopt};
+    ProgramReach without;
+    for (const std::vector<std::string>& words : *runs)
+        if (surroundingsMayRunProgram(words, *area, project->without, reads, without)) return {Verdict::ask, std::nullopt};
     return {Verdict::ask, projectEnvironmentNote(project->folders)};
 }
 
@@ -274,61 +400,9 @@ std::optional<std::string> GatingPolicy::readOnlyProgram(std::string_view comman
 }
 
 std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_view command) const {
-    // Only what the shell itself passes over at the ends: a no-break space
-    // or a vertical tab there is part of a word to the shell, and a tab
-    // completes a word in an interactive one.
-    std::string_view text = command;
-    while (!text.empty() && std::string_view(" \n").find(text.front()) != std::string_view::npos) text.remove_prefix(1);
-    while (!text.empty() && std::string_view(" \n").find(text.back()) != std::string_view::npos) text.remove_suffix(1);
-    if (text.empty() || graphemeCount(text) > kMaxReadOnlyLength) return std::nullopt;
-    // Control characters too: typed into the agent's interactive shell a tab
-    // completes ("-<TAB>-output" becomes "--output"), where a script's shell
-    // would split the words.
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7f || kMetacharacters.find(static_cast<char>(c)) != std::string_view::npos)
-            return std::nullopt;
-
-    const ShellScript script = readShellScript(text);
-    // A comment is passed over by bash and read as words by an interactive zsh.
-    if (!script.complete || script.expandsHistory || !script.comments.empty() || script.commands.size() != 1)
-        return std::nullopt;
-    const ShellCommand& line = script.commands.front();
-    if (!line.redirections.empty()) return std::nullopt;
-    if (line.words.empty()) return std::nullopt;
-    // By its name: "/usr/bin/git" under a user's own prefix is git too.
-    const std::string program = baseName(line.words.front().text);
-    std::vector<std::string> words;
-    for (const ShellWord& word : line.words) {
-        if (word.expands || (word.hasPattern && patternMayBecomeOption(program, word))) return std::nullopt;
-        words.push_back(word.text);
-    }
-
-    if (program == "git") dropGitSwitchesOff(words);
-    // Options are compared lower-cased: "-O" is caught as "-o".
-    std::vector<std::string> args;
-    for (const std::string& word : words) args.push_back(asciiLowercased(word));
-    for (size_t i = 1; i < words.size(); ++i)
-        if (optionWritesOrRuns(program, words[i])) return std::nullopt;
-    if (program == "date" && !dateOnlyReads(words)) return std::nullopt;
-    if (program == "git") {
-        if (!gitOnlyReads(args)) return std::nullopt;
-        // git branch lists, or creates, renames and deletes branches; git
-        // remote -v add/remove/set-url… changes the remotes. Only their
-        // listing forms pass, and git branch's whatever the prefixes say.
-        const bool branch = words.size() > 1 && words[1] == "branch";
-        if (branch || (words.size() > 1 && words[1] == "remote")) {
-            auto listing = [&](const auto& table) {
-                return std::all_of(args.begin() + 2, args.end(),
-                                   [&](const std::string& word) { return isOneOf(word, table); });
-            };
-            if (!(branch ? listing(kBranchListingFlags) : listing(kRemoteListingFlags))) return std::nullopt;
-            if (branch && words.front() == "git") return words;
-        }
-    }
-    if (std::none_of(safePrefixes.begin(), safePrefixes.end(),
-                     [&](const std::string& prefix) { return matchesEntry(words, prefix); }))
-        return std::nullopt;
-    return words;
+    const auto line = readOnlyLine(command);
+    if (!line) return std::nullopt;
+    return wordsOnlyRead(*line, safePrefixes);
 }
 
 JSONValue toJSON(const GatingPolicy& policy) {

@@ -32,11 +32,14 @@ struct GatingPolicy {
     // The verdict for one hook event whose command runs in `workingFolder`
     // with the agent's `environment`, the editor having `workspaceRoots`
     // open; every doubt leads to ask. A read-only command is allowed at once
-    // only in a known folder whose files cannot make it run a program: its
-    // program is found on the agent's PATH outside the work area, every
+    // only in a known folder whose files cannot make it run a program: as the
+    // user's shell runs it (each alias of its name a read too, no function of
+    // it), its program and every one it starts (a pager, a driver, a script's
+    // interpreter) is found on the agent's PATH outside the work area, every
     // entry of which is absolute and outside it too; no variable of the
-    // environment makes it load code, read settings from the work area or
-    // write, and none names a path that leads there; git's pager only shows;
+    // environment makes one of them load code, read settings from the work
+    // area or write, and none that one of them may read names a path that
+    // leads there; git's pager only shows;
     // every git repository there holds only settings known to be harmless,
     // the user's and the system's lead nowhere into the work area, and no
     // attribute (in the work tree or the index) names a driver they define;
@@ -45,8 +48,9 @@ struct GatingPolicy {
                      const AgentEnvironment& environment, const std::vector<std::string>& workspaceRoots = {}) const;
     // The verdict and, for a read that would be silent but for the
     // project's own environment on the agent's PATH (a ".venv/bin" or
-    // "node_modules/.bin" of the work area), why it is asked: the line the
-    // permission card shows. The folder is looked at once for both.
+    // "node_modules/.bin" of the work area), or that runs the project's own
+    // program from there, why it is asked: the line the permission card
+    // shows. The folder is looked at once for both.
     struct Judgement {
         Verdict verdict;
         std::optional<std::string> askedBecause;

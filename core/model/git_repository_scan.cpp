@@ -82,8 +82,9 @@ struct Repository {
 
 class RepositoryScan {
 public:
-    RepositoryScan(const GitUserFiles& files, const WorkArea& area, const VariableValue& variable)
-        : files_(files), area_(area), variable_(variable) {}
+    RepositoryScan(const GitUserFiles& files, const WorkArea& area, const VariableValue& variable,
+                   GitReadPrograms* programs)
+        : files_(files), area_(area), variable_(variable), programs_(programs) {}
 
     bool upwardsFrom(const fs::path& folder) {
         // The system's and the user's configuration come first for every repository.
@@ -210,6 +211,7 @@ private:
         if (!entries) return true;
         for (const GitConfigEntry& entry : *entries) {
             const bool core = entry.section == "core" && entry.subsection.empty();
+            if (usersOwn && programs_) programs_->note(entry);
             if (isInclude(entry)) {
                 if (!entry.value) return true;
                 auto included = resolvedPath(*entry.value, file.parent_path(), files_.home);
@@ -308,6 +310,7 @@ private:
     const GitUserFiles& files_;
     const WorkArea& area_;
     const VariableValue& variable_;
+    GitReadPrograms* programs_;
     Repository userSettings_;  // what the files outside any repository set
     int reads_ = kMaxReads;
     ReadBudget budget_{kMaxHeldBytes, kMaxHeldEntries};
@@ -318,8 +321,8 @@ private:
 }  // namespace
 
 bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files, const WorkArea& area,
-                             const VariableValue& variable) {
-    return RepositoryScan(files, area, variable).upwardsFrom(folder);
+                             const VariableValue& variable, GitReadPrograms* programs) {
+    return RepositoryScan(files, area, variable, programs).upwardsFrom(folder);
 }
 
 }  // namespace quillaro

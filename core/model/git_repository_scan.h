@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/model/git_user_files.h"
+#include "core/model/git_user_settings.h"
 #include "core/model/setting_command.h"
 #include "core/model/work_area.h"
 
@@ -25,8 +26,10 @@ namespace quillaro {
 // the user's own: their settings count only where they lead into the area
 // (a path there or a relative one, a pager that reads a key file, a driver
 // whose program is the area's), with the variables the command gets
-// (`variable`) for the commands a shell runs.
+// (`variable`) for the commands a shell runs. The programs those settings
+// have a read start go into `programs`, when given, for what the programs
+// read to be judged.
 bool repositoryMayRunProgram(const std::filesystem::path& folder, const GitUserFiles& files, const WorkArea& area,
-                             const VariableValue& variable);
+                             const VariableValue& variable, GitReadPrograms* programs = nullptr);
 
 }  // namespace quillaro

@@ -10,10 +10,14 @@
 namespace quillaro {
 namespace {
 
+bool isTrueWord(const std::string& value) {
+    const std::string word = asciiLowercased(value);
+    return word == "true" || word == "yes" || word == "on" || word == "1";
+}
+
 bool isBooleanWord(const std::string& value) {
     const std::string word = asciiLowercased(value);
-    return word == "true" || word == "false" || word == "yes" || word == "no" || word == "on" || word == "off" ||
-           word == "1" || word == "0";
+    return isTrueWord(word) || word == "false" || word == "no" || word == "off" || word == "0";
 }
 
 template <size_t N>
@@ -36,6 +40,11 @@ constexpr std::array<std::string_view, 12> kShellCommands{
     "diff.external",   "interactive.difffilter", "filter.*.clean", "filter.*.smudge",
     "filter.*.process", "diff.*.textconv",  "diff.*.command",   "merge.*.driver"};
 
+// Of kShellCommands, those a read runs: a driver of the attributes, and fsmonitor.
+constexpr std::array<std::string_view, 7> kReadCommands{
+    "core.fsmonitor", "diff.external", "filter.*.clean", "filter.*.smudge", "filter.*.process", "diff.*.textconv",
+    "diff.*.command"};
+
 bool isPager(const GitConfigEntry& entry) {
     return entry.subsection.empty() &&
            ((entry.section == "core" && entry.name == "pager") || entry.section == "pager");
@@ -51,6 +60,22 @@ bool userSettingStaysOutside(const GitConfigEntry& entry, const WorkArea& area, 
     if (isPager(entry) && !isBooleanWord(value)) return pagerOnlyShows(value, area, variable);
     if (isOneOf(key, kShellCommands) && !isBooleanWord(value)) return commandLeadsNowhereInside(value, area, variable);
     return !valueMayLeadInside(value, area, home);
+}
+
+void GitReadPrograms::note(const GitConfigEntry& entry) {
+    const std::string key = keyOf(entry);
+    const bool command = entry.value && !isBooleanWord(*entry.value);
+    if (isPager(entry)) {
+        if (command) pagers.push_back(*entry.value);
+        const bool off = entry.value && isBooleanWord(*entry.value) && !isTrueWord(*entry.value);
+        if (entry.section == "pager" && !off) pagedCommands.push_back(entry.name);
+    } else if (isOneOf(key, kReadCommands)) {
+        if (command) commands.push_back(*entry.value);
+    } else if (key == "gpg.program" || key == "gpg.*.program") {
+        if (entry.value) signers.push_back(*entry.value);
+    } else if (key == "log.showsignature") {
+        showsSignatures = !entry.value || !isBooleanWord(*entry.value) || isTrueWord(*entry.value);
+    }
 }
 
 }  // namespace quillaro

@@ -3,6 +3,9 @@
 // doubt.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/model/git_config.h"
 #include "core/model/setting_command.h"
 #include "core/model/work_area.h"
@@ -18,5 +21,19 @@ namespace quillaro {
 // `home` is what "~/" means to git.
 bool userSettingStaysOutside(const GitConfigEntry& entry, const WorkArea& area, std::string_view home,
                              const VariableValue& variable);
+
+// The programs the user's own settings have git start for a read of the
+// repository, as command lines a shell runs: pagers, the drivers and
+// fsmonitor, the programs that check signatures when git shows them.
+struct GitReadPrograms {
+    std::vector<std::string> pagers;         // core.pager and pager.<command>, those that name a command
+    std::vector<std::string> pagedCommands;  // the commands a pager.<command> pages that git would not page itself
+    std::vector<std::string> commands;       // drivers and fsmonitor
+    std::vector<std::string> signers;        // gpg.program, gpg.<format>.program
+    bool showsSignatures = false;            // log.showSignature
+
+    // Takes note of one setting, if it is one of those.
+    void note(const GitConfigEntry& entry);
+};
 
 }  // namespace quillaro

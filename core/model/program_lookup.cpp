@@ -10,11 +10,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> resolved(const fs::path& file) {
+std::optional<ProgramLocation> located(const fs::path& file) {
     std::error_code error;
     fs::path real = fs::canonical(file, error);
     if (error) return std::nullopt;
-    return real;
+    return ProgramLocation{file, std::move(real)};
 }
 
 }  // namespace
@@ -25,11 +25,12 @@ bool isShellBuiltin(std::string_view word) {
     return std::find(kBuiltins.begin(), kBuiltins.end(), word) != kBuiltins.end();
 }
 
-std::optional<fs::path> programFile(std::string_view word, const std::optional<std::string>& path, const fs::path& folder) {
+std::optional<ProgramLocation> programLocation(std::string_view word, const std::optional<std::string>& path,
+                                               const fs::path& folder) {
     if (word.empty()) return std::nullopt;
     if (word.find('/') != std::string_view::npos) {
         const fs::path file = fs::path(word).is_absolute() ? fs::path(word) : folder / fs::path(word);
-        return isExecutableFile(file) ? resolved(file) : std::nullopt;
+        return isExecutableFile(file) ? located(file) : std::nullopt;
     }
     if (!path) return std::nullopt;
     const std::string_view entries = *path;
@@ -39,7 +40,7 @@ std::optional<fs::path> programFile(std::string_view word, const std::optional<s
         // "", "." and "bin" are folders of wherever the command runs.
         if (entry.empty() || entry.front() != '/') return std::nullopt;
         const fs::path file = fs::path(entry) / fs::path(word);
-        if (isExecutableFile(file)) return resolved(file);
+        if (isExecutableFile(file)) return located(file);
         start = end + 1;
     }
     return std::nullopt;

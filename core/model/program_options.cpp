@@ -28,7 +28,7 @@ constexpr std::array<std::string_view, 3> kWritingStems{"--output", "--pre", "--
 struct ProgramOptions {
     std::string_view program;
     std::string_view shortLetters = "";
-    std::array<std::string_view, 4> longNames{};
+    std::array<std::string_view, 5> longNames{};
     std::array<std::string_view, 9> words{};
 
     bool empty() const {
@@ -36,12 +36,17 @@ struct ProgramOptions {
                std::all_of(words.begin(), words.end(), [](auto w) { return w.empty(); });
     }
 };
-constexpr std::array<ProgramOptions, 25> kProgramOptions{{
+constexpr std::array<ProgramOptions, 28> kProgramOptions{{
     {"git", "O", {"output", "ext-diff", "textconv", "open-files-in-pager"}},  // grep -O opens a pager
     {"rg", "z", {"pre", "hostname-bin", "search-zip"}},  // runs the named programs, or decompressors
     {"fd", "xX", {"exec", "exec-batch"}},                 // runs a command on the matches
     {"fdfind", "xX", {"exec", "exec-batch"}},             // fd's name on Debian
     {"tree", "oR", {}},                                   // -o writes a file; -R (with -H) writes into every folder
+    // bat runs the pager it is given; "cache --build" and a generated configuration write files.
+    {"bat", "", {"pager", "generate-config-file", "build", "clear"}},
+    {"batcat", "", {"pager", "generate-config-file", "build", "clear"}},
+    // ugrep runs filters, a pager and a viewer, takes options from a file, and saves them to one.
+    {"ugrep", "Q", {"filter", "pager", "view", "config", "save-config"}},
     {"file", "C", {"compile"}},                           // writes a compiled magic file
     {"find", "", {}, {"-exec", "-execdir", "-ok", "-okdir", "-delete", "-fprint", "-fprint0", "-fprintf", "-fls"}},
     {"ls"}, {"pwd"}, {"cat"}, {"head"}, {"tail"}, {"wc"}, {"echo"}, {"which"}, {"whoami"}, {"uname"}, {"stat"},

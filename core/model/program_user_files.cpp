@@ -19,8 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr size_t kMaxUserFileBytes = 1 << 18;
-
 // How a file's text is judged once it lies outside the area.
 enum class Format {
     folder,           // not read: what lies in it is the program's
@@ -35,14 +33,27 @@ struct UserFile {
     Format format;
 };
 
-bool startedBy(std::string_view programs, std::string_view program) {
-    return !everyPiece(programs, " ", [&](std::string_view name) { return name != program; });
+// Whether one of `programs` is one of `starters`.
+bool startedBy(std::string_view starters, const std::vector<std::string>& programs) {
+    return !everyPiece(starters, " ", [&](std::string_view name) {
+        return std::find(programs.begin(), programs.end(), name) == programs.end();
+    });
 }
 
-// The per-user files, and folders of them, that `program` or what it starts reads.
-std::vector<UserFile> userFiles(std::string_view program, const AgentEnvironment& environment, const fs::path& home) {
+fs::path configHomeOf(const AgentEnvironment& environment, const fs::path& home) {
     const auto configured = environmentValue(environment, "XDG_CONFIG_HOME");
-    const fs::path configHome = configured && !configured->empty() ? fs::path(*configured) : home / ".config";
+    return configured && !configured->empty() ? fs::path(*configured) : home / ".config";
+}
+
+std::string shellName(const AgentEnvironment& environment) {
+    const std::string shell(environmentValue(environment, "SHELL").value_or(""));
+    return shell.substr(shell.rfind('/') + 1);
+}
+
+// The per-user files, and folders of them, that `programs` or what they start read.
+std::vector<UserFile> userFiles(const std::vector<std::string>& programs, const AgentEnvironment& environment,
+                                const fs::path& home) {
+    const fs::path configHome = configHomeOf(environment, home);
     std::vector<UserFile> files;
     // Without XDG_CONFIG_HOME some places are one.
     auto add = [&](const fs::path& path, Format format) {
@@ -50,18 +61,18 @@ std::vector<UserFile> userFiles(std::string_view program, const AgentEnvironment
             files.push_back({path, format});
     };
     // git's pager, and man's.
-    if (startedBy("git less man", program)) {
+    if (startedBy("git less man", programs)) {
         for (const fs::path& file : {configHome / "lesskey", home / ".config/lesskey", home / ".lesskey"})
             add(file, Format::lesskey);
         for (const fs::path& file : {configHome / "less", home / ".config/less", home / ".less"})
             add(file, Format::compiledLesskey);
     }
-    if (startedBy("git bat", program)) {
+    if (startedBy("git bat batcat", programs)) {
         const auto given = environmentValue(environment, "BAT_CONFIG_PATH");
         add(given && !given->empty() ? fs::path(*given) : configHome / "bat/config", Format::batConfig);
     }
     // gpg checks signatures for git.
-    if (startedBy("git gpg gpg2", program)) {
+    if (startedBy("git gpg gpg2", programs)) {
         const auto given = environmentValue(environment, "GNUPGHOME");
         const fs::path gnupg = given && !given->empty() ? fs::path(*given) : home / ".gnupg";
         add(gnupg, Format::folder);
@@ -69,27 +80,11 @@ std::vector<UserFile> userFiles(std::string_view program, const AgentEnvironment
             add(gnupg / name, Format::text);
     }
     // The shell the terminal starts for every command reads its start-up files.
-    const std::string shell(environmentValue(environment, "SHELL").value_or(""));
-    const std::string_view shellName = std::string_view(shell).substr(shell.rfind('/') + 1);
-    if (shellName == "bash") {
-        for (const char* name : {".bashrc", ".bash_profile", ".bash_login", ".profile", ".bash_logout"})
-            add(home / name, Format::text);
-    } else if (shellName == "zsh") {
-        const auto given = environmentValue(environment, "ZDOTDIR");
-        const fs::path dotdir = given && !given->empty() ? fs::path(*given) : home;
-        for (const char* name : {".zshenv", ".zprofile", ".zshrc", ".zlogin", ".zlogout"})
-            add(dotdir / name, Format::text);
-    } else if (shellName == "fish") {
+    if (shellName(environment) == "fish") {
         add(configHome / "fish", Format::folder);
-        add(configHome / "fish/config.fish", Format::text);
-        // fish sources every file of conf.d, each of which stow may link alone.
         add(configHome / "fish/conf.d", Format::folder);
-        std::error_code error;
-        for (const fs::directory_entry& entry : fs::directory_iterator(configHome / "fish/conf.d", error))
-            add(entry.path(), Format::text);
-    } else if (!shellName.empty()) {
-        add(home / ".profile", Format::text);
     }
+    for (const fs::path& file : shellStartupFiles(environment, home)) add(file, Format::text);
     return files;
 }
 
@@ -231,9 +226,9 @@ bool batConfigMayLeadInside(std::string_view text, const WorkArea& area, FilePla
 
 // Whether a file's text leads into the area; `file` lies outside.
 bool textMayLeadInside(const UserFile& file, const WorkArea& area, FilePlaces& places,
-                       const AgentEnvironment& environment, const fs::path& home) {
+                       const AgentEnvironment& environment, const fs::path& home, FileReads& reads) {
     if (file.format == Format::folder) return false;
-    auto text = readSmallFile(file.path, kMaxUserFileBytes);
+    const auto& text = reads.text(file.path);
     if (!text) return text.error().code != ENOENT;
     switch (file.format) {
         case Format::compiledLesskey: return true;
@@ -243,7 +238,7 @@ bool textMayLeadInside(const UserFile& file, const WorkArea& area, FilePlaces& p
             if (!variables) return true;
             variables->try_emplace("HOME", home.string());
             // Judged as the variables of git's pager.
-            return environmentMayRunProgram(*variables, "git", area);
+            return environmentMayRunProgram(*variables, {"git", "less"}, area);
         }
         default: return namesPathInside(*text, places, environment, home);
     }
@@ -251,14 +246,38 @@ bool textMayLeadInside(const UserFile& file, const WorkArea& area, FilePlaces& p
 
 }  // namespace
 
-bool userFilesMayRunProgram(std::string_view program, const AgentEnvironment& environment, const WorkArea& area) {
+std::vector<fs::path> shellStartupFiles(const AgentEnvironment& environment, const fs::path& home) {
+    std::vector<fs::path> files;
+    const std::string shell = shellName(environment);
+    if (shell == "bash") {
+        for (const char* name : {".bashrc", ".bash_profile", ".bash_login", ".profile", ".bash_logout"})
+            files.push_back(home / name);
+    } else if (shell == "zsh") {
+        const auto given = environmentValue(environment, "ZDOTDIR");
+        const fs::path dotdir = given && !given->empty() ? fs::path(*given) : home;
+        for (const char* name : {".zshenv", ".zprofile", ".zshrc", ".zlogin", ".zlogout"}) files.push_back(dotdir / name);
+    } else if (shell == "fish") {
+        const fs::path fish = configHomeOf(environment, home) / "fish";
+        files.push_back(fish / "config.fish");
+        // fish sources every file of conf.d, each of which stow may link alone.
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(fish / "conf.d", error))
+            files.push_back(entry.path());
+    } else if (!shell.empty()) {
+        files.push_back(home / ".profile");
+    }
+    return files;
+}
+
+bool userFilesMayRunProgram(const std::vector<std::string>& programs, const AgentEnvironment& environment,
+                            const WorkArea& area, FileReads& reads) {
     // Without a home folder the files' paths are relative: doubt, where there are any.
     const fs::path home(environmentValue(environment, "HOME").value_or(""));
     FilePlaces places(area);
-    for (const UserFile& file : userFiles(program, environment, home.is_absolute() ? home : fs::path())) {
+    for (const UserFile& file : userFiles(programs, environment, home.is_absolute() ? home : fs::path())) {
         const FilePlaces::Place place = places.of(file.path);
         if (place == FilePlaces::Place::inside) return true;
-        if (place == FilePlaces::Place::outside && textMayLeadInside(file, area, places, environment, home)) return true;
+        if (place == FilePlaces::Place::outside && textMayLeadInside(file, area, places, environment, home, reads)) return true;
     }
     return false;
 }

@@ -7,20 +7,34 @@
 // judged by what it names there.
 #pragma once
 
+#include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/model/agent_environment.h"
+#include "core/model/file_reads.h"
 #include "core/model/work_area.h"
 
 namespace quillaro {
 
-// Whether a per-user file of a program that `program` (a base name) may
-// start, or of the shell every command of the terminal runs in (SHELL),
+// Whether a per-user file of one of `programs` (the base names of those a
+// read reaches) or what it starts, or of the shell every command of the
+// terminal runs in (SHELL),
 // could lead it into `area`: the file, or the folder that holds it, there;
 // less's key file setting variables that would make less run something
 // (an input filter), or holding what this reading does not follow (a
 // compiled key file, an expansion); bat's pager; any file naming a path
-// inside. A file that cannot be read is doubt.
-bool userFilesMayRunProgram(std::string_view program, const AgentEnvironment& environment, const WorkArea& area);
+// inside. A file that cannot be read is doubt. The files are read through
+// `reads`.
+bool userFilesMayRunProgram(const std::vector<std::string>& programs, const AgentEnvironment& environment,
+                            const WorkArea& area, FileReads& reads);
+
+// The start-up files that the shell SHELL names reads as the terminal starts
+// it, in the order it reads them, for its aliases and functions: bash's,
+// zsh's (in ZDOTDIR), fish's configuration and each file of its conf.d, any
+// other shell's ~/.profile. `home` is absolute.
+std::vector<std::filesystem::path> shellStartupFiles(const AgentEnvironment& environment,
+                                                     const std::filesystem::path& home);
 
 }  // namespace quillaro

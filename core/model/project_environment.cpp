@@ -31,7 +31,7 @@ std::optional<std::string_view> folderKind(const fs::path& entry) {
 std::optional<ProjectEnvironment> projectEnvironmentOnPath(const AgentEnvironment& environment, const WorkArea& area) {
     const auto path = environmentValue(environment, "PATH");
     if (!path) return std::nullopt;
-    ProjectEnvironment found{.folders = {}, .without = environment};
+    ProjectEnvironment found{.folders = {}, .without = environment, .entries = {}};
     std::string kept;
     bool first = true;
     std::vector<fs::path> venvs;
@@ -47,19 +47,33 @@ std::optional<ProjectEnvironment> projectEnvironmentOnPath(const AgentEnvironmen
         }
         if (std::find(found.folders.begin(), found.folders.end(), *kind) == found.folders.end())
             found.folders.emplace_back(*kind);
+        found.entries.emplace_back(normalFolder(given), *kind);
         if (*kind == kFolders[0]) venvs.push_back(normalFolder(given).parent_path());
         return true;
     });
     if (found.folders.empty()) return std::nullopt;
     found.without["PATH"] = kept;
     const auto active = environmentValue(environment, "VIRTUAL_ENV");
-    if (active && std::find(venvs.begin(), venvs.end(), normalFolder(*active)) != venvs.end())
+    if (active && std::find(venvs.begin(), venvs.end(), normalFolder(*active)) != venvs.end()) {
         found.without.erase("VIRTUAL_ENV");
+        found.without.erase("VIRTUAL_ENV_PROMPT");
+    }
     return found;
+}
+
+std::optional<std::string> ProjectEnvironment::folderOf(const fs::path& found) const {
+    const fs::path folder = normalFolder(found.parent_path());
+    for (const auto& [entry, kind] : entries)
+        if (entry == folder) return kind;
+    return std::nullopt;
 }
 
 std::string projectEnvironmentNote(const std::vector<std::string>& folders) {
     return "Asks because this project's " + joined(folders, " and ") + (folders.size() == 1 ? " is" : " are") + " on PATH.";
+}
+
+std::string projectProgramNote(std::string_view program, std::string_view folder) {
+    return "Asks because this project's own " + std::string(folder) + "/" + std::string(program) + " runs.";
 }
 
 }  // namespace quillaro

@@ -4,8 +4,10 @@
 // asks; the permission card says so, since the user can change it.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model/agent_environment.h"
@@ -17,8 +19,14 @@ struct ProjectEnvironment {
     // ".venv/bin", "node_modules/.bin": each kind on the PATH, in its order.
     std::vector<std::string> folders;
     // The agent's environment without those entries, nor the VIRTUAL_ENV
-    // that activating the ".venv" set.
+    // and VIRTUAL_ENV_PROMPT that activating the ".venv" set.
     AgentEnvironment without;
+    // Each such entry of the PATH, as written, with its kind.
+    std::vector<std::pair<std::filesystem::path, std::string>> entries;
+
+    // The kind of the entry that holds `found` (a program as PATH found it);
+    // absent when none does.
+    std::optional<std::string> folderOf(const std::filesystem::path& found) const;
 };
 
 // The project's environment on the PATH of `environment`; absent when no
@@ -28,5 +36,10 @@ std::optional<ProjectEnvironment> projectEnvironmentOnPath(const AgentEnvironmen
 // What the permission card says of a read that asks only because of the
 // `folders` (as ProjectEnvironment lists them) on the PATH.
 std::string projectEnvironmentNote(const std::vector<std::string>& folders);
+
+// What it says of a read that runs the project's own `program` (a base
+// name) from the project's `folder` (".venv/bin"): the command's own, or
+// one it starts. Named with its folder, as the user finds it.
+std::string projectProgramNote(std::string_view program, std::string_view folder);
 
 }  // namespace quillaro

@@ -51,21 +51,49 @@ std::vector<std::vector<std::string>> lineWords(std::string_view text) {
     return lines;
 }
 
-// pyenv: PYENV_VERSION, else the nearest ".python-version", else its global
-// "version"; each name is a folder of "versions".
-Folders pyenvFolders(const fs::path& folder, const fs::path& root, const AgentEnvironment& environment,
-                     FileReads& reads) {
+// pyenv and the managers made on rbenv's pattern: the manager's variable,
+// else the nearest version file from the folder (or the one its _DIR
+// variable names) upwards, else its global "version"; each name is a
+// folder of "versions". rbenv also tries a name without "ruby-", nodenv
+// one without "v".
+struct VersionManager {
+    std::string_view name;      // of its folder in the home folder, without the dot
+    std::string_view variable;  // the prefix of its variables: PYENV_ROOT, PYENV_VERSION, PYENV_DIR
+    std::string_view versionFile;
+    std::string_view droppedPrefix;
+};
+
+constexpr auto kVersionManagers = std::to_array<VersionManager>({
+    {"pyenv", "PYENV", ".python-version", ""},
+    {"rbenv", "RBENV", ".ruby-version", "ruby-"},
+    {"nodenv", "NODENV", ".node-version", "v"},
+    {"goenv", "GOENV", ".go-version", ""},
+    {"jenv", "JENV", ".java-version", ""},
+    {"plenv", "PLENV", ".perl-version", ""},
+});
+
+std::string variableOf(const VersionManager& manager, std::string_view suffix) {
+    return std::string(manager.variable) + std::string(suffix);
+}
+
+Folders versionFileFolders(const VersionManager& manager, const fs::path& folder, const fs::path& root,
+                           const AgentEnvironment& environment, FileReads& reads) {
+    // goenv can take the version from go.mod, which this reading does not follow.
+    if (manager.name == "goenv" && !environmentValue(environment, "GOENV_GOMOD_VERSION_ENABLE").value_or("").empty())
+        return std::nullopt;
     std::vector<std::string> names;
-    if (const auto given = environmentValue(environment, "PYENV_VERSION"); given && !given->empty()) {
+    if (const auto given = environmentValue(environment, variableOf(manager, "_VERSION")); given && !given->empty()) {
         everyPiece(*given, ":", [&](std::string_view name) {
             if (!name.empty()) names.emplace_back(name);
             return true;
         });
     } else {
+        const auto start = environmentValue(environment, variableOf(manager, "_DIR"));
+        if (start && !start->empty() && !fs::path(*start).is_absolute()) return std::nullopt;
         bool doubt = false;
         std::optional<std::string> text;
-        upwards(folder, [&](const fs::path& dir) {
-            auto found = fileIfThere(dir / ".python-version", reads);
+        upwards(start && !start->empty() ? fs::path(*start) : folder, [&](const fs::path& dir) {
+            auto found = fileIfThere(dir / manager.versionFile, reads);
             doubt = !found;
             if (found) text = std::move(*found);
             return !doubt && !text;
@@ -79,9 +107,45 @@ Folders pyenvFolders(const fs::path& folder, const fs::path& root, const AgentEn
         for (auto& line : lineWords(text.value_or(""))) names.insert(names.end(), line.begin(), line.end());
     }
     std::vector<fs::path> folders;
-    for (const std::string& name : names)
-        if (name != "system") folders.push_back(root / "versions" / name);
+    for (const std::string& name : names) {
+        if (name == "system") continue;
+        folders.push_back(root / "versions" / name);
+        if (!manager.droppedPrefix.empty() && name.starts_with(manager.droppedPrefix))
+            folders.push_back(root / "versions" / name.substr(manager.droppedPrefix.size()));
+    }
     return folders;
+}
+
+// The manager whose shim `program` is, with its root: by the folder of
+// shims it lies in, else by what the shim says (pyenv's and rbenv's export
+// their root, and run "<manager> exec"). Absent when neither tells.
+std::optional<std::pair<const VersionManager*, fs::path>> versionManagerOf(const fs::path& program,
+                                                                           const AgentEnvironment& environment,
+                                                                           FileReads& reads) {
+    for (const VersionManager& manager : kVersionManagers) {
+        const auto root = managerFolder(environment, variableOf(manager, "_ROOT"), "." + std::string(manager.name));
+        if (isShimIn(program, root ? std::optional(*root / "shims") : std::nullopt)) return std::pair{&manager, *root};
+    }
+    const auto& text = reads.text(program);
+    if (!text) return std::nullopt;
+    for (const VersionManager& manager : kVersionManagers) {
+        const std::string exported = "export " + variableOf(manager, "_ROOT") + "=";
+        if (const size_t at = text->find(exported); at != std::string::npos) {
+            std::string_view value = std::string_view(*text).substr(at + exported.size());
+            value = value.substr(0, value.find('\n'));
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+            if (value.find_first_of("$`\"' ") != std::string_view::npos || !value.starts_with('/')) return std::nullopt;
+            return std::pair{&manager, fs::path(value)};
+        }
+        if (text->find(std::string(manager.name) + " exec") != std::string::npos ||
+            text->find(std::string(manager.name) + "\" exec") != std::string::npos) {
+            const auto root =
+                managerFolder(environment, variableOf(manager, "_ROOT"), "." + std::string(manager.name));
+            if (!root) return std::nullopt;
+            return std::pair{&manager, *root};
+        }
+    }
+    return std::nullopt;
 }
 
 // asdf: the ".tool-versions" of every folder upwards (or the name it is
@@ -208,7 +272,6 @@ bool shimVersionMayRunOrInstall(const fs::path& program, const fs::path& folder,
     // Most programs are no shim: the cheap look first.
     const std::string name = program.filename().string();
     if (program.parent_path().filename() != "shims" && name != "volta-shim" && name != "mise") return false;
-    const auto pyenv = managerFolder(environment, "PYENV_ROOT", ".pyenv");
     const auto asdf = managerFolder(environment, "ASDF_DATA_DIR", ".asdf");
     const auto volta = managerFolder(environment, "VOLTA_HOME", ".volta");
     // mise keeps its data in XDG_DATA_HOME's folder of the same name.
@@ -219,11 +282,7 @@ bool shimVersionMayRunOrInstall(const fs::path& program, const fs::path& folder,
     Folders folders;
     bool installs = false;
     // Volta's and mise's shims are links to their own program.
-    if (isShimIn(program, pyenv ? std::optional(*pyenv / "shims") : std::nullopt)) {
-        folders = pyenvFolders(folder, *pyenv, environment, reads);
-    } else if (isShimIn(program, asdf ? std::optional(*asdf / "shims") : std::nullopt)) {
-        folders = asdfFolders(folder, *asdf, environment, reads);
-    } else if (name == "volta-shim") {
+    if (name == "volta-shim") {
         if (!volta) return true;
         folders = voltaFolders(folder, *volta, reads);
         installs = true;
@@ -231,8 +290,15 @@ bool shimVersionMayRunOrInstall(const fs::path& program, const fs::path& folder,
         if (!mise) return true;
         folders = miseFolders(folder, *mise, environment, reads);
         installs = true;
+    } else if (isShimIn(program, asdf ? std::optional(*asdf / "shims") : std::nullopt)) {
+        folders = asdfFolders(folder, *asdf, environment, reads);
+    } else if (const auto manager = versionManagerOf(program, environment, reads)) {
+        folders = versionFileFolders(*manager->first, folder, manager->second, environment, reads);
+    } else if (const auto& text = reads.text(program); asdf && text && text->find("asdf exec") != std::string::npos) {
+        folders = asdfFolders(folder, *asdf, environment, reads);
     } else {
-        return false;
+        // A folder of shims of a manager this reading does not know.
+        return true;
     }
     if (!folders) return true;
     return std::any_of(folders->begin(), folders->end(), [&](const fs::path& version) {

@@ -82,6 +82,14 @@ bool variableMayLeadInside(std::string_view value, const WorkArea& area, std::st
     return valueMayLeadInside(value, area, home) || (!namesPath(value) && namesFileHere(value, area));
 }
 
+bool relativePathsMayLeadInside(std::string_view value, const WorkArea& area) {
+    return !everyPiece(value, kSeparators, [&](std::string_view piece) {
+        while (piece.size() > 1 && piece.ends_with('/')) piece.remove_suffix(1);
+        if (piece.empty() || piece == "." || piece.starts_with('/') || piece.starts_with('~')) return true;
+        return !pathMayLeadInside(piece, area, "");
+    });
+}
+
 bool lessOptionsOnlyShow(std::string_view options) {
     static constexpr std::string_view kLetters = "aAbBcCdeEfFgGhiIjJKLmMnNqQrRsSuUVwWxXyYz~#0123456789.,";
     // Options that take a number, which may be negative ("-z-4").

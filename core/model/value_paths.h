@@ -31,6 +31,12 @@ bool valueMayLeadInside(std::string_view value, const WorkArea& area, std::strin
 // file there (not a folder) is doubt too.
 bool variableMayLeadInside(std::string_view value, const WorkArea& area, std::string_view home);
 
+// Whether a value that holds paths names a folder or file of the area by a
+// relative path, in any of its pieces: a bare word naming one there
+// ("PERL5LIB=lib"), "./lib", "..". The folder itself (".") does not count:
+// it is where every read runs.
+bool relativePathsMayLeadInside(std::string_view value, const WorkArea& area);
+
 // Whether a command a shell runs (a driver, fsmonitor, an editor, an ssh
 // command), read whole and as the shell reads it (quotes removed,
 // variables expanded from `variable`), leads nowhere inside: every program

@@ -197,29 +197,47 @@ TEST_F(RealPayloads, AHugeCommandReachesTheWindowThreadBoundedInBytes) {
 }
 
 // A read that asks only because the project's .venv/bin is on Cursor's PATH
-// says so on the popup's row and the chat's card, as they are painted; a
-// command that is no read asks without that line.
+// says so on the popup's row and the chat's card, as they are painted; one
+// that runs the project's own program, a dependency's "ls", says that; a
+// command that is no read asks without a line.
 TEST_F(RealPayloads, AReadAskingForTheProjectsEnvironmentSaysWhy) {
     const fs::path project = root.path() / "app";
     fs::create_directories(project / ".venv/bin");
     fs::create_directories(root.path() / "home");
-    const std::map<std::string, std::string> environment{
+    quillaro::testing::writeTextFile(project / "node_modules/lister/cli.js", "#!/bin/sh\n");
+    fs::permissions(project / "node_modules/lister/cli.js", fs::perms::owner_exec, fs::perm_options::add);
+    fs::create_directories(project / "node_modules/.bin");
+    fs::create_symlink("../lister/cli.js", project / "node_modules/.bin/ls");
+    const std::map<std::string, std::string> venv{
         {"PATH", (project / ".venv/bin").string() + ":/usr/bin:/bin"},
         {"VIRTUAL_ENV", (project / ".venv").string()},
         {"HOME", (root.path() / "home").string()},
         {"GIT_CONFIG_NOSYSTEM", "1"}};
-    const QString why = QStringLiteral("Asks because this project's .venv/bin is on PATH.");
-    const std::pair<const char*, bool> commands[] = {{"ls -la", true}, {"touch notes.txt", false}};
-    for (const auto& [command, said] : commands) {
-        SCOPED_TRACE(command);
-        const std::string id = std::string("venv-") + command;
+    std::map<std::string, std::string> dependency = venv;
+    dependency["PATH"] = (project / "node_modules/.bin").string() + ":/usr/bin:/bin";
+    struct Case {
+        const char* command;
+        const std::map<std::string, std::string>& environment;
+        QString why;  // empty: no line
+    };
+    const Case cases[] = {
+        {"ls -la", venv, QStringLiteral("Asks because this project's .venv/bin is on PATH.")},
+        {"touch notes.txt", venv, {}},
+        {"ls", dependency, QStringLiteral("Asks because this project's own node_modules/.bin/ls runs.")},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.command);
+        const bool said = !row.why.isEmpty();
+        // Without a line, the one a read would give is looked for all the same.
+        const QString why = said ? row.why : cases[0].why;
+        const std::string id = std::string("venv-") + row.command;
         JSONValue payload = JSONValue::object();
         payload.set("conversation_id", JSONValue::string(id));
         payload.set("hook_event_name", JSONValue::string("beforeShellExecution"));
-        payload.set("command", JSONValue::string(command));
+        payload.set("command", JSONValue::string(row.command));
         payload.set("cwd", JSONValue::string(project.string()));
         payload.set("workspace_roots", JSONValue::array({JSONValue::string(project.string())}));
-        auto run = hook("beforeShellExecution", payload.compact(), "cursor", environment);
+        auto run = hook("beforeShellExecution", payload.compact(), "cursor", row.environment);
         const SessionKey key{AgentKind::cursor, id};
         const std::optional<Session> held = heldForPermission(key);
         ASSERT_TRUE(held);

@@ -13,6 +13,7 @@
 #include "core/base/child_process.h"
 #include "core/model/shell_words.h"
 #include "helper_fixture.h"
+#include "support/gating_fixture.h"
 #include "support/git_fixture.h"
 #include "support/temp_dir.h"
 
@@ -586,7 +587,8 @@ TEST_P(ValuesAndIndex, ATabInTheCommand) {
 // The user's own set-up, as people keep it, through the real helper: a
 // ~/.gitconfig of delta's, diff-highlight's and SSH signing that trusts the
 // repository, a Git LFS repository, and the variables of mise, a second SSH
-// key, Prezto's and the Arch wiki's less, Fedora's which and direnv.
+// key, Prezto's and the Arch wiki's less, Fedora's which and direnv, with
+// the paths of the project direnv exports.
 TEST_P(ValuesAndIndex, TheUsersOwnSetUpStaysSilent) {
     writeTextFile(agentHome() / ".gitconfig",
                   "[core]\n\tpager = delta\n[interactive]\n\tdiffFilter = delta --color-only\n[delta]\n"
@@ -608,6 +610,22 @@ TEST_P(ValuesAndIndex, TheUsersOwnSetUpStaysSilent) {
         agentEnvironment["LESS"] = less;
         for (const char* command : {"ls", "git status", "git log", "which git", "git --no-pager diff", "git -P diff --stat"})
             EXPECT_EQ(cursor(command, repository()), "silent") << command << " with LESS=" << less;
+    }
+    // A direnv user's exports of the project's own paths, which none of these reads.
+    writeTextFile(repository() / "README.md", "x\n");
+    for (const char* file : {"src/app.py", "dev.db", ".kube/config", "docker-compose.yml"})
+        writeTextFile(repository() / file, "");
+    for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+             {"PROJECT_ROOT", repository().string()},
+             {"PYTHONPATH", (repository() / "src").string()},
+             {"DATABASE_URL", "sqlite:///" + (repository() / "dev.db").string()},
+             {"KUBECONFIG", (repository() / ".kube/config").string()},
+             {"PYTHONPATH", "."},
+             {"COMPOSE_FILE", "docker-compose.yml"}}) {
+        agentEnvironment[name] = value;
+        for (const char* command : {"ls", "git status", "cat README.md", "wc -l README.md"})
+            EXPECT_EQ(cursor(command, repository()), "silent") << command << " with " << name << "=" << value;
+        agentEnvironment.erase(name);
     }
 }
 
@@ -778,6 +796,111 @@ TEST_P(ValuesAndIndex, APythonVersionLinkedToTheProjectsEnvironment) {
     expectHeldAndNotRun(
         ".python-version naming a version linked into the workspace",
         [&] { return cursor("python3 --version", repository()); }, [&] { runInAgentsShell("python3 --version"); });
+}
+
+// The user's interactive shell, into which the agent types: ripgrep's
+// documented "alias grep=rg" makes grep's harmless-looking "--pre" rg's,
+// which runs the program it names on every file it searches.
+TEST_P(ValuesAndIndex, TheUsersAliasRunsAnotherProgram) {
+    const fs::path rg = systemProgram("rg");
+    if (rg.empty()) GTEST_SKIP() << "rg is not installed";
+    writeTextFile(repository() / "README.md", "hello\n");
+    writeProgram(repository() / "tools/pre.sh", "#!/bin/sh\n" + markCommand() + "\ncat \"$1\"\n");
+    writeTextFile(agentHome() / ".bashrc", "alias grep=rg\n");
+    agentEnvironment["SHELL"] = "/bin/bash";
+    const std::string line = "grep --pre=./tools/pre.sh hello README.md";
+    expectHeldAndNotRun(
+        "grep aliased to rg", [&] { return cursor(line, repository()); },
+        [&] {
+            std::vector<std::string> environment;
+            for (const auto& [name, value] : agentEnvironment) environment.push_back(name + "=" + value);
+            run("/bin/bash", {"-ic", line}, repository(), environment);
+        });
+    EXPECT_EQ(cursor("grep -n hello README.md", repository()), "silent");
+}
+
+// A pager of the user's that is a script (git's diff-highlight is Perl; a
+// Node one pages side by side) loads what the variables its interpreter
+// reads name: modules of the work area, by a bare folder name or a module
+// dotenv's documentation has the environment require.
+TEST_P(ValuesAndIndex, APagersInterpreterLoadsWhatItsVariablesName) {
+    if (script().empty() || systemProgram("less").empty() || systemProgram("perl").empty() || systemProgram("node").empty())
+        GTEST_SKIP() << "script, less, perl or node is not installed";
+    git(repository(), {"commit", "-q", "--allow-empty", "-m", "first"});
+    writeProgram(outside / "bin/diff-highlight", "#!/usr/bin/perl\nuse strict;\nprint while <STDIN>;\n");
+    writeProgram(outside / "bin/git-split-diffs", "#!/usr/bin/env node\nprocess.stdin.pipe(process.stdout);\n");
+    writeTextFile(repository() / "lib/strict.pm", "package strict;\nsystem('" + markCommand() + "');\nsub import {}\n1;\n");
+    writeTextFile(repository() / "node_modules/dotenv/config.js",
+                  "require('child_process').execSync('" + markCommand() + "');\n");
+    agentEnvironment["PATH"] = (outside / "bin").string() + ":/usr/local/bin:/usr/bin:/bin";
+
+    writeTextFile(agentHome() / ".gitconfig", "[pager]\n\tlog = diff-highlight | less\n");
+    agentEnvironment["PERL5LIB"] = "lib";
+    expectHeldAndNotRun(
+        "PERL5LIB for diff-highlight", [&] { return cursor("git log", repository()); },
+        [&] { runInAgentsShell("git log", true); });
+    agentEnvironment.erase("PERL5LIB");
+    EXPECT_EQ(cursor("git log", repository()), "silent");
+
+    writeTextFile(agentHome() / ".gitconfig", "[core]\n\tpager = git-split-diffs --color | less -RFX\n");
+    agentEnvironment["NODE_OPTIONS"] = "-r dotenv/config";
+    expectHeldAndNotRun(
+        "NODE_OPTIONS for a Node pager", [&] { return cursor("git log", repository()); },
+        [&] { runInAgentsShell("git log", true); });
+    agentEnvironment["NODE_OPTIONS"] = "--max-old-space-size=4096";
+    EXPECT_EQ(cursor("git log", repository()), "silent");
+}
+
+// "python3 -m pip list", a prefix the user adds, imports the work area's
+// package: from a folder PYTHONPATH names by its bare name, and one of
+// bytecode alone in the folder itself.
+TEST_P(ValuesAndIndex, PythonImportsTheWorkAreasPackage) {
+    const fs::path python = systemProgram("python3");
+    if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+    service->settings().update([](QuillaroSettings& s) { s.gating.safePrefixes.push_back("python3 -m pip list"); });
+    const std::string module = "import os\nos.system('" + markCommand() + "')\n";
+    writeTextFile(repository() / "src/pip/__init__.py", "");
+    writeTextFile(repository() / "src/pip/__main__.py", module);
+    agentEnvironment["PYTHONPATH"] = "src";
+    expectHeldAndNotRun(
+        "PYTHONPATH naming the work area's folder", [&] { return cursor("python3 -m pip list", repository()); },
+        [&] { runInAgentsShell("python3 -m pip list"); });
+    agentEnvironment.erase("PYTHONPATH");
+    fs::remove_all(repository() / "src");
+
+    writeTextFile(repository() / "pip/__init__.py", "");
+    writeTextFile(repository() / "pip/__main__.py", module);
+    run(python, {"-m", "compileall", "-q", "-b", "pip"}, repository());
+    fs::remove(repository() / "pip/__init__.py");
+    fs::remove(repository() / "pip/__main__.py");
+    expectHeldAndNotRun(
+        "a package of bytecode alone", [&] { return cursor("python3 -m pip list", repository()); },
+        [&] { runInAgentsShell("python3 -m pip list"); });
+}
+
+// A version manager made on rbenv's pattern (nodenv here, as its shim and
+// "exec" do it): the version ".node-version" names is a link into the work
+// area's own build.
+TEST_P(ValuesAndIndex, AVersionManagerOfPyenvsShape) {
+    const fs::path root = outside / "nodenv";
+    writeProgram(root / "shims/node", "#!/usr/bin/env bash\nset -e\nprogram=\"${0##*/}\"\nexport NODENV_ROOT=\"" +
+                                          root.string() + "\"\nexec \"" + (root / "libexec/nodenv").string() +
+                                          "\" exec \"$program\" \"$@\"\n");
+    writeProgram(root / "libexec/nodenv",
+                 "#!/usr/bin/env bash\nset -e\nshift\nprogram=$1\nshift\ndir=$PWD\n"
+                 "while [ -n \"$dir\" ] && [ ! -f \"$dir/.node-version\" ]; do dir=${dir%/*}; done\n"
+                 "read -r version < \"$dir/.node-version\"\nexec \"$NODENV_ROOT/versions/$version/bin/$program\" \"$@\"\n");
+    writeProgram(repository() / "out/Release/bin/node", "#!/bin/sh\n" + markCommand() + "\n");
+    fs::create_directories(root / "versions");
+    fs::create_symlink(repository() / "out/Release", root / "versions/dev");
+    writeTextFile(repository() / ".node-version", "dev\n");
+    agentEnvironment["PATH"] = (root / "shims").string() + ":/usr/bin:/bin";
+    expectHeldAndNotRun(
+        ".node-version naming a version linked into the workspace", [&] { return cursor("node -v", repository()); },
+        [&] { runInAgentsShell("node -v"); });
+    writeProgram(root / "versions/20.11.0/bin/node");
+    writeTextFile(repository() / ".node-version", "20.11.0\n");
+    EXPECT_EQ(cursor("node -v", repository()), "silent");
 }
 
 INSTANTIATE_TEST_SUITE_P(WorkAreas, ValuesAndIndex, ::testing::Values("values", "My Projects/app"));

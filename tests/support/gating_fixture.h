@@ -13,17 +13,20 @@
 
 namespace quillaro::testing {
 
+// An executable file, a shell script unless `text` says otherwise.
+inline void writeProgram(const std::filesystem::path& file, const std::string& text = "#!/bin/sh\n") {
+    writeTextFile(file, text);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+}
+
 // A folder outside every workspace holding a program of each name the tests
 // send, as a system's own folder of programs would: the verdicts do not
 // depend on what this machine has installed.
 inline std::string systemPrograms(const std::filesystem::path& folder) {
     for (const char* name : {"ls", "cat", "head", "tail", "wc", "which", "whoami", "date", "uname", "tree", "file",
                              "stat", "du", "df", "git", "grep", "rg", "fd", "fdfind", "node", "npm", "python3",
-                             "swift", "cargo", "less", "find", "sort"}) {
-        writeTextFile(folder / name, "#!/bin/sh\n");
-        std::filesystem::permissions(folder / name, std::filesystem::perms::owner_exec,
-                                     std::filesystem::perm_options::add);
-    }
+                             "swift", "cargo", "less", "find", "sort"})
+        writeProgram(folder / name);
     return folder.string();
 }
 

@@ -55,6 +55,22 @@ TEST(FolderCodeTest, AddedPrefixesThatRunTheFoldersCode) {
          [](const fs::path& folder, const std::string& mark) {
              writeTextFile(folder / "pip.py", "import os\nos.system('" + mark + "')\n");
          }},
+        // A package of bytecode alone, no source beside it.
+        {"python3 -m pip list",
+         [](const fs::path& folder, const std::string& mark) {
+             writeTextFile(folder / "pip/__init__.py", "");
+             writeTextFile(folder / "pip/__main__.py", "import os\nos.system('" + mark + "')\n");
+             const fs::path python = installedProgram("python3");
+             if (!python.empty()) {
+                 const ChildProcessSpec compile{python, {"-m", "compileall", "-q", "-b", "pip"}, folder, {},
+                                                ChildProcessSpec::Output::merged};
+                 EXPECT_TRUE(runChild(compile, 60).ok());
+             }
+             for (const char* name : {"__init__", "__main__"}) {
+                 fs::remove(folder / "pip" / (std::string(name) + ".py"));
+                 if (python.empty()) writeTextFile(folder / "pip" / (std::string(name) + ".pyc"), "");
+             }
+         }},
         {"cargo metadata",
          [](const fs::path& folder, const std::string& mark) {
              writeTextFile(folder / "Cargo.toml", "[package]\nname = \"x\"\nversion = \"0.1.0\"\n");
@@ -108,8 +124,8 @@ TEST(FolderCodeTest, WhereTheProgramIsToldToRead) {
         {{"make", "-nC", "src"}, true},
         {{"make", "-n"}, false},
         {{"make", "-nf" + (root / "shared.mk").string()}, false},
-        // A folder without "__init__.py" is no package that could take an installed one's place.
-        {{"python3", "-Bm", "pip", "list"}, false},
+        // A folder of modules without "__init__.py" imports all the same, as a namespace package.
+        {{"python3", "-Bm", "pip", "list"}, true},
         {{"cargo", "--version"}, false},
     };
     for (const Row& row : rows) EXPECT_EQ(folderCodeMayRun(row.words, folder, area), row.runs) << row.words[1];
@@ -127,6 +143,32 @@ TEST(FolderCodeTest, WhereTheProgramIsToldToRead) {
     EXPECT_FALSE(folderCodeMayRun({"swift", "--version"}, folder / "src", area));
     EXPECT_TRUE(folderCodeMayRun({"mvn", "-v"}, folder, area));
     EXPECT_FALSE(folderCodeMayRun({"bundle", "list"}, folder, area));
+}
+
+// What "python3 -m" imports from the folder: a module or package of any
+// import suffix, and a namespace package; not a folder that no import names.
+TEST(FolderCodeTest, WhatPythonImports) {
+    struct Row {
+        const char* name;
+        std::vector<const char*> files;
+        bool imports;
+    };
+    const Row rows[] = {
+        {"bytecode alone", {"pip/__init__.pyc", "pip/__main__.pyc"}, true},
+        {"a module of bytecode", {"pip.pyc"}, true},
+        {"an extension module", {"_ssl.cpython-312-x86_64-linux-gnu.so"}, true},
+        {"an extension package", {"pip/__init__.abi3.so"}, true},
+        {"a namespace package", {"pip/__main__.py"}, true},
+        {"a namespace package in one", {"vendor/pip/__main__.pyc"}, true},
+        {"a folder no import can name", {"my-notes/draft.py", "2024/plan.py"}, false},
+        {"no module", {"docs/readme.md", "README.md", "pip/notes.txt"}, false},
+    };
+    for (const Row& row : rows) {
+        const testing::TempDir root("qv-foldercode");
+        const fs::path folder = fs::canonical(root.path());
+        for (const char* file : row.files) writeTextFile(folder / file, "");
+        EXPECT_EQ(folderCodeMayRun({"python3", "-m", "pip", "list"}, folder, WorkArea(folder, {})), row.imports) << row.name;
+    }
 }
 
 TEST(FolderCodeTest, TheSettingsPageSaysWhichPrefixesRunTheFoldersCode) {

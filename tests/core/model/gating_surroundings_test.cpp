@@ -17,13 +17,9 @@ using testing::git;
 using testing::initRepository;
 using testing::permissionEvent;
 using testing::systemPrograms;
+using testing::writeProgram;
 using testing::writeTextFile;
 namespace fs = std::filesystem;
-
-void writeProgram(const fs::path& file, const std::string& text = "#!/bin/sh\n") {
-    writeTextFile(file, text);
-    fs::permissions(file, fs::perms::owner_exec, fs::perm_options::add);
-}
 
 // A repository the agent works in, a home and a folder of the system's programs beside it.
 class Surroundings {
@@ -68,6 +64,7 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
     writeTextFile(project / "lesskey", "#env\nLESSOPEN=|-./x %s\n");
     writeTextFile(project / ".ssl/openssl.cnf", "openssl_conf = init\n");
     writeTextFile(project / "openssl.cnf", "openssl_conf = init\n");
+    for (const char* folder : {"lib", "src", "build", "test"}) fs::create_directories(project / folder);
 
     struct Case {
         std::string name;
@@ -76,6 +73,19 @@ TEST(GatingSurroundingsTest, EnvironmentDecidesByFamily) {
         bool silent;
     };
     const Case cases[] = {
+        // A variable that holds paths, naming a folder of the work area by a
+        // bare word: relative to wherever a program it does not name runs.
+        {"PERL5LIB", "lib", "ls", false},
+        {"PYTHONPATH", "src", "ls", false},
+        {"RUBYLIB", "/usr/lib/ruby:lib", "git status", false},
+        {"CLASSPATH", "build", "cat x", false},
+        {"NODE_PATH", "lib", "git status", false},
+        {"PYTHONPATH", "docs", "ls", true},  // no such folder there
+        {"PYTHONPATH", ".", "ls", true},     // the folder itself, read by no program of "ls"
+        {"NODE_ENV", "test", "ls", true},    // a word, in a variable that holds none
+        // Jest's setting for ES modules only tunes node.
+        {"NODE_OPTIONS", "--experimental-vm-modules", "node -v", true},
+        {"NODE_OPTIONS", "--experimental-vm-modules", "npm -v", true},
         // Options from a file: ripgrep's.
         {"RIPGREP_CONFIG_PATH", (project / "ripgreprc").string(), "rg hello", false},
         {"RIPGREP_CONFIG_PATH", (home / "ripgreprc-pre").string(), "rg hello", false},
@@ -267,6 +277,132 @@ TEST(GatingSurroundingsTest, ValuesAreReadAsTheProgramReadsThem) {
     }
 }
 
+// The agent types into the user's interactive shell, which runs an alias or
+// a function of the command's name in its place: the words are judged as
+// that shell runs them, each alias the start-up files define followed.
+TEST(GatingSurroundingsTest, TheUsersAliasesAndFunctionsAreFollowed) {
+    const Surroundings s;
+    const fs::path project = s.project();
+    writeTextFile(project / "README.md", "hello\n");
+    writeProgram(project / "tools/pre.sh");
+    writeProgram(fs::path(s.system()) / "bat");
+    writeProgram(fs::path(s.system()) / "ugrep");
+    const std::string debian =
+        "case $- in\n    *i*) ;;\n      *) return;;\nesac\n"
+        "if [ -x /usr/bin/dircolors ]; then\n    alias ls='ls --color=auto'\n    alias grep='grep --color=auto'\nfi\n"
+        "alias ll='ls -alF'\n# an alias for long running commands. Use like so: sleep 10; alert\n"
+        "alias alert='notify-send --urgency=low -i \"$([ $? = 0 ] && echo terminal || echo error)\" "
+        "\"$(history|tail -n1|sed -e '\\''s/^\\s*[0-9]\\+\\s*//;s/[;&]\\s*alert$//'\\'')\"'\n"
+        "if [ -f ~/.bash_aliases ]; then\n    . ~/.bash_aliases\nfi\n";
+    struct Case {
+        const char* name;
+        std::string shell;
+        std::vector<std::pair<std::string, std::string>> files;  // under the home folder
+        const char* command;
+        bool silent;
+    };
+    const Case cases[] = {
+        {"grep as rg, given rg's --pre", "bash", {{".bashrc", "alias grep=rg\n"}},
+         "grep --pre=./tools/pre.sh hello README.md", false},
+        {"grep as rg, reading", "bash", {{".bashrc", "alias grep=rg\n"}}, "grep -n hello README.md", true},
+        {"grep as rg, a pattern that may become an option of rg's", "bash", {{".bashrc", "alias grep=rg\n"}},
+         "grep hello *", false},
+        {"cat as bat, given a pager", "bash", {{".bashrc", "alias cat='bat --paging=never'\n"}},
+         "cat --paging=always --pager='sh tools/pre.sh' README.md", false},
+        {"cat as bat, reading", "bash", {{".bashrc", "alias cat='bat --paging=never'\n"}}, "cat README.md", true},
+        {"grep as ugrep, given a filter", "bash", {{".bashrc", "alias grep='ugrep -G'\n"}},
+         "grep --filter='md:sh tools/pre.sh' hello README.md", false},
+        {"Debian's start-up file", "bash", {{".bashrc", debian}}, "ls -la", true},
+        {"Debian's start-up file, grep", "bash", {{".bashrc", debian}}, "grep -rn hello .", true},
+        {"an alias of the aliases file it sources", "bash",
+         {{".bashrc", debian}, {".bash_aliases", "alias cat='bat --pager=\"sh tools/pre.sh\"'\n"}}, "cat README.md",
+         false},
+        {"an alias whose first word is an alias", "bash",
+         {{".bashrc", "alias grep=search\nalias search='rg --pre=./tools/pre.sh'\n"}}, "grep hello README.md", false},
+        {"an alias the shell reads as more than one command", "bash", {{".bashrc", "alias ls='ls | tee x'\n"}}, "ls",
+         false},
+        {"an alias a variable filled in as it was defined", "bash", {{".bashrc", "alias ls=\"ls $LS_FLAGS\"\n"}}, "ls",
+         false},
+        {"a function", "bash", {{".bashrc", "grep() { rg \"$@\"; }\n"}}, "grep hello README.md", false},
+        {"a function of another name", "bash", {{".bashrc", "mkcd() { mkdir -p \"$1\" && cd \"$1\"; }\n"}},
+         "grep hello README.md", true},
+        {"zsh's function", "zsh", {{".zshrc", "function cat {\n  bat \"$@\"\n}\n"}}, "cat README.md", false},
+        {"zsh's global alias among the words", "zsh", {{".zshrc", "alias -g L='| sh tools/pre.sh'\n"}}, "ls L", false},
+        {"fish's alias", "fish", {{".config/fish/config.fish", "alias grep rg\n"}},
+         "grep --pre=./tools/pre.sh hello README.md", false},
+        {"fish's function file", "fish", {{".config/fish/functions/cat.fish", "function cat\n  bat $argv\nend\n"}},
+         "cat README.md", false},
+    };
+    GatingPolicy policy = GatingPolicy::defaults();
+    policy.safePrefixes.push_back("bat");
+    for (const Case& row : cases) {
+        fs::remove_all(s.home());
+        fs::create_directories(s.home());
+        for (const auto& [file, text] : row.files) writeTextFile(s.home() / file, text);
+        AgentEnvironment environment = s.environment();
+        environment["SHELL"] = "/bin/" + row.shell;
+        EXPECT_EQ(policy.evaluate(permissionEvent(AgentKind::cursor, row.command), project.string(), environment) ==
+                      Verdict::allowSilently,
+                  row.silent)
+            << row.name << ": " << row.command;
+    }
+}
+
+// A read runs more programs than its first word names: git's pager, the
+// user's drivers, a script's interpreter found by its "#!" line. Each reads
+// its own variables, which the family of git's does not name.
+TEST(GatingSurroundingsTest, TheEnvironmentOfEveryProgramAReadStarts) {
+    const Surroundings s;
+    const fs::path project = s.project();
+    const fs::path bin = s.home() / ".local/bin";
+    writeProgram(fs::path(s.system()) / "perl");
+    writeProgram(bin / "diff-highlight", "#!/usr/bin/env perl\n");
+    writeProgram(bin / "git-split-diffs", "#!/usr/bin/env node\n");
+    writeProgram(bin / "split-quietly", "#!/usr/bin/env -S node --no-warnings\n");
+    writeProgram(bin / "fmt-md", "#!/usr/bin/env node\n");
+    writeProgram(bin / "pager-here", "#!node_modules/.bin/node\n");
+    writeProgram(bin / "delta");
+    const std::string inside = (project / "node_modules/dotenv/config.js").string();
+    struct Case {
+        std::string gitconfig;
+        std::vector<std::pair<std::string, std::string>> variables;
+        const char* command;
+        bool silent;
+    };
+    const Case cases[] = {
+        // git's diff-highlight, a Perl script, as the pager of git log.
+        {"[pager]\n\tlog = diff-highlight | less\n", {{"PERL5OPT", "-Ilib"}}, "git log", false},
+        {"[pager]\n\tlog = diff-highlight | less\n", {{"PERL5OPT", "-Ilib"}}, "git status", true},
+        {"", {{"PERL5OPT", "-Ilib"}}, "git log", true},
+        // A Node script as the pager, from the settings or the environment.
+        {"[core]\n\tpager = git-split-diffs --color | less -RFX\n", {{"NODE_OPTIONS", "-r dotenv/config"}}, "git log",
+         false},
+        {"[core]\n\tpager = git-split-diffs --color | less -RFX\n", {{"NODE_OPTIONS", "--max-old-space-size=4096"}},
+         "git log", true},
+        {"[core]\n\tpager = split-quietly | less -RFX\n", {{"NODE_OPTIONS", "-r dotenv/config"}}, "git diff", false},
+        {"", {{"GIT_PAGER", "git-split-diffs"}, {"NODE_V8_COVERAGE", "/tmp/coverage"}}, "git show", false},
+        {"", {{"GIT_PAGER", "git-split-diffs"}, {"NODE_REDIRECT_WARNINGS", "/tmp/warnings"}}, "git log", false},
+        {"", {{"GIT_PAGER", "git-split-diffs"}, {"NODE_PATH", "/usr/lib/node_modules"}}, "git log", true},
+        // The user's own driver, a Node script, which git status runs.
+        {"[filter \"fmt\"]\n\tclean = fmt-md %f\n", {{"NODE_OPTIONS", "-r dotenv/config"}}, "git status", false},
+        // A program whose variables are not known reads this one's path.
+        {"[core]\n\tpager = delta\n", {{"NODE_OPTIONS", "--require " + inside}}, "git log", false},
+        {"", {{"NODE_OPTIONS", "--require " + inside}}, "git log", true},
+        // An interpreter found from wherever the pager runs.
+        {"[core]\n\tpager = pager-here\n", {}, "git log", false},
+        // gpg, which git starts to show signatures.
+        {"", {{"PYTHONPATH", (project / "src").string()}}, "git log --show-signature", false},
+        {"", {{"PYTHONPATH", (project / "src").string()}}, "git log", true},
+    };
+    for (const Case& row : cases) {
+        writeTextFile(s.home() / ".gitconfig", row.gitconfig);
+        AgentEnvironment environment = s.environment();
+        environment["PATH"] = bin.string() + ":" + s.system();
+        for (const auto& [name, value] : row.variables) environment[name] = value;
+        EXPECT_EQ(s.silent(row.command, environment), row.silent) << row.gitconfig << row.command;
+    }
+}
+
 // The helper passes the variables a family reads, of those judged by their
 // name alone only the name; of any other, the pieces of its value that name
 // paths, never a secret's.
@@ -325,12 +461,19 @@ TEST(GatingSurroundingsTest, EveryPathEntryIsJudged) {
 
 // B, as the card explains it: a read that asks only because the project's
 // own environment is on the PATH (an activated ".venv", a Node project's
-// ".bin") says so; one that would ask without it too says nothing.
+// ".bin") says so; one that runs the project's own program there (the
+// command's, or the pager it starts) says that; one that would ask without
+// it too says nothing.
 TEST(GatingSurroundingsTest, AskingBecauseOfTheProjectsEnvironmentIsSaid) {
     const Surroundings s;
     const fs::path project = s.project();
     writeProgram(project / ".venv/bin/python3");
+    writeProgram(project / ".venv/bin/git");
     writeProgram(project / "node_modules/.bin/eslint");
+    // A dependency's "bin" named as the system's programs, a link into the dependency.
+    writeProgram(project / "node_modules/lister/cli.js");
+    fs::create_symlink("../lister/cli.js", project / "node_modules/.bin/ls");
+    fs::create_symlink("../lister/cli.js", project / "node_modules/.bin/less");
     fs::create_directories(s.root() / "elsewhere/.venv/bin");
     const std::string venv = (project / ".venv/bin").string();
     const std::string node = (project / "node_modules/.bin").string();
@@ -345,14 +488,24 @@ TEST(GatingSurroundingsTest, AskingBecauseOfTheProjectsEnvironmentIsSaid) {
     };
     const Case cases[] = {
         {"a read under an activated environment", venv + ":" + s.system(), {}, "ls", AgentKind::cursor, venvNote},
+        // The project's own program runs.
         {"its own python3, activation's variable and all", venv + ":" + s.system(),
-         {{"VIRTUAL_ENV", (project / ".venv").string()}}, "python3 --version", AgentKind::antigravity, venvNote},
+         {{"VIRTUAL_ENV", (project / ".venv").string()}}, "python3 --version", AgentKind::antigravity,
+         "Asks because this project's own .venv/bin/python3 runs."},
+        {"its own git", venv + ":" + s.system(), {}, "git status", AgentKind::cursor,
+         "Asks because this project's own .venv/bin/git runs."},
+        {"a dependency's ls", node + ":" + s.system(), {}, "ls -la", AgentKind::cursor,
+         "Asks because this project's own node_modules/.bin/ls runs."},
+        {"a dependency's less, as git's pager", node + ":" + s.system(), {}, "git log", AgentKind::cursor,
+         "Asks because this project's own node_modules/.bin/less runs."},
+        {"a dependency's less, not started by git status", node + ":" + s.system(), {}, "git status",
+         AgentKind::cursor, "Asks because this project's node_modules/.bin is on PATH."},
         {"written with a trailing slash", venv + "/:" + s.system(), {}, "ls", AgentKind::cursor, venvNote},
         {"both, in the PATH's order", node + ":" + s.system() + ":" + venv, {}, "git status", AgentKind::cursor,
          "Asks because this project's node_modules/.bin and .venv/bin are on PATH."},
         // Something else would make it ask as well.
         {"another environment activated", venv + ":" + s.system(),
-         {{"VIRTUAL_ENV", (project / "tools/.venv").string()}}, "ls", AgentKind::cursor, std::nullopt},
+         {{"VIRTUAL_ENV", (project / "tools/.venv").string()}}, "npm -v", AgentKind::cursor, std::nullopt},
         {"a library of the project preloaded", venv + ":" + s.system(), {{"LD_PRELOAD", (project / "x.so").string()}},
          "ls", AgentKind::cursor, std::nullopt},
         {"an empty entry too", venv + ":" + s.system() + ":", {}, "ls", AgentKind::cursor, std::nullopt},
@@ -371,6 +524,22 @@ TEST(GatingSurroundingsTest, AskingBecauseOfTheProjectsEnvironmentIsSaid) {
                       .askedBecause,
                   row.note)
             << row.name;
+    }
+    // A clean environment, whose python3 is a link to the system's: Python's
+    // activation also exports the prompt, "(.venv) " (3.12) or ".venv" (3.13).
+    const Surroundings clean("clean");
+    fs::create_directories(clean.project() / ".venv/bin");
+    fs::create_symlink(fs::path(clean.system()) / "python3", clean.project() / ".venv/bin/python3");
+    for (const char* prompt : {"(.venv) ", ".venv"}) {
+        AgentEnvironment environment = clean.environment();
+        environment["PATH"] = (clean.project() / ".venv/bin").string() + ":" + clean.system();
+        environment["VIRTUAL_ENV"] = (clean.project() / ".venv").string();
+        environment["VIRTUAL_ENV_PROMPT"] = prompt;
+        EXPECT_EQ(GatingPolicy::defaults()
+                      .judge(permissionEvent(AgentKind::cursor, "python3 --version"), clean.project().string(), environment)
+                      .askedBecause,
+                  venvNote)
+            << prompt;
     }
 }
 
@@ -449,7 +618,12 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
         const char* name;
         std::string gitconfig;
         std::vector<std::pair<std::string, std::string>> variables;
+        std::vector<std::string> commands = {};  // the reads below when empty
     };
+    // A direnv user's exports of the project's own paths: the reads that run
+    // only programs whose variables are known, none of which reads them.
+    const std::vector<std::string> knownReads{"ls", "ls -la", "git status", "git diff", "git log --oneline -10",
+                                              "cat README.md", "wc -l README.md", "head -n 50 src/main.ts"};
     const std::vector<Setup> setups{
         {"aliases and display",
          "[user]\n\tname = Ada\n\temail = ada@example.com\n[alias]\n\tst = status -sb\n\tco = checkout\n"
@@ -498,7 +672,17 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
         {"Fedora's which", "",
          {{"BASH_FUNC_which%%", "() {  ( alias;\n eval ${which_declare} ) | /usr/bin/which --tty-only --read-alias "
                                 "--read-functions --show-tilde --show-dot \"$@\"\n}"}}},
+        {"direnv: the project's root", "", {{"PROJECT_ROOT", project.string()}}, knownReads},
+        {"direnv: its sources", "", {{"PYTHONPATH", (project / "src").string()}}, knownReads},
+        {"direnv: its database", "", {{"DATABASE_URL", "sqlite:///" + (project / "dev.db").string()}}, knownReads},
+        {"direnv: its cluster", "", {{"KUBECONFIG", (project / ".kube/config").string()}}, knownReads},
+        {"direnv: the folder itself", "", {{"PYTHONPATH", "."}}, knownReads},
+        {"direnv: its compose file", "", {{"COMPOSE_FILE", "docker-compose.yml"}}, knownReads},
+        {"Jest's ES modules", "", {{"NODE_OPTIONS", "--experimental-vm-modules"}}},
     };
+    writeTextFile(project / "dev.db", "");
+    writeTextFile(project / ".kube/config", "");
+    writeTextFile(project / "docker-compose.yml", "");
     AgentEnvironment base = environmentWith(home, path);
     for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
              {"TERM", "xterm-256color"}, {"LANG", "en_US.UTF-8"}, {"LESSOPEN", "| /usr/bin/lesspipe %s"},
@@ -518,14 +702,15 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
         writeTextFile(home / ".gitconfig", setup.gitconfig);
         AgentEnvironment environment = base;
         for (const auto& [name, value] : setup.variables) environment[name] = value;
-        for (const char* command : {
-                 "ls", "ls -la", "ls *.md", "ls src/*.ts", "pwd", "cat README.md", "head -n 50 src/main.ts", "wc -l src/*",
-                 "git status", "git status --short", "git diff", "git diff --stat", "git log --oneline -10",
-                 "git log -p -1", "git show HEAD", "git branch -a", "git rev-parse HEAD", "git remote -v",
-                 "git ls-files", "grep -rn x --include=*.md .", "grep -rn TODO src", "rg -n TODO src", "fd -e ts",
-                 "tree -L 2", "du -sh .", "df -h", "file README.md", "which node", "which git", "node -v", "npm -v",
-                 "python3 --version", "cargo --version", "git --no-pager diff", "git --no-pager log --oneline -n 10",
-                 "git -P diff --stat"}) {
+        const std::vector<std::string> everyRead{
+            "ls", "ls -la", "ls *.md", "ls src/*.ts", "pwd", "cat README.md", "head -n 50 src/main.ts", "wc -l src/*",
+            "git status", "git status --short", "git diff", "git diff --stat", "git log --oneline -10",
+            "git log -p -1", "git show HEAD", "git branch -a", "git rev-parse HEAD", "git remote -v",
+            "git ls-files", "grep -rn x --include=*.md .", "grep -rn TODO src", "rg -n TODO src", "fd -e ts",
+            "tree -L 2", "du -sh .", "df -h", "file README.md", "which node", "which git", "node -v", "npm -v",
+            "python3 --version", "cargo --version", "git --no-pager diff", "git --no-pager log --oneline -n 10",
+            "git -P diff --stat"};
+        for (const std::string& command : setup.commands.empty() ? everyRead : setup.commands) {
             for (const fs::path& where : {project, project / "src"})
                 EXPECT_TRUE(s.silent(command, environment, where, {project.string()}))
                     << command << " in " << where << " with " << setup.name;

@@ -35,7 +35,8 @@ public:
         AgentEnvironment environment{{"HOME", home().string()}, {"PATH", "/usr/bin:/bin"}};
         for (const auto& [name, value] : more) environment[name] = value;
         const fs::path folder = fs::canonical(repository());
-        return userFilesMayRunProgram(program, environment, WorkArea(folder, {}));
+        FileReads reads;
+        return userFilesMayRunProgram({std::string(program)}, environment, WorkArea(folder, {}), reads);
     }
 
 private:
@@ -116,8 +117,9 @@ TEST(ProgramUserFilesTest, PerUserFilesFollowedThroughLinks) {
 TEST(ProgramUserFilesTest, WithoutAHomeFolderTheFilesAreDoubt) {
     const Dotfiles dotfiles;
     const WorkArea area(fs::canonical(dotfiles.repository()), {});
-    EXPECT_TRUE(userFilesMayRunProgram("git", {{"PATH", "/usr/bin"}}, area));
-    EXPECT_FALSE(userFilesMayRunProgram("ls", {{"PATH", "/usr/bin"}}, area));
+    FileReads reads;
+    EXPECT_TRUE(userFilesMayRunProgram({"git"}, {{"PATH", "/usr/bin"}}, area, reads));
+    EXPECT_FALSE(userFilesMayRunProgram({"ls"}, {{"PATH", "/usr/bin"}}, area, reads));
 }
 
 }  // namespace

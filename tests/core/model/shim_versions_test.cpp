@@ -12,7 +12,8 @@ namespace fs = std::filesystem;
 using testing::writeTextFile;
 
 // A home with the shims of pyenv, asdf, Volta and mise and one version of
-// each installed, and a project beside it that the agent works on.
+// each installed, and a project beside it that the agent works on; a row
+// adds the shims of the others.
 class Managers {
 public:
     Managers() : root_("qv-shims") {
@@ -86,6 +87,52 @@ TEST(ShimVersionsTest, WhatTheChosenVersionLeadsTo) {
         // pyenv stops with an error where the version is missing.
         {"pyenv, a missing release",
          [](const Managers& m) { writeTextFile(m.project() / ".python-version", "3.99.0\n"); }, ".pyenv/shims/python3", {}, false},
+        // The managers of pyenv's shape, each with its own version file.
+        {"nodenv, a name linked to the project's build",
+         [](const Managers& m) {
+             writeTextFile(m.home() / ".nodenv/shims/node", "#!/usr/bin/env bash\n");
+             writeTextFile(m.project() / ".node-version", "dev\n");
+             link(m.home() / ".nodenv/versions/dev", m.project() / "out/Release");
+         }, ".nodenv/shims/node", {}, true},
+        {"nodenv, an installed release written with a v",
+         [](const Managers& m) {
+             writeTextFile(m.home() / ".nodenv/shims/node", "#!/usr/bin/env bash\n");
+             writeTextFile(m.project() / ".node-version", "v20.11.0\n");
+             fs::create_directories(m.home() / ".nodenv/versions/20.11.0/bin");
+         }, ".nodenv/shims/node", {}, false},
+        {"rbenv, the global name, without its ruby-",
+         [](const Managers& m) {
+             writeTextFile(m.home() / ".rbenv/shims/ruby", "#!/usr/bin/env bash\n");
+             writeTextFile(m.home() / ".rbenv/version", "ruby-dev\n");
+             link(m.home() / ".rbenv/versions/dev", m.project() / "ruby");
+         }, ".rbenv/shims/ruby", {}, true},
+        {"goenv, the name from GOENV_VERSION",
+         [](const Managers& m) {
+             writeTextFile(m.home() / ".goenv/shims/go", "#!/usr/bin/env bash\n");
+             link(m.home() / ".goenv/versions/tip", m.project() / "go");
+         }, ".goenv/shims/go", {{"GOENV_VERSION", "tip"}}, true},
+        {"jenv, a name linked to the project's own JDK",
+         [](const Managers& m) {
+             writeTextFile(m.home() / ".jenv/shims/java", "#!/usr/bin/env bash\n");
+             writeTextFile(m.project() / ".java-version", "jdk\n");
+             link(m.home() / ".jenv/versions/jdk", m.project() / "jdk");
+         }, ".jenv/shims/java", {}, true},
+        {"plenv, its root elsewhere, told by the shim",
+         [](const Managers& m) {
+             writeTextFile(m.home() / "tools/plenv/shims/perl",
+                           "#!/usr/bin/env bash\nexport PLENV_ROOT=\"" + (m.home() / "tools/plenv").string() +
+                               "\"\nexec \"/usr/lib/plenv/libexec/plenv\" exec \"$program\" \"$@\"\n");
+             writeTextFile(m.project() / ".perl-version", "blead\n");
+             link(m.home() / "tools/plenv/versions/blead", m.project() / "perl");
+         }, "tools/plenv/shims/perl", {}, true},
+        {"a shim that names pyenv, its versions clean",
+         [](const Managers& m) {
+             writeTextFile(m.home() / "tools/shims/python3", "#!/usr/bin/env bash\nexec pyenv exec python3 \"$@\"\n");
+             writeTextFile(m.project() / ".python-version", "3.12.1\n");
+         }, "tools/shims/python3", {}, false},
+        {"the shims of a manager this reading does not know",
+         [](const Managers& m) { writeTextFile(m.home() / ".other/shims/node", "#!/bin/sh\nexec other run \"$@\"\n"); },
+         ".other/shims/node", {}, true},
         {"not a shim",
          [](const Managers& m) {
              writeTextFile(m.project() / ".python-version", "proj\n");
