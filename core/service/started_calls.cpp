@@ -60,7 +60,7 @@ std::optional<UUID> StartedCalls::ran(const SessionKey& key, const ToolCall& cal
             // Calls of one command are alike: a request bound to the call
             // that ran may have been the other's, free to run, which then
             // takes the request.
-            if (auto other = freeToRun(calls, own->call, &*own, own->askedAt); other != calls.end()) {
+            if (auto other = freeToRun(calls, own->call, &*own, own->askedAt, own->order); other != calls.end()) {
                 other->state = Started::State::asked;
                 other->request = own->request;
                 other->askedAt = own->askedAt;
@@ -69,7 +69,7 @@ std::optional<UUID> StartedCalls::ran(const SessionKey& key, const ToolCall& cal
             }
         }
         calls.erase(own);
-    } else if (auto other = freeToRun(calls, call, nullptr, 0); other != calls.end()) {
+    } else if (auto other = freeToRun(calls, call, nullptr, 0, 0); other != calls.end()) {
         // A call never announced ran: an answered one, as far as anyone can tell.
         calls.erase(other);
     } else {
@@ -92,11 +92,12 @@ void StartedCalls::forget(const SessionKey& key) {
 }
 
 StartedCalls::Calls::iterator StartedCalls::freeToRun(Calls& calls, const ToolCall& call, const Started* except,
-                                                      uint64_t before) {
+                                                      uint64_t before, uint64_t ranAnnounced) {
+    // A request cannot ask about a call announced after it.
     return std::find_if(calls.begin(), calls.end(), [&](const Started& s) {
         if (&s == except || !s.call.runsTheSame(call)) return false;
-        // One announced after the request asked cannot be the call it asks about.
-        return s.state == Started::State::answered || (s.state == Started::State::announced && s.order < before);
+        return (s.state == Started::State::answered && ranAnnounced < s.askedAt) ||
+               (s.state == Started::State::announced && s.order < before);
     });
 }
 

@@ -54,9 +54,12 @@ private:
     using Calls = std::deque<Started>;
 
     // The oldest call other than `except` that runs the same as `call` and
-    // may have run without a request of ours: one answered, or one announced
-    // before `before` that no request asked about.
-    static Calls::iterator freeToRun(Calls& calls, const ToolCall& call, const Started* except, uint64_t before);
+    // may have run without a request of ours: one announced before `before`
+    // that no request asked about, or one answered by a request made after
+    // `ranAnnounced`, the announcement of the call that ran (0: unknown),
+    // which that request may then have asked about.
+    static Calls::iterator freeToRun(Calls& calls, const ToolCall& call, const Started* except, uint64_t before,
+                                     uint64_t ranAnnounced);
     // Drops the oldest calls no request waits on beyond kKeptPerChat.
     static void keepWithinBound(Calls& calls);
 

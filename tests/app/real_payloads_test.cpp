@@ -274,16 +274,13 @@ TEST_F(RealPayloads, AReadAskingForTheProjectsEnvironmentSaysWhy) {
 // chat says where it was answered, and the turn's Stop then waits for a reply.
 TEST_F(RealPayloads, ATurnAnsweredInTheAgentMovesOnInTheStore) {
     const SessionKey key{AgentKind::claude, "turn"};
-    for (const char* file : {"SessionStart.json", "UserPromptSubmit.json", "PreToolUse.json"})
-        EXPECT_EQ(hook(*JSONValue::parse(sample("claude", file, "turn"))->get("hook_event_name")->stringValue(),
-                       sample("claude", file, "turn"))
-                      .get()
-                      .exitCode,
-                  0)
-            << file;
+    // The samples come from two runs: the call announced and run is the one the request asks about.
+    const std::string requested = "echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt";
+    for (const char* event : {"SessionStart", "UserPromptSubmit"})
+        EXPECT_EQ(hook(event, sample("claude", std::string(event) + ".json", "turn")).get().exitCode, 0) << event;
+    EXPECT_EQ(hook("PreToolUse", sample("claude", "PreToolUse.json", "turn", requested)).get().exitCode, 0);
     auto permission = hook("PermissionRequest", sample("claude", "PermissionRequest.json", "turn"));
     ASSERT_TRUE(heldForPermission(key));
-    const std::string requested = "echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt";
     EXPECT_EQ(hook("PostToolUse", sample("claude", "PostToolUse.json", "turn", requested)).get().exitCode, 0);
     const HookRun released = permission.get();
     EXPECT_EQ(released.out, "") << "the agent's neutral answer";

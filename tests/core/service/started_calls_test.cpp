@@ -63,6 +63,8 @@ TEST(StartedCalls, ACallThatRanAnswersOnlyTheRequestThatAskedAboutIt) {
           ran("B", "make", 2)}},
         {"calls announced before a restart: each allowed one runs unknown",
          {asked(1, "make"), asked(2, "make"), allowed(1), ran("X", "make"), allowed(2), ran("Y", "make")}},
+        {"a call announced after an earlier request was answered is not that request's",
+         {asked(1, "make"), allowed(1), announced("A", "make"), asked(2, "make"), ran("A", "make", 2)}},
         {"a call announced before a restart was answered in the agent",
          {asked(1, "make"), asked(2, "test"), ran("X", "make", 1), ran("Y", "test", 2)}},
         {"after the turn's end nothing is held",
