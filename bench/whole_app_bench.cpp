@@ -30,6 +30,10 @@
 //   opened from the home page and back; the same for the chat of 2,000
 //   items; the Sessions arrow to the sessions page, its History and Live
 //   tabs, back home.
+// - The popup open on a real helper's held PermissionRequest while the user
+//   only looks (its faces breathing and swaying): its share of one core
+//   (target at most 10 %, as any view that animates while looked at).
+//   scripts/bench.sh runs it once more on a desktop with a compositor.
 // - Its resident memory after all of that, and its peak (at most 150 MiB).
 // - Last, idle again after a burst of work: 100 chats whose agent sends 10 hook
 //   events a second each for 5 s through real helpers, measured for 40 s from
@@ -578,6 +582,42 @@ void BM_HeldHookToGlowDrawn(benchmark::State& state) {
     setHistoryCounters(state);
 }
 BENCHMARK(BM_HeldHookToGlowDrawn)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// The popup opened with the shortcut on a held request, as a user opens it
+// to read the request and think: the app's processor time over
+// kLookSeconds from a moment after its opening ended, and its wake-ups.
+void BM_OpenPopupOnAHeldRequest(benchmark::State& state) {
+    constexpr double kOpening = 3, kLookSeconds = 10;
+    Desktop* found = desktopFor(state);
+    if (!found) return;
+    Desktop& d = *found;
+    const bench::Program held = bench::claudeHelper(d.app->home().string(), "PermissionRequest");
+    for (auto _ : state) {
+        if (!d.hidden(kPopup)) return state.SkipWithError("the popup stayed open");
+        const auto start = Clock::now();
+        const pid_t helper =
+            bench::spawnWithInput(held, bench::samplePayload("claude", "PermissionRequest.json", "looked-at"));
+        const bool alerted = helper > 0 && d.toDrawing(kGlow, start) && d.hidden(kGlow);
+        if (alerted) {
+            d.toggle();
+            if (d.watch.until([&] { return d.watch.shown(kPopup) != nullptr; })) {
+                d.watch.until([] { return false; }, kOpening);
+                measureIdle(d, state, kLookSeconds);
+            }
+            d.toggle();
+        }
+        if (helper > 0) {
+            ::kill(helper, SIGTERM);
+            ::waitpid(helper, nullptr, 0);
+        }
+        if (!alerted) return state.SkipWithError("the held request raised no glow");
+        if (!state.counters.count("core_pct")) return state.SkipWithError("the popup did not open");
+    }
+    d.hidden(kPopup);
+    state.counters["composited"] = d.watch.composited();
+    setHistoryCounters(state);
+}
+BENCHMARK(BM_OpenPopupOnAHeldRequest)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // Read as the process holds it at rest, after everything above, windows
 // hidden: once the app, still for a moment after the last close, has handed

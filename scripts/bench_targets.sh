@@ -191,6 +191,9 @@ wholewakeups=$(only bench_whole_app BM_WholeAppIdle .wakeups_s)
 wholeidlememory=$(only bench_whole_app BM_WholeAppIdle .rss_mib)
 wholeafterload=$(only bench_whole_app BM_WholeAppIdleAfterLoad .core_pct)
 wholeafterloadwakeups=$(only bench_whole_app BM_WholeAppIdleAfterLoad .wakeups_s)
+wholepopup=$(only bench_whole_app BM_OpenPopupOnAHeldRequest .core_pct)
+wholepopupwakeups=$(only bench_whole_app BM_OpenPopupOnAHeldRequest .wakeups_s)
+wholepopupcomposited=$(only bench_whole_app_composited BM_OpenPopupOnAHeldRequest .core_pct)
 wholememory=$(only bench_whole_app BM_WholeAppMemory .rss_mib)
 wholepeak=$(only bench_whole_app BM_WholeAppMemory .peak_rss_mib)
 wholesize=$(only bench_whole_app BM_WholeAppMemory '"\(.chats) chats of \(.items_each) items, one of \(.long_chat_items)"')
@@ -229,5 +232,8 @@ info "  its threads' wake-ups" "$wholewakeups" "/s"
 info "  its resident memory then" "$wholeidlememory" MiB
 row "idle after 100 chats x 10 events/s (5 s to 45 s)" "$wholeafterload" "under 1 % of one core" "${wholeafterload:-0} < 1" "%"
 info "  its threads' wake-ups" "$wholeafterloadwakeups" "/s"
+row "popup open on a held request, the user looking" "$wholepopup" "at most 10 % of one core" "${wholepopup:-0} <= 10" "%"
+info "  its threads' wake-ups" "$wholepopupwakeups" "/s"
+row "  the same with a compositor" "$wholepopupcomposited" "at most 10 % of one core" "${wholepopupcomposited:-0} <= 10" "%"
 row "resident memory after the runs above" "$wholememory" "under 150 MiB" "${wholememory:-0} < 150" MiB
 row "  its peak (VmHWM) through them" "$wholepeak" "at most 150 MiB" "${wholepeak:-0} <= 150" MiB

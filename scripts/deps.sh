@@ -10,7 +10,8 @@
 # the tests make a German and a Turkish locale from, the faces the tests set
 # as another machine's defaults (fonts-urw-base35) and the face a desktop
 # draws the invisible direction marks in (fonts-noto-core), newuidmap for the tests
-# that play a second user without root; the walk over the
+# that play a second user without root, and an audio server (PulseAudio and its
+# pactl) for the tests that play sounds through one; the walk over the
 # whole program (python3, and its X library to ask the program
 # whether it has caught up) resizes the screen and switches layouts; the
 # gating's proofs run the programs a planted work area would take over
@@ -23,7 +24,7 @@ base=(cmake ninja-build ccache g++ lld pkg-config libsqlite3-dev libicu-dev icu-
       fonts-dejavu-core fonts-inter)
 test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxcb-damage0-dev libxcb-xtest0-dev sox sqlite3 jq
       python3 python3-xlib xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox i3-wm picom hsetroot trayer tint2 dunst libglib2.0-bin dbus-bin imagemagick desktop-file-utils file
-      locales uidmap fonts-urw-base35 fonts-noto-core ripgrep less bsdutils perl nodejs)
+      locales uidmap fonts-urw-base35 fonts-noto-core pulseaudio pulseaudio-utils ripgrep less bsdutils perl nodejs)
 fuzz=(clang libclang-rt-14-dev)
 
 wanted=("${base[@]}")

@@ -67,7 +67,20 @@ std::shared_ptr<const SoundMixer::Samples> SoundEngine::buffer(const Name& name)
 
 void SoundEngine::start(const Name& name, float volume, float pan) {
     if (!ensureRunning()) return;
-    mixer_.play(buffer(name), volume, pan);
+    auto samples = buffer(name);
+    const double seconds = double(samples->size()) / SoundOutput::sampleRate;
+    mixer_.play(std::move(samples), volume, pan);
+    closeWhenSilent(++started_, seconds + idleClose);
+}
+
+void SoundEngine::closeWhenSilent(uint64_t started, double after) {
+    queue_->after(after, [this, started] {
+        // A later sound closes it in its turn.
+        if (started != started_ || !output_->isRunning()) return;
+        // An output that fell behind still has the sound to play.
+        if (mixer_.isPlaying()) return closeWhenSilent(started, idleClose);
+        output_->stop();
+    });
 }
 
 void writeSoundSelfTest(SoundEngine& engine, const std::filesystem::path& path) {

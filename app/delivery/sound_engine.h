@@ -4,9 +4,14 @@
 // Two switches gate a sound when it is scheduled: `muted` (the user's sound
 // setting off) silences everything; the user default "interfaceSounds"
 // (true when absent) silences only the sounds not marked as alerts.
+// The output runs only while there is something to play: a sound opens it,
+// and it closes once the mix has been silent for `idleClose` seconds, so
+// between sounds the audio server holds no stream of ours and nothing
+// streams silence.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,6 +29,8 @@ namespace quillaro::app {
 
 class SoundEngine final : public SoundControl {
 public:
+    static constexpr double idleClose = 1.5;
+
     SoundEngine(std::unique_ptr<SoundOutput> output, const UserDefaults& defaults,
                 std::unique_ptr<SoundQueue> queue = std::make_unique<SerialSoundQueue>());
     ~SoundEngine() override;
@@ -51,6 +58,9 @@ private:
     bool ensureRunning();
     std::shared_ptr<const SoundMixer::Samples> buffer(const SoundSynth::Name& name);
     void start(const SoundSynth::Name& name, float volume, float pan);
+    // Closes the output `after` seconds from now when no sound started since
+    // sound number `started` and the mix is silent by then.
+    void closeWhenSilent(uint64_t started, double after);
 
     const UserDefaults& defaults_;
     std::atomic<bool> muted_ = false;
@@ -58,6 +68,7 @@ private:
     std::unique_ptr<SoundOutput> output_;  // pulls from mixer_, so it goes first
     std::unordered_map<SoundSynth::Name, std::shared_ptr<const SoundMixer::Samples>> buffers_;
     bool off_ = false;                    // the output failed: no more sounds
+    uint64_t started_ = 0;                // sounds started
     std::unique_ptr<SoundQueue> queue_;  // its tasks use everything above, so it goes first
 };
 

@@ -47,7 +47,11 @@ void Animator::tick() {
         timer_.stop();
         return;
     }
-    view_->update();
+    // The first frame of values at rest shows them whole, as every frame of them on their way.
+    const bool moving = now() < busyUntil_;
+    if (steadyArea_ && !moving && !moved_) view_->update(steadyArea_());
+    else view_->update();
+    moved_ = moving;
     emit frame();
     // The last frame above already shows the values at rest.
     if (!wanted()) timer_.stop();

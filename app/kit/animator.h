@@ -1,12 +1,17 @@
 // Repaints one view while its animations run. The view keeps its values as
 // AnimatedValues and reads them at now() while it paints; the animator runs
 // one timer, and only while something moves (or the view asked for steady
-// frames) and the view is visible: a hidden view runs no timer.
+// frames) and the view is visible: a hidden view runs no timer. A view
+// whose steady frames change only a part of it may name that part: between
+// moves only it is painted again.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
+
+#include <functional>
 
 #include "app/kit/animated_value.h"
 #include "core/base/clock.h"
@@ -30,6 +35,8 @@ public:
     void set(AnimatedValue& value, double target);
     // Frames without end while on (a pulse, a moving face).
     void setSteady(bool steady);
+    // What the steady frames change, asked at each of them; the whole view when unset.
+    void setSteadyArea(std::function<QRegion()> area) { steadyArea_ = std::move(area); }
 
     // Whether the frame timer runs (for tests and benchmarks).
     bool running() const { return timer_.isActive(); }
@@ -51,6 +58,8 @@ private:
     QTimer timer_;
     double busyUntil_ = 0;
     bool steady_ = false;
+    std::function<QRegion()> steadyArea_;
+    bool moved_ = false;  // the last frame showed values on their way
 };
 
 }  // namespace quillaro::app

@@ -15,6 +15,7 @@
 #include "app/attachments/attachments.h"
 #include "app/attachments/thumbnails.h"
 #include "app/kit/icon_set.h"
+#include "app/look/color_mix.h"
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
@@ -109,6 +110,14 @@ void AttachmentStrip::setWrap(bool wrap) {
 void AttachmentStrip::setRemovable(bool removable) {
     removable_ = removable;
     refresh();
+}
+
+AttachmentStrip::Colors AttachmentStrip::darkColors() { return {Palette::text(), withAlpha(Qt::white, 0.08), Qt::white}; }
+
+void AttachmentStrip::setColors(const Colors& colors) {
+    if (colors == colors_) return;
+    colors_ = colors;
+    update();
 }
 
 double AttachmentStrip::radius() const { return fit_ ? 14 : 0.26 * size_; }
@@ -380,7 +389,7 @@ void AttachmentStrip::paintImage(QPainter& painter, const Item& item, const QRec
     painter.translate(-centre);
     const QPainterPath shape = continuousRoundedRect(rect, radius());
     if (item.thumbnail.isNull()) {
-        painter.fillPath(shape, withAlpha(Qt::white, 0.08));  // while it decodes
+        painter.fillPath(shape, colors_.fill);  // while it decodes
     } else {
         painter.setClipPath(shape);
         const QImage& image = item.thumbnail;
@@ -393,7 +402,7 @@ void AttachmentStrip::paintImage(QPainter& painter, const Item& item, const QRec
         painter.setClipping(false);
     }
     const QRectF inner = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(withAlpha(Qt::white, 0.14 + 0.21 * std::min(hover, 1.0)), 1));
+    painter.setPen(QPen(withAlpha(colors_.edge, 0.14 + 0.21 * std::min(hover, 1.0)), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(continuousRoundedRect(inner, radius() - 0.5));
     painter.restore();
@@ -402,9 +411,9 @@ void AttachmentStrip::paintImage(QPainter& painter, const Item& item, const QRec
 void AttachmentStrip::paintChip(QPainter& painter, const Item& item, const QRectF& rect) const {
     const double capsule = rect.height() / 2;
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(Qt::white, 0.08));
+    painter.setBrush(colors_.fill);
     painter.drawPath(continuousRoundedRect(rect, capsule));
-    const QColor ink = withAlpha(Palette::text(), item.exists ? 0.85 : 0.4);
+    const QColor ink = fadedBy(colors_.ink, item.exists ? 0.85 : 0.4);
     const double icon = 0.5 * size_;
     const QRectF iconBox(rect.left() + chipPadding, rect.center().y() - icon / 2, icon, icon);
     IconSet::paint(painter, symbolFor(item.path), iconBox, icon, ink);

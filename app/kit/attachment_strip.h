@@ -7,9 +7,11 @@
 // changes its list: the owner does, on removeRequested. The first list
 // shows at once; later, items that come grow from 0.8 as they fade in, items
 // that go shrink and fade out, and the others slide to their new places
-// (none of it under reduce motion).
+// (none of it under reduce motion). It draws in the colours of the surface
+// it lies on: the panel's dark ones unless its owner gives others.
 #pragma once
 
+#include <QColor>
 #include <QStringList>
 #include <QWidget>
 
@@ -28,6 +30,17 @@ class AttachmentStrip : public QWidget {
     Q_OBJECT
 public:
     static constexpr double spacing = 6;
+
+    // The colours of the surface the strip lies on.
+    struct Colors {
+        QColor ink;   // a chip's icon and name, at full strength (faded for a chip, more for a missing file)
+        QColor fill;  // behind a chip, and a picture while it decodes
+        QColor edge;  // a picture's border, at full strength
+
+        bool operator==(const Colors&) const = default;
+    };
+    // Those of the panel and the chat windows.
+    static Colors darkColors();
     // Room above and to the right for a remove button standing out of its item.
     static constexpr double buttonOverhang = 5;
 
@@ -43,6 +56,7 @@ public:
     // Items flow onto further lines instead of staying on one.
     void setWrap(bool wrap);
     void setRemovable(bool removable);
+    void setColors(const Colors& colors);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -119,6 +133,7 @@ private:
     bool fit_ = false;
     bool wrap_ = false;
     bool removable_ = false;
+    Colors colors_ = darkColors();
     int hovered_ = -1;
     int pressed_ = -1;
     bool pressedOnButton_ = false;

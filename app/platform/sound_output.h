@@ -1,7 +1,8 @@
 // Where the sound engine's mix goes: the desktop's audio server, or a WAV
 // file when QUILLARO_SOUND_FILE names one (for tests and checks by ear).
 // Once started, the output pulls 16-bit stereo frames at 44.1 kHz from its
-// source on a thread of its own and never blocks the caller.
+// source on a thread of its own and never blocks the caller; stopped, it
+// holds no stream open and pulls nothing.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +30,8 @@ public:
     // Starting again after the output stopped (the audio server went away)
     // starts it afresh.
     virtual quillaro::Status start(Source source) = 0;
+    // Closes the stream; start() opens it again.
+    virtual void stop() = 0;
     virtual bool isRunning() const = 0;
     // The stream's format in words, for the sound self-test.
     virtual std::string formatDescription() const = 0;

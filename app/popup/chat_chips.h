@@ -1,8 +1,9 @@
 // ChatChips: the files and pasted block the popup holds for each chat. They
 // stay with the chat they were dropped or pasted on, so that a reply to
 // another chat never carries them. A chat's are kept in the drafts under
-// "bar:" + the chat's own draft key; the bar's draft ("bar") keeps the loose
-// ones, made while no chat showed or saved before chips had a chat.
+// "bar:" + the chat's own draft key, beside the text typed for it; the bar's
+// draft ("bar") keeps the loose ones, made while no chat showed or saved
+// before chips had a chat.
 //
 // GUI thread only; owned by the popup's model, over the one draft store.
 #pragma once

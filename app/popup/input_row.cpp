@@ -36,6 +36,13 @@ const Animation itemMotion = Motion::snappy;
 
 QFont hintFont(double size) { return uiFont(size, QFont::Medium); }
 
+// The files drawn in the bar's own colours, as the pasted chip beside them.
+AttachmentStrip::Colors stripColors(const SpotTheme& theme) {
+    QColor edge = theme.primaryText();
+    edge.setAlphaF(1);
+    return {theme.primaryText(), theme.controlFill(), edge};
+}
+
 }  // namespace
 
 InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, const quillaro::Clock* clock)
@@ -55,6 +62,7 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
         strip_->setFit(false);
         strip_->setWrap(false);
         strip_->setRemovable(true);
+        strip_->setColors(stripColors(theme_));
         connect(strip_, &AttachmentStrip::removeRequested, this,
                 [this](const QString& path) { model_.removeAttachment(path); });
         connect(strip_, &AttachmentStrip::activated, this, [this](const QString& path) { model_.showAttachment(path); });
@@ -154,6 +162,7 @@ PopupButton* InputRow::hint(const QString& text, double fontSize, double height)
 
 void InputRow::setScheme(ColorScheme scheme) {
     theme_ = SpotTheme{scheme};
+    if (strip_) strip_->setColors(stripColors(theme_));
     pasted_->setScheme(scheme);
     close_->setScheme(scheme);
     refresh();

@@ -1,6 +1,7 @@
 #include "app/popup/permission_row.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -117,7 +118,10 @@ QString PermissionRow::shownDetail() const {
 
 void PermissionRow::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
-void PermissionRow::paintEvent(QPaintEvent*) {
+void PermissionRow::paintEvent(QPaintEvent* event) {
+    // Everything it draws lies right of the bar's face, which moves on its own:
+    // a frame of the face alone leaves the texts as they were.
+    if (!event->region().intersects(QRectF(textLeft() - 2, 0, width(), height()).toAlignedRect())) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);

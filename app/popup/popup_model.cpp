@@ -297,8 +297,8 @@ void PopupModel::resetForOpen() {
     typedOver_.reset();
     chips_.reread();
     cardChips_ = {};
-    const auto draft = ports_.drafts.draft(DraftStore::barKey);
-    query_ = draft ? draft->text : QString();
+    // A search, and the files and pasted text of no chat.
+    const auto bar = ports_.drafts.draft(DraftStore::barKey);
     scope_.reset();
     setPos(0);
     confirm_.disarm();
@@ -307,14 +307,17 @@ void PopupModel::resetForOpen() {
     folderIndex_ = 0;
     readChats();
     const auto& all = ports_.store.sessions();
+    // A search comes back as a search: the ring stays closed unless a chat needs the user.
+    const bool search = bar && Ring::searching(bar->text);
     expanded_ = std::any_of(all.begin(), all.end(), [](const Session& s) { return app::needsYou(s.status); }) ||
-                (draft && !draft->isEmpty()) ||
-                std::any_of(chats_.begin(), chats_.end(), [&](const Session& s) {
-                    return !chips_.of(ChatChips::keyOf(s)).isEmpty();
-                });
+                (!search && ((bar && !bar->isEmpty()) || std::any_of(chats_.begin(), chats_.end(), [&](const Session& s) {
+                                 return holdsDraft(ChatChips::keyOf(s));
+                             })));
     ports_.store.refreshUsage();
     ports_.store.refreshSignIn();
     showOpenedOn();
+    queryOwner_.reset();  // the field takes its text afresh from the drafts
+    followTextOwner();
     adoptLooseChips();
     lastIds_.clear();
     for (const auto& entry : entries()) lastIds_.push_back(entry.id);
@@ -386,6 +389,7 @@ void PopupModel::settle() {
     }
     const int folderCount = static_cast<int>(folders().size());
     folderIndex_ = std::clamp(folderIndex_, 0, std::max(folderCount - 1, 0));
+    followTextOwner();
     adoptLooseChips();
 }
 
@@ -523,10 +527,9 @@ void PopupModel::submit() {
         const auto owner = chipsOwner();
         if (ports_.controller.reply(target->target.id, message)) {
             lastSentID_ = target->target.id;
-            query_.clear();
+            putText(owner, {});
             putChips(owner, {});
             ++pops_;
-            saveDraft();
             settle();
             emit changed();
         }
@@ -540,6 +543,7 @@ void PopupModel::submit() {
 void PopupModel::setPos(double pos) {
     pos_ = pos;
     if (auto target = targetEntry()) anchorID_ = target->id;
+    followTextOwner();
 }
 
 void PopupModel::go(int index) {
@@ -830,10 +834,37 @@ bool PopupModel::pasteKey() {
 
 // ---- Drafts and the new-chat card ----
 
-void PopupModel::saveDraft() {
-    if (newChat_) return;
-    const Chips& loose = chips_.of(DraftStore::barKey);
-    ports_.drafts.save(DraftStore::barKey, Draft{query_, loose.pasted, loose.files});
+void PopupModel::saveDraft() { putText(queryOwner_, query_); }
+
+std::optional<QString> PopupModel::textOwner() const {
+    if (newChat_) return std::nullopt;
+    if (expanded_)
+        if (const auto target = targetEntry()) return ChatChips::keyOf(target->target);
+    return DraftStore::barKey;
+}
+
+QString PopupModel::savedText(const QString& owner) const {
+    const auto draft = ports_.drafts.draft(owner);
+    return draft ? draft->text : QString();
+}
+
+bool PopupModel::holdsDraft(const QString& owner) const {
+    return !chips_.of(owner).isEmpty() || !trimmedText(savedText(owner)).isEmpty();
+}
+
+void PopupModel::putText(const std::optional<QString>& owner, const QString& text) {
+    if (!owner) return;  // the new-chat card's text is never saved
+    if (owner == queryOwner_) query_ = text;
+    Draft draft = ports_.drafts.draft(*owner).value_or(Draft{});
+    draft.text = text;
+    ports_.drafts.save(*owner, draft);
+}
+
+void PopupModel::followTextOwner() {
+    const auto owner = textOwner();
+    if (owner == queryOwner_) return;
+    queryOwner_ = owner;
+    query_ = owner ? savedText(*owner) : QString();
 }
 
 std::optional<QString> PopupModel::chipsOwner() const {
@@ -862,27 +893,27 @@ void PopupModel::adoptLooseChips() {
     chips_.put(DraftStore::barKey, {});
 }
 
-void PopupModel::restore(const Draft& stash) {
-    query_ = stash.text;
+void PopupModel::closeCard() {
+    newChat_ = false;
     cardChips_ = {};
 }
 
 void PopupModel::toggleNewChat() {
     if (handoff_->phase() != HandoffModel::Phase::off) return;
     playInterface(sound(Kind::tick), 0.4f);
-    if (!newChat_) stash_ = Draft{query_, pasted(), attachments()};
-    newChat_ = !newChat_;
     folderIndex_ = 0;
-    if (newChat_) {
+    if (!newChat_) {
+        // What the field held waits in its drafts; a search comes back as a search.
+        stash_ = Stash{!Draft{query_, pasted(), attachments()}.isEmpty(), !expanded_ && searching()};
+        newChat_ = true;
         expanded_ = false;
-        query_.clear();
         cardChips_ = {};
         if (auto target = targetEntry(); target && (target->agent == Agent::claude || target->agent == Agent::codex))
             newAgent_ = target->agent;
         ports_.store.refreshSignIn();
-    } else if (stash_) {
-        restore(*stash_);
-        expanded_ = !stash_->isEmpty();
+    } else {
+        closeCard();
+        if (stash_) expanded_ = stash_->held && !stash_->search;
         stash_.reset();
     }
     settle();
@@ -952,14 +983,12 @@ void PopupModel::startNewChat() {
     if (!outcome.started()) return flash(*outcome.unavailable, NoticeTone::bad);
     playInterface(sound(Kind::snap), 0.45f);
     flash(shortName(newAgent_) + QStringLiteral(" is starting…"), NoticeTone::good);
-    newChat_ = false;
-    // The draft set aside when the card opened comes back.
-    restore(stash_.value_or(Draft{}));
+    // The field shows the first chat's draft.
+    closeCard();
     stash_.reset();
     expanded_ = true;
     scope_.reset();
     setPos(0);
-    saveDraft();
     settle();
     emit changed();
 }

@@ -269,6 +269,18 @@ private:
     void setPos(double pos);
     void afterAnswer();
     void shakeButton();
+    // The field's text is kept with whom it was typed for, as the chips are:
+    // a reply with its chat (under the chat's chips key) while the ring is
+    // open, a search on the closed ring under the bar's key. The new-chat
+    // card's is never kept (none).
+    std::optional<QString> textOwner() const;
+    QString savedText(const QString& owner) const;
+    // Whether text or chips wait under `owner`.
+    bool holdsDraft(const QString& owner) const;
+    // Keeps `text` under `owner`, beside its chips.
+    void putText(const std::optional<QString>& owner, const QString& text);
+    // The field shows the text of whom the popup shows now.
+    void followTextOwner();
     void saveDraft();
     // Whose chips show: a chat's or the loose ones (their draft keys), or the
     // new-chat card's own (none).
@@ -284,8 +296,8 @@ private:
     template <typename Dialog>
     auto whilePinned(const Dialog& dialog);
     void flash(const QString& text, NoticeTone tone, std::optional<UUID> chat = std::nullopt);
-    // The field's text set aside when the new-chat card opened comes back; the card's chips go.
-    void restore(const Draft& stash);
+    // The card's chips go with it.
+    void closeCard();
     void expandForInput();
     void playInterface(SoundSynth::Name name, float volume);
     void playUnlessMuted(SoundSynth::Name name, float volume);
@@ -298,11 +310,17 @@ private:
     std::function<bool()> reduceMotion_ = [] { return false; };
 
     QString query_;
+    std::optional<QString> queryOwner_ = DraftStore::barKey;  // whose text query_ is (see textOwner)
     bool newChat_ = false;
     Agent newAgent_ = Agent::claude;
     ChatChips chips_;
     Chips cardChips_;  // the new-chat card's, never saved
-    std::optional<Draft> stash_;
+    // What the field held when the new-chat card opened.
+    struct Stash {
+        bool held = false;  // something typed, pasted or attached
+        bool search = false;
+    };
+    std::optional<Stash> stash_;
     bool dropTargeted_ = false;
     int folderIndex_ = 0;
     std::optional<QString> pickedFolder_;

@@ -111,8 +111,10 @@ double RingCard::titleHeight(double c) {
     return QFontMetricsF(titleFont(rest)).height() * titleSize(c) / titleSize(rest);
 }
 
-void RingCard::paint(QPainter& painter, const DialEntry& entry, const QRectF& card, double c, const SpotTheme& theme) {
+void RingCard::paint(QPainter& painter, const DialEntry& entry, const QRectF& card, double c, const SpotTheme& theme,
+                     bool texts) {
     if (c > 0) drawBox(painter, card, c, theme);
+    if (!texts) return;
     const QFont font = titleFont(c);
     const double titleLine = QFontMetricsF(font).height();
     const QPointF text(card.left() + kTextInset, card.top() + padding);

@@ -38,9 +38,10 @@ public:
     // turning ring's pictures on the pixels the resting ring draws them on.
     static double captionLine();
 
-    // The card in `card` (its box about the leading edge's middle), drawn now.
+    // The card in `card` (its box about the leading edge's middle), drawn now;
+    // without `texts`, its box alone (for a frame that repaints only beside them).
     static void paint(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,
-                      const SpotTheme& theme);
+                      const SpotTheme& theme, bool texts = true);
     // The same card from the kept pictures of `entry` (built on first use);
     // only for a card of the ring's own width, without an actions row.
     void paintMoving(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,

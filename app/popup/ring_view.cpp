@@ -1,8 +1,10 @@
 #include "app/popup/ring_view.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +68,7 @@ RingView::RingView(Mascot::Sources sources, QWidget* parent)
       animator_(this, sources_.clock) {
     setAttribute(Qt::WA_TranslucentBackground);
     resize(sizeHint());
+    animator_.setSteadyArea([this] { return facesArea(); });
 }
 
 void RingView::setEntries(std::vector<DialEntry> entries) {
@@ -182,7 +185,35 @@ void RingView::updateMotion() {
     animator_.setSteady(shown && !sources_.gate->reduceMotion());
 }
 
-void RingView::paintEvent(QPaintEvent*) {
+QRect RingView::faceBox(const RingLayoutItem& item) {
+    // The face's picture is a whole number of pixels, a little over its side.
+    const double half = faceSide(item) * item.scale / 2 + 1;
+    const QPointF centre = item.centre - QPointF(0, item.rise);
+    return QRectF(centre - QPointF(half, half), QSizeF(2 * half, 2 * half)).toAlignedRect();
+}
+
+QRect RingView::faceBounds(const RingLayoutItem& item) {
+    // The glow reaches past the face; the status dot and the count's badge stand on its edge.
+    const double reach = std::max(item.glowOpacity > 0 ? 0.85 * item.size : 0.0, 0.55 * item.size + 10) * item.scale;
+    const QPointF centre = item.centre - QPointF(0, item.rise);
+    return faceBox(item).united(QRectF(centre - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach)).toAlignedRect());
+}
+
+QRegion RingView::facesArea() const {
+    QRegion area;
+    for (int i = 0; i < int(entries_.size()); ++i)
+        if (const auto it = itemAt(i)) area += faceBox(*it);
+    return area;
+}
+
+QRect RingView::cardBounds(const RingLayoutItem& item, const QMarginsF& room) const {
+    QTransform place;
+    place.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
+    place.rotate(item.cardRotation);
+    return place.mapRect(cardBox(item, item.index).rect.marginsAdded(room)).toAlignedRect();
+}
+
+void RingView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int n = int(entries_.size());
@@ -244,8 +275,12 @@ void RingView::paintEvent(QPaintEvent*) {
         painter.drawEllipse(dot.centre, RingLayout::dotSize / 2, RingLayout::dotSize / 2);
     }
 
+    // Only what lies in the area painted again: a frame of the faces alone
+    // leaves the cards as they were, and one of a face beside the ring (the
+    // bar's) draws none of the ring's.
+    const QRegion& area = event->region();
     const double now = animator_.now();
-    std::vector<RingLayoutItem> shown;
+    std::vector<RingLayoutItem> shown, faced;
     for (int i = 0; i < n; ++i) {
         auto it = itemAt(i);
         if (!it) continue;
@@ -255,12 +290,18 @@ void RingView::paintEvent(QPaintEvent*) {
             it->glowOpacity = 0;
         }
         shown.push_back(*it);
+        if (area.intersects(faceBounds(*it))) faced.push_back(*it);
     }
-    const std::vector<QImage> faces = drawFaces(shown, painter.device()->devicePixelRatioF(), now);
-    for (size_t k = 0; k < shown.size(); ++k) {
-        const DialEntry& entry = entries_[size_t(shown[k].index)];
-        paintFace(painter, entry, shown[k], faces[k]);
-        paintCard(painter, entry, shown[k]);
+    const std::vector<QImage> faces = drawFaces(faced, painter.device()->devicePixelRatioF(), now);
+    size_t face = 0;
+    for (const RingLayoutItem& it : shown) {
+        const DialEntry& entry = entries_[size_t(it.index)];
+        if (face < faced.size() && faced[face].index == it.index) paintFace(painter, entry, it, faces[face++]);
+        // The box's shadow reaches as far as its kept picture's room. The texts and a
+        // back card's halo start a little inside its leading edge (where the face
+        // comes closest), and a title grown on its way to the front may pass its end.
+        if (area.intersects(cardBounds(it, QMarginsF(13, 13, 13, 13))))
+            paintCard(painter, entry, it, area.intersects(cardBounds(it, QMarginsF(-1, 4, 40, 4))));
     }
 }
 
@@ -403,18 +444,18 @@ const QImage& RingView::badgePicture(const DialEntry& entry) {
     });
 }
 
-void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item) {
+void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, bool texts) {
     const CardBox box = cardBox(item, item.index);
     painter.save();
     painter.setOpacity(item.visibility);
     painter.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
     painter.rotate(item.cardRotation);
-    card_.paintHalo(painter, entry, box.rect, item.closeness, theme_);
+    if (texts) card_.paintHalo(painter, entry, box.rect, item.closeness, theme_);
     // A card with its actions row only shows at rest.
     if (turning() && box.rect.width() == RingLayout::cardWidth)
         card_.paintMoving(painter, entry, box.rect, item.closeness, theme_);
     else
-        RingCard::paint(painter, entry, box.rect, item.closeness, theme_);
+        RingCard::paint(painter, entry, box.rect, item.closeness, theme_, texts);
     painter.restore();
 }
 

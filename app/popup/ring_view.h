@@ -4,10 +4,11 @@
 // selection, with its glow, status dot and count badge) and name card. The
 // popup's canvas animates the numbers and does the hit testing; this view
 // only draws. The faces keep moving while any is shown (not under reduce
-// motion).
+// motion): only their boxes are painted again for that.
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <map>
@@ -70,9 +71,17 @@ private:
     std::vector<QImage> drawFaces(const std::vector<RingLayoutItem>& items, qreal ratio, double now);
     // The mascot overflows the face's frame by 5 % on each side.
     static double faceSide(const RingLayoutItem& item) { return 1.1 * item.size; }
+    // Where an entry's face is drawn, and where all the faces are: all that their motion changes.
+    static QRect faceBox(const RingLayoutItem& item);
+    QRegion facesArea() const;
+    // Whatever an entry's face draws (its glow, dot and badge too) lies inside this.
+    static QRect faceBounds(const RingLayoutItem& item);
+    // The card's box with `room` round it, as the card is turned.
+    QRect cardBounds(const RingLayoutItem& item, const QMarginsF& room) const;
     void paintFace(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
                    const QImage& face);
-    void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item);
+    // Without `texts`, its box alone.
+    void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item, bool texts);
     // Between whole positions the ring is turning: its track, glows and cards
     // are drawn from pictures, scaled and turned.
     bool turning() const;

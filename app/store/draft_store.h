@@ -4,8 +4,9 @@
 // popup, the chat's window or the application.
 //
 // Keys are opaque: "chat:" + the agent's stored name + ":" + the session id
-// for a chat's composer, "bar" for the popup, and "bar:" + a chat's key for
-// the files and pasted block the popup keeps with that chat. Everything but
+// for a chat's composer, "bar" for the popup's search (and files and pasted
+// text of no chat), and "bar:" + a chat's key for the reply, files and
+// pasted block the popup keeps with that chat. Everything but
 // the file work runs on the GUI thread. The map is copied there when a write
 // is due, and writes and deletes run in order on one serial queue, so the
 // file always holds the drafts of one moment and an erase is never undone by

@@ -54,6 +54,8 @@ bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
     for (const QRect& part : area) {
         const QRect rect = part & whole;
         if (rect.isEmpty()) continue;
+        const bool before = changed;
+        changed = false;
         std::vector<int> lefts(size_t(rect.width()) + 1);
         for (int i = 0; i <= rect.width(); ++i) lefts[size_t(i)] = deviceEdge(rect.left() + i, ratio, picture.width());
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
@@ -109,8 +111,14 @@ bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
                 bits = picture.constBits();
             }
         }
+        if (changed && inside_) *inside_ = inside_->subtracted(rect).united(insideOf(rect));
+        changed |= before;
     }
     return changed;
+}
+
+QRegion PixelCut::insideOf(const QRect& rect) const {
+    return QRegion(QBitmap::fromImage(bits_.copy(rect))).translated(rect.topLeft());
 }
 
 bool PixelCut::empty() const {
@@ -124,7 +132,8 @@ bool PixelCut::empty() const {
 
 QRegion PixelCut::region() const {
     if (bits_.isNull() || empty()) return QRegion(-1, -1, 1, 1);
-    return QRegion(QBitmap::fromImage(bits_));
+    if (!inside_) inside_ = insideOf(bits_.rect());
+    return *inside_;
 }
 
 }  // namespace quillaro::app

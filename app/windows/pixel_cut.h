@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QRegion>
 
+#include <optional>
+
 namespace quillaro::app {
 
 class PixelCut {
@@ -28,7 +30,13 @@ public:
     bool empty() const;
 
 private:
+    // The pixels inside `rect`, as a region.
+    QRegion insideOf(const QRect& rect) const;
+
     QImage bits_;  // one bit per window pixel, least significant first
+    // The pixels inside as a region, once asked for; kept up to date part by
+    // part, as the parts of a frame are decided again.
+    mutable std::optional<QRegion> inside_;
 };
 
 }  // namespace quillaro::app

@@ -46,7 +46,7 @@ TEST_F(AppViewsTest, ASessionWindowShowsTheChat) {
 
 // The card's views are kept between openings; each opening starts the popup
 // as a new one would: the ring at the all level on its first entry, no
-// new-chat card, and the field holding the bar's draft.
+// new-chat card, and the field holding the draft typed for what it shows.
 TEST_F(AppViewsTest, AReopenedSpotlightStartsCleanFromTheBarsDraft) {
     openSettled(CardKind::spotlight);
     quillaro::app::PopupSpotlight* kept = spotlight();
@@ -67,7 +67,11 @@ TEST_F(AppViewsTest, AReopenedSpotlightStartsCleanFromTheBarsDraft) {
     EXPECT_FALSE(model.newChat());
     EXPECT_EQ(model.pos(), 0);
     EXPECT_EQ(model.scope(), std::nullopt);
-    const auto draft = drafts.draft(quillaro::app::DraftStore::barKey);
+    // The text typed for the chat the ring opens on (the closed ring's search otherwise).
+    const auto target = model.targetEntry();
+    const auto draft = drafts.draft(model.expanded() && target ? quillaro::app::ChatChips::keyOf(target->target)
+                                                               : quillaro::app::DraftStore::barKey);
+    EXPECT_FALSE(model.query().isEmpty());
     EXPECT_EQ(model.query(), draft ? draft->text : QString());
     EXPECT_EQ(field->toPlainText(), model.query()) << "the kept field shows the new opening's text";
 }

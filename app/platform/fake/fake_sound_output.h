@@ -27,11 +27,15 @@ public:
         source_(out.data(), frames);
         return out;
     }
-    // The output stops, as when the audio server goes away.
-    void stop() { source_ = nullptr; }
+    // Also as when the audio server goes away.
+    void stop() override {
+        ++stops;
+        source_ = nullptr;
+    }
 
     std::string startError;  // set to make start() fail
     int starts = 0;
+    int stops = 0;
 
 private:
     Source source_;

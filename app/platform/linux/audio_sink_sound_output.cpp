@@ -52,9 +52,7 @@ AudioSinkSoundOutput::AudioSinkSoundOutput() : context_(new QObject) {
 }
 
 AudioSinkSoundOutput::~AudioSinkSoundOutput() {
-    QMetaObject::invokeMethod(context_, [this] {
-        if (sink_) sink_->stop();
-    }, Qt::BlockingQueuedConnection);
+    stop();
     thread_.quit();
     thread_.wait();
 }
@@ -65,13 +63,19 @@ Status AudioSinkSoundOutput::start(Source source) {
     return result;
 }
 
-Status AudioSinkSoundOutput::open(Source source) {
+void AudioSinkSoundOutput::stop() { QMetaObject::invokeMethod(context_, [this] { close(); }, Qt::BlockingQueuedConnection); }
+
+void AudioSinkSoundOutput::close() {
     if (sink_) {
         sink_->stop();
         sink_->deleteLater();
         sink_ = nullptr;
     }
     running_ = false;
+}
+
+Status AudioSinkSoundOutput::open(Source source) {
+    close();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) return Error{"there is no audio output (is an audio server running?)"};
     const QAudioFormat format = mixFormat();

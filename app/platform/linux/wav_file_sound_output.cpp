@@ -48,13 +48,18 @@ WavFileSoundOutput::~WavFileSoundOutput() { stop(); }
 
 Status WavFileSoundOutput::start(Source source) {
     stop();
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (made_ ? 0 : O_TRUNC);
+    int fd = ::open(path_.c_str(), flags, 0600);
     if (fd < 0) return quillaro::systemError("Couldn't open the sound file " + path_.string(), errno);
-    const std::string empty = header(0);
-    if (!writeAll(fd, empty.data(), empty.size(), 0)) {
-        int error = errno;
-        ::close(fd);
-        return quillaro::systemError("Couldn't write the sound file " + path_.string(), error);
+    if (!made_) {
+        const std::string empty = header(0);
+        if (!writeAll(fd, empty.data(), empty.size(), 0)) {
+            int error = errno;
+            ::close(fd);
+            return quillaro::systemError("Couldn't write the sound file " + path_.string(), error);
+        }
+        made_ = true;
+        frames_ = 0;
     }
     stopping_ = false;
     running_ = true;
@@ -67,12 +72,14 @@ std::string WavFileSoundOutput::formatDescription() const { return "2 ch, 44100 
 void WavFileSoundOutput::run(int fd, Source source) {
     pthread_setname_np(pthread_self(), "quillaro.wav");
     const double started = quillaro::monotonicSeconds();
-    uint64_t written = 0;  // frames
+    const uint64_t before = frames_;  // from earlier starts
+    uint64_t& written = frames_;
     std::vector<int16_t> block;
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         lock.unlock();
-        const auto due = static_cast<uint64_t>((quillaro::monotonicSeconds() - started) * SoundOutput::sampleRate);
+        const auto due =
+            before + static_cast<uint64_t>((quillaro::monotonicSeconds() - started) * SoundOutput::sampleRate);
         if (due > written) {
             // A WAV file holds at most 4 GiB; the writing stops there.
             if ((due * frameBytes) > UINT32_MAX - 44) {

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,12 @@ namespace quillaro::app {
 namespace {
 
 using Name = SoundSynth::Name;
+
+// Frames written so far to the WAV file at `path` (none before its header).
+qint64 framesIn(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && info.st_size >= 44 ? (info.st_size - 44) / 4 : 0;
+}
 
 // The sound queue on a clock that moves only when the test says.
 class ManualSoundQueue : public SoundQueue {
@@ -92,14 +99,18 @@ TEST(SoundEngine, MuteSilencesEverythingAndTheInterfaceSwitchOnlyInterfaceSounds
         EngineFixture f;
         if (c.interfaceSounds) f.defaults.set("interfaceSounds", *c.interfaceSounds);
         f.engine->setMuted(c.muted);
-        f.engine->playAlert(Alert::Kind::waitingReply);
-        EXPECT_EQ(f.queue->scheduler.pendingCount(), c.alertNotes) << c.name;
+        // The notes scheduled by each call (a sound that starts also schedules the output's close).
+        auto scheduled = [&](const std::function<void()>& play) {
+            const size_t before = f.queue->scheduler.pendingCount();
+            play();
+            return f.queue->scheduler.pendingCount() - before;
+        };
+        EXPECT_EQ(scheduled([&] { f.engine->playAlert(Alert::Kind::waitingReply); }), c.alertNotes) << c.name;
         f.queue->scheduler.advance(1);
-        f.engine->play(Name::of(Name::Kind::pop), 0.5f, 0, 0, true);
-        EXPECT_EQ(f.queue->scheduler.pendingCount(), c.alertFlagged) << c.name;
+        EXPECT_EQ(scheduled([&] { f.engine->play(Name::of(Name::Kind::pop), 0.5f, 0, 0, true); }), c.alertFlagged)
+            << c.name;
         f.queue->scheduler.advance(1);
-        f.engine->play(Name::of(Name::Kind::tick), 0.5f);
-        EXPECT_EQ(f.queue->scheduler.pendingCount(), c.interface) << c.name;
+        EXPECT_EQ(scheduled([&] { f.engine->play(Name::of(Name::Kind::tick), 0.5f); }), c.interface) << c.name;
     }
 }
 
@@ -131,6 +142,50 @@ TEST(SoundEngine, AnOutputThatCannotStartTurnsSoundOffOnceAndForAll) {
     EXPECT_TRUE(stopped.output->isRunning());
 }
 
+// The output streams only while there is something to play: it closes once
+// the mix has been silent for idleClose seconds, and the next sound opens it
+// again. A sound started meanwhile, or a mix the output has not yet played
+// out, keeps it open.
+TEST(SoundEngine, TheOutputRunsOnlyWhileThereIsSomethingToPlay) {
+    EngineFixture f;
+    auto& queue = f.queue->scheduler;
+    const Name tick = Name::of(Name::Kind::tick);
+    const double tickSeconds = double(SoundSynth::samples(tick).size()) / SoundOutput::sampleRate;
+    auto playOut = [&](double seconds) { f.output->pull(static_cast<size_t>(seconds * SoundOutput::sampleRate) + 1); };
+
+    f.engine->play(tick, 1);
+    queue.advance(0);
+    ASSERT_TRUE(f.output->isRunning());
+    playOut(tickSeconds);
+    queue.advance(tickSeconds + SoundEngine::idleClose - 0.05);
+    EXPECT_TRUE(f.output->isRunning()) << "closed before the mix was silent long enough";
+    queue.advance(0.1);
+    EXPECT_FALSE(f.output->isRunning());
+    EXPECT_EQ(f.output->stops, 1);
+
+    f.engine->play(tick, 1);
+    queue.advance(0);
+    EXPECT_EQ(f.output->starts, 2);
+    playOut(tickSeconds);
+    queue.advance(1);  // silent for a while, then another sound
+    f.engine->play(tick, 1);
+    queue.advance(0);
+    playOut(tickSeconds);
+    queue.advance(tickSeconds + SoundEngine::idleClose - 1 + 0.1);
+    EXPECT_TRUE(f.output->isRunning()) << "closed by the check of a sound followed by another";
+    EXPECT_EQ(f.output->starts, 2);
+    queue.advance(1);
+    EXPECT_FALSE(f.output->isRunning());
+
+    f.engine->play(tick, 1);
+    queue.advance(10);  // an output that has not played the sound yet
+    EXPECT_TRUE(f.output->isRunning());
+    playOut(tickSeconds);
+    queue.advance(2 * SoundEngine::idleClose);
+    EXPECT_FALSE(f.output->isRunning());
+    EXPECT_EQ(f.output->stops, 3);
+}
+
 TEST(SoundEngine, SelfTestReportsAfterTheFinishedAlert) {
     EngineFixture f;
     std::vector<std::string> reports;
@@ -159,11 +214,7 @@ TEST(SoundEngine, AnAlertLandsInTheSoundFile) {
     {
         SoundEngine engine(SoundOutput::forThisDesktop(), defaults);
         writeSoundSelfTest(engine, report);  // plays the finished alert, success: 47,628 frames
-        auto frames = [&] {
-            struct stat info {};
-            return ::stat(wav.c_str(), &info) == 0 ? (info.st_size - 44) / 4 : 0;
-        };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return frames() > 50000; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return framesIn(wav) > 50000; }, 10000));
         EXPECT_TRUE(QTest::qWaitFor([&] { return readFile(report).ok(); }, 10000));
     }
     ::unsetenv("QUILLARO_SOUND_FILE");
@@ -183,6 +234,54 @@ TEST(SoundEngine, AnAlertLandsInTheSoundFile) {
     for (float x : SoundSynth::samples(Name::of(Name::Kind::success))) peak = std::max(peak, std::abs(x));
     EXPECT_NEAR(field(QStringLiteral("Maximum amplitude")), peak * 0.7 * SoundMixer::masterGain, 0.01)
         << stat.toStdString();
+}
+
+// The WAV output that QUILLARO_SOUND_FILE chooses, on the real queue: the
+// file grows while a sound plays and a little after, then stops growing; the
+// next sound goes on at its end, and the file holds both.
+TEST(SoundEngine, TheSoundFileStopsGrowingOnceTheMixIsSilent) {
+    QTemporaryDir dir;
+    const std::string wav = dir.filePath("mix.wav").toStdString();
+    ::setenv("QUILLARO_SOUND_FILE", wav.c_str(), 1);
+    FakeUserDefaults defaults;
+    SoundEngine engine(SoundOutput::forThisDesktop(), defaults);
+    ::unsetenv("QUILLARO_SOUND_FILE");
+    const Name tick = Name::of(Name::Kind::tick);
+    const qint64 tickFrames = qint64(SoundSynth::samples(tick).size());
+    // Still: no frame more over half a second; the frames then.
+    auto still = [&]() -> std::optional<qint64> {
+        std::optional<qint64> frames;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                const qint64 before = framesIn(wav);
+                QTest::qWait(500);
+                if (before > 0 && framesIn(wav) == before) frames = before;
+                return frames.has_value();
+            },
+            10000);
+        return settled ? frames : std::nullopt;
+    };
+    // Whether the file holds sound (not silence) from frame `from` on.
+    auto soundsFrom = [&](qint64 from) {
+        QFile file(QString::fromStdString(wav));
+        if (!file.open(QIODevice::ReadOnly) || !file.seek(44 + 4 * from)) return false;
+        const QByteArray data = file.readAll();
+        const auto* samples = reinterpret_cast<const int16_t*>(data.constData());
+        return std::any_of(samples, samples + data.size() / 2, [](int16_t x) { return std::abs(x) > 300; });
+    };
+
+    engine.play(tick, 1, 0, 0, true);
+    const auto first = still();
+    ASSERT_TRUE(first) << "the file kept growing: " << framesIn(wav) << " frames";
+    EXPECT_GE(*first, tickFrames);
+    EXPECT_LT(*first, qint64((SoundEngine::idleClose + 2) * SoundOutput::sampleRate));
+    EXPECT_TRUE(soundsFrom(0));
+
+    engine.play(tick, 1, 0, 0, true);
+    const auto second = still();
+    ASSERT_TRUE(second) << "the file kept growing: " << framesIn(wav) << " frames";
+    EXPECT_GE(*second, *first + tickFrames);
+    EXPECT_TRUE(soundsFrom(*first)) << "the second sound is not after the first";
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ TEST_F(PermissionFlow, HarmlessAndNonCommandRequestsAllowAtOnceAndCutCommandsCon
 // reply typed before stays in the field and its draft.
 TEST_F(PermissionFlow, DAsTheFirstKeyDeniesAndKeepsTheDraft) {
     Session chat = permissionChat(Agent::claude, "ls");
-    drafts.save(DraftStore::barKey, Draft{"my half-written reply", std::nullopt, {}});
+    drafts.save(ChatChips::keyOf(chat), Draft{"my half-written reply", std::nullopt, {}});
     open({chat});
     ASSERT_TRUE(model.permission());
     EXPECT_TRUE(model.keyPressed(key(Qt::Key_Backspace))) << "keys that type nothing never reach the field";
@@ -100,7 +100,7 @@ TEST_F(PermissionFlow, DAsTheFirstKeyDeniesAndKeepsTheDraft) {
     EXPECT_TRUE(model.keyPressed(key(Qt::Key_D, Qt::ShiftModifier)));
     EXPECT_EQ(controller.decisions.back(), (std::pair<UUID, bool>{chat.id, false}));
     EXPECT_EQ(model.query(), "my half-written reply");
-    EXPECT_EQ(drafts.draft(DraftStore::barKey)->text, "my half-written reply");
+    EXPECT_EQ(drafts.draft(ChatChips::keyOf(chat))->text, "my half-written reply");
     EXPECT_EQ(sounds.played.back(), named(Kind::tick));
 }
 

@@ -115,7 +115,7 @@ TEST_F(PopupInput, LooseChipsJoinTheFirstChatThatShows) {
     EXPECT_EQ(model.pasted(), "block");
     model.go(1);
     EXPECT_TRUE(model.attachments().isEmpty());
-    EXPECT_EQ(model.query(), "half a reply") << "the typed text is the bar's, whatever the chat";
+    EXPECT_EQ(model.query(), "") << "the bar's text is a search, for the closed ring";
     EXPECT_EQ(drafts.draft(DraftStore::barKey), (Draft{"half a reply", std::nullopt, {}}));
 
     open({});
@@ -132,30 +132,78 @@ TEST_F(PopupInput, ANewChatKeepsTheDraftSetAside) {
     Session a = chat(Agent::codex, S::working);
     a.projectPath = "/work/a";
     open({a});
+    model.toggleDial();
     model.setQuery("reply in progress");
     model.toggleNewChat();
     EXPECT_TRUE(model.newChat());
     EXPECT_EQ(model.newAgent(), Agent::codex);
     EXPECT_EQ(model.query(), "");
     model.setQuery("-x hello");
-    EXPECT_EQ(drafts.draft(DraftStore::barKey)->text, "reply in progress") << "the card's text is not the draft";
+    EXPECT_EQ(drafts.draft(ChatChips::keyOf(a))->text, "reply in progress") << "the card's text is not the draft";
 
     model.submit();
     EXPECT_EQ(controller.starts, (std::vector<FakeController::Start>{{Agent::codex, "/work/a", "-x hello"}}));
     EXPECT_EQ(controller.notices.back(), "Codex is starting…");
     EXPECT_FALSE(model.newChat());
-    EXPECT_EQ(model.query(), "reply in progress") << "the stashed draft comes back";
-    EXPECT_EQ(drafts.draft(DraftStore::barKey)->text, "reply in progress");
+    EXPECT_EQ(model.query(), "reply in progress") << "the chat's draft comes back";
+    EXPECT_EQ(drafts.draft(ChatChips::keyOf(a))->text, "reply in progress");
 
     controller.failLater("Codex exited: not signed in.");
     EXPECT_EQ(controller.notices.back(), "Codex exited: not signed in.");
 
-    // Closing the card with Ctrl+N restores the draft too.
+    // Closing the card with Ctrl+N restores the draft too, and a search as a search.
     model.toggleNewChat();
     model.setQuery("never sent");
     model.toggleNewChat();
     EXPECT_EQ(model.query(), "reply in progress");
     EXPECT_TRUE(model.expanded());
+    model.toggleDial();
+    model.setQuery("cod");
+    model.toggleNewChat();
+    model.toggleNewChat();
+    EXPECT_EQ(model.query(), "cod");
+    EXPECT_TRUE(model.searching());
+    EXPECT_FALSE(model.expanded());
+}
+
+// Two chats wait for a reply. Text typed while the ring shows one is kept
+// with it, as its chips are; text typed on the closed ring is a search, kept
+// as one: a later opening never makes either a reply to another chat.
+TEST_F(PopupInput, TypedTextStaysWithTheChatItWasTypedForAndASearchStaysASearch) {
+    const Session a = replyChat(Agent::claude), b = replyChat(Agent::codex);
+    open({a, b});
+    ASSERT_EQ(model.targetEntry()->target.id, a.id);
+    model.setQuery("for a");
+    model.go(1);
+    EXPECT_EQ(model.query(), "") << "b's field holds b's text";
+    model.setQuery("for b");
+    model.toggleDial();
+    ASSERT_FALSE(model.expanded());
+    EXPECT_EQ(model.query(), "");
+    model.setQuery("codex");
+    ASSERT_TRUE(model.searching());
+
+    // Both still wait: the ring opens on the first, with its own text; the search waits for the closed ring.
+    open({a, b});
+    ASSERT_TRUE(model.expanded());
+    EXPECT_EQ(model.query(), "for a");
+    model.submit();
+    EXPECT_EQ(controller.replies.back(), (std::pair{a.id, QStringLiteral("for a")}));
+    model.go(1);
+    EXPECT_EQ(model.query(), "for b");
+    model.toggleDial();
+    EXPECT_EQ(model.query(), "codex");
+    ASSERT_EQ(model.entries().size(), 1u);
+    EXPECT_EQ(model.entries()[0].target.id, b.id);
+
+    // Nothing waits: the search comes back as a search, and Return only opens its match.
+    open({chat(Agent::codex, S::working)});
+    const size_t sent = controller.replies.size();
+    EXPECT_FALSE(model.expanded());
+    EXPECT_EQ(model.query(), "codex");
+    EXPECT_TRUE(model.searching());
+    model.submit();
+    EXPECT_EQ(controller.replies.size(), sent);
 }
 
 TEST_F(PopupInput, TheFolderChoiceStaysInsideTheList) {

@@ -37,6 +37,7 @@ TEST_F(LayerRulesTest, TheRailNeedsTheOpenRingAndMoreThanOneAgent) {
     EXPECT_TRUE(Rules::railVisible(model, IntroPhase::done));
     model.toggleDial();
     ASSERT_FALSE(model.expanded());
+    model.setQuery(QStringLiteral("chat"));  // the reply stays with its chat: typed again, a search
     EXPECT_TRUE(Rules::ringShown(model));
     EXPECT_FALSE(Rules::railVisible(model, IntroPhase::done));
     EXPECT_EQ(Rules::ringReveal(model, IntroPhase::morph), 1);

@@ -40,14 +40,24 @@ TEST_F(PopupState, PermissionAndReplyOnlyWithTheRingOpenAndTheirFieldsPresent) {
 
 TEST_F(PopupState, OpeningRestoresTheDraftWithoutDeletedFiles) {
     const QString kept = file("kept.txt");
-    drafts.save(DraftStore::barKey, Draft{"half a reply", QStringLiteral("pasted\nblock"), {kept, "/nowhere/gone.txt"}});
-    open({chat(Agent::claude, S::working)});
+    const Session working = chat(Agent::claude, S::working);
+    drafts.save(ChatChips::keyOf(working), Draft{"half a reply", QStringLiteral("pasted\nblock"), {kept, "/nowhere/gone.txt"}});
+    open({working});
     EXPECT_EQ(model.query(), "half a reply");
     EXPECT_EQ(model.pasted(), QStringLiteral("pasted\nblock"));
     EXPECT_EQ(model.attachments(), QStringList{kept});
     EXPECT_TRUE(model.expanded());
     EXPECT_EQ(store.usageRefreshes, 1);
     EXPECT_EQ(store.signInRefreshes, 1);
+    drafts.save(ChatChips::keyOf(working), Draft{});
+
+    // The bar's text is a search: it opens the closed ring's search, with the bar's files.
+    drafts.save(DraftStore::barKey, Draft{"half", std::nullopt, {kept}});
+    open({working});
+    EXPECT_FALSE(model.expanded());
+    EXPECT_TRUE(model.searching());
+    EXPECT_EQ(model.query(), "half");
+    EXPECT_EQ(model.attachments(), QStringList{kept});
 
     // Only deleted files: nothing attached, but the draft still opens the ring.
     drafts.save(DraftStore::barKey, Draft{"", std::nullopt, {"/nowhere/gone.txt"}});
@@ -115,6 +125,7 @@ TEST_F(PopupState, ChatActionsFollowStatusAndStoppability) {
 
 TEST_F(PopupState, FullMessageJoinsPastedTypedAndFiles) {
     open({chat(Agent::claude, S::working)});
+    model.toggleDial();  // typed on the closed ring, it would be a search
     model.setQuery("   ");
     EXPECT_EQ(model.fullMessage(), "");
     model.setQuery("and this");

@@ -59,5 +59,33 @@ TEST(PixelCut, DecidesEveryPixelAsItsDevicePixelsSayAtEveryRatio) {
     }
 }
 
+// A window's region is asked for once and then kept part by part as frames
+// repaint parts of it: it stays that of the whole window's cut.
+TEST(PixelCut, ItsRegionFollowsTheRepaintedPartsAsAWholeCutWould) {
+    const QSize size(61, 23);
+    for (qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        QImage picture = pictureAt(size, ratio);
+        PixelCut kept(size);
+        kept.update(picture, ratio, QRegion(QRect(QPoint(), size)));
+        (void)kept.region();
+        // Two parts, across byte edges, repainted clear and then with the pattern moved on.
+        const QRegion parts = QRegion(5, 3, 17, 9) + QRegion(30, 10, 29, 12);
+        const QImage moved = pictureAt(size + QSize(9, 4), ratio).copy(QRect(QPoint(9, 4) * ratio, picture.size()));
+        for (const QRect& part : parts) {
+            const QRect device(part.topLeft() * ratio, part.size() * ratio);
+            for (int y = device.top(); y <= device.bottom(); ++y)
+                for (int x = device.left(); x <= device.right(); ++x) picture.setPixel(x, y, moved.pixel(x, y));
+        }
+        EXPECT_TRUE(kept.update(picture, ratio, parts));
+        QImage again = picture;
+        PixelCut whole(size);
+        whole.update(again, ratio, QRegion(QRect(QPoint(), size)));
+        const QRegion apart = kept.region().xored(whole.region());
+        EXPECT_TRUE(apart.isEmpty()) << apart.rectCount() << " rectangles apart around (" << apart.boundingRect().x()
+                                     << ", " << apart.boundingRect().y() << ")";
+    }
+}
+
 }  // namespace
 }  // namespace quillaro::app

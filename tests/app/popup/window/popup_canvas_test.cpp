@@ -139,17 +139,19 @@ TEST_F(CanvasTest, AClickTurnsTheRingToANeighbourAndOpensTheSelection) {
 }
 
 TEST_F(CanvasTest, WhileARequestShowsDAnswersItAndTheFieldKeepsItsText) {
+    const Session request = permissionChat(Agent::claude, QStringLiteral("ls"));
+    // Typed for its chat at an earlier opening.
+    drafts.save(ChatChips::keyOf(request), Draft{QStringLiteral("Hello"), std::nullopt, {}});
     open({chat(Agent::codex, SessionStatus::working)});
     canvas->show();
     auto* field = layer<WrappingField>();
     ASSERT_NE(field, nullptr);
-    model.setQuery(QStringLiteral("Hello"));
-    ASSERT_EQ(field->toPlainText(), "Hello");
-    store.chats.push_back(permissionChat(Agent::claude, QStringLiteral("ls")));
+    store.chats.push_back(request);
     publish();
     if (!model.expanded()) model.toggleDial();
     model.go(0);  // the request sorts first
     ASSERT_TRUE(model.permission());
+    ASSERT_EQ(field->toPlainText(), "Hello");
     EXPECT_TRUE(layer<InputRow>()->testAttribute(Qt::WA_TransparentForMouseEvents));
     QTest::keyClick(field, Qt::Key_D);
     ASSERT_EQ(controller.decisions.size(), 1u);
