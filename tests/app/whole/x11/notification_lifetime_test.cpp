@@ -77,13 +77,15 @@ TEST_F(WholeAppNotificationLifetime, ThePopupShowingTheRequestWithdrawsItsNotifi
 // the held helper go, and its notification is closed before the turn's
 // "finished" one is posted.
 TEST_F(WholeAppNotificationLifetime, ARequestAnsweredInTheAgentTakesItsNotificationBeforeTheNextOne) {
-    for (const char* file : {"SessionStart.json", "UserPromptSubmit.json", "PreToolUse.json"})
+    // The samples come from two runs: the call announced and run is the one the request asks about.
+    const std::string command = *WholeApp::sampleValue("claude", "PermissionRequest.json", "d-1")
+                                     .get("tool_input")->get("command")->stringValue();
+    for (const char* file : {"SessionStart.json", "UserPromptSubmit.json"})
         EXPECT_EQ(whole.sample("claude", file, "d-1").exitCode(), 0) << file;
+    EXPECT_EQ(whole.sample("claude", "PreToolUse.json", "d-1", command).exitCode(), 0);
     HookCall permission = whole.sample("claude", "PermissionRequest.json", "d-1");
     auto shown = server.next("notify", 30);
     ASSERT_TRUE(shown);
-    const std::string command = *WholeApp::sampleValue("claude", "PermissionRequest.json", "d-1")
-                                     .get("tool_input")->get("command")->stringValue();
     EXPECT_EQ(whole.sample("claude", "PostToolUse.json", "d-1", command).exitCode(), 0);
     EXPECT_EQ(permission.answer(), "") << "the agent's own answer stands";
     std::optional<HookCall> stop;
