@@ -31,8 +31,10 @@ public:
     // Frames without end while on (a pulse, a moving face).
     void setSteady(bool steady);
 
-    // Whether the frame timer runs (for tests and benchmarks).
+    // Whether the frame timer runs (for tests and benchmarks), and whether
+    // it runs for steady frames.
     bool running() const { return timer_.isActive(); }
+    bool steady() const { return steady_; }
 
 signals:
     // After each frame's repaint request.
