@@ -109,7 +109,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     column->addWidget(hairline_);
 
     const Session& s = first.session;
-    const QString key = s.key ? DraftStore::chatKey(*s.key) : QStringLiteral("chat:demo:") + QString::fromStdString(id_.uuidString());
+    const QString key = s.key ? DraftStore::chatKey(*s.key) : DraftStore::demoChatKey(id_.uuidString());
     composer_ = new ComposerView(std::make_unique<ComposerState>(services_.drafts, key,
                                                                  [this](const QString& message) {
                                                                      return services_.controls.reply(id_, message);
