@@ -59,6 +59,18 @@ struct ViewFixture : OnboardingFixture {
     std::unique_ptr<OnboardingView> shown;
 };
 
+// The agents step once its scan found Claude Code and Codex, the one
+// `codex` was connected with (true: it was; false: it failed).
+void reachCodexConnected(ViewFixture& f, bool connected) {
+    f.install({claude, codex});
+    f.model->begin();
+    f.at(2.2);
+    f.model->go(OnboardingStep::agents);
+    f.at(5.2);
+    f.model->connect(codex);
+    f.complete(codex, connected);
+}
+
 // The agents step once its scan found Claude Code and Codex, and Cursor connected.
 void reachScannedAgents(ViewFixture& f) {
     f.install({claude, codex, cursor});
@@ -80,13 +92,7 @@ TEST(OnboardingView, StepsInTheirStates) {
         {"agents-scanned", reachScannedAgents},
         {"agents-connecting-and-failed",
          [](ViewFixture& f) {
-             f.install({claude, codex});
-             f.model->begin();
-             f.at(2.2);
-             f.model->go(OnboardingStep::agents);
-             f.at(5.2);
-             f.model->connect(codex);
-             f.complete(codex, false);
+             reachCodexConnected(f, false);
              f.at(6.5);
              f.model->connect(claude);
              f.at(6.6);
@@ -165,13 +171,7 @@ TEST(OnboardingView, EachCardHoldsWhatItShows) {
         {"ready, two agents", ready(true, {claude, cursor}), "Everything stays", "You're all set.", 176},
         {"agents, Codex connected and not heard from",
          [](ViewFixture& f) {
-             f.install({claude, codex});
-             f.model->begin();
-             f.at(2.2);
-             f.model->go(OnboardingStep::agents);
-             f.at(5.2);
-             f.model->connect(codex);
-             f.complete(codex, true);
+             reachCodexConnected(f, true);
              f.at(7);
          },
          "Codex", "Quillaro adds a small hook", 276},

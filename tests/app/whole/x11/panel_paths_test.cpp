@@ -31,6 +31,13 @@ bool pressAndSee(const ScreenWindow& panel, const std::string& key) {
     return eventually([&] { return visibleWindow("Quillaro") && shownCard(panel) != before; }, 10);
 }
 
+// Quillaro showing its demo chats.
+struct DemoApp : WholeApp {
+    DemoApp() : WholeApp(std::map<std::string, std::string>{{"QV_DEMO", "1"}}) {
+        writeTextFile(paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true, "demoSessions": true})");
+    }
+};
+
 // Whether the dashboard's Sessions card draws the titles of its three
 // chats (light letters on each dark card), not only their shadows.
 bool drawsThreeChats(const ScreenWindow& panel) {
@@ -50,8 +57,7 @@ bool drawsThreeChats(const ScreenWindow& panel) {
 // and lays the hidden panel out at its own size, where the Sessions card
 // has room for one chat: the panel opened again draws all three.
 TEST(WholeAppPanelPaths, TheSessionsCardDrawsItsChatsAfterThePopup) {
-    WholeApp whole(std::map<std::string, std::string>{{"QV_DEMO", "1"}});
-    writeTextFile(whole.paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true, "demoSessions": true})");
+    DemoApp whole;
     ASSERT_TRUE(whole.start());
     auto panel = panelWithKeyboard(whole);
     ASSERT_TRUE(panel);
@@ -68,8 +74,7 @@ TEST(WholeAppPanelPaths, TheSessionsCardDrawsItsChatsAfterThePopup) {
 }
 
 TEST(WholeAppPanelPaths, OneDemoChatAfterAnother) {
-    WholeApp whole(std::map<std::string, std::string>{{"QV_DEMO", "1"}});
-    writeTextFile(whole.paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true, "demoSessions": true})");
+    DemoApp whole;
     ASSERT_TRUE(whole.start());
     auto panel = panelWithKeyboard(whole);
     ASSERT_TRUE(panel);
