@@ -109,7 +109,7 @@ SessionDetail::SessionDetail(ChatServices services, const quillaro::UUID& id, bo
     column->addWidget(hairline_);
 
     const Session& s = first.session;
-    const QString key = s.key ? DraftStore::chatKey(*s.key) : QStringLiteral("chat:demo:") + QString::fromStdString(id_.uuidString());
+    const QString key = s.key ? DraftStore::chatKey(*s.key) : DraftStore::demoChatKey(id_.uuidString());
     composer_ = new ComposerView(std::make_unique<ComposerState>(services_.drafts, key,
                                                                  [this](const QString& message) {
                                                                      return services_.controls.reply(id_, message);
@@ -279,8 +279,9 @@ void SessionDetail::updateBar(const Record& r) {
     face_->setTint(s.tint);
     title_->setFullText(s.title.isEmpty() ? s.project : s.title);
     status_->setStatus(s.status);
-    // Cut at its end: the project, what tells chats apart, stays longest.
-    line_->setFullText(QStringList{s.project, displayName(s.agent), s.elapsed()}.join(QStringLiteral(" · ")));
+    // The agent's name and the age stay whole; the project gives way, in
+    // its own direction (a folder named right to left moves nothing else).
+    line_->setFullText(s.project, QStringList{QString(), displayName(s.agent), s.elapsed()}.join(QStringLiteral(" · ")));
     updateUsage(r);
 
     const bool stops = live && s.canStop && (s.status == SessionStatus::working || s.status == SessionStatus::needsPermission);

@@ -38,8 +38,10 @@ public:
     // What the steady frames change, asked at each of them; the whole view when unset.
     void setSteadyArea(std::function<QRegion()> area) { steadyArea_ = std::move(area); }
 
-    // Whether the frame timer runs (for tests and benchmarks).
+    // Whether the frame timer runs (for tests and benchmarks), and whether
+    // it runs for steady frames.
     bool running() const { return timer_.isActive(); }
+    bool steady() const { return steady_; }
 
 signals:
     // After each frame's repaint request.

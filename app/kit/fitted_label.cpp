@@ -57,8 +57,13 @@ FittedLabel::FittedLabel(const QString& text, const QFont& font, const QColor& c
     setFullText(text);
 }
 
-void FittedLabel::setFullText(const QString& text) {
+void FittedLabel::setFullText(const QString& text) { setParts(text, {}); }
+
+void FittedLabel::setFullText(const QString& lead, const QString& end) { setParts(lead + end, end); }
+
+void FittedLabel::setParts(const QString& text, const QString& end) {
     full_ = text;
+    end_ = end;
     setAccessibleName(text);
     // A line cut short names the whole under the pointer.
     setToolTip(fit_ == Fit::lines ? QString() : text);
@@ -67,6 +72,16 @@ void FittedLabel::setFullText(const QString& text) {
 }
 
 QString FittedLabel::shownAt(int width) const {
+    if (!end_.isEmpty()) {
+        // The lead keeps a letter at least, and stands in an isolate of its
+        // own after a left-to-right mark: its letters neither reorder the
+        // end nor turn the line round.
+        const QFontMetricsF metrics(font());
+        const QString whole = full_.chopped(end_.size());
+        QString lead = width > 0 ? elidedAtEnd(metrics, whole, width - metrics.horizontalAdvance(end_)) : whole;
+        if (lead.size() < 2 && lead != whole) lead = whole.left(1) + QChar(0x2026);
+        return QChar(0x200E) + (QChar(0x2068) + lead + QChar(0x2069)) + end_;  // mark, first strong isolate, pop isolate
+    }
     if (width <= 0) return full_;
     if (fit_ != Fit::lines) {
         QString line = full_;

@@ -37,6 +37,10 @@ public:
 
     QString fullText() const { return full_; }
     void setFullText(const QString& text);
+    // One line of two parts: `lead` set apart in its own direction (a
+    // folder named in Hebrew or Arabic) and cut at its end first, `end`
+    // kept whole after it. Only for Fit::tailCut.
+    void setFullText(const QString& lead, const QString& end);
 
     bool hasHeightForWidth() const override { return fit_ == Fit::lines; }
     int heightForWidth(int width) const override;
@@ -47,9 +51,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void setParts(const QString& text, const QString& end);
     QString shownAt(int width) const;
 
     QString full_;
+    QString end_;  // kept whole after the rest
     Fit fit_;
     int maxLines_;
 };

@@ -194,8 +194,12 @@ void WrappingField::caretToEnd() {
 
 void WrappingField::keyPressEvent(QKeyEvent* event) {
     if (auto key = returnKeyOf(*event)) {
-        if (*key == ReturnKey::newLine) insertPlainText(QStringLiteral("\n"));
-        else if (submitsOnReturn(toPlainText(), submitsEmpty_)) emit submitted();
+        if (*key == ReturnKey::newLine) {
+            insertPlainText(QStringLiteral("\n"));
+            // Typed keys bring the caret into view; an inserted line does not
+            // by itself, and at the field's last line it would open out of view.
+            ensureCursorVisible();
+        } else if (submitsOnReturn(toPlainText(), submitsEmpty_)) emit submitted();
         event->accept();
         return;
     }

@@ -26,7 +26,7 @@ const QString kNote = QStringLiteral(
 
 AgentsBeat::AgentsBeat(OnboardingModel& model, Mascot::Sources faces, const Clock* clock, QWidget* parent)
     : QWidget(parent), model_(model), animator_(this, clock), note_(model.revealDone()), shake_(3.0 * model.shakes()) {
-    resize(600, 416);
+    resize(int(onboarding::cardSize(OnboardingStep::agents).width()), int(onboarding::cardSize(OnboardingStep::agents).height()));
     for (auto agent : kAllAgents) {
         auto* tile = new AgentTile(agent, static_cast<int>(agent), faces, clock, this);
         connect(tile, &QAbstractButton::clicked, this, [this, agent] { model_.connect(agent); });
@@ -84,7 +84,6 @@ void AgentsBeat::refresh(bool animated) {
         left_->setText(buttons.left->title);
         left_->setStyle(buttons.left->style);
         left_->setEnabled(buttons.left->enabled);
-        left_->setGeometry(kRowSide, height() - kRowBottom - kButtonHeight, left_->sizeHint().width(), kButtonHeight);
     }
     showRight(buttons.right, animated);
     placeTiles();
@@ -127,6 +126,7 @@ void AgentsBeat::showRight(const Slot& slot, bool animated) {
 void AgentsBeat::placeButtons() {
     const double now = animator_.now();
     const int top = height() - kRowBottom - kButtonHeight;
+    left_->setGeometry(kRowSide, top, left_->sizeHint().width(), kButtonHeight);
     if (rightSlot_) {
         const int w = static_cast<int>(std::lround(rightWidth_.value(now)));
         right_->setGeometry(width() - kRowSide - w, top, w, kButtonHeight);
@@ -150,6 +150,32 @@ void AgentsBeat::placeTiles() {
     update();
 }
 
+AgentsBeat::Note AgentsBeat::note() const {
+    // Codex runs no hook until it is approved there: said once it is
+    // connected, until it is heard from. "/hooks", the command to type,
+    // stays whole on its line.
+    Note note;
+    if (model_.codexAwaitsTrust()) note.codex = keepPathsWhole(QString::fromUtf8(ConnectionManager::kCodexNote));
+    const QFontMetrics metrics(uiFont(11.5));
+    const int textWidth = int(width() - 2 * kNoteSide - 20);
+    const auto linesHeight = [&](const QString& text) {
+        return text.isEmpty() ? 0 : metrics.boundingRect(QRect(0, 0, textWidth, 1000), Qt::TextWordWrap, text).height();
+    };
+    note.heights = {linesHeight(kNote), linesHeight(note.codex)};
+    return note;
+}
+
+// Both notes wrap to the lines they need below the tiles; a second note
+// makes the card taller rather than lift the first toward the tiles.
+int AgentsBeat::cardHeight() const {
+    const Note note = this->note();
+    const double block = note.heights.first + (note.codex.isEmpty() ? 0 : kNoteGap + note.heights.second);
+    const double needed = kNoteTop + block + kRowTop + kButtonHeight + kRowBottom;
+    return std::max(int(onboarding::cardSize(OnboardingStep::agents).height()), int(std::ceil(needed)));
+}
+
+void AgentsBeat::resizeEvent(QResizeEvent*) { placeButtons(); }
+
 void AgentsBeat::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -163,29 +189,19 @@ void AgentsBeat::paintEvent(QPaintEvent*) {
     p.drawText(QRectF(98, 69, width() - 98, 18), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("Connect the ones you use. Quillaro never signs in to anything."));
 
-    double note = note_.value(animator_.now());
-    if (note > 0.001) {
-        p.setOpacity(std::clamp(note, 0.0, 1.0));
+    const double shown = note_.value(animator_.now());
+    if (shown > 0.001) {
+        p.setOpacity(std::clamp(shown, 0.0, 1.0));
         p.setFont(uiFont(11.5));
-        // Codex runs no hook until it is approved there: said once it is connected, until it is heard from.
-        const bool codexNote = model_.codexAwaitsTrust();
-        // Both notes wrap to the lines they need; the block keeps clear of the button row, rising
-        // into the space under the tiles when the second note needs it.
-        const double textLeft = kNoteSide + 20, textWidth = width() - kNoteSide - textLeft;
-        const auto linesHeight = [&](const QString& text) {
-            return p.fontMetrics().boundingRect(QRect(0, 0, int(textWidth), 1000), Qt::TextWordWrap, text).height();
-        };
-        const double noteHeight = linesHeight(kNote);
-        // "/hooks", the command to type, stays whole on its line.
-        const QString codexText = keepPathsWhole(QString::fromUtf8(ConnectionManager::kCodexNote));
-        const double blockHeight = noteHeight + (codexNote ? kNoteGap + linesHeight(codexText) : 0);
-        const double top = std::min(kNoteTop, height() - kRowBottom - kButtonHeight - kRowTop - blockHeight);
+        const Note note = this->note();
+        const double textLeft = kNoteSide + 20, textWidth = width() - kNoteSide - textLeft, top = kNoteTop;
+        const double noteHeight = note.heights.first;
         IconSet::paint(p, QStringLiteral("lock.shield"), QRectF(kNoteSide, top, 14, 16), 11.5, Palette::muted());
         p.drawText(QRectF(textLeft, top, textWidth, noteHeight), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, kNote);
-        if (codexNote) {
+        if (!note.codex.isEmpty()) {
             p.setPen(Palette::amber());
-            p.drawText(QRectF(textLeft, top + noteHeight + kNoteGap, textWidth, blockHeight - noteHeight - kNoteGap),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, codexText);
+            p.drawText(QRectF(textLeft, top + noteHeight + kNoteGap, textWidth, note.heights.second),
+                       Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, note.codex);
         }
     }
 }

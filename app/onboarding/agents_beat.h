@@ -26,12 +26,22 @@ public:
     // The right button on its way out, while it goes.
     ObButton* leavingRight() const { return leaving_->isHidden() ? nullptr : leaving_; }
     AgentTile* tile(quillaro::AgentKind agent) const { return tiles_[static_cast<size_t>(agent)]; }
+    // The card's height for the notes as they read now: the step's own
+    // unless Codex's note needs more.
+    int cardHeight() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     using Slot = std::optional<quillaro::app::onboarding::SlotButton>;
+    // The notes under the tiles: the privacy note, and Codex's when it has one; their heights.
+    struct Note {
+        QString codex;
+        std::pair<double, double> heights;
+    };
+    Note note() const;
 
     void refresh(bool animated = true);
     void showRight(const Slot& slot, bool animated);

@@ -52,9 +52,10 @@ private:
     void paintGlass(QPainter& p) const {
         QRectF box = rect();
         p.setPen(Qt::NoPen);
-        // The desktop's blur of what lies behind has no match here: its dark
-        // HUD material stands in, and the card's own tint goes over it.
-        p.setBrush(QColor::fromRgbF(0.1f, 0.1f, 0.11f, 0.8f));
+        // Nothing blurs what lies behind the card here (no compositor is
+        // asked to): its dark HUD material stands in, opaque, so no text
+        // behind shows through, and the card's own tint goes over it.
+        p.setBrush(QColor::fromRgbF(0.1f, 0.1f, 0.11f));
         p.drawPath(continuousRoundedRect(box, kCardRadius));
         p.setBrush(QColor::fromRgbF(0.06f, 0.065f, 0.075f, 0.62f));
         p.drawPath(continuousRoundedRect(box, kCardRadius));
@@ -98,6 +99,7 @@ OnboardingView::OnboardingView(OnboardingModel& model, Parts parts, QWidget* par
     connect(&model_, &OnboardingModel::changed, this, &OnboardingView::follow);
     connect(&animator_, &Animator::frame, this, &OnboardingView::layoutCard);
     showStep();
+    fitCard(std::nullopt);
     showIntro(model_.introPlaying());
     follow({ChangeField::soundOn, std::nullopt, std::nullopt});
 }
@@ -108,13 +110,10 @@ void OnboardingView::shortcutChanged() {
 
 void OnboardingView::follow(const OnboardingChange& change) {
     switch (change.field) {
-        case ChangeField::step: {
-            auto size = onboarding::cardSize(model_.step());
-            quillaro::app::follow(animator_, width_, size.width(), change.animation);
-            quillaro::app::follow(animator_, height_, size.height(), change.animation);
+        case ChangeField::step:
             showStep(change.animation);
+            fitCard(change.animation);
             return;
-        }
         case ChangeField::reset:
             showStep();
             animator_.set(shown_, model_.cardShown());
@@ -136,7 +135,18 @@ void OnboardingView::follow(const OnboardingChange& change) {
     if (auto* agents = dynamic_cast<AgentsBeat*>(beat_)) agents->follow(change);
     if (auto* shortcut = dynamic_cast<ShortcutBeat*>(beat_)) shortcut->follow(change);
     if (auto* ready = dynamic_cast<ReadyBeat*>(beat_)) ready->follow(change);
+    fitCard(change.animation);
     layoutCard();
+}
+
+void OnboardingView::fitCard(const std::optional<Animation>& animation) {
+    QSizeF size = onboarding::cardSize(model_.step());
+    if (auto* agents = dynamic_cast<AgentsBeat*>(beat_)) size.setHeight(agents->cardHeight());
+    if (auto* ready = dynamic_cast<ReadyBeat*>(beat_)) size.setHeight(ready->cardHeight());
+    // The step is laid out in a frame of its card's size, at the top.
+    if (beat_) beat_->resize(size.toSize());
+    if (size.width() != width_.target()) quillaro::app::follow(animator_, width_, size.width(), animation);
+    if (size.height() != height_.target()) quillaro::app::follow(animator_, height_, size.height(), animation);
 }
 
 void OnboardingView::showStep(const std::optional<Animation>& entrance) {

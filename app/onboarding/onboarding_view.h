@@ -67,6 +67,8 @@ private:
     void follow(const quillaro::app::OnboardingChange& change);
     void showStep(const std::optional<Animation>& entrance = std::nullopt);
     void layoutCard();
+    // Moves the card to the size of the step as its beat holds it now.
+    void fitCard(const std::optional<Animation>& animation);
     quillaro::app::onboarding::MascotSpot mascotSpotNow() const;
     void showIntro(bool playing);
     ObButton* primaryButton() const;

@@ -106,8 +106,18 @@ void SessionsIllustration::setAppeared(bool appeared) {
 
 void SessionsIllustration::resizeEvent(QResizeEvent* event) {
     // The chats shown change only when the room does for a card more or less.
-    if (cardsThatFit(event->oldSize().height()) != cardsThatFit(height())) showCards(false);
-    else layoutCards(false);
+    if (cardsThatFit(event->oldSize().height()) == cardsThatFit(height())) {
+        layoutCards(false);
+    } else if (updatesEnabled()) {
+        showCards(false);
+    } else {
+        // Qt sends a hidden well its last resize as it renders it (a picture
+        // of the popup's window, the panel hidden in it), with updates off:
+        // a card made now would keep them off and never be drawn, only its
+        // shadow. The cards are made on the next turn.
+        layoutCards(false);
+        QMetaObject::invokeMethod(this, [this] { showCards(false); }, Qt::QueuedConnection);
+    }
 }
 
 void SessionsIllustration::layoutCards(bool glide) {

@@ -28,9 +28,10 @@ struct Wrap {
 };
 
 // `text` broken into lines `width` wide, the first after `lead`, the last
-// before `tail`. With `atSpaces` a line ends after a space where one falls in
-// its last third; otherwise (or without one) between any two characters. The
-// lines joined are the text: a space a line ends at stays at its end.
+// before `tail`. With `atSpaces` a line ends after its last space, so no word
+// (a path, a redirection's target) is split; otherwise (or without one)
+// between any two characters. The lines joined are the text: a space a line
+// ends at stays at its end.
 Wrap wrapped(const QString& text, const QFontMetricsF& mono, double width, double lead, double tail, bool atSpaces) {
     const std::vector<qsizetype> bounds = boundaries(text);
     auto advance = [&](size_t from, size_t to) { return mono.horizontalAdvance(text.mid(bounds[from], bounds[to] - bounds[from])); };
@@ -52,7 +53,7 @@ Wrap wrapped(const QString& text, const QFontMetricsF& mono, double width, doubl
             if (text.at(bounds[end]) == QLatin1Char(' ')) {
                 next = end + 1;  // the space just past the room ends the line
             } else {
-                for (size_t k = end; k > from + (end - from) * 2 / 3; --k)
+                for (size_t k = end; k > from; --k)
                     if (text.at(bounds[k] - 1) == QLatin1Char(' ')) {
                         next = k;
                         break;

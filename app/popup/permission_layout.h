@@ -1,9 +1,10 @@
 // PermissionLayout: where the popup's permission row puts a command. On one
 // line beside Deny and Allow when it fits there; else across the whole bar on
 // up to three lines, with the buttons moved below them beside the detail line
-// and the bar grown to hold it all. Only a command that even three lines
-// cannot show is shortened, in the middle of its last line, so that both its
-// start and its end stay in sight.
+// and the bar grown to hold it all: broken between its words where they fit
+// so, else between any two characters. Only a command that even three
+// lines cannot show is shortened, in the middle of its last line, so that
+// both its start and its end stay in sight.
 #pragma once
 
 #include <QFont>

@@ -82,7 +82,9 @@ void PermissionRow::refresh() {
     if (isCommand_) {
         note_ = request.moreNote;
         command_ = request.commandLine;
-        layout_ = L::of(request.commandLine, note_, besideButtons, barWidth - permissionTrailing - textLeft());
+        // Across the bar its lines keep as clear of the bar's end as of the buttons beside them.
+        layout_ = L::of(request.commandLine, note_, besideButtons,
+                        barWidth - permissionTrailing - permissionSpacing - textLeft());
     } else {
         note_.clear();
         layout_ = L{};

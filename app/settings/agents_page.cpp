@@ -1,7 +1,9 @@
 #include "app/settings/agents_page.h"
 
 #include <QPointer>
+#include <QEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "app/look/fonts.h"
@@ -17,6 +19,12 @@ namespace quillaro::app {
 AgentsPage::AgentsPage(AppStore& store, const Clock& clock, QWidget* parent)
     : QWidget(parent), store_(store), clock_(clock) {
     auto* column = scrollingColumn(this, 10);
+    scroll_ = findChild<QScrollArea*>();
+    // The open row grows as it unfolds and as its plan comes, and the page
+    // with it: whichever of the two moves last, the row is kept in view.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        if (expanded_) keepInView(*rows_.at(*expanded_));
+    });
     column->addWidget(new PageTitle(
         "Agents", QString("Quillaro adds hooks to each agent's settings. It never signs in and never calls a model.")));
     auto* card = new GroupCard;
@@ -30,6 +38,7 @@ AgentsPage::AgentsPage(AppStore& store, const Clock& clock, QWidget* parent)
             .recheck = [this] { store_.agents().refreshConnections(); },
         };
         rows_[agent] = new AgentRow(agent, std::move(callbacks));
+        rows_[agent]->installEventFilter(this);
         card->column()->addWidget(rows_[agent]);
     }
     column->addWidget(card);
@@ -72,6 +81,23 @@ void AgentsPage::hideEvent(QHideEvent* event) {
     tick_.stop();
 }
 
+bool AgentsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && expanded_ && watched == rows_.at(*expanded_)) keepInView(*rows_.at(*expanded_));
+    return QWidget::eventFilter(watched, event);
+}
+
+void AgentsPage::keepInView(QWidget& row) {
+    constexpr int kPadding = 14;  // the page's own, above and below
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const QRect shown(row.mapTo(scroll_->widget(), QPoint()), row.size());
+    const int top = shown.top() - kPadding, bottom = shown.bottom() + 1 + kPadding;
+    const int view = scroll_->viewport()->height();
+    int value = bar->value();
+    if (bottom - value > view) value = bottom - view;
+    if (top < value && bottom - top <= view) value = top;
+    bar->setValue(value);
+}
+
 std::optional<ConnectionState> AgentsPage::stateOf(Agent agent) const {
     const AgentConnection* connection = store_.agents().connection(agent);
     return connection ? std::optional(connection->state) : std::nullopt;
@@ -84,6 +110,9 @@ void AgentsPage::toggle(Agent agent) {
     ++planGeneration_;
     if (expanded_) readPlan(*expanded_);
     refresh();
+    // Opened again before it had folded away, it keeps its size: it is
+    // brought into view now.
+    if (expanded_) keepInView(*rows_.at(*expanded_));
 }
 
 void AgentsPage::readPlan(Agent agent) {

@@ -7,10 +7,14 @@
 // nothing, and the last-heard texts move on with time. The agents' files are
 // read again (in the background) as the page shows and on that beat, as the
 // user or another program may change them any time; never while it is hidden.
+// The row that opens scrolls into view, so a short page (a laptop's screen)
+// shows its preview's buttons.
 #pragma once
 
 #include <QTimer>
 #include <QWidget>
+
+class QScrollArea;
 
 #include <map>
 #include <optional>
@@ -34,6 +38,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -43,9 +48,13 @@ private:
     void commit(Agent agent, ConnectionState target, std::function<void(bool)> done);
     // None while the states are still being read.
     std::optional<ConnectionState> stateOf(Agent agent) const;
+    // Scrolls the open row into view as it unfolds and grows: whole where it
+    // fits, else down to its foot, where its buttons are.
+    void keepInView(QWidget& row);
 
     AppStore& store_;
     const Clock& clock_;
+    QScrollArea* scroll_ = nullptr;
     std::map<Agent, AgentRow*> rows_;
     std::optional<Agent> expanded_;
     // The plan the open row shows; a plan read for a row since closed is dropped.

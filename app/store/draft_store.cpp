@@ -17,6 +17,17 @@ using DraftMap = std::map<QString, Draft>;
 
 std::string utf8(const QString& text) { return text.toStdString(); }
 
+const QString kDemoChat = QStringLiteral("chat:demo:");
+
+// Whether a key's draft belongs in the file: the bar's and those of the
+// agents' chats (a "chat:" key, bare or after "bar:"), not a demo chat's.
+bool keptInFile(const QString& key) {
+    if (key == DraftStore::barKey) return true;
+    const QStringView chat = key.startsWith(DraftStore::barKey + u':') ? QStringView(key).mid(DraftStore::barKey.size() + 1)
+                                                                         : QStringView(key);
+    return chat.startsWith(u"chat:") && !chat.startsWith(kDemoChat);
+}
+
 JSONValue toJSON(const Draft& draft) {
     JSONValue::Object members{{"text", JSONValue::string(utf8(draft.text))}};
     if (draft.pasted) members.push_back({"pasted", JSONValue::string(utf8(*draft.pasted))});
@@ -55,8 +66,10 @@ DraftMap readDrafts(StateFile& file) {
     }
     DraftMap drafts;
     for (const auto& member : *json->objectPairs()) {
-        if (auto draft = draftFrom(member.value)) drafts[QString::fromStdString(member.key)] = std::move(*draft);
-        else file.markDamaged();
+        auto draft = draftFrom(member.value);
+        if (!draft) file.markDamaged();
+        // A demo chat's, written by an older build, goes with the next write.
+        else if (QString key = QString::fromStdString(member.key); keptInFile(key)) drafts[key] = std::move(*draft);
     }
     return drafts;
 }
@@ -64,7 +77,8 @@ DraftMap readDrafts(StateFile& file) {
 // Failures are logged and left for the next save to retry; the drafts stay in memory.
 void writeDrafts(StateFile& file, const DraftMap& drafts) {
     JSONValue::Object members;
-    for (const auto& [key, draft] : drafts) members.push_back({utf8(key), toJSON(draft)});
+    for (const auto& [key, draft] : drafts)
+        if (keptInFile(key)) members.push_back({utf8(key), toJSON(draft)});
     (void)file.write(JSONValue::object(std::move(members)).compact());
 }
 
@@ -89,6 +103,8 @@ QString DraftStore::chatKey(const SessionKey& chat) {
     return QStringLiteral("chat:") + QString::fromUtf8(rawValue(chat.agent).data()) + u':' +
            QString::fromStdString(chat.id);
 }
+
+QString DraftStore::demoChatKey(const std::string& id) { return kDemoChat + QString::fromStdString(id); }
 
 DraftStore::DraftStore(std::filesystem::path file, Scheduler& scheduler, SerialQueue* io, QObject* parent)
     : QObject(parent),
@@ -115,7 +131,7 @@ void DraftStore::save(const QString& key, const Draft& draft) {
     } else {
         drafts_[key] = draft;
     }
-    writeSoon();
+    if (keptInFile(key)) writeSoon();
 }
 
 void DraftStore::giveBack(const QString& key, const QString& message) {

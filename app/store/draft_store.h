@@ -6,7 +6,10 @@
 // Keys are opaque: "chat:" + the agent's stored name + ":" + the session id
 // for a chat's composer, "bar" for the popup's search (and files and pasted
 // text of no chat), and "bar:" + a chat's key for the reply, files and
-// pasted block the popup keeps with that chat. Everything but
+// pasted block the popup keeps with that chat. A demo chat's drafts
+// ("chat:demo:" + its id, and the popup's "bar:" + its id) live in memory
+// only: the demo's chats are made afresh at each start, and the file holds
+// the user's own drafts alone. Everything but
 // the file work runs on the GUI thread. The map is copied there when a write
 // is due, and writes and deletes run in order on one serial queue, so the
 // file always holds the drafts of one moment and an erase is never undone by
@@ -54,6 +57,8 @@ public:
     static constexpr double writeDelay = 0.4;
     static inline const QString barKey = QStringLiteral("bar");
     static QString chatKey(const SessionKey& chat);
+    // The composer's key for a demo chat, which has no key of its own.
+    static QString demoChatKey(const std::string& id);
 
     // Reads `file`: every whole draft in it. A damaged file is left as it is
     // until the first write, which keeps it beside as "drafts.json.bad".

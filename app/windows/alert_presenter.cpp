@@ -137,8 +137,8 @@ void AlertPresenter::demo(SessionStatus status) {
     glowOnly(AlertPolicy::color(kind));
     if (parts_.store.settings().soundEnabled() && parts_.alertSound) parts_.alertSound(kind);
     if (status == SessionStatus::needsPermission || status == SessionStatus::waitingReply)
-        // The preview names the chat's agent, so it wears that agent's colour (a demo chat's own may be another's).
-        showChip({ChipItem{chosen.id, chosen.agent, agentTint(chosen.agent), moodOf(chosen.status), status,
+        // The face wears the chat's own colour, as the chat the chip opens shows it.
+        showChip({ChipItem{chosen.id, chosen.agent, chosen.tint, moodOf(chosen.status), status,
                            chosen.project, std::nullopt, false, chosen.title}});
 }
 

@@ -1,5 +1,7 @@
 #include "app_support/golden.h"
 
+#include "app/kit/animator.h"
+
 #include <stdlib.h>
 
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
+#include <set>
 #include <cstdlib>
 
 namespace {
@@ -165,7 +168,50 @@ QImage renderAt(QWidget& widget, qreal ratio) {
     return image;
 }
 
+namespace {
+
+// Whether no animator under the widget runs for a move.
+bool framesRest(const QWidget& widget) {
+    const auto animators = widget.findChildren<quillaro::app::Animator*>();
+    return std::none_of(animators.begin(), animators.end(),
+                        [](const quillaro::app::Animator* a) { return a->running() && !a->steady(); });
+}
+
+}  // namespace
+
+bool framesSettled(QWidget& widget) {
+    return QTest::qWaitFor([&] { return framesRest(widget); });
+}
+
+bool settlesOnClock(QWidget& widget, const std::function<void(double)>& advance, double limit) {
+    using quillaro::app::Animator;
+    constexpr double step = 0.1;
+    for (double moved = 0; moved < limit; moved += step) {
+        advance(step);
+        // Every animator that runs draws this moment before the clock moves
+        // on, those its frames start too: each step ends the same however
+        // busy the machine.
+        std::set<const Animator*> watched, framed;
+        std::vector<QMetaObject::Connection> watches;
+        const bool drawn = QTest::qWaitFor([&] {
+            bool all = true;
+            for (Animator* animator : widget.findChildren<Animator*>()) {
+                if (watched.insert(animator).second)
+                    watches.push_back(
+                        QObject::connect(animator, &Animator::frame, [&framed, animator] { framed.insert(animator); }));
+                if (animator->running() && !framed.count(animator)) all = false;
+            }
+            return all;
+        });
+        for (const auto& watch : watches) QObject::disconnect(watch);
+        if (!drawn) return false;
+        if (framesRest(widget)) return true;
+    }
+    return false;
+}
+
 bool settles(QWidget& widget) {
+    if (!framesSettled(widget)) return false;
     QImage last;
     return QTest::qWaitFor([&] {
         QImage now = renderAt(widget, 1);

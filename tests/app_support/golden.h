@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class QWidget;
@@ -46,9 +47,23 @@ int worstDifference(const QImage& a, const QImage& b);
 // device pixel ratio; the widget keeps its logical size.
 QImage renderAt(QWidget& widget, qreal ratio);
 
-// Waits, processing events, until two pictures of the widget in a row are the
-// same: its animations have ended, as the live view settles. False when it
-// keeps moving.
+// Waits, processing events, until every animator under the widget has drawn
+// the end of its moves (one with steady frames may run on): a view that
+// places its children on its frames has put them where they rest. False
+// when one keeps moving.
+bool framesSettled(QWidget& widget);
+
+// Moves a test's clock on (`advance` moves it by the seconds given) a few
+// frames at a time, letting the views draw each step, until every animator
+// under the widget rests (one with steady frames may run on): a move that a
+// frame starts (a row that comes in once the ring has opened) plays too,
+// where one jump of the clock would leave it at its start. False when
+// something still moves after `limit` seconds of the clock.
+bool settlesOnClock(QWidget& widget, const std::function<void(double)>& advance, double limit = 10);
+
+// Waits, processing events, until the frames have settled and two pictures
+// of the widget in a row are the same: its animations have ended, as the
+// live view settles. False when it keeps moving.
 bool settles(QWidget& widget);
 
 // Compares an image with tests/app/<folder>/golden/<name>.png.

@@ -63,6 +63,30 @@ TEST_F(ComposerViewTest, TheSendButtonFollowsTheSendRule) {
     EXPECT_FALSE(send->isEnabled());
 }
 
+// At its six lines the field grows no more and scrolls instead: the line a
+// Shift+Return opens there, and the caret on it, show at once, at every
+// height the field eases through on its way to the six lines.
+TEST_F(ComposerViewTest, ANewLineAtTheSixLineLimitShowsItsCaret) {
+    WrappingField& field = *view.field();
+    field.setFocus();
+    const auto caretShows = [&] {
+        const QRect caret = field.cursorRect();
+        return field.viewport()->rect().contains(QRect(caret.left(), caret.top(), 1, caret.height()));
+    };
+    for (int line = 1; line <= 8; ++line) {
+        SCOPED_TRACE(line);
+        QTest::keyClicks(&field, QStringLiteral("line %1").arg(line));
+        QTest::keyClick(&field, Qt::Key_Return, Qt::ShiftModifier);
+        EXPECT_TRUE(caretShows()) << "as the key is pressed";
+        clock.advance(0.04);  // the field half way to its new height
+        QTest::qWait(20);
+        EXPECT_TRUE(caretShows()) << "as the field grows";
+        clock.advance(1);
+        QTest::qWait(20);
+        EXPECT_TRUE(caretShows()) << "once the field is as tall as it gets";
+    }
+}
+
 TEST_F(ComposerViewTest, AQuickReplySendsItsTextAndKeepsWhatWasTyped) {
     view.field()->setFocus();
     QTest::keyClicks(view.field(), "half written");

@@ -23,6 +23,7 @@
 #include "app/store/notice_board.h"
 #include "app/store/store_fixture.h"
 #include "app/windows/cursor_windows.h"
+#include "app_support/drawn_texts.h"
 #include "app_support/golden.h"
 #include "chat_backdrop.h"
 #include "e2e/child_process.h"
@@ -264,11 +265,15 @@ TEST_F(SessionDetailTest, AShorterWindowKeepsItsComposerInsideItsCard) {
     EXPECT_TRUE(matchesGoldens(window, "chat", "session_window_short"));
 }
 
-// The texts a widget shows, its own labels and those of its children.
+// The texts a widget shows, its own labels and those of its children, as
+// read: without the marks that only set the letters' direction.
 QStringList shownTexts(QWidget& widget) {
     QStringList texts;
-    for (auto* label : widget.findChildren<QLabel*>())
-        if (label->isVisibleTo(&widget) && !label->text().isEmpty()) texts << label->text();
+    for (auto* label : widget.findChildren<QLabel*>()) {
+        QString text = label->text();
+        text.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+        if (label->isVisibleTo(&widget) && !text.isEmpty()) texts << text;
+    }
     return texts;
 }
 
@@ -374,6 +379,42 @@ TEST_F(SessionDetailTest, RemoveGoesBackOnceToWhereTheChatWasOpenedFrom) {
     EXPECT_EQ(windows.route(), Route::sessions());
 }
 
+// A folder named right to left neither turns the line round nor takes the
+// agent's name with it: drawn as the bar shows it, at each ratio, the folder
+// stands first and is what gets cut, "Claude Code" and the age follow whole.
+TEST_F(SessionDetailTest, ARightToLeftFolderGivesWayAndTheAgentStaysWhole) {
+    AppStore& s = open();
+    AgentEvent event = serviceEvent({AgentKind::claude, "rtl-one"}, EventKind::toolFinished, clock.now(), "Read a.ts");
+    event.projectPath = "/home/u/\u0645\u0634\u0631\u0648\u0639 \u062a\u062c\u0631\u064a\u0628\u064a \u0637\u0648\u064a\u0644";
+    event.toolName = "Read";
+    service->store().apply(event);
+    s.refresh();
+    const Session* record = listed({AgentKind::claude, "rtl-one"});
+    ASSERT_TRUE(record);
+    SessionDetail page(services(s), record->id, true, false);
+    page.show();
+    auto* line = page.findChild<QLabel*>("chatLine");
+    ASSERT_TRUE(line);
+    // The panel's width, and a chat's window on a laptop's screen at 150 %.
+    for (const int width : {440, 420}) {
+        page.resize(width, 490);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(line->text().contains(u'\u2026')) << width;
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            const auto shown = drawnTexts(*line, ratio);
+            std::optional<QRectF> folder, agent;
+            for (const DrawnText& run : shown) {
+                if (run.text.contains(QStringLiteral("Claude Code · 0m"))) agent = run.box;
+                if (run.text.contains(QChar(0x0645)) || run.text.contains(QChar(0x062a))) folder = folder ? folder->united(run.box) : run.box;
+            }
+            ASSERT_TRUE(agent) << width << " at " << ratio << ": the agent's name and the age whole";
+            ASSERT_TRUE(folder) << width << " at " << ratio;
+            EXPECT_LE(folder->right(), agent->left() + 1) << width << " at " << ratio << ": the folder first";
+            EXPECT_LE(agent->right(), line->width() + 0.5) << width << " at " << ratio;
+        }
+    }
+}
+
 TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     AppStore& s = open();
     const SessionKey key = addChat("bar-two");
@@ -390,7 +431,7 @@ TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     auto* bar = page.findChild<QWidget*>("sessionBar");
     ASSERT_TRUE(bar);
     // The whole line; where the bar is narrow (a window of 420 points and
-    // less) it is cut at its end: the project stays, the agent and the age go first.
+    // less) the project gives way and the agent and the age stay whole.
     auto* line = page.findChild<QLabel*>("chatLine");
     ASSERT_TRUE(line);
     const QString whole = QStringLiteral("bar-two · Claude Code · 1h 15m");
@@ -398,8 +439,9 @@ TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     for (const int width : {420, 380}) {
         page.resize(width, 490);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(line->text().startsWith(QStringLiteral("bar-two · "))) << width << ": " << line->text().toStdString();
-        EXPECT_TRUE(line->text().endsWith(u'…')) << width << ": " << line->text().toStdString();
+        const auto shown = drawnTexts(*line, 1);
+        EXPECT_TRUE(showsInOrder(shown, {QStringLiteral("b"), QStringLiteral("Claude Code · 1h 15m")})) << width;
+        EXPECT_TRUE(line->text().contains(u'…')) << width << ": " << line->text().toStdString();
     }
     page.resize(440, 490);
     // The usage bar takes the pointer, so its tooltip shows.

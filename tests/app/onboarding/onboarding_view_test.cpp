@@ -22,7 +22,9 @@
 #include "app/onboarding/ob_button.h"
 #include "app/onboarding/onboarding_intro.h"
 #include "app/onboarding/onboarding_window.h"
+#include "app/onboarding/ready_beat.h"
 #include "app/platform/fake/fake_window_system.h"
+#include "app_support/drawn_texts.h"
 #include "app_support/golden.h"
 #include "tests/app/onboarding/onboarding_fixture.h"
 
@@ -48,13 +50,26 @@ struct ViewFixture : OnboardingFixture {
         shown = std::make_unique<OnboardingView>(
             *model, OnboardingView::Parts{sounds, scheduler, clock, faces.sources(),
                                           {[this] { return shortcutState; }, [this] { shortcutState.recording = true; }},
-                                          {}});
+                                          trayShown});
         return *shown;
     }
     ShortcutState shortcutState;
+    std::function<bool()> trayShown;  // none: a tray shows
     StillFaces faces;
     std::unique_ptr<OnboardingView> shown;
 };
+
+// The agents step once its scan found Claude Code and Codex, the one
+// `codex` was connected with (true: it was; false: it failed).
+void reachCodexConnected(ViewFixture& f, bool connected) {
+    f.install({claude, codex});
+    f.model->begin();
+    f.at(2.2);
+    f.model->go(OnboardingStep::agents);
+    f.at(5.2);
+    f.model->connect(codex);
+    f.complete(codex, connected);
+}
 
 // The agents step once its scan found Claude Code and Codex, and Cursor connected.
 void reachScannedAgents(ViewFixture& f) {
@@ -77,13 +92,7 @@ TEST(OnboardingView, StepsInTheirStates) {
         {"agents-scanned", reachScannedAgents},
         {"agents-connecting-and-failed",
          [](ViewFixture& f) {
-             f.install({claude, codex});
-             f.model->begin();
-             f.at(2.2);
-             f.model->go(OnboardingStep::agents);
-             f.at(5.2);
-             f.model->connect(codex);
-             f.complete(codex, false);
+             reachCodexConnected(f, false);
              f.at(6.5);
              f.model->connect(claude);
              f.at(6.6);
@@ -121,6 +130,94 @@ TEST(OnboardingView, StepsInTheirStates) {
         ViewFixture f;
         c.reach(f);
         EXPECT_TRUE(matchesGoldens(f.view(), "onboarding", c.name)) << c.name;
+    }
+}
+
+// The first drawn run of text that starts with `start`, in the view's coordinates.
+std::optional<QRectF> drawnBox(const std::vector<DrawnText>& texts, const QString& start) {
+    for (const DrawnText& text : texts)
+        if (text.text.startsWith(start)) return text.box;
+    return std::nullopt;
+}
+
+// Drawn as it shows, at every ratio, each card holds what it shows: on the
+// last one the title stands clear of the mascot and the button stays a
+// row's padding below the last row, however the rows wrap (no agents and no
+// tray say the most); on the agents step Codex's note below the privacy note
+// makes the card taller, leaving the privacy note where it stands and the
+// buttons below them both. The card is opaque: nothing blurs what lies
+// behind it.
+TEST(OnboardingView, EachCardHoldsWhatItShows) {
+    struct Case {
+        const char* name;
+        std::function<void(ViewFixture&)> reach;
+        QString last;   // the start of the lowest text above the button
+        QString above;  // the start of a text that must keep its place
+        double aboveTop;
+    };
+    const auto ready = [](bool tray, std::vector<AgentKind> agents) {
+        return [tray, agents](ViewFixture& f) {
+            for (AgentKind agent : agents) f.hooked[agent] = true;
+            if (!tray) f.trayShown = [] { return false; };
+            f.model->begin();
+            f.at(2.2);
+            f.model->go(OnboardingStep::ready);
+            f.at(5.3);
+        };
+    };
+    const Case cases[] = {
+        {"ready, no agents, no tray", ready(false, {}), "Everything stays", "You're all set.", 176},
+        {"ready, no agents", ready(true, {}), "Everything stays", "You're all set.", 176},
+        {"ready, two agents", ready(true, {claude, cursor}), "Everything stays", "You're all set.", 176},
+        {"agents, Codex connected and not heard from",
+         [](ViewFixture& f) {
+             reachCodexConnected(f, true);
+             f.at(7);
+         },
+         "Codex", "Quillaro adds a small hook", 276},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewFixture f;
+        c.reach(f);
+        OnboardingView& view = f.view();
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        ASSERT_TRUE(settles(view));
+        const QRect card = view.card()->geometry();
+        EXPECT_TRUE(view.rect().contains(card));
+        ObButton* button = nullptr;
+        if (auto* last = dynamic_cast<ReadyBeat*>(view.beat())) button = last->primary();
+        if (auto* agents = dynamic_cast<AgentsBeat*>(view.beat())) button = agents->primary();
+        ASSERT_NE(button, nullptr);
+        const QRectF buttonBox(button->mapTo(&view, QPoint()), button->size());
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
+            SCOPED_TRACE(ratio);
+            const auto texts = drawnTexts(view, ratio);
+            std::optional<QRectF> last;  // the lowest run of the last text
+            for (const DrawnText& text : texts)
+                if (text.box.bottom() < buttonBox.top() + 1 && (!last || text.box.bottom() > last->bottom()) &&
+                    card.contains(text.box.toAlignedRect()) && text.box.top() > card.top() + 200)
+                    last = text.box;
+            ASSERT_TRUE(last);
+            EXPECT_TRUE(drawnBox(texts, c.last)) << "the rows end with " << c.last.toStdString();
+            EXPECT_GE(buttonBox.top() - last->bottom(), 14) << "the button stands clear of the last row";
+            EXPECT_LE(buttonBox.bottom(), card.bottom() - 27) << "the button keeps its padding from the card's foot";
+            const auto above = drawnBox(texts, c.above);
+            ASSERT_TRUE(above);
+            EXPECT_NEAR(above->top() - card.top(), c.aboveTop, 1) << c.above.toStdString() << " keeps its place";
+        }
+        if (QString(c.name).startsWith("ready")) {
+            // The mascot's figure, 108 points about its spot 104 below the card's top.
+            const double title = drawnBox(drawnTexts(view, 1), "You're all set.")->top();
+            EXPECT_GE(title - (card.top() + 104 + 54), 14) << "the title stands clear of the mascot";
+        }
+        // Opaque across its body, away from the rounded corners.
+        const QImage drawn = renderAt(view, 1);
+        int clear = 0;
+        for (int y = card.top() + 40; y < card.bottom() - 40; y += 7)
+            for (int x = card.left() + 40; x < card.right() - 40; x += 7) clear += qAlpha(drawn.pixel(x, y)) < 255;
+        EXPECT_EQ(clear, 0) << "pixels of the card's body let what is behind show through";
     }
 }
 

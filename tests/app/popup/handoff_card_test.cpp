@@ -80,10 +80,15 @@ protected:
         model.startHandoff();
         runner.finishNext();
         scheduler.advance(HandoffModel::kReadyAfter);
-        scheduler.advance(1);  // rows in, springs settled
+        settle();  // rows in, springs settled
         ASSERT_EQ(model.handoff().phase(), Phase::ready);
     }
-    void settle() { scheduler.advance(1); }
+    // Long enough for every move, then until each view has drawn its end:
+    // the chips are placed on their frames.
+    void settle() {
+        scheduler.advance(1);
+        EXPECT_TRUE(framesSettled(canvas));
+    }
     void click(QWidget& w) { QTest::mouseClick(&w, Qt::LeftButton, {}, QRect(QPoint(), w.size()).center()); }
 
     ColorScheme shownScheme = ColorScheme::light;
@@ -316,7 +321,9 @@ TEST_F(HandoffCardTest, Goldens) {
         EXPECT_TRUE(matchesOverBar(row, scheme, "handoff_status_ready_" + tone));
         model.keyPressed(key(Qt::Key_Return));
         settle();
-        EXPECT_TRUE(matchesGoldens(card, kFolder, "handoff_card_copied_" + tone));
+        // The chips' fill stands only a little apart from the card's: a
+        // closer comparison sees a chip drawn where it was before it moved.
+        EXPECT_TRUE(matchesGoldens(card, kFolder, "handoff_card_copied_" + tone, {.channel = 8}));
         EXPECT_TRUE(matchesOverBar(row, scheme, "handoff_status_copied_" + tone));
     }
 }

@@ -4,6 +4,8 @@
 
 #include <QLabel>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -138,6 +140,37 @@ TEST_F(AgentsPageTest, ConnectsAfterThePreviewHearsTheHelperAndDisconnects) {
     preview->confirmButton()->click();
     ASSERT_TRUE(eventually([&] { return claude().statusText() == "Not connected"; }));
     EXPECT_EQ(countOf(readTextFile(home / ".claude/settings.json"), HookCatalog::marker), 0);
+}
+
+// On a page as short as a laptop's screen at 150 % leaves it (and the
+// panel's own), a row opened by a click on its switch scrolls into view as
+// it unfolds: Codex's preview, under Claude Code's row, shows its Cancel and
+// Connect whole above the page's foot.
+TEST_F(AgentsPageTest, AnOpenRowsButtonsShowWholeOnAShortPage) {
+    std::filesystem::create_directories(home / ".codex");
+    reread();
+    AgentRow& codex = *page->row(Agent::codex);
+    ASSERT_EQ(codex.statusText(), "Not connected");
+    auto* scroll = page->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    const auto wholeInView = [&](QWidget* button) {
+        const QRect shown(button->mapTo(scroll->viewport(), QPoint()), button->size());
+        return scroll->viewport()->rect().contains(shown);
+    };
+    const int closed = codex.height();
+    for (const int height : {388, 446}) {
+        SCOPED_TRACE(height);
+        page->resize(440, height);
+        ASSERT_TRUE(eventually([&] { return codex.height() == closed; })) << "folded away";
+        scroll->verticalScrollBar()->setValue(0);
+        QTest::mouseClick(codex.toggle(), Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return codex.preview() != nullptr; }));
+        ChangePreview* preview = codex.preview();
+        EXPECT_TRUE(eventually([&] { return wholeInView(preview->cancelButton()) && wholeInView(preview->confirmButton()); }))
+            << "the page shows " << scroll->verticalScrollBar()->value() << " down of " << scroll->verticalScrollBar()->maximum();
+        QTest::mouseClick(preview->cancelButton(), Qt::LeftButton);
+        ASSERT_TRUE(eventually([&] { return codex.preview() == nullptr; }));
+    }
 }
 
 TEST_F(AgentsPageTest, AFileThatBecameUnreadableIsLeftAsItWasAndTheRowSaysSo) {

@@ -70,6 +70,26 @@ TEST_F(DraftStoreTest, SurvivesARestartWithItsExactForm) {
     EXPECT_EQ(again->draft("chat:claude:2"), std::nullopt);
 }
 
+// A demo chat's drafts, in its composer and in the popup, last as long as
+// the program: the file keeps the user's own drafts only, and one an older
+// build wrote there goes with the next write.
+TEST_F(DraftStoreTest, ADemoChatsDraftsStayOutOfTheFile) {
+    writeTextFile(file, R"({"chat:demo:D-0":{"text":"old demo","files":[]},"bar":{"text":"mine","files":[]}})");
+    auto store = open();
+    EXPECT_EQ(store->draft("chat:demo:D-0"), std::nullopt);
+    const QString demo = DraftStore::demoChatKey("D-1");
+    store->save(demo, typed("to the demo"));
+    store->save("bar:D-1", {"", std::nullopt, {"/tmp/a.png"}});
+    EXPECT_EQ(scheduler.pendingCount(), 0u) << "nothing of the user's changed";
+    EXPECT_EQ(store->draft(demo), typed("to the demo"));
+    store->save("bar:chat:codex:s-1", {"", std::nullopt, {"/tmp/b.png"}});
+    scheduler.advance(DraftStore::writeDelay);
+    settle();
+    EXPECT_EQ(readTextFile(file),
+              R"({"bar":{"text":"mine","files":[]},"bar:chat:codex:s-1":{"text":"","files":["/tmp/b.png"]}})");
+    EXPECT_EQ(store->draft("bar:D-1"), (Draft{"", std::nullopt, {"/tmp/a.png"}}));
+}
+
 TEST_F(DraftStoreTest, ABurstOfSavesIsOneWriteAfterTheLast) {
     auto store = open();
     for (int i = 1; i <= 5; ++i) {

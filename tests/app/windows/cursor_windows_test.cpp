@@ -551,8 +551,10 @@ TEST_F(WindowsTest, ADemoAlertGlowsAndShowsTheChipThatOpensThePopup) {
     ASSERT_TRUE(windows->chip() && windows->chip()->isVisible());
     EXPECT_EQ(windows->chip()->windowTitle(), "Quillaro alert");
     ASSERT_EQ(windows->chipItems().size(), 1u);
-    // The face wears the colour of the agent the chip names.
-    EXPECT_EQ(windows->chipItems()[0].tint, quillaro::app::agentTint(windows->chipItems()[0].agent));
+    // The face wears the chat's own colour (a demo chat's may be another agent's), as the panel shows that chat.
+    const auto shown = store->session(windows->chipItems()[0].sessionID);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(windows->chipItems()[0].tint, shown->tint);
     // Left of and above the pointer.
     const QRectF chip = windows->chip()->frame(fake.screens->space());
     EXPECT_EQ(chip, QRectF(1300 - 320 - 12, 34, 320, 48));

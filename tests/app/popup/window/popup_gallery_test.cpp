@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <optional>
+
 #include "app/attachments/thumbnails.h"
 #include "app/popup/input_row.h"
 #include "app/popup/popup_canvas.h"
@@ -27,7 +29,8 @@ const QString kFolder = QStringLiteral("popup/window");
 struct GalleryState {
     const char* name;
     std::function<void(PopupFixture&, PopupModel&, std::vector<Session>&)> build;
-    double settle = 2;  // seconds of animation before the picture
+    // A picture this far into the animation; none: once everything rests.
+    std::optional<double> at = std::nullopt;
 };
 
 std::vector<Session> chats(int count, Agent agent, int firstNumber = 0) {
@@ -57,8 +60,12 @@ protected:
         std::vector<Session> list;
         auto canvas = canvasFor(GetParam());
         state.build(*this, model, list);
-        // Scheduled steps run too, so the picture is of the popup once it has settled.
-        scheduler.advance(state.settle);
+        // Scheduled steps run too, so the picture is of the popup once it has
+        // settled: the clock moves on until nothing moves any more.
+        if (state.at)
+            scheduler.advance(*state.at);
+        else
+            ASSERT_TRUE(settlesOnClock(*canvas, [this](double seconds) { scheduler.advance(seconds); })) << state.name;
         canvas->refresh();
         // The faces draw on their own timer's beat: one beat after the clock's
         // move each shows its frame of the new moment, however busy the machine.

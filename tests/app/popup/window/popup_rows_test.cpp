@@ -19,6 +19,7 @@
 #include "app/popup/spotlight_layout.h"
 #include "app/popup/toast_view.h"
 #include "app_support/agent_commands.h"
+#include "app_support/drawn_texts.h"
 #include "app_support/golden.h"
 #include "app_support/qt_printing.h"
 
@@ -150,6 +151,39 @@ TEST_F(PopupRows, ThreeLinesFullCutTheRestInTheMiddleOfTheLast) {
     EXPECT_FALSE(roomy.cut);
     EXPECT_EQ(roomy.lines.join(QString()), command);
     EXPECT_TRUE(roomy.lines[0].endsWith(QLatin1Char(' ')));
+}
+
+// A command across the bar breaks between its words, never inside one (a
+// path, a redirection's target), while its words can fit on three lines;
+// drawn at every ratio, its lines keep as clear of the bar's end as of the
+// buttons.
+TEST_F(PopupRows, ALongCommandBreaksBetweenItsWordsClearOfTheBarsEnd) {
+    const char* commands[] = {
+        "grep -rn \"TODO\" src/ --include=*.ts --include=*.tsx --include=*.vue | sort | uniq -c > /tmp/todo-report.txt",
+        "python3 scripts/generate_report.py --input data/2024/transactions.csv --format markdown > reports/q4_summary.md",
+        "node scripts/build-icons.mjs --out dist/icons --sizes 16,32,64,128,256 >/tmp/build-icons-and-sprites.log 2>&1",
+    };
+    for (const char* text : commands) {
+        const QString command = QString::fromUtf8(text);
+        SCOPED_TRACE(text);
+        open({permissionChat(Agent::claude, command)});
+        PermissionRow row(model, nullptr, &clock);
+        const QStringList lines = row.shownLines();
+        ASSERT_GT(lines.size(), 1);
+        ASSERT_FALSE(row.shortened());
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].endsWith(QLatin1Char(' '))) << "line " << i << " ends inside a word: " << lines[i].toStdString();
+        }
+        // The buttons' room from the bar's end: the row's own, and its gap.
+        const QRect allow = row.allowButton().geometry();
+        const double end = allow.right() + 1 - 10.8;
+        for (const qreal ratio : {1.0, 1.5, 2.0})
+            for (const DrawnText& run : drawnTexts(row, ratio)) {
+                if (run.box.top() < allow.top()) {
+                    EXPECT_LE(run.box.right(), end + 0.5) << ratio << ": " << run.text.toStdString();
+                }
+            }
+    }
 }
 
 // The detail names the agent and the project; the agent's description of

@@ -31,9 +31,50 @@ bool pressAndSee(const ScreenWindow& panel, const std::string& key) {
     return eventually([&] { return visibleWindow("Quillaro") && shownCard(panel) != before; }, 10);
 }
 
+// Quillaro showing its demo chats.
+struct DemoApp : WholeApp {
+    DemoApp() : WholeApp(std::map<std::string, std::string>{{"QV_DEMO", "1"}}) {
+        writeTextFile(paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true, "demoSessions": true})");
+    }
+};
+
+// Whether the dashboard's Sessions card draws the titles of its three
+// chats (light letters on each dark card), not only their shadows.
+bool drawsThreeChats(const ScreenWindow& panel) {
+    const QImage card = shownCard(panel);
+    constexpr int kCardStep = 54;  // a session card and the gap to the next
+    for (int k = 0; k < 3; ++k) {
+        bool lettered = false;
+        const int middle = panelSpots::kFirstChat[1] + k * kCardStep;
+        for (int y = middle - 6; y <= middle + 6 && !lettered; ++y)
+            for (int x = 70; x <= 170 && !lettered; ++x) lettered = card.pixelColor(x, y).lightnessF() > 0.5;
+        if (!lettered) return false;
+    }
+    return true;
+}
+
+// The popup shows in the panel's window between two openings of the panel
+// and lays the hidden panel out at its own size, where the Sessions card
+// has room for one chat: the panel opened again draws all three.
+TEST(WholeAppPanelPaths, TheSessionsCardDrawsItsChatsAfterThePopup) {
+    DemoApp whole;
+    ASSERT_TRUE(whole.start());
+    auto panel = panelWithKeyboard(whole);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(eventually([&] { return drawsThreeChats(*panel); }, 10));
+    pressKey("Escape");
+    ASSERT_TRUE(eventually(popupClosed, 10));
+    ASSERT_TRUE(WholeApp::openPopup());
+    pressKey("Escape");
+    ASSERT_TRUE(eventually(popupClosed, 10));
+    panel = panelWithKeyboard(whole);
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(eventually([&] { return drawsThreeChats(*panel); }, 10));
+    EXPECT_EQ(whole.stop(), 0);
+}
+
 TEST(WholeAppPanelPaths, OneDemoChatAfterAnother) {
-    WholeApp whole(std::map<std::string, std::string>{{"QV_DEMO", "1"}});
-    writeTextFile(whole.paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true, "demoSessions": true})");
+    DemoApp whole;
     ASSERT_TRUE(whole.start());
     auto panel = panelWithKeyboard(whole);
     ASSERT_TRUE(panel);
