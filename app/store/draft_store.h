@@ -7,7 +7,7 @@
 // for a chat's composer, "bar" for the popup's search (and files and pasted
 // text of no chat), and "bar:" + a chat's key for the reply, files and
 // pasted block the popup keeps with that chat. A demo chat's drafts
-// ("chat:demo:" + its id, and the popup's "bar:" + its id) live in memory
+// ("chat:demo:" + its id, bare or after the popup's "bar:") live in memory
 // only: the demo's chats are made afresh at each start, and the file holds
 // the user's own drafts alone. Everything but
 // the file work runs on the GUI thread. The map is copied there when a write
