@@ -38,6 +38,10 @@ TEST(ShortcutLayouts, AKeyIsRecordedAsPressedAndNamedByWhatItTypes) {
         {"de", "ctrl+alt+34", "Ctrl+Alt+Ü"},
         {"no", "ctrl+alt+47", "Ctrl+Alt+Ø"},
         {"no", "ctrl+alt+34", "Ctrl+Alt+Å"},
+        // A script of its own: the Arabic letter of the key (AC01), as the layout
+        // alone, and as the one in use beside "us", the key typed in it.
+        {"ara", "ctrl+alt+38", "Ctrl+Alt+ش"},
+        {"us,ara", "ctrl+alt+Arabic_sheen", "Ctrl+Alt+ش"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + c.keys);
@@ -68,6 +72,50 @@ TEST(ShortcutLayouts, AKeyIsRecordedAsPressedAndNamedByWhatItTypes) {
             [&] { return std::count(windows->calls.begin(), windows->calls.end(), "toggle") == 1; }, 20000));
         app.backend().service().stop();
     }
+}
+
+// A letter shortcut goes with the layout the user switches to: recorded on
+// "de", its Z is grabbed again where "us" has it, the key it leaves (the Y
+// of "us") types again, and back on "de" it is where it was.
+TEST(ShortcutLayouts, ALetterShortcutFollowsALayoutSwitch) {
+    KeyboardLayout layout("de");
+    ASSERT_TRUE(layout.applied());
+    TempDir home{"qv-layouts"};
+    FakePlatform fakes;
+    useX11(fakes);
+    fakes.defaults->setBool("onboardingV1Seen", true);
+    QuillaroModel app(QuillaroPaths(home.path()), fakes.platform);
+    auto recording = std::make_unique<RecordingWindows>();
+    RecordingWindows* windows = recording.get();
+    app.setWindows(std::move(recording));
+    app.start();
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    app.recordShortcut(&window);
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+z"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.recording(); }, 20000));
+    ASSERT_EQ(app.shortcut().label(), "Ctrl+Alt+Z");
+
+    const auto toggles = [&] { return std::count(windows->calls.begin(), windows->calls.end(), "toggle"); };
+    // Once the app has read the layout switched to (it grabs again as it reads it).
+    const auto switchedTo = [&](const std::string& name, uint32_t zKey) {
+        return layout.change(name) && QTest::qWaitFor([&] {
+                   const auto levels = fakes.platform.keys->levelsOf(zKey, 0);
+                   return !levels.empty() && levels.front() == 'z';
+               }, 20000);
+    };
+    ASSERT_TRUE(switchedTo("us", 52));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+y"}));
+    QTest::qWait(500);
+    EXPECT_EQ(toggles(), 0) << "the Y of \"us\" still opens the popup";
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+z"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggles() == 1; }, 20000));
+
+    ASSERT_TRUE(switchedTo("de", 29));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+z"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toggles() == 2; }, 20000));
+    app.backend().service().stop();
 }
 
 TEST(ShortcutLayouts, AKeyWithoutAPlaceInAShortcutIsRefusedWithTheReason) {
