@@ -21,6 +21,7 @@ set -euo pipefail
 base=(cmake ninja-build ccache g++ lld pkg-config libsqlite3-dev libicu-dev icu-devtools
       qt6-base-dev qt6-multimedia-dev qt6-svg-dev
       libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev libglib2.0-dev
+      libxkbcommon-x11-dev
       fonts-dejavu-core fonts-inter)
 test=(libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libxcb-damage0-dev libxcb-xtest0-dev sox sqlite3 jq
       python3 python3-xlib xvfb xauth xdotool x11-utils x11-xserver-utils x11-xkb-utils openbox i3-wm picom hsetroot trayer tint2 dunst libglib2.0-bin dbus-bin imagemagick desktop-file-utils file

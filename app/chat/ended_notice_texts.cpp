@@ -16,23 +16,28 @@ EndedNoticeTexts EndedNoticeTexts::of(const Session& session, ContinuePlan plan,
     t.connectTitle = QStringLiteral("Sign in to %1").arg(app);
     switch (plan) {
         case ContinuePlan::replyNow: t.body = QStringLiteral("Reply below to continue this chat."); break;
-        case ContinuePlan::needsSignIn:
-            // Only the commands need a sign-in: the login is the command's own.
+        case ContinuePlan::needsSignIn: {
+            // Only the commands need a sign-in: the login is the command's own,
+            // kept on this computer. The reply starts a new run, which a key in
+            // one terminal's environment never reaches.
+            const QString login = QStringLiteral("%1's own login on this computer").arg(displayName(session.agent));
+            const QString key = QStringLiteral("a key set only in a terminal isn't one Quillaro can use");
             if (auto letGo = saved ? std::nullopt : session.letGoNotice)
-                t.body = *letGo + QStringLiteral(". Carry on in your terminal, or sign in to %1 with %2's own login to "
-                                                 "continue from Quillaro.")
-                                      .arg(app, displayName(session.agent));
+                t.body = *letGo + QStringLiteral(". Carry on in your terminal, or sign in to %1 with %2 to continue "
+                                                 "from Quillaro in a new run (%3).")
+                                      .arg(app, login, key);
             else
-                t.body = saved ? QStringLiteral("Your message is saved. To send it, sign in to %1 once with %2's own login. "
-                                            "Or carry on in your terminal.")
-                                 .arg(app, displayName(session.agent))
-                           : QStringLiteral("To continue from Quillaro, sign in to %1 once with %2's own login. Or carry "
-                                            "on in your terminal.")
-                                 .arg(app, displayName(session.agent));
+                t.body = saved ? QStringLiteral("Your message is saved. To send it, sign in to %1 once with %2: it "
+                                                "starts a new run, and %3. Or carry on in your terminal.")
+                                     .arg(app, login, key)
+                               : QStringLiteral("To continue from Quillaro, sign in to %1 once with %2: a reply starts "
+                                                "a new run, and %3. Or carry on in your terminal.")
+                                     .arg(app, login, key);
             t.footnote = QStringLiteral("You sign in on %1 own page. Quillaro never sees your login.")
                              .arg(session.agent == Agent::codex ? "OpenAI's" : "Claude's");
             t.openPill = t.connectPill = true;
             break;
+        }
         case ContinuePlan::openOnly:
             t.body = QStringLiteral("%1 can't restart its chats from Quillaro yet. Open it to carry on where you stopped.")
                          .arg(app);

@@ -56,7 +56,16 @@ bool SoundEngine::ensureRunning() {
     // Without an audio server every later start would fail the same way.
     logToSystem("sound couldn't start: " + started.error().message);
     off_ = true;
+    std::lock_guard lock(problemLock_);
+    problem_ = started.error().message;
+    if (cannotPlay_) cannotPlay_(problem_);
     return false;
+}
+
+void SoundEngine::whenCannotPlay(std::function<void(std::string problem)> report) {
+    std::lock_guard lock(problemLock_);
+    cannotPlay_ = std::move(report);
+    if (cannotPlay_ && !problem_.empty()) cannotPlay_(problem_);
 }
 
 std::shared_ptr<const SoundMixer::Samples> SoundEngine::buffer(const Name& name) {

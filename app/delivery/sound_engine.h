@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -42,6 +43,8 @@ public:
     void play(SoundSynth::Name name, float volume, float pan = 0, double after = 0, bool alert = false);
     // The alert sound of a kind: one or two notes, alerts all.
     void playAlert(Alert::Kind kind) override;
+    // Any thread; replaces the report given before.
+    void whenCannotPlay(std::function<void(std::string problem)> report) override;
 
     // Read and written from any thread.
     bool muted() const { return muted_.load(); }
@@ -69,6 +72,9 @@ private:
     std::unordered_map<SoundSynth::Name, std::shared_ptr<const SoundMixer::Samples>> buffers_;
     bool off_ = false;                    // the output failed: no more sounds
     uint64_t started_ = 0;                // sounds started
+    std::mutex problemLock_;              // guards the two below, which any thread reads
+    std::string problem_;                 // why the output failed; empty while it has not
+    std::function<void(std::string)> cannotPlay_;
     std::unique_ptr<SoundQueue> queue_;  // its tasks use everything above, so it goes first
 };
 

@@ -13,7 +13,7 @@
 namespace quillaro::app {
 
 std::optional<TypedKey> typedKey(const GlobalKeys& keys, const QKeyEvent& key) {
-    const std::vector<uint32_t> levels = keys.levelsOf(key.nativeScanCode());
+    const std::vector<uint32_t> levels = keys.levelsOf(key.nativeScanCode(), key.nativeModifiers());
     if (!levels.empty()) {
         const auto code = KeyMap::keyCodeOfKey(key.nativeScanCode(), levels);
         if (!code) return std::nullopt;

@@ -1,11 +1,13 @@
 #include "app/mascot/menu_bar_icon.h"
 
-#include <QFontMetricsF>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "app/look/continuous_corners.h"
@@ -27,21 +29,79 @@ QString badgeText(int count) { return count > 9 ? QStringLiteral("9+") : QString
 // The outline's width around the figure and the badge.
 double outlineOf(int side) { return std::max(1.0, side / 16.0); }
 
-// The amber dot, or the badge with the count in dark digits, at the top right.
-void paintAttention(QPainter& painter, const MenuBarIcon::Look& look, double side, double outline) {
-    const double height = std::round(side * (look.count > 0 ? 0.46 : 0.34));
-    QFont font = uiFont(height * 0.76, QFont::Bold);
-    const double width =
-        look.count > 0 ? std::max(height, QFontMetricsF(font).horizontalAdvance(badgeText(look.count)) + height * 0.3)
-                       : height;
-    const QRectF badge(side - outline - width, outline, width, height);
-    const QPainterPath shape = continuousRoundedRect(badge, height / 2);
-    painter.fillPath(shape, Palette::amber());
-    if (look.count <= 0) return;
-    QPainterPath digits;
-    digits.addText(0, 0, font, badgeText(look.count));
-    painter.fillPath(digits.translated(badge.center() - digits.boundingRect().center()), Palette::surface());
+// How tall the count's digits stand, in the picture's pixels: a quarter of a
+// large icon, and on the small ones a tray gives (16 to 24 pixels, 20 on a
+// panel at 1.5 times) at least 8 pixels, or nearly half of the smallest, so
+// that they read there too.
+double digitsHeight(double pixels) { return std::max(pixels * 0.25, std::min(8.0, pixels * 0.44)); }
+
+// The badge's height in the picture's pixels: its digits with a little room
+// above and below, and never less than it had on a large icon.
+double badgeHeight(double pixels) {
+    const double digits = digitsHeight(pixels);
+    return std::max(std::round(pixels * 0.46), std::ceil(digits + 2 * std::max(1.5, digits * 0.2)));
 }
+
+// The amber dot, or the badge with the count in dark digits, at the top
+// right. Sizes in logical pixels; `ratio` device pixels to each.
+void paintAttention(QPainter& painter, const MenuBarIcon::Look& look, double side, double outline, qreal ratio) {
+    const double pixels = side * ratio;
+    const double height = look.count > 0 ? badgeHeight(pixels) / ratio : std::round(side * 0.34);
+    QPainterPath digits;
+    if (look.count > 0) {
+        // Drawn at a size, then scaled so that the digits stand exactly as tall as wanted.
+        digits.addText(0, 0, uiFont(100, QFont::Bold), badgeText(look.count));
+        const double scale = digitsHeight(pixels) / ratio / digits.boundingRect().height();
+        digits = QTransform::fromScale(scale, scale).map(digits);
+    }
+    const double width = look.count > 0 ? std::max(height, digits.boundingRect().width() + height * 0.45) : height;
+    // On whole device pixels: the digits' flat edges stay sharp on a small icon.
+    const auto snap = [ratio](double v) { return std::round(v * ratio) / ratio; };
+    const QRectF badge(snap(side - outline - width), snap(outline), width, height);
+    painter.fillPath(continuousRoundedRect(badge, height / 2), Palette::amber());
+    if (look.count > 0) {
+        const QPointF shift = badge.center() - digits.boundingRect().center();
+        painter.fillPath(digits.translated(snap(shift.x()), snap(shift.y())), Palette::surface());
+    }
+}
+
+// A picture drawn for each size it is asked for: a tray of 20 pixels gets
+// one of 20, never one of 22 shrunk. The player outlives the icon.
+class TrayIconEngine : public QIconEngine {
+public:
+    TrayIconEngine(const quillaro::AvatarPlayer& player, MenuBarIcon::Look look) : player_(player), look_(look) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        const int pixels = int(std::lround(std::min(rect.width(), rect.height()) * ratio));
+        if (pixels <= 0) return;
+        const QSizeF side(pixels / ratio, pixels / ratio);
+        painter->drawImage(QRectF(QPointF(rect.center()) - QPointF(side.width(), side.height()) / 2, side),
+                           picture(pixels));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int pixels = std::min(size.width(), size.height());
+        return pixels > 0 ? QPixmap::fromImage(picture(pixels)) : QPixmap();
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int side : {16, 20, 22, 24, 32, 44, 48, 64}) sizes << QSize(side, side);
+        return sizes;
+    }
+    QIconEngine* clone() const override { return new TrayIconEngine(player_, look_); }
+    QString key() const override { return QStringLiteral("quillaro-tray"); }
+
+private:
+    const QImage& picture(int pixels) {
+        auto [found, added] = pictures_.try_emplace(pixels);
+        if (added) found->second = MenuBarIcon::image(player_, look_, pixels, 1);
+        return found->second;
+    }
+
+    const quillaro::AvatarPlayer& player_;
+    MenuBarIcon::Look look_;
+    std::map<int, QImage> pictures_;
+};
 
 }  // namespace
 
@@ -57,15 +117,18 @@ QImage image(const quillaro::AvatarPlayer& player, const Look& look, int side, q
         painter.setRenderHint(QPainter::Antialiasing);
         painter.save();
         // A count's badge takes the top right: the figure stands smaller at the
-        // bottom left, its head clear of the badge.
-        const double room = (side - 2 * outline) * (look.attention && look.count > 0 ? kBesideCount : 1);
+        // bottom left, its head clear of the badge (a small icon's badge takes
+        // more of it, and leaves the figure less).
+        const double beside =
+            std::min(kBesideCount, 1.18 - badgeHeight(side * ratio) / (side * ratio));
+        const double room = (side - 2 * outline) * (look.attention && look.count > 0 ? beside : 1);
         painter.translate(outline, side - outline - room);
         // An accepted definition may lack the surprised face: the player falls back to "neutral".
         const MascotFrame frame =
             stillFrame(player.poseOf(look.attention ? "surprised-wide-left" : "neutral"), MascotBody::ink(), 0, 0);
         paintMascot(painter, QSizeF(room, room), MascotArt::layout(player.definition()), frame);
         painter.restore();
-        if (look.attention) paintAttention(painter, look, side, outline);
+        if (look.attention) paintAttention(painter, look, side, outline, ratio);
     }
 
     // The outline: the figure's shape in cream, around a small circle, under the figure.
@@ -88,12 +151,7 @@ QImage image(const quillaro::AvatarPlayer& player, const Look& look, int side, q
     return out;
 }
 
-QIcon icon(const quillaro::AvatarPlayer& player, const Look& look) {
-    QIcon out;
-    // Trays ask in device pixels; one picture drawn for each size keeps the small ones sharp.
-    for (const int side : {16, 22, 24, 32, 44, 48, 64}) out.addPixmap(QPixmap::fromImage(image(player, look, side, 1)));
-    return out;
-}
+QIcon icon(const quillaro::AvatarPlayer& player, const Look& look) { return QIcon(new TrayIconEngine(player, look)); }
 
 }  // namespace MenuBarIcon
 

@@ -4,7 +4,8 @@
 // a cream outline: the body reads on a light panel, the outline on a dark one.
 // With attention the eyes are surprised and an amber dot sits at the top
 // right; with a count the dot becomes a badge with the count in it, since a
-// tray shows no text beside its icon.
+// tray shows no text beside its icon. Its digits are drawn for the size the
+// tray gives, at least 8 pixels tall on the small icons of 16 to 24 pixels.
 #pragma once
 
 #include <QIcon>
@@ -27,7 +28,8 @@ struct Look {
 // image of side × ratio pixels).
 QImage image(const quillaro::AvatarPlayer& player, const Look& look, int side, qreal ratio);
 
-// The picture at each of the sizes trays ask for, in device pixels.
+// The picture drawn anew at whatever size a tray asks for, in device
+// pixels; it offers the usual tray sizes. The player outlives the icon.
 QIcon icon(const quillaro::AvatarPlayer& player, const Look& look);
 
 }  // namespace MenuBarIcon

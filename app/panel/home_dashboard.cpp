@@ -51,7 +51,8 @@ BentoHome::~BentoHome() = default;
 
 void BentoHome::readStore() {
     cards_[0]->setDetail(HomeSubtitles::agentsLine(HomeSubtitles::connectedCount(store_.agents().connections())));
-    cards_[1]->setDetail(HomeSubtitles::sessionsLine(store_.needsYou().size(), store_.active().size()));
+    cards_[1]->setDetail(
+        HomeSubtitles::sessionsLine(store_.needsYou().size(), store_.active().size(), store_.recent().size()));
 }
 
 void BentoHome::replay() { entrance_.replay(actions_.introDone && actions_.introDone()); }

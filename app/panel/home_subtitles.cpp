@@ -20,9 +20,10 @@ QString agentsLine(int connected) {
     return QStringLiteral("Connect your coding agents. Quillaro only listens through their own hooks.");
 }
 
-QString sessionsLine(size_t waiting, size_t working) {
+QString sessionsLine(size_t waiting, size_t working, size_t others) {
     if (waiting > 0) return QStringLiteral("%1 waiting for you.").arg(waiting);
     if (working > 0) return QStringLiteral("%1 working right now.").arg(working);
+    if (others > 0) return QStringLiteral("None waiting or working right now.");
     return QStringLiteral("Start a new chat in any agent. It shows up here.");
 }
 

@@ -17,8 +17,10 @@ namespace HomeSubtitles {
 int connectedCount(const std::map<quillaro::app::Agent, quillaro::app::ConnectionState>& connections);
 
 QString agentsLine(int connected);
-// waiting: chats that need the user; working: chats at work.
-QString sessionsLine(size_t waiting, size_t working);
+// waiting: chats that need the user; working: chats at work; others: the
+// rest of the chats the card lists. The invitation to start a chat is for an
+// empty card only.
+QString sessionsLine(size_t waiting, size_t working, size_t others);
 QString settingsLine();
 
 }  // namespace HomeSubtitles

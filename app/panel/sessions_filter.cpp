@@ -9,6 +9,8 @@
 #include <map>
 #include <memory>
 
+#include "app/store/listed_chats.h"
+
 namespace quillaro::app {
 
 QString tabTitle(SessionsTab tab) {
@@ -62,10 +64,16 @@ std::vector<const Session*> pointersTo(const std::vector<Session>& chats) {
     return pointers;
 }
 
-int chipCount(const std::vector<Session>& list, std::optional<Agent> agent) {
+std::vector<const Session*> liveChats(const std::vector<Session>& sessions) {
+    std::vector<const Session*> live = listedChats(sessions);
+    std::erase_if(live, [](const Session* chat) { return chat->status == SessionStatus::ended; });
+    return live;
+}
+
+int chipCount(const std::vector<const Session*>& list, std::optional<Agent> agent) {
     if (!agent) return static_cast<int>(list.size());
     int count = 0;
-    for (const auto& chat : list) count += chat.agent == *agent;
+    for (const Session* chat : list) count += chat->agent == *agent;
     return count;
 }
 

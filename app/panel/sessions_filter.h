@@ -39,8 +39,13 @@ struct SessionsFilter {
 std::vector<const Session*> filtered(const std::vector<const Session*>& chats, const SessionsFilter& filter);
 std::vector<const Session*> pointersTo(const std::vector<Session>& chats);
 
+// The Live tab's chats: the listed chats (see listedChats) that have not
+// ended. An ended chat stays listed for a while after its end, for the
+// popup and the digit keys; the page shows it under History only.
+std::vector<const Session*> liveChats(const std::vector<Session>& sessions);
+
 // Chats of a tab's unfiltered list by agent; all of them for none.
-int chipCount(const std::vector<Session>& list, std::optional<Agent> agent);
+int chipCount(const std::vector<const Session*>& list, std::optional<Agent> agent);
 
 struct ChatGroup {
     QString title;
@@ -58,7 +63,7 @@ std::vector<ChatGroup> liveSections(const std::vector<const Session*>& listed);
 std::vector<ChatGroup> dayGroups(const std::vector<const Session*>& chats, Date now, const QTimeZone& zone,
                                  const QLocale& locale);
 
-// "now" under 45 s (and for the future), else "<n>m ago", "<n>h ago", "<n>d ago".
+// "now" under a minute (and for the future), else "<n>m ago", "<n>h ago", "<n>d ago".
 std::optional<QString> agoLabel(std::optional<Date> date, Date now);
 
 // What the page says when the tab's filtered list is empty.

@@ -21,7 +21,6 @@
 #include "app/panel/sessions_controls.h"
 #include "app/panel/sessions_list.h"
 #include "app/store/app_store.h"
-#include "app/store/listed_chats.h"
 
 namespace quillaro::app {
 
@@ -151,9 +150,11 @@ void SessionsPage::refresh(const Animation* tapped) {
     // A tap moves the looks with its spring; the first drawing shows them at once.
     liveTab_->setSelected(live, built_);
     historyTab_->setSelected(!live, built_);
-    liveTab_->setCount(static_cast<int>(store_.sessions().size()));
-    historyTab_->setCount(static_cast<int>(store_.history().size()));
-    const auto& list = live ? store_.sessions() : store_.history();
+    const auto liveList = liveChats(store_.sessions());
+    const auto historyList = pointersTo(store_.history());
+    liveTab_->setCount(static_cast<int>(liveList.size()));
+    historyTab_->setCount(static_cast<int>(historyList.size()));
+    const auto& list = live ? liveList : historyList;
     for (auto& [agent, chip] : chips_) {
         chip->setSelected(agent == filter_.agent, built_);
         chip->setCount(chipCount(list, agent));
@@ -165,7 +166,7 @@ void SessionsPage::refresh(const Animation* tapped) {
 void SessionsPage::fillList(const Animation* tapped) {
     const bool live = tab_ == SessionsTab::live;
     const quillaro::Date now = calendar_.clock->now();
-    const auto liveShown = filtered(listedChats(store_.sessions()), filter_);
+    const auto liveShown = filtered(liveChats(store_.sessions()), filter_);
     const auto shown = live ? liveShown : filtered(pointersTo(store_.history()), filter_);
     const auto groups = live ? liveSections(shown) : dayGroups(shown, now, calendar_.zone(), calendar_.locale());
     auto items = groupedItems(groups, [this, live, now](const Session& chat, size_t) {

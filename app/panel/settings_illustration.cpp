@@ -28,6 +28,11 @@ using HomeColors::white;
 namespace {
 
 constexpr double kRowHeight = 32, kRowSpacing = 6, kStackPadding = 10;
+// The rows reach nearer the well's sides, and their insides nearer theirs,
+// than the stack's 10 and the row's 10 would let them, so that the longest
+// title, "Pointer highlight", stays on one line in the panel's settings card
+// (its well 163 wide).
+constexpr double kStackSide = 4, kRowMargin = 8, kSwitchMargin = 6, kIconGap = 6;
 constexpr double kSwitchWidth = 32, kSwitchHeight = 18, kKnob = 14;
 
 }  // namespace
@@ -89,7 +94,7 @@ QString SwitchRow::shownTitle(const QFont& font, double width) const {
 }
 
 QRectF SwitchRow::switchRect() const {
-    return QRectF(width() - 10 - kSwitchWidth, (height() - kSwitchHeight) / 2, kSwitchWidth, kSwitchHeight);
+    return QRectF(width() - kSwitchMargin - kSwitchWidth, (height() - kSwitchHeight) / 2, kSwitchWidth, kSwitchHeight);
 }
 
 void SwitchRow::paintEvent(QPaintEvent*) {
@@ -127,12 +132,12 @@ void SwitchRow::paintRow(QPainter& p, double now) const {
     p.drawPath(continuousRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10.5));
 
     const QColor ink = mixColors(Palette::muted(), Palette::text(), std::clamp(ink_.value(now), 0.0, 1.0));
-    IconSet::paint(p, symbol_, QRectF(10, 0, 14, height()), 10, ink, QFont::DemiBold);
+    IconSet::paint(p, symbol_, QRectF(kRowMargin, 0, 14, height()), 10, ink, QFont::DemiBold);
     const QFont titleFont = uiFont(11, QFont::Medium);
     p.setFont(titleFont);
     p.setPen(ink);
     const QRectF sw = switchRect();
-    const double titleLeft = 10 + 14 + 8, titleWidth = sw.left() - 2 - titleLeft;
+    const double titleLeft = kRowMargin + 14 + kIconGap, titleWidth = sw.left() - 2 - titleLeft;
     p.drawText(QRectF(titleLeft, 0, titleWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
                shownTitle(titleFont, titleWidth));
 
@@ -201,7 +206,7 @@ void SettingsIllustration::resizeEvent(QResizeEvent*) {
     const double stack = 3 * kRowHeight + 2 * kRowSpacing;
     double y = std::max(kStackPadding, (height() - stack) / 2);
     for (SwitchRow* row : rows_) {
-        row->setRest(QRectF(kStackPadding, y, width() - 2 * kStackPadding, kRowHeight).toRect());
+        row->setRest(QRectF(kStackSide, y, width() - 2 * kStackSide, kRowHeight).toRect());
         y += kRowHeight + kRowSpacing;
     }
 }

@@ -1,7 +1,8 @@
 // Keys that reach the app whatever program has the keyboard. A key is named
 // as the stored shortcut names it: a virtual key code and a modifier mask of
 // the stored form (see KeyMap); the implementation turns it into the display
-// server's keys. Each grab carries the caller's id, which its presses report.
+// server's keys in the keyboard layout in use, and again whenever the user
+// switches layouts. Each grab carries the caller's id, which its presses report.
 #pragma once
 
 #include <cstdint>
@@ -25,9 +26,10 @@ public:
     virtual Grab grab(int id, uint32_t keyCode, uint32_t modifiers) = 0;
     virtual void release(int id) = 0;
     // The keysyms on the levels of a hardware key (the display server's key
-    // code) in the keyboard's layout now, the unshifted one first; empty when
-    // unknown.
-    virtual std::vector<uint32_t> levelsOf(uint32_t hardwareKey) const = 0;
+    // code) in the layout it was typed in, the unshifted one first; empty
+    // when unknown. `nativeState` is the key event's own state (Qt's native
+    // modifiers), which tells that layout.
+    virtual std::vector<uint32_t> levelsOf(uint32_t hardwareKey, uint32_t nativeState) const = 0;
 
     // Called on the GUI thread with the id of a grabbed key that was pressed.
     std::function<void(int id)> onPressed;

@@ -1,6 +1,7 @@
 #include "app/platform/key_map.h"
 
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <QChar>
 
@@ -74,11 +75,14 @@ constexpr Place kPlaces[] = {
 };
 
 // The character a keysym stands for; 0 for none. Latin-1 keysyms are their
-// own code points; the rest of Unicode is offset by 0x01000000.
+// own code points; the rest of Unicode is offset by 0x01000000; the older
+// keysyms of other scripts (Arabic, Cyrillic, Greek, Hebrew…) below the
+// keys' own (function, keypad, modifier keys) are looked up.
 char32_t codePointOf(uint32_t sym) {
     char32_t c = 0;
     if ((sym >= 0x20 && sym <= 0x7e) || (sym >= 0xa0 && sym <= 0xff)) c = sym;
     else if (sym >= 0x01000100 && sym <= 0x0110ffff) c = sym - 0x01000000;
+    else if (sym > 0xff && sym < 0xff00) c = xkb_keysym_to_utf32(sym);
     // UTF-16's surrogate halves are no characters: UTF-8 has no form for them.
     if (c >= 0xd800 && c <= 0xdfff) return 0;
     return c;

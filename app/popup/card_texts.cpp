@@ -20,10 +20,11 @@ ContinueCard continueCard(const Session& chat, ContinuePlan plan, bool saved) {
                 // Two short lines beside the chips: the sign-in is the chip's.
                 card.explanation = *letGo + QStringLiteral(". Carry on in a terminal.");
             else
+                // A reply from here is a new run of the agent's tool, which needs
+                // its login on this computer; the chip beside names the agent.
                 card.explanation =
-                    saved ? QStringLiteral("Your message is saved. Sign in to %1 once to send it, or carry on in a terminal.")
-                                .arg(name)
-                          : QStringLiteral("Sign in to %1 once to continue from here, or carry on in a terminal.").arg(name);
+                    saved ? QStringLiteral("Your message is saved. Sign in on this computer to send it.")
+                          : QStringLiteral("A reply starts a new run: sign in on this computer, or use a terminal.");
             card.connectTitle = QStringLiteral("Sign in to ") + name;
             break;
         case ContinuePlan::stillOpen:

@@ -50,6 +50,15 @@ QWidget* padded(QWidget* content, QMargins margins) {
     return holder;
 }
 
+// The line under the Sound switch when no sound can play: what the sound
+// output said, as a sentence of its own.
+QString soundProblemLine(const QString& problem) {
+    QString why = problem;
+    if (!why.isEmpty()) why[0] = why[0].toUpper();
+    if (!why.isEmpty() && why.back().isLetterOrNumber()) why += u'.';
+    return QStringLiteral("Sound can't play on this computer. ") + why;
+}
+
 }  // namespace
 
 SettingsPage::SettingsPage(AppStore& store, SettingsPageLinks links, QWidget* parent)
@@ -153,6 +162,8 @@ QWidget* SettingsPage::alerts() {
     card->addDivider(12);
     sound_ = boundSwitch(this, store_.settings().soundEnabled(), [this](bool on) { store_.settings().setSoundEnabled(on); });
     card->column()->addWidget(settingsRow("Sound", sound_));
+    soundWarning_ = warningLine();
+    card->column()->addWidget(soundWarning_);
     card->addDivider(12);
     notifications_ = boundSwitch(this, store_.settings().notificationsEnabled(), [this](bool on) { store_.settings().setNotificationsEnabled(on); });
     card->column()->addWidget(settingsRow("System notification", notifications_));
@@ -339,6 +350,9 @@ void SettingsPage::refresh() {
     showValue(glow_, settings.glowEnabled());
     for (LegendItem* item : legendItems_) item->setDimmed(!settings.glowEnabled());
     showValue(sound_, settings.soundEnabled());
+    const std::optional<QString> noSound = settings.soundProblem();
+    soundWarning_->setVisible(settings.soundEnabled() && noSound);
+    if (noSound) setPageText(soundWarning_, soundProblemLine(*noSound));
     showValue(notifications_, settings.notificationsEnabled());
     blockedNotice_->setVisible(settings.notificationsEnabled() && settings.notificationsBlocked());
     stepper_->setMinutes(int(std::lround(settings.hookTimeoutMinutes())));

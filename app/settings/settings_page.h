@@ -68,6 +68,7 @@ public:
     QVSwitch* soundSwitch() const { return sound_; }
     QVSwitch* notificationsSwitch() const { return notifications_; }
     QWidget* blockedNotice() const { return blockedNotice_; }
+    QLabel* soundWarning() const { return soundWarning_; }
     MinutesStepper* stepper() const { return stepper_; }
     FlowChips* replies() const { return replies_; }
     PressableButton* addReplyButton() const { return addReply_; }
@@ -101,6 +102,7 @@ private:
     QWidget* legend_ = nullptr;
     std::vector<LegendItem*> legendItems_;
     QVSwitch* sound_ = nullptr;
+    QLabel* soundWarning_ = nullptr;
     QVSwitch* notifications_ = nullptr;
     QWidget* blockedNotice_ = nullptr;
     MinutesStepper* stepper_ = nullptr;

@@ -1,5 +1,6 @@
 #include "app/store/settings_mirrors.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 #include <algorithm>
@@ -43,7 +44,23 @@ SettingsMirrors::SettingsMirrors(SettingsStore* settings, StoreServices services
     // A saved time-out that is not whole minutes shows as the nearest
     // minute, and stays as the user set it until the stepper is pressed.
     hookTimeoutMinutes_ = minutesOf(first.permissionTimeoutSeconds);
-    if (services_.sound) services_.sound->setMuted(!soundEnabled_);
+    if (services_.sound) {
+        services_.sound->setMuted(!soundEnabled_);
+        // Told on the sound's own thread: the mirror hears of it on the GUI thread, while it lives.
+        QPointer<SettingsMirrors> self(this);
+        services_.sound->whenCannotPlay([self](std::string problem) {
+            auto* app = QCoreApplication::instance();
+            if (!app) return;
+            QMetaObject::invokeMethod(
+                app,
+                [self, problem = QString::fromStdString(problem)] {
+                    if (!self) return;
+                    self->soundProblem_ = problem;
+                    emit self->changed();
+                },
+                Qt::QueuedConnection);
+        });
+    }
     if (services_.updates) services_.updates->setAutomatic(checkForUpdates_);
     recheckBlocked();
 }

@@ -35,6 +35,8 @@ public:
     QStringList quickReplies() const { return quickReplies_; }
     bool glowEnabled() const { return glowEnabled_; }
     bool soundEnabled() const { return soundEnabled_; }
+    // Why no sound can play (no audio output), once a sound found out; none until then.
+    std::optional<QString> soundProblem() const { return soundProblem_; }
     bool notificationsEnabled() const { return notificationsEnabled_; }
     // The system will not show our notifications; false until known.
     bool notificationsBlocked() const { return notificationsBlocked_; }
@@ -61,7 +63,7 @@ public:
     void recheckBlocked();
 
 signals:
-    // Any mirror or notificationsBlocked was assigned.
+    // Any mirror, notificationsBlocked or soundProblem was assigned.
     void changed();
 
 private:
@@ -75,6 +77,7 @@ private:
     bool soundEnabled_ = false;
     bool notificationsEnabled_ = false;
     bool notificationsBlocked_ = false;
+    std::optional<QString> soundProblem_;
     bool launchAtLogin_ = false;
     bool checkForUpdates_ = true;
     double hookTimeoutMinutes_ = 5;

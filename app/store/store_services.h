@@ -46,6 +46,10 @@ public:
     virtual ~SoundControl() = default;
     virtual void setMuted(bool muted) = 0;
     virtual void playAlert(Alert::Kind kind) = 0;
+    // Hands `report` why no sound can play (no audio output), once a sound
+    // finds out, or at once when one did already; on any thread. A sound
+    // that plays never calls it.
+    virtual void whenCannotPlay(std::function<void(std::string problem)> report) { (void)report; }
 };
 
 // Automatic update checks; does nothing where the build has no updater.

@@ -84,37 +84,36 @@ TimelineEvent::Kind eventKindOf(TimelineKind kind) {
     return Kind::tool;
 }
 
-QString quietText(int q) {
-    if (q < 45) return QStringLiteral("now");
-    const int minutes = q / 60;
-    if (q <= 3599) return QString::number(minutes) + u'm';
-    if (q >= 86400) return QString::number(minutes / 1440) + u'd';
-    return QString::number(minutes / 60) + u'h';
-}
+namespace {
 
-QString elapsedText(int m) {
-    if (m > 59) return QStringLiteral("%1h %2m").arg(m / 60).arg(m % 60);
-    return QString::number(m) + u'm';
-}
-
-QString agoText(Date date, Date now) {
-    // Every refresh retimes each listed timeline row: the texts of the last
-    // year are made once and shared, not made again for each row.
+// How long ago, from whole seconds. Every refresh retimes each listed
+// timeline row: the texts of the last year are made once and shared, not
+// made again for each row.
+QString shortAge(int64_t s) {
     constexpr int64_t kDaysKept = 366;
     static const std::vector<QString> texts = [] {
         std::vector<QString> made{QStringLiteral("now")};
-        for (int m = 0; m < 60; ++m) made.push_back(QString::number(m) + u'm');
+        for (int m = 1; m < 60; ++m) made.push_back(QString::number(m) + u'm');
         for (int h = 1; h < 24; ++h) made.push_back(QString::number(h) + u'h');
         for (int d = 1; d <= kDaysKept; ++d) made.push_back(QString::number(d) + u'd');
         return made;
     }();
-    const int64_t s = wholeSecondsBetween(date, now);
-    if (s < 45) return texts[0];
-    if (s < 3600) return texts[size_t(1 + s / 60)];
-    if (s < 86400) return texts[size_t(60 + s / 3600)];
-    if (s / 86400 <= kDaysKept) return texts[size_t(83 + s / 86400)];
+    if (s < 3600) return texts[size_t(std::max<int64_t>(s, 0) / 60)];
+    if (s < 86400) return texts[size_t(59 + s / 3600)];
+    if (s / 86400 <= kDaysKept) return texts[size_t(82 + s / 86400)];
     return QString::number(s / 86400) + u'd';
 }
+
+}  // namespace
+
+QString quietText(int q) { return shortAge(q); }
+
+QString elapsedText(int m) {
+    if (m > 59) return QStringLiteral("%1h %2m").arg(m / 60).arg(m % 60);
+    return m < 1 ? shortAge(0) : QString::number(m) + u'm';
+}
+
+QString agoText(Date date, Date now) { return shortAge(wholeSecondsBetween(date, now)); }
 
 int64_t wholeSecondsBetween(Date from, Date to) {
     const double seconds = to - from;

@@ -159,7 +159,8 @@ struct Session {
 };
 
 // The short texts of elapsed time. No space stands between number and unit,
-// except after "h" in the elapsed text.
+// except after "h" in the elapsed text. Less than a whole minute reads "now"
+// in every one of them, so that two rows side by side never show "now" and "0m".
 QString quietText(int quietSeconds);
 QString elapsedText(int startedMinutesAgo);
 // How long before `now` a date lies ("now" also for a date in the future).

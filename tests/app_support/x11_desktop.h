@@ -52,6 +52,8 @@ public:
     KeyboardLayout(const KeyboardLayout&) = delete;
     KeyboardLayout& operator=(const KeyboardLayout&) = delete;
     bool applied() const { return applied_; }
+    // Switches to another layout, as the user does while programs run.
+    bool change(const std::string& layout) { return set(layout); }
 
 private:
     static bool set(const std::string& layout) {

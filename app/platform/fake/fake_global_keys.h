@@ -23,7 +23,7 @@ public:
         return Grab::grabbed;
     }
     void release(int id) override { grabs.erase(id); }
-    std::vector<uint32_t> levelsOf(uint32_t hardwareKey) const override {
+    std::vector<uint32_t> levelsOf(uint32_t hardwareKey, uint32_t) const override {
         auto found = layout.find(hardwareKey);
         return found == layout.end() ? std::vector<uint32_t>{} : found->second;
     }

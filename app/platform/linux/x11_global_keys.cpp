@@ -3,11 +3,13 @@
 #include <QGuiApplication>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 
 #include "app/platform/key_map.h"
+#include "core/base/system_log.h"
 
 namespace quillaro::app {
 
@@ -24,6 +26,7 @@ X11GlobalKeys::X11GlobalKeys() {
     if (!x11 || !x11->connection()) return;
     connection_ = x11->connection();
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+    layout_ = std::make_unique<X11KeyboardLayout>(connection_);
     qGuiApp->installNativeEventFilter(this);
 }
 
@@ -36,18 +39,27 @@ X11GlobalKeys::~X11GlobalKeys() {
 
 GlobalKeys::Grab X11GlobalKeys::grab(int id, uint32_t keyCode, uint32_t modifiers) {
     if (!connection_) return Grab::unavailable;
-    // The keys that a press records as this code, in the layout now.
-    const xcb_setup_t* setup = xcb_get_setup(connection_);
-    const std::vector<std::vector<uint32_t>> keys =
-        levelsOfKeys(setup->min_keycode, setup->max_keycode - setup->min_keycode + 1);
-    const uint16_t mask = KeyMap::xModifiers(modifiers);
-    std::set<Combination> wanted;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const auto hardwareKey = static_cast<xcb_keycode_t>(setup->min_keycode + i);
-        if (KeyMap::keyCodeOfKey(hardwareKey, keys[i]) == keyCode) wanted.insert({hardwareKey, mask});
-    }
+    const Key key{keyCode, modifiers};
+    const std::set<Combination> wanted = combinationsOf(key);
     if (wanted.empty()) return Grab::unavailable;
+    const Grab grabbed = hold(id, wanted);
+    if (grabbed == Grab::grabbed) keys_[id] = key;
+    return grabbed;
+}
 
+std::set<X11GlobalKeys::Combination> X11GlobalKeys::combinationsOf(Key key) const {
+    // The keys that a press records as this code, in the layout in use.
+    std::set<Combination> wanted;
+    const uint16_t mask = KeyMap::xModifiers(key.second);
+    const uint32_t group = layout_->group();
+    for (uint32_t hardwareKey = std::max(layout_->firstKey(), 8u); hardwareKey <= std::min(layout_->lastKey(), 255u);
+         ++hardwareKey)
+        if (KeyMap::keyCodeOfKey(hardwareKey, layout_->levelsOf(hardwareKey, group)) == key.first)
+            wanted.insert({uint8_t(hardwareKey), mask});
+    return wanted;
+}
+
+GlobalKeys::Grab X11GlobalKeys::hold(int id, const std::set<Combination>& wanted) {
     const auto& held = grabs_[id];
     std::set<Combination> added;
     for (const auto& combination : wanted) {
@@ -66,29 +78,27 @@ GlobalKeys::Grab X11GlobalKeys::grab(int id, uint32_t keyCode, uint32_t modifier
     return Grab::grabbed;
 }
 
-std::vector<uint32_t> X11GlobalKeys::levelsOf(uint32_t hardwareKey) const {
-    if (hardwareKey < 8 || hardwareKey > 255) return {};
-    std::vector<std::vector<uint32_t>> keys = levelsOfKeys(static_cast<xcb_keycode_t>(hardwareKey), 1);
-    return keys.empty() ? std::vector<uint32_t>{} : std::move(keys.front());
+void X11GlobalKeys::grabAgain() {
+    for (const auto& [id, key] : keys_) {
+        const std::set<Combination> wanted = combinationsOf(key);
+        if (wanted == grabs_[id]) continue;
+        if (!wanted.empty() && hold(id, wanted) == Grab::grabbed) continue;
+        // No key types it in this layout, or another program holds it here:
+        // none stays on a key that types something else now.
+        if (!wanted.empty()) logToSystem("a shortcut's key is in use by another program in this keyboard layout");
+        ungrab(grabs_[id]);
+        grabs_[id].clear();
+    }
+    xcb_flush(connection_);
 }
 
-std::vector<std::vector<uint32_t>> X11GlobalKeys::levelsOfKeys(xcb_keycode_t first, int count) const {
-    if (!connection_) return {};
-    // Read afresh: the layout may have changed since the last key.
-    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, void (*)(void*)> mapping(
-        xcb_get_keyboard_mapping_reply(connection_, xcb_get_keyboard_mapping(connection_, first, uint8_t(count)),
-                                       nullptr),
-        std::free);
-    if (!mapping || mapping->keysyms_per_keycode == 0) return {};
-    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(mapping.get());
-    const int length = xcb_get_keyboard_mapping_keysyms_length(mapping.get());
-    std::vector<std::vector<uint32_t>> keys(size_t(length / mapping->keysyms_per_keycode));
-    for (int i = 0; i < length; ++i)
-        if (syms[i] != XCB_NO_SYMBOL) keys[size_t(i / mapping->keysyms_per_keycode)].push_back(syms[i]);
-    return keys;
+std::vector<uint32_t> X11GlobalKeys::levelsOf(uint32_t hardwareKey, uint32_t nativeState) const {
+    if (!layout_) return {};
+    return layout_->levelsOf(hardwareKey, X11KeyboardLayout::groupOfState(nativeState));
 }
 
 void X11GlobalKeys::release(int id) {
+    keys_.erase(id);
     auto found = grabs_.find(id);
     if (found == grabs_.end()) return;
     ungrab(found->second);
@@ -126,6 +136,11 @@ void X11GlobalKeys::ungrab(const std::set<Combination>& combinations, const std:
 bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
+    // Qt reads the layout's events as well: none is taken.
+    if (layout_->handle(event)) {
+        grabAgain();
+        return false;
+    }
     if ((event->response_type & ~0x80) != XCB_KEY_PRESS) return false;
     auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
     // Only the modifiers: a mouse button held during the press adds its own bits.

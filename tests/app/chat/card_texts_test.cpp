@@ -82,7 +82,8 @@ TEST(EndedNoticeTexts, ByPlanAgentAndSaved) {
     t = EndedNoticeTexts::of(s, ContinuePlan::needsSignIn, true);
     EXPECT_EQ(t.symbol, "pause.circle.fill");
     EXPECT_EQ(t.title, "This chat is paused");
-    EXPECT_EQ(t.body, "Your message is saved. To send it, sign in to Codex once with Codex's own login. Or carry on in "
+    EXPECT_EQ(t.body, "Your message is saved. To send it, sign in to Codex once with Codex's own login on this computer: "
+                      "it starts a new run, and a key set only in a terminal isn't one Quillaro can use. Or carry on in "
                       "your terminal.");
     EXPECT_EQ(t.footnote, "You sign in on OpenAI's own page. Quillaro never sees your login.");
     EXPECT_EQ((QStringList{t.openTitle, t.connectTitle}), (QStringList{"Open terminal", "Sign in to Codex"}));
@@ -90,8 +91,9 @@ TEST(EndedNoticeTexts, ByPlanAgentAndSaved) {
 
     s.agent = Agent::claude;
     t = EndedNoticeTexts::of(s, ContinuePlan::needsSignIn, false);
-    EXPECT_EQ(t.body, "To continue from Quillaro, sign in to Claude once with Claude Code's own login. Or carry on in "
-                      "your terminal.");
+    EXPECT_EQ(t.body, "To continue from Quillaro, sign in to Claude once with Claude Code's own login on this computer: "
+                      "a reply starts a new run, and a key set only in a terminal isn't one Quillaro can use. Or carry "
+                      "on in your terminal.");
     EXPECT_EQ(t.footnote, "You sign in on Claude's own page. Quillaro never sees your login.");
 
     s.agent = Agent::antigravity;
@@ -107,7 +109,8 @@ TEST(EndedNoticeTexts, AChatLetGoByAQuitSaysWhatHappenedAndWhatToDo) {
     s.letGoNotice = QStringLiteral("Quillaro quit \u2014 Claude Code was let go");
     auto t = EndedNoticeTexts::of(s, ContinuePlan::needsSignIn, false);
     EXPECT_EQ(t.body, "Quillaro quit \u2014 Claude Code was let go. Carry on in your terminal, or sign in to Claude with "
-                      "Claude Code's own login to continue from Quillaro.");
+                      "Claude Code's own login on this computer to continue from Quillaro in a new run (a key set only "
+                      "in a terminal isn't one Quillaro can use).");
     EXPECT_TRUE(t.openPill && t.connectPill);
 }
 

@@ -42,6 +42,48 @@ TEST(MenuBarIcon, TheSizesATrayAsksForAndTheRatioOfEach) {
     EXPECT_TRUE(sizes.contains(QSize(48, 48)));
 }
 
+// How many rows of the picture the badge's digits take: the rows where
+// something dark stands between the amber badge's left and right edges.
+int digitRows(const QImage& picture) {
+    const auto amber = [&](int x, int y) {
+        const QColor c = picture.pixelColor(x, y);
+        return c.alpha() > 200 && c.red() > 200 && c.green() > 140 && c.blue() < 120;
+    };
+    int rows = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        int left = -1, right = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            if (amber(x, y)) {
+                if (left < 0) left = x;
+                right = x;
+            }
+        bool dark = false;
+        for (int x = left + 1; left >= 0 && x < right; ++x)
+            dark = dark || picture.pixelColor(x, y).lightnessF() < 0.45;
+        rows += dark;
+    }
+    return rows;
+}
+
+// A tray gives its icon a size of its own (16 to 24 pixels on most panels,
+// 20 on one at 1.5 times): the picture is drawn for that size, and the
+// count's digits stand at least 7 pixels tall on those small icons, and a
+// quarter of a large one.
+TEST(MenuBarIcon, TheCountReadsAtEverySizeATrayGives) {
+    const AvatarPlayer player(builtIn());
+    for (const int count : {3, 12})
+        for (const int side : {16, 20, 22, 24, 32, 48}) {
+            SCOPED_TRACE(::testing::Message() << count << " at " << side << " px");
+            const MenuBarIcon::Look look{true, count};
+            const QImage picture = MenuBarIcon::icon(player, look).pixmap(QSize(side, side)).toImage();
+            ASSERT_EQ(picture.size(), QSize(side, side));
+            EXPECT_TRUE(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                        MenuBarIcon::image(player, look, side, 1))
+                << "drawn for another size and scaled";
+            EXPECT_GE(digitRows(picture), side <= 24 ? 7 : side / 4 - 1);
+        }
+}
+
 TEST(MenuBarIcon, OverridesWithoutTheSurprisedFaceOrANodePositionStillDraw) {
     AvatarDefinition lacking = builtIn();
     lacking.expressions.erase("surprised-wide-left");
@@ -63,8 +105,8 @@ TEST(MenuBarIcon, PlainAndAttentionMatchTheirGoldens) {
     };
     const Case cases[] = {{"tray-plain", {}},
                           {"tray-attention", {true, 0}},
-                          {"tray-attention-count", {true, 3}, {QRectF(14, 4, 4, 5)}},
-                          {"tray-attention-many", {true, 12}, {QRectF(11, 4, 7, 5)}}};
+                          {"tray-attention-count", {true, 3}, {QRectF(12, 3, 5, 8)}},
+                          {"tray-attention-many", {true, 12}, {QRectF(5, 3, 12, 8)}}};
     for (const auto& c : cases) {
         const GoldenTolerance tolerance{.probes = c.digits};
         EXPECT_TRUE(matchesGolden(MenuBarIcon::image(player, c.look, 22, 1), QStringLiteral("mascot"),

@@ -85,6 +85,7 @@ TEST(OnboardingView, StepsInTheirStates) {
     struct Case {
         const char* name;
         std::function<void(ViewFixture&)> reach;
+        std::vector<std::string> keycaps = {"Ctrl", "Alt", "Space"};
     };
     const Case cases[] = {
         {"hello", [](ViewFixture& f) { f.model->begin(); f.at(3); }},
@@ -116,6 +117,10 @@ TEST(OnboardingView, StepsInTheirStates) {
              f.model->hotkeyUsed();
              f.at(3.5);
          }},
+        // Recorded on an Arabic layout: the key's own letter, in a face that has it.
+        {"shortcut-arabic-letter",
+         [](ViewFixture& f) { f.model->begin(); f.at(2.2); f.model->go(OnboardingStep::shortcut); },
+         {"Ctrl", "Alt", "\u0634"}},
         {"ready-two-rows",
          [](ViewFixture& f) {
              f.hooked[claude] = f.hooked[cursor] = true;
@@ -127,7 +132,7 @@ TEST(OnboardingView, StepsInTheirStates) {
         {"ready-no-agents", [](ViewFixture& f) { f.model->begin(); f.at(2.2); f.model->go(OnboardingStep::ready); f.at(5.3); }},
     };
     for (const auto& c : cases) {
-        ViewFixture f;
+        ViewFixture f({c.keycaps, false, {}, {}});
         c.reach(f);
         EXPECT_TRUE(matchesGoldens(f.view(), "onboarding", c.name)) << c.name;
     }

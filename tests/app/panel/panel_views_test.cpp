@@ -162,6 +162,44 @@ TEST_F(PanelViews, SessionListGoldens) {
     EXPECT_TRUE(matchesGoldens(*compact, "panel", "sessions_list_compact"));
 }
 
+// What a widget shows, its drawn runs joined by spaces.
+QString shownText(QWidget& widget) {
+    QStringList runs;
+    for (const DrawnText& run : drawnTexts(widget, 1)) runs << run.text;
+    return runs.join(u' ');
+}
+
+// A chat that ended a moment ago is still listed (the popup and the digit
+// keys reach it), but the Live tab, its count and its chips leave it to History.
+TEST_F(PanelViews, TheLiveTabLeavesAnEndedChatToHistory) {
+    add("x1", AgentKind::antigravity, EventKind::sessionEnded, 100, "old");
+    fill();
+    const Session* ended = listed({AgentKind::antigravity, "x1"});
+    ASSERT_TRUE(ended);
+    ASSERT_EQ(ended->status, SessionStatus::ended);
+    SessionsPage page(*store, navigator, calendar());
+    page.resize(440, 490);
+    page.show();
+    const auto shown = [&] {
+        const auto rows = rowsIn(page);
+        return std::any_of(rows.begin(), rows.end(), [&](SessionRow* row) { return row->chat() == ended->id; });
+    };
+    std::map<QString, QAbstractButton*> tabs;
+    for (auto* button : page.findChildren<QAbstractButton*>())
+        if (dynamic_cast<TabButton*>(button)) tabs[shownText(*button).section(u' ', 0, 0)] = button;
+    ASSERT_EQ(tabs.size(), 2u);
+
+    EXPECT_FALSE(shown());
+    const int live = int(store->sessions().size()) - 1;
+    EXPECT_EQ(int(rowsIn(page).size()), live);
+    EXPECT_EQ(shownText(*tabs.at("Live")), "Live " + QString::number(live));
+    EXPECT_TRUE(shownText(page).contains("AG 0")) << shownText(page).toStdString();
+
+    QTest::mouseClick(tabs.at("History"), Qt::LeftButton);
+    clock.advance(1);
+    EXPECT_TRUE(QTest::qWaitFor(shown, 5000));
+}
+
 // The key the lists give a chat's row.
 QString rowKey(const Session& chat) { return "chat:" + QString::fromStdString(chat.id.uuidString()); }
 

@@ -65,14 +65,18 @@ TEST(SessionsFilter, ListsNeedsYouThenWorkingThenRecentInStoreOrderAndNumbersThe
     const auto workingOnly = liveSections(filtered(listed, {"Working", std::nullopt}));
     ASSERT_EQ(workingOnly.size(), 1u);
     EXPECT_EQ(workingOnly[0].title, "Working");
+    // The Live tab keeps the order and leaves out the ended chat (7), which History shows.
+    EXPECT_EQ(titlesOf(liveChats(sessions)),
+              (std::vector<QString>{"2", "4", "10", "1", "5", "8", "0", "3", "6", "9", "11"}));
 }
 
 TEST(SessionsFilter, CountsIgnoreTheSearchAndEmptyStatesFollowTabAndFilter) {
     const std::vector<Session> list{chat(Agent::codex, S::idle), chat(Agent::codex, S::ended),
                                     chat(Agent::claude, S::finished)};
-    EXPECT_EQ(chipCount(list, std::nullopt), 3);
-    EXPECT_EQ(chipCount(list, Agent::codex), 2);
-    EXPECT_EQ(chipCount(list, Agent::antigravity), 0);
+    EXPECT_EQ(chipCount(pointersTo(list), std::nullopt), 3);
+    EXPECT_EQ(chipCount(pointersTo(list), Agent::codex), 2);
+    EXPECT_EQ(chipCount(liveChats(list), Agent::codex), 1);
+    EXPECT_EQ(chipCount(pointersTo(list), Agent::antigravity), 0);
     EXPECT_EQ(chipCount({}, std::nullopt), 0);
 
     struct Case {
@@ -99,7 +103,7 @@ TEST(SessionsFilter, CountsIgnoreTheSearchAndEmptyStatesFollowTabAndFilter) {
 TEST(SessionsFilter, AgoTexts) {
     const Date now = 1'700'000'000;
     const std::pair<double, QString> cases[] = {
-        {0, "now"},        {44, "now"},       {-30, "now"},       {45, "0m ago"},     {60, "1m ago"},
+        {0, "now"},        {45, "now"},       {-30, "now"},       {59, "now"},        {60, "1m ago"},
         {3599, "59m ago"}, {3600, "1h ago"},  {86399, "23h ago"}, {86400, "1d ago"}, {86400 * 9.5, "9d ago"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(agoLabel(now - seconds, now), text) << seconds;

@@ -23,10 +23,9 @@ TEST(CardTexts, ContinueCardByPlanStatusAndSavedMessage) {
          "Cursor can't restart its chats from Quillaro yet. Open it to carry on where you stopped.", "",
          "Open Cursor"},
         {Agent::claude, S::finished, ContinuePlan::needsSignIn, true, "pause.circle.fill", "This chat is paused",
-         "Your message is saved. Sign in to Claude once to send it, or carry on in a terminal.", "Sign in to Claude",
-         "Open terminal"},
+         "Your message is saved. Sign in on this computer to send it.", "Sign in to Claude", "Open terminal"},
         {Agent::codex, S::idle, ContinuePlan::needsSignIn, false, "pause.circle.fill", "This chat is paused",
-         "Sign in to Codex once to continue from here, or carry on in a terminal.", "Sign in to Codex",
+         "A reply starts a new run: sign in on this computer, or use a terminal.", "Sign in to Codex",
          "Open terminal"},
         {Agent::codex, S::ended, ContinuePlan::stillOpen, false, "moon.zzz.fill", "This chat is open in Codex",
          "Codex is still holding this chat, so Quillaro can't add to it. Reply there. Quillaro answers only while "
@@ -54,7 +53,7 @@ TEST(CardTexts, AChatLetGoByAQuitSaysWhatHappenedAndWhatToDo) {
     EXPECT_EQ((QStringList{card.openTitle, card.connectTitle}), (QStringList{"Open terminal", "Sign in to Claude"}));
     // A message kept for the chat still says where it waits.
     EXPECT_EQ(CardTexts::continueCard(letGo, ContinuePlan::needsSignIn, true).explanation,
-              "Your message is saved. Sign in to Claude once to send it, or carry on in a terminal.");
+              "Your message is saved. Sign in on this computer to send it.");
 }
 
 TEST(CardTexts, SignInRowNamesTheOwnerOfTheSignInPage) {

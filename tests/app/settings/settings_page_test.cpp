@@ -11,13 +11,16 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "app/delivery/sound_engine.h"
 #include "app/kit/confirm_pill.h"
 #include "app/kit/icon_button.h"
 #include "app/kit/qv_switch.h"
 #include "app/kit/reply_field.h"
+#include "app/platform/fake/fake_sound_output.h"
 #include "app/settings/flow_chips.h"
 #include "app/settings/minutes_stepper.h"
 #include "app/settings/notification_settings.h"
+#include "app/settings/page_label.h"
 #include "app/settings/removable_chip.h"
 #include "app/store/store_fixture.h"
 #include "core/model/settings_store.h"
@@ -167,6 +170,28 @@ TEST_F(SettingsPageTest, TheBlockedNoticeFollowsTheSystemsAnswerAndIsCheckedAgai
     page->hide();
     page->show();
     EXPECT_FALSE(page->blockedNotice()->isVisible());
+}
+
+// With no audio output the switch still turns on, and the line under it
+// says why no sound plays, as the sample sound found out.
+TEST_F(SettingsPageTest, WithoutAnAudioOutputTheSoundSwitchSaysNoSoundCanPlay) {
+    auto output = std::make_unique<FakeSoundOutput>();
+    output->startError = "there is no audio output (is an audio server running?)";
+    SoundEngine engine(std::move(output), defaults);
+    soundControl = &engine;
+    open();
+    openPage();
+    EXPECT_FALSE(page->soundWarning()->isVisible());
+    QTest::mouseClick(page->soundSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(page->soundSwitch()->isChecked());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->soundWarning()->isVisible(); }, 10000));
+    EXPECT_EQ(pageText(page->soundWarning()),
+              "Sound can't play on this computer. There is no audio output (is an audio server running?)");
+    // Only while the switch is on.
+    QTest::mouseClick(page->soundSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(page->soundWarning()->isVisible());
+    page.reset();
+    store.reset();
 }
 
 // "Open Settings" is offered only where it opens something, and opens it.

@@ -72,7 +72,7 @@ TEST_F(SessionRecordsTest, MapsTheChatAndItsPendingRequests) {
     EXPECT_EQ(v.startedMinutesAgo, 61);
     EXPECT_EQ(v.elapsed(), "1h 1m");
     EXPECT_EQ(v.quietSeconds, 50);
-    EXPECT_EQ(v.lastActiveText(), "0m");
+    EXPECT_EQ(v.lastActiveText(), "now");
     EXPECT_EQ(v.lastActive, kNow - 50);
     EXPECT_EQ(v.command, "rm -rf build");
     EXPECT_EQ(v.requestTitle, "Run rm");

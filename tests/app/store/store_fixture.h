@@ -86,7 +86,7 @@ protected:
         store = std::make_unique<AppStore>(backend, services(), options);
         return *store;
     }
-    StoreServices services() { return {&notifications, &loginItem, &sound, &updates}; }
+    StoreServices services() { return {&notifications, &loginItem, soundControl ? soundControl : &sound, &updates}; }
 
     // A chat with one tool entry at the current time (a shown chat).
     SessionKey addChat(const std::string& id, AgentKind agent = AgentKind::claude) {
@@ -136,6 +136,7 @@ protected:
     ScriptedProcesses processes;
     std::atomic<int> processQuestions{0};
     FakeSound sound;
+    SoundControl* soundControl = nullptr;  // in place of `sound` when set
     FakeNotificationPermission notifications;
     FakeLoginItem loginItem;
     FakeUpdates updates;

@@ -12,22 +12,22 @@ TEST(ViewTypes, ShortTimeTexts) {
         int value;
         const char* text;
     };
-    for (const Case& c : std::initializer_list<Case>{{0, "now"},   {44, "now"},      {45, "0m"},   {119, "1m"},
+    for (const Case& c : std::initializer_list<Case>{{0, "now"},   {45, "now"},      {59, "now"},  {60, "1m"}, {119, "1m"},
                                                      {720, "12m"}, {3599, "59m"},    {3600, "1h"}, {86399, "23h"},
                                                      {86400, "1d"}, {3 * 86400, "3d"}, {-5, "now"}})
         EXPECT_EQ(quietText(c.value), QString::fromUtf8(c.text)) << c.value;
 
     for (const Case& c : std::initializer_list<Case>{
-             {0, "0m"}, {59, "59m"}, {60, "1h 0m"}, {65, "1h 5m"}, {95, "1h 35m"}, {120, "2h 0m"}})
+             {0, "now"}, {1, "1m"}, {59, "59m"}, {60, "1h 0m"}, {65, "1h 5m"}, {95, "1h 35m"}, {120, "2h 0m"}})
         EXPECT_EQ(elapsedText(c.value), QString::fromUtf8(c.text)) << c.value;
 
     const Date now = 1'700'000'000;
     for (const Case& c : std::initializer_list<Case>{
-             {-30, "now"}, {0, "now"}, {44, "now"}, {45, "0m"}, {119, "1m"}, {3599, "59m"}, {3600, "1h"},
+             {-30, "now"}, {0, "now"}, {45, "now"}, {59, "now"}, {60, "1m"}, {119, "1m"}, {3599, "59m"}, {3600, "1h"},
              {7200, "2h"}, {86399, "23h"}, {86400, "1d"}, {200000, "2d"}, {31622400, "366d"}, {31708800, "367d"}})
         EXPECT_EQ(agoText(now - c.value, now), QString::fromUtf8(c.text)) << c.value;
     // Fractions are truncated, not rounded.
-    EXPECT_EQ(agoText(now - 44.9, now), "now");
+    EXPECT_EQ(agoText(now - 59.9, now), "now");
     EXPECT_EQ(agoText(now - 3599.99, now), "59m");
 
     Session chat;

@@ -123,6 +123,20 @@ TEST_F(WindowsTest, TheShortcutOpensAndAPressWithinTheGuardIsIgnored) {
     EXPECT_EQ(windows->popup()->content(), card);
 }
 
+// With the panel open the shortcut closes the panel; the next press opens the popup.
+TEST_F(WindowsTest, TheShortcutClosesAnOpenPanelAndThePressAfterOpensThePopup) {
+    windows->openPanel();
+    advance(2);
+    ASSERT_TRUE(windows->popupVisible());
+    ASSERT_EQ(windows->cardKind(), CardKind::panel);
+    windows->togglePopup();
+    advance(0.3);
+    EXPECT_FALSE(windows->popupVisible());
+    windows->togglePopup();
+    EXPECT_TRUE(windows->popupVisible());
+    EXPECT_EQ(windows->cardKind(), CardKind::spotlight);
+}
+
 TEST_F(WindowsTest, TheSpotlightSitsAQuarterDownTheScreenUnderThePointer) {
     fake.screens->all = {{QRectF(0, 0, 1440, 900), QRectF(0, 0, 1440, 875)}};
     fake.screens->pointerAt = {700, 400};

@@ -207,10 +207,10 @@ TEST_F(HomeDashboardTest, TheSessionsWellShowsOnlyWholeCardsAtEveryPanelHeight) 
     qApp->setPalette(original);
 }
 
-// What the cards show whole at either ratio; a card's chat titles are one
-// line and may be cut, so they are not here. A setting name too wide for its
-// row wraps onto a second line, one that fits stays on one.
-TEST_F(HomeDashboardTest, SettingNamesAndCardTextsShowWholeAtEitherRatio) {
+// What the cards show whole at each ratio; a card's chat titles are one
+// line and may be cut, so they are not here. Every setting name fits its
+// row on one line.
+TEST_F(HomeDashboardTest, SettingNamesAndCardTextsShowWholeAtEachRatio) {
     AppStore& s = openWithAgents();
     auto home = makeHome(s);
     home->show();
@@ -220,13 +220,13 @@ TEST_F(HomeDashboardTest, SettingNamesAndCardTextsShowWholeAtEitherRatio) {
         bool oneLine;
     } cases[] = {
         {"Alert sound", true},
-        {"Pointer highlight", false},
+        {"Pointer highlight", true},
         {"At login", true},
         {"2 of 4 connected, heard through their own hooks. Nothing leaves this computer.", false},
         {"2 waiting for you.", true},
         {"Sound, pointer highlight and startup, one click away.", false},
     };
-    for (const qreal ratio : {1.0, 2.0}) {
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
         const std::vector<DrawnText> drawn = drawnTexts(*home, ratio);
         for (const auto& c : cases) {
             SCOPED_TRACE(c.text);
@@ -237,6 +237,25 @@ TEST_F(HomeDashboardTest, SettingNamesAndCardTextsShowWholeAtEitherRatio) {
             }
         }
     }
+}
+
+// The Sessions card's line follows what its well lists: the invitation to
+// start a chat only over an empty well, never over finished chats.
+TEST_F(HomeDashboardTest, TheSessionsLineInvitesANewChatOnlyWhenNoneIsListed) {
+    AppStore& s = open();
+    auto home = makeHome(s);
+    home->show();
+    advance(*home, 1.0);
+    const QString invitation = QStringLiteral("Start a new chat in any agent. It shows up here.");
+    EXPECT_TRUE(showsWhole(*home, 1, invitation));
+
+    addChat("done");
+    service->store().apply(serviceEvent({AgentKind::claude, "done"}, EventKind::turnFinished, clock.now(), "Done"));
+    s.refresh();
+    ASSERT_EQ(s.recent().size(), 1u);
+    advance(*home, 1.0);
+    EXPECT_TRUE(showsWhole(*home, 1, QStringLiteral("None waiting or working right now.")));
+    EXPECT_FALSE(showsWhole(*home, 1, invitation));
 }
 
 TEST_F(HomeDashboardTest, AnIdleDashboardPaintsNothingOnceSettled) {

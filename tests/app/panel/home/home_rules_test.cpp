@@ -59,9 +59,10 @@ TEST(HomeSubtitles, AgentsLineCountsOnlyConnectedAgents) {
 }
 
 TEST(HomeSubtitles, SessionsLineNamesTheWaitingBeforeTheWorking) {
-    EXPECT_EQ(HomeSubtitles::sessionsLine(1, 3), "1 waiting for you.");
-    EXPECT_EQ(HomeSubtitles::sessionsLine(0, 2), "2 working right now.");
-    EXPECT_EQ(HomeSubtitles::sessionsLine(0, 0), "Start a new chat in any agent. It shows up here.");
+    EXPECT_EQ(HomeSubtitles::sessionsLine(1, 3, 2), "1 waiting for you.");
+    EXPECT_EQ(HomeSubtitles::sessionsLine(0, 2, 2), "2 working right now.");
+    EXPECT_EQ(HomeSubtitles::sessionsLine(0, 0, 2), "None waiting or working right now.");
+    EXPECT_EQ(HomeSubtitles::sessionsLine(0, 0, 0), "Start a new chat in any agent. It shows up here.");
 }
 
 struct EntranceTest : ::testing::Test {

@@ -6,14 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <QWidget>
 
-#include "app/platform/fake/fake_platform.h"
-#include "app/shell/quillaro_model.h"
 #include "app_support/qt_printing.h"
-#include "app_support/recording_windows.h"
-#include "app_support/x11_desktop.h"
-#include "support/temp_dir.h"
+#include "app_support/recorder_on_x11.h"
 
 using namespace quillaro::app;
 
@@ -38,53 +33,64 @@ TEST(ShortcutLayouts, AKeyIsRecordedAsPressedAndNamedByWhatItTypes) {
         {"de", "ctrl+alt+34", "Ctrl+Alt+Ü"},
         {"no", "ctrl+alt+47", "Ctrl+Alt+Ø"},
         {"no", "ctrl+alt+34", "Ctrl+Alt+Å"},
+        // A script of its own: the Arabic letter of the key (AC01), as the layout
+        // alone, and as the one in use beside "us", the key typed in it.
+        {"ara", "ctrl+alt+38", "Ctrl+Alt+ش"},
+        {"us,ara", "ctrl+alt+Arabic_sheen", "Ctrl+Alt+ش"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + " " + c.keys);
         KeyboardLayout layout(c.layout);
         ASSERT_TRUE(layout.applied());
-        TempDir home{"qv-layouts"};
-        FakePlatform fakes;
-        useX11(fakes);
-        fakes.defaults->setBool("onboardingV1Seen", true);
-        QuillaroModel app(QuillaroPaths(home.path()), fakes.platform);
-        auto recording = std::make_unique<RecordingWindows>();
-        RecordingWindows* windows = recording.get();
-        app.setWindows(std::move(recording));
-        app.start();
-        QWidget window;
-        window.resize(200, 100);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-        app.recordShortcut(&window);
-        ASSERT_TRUE(xdotool({"key", c.keys}));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !app.recording(); }, 20000));
-        EXPECT_EQ(app.shortcut().label(), c.label);
-        EXPECT_FALSE(app.shortcutError());
+        RecorderOnX11 recorder;
+        ASSERT_TRUE(recorder.exposed);
+        EXPECT_TRUE(recorder.record(c.keys));
+        EXPECT_EQ(recorder.app->shortcut().label(), c.label);
+        EXPECT_FALSE(recorder.app->shortcutError());
         // Grabbed as recorded: the same keys open the popup.
         ASSERT_TRUE(xdotool({"key", c.keys}));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return std::count(windows->calls.begin(), windows->calls.end(), "toggle") == 1; }, 20000));
-        app.backend().service().stop();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.toggles() == 1; }, 20000));
     }
+}
+
+// A letter shortcut goes with the layout the user switches to: recorded on
+// "de", its Z is grabbed again where "us" has it, the key it leaves (the Y
+// of "us") types again, and back on "de" it is where it was.
+TEST(ShortcutLayouts, ALetterShortcutFollowsALayoutSwitch) {
+    KeyboardLayout layout("de");
+    ASSERT_TRUE(layout.applied());
+    RecorderOnX11 recorder;
+    ASSERT_TRUE(recorder.exposed);
+    ASSERT_TRUE(recorder.record("ctrl+alt+z"));
+    ASSERT_EQ(recorder.app->shortcut().label(), "Ctrl+Alt+Z");
+
+    // Once the app has read the layout switched to (it grabs again as it reads it).
+    const auto switchedTo = [&](const std::string& name, uint32_t zKey) {
+        return layout.change(name) && QTest::qWaitFor([&] {
+                   const auto levels = recorder.fakes.platform.keys->levelsOf(zKey, 0);
+                   return !levels.empty() && levels.front() == 'z';
+               }, 20000);
+    };
+    ASSERT_TRUE(switchedTo("us", 52));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+y"}));
+    QTest::qWait(500);
+    EXPECT_EQ(recorder.toggles(), 0) << "the Y of \"us\" still opens the popup";
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+z"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.toggles() == 1; }, 20000));
+
+    ASSERT_TRUE(switchedTo("de", 29));
+    ASSERT_TRUE(xdotool({"key", "ctrl+alt+z"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return recorder.toggles() == 2; }, 20000));
 }
 
 TEST(ShortcutLayouts, AKeyWithoutAPlaceInAShortcutIsRefusedWithTheReason) {
     KeyboardLayout layout("de");
     ASSERT_TRUE(layout.applied());
-    TempDir home{"qv-layouts"};
-    FakePlatform fakes;
-    useX11(fakes);
-    fakes.defaults->setBool("onboardingV1Seen", true);
-    QuillaroModel app(QuillaroPaths(home.path()), fakes.platform);
-    app.setWindows(std::make_unique<RecordingWindows>());
-    app.start();
-    QWidget window;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    RecorderOnX11 recorder;
+    ASSERT_TRUE(recorder.exposed);
+    QuillaroModel& app = *recorder.app;
 
-    app.recordShortcut(&window);
+    app.recordShortcut(&recorder.window);
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+49"}));  // the dead key ^
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.shortcutError().has_value(); }, 20000));
     EXPECT_TRUE(app.shortcutError()->startsWith(QStringLiteral("That key can't be part of a shortcut")));
@@ -92,7 +98,6 @@ TEST(ShortcutLayouts, AKeyWithoutAPlaceInAShortcutIsRefusedWithTheReason) {
     EXPECT_EQ(app.shortcut(), Shortcut::defaultShortcut());
     ASSERT_TRUE(xdotool({"key", "Escape"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app.recording(); }, 20000));
-    app.backend().service().stop();
 }
 
 }  // namespace

@@ -13,12 +13,8 @@
 
 #include <cstdlib>
 
-#include "app/platform/fake/fake_platform.h"
-#include "app/shell/quillaro_model.h"
 #include "app_support/qt_printing.h"
-#include "app_support/recording_windows.h"
-#include "app_support/x11_desktop.h"
-#include "support/temp_dir.h"
+#include "app_support/recorder_on_x11.h"
 
 using namespace quillaro::app;
 
@@ -61,17 +57,10 @@ private:
 TEST(ShortcutRecording, ACombinationAnotherClientGrabbedReachesTheRecorder) {
     OtherClient other;
     ASSERT_TRUE(other.grabbed());
-    TempDir home{"qv-recording"};
-    FakePlatform fakes;
-    useX11(fakes);
-    fakes.defaults->setBool("onboardingV1Seen", true);
-    QuillaroModel app(QuillaroPaths(home.path()), fakes.platform);
-    app.setWindows(std::make_unique<RecordingWindows>());
-    app.start();
-    QWidget window;
-    window.resize(200, 100);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    RecorderOnX11 recorder;
+    ASSERT_TRUE(recorder.exposed);
+    QuillaroModel& app = *recorder.app;
+    QWidget& window = recorder.window;
 
     app.recordShortcut(&window);
     ASSERT_TRUE(app.recording());
@@ -93,25 +82,18 @@ TEST(ShortcutRecording, ACombinationAnotherClientGrabbedReachesTheRecorder) {
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+j"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !app.recording(); }, 20000));
     EXPECT_EQ(app.shortcut().label(), "Ctrl+Alt+J");
-    EXPECT_EQ(Shortcut::fromJSON(*fakes.defaults->value("shortcut")), app.shortcut());
-    app.backend().service().stop();
+    EXPECT_EQ(Shortcut::fromJSON(*recorder.fakes.defaults->value("shortcut")), app.shortcut());
 }
 
 TEST(ShortcutRecording, ClosingTheRecordersWindowEndsTheRecordingAndItsGrab) {
     OtherClient other;
     ASSERT_TRUE(other.grabbed());
-    TempDir home{"qv-recording"};
-    FakePlatform fakes;
-    useX11(fakes);
-    fakes.defaults->setBool("onboardingV1Seen", true);
-    QuillaroModel app(QuillaroPaths(home.path()), fakes.platform);
-    app.setWindows(std::make_unique<RecordingWindows>());
-    app.start();
+    RecorderOnX11 recorder;
+    ASSERT_TRUE(recorder.exposed);
+    QuillaroModel& app = *recorder.app;
+    QWidget& window = recorder.window;
     std::vector<QuillaroModel::ShortcutEvent> events;
     app.shortcutObserver = [&](QuillaroModel::ShortcutEvent event, const QString&) { events.push_back(event); };
-    QWidget window;
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
     app.recordShortcut(&window);
     window.hide();
@@ -119,7 +101,6 @@ TEST(ShortcutRecording, ClosingTheRecordersWindowEndsTheRecordingAndItsGrab) {
     EXPECT_EQ(events, std::vector{QuillaroModel::ShortcutEvent::cancelled});
     ASSERT_TRUE(xdotool({"key", "ctrl+alt+k"}));
     EXPECT_TRUE(QTest::qWaitFor([&] { return other.pressed(); }, 20000));
-    app.backend().service().stop();
 }
 
 }  // namespace

@@ -134,6 +134,56 @@ TEST(WholeAppTypedText, KeysTypedRightAfterTheShortcutReachTheAgentWhole) {
     EXPECT_EQ(whole.stop(), 0);
 }
 
+// Keys pressed by their place on the keyboard, as hands press them: the
+// X server's key codes.
+void pressKeysAt(const std::vector<std::string>& keys) {
+    std::vector<std::string> argv{"/usr/bin/xdotool", "key", "--delay", "5"};
+    argv.insert(argv.end(), keys.begin(), keys.end());
+    runTool(argv);
+}
+
+bool useLayout(const std::string& layout) {
+    ChildProcess tool({"/usr/bin/setxkbmap", "-layout", layout}, {});
+    return tool.exitCode() == 0;
+}
+
+// The layout switched while the popup has the keyboard: the keys typed
+// after the switch are read in the new layout, the first of them too, and
+// the agent gets the text byte for byte.
+TEST(WholeAppTypedText, KeysTypedRightAfterALayoutSwitchAreReadInTheNewLayout) {
+    WholeApp whole;
+    ASSERT_TRUE(whole.start());
+    struct Case {
+        const char* layout;
+        bool atOnce;                      // typed with the shortcut, before the popup has the keyboard
+        std::vector<std::string> before;  // on "us"
+        std::vector<std::string> after;   // on the layout
+        const char* text;
+    };
+    const Case cases[] = {
+        // "say " then "yes": the Y of "de" is the key of "us"'s Z.
+        {"de", false, {"39", "38", "29", "65"}, {"52", "26", "39"}, "say yes"},
+        // "go " then "aus": the A of "fr" is the key of "us"'s Q.
+        {"fr", true, {"42", "32", "65"}, {"24", "30", "39"}, "go aus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        ASSERT_TRUE(useLayout("us"));
+        HookCall call = whole.sample("claude", "Stop.json", std::string("switched-") + c.layout);
+        ASSERT_TRUE(eventually(chipShows, 20));
+        if (c.atOnce) pressKeysAt({"ctrl+alt+space"});
+        else ASSERT_TRUE(WholeApp::openPopup());
+        pressKeysAt(c.before);
+        ASSERT_TRUE(useLayout(c.layout));
+        pressKeysAt(c.after);
+        pressKey("Return");
+        EXPECT_EQ(call.answer(), replied(c.text));
+        ASSERT_TRUE(closePopup());
+    }
+    ASSERT_TRUE(useLayout("us"));
+    EXPECT_EQ(whole.stop(), 0);
+}
+
 // A popup opened again starts its field afresh: what is typed goes after the
 // draft it kept, wherever the caret was left and whatever was selected.
 TEST(WholeAppTypedText, AReopenedPopupTypesAfterItsDraft) {
