@@ -36,6 +36,10 @@ PopupWindow::PopupWindow(Parts parts)
         return true;
     };
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &escapeWatch_, [this] { holdEscape(); });
+    // A new window manager gives no window the keyboard: the popup that had it takes it again.
+    parts_.platform.windows->onWindowManagerReplaced(escapeWatch_, [this] {
+        if (tookKeyboard_) retakeKeyboard(kRetakeTries);
+    });
 }
 
 PopupWindow::~PopupWindow() {
@@ -350,6 +354,14 @@ void PopupWindow::takeKeyboard() {
     popup_->setPermitsKeyboard(true);
     popup_->raise();
     parts_.platform.windows->activate(*popup_);
+}
+
+void PopupWindow::retakeKeyboard(int tries) {
+    if (!popupVisible() || closing_ || !tookKeyboard_) return;
+    // Watched the whole while: the old window manager lets the keyboard go
+    // only as it leaves, after the new one took over.
+    if (!parts_.platform.windows->receivesKeys(*popup_)) parts_.platform.windows->activate(*popup_);
+    if (tries > 1) parts_.tasks.later(kRetakeStep, [this, tries] { retakeKeyboard(tries - 1); });
 }
 
 bool PopupWindow::takesPanelKeys(const QWidget& receiver) const {

@@ -48,6 +48,12 @@ public:
     static constexpr double kFade = SessionWindows::kFade;  // the popup fades out as a chat's window does
     static constexpr double kRouteInstant = 0.4;
     static constexpr double kPanelDelay = 0.18;
+    // After another window manager takes over, the popup that had the
+    // keyboard looks this often, this many times, and asks for it whenever it
+    // lacks it: the old one lets it go as it leaves, and the new one manages
+    // the window a moment after it takes over.
+    static constexpr double kRetakeStep = 0.1;
+    static constexpr int kRetakeTries = 30;
 
     struct Parts {
         Platform& platform;
@@ -154,6 +160,8 @@ private:
     void finishDismiss();
     // The popup takes the keyboard from the program that had it.
     void takeKeyboard();
+    // Asks for the keyboard again whenever the display does not send the popup its keys, `tries` times.
+    void retakeKeyboard(int tries);
     void windowMoved();
     // Another program took the card's window from the screen (minimised or destroyed it).
     void windowLost();
@@ -166,7 +174,8 @@ private:
     void holdEscape();
 
     Parts parts_;
-    // The context of the watch of which window has the keyboard: gone with the window.
+    // The context of the watches of which window has the keyboard and of the
+    // window manager: gone with the window.
     QObject escapeWatch_;
     OutsideClicks outside_;
     // The keys typed while the popup opens, until it has the keyboard.
