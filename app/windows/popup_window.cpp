@@ -298,14 +298,20 @@ void PopupWindow::finishDismiss() {
     if (parts_.closed) parts_.closed();
 }
 
-void PopupWindow::closePickers() {
-    // A picker is modal: left open behind the closed card, it would take the
-    // keyboard, and the first Escape, of every later opening.
+std::vector<QDialog*> PopupWindow::pickers() const {
+    std::vector<QDialog*> shown;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* picker = qobject_cast<QDialog*>(window);
         if (picker && picker->isVisible() && picker->parentWidget() && shownWindow(*picker->parentWidget()) == popup_)
-            picker->reject();
+            shown.push_back(picker);
     }
+    return shown;
+}
+
+void PopupWindow::closePickers() {
+    // A picker is modal: left open behind the closed card, it would take the
+    // keyboard, and the first Escape, of every later opening.
+    for (QDialog* picker : pickers()) picker->reject();
 }
 
 bool PopupWindow::previewOpen() const { return parts_.preview && parts_.preview->panel(); }
@@ -321,7 +327,9 @@ void PopupWindow::previewChanged() {
 // the focused popup tells Qt it lost the keyboard, which closes it.
 void PopupWindow::holdEscape() {
     const bool othersHaveKeyboard = QGuiApplication::focusWindow() == nullptr;
-    parts_.hotkeys.grabEscape(previewOpen() || (othersHaveKeyboard && popupVisible() && !closing_ && !pinned_));
+    // With a picker open Escape is the popup's too: a click elsewhere took the keyboard from the picker.
+    const bool popupsEscape = popupVisible() && !closing_ && (!pinned_ || !pickers().empty());
+    parts_.hotkeys.grabEscape(previewOpen() || (othersHaveKeyboard && popupsEscape));
 }
 
 void PopupWindow::watchOutside(bool on) {
@@ -339,6 +347,8 @@ void PopupWindow::escape() {
         parts_.preview->close(true);
         return;
     }
+    // Pinned, the popup stays; a picker it opened goes.
+    if (pinned_) return closePickers();
     dismissPopup(true);
 }
 
@@ -391,7 +401,8 @@ void PopupWindow::outsideEvent(OutsideInput::Event event) {
         if (event == Event::leftDown || event == Event::otherDown) parts_.preview->close(true);
         return;
     }
-    if (!popupVisible() || closing_ || pinned_ || previewBlocksClicks()) return;
+    // A click beside an open picker leaves it, and the popup, as they are.
+    if (!popupVisible() || closing_ || pinned_ || previewBlocksClicks() || !pickers().empty()) return;
     if (outside_.closes(event)) dismissPopup(false);
 }
 

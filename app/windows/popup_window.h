@@ -1,7 +1,8 @@
 // PopupWindow: the life of the popup at the pointer, the spotlight or the
 // panel card: opening with its intro, placement beside the pointer, taking
 // the keyboard, closing on Escape (its own while it shows unpinned: grabbed
-// from the whole desktop), on a click elsewhere or on the toggle,
+// from the whole desktop), on a click elsewhere (but while a picker it
+// opened shows: a file or folder dialog, which Escape closes with it) or on the toggle,
 // pinning, resizing and widening. It sees the keys and presses of the app's
 // windows before they do (Escape closes the preview or a chat's window
 // first). GUI thread; owned by the shell's windows, which build its card.
@@ -30,6 +31,7 @@
 #include "app/windows/window_tasks.h"
 #include "core/sound/sound_synth.h"
 
+class QDialog;
 class QEvent;
 class QObject;
 
@@ -167,10 +169,11 @@ private:
     void windowLost();
     // Starts or stops the watch of presses in other programs.
     void watchOutside(bool on);
-    // Closes the pickers (file and folder dialogs) that the card opened.
+    // The pickers (file and folder dialogs) that the card opened and that show.
+    std::vector<QDialog*> pickers() const;
     void closePickers();
-    // Holds Escape while a preview shows, or the unpinned popup while another
-    // program has the keyboard, else lets it go.
+    // Holds Escape while a preview shows, or the popup, unpinned or with a
+    // picker open, while another program has the keyboard; else lets it go.
     void holdEscape();
 
     Parts parts_;
