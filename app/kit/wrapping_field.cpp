@@ -22,6 +22,8 @@ namespace {
 // The space left and right of the text inside the input, in pixels.
 constexpr double kLinePadding = 3;
 constexpr double kMinimumMeasuredWidth = 20;
+// The width of the caret drawn in place of the system's.
+constexpr int kCaretWidth = 2;
 
 void applyPadding(QTextDocument* document) {
     // Clearing the document (setPlainText) resets its root frame, so this
@@ -339,6 +341,20 @@ void WrappingField::inputMethodEvent(QInputMethodEvent* event) {
     measure();
 }
 
+QVariant WrappingField::inputMethodQuery(Qt::InputMethodQuery query) const {
+    QVariant answer = QTextEdit::inputMethodQuery(query);
+    // With the system caret 0 wide the rectangle is empty: Qt hands an empty
+    // one to the input method as it is, in the field's own coordinates rather
+    // than the window's, and the input method drops it, so its candidate list
+    // opens at the screen's corner. It is as wide as the caret drawn.
+    if (query == Qt::ImCursorRectangle) {
+        QRectF caret = answer.toRectF();
+        caret.setWidth(std::max<qreal>(caret.width(), kCaretWidth));
+        answer = caret;
+    }
+    return answer;
+}
+
 bool WrappingField::event(QEvent* event) {
     if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) watchWindow();
     return QTextEdit::event(event);
@@ -383,7 +399,7 @@ void WrappingField::updateCaret() {
         }
     }
     at -= QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    const QRect frame(int(std::round(at.x())), int(std::round(at.y())), 2, int(line));
+    const QRect frame(int(std::round(at.x())), int(std::round(at.y())), kCaretWidth, int(line));
     const bool moved = frame != lastCaretFrame_ || caret_->isHidden();
     caret_->setGeometry(frame);
     lastCaretFrame_ = frame;

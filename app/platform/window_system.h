@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+class QObject;
 class QRegion;
 class QWidget;
 
@@ -70,6 +71,10 @@ public:
     // destroys the window's native window while the app still has it: the
     // window shows nothing from then on until it is made anew.
     virtual void onDestroyedElsewhere(QWidget& window, std::function<void()> destroyed) = 0;
+    // Calls `replaced` (later, on the GUI thread, while `context` lives) each
+    // time another window manager takes over the display: it manages the
+    // windows that show anew and gives none of them the keyboard.
+    virtual void onWindowManagerReplaced(QObject& context, std::function<void()> replaced) = 0;
     // Runs `task` once the windows just shown have drawn their first frame
     // (the display maps a window a moment after it is shown): work that can
     // wait lets that frame out first.

@@ -13,10 +13,6 @@ std::optional<UUID> CursorWindowsController::pendingSendChat() const {
     return std::nullopt;
 }
 
-void CursorWindowsController::setPinned(bool pinned) {
-    if (pinned != windows_.pinned()) windows_.togglePinned();
-}
-
 void CursorWindowsController::openChatWindow(const UUID& chat, const QRectF& anchor) {
     // The windows work in the bottom-left space; the canvas's origin is the
     // popup's top-left corner. Without a popup the window grows from the pointer.

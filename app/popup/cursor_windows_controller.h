@@ -20,7 +20,6 @@ public:
     ContinuePlan continuePlan(const Session& chat) const override;
     std::optional<UUID> pendingSendChat() const override;
     bool pinned() const override { return windows_.pinned(); }
-    void setPinned(bool pinned) override;
     std::optional<UUID> openedOn() const override { return windows_.openedOn(); }
     void activateTextEntry() override { windows_.activateTextEntry(); }
     void dismissPopup(bool restoreFocus) override { windows_.dismissPopup(restoreFocus); }

@@ -940,25 +940,23 @@ void PopupModel::pickedFolder(const QString& folder) {
     emit changed();
 }
 
-template <typename Dialog>
-auto PopupModel::whilePinned(const Dialog& dialog) {
-    const bool wasPinned = ports_.controller.pinned();
-    ports_.controller.setPinned(true);
-    auto result = dialog();
-    ports_.controller.setPinned(wasPinned);
-    return result;
+template <typename Picker>
+auto PopupModel::runPicker(const Picker& picker) {
+    auto picked = picker();
+    // Closed, the picker leaves the keyboard to the window manager, which
+    // gives it to no window of ours; the popup, if it still shows, takes it.
+    ports_.controller.activateTextEntry();
+    return picked;
 }
 
 void PopupModel::pickFolder() {
     if (!folderPicker_) return;
-    const auto folder = whilePinned(folderPicker_);
-    if (folder) return pickedFolder(*folder);
-    ports_.controller.activateTextEntry();
+    if (const auto folder = runPicker(folderPicker_)) pickedFolder(*folder);
 }
 
 void PopupModel::pickFiles() {
     if (!filePicker_) return;
-    attach(whilePinned(filePicker_));
+    attach(runPicker(filePicker_));
 }
 
 void PopupModel::closePopup() { ports_.controller.dismissPopup(true); }

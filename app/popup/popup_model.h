@@ -221,7 +221,8 @@ public:
     // The project-folder dialog the card's last row runs; none when cancelled.
     using FolderPicker = std::function<std::optional<QString>()>;
     void setFolderPicker(FolderPicker picker) { folderPicker_ = std::move(picker); }
-    // Runs it with the popup counted as pinned, so it stays open meanwhile.
+    // Runs it (the popup's window keeps the popup open meanwhile), then the
+    // field takes the keyboard back.
     void pickFolder();
     // The dialog of the paperclip button: the files to attach, none when cancelled.
     using FilePicker = std::function<QStringList()>;
@@ -292,9 +293,9 @@ private:
     void adoptLooseChips();
     // Adds files to `owner`'s chips; none for what the popup shows by then.
     void attachTo(const QStringList& files, std::optional<QString> owner);
-    // Runs a modal dialog with the popup counted as pinned.
-    template <typename Dialog>
-    auto whilePinned(const Dialog& dialog);
+    // Runs a picker, then gives the field the keyboard the picker had.
+    template <typename Picker>
+    auto runPicker(const Picker& picker);
     void flash(const QString& text, NoticeTone tone, std::optional<UUID> chat = std::nullopt);
     // The card's chips go with it.
     void closeCard();

@@ -65,7 +65,6 @@ public:
     // The chat whose message is kept until its agent is signed in, if any.
     virtual std::optional<UUID> pendingSendChat() const = 0;
     virtual bool pinned() const = 0;
-    virtual void setPinned(bool pinned) = 0;
     // The chat this opening of the popup is for (a notification's review); none usually.
     virtual std::optional<UUID> openedOn() const { return std::nullopt; }
     // The popup takes the keyboard.

@@ -33,7 +33,13 @@ void EarlyKeys::start(QWidget& popup) {
     handedOver_ = false;
     qApp->installEventFilter(this);
     focusWatch_ = connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
-        if (popup_ && window && window == popup_->windowHandle()) handOver(nullptr);
+        if (!popup_ || !window || window == catcher_->windowHandle()) return;
+        if (window == popup_->windowHandle()) handOver(nullptr);
+        // Once handed over, the keyboard may go on from the popup to another
+        // window of ours (a picker it opened) before the display sent the
+        // popup any key: held any longer, the keys typed elsewhere meanwhile
+        // would be the popup's.
+        else if (handedOver_) stop();
     });
     ticks_ = 0;
     tickTowardsTheLimit();

@@ -10,7 +10,8 @@
 // A key typed meanwhile would reach no one; held, it goes on to the popup as
 // it comes. A key the opening acts on at once (Escape, the shortcut) is not kept.
 // When the popup does not get the keyboard in time the keys kept are dropped:
-// it gets all of them or none.
+// it gets all of them or none. The keyboard goes free too once it has moved on
+// from the popup to another window of ours (a picker).
 // The time is the program's own: a machine too busy to run it for a while
 // does not use it up, or the keys typed before the stall would be dropped and
 // those typed after it reach the popup alone.

@@ -36,6 +36,10 @@ PopupWindow::PopupWindow(Parts parts)
         return true;
     };
     QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &escapeWatch_, [this] { holdEscape(); });
+    // A new window manager gives no window the keyboard: the popup that had it takes it again.
+    parts_.platform.windows->onWindowManagerReplaced(escapeWatch_, [this] {
+        if (tookKeyboard_) retakeKeyboard(kRetakeTries);
+    });
 }
 
 PopupWindow::~PopupWindow() {
@@ -294,14 +298,20 @@ void PopupWindow::finishDismiss() {
     if (parts_.closed) parts_.closed();
 }
 
-void PopupWindow::closePickers() {
-    // A picker is modal: left open behind the closed card, it would take the
-    // keyboard, and the first Escape, of every later opening.
+std::vector<QDialog*> PopupWindow::pickers() const {
+    std::vector<QDialog*> shown;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         auto* picker = qobject_cast<QDialog*>(window);
         if (picker && picker->isVisible() && picker->parentWidget() && shownWindow(*picker->parentWidget()) == popup_)
-            picker->reject();
+            shown.push_back(picker);
     }
+    return shown;
+}
+
+void PopupWindow::closePickers() {
+    // A picker is modal: left open behind the closed card, it would take the
+    // keyboard, and the first Escape, of every later opening.
+    for (QDialog* picker : pickers()) picker->reject();
 }
 
 bool PopupWindow::previewOpen() const { return parts_.preview && parts_.preview->panel(); }
@@ -317,7 +327,9 @@ void PopupWindow::previewChanged() {
 // the focused popup tells Qt it lost the keyboard, which closes it.
 void PopupWindow::holdEscape() {
     const bool othersHaveKeyboard = QGuiApplication::focusWindow() == nullptr;
-    parts_.hotkeys.grabEscape(previewOpen() || (othersHaveKeyboard && popupVisible() && !closing_ && !pinned_));
+    // With a picker open Escape is the popup's too: a click elsewhere took the keyboard from the picker.
+    const bool popupsEscape = popupVisible() && !closing_ && (!pinned_ || !pickers().empty());
+    parts_.hotkeys.grabEscape(previewOpen() || (othersHaveKeyboard && popupsEscape));
 }
 
 void PopupWindow::watchOutside(bool on) {
@@ -335,6 +347,8 @@ void PopupWindow::escape() {
         parts_.preview->close(true);
         return;
     }
+    // Pinned, the popup stays; a picker it opened goes.
+    if (pinned_) return closePickers();
     dismissPopup(true);
 }
 
@@ -350,6 +364,14 @@ void PopupWindow::takeKeyboard() {
     popup_->setPermitsKeyboard(true);
     popup_->raise();
     parts_.platform.windows->activate(*popup_);
+}
+
+void PopupWindow::retakeKeyboard(int tries) {
+    if (!popupVisible() || closing_ || !tookKeyboard_) return;
+    // Watched the whole while: the old window manager lets the keyboard go
+    // only as it leaves, after the new one took over.
+    if (!parts_.platform.windows->receivesKeys(*popup_)) parts_.platform.windows->activate(*popup_);
+    if (tries > 1) parts_.tasks.later(kRetakeStep, [this, tries] { retakeKeyboard(tries - 1); });
 }
 
 bool PopupWindow::takesPanelKeys(const QWidget& receiver) const {
@@ -379,7 +401,8 @@ void PopupWindow::outsideEvent(OutsideInput::Event event) {
         if (event == Event::leftDown || event == Event::otherDown) parts_.preview->close(true);
         return;
     }
-    if (!popupVisible() || closing_ || pinned_ || previewBlocksClicks()) return;
+    // A click beside an open picker leaves it, and the popup, as they are.
+    if (!popupVisible() || closing_ || pinned_ || previewBlocksClicks() || !pickers().empty()) return;
     if (outside_.closes(event)) dismissPopup(false);
 }
 

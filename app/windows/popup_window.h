@@ -1,7 +1,8 @@
 // PopupWindow: the life of the popup at the pointer, the spotlight or the
 // panel card: opening with its intro, placement beside the pointer, taking
 // the keyboard, closing on Escape (its own while it shows unpinned: grabbed
-// from the whole desktop), on a click elsewhere or on the toggle,
+// from the whole desktop), on a click elsewhere (but while a picker it
+// opened shows: a file or folder dialog, which Escape closes with it) or on the toggle,
 // pinning, resizing and widening. It sees the keys and presses of the app's
 // windows before they do (Escape closes the preview or a chat's window
 // first). GUI thread; owned by the shell's windows, which build its card.
@@ -30,6 +31,7 @@
 #include "app/windows/window_tasks.h"
 #include "core/sound/sound_synth.h"
 
+class QDialog;
 class QEvent;
 class QObject;
 
@@ -48,6 +50,12 @@ public:
     static constexpr double kFade = SessionWindows::kFade;  // the popup fades out as a chat's window does
     static constexpr double kRouteInstant = 0.4;
     static constexpr double kPanelDelay = 0.18;
+    // After another window manager takes over, the popup that had the
+    // keyboard looks this often, this many times, and asks for it whenever it
+    // lacks it: the old one lets it go as it leaves, and the new one manages
+    // the window a moment after it takes over.
+    static constexpr double kRetakeStep = 0.1;
+    static constexpr int kRetakeTries = 30;
 
     struct Parts {
         Platform& platform;
@@ -154,19 +162,23 @@ private:
     void finishDismiss();
     // The popup takes the keyboard from the program that had it.
     void takeKeyboard();
+    // Asks for the keyboard again whenever the display does not send the popup its keys, `tries` times.
+    void retakeKeyboard(int tries);
     void windowMoved();
     // Another program took the card's window from the screen (minimised or destroyed it).
     void windowLost();
     // Starts or stops the watch of presses in other programs.
     void watchOutside(bool on);
-    // Closes the pickers (file and folder dialogs) that the card opened.
+    // The pickers (file and folder dialogs) that the card opened and that show.
+    std::vector<QDialog*> pickers() const;
     void closePickers();
-    // Holds Escape while a preview shows, or the unpinned popup while another
-    // program has the keyboard, else lets it go.
+    // Holds Escape while a preview shows, or the popup, unpinned or with a
+    // picker open, while another program has the keyboard; else lets it go.
     void holdEscape();
 
     Parts parts_;
-    // The context of the watch of which window has the keyboard: gone with the window.
+    // The context of the watches of which window has the keyboard and of the
+    // window manager: gone with the window.
     QObject escapeWatch_;
     OutsideClicks outside_;
     // The keys typed while the popup opens, until it has the keyboard.

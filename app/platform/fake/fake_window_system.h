@@ -45,6 +45,8 @@ public:
     void onDestroyedElsewhere(QWidget& window, std::function<void()> destroyed) override {
         destroyedElsewhere[&window] = std::move(destroyed);
     }
+    // The window manager never changes here.
+    void onWindowManagerReplaced(QObject&, std::function<void()>) override {}
     // At once, unless a test holds the first frames back to see what waits for them.
     void afterFirstFrames(std::function<void()> task) override {
         if (holdsFirstFrames) afterFrames.push_back(std::move(task));

@@ -73,12 +73,14 @@ X11WindowSystem::X11WindowSystem() {
     root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     const auto* shape = xcb_get_extension_data(connection_, &xcb_shape_id);
     if (shape && shape->present) shapeEvent_ = shape->first_event;
+    // Of the first screen, whose root the windows live in.
     compositorSelection_ = atom("_NET_WM_CM_S0");
-    if (watchCompositor()) composited_ = askComposited();
+    windowManagerSelection_ = atom("WM_S0");
+    if (watchSelections()) composited_ = askComposited();
     qGuiApp->installNativeEventFilter(this);
 }
 
-bool X11WindowSystem::watchCompositor() {
+bool X11WindowSystem::watchSelections() {
     const auto* xfixes = xcb_get_extension_data(connection_, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present || !compositorSelection_) return false;
     auto version =
@@ -89,6 +91,9 @@ bool X11WindowSystem::watchCompositor() {
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    if (windowManagerSelection_)
+        xcb_xfixes_select_selection_input(connection_, root_, windowManagerSelection_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
     xfixesEvent_ = xfixes->first_event;
     return true;
 }
@@ -244,6 +249,8 @@ bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
         if (notify->selection == compositorSelection_)
             composited_ = notify->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
                           notify->owner != XCB_WINDOW_NONE;
+        else if (notify->selection == windowManagerSelection_ && notify->owner != XCB_WINDOW_NONE)
+            windowManagerReplaced();
         return false;
     }
     if (type == XCB_DESTROY_NOTIFY) destroyedElsewhere(reinterpret_cast<xcb_destroy_notify_event_t*>(event)->window);
@@ -350,6 +357,16 @@ void X11WindowSystem::destroyedElsewhere(uint32_t window) {
     for (const auto& [widget, destroyed] : destroyWatch_)
         if (widget && widget->internalWinId() == window)
             QMetaObject::invokeMethod(widget, destroyed, Qt::QueuedConnection);
+}
+
+void X11WindowSystem::onWindowManagerReplaced(QObject& context, std::function<void()> replaced) {
+    std::erase_if(windowManagerWatch_, [](const auto& watch) { return !watch.first; });
+    windowManagerWatch_.emplace_back(&context, std::move(replaced));
+}
+
+void X11WindowSystem::windowManagerReplaced() {
+    for (const auto& [context, replaced] : windowManagerWatch_)
+        if (context) QMetaObject::invokeMethod(context, replaced, Qt::QueuedConnection);
 }
 
 void X11WindowSystem::afterFirstFrames(std::function<void()> task) { FirstFrameGate::shared().whenFree(std::move(task)); }

@@ -4,7 +4,8 @@
 // the window manager's frames while a window lets clicks through, and their
 // cut as a shaped window's cut changes. Whether a compositor runs is
 // followed as its selection changes hands (XFixes), so a window about to
-// show learns it without a round trip to the display.
+// show learns it without a round trip to the display; the window manager's
+// selection is followed the same way, to tell when another one takes over.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
@@ -39,6 +40,7 @@ public:
     void releaseKeyboard() override;
     bool receivesKeys(const QWidget& window) const override;
     void onDestroyedElsewhere(QWidget& window, std::function<void()> destroyed) override;
+    void onWindowManagerReplaced(QObject& context, std::function<void()> replaced) override;
     void afterFirstFrames(std::function<void()> task) override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -57,8 +59,9 @@ private:
     };
 
     uint32_t atom(const char* name) const;
-    // Starts following the compositor's selection; false when the display cannot tell of its changes.
-    bool watchCompositor();
+    // Starts following the compositor's and the window manager's selections;
+    // false when the display cannot tell of their changes.
+    bool watchSelections();
     bool askComposited() const;
     // Empties the input shape of the frames the window manager put around
     // `window`, remembering what they had; restores what frames it remembered.
@@ -67,18 +70,22 @@ private:
     bool remember(Frame& frame) const;
     // Another client destroyed `window`: tells the watched window that had it.
     void destroyedElsewhere(uint32_t window);
+    void windowManagerReplaced();
 
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;
     uint8_t shapeEvent_ = 0;
     uint8_t xfixesEvent_ = 0;  // 0: the compositor's selection is not followed
     uint32_t compositorSelection_ = 0;
+    uint32_t windowManagerSelection_ = 0;
     bool composited_ = false;
     uint32_t frameExtents_ = 0;  // the atom, once asked for
     // Our windows that ignore the mouse, with the frames emptied for each.
     std::map<uint32_t, std::vector<Frame>> ignoring_;
     // The windows whose native window another program may destroy, and what each does then.
     std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> destroyWatch_;
+    // Who hears that another window manager took over.
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> windowManagerWatch_;
 };
 
 }  // namespace quillaro::app

@@ -75,7 +75,6 @@ public:
     ContinuePlan continuePlan(const Session&) const override { return plan; }
     std::optional<UUID> pendingSendChat() const override { return pendingSend; }
     bool pinned() const override { return isPinned; }
-    void setPinned(bool on) override { isPinned = on; }
     std::optional<UUID> openedOn() const override { return openedOnChat; }
     void activateTextEntry() override { ++activations; }
     void dismissPopup(bool restoreFocus) override { dismissals.push_back(restoreFocus); }

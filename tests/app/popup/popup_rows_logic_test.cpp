@@ -51,24 +51,22 @@ TEST_F(PopupRowsLogic, TheSignInRowShowsOnlyForAKnownSignedOutAgentAndStartsItsS
     EXPECT_EQ(controller.connected.size(), 1u) << "no back end, nothing to start";
 }
 
-TEST_F(PopupRowsLogic, TheFolderPickerKeepsThePopupOpenAndGivesTheFieldBack) {
+TEST_F(PopupRowsLogic, TheFolderPickerGivesTheFieldTheKeyboardBackChosenOrCancelled) {
     open({});
     model.toggleNewChat();
     std::optional<QString> answer = QStringLiteral("/work/shop");
-    std::vector<bool> pinnedDuring;
+    int activationsDuring = -1;
     model.setFolderPicker([&] {
-        pinnedDuring.push_back(controller.isPinned);
+        activationsDuring = controller.activations;
         return answer;
     });
     model.pickFolder();
-    EXPECT_EQ(pinnedDuring, std::vector<bool>{true});
-    EXPECT_FALSE(controller.isPinned);
+    EXPECT_GT(controller.activations, activationsDuring);
     EXPECT_EQ(model.chosenFolder(), "/work/shop");
 
     answer.reset();
-    const int before = controller.activations;
     model.pickFolder();
-    EXPECT_EQ(controller.activations, before + 1);
+    EXPECT_EQ(controller.activations, activationsDuring + 1);
     EXPECT_EQ(model.chosenFolder(), "/work/shop") << "cancelled: nothing changes";
 }
 

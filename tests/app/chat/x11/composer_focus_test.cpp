@@ -1,6 +1,7 @@
 // The composer in a floating panel shown without taking the keyboard, while
 // another window holds it, on a real X server with a window manager: a click
-// on the reply box's edge, not on its field, gives the field the keyboard.
+// on the reply box's edge, not on its field, gives the field the keyboard,
+// and an input method is told the field's caret.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "app/kit/wrapping_field.h"
 #include "app/store/draft_store.h"
 #include "app/windows/cursor_panel.h"
+#include "app_support/input_method_caret.h"
 #include "app_support/x11_desktop.h"
 #include "support/temp_dir.h"
 
@@ -62,6 +64,8 @@ TEST(ComposerOnX11, AClickOnTheBoxsEdgeGivesTheFieldTheKeyboard) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return composer->field()->toPlainText() == "ok"; }, 5000))
         << composer->field()->toPlainText().toStdString();
     EXPECT_TRUE(typing.text().isEmpty());
+    // An input method opens its candidates at the composer's caret.
+    EXPECT_EQ(inputMethodCaretFault(*composer->field()), "");
 }
 
 }  // namespace

@@ -74,17 +74,6 @@ TEST_F(ControllerTest, AnswersAndRemovalsReachTheStoreWithTheWindowsNotices) {
     EXPECT_FALSE(store->session(gone));
 }
 
-TEST_F(ControllerTest, PinningFollowsTheWindowsAndSettingTheSameValueKeepsIt) {
-    windows->open(CardKind::spotlight, Route::home());
-    scheduler.advance(2);
-    controller->setPinned(false);
-    EXPECT_FALSE(controller->pinned());
-    controller->setPinned(true);
-    EXPECT_TRUE(windows->pinned());
-    controller->setPinned(true);
-    EXPECT_TRUE(windows->pinned());
-}
-
 TEST_F(ControllerTest, AStartRefusedAtOnceIsTheOutcomeNotALaterFailure) {
     int later = 0;
     const StartOutcome outcome = controller->startChat(Agent::claude, QStringLiteral("/tmp"), QStringLiteral("hi"),

@@ -538,18 +538,17 @@ TEST_F(InputRowTest, APlaceholderTooLongForOneLineTakesTwo) {
     EXPECT_EQ(row.field().shownPlaceholder(), "Search your agents") << "shown whole where it fits";
 }
 
-TEST_F(InputRowTest, ThePaperclipPicksFilesWithThePopupPinnedAndPlusOpensTheNewChatCard) {
+TEST_F(InputRowTest, ThePaperclipPicksFilesAndGivesTheFieldTheKeyboardBackAndPlusOpensTheNewChatCard) {
     open({});
     InputRow row(model, &thumbnails, nullptr, &clock);
     const QString picked = file("notes.txt");
-    bool pinnedDuring = false;
+    int activationsDuring = -1;
     model.setFilePicker([&] {
-        pinnedDuring = controller.isPinned;
+        activationsDuring = controller.activations;
         return QStringList{picked};
     });
     row.clipButton().click();
-    EXPECT_TRUE(pinnedDuring);
-    EXPECT_FALSE(controller.isPinned);
+    EXPECT_GT(controller.activations, activationsDuring);
     EXPECT_EQ(model.attachments(), QStringList{picked});
     ASSERT_TRUE(row.strip());
     EXPECT_TRUE(row.strip()->isVisibleTo(&row));

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app/app_views.h"
 #include "app/attachments/attachments.h"
@@ -61,10 +62,13 @@ protected:
         model->backend().service().stop();
     }
 
-    // Opens the popup with the shortcut, the pointer in the screen's middle;
-    // its view once the intro is over and it has the keyboard, else none.
-    app::PopupSpotlight* openSpotlight() {
-        if (!xdotool({"mousemove", "700", "450"}) || !xdotool({"key", "ctrl+alt+space"})) return nullptr;
+    // Opens the popup with the shortcut, the pointer at `at` (in the
+    // screen's pixels; the first screen's middle); its view once the intro
+    // is over and it has the keyboard, else none.
+    app::PopupSpotlight* openSpotlight(QPoint at = {700, 450}) {
+        if (!xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y())}) ||
+            !xdotool({"key", "ctrl+alt+space"}))
+            return nullptr;
         if (!eventually([&] {
                 return windows->popupVisible() && windows->introPhase() == app::IntroPhase::done &&
                        windows->popup()->isActiveWindow();

@@ -9,7 +9,10 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/whole/x11/whole_app.h"
@@ -102,6 +105,53 @@ TEST(WholeAppPopupKeys, OneEscapeClosesThePopupAfterAFilePickerWasLeftOpen) {
     EXPECT_TRUE(eventually(popupClosed, 5));
     EXPECT_FALSE(held.ended());
     EXPECT_EQ(whole.stop(), 0);
+}
+
+// A picker opened from the popup keeps it open through a click elsewhere,
+// which takes the keyboard to the desktop; Escape then closes both, and the
+// next popup has the keyboard: the words typed go to its field.
+TEST(WholeAppPopupKeys, AfterAPickerAClickElsewhereThenEscapeCloseBothAndTheNextPopupTakesTheKeys) {
+    struct Case {
+        const char* name;
+        std::string picker;
+        std::function<void(const ScreenWindow& popup)> open;
+    } cases[] = {
+        {"the paperclip's files", "Choose images, PDFs or any files to send",
+         [](const ScreenWindow& popup) { clickAt(popup.at(popupSpots::kAttach)); }},
+        // A new chat's message sent before its folder is picked.
+        {"a new chat's folder", "Pick the project folder for the new chat",
+         [](const ScreenWindow&) {
+             pressKey("ctrl+n");
+             typeText("hi");
+             pressKey("Return");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each in a home of its own: no chat yet, so no project folder known.
+        WholeApp whole;
+        ASSERT_TRUE(whole.start());
+        auto popup = WholeApp::openPopup();
+        ASSERT_TRUE(popup);
+        c.open(*popup);
+        ASSERT_TRUE(eventually([&] { return visibleWindow(c.picker).has_value(); }, 20));
+        // On the desktop, beside both; Escape a moment later, once the
+        // program has heard that the keyboard left the picker.
+        clickAt({1400, 880});
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        ASSERT_TRUE(visibleWindow(c.picker));
+        ASSERT_TRUE(visibleWindow("Quillaro"));
+        pressKey("Escape");
+        EXPECT_TRUE(eventually([&] { return !visibleWindow(c.picker) && popupClosed(); }, 10));
+
+        HookCall stop = whole.sample("claude", "Stop.json", "after-picker");
+        ASSERT_TRUE(eventually(chipShows, 20));
+        ASSERT_TRUE(WholeApp::openPopup());
+        typeText("kq");
+        pressKey("Return");
+        EXPECT_EQ(stop.answer(), "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: kq\"}\n");
+        EXPECT_EQ(whole.stop(), 0);
+    }
 }
 
 // Another program's window that writes down the keys it gets.
