@@ -1,5 +1,6 @@
 // drafts.json as the drafts store reads it: whatever the bytes, it holds the
-// drafts that are whole, and what it writes reads back as the same drafts.
+// drafts that are whole, and what it writes reads back as the same drafts
+// (a demo chat's and any other key's but the user's own are not written).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto file = fuzzing::writeFuzzFile("drafts.json", bytes);
     std::remove((file.string() + ".bad").c_str());
-    const QString added = QStringLiteral("fuzz:added");
+    const QString added = QStringLiteral("chat:claude:fuzz-added");
 
     std::map<QString, std::optional<Draft>> held;
     ManualClock clock;
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     DraftStore again(file, scheduler, &io);
     for (const auto& [key, draft] : held)
-        if (again.draft(key) != draft) std::abort();
+        if (again.draft(key) != (DraftStore::keptInFile(key) ? draft : std::nullopt)) std::abort();
     if (again.draft(added) != Draft{QStringLiteral("typed"), std::nullopt, {}}) std::abort();
     return 0;
 }

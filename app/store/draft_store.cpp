@@ -19,15 +19,6 @@ std::string utf8(const QString& text) { return text.toStdString(); }
 
 const QString kDemoChat = QStringLiteral("chat:demo:");
 
-// Whether a key's draft belongs in the file: the bar's and those of the
-// agents' chats (a "chat:" key, bare or after "bar:"), not a demo chat's.
-bool keptInFile(const QString& key) {
-    if (key == DraftStore::barKey) return true;
-    const QStringView chat = key.startsWith(DraftStore::barKey + u':') ? QStringView(key).mid(DraftStore::barKey.size() + 1)
-                                                                         : QStringView(key);
-    return chat.startsWith(u"chat:") && !chat.startsWith(kDemoChat);
-}
-
 JSONValue toJSON(const Draft& draft) {
     JSONValue::Object members{{"text", JSONValue::string(utf8(draft.text))}};
     if (draft.pasted) members.push_back({"pasted", JSONValue::string(utf8(*draft.pasted))});
@@ -69,7 +60,7 @@ DraftMap readDrafts(StateFile& file) {
         auto draft = draftFrom(member.value);
         if (!draft) file.markDamaged();
         // A demo chat's, written by an older build, goes with the next write.
-        else if (QString key = QString::fromStdString(member.key); keptInFile(key)) drafts[key] = std::move(*draft);
+        else if (QString key = QString::fromStdString(member.key); DraftStore::keptInFile(key)) drafts[key] = std::move(*draft);
     }
     return drafts;
 }
@@ -78,7 +69,7 @@ DraftMap readDrafts(StateFile& file) {
 void writeDrafts(StateFile& file, const DraftMap& drafts) {
     JSONValue::Object members;
     for (const auto& [key, draft] : drafts)
-        if (keptInFile(key)) members.push_back({utf8(key), toJSON(draft)});
+        if (DraftStore::keptInFile(key)) members.push_back({utf8(key), toJSON(draft)});
     (void)file.write(JSONValue::object(std::move(members)).compact());
 }
 
@@ -105,6 +96,12 @@ QString DraftStore::chatKey(const SessionKey& chat) {
 }
 
 QString DraftStore::demoChatKey(const std::string& id) { return kDemoChat + QString::fromStdString(id); }
+
+bool DraftStore::keptInFile(const QString& key) {
+    if (key == barKey) return true;
+    const QStringView chat = key.startsWith(barKey + u':') ? QStringView(key).mid(barKey.size() + 1) : QStringView(key);
+    return chat.startsWith(u"chat:") && !chat.startsWith(kDemoChat);
+}
 
 DraftStore::DraftStore(std::filesystem::path file, Scheduler& scheduler, SerialQueue* io, QObject* parent)
     : QObject(parent),

@@ -7,7 +7,7 @@
 // for a chat's composer, "bar" for the popup's search (and files and pasted
 // text of no chat), and "bar:" + a chat's key for the reply, files and
 // pasted block the popup keeps with that chat. A demo chat's drafts
-// ("chat:demo:" + its id, bare or after the popup's "bar:") live in memory
+// ("chat:demo:" + its id, and the popup's "bar:" + its id) live in memory
 // only: the demo's chats are made afresh at each start, and the file holds
 // the user's own drafts alone. Everything but
 // the file work runs on the GUI thread. The map is copied there when a write
@@ -59,6 +59,9 @@ public:
     static QString chatKey(const SessionKey& chat);
     // The composer's key for a demo chat, which has no key of its own.
     static QString demoChatKey(const std::string& id);
+    // Whether the file holds a key's draft: the bar's and those of the
+    // agents' chats (a "chat:" key, bare or after "bar:"), not a demo chat's.
+    static bool keptInFile(const QString& key);
 
     // Reads `file`: every whole draft in it. A damaged file is left as it is
     // until the first write, which keeps it beside as "drafts.json.bad".

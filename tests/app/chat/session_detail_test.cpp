@@ -404,7 +404,7 @@ TEST_F(SessionDetailTest, ARightToLeftFolderGivesWayAndTheAgentStaysWhole) {
             const auto shown = drawnTexts(*line, ratio);
             std::optional<QRectF> folder, agent;
             for (const DrawnText& run : shown) {
-                if (run.text.contains(QStringLiteral("Claude Code · 0m"))) agent = run.box;
+                if (run.text.contains(QStringLiteral("Claude Code · now"))) agent = run.box;
                 if (run.text.contains(QChar(0x0645)) || run.text.contains(QChar(0x062a))) folder = folder ? folder->united(run.box) : run.box;
             }
             ASSERT_TRUE(agent) << width << " at " << ratio << ": the agent's name and the age whole";

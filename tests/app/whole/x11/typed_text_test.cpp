@@ -185,7 +185,8 @@ TEST(WholeAppTypedText, KeysTypedRightAfterALayoutSwitchAreReadInTheNewLayout) {
 }
 
 // A popup opened again starts its field afresh: what is typed goes after the
-// draft it kept, wherever the caret was left and whatever was selected.
+// draft it kept for the chat, wherever the caret was left and whatever was
+// selected.
 TEST(WholeAppTypedText, AReopenedPopupTypesAfterItsDraft) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
@@ -196,13 +197,13 @@ TEST(WholeAppTypedText, AReopenedPopupTypesAfterItsDraft) {
     };
     for (const Case& c : {Case{"caret-moved", {"Left", "Left"}, "BETA"}, Case{"selected", {"shift+Home"}, "X"}}) {
         SCOPED_TRACE(c.id);
+        HookCall call = whole.sample("claude", "Stop.json", c.id);
+        ASSERT_TRUE(eventually(chipShows, 20));
         ASSERT_TRUE(WholeApp::openPopup());
         typeText("alpha");
         for (const std::string& key : c.keys) pressKey(key);
         pressKey("Escape");
         ASSERT_TRUE(eventually(popupClosed, 10));
-        HookCall call = whole.sample("claude", "Stop.json", c.id);
-        ASSERT_TRUE(eventually(chipShows, 20));
         openAndType({}, c.then);
         EXPECT_EQ(call.answer(), replied(std::string("alpha") + c.then));
         ASSERT_TRUE(closePopup());
