@@ -15,6 +15,7 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -22,10 +23,13 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <thread>
 
+#include "app/platform/linux/xcb_reply.h"
 #include "app/windows/window_shape.h"
 
 namespace quillaro::testing {
@@ -238,6 +242,100 @@ inline ::testing::AssertionResult cornersAlike(QWidget& window, const QRect& car
             return ::testing::AssertionFailure() << "a corner shows a hard step under a compositor:" << seen.str();
     }
     return ::testing::AssertionSuccess();
+}
+
+// Whether every window around ours (a window manager's frame) shows over
+// ours what ours shows: a frame cut to an older shape of the window is behind.
+inline bool framesCaughtUp(QWidget& window) {
+    xcb_connection_t* connection = x11Connection();
+    const auto id = xcb_window_t(window.winId());
+    const QRegion shape = serverShape(id);
+    QPoint offset;
+    for (xcb_window_t child = id;;) {
+        auto tree = quillaro::app::xcbReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, child), nullptr));
+        auto geometry =
+            quillaro::app::xcbReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, child), nullptr));
+        if (!tree || !geometry) return false;
+        if (tree->parent == tree->root) return true;
+        offset += QPoint(geometry->x + geometry->border_width, geometry->y + geometry->border_width);
+        child = tree->parent;
+        const QRegion mine = shape.translated(offset);
+        // Cut like ours, or not cut over ours at all.
+        const QRegion over = serverShape(child) & mine.boundingRect();
+        if (over != mine && over != QRegion(mine.boundingRect())) return false;
+    }
+}
+
+// Counts the paints of a view, to step through its frames: next() returns
+// once the view has painted a frame since the last call and the window
+// manager has caught up with it (false when no frame came: it has settled).
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(QWidget& view) : view_(view) { view.installEventFilter(this); }
+
+    bool next(int waitMs = 500) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        // Only until the frame is painted and shown: the window's later
+        // events would repaint what the frame left behind.
+        while (painted_ == seen_ && std::chrono::steady_clock::now() < until) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (painted_ == seen_) return false;
+        seen_ = painted_;
+        // Then as long as the window manager takes to catch up, with the window left alone.
+        for (int wait = 0; wait < 500 && !framesCaughtUp(*view_.window()); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++painted_;
+        return false;
+    }
+
+private:
+    QWidget& view_;
+    int painted_ = 0, seen_ = 0;
+};
+
+// The screen over the window against the frame it last showed (its store):
+// inside the server's cut the store's pixels, outside it the backdrop; with
+// a compositor the store over the backdrop. How many pixels stand apart, and where.
+inline ::testing::AssertionResult screenShowsFrame(QWidget& window, const QColor& backdrop) {
+    QPaintDevice* device = window.backingStore()->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return ::testing::AssertionFailure() << "no store";
+    const QImage store = static_cast<QImage*>(device)->copy();
+    const QRegion shape = serverShape(xcb_window_t(window.winId()));
+    QImage expected(store.size(), QImage::Format_RGB32);
+    expected.fill(backdrop);
+    if (withCompositor()) {
+        QPainter(&expected).drawImage(QPoint(0, 0), store);
+    } else {
+        QPainter painter(&expected);
+        painter.setClipRegion(shape);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), store);
+    }
+    const QRect frame = window.geometry();
+    QImage shot = screenPicture(frame);
+    shot.setDevicePixelRatio(1);
+    if (shot.size() != expected.size()) return ::testing::AssertionFailure() << "no picture of the window";
+    QRegion apart;
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            if (standsApart(shot.pixel(x, y), expected.pixel(x, y))) {
+                ++count;
+                apart += QRect(x, y, 1, 1);
+            }
+        }
+    if (count <= 16) return ::testing::AssertionSuccess();
+    const QRect where = apart.boundingRect();
+    return ::testing::AssertionFailure() << count << " pixels are not the frame's, within " << where.width() << "x"
+                                         << where.height() << "+" << where.x() << "+" << where.y() << " device pixels";
 }
 
 // Waits until the window shows as it paints (it may still be moving); the
