@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -123,6 +124,18 @@ inline QImage screenPicture(const QRect& frame) {
         ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// The part of the window's picture (device pixels, from its corner) that
+// lies on the screen over the backdrop (all of it but its last row).
+inline QRect onScreen(const QWidget& window) {
+    const QRect frame = window.geometry();
+    const QRect seen = frame & QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -1);
+    const qreal ratio = window.devicePixelRatioF();
+    // Only whole device pixels: at a fractional ratio the edge's own are partly the root's.
+    const QRectF device(QPointF(seen.topLeft() - frame.topLeft()) * ratio, QSizeF(seen.size()) * ratio);
+    return QRect(QPoint(int(std::ceil(device.left())), int(std::ceil(device.top()))),
+                 QPoint(int(std::floor(device.right())) - 1, int(std::floor(device.bottom())) - 1));
 }
 
 inline qint64 areaOf(const QRegion& region) {
@@ -244,6 +257,20 @@ inline ::testing::AssertionResult cornersAlike(QWidget& window, const QRect& car
     return ::testing::AssertionSuccess();
 }
 
+// How many pixels of `area` stand apart between what the screen showed and
+// what was expected there. With QV_FRAMES_DIR set, both pictures are kept
+// there as `name`-shown.png and `name`-expected.png, to look at.
+inline int pixelsApart(const QImage& shown, const QImage& expected, const QRect& area, const QString& name) {
+    if (const char* folder = ::getenv("QV_FRAMES_DIR")) {
+        shown.save(QStringLiteral("%1/%2-shown.png").arg(QString::fromLocal8Bit(folder), name));
+        expected.save(QStringLiteral("%1/%2-expected.png").arg(QString::fromLocal8Bit(folder), name));
+    }
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) count += standsApart(shown.pixel(x, y), expected.pixel(x, y));
+    return count;
+}
+
 // Whether every window around ours (a window manager's frame) shows over
 // ours what ours shows: a frame cut to an older shape of the window is behind.
 inline bool framesCaughtUp(QWidget& window) {
@@ -323,10 +350,12 @@ inline ::testing::AssertionResult screenShowsFrame(QWidget& window, const QColor
     QImage shot = screenPicture(frame);
     shot.setDevicePixelRatio(1);
     if (shot.size() != expected.size()) return ::testing::AssertionFailure() << "no picture of the window";
+    // A window may reach past the screen's edge: what lies beyond is not shown.
+    const QRect seen = onScreen(window);
     QRegion apart;
     int count = 0;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
+    for (int y = seen.top(); y <= seen.bottom(); ++y)
+        for (int x = seen.left(); x <= seen.right(); ++x) {
             if (standsApart(shot.pixel(x, y), expected.pixel(x, y))) {
                 ++count;
                 apart += QRect(x, y, 1, 1);
@@ -334,8 +363,11 @@ inline ::testing::AssertionResult screenShowsFrame(QWidget& window, const QColor
         }
     if (count <= 16) return ::testing::AssertionSuccess();
     const QRect where = apart.boundingRect();
+    const QRect cut = shape.boundingRect();
     return ::testing::AssertionFailure() << count << " pixels are not the frame's, within " << where.width() << "x"
-                                         << where.height() << "+" << where.x() << "+" << where.y() << " device pixels";
+                                         << where.height() << "+" << where.x() << "+" << where.y()
+                                         << " device pixels (the window's cut is within " << cut.width() << "x"
+                                         << cut.height() << "+" << cut.x() << "+" << cut.y() << ")";
 }
 
 // Waits until the window shows as it paints (it may still be moving); the

@@ -36,8 +36,8 @@ namespace {
 
 using quillaro::testing::Backdrop;
 using quillaro::testing::FrameWatch;
+using quillaro::testing::pixelsApart;
 using quillaro::testing::screenPicture;
-using quillaro::testing::standsApart;
 using quillaro::testing::xdotool;
 
 class PanelRevealLooks : public PanelTest {
@@ -81,7 +81,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return window.pos() == QPoint(300, 150); }));
         frames = std::make_unique<FrameWatch>(*card);
         settle();
-        if (const char* folder = std::getenv("QV_FRAMES_DIR")) pageArea().save(QString("%1/setup.png").arg(folder));
     }
 
     // Moves the clock by `seconds`, running what falls due, and lets the window's events in.
@@ -165,23 +164,6 @@ protected:
         return frame;
     }
 
-    // How many pixels of the page area stand apart from what the Part draws there.
-    int apart(const QImage& shot, const QImage& want, const QString& name) const {
-        int count = 0;
-        QImage marked = shot.convertToFormat(QImage::Format_RGB32);
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                if (standsApart(shot.pixel(x, y), want.pixel(x, y))) {
-                    ++count;
-                    marked.setPixel(x, y, qRgb(255, 0, 255));
-                }
-        if (const char* folder = std::getenv("QV_FRAMES_DIR")) {
-            shot.save(QString("%1/%2-shown.png").arg(folder, name));
-            want.save(QString("%1/%2-expected.png").arg(folder, name));
-            marked.save(QString("%1/%2-apart.png").arg(folder, name));
-        }
-        return count;
-    }
     // Smoothing, a face's breath and a pixel of rounding may differ; a page
     // out of its place differs over its text and controls.
     int allowed(const QImage& shot) const { return shot.width() * shot.height() / 400; }
@@ -216,8 +198,8 @@ TEST_F(PanelRevealLooks, APageGrowsOutOfItsCard) {
         ASSERT_EQ(navigator.route(), page.route);
         const QImage open = pageArea();
         for (const Frame& frame : shown)
-            EXPECT_LE(apart(frame.shown, expected(frame.progress, home, open, from),
-                            QString("%1-%2").arg(page.name).arg(frame.progress, 0, 'f', 2)),
+            EXPECT_LE(pixelsApart(frame.shown, expected(frame.progress, home, open, from), frame.shown.rect(),
+                                  QString("%1-%2").arg(page.name).arg(frame.progress, 0, 'f', 2)),
                       allowed(frame.shown))
                 << "at " << frame.progress;
         navigator.back();
@@ -244,8 +226,8 @@ TEST_F(PanelRevealLooks, AChatShrinksBackIntoTheSessionsCard) {
     const QImage home = pageArea();
     const QRectF into = homeRevealOrigin(Route::home(), QSizeF(card->dashboard()->size()));
     for (const Frame& frame : shown)
-        EXPECT_LE(apart(frame.shown, expected(frame.progress, home, open, into),
-                        QString("chat-%1").arg(frame.progress, 0, 'f', 2)),
+        EXPECT_LE(pixelsApart(frame.shown, expected(frame.progress, home, open, into), frame.shown.rect(),
+                              QString("chat-%1").arg(frame.progress, 0, 'f', 2)),
                   allowed(frame.shown))
             << "at " << frame.progress;
 }
