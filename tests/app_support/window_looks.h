@@ -17,6 +17,7 @@
 
 #include <QBackingStore>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
@@ -29,6 +30,7 @@
 #include <memory>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "app/platform/linux/xcb_reply.h"
 #include "app/windows/window_shape.h"
@@ -296,9 +298,13 @@ inline bool framesCaughtUp(QWidget& window) {
 // Counts the paints of a view, to step through its frames: next() returns
 // once the view has painted a frame since the last call and the window
 // manager has caught up with it (false when no frame came: it has settled).
+// whole() tells whether that frame repainted all of the view, not only a
+// part of it that changed on its own.
 class FrameWatch : public QObject {
 public:
     explicit FrameWatch(QWidget& view) : view_(view) { view.installEventFilter(this); }
+
+    bool whole() const { return whole_; }
 
     bool next(int waitMs = 500) {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
@@ -310,6 +316,7 @@ public:
         }
         if (painted_ == seen_) return false;
         seen_ = painted_;
+        whole_ = std::exchange(wholeSince_, false);
         // Then as long as the window manager takes to catch up, with the window left alone.
         for (int wait = 0; wait < 500 && !framesCaughtUp(*view_.window()); ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -319,13 +326,16 @@ public:
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) ++painted_;
+        if (event->type() != QEvent::Paint) return false;
+        ++painted_;
+        if ((QRegion(view_.rect()) - static_cast<QPaintEvent*>(event)->region()).isEmpty()) wholeSince_ = true;
         return false;
     }
 
 private:
     QWidget& view_;
     int painted_ = 0, seen_ = 0;
+    bool wholeSince_ = false, whole_ = false;
 };
 
 // The screen over the window against the frame it last showed (its store):

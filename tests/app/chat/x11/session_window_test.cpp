@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QtTest/QTest>
 
+#include <optional>
+
 #include "app/chat/session_window_factory.h"
 #include "app/chat/session_window_view.h"
 #include "app/kit/wrapping_field.h"
@@ -230,14 +232,20 @@ TEST_F(SessionWindowEntranceLooks, EveryFrameOfTheCardComingInShowsAsTheCardScal
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     FrameWatch frames(*view);
     std::vector<Frame> shown;
+    // A part of the window repainted on its own between two frames (here the
+    // chat's page, every other frame, as a live part of it would) shows the
+    // look of the last frame, as the rest of the window does.
+    std::optional<ChatMotion::Look> drawn;
     for (int frame = 0; frame < 60; ++frame) {
         motion.advance(1.0 / 60);
+        if (frame % 2) view->detail()->repaint();
         if (!frames.next()) {
             if (view->cardLook().identity()) break;  // it has come in
             continue;
         }
+        if (frames.whole() || !drawn) drawn = view->cardLook();
         ASSERT_TRUE(screenShowsFrame(*window, backdrop.colour)) << "frame " << frame;
-        shown.push_back({view->cardLook(), screenPicture(window->geometry())});
+        shown.push_back({*drawn, screenPicture(window->geometry())});
     }
     ASSERT_TRUE(view->cardLook().identity());
     ASSERT_GE(shown.size(), 5u) << "the card came in at once";
