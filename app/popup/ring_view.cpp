@@ -12,6 +12,7 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
+#include "app/look/picture.h"
 #include "app/look/draw_on_pool.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
@@ -186,10 +187,10 @@ void RingView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int n = int(entries_.size());
-    // A cut window (no compositor) shows no fading: an entry shows whole
-    // once it is half in, not at all before, and without its glow; the track
-    // and the dots, too faint to pass the cut, show solid in greys they take
-    // over the bar's fill.
+    // A cut window (no compositor) shows no fading: an entry shows whole,
+    // as faint as it fades in the greys it takes over the bar's fill, and
+    // without its glow; the track and the dots, too faint to pass the cut,
+    // show solid in such greys.
     const bool cut = WindowShape::cutting(*this);
 
     // The track grows out of three o'clock towards both ends. A turning ring
@@ -249,19 +250,49 @@ void RingView::paintEvent(QPaintEvent*) {
     for (int i = 0; i < n; ++i) {
         auto it = itemAt(i);
         if (!it) continue;
-        if (cut) {
-            if (it->visibility < 0.5) continue;
-            it->visibility = 1;
-            it->glowOpacity = 0;
-        }
+        if (cut) it->glowOpacity = 0;
         shown.push_back(*it);
     }
     const std::vector<QImage> faces = drawFaces(shown, painter.device()->devicePixelRatioF(), now);
-    for (size_t k = 0; k < shown.size(); ++k) {
-        const DialEntry& entry = entries_[size_t(shown[k].index)];
-        paintFace(painter, entry, shown[k], faces[k]);
-        paintCard(painter, entry, shown[k]);
+    for (size_t k = 0; k < shown.size(); ++k)
+        paintEntry(painter, entries_[size_t(shown[k].index)], shown[k], faces[k], cut);
+}
+
+QRectF RingView::entryBounds(const RingLayoutItem& item) const {
+    // The face with its dot and badge, lifted and bumped.
+    const double reach = item.size * item.scale;
+    const QPointF face = item.centre - QPointF(0, item.rise);
+    QRectF bounds(face - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+    // The card turned about the middle of its leading edge, with its shadow and its title's plate.
+    QTransform turn;
+    turn.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
+    turn.rotate(item.cardRotation);
+    return bounds.united(turn.mapRect(cardBox(item, item.index).rect.adjusted(-12, -12, 12, 12)));
+}
+
+void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, const QImage& face,
+                          bool cut) {
+    if (!cut || item.visibility >= 1) {
+        paintFace(painter, entry, item, face);
+        paintCard(painter, entry, item, cut);
+        return;
     }
+    const QRect area = entryBounds(item).toAlignedRect() & rect();
+    if (area.isEmpty()) return;
+    QImage layer = clearPicture(area.size(), painter.device()->devicePixelRatioF());
+    {
+        QPainter p(&layer);
+        p.setRenderHints(painter.renderHints());
+        p.translate(-area.topLeft());
+        RingLayoutItem whole = item;
+        whole.visibility = 1;
+        paintFace(p, entry, whole, face);
+        paintCard(p, entry, whole, cut);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.setOpacity(1 - item.visibility);
+        p.fillRect(area, theme_.barFill());
+    }
+    painter.drawImage(area.topLeft(), layer);
 }
 
 std::vector<QImage> RingView::drawFaces(const std::vector<RingLayoutItem>& items, qreal ratio, double now) {
@@ -403,13 +434,13 @@ const QImage& RingView::badgePicture(const DialEntry& entry) {
     });
 }
 
-void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item) {
+void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, bool cut) {
     const CardBox box = cardBox(item, item.index);
     painter.save();
     painter.setOpacity(item.visibility);
     painter.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
     painter.rotate(item.cardRotation);
-    card_.paintHalo(painter, entry, box.rect, item.closeness, theme_);
+    card_.paintHalo(painter, entry, box.rect, item.closeness, theme_, cut);
     // A card with its actions row only shows at rest.
     if (turning() && box.rect.width() == RingLayout::cardWidth)
         card_.paintMoving(painter, entry, box.rect, item.closeness, theme_);

@@ -72,7 +72,13 @@ private:
     static double faceSide(const RingLayoutItem& item) { return 1.1 * item.size; }
     void paintFace(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
                    const QImage& face);
-    void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item);
+    void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item, bool cut);
+    // The entry's face and card. In a cut window (no compositor) an entry
+    // that fades is drawn whole and taken that far towards the bar's fill.
+    void paintEntry(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
+                    const QImage& face, bool cut);
+    // All an entry draws, in the ring's coordinates.
+    QRectF entryBounds(const RingLayoutItem& item) const;
     // Between whole positions the ring is turning: its track, glows and cards
     // are drawn from pictures, scaled and turned.
     bool turning() const;

@@ -46,6 +46,7 @@ void CursorPanel::makeNativeWindowAgain() {
     windowHandle()->setFlags(flags);
     windows_.setIgnoresMouse(*this, ignoresMouse_);
     if (shadowMargin_ > 0) windows_.setShadowMargin(*this, shadowMargin_);
+    windows_.setInputBand(*this, inputBand_);
 }
 
 void CursorPanel::setPermitsKeyboard(bool permits) {
@@ -65,6 +66,12 @@ void CursorPanel::setShadowMargin(int margin) {
     if (margin == shadowMargin_) return;
     shadowMargin_ = margin;
     windows_.setShadowMargin(*this, margin);
+}
+
+void CursorPanel::setInputBand(const QRegion& band) {
+    if (band == inputBand_) return;
+    inputBand_ = band;
+    windows_.setInputBand(*this, band);
 }
 
 void CursorPanel::setContent(QWidget* content) {
