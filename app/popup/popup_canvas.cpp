@@ -104,7 +104,7 @@ void PopupCanvas::keepRingBand() {
     auto* panel = qobject_cast<CursorPanel*>(window());
     if (!panel) return;
     QRegion band;
-    if (PopupLayerRules::ringShown(scene_.model)) {
+    if (isVisible() && PopupLayerRules::ringShown(scene_.model)) {
         const QRect inCanvas = RingLayout::band(QRectF(rect())).toAlignedRect();
         band = QRect(mapTo(panel, inCanvas.topLeft()), inCanvas.size());
     }
@@ -158,10 +158,13 @@ void PopupCanvas::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Keys go to whichever child has the keyboard; the popup's key map sees them first.
     qApp->installEventFilter(this);
+    keepRingBand();
 }
 
 void PopupCanvas::hideEvent(QHideEvent* event) {
     qApp->removeEventFilter(this);
+    // The window may show the panel next, which has no band.
+    if (auto* panel = qobject_cast<CursorPanel*>(window())) panel->setInputBand(QRegion());
     QWidget::hideEvent(event);
 }
 

@@ -1,6 +1,9 @@
 #include "app/platform/linux/x11_input_band.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QWidget>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
@@ -118,8 +121,28 @@ bool X11InputBand::handOver(xcb_generic_event_t* event) {
     auto* pointer = reinterpret_cast<xcb_button_press_event_t*>(event);
     const auto found = bands().find(pointer->event);
     if (found == bands().end()) return false;
-    pointer->event = xcb_window_t(found->second->window_.winId());
-    pointer->child = XCB_WINDOW_NONE;
+    QWidget& window = found->second->window_;
+    const bool wheel = type != XCB_MOTION_NOTIFY && pointer->detail >= 4 && pointer->detail <= 7;
+    if (!wheel) {
+        pointer->event = xcb_window_t(window.winId());
+        pointer->child = XCB_WINDOW_NONE;
+        return false;
+    }
+    // Qt takes the wheel from the input extension's scroll events only, which
+    // the band does not get: its steps go to the window as Qt's own, one
+    // notch each, and the buttons' releases nowhere.
+    if (type == XCB_BUTTON_RELEASE || !window.windowHandle()) return true;
+    const qreal ratio = window.devicePixelRatioF();
+    const QPointF at = QPointF(pointer->event_x, pointer->event_y) / ratio;
+    const QPointF global = QPointF(pointer->root_x, pointer->root_y) / ratio;
+    const int notch = pointer->detail == 4 || pointer->detail == 6 ? 120 : -120;
+    const QPoint turned = pointer->detail <= 5 ? QPoint(0, notch) : QPoint(notch, 0);
+    Qt::KeyboardModifiers modifiers;
+    if (pointer->state & XCB_MOD_MASK_SHIFT) modifiers |= Qt::ShiftModifier;
+    if (pointer->state & XCB_MOD_MASK_CONTROL) modifiers |= Qt::ControlModifier;
+    if (pointer->state & XCB_MOD_MASK_1) modifiers |= Qt::AltModifier;
+    QWheelEvent step(at, global, QPoint(), turned, Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window.windowHandle(), &step);
     return true;
 }
 

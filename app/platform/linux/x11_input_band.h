@@ -25,7 +25,9 @@ public:
     // The window's logical pixels; empty: none.
     void set(const QRegion& band);
 
-    // Makes an event of a band the event of its window; false for any other.
+    // Makes a press, release or move on a band the window's own; delivers a
+    // wheel's step on a band to the window. True when the event is to go no
+    // further (it was delivered already).
     static bool handOver(xcb_generic_event_t* event);
     // Whether a band takes a click at `point` of the screen (its pixels):
     // a click there is one on the band's window.

@@ -240,7 +240,7 @@ bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* messa
     if (eventType != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
     // A click on a window's band goes on to the window as its own.
-    if (X11InputBand::handOver(event)) return false;
+    if (X11InputBand::handOver(event)) return true;
     const uint8_t type = event->response_type & 0x7f;
     if (xfixesEvent_ && type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);

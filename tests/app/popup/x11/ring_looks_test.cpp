@@ -1,9 +1,10 @@
 // The popup's ring on the private desktop, with the demo's chats, as a
 // compositor shows it and as a window cut to what it paints shows it: a
 // click in the ring's band (empty there, or in the gap beside the hub) is the
-// popup's and keeps it open, as one left of the bar closes it; every entry
-// the ring builds shows, those two steps away too; a bare title lies on a
-// plate of one piece; the keyboard's ring goes round the hub's disc.
+// popup's and keeps it open, as one left of the bar closes it, and the wheel
+// there turns the ring; every entry the ring builds shows, those two steps
+// away too; a bare title lies on a plate of one piece; the keyboard's ring
+// goes round the hub's disc.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -89,6 +90,17 @@ TEST_F(RingLooks, AClickInTheRingsBandIsThePopupsAndOneLeftOfTheBarClosesIt) {
         windows->dismissPopup(false);
         ASSERT_TRUE(eventually([&] { return !windows->popupVisible(); }));
     }
+}
+
+// The wheel turns the ring wherever the pointer is in its band, empty there or not.
+TEST_F(RingLooks, AWheelInTheRingsBandTurnsTheRing) {
+    auto* spotlight = openRing();
+    ASSERT_TRUE(spotlight);
+    const double before = spotlight->model().pos();
+    const QPoint at = onScreen(*spotlight, QPointF(850, 40));
+    ASSERT_TRUE(xdotool({"mousemove", std::to_string(at.x()), std::to_string(at.y()), "click", "5"}));
+    EXPECT_TRUE(eventually([&] { return spotlight->model().pos() == before + 1; }));
+    EXPECT_TRUE(windows->popupVisible());
 }
 
 TEST_F(RingLooks, EveryEntryShowsItsBareTitlesLieOnOnePieceAndTheHubsRingGoesRoundItsDisc) {
