@@ -25,8 +25,8 @@ public:
 
     // `widget` and its children as they paint now, each pixel at its place
     // in the widget's rect (clear outside its mask, if it has one), at the
-    // ratio of `painter`'s device. Only from the draw() of the
-    // widget's own effect, where the widget paints as itself.
+    // ratio of `painter`'s device. Only from the draw() of the widget's own
+    // effect, where the widget paints as itself.
     const QImage& paint(QWidget& widget, const QPainter& painter);
     // Lets the picture go while nothing draws from it.
     void drop() { image_ = QImage(); }
