@@ -137,7 +137,7 @@ protected:
         return shown;
     }
 
-    // What the Part draws at `progress`, from the dashboard and the page each
+    // What the reveal draws at `progress`, from the dashboard and the page each
     // at rest: the dashboard faded and shrunk about its middle, the tile in
     // its colour, and the page inside it, faded.
     QImage expected(double p, const QImage& home, const QImage& page, const QRectF& from) const {
