@@ -74,6 +74,7 @@ private:
     // The native window was taken away: a new one, hidden, with the old one's settings.
     void makeNativeWindowAgain();
     void putBackFrame();
+    void applyInputBand();
 
     WindowSystem& windows_;
     WindowSystem::Listing listing_;
