@@ -16,7 +16,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
-#include "app/panel/panel_navigator.h"
 #include "app/panel/sessions_page.h"
 #include "app/store/app_store.h"
 #include "core/connections/connection_manager.h"
@@ -24,30 +23,12 @@
 #include "core/service/quillaro_service.h"
 #include "core/service/service_event.h"
 #include "support/full_history.h"
+#include "support/panel_navigator.h"
 
 namespace {
 
 using namespace quillaro;
 using namespace quillaro::app;
-
-class IdleNavigator final : public PanelNavigator {
-public:
-    Route route() const override { return Route::sessions(); }
-    bool expanded() const override { return false; }
-    std::optional<UUID> selectedSession() const override { return std::nullopt; }
-    bool navForward() const override { return true; }
-    bool routeInstant() const override { return false; }
-    bool pinned() const override { return false; }
-    void open(const UUID&) override {}
-    void navigate(const Route&, bool) override {}
-    void back() override {}
-    void goHome() override {}
-    void toggleExpanded() override {}
-    void togglePinned() override {}
-    void dismiss() override {}
-    void activateTextEntry() override {}
-    void armDrag() override {}
-};
 
 // A store over a real service in a temporary home holding the history.
 struct SavedChats {
@@ -68,7 +49,7 @@ struct SavedChats {
     ConnectionManager connections{paths, AgentDetector(paths.home(), {}, {}), "/nonexistent/quillaro-hook", clock};
     UsageReader usage{paths.home(), paths.claudeLimitsFile(), clock};
     std::unique_ptr<AppStore> store;
-    IdleNavigator navigator;
+    bench::BenchNavigator navigator{Route::sessions()};
 };
 
 SavedChats& saved() {

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "app/look/partial_paint.h"
+
 namespace quillaro::app {
 
 QRectF LookEffect::boundingRectFor(const QRectF& rect) const {
@@ -17,11 +19,12 @@ QRectF LookEffect::boundingRectFor(const QRectF& rect) const {
 void LookEffect::draw(QPainter* painter) {
     // Always through the source's pixmap: drawing the source directly is
     // placed wrongly when the widget is rendered into another device.
-    const ChatMotion::Look now = look();
+    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
+    if (!drawn_ || paintsAll(*painter, bounds)) drawn_ = look();
+    const ChatMotion::Look now = *drawn_;
     if (now.opacity <= 0) return;
     QPoint offset;
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
-    const QRectF bounds = sourceBoundingRect(Qt::LogicalCoordinates);
     const QPointF pivot(bounds.left() + now.anchor.x() * bounds.width(), bounds.top() + now.anchor.y() * bounds.height());
     painter->save();
     painter->setOpacity(painter->opacity() * now.opacity);

@@ -1,11 +1,13 @@
 // Draws a widget (and its children) with a ChatMotion::Look: faded, scaled
-// about its anchor and shifted. The look is asked for at every drawing, so
-// it follows the clock of whoever moves it; drawn as is at the identity.
+// about its anchor and shifted. The look is asked for at every drawing of
+// the whole widget, so it follows the clock of whoever moves it; a drawing
+// of part of it (a child repainting itself) keeps the look the rest shows.
 #pragma once
 
 #include <QGraphicsEffect>
 
 #include <functional>
+#include <optional>
 
 #include "app/chat/chat_motion.h"
 
@@ -24,6 +26,7 @@ protected:
 
 private:
     std::function<ChatMotion::Look()> look_;
+    std::optional<ChatMotion::Look> drawn_;  // at the last drawing of the whole widget
 };
 
 }  // namespace quillaro::app

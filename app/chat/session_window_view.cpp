@@ -15,6 +15,7 @@
 #include "app/look/motion_gate.h"
 #include "app/look/palette.h"
 #include "app/windows/cursor_panel.h"
+#include "app/windows/window_shape.h"
 
 namespace quillaro::app {
 
@@ -44,8 +45,7 @@ protected:
 // corners included, which the cut over the card makes partly clear.
 class Backing : public QWidget {
 public:
-    Backing(SessionWindowView& view, std::function<void(QPainter&)> paint)
-        : QWidget(&view), paint_(std::move(paint)) {
+    Backing(QWidget& stage, std::function<void(QPainter&)> paint) : QWidget(&stage), paint_(std::move(paint)) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -68,18 +68,20 @@ SessionWindowView::SessionWindowView(quillaro::app::ChatServices services, const
       gate_(services.gate ? *services.gate : MotionGate::shared()),
       scheduler_(services.scheduler ? *services.scheduler : quillaro::app::QtScheduler::shared()),
       anchor_(std::clamp(anchor.x(), 0.0, 1.0), std::clamp(anchor.y(), 0.0, 1.0)),
-      card_(new QWidget(this)),
+      stage_(new QWidget(this)),
+      card_(new QWidget(stage_)),
       detail_(nullptr),
       animator_(this, services.clock) {
     setObjectName(QStringLiteral("sessionWindow"));
     setAttribute(Qt::WA_TranslucentBackground);
+    stage_->setObjectName(QStringLiteral("sessionWindowStage"));
     card_->setObjectName(QStringLiteral("sessionWindowCard"));
     detail_ = new SessionDetail(std::move(services), id, false, true, card_);
     cut_ = new OutlineCut(*detail_);
     border_ = new CardBorder(card_);
     border_->raise();
     if (auto* bar = detail_->findChild<QWidget*>(QStringLiteral("sessionBar"))) dragsWindow(bar, true);
-    backing_ = new Backing(*this, [this](QPainter& p) { paintBacking(p); });
+    backing_ = new Backing(*stage_, [this](QPainter& p) { paintBacking(p); });
     backing_->raise();
     // Its window's size, which is smaller on a screen too small for it.
     resize(windowSize);
@@ -91,11 +93,11 @@ SessionWindowView::SessionWindowView(quillaro::app::ChatServices services, const
     wearLook();
     connect(&animator_, &Animator::frame, this, [this] {
         const double now = animator_.now();
-        if (!shown_.moving(now) && shown_.target() == 1 && leaving_.target() == 1) card_->setGraphicsEffect(nullptr);
+        if (!shown_.moving(now) && shown_.target() == 1 && leaving_.target() == 1) stage_->setGraphicsEffect(nullptr);
     });
 }
 
-void SessionWindowView::wearLook() { card_->setGraphicsEffect(new LookEffect([this] { return cardLook(); }, card_)); }
+void SessionWindowView::wearLook() { stage_->setGraphicsEffect(new LookEffect([this] { return cardLook(); }, stage_)); }
 
 void SessionWindowView::leave(double seconds) {
     if (leaving_.target() == 0) return;
@@ -107,12 +109,11 @@ void SessionWindowView::leave(double seconds) {
 QRectF SessionWindowView::cardRect() const { return QRectF(rect()).adjusted(margin, margin, -margin, -margin); }
 
 ChatMotion::Look SessionWindowView::cardLook() const {
-    // The anchor is a point of the whole view; the card is inset by the margin.
-    const QRectF card = cardRect();
-    const QPointF pivot(anchor_.x() * width(), anchor_.y() * height());
-    const QPointF cardAnchor((pivot.x() - card.left()) / card.width(), (pivot.y() - card.top()) / card.height());
-    ChatMotion::Look look = ChatMotion::windowLook(shown_.value(animator_.now()), cardAnchor, gate_.reduceMotion());
-    look.opacity *= std::clamp(leaving_.value(animator_.now()), 0.0, 1.0);
+    const double now = animator_.now();
+    ChatMotion::Look look = ChatMotion::windowLook(shown_.value(now), anchor_, gate_.reduceMotion());
+    // A cut window (no compositor) shows no fading: the card comes in whole.
+    if (look.opacity > 0 && WindowShape::cutting(*this)) look.opacity = 1;
+    look.opacity *= std::clamp(leaving_.value(now), 0.0, 1.0);
     return look;
 }
 
@@ -127,7 +128,7 @@ void SessionWindowView::showEvent(QShowEvent*) {
     shownBy_ = scheduler_.after(ChatMotion::windowShownBy, [this] {
         if (shown_.target() == 1) return;
         animator_.set(shown_, 1);
-        card_->setGraphicsEffect(nullptr);
+        stage_->setGraphicsEffect(nullptr);
     });
 }
 
@@ -142,6 +143,7 @@ void SessionWindowView::appear() {
 }
 
 void SessionWindowView::resizeEvent(QResizeEvent*) {
+    stage_->setGeometry(rect());
     card_->setGeometry(cardRect().toRect());
     detail_->setGeometry(0, 0, card_->width(), card_->height());
     border_->setGeometry(0, 0, card_->width(), card_->height());
@@ -152,15 +154,7 @@ void SessionWindowView::resizeEvent(QResizeEvent*) {
 
 void SessionWindowView::paintBacking(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    // The shadow and the dark plate behind the card move with it.
-    const ChatMotion::Look look = cardLook();
-    if (look.opacity <= 0) return;
     const QRectF card = cardRect();
-    const QPointF pivot(card.left() + look.anchor.x() * card.width(), card.top() + look.anchor.y() * card.height());
-    p.setOpacity(look.opacity);
-    p.translate(pivot);
-    p.scale(look.scale, look.scale);
-    p.translate(-pivot);
     // Painted beneath what is there: the plate first, under it a soft
     // shadow falling 4 px down into the margin.
     p.setPen(Qt::NoPen);

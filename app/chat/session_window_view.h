@@ -1,13 +1,15 @@
 // SessionWindowView: the whole content of a chat's own floating window: the
 // chat's page in its standalone form (Close, no Back) on a rounded dark card
-// with a faint white border and a 12 px margin for its shadow, 444 × 644 in
-// all where the screen has room (else its window's size). The card's top bar drags the window. When first shown the card grows
-// out of `anchor` (the point it was opened from, in unit coordinates of the
-// view) from 45 % of its size while it fades in; under reduce motion it only
-// fades in. As its window closes it fades out on its own. The shell's
-// session-window frame makes the window (frameless, translucent, floating)
-// and sets this as its only child; it closes the window when onClose is
-// called.
+// with a faint white border, a dark plate behind it and a 12 px margin for
+// its shadow, 444 × 644 in all where the screen has room (else its window's
+// size). The card's top bar drags the window. When first shown the card,
+// plate and shadow with it, grows out of `anchor` (the point it was opened
+// from, in unit coordinates of the view) from 45 % of its size while it
+// fades in (comes in whole where its window is cut, with no compositor to
+// fade it); under reduce motion it only fades in. As its window closes it
+// fades out on its own. The shell's session-window frame makes the window
+// (frameless, translucent, floating) and sets this as its only child; it
+// closes the window when onClose is called.
 #pragma once
 
 #include <QPointF>
@@ -36,7 +38,8 @@ public:
 
     SessionDetail* detail() const { return detail_; }
     std::function<void()>& onClose() { return detail_->onClose; }
-    // The card's look at the animator's now (identity once it has come in).
+    // The look of the card with its plate and shadow at the animator's now,
+    // its anchor in the view's unit coordinates (identity once it has come in).
     ChatMotion::Look cardLook() const;
     // Fades the card out over `seconds`, as its window closes.
     void leave(double seconds);
@@ -55,11 +58,13 @@ private:
     MotionGate& gate_;
     quillaro::app::Scheduler& scheduler_;
     QPointF anchor_;
+    // The card, its plate and its shadow: one picture while it comes in or goes.
+    QWidget* stage_;
     QWidget* card_;
     SessionDetail* detail_;
     OutlineCut* cut_;  // over the detail
     QWidget* border_;
-    QWidget* backing_;
+    QWidget* backing_;  // over the card
     Animator animator_;
     AnimatedValue shown_{0};
     AnimatedValue leaving_{1};  // 1 until the window closes

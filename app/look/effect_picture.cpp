@@ -55,7 +55,12 @@ const QImage& EffectPicture::paint(QWidget& widget, const QPainter& painter) {
     } else {
         image_.fill(Qt::transparent);
     }
-    widget.render(&image_, QPoint(), QRegion(), QWidget::DrawChildren);
+    // render() puts the corner of what it paints at the offset given: for a
+    // masked widget that is its mask's corner, which stays where it is in
+    // the widget only when given as the offset.
+    QRegion region(widget.rect());
+    if (!widget.mask().isEmpty()) region &= widget.mask();
+    widget.render(&image_, region.boundingRect().topLeft(), region, QWidget::DrawChildren);
     return image_;
 }
 

@@ -23,9 +23,10 @@ public:
     // How long a picture made ready waits for the effect that takes it.
     static constexpr int kReadyForMs = 1000;
 
-    // `widget` and its children as they paint now, over the widget's whole
-    // rect at the ratio of `painter`'s device. Only from the draw() of the
-    // widget's own effect, where the widget paints as itself.
+    // `widget` and its children as they paint now, each pixel at its place
+    // in the widget's rect (clear outside its mask, if it has one), at the
+    // ratio of `painter`'s device. Only from the draw() of the widget's own
+    // effect, where the widget paints as itself.
     const QImage& paint(QWidget& widget, const QPainter& painter);
     // Lets the picture go while nothing draws from it.
     void drop() { image_ = QImage(); }

@@ -45,6 +45,32 @@ QRectF innerArea(const Route&, QSizeF size) { return {12, 4, size.width() - 24, 
 
 }  // namespace
 
+// The tile a page grows in, behind the page: it starts as its dashboard
+// card, shape and colour, and ends as the page area's surface. The page
+// fades in over it, so the tile shows from the first frame.
+class PanelCard::RevealTile : public QWidget {
+public:
+    explicit RevealTile(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+    void set(const QPainterPath& shape, const QColor& colour) {
+        if (shape == shape_ && colour == colour_) return;
+        shape_ = shape;
+        colour_ = colour;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillPath(shape_, colour_);
+    }
+
+private:
+    QPainterPath shape_;
+    QColor colour_;
+};
+
 PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages pages, QWidget* parent)
     : PanelCard(store, navigator, std::move(pages), Sources{}, parent) {}
 
@@ -76,8 +102,9 @@ PanelCard::PanelCard(AppStore& store, PanelNavigator& navigator, PanelPages page
     column->addWidget(body_, 1);
 
     dashboard_ = pages_.home ? pages_.home(body_) : placeholder("square.grid.2x2", "Dashboard", body_);
+    tile_ = new RevealTile(body_);
+    tile_->hide();
     container_ = new QWidget(body_);
-    container_->setAutoFillBackground(true);
     auto* stack = new QVBoxLayout(container_);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
@@ -181,6 +208,7 @@ void PanelCard::layoutBody() {
     const QRect area(QPoint(0, 0), body_->size());
     reveal_->setBodySize(area.size());
     dashboard_->setGeometry(area);
+    tile_->setGeometry(area);
     container_->setGeometry(area);
     if (expanded_) expanded_->setGeometry(area);
     applyReveal();
@@ -230,6 +258,7 @@ void PanelCard::showReveal() {
     animator_.setSteady(reveal_->moving());
     if (expanded_) {
         dashboard_->hide();
+        tile_->hide();
         container_->hide();
         unmountPage();
         pageShown_ = false;
@@ -243,6 +272,7 @@ void PanelCard::showReveal() {
     // Under an open page, and until it is unmounted, no card can be clicked.
     dashboard_->setAttribute(Qt::WA_TransparentForMouseEvents, open);
     if (!open && !prepared_) {
+        tile_->hide();
         container_->hide();
         unmountPage();
         pageShown_ = false;
@@ -255,12 +285,11 @@ void PanelCard::showReveal() {
     const bool opened = open && (!pageShown_ || mounted);
     pageShown_ = open;
     container_->setAttribute(Qt::WA_TransparentForMouseEvents, !open);
-    QPalette palette = container_->palette();
-    palette.setColor(QPalette::Window, TileReveal::containerBackground(progress));
-    container_->setPalette(palette);
     setScaleFade(*container_, TileReveal::containerOpacity(progress), 1, progress < 1);
     const QRectF area(QPointF(0, 0), QSizeF(body_->size()));
+    QPainterPath shape;
     if (progress >= 1) {
+        shape.addRect(area);
         cut_->setOutline({});
         container_->clearMask();
     } else {
@@ -268,10 +297,15 @@ void PanelCard::showReveal() {
         const QRectF from = open ? reveal_->revealFrom() : pages_.revealOrigin(*prepared_, area.size());
         const QRectF tile = TileReveal::rect(progress, from, area);
         const double radius = TileReveal::cornerRadius(progress);
-        cut_->setOutline(continuousRoundedRect(tile, radius));
+        shape = continuousRoundedRect(tile, radius);
+        cut_->setOutline(shape);
         container_->setMask(
             QRegion(continuousRoundedRect(tile.adjusted(-1, -1, 1, 1), radius + 1).toFillPolygon().toPolygon()));
     }
+    // A page only prepared is not there yet: its tile would hide the card it grows from.
+    tile_->set(shape, TileReveal::containerBackground(progress));
+    tile_->setVisible(open);
+    tile_->raise();
     container_->show();
     container_->raise();
     if (opened) pageOpened();

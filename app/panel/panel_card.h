@@ -105,8 +105,11 @@ private:
     PanelHeader* header_;
     QLabel* notice_;
     QWidget* body_;
+    class RevealTile;
+
     QWidget* dashboard_ = nullptr;
-    QWidget* container_ = nullptr;  // the bar and the page, cut to the reveal
+    RevealTile* tile_ = nullptr;    // behind the container, in the reveal's colour
+    QWidget* container_ = nullptr;  // the bar and the page, cut to the reveal and faded in
     OutlineCut* cut_ = nullptr;
     SubpageBar* bar_ = nullptr;
     PageStage* stage_ = nullptr;

@@ -56,6 +56,11 @@ public:
     // cut), and the window manager's frames cut to its shape with it, in step
     // with the picture drawn next rather than a moment later.
     virtual void setShape(QWidget& window, const QRegion& region) = 0;
+    // Clicks within `band` (the window's own logical pixels; empty: none) are
+    // the window's even where it is cut away, painting nothing there: as they
+    // are under a compositor, where the whole window takes its clicks, they
+    // reach the window, not what lies below it.
+    virtual void setInputBand(QWidget& window, const QRegion& band) = 0;
     // Every key press goes to the window until released, even one that
     // another program grabbed for itself (so a shortcut being recorded can be
     // any combination). False when refused: the window isn't shown, or

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/kit/focus_ring.h"
 #include "app/kit/icon_set.h"
 #include "app/look/alpha_blur.h"
 #include "app/look/color_mix.h"
@@ -18,6 +19,10 @@ namespace quillaro::app {
 HubButton::HubButton(QWidget* parent, const quillaro::Clock* clock)
     : PressableButton(Hub::squeezeScale, Hub::hoverFade, parent, clock) {
     setFixedSize(sizeHint());
+    // The keyboard's ring goes round the disc, not the margin kept for its shadow.
+    const int inset = int(std::floor((width() - Hub::size) / 2));
+    FocusRing::setOutlineInsets(*this, QMargins(inset, inset, inset, inset));
+    FocusRing::setCornerRadius(*this, (width() - 2 * inset) / 2.0);
     refreshTexts();
 }
 

@@ -16,8 +16,10 @@
 #include "app/kit/tab_only_focus.h"
 #include "app/platform/key_map.h"
 #include "app/popup/input_row.h"
+#include "app/popup/popup_layer_rules.h"
 #include "app/popup/ring_layout.h"
 #include "app/popup/spotlight_layout.h"
+#include "app/windows/cursor_panel.h"
 
 namespace quillaro::app {
 
@@ -91,7 +93,22 @@ void PopupCanvas::refresh() {
     refreshing_ = true;
     emit stateChanged();
     for (const Layer& layer : layers_) place(layer);
+    keepRingBand();
     refreshing_ = false;
+}
+
+void PopupCanvas::keepRingBand() {
+    // While the ring shows, a click in its band is the popup's (it keeps the
+    // popup open) also where nothing is drawn, which a window cut without a
+    // compositor would let through to what lies below.
+    auto* panel = qobject_cast<CursorPanel*>(window());
+    if (!panel) return;
+    QRegion band;
+    if (isVisible() && PopupLayerRules::ringShown(scene_.model)) {
+        const QRect inCanvas = RingLayout::band(QRectF(rect())).toAlignedRect();
+        band = QRect(mapTo(panel, inCanvas.topLeft()), inCanvas.size());
+    }
+    panel->setInputBand(band);
 }
 
 void PopupCanvas::place(const Layer& layer) {
@@ -141,10 +158,13 @@ void PopupCanvas::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Keys go to whichever child has the keyboard; the popup's key map sees them first.
     qApp->installEventFilter(this);
+    keepRingBand();
 }
 
 void PopupCanvas::hideEvent(QHideEvent* event) {
     qApp->removeEventFilter(this);
+    // The window may show the panel next, which has no band.
+    if (auto* panel = qobject_cast<CursorPanel*>(window())) panel->setInputBand(QRegion());
     QWidget::hideEvent(event);
 }
 

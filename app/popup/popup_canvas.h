@@ -116,6 +116,8 @@ private:
 
     void place(const Layer& layer);
     void restack();
+    // Tells the popup's window where the ring's band takes its clicks.
+    void keepRingBand();
     bool keyPressed(QKeyEvent* event);
     // The control the keyboard was moved to, while it has it.
     QWidget* keyboardOnControl() const;

@@ -29,6 +29,8 @@ constexpr double kHaloReach = 1.2;
 constexpr double kHaloBlur = 1.5;
 constexpr double kHaloRoom = kHaloReach + kHaloBlur;
 constexpr double kHaloOpacity = 0.92;
+// A bare title's plate in a cut window: round its line, this far out on each side.
+constexpr double kPlatePadding = 5;
 
 double titleSize(double c) { return 12.5 + 0.5 * c; }
 double restCloseness(double c) { return c > 0.5 ? 1 : 0; }
@@ -181,8 +183,20 @@ void RingCard::paintMoving(QPainter& painter, const DialEntry& entry, const QRec
 }
 
 void RingCard::paintHalo(QPainter& painter, const DialEntry& entry, const QRectF& card, double c,
-                         const SpotTheme& theme) {
+                         const SpotTheme& theme, bool cut) {
     if (c >= 1) return;
+    if (cut) {
+        const QFont font = titleFont(c);
+        const double width = std::min(kTextWidth, QFontMetricsF(font).horizontalAdvance(RingLayout::title(entry)));
+        const QRectF line(card.left() + kTextInset, card.top() + padding, width, QFontMetricsF(font).height());
+        const QRectF plate = line.adjusted(-kPlatePadding, -kPlatePadding / 2, kPlatePadding, kPlatePadding / 2);
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(painter.opacity() * (1 - c) * kHaloOpacity);
+        paintKeptShape(painter, continuousRoundedRect(plate, plate.height() / 2), theme.cardFill());
+        painter.restore();
+        return;
+    }
     const qreal ratio = painter.device()->devicePixelRatioF();
     keepFor(ratio, theme);
     const Texts& kept = texts(entry, theme, ratio);

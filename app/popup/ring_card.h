@@ -48,11 +48,13 @@ public:
                      const SpotTheme& theme);
     // The soft plate in the card's fill colour that lies under a bare title
     // (a card away from the selection has no box), so that it reads on any
-    // desktop, dark or light, and cut to whole pixels (no compositor) keeps
-    // its letters' smooth edges. It gives way to the box as the card nears
-    // the selection; drawn before the card.
+    // desktop, dark or light. It gives way to the box as the card nears the
+    // selection; drawn before the card. In a window cut to whole pixels (no
+    // compositor), where a soft edge turns into a ragged one, the plate is a
+    // rounded box round the title's line, which keeps its letters' smooth
+    // edges inside a clean outline.
     void paintHalo(QPainter& painter, const DialEntry& entry, const QRectF& card, double closeness,
-                   const SpotTheme& theme);
+                   const SpotTheme& theme, bool cut);
     // Forgets the pictures of entries no longer shown.
     void keepOnly(const std::vector<DialEntry>& entries);
 

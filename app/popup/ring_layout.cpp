@@ -12,6 +12,11 @@ namespace quillaro::app::RingLayout {
 
 bool inBand(QPointF point) { return point.x() > bandLeft && std::abs(point.y() - centre.y()) < bandHalfHeight; }
 
+QRectF band(const QRectF& canvas) {
+    return canvas & QRectF(QPointF(bandLeft, centre.y() - bandHalfHeight),
+                           QPointF(canvas.right(), centre.y() + bandHalfHeight));
+}
+
 QPointF onArc(double degrees, double distance) {
     const double a = degrees * std::numbers::pi / 180;
     return {centre.x() + std::cos(a) * distance, centre.y() + std::sin(a) * distance};

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -34,6 +35,8 @@ inline constexpr double dotSize = 2.7;
 inline constexpr double bandLeft = 505.8;
 inline constexpr double bandHalfHeight = 193.5;  // about the centre's height
 bool inBand(QPointF point);
+// The band within the canvas `canvas`.
+QRectF band(const QRectF& canvas);
 
 // The point at `degrees` (clockwise from three o'clock) and `distance` from the centre.
 QPointF onArc(double degrees, double distance);

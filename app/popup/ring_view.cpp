@@ -14,6 +14,7 @@
 #include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/motion_gate.h"
+#include "app/look/picture.h"
 #include "app/look/draw_on_pool.h"
 #include "app/mascot/avatar_store.h"
 #include "app/mascot/mascot_drawing.h"
@@ -217,10 +218,10 @@ void RingView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const int n = int(entries_.size());
-    // A cut window (no compositor) shows no fading: an entry shows whole
-    // once it is half in, not at all before, and without its glow; the track
-    // and the dots, too faint to pass the cut, show solid in greys they take
-    // over the bar's fill.
+    // A cut window (no compositor) shows no fading: an entry shows whole,
+    // as faint as it fades in the greys it takes over the bar's fill, and
+    // without its glow; the track and the dots, too faint to pass the cut,
+    // show solid in such greys.
     const bool cut = WindowShape::cutting(*this);
 
     // The track grows out of three o'clock towards both ends. A turning ring
@@ -284,25 +285,58 @@ void RingView::paintEvent(QPaintEvent* event) {
     for (int i = 0; i < n; ++i) {
         auto it = itemAt(i);
         if (!it) continue;
-        if (cut) {
-            if (it->visibility < 0.5) continue;
-            it->visibility = 1;
-            it->glowOpacity = 0;
-        }
+        if (cut) it->glowOpacity = 0;
         shown.push_back(*it);
         if (area.intersects(faceBounds(*it))) faced.push_back(*it);
     }
     const std::vector<QImage> faces = drawFaces(faced, painter.device()->devicePixelRatioF(), now);
     size_t face = 0;
     for (const RingLayoutItem& it : shown) {
-        const DialEntry& entry = entries_[size_t(it.index)];
-        if (face < faced.size() && faced[face].index == it.index) paintFace(painter, entry, it, faces[face++]);
+        const QImage* drawn = face < faced.size() && faced[face].index == it.index ? &faces[face++] : nullptr;
+        paintEntry(painter, entries_[size_t(it.index)], it, drawn, area, cut);
+    }
+}
+
+QRectF RingView::entryBounds(const RingLayoutItem& item) const {
+    // The face with its dot and badge, lifted and bumped.
+    const double reach = item.size * item.scale;
+    const QPointF face = item.centre - QPointF(0, item.rise);
+    QRectF bounds(face - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+    // The card turned about the middle of its leading edge, with its shadow and its title's plate.
+    QTransform turn;
+    turn.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
+    turn.rotate(item.cardRotation);
+    return bounds.united(turn.mapRect(cardBox(item, item.index).rect.adjusted(-12, -12, 12, 12)));
+}
+
+void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, const QImage* face,
+                          const QRegion& area, bool cut) {
+    if (!cut || item.visibility >= 1) {
+        if (face) paintFace(painter, entry, item, *face);
         // The box's shadow reaches as far as its kept picture's room. The texts and a
         // back card's halo start a little inside its leading edge (where the face
         // comes closest), and a title grown on its way to the front may pass its end.
-        if (area.intersects(cardBounds(it, QMarginsF(13, 13, 13, 13))))
-            paintCard(painter, entry, it, area.intersects(cardBounds(it, QMarginsF(-1, 4, 40, 4))));
+        if (area.intersects(cardBounds(item, QMarginsF(13, 13, 13, 13))))
+            paintCard(painter, entry, item, area.intersects(cardBounds(item, QMarginsF(-1, 4, 40, 4))), cut);
+        return;
     }
+    const QRect bounds = entryBounds(item).toAlignedRect() & rect();
+    if (!area.intersects(bounds)) return;
+    QImage layer = clearPicture(bounds.size(), painter.device()->devicePixelRatioF());
+    {
+        QPainter p(&layer);
+        p.setRenderHints(painter.renderHints());
+        p.translate(-bounds.topLeft());
+        RingLayoutItem whole = item;
+        whole.visibility = 1;
+        // A face outside the area painted again is left as it is.
+        if (face) paintFace(p, entry, whole, *face);
+        paintCard(p, entry, whole, true, cut);
+        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.setOpacity(1 - item.visibility);
+        p.fillRect(bounds, theme_.barFill());
+    }
+    painter.drawImage(bounds.topLeft(), layer);
 }
 
 std::vector<QImage> RingView::drawFaces(const std::vector<RingLayoutItem>& items, qreal ratio, double now) {
@@ -444,13 +478,13 @@ const QImage& RingView::badgePicture(const DialEntry& entry) {
     });
 }
 
-void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, bool texts) {
+void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, bool texts, bool cut) {
     const CardBox box = cardBox(item, item.index);
     painter.save();
     painter.setOpacity(item.visibility);
     painter.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
     painter.rotate(item.cardRotation);
-    if (texts) card_.paintHalo(painter, entry, box.rect, item.closeness, theme_);
+    if (texts) card_.paintHalo(painter, entry, box.rect, item.closeness, theme_, cut);
     // A card with its actions row only shows at rest.
     if (turning() && box.rect.width() == RingLayout::cardWidth)
         card_.paintMoving(painter, entry, box.rect, item.closeness, theme_);

@@ -81,7 +81,15 @@ private:
     void paintFace(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
                    const QImage& face);
     // Without `texts`, its box alone.
-    void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item, bool texts);
+    void paintCard(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item, bool texts,
+                   bool cut);
+    // The entry's face (none: left as it is) and its card, where they meet
+    // `area`. In a cut window (no compositor) an entry that fades is drawn
+    // whole and taken that far towards the bar's fill.
+    void paintEntry(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
+                    const QImage* face, const QRegion& area, bool cut);
+    // All an entry draws, in the ring's coordinates.
+    QRectF entryBounds(const RingLayoutItem& item) const;
     // Between whole positions the ring is turning: its track, glows and cards
     // are drawn from pictures, scaled and turned.
     bool turning() const;

@@ -46,6 +46,7 @@ void CursorPanel::makeNativeWindowAgain() {
     windowHandle()->setFlags(flags);
     windows_.setIgnoresMouse(*this, ignoresMouse_);
     if (shadowMargin_ > 0) windows_.setShadowMargin(*this, shadowMargin_);
+    applyInputBand();
 }
 
 void CursorPanel::setPermitsKeyboard(bool permits) {
@@ -59,12 +60,24 @@ void CursorPanel::setIgnoresMouse(bool ignores) {
     windows_.setIgnoresMouse(*this, ignores);
     // Taking clicks again, the window takes them on its card alone.
     if (!ignores && shadowMargin_ > 0) windows_.setShadowMargin(*this, shadowMargin_);
+    applyInputBand();
+}
+
+void CursorPanel::applyInputBand() {
+    // A window that lets clicks through lets them through its band too.
+    windows_.setInputBand(*this, ignoresMouse_ ? QRegion() : inputBand_);
 }
 
 void CursorPanel::setShadowMargin(int margin) {
     if (margin == shadowMargin_) return;
     shadowMargin_ = margin;
     windows_.setShadowMargin(*this, margin);
+}
+
+void CursorPanel::setInputBand(const QRegion& band) {
+    if (band == inputBand_) return;
+    inputBand_ = band;
+    applyInputBand();
 }
 
 void CursorPanel::setContent(QWidget* content) {

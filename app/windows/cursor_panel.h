@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QWidget>
 
 #include "app/platform/window_system.h"
@@ -36,6 +37,9 @@ public:
     // The window's outer `margin` holds only the shadow its content draws
     // around the card: clicks there go through (WindowSystem).
     void setShadowMargin(int margin);
+    // Clicks within `band` (the window's own pixels) are the window's even
+    // where, cut without a compositor, it paints nothing (WindowSystem).
+    void setInputBand(const QRegion& band);
 
     // The content view, filling the window; the old one is deleted.
     void setContent(QWidget* content);
@@ -70,6 +74,7 @@ private:
     // The native window was taken away: a new one, hidden, with the old one's settings.
     void makeNativeWindowAgain();
     void putBackFrame();
+    void applyInputBand();
 
     WindowSystem& windows_;
     WindowSystem::Listing listing_;
@@ -77,6 +82,7 @@ private:
     bool keyOnClick_ = false;
     bool ignoresMouse_ = false;
     int shadowMargin_ = 0;
+    QRegion inputBand_;
     bool keepsFrame_ = false;
     QRect frame_;       // the geometry last set
     int putBacks_ = 0;  // since then

@@ -15,17 +15,24 @@
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
 
+#include <QBackingStore>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QWidget>
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <sstream>
+#include <thread>
+#include <utility>
 
+#include "app/platform/linux/xcb_reply.h"
 #include "app/windows/window_shape.h"
 
 namespace quillaro::testing {
@@ -119,6 +126,18 @@ inline QImage screenPicture(const QRect& frame) {
         ->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// The part of the window's picture (device pixels, from its corner) that
+// lies on the screen over the backdrop (all of it but its last row).
+inline QRect onScreen(const QWidget& window) {
+    const QRect frame = window.geometry();
+    const QRect seen = frame & QGuiApplication::primaryScreen()->geometry().adjusted(0, 0, 0, -1);
+    const qreal ratio = window.devicePixelRatioF();
+    // Only whole device pixels: at a fractional ratio the edge's own are partly the root's.
+    const QRectF device(QPointF(seen.topLeft() - frame.topLeft()) * ratio, QSizeF(seen.size()) * ratio);
+    return QRect(QPoint(int(std::ceil(device.left())), int(std::ceil(device.top()))),
+                 QPoint(int(std::floor(device.right())) - 1, int(std::floor(device.bottom())) - 1));
 }
 
 inline qint64 areaOf(const QRegion& region) {
@@ -238,6 +257,127 @@ inline ::testing::AssertionResult cornersAlike(QWidget& window, const QRect& car
             return ::testing::AssertionFailure() << "a corner shows a hard step under a compositor:" << seen.str();
     }
     return ::testing::AssertionSuccess();
+}
+
+// How many pixels of `area` stand apart between what the screen showed and
+// what was expected there. With QV_FRAMES_DIR set, both pictures are kept
+// there as `name`-shown.png and `name`-expected.png, to look at.
+inline int pixelsApart(const QImage& shown, const QImage& expected, const QRect& area, const QString& name) {
+    if (const char* folder = ::getenv("QV_FRAMES_DIR")) {
+        shown.save(QStringLiteral("%1/%2-shown.png").arg(QString::fromLocal8Bit(folder), name));
+        expected.save(QStringLiteral("%1/%2-expected.png").arg(QString::fromLocal8Bit(folder), name));
+    }
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) count += standsApart(shown.pixel(x, y), expected.pixel(x, y));
+    return count;
+}
+
+// Whether every window around ours (a window manager's frame) shows over
+// ours what ours shows: a frame cut to an older shape of the window is behind.
+inline bool framesCaughtUp(QWidget& window) {
+    xcb_connection_t* connection = x11Connection();
+    const auto id = xcb_window_t(window.winId());
+    const QRegion shape = serverShape(id);
+    QPoint offset;
+    for (xcb_window_t child = id;;) {
+        auto tree = quillaro::app::xcbReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, child), nullptr));
+        auto geometry =
+            quillaro::app::xcbReply(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, child), nullptr));
+        if (!tree || !geometry) return false;
+        if (tree->parent == tree->root) return true;
+        offset += QPoint(geometry->x + geometry->border_width, geometry->y + geometry->border_width);
+        child = tree->parent;
+        const QRegion mine = shape.translated(offset);
+        // Cut like ours, or not cut over ours at all.
+        const QRegion over = serverShape(child) & mine.boundingRect();
+        if (over != mine && over != QRegion(mine.boundingRect())) return false;
+    }
+}
+
+// Counts the paints of a view, to step through its frames: next() returns
+// once the view has painted a frame since the last call and the window
+// manager has caught up with it (false when no frame came: it has settled).
+// whole() tells whether that frame repainted all of the view, not only a
+// part of it that changed on its own.
+class FrameWatch : public QObject {
+public:
+    explicit FrameWatch(QWidget& view) : view_(view) { view.installEventFilter(this); }
+
+    bool whole() const { return whole_; }
+
+    bool next(int waitMs = 500) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        // Only until the frame is painted and shown: the window's later
+        // events would repaint what the frame left behind.
+        while (painted_ == seen_ && std::chrono::steady_clock::now() < until) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (painted_ == seen_) return false;
+        seen_ = painted_;
+        whole_ = std::exchange(wholeSince_, false);
+        // Then as long as the window manager takes to catch up, with the window left alone.
+        for (int wait = 0; wait < 500 && !framesCaughtUp(*view_.window()); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return true;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Paint) return false;
+        ++painted_;
+        if ((QRegion(view_.rect()) - static_cast<QPaintEvent*>(event)->region()).isEmpty()) wholeSince_ = true;
+        return false;
+    }
+
+private:
+    QWidget& view_;
+    int painted_ = 0, seen_ = 0;
+    bool wholeSince_ = false, whole_ = false;
+};
+
+// The screen over the window against the frame it last showed (its store):
+// inside the server's cut the store's pixels, outside it the backdrop; with
+// a compositor the store over the backdrop. How many pixels stand apart, and where.
+inline ::testing::AssertionResult screenShowsFrame(QWidget& window, const QColor& backdrop) {
+    QPaintDevice* device = window.backingStore()->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return ::testing::AssertionFailure() << "no store";
+    const QImage store = static_cast<QImage*>(device)->copy();
+    const QRegion shape = serverShape(xcb_window_t(window.winId()));
+    QImage expected(store.size(), QImage::Format_RGB32);
+    expected.fill(backdrop);
+    if (withCompositor()) {
+        QPainter(&expected).drawImage(QPoint(0, 0), store);
+    } else {
+        QPainter painter(&expected);
+        painter.setClipRegion(shape);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), store);
+    }
+    const QRect frame = window.geometry();
+    QImage shot = screenPicture(frame);
+    shot.setDevicePixelRatio(1);
+    if (shot.size() != expected.size()) return ::testing::AssertionFailure() << "no picture of the window";
+    // A window may reach past the screen's edge: what lies beyond is not shown.
+    const QRect seen = onScreen(window);
+    QRegion apart;
+    int count = 0;
+    for (int y = seen.top(); y <= seen.bottom(); ++y)
+        for (int x = seen.left(); x <= seen.right(); ++x) {
+            if (standsApart(shot.pixel(x, y), expected.pixel(x, y))) {
+                ++count;
+                apart += QRect(x, y, 1, 1);
+            }
+        }
+    if (count <= 16) return ::testing::AssertionSuccess();
+    const QRect where = apart.boundingRect();
+    const QRect cut = shape.boundingRect();
+    return ::testing::AssertionFailure() << count << " pixels are not the frame's, within " << where.width() << "x"
+                                         << where.height() << "+" << where.x() << "+" << where.y()
+                                         << " device pixels (the window's cut is within " << cut.width() << "x"
+                                         << cut.height() << "+" << cut.x() << "+" << cut.y() << ")";
 }
 
 // Waits until the window shows as it paints (it may still be moving); the

@@ -32,6 +32,7 @@ public:
     void setShape(QWidget& window, const QRegion& region) override {
         if (QWindow* handle = window.windowHandle()) handle->setMask(region);
     }
+    void setInputBand(QWidget& window, const QRegion& band) override { inputBand[&window] = band; }
     bool grabKeyboard(QWidget& window) override {
         if (refusesKeyboard) return false;
         keyboardGrab = &window;
@@ -60,6 +61,7 @@ public:
     std::map<const QWidget*, bool> acceptsKeyboard;
     std::map<const QWidget*, bool> ignoresMouse;
     std::map<const QWidget*, int> shadowMargin;
+    std::map<const QWidget*, QRegion> inputBand;
     std::map<const QWidget*, std::function<void()>> destroyedElsewhere;
     const QWidget* activated = nullptr;
     std::optional<WindowId> otherActive;

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/platform/linux/x11_input_band.h"
 #include "app/platform/linux/xcb_reply.h"
 
 namespace quillaro::app {
@@ -58,7 +59,11 @@ bool takesClicksAt(xcb_connection_t* connection, xcb_window_t window, int x, int
 // was still taken for 0,0), which made clicks in it close it. The tray
 // icon counts too: docked, it is embedded in the tray's window, and Qt
 // leaves it out of its list of top-level windows.
-bool overOwnWindow(xcb_connection_t* connection) {
+bool overOwnWindow(xcb_connection_t* connection, xcb_window_t root) {
+    // A band that takes a cut window's clicks where it paints nothing: a click there is the window's.
+    XcbReply<xcb_query_pointer_reply_t> top(xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr),
+                                           &std::free);
+    if (top && X11InputBand::takesClickAt(QPoint(top->root_x, top->root_y))) return true;
     for (QWindow* window : QGuiApplication::allWindows()) {
         if (!window->isVisible() || !window->isTopLevel()) continue;
         const auto id = xcb_window_t(window->winId());
@@ -172,7 +177,7 @@ bool X11OutsideInput::nativeEventFilter(const QByteArray& eventType, void* messa
         default: break;
     }
     // Presses in the app's own windows reach those windows as usual.
-    if (seen && *seen != Event::leftDrag && *seen != Event::leftUp && overOwnWindow(connection_)) seen.reset();
+    if (seen && *seen != Event::leftDrag && *seen != Event::leftUp && overOwnWindow(connection_, root_)) seen.reset();
     return notify(seen);
 }
 

@@ -15,6 +15,7 @@
 
 #include "app/base/first_frame_gate.h"
 #include "app/platform/linux/x11_frame_shape.h"
+#include "app/platform/linux/x11_input_band.h"
 #include "app/platform/linux/x11_properties.h"
 #include "app/platform/linux/xcb_reply.h"
 
@@ -243,6 +244,8 @@ void X11WindowSystem::restoreFrames(uint32_t window) {
 bool X11WindowSystem::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") return false;
     auto* event = static_cast<xcb_generic_event_t*>(message);
+    // A click on a window's band goes on to the window as its own.
+    if (X11InputBand::handOver(event)) return true;
     const uint8_t type = event->response_type & 0x7f;
     if (xfixesEvent_ && type == xfixesEvent_ + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto* notify = reinterpret_cast<xcb_xfixes_selection_notify_event_t*>(event);
@@ -294,6 +297,17 @@ void X11WindowSystem::setShape(QWidget& window, const QRegion& region) {
     if (!handle) return;
     if (connection_ && shapeEvent_) setShapeWithFrames(connection_, root_, *handle, region);
     else handle->setMask(region);
+}
+
+void X11WindowSystem::setInputBand(QWidget& window, const QRegion& band) {
+    if (!connection_) return;
+    QPointer<X11InputBand>& kept = bands_[&window];
+    // Under a compositor the window is whole and takes its clicks itself.
+    const QRegion wanted = composited_ ? QRegion() : band;
+    if (!kept && wanted.isEmpty()) return;
+    // The band goes with its window.
+    if (!kept) kept = new X11InputBand(window, connection_, root_);
+    kept->set(wanted);
 }
 
 void X11WindowSystem::activate(QWidget& window) {

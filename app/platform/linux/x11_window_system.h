@@ -1,8 +1,9 @@
 // Floating windows on X11: Qt's window flags for the look and the keyboard,
 // the EWMH properties and messages for what Qt does not set (every desktop,
 // out of the task bar, the active window, the compositor), the input shape of
-// the window manager's frames while a window lets clicks through, and their
-// cut as a shaped window's cut changes. Whether a compositor runs is
+// the window manager's frames while a window lets clicks through, their cut
+// as a shaped window's cut changes, and the bands that take a cut window's
+// clicks where it paints nothing (X11InputBand). Whether a compositor runs is
 // followed as its selection changes hands (XFixes), so a window about to
 // show learns it without a round trip to the display; the window manager's
 // selection is followed the same way, to tell when another one takes over.
@@ -21,6 +22,8 @@ struct xcb_connection_t;
 
 namespace quillaro::app {
 
+class X11InputBand;
+
 class X11WindowSystem : public WindowSystem, public QAbstractNativeEventFilter {
 public:
     X11WindowSystem();
@@ -36,6 +39,7 @@ public:
     std::optional<WindowId> windowOf(const std::vector<int>& processIds) const override;
     bool isComposited() const override;
     void setShape(QWidget& window, const QRegion& region) override;
+    void setInputBand(QWidget& window, const QRegion& band) override;
     bool grabKeyboard(QWidget& window) override;
     void releaseKeyboard() override;
     bool receivesKeys(const QWidget& window) const override;
@@ -82,6 +86,8 @@ private:
     uint32_t frameExtents_ = 0;  // the atom, once asked for
     // Our windows that ignore the mouse, with the frames emptied for each.
     std::map<uint32_t, std::vector<Frame>> ignoring_;
+    // The bands that take our windows' clicks where they paint nothing, by window.
+    std::map<const QWidget*, QPointer<X11InputBand>> bands_;
     // The windows whose native window another program may destroy, and what each does then.
     std::vector<std::pair<QPointer<QWidget>, std::function<void()>>> destroyWatch_;
     // Who hears that another window manager took over.

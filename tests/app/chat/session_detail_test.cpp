@@ -197,9 +197,8 @@ TEST_F(SessionDetailTest, AWindowsCardGrowsOutOfItsAnchorAndWearsItsBorder) {
     ChatMotion::Look look = window.cardLook();
     EXPECT_EQ(look.opacity, 0);
     EXPECT_NEAR(look.scale, 0.45, 1e-5);
-    // The view's top-left corner, in the card's own unit coordinates.
-    EXPECT_NEAR(look.anchor.x(), -12.0 / 420, 1e-5);
-    EXPECT_NEAR(look.anchor.y(), -12.0 / 620, 1e-5);
+    // The view's top-left corner: the card, its plate and its shadow grow out of it.
+    EXPECT_EQ(look.anchor, QPointF(0, 0));
     scheduler.advance(0.1);
     EXPECT_NEAR(window.cardLook().scale, 0.45 + 0.55 * Motion::land.progress(0.1), 1e-5);
     scheduler.advance(1);
@@ -511,7 +510,7 @@ TEST_F(SessionDetailTest, AChatsWindowFadesItsCardOutAsItCloses) {
     scheduler.advance(0.07);
     EXPECT_NEAR(view->cardLook().opacity, 1 - ChatMotion::windowExit(0.14).progress(0.07), 1e-5);
     EXPECT_EQ(view->cardLook().scale, 1);
-    EXPECT_TRUE(view->findChild<QWidget*>("sessionWindowCard")->graphicsEffect());
+    EXPECT_TRUE(view->findChild<QWidget*>("sessionWindowStage")->graphicsEffect());
     scheduler.advance(0.06);
     EXPECT_NEAR(view->cardLook().opacity, 1 - ChatMotion::windowExit(0.14).progress(0.13), 1e-5);
     EXPECT_LT(view->cardLook().opacity, 0.05);

@@ -58,7 +58,8 @@ struct Swatches {
 };
 
 // The picture is kept from one frame to the next and made anew when the
-// widget's size or the device's ratio changes; its content is always now.
+// widget's size or the device's ratio changes; its content is always now,
+// each pixel in its place, a masked widget's too.
 TEST(EffectPicture, DrawsTheWidgetAsItIsNow) {
     Swatches swatches;
     Swatch &plain = swatches.plain, &effected = swatches.effected;
@@ -66,12 +67,21 @@ TEST(EffectPicture, DrawsTheWidgetAsItIsNow) {
         QSize size;
         qreal ratio;
         QColor colour;
-    } frames[] = {{{40, 30}, 1, Qt::red}, {{60, 20}, 1, Qt::red}, {{60, 20}, 2, Qt::red}, {{60, 20}, 2, Qt::blue}};
+        QRegion mask;
+    } frames[] = {{{40, 30}, 1, Qt::red, {}},
+                  {{60, 20}, 1, Qt::red, {}},
+                  {{60, 20}, 2, Qt::red, {}},
+                  {{60, 20}, 2, Qt::blue, {}},
+                  {{60, 20}, 2, Qt::blue, QRegion(21, 5, 30, 12)},
+                  {{60, 20}, 1, Qt::red, QRegion(7, 3, 20, 10, QRegion::Ellipse)}};
     for (const auto& frame : frames) {
-        SCOPED_TRACE(testing::Message() << frame.size.width() << "x" << frame.size.height() << " @" << frame.ratio);
+        SCOPED_TRACE(testing::Message() << frame.size.width() << "x" << frame.size.height() << " @" << frame.ratio
+                                        << (frame.mask.isEmpty() ? "" : " masked"));
         for (Swatch* swatch : {&plain, &effected}) {
             swatch->resize(frame.size);
             swatch->colour = frame.colour;
+            if (frame.mask.isEmpty()) swatch->clearMask();
+            else swatch->setMask(frame.mask);
         }
         EXPECT_EQ(drawn(effected, frame.ratio), drawn(plain, frame.ratio));
     }

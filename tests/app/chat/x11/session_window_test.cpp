@@ -6,10 +6,14 @@
 #include <QAbstractButton>
 #include <QtTest/QTest>
 
+#include <optional>
+
 #include "app/chat/session_window_factory.h"
 #include "app/chat/session_window_view.h"
 #include "app/kit/wrapping_field.h"
 #include "app/shell/quillaro_model.h"
+#include "app/windows/pixel_cut.h"
+#include "app/windows/window_shape.h"
 #include "app/windows/cursor_windows.h"
 #include "app_support/quillaro_process.h"
 #include "app_support/window_looks.h"
@@ -27,14 +31,17 @@ bool eventually(const std::function<bool()>& condition) { return QTest::qWaitFor
 
 class SessionWindowOnX11 : public ::testing::Test {
 protected:
-    SessionWindowOnX11() {
+    // The chat's window moves on `motion` and its timers when given (on the app's own when not).
+    explicit SessionWindowOnX11(ManualScheduler* motion = nullptr, const ManualClock* motionClock = nullptr) {
         useX11(fakes);
         fakes.defaults->setBool("onboardingV1Seen", true);
         model = std::make_unique<QuillaroModel>(QuillaroPaths(home.path()), fakes.platform);
         drafts = std::make_unique<app::DraftStore>(home / "drafts.json", model->scheduler());
         CursorWindows::Views views;
-        views.session = app::sessionWindowViews({&model->store(), drafts.get(), &model->scheduler(), nullptr, nullptr,
-                                                 QString::fromStdString(home.path().string())});
+        views.session = app::sessionWindowViews({&model->store(), drafts.get(),
+                                                 motion ? static_cast<Scheduler*>(motion) : &model->scheduler(), nullptr,
+                                                 nullptr, QString::fromStdString(home.path().string()), nullptr,
+                                                 motionClock});
         auto owned = std::make_unique<CursorWindows>(
             CursorWindows::Services{
                 .platform = fakes.platform,
@@ -54,15 +61,17 @@ protected:
         model->backend().service().stop();
     }
 
-    // The window of the first demo chat `which` accepts (any when unset), once it shows; null when it does not.
-    QWidget* openDemoChat(std::function<bool(const app::Session&)> which = {}) {
+    // The window of the first demo chat `which` accepts (any when unset),
+    // opened from `from` (bottom-left space), once it shows; null when it does not.
+    QWidget* openDemoChat(std::function<bool(const app::Session&)> which = {},
+                          QRectF from = QuillaroModel::kSwitchOrigin) {
         model->store().setDemoMode(true);
         model->store().refresh();
         const auto& chats = model->store().sessions();
         auto found = std::find_if(chats.begin(), chats.end(), [&](const app::Session& s) { return !which || which(s); });
         if (found == chats.end()) return nullptr;
         chat = *found;
-        windows->openSessionWindow(chat.id, QuillaroModel::kSwitchOrigin);
+        windows->openSessionWindow(chat.id, from);
         QWidget* window = windows->sessionWindow(chat.id);
         return window && eventually([&] { return window->isVisible(); }) ? window : nullptr;
     }
@@ -85,7 +94,7 @@ TEST_F(SessionWindowOnX11, OpensWithTheChatAndMovesByItsTopBar) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     // The card comes in on the real clock, then draws as it is.
     EXPECT_TRUE(eventually([&] {
-        return view->cardLook().identity() && !view->findChild<QWidget*>("sessionWindowCard")->graphicsEffect();
+        return view->cardLook().identity() && !view->findChild<QWidget*>("sessionWindowStage")->graphicsEffect();
     }));
 
     const QPoint before = window->frameGeometry().topLeft();
@@ -120,7 +129,8 @@ TEST_F(SessionWindowOnX11, TheComposerMovesTheWindowButItsFieldSelectsText) {
     auto* composer = window->findChild<QWidget*>("composer");
     auto* field = window->findChild<WrappingField*>("replyField");
     ASSERT_TRUE(composer && field);
-    ASSERT_TRUE(eventually([&] { return composer->isVisible() && !window->findChild<QWidget*>("sessionWindowCard")->graphicsEffect(); }));
+    ASSERT_TRUE(eventually(
+        [&] { return composer->isVisible() && !window->findChild<QWidget*>("sessionWindowStage")->graphicsEffect(); }));
 
     field->setBoundText(QStringLiteral("select these words"));
     const QPoint before = window->frameGeometry().topLeft();
@@ -152,11 +162,101 @@ TEST_F(SessionWindowLooks, AsItShowsTheChat) {
     ASSERT_TRUE(window);
     auto* view = window->findChild<SessionWindowView*>();
     const QWidget* card = window->findChild<QWidget*>(QStringLiteral("sessionWindowCard"));
-    ASSERT_TRUE(view && card);
+    const QWidget* stage = window->findChild<QWidget*>(QStringLiteral("sessionWindowStage"));
+    ASSERT_TRUE(view && card && stage);
     // Once it came in: on its way the card is drawn apart, faded and scaled.
-    ASSERT_TRUE(eventually([&] { return view->cardLook().identity() && !card->graphicsEffect(); }));
+    ASSERT_TRUE(eventually([&] { return view->cardLook().identity() && !stage->graphicsEffect(); }));
     EXPECT_TRUE(showsAsPainted(window, backdrop.colour));
     EXPECT_TRUE(cornersAlike(*window, QRect(card->mapTo(window, QPoint()), card->size()), backdrop.colour));
+}
+
+// The chat's window coming in, frame by frame on a clock the test moves,
+// opened from near the screen's top left corner so that the card grows out
+// of a point far from its middle: each frame shows on the screen as painted,
+// and is the card at rest, its plate and shadow with it, scaled about that
+// point and faded in (whole where no compositor can fade).
+class SessionWindowEntranceLooks : public SessionWindowOnX11 {
+protected:
+    // The hint that the window can be moved would come in on its own meanwhile.
+    SessionWindowEntranceLooks() : SessionWindowOnX11(&motion, &clock) { fakes.defaults->setBool("hint.window", true); }
+
+    // One frame as the screen showed it, with the card's look then.
+    struct Frame {
+        ChatMotion::Look look;
+        QImage shown;
+    };
+    // The window's picture `look` puts on the screen, from its picture at rest.
+    QImage expected(QWidget& window, const QImage& rest, const ChatMotion::Look& look) const {
+        const qreal ratio = rest.devicePixelRatio();
+        QImage frame(rest.size(), QImage::Format_ARGB32_Premultiplied);
+        frame.setDevicePixelRatio(ratio);
+        frame.fill(Qt::transparent);
+        {
+            QPainter painter(&frame);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            const QPointF pivot(look.anchor.x() * window.width(), look.anchor.y() * window.height());
+            painter.setOpacity(withCompositor() ? look.opacity : 1);
+            painter.translate(pivot);
+            painter.scale(look.scale, look.scale);
+            painter.translate(-pivot);
+            painter.drawImage(QPointF(), rest);
+        }
+        QImage screen(rest.size(), QImage::Format_RGB32);
+        screen.fill(backdrop.colour);
+        QPainter painter(&screen);
+        if (!withCompositor()) {
+            PixelCut cut(window.size());
+            cut.update(frame, ratio, QRegion(window.rect()));
+            QRegion shown;
+            for (const QRect& r : cut.region())
+                shown += QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio).toAlignedRect();
+            painter.setClipRegion(shown);
+        }
+        frame.setDevicePixelRatio(1);
+        painter.drawImage(QPoint(), frame);
+        return screen;
+    }
+
+    ManualClock clock;
+    ManualScheduler motion{clock};
+    Backdrop backdrop;
+};
+
+TEST_F(SessionWindowEntranceLooks, EveryFrameOfTheCardComingInShowsAsTheCardScaledAboutItsAnchor) {
+    // A finished chat: nothing in it moves on its own while the card comes in.
+    QWidget* window = openDemoChat([](const app::Session& s) { return s.status == app::SessionStatus::finished; },
+                                   QRectF(40, QGuiApplication::primaryScreen()->geometry().height() - 50, 10, 10));
+    ASSERT_TRUE(window);
+    auto* view = window->findChild<SessionWindowView*>();
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    FrameWatch frames(*view);
+    std::vector<Frame> shown;
+    // A part of the window repainted on its own between two frames (here the
+    // chat's page, every other frame, as a live part of it would) shows the
+    // look of the last frame, as the rest of the window does.
+    std::optional<ChatMotion::Look> drawn;
+    for (int frame = 0; frame < 60; ++frame) {
+        motion.advance(1.0 / 60);
+        if (frame % 2) view->detail()->repaint();
+        if (!frames.next()) {
+            if (view->cardLook().identity()) break;  // it has come in
+            continue;
+        }
+        if (frames.whole() || !drawn) drawn = view->cardLook();
+        ASSERT_TRUE(screenShowsFrame(*window, backdrop.colour)) << "frame " << frame;
+        shown.push_back({*drawn, screenPicture(window->geometry())});
+    }
+    ASSERT_TRUE(view->cardLook().identity());
+    ASSERT_GE(shown.size(), 5u) << "the card came in at once";
+    const QImage rest = WindowShape::picture(*window);
+    const QRect seen = onScreen(*window);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const QImage& got = shown[i].shown;
+        EXPECT_LE(pixelsApart(got, expected(*window, rest, shown[i].look), seen, QString("entrance-%1").arg(i)),
+                  seen.width() * seen.height() / 100)
+            << "frame " << i << " at scale " << shown[i].look.scale << ", opacity " << shown[i].look.opacity;
+    }
 }
 
 }  // namespace

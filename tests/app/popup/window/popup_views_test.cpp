@@ -164,11 +164,13 @@ TEST(RingView, GoldensOfAnOpenRingInBothSchemes) {
     }
 }
 
-// Without a compositor the ring's window is cut to whole pixels: the bare
-// titles away from the selection keep their smooth letters on their plates
-// and read over a desktop of either shade, the track and the dots show
-// solid, and nothing shows black or in specks. Light over a dark desktop,
-// and dark with right-to-left titles over a light one.
+// Without a compositor the ring's window is cut to whole pixels: every
+// entry the ring builds shows, the fainter ones in the greys they take over
+// the bar's fill; the bare titles away from the selection keep their smooth
+// letters on plates of clean outline and read over a desktop of either
+// shade; the track and the dots show solid, and nothing shows black or in
+// specks. Light over a dark desktop, and dark with right-to-left titles over
+// a light one.
 TEST(RingView, GoldensOfAnOpenRingInACutWindow) {
     quillaro::ManualClock clock;
     std::vector<DialEntry> rightToLeft = ringEntries();
