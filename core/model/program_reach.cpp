@@ -12,6 +12,7 @@
 #include "core/model/command_options.h"
 #include "core/model/environment_risk.h"
 #include "core/model/setting_command.h"
+#include "core/model/value_paths.h"
 
 namespace quillaro {
 namespace {
@@ -41,16 +42,6 @@ std::optional<std::string> hashBangLine(const fs::path& file) {
     if (!text.starts_with("#!")) return std::string();
     text.remove_prefix(2);
     return std::string(text.substr(0, text.find('\n')));
-}
-
-std::vector<std::string> blankSeparated(std::string_view text) {
-    std::vector<std::string> words;
-    for (size_t start = 0; start < text.size();) {
-        const size_t end = std::min(text.find_first_of(" \t", start), text.size());
-        if (end > start) words.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return words;
 }
 
 class Reach {
@@ -112,7 +103,13 @@ private:
     // found along the PATH; "-S" splits its one argument into words.
     void envProgram(std::string_view argument, int depth) {
         std::vector<std::string> words{std::string(argument)};
-        if (argument.starts_with("-S")) words = blankSeparated(argument.substr(2));
+        if (argument.starts_with("-S")) {
+            words.clear();
+            everyPiece(argument.substr(2), " \t", [&](std::string_view word) {
+                if (!word.empty()) words.emplace_back(word);
+                return true;
+            });
+        }
         for (size_t i = 0; i < words.size(); ++i) {
             const std::string& word = words[i];
             if (word == "-" || word == "-i" || word == "--ignore-environment" || word == "-0" || word == "--null" ||

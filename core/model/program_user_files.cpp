@@ -40,16 +40,6 @@ bool startedBy(std::string_view starters, const std::vector<std::string>& progra
     });
 }
 
-fs::path configHomeOf(const AgentEnvironment& environment, const fs::path& home) {
-    const auto configured = environmentValue(environment, "XDG_CONFIG_HOME");
-    return configured && !configured->empty() ? fs::path(*configured) : home / ".config";
-}
-
-std::string shellName(const AgentEnvironment& environment) {
-    const std::string shell(environmentValue(environment, "SHELL").value_or(""));
-    return shell.substr(shell.rfind('/') + 1);
-}
-
 // The per-user files, and folders of them, that `programs` or what they start read.
 std::vector<UserFile> userFiles(const std::vector<std::string>& programs, const AgentEnvironment& environment,
                                 const fs::path& home) {
@@ -245,6 +235,16 @@ bool textMayLeadInside(const UserFile& file, const WorkArea& area, FilePlaces& p
 }
 
 }  // namespace
+
+fs::path configHomeOf(const AgentEnvironment& environment, const fs::path& home) {
+    const auto configured = environmentValue(environment, "XDG_CONFIG_HOME");
+    return configured && !configured->empty() ? fs::path(*configured) : home / ".config";
+}
+
+std::string shellName(const AgentEnvironment& environment) {
+    const std::string shell(environmentValue(environment, "SHELL").value_or(""));
+    return shell.substr(shell.rfind('/') + 1);
+}
 
 std::vector<fs::path> shellStartupFiles(const AgentEnvironment& environment, const fs::path& home) {
     std::vector<fs::path> files;

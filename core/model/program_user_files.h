@@ -30,6 +30,12 @@ namespace quillaro {
 bool userFilesMayRunProgram(const std::vector<std::string>& programs, const AgentEnvironment& environment,
                             const WorkArea& area, FileReads& reads);
 
+// The folder of per-user settings: XDG_CONFIG_HOME, else ".config" in `home`.
+std::filesystem::path configHomeOf(const AgentEnvironment& environment, const std::filesystem::path& home);
+
+// The base name of the shell SHELL names ("bash", "fish"); empty without one.
+std::string shellName(const AgentEnvironment& environment);
+
 // The start-up files that the shell SHELL names reads as the terminal starts
 // it, in the order it reads them, for its aliases and functions: bash's,
 // zsh's (in ZDOTDIR), fish's configuration and each file of its conf.d, any

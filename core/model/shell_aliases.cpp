@@ -82,8 +82,7 @@ class ShellDefinitions {
 public:
     ShellDefinitions(const AgentEnvironment& environment, const fs::path& home, const WorkArea& area, FileReads& reads)
         : environment_(environment), home_(home), area_(area), reads_(reads) {
-        const std::string shell(environmentValue(environment, "SHELL").value_or(""));
-        fish_ = shell.substr(shell.rfind('/') + 1) == "fish";
+        fish_ = shellName(environment) == "fish";
         for (const fs::path& file : shellStartupFiles(environment, home)) read(file, 0, true);
     }
 
@@ -100,10 +99,8 @@ public:
             return true;
         if (!fish_) return false;
         // fish loads a function from its own file the first time it is run.
-        const auto configured = environmentValue(environment_, "XDG_CONFIG_HOME");
-        const fs::path config = configured && !configured->empty() ? fs::path(*configured) : home_ / ".config";
         struct stat st{};
-        return ::lstat((config / "fish/functions" / (name + ".fish")).c_str(), &st) == 0;
+        return ::lstat((configHomeOf(environment_, home_) / "fish/functions" / (name + ".fish")).c_str(), &st) == 0;
     }
 
 private:
