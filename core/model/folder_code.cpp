@@ -10,8 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string baseName(std::string_view word) { return std::string(word.substr(word.rfind('/') + 1)); }
-
 bool isPython(std::string_view program) {
     return program == "python" || program == "python3" || (program.starts_with("python3.") && program.size() > 8);
 }
@@ -162,7 +160,7 @@ std::string namesOf(std::string_view files) {
 
 bool folderCodeMayRun(const std::vector<std::string>& words, const fs::path& folder, const WorkArea& area) {
     if (words.empty()) return false;
-    const std::string program = baseName(words.front());
+    const std::string program(baseName(words.front()));
     if (program == "make" || program == "gmake") return makeReadsAreaCode(words, folder, area);
     // "-m" alone or ending a cluster of options ("-Bm").
     const bool module = std::any_of(words.begin() + 1, words.end(), [](const std::string& word) {
@@ -181,7 +179,7 @@ std::optional<std::string> folderCodeNote(std::string_view prefix) {
         return true;
     });
     if (words.empty()) return std::nullopt;
-    const std::string program = baseName(words.front());
+    const std::string program(baseName(words.front()));
     if (program == "make" || program == "gmake")
         return "make runs commands from the folder's makefile, even with -n. It is allowed at once only where the "
                "folder has no makefile.";

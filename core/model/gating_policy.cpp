@@ -19,6 +19,7 @@
 #include "core/model/shell_words.h"
 #include "core/model/shim_versions.h"
 #include "core/model/toolchain_files.h"
+#include "core/model/value_paths.h"
 #include "core/model/work_area.h"
 
 namespace quillaro {
@@ -89,8 +90,6 @@ void dropGitSwitchesOff(std::vector<std::string>& words) {
     words.erase(words.begin() + 1, command);
 }
 
-std::string baseName(std::string_view path) { return std::string(path.substr(path.rfind('/') + 1)); }
-
 // date sets the clock with -s, --set or a plain operand ("date 010100002030");
 // it only reads with these options and "+FORMAT" words. Letters keep their case.
 bool dateOnlyReads(const std::vector<std::string>& words) {
@@ -157,7 +156,7 @@ std::optional<std::vector<ShellWord>> readOnlyLine(std::string_view command) {
 std::optional<std::vector<std::string>> wordsOnlyRead(const std::vector<ShellWord>& line,
                                                       const std::vector<std::string>& prefixes) {
     // By its name: "/usr/bin/git" under a user's own prefix is git too.
-    const std::string program = baseName(line.front().text);
+    const std::string program(baseName(line.front().text));
     std::vector<std::string> words;
     for (const ShellWord& word : line) {
         if (word.expands || (word.hasPattern && patternMayBecomeOption(program, word))) return std::nullopt;
@@ -249,7 +248,7 @@ std::optional<WorkArea> workAreaOf(const std::string& workingFolder, const std::
 bool surroundingsMayRunProgram(const std::vector<std::string>& words, const WorkArea& area,
                                const AgentEnvironment& environment, FileReads& reads, ProgramReach& reach) {
     const std::filesystem::path& folder = area.folder();
-    const std::string program = baseName(words.front());
+    const std::string program(baseName(words.front()));
     // Every entry, not only those before the program: what it starts later
     // (git's pager and gpg, a shim's interpreter) is found along all of it.
     if (!environmentValue(environment, "PATH")) return true;
@@ -396,7 +395,7 @@ bool GatingPolicy::isReadOnly(std::string_view command) const { return readOnlyW
 std::optional<std::string> GatingPolicy::readOnlyProgram(std::string_view command) const {
     auto words = readOnlyWords(command);
     if (!words) return std::nullopt;
-    return baseName(words->front());
+    return std::string(baseName(words->front()));
 }
 
 std::optional<std::vector<std::string>> GatingPolicy::readOnlyWords(std::string_view command) const {

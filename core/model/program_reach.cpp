@@ -28,8 +28,6 @@ bool isOneOf(std::string_view word, const std::array<std::string_view, N>& table
     return std::find(table.begin(), table.end(), word) != table.end();
 }
 
-std::string baseName(std::string_view path) { return std::string(path.substr(path.rfind('/') + 1)); }
-
 // The rest of a file's first line when it starts "#!"; empty for any other
 // file; absent when it cannot be read.
 std::optional<std::string> hashBangLine(const fs::path& file) {
@@ -55,7 +53,7 @@ public:
         auto found = located_.find(std::string(word));
         if (found == located_.end())
             found = located_.emplace(std::string(word), programLocation(word, path_, folder_)).first;
-        reach_.programs.push_back({baseName(word), found->second});
+        reach_.programs.push_back({std::string(baseName(word)), found->second});
         if (found->second && followed_.insert(found->second->file).second) interpreterOf(*found->second, depth);
     }
 
@@ -177,7 +175,7 @@ ProgramReach programReach(const std::vector<std::string>& words, const GitReadPr
     Reach reach(environment, folder);
     if (words.empty()) return reach.take();
     reach.program(words.front());
-    const std::string program = baseName(words.front());
+    const std::string program(baseName(words.front()));
     auto anyWord = [&](auto test) { return std::any_of(words.begin() + 1, words.end(), test); };
     if (program == "git") {
         gitStarts(words, git, remote, environment, reach);

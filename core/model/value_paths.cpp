@@ -55,9 +55,9 @@ bool namesFileHere(std::string_view word, const WorkArea& area) {
     return ::lstat((area.folder() / fs::path(word)).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::string_view baseName(std::string_view path) { return path.substr(path.rfind('/') + 1); }
-
 }  // namespace
+
+std::string_view baseName(std::string_view path) { return path.substr(path.rfind('/') + 1); }
 
 bool everyPiece(std::string_view value, std::string_view separators, const std::function<bool(std::string_view)>& test) {
     for (size_t start = 0; start <= value.size();) {

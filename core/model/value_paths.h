@@ -13,6 +13,9 @@
 
 namespace quillaro {
 
+// The last part of a path: the program's name of "/usr/bin/git" or "git".
+std::string_view baseName(std::string_view path);
+
 // Whether `test` holds for each piece of `value` between `separators`,
 // empty ones included; stops at the first that fails.
 bool everyPiece(std::string_view value, std::string_view separators, const std::function<bool(std::string_view)>& test);
