@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -108,6 +109,19 @@ Result<ScopedFd> openRegularFile(const std::filesystem::path& path, struct stat*
     if (!S_ISREG(st.st_mode)) return Error{path.string() + " is not a regular file", EINVAL};
     if (status) *status = st;
     return fd;
+}
+
+std::filesystem::path resolvingLinks(const std::filesystem::path& path) {
+    std::filesystem::path current = path;
+    // Follow at most as many links as the system itself would.
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        ssize_t length = ::readlink(current.c_str(), target, sizeof target);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof target) break;
+        std::filesystem::path next(std::string(target, static_cast<size_t>(length)));
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current;
 }
 
 Result<std::string> readFile(const std::filesystem::path& path) {

@@ -21,6 +21,10 @@ namespace quillaro {
 // when missing. `status`, when given, receives the file's status.
 Result<ScopedFd> openRegularFile(const std::filesystem::path& path, struct stat* status = nullptr);
 
+// `path` with symbolic links of its last component followed to the file
+// they name (which may not exist yet).
+std::filesystem::path resolvingLinks(const std::filesystem::path& path);
+
 // Reads a whole regular file. Anything else at the path (a pipe, a device, a
 // folder) is an Error with code EINVAL, never waited on; ENOENT when missing.
 Result<std::string> readFile(const std::filesystem::path& path);

@@ -1,7 +1,6 @@
 #include "core/connections/connection_files.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -92,19 +91,6 @@ std::optional<fs::path> ConnectionFiles::helperBesideExecutable() {
     fs::path helper = self.parent_path() / HookCatalog::marker;
     if (!isExecutableFile(helper)) return std::nullopt;
     return helper;
-}
-
-fs::path ConnectionFiles::resolvingLinks(const fs::path& path) {
-    fs::path current = path;
-    // Follow at most as many links as the system itself would.
-    for (int hop = 0; hop < 40; ++hop) {
-        char target[PATH_MAX];
-        ssize_t length = ::readlink(current.c_str(), target, sizeof target);
-        if (length < 0 || static_cast<size_t>(length) >= sizeof target) break;
-        fs::path next(std::string(target, static_cast<size_t>(length)));
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return current;
 }
 
 std::string ConnectionFiles::tooLargeReason() {

@@ -34,10 +34,6 @@ public:
     // The quillaro-hook beside the running program's executable, when there is one.
     static std::optional<std::filesystem::path> helperBesideExecutable();
 
-    // `path` with symbolic links of its last component followed to the file
-    // they name (which may not exist yet).
-    static std::filesystem::path resolvingLinks(const std::filesystem::path& path);
-
     ConnectionFiles(QuillaroPaths paths, std::optional<std::filesystem::path> bundledHelper, const Clock& clock)
         : paths_(std::move(paths)), bundledHelper_(std::move(bundledHelper)), clock_(clock) {}
 

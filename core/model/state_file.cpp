@@ -113,7 +113,9 @@ Result<ScopedFd> StateFile::write(const std::function<Status(AtomicFileWriter&)>
     Result<ScopedFd> written = [&]() -> Result<ScopedFd> {
         if (Status made = makeDirectories(path_.parent_path(), 0700); !made) return made.error();
         if (Status kept = keepAsideIfDamaged(); !kept) return kept.error();
-        auto file = AtomicFileWriter::create(path_, 0600);
+        // A file the user linked in (from their dotfiles) is written where it
+        // lies, so that the link stays and the change reaches it.
+        auto file = AtomicFileWriter::create(resolvingLinks(path_), 0600);
         if (!file) return file.error();
         if (Status filled = fill(*file); !filled) return filled.error();
         return file->commit();

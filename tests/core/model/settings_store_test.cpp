@@ -170,5 +170,28 @@ TEST_F(SettingsStoreTest, ASnapshotStaysAsTakenThroughLaterUpdates) {
     EXPECT_EQ(store.current().quickReplies, std::vector<std::string>{"Go on"});
 }
 
+// A settings file kept with the user's dotfiles, linked in by a relative
+// link as stow makes it: read through the link, written at its target, and
+// the link stays, so the dotfiles hold the change.
+TEST_F(SettingsStoreTest, AFileReachedThroughALinkIsWrittenAtItsTargetAndTheLinkStays) {
+    const auto dotfiles = home.path() / "dotfiles" / "quillaro";
+    std::filesystem::create_directories(dotfiles);
+    std::filesystem::create_directories(folder);
+    writeTextFile(dotfiles / "settings.json", R"({"soundEnabled": true})");
+    const auto link = std::filesystem::relative(dotfiles / "settings.json", folder);
+    std::filesystem::create_symlink(link, file);
+
+    SettingsStore store(file);
+    EXPECT_TRUE(store.current().soundEnabled);
+    store.update([](QuillaroSettings& v) { v.glowEnabled = false; });
+
+    ASSERT_TRUE(std::filesystem::is_symlink(file));
+    EXPECT_EQ(std::filesystem::read_symlink(file), link);
+    EXPECT_FALSE(SettingsStore(dotfiles / "settings.json").current().glowEnabled);
+    EXPECT_TRUE(SettingsStore(dotfiles / "settings.json").current().soundEnabled);
+    EXPECT_EQ(testing::fileMode(dotfiles / "settings.json"), 0600);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "a temporary file was left";
+}
+
 }  // namespace
 }  // namespace quillaro
