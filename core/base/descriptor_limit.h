@@ -3,11 +3,14 @@
 // take all the system lets them.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
 namespace quillaro {
 
-// Raises the soft limit of open descriptors to the hard one; the soft limit now.
-uint64_t raiseDescriptorLimit();
+// Raises the soft limit of open descriptors to the hard one.
+void raiseDescriptorLimit();
+// The soft limit now (it may be changed from outside the process); the
+// largest size_t when there is none.
+size_t descriptorLimit();
 
 }  // namespace quillaro

@@ -4,7 +4,6 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/epoll.h>
-#include <sys/resource.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -26,6 +25,7 @@
 #include <utility>
 
 #include "core/base/clock.h"
+#include "core/base/descriptor_limit.h"
 #include "core/base/file_io.h"
 #include "core/base/system_log.h"
 #include "core/hook/folder_watch.h"
@@ -35,18 +35,6 @@ namespace quillaro {
 
 // A failing accept (out of descriptors, say) is retried after this pause.
 constexpr auto kAcceptRetryPause = std::chrono::milliseconds(100);
-
-namespace {
-
-// The process's limit of open descriptors now.
-size_t descriptorLimit() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return std::numeric_limits<size_t>::max();
-    return size_t(limit.rlim_cur);
-}
-
-}  // namespace
 
 // How long the destructor waits for the threads serving connections.
 constexpr double kDestructionGraceSeconds = 2.0;

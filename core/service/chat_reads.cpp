@@ -13,10 +13,10 @@ void ChatReads::async(const SessionKey& key, Read read) {
     if (stopping_) return;
     const uint64_t number = ++asked_;
     unfinished_.insert(number);
-    Chat& chat = chats_[key];
-    chat.waiting.push_back({number, std::move(read)});
+    const auto [chat, isNew] = chats_.try_emplace(key);
+    chat->second.push_back({number, std::move(read)});
     // Already ready, or its read running takes the next once it is done.
-    if (chat.reading || chat.waiting.size() > 1) return;
+    if (!isNew) return;
     ready_.push_back(key);
     // A thread woken but not yet running still counts as idle here: one is
     // made for each ready chat beyond those, up to the bound.
@@ -41,12 +41,12 @@ void ChatReads::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        for (auto& [key, chat] : chats_) {
-            for (Waiting& waiting : chat.waiting) {
-                unfinished_.erase(waiting.number);
-                dropped.push_back(std::move(waiting.read));
+        for (auto& [key, waiting] : chats_) {
+            for (Waiting& asked : waiting) {
+                unfinished_.erase(asked.number);
+                dropped.push_back(std::move(asked.read));
             }
-            chat.waiting.clear();
+            waiting.clear();
         }
         ready_.clear();
         threads.swap(threads_);
@@ -72,20 +72,17 @@ void ChatReads::serve() {
         }
         const SessionKey key = std::move(ready_.front());
         ready_.pop_front();
-        Chat& chat = chats_.at(key);
-        Waiting next = std::move(chat.waiting.front());
-        chat.waiting.pop_front();
-        chat.reading = true;
+        std::deque<Waiting>& waiting = chats_.at(key);
+        Waiting next = std::move(waiting.front());
+        waiting.pop_front();
         lock.unlock();
         next.read();
         next.read = nullptr;  // what it holds may signal a waiter: let go unlocked
         lock.lock();
         unfinished_.erase(next.number);
         finished_.notify_all();
-        auto read = chats_.find(key);
-        read->second.reading = false;
         // Its next read goes behind the chats already waiting.
-        if (read->second.waiting.empty()) chats_.erase(read);
+        if (auto chat = chats_.find(key); chat->second.empty()) chats_.erase(chat);
         else if (!stopping_) ready_.push_back(key);
     }
     --live_;

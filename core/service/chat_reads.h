@@ -49,17 +49,15 @@ private:
         uint64_t number;
         Read read;
     };
-    struct Chat {
-        std::deque<Waiting> waiting;
-        bool reading = false;
-    };
     void serve();
 
     const std::string threadName_;
     std::mutex mutex_;
     std::condition_variable wake_;      // a chat's read is ready, or the end
     std::condition_variable finished_;  // a read ran or was dropped
-    std::unordered_map<SessionKey, Chat> chats_;  // those with reads waiting or running
+    // The reads waiting of each chat with one running or ready; a chat
+    // leaves once none waits after its last read ran.
+    std::unordered_map<SessionKey, std::deque<Waiting>> chats_;
     std::deque<SessionKey> ready_;                // chats with reads waiting, none running
     std::set<uint64_t> unfinished_;               // the numbers of the reads asked and not yet run
     uint64_t asked_ = 0;

@@ -9,7 +9,7 @@ void StartedCalls::note(const SessionKey& key, const ToolCall& call) {
     std::lock_guard lock(mutex_);
     Calls& calls = chats_[key];
     if (std::any_of(calls.begin(), calls.end(), [&](const Started& s) { return s.call.useId == call.useId; })) return;
-    calls.push_back({.call = call, .order = ++clock_, .state = Started::State::announced, .request = std::nullopt, .askedAt = 0});
+    calls.push_back({.call = call, .order = ++clock_, .request = std::nullopt, .askedAt = 0});
     keepWithinBound(calls);
 }
 
@@ -18,13 +18,12 @@ void StartedCalls::bind(const SessionKey& key, const UUID& request, const ToolCa
     Calls& calls = chats_[key];
     const uint64_t now = ++clock_;
     auto announced = std::find_if(calls.begin(), calls.end(), [&](const Started& s) {
-        return s.state == Started::State::announced && s.call.isSameCall(call);
+        return s.announced() && s.call.isSameCall(call);
     });
     if (announced == calls.end()) {
-        calls.push_back({.call = call, .order = now, .state = Started::State::announced, .request = std::nullopt, .askedAt = 0});
+        calls.push_back({.call = call, .order = now, .request = std::nullopt, .askedAt = 0});
         announced = std::prev(calls.end());
     }
-    announced->state = Started::State::asked;
     announced->request = request;
     announced->askedAt = now;
     keepWithinBound(calls);
@@ -37,12 +36,8 @@ void StartedCalls::ended(const SessionKey& key, const UUID& request, bool denied
     Calls& calls = chat->second;
     auto asked = std::find_if(calls.begin(), calls.end(), [&](const Started& s) { return s.request == request; });
     if (asked == calls.end()) return;
-    if (denied) {
-        calls.erase(asked);
-    } else {
-        asked->state = Started::State::answered;
-        asked->request.reset();
-    }
+    if (denied) calls.erase(asked);
+    else asked->request.reset();
     if (calls.empty()) chats_.erase(chat);
 }
 
@@ -56,12 +51,11 @@ std::optional<UUID> StartedCalls::ran(const SessionKey& key, const ToolCall& cal
                                          [&](const Started& s) { return s.call.useId == call.useId; })
                           : calls.end();
     if (own != calls.end()) {
-        if (own->state == Started::State::asked) {
+        if (own->asked()) {
             // Calls of one command are alike: a request bound to the call
             // that ran may have been the other's, free to run, which then
             // takes the request.
             if (auto other = freeToRun(calls, own->call, &*own, own->askedAt, own->order); other != calls.end()) {
-                other->state = Started::State::asked;
                 other->request = own->request;
                 other->askedAt = own->askedAt;
             } else {
@@ -75,7 +69,7 @@ std::optional<UUID> StartedCalls::ran(const SessionKey& key, const ToolCall& cal
     } else {
         // Or the one a request never announced asks about.
         auto asked = std::find_if(calls.begin(), calls.end(), [&](const Started& s) {
-            return s.state == Started::State::asked && !s.call.useId && s.call.runsTheSame(call);
+            return s.asked() && !s.call.useId && s.call.runsTheSame(call);
         });
         if (asked != calls.end()) {
             answered = asked->request;
@@ -96,15 +90,13 @@ StartedCalls::Calls::iterator StartedCalls::freeToRun(Calls& calls, const ToolCa
     // A request cannot ask about a call announced after it.
     return std::find_if(calls.begin(), calls.end(), [&](const Started& s) {
         if (&s == except || !s.call.runsTheSame(call)) return false;
-        return (s.state == Started::State::answered && ranAnnounced < s.askedAt) ||
-               (s.state == Started::State::announced && s.order < before);
+        return (s.answered() && ranAnnounced < s.askedAt) || (s.announced() && s.order < before);
     });
 }
 
 void StartedCalls::keepWithinBound(Calls& calls) {
     while (calls.size() > kKeptPerChat) {
-        auto oldest = std::find_if(calls.begin(), calls.end(),
-                                   [](const Started& s) { return s.state != Started::State::asked; });
+        auto oldest = std::find_if(calls.begin(), calls.end(), [](const Started& s) { return !s.asked(); });
         if (oldest == calls.end()) return;
         calls.erase(oldest);
     }

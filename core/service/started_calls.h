@@ -46,10 +46,15 @@ public:
 private:
     struct Started {
         ToolCall call;
-        uint64_t order = 0;  // when it was announced or asked about
-        enum class State { announced, asked, answered } state = State::announced;
-        std::optional<UUID> request;  // asked: the held request
-        uint64_t askedAt = 0;         // asked: when
+        uint64_t order = 0;           // when it was announced or asked about
+        std::optional<UUID> request;  // the held request asking about it, while it waits
+        uint64_t askedAt = 0;         // when a request asked about it; 0 for none yet
+
+        // No request asked about it yet.
+        bool announced() const { return askedAt == 0; }
+        bool asked() const { return request.has_value(); }
+        // Its request ended with the call free to run.
+        bool answered() const { return askedAt != 0 && !request; }
     };
     using Calls = std::deque<Started>;
 
