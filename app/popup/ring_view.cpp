@@ -4,7 +4,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -207,11 +206,15 @@ QRegion RingView::facesArea() const {
     return area;
 }
 
-QRect RingView::cardBounds(const RingLayoutItem& item, const QMarginsF& room) const {
+QTransform RingView::cardPlace(const RingLayoutItem& item) {
     QTransform place;
     place.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
     place.rotate(item.cardRotation);
-    return place.mapRect(cardBox(item, item.index).rect.marginsAdded(room)).toAlignedRect();
+    return place;
+}
+
+QRect RingView::cardBounds(const RingLayoutItem& item, const QMarginsF& room) const {
+    return cardPlace(item).mapRect(cardBox(item, item.index).rect.marginsAdded(room)).toAlignedRect();
 }
 
 void RingView::paintEvent(QPaintEvent* event) {
@@ -297,16 +300,13 @@ void RingView::paintEvent(QPaintEvent* event) {
     }
 }
 
-QRectF RingView::entryBounds(const RingLayoutItem& item) const {
+QRect RingView::entryBounds(const RingLayoutItem& item) const {
     // The face with its dot and badge, lifted and bumped.
     const double reach = item.size * item.scale;
     const QPointF face = item.centre - QPointF(0, item.rise);
-    QRectF bounds(face - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
-    // The card turned about the middle of its leading edge, with its shadow and its title's plate.
-    QTransform turn;
-    turn.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
-    turn.rotate(item.cardRotation);
-    return bounds.united(turn.mapRect(cardBox(item, item.index).rect.adjusted(-12, -12, 12, 12)));
+    const QRectF bounds(face - QPointF(reach, reach), QSizeF(2 * reach, 2 * reach));
+    // The card with its shadow and its title's plate.
+    return bounds.toAlignedRect().united(cardBounds(item, QMarginsF(12, 12, 12, 12)));
 }
 
 void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingLayoutItem& item, const QImage* face,
@@ -320,7 +320,7 @@ void RingView::paintEntry(QPainter& painter, const DialEntry& entry, const RingL
             paintCard(painter, entry, item, area.intersects(cardBounds(item, QMarginsF(-1, 4, 40, 4))), cut);
         return;
     }
-    const QRect bounds = entryBounds(item).toAlignedRect() & rect();
+    const QRect bounds = entryBounds(item) & rect();
     if (!area.intersects(bounds)) return;
     QImage layer = clearPicture(bounds.size(), painter.device()->devicePixelRatioF());
     {
@@ -482,8 +482,7 @@ void RingView::paintCard(QPainter& painter, const DialEntry& entry, const RingLa
     const CardBox box = cardBox(item, item.index);
     painter.save();
     painter.setOpacity(item.visibility);
-    painter.translate(item.cardCentre.x() - RingLayout::cardWidth / 2, item.cardCentre.y());
-    painter.rotate(item.cardRotation);
+    painter.setTransform(cardPlace(item), true);
     if (texts) card_.paintHalo(painter, entry, box.rect, item.closeness, theme_, cut);
     // A card with its actions row only shows at rest.
     if (turning() && box.rect.width() == RingLayout::cardWidth)

@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QTransform>
 #include <QWidget>
 
 #include <map>
@@ -76,6 +77,8 @@ private:
     QRegion facesArea() const;
     // Whatever an entry's face draws (its glow, dot and badge too) lies inside this.
     static QRect faceBounds(const RingLayoutItem& item);
+    // From the card's own coordinates to the ring's: turned about the middle of its leading edge.
+    static QTransform cardPlace(const RingLayoutItem& item);
     // The card's box with `room` round it, as the card is turned.
     QRect cardBounds(const RingLayoutItem& item, const QMarginsF& room) const;
     void paintFace(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
@@ -89,7 +92,7 @@ private:
     void paintEntry(QPainter& painter, const quillaro::app::DialEntry& entry, const RingLayoutItem& item,
                     const QImage* face, const QRegion& area, bool cut);
     // All an entry draws, in the ring's coordinates.
-    QRectF entryBounds(const RingLayoutItem& item) const;
+    QRect entryBounds(const RingLayoutItem& item) const;
     // Between whole positions the ring is turning: its track, glows and cards
     // are drawn from pictures, scaled and turned.
     bool turning() const;

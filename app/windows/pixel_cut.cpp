@@ -54,8 +54,7 @@ bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
     for (const QRect& part : area) {
         const QRect rect = part & whole;
         if (rect.isEmpty()) continue;
-        const bool before = changed;
-        changed = false;
+        bool sided = false;  // a pixel of this part changed sides
         std::vector<int> lefts(size_t(rect.width()) + 1);
         for (int i = 0; i <= rect.width(); ++i) lefts[size_t(i)] = deviceEdge(rect.left() + i, ratio, picture.width());
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
@@ -65,7 +64,7 @@ bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
                 const int x = rect.left() + i, left = lefts[size_t(i)], right = lefts[size_t(i) + 1];
                 if ((x & 7) == 0 && i + 8 <= rect.width()) {
                     if (auto byte = wholeByte(top, bottom, &lefts[size_t(i)])) {
-                        changed |= cut[x >> 3] != *byte;
+                        sided |= cut[x >> 3] != *byte;
                         cut[x >> 3] = *byte;
                         i += 7;
                         continue;
@@ -80,7 +79,7 @@ bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
                     for (int dx = left; dx < right; ++dx) alpha += qAlpha(row[dx]);
                 }
                 const bool inside = count > 0 && alpha >= kInside * count;
-                changed |= inside != was;
+                sided |= inside != was;
                 if (!inside) {
                     cut[x >> 3] &= uchar(~bit);
                     continue;
@@ -111,8 +110,8 @@ bool PixelCut::update(QImage& picture, qreal ratio, const QRegion& area) {
                 bits = picture.constBits();
             }
         }
-        if (changed && inside_) *inside_ = inside_->subtracted(rect).united(insideOf(rect));
-        changed |= before;
+        if (sided && inside_) *inside_ = inside_->subtracted(rect).united(insideOf(rect));
+        changed |= sided;
     }
     return changed;
 }
