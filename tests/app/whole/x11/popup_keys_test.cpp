@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,27 @@
 
 namespace quillaro::testing {
 namespace {
+
+// Another program's window that writes down the keys it gets.
+class KeyRecorder : public QWidget {
+public:
+    KeyRecorder() {
+        setWindowTitle(QStringLiteral("editor"));
+        setGeometry(100, 100, 400, 300);
+    }
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+};
+
+// Whether `condition` comes true while this program's own windows run.
+bool pumped(const std::function<bool()>& condition) {
+    return eventually([&] {
+        QCoreApplication::processEvents();
+        return condition();
+    }, 20);
+}
 
 TEST(WholeAppPopupKeys, OneReturnAllowsAPlainCommandARiskyOneTakesTwoAndDDenies) {
     WholeApp whole;
@@ -108,8 +130,10 @@ TEST(WholeAppPopupKeys, OneEscapeClosesThePopupAfterAFilePickerWasLeftOpen) {
 }
 
 // A picker opened from the popup keeps it open through a click elsewhere,
-// which takes the keyboard to the desktop; Escape then closes both, and the
-// next popup has the keyboard: the words typed go to its field.
+// which takes the keyboard to another program; Escape then closes both and
+// never reaches that program, and the next popup has the keyboard: the words
+// typed go to its field. The click lands on a window, not on the bare
+// desktop: i3 leaves the keyboard where it was on a click there.
 TEST(WholeAppPopupKeys, AfterAPickerAClickElsewhereThenEscapeCloseBothAndTheNextPopupTakesTheKeys) {
     struct Case {
         const char* name;
@@ -131,18 +155,31 @@ TEST(WholeAppPopupKeys, AfterAPickerAClickElsewhereThenEscapeCloseBothAndTheNext
         // Each in a home of its own: no chat yet, so no project folder known.
         WholeApp whole;
         ASSERT_TRUE(whole.start());
+        // In the screen's far corner, clear of the popup and its picker (i3
+        // tiles it over the whole screen, below both).
+        KeyRecorder editor;
+        editor.setGeometry(1140, 660, 280, 220);
+        editor.show();
+        ASSERT_TRUE(pumped([&] { return visibleWindow("editor").has_value(); }));
         auto popup = WholeApp::openPopup();
         ASSERT_TRUE(popup);
         c.open(*popup);
-        ASSERT_TRUE(eventually([&] { return visibleWindow(c.picker).has_value(); }, 20));
-        // On the desktop, beside both; Escape a moment later, once the
+        std::optional<ScreenWindow> picker;
+        ASSERT_TRUE(eventually([&] { return (picker = visibleWindow(c.picker)) && hasKeyboard(*picker); }, 20));
+        // Into the editor, beside both; Escape a moment later, once the
         // program has heard that the keyboard left the picker.
-        clickAt({1400, 880});
+        const ScreenWindow elsewhere = *visibleWindow("editor");
+        clickAt(elsewhere.at({-20, -20}));
+        ASSERT_TRUE(pumped([&] { return editor.isActiveWindow(); }));
         std::this_thread::sleep_for(std::chrono::seconds(1));
         ASSERT_TRUE(visibleWindow(c.picker));
         ASSERT_TRUE(visibleWindow("Quillaro"));
         pressKey("Escape");
         EXPECT_TRUE(eventually([&] { return !visibleWindow(c.picker) && popupClosed(); }, 10));
+        // The keyboard is the editor's again, and the Escape was not.
+        pressKey("x");
+        EXPECT_TRUE(pumped([&] { return std::count(editor.keys.begin(), editor.keys.end(), Qt::Key_X) == 1; }));
+        EXPECT_EQ(std::count(editor.keys.begin(), editor.keys.end(), Qt::Key_Escape), 0);
 
         HookCall stop = whole.sample("claude", "Stop.json", "after-picker");
         ASSERT_TRUE(eventually(chipShows, 20));
@@ -154,19 +191,6 @@ TEST(WholeAppPopupKeys, AfterAPickerAClickElsewhereThenEscapeCloseBothAndTheNext
     }
 }
 
-// Another program's window that writes down the keys it gets.
-class KeyRecorder : public QWidget {
-public:
-    KeyRecorder() {
-        setWindowTitle(QStringLiteral("editor"));
-        setGeometry(100, 100, 400, 300);
-    }
-    std::vector<int> keys;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
-};
-
 // Pressed right after the shortcut, before the popup has taken the keyboard,
 // Escape closes the popup and is its own: the program that keeps the keyboard
 // never gets it (an editor would leave its insert mode), yet gets the keys after.
@@ -176,12 +200,6 @@ TEST(WholeAppPopupKeys, TheEscapeThatClosesThePopupNeverReachesTheProgramWithThe
     KeyRecorder editor;
     editor.show();
     editor.activateWindow();
-    auto pumped = [](const std::function<bool()>& condition) {
-        return eventually([&] {
-            QCoreApplication::processEvents();
-            return condition();
-        }, 20);
-    };
     ASSERT_TRUE(pumped([&] { return editor.isActiveWindow(); }));
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
