@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/whole/x11/tiling_window_manager.h"
 #include "app/whole/x11/whole_app.h"
 
 namespace quillaro::testing {
@@ -130,10 +131,9 @@ TEST(WholeAppPopupKeys, OneEscapeClosesThePopupAfterAFilePickerWasLeftOpen) {
 }
 
 // A picker opened from the popup keeps it open through a click elsewhere,
-// which takes the keyboard to another program; Escape then closes both and
-// never reaches that program, and the next popup has the keyboard: the words
-// typed go to its field. The click lands on a window, not on the bare
-// desktop: i3 leaves the keyboard where it was on a click there.
+// which takes the keyboard from the picker (to the desktop, or to another
+// program's window); Escape then closes both and never reaches that program,
+// and the next popup has the keyboard: the words typed go to its field.
 TEST(WholeAppPopupKeys, AfterAPickerAClickElsewhereThenEscapeCloseBothAndTheNextPopupTakesTheKeys) {
     struct Case {
         const char* name;
@@ -150,45 +150,51 @@ TEST(WholeAppPopupKeys, AfterAPickerAClickElsewhereThenEscapeCloseBothAndTheNext
              pressKey("Return");
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Each in a home of its own: no chat yet, so no project folder known.
-        WholeApp whole;
-        ASSERT_TRUE(whole.start());
-        // In the screen's far corner, clear of the popup and its picker (i3
-        // tiles it over the whole screen, below both).
-        KeyRecorder editor;
-        editor.setGeometry(1140, 660, 280, 220);
-        editor.show();
-        ASSERT_TRUE(pumped([&] { return visibleWindow("editor").has_value(); }));
-        auto popup = WholeApp::openPopup();
-        ASSERT_TRUE(popup);
-        c.open(*popup);
-        std::optional<ScreenWindow> picker;
-        ASSERT_TRUE(eventually([&] { return (picker = visibleWindow(c.picker)) && hasKeyboard(*picker); }, 20));
-        // Into the editor, beside both; Escape a moment later, once the
-        // program has heard that the keyboard left the picker.
-        const ScreenWindow elsewhere = *visibleWindow("editor");
-        clickAt(elsewhere.at({-20, -20}));
-        ASSERT_TRUE(pumped([&] { return editor.isActiveWindow(); }));
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        ASSERT_TRUE(visibleWindow(c.picker));
-        ASSERT_TRUE(visibleWindow("Quillaro"));
-        pressKey("Escape");
-        EXPECT_TRUE(eventually([&] { return !visibleWindow(c.picker) && popupClosed(); }, 10));
-        // The keyboard is the editor's again, and the Escape was not.
-        pressKey("x");
-        EXPECT_TRUE(pumped([&] { return std::count(editor.keys.begin(), editor.keys.end(), Qt::Key_X) == 1; }));
-        EXPECT_EQ(std::count(editor.keys.begin(), editor.keys.end(), Qt::Key_Escape), 0);
+    // i3 leaves the keyboard where it was on a click on the bare desktop:
+    // there only a click on a window takes it from the picker.
+    const bool desktopTakesKeyboard = windowManagerName() != "i3";
+    for (const bool onDesktop : {true, false})
+        for (const Case& c : cases) {
+            if (onDesktop && !desktopTakesKeyboard) continue;
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(onDesktop ? "a click on the desktop" : "a click on another program's window");
+            // Each in a home of its own: no chat yet, so no project folder known.
+            WholeApp whole;
+            ASSERT_TRUE(whole.start());
+            // In a corner clear of the popup and its picker (i3 tiles it over
+            // the whole screen, below both).
+            KeyRecorder editor;
+            editor.setGeometry(40, 640, 280, 220);
+            editor.show();
+            ASSERT_TRUE(pumped([&] { return visibleWindow("editor").has_value(); }));
+            auto popup = WholeApp::openPopup();
+            ASSERT_TRUE(popup);
+            c.open(*popup);
+            std::optional<ScreenWindow> picker;
+            ASSERT_TRUE(eventually([&] { return (picker = visibleWindow(c.picker)) && hasKeyboard(*picker); }, 20));
+            // Beside both; Escape a moment later, once the program has heard
+            // that the keyboard left the picker.
+            clickAt(onDesktop ? std::pair{1400, 880} : visibleWindow("editor")->at({-20, -20}));
+            ASSERT_TRUE(pumped([&] { return !hasKeyboard(*picker) && (onDesktop || editor.isActiveWindow()); }));
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ASSERT_TRUE(visibleWindow(c.picker));
+            ASSERT_TRUE(visibleWindow("Quillaro"));
+            pressKey("Escape");
+            EXPECT_TRUE(eventually([&] { return !visibleWindow(c.picker) && popupClosed(); }, 10));
+            // The keyboard is the editor's again, and the Escape was not.
+            pressKey("x");
+            EXPECT_TRUE(pumped([&] { return std::count(editor.keys.begin(), editor.keys.end(), Qt::Key_X) == 1; }));
+            EXPECT_EQ(std::count(editor.keys.begin(), editor.keys.end(), Qt::Key_Escape), 0);
 
-        HookCall stop = whole.sample("claude", "Stop.json", "after-picker");
-        ASSERT_TRUE(eventually(chipShows, 20));
-        ASSERT_TRUE(WholeApp::openPopup());
-        typeText("kq");
-        pressKey("Return");
-        EXPECT_EQ(stop.answer(), "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: kq\"}\n");
-        EXPECT_EQ(whole.stop(), 0);
-    }
+            HookCall stop = whole.sample("claude", "Stop.json", "after-picker");
+            ASSERT_TRUE(eventually(chipShows, 20));
+            ASSERT_TRUE(WholeApp::openPopup());
+            typeText("kq");
+            pressKey("Return");
+            EXPECT_EQ(stop.answer(),
+                      "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: kq\"}\n");
+            EXPECT_EQ(whole.stop(), 0);
+        }
 }
 
 // Pressed right after the shortcut, before the popup has taken the keyboard,
