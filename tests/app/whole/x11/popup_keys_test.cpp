@@ -11,14 +11,37 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/whole/x11/tiling_window_manager.h"
 #include "app/whole/x11/whole_app.h"
 
 namespace quillaro::testing {
 namespace {
+
+// Another program's window that writes down the keys it gets.
+class KeyRecorder : public QWidget {
+public:
+    KeyRecorder() {
+        setWindowTitle(QStringLiteral("editor"));
+        setGeometry(100, 100, 400, 300);
+    }
+    std::vector<int> keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
+};
+
+// Whether `condition` comes true while this program's own windows run.
+bool pumped(const std::function<bool()>& condition) {
+    return eventually([&] {
+        QCoreApplication::processEvents();
+        return condition();
+    }, 20);
+}
 
 TEST(WholeAppPopupKeys, OneReturnAllowsAPlainCommandARiskyOneTakesTwoAndDDenies) {
     WholeApp whole;
@@ -108,8 +131,9 @@ TEST(WholeAppPopupKeys, OneEscapeClosesThePopupAfterAFilePickerWasLeftOpen) {
 }
 
 // A picker opened from the popup keeps it open through a click elsewhere,
-// which takes the keyboard to the desktop; Escape then closes both, and the
-// next popup has the keyboard: the words typed go to its field.
+// which takes the keyboard from the picker (to the desktop, or to another
+// program's window); Escape then closes both and never reaches that program,
+// and the next popup has the keyboard: the words typed go to its field.
 TEST(WholeAppPopupKeys, AfterAPickerAClickElsewhereThenEscapeCloseBothAndTheNextPopupTakesTheKeys) {
     struct Case {
         const char* name;
@@ -126,46 +150,52 @@ TEST(WholeAppPopupKeys, AfterAPickerAClickElsewhereThenEscapeCloseBothAndTheNext
              pressKey("Return");
          }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        // Each in a home of its own: no chat yet, so no project folder known.
-        WholeApp whole;
-        ASSERT_TRUE(whole.start());
-        auto popup = WholeApp::openPopup();
-        ASSERT_TRUE(popup);
-        c.open(*popup);
-        ASSERT_TRUE(eventually([&] { return visibleWindow(c.picker).has_value(); }, 20));
-        // On the desktop, beside both; Escape a moment later, once the
-        // program has heard that the keyboard left the picker.
-        clickAt({1400, 880});
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        ASSERT_TRUE(visibleWindow(c.picker));
-        ASSERT_TRUE(visibleWindow("Quillaro"));
-        pressKey("Escape");
-        EXPECT_TRUE(eventually([&] { return !visibleWindow(c.picker) && popupClosed(); }, 10));
+    // i3 leaves the keyboard where it was on a click on the bare desktop:
+    // there only a click on a window takes it from the picker.
+    const bool desktopTakesKeyboard = windowManagerName() != "i3";
+    for (const bool onDesktop : {true, false})
+        for (const Case& c : cases) {
+            if (onDesktop && !desktopTakesKeyboard) continue;
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(onDesktop ? "a click on the desktop" : "a click on another program's window");
+            // Each in a home of its own: no chat yet, so no project folder known.
+            WholeApp whole;
+            ASSERT_TRUE(whole.start());
+            // In a corner clear of the popup and its picker (i3 tiles it over
+            // the whole screen, below both).
+            KeyRecorder editor;
+            editor.setGeometry(40, 640, 280, 220);
+            editor.show();
+            ASSERT_TRUE(pumped([&] { return visibleWindow("editor").has_value(); }));
+            auto popup = WholeApp::openPopup();
+            ASSERT_TRUE(popup);
+            c.open(*popup);
+            std::optional<ScreenWindow> picker;
+            ASSERT_TRUE(eventually([&] { return (picker = visibleWindow(c.picker)) && hasKeyboard(*picker); }, 20));
+            // Beside both; Escape a moment later, once the program has heard
+            // that the keyboard left the picker.
+            clickAt(onDesktop ? std::pair{1400, 880} : visibleWindow("editor")->at({-20, -20}));
+            ASSERT_TRUE(pumped([&] { return !hasKeyboard(*picker) && (onDesktop || editor.isActiveWindow()); }));
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            ASSERT_TRUE(visibleWindow(c.picker));
+            ASSERT_TRUE(visibleWindow("Quillaro"));
+            pressKey("Escape");
+            EXPECT_TRUE(eventually([&] { return !visibleWindow(c.picker) && popupClosed(); }, 10));
+            // The keyboard is the editor's again, and the Escape was not.
+            pressKey("x");
+            EXPECT_TRUE(pumped([&] { return std::count(editor.keys.begin(), editor.keys.end(), Qt::Key_X) == 1; }));
+            EXPECT_EQ(std::count(editor.keys.begin(), editor.keys.end(), Qt::Key_Escape), 0);
 
-        HookCall stop = whole.sample("claude", "Stop.json", "after-picker");
-        ASSERT_TRUE(eventually(chipShows, 20));
-        ASSERT_TRUE(WholeApp::openPopup());
-        typeText("kq");
-        pressKey("Return");
-        EXPECT_EQ(stop.answer(), "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: kq\"}\n");
-        EXPECT_EQ(whole.stop(), 0);
-    }
+            HookCall stop = whole.sample("claude", "Stop.json", "after-picker");
+            ASSERT_TRUE(eventually(chipShows, 20));
+            ASSERT_TRUE(WholeApp::openPopup());
+            typeText("kq");
+            pressKey("Return");
+            EXPECT_EQ(stop.answer(),
+                      "{\"decision\":\"block\",\"reason\":\"Message from the user, sent via Quillaro: kq\"}\n");
+            EXPECT_EQ(whole.stop(), 0);
+        }
 }
-
-// Another program's window that writes down the keys it gets.
-class KeyRecorder : public QWidget {
-public:
-    KeyRecorder() {
-        setWindowTitle(QStringLiteral("editor"));
-        setGeometry(100, 100, 400, 300);
-    }
-    std::vector<int> keys;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override { keys.push_back(event->key()); }
-};
 
 // Pressed right after the shortcut, before the popup has taken the keyboard,
 // Escape closes the popup and is its own: the program that keeps the keyboard
@@ -176,12 +206,6 @@ TEST(WholeAppPopupKeys, TheEscapeThatClosesThePopupNeverReachesTheProgramWithThe
     KeyRecorder editor;
     editor.show();
     editor.activateWindow();
-    auto pumped = [](const std::function<bool()>& condition) {
-        return eventually([&] {
-            QCoreApplication::processEvents();
-            return condition();
-        }, 20);
-    };
     ASSERT_TRUE(pumped([&] { return editor.isActiveWindow(); }));
     for (int round = 1; round <= 3; ++round) {
         SCOPED_TRACE(round);
