@@ -97,6 +97,10 @@ bool DBusNotifications::connectToBus() {
             [this](const QString&, const QString&, const QString& newOwner) {
                 capabilities_.reset();
                 place_.reset();
+                // The old server's settings move nothing any more, also while none runs.
+                server_.reset();
+                mate_.reset();
+                readPlaceInFiles();
                 if (newOwner.isEmpty()) return;
                 readPlace();
                 // Another server took over from the one that showed ours: they are gone.

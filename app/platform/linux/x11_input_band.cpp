@@ -12,6 +12,7 @@
 #include <map>
 #include <vector>
 
+#include "app/platform/linux/x11_frames.h"
 #include "app/platform/linux/xcb_reply.h"
 
 namespace quillaro::app {
@@ -26,11 +27,8 @@ std::map<uint32_t, X11InputBand*>& bands() {
 
 // The window's own ancestor that is a child of the root: the window manager's frame round it, or itself.
 xcb_window_t topLevel(xcb_connection_t* connection, xcb_window_t window, xcb_window_t root) {
-    for (xcb_window_t child = window;;) {
-        auto tree = xcbReply(xcb_query_tree_reply(connection, xcb_query_tree(connection, child), nullptr));
-        if (!tree || tree->parent == root || tree->parent == XCB_WINDOW_NONE) return child;
-        child = tree->parent;
-    }
+    const std::vector<xcb_window_t> frames = framesAround(connection, window, root);
+    return frames.empty() ? window : frames.back();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "app/base/first_frame_gate.h"
 #include "app/platform/linux/x11_frame_shape.h"
+#include "app/platform/linux/x11_frames.h"
 #include "app/platform/linux/x11_input_band.h"
 #include "app/platform/linux/x11_properties.h"
 #include "app/platform/linux/xcb_reply.h"
@@ -206,16 +207,12 @@ bool X11WindowSystem::remember(Frame& frame) const {
 void X11WindowSystem::emptyFrames(uint32_t window) {
     auto found = ignoring_.find(window);
     if (found == ignoring_.end()) return;
-    // Up from our window to the root: every ancestor is the window manager's.
-    for (uint32_t child = window;;) {
-        auto tree = xcbReply(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, child), nullptr));
-        if (!tree || tree->parent == root_ || tree->parent == XCB_WINDOW_NONE) break;
-        child = tree->parent;
-        Frame frame{child, false, {}};
+    for (const xcb_window_t around : framesAround(connection_, window, root_)) {
+        Frame frame{around, false, {}};
         if (!remember(frame)) break;
         // Told when the window manager reshapes it, to empty it again.
-        xcb_shape_select_input(connection_, child, 1);
-        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, child, 0,
+        xcb_shape_select_input(connection_, around, 1);
+        xcb_shape_rectangles(connection_, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, XCB_CLIP_ORDERING_UNSORTED, around, 0,
                              0, 0, nullptr);
         found->second.push_back(std::move(frame));
     }

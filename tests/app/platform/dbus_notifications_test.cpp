@@ -255,6 +255,21 @@ TEST_F(DBusNotificationsTest, FollowsThePlaceInPlasmasSettingsFile) {
     EXPECT_EQ(notifications.place(), (NotificationPlace{NotificationCorner::topRight, {}}));
 }
 
+// Once its server quits, a server's settings say nothing while none runs:
+// a save then leaves no place behind.
+TEST_F(DBusNotificationsTest, AServerThatQuitsLeavesItsSettingsUnfollowed) {
+    auto server = std::make_unique<NotificationServerProcess>(bus.environment(), "actions,body", "Plasma");
+    ASSERT_TRUE(server->ready());
+    TempDir config;
+    DBusNotifications notifications(address(), QImage(), {config.path()});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.place().has_value(); }, 15000));
+    server.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications.place(); }, 15000));
+    writeTextFile(config / "plasmanotifyrc", "[Notifications]\nPopupPosition=TopLeft\n");
+    QTest::qWait(300);
+    EXPECT_EQ(notifications.place(), std::nullopt);
+}
+
 TEST_F(DBusNotificationsTest, ClosesWhatItPosted) {
     NotificationServerProcess server(bus.environment());
     ASSERT_TRUE(server.ready());
