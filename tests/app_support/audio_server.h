@@ -25,7 +25,10 @@ public:
                                      "--use-pid-file=no", "--log-target=stderr", "--log-level=error",
                                      "--load=module-null-sink sink_name=quiet",
                                      "--load=module-native-protocol-unix socket=" + socket_},
-            std::map<std::string, std::string>{{"HOME", home}, {"XDG_RUNTIME_DIR", home}});
+            // Off the session bus: PulseAudio takes a name there, and another
+            // test's server started at the same time would find it taken and quit.
+            std::map<std::string, std::string>{
+                {"HOME", home}, {"XDG_RUNTIME_DIR", home}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}});
         ready_ = eventually([&] { return !pactl({"info"}).empty(); }, 20);
     }
     ~AudioServer() {

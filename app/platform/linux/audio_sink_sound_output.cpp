@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QMediaDevices>
 
+#include <utility>
+
 namespace quillaro::app {
 
 using quillaro::Error;
@@ -65,11 +67,12 @@ Status AudioSinkSoundOutput::start(Source source) {
 
 void AudioSinkSoundOutput::stop() { QMetaObject::invokeMethod(context_, [this] { close(); }, Qt::BlockingQueuedConnection); }
 
+// The sink goes at once, on its own thread: left to a deferred delete, it
+// could be deleted as the thread ends, after the audio backend let it go.
 void AudioSinkSoundOutput::close() {
     if (sink_) {
         sink_->stop();
-        sink_->deleteLater();
-        sink_ = nullptr;
+        delete std::exchange(sink_, nullptr);
     }
     running_ = false;
 }
@@ -91,8 +94,7 @@ Status AudioSinkSoundOutput::open(Source source) {
     });
     sink_->start(feed);
     if (sink_->error() != QAudio::NoError || sink_->state() == QAudio::StoppedState) {
-        sink_->deleteLater();
-        sink_ = nullptr;
+        delete std::exchange(sink_, nullptr);
         return Error{"the audio output " + device.description().toStdString() + " could not be opened"};
     }
     running_ = true;
