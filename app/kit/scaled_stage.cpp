@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QMouseEvent>
 #include <QStyleOptionGraphicsItem>
 
 #include <algorithm>
@@ -116,6 +117,20 @@ double ScaledStage::scale() const {
 void ScaledStage::resizeEvent(QResizeEvent* event) {
     QGraphicsView::resizeEvent(event);
     fit();
+}
+
+bool ScaledStage::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        pointer_ = static_cast<QMouseEvent*>(event)->globalPosition();
+        break;
+    default:
+        break;
+    }
+    return QGraphicsView::viewportEvent(event);
 }
 
 void ScaledStage::fit() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QPointF>
 #include <QPointer>
 
 class QGraphicsProxyWidget;
@@ -25,15 +26,21 @@ public:
     QWidget* content() const { return content_; }
     // How much smaller than its own size the content is drawn.
     double scale() const;
+    // Where the pointer was on the screen at the mouse event being passed on.
+    // The content is told a place figured from where the window was last
+    // asked to go, which runs ahead of the window manager while it moves.
+    QPointF pointer() const { return pointer_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void fit();
 
     QGraphicsProxyWidget* proxy_ = nullptr;
     QPointer<QWidget> content_;
+    QPointF pointer_;
 };
 
 }  // namespace quillaro::app

@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,18 +29,27 @@ inline bool xdotool(const std::vector<std::string>& arguments) {
     return tool.exitCode() == 0;
 }
 
-// Presses the left button at `from`, moves past the drag threshold, then to
-// `to`, and lets go there; each step once the pointer has come.
-inline bool dragWithMouse(QPoint from, QPoint to) {
-    auto move = [](QPoint p) {
-        return xdotool({"mousemove", std::to_string(p.x()), std::to_string(p.y())}) &&
-               QTest::qWaitFor([&] { return QCursor::pos() == p; }, 20000);
-    };
-    if (!move(from) || !xdotool({"mousedown", "1"})) return false;
+// Presses the left button at `from`, moves past the drag threshold, then on
+// to `to` in eight steps 2 ms apart, as a mouse reports a hand's motion, and
+// lets go once the pointer has come. `held` runs once the button is down and
+// the threshold passed, before the steps.
+inline bool dragWithMouse(QPoint from, QPoint to, const std::function<void()>& held = {}) {
+    auto arrived = [](QPoint p) { return QTest::qWaitFor([&] { return QCursor::pos() == p; }, 20000); };
+    auto step = [](QPoint p) { return std::vector<std::string>{"mousemove", std::to_string(p.x()), std::to_string(p.y())}; };
+    if (!xdotool(step(from)) || !arrived(from) || !xdotool({"mousedown", "1"})) return false;
     QCoreApplication::processEvents();
-    if (!move(from + QPoint(4, 0))) return false;
+    const QPoint past = from + QPoint(4, 0);
+    if (!xdotool(step(past)) || !arrived(past)) return false;
     QCoreApplication::processEvents();
-    if (!move(to)) return false;
+    if (held) held();
+    constexpr int kSteps = 8;
+    std::vector<std::string> steps;
+    for (int i = 1; i <= kSteps; ++i) {
+        const auto next = step(past + (to - past) * i / kSteps);
+        steps.insert(steps.end(), next.begin(), next.end());
+        if (i < kSteps) steps.insert(steps.end(), {"sleep", "0.002"});
+    }
+    if (!xdotool(steps) || !arrived(to)) return false;
     QCoreApplication::processEvents();
     return xdotool({"mouseup", "1"});
 }

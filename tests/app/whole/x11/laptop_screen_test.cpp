@@ -167,9 +167,12 @@ TEST_F(LaptopScreenOnboarding, FitsAboveTheBarAndTakesClicksAndKeysWhereItIsDraw
     EXPECT_TRUE(eventually([&] { return savedShortcut().find("\"K\"") != std::string::npos; }, 10))
         << "saved: " << savedShortcut() << " (was " << before << ")";
 
-    // Dragged by the card's ground, the window follows the pointer.
+    // Dragged by the card's ground, the window follows the pointer, also when
+    // the window manager moves it only after the drag: each motion is told
+    // where the pointer is on the screen, not where the window was asked to go.
     const auto from = at(kCardGround);
-    ASSERT_TRUE(dragWithMouse({from.first, from.second}, {from.first - 120, from.second - 4}));
+    ASSERT_TRUE(dragWithMouse({from.first, from.second}, {from.first - 120, from.second - 4}, [&] { i3_.pause(); }));
+    i3_.resume();
     std::optional<ScreenWindow> moved;
     EXPECT_TRUE(eventually([&] { return (moved = settledWindow("Welcome to Quillaro")) && moved->x == window->x - 120; }, 10))
         << "the window stayed at " << (moved ? moved->x : -1) << " from " << window->x;

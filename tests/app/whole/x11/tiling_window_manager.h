@@ -42,12 +42,16 @@ public:
     }
     ~TilingWindowManager() {
         i3_->signal(SIGTERM);
+        i3_->signal(SIGCONT);  // a test that ended while it was paused
         i3_->exitCode();
         // Outlives this test, as the desktop's own did.
         runTool({"/bin/sh", "-c", "openbox >/dev/null 2>&1 &"});
         eventually([] { return windowManagerName() == "Openbox"; }, 20);
     }
     bool running() const { return running_; }
+    // Stopped, as on an overloaded machine, it moves no window until it goes on.
+    void pause() { i3_->signal(SIGSTOP); }
+    void resume() { i3_->signal(SIGCONT); }
     // Where the bar shows, once it does.
     const std::optional<ScreenWindow>& bar() const { return bar_; }
 
