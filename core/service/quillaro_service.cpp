@@ -39,7 +39,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       store_(clock_),
       activity_(paths_.activityFile(), kActivityCapacity),
       persistence_(paths_.sessionsFile()),
-      steps_(store_, clock_, readQueue_, std::move(antigravitySteps)),
+      steps_(store_, clock_, reads_, std::move(antigravitySteps)),
       notes_(store_, clock_, workQueue_),
       requests_({.store = store_,
                  .broker = broker_,
@@ -51,7 +51,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
               .activity = activity_,
               .clock = clock_,
               .userHome = userHome_,
-              .reads = readQueue_,
+              .reads = reads_,
               .steps = steps_,
               .notes = notes_,
               .requests = requests_,
@@ -91,7 +91,7 @@ QuillaroService::~QuillaroService() {
     broker_.stop();
     requests_.waitUntilEmpty();
     timers_.clear();
-    readQueue_.stop();
+    reads_.stop();
     workQueue_.stop();
     saveQueue_.stop();
     store_.onChange = nullptr;
@@ -147,7 +147,7 @@ void QuillaroService::stop() {
     requests_.waitUntilEmpty();
     server_.reset();
     // What the reads already running take in is saved too.
-    readQueue_.stop();
+    reads_.stop();
     if (refused_) return;
     activity_.flush();
     // On the save queue, after the writes already queued there (a file kept

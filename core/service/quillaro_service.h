@@ -181,7 +181,7 @@ public:
     // work due within `seconds` from now, for an owner that needs their
     // results. Not from the work queue itself.
     void waitForQueuedWork(double seconds = 0) {
-        readQueue_.waitForQueued();
+        reads_.waitForQueued();
         workQueue_.syncAfter(seconds, [] {});
         saveQueue_.syncAfter(seconds, [] {});
     }
@@ -277,7 +277,7 @@ private:
     // Guards saveScheduled_.
     std::mutex lock_;
     bool saveScheduled_ = false;
-    // Agents' files that hook calls need read run on readQueue_, behind the calls.
+    // Agents' files that hook calls need are read among reads_, behind the calls.
     StepFollower steps_;
     ChatNotes notes_;
     RequestHolder requests_;
@@ -294,7 +294,7 @@ private:
     SessionContinuer continuerForThisUser() const;
 
     // Declared last: destroyed first, before anything their tasks use.
-    ChatReads readQueue_{"quillaro.reads"};
+    ChatReads reads_{"quillaro.reads"};
     SerialQueue workQueue_{"quillaro.service.work"};
     // Saves alone, so that none waits behind the watchers' work (a start's
     // first looks at every saved chat).
