@@ -290,11 +290,6 @@ bool namesSecret(std::string_view name) {
     return name.ends_with("_KEY");
 }
 
-bool namesVariable(std::string_view pattern, std::string_view name) {
-    if (pattern.ends_with('*')) return name.starts_with(pattern.substr(0, pattern.size() - 1));
-    return name == pattern;
-}
-
 bool reachesAny(std::string_view family, const std::vector<std::string>& programs) {
     if (family.empty()) return true;
     return !everyPiece(family, " ", [&](std::string_view name) {

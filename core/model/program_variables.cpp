@@ -8,13 +8,10 @@
 namespace quillaro {
 namespace {
 
-// Variables by name, or by prefix for a name ending in "*", space-separated.
+// Variables by name or pattern (see namesVariable), space-separated.
 bool names(std::string_view variables, std::string_view name) {
-    return !everyPiece(variables, " ", [&](std::string_view pattern) {
-        if (pattern.empty()) return true;
-        if (pattern.ends_with('*')) return !name.starts_with(pattern.substr(0, pattern.size() - 1));
-        return pattern != name;
-    });
+    return !everyPiece(variables, " ",
+                       [&](std::string_view pattern) { return pattern.empty() || !namesVariable(pattern, name); });
 }
 
 // What the C library and the loader read for every program: the locale,
@@ -59,6 +56,11 @@ const Readers* readersOf(std::string_view program) {
 }
 
 }  // namespace
+
+bool namesVariable(std::string_view pattern, std::string_view name) {
+    if (pattern.ends_with('*')) return name.starts_with(pattern.substr(0, pattern.size() - 1));
+    return name == pattern;
+}
 
 bool noneReads(const std::vector<std::string>& programs, std::string_view name) {
     if (names(kEveryProgram, name)) return false;

@@ -12,6 +12,10 @@
 
 namespace quillaro {
 
+// Whether `pattern` names the variable `name`: by name, or by prefix for a
+// pattern ending in "*" ("LC_*").
+bool namesVariable(std::string_view pattern, std::string_view name);
+
 // Whether every one of `programs` (base names) is a program whose variables
 // are known, and none of them, nor the C library or the loader, reads `name`.
 bool noneReads(const std::vector<std::string>& programs, std::string_view name);
