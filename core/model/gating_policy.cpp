@@ -381,7 +381,7 @@ GatingPolicy::Judgement GatingPolicy::judge(const AgentEvent& event, const std::
     ProgramReach without;
     for (const std::vector<std::string>& words : *runs)
         if (surroundingsMayRunProgram(words, *area, project->without, reads, without)) return {Verdict::ask, std::nullopt};
-    return {Verdict::ask, projectEnvironmentNote(project->folders)};
+    return {Verdict::ask, projectEnvironmentNote(project->folders())};
 }
 
 GatingPolicy::Verdict GatingPolicy::evaluate(const AgentEvent& event, const std::optional<std::string>& workingFolder,

@@ -31,10 +31,9 @@ std::optional<std::string_view> folderKind(const fs::path& entry) {
 std::optional<ProjectEnvironment> projectEnvironmentOnPath(const AgentEnvironment& environment, const WorkArea& area) {
     const auto path = environmentValue(environment, "PATH");
     if (!path) return std::nullopt;
-    ProjectEnvironment found{.folders = {}, .without = environment, .entries = {}};
+    ProjectEnvironment found{.without = environment, .entries = {}};
     std::string kept;
     bool first = true;
-    std::vector<fs::path> venvs;
     everyPiece(*path, ":", [&](std::string_view entry) {
         const fs::path given(entry);
         const auto kind = given.is_absolute() ? folderKind(given) : std::nullopt;
@@ -45,20 +44,27 @@ std::optional<ProjectEnvironment> projectEnvironmentOnPath(const AgentEnvironmen
             first = false;
             return true;
         }
-        if (std::find(found.folders.begin(), found.folders.end(), *kind) == found.folders.end())
-            found.folders.emplace_back(*kind);
         found.entries.emplace_back(normalFolder(given), *kind);
-        if (*kind == kFolders[0]) venvs.push_back(normalFolder(given).parent_path());
         return true;
     });
-    if (found.folders.empty()) return std::nullopt;
+    if (found.entries.empty()) return std::nullopt;
     found.without["PATH"] = kept;
     const auto active = environmentValue(environment, "VIRTUAL_ENV");
-    if (active && std::find(venvs.begin(), venvs.end(), normalFolder(*active)) != venvs.end()) {
+    const auto activated = [&](const auto& entry) {
+        return entry.second == kFolders[0] && entry.first.parent_path() == normalFolder(*active);
+    };
+    if (active && std::any_of(found.entries.begin(), found.entries.end(), activated)) {
         found.without.erase("VIRTUAL_ENV");
         found.without.erase("VIRTUAL_ENV_PROMPT");
     }
     return found;
+}
+
+std::vector<std::string> ProjectEnvironment::folders() const {
+    std::vector<std::string> kinds;
+    for (const auto& [entry, kind] : entries)
+        if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+    return kinds;
 }
 
 std::optional<std::string> ProjectEnvironment::folderOf(const fs::path& found) const {

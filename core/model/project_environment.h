@@ -16,14 +16,15 @@
 namespace quillaro {
 
 struct ProjectEnvironment {
-    // ".venv/bin", "node_modules/.bin": each kind on the PATH, in its order.
-    std::vector<std::string> folders;
-    // The agent's environment without those entries, nor the VIRTUAL_ENV
-    // and VIRTUAL_ENV_PROMPT that activating the ".venv" set.
+    // The agent's environment without the entries below, nor the
+    // VIRTUAL_ENV and VIRTUAL_ENV_PROMPT that activating the ".venv" set.
     AgentEnvironment without;
-    // Each such entry of the PATH, as written, with its kind.
+    // Each entry of the PATH that is such a folder, as written, with its
+    // kind (".venv/bin", "node_modules/.bin").
     std::vector<std::pair<std::filesystem::path, std::string>> entries;
 
+    // Each kind on the PATH, once, in its order.
+    std::vector<std::string> folders() const;
     // The kind of the entry that holds `found` (a program as PATH found it);
     // absent when none does.
     std::optional<std::string> folderOf(const std::filesystem::path& found) const;
