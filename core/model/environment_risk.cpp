@@ -290,11 +290,9 @@ bool namesSecret(std::string_view name) {
     return name.ends_with("_KEY");
 }
 
+// A family of no programs is read by every one.
 bool reachesAny(std::string_view family, const std::vector<std::string>& programs) {
-    if (family.empty()) return true;
-    return !everyPiece(family, " ", [&](std::string_view name) {
-        return std::find(programs.begin(), programs.end(), name) == programs.end();
-    });
+    return family.empty() || listHoldsAny(family, programs);
 }
 
 // A variable that holds paths: a list of folders, a folder or a file, by the

@@ -33,13 +33,6 @@ struct UserFile {
     Format format;
 };
 
-// Whether one of `programs` is one of `starters`.
-bool startedBy(std::string_view starters, const std::vector<std::string>& programs) {
-    return !everyPiece(starters, " ", [&](std::string_view name) {
-        return std::find(programs.begin(), programs.end(), name) == programs.end();
-    });
-}
-
 // The per-user files, and folders of them, that `programs` or what they start read.
 std::vector<UserFile> userFiles(const std::vector<std::string>& programs, const AgentEnvironment& environment,
                                 const fs::path& home) {
@@ -51,18 +44,18 @@ std::vector<UserFile> userFiles(const std::vector<std::string>& programs, const 
             files.push_back({path, format});
     };
     // git's pager, and man's.
-    if (startedBy("git less man", programs)) {
+    if (listHoldsAny("git less man", programs)) {
         for (const fs::path& file : {configHome / "lesskey", home / ".config/lesskey", home / ".lesskey"})
             add(file, Format::lesskey);
         for (const fs::path& file : {configHome / "less", home / ".config/less", home / ".less"})
             add(file, Format::compiledLesskey);
     }
-    if (startedBy("git bat batcat", programs)) {
+    if (listHoldsAny("git bat batcat", programs)) {
         const auto given = environmentValue(environment, "BAT_CONFIG_PATH");
         add(given && !given->empty() ? fs::path(*given) : configHome / "bat/config", Format::batConfig);
     }
     // gpg checks signatures for git.
-    if (startedBy("git gpg gpg2", programs)) {
+    if (listHoldsAny("git gpg gpg2", programs)) {
         const auto given = environmentValue(environment, "GNUPGHOME");
         const fs::path gnupg = given && !given->empty() ? fs::path(*given) : home / ".gnupg";
         add(gnupg, Format::folder);

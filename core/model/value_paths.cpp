@@ -68,6 +68,12 @@ bool everyPiece(std::string_view value, std::string_view separators, const std::
     return true;
 }
 
+bool listHoldsAny(std::string_view list, const std::vector<std::string>& names) {
+    return !everyPiece(list, " ", [&](std::string_view name) {
+        return std::find(names.begin(), names.end(), name) == names.end();
+    });
+}
+
 bool valueMayLeadInside(std::string_view value, const WorkArea& area, std::string_view home) {
     // Whole, as one path ("/home/ada/My Projects/app/openssl.cnf"), and in
     // pieces; a value of one piece is judged once.

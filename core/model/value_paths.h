@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/model/setting_command.h"
 #include "core/model/work_area.h"
@@ -19,6 +20,8 @@ std::string_view baseName(std::string_view path);
 // Whether `test` holds for each piece of `value` between `separators`,
 // empty ones included; stops at the first that fails.
 bool everyPiece(std::string_view value, std::string_view separators, const std::function<bool(std::string_view)>& test);
+// Whether the space-separated `list` ("git less man") holds one of `names`.
+bool listHoldsAny(std::string_view list, const std::vector<std::string>& names);
 
 // Whether `value`, read whole as one path or in pieces (split on ':', '=',
 // ',', ';' and blanks), names a path that may lead into `area`: "~" read as
