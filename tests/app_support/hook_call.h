@@ -14,18 +14,10 @@
 
 #include "app_support/quillaro_process.h"
 #include "core/json/json_value.h"
+#include "support/agent_sample.h"
 #include "support/temp_dir.h"
 
 namespace quillaro::testing {
-
-// A real payload of the agent's as chat `id`'s, with its command replaced when one is given.
-inline JSONValue agentSample(const std::string& agent, const std::string& file, const std::string& id,
-                             const std::optional<std::string>& command = std::nullopt) {
-    auto payload = JSONValue::parseData(readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents" / agent / file));
-    payload->set("session_id", JSONValue::string(id));
-    if (command) payload->get("tool_input")->set("command", JSONValue::string(*command));
-    return std::move(*payload);
-}
 
 // One hook call of an agent through the real helper; its answer comes later.
 // The helper runs in a process group of its own, with whatever shell an

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include "helper_fixture.h"
+#include "support/agent_sample.h"
 #include "support/temp_dir.h"
 
 namespace quillaro::testing {
@@ -106,11 +107,9 @@ TEST_F(HookRoundTrip, AnAllowJustAfterTheHelperWentIsRefusedAndRecordedAsSuch) {
 // The real Claude Code payload `file` of chat kChat running `command`, with
 // its tool-use id replaced (or none, as a permission request has).
 std::string claudeSample(const std::string& file, const std::string& command, std::optional<std::string> useId) {
-    auto payload = JSONValue::parseData(readTextFile(std::filesystem::path(QV_FIXTURES_DIR) / "agents/claude" / file));
-    payload->set("session_id", JSONValue::string(kChat.id));
-    payload->get("tool_input")->set("command", JSONValue::string(command));
-    if (useId) payload->set("tool_use_id", JSONValue::string(*useId));
-    return payload->compact();
+    JSONValue payload = agentSample("claude", file, kChat.id, command);
+    if (useId) payload.set("tool_use_id", JSONValue::string(*useId));
+    return payload.compact();
 }
 
 // Claude Code's permission request names no tool-use id. It asks about a

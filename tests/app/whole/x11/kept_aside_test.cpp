@@ -6,7 +6,6 @@
 
 #include <functional>
 
-#include "app/shell/single_instance.h"
 #include "app/whole/x11/whole_app.h"
 
 namespace quillaro::testing {
@@ -40,9 +39,7 @@ std::string newerChatInTheJournal(WholeApp& whole) {
     const size_t status = lines.find(R"("status":")", lines.find("\"newer\"")) + 10;
     lines.replace(status, lines.find('"', status) - status, "paused");
     writeTextFile(journal, lines);
-    // The sockets the killed program left, which a start replaces.
-    std::filesystem::remove(whole.paths.socketPath());
-    std::filesystem::remove(app::SingleInstance::socketPath(whole.paths));
+    whole.removeLeftSockets();
     return lines;
 }
 

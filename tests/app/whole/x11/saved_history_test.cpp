@@ -6,11 +6,8 @@
 
 #include <cstdlib>
 
-#include "app/shell/single_instance.h"
 #include "app/whole/x11/whole_app.h"
 #include "support/chats_in_file.h"
-
-using namespace quillaro::app;
 
 namespace quillaro::testing {
 namespace {
@@ -38,9 +35,7 @@ TEST(WholeAppSavedHistory, AQuitLeavesTheChatsInTheFileAndACopiedFolderKeepsThem
                            "'")
                               .c_str()),
               0);
-    // The sockets the killed program left, which a start replaces.
-    std::filesystem::remove(copy.paths.socketPath());
-    std::filesystem::remove(SingleInstance::socketPath(copy.paths));
+    copy.removeLeftSockets();
     ASSERT_TRUE(copy.start());
     EXPECT_EQ(copy.stop(), 0);
     EXPECT_FALSE(std::filesystem::exists(copy.paths.appSupport() / "sessions.journal"));

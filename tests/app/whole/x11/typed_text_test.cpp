@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/whole/x11/whole_app.h"
+#include "app_support/x11_desktop.h"
 
 namespace quillaro::testing {
 namespace {
@@ -142,17 +143,14 @@ void pressKeysAt(const std::vector<std::string>& keys) {
     runTool(argv);
 }
 
-bool useLayout(const std::string& layout) {
-    ChildProcess tool({"/usr/bin/setxkbmap", "-layout", layout}, {});
-    return tool.exitCode() == 0;
-}
-
 // The layout switched while the popup has the keyboard: the keys typed
 // after the switch are read in the new layout, the first of them too, and
 // the agent gets the text byte for byte.
 TEST(WholeAppTypedText, KeysTypedRightAfterALayoutSwitchAreReadInTheNewLayout) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
+    // "us" again however the test ends.
+    KeyboardLayout layout("us");
     struct Case {
         const char* layout;
         bool atOnce;                      // typed with the shortcut, before the popup has the keyboard
@@ -168,19 +166,19 @@ TEST(WholeAppTypedText, KeysTypedRightAfterALayoutSwitchAreReadInTheNewLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layout);
-        ASSERT_TRUE(useLayout("us"));
+        ASSERT_TRUE(layout.change("us"));
         HookCall call = whole.sample("claude", "Stop.json", std::string("switched-") + c.layout);
         ASSERT_TRUE(eventually(chipShows, 20));
         if (c.atOnce) pressKeysAt({"ctrl+alt+space"});
         else ASSERT_TRUE(WholeApp::openPopup());
         pressKeysAt(c.before);
-        ASSERT_TRUE(useLayout(c.layout));
+        ASSERT_TRUE(layout.change(c.layout));
         pressKeysAt(c.after);
         pressKey("Return");
         EXPECT_EQ(call.answer(), replied(c.text));
         ASSERT_TRUE(closePopup());
     }
-    ASSERT_TRUE(useLayout("us"));
+    ASSERT_TRUE(layout.change("us"));
     EXPECT_EQ(whole.stop(), 0);
 }
 

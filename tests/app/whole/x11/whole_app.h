@@ -24,6 +24,7 @@
 #include <string>
 #include <thread>
 
+#include "app/shell/single_instance.h"
 #include "app_support/hook_call.h"
 #include "app_support/quillaro_process.h"
 #include "app_support/tray_bar.h"
@@ -250,6 +251,12 @@ public:
         return app_->process().exitCode();
     }
     pid_t pid() const { return app_->process().pid(); }
+    // Takes away the sockets a killed program left in this home (or a copy
+    // of its folder holds): a start replaces them, but start() waits for its own.
+    void removeLeftSockets() const {
+        std::filesystem::remove(paths.socketPath());
+        std::filesystem::remove(app::SingleInstance::socketPath(paths));
+    }
     // Stops it where it is and lets it go on, as a machine too busy to run it does.
     void pause() { app_->process().signal(SIGSTOP); }
     void resume() { app_->process().signal(SIGCONT); }
