@@ -115,12 +115,9 @@ std::vector<std::filesystem::path> files(const std::vector<std::filesystem::path
 }
 
 std::vector<std::filesystem::path> followed(const std::vector<std::filesystem::path>& folders) {
-    std::vector<std::filesystem::path> paths;
-    for (const auto& folder : folders) {
-        paths.push_back(folder);
-        paths.push_back(folder / "dunst");
-        paths.push_back(folder / "dunst" / "dunstrc.d");
-    }
+    std::vector<std::filesystem::path> paths = files(folders);
+    for (const auto& folder : folders)
+        paths.insert(paths.end(), {folder, folder / "dunst", folder / "dunst" / "dunstrc.d"});
     return paths;
 }
 

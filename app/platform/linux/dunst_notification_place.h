@@ -20,7 +20,8 @@ namespace quillaro::app::DunstNotificationPlace {
 // The files dunst reads from `folders` (most important first), in the
 // order it reads them.
 std::vector<std::filesystem::path> files(const std::vector<std::filesystem::path>& folders);
-// What to follow for a change of those files: each folder's dunst folder and drop-in folder.
+// What to follow for a change of those files: the files, and each folder,
+// its dunst folder and its drop-in folder, where one may be made or saved anew.
 std::vector<std::filesystem::path> followed(const std::vector<std::filesystem::path>& folders);
 
 // The place the texts (in the order read) name between them; absent when

@@ -30,11 +30,7 @@ std::optional<InFiles> readFiles(Kind kind, const std::vector<std::filesystem::p
         const auto file = folders.front() / "plasmanotifyrc";
         return InFiles{{PlasmaNotificationCorner::read(file), {}}, withFolders({file})};
     }
-    case Kind::dunst: {
-        auto followed = withFolders(DunstNotificationPlace::files(folders));
-        for (auto& folder : DunstNotificationPlace::followed(folders)) followed.push_back(std::move(folder));
-        return InFiles{DunstNotificationPlace::read(folders), std::move(followed)};
-    }
+    case Kind::dunst: return InFiles{DunstNotificationPlace::read(folders), DunstNotificationPlace::followed(folders)};
     case Kind::lxqt:
         return InFiles{LxqtNotificationPlace::read(folders), withFolders(LxqtNotificationPlace::files(folders))};
     default: return std::nullopt;
