@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "app/kit/panel_activation.h"
+#include "app/kit/shown_window.h"
 #include "app/look/fonts.h"
 
 namespace quillaro::app {
@@ -69,7 +70,7 @@ void ReplyField::keyPressEvent(QKeyEvent* event) {
 void ReplyField::mousePressEvent(QMouseEvent* event) {
     const bool editing = window()->isActiveWindow() && hasFocus();
     if (event->button() == Qt::LeftButton && dragsWindow_ && !editing) {
-        press_.press(event->globalPosition());
+        press_.press(screenPointer(*this, *event));
         event->accept();
         return;
     }
@@ -80,7 +81,7 @@ void ReplyField::mousePressEvent(QMouseEvent* event) {
 
 void ReplyField::mouseMoveEvent(QMouseEvent* event) {
     if (press_.active()) {
-        press_.move(window(), event->globalPosition(), onDragStart_);
+        press_.move(shownWindow(*this), screenPointer(*this, *event), onDragStart_);
         event->accept();
         return;
     }

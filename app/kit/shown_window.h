@@ -3,10 +3,19 @@
 // Qt, but shows in that graphics view's window.
 #pragma once
 
+#include <QPointF>
+
+class QMouseEvent;
 class QWidget;
 
 namespace quillaro::app {
 
 QWidget* shownWindow(QWidget& widget);
+
+// Where the pointer was on the screen at `event`, which `widget` got. For a
+// widget a stage draws, Qt figures the event's place from where the window
+// was last asked to go, which runs ahead of the window manager while it
+// moves: the stage's own event says where the screen put it.
+QPointF screenPointer(const QWidget& widget, const QMouseEvent& event);
 
 }  // namespace quillaro::app

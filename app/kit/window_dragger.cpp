@@ -3,7 +3,6 @@
 #include <QChildEvent>
 #include <QCoreApplication>
 #include <QGraphicsProxyWidget>
-#include <QGraphicsScene>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -11,7 +10,6 @@
 #include <QWidget>
 #include <cmath>
 
-#include "app/kit/scaled_stage.h"
 #include "app/kit/shown_window.h"
 
 namespace quillaro::app {
@@ -27,15 +25,6 @@ bool inTextField(const QWidget* target, const QWidget* view) {
             qobject_cast<const QPlainTextEdit*>(w))
             return true;
     return false;
-}
-
-// Where the pointer is on the screen; for a widget drawn on a stage, where
-// the stage was told it is.
-QPointF pointerOf(const QWidget& view, const QMouseEvent& event) {
-    if (const QGraphicsProxyWidget* proxy = view.window()->graphicsProxyWidget(); proxy && proxy->scene())
-        for (QGraphicsView* shown : proxy->scene()->views())
-            if (const auto* stage = qobject_cast<const ScaledStage*>(shown)) return stage->pointer();
-    return event.globalPosition();
 }
 
 }  // namespace
@@ -77,7 +66,7 @@ bool WindowDragger::press(QWidget* target, QMouseEvent* event) {
         if (!enabled_ || event->button() != Qt::LeftButton || inTextField(target, view_)) return false;
         held_ = true;
         pressed_ = target;
-        pressMouse_ = pointerOf(*view_, *event);
+        pressMouse_ = screenPointer(*view_, *event);
     }
     // Drawn by a graphics view (a stage), which passes on the moves only of a
     // press taken: one that nothing inside took is taken by the handle.
@@ -88,7 +77,7 @@ bool WindowDragger::press(QWidget* target, QMouseEvent* event) {
 
 bool WindowDragger::move(QMouseEvent* event) {
     if (!held_ || !(event->buttons() & Qt::LeftButton) || !view_) return false;
-    const QPointF mouse = pointerOf(*view_, *event);
+    const QPointF mouse = screenPointer(*view_, *event);
     if (!move_.active()) {
         if (std::hypot(mouse.x() - pressMouse_.x(), mouse.y() - pressMouse_.y()) < kMinimumDistance) return false;
         // From the press on: the window keeps under the pointer the point that was pressed.

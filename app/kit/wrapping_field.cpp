@@ -12,6 +12,7 @@
 
 #include "app/kit/caret_view.h"
 #include "app/kit/panel_activation.h"
+#include "app/kit/shown_window.h"
 #include "app/kit/wrapped_lines.h"
 #include "app/look/fonts.h"
 
@@ -218,7 +219,7 @@ void WrappingField::keyPressEvent(QKeyEvent* event) {
 
 void WrappingField::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && dragsWindow_ && !hasFocus()) {
-        press_.press(event->globalPosition());
+        press_.press(screenPointer(*this, *event));
         event->accept();
         return;
     }
@@ -230,7 +231,7 @@ void WrappingField::mousePressEvent(QMouseEvent* event) {
 
 void WrappingField::mouseMoveEvent(QMouseEvent* event) {
     if (press_.active()) {
-        press_.move(window(), event->globalPosition(), onDragStart_);
+        press_.move(shownWindow(*this), screenPointer(*this, *event), onDragStart_);
         event->accept();
         return;
     }

@@ -160,14 +160,15 @@ void SessionsPage::refresh(const Animation* tapped) {
         chip->setCount(chipCount(list, agent));
     }
     clear_->setVisible(!filter_.query.isEmpty());
-    fillList(tapped);
+    fillList(liveList, historyList, tapped);
 }
 
-void SessionsPage::fillList(const Animation* tapped) {
+void SessionsPage::fillList(const std::vector<const Session*>& liveList, const std::vector<const Session*>& historyList,
+                            const Animation* tapped) {
     const bool live = tab_ == SessionsTab::live;
     const quillaro::Date now = calendar_.clock->now();
-    const auto liveShown = filtered(liveChats(store_.sessions()), filter_);
-    const auto shown = live ? liveShown : filtered(pointersTo(store_.history()), filter_);
+    const auto liveShown = filtered(liveList, filter_);
+    const auto shown = live ? liveShown : filtered(historyList, filter_);
     const auto groups = live ? liveSections(shown) : dayGroups(shown, now, calendar_.zone(), calendar_.locale());
     auto items = groupedItems(groups, [this, live, now](const Session& chat, size_t) {
         const auto time = live ? std::nullopt : agoLabel(chat.lastActive, now);

@@ -54,7 +54,9 @@ private:
     QWidget* buildControls();
     // `tapped`: the animation of the tap that changed the tab or filter, if one did.
     void refresh(const Animation* tapped = nullptr);
-    void fillList(const Animation* tapped);
+    // From the two tabs' unfiltered lists, as refresh counted them.
+    void fillList(const std::vector<const Session*>& liveList, const std::vector<const Session*>& historyList,
+                  const Animation* tapped);
 
     quillaro::app::AppStore& store_;
     quillaro::app::PanelNavigator& navigator_;

@@ -5,6 +5,9 @@
 #include <QGraphicsOpacityEffect>
 #include <QPalette>
 
+#include "app/kit/mouse_events.h"
+#include "app/kit/reply_field.h"
+#include "app/kit/wrapping_field.h"
 #include "app/look/picture.h"
 
 namespace quillaro::app {
@@ -43,6 +46,48 @@ TEST(ScaledStage, AFadedChildShowsWholeWhereItIsDrawn) {
             EXPECT_EQ(c.green(), 0);
         }
         EXPECT_EQ(shown.pixelColor((QPointF(46, 25) * ratio).toPoint()).alpha(), 0) << "beside it";
+    }
+}
+
+// A field that moves its window, drawn at half its size: dragged where it
+// shows, the window it shows in follows the pointer, and the content keeps
+// its place on the stage.
+template <typename Field>
+void dragsTheWindowItShowsIn() {
+    QWidget window;
+    window.resize(120, 60);
+    window.move(100, 100);
+    auto* content = new QWidget;
+    auto* field = new Field(typename Field::Setup{}, content);
+    field->setGeometry(20, 20, 160, 40);
+    int dragStarts = 0;
+    field->setDragsWindow(true, [&] { ++dragStarts; });
+    auto* stage = new ScaledStage(&window);
+    stage->setGeometry(window.rect());
+    stage->hold(content, QSize(240, 120));
+    window.show();
+    const QPoint origin = window.pos();
+    QWidget* viewport = stage->viewport();
+    const QPointF at = viewport->mapToGlobal(QPointF());
+
+    // The field shows from (10, 10) to (90, 30) on the stage.
+    sendMouse(viewport, QEvent::MouseButtonPress, {30, 20}, Qt::LeftButton, at);
+    sendMouse(viewport, QEvent::MouseMove, {40, 20}, Qt::LeftButton, at);
+    sendMouse(viewport, QEvent::MouseMove, {60, 35}, Qt::LeftButton, at);
+    sendMouse(viewport, QEvent::MouseButtonRelease, {60, 35}, Qt::NoButton, at);
+    EXPECT_EQ(dragStarts, 1);
+    EXPECT_EQ(window.pos(), origin + QPoint(30, 15));
+    EXPECT_EQ(content->pos(), QPoint(0, 0)) << "the content slid on the stage";
+}
+
+TEST(ScaledStage, AFieldDrawnOnItDragsTheWindowItShowsIn) {
+    {
+        SCOPED_TRACE("one line");
+        dragsTheWindowItShowsIn<ReplyField>();
+    }
+    {
+        SCOPED_TRACE("wrapping");
+        dragsTheWindowItShowsIn<WrappingField>();
     }
 }
 
