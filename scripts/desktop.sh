@@ -44,7 +44,22 @@ case "${QV_WM:-openbox}" in
 esac
 wm=$!
 compositor=
-trap 'kill $compositor $wm $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$runtime"' EXIT
+# Each gets two seconds to leave, then is killed: an openbox replaced by
+# another window manager can hang in its own exit, and must not hold up the run.
+stop_desktop() {
+  kill $compositor $wm $xvfb 2>/dev/null || true
+  for _ in $(seq 40); do
+    running=
+    for process in $compositor $wm $xvfb; do kill -0 "$process" 2>/dev/null && running=1; done
+    [ -z "$running" ] && break
+    sleep 0.05
+  done
+  # What failed here is not the command's failure: its exit status stands.
+  kill -9 $compositor $wm $xvfb 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$runtime"
+}
+trap stop_desktop EXIT
 for _ in $(seq 100); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.05

@@ -34,8 +34,11 @@ public:
         std::string config = "# i3 config file (v4)\nfont pango:monospace " + std::to_string(fontSize) + "\n";
         if (bar == Bar::bottom) config += "bar {\n  position bottom\n}\n";
         writeTextFile(config_.path() / "config", config);
+        // Its log goes nowhere: on a busy machine it logs enough to fill a pipe
+        // no one reads, and a window manager stuck writing it moves no window.
         i3_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"/usr/bin/i3", "--replace", "-c", (config_.path() / "config").string()},
+            std::vector<std::string>{"/bin/sh", "-c", "exec \"$0\" \"$@\" >/dev/null 2>&1", "/usr/bin/i3", "--replace",
+                                     "-c", (config_.path() / "config").string()},
             std::map<std::string, std::string>{});
         running_ = eventually([] { return windowManagerName() == "i3"; }, 20) &&
                    (bar == Bar::none || eventually([this] { return (bar_ = barWindow()).has_value(); }, 20));
@@ -43,7 +46,7 @@ public:
     ~TilingWindowManager() {
         i3_->signal(SIGTERM);
         i3_->signal(SIGCONT);  // a test that ended while it was paused
-        i3_->exitCode();
+        i3_->exitCodeWithin(10);
         // Outlives this test, as the desktop's own did.
         runTool({"/bin/sh", "-c", "openbox >/dev/null 2>&1 &"});
         eventually([] { return windowManagerName() == "Openbox"; }, 20);
