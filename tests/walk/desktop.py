@@ -240,6 +240,13 @@ class Program:
                     break
         return self.target
 
+    def _exists(self, wid):
+        try:
+            self.x.create_resource_object("window", wid).get_geometry()
+            return True
+        except xerror.XError:
+            return False
+
     def caught_up(self, seconds):
         """Whether the program answers a ping within the time: it handles X's
         events in order, so by then it has taken every key and click sent
@@ -264,8 +271,10 @@ class Program:
                         and list(e.data[1][:2]) == [self.ping_atom, serial]):
                     return True
             self.x.sync()
-            if gone:
-                self.target = None  # that window went; ask another
+            # A window the program destroys while the ping waits for it drops
+            # the ping unanswered: ask another.
+            if gone or not self._exists(wid):
+                self.target = None
                 return self.caught_up(max(0.0, end - time.monotonic()))
             select.select([self.x.fileno()], [], [], 0.05)
         return False
