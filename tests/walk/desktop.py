@@ -241,6 +241,7 @@ class Program:
         return self.target
 
     def _exists(self, wid):
+        """Whether the window still exists (a round trip: what came before it has arrived)."""
         try:
             self.x.create_resource_object("window", wid).get_geometry()
             return True
@@ -256,11 +257,10 @@ class Program:
             return False
         self.pings += 1
         serial = self.pings
-        gone = []
         target = self.x.create_resource_object("window", wid)
         message = xevent.ClientMessage(window=target, client_type=self.protocols,
                                        data=(32, [self.ping_atom, serial, wid, 0, 0]))
-        target.send_event(message, event_mask=0, onerror=lambda *_: gone.append(True))
+        target.send_event(message, event_mask=0)
         self.x.flush()
         end = time.monotonic() + seconds
         while time.monotonic() < end:
@@ -270,10 +270,9 @@ class Program:
                 if (e.type & 0x7f == X.ClientMessage and e.client_type == self.protocols
                         and list(e.data[1][:2]) == [self.ping_atom, serial]):
                     return True
-            self.x.sync()
-            # A window the program destroys while the ping waits for it drops
-            # the ping unanswered: ask another.
-            if gone or not self._exists(wid):
+            # A window gone before the ping, or destroyed by the program while
+            # the ping waited for it, never answers: ask another.
+            if not self._exists(wid):
                 self.target = None
                 return self.caught_up(max(0.0, end - time.monotonic()))
             select.select([self.x.fileno()], [], [], 0.05)
