@@ -55,7 +55,8 @@ class _Windows:
         self.x.set_error_handler(lambda *_: None)
         self.root = self.x.screen().root
         self.atoms = {name: self.x.intern_atom(name) for name in
-                      ("_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", "_GTK_FRAME_EXTENTS")}
+                      ("_NET_CLIENT_LIST", "_NET_WM_NAME", "UTF8_STRING", "_GTK_FRAME_EXTENTS",
+                       "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_POPUP_MENU")}
 
     def name(self, w):
         named = w.get_full_property(self.atoms["_NET_WM_NAME"], self.atoms["UTF8_STRING"])
@@ -88,6 +89,19 @@ class _Windows:
             found.append(Window(str(wid), name, x, y, width, height))
         return found
 
+    def desktop_menu(self):
+        """Whether a menu of the desktop's own shows (not the program's: its
+        windows name their class)."""
+        for w in self.root.query_tree().children:
+            try:
+                if w.get_attributes().map_state != X.IsViewable or w.get_wm_class():
+                    continue
+                kind = w.get_full_property(self.atoms["_NET_WM_WINDOW_TYPE"], X.AnyPropertyType)
+            except xerror.XError:
+                continue  # gone meanwhile
+            if kind and self.atoms["_NET_WM_WINDOW_TYPE_POPUP_MENU"] in kind.value:
+                return True
+        return False
 
     @staticmethod
     def shared():
@@ -156,6 +170,12 @@ def type_text(text):
 
 def click(x, y, button=1):
     tool("xdotool", "mousemove", str(x), str(y), "click", str(button))
+    # Another button, where it reaches the desktop (a card's shadow lets it
+    # through), opens the window manager's menu, which holds the keyboard
+    # from every program's shortcut: the user closes it with Escape.
+    if button != 1 and eventually(_Windows.shared().desktop_menu, 0.5, 0.05):
+        key("Escape")
+        eventually(lambda: not _Windows.shared().desktop_menu(), 3)
 
 
 def drag(x, y, to_x, to_y):
