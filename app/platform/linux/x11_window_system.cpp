@@ -312,14 +312,33 @@ void X11WindowSystem::activate(QWidget& window) {
     // includes the presses of the global keys.
     window.raise();
     window.activateWindow();
+    takeKeyboardNoOneHas(window);
+}
+
+void X11WindowSystem::takeKeyboardNoOneHas(QWidget& window) {
+    if (!connection_ || !window.windowHandle()) return;
+    const auto id = static_cast<xcb_window_t>(window.windowHandle()->winId());
+    const auto focusAsked = xcb_get_input_focus(connection_);
+    auto focus = xcbReply(xcb_get_input_focus_reply(connection_, focusAsked, nullptr));
+    if (!focus || (focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT)) return;
+    // A window manager that counts the window active already does nothing
+    // more for it, so a keyboard a leaving window manager gave to no window
+    // would stay with none.
+    if (namedActive() != id) return;
+    xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
+    xcb_flush(connection_);
+}
+
+std::optional<uint32_t> X11WindowSystem::namedActive() const {
+    auto property = xcbReply(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    return X11Properties::window(propertyValue(property));
 }
 
 std::optional<WindowSystem::WindowId> X11WindowSystem::activeWindow() const {
     if (!connection_) return std::nullopt;
-    auto property = xcbReply(xcb_get_property_reply(
-        connection_, xcb_get_property(connection_, 0, root_, atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
-    const std::optional<uint32_t> id = X11Properties::window(propertyValue(property));
+    const std::optional<uint32_t> id = namedActive();
     // One of this app's own windows is nothing to hand the keyboard back to.
     if (!id || QWidget::find(*id)) return std::nullopt;
     return *id;

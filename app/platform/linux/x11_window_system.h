@@ -75,6 +75,11 @@ private:
     // Another client destroyed `window`: tells the watched window that had it.
     void destroyedElsewhere(uint32_t window);
     void windowManagerReplaced();
+    // Gives `window` the keyboard when no window has it and the window
+    // manager names `window` its active one.
+    void takeKeyboardNoOneHas(QWidget& window);
+    // The window the window manager names active.
+    std::optional<uint32_t> namedActive() const;
 
     xcb_connection_t* connection_ = nullptr;
     uint32_t root_ = 0;

@@ -105,5 +105,19 @@ TEST(WholeAppWindowManagerReplaced, I3InPlaceOfOpenboxLeavesThePopupWithTheKeybo
     });
 }
 
+// The leaving openbox gives the keyboard to no window only after i3 gave it
+// to the popup (as a busy machine orders them), and i3, which counts the
+// popup active still, does not give it again.
+TEST(WholeAppWindowManagerReplaced, I3InPlaceOfAnOpenboxThatLetsTheKeyboardGoLate) {
+    std::unique_ptr<TilingWindowManager> i3;
+    returnAllowsAfter([&] {
+        i3 = std::make_unique<TilingWindowManager>();
+        const auto popup = visibleWindow("Quillaro");
+        if (!i3->running() || !popup || !eventually([&] { return hasKeyboard(*popup); }, 10)) return false;
+        dropKeyboard();
+        return true;
+    });
+}
+
 }  // namespace
 }  // namespace quillaro::testing
