@@ -318,13 +318,15 @@ void X11WindowSystem::activate(QWidget& window) {
 void X11WindowSystem::takeKeyboardNoOneHas(QWidget& window) {
     if (!connection_ || !window.windowHandle()) return;
     const auto id = static_cast<xcb_window_t>(window.windowHandle()->winId());
+    // Both asked before either answer is read: one round trip on the way to showing the popup.
     const auto focusAsked = xcb_get_input_focus(connection_);
+    const std::optional<uint32_t> active = namedActive();
     auto focus = xcbReply(xcb_get_input_focus_reply(connection_, focusAsked, nullptr));
     if (!focus || (focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT)) return;
     // A window manager that counts the window active already does nothing
     // more for it, so a keyboard a leaving window manager gave to no window
     // would stay with none.
-    if (namedActive() != id) return;
+    if (active != id) return;
     xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
     xcb_flush(connection_);
 }
