@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "core/base/shell_words.h"
 #include "core/base/text.h"
 #include "core/model/environment_risk.h"
 #include "core/model/folder_code.h"
@@ -16,7 +17,6 @@
 #include "core/model/project_environment.h"
 #include "core/model/rustup_toolchain.h"
 #include "core/model/shell_aliases.h"
-#include "core/model/shell_words.h"
 #include "core/model/shim_versions.h"
 #include "core/model/toolchain_files.h"
 #include "core/model/value_paths.h"

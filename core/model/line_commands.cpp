@@ -6,10 +6,10 @@
 #include <optional>
 #include <utility>
 
+#include "core/base/shell_words.h"
 #include "core/base/text.h"
 #include "core/model/command_options.h"
 #include "core/model/given_code.h"
-#include "core/model/shell_words.h"
 
 namespace quillaro {
 namespace {

@@ -8,11 +8,11 @@
 #include <map>
 #include <set>
 
+#include "core/base/shell_words.h"
 #include "core/base/text.h"
 #include "core/model/environment_risk.h"
 #include "core/model/program_user_files.h"
 #include "core/model/setting_command.h"
-#include "core/model/shell_words.h"
 
 namespace quillaro {
 namespace {

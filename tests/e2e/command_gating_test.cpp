@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "core/base/child_process.h"
-#include "core/model/shell_words.h"
+#include "core/base/shell_words.h"
 #include "helper_fixture.h"
 #include "support/gating_fixture.h"
 #include "support/git_fixture.h"

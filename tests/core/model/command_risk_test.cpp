@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/shell_words.h"
 #include "core/model/command_risk.h"
-#include "core/model/shell_words.h"
 #include "support/risk_cases.h"
 #include "support/test_locale.h"
 

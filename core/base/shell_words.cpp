@@ -1,4 +1,4 @@
-#include "core/model/shell_words.h"
+#include "core/base/shell_words.h"
 
 #include <algorithm>
 #include <utility>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/shell_words.h"
+#include "core/base/shell_words.h"
 
 namespace quillaro {
 namespace {
