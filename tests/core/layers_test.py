@@ -19,7 +19,7 @@ FLOORS = [
     ["base"],                                  # text, files, clocks, queues, processes
     ["json"],                                  # the one JSON value, its parser and printers
     ["model"],                                 # sessions, settings, paths, commands and their risk
-    ["hook", "avatar", "sound"],               # the hook channel; the mascot's file; the synthesised sounds
+    ["settings", "hook", "avatar", "sound"],   # the user's settings; the hook channel; the mascot's file; the synthesised sounds
     ["records", "connections"],                # the agents' own files read; hooks installed in them
     ["service"],                               # the session service over all of them
 ]

@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/model/settings_store.h"
+#include "core/settings/settings_store.h"
 #include "support/temp_dir.h"
 
 namespace quillaro {

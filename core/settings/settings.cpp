@@ -1,4 +1,4 @@
-#include "core/model/settings.h"
+#include "core/settings/settings.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <optional>
 
-#include "core/model/settings.h"
 #include "core/model/state_file.h"
+#include "core/settings/settings.h"
 
 namespace quillaro {
 

@@ -1,4 +1,4 @@
-#include "core/model/settings_store.h"
+#include "core/settings/settings_store.h"
 
 #include <gtest/gtest.h>
 
