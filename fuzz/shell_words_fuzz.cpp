@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/base/shell_words.h"
-#include "core/model/command_risk.h"
-#include "core/model/gating_policy.h"
+#include "core/gating/command_risk.h"
+#include "core/gating/gating_policy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillaro;

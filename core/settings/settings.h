@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/gating_policy.h"
+#include "core/gating/gating_policy.h"
 
 namespace quillaro {
 

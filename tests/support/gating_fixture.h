@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/model/agent_environment.h"
+#include "core/gating/agent_environment.h"
 #include "core/model/agent_event.h"
 #include "support/git_fixture.h"
 #include "support/temp_dir.h"
