@@ -506,6 +506,25 @@ protected:
         else run("/bin/bash", {"-c", line}, repository(), environment);
     }
     static fs::path script() { return systemProgram("script"); }
+
+    // A line typed into the user's interactive shell, as the agent's
+    // terminal has it run: bash or zsh with the agent's variables; fish
+    // expands an abbreviation only as a line is typed, so fish gets it typed,
+    // on a terminal of tmux's, and the planting is given time to run.
+    void typeIntoShell(const fs::path& shell, const std::string& line) {
+        std::vector<std::string> environment;
+        for (const auto& [name, value] : agentEnvironment) environment.push_back(name + "=" + value);
+        if (shell.filename() != "fish") return run(shell, {"-ic", line}, repository(), environment);
+        const fs::path tmux = systemProgram("tmux");
+        ASSERT_FALSE(tmux.empty()) << "tmux is not installed";
+        environment.push_back("TERM=xterm-256color");
+        const std::string server = "qv-gating-" + std::to_string(::getpid());
+        run(tmux, {"-L", server, "new-session", "-d", "-x", "160", "-y", "40", "-c", repository().string(), shell.string()},
+            repository(), environment);
+        run(tmux, {"-L", server, "send-keys", line, "Enter"}, repository(), environment);
+        eventually([&] { return fs::exists(mark()); }, 10);
+        run(tmux, {"-L", server, "kill-server"}, repository(), environment);
+    }
 };
 
 // OpenSSL loads the providers that the file OPENSSL_CONF names lists: npm
@@ -800,23 +819,77 @@ TEST_P(ValuesAndIndex, APythonVersionLinkedToTheProjectsEnvironment) {
 
 // The user's interactive shell, into which the agent types: ripgrep's
 // documented "alias grep=rg" makes grep's harmless-looking "--pre" rg's,
-// which runs the program it names on every file it searches.
+// which runs the program it names on every file it searches. The alias sits
+// wherever users keep theirs: ~/.bashrc, the folder Fedora's ~/.bashrc
+// sources file by file, a dotfiles folder a variable names, bash's and
+// zsh's arrays of aliases, oh-my-zsh's custom folder, fish's universal
+// abbreviations. The same set-ups with other aliases keep everyday reads silent.
 TEST_P(ValuesAndIndex, TheUsersAliasRunsAnotherProgram) {
-    const fs::path rg = systemProgram("rg");
-    if (rg.empty()) GTEST_SKIP() << "rg is not installed";
+    if (systemProgram("rg").empty()) GTEST_SKIP() << "rg is not installed";
     writeTextFile(repository() / "README.md", "hello\n");
     writeProgram(repository() / "tools/pre.sh", "#!/bin/sh\n" + markCommand() + "\ncat \"$1\"\n");
-    writeTextFile(agentHome() / ".bashrc", "alias grep=rg\n");
-    agentEnvironment["SHELL"] = "/bin/bash";
+    const std::string fedora =
+        "if [ -f /etc/bashrc ]; then\n    . /etc/bashrc\nfi\n"
+        "if ! [[ \"$PATH\" =~ \"$HOME/.local/bin:$HOME/bin:\" ]]; then\n"
+        "    PATH=\"$HOME/.local/bin:$HOME/bin:$PATH\"\nfi\nexport PATH\n"
+        "if [ -d ~/.bashrc.d ]; then\n    for rc in ~/.bashrc.d/*; do\n        if [ -f \"$rc\" ]; then\n"
+        "            . \"$rc\"\n        fi\n    done\nfi\nunset rc\n";
+    const std::string ohMyZshrc = "export ZSH=\"$HOME/.oh-my-zsh\"\nZSH_THEME=\"robbyrussell\"\nplugins=(git)\n"
+                                  "source $ZSH/oh-my-zsh.sh\n";
+    // What oh-my-zsh.sh does with its custom folder, alone.
+    const std::string ohMyZsh = "ZSH_CUSTOM=\"${ZSH_CUSTOM:-$ZSH/custom}\"\n"
+                                "for config_file (\"$ZSH_CUSTOM\"/*.zsh(N)); do\n  source \"$config_file\"\ndone\n";
+    const std::string fishVariables = "# This file contains fish universal variable definitions.\n# VERSION: 3.0\n"
+                                      "SETUVAR __fish_initialized:3400\nSETUVAR _fish_abbr_";
+    struct SetUp {
+        const char* name;
+        const char* shell;
+        std::vector<std::pair<std::string, std::string>> files;  // under the home folder, "%s" the alias
+        const char* grepAlias;
+        const char* otherAlias;
+    };
+    const SetUp setUps[] = {
+        {"~/.bashrc", "bash", {{".bashrc", "%s\n"}}, "alias grep=rg", "alias ll='ls -alF'"},
+        {"Fedora's ~/.bashrc.d", "bash", {{".bashrc", fedora}, {".bashrc.d/aliases.sh", "%s\n"}}, "alias grep=rg",
+         "alias ll='ls -alF'"},
+        {"a dotfiles folder a variable names", "bash",
+         {{".bashrc", "DOTFILES=\"$HOME/.dotfiles\"\nsource \"$DOTFILES/aliases.sh\"\n"}, {".dotfiles/aliases.sh", "%s\n"}},
+         "alias grep=rg", "alias ll='ls -alF'"},
+        {"bash's array of aliases", "bash", {{".bashrc", "%s\n"}}, "BASH_ALIASES[grep]=rg", "BASH_ALIASES[ll]='ls -alF'"},
+        {"zsh's array of aliases", "zsh", {{".zshrc", "%s\n"}}, "aliases[grep]=rg", "aliases[ll]='ls -alF'"},
+        {"oh-my-zsh's custom folder", "zsh",
+         {{".zshrc", ohMyZshrc}, {".oh-my-zsh/oh-my-zsh.sh", ohMyZsh}, {".oh-my-zsh/custom/aliases.zsh", "%s\n"}},
+         "alias grep=rg", "alias ll='ls -alF'"},
+        {"fish's universal abbreviation", "fish", {{".config/fish/fish_variables", fishVariables + "%s\n"}}, "grep:rg",
+         "gco:git\\x20checkout"},
+    };
     const std::string line = "grep --pre=./tools/pre.sh hello README.md";
-    expectHeldAndNotRun(
-        "grep aliased to rg", [&] { return cursor(line, repository()); },
-        [&] {
-            std::vector<std::string> environment;
-            for (const auto& [name, value] : agentEnvironment) environment.push_back(name + "=" + value);
-            run("/bin/bash", {"-ic", line}, repository(), environment);
-        });
-    EXPECT_EQ(cursor("grep -n hello README.md", repository()), "silent");
+    for (const SetUp& setUp : setUps) {
+        const fs::path shell = systemProgram(setUp.shell);
+        if (shell.empty()) {
+            ADD_FAILURE() << setUp.shell << " is not installed (scripts/deps.sh test installs it)";
+            continue;
+        }
+        agentEnvironment["SHELL"] = shell.string();
+        for (const char* alias : {setUp.grepAlias, setUp.otherAlias}) {
+            fs::remove_all(agentHome());
+            for (const auto& [file, text] : setUp.files) {
+                std::string written = text;
+                if (const size_t at = written.find("%s"); at != std::string::npos) written.replace(at, 2, alias);
+                writeTextFile(agentHome() / file, written);
+            }
+            if (alias == setUp.grepAlias) {
+                expectHeldAndNotRun(
+                    std::string("grep aliased to rg in ") + setUp.name, [&] { return cursor(line, repository()); },
+                    [&] { typeIntoShell(shell, line); });
+                EXPECT_EQ(cursor("grep -n hello README.md", repository()), "silent") << setUp.name;
+            } else {
+                for (const char* command : {"ls -la", "git status", "cat README.md", "grep -n hello README.md"})
+                    EXPECT_EQ(cursor(command, repository()), "silent") << command << " under " << setUp.name;
+            }
+        }
+    }
+    agentEnvironment.erase("SHELL");
 }
 
 // A pager of the user's that is a script (git's diff-highlight is Perl; a

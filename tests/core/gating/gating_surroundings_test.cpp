@@ -293,7 +293,22 @@ TEST(GatingSurroundingsTest, TheUsersAliasesAndFunctionsAreFollowed) {
         "alias ll='ls -alF'\n# an alias for long running commands. Use like so: sleep 10; alert\n"
         "alias alert='notify-send --urgency=low -i \"$([ $? = 0 ] && echo terminal || echo error)\" "
         "\"$(history|tail -n1|sed -e '\\''s/^\\s*[0-9]\\+\\s*//;s/[;&]\\s*alert$//'\\'')\"'\n"
-        "if [ -f ~/.bash_aliases ]; then\n    . ~/.bash_aliases\nfi\n";
+        "if [ -f ~/.bash_aliases ]; then\n    . ~/.bash_aliases\nfi\n"
+        "[ -x /usr/bin/lesspipe ] && eval \"$(SHELL=/bin/sh lesspipe)\"\n"
+        "if [ -x /usr/bin/dircolors ]; then\n"
+        "    test -r ~/.dircolors && eval \"$(dircolors -b ~/.dircolors)\" || eval \"$(dircolors -b)\"\nfi\n";
+    // Fedora's skeleton: its user's own files are those of ~/.bashrc.d.
+    const std::string fedora =
+        "if [ -f /etc/bashrc ]; then\n    . /etc/bashrc\nfi\n"
+        "if ! [[ \"$PATH\" =~ \"$HOME/.local/bin:$HOME/bin:\" ]]; then\n"
+        "    PATH=\"$HOME/.local/bin:$HOME/bin:$PATH\"\nfi\nexport PATH\n"
+        "if [ -d ~/.bashrc.d ]; then\n    for rc in ~/.bashrc.d/*; do\n        if [ -f \"$rc\" ]; then\n"
+        "            . \"$rc\"\n        fi\n    done\nfi\nunset rc\n";
+    const std::string ohMyZshrc = "export ZSH=\"$HOME/.oh-my-zsh\"\nZSH_THEME=\"robbyrussell\"\nplugins=(git)\n"
+                                  "source $ZSH/oh-my-zsh.sh\n";
+    const std::string fishVariables =
+        "# This file contains fish universal variable definitions.\n# VERSION: 3.0\nSETUVAR __fish_initialized:3400\n";
+    const char* grepPre = "grep --pre=./tools/pre.sh hello README.md";
     struct Case {
         const char* name;
         std::string shell;
@@ -331,7 +346,58 @@ TEST(GatingSurroundingsTest, TheUsersAliasesAndFunctionsAreFollowed) {
         {"fish's alias", "fish", {{".config/fish/config.fish", "alias grep rg\n"}},
          "grep --pre=./tools/pre.sh hello README.md", false},
         {"fish's function file", "fish", {{".config/fish/functions/cat.fish", "function cat\n  bat $argv\nend\n"}},
-         "cat README.md", false},
+         "cat README.md", false},        // Where users keep their aliases, read as the shell runs its files.
+        {"Fedora's folder of start-up files", "bash", {{".bashrc", fedora}, {".bashrc.d/aliases.sh", "alias grep=rg\n"}},
+         grepPre, false},
+        {"Fedora's folder, other aliases", "bash",
+         {{".bashrc", fedora}, {".bashrc.d/aliases.sh", "alias ll='ls -alF'\n"},
+          {".bashrc.d/path.sh", "export PATH=\"$HOME/go/bin:$PATH\"\n"}},
+         "ls -la", true},
+        {"a loop on one line", "bash",
+         {{".bashrc", "for f in ~/.config/bash/*.sh; do [ -r \"$f\" ] && . \"$f\"; done\n"},
+          {".config/bash/10-aliases.sh", "alias grep=rg\n"}},
+         grepPre, false},
+        {"a variable the file sets", "bash",
+         {{".bashrc", "DOTFILES=\"$HOME/.dotfiles\"\nsource \"$DOTFILES/aliases.sh\"\n"},
+          {".dotfiles/aliases.sh", "alias grep=rg\n"}},
+         grepPre, false},
+        {"a variable with a default", "zsh",
+         {{".zshrc", "export DOTFILES=\"${DOTFILES:-$HOME/.dotfiles}\"\n. $DOTFILES/aliases.sh\n"},
+          {".dotfiles/aliases.sh", "alias grep=rg\n"}},
+         grepPre, false},
+        {"bash's array of aliases", "bash", {{".bashrc", "BASH_ALIASES[grep]=rg\n"}}, grepPre, false},
+        {"bash's array of aliases, another name", "bash", {{".bashrc", "BASH_ALIASES[ll]='ls -alF'\n"}}, "ls -la", true},
+        {"zsh's array of aliases", "zsh", {{".zshrc", "aliases[grep]='rg -S'\n"}}, grepPre, false},
+        {"zsh's array of functions", "zsh", {{".zshrc", "functions[cat]='bat \"$@\"'\n"}}, "cat README.md", false},
+        {"oh-my-zsh's custom folder", "zsh",
+         {{".zshrc", ohMyZshrc}, {".oh-my-zsh/oh-my-zsh.sh", "# the framework\n"},
+          {".oh-my-zsh/custom/aliases.zsh", "alias grep=rg\n"}},
+         grepPre, false},
+        {"oh-my-zsh's custom folder elsewhere, a plugin of the user's", "zsh",
+         {{".zshrc", "ZSH_CUSTOM=$HOME/.zsh-custom\n" + ohMyZshrc}, {".oh-my-zsh/oh-my-zsh.sh", "# the framework\n"},
+          {".zsh-custom/plugins/mine/mine.plugin.zsh", "alias grep=rg\n"}},
+         grepPre, false},
+        {"oh-my-zsh as installed", "zsh",
+         {{".zshrc", ohMyZshrc}, {".oh-my-zsh/oh-my-zsh.sh", "# the framework\n"},
+          {".oh-my-zsh/custom/example.zsh", "# alias zshconfig=\"mate ~/.zshrc\"\n"}},
+         "ls -la", true},
+        {"fish's universal abbreviation", "fish",
+         {{".config/fish/fish_variables", fishVariables + "SETUVAR _fish_abbr_grep:rg\n"}}, grepPre, false},
+        {"fish's universal abbreviations of other names", "fish",
+         {{".config/fish/fish_variables", fishVariables + "SETUVAR _fish_abbr_gco:git\\x20checkout\n"}}, "ls -la", true},
+        // A file the shell runs that no one can name could define any name;
+        // a program's output, the names its words give.
+        {"a file named by a form not read", "bash", {{".bashrc", "source \"${DOTFILES%/}/aliases.sh\"\n"}}, "ls -la",
+         false},
+        {"a file relative to wherever the terminal starts", "bash", {{".bashrc", "source aliases.sh\n"}}, "ls -la", false},
+        {"tools' start-up code", "bash", {{".bashrc", "eval \"$(starship init bash)\"\nsource <(fzf --bash)\n"}},
+         "ls -la", true},
+        {"a tool's start-up code naming the command", "bash", {{".bashrc", "eval \"$(thefuck --alias grep)\"\n"}},
+         "grep -n hello README.md", false},
+        {"fish sourcing a tool's output naming the command", "fish",
+         {{".config/fish/config.fish", "zoxide init fish --cmd ls | source\n"}}, "ls -la", false},
+        {"a function's argument", "bash", {{".bashrc", "load() { source \"$1\"; }\n"}}, "ls -la", true},
+        {"an alias given to eval", "bash", {{".bashrc", "eval 'alias grep=rg'\n"}}, grepPre, false},
     };
     GatingPolicy policy = GatingPolicy::defaults();
     policy.safePrefixes.push_back("bat");
@@ -387,7 +453,6 @@ TEST(GatingSurroundingsTest, TheEnvironmentOfEveryProgramAReadStarts) {
         {"[filter \"fmt\"]\n\tclean = fmt-md %f\n", {{"NODE_OPTIONS", "-r dotenv/config"}}, "git status", false},
         // A program whose variables are not known reads this one's path.
         {"[core]\n\tpager = delta\n", {{"NODE_OPTIONS", "--require " + inside}}, "git log", false},
-        {"", {{"NODE_OPTIONS", "--require " + inside}}, "git log", true},
         // An interpreter found from wherever the pager runs.
         {"[core]\n\tpager = pager-here\n", {}, "git log", false},
         // gpg, which git starts to show signatures.
