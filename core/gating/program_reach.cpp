@@ -53,8 +53,10 @@ public:
         auto found = located_.find(std::string(word));
         if (found == located_.end())
             found = located_.emplace(std::string(word), programLocation(word, path_, folder_)).first;
-        reach_.programs.push_back({std::string(baseName(word)), found->second});
+        const std::string name(baseName(word));
+        reach_.programs.push_back({name, found->second});
         if (found->second && followed_.insert(found->second->file).second) interpreterOf(*found->second, depth);
+        pagerOf(name);
     }
 
     // The programs of a command line that a shell runs.
@@ -71,6 +73,19 @@ public:
     ProgramReach take() { return std::move(reach_); }
 
 private:
+    // A pager of git's that pages in turn starts the first pager its
+    // variables name, or less: delta and bat, wherever they are reached.
+    void pagerOf(const std::string& name) {
+        std::vector<const char*> variables;
+        if (name == "delta") variables = {"DELTA_PAGER", "BAT_PAGER", "PAGER"};
+        else if (name == "bat" || name == "batcat") variables = {"BAT_PAGER", "PAGER"};
+        else return;
+        if (!pagersFollowed_.insert(name).second) return;
+        for (const char* variable : variables)
+            if (const auto value = knownValue(environment_, variable); value && !value->empty()) commandLine(*value);
+        program("less");
+    }
+
     // The kernel runs a script by the interpreter its "#!" line names, with
     // the rest of the line as one argument.
     void interpreterOf(const ProgramLocation& script, int depth) {
@@ -129,6 +144,7 @@ private:
     fs::path folder_;
     std::map<std::string, std::optional<ProgramLocation>> located_;
     std::set<fs::path> followed_;
+    std::set<std::string> pagersFollowed_;
     ProgramReach reach_;
 };
 
@@ -179,10 +195,6 @@ ProgramReach programReach(const std::vector<std::string>& words, const GitReadPr
     auto anyWord = [&](auto test) { return std::any_of(words.begin() + 1, words.end(), test); };
     if (program == "git") {
         gitStarts(words, git, remote, environment, reach);
-    } else if (program == "bat" || program == "batcat") {
-        for (const char* name : {"BAT_PAGER", "PAGER"})
-            if (const auto value = knownValue(environment, name); value && !value->empty()) reach.commandLine(*value);
-        reach.program("less");
     } else if (program == "fd" || program == "fdfind") {
         // fd -l lists what it finds with ls.
         if (anyWord([](const std::string& word) { return clusterHolds(word, "l") || abbreviates(word, "list-details"); }))

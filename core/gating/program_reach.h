@@ -1,8 +1,9 @@
 // The programs a read reaches: the one its words name, those it starts
-// (git's pager and the user's drivers, gpg, ssh; ls for fd -l; bat's pager),
-// and the interpreter that each of them names on its "#!" line, found as the
-// kernel and env find it. Each reads its own variables: a pager that is a
-// Perl script loads the modules PERL5LIB names, whatever git reads.
+// (git's pager and the user's drivers, gpg, ssh; ls for fd -l; the pager
+// that delta or bat starts in turn), and the interpreter that each of them
+// names on its "#!" line, found as the kernel and env find it. Each reads
+// its own variables: a pager that is a Perl script loads the modules
+// PERL5LIB names, whatever git reads.
 #pragma once
 
 #include <optional>

@@ -47,6 +47,16 @@ constexpr auto kReaders = std::to_array<Readers>({
     {"fd fdfind", "LS_COLORS NO_COLOR TERM COLORTERM"},
     {"tree", "LS_COLORS TREE_COLORS TREE_CHARSET COLUMNS TERM"},
     {"file", "MAGIC"},
+    // The pagers users give git, and what they start. delta: its own
+    // variables, bat's theme, cache and pager, the pager it starts (less,
+    // above), git's prefix and parameters; bat: its own and the pager;
+    // diff-so-fancy and git's diff-highlight, Perl scripts set from git's
+    // configuration alone, and the perl that runs them.
+    {"delta", "DELTA_* BAT_THEME BAT_CACHE_PATH BAT_PAGER PAGER COLORTERM TERM NO_COLOR COLUMNS LINES "
+              "GIT_CONFIG_PARAMETERS GIT_PREFIX HOSTNAME"},
+    {"bat batcat", "BAT_* PAGER COLORTERM TERM NO_COLOR COLUMNS LINES"},
+    {"diff-so-fancy diff-highlight", "TERM COLUMNS LINES"},
+    {"perl", "PERL* LOGDIR TERM COLUMNS LINES"},
 });
 
 const Readers* readersOf(std::string_view program) {

@@ -1,6 +1,7 @@
 // The variables that some programs are known to read: coreutils, git's
-// local reads, the pager less, the shells that run scripts, the searchers a
-// read is sent to, and the C library and the loader under every program.
+// local reads, the pager less and the pagers users give git (delta, bat,
+// diff-so-fancy), the shells that run scripts, the searchers a read is sent
+// to, and the C library and the loader under every program.
 // For a read that reaches only such programs, a variable none of them
 // reads (a direnv user's PROJECT_ROOT, PYTHONPATH, DATABASE_URL) changes
 // nothing it does, wherever its value points.

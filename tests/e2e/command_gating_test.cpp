@@ -607,7 +607,8 @@ TEST_P(ValuesAndIndex, ATabInTheCommand) {
 // ~/.gitconfig of delta's, diff-highlight's and SSH signing that trusts the
 // repository, a Git LFS repository, and the variables of mise, a second SSH
 // key, Prezto's and the Arch wiki's less, Fedora's which and direnv, with
-// the paths of the project direnv exports.
+// the paths of the project direnv exports, which neither git nor delta, its
+// pager, reads.
 TEST_P(ValuesAndIndex, TheUsersOwnSetUpStaysSilent) {
     writeTextFile(agentHome() / ".gitconfig",
                   "[core]\n\tpager = delta\n[interactive]\n\tdiffFilter = delta --color-only\n[delta]\n"
@@ -642,7 +643,8 @@ TEST_P(ValuesAndIndex, TheUsersOwnSetUpStaysSilent) {
              {"PYTHONPATH", "."},
              {"COMPOSE_FILE", "docker-compose.yml"}}) {
         agentEnvironment[name] = value;
-        for (const char* command : {"ls", "git status", "cat README.md", "wc -l README.md"})
+        for (const char* command : {"ls", "git status", "cat README.md", "wc -l README.md", "git log --oneline -3",
+                                    "git diff", "git show --stat"})
             EXPECT_EQ(cursor(command, repository()), "silent") << command << " with " << name << "=" << value;
         agentEnvironment.erase(name);
     }

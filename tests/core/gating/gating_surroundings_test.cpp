@@ -428,6 +428,8 @@ TEST(GatingSurroundingsTest, TheEnvironmentOfEveryProgramAReadStarts) {
     writeProgram(bin / "fmt-md", "#!/usr/bin/env node\n");
     writeProgram(bin / "pager-here", "#!node_modules/.bin/node\n");
     writeProgram(bin / "delta");
+    writeProgram(bin / "most");
+    writeProgram(bin / "diff-so-fancy", "#!/usr/bin/env perl\n");
     const std::string inside = (project / "node_modules/dotenv/config.js").string();
     struct Case {
         std::string gitconfig;
@@ -452,7 +454,16 @@ TEST(GatingSurroundingsTest, TheEnvironmentOfEveryProgramAReadStarts) {
         // The user's own driver, a Node script, which git status runs.
         {"[filter \"fmt\"]\n\tclean = fmt-md %f\n", {{"NODE_OPTIONS", "-r dotenv/config"}}, "git status", false},
         // A program whose variables are not known reads this one's path.
-        {"[core]\n\tpager = delta\n", {{"NODE_OPTIONS", "--require " + inside}}, "git log", false},
+        {"[core]\n\tpager = most\n", {{"NODE_OPTIONS", "--require " + inside}}, "git log", false},
+        {"[core]\n\tpager = delta\n", {{"PROJECT_ROOT", inside}, {"DELTA_PAGER", "most"}}, "git log", false},
+        // A variable delta reads itself, and the pager it starts.
+        {"[core]\n\tpager = delta\n", {{"BAT_CACHE_PATH", inside}}, "git log", false},
+        {"[core]\n\tpager = delta\n", {{"DELTA_PAGER", "node_modules/.bin/pager"}}, "git log", false},
+        {"[core]\n\tpager = delta\n", {{"PROJECT_ROOT", inside}}, "git log", true},
+        // diff-so-fancy's perl.
+        {"[core]\n\tpager = diff-so-fancy | less\n", {{"PERL5LIB", inside}}, "git log", false},
+        {"[core]\n\tpager = diff-so-fancy | less\n", {{"PROJECT_ROOT", inside}}, "git log", true},
+        {"", {{"NODE_OPTIONS", "--require " + inside}}, "git log", true},
         // An interpreter found from wherever the pager runs.
         {"[core]\n\tpager = pager-here\n", {}, "git log", false},
         // gpg, which git starts to show signatures.
@@ -689,6 +700,14 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
     // only programs whose variables are known, none of which reads them.
     const std::vector<std::string> knownReads{"ls", "ls -la", "git status", "git diff", "git log --oneline -10",
                                               "cat README.md", "wc -l README.md", "head -n 50 src/main.ts"};
+    // The same exports under a pager of the user's, which git's paging reads start.
+    const std::vector<std::string> pagedReads{"git log --oneline -3", "git diff", "git show --stat", "git status"};
+    const std::string delta = "[core]\n\tpager = delta\n[interactive]\n\tdiffFilter = delta --color-only\n";
+    const std::string diffSoFancy = "[core]\n\tpager = diff-so-fancy | less --tabs=4 -RF\n";
+    writeProgram(home / ".local/bin/delta");
+    writeProgram(home / ".local/bin/bat");
+    writeProgram(home / ".local/bin/diff-so-fancy", "#!/usr/bin/env perl\n");
+    writeProgram(home / ".local/bin/diff-highlight", "#!/usr/bin/perl\n");
     const std::vector<Setup> setups{
         {"aliases and display",
          "[user]\n\tname = Ada\n\temail = ada@example.com\n[alias]\n\tst = status -sb\n\tco = checkout\n"
@@ -744,6 +763,16 @@ TEST(GatingSurroundingsTest, EverydayReadsStaySilentUnderRealConfigurations) {
         {"direnv: the folder itself", "", {{"PYTHONPATH", "."}}, knownReads},
         {"direnv: its compose file", "", {{"COMPOSE_FILE", "docker-compose.yml"}}, knownReads},
         {"Jest's ES modules", "", {{"NODE_OPTIONS", "--experimental-vm-modules"}}},
+        {"delta: the project's root", delta, {{"PROJECT_ROOT", project.string()}}, pagedReads},
+        {"delta: its sources", delta, {{"PYTHONPATH", (project / "src").string()}}, pagedReads},
+        {"delta: its database", delta, {{"DATABASE_URL", "sqlite:///" + (project / "dev.db").string()}}, pagedReads},
+        {"delta paging with less's options", delta,
+         {{"PROJECT_ROOT", project.string()}, {"DELTA_PAGER", "less -R"}}, pagedReads},
+        {"diff-so-fancy: the project's root", diffSoFancy, {{"PROJECT_ROOT", project.string()}}, pagedReads},
+        {"diff-highlight: its sources", "[pager]\n\tlog = diff-highlight | less\n",
+         {{"PYTHONPATH", (project / "src").string()}}, pagedReads},
+        {"bat as git's pager: its database", "[core]\n\tpager = bat --plain\n",
+         {{"DATABASE_URL", "sqlite:///" + (project / "dev.db").string()}}, pagedReads},
     };
     writeTextFile(project / "dev.db", "");
     writeTextFile(project / ".kube/config", "");
