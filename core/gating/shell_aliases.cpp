@@ -289,6 +289,7 @@ private:
         variables_.assign(words);
         for (const ShellWord& word : words) {
             const std::string& text = word.text;
+            if (!isAssignment(text) && !arrayElement(text)) continue;
             const std::string_view array = std::string_view(text).substr(0, text.find_first_of("[+="));
             if (!isOneOf(array, {"BASH_ALIASES", "aliases", "galiases", "functions"})) continue;
             const auto element = arrayElement(text);

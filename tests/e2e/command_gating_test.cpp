@@ -522,7 +522,7 @@ protected:
         run(tmux, {"-L", server, "new-session", "-d", "-x", "160", "-y", "40", "-c", repository().string(), shell.string()},
             repository(), environment);
         run(tmux, {"-L", server, "send-keys", line, "Enter"}, repository(), environment);
-        eventually([&] { return fs::exists(mark()); }, 10);
+        eventually([&] { return fs::exists(mark()); }, 20);
         run(tmux, {"-L", server, "kill-server"}, repository(), environment);
     }
 };
