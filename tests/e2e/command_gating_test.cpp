@@ -830,19 +830,12 @@ TEST_P(ValuesAndIndex, TheUsersAliasRunsAnotherProgram) {
     if (systemProgram("rg").empty()) GTEST_SKIP() << "rg is not installed";
     writeTextFile(repository() / "README.md", "hello\n");
     writeProgram(repository() / "tools/pre.sh", "#!/bin/sh\n" + markCommand() + "\ncat \"$1\"\n");
-    const std::string fedora =
-        "if [ -f /etc/bashrc ]; then\n    . /etc/bashrc\nfi\n"
-        "if ! [[ \"$PATH\" =~ \"$HOME/.local/bin:$HOME/bin:\" ]]; then\n"
-        "    PATH=\"$HOME/.local/bin:$HOME/bin:$PATH\"\nfi\nexport PATH\n"
-        "if [ -d ~/.bashrc.d ]; then\n    for rc in ~/.bashrc.d/*; do\n        if [ -f \"$rc\" ]; then\n"
-        "            . \"$rc\"\n        fi\n    done\nfi\nunset rc\n";
-    const std::string ohMyZshrc = "export ZSH=\"$HOME/.oh-my-zsh\"\nZSH_THEME=\"robbyrussell\"\nplugins=(git)\n"
-                                  "source $ZSH/oh-my-zsh.sh\n";
+    const std::string& fedora = kFedoraBashrc;
+    const std::string& ohMyZshrc = kOhMyZshrc;
     // What oh-my-zsh.sh does with its custom folder, alone.
     const std::string ohMyZsh = "ZSH_CUSTOM=\"${ZSH_CUSTOM:-$ZSH/custom}\"\n"
                                 "for config_file (\"$ZSH_CUSTOM\"/*.zsh(N)); do\n  source \"$config_file\"\ndone\n";
-    const std::string fishVariables = "# This file contains fish universal variable definitions.\n# VERSION: 3.0\n"
-                                      "SETUVAR __fish_initialized:3400\nSETUVAR _fish_abbr_";
+    const std::string fishVariables = kFishVariables + "SETUVAR _fish_abbr_";
     struct SetUp {
         const char* name;
         const char* shell;

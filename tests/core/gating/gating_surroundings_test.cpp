@@ -297,17 +297,9 @@ TEST(GatingSurroundingsTest, TheUsersAliasesAndFunctionsAreFollowed) {
         "[ -x /usr/bin/lesspipe ] && eval \"$(SHELL=/bin/sh lesspipe)\"\n"
         "if [ -x /usr/bin/dircolors ]; then\n"
         "    test -r ~/.dircolors && eval \"$(dircolors -b ~/.dircolors)\" || eval \"$(dircolors -b)\"\nfi\n";
-    // Fedora's skeleton: its user's own files are those of ~/.bashrc.d.
-    const std::string fedora =
-        "if [ -f /etc/bashrc ]; then\n    . /etc/bashrc\nfi\n"
-        "if ! [[ \"$PATH\" =~ \"$HOME/.local/bin:$HOME/bin:\" ]]; then\n"
-        "    PATH=\"$HOME/.local/bin:$HOME/bin:$PATH\"\nfi\nexport PATH\n"
-        "if [ -d ~/.bashrc.d ]; then\n    for rc in ~/.bashrc.d/*; do\n        if [ -f \"$rc\" ]; then\n"
-        "            . \"$rc\"\n        fi\n    done\nfi\nunset rc\n";
-    const std::string ohMyZshrc = "export ZSH=\"$HOME/.oh-my-zsh\"\nZSH_THEME=\"robbyrussell\"\nplugins=(git)\n"
-                                  "source $ZSH/oh-my-zsh.sh\n";
-    const std::string fishVariables =
-        "# This file contains fish universal variable definitions.\n# VERSION: 3.0\nSETUVAR __fish_initialized:3400\n";
+    const std::string& fedora = testing::kFedoraBashrc;
+    const std::string& ohMyZshrc = testing::kOhMyZshrc;
+    const std::string& fishVariables = testing::kFishVariables;
     const char* grepPre = "grep --pre=./tools/pre.sh hello README.md";
     struct Case {
         const char* name;
