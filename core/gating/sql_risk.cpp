@@ -309,8 +309,8 @@ bool dropsSomething(std::string_view text) {
 }
 
 // Whether the word before `at` ends a statement, so that one starts there:
-// the text's start, ";", a parenthesis, a block's "BEGIN", T-SQL's "GO",
-// EXPLAIN's "ANALYZE", which runs what it explains.
+// the text's start, ";", a parenthesis, a block's "BEGIN", "ELSE" or
+// "LOOP", T-SQL's "GO", EXPLAIN's "ANALYZE", which runs what it explains.
 bool startsStatement(std::string_view text, size_t at) {
     const std::string_view before = trimmedSpaces(text.substr(0, at));
     const std::string_view word = before.substr(before.find_last_of(' ') + 1);
