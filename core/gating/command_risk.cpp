@@ -1405,8 +1405,14 @@ constexpr std::string_view kHostedNouns =
 constexpr std::string_view kDataNouns =
     "database databases db dbs table tables collection collections index indexes indices keyspace keyspaces topic "
     "topics queue queues stream streams";
-// Programs whose subcommands are a project's own tasks: make's targets.
+// Programs whose subcommands are a project's own tasks: make's targets; so
+// are a script's of the project, run by a relative path ("./dev.sh server stop").
 constexpr std::string_view kTaskRunners = "make gmake just task mage invoke nox tox gulp grunt";
+
+bool runsProjectTasks(const LineCommand& c) {
+    const std::string_view program = c.words[c.program];
+    return listHolds(kTaskRunners, c.name) || (!program.starts_with('/') && program.find('/') != std::string_view::npos);
+}
 
 bool namesJudgedProgram(std::string_view name);
 
@@ -1437,7 +1443,7 @@ std::string_view hostedResourceReason(const LineCommand& c) {
                    listHolds(kPowerVerbs, part) || listHolds(kAloneVerbs, part);
         });
     });
-    if (!saysAny || runsGivenCode(c.name) || listHolds(kTaskRunners, c.name) ||
+    if (!saysAny || runsGivenCode(c.name) || runsProjectTasks(c) ||
         c.name.find("migrat") != std::string::npos || runsOtherCommands(c))
         return {};
     const bool cloudTool = listHolds(kCloudTools, c.name);

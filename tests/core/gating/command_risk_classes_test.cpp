@@ -880,6 +880,7 @@ const RiskClass kClasses[] = {
          {"pip cache remove wheel", nullptr},
          {"composer remove --dev phpunit/phpunit", nullptr},
          {"make down", nullptr},
+         {"./scripts/dev.sh server stop", nullptr},
          {"man rm", nullptr},
          {"gh pr create --title 'server delete cleanup' --body 'Remove tunnel delete flow'", nullptr},
      }},
