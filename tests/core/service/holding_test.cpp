@@ -401,21 +401,32 @@ TEST_F(Holding, ASubAgentsRequestWaitsPastTheTurnItRunsBeside) {
                 EXPECT_EQ(service->store().session(key)->status, SessionStatus::needsPermission);
                 continue;
             }
-            ASSERT_EQ(held.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+            if (held.answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+                ADD_FAILURE() << "still held";
+                break;
+            }
             EXPECT_EQ(held.answer.get(), HookOutput::silent());
             const Timeline timeline = service->store().session(key)->timeline;
             EXPECT_TRUE(std::any_of(timeline.begin(), timeline.end(),
                                     [&](const TimelineItem& item) { return item.text() == *later.receipt; }));
             EXPECT_FALSE(isPending());
         }
-        if (!c.later.back().receipt) {
+        if (!c.later.back().receipt && held.answer.valid()) {
             EXPECT_TRUE(service->answerRequest(asked, Decision::allow()));
             EXPECT_EQ(held.answer.get().stdoutText, kAllowed);
         }
-        // The main agent's own held turn's end goes with its reply.
-        for (const auto& item : service->pendingRequests()) service->answerRequest(item.request.id, Decision::letStop());
-        for (auto& later : laterCalls)
-            ASSERT_EQ(later.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+        // The main agent's own held turn's ends go with their replies (one may
+        // be on its way into the chat still), and whatever else waits with a no.
+        auto ready = [](HeldCall& held) {
+            return !held.answer.valid() || held.answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        EXPECT_TRUE(eventually([&] {
+            for (const auto& item : service->pendingRequests()) {
+                service->answerRequest(item.request.id, Decision::letStop());
+                service->answerRequest(item.request.id, Decision::deny());
+            }
+            return ready(held) && std::all_of(laterCalls.begin(), laterCalls.end(), ready);
+        }));
         service->store().remove(key);
     }
 }
