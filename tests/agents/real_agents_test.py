@@ -317,7 +317,7 @@ class RealAgents(unittest.TestCase):
         self.assertEqual(running, {json.loads(h["stdin"])["agent_id"] for h in asked("start")},
                          "the turn's end does not list both sub-agents as running")
         time.sleep(1)
-        self.assertEqual(asked("end"), [], "a request was let go at the turn's end")
+        self.assertEqual(len(asked("end")), 0, "a request was let go at the turn's end")
         for allowed in (1, 2):
             # The popup goes once it has nothing more to show; the shortcut opens it again.
             self.assertTrue(eventually(lambda: not visible_window("Quillaro"), 20))
