@@ -2,7 +2,12 @@
 // each held request's alert through a private PulseAudio, and holds its
 // stream there only while the sound plays, then as long as the mix stays
 // silent for a moment: between alerts the server lists no stream of ours.
+// The server may end and come back (pulseaudio -k, an upgrade), or stop
+// answering: alerts sound again once it is back, and the app never waits
+// on it, at its end neither.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <string>
@@ -32,6 +37,56 @@ TEST(WholeAppSound, TheAudioServerHoldsAStreamOnlyWhileAnAlertSounds) {
         EXPECT_EQ(server.streams(), 0) << "a stream opened again with nothing to play";
     }
     EXPECT_EQ(whole.stop(), 0);
+}
+
+// The audio server ends while an alert sounds and is started again: an
+// alert while it is away plays nothing, and the next once it is back sounds.
+TEST(WholeAppSound, AlertsSoundAgainOnceTheAudioServerIsBack) {
+    AudioServer server;
+    ASSERT_TRUE(server.ready());
+    WholeApp whole(server.environment());
+    writeTextFile(whole.paths.settingsFile(), R"({"soundEnabled": true})");
+    ASSERT_TRUE(whole.start());
+    HookCall first = whole.sample("claude", "PermissionRequest.json", "sound-before");
+    ASSERT_TRUE(eventually([&] { return server.streams() == 1; }, 20)) << "the alert opened no stream";
+    server.end(SIGTERM);
+    HookCall away = whole.sample("claude", "PermissionRequest.json", "sound-away");
+    ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20));
+    std::this_thread::sleep_for(std::chrono::seconds(1));  // its notes tried the server that is away
+    ASSERT_TRUE(server.start());
+    HookCall back = whole.sample("claude", "PermissionRequest.json", "sound-back");
+    EXPECT_TRUE(eventually([&] { return server.streams() == 1; }, 20)) << "no sound once the server was back";
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+// The audio server stops answering (SIGSTOP) while an alert sounds, or just
+// before one: ended as at logout, the app saves and ends within a few
+// seconds all the same, the server standing still.
+TEST(WholeAppSound, TheAppEndsWhileTheAudioServerStandsStill) {
+    AudioServer server;
+    ASSERT_TRUE(server.ready());
+    WholeApp whole(server.environment());
+    writeTextFile(whole.paths.settingsFile(), R"({"soundEnabled": true})");
+    for (const bool sounding : {true, false}) {
+        SCOPED_TRACE(sounding ? "while it sounds" : "before it sounds");
+        ASSERT_TRUE(whole.start());
+        const std::string chat = sounding ? "still-sounding" : "still-before";
+        if (!sounding) server.pause();
+        HookCall held = whole.sample("claude", "PermissionRequest.json", chat);
+        if (sounding) {
+            ASSERT_TRUE(eventually([&] { return server.streams() == 1; }, 20)) << "the alert opened no stream";
+            server.pause();
+        }
+        ASSERT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(whole.pid(), SIGTERM);
+        const std::optional<int> code = whole.exitCodeWithin(5);
+        server.resume();
+        EXPECT_EQ(code, 0) << "it did not end within 5 s";
+        EXPECT_NE(readTextFile(whole.paths.sessionsFile()).find(chat), std::string::npos) << "the chat was not saved";
+        EXPECT_TRUE(eventually([&] { return held.ended(); }, 10)) << "the helper still waits";
+        ASSERT_TRUE(eventually([&] { return server.streams() == 0; }, 10));
+    }
 }
 
 }  // namespace
