@@ -11,7 +11,9 @@ SoundEngine::SoundEngine(std::unique_ptr<SoundOutput> output, const UserDefaults
                          std::unique_ptr<SoundQueue> queue)
     : defaults_(defaults), output_(std::move(output)), queue_(std::move(queue)) {}
 
-SoundEngine::~SoundEngine() { queue_.reset(); }
+// The queue stays while it stops: the task running now may still ask it for
+// the output's close.
+SoundEngine::~SoundEngine() { queue_->stop(); }
 
 bool SoundEngine::isEnabled() const { return defaults_.boolValue("interfaceSounds", true); }
 
