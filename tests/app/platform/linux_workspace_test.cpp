@@ -1,14 +1,13 @@
 #include "app/platform/linux/linux_workspace.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <QDesktopServices>
 #include <QUrl>
 
 #include "app/platform/fake/fake_window_system.h"
 #include "app_support/quillaro_process.h"
-#include "core/base/descriptor_limit.h"
+#include "support/raised_descriptor_limit.h"
 #include "support/temp_dir.h"
 
 using namespace quillaro::app;
@@ -67,12 +66,7 @@ TEST_F(LinuxWorkspaceTest, TheFileManagerGetsAFileURL) {
 // file it opens, gets the descriptor limit the user started the app with,
 // not the one the app raised for itself.
 TEST_F(LinuxWorkspaceTest, WhatItStartsGetsTheUsersDescriptorLimit) {
-    rlimit limit{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-    ASSERT_GT(limit.rlim_max, rlim_t(300)) << "a hard limit too low to raise";
-    const rlimit given{300, limit.rlim_max};
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &given), 0);
-    raiseDescriptorLimit();
+    ASSERT_TRUE(raiseFromStartedDescriptorLimit()) << "a hard limit too low to raise";
 
     std::filesystem::create_directories(root / "project");
     ASSERT_TRUE(workspace.openFolder((root / "project").string(), "cursor"));

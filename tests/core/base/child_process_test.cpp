@@ -10,7 +10,7 @@
 #include <future>
 #include <thread>
 
-#include "core/base/descriptor_limit.h"
+#include "support/raised_descriptor_limit.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -177,13 +177,10 @@ TEST(ChildProcessTest, RefusesWhatCannotBeStartedSafely) {
 // the one it raised for itself, however it is started: the agents' tools,
 // and what those start in turn (git, a shell), get the user's own.
 TEST(ChildProcessTest, ChildrenGetTheDescriptorLimitThisProcessWasStartedWith) {
+    ASSERT_TRUE(testing::raiseFromStartedDescriptorLimit()) << "a hard limit too low to raise";
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
-    ASSERT_GT(limit.rlim_max, rlim_t(300)) << "a hard limit too low to raise";
-    const rlimit given{300, limit.rlim_max};
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &given), 0);
-    raiseDescriptorLimit();
-    EXPECT_EQ(descriptorLimit(), limit.rlim_max == RLIM_INFINITY ? SIZE_MAX : size_t(limit.rlim_max));
+    EXPECT_EQ(limit.rlim_cur, limit.rlim_max) << "not raised";
 
     const std::string hard = limit.rlim_max == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_max);
     auto ran = runChild(shell("ulimit -Sn; ulimit -Hn"));
