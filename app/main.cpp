@@ -230,6 +230,7 @@ int main(int argc, char** argv) {
     instance.onReopen = [&delegate] { delegate.reopen(); };
     model.backend().onStateFolderRemade = [&instance, &model, &platform] {
         platform.defaults->writeAgain();
+        model.drafts().writeAgain();
         if (auto listening = instance.listenAgain(); !listening)
             quillaro::logToSystem("a second launch cannot reach this one: " + listening.error().message);
         model.store().setPanelNotice(QString::fromUtf8(quillaro::QuillaroService::stateFolderRemadeText));
