@@ -123,7 +123,7 @@ Status QuillaroService::startServing() {
         });
     server->onFolderRemade = [this] { restoreStateFiles(); };
     server->onFolderRemakeFailed = [this](const std::string& reason) {
-        if (auto callback = copied(onStateFolderLost_)) callback(stateFolderLostText(reason));
+        if (auto callback = copied(onNotice_)) callback(stateFolderLostText(reason));
     };
     if (auto started = server->start(); !started) return started;
     server_ = std::move(server);
@@ -188,9 +188,9 @@ void QuillaroService::setOnStateFolderRemade(std::function<void()> callback) {
     onStateFolderRemade_ = std::move(callback);
 }
 
-void QuillaroService::setOnStateFolderLost(std::function<void(const std::string&)> callback) {
+void QuillaroService::setOnNotice(std::function<void(const std::string&)> callback) {
     std::lock_guard lock(callbackMutex_);
-    onStateFolderLost_ = std::move(callback);
+    onNotice_ = std::move(callback);
 }
 
 std::string QuillaroService::stateFolderLostText(const std::string& reason) {
@@ -198,11 +198,15 @@ std::string QuillaroService::stateFolderLostText(const std::string& reason) {
            "). Until it is, the agents ask in their own prompts; Quillaro keeps trying.";
 }
 
+std::string QuillaroService::journalReplacedText(const std::string& keptAs) {
+    return "Another program replaced the chats' journal, so Quillaro set that file aside as " + keptAs;
+}
+
 const QuillaroService::OwnFile QuillaroService::ownFiles[] = {
     {"Some chats couldn't be read", [](QuillaroService& s) { return s.persistence_.keepDamagedCopyNow(); },
-     [](QuillaroService& s) { s.persistence_.saveRecords(s.store_.chats()); }},
+     [](QuillaroService& s) { s.saveChats(); }},
     {"Some chats couldn't be read", [](QuillaroService& s) { return s.persistence_.keepDamagedJournalNow(); },
-     [](QuillaroService& s) { s.persistence_.saveRecords(s.store_.chats()); }},
+     [](QuillaroService& s) { s.saveChats(); }},
     {"Some settings couldn't be read", [](QuillaroService& s) { return s.settings_.keepDamagedCopyNow(); },
      [](QuillaroService& s) { s.settings_.update([](QuillaroSettings&) {}); }},
     {"Some activity couldn't be read", [](QuillaroService& s) { return s.activity_.keepDamagedCopyNow(); },
@@ -272,8 +276,14 @@ void QuillaroService::scheduleSave() {
             saveScheduled_ = false;
         }
         // After a stop, whose save holds every change, a save would start a journal again.
-        if (!refused_ && !stopped_) persistence_.saveRecords(store_.chats());
+        if (!refused_ && !stopped_) saveChats();
     });
+}
+
+void QuillaroService::saveChats() {
+    persistence_.saveRecords(store_.chats());
+    if (auto kept = persistence_.takeJournalKeptAside())
+        if (auto callback = copied(onNotice_)) callback(journalReplacedText(homeAbbreviated(*kept, paths_.home())));
 }
 
 std::optional<ContextSource> QuillaroService::contextSource(const SessionKey& key) const {
