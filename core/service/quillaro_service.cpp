@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/base/file_io.h"
 #include "core/base/home_abbreviated.h"
 #include "core/base/system_log.h"
 #include "core/base/text.h"
@@ -109,6 +110,7 @@ Status QuillaroService::startServing() {
         if (!claim) return claim.error();
         claim_ = std::move(*claim);
     }
+    removeStaleWrites();
     auto secret = paths_.loadOrCreateSecret();
     if (!secret) return secret.error();
 
@@ -135,6 +137,16 @@ Status QuillaroService::startServing() {
     for (const auto& spec : timerSpecs_)
         timers_.push_back(std::make_unique<RepeatingTimer>(workQueue_, spec.interval, spec.tick));
     return success();
+}
+
+void QuillaroService::removeStaleWrites() {
+    std::vector<std::filesystem::path> folders{paths_.appSupport(), paths_.binDirectory(), paths_.backupsDirectory()};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(paths_.backupsDirectory(), error))
+        if (entry.is_directory(error) && !entry.is_symlink(error)) folders.push_back(entry.path());
+    size_t removed = 0;
+    for (const auto& folder : folders) removed += removeStaleTemporaries(folder, [](std::string_view) { return true; });
+    if (removed) logToSystem("removed " + std::to_string(removed) + " new file(s) that an interrupted write left");
 }
 
 void QuillaroService::stop() {

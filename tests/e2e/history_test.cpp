@@ -218,6 +218,40 @@ TEST_F(HistoryTest, AJournalRemovedOrReplacedUnderTheHostLosesNoChat) {
     }
 }
 
+// A kill during the fold at quit of a long history (20 to 400 ms after
+// "quit") leaves the new file of sessions.json beside it; the next start
+// removes it, and those that kills left of the other files the host writes,
+// and nothing else of the folder.
+TEST_F(HistoryTest, AStartRemovesTheNewFilesAKillLeft) {
+    saveLongHistory(800);
+    auto leftBehind = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(paths.appSupport()))
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    for (int attempt = 0; attempt < 16 && leftBehind().empty(); ++attempt) {
+        auto host = startHost();
+        const std::string change = "a change " + std::to_string(attempt);
+        prompt("busy", change);
+        ASSERT_TRUE(soonOnDisk(change));
+        host->send("quit\n");
+        ::usleep(useconds_t(20'000 + (attempt * 97'000) % 380'000));
+        host->signal(SIGKILL);
+        (void)host->exitCode();
+    }
+    ASSERT_FALSE(leftBehind().empty()) << "no kill came during a whole write";
+    for (const char* name : {"settings.json.tmp-0123456789abcdef", "activity.jsonl.tmp-fedcba9876543210"})
+        writeTextFile(paths.appSupport() / name, "left by a kill");
+    writeTextFile(paths.appSupport() / "notes.tmp-draft", "the user's own");
+
+    auto host = startHost();
+    EXPECT_EQ(leftBehind(), std::vector<std::string>{"notes.tmp-draft"});
+    EXPECT_EQ(chatCount(*host), 801u);
+    quit(*host);
+}
+
 // A chat that only the journal holds, whose line this version cannot read
 // (a status from a newer version): the host keeps the journal aside under
 // its own name and says where, keeps the chats it can read, and the next
