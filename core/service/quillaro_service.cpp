@@ -41,7 +41,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       activity_(paths_.activityFile(), kActivityCapacity),
       persistence_(paths_.sessionsFile()),
       steps_(store_, clock_, reads_, std::move(antigravitySteps)),
-      notes_(store_, clock_, workQueue_),
+      notes_(store_, clock_, workQueue_, reads_),
       requests_({.store = store_,
                  .broker = broker_,
                  .clock = clock_,
@@ -61,8 +61,8 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       processWatcher_(
           store_, [this](const UUID& id, const Decision& decision) { return broker_.resolve(id, decision); }, clock_,
           processes_),
-      turnWatcher_(store_, clock_, userHome_),
-      questionPoller_(store_, clock_, userHome_, [this](const Alert& alert) { raiseAlert(alert); }),
+      turnWatcher_(store_, clock_, userHome_, reads_),
+      questionPoller_(store_, clock_, userHome_, reads_, [this](const Alert& alert) { raiseAlert(alert); }),
       actions_(chatActionParts(), continuerForThisUser(), processes_) {
     std::vector<Session> saved = persistence_.load();
     std::erase_if(saved, [this](const Session& chat) { return BackgroundWork::isInternal(chat, userHome_); });
