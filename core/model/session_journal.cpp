@@ -98,20 +98,20 @@ bool holdsPartOf(int copy, int original) {
     if (::fstat(copy, &copyStatus) != 0 || ::fstat(original, &originalStatus) != 0 ||
         copyStatus.st_size > originalStatus.st_size)
         return false;
-    constexpr size_t kPiece = size_t(1) << 20;
-    const auto room = std::make_unique<char[]>(2 * kPiece);
+    const size_t piece = size_t(std::min<off_t>(off_t(1) << 20, copyStatus.st_size));
+    const auto room = std::make_unique_for_overwrite<char[]>(2 * piece);
     for (off_t done = 0; done < copyStatus.st_size;) {
-        const size_t want = size_t(std::min<off_t>(off_t(kPiece), copyStatus.st_size - done));
+        const size_t want = size_t(std::min<off_t>(off_t(piece), copyStatus.st_size - done));
         const ssize_t n = ::pread(copy, room.get(), want, done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         for (ssize_t same = 0; same < n;) {
-            const ssize_t m = ::pread(original, room.get() + kPiece + same, size_t(n - same), done + same);
+            const ssize_t m = ::pread(original, room.get() + piece + same, size_t(n - same), done + same);
             if (m < 0 && errno == EINTR) continue;
             if (m <= 0) return false;
             same += m;
         }
-        if (std::memcmp(room.get(), room.get() + kPiece, size_t(n)) != 0) return false;
+        if (std::memcmp(room.get(), room.get() + piece, size_t(n)) != 0) return false;
         done += n;
     }
     return true;
@@ -120,11 +120,12 @@ bool holdsPartOf(int copy, int original) {
 }  // namespace
 
 std::optional<SessionJournal::Base> SessionJournal::baseOf(int fd, uint64_t bytes) {
-    constexpr size_t kPiece = size_t(1) << 20;
-    const auto room = std::make_unique<char[]>(kPiece);
+    // A piece at a time, no larger than the file.
+    const size_t piece = size_t(std::min<uint64_t>(uint64_t(1) << 20, std::max<uint64_t>(bytes, 1)));
+    const auto room = std::make_unique_for_overwrite<char[]>(piece);
     Xxh64 hash;
     for (uint64_t done = 0; done < bytes;) {
-        const ssize_t n = ::pread(fd, room.get(), size_t(std::min<uint64_t>(kPiece, bytes - done)), off_t(done));
+        const ssize_t n = ::pread(fd, room.get(), size_t(std::min<uint64_t>(piece, bytes - done)), off_t(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return std::nullopt;
         hash.add({room.get(), size_t(n)});
