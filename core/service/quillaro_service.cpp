@@ -349,6 +349,7 @@ ChatActions::Parts QuillaroService::chatActionParts() {
         .clock = clock_,
         .workQueue = workQueue_,
         .saveQueue = saveQueue_,
+        .reads = reads_,
         .onActivityErased = [this] { notifyUpdate(); },
         .endSession = [this](const SessionKey& key, const std::string& reason) { endSession(key, reason); },
         // One table at a time, each under its own lock.
