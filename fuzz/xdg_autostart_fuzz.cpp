@@ -1,7 +1,7 @@
 // The desktop entries launch at login reads, from the input split at its
 // zero bytes: a program's file name, the entry `make install` put beside it
 // (or, with the first byte's low bit, an entry naming that program, its
-// letters escaped as the desktop entry format escapes them) and the
+// letters escaped as the desktop entry format allows) and the
 // autostart entry. Whatever their bytes, the program counts as installed
 // only when the entry names it, and launch at login reads as on only for
 // the very entry that turning it on writes, which then reads back as on.
@@ -21,17 +21,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A value of a desktop entry, escaped as the format has it.
+// A value of a desktop entry with its line ends written "\n" and the
+// backslash, tab and carriage return after a backslash: escapes the format
+// allows and the reader's own writer does not use.
 std::string escaped(std::string_view text) {
     std::string out;
     for (char c : text) {
-        switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
-        }
+        if (c == '\n') out += "\\n";
+        else out += (c == '\\' || c == '\t' || c == '\r') ? std::string{'\\', c} : std::string(1, c);
     }
     return out;
 }
