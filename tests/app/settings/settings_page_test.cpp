@@ -173,9 +173,11 @@ TEST_F(SettingsPageTest, TheBlockedNoticeFollowsTheSystemsAnswerAndIsCheckedAgai
 }
 
 // With no audio output the switch still turns on, and the line under it
-// says why no sound plays, as the sample sound found out.
+// says why no sound plays, as the sample sound found out; once a sound plays
+// after all (the audio server came back), the line goes.
 TEST_F(SettingsPageTest, WithoutAnAudioOutputTheSoundSwitchSaysNoSoundCanPlay) {
     auto output = std::make_unique<FakeSoundOutput>();
+    FakeSoundOutput* fake = output.get();
     output->startError = "there is no audio output (is an audio server running?)";
     SoundEngine engine(std::move(output), defaults);
     soundControl = &engine;
@@ -190,6 +192,11 @@ TEST_F(SettingsPageTest, WithoutAnAudioOutputTheSoundSwitchSaysNoSoundCanPlay) {
     // Only while the switch is on.
     QTest::mouseClick(page->soundSwitch(), Qt::LeftButton);
     EXPECT_FALSE(page->soundWarning()->isVisible());
+    fake->startError.clear();
+    QTest::mouseClick(page->soundSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(page->soundWarning()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->soundWarning()->isVisible(); }, 10000))
+        << "the line stayed once a sound played";
     page.reset();
     store.reset();
 }

@@ -1,6 +1,6 @@
 // Quillaro's state folder deleted, or moved aside for a new empty one, while
-// the app runs: the folder, its secret, the helper copy and both sockets come
-// back, the next held request through the helper Claude Code's settings run
+// the app runs: the folder, its secret, the helper copy, the user's defaults
+// and both sockets come back, the next held request through the helper Claude Code's settings run
 // is alerted and answered, and a second launch still reaches the app.
 #include <gtest/gtest.h>
 
@@ -30,6 +30,13 @@ std::string permissionCommand(const fs::path& home) {
                 ->front()
                 .get("command")
                 ->stringValue();
+}
+
+// Whether the user defaults in `file` say the onboarding was seen.
+bool onboardingSeen(const fs::path& file) {
+    auto defaults = JSONValue::parseData(readTextFile(file));
+    const JSONValue* seen = defaults.ok() ? defaults->get("onboardingV1Seen") : nullptr;
+    return seen && seen->boolValue() == true;
 }
 
 TEST(WholeAppStateFolder, ADeletedOrReplacedFolderIsMadeAgainAndServes) {
@@ -65,6 +72,10 @@ TEST(WholeAppStateFolder, ADeletedOrReplacedFolderIsMadeAgainAndServes) {
         ASSERT_TRUE(waitForFile(whole.paths.helperPath()));
         EXPECT_TRUE(waitForFile(SingleInstance::socketPath(whole.paths)));
         EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+        // The user's defaults come back with the chats and settings: the
+        // next start would otherwise open the onboarding again.
+        EXPECT_TRUE(eventually([&] { return onboardingSeen(folder / "defaults.json"); }, 10))
+            << "the user's defaults were not written back";
 
         HookCall call({"/bin/sh", "-c", command}, {{"HOME", whole.home.path().string()}},
                       WholeApp::samplePayload("claude", "PermissionRequest.json", std::string("f-") + name));
