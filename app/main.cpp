@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
             quillaro::logToSystem("a second launch cannot reach this one: " + listening.error().message);
         model.store().setPanelNotice(QString::fromUtf8(quillaro::QuillaroService::stateFolderRemadeText));
     };
-    model.backend().onStateFolderLost = [&model](const std::string& text) {
+    model.backend().onNotice = [&model](const std::string& text) {
         model.store().setPanelNotice(QString::fromStdString(text));
     };
     StopSignals stop([] { QCoreApplication::quit(); });
