@@ -478,6 +478,15 @@ TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     EXPECT_TRUE(eventually([&] { return meter->isVisibleTo(&page); }));
     EXPECT_TRUE(meter->toolTip().startsWith("Claude Code · 40% of the")) << meter->toolTip().toStdString();
     EXPECT_EQ(meter->width(), 72);
+    // It ends the title's row, clear of the status's word: a coloured bar
+    // under a word reads as a spelling mark.
+    const QRect shown = QRect(meter->mapTo(&page, QPoint(0, 0)), meter->size());
+    const QRect word = QRect(status->mapTo(&page, QPoint(0, 0)), status->size());
+    const QRect title = QRect(page.findChild<QWidget*>("chatTitle")->mapTo(&page, QPoint(0, 0)),
+                              page.findChild<QWidget*>("chatTitle")->size());
+    EXPECT_LT(shown.bottom(), word.top());
+    EXPECT_GT(shown.left(), title.right());
+    EXPECT_NEAR(shown.center().y(), title.center().y(), 1);
     // In the panel the header is no handle; in a chat's window it is, under a grab bar.
     EXPECT_TRUE(page.findChild<QWidget*>("chatHeader")->toolTip().isEmpty());
     EXPECT_FALSE(page.findChild<QWidget*>("grabBar"));
