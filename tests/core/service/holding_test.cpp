@@ -417,8 +417,8 @@ TEST_F(Holding, ASubAgentsRequestWaitsPastTheTurnItRunsBeside) {
         }
         // The main agent's own held turn's ends go with their replies (one may
         // be on its way into the chat still), and whatever else waits with a no.
-        auto ready = [](HeldCall& held) {
-            return !held.answer.valid() || held.answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        auto ready = [](HeldCall& one) {
+            return !one.answer.valid() || one.answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         };
         EXPECT_TRUE(eventually([&] {
             for (const auto& item : service->pendingRequests()) {
