@@ -36,9 +36,6 @@ bool barIsAmber(const ScreenWindow& popup) {
     return amber > 100;
 }
 
-// Long enough for a user to have seen what the bar shows, pressing nothing.
-void lookAtIt() { std::this_thread::sleep_for(std::chrono::milliseconds(1200)); }
-
 // Closed, by itself after the last answer or by Escape.
 bool closePopup() {
     if (eventually(popupClosed, 3)) return true;
@@ -127,7 +124,7 @@ TEST(WholeAppRequestWhileTyping, TheChatTypedToAsksAndItsRequestWaitsUnderTheTex
     pressKey("ctrl+a");
     pressKey("BackSpace");
     ASSERT_TRUE(eventually([&] { return barIsAmber(*popup); }, 10));
-    lookAtIt();
+    lookAtThePopup();
     pressKey("Return");
     EXPECT_EQ(asking.answer(), kPermissionAllowed);
     EXPECT_EQ(whole.stop(), 0);

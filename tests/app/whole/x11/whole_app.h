@@ -218,6 +218,10 @@ inline bool switchOn(std::pair<int, int> spot) {
     return false;
 }
 
+// A user looks at what the popup shows before pressing a key for it: a
+// request takes no key until it has shown a moment with none pressed.
+inline void lookAtThePopup() { std::this_thread::sleep_for(std::chrono::seconds(1)); }
+
 // Presses Return until the held request is answered (Return waits half a
 // second after a request shows).
 inline bool returnAnswers(HookCall& request) {
