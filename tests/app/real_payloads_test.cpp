@@ -115,6 +115,15 @@ TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
          {"default", "Open", "allow", "Allow", "deny", "Deny"}},
         {"claude", cut, "", "⚠ cut short before it reached Quillaro", 2, "Write hello to a file",
          "⚠ cut short before it reached Quillaro", "", {"default", "Open", "deny", "Deny", "review", "Review"}},
+        // Risks of classes the check reads, as a real request carries them: an SQL
+        // client's option value as the next word, a backup tool's verb.
+        {"claude", R"(psql --command "DROP TABLE users")", "", "⚠ deletes database data", 2, "Write hello to a file",
+         "⚠ deletes database data", "Run psql --command \"DROP TABLE users\"\nWrite hello to a file\n⚠ deletes database data",
+         {"default", "Open", "deny", "Deny", "review", "Review"}},
+        {"codex", "restic forget --prune --keep-last 1", "", "⚠ deletes backups", 2,
+         "Write hello to a file outside the sandbox?", "⚠ deletes backups",
+         "Run restic forget --prune --keep-last 1\nWrite hello to a file outside the sandbox?\n⚠ deletes backups",
+         {"default", "Open", "deny", "Deny", "review", "Review"}},
     };
     int n = 0;
     for (const Row& row : rows) {
