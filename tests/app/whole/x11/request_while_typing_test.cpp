@@ -4,9 +4,7 @@
 // with xdotool, and what each helper prints says what every key did.
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QImage>
-#include <QScreen>
+#include <QRect>
 
 #include <chrono>
 #include <memory>
@@ -26,14 +24,9 @@ std::string replied(const std::string& text) {
 // Whether the popup's bar is drawn in the amber of a permission request: its
 // outline along the top edge.
 bool barIsAmber(const ScreenWindow& popup) {
-    const QImage edge = QGuiApplication::primaryScreen()->grabWindow(0, popup.x + 100, popup.y + 115, 300, 8).toImage();
-    int amber = 0;
-    for (int y = 0; y < edge.height(); ++y)
-        for (int x = 0; x < edge.width(); ++x) {
-            const QColor c = edge.pixelColor(x, y);
-            amber += c.red() > 200 && c.green() > 140 && c.green() < 215 && c.blue() < 120;
-        }
-    return amber > 100;
+    return screenPixelsWhere(QRect(popup.x + 100, popup.y + 115, 300, 8), [](const QColor& c) {
+               return c.red() > 200 && c.green() > 140 && c.green() < 215 && c.blue() < 120;
+           }) > 100;
 }
 
 // Closed, by itself after the last answer or by Escape.
