@@ -6,7 +6,8 @@
 // onto the store, the controller, the drafts, the sounds and the clipboard.
 //
 // GUI thread only. The view calls storeChanged() when the store publishes,
-// translates its keys into PopupKey and redraws on `changed`.
+// says whether its bar shows (setBarShown), translates its keys into
+// PopupKey and redraws on `changed`.
 #pragma once
 
 #include <QObject>
