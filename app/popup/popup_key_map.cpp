@@ -46,9 +46,9 @@ bool press(PopupModel& popup, const PopupKey& key) {
             return true;
         }
         if (chars == QLatin1String("v") && popup.pasteKey()) return true;
-        // Denies whatever was typed before.
+        // Denies whatever was typed before, once the request was seen.
         if (chars == QLatin1String("d") && popup.permission()) {
-            popup.answer(false);
+            if (popup.requestSeen()) popup.answer(false);
             return true;
         }
         // The chat's own window: everything the bar cannot show, a shortened command above all.
@@ -71,8 +71,10 @@ bool press(PopupModel& popup, const PopupKey& key) {
                 // the request and never reach the field, so a reply typed before
                 // stays. The arrows still move between the chats.
                 if (key.key == Qt::Key_Escape || key.key == Qt::Key_Tab || key.key == Qt::Key_Backtab) return false;
+                // A request that just came, or just moved into the bar, takes no
+                // answer yet: the key was pressed for something else.
                 if (key.isReturn()) {
-                    popup.submit();
+                    if (popup.requestSeen() || popup.typingOverRequest()) popup.submit();
                     return true;
                 }
                 // Once something is typed, the field takes the keys: letters are text.
@@ -82,7 +84,8 @@ bool press(PopupModel& popup, const PopupKey& key) {
                     return true;
                 }
                 const bool plain = (key.modifiers & ~(Qt::ShiftModifier | Qt::KeypadModifier)) == Qt::NoModifier;
-                if (chars == QLatin1String("d") && (key.modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
+                if (chars == QLatin1String("d") && (key.modifiers & ~Qt::ShiftModifier) == Qt::NoModifier &&
+                    popup.requestSeen()) {
                     popup.answer(false);  // d or D, as the first key
                     return true;
                 }
@@ -97,7 +100,7 @@ bool press(PopupModel& popup, const PopupKey& key) {
             if (!popup.replyRequest() || !n) return false;
             const QStringList replies = popup.shownQuickReplies();
             if (*n < 1 || *n > replies.size()) return false;
-            popup.sendQuickReply(replies[*n - 1]);
+            if (popup.requestSeen()) popup.sendQuickReply(replies[*n - 1]);
             return true;
         }
         case Phase::gathering: return key.key != Qt::Key_Escape;

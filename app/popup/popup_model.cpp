@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/kit/key_hint.h"
+#include "app/platform/key_map.h"
 #include "app/popup/permission_request.h"
 #include "app/popup/popup_key_map.h"
 #include "app/popup/ring_layout.h"
@@ -44,6 +45,8 @@ PopupModel::PopupModel(Ports ports, QObject* parent)
       chips_(ports.drafts),
       confirm_(ports.scheduler) {
     connect(&confirm_, &AllowConfirm::changed, this, &PopupModel::changed);
+    // Before any view hears of a change, the sight knows what the bar shows now.
+    connect(this, &PopupModel::changed, this, &PopupModel::updateSight);
     handoff_->stageChanged = [this](int stage) {
         if (handoff_->phase() == HandoffModel::Phase::gathering) playInterface(SoundSynth::Name::note(stage + 1), 0.4f);
     };
@@ -74,7 +77,8 @@ std::optional<Agent> PopupModel::scopedAgent() const { return Ring::scopedAgent(
 
 const std::vector<DialEntry>& PopupModel::entries() const {
     // Read many times per change; made again only when the chats or the query changed.
-    const RingQuery query{newChat_ ? QString() : query_, expanded_, scope_, lastSentID_};
+    const auto held = heldChat();
+    const RingQuery query{newChat_ ? QString() : query_, expanded_, scope_, held ? held : preferredChat_};
     if (!entries_ || entriesFor_ != query) {
         entries_ = Ring::entries(chats_, query);
         entriesFor_ = query;
@@ -278,6 +282,12 @@ bool PopupModel::typedSinceRequest() const {
 
 bool PopupModel::typingOverRequest() const { return !query_.isEmpty() && typedSinceRequest(); }
 
+std::optional<UUID> PopupModel::heldChat() const {
+    if (!expanded_ || !queryChat_ || !queryOwner_) return std::nullopt;
+    if (query_.isEmpty() && chips_.of(*queryOwner_).isEmpty()) return std::nullopt;
+    return queryChat_;
+}
+
 std::optional<Session> PopupModel::continueCardChat() const {
     const auto target = targetEntry();
     if (!target || !expanded_ || newChat_ || handoff_->phase() != HandoffModel::Phase::off || replyRequest() ||
@@ -293,8 +303,10 @@ void PopupModel::resetForOpen() {
     for (auto task : pending_) ports_.scheduler.cancel(task);
     pending_.clear();
     shake_ = 0;
-    lastSentID_.reset();
+    preferredChat_.reset();
     typedOver_.reset();
+    // The new opening's bar has not grown yet: nothing in it is seen.
+    barShown_ = false;
     chips_.reread();
     cardChips_ = {};
     // A search, and the files and pasted text of no chat.
@@ -317,6 +329,7 @@ void PopupModel::resetForOpen() {
     ports_.store.refreshSignIn();
     showOpenedOn();
     queryOwner_.reset();  // the field takes its text afresh from the drafts
+    queryChat_.reset();
     followTextOwner();
     adoptLooseChips();
     lastIds_.clear();
@@ -355,16 +368,50 @@ void PopupModel::showOpenedOn() {
 }
 
 void PopupModel::storeChanged() {
+    // The text the user is typing stays in sight: a request its chat asks
+    // meanwhile shows under it rather than taking the bar.
+    const bool typing = !query_.isEmpty() && (!permission() || typingOverRequest());
+    const auto owner = queryOwner_;
     readChats();
     settle();
+    if (const auto chat = permission(); chat && typing && queryOwner_ == owner && !typingOverRequest())
+        typedOver_ = AllowConfirm::requestOf(*chat);
     emit changed();
 }
 
+void PopupModel::setBarShown(bool shown) {
+    if (barShown_ == shown) return;
+    barShown_ = shown;
+    updateSight();
+}
+
+void PopupModel::updateSight() {
+    std::optional<RequestSight::Request> shown;
+    if (barShown_) {
+        if (const auto chat = permission()) shown = RequestSight::Request::of(*chat);
+        else if (const auto chat = replyRequest()) shown = RequestSight::Request::of(*chat);
+    }
+    sight_.show(shown, ports_.clock.now());
+}
+
 void PopupModel::settle() {
+    // On the closed ring the field holds the bar's search, which decides what
+    // the ring lists: the search comes back before the position settles.
+    if (!expanded_) followTextOwner();
     const auto& list = entries();
     std::vector<QString> ids;
     for (const auto& entry : list) ids.push_back(entry.id);
-    if (ids != lastIds_) {
+    // A message in the making keeps its chat in front, wherever the chat went.
+    std::optional<int> heldAt;
+    if (const auto held = heldChat()) {
+        const auto found = std::find_if(list.begin(), list.end(), [&](const DialEntry& e) { return e.target.id == *held; });
+        if (found != list.end()) heldAt = static_cast<int>(found - list.begin());
+    }
+    if (heldAt && Ring::selectedIndex(pos_, list.size()) != *heldAt) {
+        pos_ = *heldAt;
+        lastIds_ = ids;
+        anchorID_ = ids[static_cast<size_t>(*heldAt)];
+    } else if (ids != lastIds_) {
         const int n = static_cast<int>(ids.size());
         if (ids.size() != lastIds_.size()) {
             pos_ = n == 0 ? 0 : std::clamp(pos_, 0.0, static_cast<double>(n - 1));
@@ -417,6 +464,8 @@ void PopupModel::setHover(std::optional<int> index) {
 }
 
 bool PopupModel::keyPressed(const PopupKey& key) {
+    // A modifier alone is the start of a key, not one.
+    if (!KeyMap::isModifierKey(key.key)) sight_.press(ports_.clock.now());
     const bool used = PopupKeyMap::press(*this, key);
     if (used) emit changed();
     return used;
@@ -525,12 +574,15 @@ void PopupModel::submit() {
         playInterface(SoundSynth::Name::of(SoundSynth::Name::Kind::snap), 0.45f);
         // Taken before the reply: the store may reorder the ring as it goes out.
         const auto owner = chipsOwner();
-        if (ports_.controller.reply(target->target.id, message)) {
-            lastSentID_ = target->target.id;
+        const Session chat = target->target;
+        if (ports_.controller.reply(chat.id, message)) {
+            preferredChat_ = chat.id;
             putText(owner, {});
             putChips(owner, {});
             ++pops_;
             settle();
+            // A reply to a chat that waited for it answers it: the popup goes on to the next.
+            if (chat.status == SessionStatus::waitingReply) afterAnswer(chat.id);
             emit changed();
         }
         return;
@@ -557,7 +609,7 @@ void PopupModel::go(int index) {
 }
 
 void PopupModel::selectionChanged(int index) {
-    lastSentID_.reset();
+    preferredChat_.reset();
     confirm_.disarm();
     playUnlessMuted(SoundSynth::Name::note(index % 6), 0.34f);
     ++pops_;
@@ -688,7 +740,7 @@ void PopupModel::answer(bool allow) {
     confirm_.disarm();
     playUnlessMuted(sound(allow ? Kind::success : Kind::tick), 0.5f);
     ports_.controller.decide(chat->id, allow);
-    afterAnswer();
+    afterAnswer(chat->id);
     emit changed();
 }
 
@@ -701,17 +753,34 @@ void PopupModel::shakeButton() {
         }));
 }
 
-void PopupModel::afterAnswer() {
-    std::optional<UUID> answered;
-    if (auto target = targetEntry()) answered = target->target.id;
+void PopupModel::afterAnswer(std::optional<UUID> answered) {
     pending_.push_back(ports_.scheduler.after(kFollowUpAfter, [this, answered] {
+        // A message the user has begun meanwhile keeps its chat, and the popup.
+        if (heldChat()) return;
         const auto& list = entries();
         for (size_t i = 0; i < list.size(); ++i) {
-            const Session& chat = list[i].target;
-            if (app::needsYou(chat.status) && (!answered || chat.id != *answered)) return go(static_cast<int>(i));
+            // An agent entry stands for each of its chats: it may still show the
+            // answered one, or the store may not say yet that it was answered.
+            const auto next = list[i].isAgent ? nextOfAgent(list[i].agent, answered)
+                              : app::needsYou(list[i].target.status) && list[i].target.id != answered
+                                  ? std::optional(list[i].target)
+                                  : std::nullopt;
+            if (!next) continue;
+            go(static_cast<int>(i));
+            preferredChat_ = next->id;
+            settle();
+            emit changed();
+            return;
         }
         if (!ports_.controller.pinned()) ports_.controller.dismissPopup(true);
     }));
+}
+
+std::optional<Session> PopupModel::nextOfAgent(Agent agent, const std::optional<UUID>& answered) const {
+    const auto found = std::find_if(chats_.begin(), chats_.end(), [&](const Session& s) {
+        return s.agent == agent && app::needsYou(s.status) && s.id != answered;
+    });
+    return found == chats_.end() ? std::nullopt : std::optional(*found);
 }
 
 void PopupModel::sendQuickReply(const QString& text) {
@@ -719,7 +788,7 @@ void PopupModel::sendQuickReply(const QString& text) {
     if (!chat) return;
     playUnlessMuted(sound(Kind::snap), 0.45f);
     ports_.controller.reply(chat->id, text);
-    afterAnswer();
+    afterAnswer(chat->id);
 }
 
 // ---- Chat actions ----
@@ -863,7 +932,11 @@ void PopupModel::putText(const std::optional<QString>& owner, const QString& tex
 void PopupModel::followTextOwner() {
     const auto owner = textOwner();
     if (owner == queryOwner_) return;
+    // Read before the owner changes: the entries follow the chat of the text.
+    std::optional<UUID> chat;
+    if (owner && *owner != DraftStore::barKey) chat = targetEntry()->target.id;
     queryOwner_ = owner;
+    queryChat_ = chat;
     query_ = owner ? savedText(*owner) : QString();
 }
 

@@ -6,7 +6,8 @@
 // onto the store, the controller, the drafts, the sounds and the clipboard.
 //
 // GUI thread only. The view calls storeChanged() when the store publishes,
-// translates its keys into PopupKey and redraws on `changed`.
+// says whether its bar shows (setBarShown), translates its keys into
+// PopupKey and redraws on `changed`.
 #pragma once
 
 #include <QObject>
@@ -33,6 +34,7 @@ class QMimeData;
 #include "app/popup/handoff_model.h"
 #include "app/popup/popup_key.h"
 #include "app/popup/popup_ports.h"
+#include "app/popup/request_sight.h"
 #include "app/store/allow_confirm.h"
 #include "app/store/draft_store.h"
 
@@ -106,7 +108,10 @@ public:
     bool expanded() const { return expanded_; }
     double pos() const { return pos_; }
     const std::optional<Agent>& scope() const { return scope_; }
-    const std::optional<UUID>& lastSentID() const { return lastSentID_; }
+    // The chat agent entries turn to: the one last replied to, or the one the
+    // follow-up of an answer went on to; the chat of a message in the making
+    // comes before it (see heldChat).
+    const std::optional<UUID>& preferredChat() const { return preferredChat_; }
     bool armed() const { return confirm_.isArmed(); }
     double shake() const { return shake_; }
     int folderIndex() const { return folderIndex_; }
@@ -160,8 +165,17 @@ public:
     // Something has been typed since the current request showed: from then
     // on letters are text, never its answer.
     bool typedSinceRequest() const;
-    // …and the field holds text: it shows instead of the permission row.
+    // …and the field holds text: it shows instead of the permission row, and
+    // the card under the bar shows what is asked.
     bool typingOverRequest() const;
+    // The chat the message in the making is for: while the field holds text
+    // (or the chat's pasted block or files) typed for a chat on the open
+    // ring, the ring stays on that chat whatever comes and goes; only the
+    // user's own moves take it elsewhere.
+    std::optional<UUID> heldChat() const;
+    // The request the bar shows had been seen when the key being handled was
+    // pressed: only then do its keys answer it (see RequestSight).
+    bool requestSeen() const { return sight_.seen(); }
 
     // Events.
     void resetForOpen();
@@ -169,6 +183,9 @@ public:
     // says how to move it.
     void cameOnScreen();
     void storeChanged();
+    // Whether the bar shows its content: the popup is on screen and its bar
+    // has grown. Only what it shows can have been seen.
+    void setBarShown(bool shown);
     // The field's text changed.
     void setQuery(const QString& text);
     void setDropTargeted(bool on);
@@ -268,7 +285,12 @@ private:
     void showOpenedOn();
     void changeLevel(const std::function<void()>& body);
     void setPos(double pos);
-    void afterAnswer();
+    // 0.3 s after `answered` was answered: the next chat that needs the user, or closed.
+    void afterAnswer(std::optional<UUID> answered);
+    // The first chat of `agent` that needs the user, `answered` apart.
+    std::optional<Session> nextOfAgent(Agent agent, const std::optional<UUID>& answered) const;
+    // Tells the sight what the bar shows now.
+    void updateSight();
     void shakeButton();
     // The field's text is kept with whom it was typed for, as the chips are:
     // a reply with its chat (under the chat's chips key) while the ring is
@@ -312,6 +334,7 @@ private:
 
     QString query_;
     std::optional<QString> queryOwner_ = DraftStore::barKey;  // whose text query_ is (see textOwner)
+    std::optional<UUID> queryChat_;                           // the chat of that owner, if a chat's
     bool newChat_ = false;
     Agent newAgent_ = Agent::claude;
     ChatChips chips_;
@@ -330,7 +353,7 @@ private:
     bool expanded_ = false;
     double pos_ = 0;
     std::optional<QString> anchorID_;
-    std::optional<UUID> lastSentID_;
+    std::optional<UUID> preferredChat_;
     std::optional<int> hover_;
     std::optional<Agent> scope_;
     // Allow armed for one request never allows another.
@@ -338,6 +361,8 @@ private:
     std::optional<AllowConfirm::Request> shownCutFor_;
     std::optional<std::pair<AllowConfirm::Request, double>> growthFor_;
     std::optional<AllowConfirm::Request> typedOver_;
+    RequestSight sight_;
+    bool barShown_ = false;
     Scheduler::Handle snapTask_ = 0;
     double shake_ = 0;
     int pops_ = 0;

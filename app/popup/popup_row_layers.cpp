@@ -13,6 +13,7 @@
 #include "app/popup/popup_layer_rules.h"
 #include "app/popup/popup_layers.h"
 #include "app/popup/reply_card.h"
+#include "app/popup/request_card.h"
 #include "app/popup/spotlight_layout.h"
 #include "app/popup/toast_view.h"
 
@@ -36,7 +37,8 @@ using T = LayerTransition;
 const LayerMotion kPermissionMotion = LayerMotion::both(T::scaled(0.98), Animation::easeOut(0.18));
 const LayerMotion kRailMotion = LayerMotion::both(T::moved({0, 6}), popupMotion(false));
 const LayerMotion kNewChatMotion{T::fade(), T::fade(), Animation::easeOut(0.2).delayed(0.1), Animation::easeOut(0.1)};
-const LayerMotion kContinueMotion = LayerMotion::both(T::moved({0, -6}), popupMotion(false));
+// The continue card and the request card drop in from the bar.
+const LayerMotion kDropInMotion = LayerMotion::both(T::moved({0, -6}), popupMotion(false));
 // The toast grows up from its bottom edge as the notice lands, and only fades as it goes.
 const LayerMotion kToastMotion{T::scaled(0.9, {0.5, 1}), T::fade(), Motion::land, Motion::snappy};
 const LayerMotion kReplyMotion{T::fade(), T::fade(), Animation::easeOut(0.22).delayed(0.25), Animation::easeOut(0.12)};
@@ -91,6 +93,21 @@ void addPermissionRow(PopupCanvas& canvas) {
             return barGrown(canvas) && model.permission() && !model.typingOverRequest() && handoffIsOff(model);
         },
         kPermissionMotion);
+    // A request counts as seen only once the bar shows it (see RequestSight).
+    QObject::connect(&canvas, &PopupCanvas::stateChanged, row,
+                     [&canvas] { canvas.model().setBarShown(barGrown(canvas)); });
+}
+
+void addRequestCard(PopupCanvas& canvas) {
+    auto* card = new RequestCard(canvas.model());
+    followScheme(canvas, card);
+    canvas.addMovingLayer(
+        card, PopupDepth::cards, [card] { return SpotlightLayout::hangingCardCentre(card->card().height()); },
+        [&canvas] {
+            PopupModel& model = canvas.model();
+            return revealed(canvas) && model.permission() && model.typingOverRequest() && handoffIsOff(model);
+        },
+        kDropInMotion);
 }
 
 void addRail(PopupCanvas& canvas) {
@@ -107,7 +124,7 @@ void addNewChatCard(PopupCanvas& canvas) {
     QObject::connect(&canvas, &PopupCanvas::stateChanged, card, &NewChatCard::refresh);
     canvas.addMovingLayer(
         card, PopupDepth::cards,
-        [card] { return SpotlightLayout::newChatCardCentre(card->card().height()); },
+        [card] { return SpotlightLayout::hangingCardCentre(card->card().height()); },
         [&canvas] { return revealed(canvas) && canvas.model().newChat(); }, kNewChatMotion);
 }
 
@@ -117,7 +134,7 @@ void addContinueCard(PopupCanvas& canvas) {
     QObject::connect(&canvas, &PopupCanvas::stateChanged, card, &ContinueCard::refresh);
     canvas.addMovingLayer(
         card, PopupDepth::cards, [card] { return SpotlightLayout::continueCardCentre(card->card().height()); },
-        [&canvas] { return revealed(canvas) && canvas.model().continueCardChat().has_value(); }, kContinueMotion);
+        [&canvas] { return revealed(canvas) && canvas.model().continueCardChat().has_value(); }, kDropInMotion);
 }
 
 void addReplyCard(PopupCanvas& canvas) {
@@ -150,6 +167,7 @@ void addPopupRowLayers(PopupCanvas& canvas) {
     addNewChatCard(canvas);
     addContinueCard(canvas);
     addReplyCard(canvas);
+    addRequestCard(canvas);
     addToast(canvas);
 }
 

@@ -1,15 +1,14 @@
 #include "app/popup/reply_card.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
 #include "app/kit/key_hint.h"
 #include "app/kit/wrapped_lines.h"
-#include "app/look/continuous_corners.h"
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
+#include "app/popup/message_block.h"
 #include "app/popup/popup_card_look.h"
 
 namespace quillaro::app {
@@ -17,16 +16,12 @@ namespace quillaro::app {
 namespace {
 
 constexpr double replyPadding = 10.8;
-constexpr double stackSpacing = 8.1;
-constexpr double accentWidth = 2.7;
-constexpr double headerSpacing = 1.8;
+constexpr int kMessageLines = 2;
 constexpr double chipSpacing = 5.4;
 constexpr double chipHeight = 23.4;
 constexpr double chipPadding = 8.1;
 constexpr double chipInner = 4.5;
 
-QFont headerFont() { return uiFont(9.45, QFont::Medium); }
-QFont messageFont() { return uiFont(11.25); }
 QFont indexFont() { return uiFont(8.55, QFont::DemiBold); }
 QFont chipFont() { return uiFont(10.35, QFont::Medium); }
 
@@ -44,10 +39,10 @@ ReplyCard::ReplyCard(PopupModel& model, QWidget* parent, const quillaro::Clock* 
     more_->setToolTip(QStringLiteral("Open the full chat"));
     more_->setAccessibleName(kMore);
     more_->setText(kMore);
-    const QFontMetricsF header(headerFont());
+    const QFontMetricsF header(MessageBlock::headerFont());
     more_->setFixedSize(int(std::ceil(header.horizontalAdvance(kMore))) + 2, int(std::ceil(header.height())));
     more_->setPaint([this](QPainter& p, const QRectF& rect, double) {
-        p.setFont(headerFont());
+        p.setFont(MessageBlock::headerFont());
         p.setPen(theme_.secondaryText());
         p.drawText(rect, Qt::AlignRight | Qt::AlignTop, kMore);
     });
@@ -111,10 +106,9 @@ void ReplyCard::refresh() {
 
 void ReplyCard::layoutChips() {
     const QRectF inner = card().adjusted(replyPadding, replyPadding, -replyPadding, -replyPadding);
-    const QFontMetricsF header(headerFont());
-    const double blockHeight = header.height() + headerSpacing + 2 * QFontMetricsF(messageFont()).lineSpacing();
+    const double blockHeight = MessageBlock::height(kMessageLines, MessageBlock::messageFont());
     more_->move(int(std::lround(inner.right() - more_->width())), int(std::lround(inner.top())));
-    double y = inner.top() + blockHeight + stackSpacing;
+    double y = inner.top() + blockHeight + MessageBlock::spacing;
     for (size_t i = 0; i < chips_.size(); ++i) {
         if (i % 2 == 0 && i > 0) y += chipHeight + chipSpacing;
         const double x = i % 2 == 0 ? inner.left() : chips_[i - 1]->x() + chips_[i - 1]->width() + chipSpacing;
@@ -128,26 +122,9 @@ void ReplyCard::paintEvent(QPaintEvent*) {
     const QRectF box = card();
     PopupCard::paint(p, box, PopupCard::radius, theme_, theme_.cardBorder());
     const QRectF inner = box.adjusted(replyPadding, replyPadding, -replyPadding, -replyPadding);
-
-    const QFontMetricsF header(headerFont());
-    const QFontMetricsF message(messageFont());
-    const double blockHeight = header.height() + headerSpacing + 2 * message.lineSpacing();
-    const QPainterPath accent = continuousRoundedRect(QRectF(inner.left(), inner.top(), accentWidth, blockHeight), 1.5);
-    p.fillPath(accent, Palette::blue());
-
-    const double textLeft = inner.left() + accentWidth + stackSpacing;
-    p.setFont(headerFont());
-    p.setPen(theme_.secondaryText());
-    p.drawText(QPointF(textLeft, inner.top() + header.ascent()), header_);
-
-    p.setFont(messageFont());
-    p.setPen(theme_.primaryText());
-    const QStringList lines = wrappedLines(message_, messageFont(), inner.right() - textLeft, 2);
-    double baseline = inner.top() + header.height() + headerSpacing + message.ascent();
-    for (const QString& line : lines) {
-        p.drawText(QPointF(textLeft, baseline), line);
-        baseline += message.lineSpacing();
-    }
+    const QFont font = MessageBlock::messageFont();
+    const QStringList lines = wrappedLines(message_, font, inner.right() - MessageBlock::textLeft(inner), kMessageLines);
+    MessageBlock::paint(p, inner, Palette::blue(), header_, lines, font, kMessageLines, theme_);
 }
 
 }  // namespace quillaro::app

@@ -23,7 +23,7 @@ QPointF gripCentre(const QRectF& shownBar) { return {shownBar.left() + 7.9, show
 
 QRectF avatarSlot(const QRectF& shownBar) { return avatar.translated(0, shownBar.center().y() - bar.center().y()); }
 
-QPointF newChatCardCentre(double cardHeight) { return belowBar(cardHeight / 2); }
+QPointF hangingCardCentre(double cardHeight) { return belowBar(cardHeight / 2); }
 
 QPointF handoffCardCentre(int rows) { return belowBar(0.45 * (23 * std::max(rows, 1) + 128)); }
 

@@ -33,9 +33,9 @@ QPointF replyCardCentre();
 // taller for a longer permission request.
 QPointF gripCentre(const QRectF& shownBar);
 QRectF avatarSlot(const QRectF& shownBar);
-// The new-chat card hangs `cardGap` below the bar whatever its rows: its
-// centre comes from the height it paints.
-QPointF newChatCardCentre(double cardHeight);
+// The new-chat card and the request card hang `cardGap` below the bar
+// whatever their rows: the centre comes from the height the card paints.
+QPointF hangingCardCentre(double cardHeight);
 // The hand-off card grows with its rows (at least one row's height).
 QPointF handoffCardCentre(int rows);
 // Where a chat's own window grows from: the front face's square, right of the arrow.

@@ -109,13 +109,15 @@ class Quillaro:
 
     def allow_from_the_popup(self, chip=True):
         """Waits for a request's chip (unless it may have gone already), opens the popup with the
-        shortcut and presses Return once."""
+        shortcut, looks at the request (it takes no key until it has shown a moment) and presses
+        Return once."""
         if chip and not eventually(lambda: visible_window("Quillaro alert"), 60):
             return "no alert chip"
         xdotool("key", "ctrl+alt+space")
         popup = eventually(lambda: visible_window("Quillaro"), 20)
         if not popup or not eventually(lambda: takes_pointer(popup) and xdotool("getwindowfocus") == popup, 20):
             return "the popup did not settle with the keyboard"
+        time.sleep(1)
         xdotool("key", "Return")
         return None
 

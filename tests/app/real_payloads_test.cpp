@@ -70,6 +70,13 @@ protected:
         return held ? std::optional(*listed(key)) : std::nullopt;
     }
 
+    // The popup opened on what waits, its bar looked at before the first key.
+    void openPopup() {
+        model->resetForOpen();
+        model->setBarShown(true);
+        clock.advance(RequestSight::kLook);
+    }
+
     // The chat's latest alert that holds a request.
     std::optional<Alert> alertOf(const SessionKey& key) {
         std::lock_guard lock(mutex);
@@ -136,7 +143,7 @@ TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
         const Session chat = *held;
 
         // The popup's row, at the size it shows.
-        model->resetForOpen();
+        openPopup();
         ASSERT_TRUE(model->permission());
         ASSERT_EQ(model->permission()->id, chat.id);
         PermissionRow permissionRow(*model, nullptr, &clock);
@@ -197,7 +204,7 @@ TEST_F(RealPayloads, AHugeCommandReachesTheWindowThreadBoundedInBytes) {
     PermissionCard card(chat, *chat.command, QStringLiteral("/home/user"), false, true, [](bool) {});
     EXPECT_EQ(labelText(card, "permissionWarning"), "⚠ cut short before it reached Quillaro");
 
-    model->resetForOpen();
+    openPopup();
     ASSERT_TRUE(model->permission());
     model->keyPressed({Qt::Key_Return, Qt::NoModifier, false, {}, {}});
     EXPECT_TRUE(controller.decisions.empty()) << "allowed at the first press";
@@ -252,7 +259,7 @@ TEST_F(RealPayloads, AReadAskingForTheProjectsEnvironmentSaysWhy) {
         ASSERT_TRUE(held);
         const Session chat = *held;
 
-        model->resetForOpen();
+        openPopup();
         ASSERT_TRUE(model->permission());
         PermissionRow permissionRow(*model, nullptr, &clock);
         auto* card = new PermissionCard(chat, *chat.command, QStringLiteral("/home/user"), false, true, [](bool) {});
@@ -388,7 +395,7 @@ TEST_F(RealPayloads, ACommandInHebrewOrArabicShowsItsWordsInTheOrderTheyRun) {
         ASSERT_TRUE(held);
         const Session chat = *held;
 
-        model->resetForOpen();
+        openPopup();
         ASSERT_TRUE(model->permission());
         PermissionRow permissionRow(*model, nullptr, &clock);
         PermissionCard card(chat, *chat.command, QStringLiteral("/home/user"), false, true, [](bool) {});

@@ -79,6 +79,7 @@ SHORTCUT_BOUND = 20    # the popup shows after the shortcut
 WRITE_BOUND = 5        # a reply typed and sent reaches the helper (else the program sent nothing)
 ESCAPE_BOUND = 5       # one Escape closes the popup that has the keyboard
 LATE = 1.0             # an answer this soon in a step may still be the last step's
+LOOK = 1.0             # a user looks at a request this long before answering it
 
 GLOW = "Quillaro cursor glow"
 
@@ -542,6 +543,9 @@ class Walk:
         if not eventually(self.card, 20):
             return "skipped: the chip opened no card"
         self.settle()
+        # A user looks at the request before answering it: it takes no key
+        # until it has shown a moment with none pressed.
+        time.sleep(LOOK)
         if helper.ended():
             return "skipped: answered before the key"
         desktop.key("Return")

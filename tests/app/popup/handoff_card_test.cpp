@@ -400,7 +400,8 @@ TEST_P(HandoffOnCanvas, GatheringThenCopied) {
     store.connections = {{Agent::codex, ConnectionState::connected}};
     Session c = chat(Agent::claude, S::finished, QStringLiteral("Retry uploads"));
     store.documents[c.id] = fiveRows();
-    open({c, chat(Agent::cursor, S::idle, QStringLiteral("Api docs"))});
+    // Pictured on the clock of the opening: the field's caret blinks with it.
+    openNow({c, chat(Agent::cursor, S::idle, QStringLiteral("Api docs"))});
     model.startHandoff();
     ASSERT_EQ(model.handoff().session()->id, c.id);
     runner.finishNext();
@@ -418,7 +419,7 @@ TEST_P(HandoffOnCanvas, CardComingInAndCopying) {
     store.connections = {{Agent::codex, ConnectionState::connected}};
     Session c = chat(Agent::claude, S::finished, QStringLiteral("Retry uploads"));
     store.documents[c.id] = oneRow();
-    open({c});
+    openNow({c});
     model.startHandoff();
     runner.finishNext();
     scheduler.advance(HandoffModel::kReadyAfter + 0.08);

@@ -29,12 +29,14 @@ TEST_F(PermissionFlow, ARiskyCommandTakesTwoReturnsForTheSameRequest) {
     // Moving to the other chat disarms: one Return never allows a different command.
     model.handleMove(FieldMove::down);
     EXPECT_FALSE(model.armed());
+    look();
     model.keyPressed(key(Qt::Key_Return));
     EXPECT_TRUE(controller.decisions.empty());
     EXPECT_TRUE(model.armed());
 
     // Back on the first: arms again, and the second Return within 4 s allows.
     model.handleMove(FieldMove::up);
+    look();
     model.keyPressed(key(Qt::Key_Return));
     EXPECT_TRUE(controller.decisions.empty());
     scheduler.advance(3.9);
@@ -51,7 +53,9 @@ TEST_F(PermissionFlow, ARiskyCommandTakesTwoReturnsForTheSameRequest) {
     EXPECT_TRUE(controller.dismissals.empty());
 
     // A press 4 s after arming arms again instead of allowing.
+    look();
     model.keyPressed(key(Qt::Key_Return));
+    EXPECT_TRUE(model.armed());
     scheduler.advance(4.0);
     EXPECT_FALSE(model.armed());
     model.keyPressed(key(Qt::Key_Return));

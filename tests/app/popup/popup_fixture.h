@@ -151,11 +151,19 @@ class PopupFixture : public ::testing::Test {
 protected:
     PopupKey key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { return {k, mods, false, {}, {}}; }
     PopupKey ctrl(Qt::Key k) { return key(k, Qt::ControlModifier); }
-    // Opens the popup over these chats.
-    void open(std::vector<Session> chats) {
+    // Opens the popup over these chats, its bar shown, the clock where it stands.
+    void openNow(std::vector<Session> chats) {
         store.chats = std::move(chats);
         model.resetForOpen();
+        model.setBarShown(true);
     }
+    // …and the user looks at what its bar shows before the test's first key.
+    void open(std::vector<Session> chats) {
+        openNow(std::move(chats));
+        clock.advance(RequestSight::kLook);
+    }
+    // The user looks at what the bar shows now for a while, pressing nothing.
+    void look() { clock.advance(RequestSight::kLook); }
     void publish() { model.storeChanged(); }
     QString file(const QString& name) {
         const QString path = QString::fromStdString((home.path() / name.toStdString()).string());

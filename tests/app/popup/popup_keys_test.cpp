@@ -221,7 +221,7 @@ TEST_F(PopupKeys, ReturnWithTextSearchesWhenCollapsedAndSendsWhenOpen) {
     model.submit();
     EXPECT_EQ(controller.replies.back(), (std::pair<UUID, QString>{a.id, "please go on"}));
     EXPECT_EQ(model.query(), "");
-    EXPECT_EQ(model.lastSentID(), a.id);
+    EXPECT_EQ(model.preferredChat(), a.id);
 }
 
 // With the new-chat card open the field holds the new chat's first message:

@@ -84,8 +84,8 @@ protected:
 };
 
 TEST_F(LayerMotionTest, TheReplyCardFadesInAfterAQuarterSecondAndOutQuicklyKeepingItsLook) {
-    open({replyChat(Agent::claude, QStringLiteral("Shall I open a pull request?")),
-          chat(Agent::codex, SessionStatus::working)});
+    openNow({replyChat(Agent::claude, QStringLiteral("Shall I open a pull request?")),
+             chat(Agent::codex, SessionStatus::working)});
     start = clock.now();
     if (!model.expanded()) model.toggleDial();
     model.go(0);
@@ -218,8 +218,8 @@ TEST_F(LayerMotionTest, TheScopeChipGrowsFromEightyFivePercentOnThePopupSpring) 
 
 TEST_F(LayerMotionTest, MidwayTheCardsAndToastDrawFadedAndMoved) {
     store.replies = {"Yes, go ahead", "Not now"};
-    open({replyChat(Agent::codex, QStringLiteral("The migration ran. Shall I drop the old table too?")),
-          chat(Agent::claude, SessionStatus::working)});
+    openNow({replyChat(Agent::codex, QStringLiteral("The migration ran. Shall I drop the old table too?")),
+             chat(Agent::claude, SessionStatus::working)});
     if (!model.expanded()) model.toggleDial();
     model.go(0);
     start = clock.now();

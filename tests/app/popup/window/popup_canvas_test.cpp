@@ -153,6 +153,7 @@ TEST_F(CanvasTest, WhileARequestShowsDAnswersItAndTheFieldKeepsItsText) {
     ASSERT_TRUE(model.permission());
     ASSERT_EQ(field->toPlainText(), "Hello");
     EXPECT_TRUE(layer<InputRow>()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    look();
     QTest::keyClick(field, Qt::Key_D);
     ASSERT_EQ(controller.decisions.size(), 1u);
     EXPECT_FALSE(controller.decisions.front().second);

@@ -59,6 +59,7 @@ protected:
     void check(const GalleryState& state) {
         std::vector<Session> list;
         auto canvas = canvasFor(GetParam());
+        shown_ = canvas.get();
         state.build(*this, model, list);
         // Scheduled steps run too, so the picture is of the popup once it has
         // settled: the clock moves on until nothing moves any more.
@@ -95,8 +96,13 @@ protected:
                                  .arg(GetParam() == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light"));
         EXPECT_TRUE(matchesGoldens(*canvas, kFolder, name)) << state.name;
     }
-    void show(std::vector<Session> list) { open(std::move(list)); }
+    // Pictured on the clock of the opening: the faces and the caret move with it.
+    void show(std::vector<Session> list) { openNow(std::move(list)); }
+    // Keys as the user types them: to the field, through the popup's key path.
+    void typeKeys(const QString& text) { QTest::keyClicks(&shown_->findChild<InputRow*>()->field(), text); }
+    void pressKey(Qt::Key key) { QTest::keyClick(&shown_->findChild<InputRow*>()->field(), key); }
     Thumbnails thumbnails{attachments};
+    PopupCanvas* shown_ = nullptr;
     // Two chats wait for a reply; a file and a long paste go onto the first.
     void chipsOnTheFirstOfTwo() {
         show({replyChat(Agent::claude, QStringLiteral("The tests pass now. Shall I open the pull request?")),
@@ -214,6 +220,25 @@ TEST_P(GalleryTest, NamedStates) {
              show({letGo});
              if (!m.expanded()) m.toggleDial();
              m.setQuery(QStringLiteral("Go on"));
+         }},
+        // Typed over, the request stays in sight under the text.
+        {"permission_typed_over",
+         [this](PopupFixture&, PopupModel&, std::vector<Session>&) {
+             show({permissionChat(Agent::claude, QStringLiteral("npm run lint -- --fix src/components")),
+                   chats(1, Agent::codex)[0]});
+             typeKeys(QStringLiteral("also run the tests"));
+         }},
+        // From a search to the rail's agents and back to all of them, then
+        // Left: the search comes back with its match in front.
+        {"search_back_from_all_level",
+         [this](PopupFixture&, PopupModel&, std::vector<Session>&) {
+             auto list = chats(3, Agent::claude);
+             list.push_back(chat(Agent::codex, SessionStatus::working, QStringLiteral("Fix the api client")));
+             show(list);
+             typeKeys(QStringLiteral("codex"));
+             for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down,
+                                 Qt::Key_Left})
+                 pressKey(key);
          }},
     };
     for (const auto& state : states) {

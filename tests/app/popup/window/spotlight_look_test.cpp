@@ -54,7 +54,7 @@ TEST(SpotlightLayout, LayerCentres) {
     near(SpotlightLayout::continueCardCentre(60), {270, 214.2});
     near(SpotlightLayout::continueCardCentre(80), {270, 221.8});
     near(SpotlightLayout::replyCardCentre(), {270, 245.7});
-    near(SpotlightLayout::newChatCardCentre(70.2), {270, 216.9});
+    near(SpotlightLayout::hangingCardCentre(70.2), {270, 216.9});
     near(SpotlightLayout::handoffCardCentre(0), {270, 249.75});
     near(SpotlightLayout::handoffCardCentre(1), {270, 249.75});
     near(SpotlightLayout::handoffCardCentre(5), {270, 291.15});

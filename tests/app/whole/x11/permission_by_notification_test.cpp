@@ -86,6 +86,7 @@ TEST_F(WholeAppNotification, ARiskyCommandIsReviewedInThePopupNeverAllowedFromTh
     ASSERT_TRUE(server.command("action " + idOf(*shown) + " review"));
     std::optional<ScreenWindow> popup;
     ASSERT_TRUE(eventually([&] { return (popup = visibleWindow("Quillaro")) && takesPointer(*popup) && hasKeyboard(*popup); }, 20));
+    lookAtThePopup();
     pressKey("d");
     EXPECT_EQ(risky.answer(),
               kPermissionDenied);
@@ -101,6 +102,7 @@ TEST_F(WholeAppNotification, ANotificationTheServerLetGoIsClosedWhenItsRequestIs
     ASSERT_TRUE(shown);
     ASSERT_TRUE(server.command("expire " + idOf(*shown)));
     ASSERT_TRUE(WholeApp::openPopup());
+    lookAtThePopup();
     pressKey("Return");
     EXPECT_EQ(call.answer(), kPermissionAllowed);
     auto closed = server.next("close", 30);
@@ -220,6 +222,7 @@ TEST_F(WholeAppDunst, ARequestsNotificationStaysIsAnsweredByItsActionsAndByAClic
     HookCall second = whole.sample("claude", "PermissionRequest.json", "d-2", "npm test");
     ASSERT_TRUE(eventually([&] { return dunst.displayed() == 1; }, 30));
     ASSERT_TRUE(WholeApp::openPopup());
+    lookAtThePopup();
     pressKey("Return");
     EXPECT_EQ(second.answer(), kPermissionAllowed);
     EXPECT_TRUE(eventually([&] { return dunst.displayed() == 0; }, 10));
@@ -231,6 +234,7 @@ TEST_F(WholeAppDunst, ARequestsNotificationStaysIsAnsweredByItsActionsAndByAClic
     ASSERT_TRUE(dunst.clickNotification());
     std::optional<ScreenWindow> popup;
     ASSERT_TRUE(eventually([&] { return (popup = visibleWindow("Quillaro")) && takesPointer(*popup) && hasKeyboard(*popup); }, 20));
+    lookAtThePopup();
     pressKey("d");
     EXPECT_EQ(third.answer(),
               kPermissionDenied);

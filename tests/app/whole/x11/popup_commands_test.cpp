@@ -21,6 +21,7 @@ TEST(WholeAppPopupCommands, OneReturnAllowsEachCommandAnAgentSends) {
         HookCall call = whole.sample("claude", "PermissionRequest.json", "c-" + std::to_string(++n), std::string(command));
         ASSERT_TRUE(eventually(chipShows, 20));
         ASSERT_TRUE(WholeApp::openPopup());
+        lookAtThePopup();
         pressKey("Return");
         if (eventually([&] { return call.ended(); }, 5)) {
             EXPECT_EQ(call.answer(), kPermissionAllowed);

@@ -63,6 +63,7 @@ TEST(WholeAppPopupKeys, OneReturnAllowsAPlainCommandARiskyOneTakesTwoAndDDenies)
         HookCall call = whole.sample("claude", "PermissionRequest.json", "k-" + std::to_string(++n), c.command);
         ASSERT_TRUE(eventually(chipShows, 20)) << c.command;
         ASSERT_TRUE(WholeApp::openPopup()) << c.command;
+        lookAtThePopup();
         for (const std::string& key : c.keys) pressKey(key);
         EXPECT_EQ(call.answer(), c.answer) << c.command;
         ASSERT_TRUE(eventually(popupClosed, 10)) << c.command;
@@ -71,7 +72,7 @@ TEST(WholeAppPopupKeys, OneReturnAllowsAPlainCommandARiskyOneTakesTwoAndDDenies)
 }
 
 // Two chats wait; the newer is first. Down turns the ring to the other while
-// the permission row shows, and D answers that one.
+// the permission row shows, and D, once it has shown, answers that one.
 TEST(WholeAppPopupKeys, DownMovesToTheNextChatWhileAPermissionShows) {
     WholeApp whole;
     ASSERT_TRUE(whole.start());
@@ -82,6 +83,7 @@ TEST(WholeAppPopupKeys, DownMovesToTheNextChatWhileAPermissionShows) {
     ASSERT_TRUE(eventually([&] { return savedChats(whole.paths).find("npm run lint") != std::string::npos; }, 20));
     ASSERT_TRUE(WholeApp::openPopup());
     pressKey("Down");
+    lookAtThePopup();
     pressKey("d");
     EXPECT_EQ(older.answer(), kPermissionDenied);
     EXPECT_FALSE(newer.ended());

@@ -33,6 +33,7 @@ TEST(WholeAppQuickReplyKeys, CtrlWithATopRowKeySendsItsReplyOnEachLayout) {
         HookCall stop = whole.sample("claude", "Stop.json", "q-" + std::to_string(++n));
         ASSERT_TRUE(eventually(chipShows, 20));
         ASSERT_TRUE(WholeApp::openPopup());
+        lookAtThePopup();
         pressKey(c.keys);
         ASSERT_TRUE(eventually([&] { return stop.ended(); }, 10)) << "the key sent nothing";
         EXPECT_EQ(stop.answer(), std::string("{\"decision\":\"block\",\"reason\":\"Message from the user, sent via "

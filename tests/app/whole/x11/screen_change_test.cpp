@@ -81,6 +81,7 @@ TEST(WholeAppScreenChange, TheAlertChipComesInsideAScreenThatShrinks) {
         const auto popup = visibleWindow("Quillaro");
         return popup && takesPointer(*popup) && hasKeyboard(*popup);
     }, 20));
+    lookAtThePopup();
     pressKey("Return");
     ASSERT_TRUE(eventually([&] { return call.ended(); }, 10));
     EXPECT_EQ(call.answer(), kPermissionAllowed);

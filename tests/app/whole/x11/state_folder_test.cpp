@@ -96,6 +96,7 @@ TEST(WholeAppStateFolder, ADeletedOrReplacedFolderIsMadeAgainAndServes) {
         EXPECT_TRUE(eventually([] { return visibleWindow("Quillaro alert").has_value(); }, 20)) << "no alert";
         auto popup = WholeApp::openPopup();
         ASSERT_TRUE(popup);
+        lookAtThePopup();
         pressKey("Return");
         EXPECT_EQ(call.answer(), kPermissionAllowed);
         ASSERT_TRUE(eventually([] { return !visibleWindow("Quillaro"); }, 10));

@@ -63,6 +63,7 @@ TEST(WholeAppTwiceThePixels, TheAlertAndThePopupShowCutAndAnswer) {
     const QRect card(frame.x() + frame.width() * 76 / 100, frame.y() + frame.height() * 32 / 100,
                      frame.width() * 16 / 100, frame.height() * 6 / 100);
     EXPECT_TRUE(eventually([&] { return changedShare(card.intersected(screen), desktop) > 0.8; }, 10));
+    lookAtThePopup();
     pressKey("Return");
     EXPECT_EQ(call.answer(), kPermissionAllowed);
 

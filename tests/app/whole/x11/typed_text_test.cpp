@@ -118,9 +118,7 @@ TEST(WholeAppTypedText, KeysTypedRightAfterTheShortcutReachTheAgentWhole) {
     ASSERT_TRUE(eventually(chipShows, 20));
     openAndType({}, "run the tests");
     EXPECT_EQ(first.answer(), replied("run the tests"));
-    // Closed once it has finished opening (it takes clicks then).
-    ASSERT_TRUE(eventually([] { auto popup = visibleWindow("Quillaro"); return popup && takesPointer(*popup); }, 10));
-    pressKey("Escape");
+    // Nothing else waits: it closes by itself.
     ASSERT_TRUE(eventually(popupClosed, 10));
 
     // A draft kept from the last opening, selected and deleted before the popup has the keyboard.

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -206,6 +207,16 @@ inline bool takesPointer(const ScreenWindow& window) {
     return takes;
 }
 
+// How many pixels of the screen's `area` pass `test`.
+inline int screenPixelsWhere(const QRect& area, const std::function<bool(const QColor&)>& test) {
+    const QImage shown =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) count += test(shown.pixelColor(x, y));
+    return count;
+}
+
 // Whether the switch at `spot` shows on: its track turns green.
 inline bool switchOn(std::pair<int, int> spot) {
     const QImage image =
@@ -217,6 +228,10 @@ inline bool switchOn(std::pair<int, int> spot) {
         }
     return false;
 }
+
+// A user looks at what the popup shows before pressing a key for it: a
+// request takes no key until it has shown a moment with none pressed.
+inline void lookAtThePopup() { std::this_thread::sleep_for(std::chrono::seconds(1)); }
 
 // Presses Return until the held request is answered (Return waits half a
 // second after a request shows).
@@ -348,15 +363,9 @@ public:
     // Whether the composer around `spot` is drawn with the keyboard: a
     // Claude Code chat's box then has an orange border.
     static bool replyFieldFocused(std::pair<int, int> spot) {
-        const QImage box =
-            QGuiApplication::primaryScreen()->grabWindow(0, spot.first - 200, spot.second - 22, 400, 44).toImage();
-        int orange = 0;
-        for (int y = 0; y < box.height(); ++y)
-            for (int x = 0; x < box.width(); ++x) {
-                const QColor c = box.pixelColor(x, y);
-                orange += c.red() > 170 && c.green() > 80 && c.green() < 170 && c.blue() < 90;
-            }
-        return orange > 100;
+        return screenPixelsWhere(QRect(spot.first - 200, spot.second - 22, 400, 44), [](const QColor& c) {
+                   return c.red() > 170 && c.green() > 80 && c.green() < 170 && c.blue() < 90;
+               }) > 100;
     }
 
     TempDir home{"qv-whole"};
