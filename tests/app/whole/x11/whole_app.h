@@ -59,6 +59,8 @@ inline constexpr int kAllow[] = {453, 143};
 inline constexpr int kDeny[] = {360, 143};
 // The bar's attach button, with no chat in the popup.
 inline constexpr int kAttach[] = {479, 144};
+// The hub beside the bar, which opens and closes the ring.
+inline constexpr int kHub[] = {540, 144};
 }  // namespace popupSpots
 
 // What the helper prints for Claude Code when the user allows its request.
