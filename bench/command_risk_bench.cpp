@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/model/command_risk.h"
+#include "core/gating/command_risk.h"
 
 namespace quillaro {
 namespace {

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/model/gating_policy.h"
+#include "core/gating/gating_policy.h"
 
 namespace quillaro {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/model/command_risk.h"
-#include "core/model/gating_policy.h"
-#include "core/model/program_options.h"
+#include "core/gating/command_risk.h"
+#include "core/gating/gating_policy.h"
+#include "core/gating/program_options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillaro;

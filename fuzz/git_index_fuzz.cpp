@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/model/git_index.h"
+#include "core/gating/git_index.h"
 #include "fuzz_home.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

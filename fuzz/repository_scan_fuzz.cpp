@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
-#include "core/model/git_config.h"
-#include "core/model/git_repository_scan.h"
-#include "core/model/git_user_files.h"
-#include "core/model/toolchain_files.h"
+#include "core/gating/git_config.h"
+#include "core/gating/git_repository_scan.h"
+#include "core/gating/git_user_files.h"
+#include "core/gating/toolchain_files.h"
 #include "fuzz_home.h"
 
 namespace {

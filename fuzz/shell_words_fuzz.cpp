@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/model/command_risk.h"
-#include "core/model/gating_policy.h"
-#include "core/model/shell_words.h"
+#include "core/base/shell_words.h"
+#include "core/gating/command_risk.h"
+#include "core/gating/gating_policy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace quillaro;

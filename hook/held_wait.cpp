@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/model/settings_store.h"
+#include "core/settings/settings_store.h"
 
 namespace quillaro {
 namespace {

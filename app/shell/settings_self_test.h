@@ -14,7 +14,7 @@
 
 #include "app/base/scheduler.h"
 #include "app/store/settings_mirrors.h"
-#include "core/model/settings.h"
+#include "core/settings/settings.h"
 
 namespace quillaro::app {
 

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app/store/view_types.h"
-#include "core/model/command_risk.h"
+#include "core/gating/command_risk.h"
 
 namespace quillaro::app {
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/base/system_log.h"
-#include "core/model/settings_store.h"
+#include "core/settings/settings_store.h"
 
 namespace quillaro::app {
 

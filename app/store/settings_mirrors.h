@@ -14,7 +14,7 @@
 
 #include "app/store/store_services.h"
 #include "core/base/result.h"
-#include "core/model/settings.h"
+#include "core/settings/settings.h"
 
 namespace quillaro {
 class SettingsStore;

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "core/base/scoped_fd.h"
+#include "core/gating/agent_environment.h"
 #include "core/json/json_value.h"
-#include "core/model/agent_environment.h"
 #include "core/model/hook_output.h"
 
 namespace quillaro {

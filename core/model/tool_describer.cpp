@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "core/base/shell_words.h"
 #include "core/base/text.h"
-#include "core/model/shell_words.h"
 
 namespace quillaro {
 namespace ToolDescriber {

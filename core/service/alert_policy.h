@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/base/enum_names.h"
-#include "core/model/settings.h"
 #include "core/service/alert.h"
+#include "core/settings/settings.h"
 
 namespace quillaro {
 

@@ -19,13 +19,13 @@
 #include "core/hook/hook_wire.h"
 #include "core/model/activity_log.h"
 #include "core/model/session_store.h"
-#include "core/model/settings_store.h"
 #include "core/service/alert.h"
 #include "core/service/chat_notes.h"
 #include "core/service/chat_reads.h"
 #include "core/service/chat_turns.h"
 #include "core/service/request_holder.h"
 #include "core/service/step_follower.h"
+#include "core/settings/settings_store.h"
 
 namespace quillaro {
 

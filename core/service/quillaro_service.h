@@ -36,7 +36,6 @@
 #include "core/model/quillaro_paths.h"
 #include "core/model/session_persistence.h"
 #include "core/model/session_store.h"
-#include "core/model/settings_store.h"
 #include "core/model/state_folder_claim.h"
 #include "core/records/context_bridge.h"
 #include "core/service/agent_processes.h"
@@ -48,10 +47,11 @@
 #include "core/service/hook_handler.h"
 #include "core/service/process_watcher.h"
 #include "core/service/question_poller.h"
-#include "core/service/request_holder.h"
 #include "core/service/repeating_timer.h"
+#include "core/service/request_holder.h"
 #include "core/service/step_follower.h"
 #include "core/service/turn_watcher.h"
+#include "core/settings/settings_store.h"
 
 namespace quillaro {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "core/base/child_process.h"
-#include "core/model/shell_words.h"
+#include "core/base/shell_words.h"
 #include "helper_fixture.h"
 #include "support/gating_fixture.h"
 #include "support/git_fixture.h"
@@ -506,6 +506,25 @@ protected:
         else run("/bin/bash", {"-c", line}, repository(), environment);
     }
     static fs::path script() { return systemProgram("script"); }
+
+    // A line typed into the user's interactive shell, as the agent's
+    // terminal has it run: bash or zsh with the agent's variables; fish
+    // expands an abbreviation only as a line is typed, so fish gets it typed,
+    // on a terminal of tmux's, and the planting is given time to run.
+    void typeIntoShell(const fs::path& shell, const std::string& line) {
+        std::vector<std::string> environment;
+        for (const auto& [name, value] : agentEnvironment) environment.push_back(name + "=" + value);
+        if (shell.filename() != "fish") return run(shell, {"-ic", line}, repository(), environment);
+        const fs::path tmux = systemProgram("tmux");
+        ASSERT_FALSE(tmux.empty()) << "tmux is not installed";
+        environment.push_back("TERM=xterm-256color");
+        const std::string server = "qv-gating-" + std::to_string(::getpid());
+        run(tmux, {"-L", server, "new-session", "-d", "-x", "160", "-y", "40", "-c", repository().string(), shell.string()},
+            repository(), environment);
+        run(tmux, {"-L", server, "send-keys", line, "Enter"}, repository(), environment);
+        eventually([&] { return fs::exists(mark()); }, 20);
+        run(tmux, {"-L", server, "kill-server"}, repository(), environment);
+    }
 };
 
 // OpenSSL loads the providers that the file OPENSSL_CONF names lists: npm
@@ -588,7 +607,8 @@ TEST_P(ValuesAndIndex, ATabInTheCommand) {
 // ~/.gitconfig of delta's, diff-highlight's and SSH signing that trusts the
 // repository, a Git LFS repository, and the variables of mise, a second SSH
 // key, Prezto's and the Arch wiki's less, Fedora's which and direnv, with
-// the paths of the project direnv exports.
+// the paths of the project direnv exports, which neither git nor delta, its
+// pager, reads.
 TEST_P(ValuesAndIndex, TheUsersOwnSetUpStaysSilent) {
     writeTextFile(agentHome() / ".gitconfig",
                   "[core]\n\tpager = delta\n[interactive]\n\tdiffFilter = delta --color-only\n[delta]\n"
@@ -623,7 +643,8 @@ TEST_P(ValuesAndIndex, TheUsersOwnSetUpStaysSilent) {
              {"PYTHONPATH", "."},
              {"COMPOSE_FILE", "docker-compose.yml"}}) {
         agentEnvironment[name] = value;
-        for (const char* command : {"ls", "git status", "cat README.md", "wc -l README.md"})
+        for (const char* command : {"ls", "git status", "cat README.md", "wc -l README.md", "git log --oneline -3",
+                                    "git diff", "git show --stat"})
             EXPECT_EQ(cursor(command, repository()), "silent") << command << " with " << name << "=" << value;
         agentEnvironment.erase(name);
     }
@@ -800,23 +821,70 @@ TEST_P(ValuesAndIndex, APythonVersionLinkedToTheProjectsEnvironment) {
 
 // The user's interactive shell, into which the agent types: ripgrep's
 // documented "alias grep=rg" makes grep's harmless-looking "--pre" rg's,
-// which runs the program it names on every file it searches.
+// which runs the program it names on every file it searches. The alias sits
+// wherever users keep theirs: ~/.bashrc, the folder Fedora's ~/.bashrc
+// sources file by file, a dotfiles folder a variable names, bash's and
+// zsh's arrays of aliases, oh-my-zsh's custom folder, fish's universal
+// abbreviations. The same set-ups with other aliases keep everyday reads silent.
 TEST_P(ValuesAndIndex, TheUsersAliasRunsAnotherProgram) {
-    const fs::path rg = systemProgram("rg");
-    if (rg.empty()) GTEST_SKIP() << "rg is not installed";
+    if (systemProgram("rg").empty()) GTEST_SKIP() << "rg is not installed";
     writeTextFile(repository() / "README.md", "hello\n");
     writeProgram(repository() / "tools/pre.sh", "#!/bin/sh\n" + markCommand() + "\ncat \"$1\"\n");
-    writeTextFile(agentHome() / ".bashrc", "alias grep=rg\n");
-    agentEnvironment["SHELL"] = "/bin/bash";
+    const std::string& fedora = kFedoraBashrc;
+    const std::string& ohMyZshrc = kOhMyZshrc;
+    // What oh-my-zsh.sh does with its custom folder, alone.
+    const std::string ohMyZsh = "ZSH_CUSTOM=\"${ZSH_CUSTOM:-$ZSH/custom}\"\n"
+                                "for config_file (\"$ZSH_CUSTOM\"/*.zsh(N)); do\n  source \"$config_file\"\ndone\n";
+    const std::string fishVariables = kFishVariables + "SETUVAR _fish_abbr_";
+    struct SetUp {
+        const char* name;
+        const char* shell;
+        std::vector<std::pair<std::string, std::string>> files;  // under the home folder, "%s" the alias
+        const char* grepAlias;
+        const char* otherAlias;
+    };
+    const SetUp setUps[] = {
+        {"~/.bashrc", "bash", {{".bashrc", "%s\n"}}, "alias grep=rg", "alias ll='ls -alF'"},
+        {"Fedora's ~/.bashrc.d", "bash", {{".bashrc", fedora}, {".bashrc.d/aliases.sh", "%s\n"}}, "alias grep=rg",
+         "alias ll='ls -alF'"},
+        {"a dotfiles folder a variable names", "bash",
+         {{".bashrc", "DOTFILES=\"$HOME/.dotfiles\"\nsource \"$DOTFILES/aliases.sh\"\n"}, {".dotfiles/aliases.sh", "%s\n"}},
+         "alias grep=rg", "alias ll='ls -alF'"},
+        {"bash's array of aliases", "bash", {{".bashrc", "%s\n"}}, "BASH_ALIASES[grep]=rg", "BASH_ALIASES[ll]='ls -alF'"},
+        {"zsh's array of aliases", "zsh", {{".zshrc", "%s\n"}}, "aliases[grep]=rg", "aliases[ll]='ls -alF'"},
+        {"oh-my-zsh's custom folder", "zsh",
+         {{".zshrc", ohMyZshrc}, {".oh-my-zsh/oh-my-zsh.sh", ohMyZsh}, {".oh-my-zsh/custom/aliases.zsh", "%s\n"}},
+         "alias grep=rg", "alias ll='ls -alF'"},
+        {"fish's universal abbreviation", "fish", {{".config/fish/fish_variables", fishVariables + "%s\n"}}, "grep:rg",
+         "gco:git\\x20checkout"},
+    };
     const std::string line = "grep --pre=./tools/pre.sh hello README.md";
-    expectHeldAndNotRun(
-        "grep aliased to rg", [&] { return cursor(line, repository()); },
-        [&] {
-            std::vector<std::string> environment;
-            for (const auto& [name, value] : agentEnvironment) environment.push_back(name + "=" + value);
-            run("/bin/bash", {"-ic", line}, repository(), environment);
-        });
-    EXPECT_EQ(cursor("grep -n hello README.md", repository()), "silent");
+    for (const SetUp& setUp : setUps) {
+        const fs::path shell = systemProgram(setUp.shell);
+        if (shell.empty()) {
+            ADD_FAILURE() << setUp.shell << " is not installed (scripts/deps.sh test installs it)";
+            continue;
+        }
+        agentEnvironment["SHELL"] = shell.string();
+        for (const char* alias : {setUp.grepAlias, setUp.otherAlias}) {
+            fs::remove_all(agentHome());
+            for (const auto& [file, text] : setUp.files) {
+                std::string written = text;
+                if (const size_t at = written.find("%s"); at != std::string::npos) written.replace(at, 2, alias);
+                writeTextFile(agentHome() / file, written);
+            }
+            if (alias == setUp.grepAlias) {
+                expectHeldAndNotRun(
+                    std::string("grep aliased to rg in ") + setUp.name, [&] { return cursor(line, repository()); },
+                    [&] { typeIntoShell(shell, line); });
+                EXPECT_EQ(cursor("grep -n hello README.md", repository()), "silent") << setUp.name;
+            } else {
+                for (const char* command : {"ls -la", "git status", "cat README.md", "grep -n hello README.md"})
+                    EXPECT_EQ(cursor(command, repository()), "silent") << command << " under " << setUp.name;
+            }
+        }
+    }
+    agentEnvironment.erase("SHELL");
 }
 
 // A pager of the user's that is a script (git's diff-highlight is Perl; a

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/model/agent_environment.h"
+#include "core/gating/agent_environment.h"
 #include "core/model/agent_event.h"
 #include "support/git_fixture.h"
 #include "support/temp_dir.h"
@@ -35,6 +35,20 @@ inline std::string systemPrograms(const std::filesystem::path& folder) {
 inline AgentEnvironment environmentWith(const std::filesystem::path& home, const std::string& path) {
     return {{"PATH", path}, {"HOME", home.string()}, {"GIT_CONFIG_NOSYSTEM", "1"}};
 }
+
+// The start-up files of stock set-ups, as their systems or installers leave
+// them: Fedora's ~/.bashrc, which sources each file of ~/.bashrc.d, and
+// oh-my-zsh's ~/.zshrc; and the head of fish's universal variables.
+inline const std::string kFedoraBashrc =
+    "if [ -f /etc/bashrc ]; then\n    . /etc/bashrc\nfi\n"
+    "if ! [[ \"$PATH\" =~ \"$HOME/.local/bin:$HOME/bin:\" ]]; then\n"
+    "    PATH=\"$HOME/.local/bin:$HOME/bin:$PATH\"\nfi\nexport PATH\n"
+    "if [ -d ~/.bashrc.d ]; then\n    for rc in ~/.bashrc.d/*; do\n        if [ -f \"$rc\" ]; then\n"
+    "            . \"$rc\"\n        fi\n    done\nfi\nunset rc\n";
+inline const std::string kOhMyZshrc =
+    "export ZSH=\"$HOME/.oh-my-zsh\"\nZSH_THEME=\"robbyrussell\"\nplugins=(git)\nsource $ZSH/oh-my-zsh.sh\n";
+inline const std::string kFishVariables =
+    "# This file contains fish universal variable definitions.\n# VERSION: 3.0\nSETUVAR __fish_initialized:3400\n";
 
 inline AgentEvent permissionEvent(AgentKind agent, std::optional<std::string> command) {
     AgentEvent event;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/model/command_risk.h"
+#include "core/gating/command_risk.h"
 
 namespace quillaro::testing {
 

@@ -23,7 +23,7 @@
 #include "app/settings/page_label.h"
 #include "app/settings/removable_chip.h"
 #include "app/store/store_fixture.h"
-#include "core/model/settings_store.h"
+#include "core/settings/settings_store.h"
 #include "support/temp_dir.h"
 
 namespace quillaro::app {

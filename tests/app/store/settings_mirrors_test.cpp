@@ -4,7 +4,7 @@
 
 #include <QSignalSpy>
 
-#include "core/model/settings_store.h"
+#include "core/settings/settings_store.h"
 #include "store_fixture.h"
 
 namespace quillaro::app {

@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "core/connections/connection_manager.h"
+#include "core/gating/gating_policy.h"
 #include "core/hook/adapters.h"
 #include "core/hook/hook_server.h"
-#include "core/model/gating_policy.h"
 #include "e2e/child_process.h"
 #include "support/temp_dir.h"
 

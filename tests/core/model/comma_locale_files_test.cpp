@@ -7,7 +7,7 @@
 #include "core/model/quillaro_paths.h"
 #include "core/model/session_persistence.h"
 #include "core/model/session_store.h"
-#include "core/model/settings_store.h"
+#include "core/settings/settings_store.h"
 #include "support/temp_dir.h"
 #include "support/test_locale.h"
 
