@@ -397,7 +397,7 @@ TEST(AgentRowTest, CodexSaysItNeedsTheUsersOkUntilItIsHeardFrom) {
         "Codex needs your OK once. Start codex and choose \"Trust all and continue\", or type /hooks and trust Quillaro's hooks.");
     AgentRow codex(Agent::codex, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}});
     AgentRow::Inputs connecting = rowInputs(ConnectionState::disconnected, true);
-    connecting.plan = HookChangePreview{QStringLiteral("Adds 10 hooks to ~/.codex/hooks.json"), {}, true};
+    connecting.plan = HookChangePreview{QStringLiteral("Adds 10 hooks to ~/.codex/hooks.json"), {}, true, {}};
     codex.setInputs(connecting, 0);
     auto* said = codex.findChild<QLabel*>(QStringLiteral("approval"));
     ASSERT_TRUE(said);
@@ -412,7 +412,7 @@ TEST(AgentRowTest, CodexSaysItNeedsTheUsersOkUntilItIsHeardFrom) {
     EXPECT_EQ(codex.heardText(), "Heard just now");
 
     AgentRow claude(Agent::claude, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}});
-    connecting.plan = HookChangePreview{QStringLiteral("Adds 10 hooks to ~/.claude/settings.json"), {}, true};
+    connecting.plan = HookChangePreview{QStringLiteral("Adds 10 hooks to ~/.claude/settings.json"), {}, true, {}};
     claude.setInputs(connecting, 0);
     EXPECT_FALSE(claude.findChild<QLabel*>(QStringLiteral("approval")));
     claude.setInputs(rowInputs(ConnectionState::connected), 100);

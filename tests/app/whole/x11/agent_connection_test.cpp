@@ -39,27 +39,30 @@ std::optional<std::string> hookCommand(const std::filesystem::path& settings, co
     return std::nullopt;
 }
 
+// From the panel's home, the agents page with Claude Code's connect preview
+// open. On the home page the switch's spot lies on the Agents card, which
+// opens the agents page; there it turns the switch on. Each click waits long
+// enough for what it does to show, as a click on a switch still turning
+// would turn it back.
+bool openConnectPreview(const ScreenWindow& panel) {
+    return eventually(
+        [&] {
+            if (previewOpen(panel.at(panelSpots::kConnect))) return true;
+            clickAt(panel.at(panelSpots::kClaudeSwitch));
+            return eventually([&] { return previewOpen(panel.at(panelSpots::kConnect)); }, 5);
+        },
+        30);
+}
+
 TEST(WholeAppAgents, ConnectedFromTheAgentsPageItsHookEventsReachThePanel) {
     WholeApp whole;
-    std::filesystem::create_directories(whole.home / ".claude");
-    writeTextFile(whole.home / ".local/bin/claude", "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(whole.home / ".local/bin/claude", std::filesystem::perms::owner_all);
+    whole.installClaude();
     const auto settings = whole.home / ".claude/settings.json";
     ASSERT_TRUE(whole.start());
     auto panel = whole.openPanel();
     ASSERT_TRUE(panel);
 
-    // On the home page the switch's spot lies on the Agents card, which
-    // opens the agents page; there it turns the switch on. Each click waits
-    // long enough for what it does to show, as a click on a switch still
-    // turning would turn it back.
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (previewOpen(panel->at(panelSpots::kConnect))) return true;
-            clickAt(panel->at(panelSpots::kClaudeSwitch));
-            return eventually([&] { return previewOpen(panel->at(panelSpots::kConnect)); }, 5);
-        },
-        30));
+    ASSERT_TRUE(openConnectPreview(*panel));
     // Not connected yet: the switch stays off while the preview asks.
     EXPECT_FALSE(switchOn(panel->at(panelSpots::kClaudeSwitch)));
     ASSERT_TRUE(eventually(
@@ -117,22 +120,14 @@ class WholeAppAgentsRewritten : public ::testing::TestWithParam<bool> {};
 
 TEST_P(WholeAppAgentsRewritten, APreviewOpenWhileTheFileChangesIsReadAgainAndOneConnectConnects) {
     WholeApp whole;
-    std::filesystem::create_directories(whole.home / ".claude");
-    writeTextFile(whole.home / ".local/bin/claude", "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(whole.home / ".local/bin/claude", std::filesystem::perms::owner_all);
+    whole.installClaude();
     const auto settings = whole.home / ".claude/settings.json";
     writeTextFile(settings, "{\n  \"theme\": \"dark\"\n}\n");
     ASSERT_TRUE(whole.start());
     auto panel = whole.openPanel();
     ASSERT_TRUE(panel);
+    ASSERT_TRUE(openConnectPreview(*panel));
     const auto connectButton = panel->at(panelSpots::kConnect);
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (previewOpen(connectButton)) return true;
-            clickAt(panel->at(panelSpots::kClaudeSwitch));
-            return eventually([&] { return previewOpen(connectButton); }, 5);
-        },
-        30));
     ASSERT_FALSE(amberUnder(connectButton));
 
     const std::string rewritten = "{\n  \"hooks\": {},\n  \"theme\": \"dark\",\n  \"model\": \"sonnet\"\n}\n";

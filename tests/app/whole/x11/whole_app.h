@@ -240,6 +240,14 @@ public:
         runTool({"/usr/bin/xdotool", "mousemove", "300", "250"});
     }
 
+    // Claude Code installed in this home, as connecting finds it: its folder
+    // and a stand-in for its program.
+    void installClaude() const {
+        std::filesystem::create_directories(home / ".claude");
+        writeTextFile(home / ".local/bin/claude", "#!/bin/sh\nexit 0\n");
+        std::filesystem::permissions(home / ".local/bin/claude", std::filesystem::perms::owner_all);
+    }
+
     // `extra` adds to the environment of this start alone.
     bool start(const std::map<std::string, std::string>& extra = {}) {
         std::map<std::string, std::string> environment = extra;
