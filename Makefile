@@ -16,9 +16,10 @@ WALK_TEST_SEED ?= 71
 WALK_TEST_STEPS ?= 60
 WALK_TEST_SECONDS ?= 150
 # What the walk runs: the application and the helper under the sanitizers,
-# built beside the others into sanitized/bin of the build folder, and the
-# notification server it presses the actions of.
-WALK_PROGRAMS = QuillaroSanitized quillaro-hook-sanitized fake-notification-server
+# built beside the others into sanitized/bin of the build folder, the
+# notification server it presses the actions of, and the other program's
+# clipboard it pastes from.
+WALK_PROGRAMS = QuillaroSanitized quillaro-hook-sanitized fake-notification-server clipboard-owner
 WALK_BUILD    = $(BUILD)/sanitized
 
 # The build type defaults to Release (optimised, no debug information) in
@@ -94,8 +95,8 @@ test: $(DEPS_TEST) $(BUILD)/build.ninja
 	scripts/test.sh $(BUILD) $(JOBS)
 	scripts/walk.sh --build $(WALK_BUILD) --seed $(WALK_TEST_SEED) --steps $(WALK_TEST_STEPS) --seconds $(WALK_TEST_SECONDS) --all
 
-# The real programs under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# the notification server, for the walk.
+# The real programs under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# notification server and the other program's clipboard, for the walk.
 asan: $(DEPS_BASE) $(BUILD)/build.ninja
 	$(turn_on)
 	cmake --build $(BUILD) -j $(JOBS) --target $(WALK_PROGRAMS)

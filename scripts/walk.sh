@@ -42,6 +42,12 @@ for folder in "$build/bin" "$build/../bin"; do
   [ -x "$folder/fake-notification-server" ] && { notifications=$(cd "$folder" && pwd)/fake-notification-server; break; }
 done
 [ -n "$notifications" ] || { echo "walk.sh: no fake-notification-server beside $build (make asan builds it)" >&2; exit 2; }
+# Another program's clipboard, a test program there too.
+clipboard_owner=
+for folder in "$build/bin" "$build/../bin"; do
+  [ -x "$folder/clipboard-owner" ] && { clipboard_owner=$(cd "$folder" && pwd)/clipboard-owner; break; }
+done
+[ -n "$clipboard_owner" ] || { echo "walk.sh: no clipboard-owner beside $build (make asan builds it)" >&2; exit 2; }
 
 logs=$(mktemp -d /tmp/qv-walks-XXXXXX)
 pids=()
@@ -65,7 +71,7 @@ for desktop in "${desktops[@]}"; do
   # Each desktop with a D-Bus session of its own, also when this runs on one.
   # Debian's python3, which has the X library the walk pings the program with.
   QV_COMPOSITOR=$compositor QV_SCREEN=$screen env -u QV_DESKTOP_INNER "$root/scripts/desktop.sh" \
-    /usr/bin/python3 "$root/tests/walk/walk.py" --build "$build" --notifications "$notifications" --scale "$scale" --name "$desktop" "${walk[@]}" \
+    /usr/bin/python3 "$root/tests/walk/walk.py" --build "$build" --notifications "$notifications" --clipboard-owner "$clipboard_owner" --scale "$scale" --name "$desktop" "${walk[@]}" \
     --log-dir "$logs" --again "scripts/walk.sh --build $build --desktop $desktop" >"$logs/$desktop.out" 2>&1 &
   pids+=($!)
   # On fewer than four processors the desktops play one after another: side

@@ -50,6 +50,9 @@ void Hotkeys::setPanelKeys(const std::vector<uint32_t>& codes, std::optional<qui
 }
 
 bool Hotkeys::handleTypedKey(uint32_t keyCode, uint32_t modifiers) {
+    // A layout may type its digits with Shift (a French top row does): the
+    // key is its digit either way.
+    if (digitOf(keyCode)) modifiers &= ~KeyMap::kShift;
     if (modifiers != 0 || std::find(panelCodes_.begin(), panelCodes_.end(), keyCode) == panelCodes_.end())
         return false;
     if (keyCode == KeyMap::kReturn && now_() < allowFrom_) return true;

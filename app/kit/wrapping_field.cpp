@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -364,6 +365,19 @@ QVariant WrappingField::inputMethodQuery(Qt::InputMethodQuery query) const {
         answer = caret;
     }
     return answer;
+}
+
+bool WrappingField::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }
+
+// Qt's own insert looks first for Markdown in the first of the clipboard's
+// formats, without asking whether there is one: a clipboard that offers
+// none (nobody owns it, or its owner quit in the middle of the paste) would
+// crash it. The field takes plain text only, and inserts it itself.
+void WrappingField::insertFromMimeData(const QMimeData* source) {
+    const QString text = source ? source->text() : QString();
+    if (text.isEmpty()) return;
+    insertPlainText(text);
+    ensureCursorVisible();
 }
 
 bool WrappingField::event(QEvent* event) {

@@ -6,8 +6,8 @@
 // keyboard at any time. Return submits; Shift+Return and Alt+Return start a
 // new line; Up on the first line, Down on the last (wrapped lines count) and
 // Left and Right are offered to the owner. It draws its own caret and
-// placeholder, never accepts drops, and can serve as a handle that moves its
-// panel.
+// placeholder, never accepts drops, takes pasted text as plain text, and can
+// serve as a handle that moves its panel.
 #pragma once
 
 #include <QPointer>
@@ -93,6 +93,9 @@ protected:
     QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A paste inserts the clipboard's plain text, as typed.
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
 
 private:
     // The placeholder's lines in `font`: one, cut where it does not fit, or

@@ -573,7 +573,7 @@ void PopupModel::submit() {
     if (expanded_ && target && !message.isEmpty()) {
         playInterface(SoundSynth::Name::of(SoundSynth::Name::Kind::snap), 0.45f);
         // Taken before the reply: the store may reorder the ring as it goes out.
-        const auto owner = chipsOwner();
+        const auto owner = inputOwner();
         const Session chat = target->target;
         if (ports_.controller.reply(chat.id, message)) {
             preferredChat_ = chat.id;
@@ -810,16 +810,21 @@ void PopupModel::removeChat(const Session& chat) {
 
 // ---- Attachments and pasted text ----
 
-void PopupModel::expandForInput() {
-    if (!expanded_ && !newChat_) expanded_ = true;
+std::optional<QString> PopupModel::openForInput() {
+    if (!expanded_ && !newChat_ && !searching()) {
+        expanded_ = true;
+        // Behind a request's row nothing added shows: it waits in the bar.
+        if (permission()) expanded_ = false;
+    }
+    return inputOwner();
 }
 
 void PopupModel::attach(const QStringList& files) { attachTo(files, std::nullopt); }
 
 void PopupModel::attachTo(const QStringList& files, std::optional<QString> owner) {
     const bool wasExpanded = expanded_;
-    expandForInput();
-    if (!owner) owner = chipsOwner();
+    const auto shown = openForInput();
+    if (!owner) owner = shown;
     Chips chips = chipsOf(owner);
     QStringList kept;
     for (const QString& file : files)
@@ -839,7 +844,7 @@ void PopupModel::attachTo(const QStringList& files, std::optional<QString> owner
 void PopupModel::dropped(const QMimeData& items) {
     // Dropped on a chat, the files join that chat, even when the popup has
     // moved on to another by the time they are read.
-    std::optional<QString> owner = chipsOwner();
+    std::optional<QString> owner = inputOwner();
     if (owner == DraftStore::barKey) owner.reset();
     ports_.attachments.load(items, this, [this, owner](const Attachments::Loaded& loaded) {
         if (const QString notice = loaded.notice(); !notice.isEmpty()) flash(notice, NoticeTone::bad);
@@ -850,7 +855,7 @@ void PopupModel::dropped(const QMimeData& items) {
 void PopupModel::removeAttachment(const QString& file) {
     Chips chips = shownChips();
     chips.files.removeAll(file);
-    putChips(chipsOwner(), chips);
+    putChips(inputOwner(), chips);
     emit changed();
 }
 
@@ -859,7 +864,7 @@ void PopupModel::showAttachment(const QString& file) { ports_.controller.showAtt
 void PopupModel::removePasted() {
     Chips chips = shownChips();
     chips.pasted.reset();
-    putChips(chipsOwner(), chips);
+    putChips(inputOwner(), chips);
     emit changed();
 }
 
@@ -869,7 +874,6 @@ bool PopupModel::pasteKey() {
     if (!urls.isEmpty()) {
         const QStringList files = ports_.attachments.keepFiles(urls);
         if (!files.isEmpty()) {
-            expandForInput();
             attach(files);
             return true;
         }
@@ -887,14 +891,13 @@ bool PopupModel::pasteKey() {
         const auto image = ports_.clipboard.image();
         const auto file = image.isNull() ? std::nullopt : ports_.attachments.saveImage(image);
         if (!file) return false;
-        expandForInput();
         attach({*file});
         return true;
     }
     static const QRegularExpression lineBreak(QStringLiteral("[\\n\\x{0B}\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
     if (!text.contains(lineBreak) && graphemeCount(text.toStdString()) <= static_cast<size_t>(kPasteLimit)) return false;
-    expandForInput();
-    putChips(chipsOwner(), shownChips().joined(Chips{text, {}}));
+    const auto owner = openForInput();
+    putChips(owner, chipsOf(owner).joined(Chips{text, {}}));
     playInterface(sound(Kind::tick), 0.4f);
     settle();
     emit changed();
@@ -905,7 +908,7 @@ bool PopupModel::pasteKey() {
 
 void PopupModel::saveDraft() { putText(queryOwner_, query_); }
 
-std::optional<QString> PopupModel::textOwner() const {
+std::optional<QString> PopupModel::inputOwner() const {
     if (newChat_) return std::nullopt;
     if (expanded_)
         if (const auto target = targetEntry()) return ChatChips::keyOf(target->target);
@@ -930,7 +933,7 @@ void PopupModel::putText(const std::optional<QString>& owner, const QString& tex
 }
 
 void PopupModel::followTextOwner() {
-    const auto owner = textOwner();
+    const auto owner = inputOwner();
     if (owner == queryOwner_) return;
     // Read before the owner changes: the entries follow the chat of the text.
     std::optional<UUID> chat;
@@ -938,14 +941,6 @@ void PopupModel::followTextOwner() {
     queryOwner_ = owner;
     queryChat_ = chat;
     query_ = owner ? savedText(*owner) : QString();
-}
-
-std::optional<QString> PopupModel::chipsOwner() const {
-    if (newChat_) return std::nullopt;
-    // A search on the closed ring lists chats; it shows none of them yet.
-    if (expanded_ || !searching())
-        if (const auto target = targetEntry()) return ChatChips::keyOf(target->target);
-    return DraftStore::barKey;
 }
 
 const Chips& PopupModel::chipsOf(const std::optional<QString>& owner) const {
@@ -958,8 +953,9 @@ void PopupModel::putChips(const std::optional<QString>& owner, const Chips& chip
 }
 
 void PopupModel::adoptLooseChips() {
-    const auto owner = chipsOwner();
-    if (!owner || *owner == DraftStore::barKey) return;
+    const auto owner = inputOwner();
+    // A request's row shows in place of the chat's text: they wait for a chat that shows them.
+    if (!owner || *owner == DraftStore::barKey || permission()) return;
     const Chips loose = chips_.of(DraftStore::barKey);
     if (loose.isEmpty()) return;
     chips_.put(*owner, chips_.of(*owner).joined(loose));

@@ -292,11 +292,12 @@ private:
     // Tells the sight what the bar shows now.
     void updateSight();
     void shakeButton();
-    // The field's text is kept with whom it was typed for, as the chips are:
-    // a reply with its chat (under the chat's chips key) while the ring is
-    // open, a search on the closed ring under the bar's key. The new-chat
-    // card's is never kept (none).
-    std::optional<QString> textOwner() const;
+    // Whose the field's text and chips are, kept with whom they were typed,
+    // pasted or dropped for: the selected chat's (under its chips key) while
+    // the ring is open; the bar's on the closed ring, which shows no chat (a
+    // search, or what waits for the first chat that shows). The new-chat
+    // card's are never kept (none).
+    std::optional<QString> inputOwner() const;
     QString savedText(const QString& owner) const;
     // Whether text or chips wait under `owner`.
     bool holdsDraft(const QString& owner) const;
@@ -305,14 +306,15 @@ private:
     // The field shows the text of whom the popup shows now.
     void followTextOwner();
     void saveDraft();
-    // Whose chips show: a chat's or the loose ones (their draft keys), or the
-    // new-chat card's own (none).
-    std::optional<QString> chipsOwner() const;
     const Chips& chipsOf(const std::optional<QString>& owner) const;
     void putChips(const std::optional<QString>& owner, const Chips& chips);
-    const Chips& shownChips() const { return chipsOf(chipsOwner()); }
-    // Loose chips join the first chat that shows.
+    const Chips& shownChips() const { return chipsOf(inputOwner()); }
+    // Loose chips (the bar's) join the first chat that shows its text.
     void adoptLooseChips();
+    // Makes room for something pasted or attached, and says whose it is: the
+    // closed ring opens, so that the chat it goes to shows it, unless a search
+    // holds the field or that chat's request would show instead.
+    std::optional<QString> openForInput();
     // Adds files to `owner`'s chips; none for what the popup shows by then.
     void attachTo(const QStringList& files, std::optional<QString> owner);
     // Runs a picker, then gives the field the keyboard the picker had.
@@ -321,7 +323,6 @@ private:
     void flash(const QString& text, NoticeTone tone, std::optional<UUID> chat = std::nullopt);
     // The card's chips go with it.
     void closeCard();
-    void expandForInput();
     void playInterface(SoundSynth::Name name, float volume);
     void playUnlessMuted(SoundSynth::Name name, float volume);
     void readChats();
@@ -333,7 +334,7 @@ private:
     std::function<bool()> reduceMotion_ = [] { return false; };
 
     QString query_;
-    std::optional<QString> queryOwner_ = DraftStore::barKey;  // whose text query_ is (see textOwner)
+    std::optional<QString> queryOwner_ = DraftStore::barKey;  // whose text query_ is (see inputOwner)
     std::optional<UUID> queryChat_;                           // the chat of that owner, if a chat's
     bool newChat_ = false;
     Agent newAgent_ = Agent::claude;

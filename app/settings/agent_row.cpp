@@ -293,10 +293,10 @@ void AgentRow::runThen(ConnectionState target) {
     failure_reveal_->setContent(nullptr, Motion::snappy);
     updateTrailing();
     QPointer<AgentRow> self(this);
-    callbacks_.commit(target, [self](bool ok) {
+    callbacks_.commit(target, [self](Outcome outcome) {
         if (!self) return;
         self->working_ = false;
-        if (!ok) {
+        if (outcome == Outcome::failed) {
             self->failure_ = AgentRowText::failure(self->agent_);
             auto* note = symbolNote("exclamationmark.triangle.fill", self->failure_, 10.5, Palette::amber());
             note->layout()->setContentsMargins(10, 0, 10, 10);

@@ -47,9 +47,13 @@ public:
         Plan plan;
         bool operator==(const Inputs&) const = default;
     };
+    // How a commit ended: the change was written; it failed; or the file
+    // changed since the preview, so nothing was written and the preview, read
+    // again, says so (no failure line then).
+    enum class Outcome { applied, failed, changed };
     struct Callbacks {
         std::function<void()> toggleExpanded;
-        std::function<void(ConnectionState target, std::function<void(bool ok)> done)> commit;
+        std::function<void(ConnectionState target, std::function<void(Outcome)> done)> commit;
         std::function<void()> recheck;
     };
 

@@ -32,7 +32,7 @@ AgentsPage::AgentsPage(AppStore& store, const Clock& clock, QWidget* parent)
         if (agent != kAgents.front()) card->addDivider(52);
         AgentRow::Callbacks callbacks{
             .toggleExpanded = [this, agent] { toggle(agent); },
-            .commit = [this, agent](ConnectionState target, std::function<void(bool)> done) {
+            .commit = [this, agent](ConnectionState target, std::function<void(AgentRow::Outcome)> done) {
                 commit(agent, target, std::move(done));
             },
             .recheck = [this] { store_.agents().refreshConnections(); },
@@ -54,6 +54,7 @@ AgentsPage::AgentsPage(AppStore& store, const Clock& clock, QWidget* parent)
     tick_.setInterval(5'000);
     connect(&tick_, &QTimer::timeout, this, [this] {
         readConnections();
+        if (expanded_ && plan_ && !planReading_ && !committing_) readPlan(*expanded_);
         refresh();
     });
     refresh();
@@ -107,6 +108,7 @@ void AgentsPage::toggle(Agent agent) {
     expanded_ = expanded_ == agent ? std::nullopt : std::optional(agent);
     plan_.reset();
     shownPlan_ = {};
+    planChanged_ = false;
     ++planGeneration_;
     if (expanded_) readPlan(*expanded_);
     refresh();
@@ -115,43 +117,58 @@ void AgentsPage::toggle(Agent agent) {
     if (expanded_) keepInView(*rows_.at(*expanded_));
 }
 
-void AgentsPage::readPlan(Agent agent) {
+void AgentsPage::readPlan(Agent agent, std::function<void(bool changed)> read) {
     const auto state = stateOf(agent);
-    if (state != ConnectionState::connected && state != ConnectionState::disconnected) return;
+    if (state != ConnectionState::connected && state != ConnectionState::disconnected) {
+        if (read) read(false);
+        return;
+    }
     const bool connecting = state == ConnectionState::disconnected;
     const int generation = planGeneration_;
+    planReading_ = true;
     QPointer<AgentsPage> self(this);
     store_.agents().previewConnection(
         agent, connecting ? ConnectionState::connected : ConnectionState::disconnected,
-        [self, generation, connecting](Result<ConfigChange> plan) {
-            if (!self || generation != self->planGeneration_) return;
-            if (plan) {
-                self->shownPlan_ = HookChangePreview::of(*plan, connecting, self->store_.agents().home().value_or(""));
-                self->plan_ = std::move(*plan);
-            } else {
-                self->shownPlan_ = QString::fromStdString(plan.error().message);
+        [self, generation, connecting, read = std::move(read)](Result<ConfigChange> plan) {
+            if (!self) return;
+            self->planReading_ = false;
+            bool changed = false;
+            if (generation == self->planGeneration_) {
+                if (plan) {
+                    changed = self->plan_ && *self->plan_ != *plan;
+                    self->planChanged_ = self->planChanged_ || changed;
+                    self->shownPlan_ = HookChangePreview::of(*plan, connecting, self->store_.agents().home().value_or(""),
+                                                             self->planChanged_);
+                    self->plan_ = std::move(*plan);
+                } else {
+                    self->shownPlan_ = QString::fromStdString(plan.error().message);
+                }
+                self->refresh();
             }
-            self->refresh();
+            if (read) read(changed);
         });
 }
 
-void AgentsPage::commit(Agent agent, ConnectionState target, std::function<void(bool)> done) {
+void AgentsPage::commit(Agent agent, ConnectionState target, std::function<void(AgentRow::Outcome)> done) {
+    using Outcome = AgentRow::Outcome;
     if (!plan_ || expanded_ != agent) {
-        done(false);
+        done(Outcome::failed);
         return;
     }
+    // A plan read before the write would tell of our own change.
+    committing_ = true;
+    ++planGeneration_;
     QPointer<AgentsPage> self(this);
     store_.agents().setConnection(agent, target, *plan_, [self, agent, done = std::move(done)](bool ok) {
-        if (self) {
-            if (ok && self->expanded_ == agent) {
-                self->toggle(agent);
-            } else if (!ok && self->expanded_ == agent) {
-                // The file may have changed since: show the plan as it is now.
-                ++self->planGeneration_;
-                self->readPlan(agent);
-            }
+        if (!self) return done(ok ? Outcome::applied : Outcome::failed);
+        self->committing_ = false;
+        if (self->expanded_ != agent) return done(ok ? Outcome::applied : Outcome::failed);
+        if (ok) {
+            self->toggle(agent);
+            return done(Outcome::applied);
         }
-        done(ok);
+        // The file may have changed since: the plan as it is now, which says so.
+        self->readPlan(agent, [done](bool changed) { done(changed ? Outcome::changed : Outcome::failed); });
     });
 }
 

@@ -6,7 +6,9 @@
 // 5 s while the page is shown: a hook call that changes no chat publishes
 // nothing, and the last-heard texts move on with time. The agents' files are
 // read again (in the background) as the page shows and on that beat, as the
-// user or another program may change them any time; never while it is hidden.
+// user or another program may change them any time (an agent rewrites its
+// own settings): an open preview is then made again from the file as it is,
+// and says that it changed. Never while the page is hidden.
 // The row that opens scrolls into view, so a short page (a laptop's screen)
 // shows its preview's buttons.
 #pragma once
@@ -44,8 +46,11 @@ private:
     void refresh();
     // Reads the agents' files again, unless a reading is still out.
     void readConnections();
-    void readPlan(Agent agent);
-    void commit(Agent agent, ConnectionState target, std::function<void(bool)> done);
+    // Reads the open row's plan; a plan that differs from the one shown
+    // (the file changed meanwhile) replaces it and says so. `read` learns
+    // whether it did.
+    void readPlan(Agent agent, std::function<void(bool changed)> read = {});
+    void commit(Agent agent, ConnectionState target, std::function<void(AgentRow::Outcome)> done);
     // None while the states are still being read.
     std::optional<ConnectionState> stateOf(Agent agent) const;
     // Scrolls the open row into view as it unfolds and grows: whole where it
@@ -57,10 +62,15 @@ private:
     QScrollArea* scroll_ = nullptr;
     std::map<Agent, AgentRow*> rows_;
     std::optional<Agent> expanded_;
-    // The plan the open row shows; a plan read for a row since closed is dropped.
+    // The plan the open row shows; a plan read for a row since closed, or
+    // before a commit started, is dropped.
     std::optional<ConfigChange> plan_;
     AgentRow::Plan shownPlan_;
     int planGeneration_ = 0;
+    bool planReading_ = false;
+    // The open row's file changed since it opened: its preview says so.
+    bool planChanged_ = false;
+    bool committing_ = false;
     QTimer tick_;
     bool reading_ = false;
 };

@@ -10,6 +10,7 @@
 #include "app/look/fonts.h"
 #include "app/look/palette.h"
 #include "app/settings/page_label.h"
+#include "app/settings/symbol_view.h"
 
 namespace quillaro::app {
 
@@ -67,6 +68,11 @@ ChangePreview::ChangePreview(const HookChangePreview& preview, std::function<voi
     buttons->addWidget(cancel_);
     buttons->addWidget(confirm_);
     layout->addLayout(buttons);
+    // Under the buttons, so that they stay where the pointer is.
+    if (!preview.changed.isEmpty()) {
+        changed_ = preview.changed;
+        layout->addWidget(symbolNote("exclamationmark.triangle.fill", changed_, 10.5, Palette::amber()));
+    }
     connect(cancel_, &QAbstractButton::clicked, this, [cancel = std::move(cancel)] { cancel(); });
     connect(confirm_, &QAbstractButton::clicked, this, [confirm = std::move(confirm)] { confirm(); });
 }

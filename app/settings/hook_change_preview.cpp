@@ -27,7 +27,8 @@ QString extraName(const std::string& key) {
 
 }  // namespace
 
-HookChangePreview HookChangePreview::of(const ConfigChange& plan, bool connecting, const std::filesystem::path& home) {
+HookChangePreview HookChangePreview::of(const ConfigChange& plan, bool connecting, const std::filesystem::path& home,
+                                        bool fileChanged) {
     const Agent agent = agentOf(plan.agent);
     const QString path = QString::fromStdString(homeAbbreviated(plan.path, home));
     const QString tail = QString("  \u2192  ") + QString::fromStdString(std::string(HookCatalog::marker));
@@ -48,6 +49,10 @@ HookChangePreview HookChangePreview::of(const ConfigChange& plan, bool connectin
         hooks += " and " + extraName(extra);
     preview.title = connecting ? QString("Adds %1 to %2").arg(hooks, path)
                                : QString("Removes Quillaro's %1 from %2").arg(hooks, path);
+    if (fileChanged)
+        preview.changed = QString("%1 changed while this was open. Nothing was written; this is the change as it "
+                                  "stands now.")
+                              .arg(path);
     return preview;
 }
 

@@ -26,11 +26,16 @@ struct HookChangePreview {
     QString title;
     std::vector<Line> lines;
     bool positive = true;  // a connect (entries added); false for a disconnect
+    // Said under the buttons when the file changed while an earlier preview
+    // of it was open, and this one was read afresh; empty otherwise.
+    QString changed;
 
     bool operator==(const HookChangePreview&) const = default;
 
-    // `connecting` tells a connect's plan from a disconnect's.
-    static HookChangePreview of(const ConfigChange& plan, bool connecting, const std::filesystem::path& home);
+    // `connecting` tells a connect's plan from a disconnect's; `fileChanged`:
+    // the plan was read again because the file changed since the last one.
+    static HookChangePreview of(const ConfigChange& plan, bool connecting, const std::filesystem::path& home,
+                                bool fileChanged = false);
 };
 
 }  // namespace quillaro::app

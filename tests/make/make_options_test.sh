@@ -68,7 +68,7 @@ has "deps test"; configures 1; options ON one; has "cmake --build one -j 1"
   fail "$name: not the tests, then the walk over the sanitized programs: $(cat "$LOG")"
 
 step "make walk" walk BUILD=one JOBS=1 WALK_SECONDS=5 WALK_SEED=3
-configures 0; has "cmake --build one -j 1 --target QuillaroSanitized quillaro-hook-sanitized fake-notification-server"
+configures 0; has "cmake --build one -j 1 --target QuillaroSanitized quillaro-hook-sanitized fake-notification-server clipboard-owner"
 has "walk --build one/sanitized --seconds 5 --seed 3 --all"
 
 step "a fresh make walk" walk BUILD=four JOBS=1 WALK_SECONDS=5

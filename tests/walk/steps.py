@@ -14,7 +14,7 @@ KINDS = {
     # kind: weight
     "key": 22, "digit": 8, "type": 5, "shortcut": 6, "click": 16, "header": 6, "drag": 4, "outside": 3,
     "request": 5, "reply": 4, "event": 3, "follow": 4, "agent_gone": 2, "second_launch": 2, "tray": 3, "resize": 1,
-    "layout": 1, "probe": 2, "write": 3, "notification": 5, "window": 3, "pause": 1, "check": 1,
+    "layout": 1, "probe": 2, "write": 3, "notification": 5, "window": 3, "pause": 1, "check": 1, "paste": 3,
 }
 KEYS = ["Up", "Down", "Left", "Right", "Return", "Tab", "shift+Tab", "Escape", "d", "BackSpace", "ctrl+BackSpace",
         "ctrl+1", "ctrl+2", "space"]
@@ -24,6 +24,10 @@ TEXTS = ["ok", "run the tests", "yes please", "été", "fix it", "a b"]
 DRAFTS = ["first ", "note: ", "und "]
 CARET_KEYS = [["Left"], ["Left", "Left"], ["shift+Home"], ["Home"]]
 COMMANDS = ["npm test", "ls", "make build"]
+# What another program's clipboard holds as Ctrl+V is pressed: nothing (no
+# program owns it), three lines, three lines from a program that quits once it
+# has said what it holds, megabytes handed out in pieces, or a picture.
+CLIPBOARDS = ["none", "lines", "quits", "large", "picture"]
 # What another client does to a window of the program.
 WINDOW_DOINGS = ["minimise", "close", "destroy"]
 # Screen sizes in points; a desktop at twice the pixels doubles them.
@@ -94,6 +98,8 @@ def draw(r):
         return {"do": "pause", "seconds": round(r.uniform(0.5, 3), 1)}
     if kind == "check":
         return {"do": "shortcut_check"}
+    if kind == "paste":
+        return {"do": "paste", "clipboard": r.choice(CLIPBOARDS)}
     raise AssertionError(kind)
 
 
@@ -145,6 +151,8 @@ def describe(step):
         return f"the program paused for {step['seconds']} s, then Ctrl+Alt+Space"
     if do == "shortcut_check":
         return "Ctrl+Alt+Space opens the popup"
+    if do == "paste":
+        return f"Ctrl+V, another program's clipboard: {step['clipboard']}"
     raise AssertionError(do)
 
 

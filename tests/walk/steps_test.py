@@ -33,12 +33,13 @@ class Steps(unittest.TestCase):
         self.assertEqual({s["do"] for s in played},
                          {"key", "type", "click", "drag", "outside", "hook", "follow", "agent_gone", "second_launch",
                           "tray", "resize", "layout", "probe", "write", "notification", "window", "pause",
-                          "shortcut_check"})
+                          "shortcut_check", "paste"})
         for step in played:
             self.assertTrue(steps.describe(step))
         # Every agent's calls come, and every doing of another client.
         self.assertEqual({s["agent"] for s in played if s["do"] == "hook"}, set(agents.AGENTS))
         self.assertEqual({s["how"] for s in played if s["do"] == "window"}, set(steps.WINDOW_DOINGS))
+        self.assertEqual({s["clipboard"] for s in played if s["do"] == "paste"}, set(steps.CLIPBOARDS))
 
     def test_every_call_is_a_payload_of_its_agent(self):
         for agent, calls in agents.CALLS.items():

@@ -10,9 +10,9 @@ helpers killed while held. The walk acts as the user: the global shortcut,
 keys, clicks and drags on the windows it finds by their names and geometry,
 the actions of the notifications the program shows (on the desktop's
 notification server), the tray menu, second launches, a screen resize and a
-keyboard layout switch; and as the rest of the desktop: other clients
-minimise, close and destroy the program's windows, and the program is paused
-for a moment.
+keyboard layout switch, Ctrl+V; and as the rest of the desktop: other clients
+minimise, close and destroy the program's windows, own the clipboard (and
+quit in the middle of a paste), and the program is paused for a moment.
 
 It fails on the first of:
   - the program's exit (a crash, or an end nobody asked for);
@@ -38,7 +38,7 @@ stand still and take the pointer. A finding prints the seed, the steps and
 the commands that play them again; every step is kept, one JSON line each,
 in a file that --replay plays again (cut down by hand, a shorter path).
 
-Usage: walk.py --build DIR --notifications PROGRAM [--seed N | --replay FILE] [--seconds S] [--steps N] [--scale 2] [--name NAME]
+Usage: walk.py --build DIR --notifications PROGRAM --clipboard-owner PROGRAM [--seed N | --replay FILE] [--seconds S] [--steps N] [--scale 2] [--name NAME]
 (run inside scripts/desktop.sh; scripts/walk.sh does that for each desktop).
 """
 
@@ -48,11 +48,13 @@ import os
 import random
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
 import time
 import traceback
+import zlib
 
 import agents
 import desktop
@@ -90,6 +92,15 @@ class Finding(Exception):
     pass
 
 
+def red_png(width, height):
+    """A picture as a PNG file's bytes: red, `width` by `height` pixels."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\x00" + b"\xff\x00\x00" * width for _ in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
 class Walk:
     def __init__(self, args, plan):
         self.args = args
@@ -111,6 +122,7 @@ class Walk:
         self.layout = "us"
         self.original_screen = None
         self.notifications = None
+        self.clipboard = None       # the program that owns the clipboard, from the last paste
         self.ledger = walk_ledger.Ledger()
         self.pressed = None         # what the step pressed that its record keeps
 
@@ -399,9 +411,34 @@ class Walk:
             return self.layout, ()
         elif do == "probe":
             return self.probe(step["agent"], step["session"]), ()
+        elif do == "paste":
+            self.own_clipboard(step["clipboard"])
+            desktop.key("ctrl+v")
         else:
             raise AssertionError(do)
         return None, ()
+
+    def own_clipboard(self, kind):
+        """Another program takes the clipboard with what `kind` names, or none owns it."""
+        if self.clipboard and self.clipboard.poll() is None:
+            self.clipboard.kill()
+            self.clipboard.wait()
+        self.clipboard = None
+        if kind == "none":
+            return
+        name, content, mime = {
+            "lines": ("lines.txt", b"line one\nline two\nline three\n", "text/plain"),
+            "quits": ("lines.txt", b"line one\nline two\nline three\n", "text/plain"),
+            "large": ("large.txt", b"x" * 3_000_000 + b"\nend\n", "text/plain"),
+            "picture": ("picture.png", red_png(8, 6), "image/png"),
+        }[kind]
+        path = os.path.join(self.home, "clipboard-" + name)
+        with open(path, "wb") as f:
+            f.write(content)
+        argv = [self.args.clipboard_owner, path, mime] + (["--leave-after-targets"] if kind == "quits" else [])
+        self.clipboard = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.extra.append(self.clipboard)
+        self.clipboard.stdout.readline()  # "owning"
 
     def second_launch(self):
         second = subprocess.Popen([self.app_bin, "--home", self.home], stdout=subprocess.PIPE,
@@ -731,6 +768,7 @@ def main():
     parser.add_argument("--log-dir", default=None, help="keeps the program's output and the steps here")
     parser.add_argument("--keep", action="store_true", help="keeps the home folder")
     parser.add_argument("--notifications", required=True, help="the notification server to run (fake-notification-server)")
+    parser.add_argument("--clipboard-owner", required=True, help="another program's clipboard (clipboard-owner)")
     parser.add_argument("--again", default="scripts/walk.sh", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.replay:

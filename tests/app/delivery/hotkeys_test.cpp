@@ -67,14 +67,19 @@ TEST_F(HotkeysTest, ReleasesEverythingWhenItGoes) {
     EXPECT_FALSE(keys.press(1));
 }
 
-TEST_F(HotkeysTest, PanelKeysActOnlyOnListedKeysWithoutModifiers) {
-    hotkeys.setPanelKeys({18, 19});
+// A digit counts with Shift too, as a French layout types it; Return and D
+// only alone.
+TEST_F(HotkeysTest, PanelKeysActOnlyOnListedKeysWithoutModifiersSaveShiftOnADigit) {
+    hotkeys.setPanelKeys({18, 19, kD});
     EXPECT_TRUE(hotkeys.handleTypedKey(19, 0));
     EXPECT_FALSE(hotkeys.handleTypedKey(20, 0));
-    EXPECT_FALSE(hotkeys.handleTypedKey(18, kShift));
+    EXPECT_TRUE(hotkeys.handleTypedKey(18, kShift));
+    EXPECT_FALSE(hotkeys.handleTypedKey(18, kControl));
+    EXPECT_FALSE(hotkeys.handleTypedKey(18, kShift | kOption));
+    EXPECT_FALSE(hotkeys.handleTypedKey(kD, kShift));
     hotkeys.setPanelKeys({});
     EXPECT_FALSE(hotkeys.handleTypedKey(18, 0));
-    EXPECT_EQ(events, (std::vector<std::string>{"panel 19"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"panel 19", "panel 18"}));
 }
 
 TEST_F(HotkeysTest, TheAllowKeyWaitsHalfASecondAfterANewRequest) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -239,6 +242,24 @@ TEST_F(WrappingFieldTest, NeverTakesDropsAndTellsTheOwnerItsText) {
     EXPECT_EQ(bound.last().at(0).toString(), "ok");
     field->setBoundText("from the owner");
     EXPECT_EQ(bound.count(), 2) << "the owner's own text is not reported back";
+}
+
+// Ctrl+V takes the clipboard's plain text; a clipboard that offers nothing
+// (nobody owns it) leaves the text as it was. Rich text comes in as its words.
+TEST_F(WrappingFieldTest, PastesPlainTextAndNothingFromAClipboardThatOffersNothing) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    type("a ");
+    clipboard->setMimeData(new QMimeData);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->toPlainText(), "a ");
+
+    auto* rich = new QMimeData;
+    rich->setHtml("<b>bold</b>");
+    rich->setText("two\nlines");
+    clipboard->setMimeData(rich);
+    QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(field->toPlainText(), "a two\nlines");
+    clipboard->clear();
 }
 
 }  // namespace

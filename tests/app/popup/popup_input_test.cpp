@@ -119,6 +119,7 @@ TEST_F(PopupInput, LooseChipsJoinTheFirstChatThatShows) {
     EXPECT_EQ(drafts.draft(DraftStore::barKey), (Draft{"half a reply", std::nullopt, {}}));
 
     open({});
+    model.setQuery({});  // the bar's text was a search, which would keep the file
     clipboard.files = {QUrl::fromLocalFile(file("early.txt"))};
     ASSERT_TRUE(model.pasteKey());
     ASSERT_EQ(model.attachments().size(), 1);
@@ -126,6 +127,51 @@ TEST_F(PopupInput, LooseChipsJoinTheFirstChatThatShows) {
     publish();
     EXPECT_EQ(model.attachments().size(), 1);
     EXPECT_EQ(drafts.draft(ChatChips::keyOf(b))->files, model.attachments());
+}
+
+// A paste goes where the user sees it: a search keeps it, and the closed
+// ring opens for it only onto a chat that shows its text, never onto a
+// request's row. It waits in the bar, shown there, until such a chat shows;
+// Return meanwhile answers nothing.
+TEST_F(PopupInput, APasteStaysWhereTheUserSeesIt) {
+    Session request = permissionChat(Agent::codex, "npm test");
+    request.project = "api-server";
+    const Session reply = replyChat(Agent::claude);
+    const QString block = "line one\nline two\nline three";
+    struct Case {
+        const char* name;
+        QString search;
+        bool file;
+    };
+    for (const Case& c : {Case{"a search", "api", false}, Case{"a search, files", "api", true},
+                          Case{"the closed ring on a request", "", false}}) {
+        SCOPED_TRACE(c.name);
+        drafts.save(DraftStore::barKey, Draft{});
+        drafts.save(ChatChips::keyOf(reply), Draft{});
+        open({request, reply});
+        model.handleMove(FieldMove::left);
+        model.setQuery(c.search);
+        if (c.file) clipboard.files = {QUrl::fromLocalFile(file("notes.txt"))};
+        else clipboard.copiedText = block;
+        ASSERT_TRUE(model.keyPressed(ctrl(Qt::Key_V)));
+        clipboard.files.clear();
+        EXPECT_FALSE(model.expanded());
+        EXPECT_EQ(model.pasted().has_value(), !c.file);
+        EXPECT_EQ(model.attachments().size(), c.file ? 1 : 0);
+        EXPECT_FALSE(drafts.draft(ChatChips::keyOf(request)));
+        model.submit();
+        EXPECT_TRUE(controller.decisions.empty());
+
+        // The ring open on the request: what was pasted waits behind it, for the next chat.
+        model.setQuery({});
+        if (!model.expanded()) model.toggleDial();
+        ASSERT_TRUE(model.permission());
+        EXPECT_FALSE(drafts.draft(ChatChips::keyOf(request)));
+        model.go(1);
+        EXPECT_EQ(model.targetEntry()->target.id, reply.id);
+        EXPECT_EQ(model.pasted().has_value(), !c.file);
+        EXPECT_EQ(model.attachments().size(), c.file ? 1 : 0);
+    }
 }
 
 TEST_F(PopupInput, ANewChatKeepsTheDraftSetAside) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QLabel>
 #include <QProcess>
 #include <QScrollArea>
@@ -192,6 +194,44 @@ TEST_F(AgentsPageTest, AFileThatBecameUnreadableIsLeftAsItWasAndTheRowSaysSo) {
     EXPECT_FALSE(claude().preview());
 }
 
+// Claude Code rewrites its own settings (on /model), by rename or in place,
+// while the connect preview is open, and the user connects at once: nothing
+// is written over the new file, no failure shows, and the preview, read
+// again, says the file changed. Connect then applies the change to the file
+// as it is now.
+class AgentsPageRewritten : public AgentsPageTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AgentsPageRewritten, AFileRewrittenUnderAnOpenPreviewIsReadAgainAndSaysSo) {
+    const auto settings = home / ".claude/settings.json";
+    const std::string rewritten = "{\n  \"hooks\": {},\n  \"theme\": \"dark\",\n  \"model\": \"sonnet\"\n}\n";
+    writeTextFile(settings, R"({"theme": "dark"})");
+    ChangePreview* preview = openPreview();
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(preview->changedText(), "");
+    if (GetParam()) {
+        writeTextFile(home / ".claude/settings.json.tmp", rewritten);
+        std::filesystem::rename(home / ".claude/settings.json.tmp", settings);
+    } else {
+        std::ofstream(settings, std::ios::trunc) << rewritten;
+    }
+    preview->confirmButton()->click();
+    ASSERT_TRUE(eventually([&] { return !claude().working(); }));
+    EXPECT_EQ(claude().failureText(), "");
+    EXPECT_EQ(readTextFile(settings), rewritten);
+    ASSERT_TRUE(claude().preview());
+    EXPECT_EQ(claude().preview()->changedText(),
+              "~/.claude/settings.json changed while this was open. Nothing was written; this is the change as it "
+              "stands now.");
+
+    claude().preview()->confirmButton()->click();
+    ASSERT_TRUE(eventually([&] { return claude().statusText() == "Connected \u00b7 10 hooks"; }));
+    const auto written = JSONValue::parse(readTextFile(settings));
+    ASSERT_TRUE(written.ok() && written->get("hooks") && written->get("hooks")->get("Stop"));
+    EXPECT_EQ(written->get("model")->compact(), "\"sonnet\"");
+}
+
+INSTANTIATE_TEST_SUITE_P(ByRenameOrInPlace, AgentsPageRewritten, ::testing::Bool());
+
 TEST_F(AgentsPageTest, OneRowOpensAtATimeAndCancelChangesNothing) {
     std::filesystem::create_directories(home / ".codex");
     reread();
@@ -357,7 +397,7 @@ TEST(AgentRowTest, CodexSaysItNeedsTheUsersOkUntilItIsHeardFrom) {
         "Codex needs your OK once. Start codex and choose \"Trust all and continue\", or type /hooks and trust Quillaro's hooks.");
     AgentRow codex(Agent::codex, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}});
     AgentRow::Inputs connecting = rowInputs(ConnectionState::disconnected, true);
-    connecting.plan = HookChangePreview{QStringLiteral("Adds 10 hooks to ~/.codex/hooks.json"), {}, true};
+    connecting.plan = HookChangePreview{QStringLiteral("Adds 10 hooks to ~/.codex/hooks.json"), {}, true, {}};
     codex.setInputs(connecting, 0);
     auto* said = codex.findChild<QLabel*>(QStringLiteral("approval"));
     ASSERT_TRUE(said);
@@ -372,7 +412,7 @@ TEST(AgentRowTest, CodexSaysItNeedsTheUsersOkUntilItIsHeardFrom) {
     EXPECT_EQ(codex.heardText(), "Heard just now");
 
     AgentRow claude(Agent::claude, {.toggleExpanded = [] {}, .commit = {}, .recheck = [] {}});
-    connecting.plan = HookChangePreview{QStringLiteral("Adds 10 hooks to ~/.claude/settings.json"), {}, true};
+    connecting.plan = HookChangePreview{QStringLiteral("Adds 10 hooks to ~/.claude/settings.json"), {}, true, {}};
     claude.setInputs(connecting, 0);
     EXPECT_FALSE(claude.findChild<QLabel*>(QStringLiteral("approval")));
     claude.setInputs(rowInputs(ConnectionState::connected), 100);

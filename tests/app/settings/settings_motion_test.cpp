@@ -96,10 +96,10 @@ TEST(SettingsMotion, AnOpeningRowsSwitchStaysAndSlidesOnOnlyOnceConnected) {
 
 TEST(SettingsMotion, TheSpinnerFadesInWhereTheSwitchWasAndAFailureUnfolds) {
     ManualClock clock;
-    std::function<void(bool)> finish;
+    std::function<void(AgentRow::Outcome)> finish;
     AgentRow row(Agent::claude,
                  {.toggleExpanded = [] {},
-                  .commit = [&](ConnectionState, std::function<void(bool)> done) { finish = std::move(done); },
+                  .commit = [&](ConnectionState, std::function<void(AgentRow::Outcome)> done) { finish = std::move(done); },
                   .recheck = [] {}},
                  &clock);
     AgentRow::Inputs inputs;
@@ -118,7 +118,7 @@ TEST(SettingsMotion, TheSpinnerFadesInWhereTheSwitchWasAndAFailureUnfolds) {
     clock.advance(1);
     ASSERT_TRUE(frameShows([&] { return effects().isEmpty(); }));
 
-    finish(false);
+    finish(AgentRow::Outcome::failed);
     EXPECT_NE(row.toggle(), nullptr);
     EXPECT_TRUE(row.failureReveal()->isOpen());
     EXPECT_EQ(row.failureReveal()->shown(), 0);

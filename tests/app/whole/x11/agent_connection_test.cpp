@@ -5,6 +5,8 @@
 // Code runs them, and the chat they make is answered from the panel.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -37,27 +39,30 @@ std::optional<std::string> hookCommand(const std::filesystem::path& settings, co
     return std::nullopt;
 }
 
+// From the panel's home, the agents page with Claude Code's connect preview
+// open. On the home page the switch's spot lies on the Agents card, which
+// opens the agents page; there it turns the switch on. Each click waits long
+// enough for what it does to show, as a click on a switch still turning
+// would turn it back.
+bool openConnectPreview(const ScreenWindow& panel) {
+    return eventually(
+        [&] {
+            if (previewOpen(panel.at(panelSpots::kConnect))) return true;
+            clickAt(panel.at(panelSpots::kClaudeSwitch));
+            return eventually([&] { return previewOpen(panel.at(panelSpots::kConnect)); }, 5);
+        },
+        30);
+}
+
 TEST(WholeAppAgents, ConnectedFromTheAgentsPageItsHookEventsReachThePanel) {
     WholeApp whole;
-    std::filesystem::create_directories(whole.home / ".claude");
-    writeTextFile(whole.home / ".local/bin/claude", "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(whole.home / ".local/bin/claude", std::filesystem::perms::owner_all);
+    whole.installClaude();
     const auto settings = whole.home / ".claude/settings.json";
     ASSERT_TRUE(whole.start());
     auto panel = whole.openPanel();
     ASSERT_TRUE(panel);
 
-    // On the home page the switch's spot lies on the Agents card, which
-    // opens the agents page; there it turns the switch on. Each click waits
-    // long enough for what it does to show, as a click on a switch still
-    // turning would turn it back.
-    ASSERT_TRUE(eventually(
-        [&] {
-            if (previewOpen(panel->at(panelSpots::kConnect))) return true;
-            clickAt(panel->at(panelSpots::kClaudeSwitch));
-            return eventually([&] { return previewOpen(panel->at(panelSpots::kConnect)); }, 5);
-        },
-        30));
+    ASSERT_TRUE(openConnectPreview(*panel));
     // Not connected yet: the switch stays off while the preview asks.
     EXPECT_FALSE(switchOn(panel->at(panelSpots::kClaudeSwitch)));
     ASSERT_TRUE(eventually(
@@ -92,6 +97,60 @@ TEST(WholeAppAgents, ConnectedFromTheAgentsPageItsHookEventsReachThePanel) {
     EXPECT_EQ(stop.exitCode(), 0);
     EXPECT_EQ(whole.stop(), 0);
 }
+
+// Amber words show under the Connect button at `spot`: the preview says the
+// file changed, or a failure.
+bool amberUnder(std::pair<int, int> spot) {
+    const QImage image =
+        QGuiApplication::primaryScreen()->grabWindow(0, spot.first - 300, spot.second + 18, 320, 40).toImage();
+    int amber = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            amber += c.red() > 200 && c.green() > 140 && c.green() < 210 && c.blue() < 120;
+        }
+    return amber > 20;
+}
+
+// Claude Code rewrites its settings file (on /model), by rename or in place,
+// while the user looks over the connect preview: the preview is read again
+// and says the file changed, and one Connect then connects, keeping what
+// Claude Code wrote.
+class WholeAppAgentsRewritten : public ::testing::TestWithParam<bool> {};
+
+TEST_P(WholeAppAgentsRewritten, APreviewOpenWhileTheFileChangesIsReadAgainAndOneConnectConnects) {
+    WholeApp whole;
+    whole.installClaude();
+    const auto settings = whole.home / ".claude/settings.json";
+    writeTextFile(settings, "{\n  \"theme\": \"dark\"\n}\n");
+    ASSERT_TRUE(whole.start());
+    auto panel = whole.openPanel();
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(openConnectPreview(*panel));
+    const auto connectButton = panel->at(panelSpots::kConnect);
+    ASSERT_FALSE(amberUnder(connectButton));
+
+    const std::string rewritten = "{\n  \"hooks\": {},\n  \"theme\": \"dark\",\n  \"model\": \"sonnet\"\n}\n";
+    if (GetParam()) {
+        writeTextFile(whole.home / ".claude/settings.json.tmp", rewritten);
+        std::filesystem::rename(whole.home / ".claude/settings.json.tmp", settings);
+    } else {
+        std::ofstream(settings, std::ios::trunc) << rewritten;
+    }
+    ASSERT_TRUE(eventually([&] { return amberUnder(connectButton); }, 20)) << "the preview says the file changed";
+    ASSERT_TRUE(previewOpen(connectButton));
+    clickAt(connectButton);
+    EXPECT_TRUE(eventually([&] { return hookCommand(settings, "Stop").has_value(); }, 10));
+    const auto written = JSONValue::parse(readTextFile(settings));
+    ASSERT_TRUE(written.ok() && written->get("model"));
+    EXPECT_EQ(written->get("model")->compact(), "\"sonnet\"");
+    EXPECT_EQ(whole.stop(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByRenameOrInPlace, WholeAppAgentsRewritten, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return std::string(param.param ? "ByRename" : "InPlace");
+                         });
 
 }  // namespace
 }  // namespace quillaro::testing

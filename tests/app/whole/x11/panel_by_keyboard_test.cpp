@@ -33,9 +33,7 @@ bool hasStopHook(const std::filesystem::path& settings) {
 
 TEST(WholeAppPanelByKeyboard, ConnectAndDenyWithTabAndReturnAlone) {
     WholeApp whole;
-    std::filesystem::create_directories(whole.home / ".claude");
-    writeTextFile(whole.home / ".local/bin/claude", "#!/bin/sh\nexit 0\n");
-    std::filesystem::permissions(whole.home / ".local/bin/claude", std::filesystem::perms::owner_all);
+    whole.installClaude();
     const auto settings = whole.home / ".claude/settings.json";
     ASSERT_TRUE(whole.start());
     HookCall permission = whole.sample("claude", "PermissionRequest.json", "k-1", "npm run deploy");

@@ -46,9 +46,12 @@ TEST(WholeAppPanelKeys, DigitsOpenChatsOnlyWhenNoFieldHasTheKeyboard) {
     EXPECT_EQ(whole.stop(), 0);
 }
 
-// A French layout types "&é\"'(" on the top row unshifted: its first key
-// still opens the first chat, whose request Return then answers.
-TEST(WholeAppPanelKeys, TheTopRowOpensChatsOnAFrenchLayout) {
+// A French layout types "&é\"'(" on the top row unshifted and the digits
+// with Shift: its first key, typed either way, still opens the first chat,
+// whose request Return then answers.
+class WholeAppFrenchTopRow : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WholeAppFrenchTopRow, OpensTheFirstChat) {
     KeyboardLayout layout("fr");
     ASSERT_TRUE(layout.applied());
     WholeApp whole;
@@ -58,7 +61,7 @@ TEST(WholeAppPanelKeys, TheTopRowOpensChatsOnAFrenchLayout) {
     auto panel = whole.openPanel();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(eventually([&] { return hasKeyboard(*panel); }, 10));
-    pressKey("ampersand");
+    pressKey(GetParam());
     EXPECT_TRUE(eventually(
         [&] {
             pressKey("Return");
@@ -68,6 +71,9 @@ TEST(WholeAppPanelKeys, TheTopRowOpensChatsOnAFrenchLayout) {
     EXPECT_EQ(permission.answer(), kPermissionAllowed);
     EXPECT_EQ(whole.stop(), 0);
 }
+
+// xdotool types "1" on this layout as Shift and the "&" key.
+INSTANTIATE_TEST_SUITE_P(Keys, WholeAppFrenchTopRow, ::testing::Values("ampersand", "1"));
 
 }  // namespace
 }  // namespace quillaro::testing

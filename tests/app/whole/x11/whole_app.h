@@ -60,6 +60,8 @@ inline constexpr int kAllow[] = {453, 143};
 inline constexpr int kDeny[] = {360, 143};
 // The bar's attach button, with no chat in the popup.
 inline constexpr int kAttach[] = {479, 144};
+// The hub beside the bar, which opens and closes the ring.
+inline constexpr int kHub[] = {540, 144};
 }  // namespace popupSpots
 
 // What the helper prints for Claude Code when the user allows its request.
@@ -251,6 +253,14 @@ public:
         writeTextFile(paths.appSupport() / "defaults.json", R"({"onboardingV1Seen": true})");
         // The panel opens beside the pointer: somewhere it fits whole.
         runTool({"/usr/bin/xdotool", "mousemove", "300", "250"});
+    }
+
+    // Claude Code installed in this home, as connecting finds it: its folder
+    // and a stand-in for its program.
+    void installClaude() const {
+        std::filesystem::create_directories(home / ".claude");
+        writeTextFile(home / ".local/bin/claude", "#!/bin/sh\nexit 0\n");
+        std::filesystem::permissions(home / ".local/bin/claude", std::filesystem::perms::owner_all);
     }
 
     // `extra` adds to the environment of this start alone.
