@@ -202,7 +202,7 @@ bool SessionJournal::isAtPath(int fd) const {
 }
 
 bool SessionJournal::stillInPlace() {
-    if (!fd_.isOpen() || isAtPath(fd_.get())) return true;
+    if (inPlace()) return true;
     displaced_ = std::move(fd_);
     appending_ = false;
     size_ = 0;

@@ -88,9 +88,11 @@ public:
     Replay replay(std::vector<Session>& sessions, const File& file);
 
     // Whether the journal that replay() read, or start() or resume() began,
-    // is still the file at its path; true when there was none. False once
-    // another program removed it or put another file there: the journal is
-    // then closed, for the caller to write its chats whole and start another.
+    // is still the file at its path; true when there was none.
+    bool inPlace() const { return !fd_.isOpen() || isAtPath(fd_.get()); }
+    // The same; once another program removed it or put another file there,
+    // the journal is closed, for the caller to write its chats whole and
+    // start another.
     bool stillInPlace();
     // The file that another program had put in the journal's place, kept
     // aside since last asked, for the user to be told where it is.

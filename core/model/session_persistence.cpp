@@ -272,6 +272,20 @@ void SessionPersistence::saveAtRest(const std::vector<std::shared_ptr<const Sess
     writeWhole(records, JournalAfter::removed);
 }
 
+bool SessionPersistence::takeDisplaced() {
+    std::unique_lock lock(writtenMutex_, std::try_to_lock);
+    if (!lock) return false;
+    // Which file is at each path, not its status: what a program keeping
+    // the folder in step changes of the file itself (its extended
+    // attributes, its mode) asks for no write, so that it and these looks
+    // never write in turn.
+    if ((!lastFile_.isOpen() || lastFileAtPath()) && journal_.inPlace()) {
+        displacedTold_ = false;
+        return false;
+    }
+    return !std::exchange(displacedTold_, true);
+}
+
 std::string SessionPersistence::changedLines(const std::vector<std::shared_ptr<const Session>>& records,
                                              std::unordered_map<SessionKey, std::shared_ptr<const Session>>& now) const {
     std::string lines;
@@ -389,9 +403,9 @@ bool SessionPersistence::lastFileUnchanged() const {
            same(now.st_ctim, lastFileStat_.st_ctim);
 }
 
-bool SessionPersistence::lastFileInPlace() const {
+bool SessionPersistence::lastFileAtPath() const {
     struct stat atPath {};
-    return lastFileUnchanged() && ::stat(file_.path().c_str(), &atPath) == 0 && atPath.st_dev == lastFileStat_.st_dev &&
+    return lastFile_.isOpen() && ::stat(file_.path().c_str(), &atPath) == 0 && atPath.st_dev == lastFileStat_.st_dev &&
            atPath.st_ino == lastFileStat_.st_ino;
 }
 

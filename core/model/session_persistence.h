@@ -64,6 +64,15 @@ public:
     // whole only when the journal holds something it does not.
     void saveAtRest(const std::vector<std::shared_ptr<const Session>>& records);
 
+    // Whether another program removed the file or the journal, or put
+    // another file in place of either, since they were read or written: a
+    // kill would then lose what only they held, until a save writes the
+    // chats whole again (as saveRecords does on finding it). True once for
+    // each such change, so that a save that fails is not asked for again
+    // until the files are found in place; false while a save runs, which
+    // looks itself. Costs a stat of each.
+    bool takeDisplaced();
+
     // A damaged file, or journal, kept aside now (StateFile::keepDamagedCopyNow).
     std::optional<std::filesystem::path> keepDamagedCopyNow() { return file_.keepDamagedCopyNow(); }
     std::optional<std::filesystem::path> keepDamagedJournalNow() { return journal_.keepDamagedCopyNow(); }
@@ -108,7 +117,9 @@ private:
     // wrote into it since (a file put in its place does not matter).
     bool lastFileUnchanged() const;
     // Whether the last file is still the file at its path, as written.
-    bool lastFileInPlace() const;
+    bool lastFileInPlace() const { return lastFileUnchanged() && lastFileAtPath(); }
+    // Whether the file at the path is the last file, whatever became of it.
+    bool lastFileAtPath() const;
 
     StateFile file_;
     SessionJournal journal_;
@@ -131,6 +142,8 @@ private:
     bool adopted_ = false;
     // The journal holds changes the file does not.
     bool journalHoldsChanges_ = false;
+    // takeDisplaced() told of files not in place, and has not found them in place since.
+    bool displacedTold_ = false;
 };
 
 }  // namespace quillaro

@@ -94,11 +94,14 @@ Result<StateFolderClaim> StateFolderClaim::take(const QuillaroPaths& paths) {
     return StateFolderClaim(std::move(*lock), std::move(*name));
 }
 
-Status StateFolderClaim::renew(const QuillaroPaths& paths) {
+bool StateFolderClaim::isHeldAt(const QuillaroPaths& paths) const {
     struct stat held{}, there{};
-    if (::fstat(lock_.get(), &held) == 0 && ::lstat(paths.claimFile().c_str(), &there) == 0 &&
-        held.st_dev == there.st_dev && held.st_ino == there.st_ino)
-        return success();
+    return ::fstat(lock_.get(), &held) == 0 && ::lstat(paths.claimFile().c_str(), &there) == 0 &&
+           held.st_dev == there.st_dev && held.st_ino == there.st_ino;
+}
+
+Status StateFolderClaim::renew(const QuillaroPaths& paths) {
+    if (isHeldAt(paths)) return success();
     auto lock = lockFile(paths);
     if (!lock) return lock.error();
     lock_ = std::move(*lock);

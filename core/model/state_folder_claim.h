@@ -32,6 +32,10 @@ public:
     // The abstract socket name (without its leading zero byte) of the paths' folder.
     static std::string abstractName(const QuillaroPaths& paths);
 
+    // Whether the lock file at the paths' folder is the one held: the folder
+    // is the one claimed, neither removed nor replaced since.
+    bool isHeldAt(const QuillaroPaths& paths) const;
+
     // After the folder was deleted or replaced: locks the lock file there now,
     // when it is not the one held already; fails when another process holds it.
     Status renew(const QuillaroPaths& paths);

@@ -298,6 +298,18 @@ void QuillaroService::saveChats() {
         if (auto callback = copied(onNotice_)) callback(journalReplacedText(homeAbbreviated(*kept, paths_.home())));
 }
 
+void QuillaroService::saveDisplacedChats() {
+    if (refused_ || stopped_) return;
+    {
+        std::lock_guard lock(lock_);
+        if (!claim_ || !claim_->isHeldAt(paths_)) return;
+    }
+    if (!persistence_.takeDisplaced()) return;
+    saveQueue_.async([this] {
+        if (!refused_ && !stopped_) saveChats();
+    });
+}
+
 std::optional<ContextSource> QuillaroService::contextSource(const SessionKey& key) const {
     auto chat = store_.chat(key);
     if (!chat) return std::nullopt;
@@ -333,7 +345,12 @@ std::optional<Date> QuillaroService::lastEventDate(AgentKind agent) const {
 
 void QuillaroService::addWatchers() {
     addTimer(processCheckInterval, [this] { processWatcher_.checkProcesses(); });
-    addTimer(turnCheckInterval, [this] { turnWatcher_.checkInterrupted(); });
+    // The quickest tick looks at the saved chats' files too (a few stats),
+    // so that a kill soon after another program removed them loses nothing.
+    addTimer(turnCheckInterval, [this] {
+        turnWatcher_.checkInterrupted();
+        saveDisplacedChats();
+    });
     addTimer(questionPollInterval, [this] {
         questionPoller_.checkAntigravityApprovals(kAntigravityMinWait);
         questionPoller_.checkCursorQuestions(kCursorMinWait);

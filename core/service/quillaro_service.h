@@ -228,7 +228,14 @@ private:
     // Saves the chats, and tells the owner of a file kept aside in the
     // journal's place. On the save queue.
     void saveChats();
-    // The process, turn and question checks on the work queue's timers.
+    // Saves the chats at once when another program removed or replaced
+    // sessions.json or its journal, with no change of a chat to save: a kill
+    // would otherwise lose what only they held. Only in the folder claimed:
+    // a folder removed or replaced is made again and written whole by
+    // restoreStateFiles(). On the work queue.
+    void saveDisplacedChats();
+    // The process, turn and question checks, and the look at the saved
+    // chats' files, on the work queue's timers.
     void addWatchers();
     void raiseAlert(const Alert& alert);
     void notifyChange(const Change& change);

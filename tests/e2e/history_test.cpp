@@ -218,6 +218,78 @@ TEST_F(HistoryTest, AJournalRemovedOrReplacedUnderTheHostLosesNoChat) {
     }
 }
 
+// The same with nothing after the change: the host notices it without a
+// save to make, so a kill a few seconds later still loses none of the
+// chats that only the journal held, nor, with sessions.json removed, those
+// that only the file held. So too for the journal a start read after a kill.
+TEST_F(HistoryTest, AJournalOrFileRemovedOrReplacedWhileNothingHappensLosesNoChat) {
+    const std::string keptNotice =
+        R"({"notice":"Another program replaced the chats' journal, so Quillaro set that file aside as )"
+        R"(~/.local/share/quillaro/sessions.journal.bad"})";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool keptAside = false;
+        bool killedBefore = false;  // the journal is the one a start read
+    };
+    const fs::path placed = paths.appSupport() / "placed";
+    auto putInPlace = [&](const std::string& text) {
+        writeTextFile(placed, text);
+        ASSERT_EQ(std::rename(placed.c_str(), journal().c_str()), 0);
+    };
+    auto removeJournal = [&] { fs::remove(journal()); };
+    const Case cases[] = {
+        {"the journal removed", removeJournal},
+        {"a copy of the journal in its place", [&] { putInPlace(readTextFile(journal())); }},
+        {"another file in the journal's place",
+         [&] { putInPlace(readTextFile(journal()) + R"({"key":{"agent":"codex","id":"elsewhere"}})" "\n"); }, true},
+        {"sessions.json removed", [&] { fs::remove(paths.sessionsFile()); }},
+        {"the journal read after a kill removed", removeJournal, false, true},
+    };
+    auto fileHoldsEveryChat = [&] {
+        const std::string text = fs::exists(paths.sessionsFile()) ? readTextFile(paths.sessionsFile()) : "";
+        for (const char* id : {"c1", "c2", "c3", "c4", "c5"})
+            if (text.find(std::string("\"") + id + "\"") == std::string::npos) return false;
+        return true;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(paths.appSupport());
+        auto host = startHost();
+        for (const char* id : {"c1", "c2", "c3"}) prompt(id, "first round");
+        quit(*host);
+        host = startHost();
+        for (const char* id : {"c4", "c5"}) prompt(id, "second round");
+        for (const char* id : {"c4", "c5"}) ASSERT_TRUE(soonOnDisk(std::string("\"") + id + "\""));
+        if (c.killedBefore) {
+            host->signal(SIGKILL);
+            (void)host->exitCode();
+            host = startHost();
+        }
+        ASSERT_FALSE(fileHoldsEveryChat()) << "the second round is in the journal alone";
+        c.change();
+        const std::string placedText = fs::exists(journal()) ? readTextFile(journal()) : "";
+        // The file is written whole first, then a new journal follows it.
+        EXPECT_TRUE(eventually(
+            [&] { return fileHoldsEveryChat() && fs::exists(journal()) && readTextFile(journal()) != placedText; }, 5))
+            << "not written whole";
+        host->send("sessions\n");
+        const auto first = host->readLine(20);
+        if (c.keptAside) EXPECT_EQ(first, keptNotice);
+        else EXPECT_EQ(first.value_or("").substr(0, 1), "[") << "a notice with nothing kept aside";
+        host->signal(SIGKILL);
+        (void)host->exitCode();
+
+        host = startHost();
+        EXPECT_EQ(chatCount(*host), 5u);
+        quit(*host);
+        EXPECT_EQ(chatsInFileAlone(paths.sessionsFile()).size(), 5u);
+        const fs::path bad = paths.appSupport() / "sessions.journal.bad";
+        EXPECT_EQ(fs::exists(bad), c.keptAside);
+        if (c.keptAside) EXPECT_EQ(readTextFile(bad), placedText);
+    }
+}
+
 // A kill during the fold at quit of a long history (20 to 400 ms after
 // "quit") leaves the new file of sessions.json beside it; the next start
 // removes it, and those that kills left of the other files the host writes,

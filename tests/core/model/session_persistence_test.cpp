@@ -728,6 +728,59 @@ TEST_F(SessionPersistenceTest, AJournalRemovedOrReplacedUnderTheSavesLosesNothin
         }
 }
 
+// With no save to make, the removal or replacement of the file or the
+// journal is told once, whether the saves began the journal or a start read
+// it, until a save has put them in place again and the next change is told;
+// what a program keeping the folder in step changes of the file's own
+// status (its mode, a link to it) asks for no write.
+TEST_F(SessionPersistenceTest, TheFileOrJournalRemovedOrReplacedIsToldOnceUntilSaved) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool displaced;
+    };
+    const std::filesystem::path placed = folder / "placed";
+    auto copyInPlace = [&](const std::filesystem::path& path) {
+        writeTextFile(placed, readTextFile(path));
+        ASSERT_EQ(std::rename(placed.c_str(), path.c_str()), 0);
+    };
+    const Case cases[] = {
+        {"the journal removed", [&] { std::filesystem::remove(journal); }, true},
+        {"a copy of the journal in its place", [&] { copyInPlace(journal); }, true},
+        {"the file removed", [&] { std::filesystem::remove(file); }, true},
+        {"a copy of the file in its place", [&] { copyInPlace(file); }, true},
+        {"the file's mode changed and a link made to it",
+         [&] {
+             ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+             ASSERT_EQ(::link(file.c_str(), placed.c_str()), 0);
+         },
+         false},
+    };
+    for (const bool started : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (started ? ", the journal read at a start" : ""));
+            std::filesystem::remove_all(folder);
+            ManualClock clock(1'700'000'000);
+            SessionStore store(clock);
+            std::optional<SessionPersistence> persistence(std::in_place, file);
+            saveThenChange(store, *persistence);
+            if (started) {
+                persistence.emplace(file);
+                store.restore(persistence->load());
+                persistence->adopt(store.chats());
+            }
+            EXPECT_FALSE(persistence->takeDisplaced());
+            c.change();
+            EXPECT_EQ(persistence->takeDisplaced(), c.displaced);
+            EXPECT_FALSE(persistence->takeDisplaced()) << "told again";
+            persistence->saveRecords(store.chats());
+            EXPECT_FALSE(persistence->takeDisplaced());
+            if (c.displaced) EXPECT_EQ(fileAlone(file), snapshotInOrder(store)) << "not written whole";
+            std::filesystem::remove(journal);
+            EXPECT_TRUE(persistence->takeDisplaced()) << "the next change untold";
+        }
+}
+
 // A journal line this version cannot read is never dropped: the lines
 // around it are read, and the journal is kept aside whole before the next
 // save replaces it.
