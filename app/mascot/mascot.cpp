@@ -182,15 +182,17 @@ void Mascot::paintEvent(QPaintEvent*) {
         });
         return;
     }
-    Drawn& drawn = drawn_.at(ratio);
-    const bool fresh = frame != drawn.frame;
-    drawn.frame = frame;
-    if (fresh && !shadow_) {
-        // A new frame is drawn directly: a small face that moves every frame pays nothing for the picture.
-        drawn.picture = QImage();
+    if (!shadow_) {
+        // Drawn straight every time: at a fractional ratio a kept picture,
+        // put down where the face lies between device pixels, covers them
+        // otherwise than the drawing does, and the face would shift each
+        // time something beside it is painted again.
         paintFace(painter, area, 0, layout_, frame);
         return;
     }
+    Drawn& drawn = drawn_.at(ratio);
+    const bool fresh = frame != drawn.frame;
+    drawn.frame = frame;
     if (fresh || drawn.picture.size() != pixels) {
         if (drawn.picture.size() != pixels) drawn.picture = clearPicture(area, ratio);
         else drawn.picture.fill(Qt::transparent);

@@ -95,9 +95,10 @@ private:
     bool still_ = false;
     std::optional<DropShadow> shadow_;
     double frameTime_;  // the time the shown frame is drawn for
-    // The last frame drawn at a pixel ratio and its picture, if it has one:
-    // a parent that repaints between the face's own frames (an entrance
-    // fading the card the face sits on) then copies it instead of drawing it.
+    // The last frame drawn with its shadow at a pixel ratio, and its
+    // picture: a parent that repaints between the face's own frames (an
+    // entrance fading the card the face sits on) copies it instead of
+    // blurring the shadow again.
     struct Drawn {
         std::optional<MascotFrame> frame;
         QImage picture;
