@@ -9,16 +9,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QPainter>
 #include <QtTest/QTest>
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "app/kit/wrapping_field.h"
-#include "app/platform/device_pixels.h"
 #include "app/platform/linux/x11_window_system.h"
 #include "app/popup/input_row.h"
 #include "app/popup/popup_canvas.h"
@@ -32,24 +29,6 @@ namespace {
 
 using namespace popup_test;
 using testing::Backdrop;
-
-// How many pixels of two pictures of one size stand apart, and the first.
-::testing::AssertionResult samePixels(const QImage& shot, const QImage& expected, const char* what) {
-    if (shot.size() != expected.size())
-        return ::testing::AssertionFailure() << "the screen's picture is " << shot.width() << "x" << shot.height();
-    int apart = 0;
-    QPoint first;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) {
-            const QRgb got = shot.pixel(x, y), want = expected.pixel(x, y);
-            const int worst = std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
-                                        std::abs(qBlue(got) - qBlue(want))});
-            if (worst > 3 && apart++ == 0) first = {x, y};
-        }
-    if (apart == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << apart << " pixels differ from " << what << ", first at (" << first.x()
-                                         << ", " << first.y() << ")";
-}
 
 class OpenPopupLooks : public PopupFixture {
 protected:
@@ -79,29 +58,6 @@ protected:
         return canvas;
     }
 
-    // The X server's cut of the window against the whole window's cut, in
-    // the display's own pixels: at a fractional ratio a window pixel's edge is not one.
-    static ::testing::AssertionResult cutAsPainted(QWidget& window) {
-        if (testing::withCompositor()) return ::testing::AssertionSuccess();
-        const QRegion apart = testing::serverShape(xcb_window_t(window.winId()))
-                                  .xored(deviceRegion(WindowShape::painted(window).region, window.devicePixelRatioF()));
-        if (apart.isEmpty()) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "the shape is not the window's cut: " << apart.rectCount()
-                                             << " rectangles apart around (" << apart.boundingRect().x() << ", "
-                                             << apart.boundingRect().y() << ")";
-    }
-
-    // The screen over the window against the whole window's picture now.
-    static ::testing::AssertionResult frameAsPainted(QWidget& window, const QColor& backdrop) {
-        QImage picture = testing::withCompositor() ? WindowShape::picture(window) : WindowShape::painted(window).shown;
-        picture.setDevicePixelRatio(1);
-        QImage expected(picture.size(), QImage::Format_RGB32);
-        expected.fill(backdrop);
-        QPainter(&expected).drawImage(QPoint(0, 0), picture);
-        if (auto cut = cutAsPainted(window); !cut) return cut;
-        return samePixels(testing::screenPicture(window.geometry()), expected, "the whole window's picture");
-    }
-
     // The screen over the window, and its cut, as the frames painted only
     // where something moved left them, against what they are once the whole
     // window is painted again at that very moment. (A layer on its way in or
@@ -116,7 +72,7 @@ protected:
         window.repaint();
         if (testing::serverShape(xcb_window_t(window.winId())) != cut)
             return ::testing::AssertionFailure() << "the cut changed when the whole window was painted again";
-        return samePixels(shown, testing::screenPicture(frame), "the whole window painted again");
+        return testing::samePixels(shown, testing::screenPicture(frame), "the whole window painted again");
     }
 
     // The display's own, which cuts the window manager's frame with the window.
@@ -133,7 +89,7 @@ TEST_F(OpenPopupLooks, EachFrameOfMovingFacesShowsWhatTheWholeWindowPaints) {
     for (int frame = 0; frame < 24; ++frame) {
         clock.advance(1.0 / 24);
         QTest::qWait(60);
-        EXPECT_TRUE(frameAsPainted(*canvas, backdrop.colour)) << "frame " << frame;
+        EXPECT_TRUE(testing::showsWholePicture(*canvas, backdrop.colour)) << "frame " << frame;
     }
 }
 
@@ -163,13 +119,13 @@ TEST_F(OpenPopupLooks, EachFrameWhileTypingAndAsTheRingOpensAndTurnsShowsWhatThe
         frames(3, "after \"" + field.toPlainText().toStdString() + "\"");
     }
     frames(15, "the typing settles");
-    EXPECT_TRUE(frameAsPainted(*canvas, backdrop.colour)) << "typed and settled";
+    EXPECT_TRUE(testing::showsWholePicture(*canvas, backdrop.colour)) << "typed and settled";
     QTest::keyClick(&field, Qt::Key_Down);
     frames(20, "the ring opens");
     QTest::keyClick(&field, Qt::Key_Down);
     frames(20, "the ring turns");
     EXPECT_TRUE(model.expanded());
-    EXPECT_TRUE(frameAsPainted(*canvas, backdrop.colour)) << "the ring settled";
+    EXPECT_TRUE(testing::showsWholePicture(*canvas, backdrop.colour)) << "the ring settled";
 }
 
 // The same at 1.25 and 1.5 device pixels to a point, with and without a
