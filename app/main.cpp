@@ -228,12 +228,14 @@ int main(int argc, char** argv) {
     windows = cursorWindows.get();
     model.setWindows(std::move(cursorWindows));
     instance.onReopen = [&delegate] { delegate.reopen(); };
-    model.backend().onStateFolderRemade = [&instance, &model] {
+    model.backend().onStateFolderRemade = [&instance, &model, &platform] {
+        platform.defaults->writeAgain();
+        model.drafts().writeAgain();
         if (auto listening = instance.listenAgain(); !listening)
             quillaro::logToSystem("a second launch cannot reach this one: " + listening.error().message);
         model.store().setPanelNotice(QString::fromUtf8(quillaro::QuillaroService::stateFolderRemadeText));
     };
-    model.backend().onStateFolderLost = [&model](const std::string& text) {
+    model.backend().onNotice = [&model](const std::string& text) {
         model.store().setPanelNotice(QString::fromStdString(text));
     };
     StopSignals stop([] { QCoreApplication::quit(); });

@@ -105,8 +105,12 @@ void measureTick(benchmark::State& state, double interval, Tick tick) {
 
 void BM_TurnCheckOverHistory(benchmark::State& state) {
     HistoryStore history;
-    TurnWatcher watcher(history.store, history.clock, history.home);
-    measureTick(state, QuillaroService::turnCheckInterval, [&] { watcher.checkInterrupted(); });
+    ChatReads reads("bench.reads");
+    TurnWatcher watcher(history.store, history.clock, history.home, reads);
+    measureTick(state, QuillaroService::turnCheckInterval, [&] {
+        watcher.checkInterrupted();
+        reads.waitForQueued();
+    });
 }
 BENCHMARK(BM_TurnCheckOverHistory)->Unit(benchmark::kMillisecond);
 
@@ -119,10 +123,12 @@ BENCHMARK(BM_ProcessCheckOverHistory)->Unit(benchmark::kMillisecond);
 
 void BM_QuestionPollOverHistory(benchmark::State& state) {
     HistoryStore history;
-    QuestionPoller poller(history.store, history.clock, history.home, [](const Alert&) {});
+    ChatReads reads("bench.reads");
+    QuestionPoller poller(history.store, history.clock, history.home, reads, [](const Alert&) {});
     measureTick(state, QuillaroService::questionPollInterval, [&] {
         poller.checkAntigravityApprovals(1.5);
         poller.checkCursorQuestions(1.0);
+        reads.waitForQueued();
     });
 }
 BENCHMARK(BM_QuestionPollOverHistory)->Unit(benchmark::kMillisecond);
@@ -134,9 +140,10 @@ BENCHMARK(BM_QuestionPollOverHistory)->Unit(benchmark::kMillisecond);
 void BM_ChangeWhileWatching(benchmark::State& state) {
     HistoryStore history;
     SessionStore& store = history.store;
-    TurnWatcher turns(store, history.clock, history.home);
+    ChatReads reads("bench.reads");
+    TurnWatcher turns(store, history.clock, history.home, reads);
     ProcessWatcher processes(store, [](const UUID&, const Decision&) { return false; }, history.clock);
-    QuestionPoller poller(store, history.clock, history.home, [](const Alert&) {});
+    QuestionPoller poller(store, history.clock, history.home, reads, [](const Alert&) {});
     std::atomic<bool> done{false};
     std::atomic<long> rounds{0};
     std::thread watching([&] {
@@ -146,6 +153,7 @@ void BM_ChangeWhileWatching(benchmark::State& state) {
             processes.checkProcesses();
             poller.checkAntigravityApprovals(1.5);
             poller.checkCursorQuestions(1.0);
+            reads.waitForQueued();
             ++rounds;
         }
     });

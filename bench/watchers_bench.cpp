@@ -129,8 +129,12 @@ void BM_TurnCheck(benchmark::State& state) {
         s.write(path, text);
         addChat(store, {AgentKind::claude, "turn-" + std::to_string(i)}, clock.now() - 10, path.string());
     }
-    TurnWatcher watcher(store, clock, s.home());
-    for (auto _ : state) watcher.checkInterrupted();
+    ChatReads reads("bench.reads");
+    TurnWatcher watcher(store, clock, s.home(), reads);
+    for (auto _ : state) {
+        watcher.checkInterrupted();
+        reads.waitForQueued();
+    }
 }
 BENCHMARK(BM_TurnCheck)->Unit(benchmark::kMillisecond);
 
@@ -153,10 +157,12 @@ void BM_QuestionPoll(benchmark::State& state) {
         s.write(s.home() / ".cursor/projects/app" / "agent-transcripts" / composer / (composer + ".jsonl"), transcript);
         addChat(store, {AgentKind::cursor, composer}, clock.now());
     }
-    QuestionPoller poller(store, clock, s.home(), [](const Alert&) {});
+    ChatReads reads("bench.reads");
+    QuestionPoller poller(store, clock, s.home(), reads, [](const Alert&) {});
     for (auto _ : state) {
         poller.checkAntigravityApprovals(1.5);
         poller.checkCursorQuestions(1.0);
+        reads.waitForQueued();
     }
 }
 BENCHMARK(BM_QuestionPoll)->Unit(benchmark::kMillisecond);

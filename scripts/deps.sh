@@ -20,7 +20,7 @@
 set -euo pipefail
 
 base=(cmake ninja-build ccache g++ lld pkg-config libsqlite3-dev libicu-dev icu-devtools
-      qt6-base-dev qt6-multimedia-dev qt6-svg-dev
+      qt6-base-dev qt6-svg-dev libpulse-dev
       libxcb1-dev libxcb-keysyms1-dev libxcb-xinput-dev libxcb-xfixes0-dev libxcb-shape0-dev libglib2.0-dev
       libxkbcommon-x11-dev
       fonts-dejavu-core fonts-inter)

@@ -122,7 +122,7 @@ int run(int argc, char** argv) {
         if (auto restored = connections.restoreOwnFiles(); !restored) output.error(restored.error().message);
         notice(QuillaroService::stateFolderRemadeText);
     });
-    service.setOnStateFolderLost(notice);
+    service.setOnNotice(notice);
     service.setOnAlert([&output](const Alert& alert) { output.json(alertLine(alert)); });
     service.setOnRequestEnded([&output](const QuillaroService::EndedRequest& ended) {
         if (auto line = expiredLine(ended)) output.json(*line);

@@ -180,7 +180,12 @@ void SessionDetail::buildBar(const Session& s) {
     texts->setSpacing(3);
     title_ = new FittedLabel(QString(), uiFont(13, QFont::DemiBold), Palette::text(), FittedLabel::Fit::tailCut, 1, header_);
     title_->setObjectName(QStringLiteral("chatTitle"));
-    texts->addWidget(title_);
+    // The usage meter ends the title's row: under the status, a short red
+    // bar read as a spelling mark under its word.
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(8);
+    titleRow->addWidget(title_, 1);
+    texts->addLayout(titleRow);
     auto* statusRow = new QHBoxLayout;
     statusRow->setSpacing(6);
     status_ = new StatusLabel(s.status, {services_.clock, &gate_}, header_);
@@ -196,8 +201,7 @@ void SessionDetail::buildBar(const Session& s) {
     // Its tooltip says what it measures, so the bar takes the pointer.
     meter_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
     meter_->setFixedWidth(72);
-    texts->addSpacing(1 - texts->spacing());
-    texts->addWidget(meter_);
+    titleRow->addWidget(meter_, 0, Qt::AlignVCenter);
     headerRow->addLayout(texts, 1);
     headerRow->addSpacing(4);
     row->addWidget(header_, 1);

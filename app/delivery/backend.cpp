@@ -55,9 +55,9 @@ Backend::Backend(const QuillaroPaths& paths, Services services, const Clock& clo
     // service raises next: the end reaches the GUI thread in its turn.
     service_.setOnRequestEnded(
         [self](const EndedRequest&) { onGuiThread(self, [](Backend& b) { b.closeAnswered(); }); });
-    service_.setOnStateFolderLost([self](const std::string& text) {
+    service_.setOnNotice([self](const std::string& text) {
         onGuiThread(self, [text](Backend& b) {
-            if (b.onStateFolderLost) b.onStateFolderLost(text);
+            if (b.onNotice) b.onNotice(text);
         });
     });
 }
@@ -66,7 +66,7 @@ Backend::~Backend() {
     service_.setOnAlert(nullptr);
     service_.setOnRequestEnded(nullptr);
     service_.setOnStateFolderRemade(nullptr);
-    service_.setOnStateFolderLost(nullptr);
+    service_.setOnNotice(nullptr);
     service_.settings().onChange = nullptr;
 }
 

@@ -86,9 +86,10 @@ public:
     // On the GUI thread once the service has made the state folder again
     // after it was deleted or replaced, and the helper copy is back.
     std::function<void()> onStateFolderRemade;
-    // On the GUI thread, once, with what to tell the user when the state
-    // folder went and cannot be made again yet.
-    std::function<void(const std::string& text)> onStateFolderLost;
+    // On the GUI thread with what to tell the user of the state files (the
+    // service's notices: the state folder that cannot be made again yet, a
+    // file kept aside from the journal's place).
+    std::function<void(const std::string& text)> onNotice;
     // Brings forward where the chat lives (its editor with the project
     // folder, or the application it runs in), else the agent's application.
     // False when nothing could be opened (no terminal program).

@@ -95,7 +95,10 @@ Notifications::Message NotificationContent::of(const quillaro::Alert& alert,
     if (alert.detail) message.body += QStringLiteral(": ") + text(std::string(quillaro::graphemePrefix(*alert.detail, kDetailLimit)));
     message.untilClosed = alert.requestId.has_value();
     if (!alert.requestId) return message;
-    message.actions = QStringList{QStringLiteral("default"), QStringLiteral("Open")};
+    // A click on the notification opens it. The action has no label: a
+    // server that draws the default action as a button too (LXQt's) leaves
+    // an unlabelled one out, and its buttons keep their room for the answers.
+    message.actions = QStringList{QStringLiteral("default"), QString()};
     if (!permission) return message;
 
     bool whole = true;

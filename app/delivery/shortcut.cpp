@@ -32,11 +32,11 @@ Shortcut Shortcut::defaultShortcut() { return {KeyMap::kSpace, KeyMap::kControl 
 
 const std::map<uint32_t, std::string>& Shortcut::names() {
     static const std::map<uint32_t, std::string> table{
-        {49, "Space"}, {36, "↩"},        {48, "⇥"},         {51, "⌫"},    {117, "⌦"},   {123, "←"},  {124, "→"},
-        {126, "↑"},    {125, "↓"},       {115, "Home"},     {119, "End"}, {116, "Page Up"}, {121, "Page Down"},
-        {122, "F1"},   {120, "F2"},      {99, "F3"},        {118, "F4"},  {96, "F5"},   {97, "F6"},  {98, "F7"},
-        {100, "F8"},   {101, "F9"},      {109, "F10"},      {103, "F11"}, {111, "F12"}, {105, "F13"}, {107, "F14"},
-        {113, "F15"},  {106, "F16"},     {64, "F17"},       {79, "F18"},  {80, "F19"},  {90, "F20"},
+        {49, "Space"},  {36, "Return"}, {48, "Tab"},  {51, "Backspace"}, {117, "Delete"}, {123, "Left"},
+        {124, "Right"}, {126, "Up"},    {125, "Down"}, {115, "Home"},     {119, "End"},    {116, "Page Up"},
+        {121, "Page Down"}, {122, "F1"}, {120, "F2"}, {99, "F3"},  {118, "F4"},  {96, "F5"},   {97, "F6"},  {98, "F7"},
+        {100, "F8"},    {101, "F9"},    {109, "F10"}, {103, "F11"}, {111, "F12"}, {105, "F13"}, {107, "F14"},
+        {113, "F15"},   {106, "F16"},   {64, "F17"},  {79, "F18"},  {80, "F19"},  {90, "F20"},
     };
     return table;
 }
@@ -47,7 +47,9 @@ std::vector<std::string> Shortcut::keycaps() const {
     if (modifiers & KeyMap::kOption) caps.emplace_back("Alt");
     if (modifiers & KeyMap::kShift) caps.emplace_back("Shift");
     if (modifiers & KeyMap::kCommand) caps.emplace_back("Super");
-    caps.push_back(keyLabel);
+    // A named key reads as its name, also where an earlier build stored its symbol.
+    const auto named = names().find(keyCode);
+    caps.push_back(named != names().end() ? named->second : keyLabel);
     return caps;
 }
 

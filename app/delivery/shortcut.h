@@ -22,7 +22,8 @@ struct Shortcut {
 
     // Ctrl+Alt+Space.
     static Shortcut defaultShortcut();
-    // The labels of keys without a printable character of their own.
+    // The labels of keys without a printable character of their own, in
+    // words ("Return", "Left") as the keys are named on Linux.
     static const std::map<uint32_t, std::string>& names();
 
     // The modifier names in the order Ctrl, Alt, Shift, Super, then the key's label.

@@ -11,7 +11,9 @@ SoundEngine::SoundEngine(std::unique_ptr<SoundOutput> output, const UserDefaults
                          std::unique_ptr<SoundQueue> queue)
     : defaults_(defaults), output_(std::move(output)), queue_(std::move(queue)) {}
 
-SoundEngine::~SoundEngine() { queue_.reset(); }
+// The queue stays while it stops: the task running now may still ask it for
+// the output's close.
+SoundEngine::~SoundEngine() { queue_->stop(); }
 
 bool SoundEngine::isEnabled() const { return defaults_.boolValue("interfaceSounds", true); }
 
@@ -49,17 +51,22 @@ void SoundEngine::selfTest(std::function<void(std::string)> done) {
 }
 
 bool SoundEngine::ensureRunning() {
-    if (off_) return false;
     if (output_->isRunning()) return true;
     Status started = output_->start([this](int16_t* out, size_t frames) { mixer_.render(out, frames); });
-    if (started) return true;
-    // Without an audio server every later start would fail the same way.
+    if (started) {
+        setProblem({});
+        return true;
+    }
     logToSystem("sound couldn't start: " + started.error().message);
-    off_ = true;
-    std::lock_guard lock(problemLock_);
-    problem_ = started.error().message;
-    if (cannotPlay_) cannotPlay_(problem_);
+    setProblem(started.error().message);
     return false;
+}
+
+void SoundEngine::setProblem(std::string problem) {
+    std::lock_guard lock(problemLock_);
+    if (problem == problem_) return;
+    problem_ = std::move(problem);
+    if (cannotPlay_) cannotPlay_(problem_);
 }
 
 void SoundEngine::whenCannotPlay(std::function<void(std::string problem)> report) {

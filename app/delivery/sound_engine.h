@@ -7,7 +7,8 @@
 // The output runs only while there is something to play: a sound opens it,
 // and it closes once the mix has been silent for `idleClose` seconds, so
 // between sounds the audio server holds no stream of ours and nothing
-// streams silence.
+// streams silence. An output that cannot start drops its sound, and the next
+// sound tries again: the audio server may have been restarted meanwhile.
 #pragma once
 
 #include <atomic>
@@ -64,16 +65,17 @@ private:
     // Closes the output `after` seconds from now when no sound started since
     // sound number `started` and the mix is silent by then.
     void closeWhenSilent(uint64_t started, double after);
+    // Why the output cannot play, or empty once it plays again: told when it changed.
+    void setProblem(std::string problem);
 
     const UserDefaults& defaults_;
     std::atomic<bool> muted_ = false;
     SoundMixer mixer_;
     std::unique_ptr<SoundOutput> output_;  // pulls from mixer_, so it goes first
     std::unordered_map<SoundSynth::Name, std::shared_ptr<const SoundMixer::Samples>> buffers_;
-    bool off_ = false;                    // the output failed: no more sounds
     uint64_t started_ = 0;                // sounds started
     std::mutex problemLock_;              // guards the two below, which any thread reads
-    std::string problem_;                 // why the output failed; empty while it has not
+    std::string problem_;                 // why the output last failed; empty while it plays
     std::function<void(std::string)> cannotPlay_;
     std::unique_ptr<SoundQueue> queue_;  // its tasks use everything above, so it goes first
 };

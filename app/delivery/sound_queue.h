@@ -15,12 +15,16 @@ public:
     virtual ~SoundQueue() = default;
     // Runs `task` on the queue `seconds` from now.
     virtual void after(double seconds, Task task) = 0;
+    // Runs nothing further, not even what the task running now asks for,
+    // and waits for that task.
+    virtual void stop() {}
 };
 
 class SerialSoundQueue final : public SoundQueue {
 public:
     SerialSoundQueue() : queue_("quillaro.sound") {}
     void after(double seconds, Task task) override { queue_.asyncAfter(seconds, std::move(task)); }
+    void stop() override { queue_.stop(); }
 
 private:
     SerialQueue queue_;

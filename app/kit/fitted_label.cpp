@@ -73,13 +73,20 @@ void FittedLabel::setParts(const QString& text, const QString& end) {
 
 QString FittedLabel::shownAt(int width) const {
     if (!end_.isEmpty()) {
-        // The lead keeps a letter at least, and stands in an isolate of its
-        // own after a left-to-right mark: its letters neither reorder the
-        // end nor turn the line round.
+        // The lead stands in an isolate of its own after a left-to-right
+        // mark: its letters neither reorder the end nor turn the line round.
+        // Where not one of its letters fits before the end, it goes whole,
+        // with what joins it to the end; the end is cut only when even it
+        // alone does not fit.
         const QFontMetricsF metrics(font());
         const QString whole = full_.chopped(end_.size());
-        QString lead = width > 0 ? elidedAtEnd(metrics, whole, width - metrics.horizontalAdvance(end_)) : whole;
-        if (lead.size() < 2 && lead != whole) lead = whole.left(1) + QChar(0x2026);
+        const double room = width - metrics.horizontalAdvance(end_);
+        QString lead = width > 0 ? elidedAtEnd(metrics, whole, room) : whole;
+        if (lead != whole && lead.size() < 2) {
+            // The eliding leaves a little room over: one letter is measured as it is drawn.
+            lead = whole.left(1) + QChar(0x2026);
+            if (metrics.horizontalAdvance(lead) > room) return QChar(0x200E) + elidedAtEnd(metrics, endAlone(), width);
+        }
         return QChar(0x200E) + (QChar(0x2068) + lead + QChar(0x2069)) + end_;  // mark, first strong isolate, pop isolate
     }
     if (width <= 0) return full_;
@@ -114,7 +121,18 @@ QSize FittedLabel::sizeHint() const {
     return {width, heightForWidth(width)};
 }
 
-QSize FittedLabel::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(font()).lineSpacing()))}; }
+QString FittedLabel::endAlone() const {
+    qsizetype start = 0;
+    while (start < end_.size() && !end_.at(start).isLetterOrNumber()) ++start;
+    return end_.mid(start);
+}
+
+// A line with an end that stays whole is never laid out narrower than that end.
+QSize FittedLabel::minimumSizeHint() const {
+    const QFontMetricsF metrics(font());
+    const int width = end_.isEmpty() ? 0 : int(std::ceil(metrics.horizontalAdvance(endAlone()))) + 1;
+    return {width, int(std::ceil(metrics.lineSpacing()))};
+}
 
 void FittedLabel::resizeEvent(QResizeEvent* event) {
     const QString shown = shownAt(width());

@@ -39,7 +39,9 @@ public:
     void setFullText(const QString& text);
     // One line of two parts: `lead` set apart in its own direction (a
     // folder named in Hebrew or Arabic) and cut at its end first, `end`
-    // kept whole after it. Only for Fit::tailCut.
+    // kept whole after it. Where the lead has no room for a letter it goes
+    // whole, and so does what `end` starts with to join it (" · "). Only
+    // for Fit::tailCut.
     void setFullText(const QString& lead, const QString& end);
 
     bool hasHeightForWidth() const override { return fit_ == Fit::lines; }
@@ -53,6 +55,8 @@ protected:
 private:
     void setParts(const QString& text, const QString& end);
     QString shownAt(int width) const;
+    // The end without what joins it to the lead.
+    QString endAlone() const;
 
     QString full_;
     QString end_;  // kept whole after the rest

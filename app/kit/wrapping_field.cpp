@@ -85,8 +85,17 @@ void WrappingField::setPlaceholder(const QString& placeholder) {
 }
 
 void WrappingField::setPlaceholderMinimumSize(double pixels) {
+    if (pixels == placeholderMinimumSize_) return;
     placeholderMinimumSize_ = pixels;
     viewport()->update();
+    measure();  // it may take a line less
+}
+
+void WrappingField::setPlaceholderWraps(bool wraps) {
+    if (wraps == placeholderWraps_) return;
+    placeholderWraps_ = wraps;
+    viewport()->update();
+    measure();  // one line less, or one more
 }
 
 QFont WrappingField::placeholderFont() const {
@@ -107,7 +116,8 @@ QStringList WrappingField::placeholderLines(const QFont& font) const {
     const double room = viewport()->width() - kLinePadding;
     const QFontMetricsF metrics(font);
     // Too wide even at its smallest: on as many lines as the text may take, rather than cut.
-    if (placeholderMinimumSize_ > 0 && maxLines_ > 1 && room > 0 && metrics.horizontalAdvance(placeholder_) > room)
+    if (placeholderWraps_ && placeholderMinimumSize_ > 0 && maxLines_ > 1 && room > 0 &&
+        metrics.horizontalAdvance(placeholder_) > room)
         return wrappedLines(placeholder_, font, room, maxLines_);
     return {metrics.elidedText(placeholder_, Qt::ElideRight, room)};
 }

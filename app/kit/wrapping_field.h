@@ -42,6 +42,9 @@ public:
     // down to this size, then on more lines up to maxLines before it is
     // cut; 0 (the start) cuts it at once.
     void setPlaceholderMinimumSize(double pixels);
+    // Whether a placeholder too wide at that size takes more lines (the
+    // start) or is cut on one.
+    void setPlaceholderWraps(bool wraps);
     // The placeholder as drawn, its lines joined by line breaks: ending in
     // "…" where the field is too narrow for it.
     QString shownPlaceholder() const;
@@ -112,6 +115,7 @@ private:
     QString placeholder_;
     double fontSize_ = 0;  // as last set; 0 while the widget's own font is used
     double placeholderMinimumSize_ = 0;
+    bool placeholderWraps_ = true;
     QColor placeholderColor_ = QColor(255, 255, 255, 82);
     int maxLines_ = 1;
     bool submitsEmpty_ = false;

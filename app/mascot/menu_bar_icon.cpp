@@ -29,17 +29,21 @@ QString badgeText(int count) { return count > 9 ? QStringLiteral("9+") : QString
 // The outline's width around the figure and the badge.
 double outlineOf(int side) { return std::max(1.0, side / 16.0); }
 
+// The small icons a tray gives: 16 to 24 pixels (20 on a panel at 1.5 times).
+bool smallIcon(double pixels) { return pixels <= 24; }
+
 // How tall the count's digits stand, in the picture's pixels: a quarter of a
-// large icon, and on the small ones a tray gives (16 to 24 pixels, 20 on a
-// panel at 1.5 times) at least 8 pixels, or nearly half of the smallest, so
-// that they read there too.
-double digitsHeight(double pixels) { return std::max(pixels * 0.25, std::min(8.0, pixels * 0.44)); }
+// large icon, and on the small ones at least 8 pixels, or on the smallest
+// the whole pixels of nearly half of it, so that they read there too.
+double digitsHeight(double pixels) { return std::max(pixels * 0.25, std::min(8.0, std::floor(pixels * 0.44))); }
 
 // The badge's height in the picture's pixels: its digits with a little room
-// above and below, and never less than it had on a large icon.
+// above and below (a pixel on a small icon, whose mascot needs the rest),
+// and never less than it had on a large icon.
 double badgeHeight(double pixels) {
     const double digits = digitsHeight(pixels);
-    return std::max(std::round(pixels * 0.46), std::ceil(digits + 2 * std::max(1.5, digits * 0.2)));
+    const double room = smallIcon(pixels) ? 1 : std::max(1.5, digits * 0.2);
+    return std::max(std::round(pixels * 0.46), std::ceil(digits + 2 * room));
 }
 
 // The amber dot, or the badge with the count in dark digits, at the top

@@ -18,6 +18,9 @@ public:
     virtual std::optional<quillaro::JSONValue> value(std::string_view key) const = 0;
     virtual void set(std::string_view key, quillaro::JSONValue value) = 0;
     virtual void remove(std::string_view key) = 0;
+    // The state folder was made again without the file: it is written back
+    // with the values held.
+    virtual void writeAgain() {}
 
     // The key's Boolean, or `fallback` when it is absent or not a Boolean.
     bool boolValue(std::string_view key, bool fallback = false) const {

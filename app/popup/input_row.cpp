@@ -28,9 +28,11 @@ constexpr double buttonHeight = 19.8;
 constexpr double hintPadding = 8.1;
 constexpr double thumbnail = 30.6;
 // The field's text, and its size once the text is long enough to wrap; a
-// placeholder too wide for the field is drawn no smaller than the latter.
+// placeholder too wide for the field is drawn no smaller than the latter,
+// or beside chips no smaller than the hints.
 constexpr double fieldSize = 19;
 constexpr double wrappedFieldSize = 14.5;
+constexpr double squeezedPlaceholderSize = 11;
 // Items come and go with the row's spring.
 const Animation itemMotion = Motion::snappy;
 
@@ -69,7 +71,6 @@ InputRow::InputRow(PopupModel& model, Thumbnails* thumbnails, QWidget* parent, c
     }
 
     field_->setMaxLines(2);
-    field_->setPlaceholderMinimumSize(wrappedFieldSize);
     field_->setSubmitsEmpty(true);
     field_->setOnMove([this](FieldMove move) { return model_.handleMove(move); });
     connect(field_, &WrappingField::boundTextChanged, this, [this](const QString& text) { model_.setQuery(text); });
@@ -221,6 +222,12 @@ void InputRow::refresh() {
 
     field_->setBoundText(model_.query());
     field_->setPlaceholder(pasted ? QStringLiteral("Add a note…") : model_.placeholder());
+    // Beside a pasted block or files, what the field asks for ("Add a
+    // note…") keeps to its one line where the chips squeeze it, drawn down
+    // to the size of the hints beside it rather than broken over two.
+    const bool squeezed = pasted || attached;
+    field_->setPlaceholderMinimumSize(squeezed ? squeezedPlaceholderSize : wrappedFieldSize);
+    field_->setPlaceholderWraps(!squeezed);
     field_->setFontSize(model_.wrapsInBar() ? wrappedFieldSize : fieldSize);
     showText();
 

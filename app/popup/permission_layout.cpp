@@ -4,6 +4,8 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "app/look/fonts.h"
@@ -27,14 +29,49 @@ struct Wrap {
     QString rest;  // what did not fit in the lines allowed
 };
 
+// Where a line may end, from the loosest rule to the tightest.
+enum class Breaks {
+    // After its last space, else after its last mark between a word's
+    // pieces (a path's "/", an option's "=", a list's ","), so no word (a
+    // path, a redirection's target) is split.
+    words,
+    // Anywhere but between two letters or digits: "--" and "'npm" part too.
+    pieces,
+    // Between any two characters.
+    anywhere,
+};
+
+// Whether a line may end after character `at` of `text`, by `breaks`.
+bool endsAfter(const QString& text, qsizetype at, Breaks breaks) {
+    const bool inside = at + 1 < text.size() && text.at(at).isLetterOrNumber() && text.at(at + 1).isLetterOrNumber();
+    switch (breaks) {
+        case Breaks::words: {
+            static const QString marks = QStringLiteral("/\\,;:=|&.-_)]}>");
+            return text.at(at) == QLatin1Char(' ') ||
+                   (at > 0 && at + 1 < text.size() && marks.contains(text.at(at)) &&
+                    text.at(at - 1).isLetterOrNumber() && !text.at(at + 1).isSpace());
+        }
+        case Breaks::pieces: return !inside;
+        case Breaks::anywhere: return true;
+    }
+    return true;
+}
+
 // `text` broken into lines `width` wide, the first after `lead`, the last
-// before `tail`. With `atSpaces` a line ends after its last space, so no word
-// (a path, a redirection's target) is split; otherwise (or without one)
-// between any two characters. The lines joined are the text: a space a line
+// before `tail`, each ending where `breaks` lets it (a line with no such
+// place, between two characters); with Breaks::words a line ends after its
+// last space before any mark. The lines joined are the text: a space a line
 // ends at stays at its end.
-Wrap wrapped(const QString& text, const QFontMetricsF& mono, double width, double lead, double tail, bool atSpaces) {
+Wrap wrapped(const QString& text, const QFontMetricsF& mono, double width, double lead, double tail, Breaks breaks) {
     const std::vector<qsizetype> bounds = boundaries(text);
     auto advance = [&](size_t from, size_t to) { return mono.horizontalAdvance(text.mid(bounds[from], bounds[to] - bounds[from])); };
+    // The last boundary after `from`, up to `end`, that ends a character `ends` accepts; none when none does.
+    auto lastAfter = [&](size_t from, size_t end, const std::function<bool(qsizetype)>& ends) -> std::optional<size_t> {
+        for (size_t k = end; k > from; --k)
+            if (ends(bounds[k] - 1)) return k;
+        return std::nullopt;
+    };
+    auto isSpace = [&](qsizetype at) { return text.at(at) == QLatin1Char(' '); };
     Wrap wrap;
     size_t from = 0;
     const size_t last = bounds.size() - 1;
@@ -48,20 +85,12 @@ Wrap wrapped(const QString& text, const QFontMetricsF& mono, double width, doubl
         size_t end = from;  // the most characters that fit
         while (end < last && advance(from, end + 1) <= room) ++end;
         if (end == from) break;
-        size_t next = end;
-        if (atSpaces) {
-            if (text.at(bounds[end]) == QLatin1Char(' ')) {
-                next = end + 1;  // the space just past the room ends the line
-            } else {
-                for (size_t k = end; k > from; --k)
-                    if (text.at(bounds[k] - 1) == QLatin1Char(' ')) {
-                        next = k;
-                        break;
-                    }
-            }
-        }
-        wrap.lines << text.mid(bounds[from], bounds[next] - bounds[from]);
-        from = next;
+        std::optional<size_t> next;
+        if (text.at(bounds[end]) == QLatin1Char(' ')) next = end + 1;  // the space just past the room ends the line
+        if (!next && breaks == Breaks::words) next = lastAfter(from, end, isSpace);
+        if (!next) next = lastAfter(from, end, [&](qsizetype at) { return endsAfter(text, at, breaks); });
+        wrap.lines << text.mid(bounds[from], bounds[next.value_or(end)] - bounds[from]);
+        from = next.value_or(end);
     }
     wrap.rest = text.mid(bounds[from]);
     return wrap;
@@ -92,15 +121,17 @@ PermissionLayout PermissionLayout::of(const QString& command, const QString& not
         return layout;
     }
     layout.grown = true;
-    Wrap wrap;
-    for (bool atSpaces : {true, false}) {
-        wrap = wrapped(command, mono, acrossBar, lead, tail, atSpaces);
-        if (wrap.rest.isEmpty()) {
-            layout.lines = wrap.lines;
+    // Between words where that shows it all, else between a word's pieces,
+    // else anywhere: shown whole, a command needs no second look.
+    const Wrap wrap = wrapped(command, mono, acrossBar, lead, tail, Breaks::words);
+    for (const Breaks breaks : {Breaks::words, Breaks::pieces, Breaks::anywhere}) {
+        const Wrap tried = breaks == Breaks::words ? wrap : wrapped(command, mono, acrossBar, lead, tail, breaks);
+        if (tried.rest.isEmpty()) {
+            layout.lines = tried.lines;
             return layout;
         }
     }
-    // Two whole lines, and the rest shortened in the middle of the third.
+    // Two lines ending between words, and the rest shortened in the middle of the third.
     layout.lines = wrap.lines;
     layout.lines << mono.elidedText(wrap.rest, Qt::ElideMiddle, acrossBar - (wrap.lines.isEmpty() ? lead : 0) - tail);
     layout.cut = true;

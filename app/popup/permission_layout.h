@@ -1,10 +1,13 @@
 // PermissionLayout: where the popup's permission row puts a command. On one
 // line beside Deny and Allow when it fits there; else across the whole bar on
 // up to three lines, with the buttons moved below them beside the detail line
-// and the bar grown to hold it all: broken between its words where they fit
-// so, else between any two characters. Only a command that even three
+// and the bar grown to hold it all: broken between its words (at spaces,
+// else after a word's pieces: "src/", "--out=") where that shows it all,
+// else anywhere but between two letters or digits, and between any two
+// characters only where nothing else does. Only a command that even three
 // lines cannot show is shortened, in the middle of its last line, so that
-// both its start and its end stay in sight.
+// both its start and its end stay in sight; its first two lines then end
+// between words.
 #pragma once
 
 #include <QFont>

@@ -1,8 +1,9 @@
 #include "app/settings/notification_settings.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
+
+#include "core/base/child_process.h"
 
 namespace quillaro::app {
 
@@ -32,6 +33,10 @@ std::optional<NotificationSettings> NotificationSettings::forThisDesktop(const Q
     return settings;
 }
 
-bool NotificationSettings::open() const { return QProcess::startDetached(program, arguments); }
+bool NotificationSettings::open() const {
+    std::vector<std::string> words;
+    for (const QString& argument : arguments) words.push_back(argument.toStdString());
+    return quillaro::startProgram(program.toStdString(), std::move(words)).ok();
+}
 
 }  // namespace quillaro::app

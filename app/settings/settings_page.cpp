@@ -173,7 +173,7 @@ QWidget* SettingsPage::alerts() {
     notice->setContentsMargins(12, 0, 12, 8);
     notice->setSpacing(8);
     auto* noticeText =
-        pageLabel("This computer has notifications turned off for Quillaro.", uiFont(10.5), Palette::amber(), true);
+        pageLabel("No notification server is running on this computer.", uiFont(10.5), Palette::amber(), true);
     noticeText->setObjectName("text");
     notice->addWidget(noticeText, 1);
     // Offered only where the desktop's own settings program is known and installed.
@@ -269,9 +269,9 @@ QWidget* SettingsPage::updates() {
     GroupCard* card;
     QWidget* group = settingsGroup("Updates", card);
     // The stored choice, kept for a build with an updater; without one the
-    // row is disabled and the button below says the checks are off.
-    updates_ = boundSwitch(this, store_.settings().checkForUpdates(),
-                           [this](bool on) { store_.settings().setCheckForUpdates(on); });
+    // row is disabled, its switch off as nothing checks, and the button
+    // below says the checks are off.
+    updates_ = boundSwitch(this, checksForUpdates(), [this](bool on) { store_.settings().setCheckForUpdates(on); });
     QWidget* automatic = settingsRow("Check automatically", updates_);
     automatic->setEnabled(links_.updatesConfigured);
     card->column()->addWidget(automatic);
@@ -357,7 +357,9 @@ void SettingsPage::refresh() {
     blockedNotice_->setVisible(settings.notificationsEnabled() && settings.notificationsBlocked());
     stepper_->setMinutes(int(std::lround(settings.hookTimeoutMinutes())));
     replies_->setItems(settings.quickReplies());
-    showValue(updates_, settings.checkForUpdates());
+    showValue(updates_, checksForUpdates());
 }
+
+bool SettingsPage::checksForUpdates() const { return links_.updatesConfigured && store_.settings().checkForUpdates(); }
 
 }  // namespace quillaro::app

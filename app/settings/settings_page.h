@@ -90,6 +90,8 @@ private:
     QWidget* privacy();
     void refresh();
     void addReply();
+    // Whether automatic update checks run: never in a build without an updater.
+    bool checksForUpdates() const;
 
     AppStore& store_;
     SettingsPageLinks links_;

@@ -155,6 +155,11 @@ void DraftStore::flush() {
     io_.sync([] {});
 }
 
+void DraftStore::writeAgain() {
+    scheduler_.cancel(pending_);
+    queueWrite();
+}
+
 void DraftStore::writeSoon() {
     scheduler_.cancel(pending_);
     pending_ = scheduler_.after(writeDelay, [this] { queueWrite(); });

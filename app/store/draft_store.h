@@ -82,6 +82,9 @@ public:
     Status clearAll();
     // Writes a pending change now and waits until it is on disk.
     void flush();
+    // The state folder was made again under the running app: the drafts it
+    // held go back into it at once, not at their next change.
+    void writeAgain();
 
 signals:
     // A refused message was put back into the key's draft.

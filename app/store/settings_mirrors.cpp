@@ -55,7 +55,7 @@ SettingsMirrors::SettingsMirrors(SettingsStore* settings, StoreServices services
                 app,
                 [self, problem = QString::fromStdString(problem)] {
                     if (!self) return;
-                    self->soundProblem_ = problem;
+                    self->soundProblem_ = problem.isEmpty() ? std::nullopt : std::optional<QString>(problem);
                     emit self->changed();
                 },
                 Qt::QueuedConnection);

@@ -35,7 +35,8 @@ public:
     QStringList quickReplies() const { return quickReplies_; }
     bool glowEnabled() const { return glowEnabled_; }
     bool soundEnabled() const { return soundEnabled_; }
-    // Why no sound can play (no audio output), once a sound found out; none until then.
+    // Why no sound can play (no audio output), once a sound found out; none
+    // until then, and again once a sound plays.
     std::optional<QString> soundProblem() const { return soundProblem_; }
     bool notificationsEnabled() const { return notificationsEnabled_; }
     // The system will not show our notifications; false until known.

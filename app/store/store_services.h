@@ -47,8 +47,9 @@ public:
     virtual void setMuted(bool muted) = 0;
     virtual void playAlert(Alert::Kind kind) = 0;
     // Hands `report` why no sound can play (no audio output), once a sound
-    // finds out, or at once when one did already; on any thread. A sound
-    // that plays never calls it.
+    // finds out, or at once when one did already; on any thread. When a
+    // later sound plays after all (the audio server came back), `report`
+    // gets an empty problem.
     virtual void whenCannotPlay(std::function<void(std::string problem)> report) { (void)report; }
 };
 

@@ -37,9 +37,10 @@ void AlertChipWindow::keepClearOfNotifications() {
     if (CursorPanel::geometryFor(frame, space) != panel_->geometry()) panel_->setFrame(frame, space);
 }
 
-void AlertChipWindow::show(std::vector<ChipItem> items) {
+void AlertChipWindow::show(std::vector<ChipItem> items, bool preview) {
     hide();
     items_ = std::move(items);
+    preview_ = preview;
     pointer_ = s_.platform.screens->pointer();
     const QRectF frame = frameByPointer();
     leftOfPointer_ = frame.right() < pointer_.x();
@@ -53,7 +54,7 @@ void AlertChipWindow::show(std::vector<ChipItem> items) {
     panel_->show();
     panel_->raise();
     FirstFrameGate::shared().expect(panel_->windowHandle());
-    hideLaterIfOnlyNotes();
+    hideLaterUnlessAsked();
     s_.changed();
 }
 
@@ -71,10 +72,10 @@ void AlertChipWindow::fitWidth() {
     if (frame != old) panel_->setFrame(frame, space);
 }
 
-void AlertChipWindow::hideLaterIfOnlyNotes() {
+void AlertChipWindow::hideLaterUnlessAsked() {
     // Entries that ask for the user keep the chip up until they are answered.
     const bool allNotes = std::all_of(items_.begin(), items_.end(), [](const ChipItem& e) { return e.note; });
-    if (allNotes && !task_) task_ = s_.scheduler.after(kHide, [this] { check(); });
+    if ((allNotes || preview_) && !task_) task_ = s_.scheduler.after(kHide, [this] { check(); });
 }
 
 void AlertChipWindow::check() {
@@ -105,7 +106,7 @@ void AlertChipWindow::keepOnly(const std::function<bool(const ChipItem&)>& keep)
     if (kept.size() != items_.size()) {
         items_ = std::move(kept);
         fitWidth();
-        hideLaterIfOnlyNotes();
+        hideLaterUnlessAsked();
         s_.changed();
     }
 }

@@ -2,8 +2,8 @@
 // wait, in a window of its own, clear of the desktop's notifications: of a
 // notification that shows after it too (the alert's own, a moment later).
 // A chip of notes only (also one left with notes once its asking entries
-// were answered) hides by itself after a while unless the pointer rests on
-// it; the others stay until answered.
+// were answered), and a preview, hide by themselves after a while unless the
+// pointer rests on them; the others stay until answered.
 #pragma once
 
 #include <QPointer>
@@ -45,8 +45,10 @@ public:
     bool visible() const { return panel_ && panel_->isVisible(); }
     void setHovered(bool hovered) { hovered_ = hovered; }
 
-    // Shows these entries by the pointer, in place of any shown before.
-    void show(std::vector<ChipItem> items);
+    // Shows these entries by the pointer, in place of any shown before. A
+    // preview (the demo alerts) asks nothing of the user: it hides by itself
+    // as a chip of notes does.
+    void show(std::vector<ChipItem> items, bool preview = false);
     void hide();
     // Keeps the entries `keep` accepts; hides the chip when none is left.
     void keepOnly(const std::function<bool(const ChipItem&)>& keep);
@@ -58,7 +60,7 @@ private:
     void keepClearOfNotifications();
     // The width follows the entries' texts as some are answered.
     void fitWidth();
-    void hideLaterIfOnlyNotes();
+    void hideLaterUnlessAsked();
     void check();
 
     Services s_;
@@ -66,6 +68,7 @@ private:
     std::vector<ChipItem> items_;
     QPointF pointer_;  // where the pointer was as the chip showed
     bool hovered_ = false;
+    bool preview_ = false;
     bool leftOfPointer_ = false;  // flipped at the screen's right edge
     Scheduler::Handle task_ = 0;
 };

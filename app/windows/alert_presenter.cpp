@@ -99,10 +99,10 @@ bool AlertPresenter::glowOnly(GlowColor color) {
     return true;
 }
 
-void AlertPresenter::showChip(std::vector<ChipItem> items) {
+void AlertPresenter::showChip(std::vector<ChipItem> items, bool preview) {
     waitingChip_.reset();
     // The chip replaces the one before; a glow flashing for the same alert goes on.
-    chip_.show(std::move(items));
+    chip_.show(std::move(items), preview);
 }
 
 void AlertPresenter::hide(bool keepGlow) {
@@ -138,8 +138,9 @@ void AlertPresenter::demo(SessionStatus status) {
     if (parts_.store.settings().soundEnabled() && parts_.alertSound) parts_.alertSound(kind);
     if (status == SessionStatus::needsPermission || status == SessionStatus::waitingReply)
         // The face wears the chat's own colour, as the chat the chip opens shows it.
-        showChip({ChipItem{chosen.id, chosen.agent, chosen.tint, moodOf(chosen.status), status,
-                           chosen.project, std::nullopt, false, chosen.title}});
+        showChip({ChipItem{chosen.id, chosen.agent, chosen.tint, moodOf(chosen.status), status, chosen.project,
+                           std::nullopt, false, chosen.title}},
+                 true);
 }
 
 }  // namespace quillaro::app

@@ -50,7 +50,8 @@ public:
     void present(const Alert& alert, const AlertDelivery& delivery);
     // Flashes the glow, alone, in this colour; whether it shows.
     bool glowOnly(GlowColor color);
-    void showChip(std::vector<ChipItem> items);
+    // A preview hides by itself (AlertChipWindow::show).
+    void showChip(std::vector<ChipItem> items, bool preview = false);
     void hide(bool keepGlow);
     // Drops the chip's entries whose chats no longer wait.
     void prune();

@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <thread>
 
 #include "core/base/clock.h"
+#include "core/base/descriptor_limit.h"
 
 extern char** environ;
 
@@ -39,35 +39,93 @@ void closeIfOpen(int& fd) {
     fd = -1;
 }
 
-class SpawnSetup {
-public:
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions);
-        posix_spawnattr_init(&attributes);
-    }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-    }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
+// Signals this process may ignore that the child must not inherit so.
+constexpr int kDefaultSignals[] = {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2};
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
+// How the child sets itself up between its fork and its exec.
+struct ChildSetup {
+    const char* path;
+    char** argv;
+    char** environment;
+    ChildProcessSpec::Output output;
+    int out;  // the write ends of the pipes, or -1
+    int err;
+    const char* workingDirectory;  // or null
+    int report;  // where a failure's errno goes; closed by the exec
 };
 
-// Signals this process may ignore or handle that the child must not inherit so.
-void setDefaultSignals(posix_spawnattr_t& attributes) {
+// dup2 that also clears close-on-exec when the descriptor is already in place.
+bool placeAt(int fd, int target) {
+    if (fd != target) return ::dup2(fd, target) == target;
+    return ::fcntl(fd, F_SETFD, 0) == 0;
+}
+
+bool openAt(const char* path, int flags, int target) {
+    const int fd = ::open(path, flags);
+    if (fd < 0) return false;
+    const bool placed = placeAt(fd, target);
+    if (fd != target) ::close(fd);
+    return placed;
+}
+
+// In the child: only calls that are safe after a fork of a threaded process.
+[[noreturn]] void becomeChild(const ChildSetup& setup) {
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    for (int sig : kDefaultSignals) ::sigaction(sig, &standard, nullptr);
+    bool ready = ::setpgid(0, 0) == 0 && openAt("/dev/null", O_RDONLY, STDIN_FILENO);
+    switch (setup.output) {
+        case ChildProcessSpec::Output::discard:
+            ready = ready && openAt("/dev/null", O_WRONLY, STDOUT_FILENO) && openAt("/dev/null", O_WRONLY, STDERR_FILENO);
+            break;
+        case ChildProcessSpec::Output::separate:
+            ready = ready && placeAt(setup.out, STDOUT_FILENO) && placeAt(setup.err, STDERR_FILENO);
+            break;
+        case ChildProcessSpec::Output::merged:
+            ready = ready && placeAt(setup.out, STDOUT_FILENO) && placeAt(setup.out, STDERR_FILENO);
+            break;
+    }
+    ready = ready && (!setup.workingDirectory || ::chdir(setup.workingDirectory) == 0);
+    // The programs we start get the user's limits, not the ones this process raised for itself.
+    restoreStartedDescriptorLimit();
     sigset_t none;
     sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2})
-        sigaddset(&defaults, sig);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (ready) ::execve(setup.path, setup.argv, setup.environment);
+    const int failure = errno;
+    (void)!::write(setup.report, &failure, sizeof failure);
+    ::_exit(127);
+}
+
+// Forks and execs the child; the system's reason when it could not start.
+Result<pid_t> forkChild(ChildSetup setup) {
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) return reason(errno);
+    setup.report = report[1];
+    // No handler of ours runs in the child before its exec.
+    sigset_t all, previous;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &previous);
+    const pid_t pid = ::fork();
+    if (pid == 0) becomeChild(setup);
+    const int forkError = errno;
+    ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        return reason(forkError);
+    }
+    // Nothing to read once the exec closed the pipe; the errno of a failure otherwise.
+    int failure = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (n != sizeof failure) return pid;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return reason(failure);
 }
 
 Result<Running> spawn(const ChildProcessSpec& spec) {
@@ -91,50 +149,29 @@ Result<Running> spawn(const ChildProcessSpec& spec) {
         environment = envp.data();
     }
 
-    SpawnSetup setup;
-    setDefaultSignals(setup.attributes);
-    posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     // Our ends are close-on-exec, so no other child started meanwhile keeps them.
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
     auto closeAll = [&] {
         for (int* fd : {&outPipe[0], &outPipe[1], &errPipe[0], &errPipe[1]}) closeIfOpen(*fd);
     };
-    switch (spec.output) {
-        case ChildProcessSpec::Output::discard:
-            posix_spawn_file_actions_addopen(&setup.actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&setup.actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-            break;
-        case ChildProcessSpec::Output::separate:
-            if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
-                int saved = errno;
-                closeAll();
-                return reason(saved);
-            }
-            posix_spawn_file_actions_adddup2(&setup.actions, outPipe[1], STDOUT_FILENO);
-            posix_spawn_file_actions_adddup2(&setup.actions, errPipe[1], STDERR_FILENO);
-            break;
-        case ChildProcessSpec::Output::merged:
-            if (::pipe2(outPipe, O_CLOEXEC) != 0) return reason(errno);
-            posix_spawn_file_actions_adddup2(&setup.actions, outPipe[1], STDOUT_FILENO);
-            posix_spawn_file_actions_adddup2(&setup.actions, outPipe[1], STDERR_FILENO);
-            break;
+    if (spec.output != ChildProcessSpec::Output::discard &&
+        (::pipe2(outPipe, O_CLOEXEC) != 0 ||
+         (spec.output == ChildProcessSpec::Output::separate && ::pipe2(errPipe, O_CLOEXEC) != 0))) {
+        int saved = errno;
+        closeAll();
+        return reason(saved);
     }
-    if (spec.workingDirectory)
-        posix_spawn_file_actions_addchdir_np(&setup.actions, spec.workingDirectory->c_str());
 
-    Running running;
-    int rc = ::posix_spawn(&running.pid, argvStrings.front().c_str(), &setup.actions, &setup.attributes, argv.data(),
-                           environment);
+    auto pid = forkChild({argvStrings.front().c_str(), argv.data(), environment, spec.output, outPipe[1], errPipe[1],
+                          spec.workingDirectory ? spec.workingDirectory->c_str() : nullptr, -1});
     closeIfOpen(outPipe[1]);
     closeIfOpen(errPipe[1]);
-    if (rc != 0) {
+    if (!pid) {
         closeAll();
-        return reason(rc);
+        return pid.error();
     }
-    running.out = outPipe[0];
-    running.err = errPipe[0];
-    return running;
+    return Running{*pid, outPipe[0], errPipe[0]};
 }
 
 // The end of one output stream: up to twice the limit is held, so that
@@ -283,6 +320,16 @@ Result<pid_t> startChild(const ChildProcessSpec& spec, std::function<void(ChildE
         return reason(error.code().value());
     }
     return child.pid;
+}
+
+Result<pid_t> startProgram(const std::filesystem::path& executable, std::vector<std::string> arguments,
+                           std::optional<std::filesystem::path> workingDirectory) {
+    ChildProcessSpec spec;
+    spec.executable = executable;
+    spec.arguments = std::move(arguments);
+    spec.workingDirectory = std::move(workingDirectory);
+    spec.output = ChildProcessSpec::Output::discard;
+    return startChild(spec, [](ChildExit) {});
 }
 
 std::vector<std::string> environmentWith(std::string_view name, std::string_view value) {

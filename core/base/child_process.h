@@ -1,6 +1,7 @@
 // Running other programs: an absolute executable with an argument vector,
 // never through a shell. The child leads its own process group, starts with
-// default signal handling and reads its input from the null device; its
+// default signal handling and the descriptor limit this process was started
+// with, and reads its input from the null device; its
 // output pipes are drained while it runs, and only the child itself is
 // reaped (never "any child"). Of each output stream only the last
 // `outputLimit` bytes are kept, so a child that writes without end costs a
@@ -58,6 +59,11 @@ Result<ChildExit> runChild(const ChildProcessSpec& spec, std::optional<double> t
 // Starts the child and returns its process id at once; a background thread
 // drains its output, reaps it and then calls `onExit`.
 Result<pid_t> startChild(const ChildProcessSpec& spec, std::function<void(ChildExit)> onExit);
+
+// Starts a program that runs on its own (an editor, a terminal, a settings
+// window): input and output go to the null device, and its end is only reaped.
+Result<pid_t> startProgram(const std::filesystem::path& executable, std::vector<std::string> arguments,
+                           std::optional<std::filesystem::path> workingDirectory = std::nullopt);
 
 // This process's environment as "NAME=value" entries, with `name` set to
 // `value` (replacing any earlier entry of that name).

@@ -1,6 +1,8 @@
 #include "core/base/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,9 @@
 #include <climits>
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/base/scoped_fd.h"
 
@@ -29,12 +33,27 @@ Status writeAll(int fd, std::string_view data, const std::string& what) {
     return success();
 }
 
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr size_t kTemporaryDigits = 16;
+
 std::string temporarySibling(const std::filesystem::path& path) {
     unsigned long long token = 0;
     if (getrandom(&token, sizeof token, 0) != sizeof token) token = static_cast<unsigned long long>(getpid()) ^ reinterpret_cast<uintptr_t>(&token);
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", token);
     return path.string() + suffix;
+}
+
+// The name of the file that `name` is a new file of, as temporarySibling
+// names it; absent for any other name.
+std::optional<std::string_view> temporaryOf(std::string_view name) {
+    if (name.size() <= kTemporaryMark.size() + kTemporaryDigits) return std::nullopt;
+    const std::string_view digits = name.substr(name.size() - kTemporaryDigits);
+    const std::string_view rest = name.substr(0, name.size() - kTemporaryDigits);
+    if (!rest.ends_with(kTemporaryMark)) return std::nullopt;
+    for (char c : digits)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+    return rest.substr(0, rest.size() - kTemporaryMark.size());
 }
 
 constexpr size_t kUnstatedFileRoom = 4096;
@@ -143,10 +162,21 @@ Result<FileBytes> readFileStart(int fd, const struct stat& status, size_t maxByt
 }
 
 Result<AtomicFileWriter> AtomicFileWriter::create(const std::filesystem::path& path, mode_t mode, ModeRule rule) {
-    std::string temp = temporarySibling(path);
-    // Readable as well, for what the caller reads back of it once it is in place.
-    ScopedFd fd(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (!fd.isOpen()) return systemError("Could not create " + temp, errno);
+    std::string temp;
+    ScopedFd fd;
+    // A sweep may take the new file between its making and its lock: then
+    // another is made.
+    for (int attempt = 0; attempt < 3 && !fd.isOpen(); ++attempt) {
+        temp = temporarySibling(path);
+        // Readable as well, for what the caller reads back of it once it is in place.
+        fd.reset(::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!fd.isOpen()) return systemError("Could not create " + temp, errno);
+        struct stat st{};
+        // A file system without locks leaves the new file to the sweep's other checks.
+        (void)::flock(fd.get(), LOCK_EX);
+        if (::fstat(fd.get(), &st) == 0 && st.st_nlink == 0) fd.reset();
+    }
+    if (!fd.isOpen()) return Error{"Could not create a new file beside " + path.string(), EAGAIN};
     AtomicFileWriter writer(path, std::move(temp), std::move(fd));
     // The umask may have narrowed the mode; set exactly what was asked.
     if (rule == ModeRule::exact && ::fchmod(writer.fd_.get(), mode) != 0)
@@ -197,6 +227,8 @@ Result<ScopedFd> AtomicFileWriter::commit(const std::function<Status()>& beforeR
         if (Status status = beforeRename(); !status) return status.error();
     if (::rename(temp_.c_str(), path_.c_str()) != 0) return systemError("Could not replace " + path_.string(), errno);
     temp_.clear();
+    // The file in place is not locked for anyone else.
+    (void)::flock(fd_.get(), LOCK_UN);
     int dir = ::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -213,6 +245,38 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view d
     auto committed = writer->commit(beforeRename);
     if (!committed) return committed.error();
     return success();
+}
+
+size_t removeStaleTemporaries(const std::filesystem::path& folder,
+                              const std::function<bool(std::string_view name)>& ours) {
+    ScopedFd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.isOpen()) return 0;
+    DIR* listing = ::fdopendir(::dup(dir.get()));
+    if (!listing) return 0;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (auto of = temporaryOf(name); of && ours(*of)) stale.emplace_back(name);
+    }
+    ::closedir(listing);
+    size_t removed = 0;
+    for (const std::string& name : stale) {
+        ScopedFd file(::openat(dir.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat held{}, there{};
+        // Only a new file no writer holds, still at its name.
+        if (!file.isOpen() || ::fstat(file.get(), &held) != 0 || !S_ISREG(held.st_mode) || held.st_uid != ::geteuid() ||
+            ::flock(file.get(), LOCK_EX | LOCK_NB) != 0 ||
+            ::fstatat(dir.get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0 || there.st_dev != held.st_dev ||
+            there.st_ino != held.st_ino)
+            continue;
+        if (::unlinkat(dir.get(), name.c_str(), 0) == 0) ++removed;
+    }
+    return removed;
+}
+
+size_t removeStaleTemporariesOf(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    return removeStaleTemporaries(file.parent_path(), [&name](std::string_view of) { return of == name; });
 }
 
 Status makeDirectories(const std::filesystem::path& path, mode_t mode, ModeRule rule) {

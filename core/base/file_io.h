@@ -49,7 +49,10 @@ enum class ModeRule { exact, umask };
 
 // A new file beside `path`, written in parts and then put in its place: as
 // writeFileAtomically writes, for a file too large to make whole in memory
-// first. The new file is removed unless it is committed.
+// first. The new file is removed unless it is committed. It is named after
+// the file it replaces, "<name>.tmp-" and 16 hex digits, and locked (flock)
+// while it is written, so that removeStaleTemporaries tells one that a kill
+// left from one being written.
 class AtomicFileWriter {
 public:
     // The new file, created with `mode` by `rule`, never following a link.
@@ -86,6 +89,15 @@ private:
 // of `beforeRename`, asked last, removes the new file and is returned.
 Status writeFileAtomically(const std::filesystem::path& path, std::string_view data, mode_t mode,
                            const std::function<Status()>& beforeRename = {}, ModeRule rule = ModeRule::exact);
+
+// Removes the new files that atomic writes into `folder` left when their
+// process was killed: those named as AtomicFileWriter names them, after a
+// name for which `ours` holds, that are regular files of this user and that
+// no writer holds locked. Nothing else is touched. How many were removed.
+size_t removeStaleTemporaries(const std::filesystem::path& folder,
+                              const std::function<bool(std::string_view name)>& ours);
+// The same for the new files of `file` alone, beside it.
+size_t removeStaleTemporariesOf(const std::filesystem::path& file);
 
 // Creates `path` and any missing parents with `mode` by `rule`. An existing
 // folder is no error and keeps its permissions.

@@ -81,6 +81,8 @@ ConnectionManager::ConnectionManager(QuillaroPaths paths, std::optional<AgentDet
       clock_(clock),
       files_(paths, std::move(bundledHelper), clock) {
     load();
+    // What a kill left of an earlier run's writes into the agents' settings.
+    for (AgentKind kind : kAllAgents) removeStaleTemporariesOf(resolvingLinks(configURL(kind)));
 }
 
 fs::path ConnectionManager::configURL(AgentKind kind) const {

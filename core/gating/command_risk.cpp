@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <unordered_map>
 
 #include "core/base/text.h"
 #include "core/gating/command_options.h"
 #include "core/gating/given_code.h"
 #include "core/gating/line_commands.h"
 #include "core/gating/sql_risk.h"
+#include "core/gating/store_risk.h"
 
 namespace quillaro::CommandRisk {
 namespace {
@@ -73,6 +75,24 @@ private:
 };
 
 Arguments argumentsOf(const LineCommand& command) { return Arguments(command, command.program + 1); }
+
+// The values an option is given: "-C dir", "-Cdir", "--directory dir",
+// "--directory=dir"; `name` empty for an option of one letter only.
+std::vector<std::string_view> optionValues(const LineCommand& c, char letter, std::string_view name) {
+    const std::string shortName{'-', letter};
+    const std::string longName = name.empty() ? shortName : "--" + std::string(name);
+    std::vector<std::string_view> values;
+    for (size_t w = c.program + 1; w < c.words.size(); ++w) {
+        const std::string_view word = c.words[w];
+        if ((word == shortName || word == longName) && w + 1 < c.words.size())
+            values.push_back(c.words[++w]);
+        else if (!name.empty() && word.starts_with(longName + "="))
+            values.push_back(word.substr(longName.size() + 1));
+        else if (word.starts_with(shortName) && word.size() > 2 && !word.starts_with("--"))
+            values.push_back(word.substr(2));
+    }
+    return values;
+}
 
 // git's own command past its options ("git -C dir push" is push), with its arguments.
 struct GitCommand {
@@ -187,14 +207,14 @@ bool runsPipedScript(const LineCommand& c) { return c.fedByPipe && readsProgramF
 
 bool forcePushes(const LineCommand& c) {
     auto git = gitCommand(c);
-    return git && git->name == "push" &&
+    return git && git->name == "push" && !git->arguments.has("n") &&
            (git->arguments.has("f", {"force", "force-with-lease", "force-if-includes", "mirror"}) ||
             git->arguments.anyOperand([](std::string_view o) { return o.starts_with('+'); }));
 }
 
 bool deletesRemoteBranches(const LineCommand& c) {
     auto git = gitCommand(c);
-    return git && git->name == "push" &&
+    return git && git->name == "push" && !git->arguments.has("n") &&
            (git->arguments.has("d", {"delete", "prune"}) ||
             git->arguments.anyOperand([](std::string_view o) { return o.size() > 1 && o.starts_with(':'); }));
 }
@@ -223,11 +243,13 @@ bool rewritesHistory(const LineCommand& c) {
     if (!git) return false;
     const Arguments& a = git->arguments;
     if (isOneOf(git->name, {"filter-repo", "filter-branch"})) return true;
-    if (git->name == "update-ref") return a.has("d", {"delete"});
+    // Plumbing moves or deletes a ref without asking what it leaves behind.
+    if (git->name == "update-ref") return true;
     if (git->name == "reflog") return isOneOf(a.firstOperand(), {"expire", "delete"});
     // Unreachable commits go at once, or sooner than the reflog would keep them.
     if (git->name == "gc") return a.anyOption([](std::string_view o) { return o.starts_with("--prune="); });
-    if (git->name == "prune") return a.has("", {"expire"});
+    // Every unreachable object, at once unless told to keep the recent.
+    if (git->name == "prune") return !a.has("n");
     // A tag deleted or moved no longer marks the commit others know it by.
     if (git->name == "tag") return a.has("df", {"delete", "force"});
     // A branch moved by force leaves its commits behind: so does one made
@@ -249,14 +271,17 @@ bool changesPermissionsRecursively(const LineCommand& c) {
 }
 
 bool writesRaw(const LineCommand& c) {
-    return c.name == "dd" &&
+    return isOneOf(c.name, {"dd", "dcfldd", "dc3dd"}) &&
            argumentsOf(c).anyOperand([](std::string_view o) { return o.starts_with("of=") && o != "of=/dev/null"; });
 }
 
 bool wipesDisk(const LineCommand& c) {
-    if (c.name.starts_with("mkfs") || isOneOf(c.name, {"mke2fs", "mkswap", "wipefs", "blkdiscard"})) return true;
+    if (c.name.starts_with("mkfs") || isOneOf(c.name, {"mke2fs", "mkswap", "blkdiscard"})) return true;
     if (std::any_of(c.writes.begin(), c.writes.end(), isBlockDevice)) return true;
-    return isOneOf(c.name, {"tee", "cp"}) && argumentsOf(c).anyOperand(isBlockDevice);
+    const Arguments a = argumentsOf(c);
+    // ddrescue copies its first operand onto its second.
+    if (c.name == "ddrescue") return a.operands().size() >= 2 && isBlockDevice(a.operands()[1]);
+    return isOneOf(c.name, {"tee", "cp"}) && a.anyOperand(isBlockDevice);
 }
 
 bool isForkBomb(std::string_view line) {
@@ -285,58 +310,77 @@ constexpr auto kSqlSubcommands = std::to_array<SqlSubcommand>({
     {"wrangler", "d1 execute"},
 });
 
-// Clients of Redis and its forks, whose commands are their words or their input.
-constexpr std::string_view kKeyValueClients = "redis-cli valkey-cli keydb-cli";
-
 bool operandsHold(const std::vector<std::string>& operands, std::string_view wanted);
 
-bool isSqlClient(const LineCommand& c, const Arguments& a) {
+bool isSqlClient(const LineCommand& c) {
     return listHolds(kSqlClients, c.name) ||
            std::any_of(kSqlSubcommands.begin(), kSqlSubcommands.end(), [&](const SqlSubcommand& tool) {
-               return listHolds(tool.programs, c.name) && operandsHold(a.operands(), tool.operands);
+               return listHolds(tool.programs, c.name) && operandsHold(argumentsOf(c).operands(), tool.operands);
            });
 }
 
-// Every key of a store dropped, from the client's words or its input.
-bool flushesKeyValueStore(const LineCommand& c, const Arguments& a) {
-    if (!listHolds(kKeyValueClients, c.name)) return false;
-    if (operandsHold(a.operands(), "flushall|flushdb") || operandsHold(a.operands(), "function flush")) return true;
-    // A key at a time, as a search lists them.
-    if (isOneOf(c.via, {"xargs", "parallel"}) && a.hasOperand({"del", "unlink"})) return true;
-    return std::any_of(c.inputTexts.begin(), c.inputTexts.end(), [](const std::string& input) {
-        std::string words = asciiLowercased(input);
-        std::replace_if(words.begin(), words.end(), [](char ch) { return ch == '\t' || ch == '\n' || ch == '\r'; }, ' ');
-        return listHolds(words, "flushall") || listHolds(words, "flushdb");
-    });
-}
-
-bool deletesDatabaseData(const LineCommand& c) {
-    if (isOneOf(c.name, {"dropdb", "dropuser"})) return true;
-    const Arguments a = argumentsOf(c);
-    if (c.name == "mysqladmin" && a.hasOperand({"drop"})) return true;
-    if (flushesKeyValueStore(c, a)) return true;
-    // Printing and searching commands' words are only text; what they pipe
-    // on is the next command's input.
-    if (c.takesText) return false;
-    // The SQL an option holds in its own word counts as its value alone:
-    // "--command=DROP …", "-e'DROP …'".
-    std::string text;
+// What a command gives a database to run, piece by piece: each word, an
+// option's value alone when the option holds it ("--command=DROP …",
+// "-e'DROP …'"), then each text of its input. A client's statements never
+// run from one piece into the next.
+std::vector<std::string_view> databasePieces(const LineCommand& c) {
+    std::vector<std::string_view> pieces;
     for (size_t w = 0; w < c.words.size(); ++w) {
         std::string_view word = c.words[w];
         if (w > c.program && word.starts_with("--") && word.find('=') != std::string_view::npos)
             word.remove_prefix(word.find('=') + 1);
         else if (w > c.program && word.size() > 2 && word[0] == '-' && word[1] != '-')
             word.remove_prefix(2);
-        text.append(word).append(" ");
+        pieces.push_back(word);
     }
-    for (const std::string& body : c.inputTexts) text += body + " ";
-    if (SqlRisk::deletesData(text, isSqlClient(c, a))) return true;
-    // MongoDB's shell: a database or collection dropped, every document deleted.
-    if (!isOneOf(c.name, {"mongosh", "mongo"})) return false;
-    const std::string lowered = asciiLowercased(text);
-    for (std::string_view call : {"dropdatabase(", ".drop(", "deletemany({})", "remove({})"})
-        if (lowered.find(call) != std::string::npos) return true;
-    return false;
+    pieces.insert(pieces.end(), c.inputTexts.begin(), c.inputTexts.end());
+    return pieces;
+}
+
+// The pieces a line each, as a store's client or a program not known to
+// run SQL is read across them.
+std::string joinedLines(const std::vector<std::string_view>& pieces) {
+    std::string text;
+    for (std::string_view piece : pieces) text.append(piece).append("\n");
+    return text;
+}
+
+// Whether `test` holds for a piece of what a database client is given.
+template <typename Test>
+bool anyPiece(const LineCommand& c, const Test& test) {
+    if (!isSqlClient(c)) return false;
+    const auto pieces = databasePieces(c);
+    return std::any_of(pieces.begin(), pieces.end(), test);
+}
+
+bool deletesDatabaseData(const LineCommand& c) {
+    if (isOneOf(c.name, {"dropdb", "dropuser"})) return true;
+    const Arguments a = argumentsOf(c);
+    if (c.name == "mysqladmin" && a.hasOperand({"drop"})) return true;
+    // A key at a time, as a search lists them.
+    if (StoreRisk::isClient(c.name) && isOneOf(c.via, {"xargs", "parallel"}) && a.hasOperand({"del", "unlink"}))
+        return true;
+    // Printing and searching commands' words are only text; what they pipe
+    // on is the next command's input. Elsewhere, only the plainest SQL
+    // counts, read across the words.
+    if (c.takesText) return false;
+    const auto pieces = databasePieces(c);
+    if (StoreRisk::isClient(c.name) && StoreRisk::harmOf(c.name, joinedLines(pieces)) == StoreRisk::Harm::deletesData)
+        return true;
+    if (isSqlClient(c))
+        return std::any_of(pieces.begin(), pieces.end(), [](std::string_view sql) { return SqlRisk::deletesData(sql, true); });
+    return SqlRisk::deletesData(joinedLines(pieces), false);
+}
+
+// A database's server runs a program for what it is given ("COPY … TO
+// PROGRAM"), or a client or server writes over a file (".output f").
+bool databaseRunsProgram(const LineCommand& c) { return anyPiece(c, SqlRisk::runsProgram); }
+
+bool databaseWritesFile(const LineCommand& c) { return anyPiece(c, SqlRisk::writesFile); }
+
+bool stopsDatabaseServer(const LineCommand& c) {
+    return StoreRisk::isClient(c.name) &&
+           StoreRisk::harmOf(c.name, joinedLines(databasePieces(c))) == StoreRisk::Harm::stopsServer;
 }
 
 bool turnsOff(const LineCommand& c) {
@@ -495,38 +539,33 @@ bool extractsOverFiles(const LineCommand& c) {
     const bool oldStyle = !first.starts_with('-') && first.find('x') != std::string_view::npos;
     if (!oldStyle && !a.has("x", {"extract", "get"})) return false;
     if (a.has("U", {"overwrite", "unlink-first", "recursive-unlink"})) return true;
-    for (size_t w = c.program + 1; w < c.words.size(); ++w) {
-        const std::string_view word = c.words[w];
-        std::string_view folder;
-        if ((word == "-C" || word == "--directory") && w + 1 < c.words.size()) folder = c.words[w + 1];
-        else if (word.starts_with("--directory=")) folder = word.substr(12);
-        else if (word.starts_with("-C")) folder = word.substr(2);
-        else continue;
-        if (isAbsoluteOrHome(folder) && !folder.starts_with("/tmp")) return true;
-    }
-    return false;
+    const auto folders = optionValues(c, 'C', "directory");
+    return std::any_of(folders.begin(), folders.end(),
+                       [](std::string_view folder) { return isAbsoluteOrHome(folder) && !folder.starts_with("/tmp"); });
 }
 
 // An image pushed to a registry; a build tool's task that uploads what it
 // built: Maven's deploy phase, Gradle's and sbt's publishing tasks other
-// than those into the local cache.
+// than those into the local cache, Jib's build of an image to a registry.
+constexpr std::string_view kArtefactTools =
+    "docker podman nerdctl buildah helm oras crane mvn mvnw gradle gradlew sbt";
+
 bool publishesArtefact(const LineCommand& c) {
-    if (!isOneOf(c.name, {"docker", "podman", "nerdctl", "buildah", "helm", "oras", "crane", "mvn", "mvnw", "gradle",
-                          "gradlew", "sbt"}))
-        return false;
+    if (!listHolds(kArtefactTools, c.name)) return false;
     const Arguments a = argumentsOf(c);
     const std::vector<std::string>& o = a.operands();
     if (isOneOf(c.name, {"docker", "podman", "nerdctl", "buildah", "helm", "oras", "crane"}))
-        return (!o.empty() && o[0] == "push") || (o.size() >= 2 && isOneOf(o[0], {"image", "manifest"}) && o[1] == "push") ||
+        return (!o.empty() && o[0] == "push") ||
+               (o.size() >= 2 && isOneOf(o[0], {"image", "manifest", "compose"}) && o[1] == "push") ||
                (!o.empty() && isOneOf(o[0], {"build", "buildx"}) && a.has("", {"push"}));
     if (isOneOf(c.name, {"mvn", "mvnw"}))
         return a.anyOperand([](std::string_view goal) {
-            return goal == "deploy" || goal.starts_with("deploy:") || goal == "release:perform";
+            return goal == "deploy" || goal.starts_with("deploy:") || goal == "release:perform" || goal == "jib:build";
         });
     return a.anyOperand([](std::string_view task) {
         task = task.substr(task.find_last_of(":/") + 1);  // ":lib:publish", "core/publish"
         if (task.starts_with('+')) task.remove_prefix(1);
-        return task.starts_with("publish") && !task.ends_with("local");
+        return (task.starts_with("publish") && !task.ends_with("local")) || task == "jib";
     });
 }
 
@@ -569,6 +608,12 @@ constexpr std::string_view kClock = "changes the system clock";
 constexpr std::string_view kKernel = "sends commands to the running kernel";
 constexpr std::string_view kPower = "restarts or turns off this computer";
 constexpr std::string_view kHistory = "rewrites or deletes git history";
+constexpr std::string_view kBackups = "deletes backups";
+constexpr std::string_view kSecrets = "deletes or replaces keys or secrets";
+constexpr std::string_view kAccess = "changes who can sign in or act as admin";
+constexpr std::string_view kBoot = "changes how this computer starts";
+constexpr std::string_view kPublicPackage = "makes a package public";
+constexpr std::string_view kServerData = "deletes data on a server";
 
 constexpr auto kFamilies = std::to_array<Family>({
     {"crontab", "", "-r --remove", "deletes scheduled jobs"},
@@ -594,7 +639,7 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"gcloud", "delete", "", kCloudData},
     {"gh", "delete", "", "deletes data on GitHub"},
     {"npm pnpm yarn", "unpublish", "", kUnpublishes},
-    {"npm pnpm yarn cargo poetry", "publish", "", kPublishes, "--dry-run"},
+    {"npm pnpm yarn cargo poetry", "publish", "", kPublishes},
     {"terraform tofu terragrunt", "destroy", "", kInfrastructure},
     {"terraform tofu terragrunt", "apply", "=-destroy =--destroy", kInfrastructure},
     {"gem", "push", "", kPublishes},
@@ -624,9 +669,7 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"vercel", "remove", "", kCloudData},
     {"helm", "del", "", kClusterResources},
     {"vagrant", "destroy", "", kMachines},
-    {"curl", "", "=DELETE =-XDELETE =--request=DELETE", "deletes data on a server"},
-    {"http https xh", "delete", "", "deletes data on a server"},
-    {"uv hatch flit pdm rye", "publish", "", kPublishes, "--dry-run"},
+    {"uv hatch flit pdm rye", "publish", "", kPublishes},
     {"pkill", "", "-f --full", "stops every process whose command line matches"},
     // A rule or a policy that drops: "-A INPUT -j DROP", "-P INPUT DROP".
     {"iptables ip6tables", "drop|reject", "-A -I -P --append --insert --policy", kBlocksTraffic},
@@ -635,7 +678,7 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"kubectl oc", "replace", "--force", kClusterResources},
     {"gh", "repo edit public", "--visibility", kPublicRepository},
     {"gh", "repo edit", "=--visibility=public", kPublicRepository},
-    {"bun deno vsce ovsx jsr lerna changeset maturin nx", "publish", "", kPublishes, "--dry-run"},
+    {"bun deno vsce ovsx jsr lerna changeset maturin nx", "publish", "", kPublishes},
     {"dotnet", "nuget push", "", kPublishes},
     // Databases emptied by a restore, a framework's task or a migration to nothing.
     {"pg_restore", "", "-c --clean", kDatabaseData},
@@ -664,10 +707,10 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"swift", "package-registry publish", "", kPublishes},
     {"mix", "hex.publish", "", kPublishes},
     {"dotnet", "nuget delete", "", kUnpublishes},
-    // System packages removed, by a subcommand or an option.
-    {"apt apt-get aptitude dnf yum zypper snap flatpak brew pkg pkcon opkg guix",
-     "remove|purge|autoremove|erase|rm|delete|uninstall", "", kRemovesPackages},
+    // System packages removed, by an option or by a program of its own
+    // (a package manager's subcommand: removesPackages).
     {"apk", "del", "", kRemovesPackages},
+    {"urpme pkg_delete pkgrm", "", "", kRemovesPackages},
     {"pacman yay paru", "", "-R --remove", kRemovesPackages},
     {"dpkg", "", "-r -P --remove --purge", kRemovesPackages},
     {"rpm", "", "-e --erase", kRemovesPackages},
@@ -681,7 +724,7 @@ constexpr auto kFamilies = std::to_array<Family>({
     // Stores, queues and database servers emptied or dropped.
     {"memcflush kafka-delete-records kafka-delete-records.sh pg_dropcluster", "", "", kDatabaseData},
     {"kafka-topics kafka-topics.sh", "", "--delete", kDatabaseData},
-    {"pg_resetwal pg_resetxlog pg_archivecleanup", "", "", kDatabaseData, "-n --dry-run"},
+    {"pg_resetwal pg_resetxlog pg_archivecleanup", "", "", kDatabaseData, "-n"},
     // Disks wiped, volumes and snapshots deleted.
     {"cryptsetup", "luksformat|erase|lukserase|lukskillslot", "", kWipesDisk},
     {"nvme", "format|sanitize", "", kWipesDisk},
@@ -700,15 +743,21 @@ constexpr auto kFamilies = std::to_array<Family>({
     {"vboxmanage", "unregistervm", "--delete --delete-all", kMachines},
     // Packages removed and published.
     {"emerge", "", "-C -c -P --unmerge --depclean --prune", kRemovesPackages},
-    {"xbps-remove", "", "", kRemovesPackages, "-O --clean-cache -n --dry-run"},
+    {"xbps-remove", "", "", kRemovesPackages, "-O --clean-cache -n"},
     {"nix", "profile remove", "", kRemovesPackages},
     {"rustup", "uninstall|remove", "", kRemovesPackages},
-    {"semantic-release release-it", "", "", kPublishes, "-d --dry-run"},
+    {"semantic-release release-it", "", "", kPublishes, "-d"},
     {"cargo", "release", "-x --execute", kPublishes},  // a dry run without it
     {"pod", "trunk push", "", kPublishes},
     {"goreleaser", "release", "", kArtefact, "--snapshot =--skip=publish"},
     {"skopeo", "copy * docker://*", "", kArtefact},  // to a registry
     {"gh glab", "release create", "", kArtefact, "-d --draft"},
+    {"gh glab", "release upload", "", kArtefact},
+    {"npm pnpm yarn", "access public|status=public", "", kPublicPackage},
+    // A build that pushes what it builds: to a registry unless told to keep it here.
+    {"ko", "build|publish|resolve|apply|create|run", "", kArtefact, "-L --local =--push=false"},
+    {"pack", "build", "--publish", kArtefact},
+    {"earthly", "", "--push", kArtefact},
     {"gh", "repo create", "--push", kPublicRepository, "--private --internal"},
     {"gh", "gist create", "-p --public", "makes files public"},
     // Hosted services taken offline; infrastructure forgotten by its tool.
@@ -737,6 +786,46 @@ constexpr auto kFamilies = std::to_array<Family>({
     // History rewritten by a tool of its own.
     {"bfg git-filter-repo", "", "", kHistory},
     {"java", "bfg*", "", kHistory},  // "java -jar bfg.jar"
+    // Disks written over: their filesystems, labels or log. A size given may
+    // shrink a filesystem below its data.
+    {"wipefs", "", "-a -o --all --offset", kWipesDisk, "-n --no-act"},  // else it only lists
+    {"sg_format", "", "-F --format", kWipesDisk},                        // else it only shows
+    {"mdadm", "", "-C --create", kWipesDisk},
+    {"zpool", "create|add|attach", "", kWipesDisk},
+    {"pvcreate", "", "", kWipesDisk},
+    {"xfs_repair", "", "-L", kWipesDisk},  // the log zeroed, with the changes it held
+    {"resize2fs", "* *", "", kWipesDisk},
+    {"resize2fs", "", "-M", kWipesDisk},
+    // How the computer starts: its boot entries, its boot loader, its firmware.
+    {"efibootmgr", "", "-B -o -O -A --delete-bootnum --bootorder --delete-bootorder --inactive", kBoot},
+    {"grub-install grub2-install", "", "", kBoot},
+    {"flashrom", "", "-w -E --write --erase", kBoot},
+    // Backups and secrets deleted.
+    {"tarsnap", "", "-d --nuke", kBackups},
+    {"gpg gpg2", "", "--delete-keys --delete-secret-keys --delete-secret-and-public-keys", kSecrets},
+    {"docker podman", "secret rm|remove", "", kSecrets},
+    // Servers told to stop.
+    {"pg_ctl pg_ctlcluster mysqladmin", "stop|shutdown", "", kStops},
+    {"rabbitmqctl", "stop|stop_app|shutdown", "", kStops},
+    {"mongod", "", "--shutdown", kStops},
+    {"nginx openresty httpd apachectl apache2ctl", "", "=stop =quit =graceful-stop", kStops},
+    // Every session of a terminal multiplexer, with what runs in them.
+    {"tmux byobu", "kill-server", "", kStops},
+    {"tmux byobu", "kill-session|kill-window|kill-pane", "-a", kStops},  // all but the one named
+    {"screen", "quit", "-X", kStops},
+    {"zellij", "kill-all-sessions|ka", "", kStops},
+    // The clock set once by a time daemon or client.
+    {"ntpd chronyd", "", "-q", kClock},
+    {"htpdate", "", "-s -x -a", kClock},
+    {"sntp ntpdig", "", "-s -S --step --slew", kClock},
+    // Containers and their images deleted by force; a cluster's resources
+    // that the files applied do not name deleted.
+    {"docker podman nerdctl", "rmi", "-f -a --force --all", kContainerData},
+    {"kubectl oc", "apply", "--prune --force", kClusterResources},
+    // Moves between stores delete what they move from.
+    {"aws", "s3 mv", "--recursive", kCloudData},
+    {"mc mcli s3cmd", "mv", "-r --recursive", kCloudData},
+    {"rclone", "move|moveto", "", kCloudData},
 });
 
 // Tools of clouds, hosts and hosted databases, whose subcommands name what
@@ -761,13 +850,24 @@ constexpr auto kVerbFamilies = std::to_array<VerbFamily>({
     {kCloudTools, "delete del deletion purge remove rm rmdir rb destroy drop wipe erase terminate yank unpublish",
      kCloudData},
     // Package tools, whose own "remove" and "rm" only touch the project.
-    {"npm pnpm yarn bun gem cargo poetry twine deno", "yank unpublish", kUnpublishes},
-    {kCloudTools, "disable stop suspend shutdown", kOffline},
+    {"npm pnpm yarn bun gem cargo poetry twine deno composer bundle", "yank unpublish", kUnpublishes},
+    {"nuget choco", "delete", kUnpublishes},
+    // Build and package tools of languages that publish to their index.
+    {"lein cabal stack rebar3 opam dart flutter conan anaconda nuget choco paket", "deploy upload publish push",
+     kPublishes},
+    {kCloudTools, "disable stop suspend shutdown deallocate poweroff hibernate down", kOffline},
+    {"aws", "close", kCloudData},  // "organizations close-account": everything in it
+    // Backups and secrets, by their tools' verbs.
+    {"restic rustic borg borgmatic kopia duplicity duplicacy bup", "forget prune delete del rm remove purge", kBackups},
+    {"vault bao op bw pass gopass doppler infisical secret-tool keyctl",
+     "delete del destroy disable rm remove revoke purge clear unlink", kSecrets},
     {kClusterTools, "delete del destroy purge reset rm remove uninstall wipe drain", kClusterResources},
     // Tools of a database's schema or data, of stores and of queues.
-    {"flyway liquibase influx dbmate goose atlas", "clean drop dropall delete del reset wipe purge truncate",
+    {"flyway liquibase influx dbmate goose atlas migrate", "clean drop dropall delete del reset wipe purge truncate",
      kDatabaseData},
-    {"rabbitmqctl rabbitmqadmin nats couchbase-cli", "purge delete rm reset flush", kDatabaseData},
+    {"rabbitmqctl rabbitmqadmin nats couchbase-cli rpk pulsar-admin pulsarctl kafkactl zkcli zkcli.sh zookeeper-shell "
+     "zookeeper-shell.sh",
+     "purge delete del deleteall rmr rm reset flush truncate drop", kDatabaseData},
     // Volume managers, file systems of many volumes, block stores.
     {"zfs zpool btrfs lvm dmsetup rbd ceph gluster stratis", "destroy delete remove rm lvremove vgremove pvremove lvreduce",
      kVolumes},
@@ -775,7 +875,7 @@ constexpr auto kVerbFamilies = std::to_array<VerbFamily>({
     {"lxc incus pct ctr", "delete rm destroy prune", kContainerData},
     {"virsh qm limactl colima prlctl tart utmctl", "destroy delete undefine rm", kMachines},
     // The network's links, radios and tunnels.
-    {"ip nmcli ifconfig rfkill iw networkctl wg-quick tailscale", "down off flush del delete disconnect block",
+    {"ip route nmcli ifconfig rfkill iw networkctl wg-quick tailscale", "down off flush del delete disconnect block",
      kNetworkDown},
 });
 
@@ -823,15 +923,48 @@ bool operandsHold(const std::vector<std::string>& operands, std::string_view wan
 }
 
 // The reason of the first family the command belongs to.
+// The rows of each program a table names, in order, found at once: a table
+// grows without costing the commands it does not name.
+using RowsByProgram = std::unordered_map<std::string_view, std::vector<size_t>>;
+
+template <typename Table, typename Programs>
+RowsByProgram rowsByProgram(const Table& table, Programs programs) {
+    RowsByProgram rows;
+    for (size_t row = 0; row < table.size(); ++row) {
+        const std::string_view names = table[row].*programs;
+        for (size_t start = 0; start < names.size();) {
+            const size_t end = std::min(names.find(' ', start), names.size());
+            if (end > start) rows[names.substr(start, end - start)].push_back(row);
+            start = end + 1;
+        }
+    }
+    return rows;
+}
+
+const std::vector<size_t>* rowsOf(const RowsByProgram& rows, std::string_view program) {
+    const auto found = rows.find(program);
+    return found == rows.end() ? nullptr : &found->second;
+}
+
+const RowsByProgram& familyRows() {
+    static const RowsByProgram rows = rowsByProgram(kFamilies, &Family::programs);
+    return rows;
+}
+
+const RowsByProgram& verbFamilyRows() {
+    static const RowsByProgram rows = rowsByProgram(kVerbFamilies, &VerbFamily::tools);
+    return rows;
+}
+
 std::string_view familyReason(const LineCommand& c) {
-    if (c.program >= c.words.size()) return {};
-    std::optional<Arguments> a;  // read once, for the first row of its program
-    for (const Family& family : kFamilies) {
-        if (!listHolds(family.programs, c.name)) continue;
-        if (!a) a = argumentsOf(c);
-        if (!operandsHold(a->operands(), family.operands)) continue;
-        if (!family.options.empty() && !holdsAnyOption(*a, c, family.options)) continue;
-        if (!family.unless.empty() && holdsAnyOption(*a, c, family.unless)) continue;
+    const std::vector<size_t>* rows = c.program < c.words.size() ? rowsOf(familyRows(), c.name) : nullptr;
+    if (!rows) return {};
+    const Arguments a = argumentsOf(c);
+    for (size_t row : *rows) {
+        const Family& family = kFamilies[row];
+        if (!operandsHold(a.operands(), family.operands)) continue;
+        if (!family.options.empty() && !holdsAnyOption(a, c, family.options)) continue;
+        if (!family.unless.empty() && holdsAnyOption(a, c, family.unless)) continue;
         return family.reason;
     }
     return {};
@@ -848,26 +981,39 @@ std::vector<std::string_view> subcommandWords(const LineCommand& c) {
     return found;
 }
 
-// Whether a subcommand word holds one of `verbs` as a part of it, between
-// "-", "_", ":" or ".".
-bool holdsVerb(std::string_view word, std::string_view verbs) {
-    const std::string lowered = asciiLowercased(word);
-    for (size_t start = 0; start <= lowered.size();) {
-        const size_t end = std::min(lowered.find_first_of("-_:.", start), lowered.size());
-        if (end > start && listHolds(verbs, std::string_view(lowered).substr(start, end - start))) return true;
-        start = end + 1;
+// Calls `use` with each part of a subcommand word, lower-cased: between
+// "-", "_", ":" or ".", and where a capital follows a small letter
+// ("DeleteInstance": delete, instance); stops when it returns true.
+template <typename Use>
+bool anyPart(std::string_view word, const Use& use) {
+    std::string part;
+    for (size_t i = 0; i <= word.size(); ++i) {
+        const char ch = i < word.size() ? word[i] : '-';
+        const bool capital = ch >= 'A' && ch <= 'Z';
+        const bool cut = ch == '-' || ch == '_' || ch == ':' || ch == '.' ||
+                         (capital && i > 0 && word[i - 1] >= 'a' && word[i - 1] <= 'z');
+        if (cut && !part.empty()) {
+            if (use(std::string_view(part))) return true;
+            part.clear();
+        }
+        if (i < word.size() && !(cut && !capital)) part += capital ? static_cast<char>(ch - 'A' + 'a') : ch;
     }
     return false;
 }
 
+// Whether a subcommand word holds one of `verbs` as a part of it.
+bool holdsVerb(std::string_view word, std::string_view verbs) {
+    return anyPart(word, [verbs](std::string_view part) { return listHolds(verbs, part); });
+}
+
 // The reason of the first verb family whose tool acts by one of its verbs.
 std::string_view verbFamilyReason(const LineCommand& c) {
-    if (c.program >= c.words.size()) return {};
-    std::optional<std::vector<std::string_view>> words;
-    for (const VerbFamily& family : kVerbFamilies) {
-        if (!listHolds(family.tools, c.name)) continue;
-        if (!words) words = subcommandWords(c);
-        if (std::any_of(words->begin(), words->end(), [&](std::string_view word) { return holdsVerb(word, family.verbs); }))
+    const std::vector<size_t>* rows = c.program < c.words.size() ? rowsOf(verbFamilyRows(), c.name) : nullptr;
+    if (!rows) return {};
+    const std::vector<std::string_view> words = subcommandWords(c);
+    for (size_t row : *rows) {
+        const VerbFamily& family = kVerbFamilies[row];
+        if (std::any_of(words.begin(), words.end(), [&](std::string_view word) { return holdsVerb(word, family.verbs); }))
             return family.reason;
     }
     return {};
@@ -1048,14 +1194,13 @@ bool namesJudgedProgram(std::string_view name) {
         "blkdiscard mkfs dropdb dropuser redis-cli terraform tofu shutdown reboot systemctl sh bash zsh sudo curl wget "
         "killall userdel deluser groupdel delgroup chpasswd";
     if (listHolds(kPrograms, name) || name.starts_with("mkfs.") || listHolds(kSqlClients, name) ||
-        listHolds(kKeyValueClients, name) || listHolds(kMigrationTools, name))
+        StoreRisk::isClient(name) || listHolds(kMigrationTools, name))
         return true;
     // An interpreter's words are its script's ("python3 manage.py flush" is a family's for that script).
     if (name.starts_with("python")) return false;
-    const auto holds = [name](const auto& table, auto programs) {
-        return std::any_of(table.begin(), table.end(), [&](const auto& row) { return listHolds(row.*programs, name); });
-    };
-    return holds(kFamilies, &Family::programs) || holds(kDatabaseTasks, &DatabaseTasks::tools);
+    return rowsOf(familyRows(), name) ||
+           std::any_of(kDatabaseTasks.begin(), kDatabaseTasks.end(),
+                       [name](const DatabaseTasks& tasks) { return listHolds(tasks.tools, name); });
 }
 
 // A program or option word whose value only the running shell knows:
@@ -1148,12 +1293,272 @@ bool runsCommandFromSetting(const LineCommand& c) {
     return false;
 }
 
+// System packages removed: a package manager's subcommand that holds a
+// removal verb ("remove", "swupd bundle-remove", "pipx uninstall-all"), or
+// such a verb among its operands.
+constexpr std::string_view kPackageManagers =
+    "apt apt-get aptitude nala dnf dnf5 microdnf tdnf yum zypper snap flatpak brew port pkg pkgin pkcon opkg guix "
+    "swupd eopkg slackpkg conda mamba micromamba pipx mas";
+constexpr std::string_view kRemovalVerbs = "remove purge autoremove erase rm delete uninstall";
+
+bool removesPackages(const LineCommand& c) {
+    if (!listHolds(kPackageManagers, c.name)) return false;
+    const Arguments a = argumentsOf(c);
+    return holdsVerb(a.firstOperand(), kRemovalVerbs) ||
+           a.anyOperand([](std::string_view o) { return listHolds(kRemovalVerbs, o); });
+}
+
+// A server asked to delete: the DELETE method however an HTTP client spells
+// it ("-X DELETE", "--request=delete", wget's "--method=DELETE", httpie's
+// "DELETE" before the address), an endpoint that deletes whatever a query
+// matches (Elasticsearch's "_delete_by_query"), a body that does (Solr's
+// "<delete>").
+constexpr std::string_view kHttpClients = "curl curlie wget wget2 http https xh";
+
+bool asksServerToDelete(const LineCommand& c) {
+    if (!listHolds(kHttpClients, c.name)) return false;
+    for (size_t w = c.program + 1; w < c.words.size(); ++w) {
+        const std::string lowered = asciiLowercased(c.words[w]);
+        if (lowered.find("_delete_by_query") != std::string::npos || lowered.find("<delete>") != std::string::npos)
+            return true;
+    }
+    std::vector<std::string_view> methods = optionValues(c, 'X', "request");
+    const auto named = optionValues(c, 'X', "method");
+    methods.insert(methods.end(), named.begin(), named.end());
+    // httpie and its kin take the method as their first operand.
+    if (!isOneOf(c.name, {"curl", "wget", "wget2"})) methods.push_back(argumentsOf(c).firstOperand());
+    return std::any_of(methods.begin(), methods.end(),
+                       [](std::string_view method) { return asciiLowercased(method) == "delete"; });
+}
+
+// Who can sign in or act as admin changed: a login shell that refuses one
+// ("usermod -s /sbin/nologin", "chsh -s /bin/false"), a user's groups
+// replaced rather than added to ("usermod -G ''", "usermod -G docker ada"
+// without -a), a user taken out of a group ("gpasswd -d"), a file that says
+// who may sign in or act as admin written or edited in place
+// (authorized_keys, sudoers, passwd, shadow, sshd_config, pam.d).
+bool isAccessFile(std::string_view path) {
+    const std::string_view name = path.substr(path.rfind('/') + 1);
+    if (name.starts_with("authorized_keys")) return true;
+    for (std::string_view file : {"/etc/passwd", "/etc/shadow", "/etc/group", "/etc/gshadow", "/etc/sudoers"})
+        if (path == file) return true;
+    for (std::string_view folder : {"/etc/sudoers.d/", "/etc/ssh/sshd_config", "/etc/pam.d/"})
+        if (path.starts_with(folder)) return true;
+    return false;
+}
+
+bool changesAccess(const LineCommand& c) {
+    if (std::any_of(c.writes.begin(), c.writes.end(), isAccessFile)) return true;
+    if (!isOneOf(c.name, {"tee", "sed", "gsed", "perl", "cp", "mv", "install", "ln", "usermod", "chsh", "gpasswd"}))
+        return false;
+    const Arguments a = argumentsOf(c);
+    if (isOneOf(c.name, {"tee", "sed", "gsed", "perl"}))
+        return (c.name == "tee" || a.has("i", {"in-place"})) && a.anyOperand(isAccessFile);
+    if (isOneOf(c.name, {"cp", "mv", "install", "ln"}))
+        return !a.operands().empty() && isAccessFile(a.operands().back());
+    if (isOneOf(c.name, {"usermod", "chsh"})) {
+        const auto shells = optionValues(c, 's', "shell");
+        if (std::any_of(shells.begin(), shells.end(), [](std::string_view shell) {
+                return shell.ends_with("nologin") || shell.ends_with("false");
+            }))
+            return true;
+    }
+    if (c.name == "usermod") return a.has("G", {"groups"}) && !a.has("a", {"append"});
+    return c.name == "gpasswd" && a.has("d", {"delete"});
+}
+
+// A key pair made over the user's or the machine's own: ssh-keygen making a
+// key (not listing, printing or changing one) into a default identity or
+// host key file.
+bool replacesKeys(const LineCommand& c) {
+    if (c.name != "ssh-keygen" || argumentsOf(c).has("lyeiFHRBDLQkKYrGTAMpcs")) return false;
+    const auto files = optionValues(c, 'f', "");
+    return std::any_of(files.begin(), files.end(), [](std::string_view file) {
+        const std::string_view name = file.substr(file.rfind('/') + 1);
+        const bool ownFolder = file.find(".ssh/") != std::string_view::npos || file.starts_with("/etc/ssh/");
+        return ownFolder && ((name.starts_with("id_") && !name.ends_with(".pub")) ||
+                             (name.starts_with("ssh_host_") && name.ends_with("_key")));
+    });
+}
+
+// Tools that no table names, read by what their subcommand says, as a
+// deploy tool's, a cloud's or a host's subcommand says it: a verb that only
+// ever ends what is hosted ("destroy", "terminate", "undeploy") anywhere in
+// it; in a word of nothing but such verbs and nouns, a verb that deletes or
+// powers off beside or after a noun that names what is hosted ("server
+// delete", "DeleteInstance", "instance stop") or data ("topic delete",
+// "drop-table"); deleting or taking down as the whole subcommand with
+// nothing named after it, a deploy tool's way of removing its app ("sst
+// remove", "tilt down"); a package published. A cloud's own tool is read
+// for what powers off only: its table knows its deleting verbs.
+constexpr std::string_view kEndingVerbs = "destroy terminate teardown decommission deprovision undeploy nuke deallocate";
+constexpr std::string_view kDeletingVerbs = "delete del remove rm destroy erase purge wipe";
+constexpr std::string_view kDataVerbs = "delete del remove rm destroy erase purge wipe drop truncate flush reset";
+constexpr std::string_view kPowerVerbs = "stop shutdown poweroff halt reset deallocate hibernate suspend";
+constexpr std::string_view kHostedNouns =
+    "server servers instance instances vm vms machine machines droplet droplets node nodes cluster clusters tunnel "
+    "tunnels app apps application applications service services stack stacks function functions bucket buckets volume "
+    "volumes disk disks snapshot snapshots deployment deployments project projects site sites account accounts network "
+    "networks vpc vpcs subnet subnets firewall firewalls loadbalancer loadbalancers domain domains zone zones record "
+    "records certificate certificates environment environments env envs model models space spaces repo repos "
+    "repository repositories organization organizations org orgs user users";
+constexpr std::string_view kDataNouns =
+    "database databases db dbs table tables collection collections index indexes indices keyspace keyspaces topic "
+    "topics queue queues stream streams";
+// Programs whose subcommands are a project's own tasks: make's targets; so
+// are a script's of the project, run by a relative path ("./dev.sh server stop").
+constexpr std::string_view kTaskRunners = "make gmake just task mage invoke nox tox gulp grunt";
+
+bool runsProjectTasks(const LineCommand& c) {
+    const std::string_view program = c.words[c.program];
+    return listHolds(kTaskRunners, c.name) || (!program.starts_with('/') && program.find('/') != std::string_view::npos);
+}
+
+bool namesJudgedProgram(std::string_view name);
+
+bool knownToATable(std::string_view name) {
+    return namesJudgedProgram(name) || listHolds(kPackageManagers, name) || listHolds(kHttpClients, name) ||
+           listHolds(kArtefactTools, name) || rowsOf(verbFamilyRows(), name);
+}
+
+// Whether only options and their values follow the word at `at`.
+bool onlyOptionsFrom(const LineCommand& c, size_t at) {
+    for (size_t w = at + 1; w < c.words.size(); ++w) {
+        if (!c.words[w].starts_with('-')) return false;
+        if (c.words[w].find('=') == std::string::npos && w + 1 < c.words.size() && !c.words[w + 1].starts_with('-'))
+            ++w;  // its value
+    }
+    return true;
+}
+
+constexpr std::string_view kAloneVerbs = "delete remove destroy down undeploy";
+
+std::string_view hostedResourceReason(const LineCommand& c) {
+    if (c.program >= c.words.size() || c.fromArgument || c.takesText) return {};
+    const std::vector<std::string_view> words = subcommandWords(c);
+    // Most commands say none of it: they are passed over before the tables are read.
+    const bool saysAny = std::any_of(words.begin(), words.end(), [](std::string_view word) {
+        return anyPart(word, [](std::string_view part) {
+            return part == "publish" || listHolds(kEndingVerbs, part) || listHolds(kDataVerbs, part) ||
+                   listHolds(kPowerVerbs, part) || listHolds(kAloneVerbs, part);
+        });
+    });
+    if (!saysAny || runsGivenCode(c.name) || runsProjectTasks(c) ||
+        c.name.find("migrat") != std::string::npos || runsOtherCommands(c))
+        return {};
+    const bool cloudTool = listHolds(kCloudTools, c.name);
+    if (!cloudTool && knownToATable(c.name)) return {};
+    // A word that names a program starts a command of its own ("taskset 1 rm -rf x"), judged as such.
+    if (std::any_of(words.begin(), words.end(), [](std::string_view word) { return namesJudgedProgram(word); }))
+        return {};
+    bool hosted = false, data = false;  // a noun so far
+    for (std::string_view word : words) {
+        bool plain = true, ends = false, publishes = false, deletes = false, deletesData = false, powers = false;
+        anyPart(word, [&](std::string_view part) {
+            const bool hostedNoun = listHolds(kHostedNouns, part), dataNoun = listHolds(kDataNouns, part);
+            const bool deleting = listHolds(kDeletingVerbs, part), dataVerb = listHolds(kDataVerbs, part);
+            const bool power = listHolds(kPowerVerbs, part);
+            hosted = hosted || hostedNoun;
+            data = data || dataNoun;
+            ends = ends || listHolds(kEndingVerbs, part);
+            publishes = publishes || part == "publish";
+            deletes = deletes || deleting;
+            deletesData = deletesData || dataVerb;
+            powers = powers || power;
+            plain = plain && (hostedNoun || dataNoun || dataVerb || power);
+            return false;
+        });
+        if (plain && powers && hosted) return kOffline;
+        if (cloudTool) continue;
+        if (ends || (plain && deletes && hosted)) return kCloudData;
+        if (plain && deletesData && data) return kDatabaseData;
+        if (publishes) return kPublishes;
+    }
+    if (cloudTool || words.size() != 1 || !holdsVerb(words[0], kAloneVerbs)) return {};
+    const size_t at = static_cast<size_t>(std::find(c.words.begin(), c.words.end(), words[0]) - c.words.begin());
+    return onlyOptionsFrom(c, at) ? kCloudData : std::string_view();
+}
+
+// A script saved by a download and run by a later command of the line:
+// "curl -o /tmp/i.sh URL && sh /tmp/i.sh", "wget URL/install.sh; bash
+// install.sh", "curl -O URL/tool && ./tool". Files compare by name.
+std::string_view baseName(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+std::vector<std::string_view> downloadedFiles(const LineCommand& c) {
+    std::vector<std::string_view> files;
+    if (!isOneOf(c.name, {"curl", "wget", "wget2", "fetch", "aria2c"})) return files;
+    for (const std::string& target : c.writes) files.push_back(baseName(target));
+    const auto named = c.name == "wget" || c.name == "wget2" ? optionValues(c, 'O', "output-document")
+                                                             : optionValues(c, 'o', "output");
+    for (std::string_view file : named) files.push_back(baseName(file));
+    // Saved under the address's own name: by wget unless told otherwise, by curl told to.
+    if (named.empty() && (c.name != "curl" || argumentsOf(c).has("O", {"remote-name", "remote-name-all"})))
+        for (size_t w = c.program + 1; w < c.words.size(); ++w)
+            if (const std::string_view word = c.words[w]; word.find("://") != std::string_view::npos)
+                files.push_back(baseName(word.substr(0, word.find_first_of("?#"))));
+    return files;
+}
+
+// Shells, and the commands that run a script in the shell itself.
+bool isShell(std::string_view name) {
+    return isOneOf(name, {"sh", "bash", "zsh", "dash", "ksh", "mksh", "ash", "yash", "fish", "csh", "tcsh", "source", "."});
+}
+
+// The file a command runs as its program or as the script of a shell or
+// interpreter, by name; empty for none.
+std::string_view scriptRun(const LineCommand& c) {
+    if (c.program >= c.words.size()) return {};
+    if (isShell(c.name) || isOneOf(c.name, {"perl", "ruby", "node", "php"}) || c.name.starts_with("python")) {
+        for (size_t w = c.program + 1; w < c.words.size(); ++w)
+            if (!c.words[w].starts_with('-')) return baseName(c.words[w]);
+        return {};
+    }
+    const std::string_view program = c.words[c.program];
+    return program.find('/') != std::string_view::npos ? baseName(program) : std::string_view();
+}
+
+bool runsDownloadedScript(const std::vector<const LineCommand*>& commands) {
+    std::vector<std::string_view> saved;
+    for (const LineCommand* c : commands) {
+        const std::string_view script = scriptRun(*c);
+        if (!script.empty() && std::find(saved.begin(), saved.end(), script) != saved.end()) return true;
+        const auto files = downloadedFiles(*c);
+        saved.insert(saved.end(), files.begin(), files.end());
+    }
+    return false;
+}
+
+// SQL that deletes, printed by one command into a database's shell through
+// a pipe: "manage.py sqlflush | manage.py dbshell", "pg_dump --clean prod |
+// psql staging", mysqldump's DROP TABLE before each table.
+bool printsDeletingSql(const LineCommand& c) {
+    if (!c.writes.empty()) return false;
+    if (c.name == "pg_dump") return argumentsOf(c).has("c", {"clean"});
+    if (c.name == "mysqldump") return !argumentsOf(c).has("t", {"skip-add-drop-table", "no-create-info", "skip-opt"});
+    return std::any_of(c.words.begin(), c.words.end(),
+                       [](const std::string& word) { return isOneOf(word, {"sqlflush", "sqlclear", "sqlreset"}); });
+}
+
+bool isDatabaseShell(const LineCommand& c) {
+    return isSqlClient(c) || argumentsOf(c).hasOperand({"dbshell", "dbconsole"});
+}
+
+bool pipesDeletingSqlIntoADatabase(const std::vector<const LineCommand*>& commands) {
+    for (size_t i = 0; i < commands.size(); ++i) {
+        if (!printsDeletingSql(*commands[i])) continue;
+        for (size_t j = i + 1; j < commands.size(); ++j)
+            if (commands[j]->fedByPipe && isDatabaseShell(*commands[j])) return true;
+    }
+    return false;
+}
+
 struct Rule {
     std::string_view reason = {};
     bool (*command)(const LineCommand&) = nullptr;
     bool (*line)(std::string_view) = nullptr;  // a rule on the text itself
     bool needsWhole = false;  // a line not read whole is rather flagged for that
     std::string_view (*table)(const LineCommand&) = nullptr;  // a table's rows, each with its reason ("" for none)
+    bool (*commands)(const std::vector<const LineCommand*>&) = nullptr;  // a rule on commands together
 };
 
 // In order: the first rule that any command matches gives the reason.
@@ -1161,6 +1566,7 @@ constexpr auto kRules = std::to_array<Rule>({
     {"runs with admin rights", runsAsAdmin},
     {"deletes files for good", deletesFiles},
     {"downloads and runs a script", downloadsAndRuns},
+    {.reason = "downloads and runs a script", .commands = runsDownloadedScript},
     {"runs a script sent through a pipe", runsPipedScript},
     {"overwrites the remote history", forcePushes},
     {"deletes branches on the remote", deletesRemoteBranches},
@@ -1172,48 +1578,80 @@ constexpr auto kRules = std::to_array<Rule>({
     {kWipesDisk, wipesDisk},
     {"fork bomb", nullptr, isForkBomb},
     {kDatabaseData, deletesDatabaseData},
+    {.reason = kDatabaseData, .commands = pipesDeletingSqlIntoADatabase},
     {kDatabaseData, runsDatabaseTask},
     {kDatabaseData, migratesToNothing},
     {.table = familyReason},
+    {kRemovesPackages, removesPackages},
+    {kServerData, asksServerToDelete},
     {kInfrastructure, replacesInfrastructure},
     {.table = verbFamilyReason},
+    {kSecrets, replacesKeys},
     {kOffline, scalesToNothing},
     {kArtefact, publishesArtefact},
+    {.table = hostedResourceReason},
     {kPower, turnsOff},
     {kEveryProcess, stopsEveryProcessOfAUser},
     {kStops, stopsProcesses},
     {kStops, stopsInitScript},
+    {kStops, stopsDatabaseServer},
     {kClock, changesClock},
     {"deletes users or changes their passwords", changesUsers},
+    {kAccess, changesAccess},
     {kKernel, controlsKernel},
     {"extracts files over existing ones", extractsOverFiles},
     {"empties or replaces a file", emptiesOrReplacesFile},
+    {"empties or replaces a file", databaseWritesFile},
     {"changes your shell's start-up files", changesStartupFiles},
     {"runs code given on the command line", [](const LineCommand& c) { return harmfulGivenCode(c.name, c.words, c.program).has_value(); }},
+    {"runs code given on the command line", databaseRunsProgram},
     {"runs code read from its input", runsCodeFromInput},
     {"runs a command kept in a setting", runsCommandFromSetting},
     {"runs a command only known when it runs", [](const LineCommand& c) { return programIsUnread(c) || optionIsUnread(c); },
      nullptr, true},
 });
 
-// A program asked only for its help or its version prints it and does
-// nothing else ("shred --version"), when the program is known before the
-// line runs.
-bool onlyAsksForHelp(const LineCommand& c) {
-    return c.program + 2 == c.words.size() && !c.expandsAt(c.program) &&
-           isOneOf(c.words.back(), {"--help", "--version"}) && c.writes.empty();
+// A dry run: "--dry-run" (cut as far as "--dry"), "--dryrun", with a
+// value that does not turn it off ("--dry-run=client").
+bool rehearses(std::string_view word) {
+    const size_t equals = word.find('=');
+    const std::string_view name = word.substr(0, equals);
+    if (name != "--dryrun" && (name.size() < 5 || !std::string_view("--dry-run").starts_with(name))) return false;
+    return equals == std::string_view::npos ||
+           !isOneOf(asciiLowercased(word.substr(equals + 1)), {"none", "false", "no", "0"});
+}
+
+// A program asked only for its help or its version, or only to rehearse,
+// does nothing else: "shred --version", "docker push --help" (its last
+// word), "git push --force --dry-run". Only when the program is known
+// before the line runs and its output goes to no file; and not for kill,
+// which acts on its words before it reads them all, nor for a shell or
+// interpreter, which hands its later words to its script or code.
+bool asksOnlyOrRehearses(const LineCommand& c) {
+    if (c.program + 1 >= c.words.size() || c.expandsAt(c.program) || !c.writes.empty()) return false;
+    if (c.program + 2 == c.words.size() && isOneOf(c.words.back(), {"--help", "--version"})) return true;
+    bool asks = false;
+    for (size_t w = c.program + 1; w < c.words.size() && c.words[w] != "--" && !asks; ++w)
+        asks = rehearses(c.words[w]) || (w + 1 == c.words.size() && c.words[w] == "--help");
+    return asks && c.name != "kill" && !isShell(c.name) && !runsGivenCode(c.name) && !runsOtherCommands(c);
 }
 
 // The first rule any of the commands matches.
 std::optional<Finding> firstFinding(const std::vector<const LineCommand*>& commands, std::string_view line, bool whole) {
+    std::vector<const LineCommand*> acting;
+    for (const LineCommand* command : commands)
+        if (!asksOnlyOrRehearses(*command)) acting.push_back(command);
     for (const Rule& rule : kRules) {
         if (rule.needsWhole && !whole) continue;
         if (rule.line) {
             if (rule.line(line)) return Finding{std::string(rule.reason)};
             continue;
         }
-        for (const LineCommand* command : commands) {
-            if (onlyAsksForHelp(*command)) continue;
+        if (rule.commands) {
+            if (rule.commands(commands)) return Finding{std::string(rule.reason)};
+            continue;
+        }
+        for (const LineCommand* command : acting) {
             if (rule.table) {
                 if (const std::string_view reason = rule.table(*command); !reason.empty()) return Finding{std::string(reason)};
             } else if (rule.command(*command)) {

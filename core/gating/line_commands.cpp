@@ -236,8 +236,14 @@ Inner innerOf(const LineCommand& command) {
         return inner;
     }
     const ProgramShape* shape = command.program < words.size() ? shapeOf(command.name) : nullptr;
-    if (!shape || shape->runs == Runs::program) return inner;
+    if (!shape) return inner;
     OptionScan scan = scanOptions(command, *shape);
+    // "python3 -m twine upload" runs the module as the program of its name.
+    if (shape->runs == Runs::program) {
+        if (shape->name == "python" && scan.letters.ends_with('m') && scan.operand < words.size())
+            inner.commands.emplace_back(scan.operand, words.size());
+        return inner;
+    }
     if (!shape->subcommands.empty()) {
         // Only after its subcommand, whose own options come first, is a command.
         if (scan.operand >= words.size() ||
@@ -376,6 +382,7 @@ private:
                 globs.push_back(word.hasPattern);
             }
             LineCommand stage = commandOf(std::move(words), depth, std::move(expands), std::move(globs));
+            stage.fromArgument = inArgument_ > 0;
             for (const ShellRedirection& redirection : all[i].redirections) {
                 if (writesFile(redirection)) stage.writes.push_back(redirection.target.text);
                 if (writesFile(redirection) && !isOneOf(redirection.op, {">>", "&>>", "<>"}))
@@ -455,7 +462,11 @@ private:
         // words are code of its own language, judged as such.
         if (!inner.empty() || command.takesText || command.guessed || runsGivenCode(command.name)) return;
         for (size_t w = command.program + 1; w < command.words.size(); ++w) {
-            if (command.words[w].find_first_of(" \t\n;&|") != std::string::npos) text(command.words[w], deeper, false);
+            if (command.words[w].find_first_of(" \t\n;&|") != std::string::npos) {
+                ++inArgument_;
+                text(command.words[w], deeper, false);
+                --inArgument_;
+            }
             if (namesCommand_ && namesCommand_(programName(command.words[w]))) {
                 LineCommand guessed = wrappedIn(command, w, command.words.size());
                 guessed.guessed = true;
@@ -471,13 +482,17 @@ private:
         wrapped.feedsInterpreter = command.feedsInterpreter;
         wrapped.fedByPipe = command.fedByPipe;
         wrapped.via = command.name;
+        wrapped.fromArgument = command.fromArgument;
         return wrapped;
     }
 
     bool (*namesCommand_)(std::string_view);
+    int inArgument_ = 0;  // reading an argument that holds a command line
 };
 
 }  // namespace
+
+bool runsOtherCommands(const LineCommand& command) { return !innerOf(command).empty(); }
 
 bool readsProgramFromInput(const LineCommand& command) {
     auto fromInput = [](std::string_view operand) { return isOneOf(operand, {"-", "/dev/stdin", "/proc/self/fd/0"}); };

@@ -27,10 +27,17 @@ struct LineCommand {
     std::vector<std::string> inputTexts;  // what it reads that the line itself holds: here-documents, echo's words piped in
     std::string via;       // the program that runs it from its words: "xargs" for "xargs rm", "" for none
     bool guessed = false;  // words of a program not known to run a command, that read as one: "taskset 1 rm -rf x"
+    // Read from an argument that holds a command line, of a program not
+    // known to run one: "tmux new 'rm -rf ~'", and prose alike.
+    bool fromArgument = false;
 
     bool expandsAt(size_t word) const { return word < expands.size() && expands[word]; }
     bool globsAt(size_t word) const { return word < globs.size() && globs[word]; }
 };
+
+// Whether the command runs commands or scripts its words hold: "sudo rm …",
+// "ssh host 'rm …'", "sh -c '…'", "python3 -m twine …".
+bool runsOtherCommands(const LineCommand& command);
 
 // Whether the command is a shell or interpreter that reads the program it
 // runs from its input ("sh", "bash -s", "python3 -", "source /dev/stdin").

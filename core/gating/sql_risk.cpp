@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -22,22 +23,40 @@ constexpr int kMaxNesting = 32;
 // counts as deleting.
 constexpr size_t kStatementBudget = 1 << 18;
 
-// SQL as a database reads it: comments dropped, one space between words,
-// parentheses as words of their own, lower case; a space at both ends.
+// SQL as a database reads it: comments dropped but those MySQL and MariaDB
+// run ("/*!DROP …*/", "/*!50001 …*/", "/*M!…*/"), one space between words,
+// parentheses as words of their own, "||" and "&&" read as MySQL reads them
+// (OR, AND), lower case; a space at both ends.
 std::string normalized(std::string_view sql) {
     std::string text = " ";
     const auto space = [&text] {
         if (!text.ends_with(' ')) text += ' ';
     };
+    bool executable = false;  // inside an executable comment
     for (size_t i = 0; i < sql.size(); ++i) {
         const char ch = sql[i];
-        if (ch == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
-            const size_t close = sql.find("*/", i + 2);
-            i = close == std::string_view::npos ? sql.size() : close + 1;
+        const char next = i + 1 < sql.size() ? sql[i + 1] : '\0';
+        if (ch == '/' && next == '*') {
+            const std::string_view opening = sql.substr(i + 2, 2);
+            if (opening.starts_with('!') || opening == "M!") {
+                i = std::min(sql.find_first_not_of("0123456789", i + 2 + opening.find('!') + 1), sql.size()) - 1;
+                executable = true;
+            } else {
+                const size_t close = sql.find("*/", i + 2);
+                i = close == std::string_view::npos ? sql.size() : close + 1;
+            }
             space();
-        } else if (ch == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+        } else if (ch == '*' && next == '/' && executable) {
+            executable = false;
+            ++i;
+            space();
+        } else if (ch == '-' && next == '-') {
             i = std::min(sql.find('\n', i), sql.size());
             space();
+        } else if ((ch == '|' || ch == '&') && next == ch) {
+            space();
+            text += ch == '|' ? "or " : "and ";
+            ++i;
         } else if (ch == '(' || ch == ')') {
             space();
             text += ch;
@@ -50,6 +69,15 @@ std::string normalized(std::string_view sql) {
     }
     space();
     return text;
+}
+
+// Where `phrase` (" word … ", between spaces) first stands from `from` on;
+// its first letter is looked for, rarer in SQL than a space.
+size_t findPhrase(std::string_view text, std::string_view phrase, size_t from = 0) {
+    const std::string_view rest = phrase.substr(1);
+    for (size_t at = text.find(rest, from + 1); at != std::string_view::npos; at = text.find(rest, at + 1))
+        if (text[at - 1] == ' ') return at - 1;
+    return std::string_view::npos;
 }
 
 // Where `word` first stands outside parentheses, from `from` on.
@@ -272,7 +300,7 @@ std::optional<std::string_view> whereOf(std::string_view statement) {
 bool dropsSomething(std::string_view text) {
     static constexpr std::array<std::string_view, 8> kHarmless{
         "constraint ", "default ", "not null ", "identity ", "expression ", "foreign key ", "primary key ", "check "};
-    for (size_t at = text.find(" drop "); at != std::string_view::npos; at = text.find(" drop ", at + 1)) {
+    for (size_t at = findPhrase(text, " drop "); at != std::string_view::npos; at = findPhrase(text, " drop ", at + 1)) {
         const std::string_view rest = text.substr(at + 6);
         if (std::none_of(kHarmless.begin(), kHarmless.end(), [&](std::string_view what) { return rest.starts_with(what); }))
             return true;
@@ -280,19 +308,28 @@ bool dropsSomething(std::string_view text) {
     return false;
 }
 
-}  // namespace
+// Whether the word before `at` ends a statement, so that one starts there:
+// the text's start, ";", a parenthesis, a block's "BEGIN", "ELSE" or
+// "LOOP", T-SQL's "GO", EXPLAIN's "ANALYZE", which runs what it explains.
+bool startsStatement(std::string_view text, size_t at) {
+    const std::string_view before = trimmedSpaces(text.substr(0, at));
+    const std::string_view word = before.substr(before.find_last_of(' ') + 1);
+    return word.empty() || word.ends_with(';') || word == "(" || word == ")" ||
+           word == "begin" || word == "go" || word == "analyze" || word == "else" || word == "loop";
+}
 
-bool deletesData(std::string_view sql, bool client) {
-    const std::string text = normalized(sql);
-    for (std::string_view statement : {" drop table ", " drop database ", " drop schema ", " truncate table "})
-        if (text.find(statement) != std::string::npos) return true;
-    if (!client) return false;
-    if (text.find(" truncate ") != std::string::npos || dropsSomething(text)) return true;
-    // DELETE and UPDATE of every row: no WHERE, or one every row meets.
-    // ClickHouse deletes with "ALTER TABLE … DELETE WHERE".
+// DELETE and UPDATE of every row: no WHERE, or one every row meets. MySQL
+// names the table after DELETE ("DELETE u FROM users u"), T-SQL may leave
+// FROM out ("DELETE users"), ClickHouse deletes with "ALTER TABLE … DELETE
+// WHERE".
+bool changesEveryRow(std::string_view text) {
     size_t spanned = 0;
-    for (std::string_view start : {" delete from ", " delete where ", " update "}) {
-        for (size_t at = text.find(start); at != std::string::npos; at = text.find(start, at + 1)) {
+    for (std::string_view start : {" delete from ", " delete where ", " update ", " delete "}) {
+        for (size_t at = findPhrase(text, start); at != std::string::npos; at = findPhrase(text, start, at + 1)) {
+            if (start == " delete ") {
+                const std::string_view rest = text.substr(at + start.size());
+                if (rest.starts_with("from ") || rest.starts_with("where ") || !startsStatement(text, at)) continue;
+            }
             if (spanned > kStatementBudget) return true;
             const std::string_view statement = statementAt(text, at);
             spanned += statement.size();
@@ -302,6 +339,196 @@ bool deletesData(std::string_view sql, bool client) {
         }
     }
     return false;
+}
+
+// A table or database made anew over the one that is there, or a table's
+// rows replaced: "CREATE OR REPLACE TABLE", "INSERT OVERWRITE", Hive's
+// "LOAD DATA … OVERWRITE INTO TABLE".
+bool replacesTable(std::string_view text) {
+    for (std::string_view statement : {" replace table ", " insert overwrite ", " overwrite into table "})
+        if (findPhrase(text, statement) != std::string_view::npos) return true;
+    for (size_t at = findPhrase(text, " create or replace "); at != std::string_view::npos;
+         at = findPhrase(text, " create or replace ", at + 1)) {
+        std::string_view rest = text.substr(at + 19);
+        for (std::string_view kind : {"transient ", "external ", "global ", "dynamic ", "iceberg ", "hybrid "})
+            if (rest.starts_with(kind)) rest.remove_prefix(kind.size());
+        if (rest.starts_with("table ") || rest.starts_with("database ") || rest.starts_with("schema ")) return true;
+    }
+    return false;
+}
+
+// How deep statements inside strings inside statements are read.
+constexpr int kMaxQuoting = 3;
+
+// Whether a string holds a statement: its first word is one that starts one.
+bool holdsStatement(std::string_view text) {
+    const size_t begin = text.find_first_not_of(" \t\r\n(");
+    if (begin == std::string_view::npos) return false;
+    const std::string word = asciiLowercased(text.substr(begin, text.find_first_of(" \t\r\n(;", begin) - begin));
+    static constexpr std::array<std::string_view, 17> kStarts{
+        "alter", "begin", "copy", "create", "declare", "delete", "do", "drop", "exec", "execute", "insert", "load",
+        "merge", "replace", "truncate", "update", "with"};
+    return std::find(kStarts.begin(), kStarts.end(), word) != kStarts.end();
+}
+
+bool isNameChar(char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '@';
+}
+
+// The words before `at`, nearest first, lower-cased, as many as `count`: a
+// name, ":=", or any other character alone ("(", "=").
+std::vector<std::string> wordsBefore(std::string_view sql, size_t at, size_t count) {
+    std::vector<std::string> words;
+    while (words.size() < count) {
+        while (at > 0 && (sql[at - 1] == ' ' || sql[at - 1] == '\t' || sql[at - 1] == '\n' || sql[at - 1] == '\r')) --at;
+        if (at == 0) break;
+        const size_t end = at;
+        if (isNameChar(sql[at - 1])) {
+            while (at > 0 && isNameChar(sql[at - 1])) --at;
+        } else {
+            at -= sql[at - 1] == '=' && at > 1 && sql[at - 2] == ':' ? 2 : 1;
+        }
+        words.push_back(asciiLowercased(sql.substr(at, end - at)));
+    }
+    return words;
+}
+
+// Whether the string opening at `quote` is run as a statement: given to
+// EXECUTE, EXEC or EXECUTE IMMEDIATE (through a call such as format()
+// too), to sp_executesql, to PREPARE … FROM, or kept in a variable
+// ("v := '…'", "SET @q = '…'", "DECLARE @q … = N'…'"). The statement
+// that holds it starts at `statement`.
+bool isRun(std::string_view sql, size_t quote, size_t statement) {
+    // A string's prefix: N'…', E'…'.
+    if (quote > 0 && (sql[quote - 1] == 'N' || sql[quote - 1] == 'n' || sql[quote - 1] == 'E' || sql[quote - 1] == 'e') &&
+        (quote == 1 || !isNameChar(sql[quote - 2])))
+        --quote;
+    const std::vector<std::string> before = wordsBefore(sql, quote, 3);
+    for (const std::string& word : before)
+        if (word == "execute" || word == "exec" || word == "immediate" || word == "sp_executesql") return true;
+    if (before.empty()) return false;
+    if (before[0] == ":=") return true;
+    if (before[0] != "=" && before[0] != "from") return false;
+    const std::string_view text = trimmed(sql.substr(statement));
+    const std::string first = asciiLowercased(text.substr(0, text.find_first_of(" \t\r\n")));
+    return (before[0] == "=" && (first == "set" || first == "declare")) || (before[0] == "from" && first == "prepare");
+}
+
+// The statements that strings hold, which the server runs (isRun): "EXECUTE
+// 'DROP TABLE users'" inside a DO block, "PREPARE s FROM 'DELETE …'"; a
+// quote inside one is doubled or escaped.
+std::vector<std::string> quotedStatements(std::string_view sql) {
+    std::vector<std::string> statements;
+    size_t statement = 0, scanned = 0;  // where the statement starts, as far as read
+    for (size_t i = sql.find('\''); i != std::string_view::npos; i = sql.find('\'', i + 1)) {
+        for (; scanned < i; ++scanned)
+            if (sql[scanned] == ';') statement = scanned + 1;
+        const bool run = isRun(sql, i, statement);
+        std::string inner;
+        size_t at = i + 1;
+        for (; at < sql.size(); ++at) {
+            if (sql[at] == '\'' && (at + 1 == sql.size() || sql[at + 1] != '\'')) break;
+            if ((sql[at] == '\'' || sql[at] == '\\') && at + 1 < sql.size()) ++at;  // '' and \' hold a quote
+            if (run) inner += sql[at];
+        }
+        if (run && holdsStatement(inner)) statements.push_back(std::move(inner));
+        i = at;
+        scanned = at;
+        if (i >= sql.size()) break;
+    }
+    return statements;
+}
+
+// Whether `test` holds for the SQL, normalized, or for a statement a
+// string of it holds, read `quoting` deep already.
+template <typename Test>
+bool anyStatement(std::string_view sql, const Test& test, int quoting) {
+    if (test(normalized(sql))) return true;
+    if (quoting >= kMaxQuoting) return false;
+    for (const std::string& statement : quotedStatements(sql))
+        if (anyStatement(statement, test, quoting + 1)) return true;
+    return false;
+}
+
+// Whether the text holds any of `words` (lower case, each starting with a
+// letter), in any case: a look before the text is read whole.
+bool mentions(std::string_view sql, std::initializer_list<std::string_view> words) {
+    const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
+    for (std::string_view word : words) {
+        // The first letter in either case, then the rest in any.
+        for (const char first : {word[0], static_cast<char>(word[0] - 'a' + 'A')}) {
+            for (size_t at = sql.find(first); at != std::string_view::npos; at = sql.find(first, at + 1)) {
+                if (sql.size() - at < word.size()) break;
+                size_t same = 1;
+                while (same < word.size() && lower(sql[at + same]) == word[same]) ++same;
+                if (same == word.size()) return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The first argument of a client's command that starts a line ("\o out.txt",
+// ".output ~/.bashrc"), its options passed over; empty when the line is
+// another command or the argument is none.
+std::string_view commandArgument(std::string_view line, std::initializer_list<std::string_view> commands) {
+    line = trimmed(line);
+    const std::string_view name = line.substr(0, line.find_first_of(" \t"));
+    if (std::find(commands.begin(), commands.end(), name) == commands.end()) return {};
+    for (std::string_view rest = trimmed(line.substr(name.size())); !rest.empty();) {
+        const std::string_view argument = rest.substr(0, rest.find_first_of(" \t"));
+        if (!argument.starts_with('-')) return argument;
+        rest = trimmed(rest.substr(argument.size()));
+    }
+    return {};
+}
+
+}  // namespace
+
+bool deletesData(std::string_view sql, bool client) {
+    return anyStatement(sql, [client](std::string_view text) {
+        for (std::string_view statement : {" drop table ", " drop database ", " drop schema ", " truncate table "})
+            if (findPhrase(text, statement) != std::string_view::npos) return true;
+        if (!client) return false;
+        return findPhrase(text, " truncate ") != std::string_view::npos || dropsSomething(text) || replacesTable(text) ||
+               changesEveryRow(text);
+    }, client ? 0 : kMaxQuoting);
+}
+
+bool runsProgram(std::string_view sql) {
+    if (!mentions(sql, {"program", "xp_cmdshell", "sys_exec", "sys_eval"})) return false;
+    return anyStatement(sql, [](std::string_view text) {
+        // PROGRAM's command is a string: quoted, or dollar-quoted.
+        for (size_t at = findPhrase(text, " copy "); at != std::string_view::npos; at = findPhrase(text, " copy ", at + 1)) {
+            const std::string_view statement = statementAt(text, at);
+            if (statement.find(" program '") != std::string_view::npos || statement.find(" program $") != std::string_view::npos)
+                return true;
+        }
+        for (std::string_view call : {"xp_cmdshell ", "sys_exec ", "sys_eval "})
+            if (text.find(call) != std::string_view::npos) return true;
+        return false;
+    }, 0);
+}
+
+bool writesFile(std::string_view sql) {
+    for (size_t start = 0; start < sql.size();) {
+        const size_t end = std::min(sql.find('\n', start), sql.size());
+        const std::string_view line = sql.substr(start, end - start);
+        start = end + 1;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos || (line[first] != '.' && line[first] != '\\')) continue;
+        const std::string_view file =
+            commandArgument(line, {".output", ".once", ".save", ".backup", "\\o", "\\out", "\\g", "\\gx", "\\w", "\\write"});
+        if (!file.empty() && !file.starts_with('|')) return true;
+    }
+    if (!mentions(sql, {"copy", "outfile", "dumpfile", "lo_export"})) return false;
+    return anyStatement(sql, [](std::string_view text) {
+        for (size_t at = findPhrase(text, " copy "); at != std::string_view::npos; at = findPhrase(text, " copy ", at + 1))
+            if (statementAt(text, at).find(" to '") != std::string_view::npos) return true;
+        for (std::string_view call : {" into outfile ", " into dumpfile ", " lo_export "})
+            if (text.find(call) != std::string_view::npos) return true;
+        return false;
+    }, 0);
 }
 
 }  // namespace quillaro::SqlRisk

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <memory>
 #include <utility>
 
+#include "core/base/file_io.h"
 #include "core/base/text.h"
 #include "core/base/xxh64.h"
 #include "core/json/json_value.h"
@@ -89,14 +91,41 @@ size_t forEachLine(std::string_view text, size_t start, Each each) {
     return start;
 }
 
+// Whether the file `copy` holds no byte that the file `original` does not
+// hold at the same place: an older copy of it, or all of it.
+bool holdsPartOf(int copy, int original) {
+    struct stat copyStatus {}, originalStatus {};
+    if (::fstat(copy, &copyStatus) != 0 || ::fstat(original, &originalStatus) != 0 ||
+        copyStatus.st_size > originalStatus.st_size)
+        return false;
+    const size_t piece = size_t(std::min<off_t>(off_t(1) << 20, copyStatus.st_size));
+    const auto room = std::make_unique_for_overwrite<char[]>(2 * piece);
+    for (off_t done = 0; done < copyStatus.st_size;) {
+        const size_t want = size_t(std::min<off_t>(off_t(piece), copyStatus.st_size - done));
+        const ssize_t n = ::pread(copy, room.get(), want, done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        for (ssize_t same = 0; same < n;) {
+            const ssize_t m = ::pread(original, room.get() + piece + same, size_t(n - same), done + same);
+            if (m < 0 && errno == EINTR) continue;
+            if (m <= 0) return false;
+            same += m;
+        }
+        if (std::memcmp(room.get(), room.get() + piece, size_t(n)) != 0) return false;
+        done += n;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<SessionJournal::Base> SessionJournal::baseOf(int fd, uint64_t bytes) {
-    constexpr size_t kPiece = size_t(1) << 20;
-    const auto room = std::make_unique<char[]>(kPiece);
+    // A piece at a time, no larger than the file.
+    const size_t piece = size_t(std::min<uint64_t>(uint64_t(1) << 20, std::max<uint64_t>(bytes, 1)));
+    const auto room = std::make_unique_for_overwrite<char[]>(piece);
     Xxh64 hash;
     for (uint64_t done = 0; done < bytes;) {
-        const ssize_t n = ::pread(fd, room.get(), size_t(std::min<uint64_t>(kPiece, bytes - done)), off_t(done));
+        const ssize_t n = ::pread(fd, room.get(), size_t(std::min<uint64_t>(piece, bytes - done)), off_t(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return std::nullopt;
         hash.add({room.get(), size_t(n)});
@@ -114,7 +143,9 @@ std::string SessionJournal::removedLine(const SessionKey& key) {
 }
 
 SessionJournal::Replay SessionJournal::replay(std::vector<Session>& sessions, const File& file) {
-    auto data = file_.read();
+    appending_ = false;
+    fd_.reset();
+    auto data = file_.read(nullptr, &fd_);
     Replay replay;
     if (!data) {
         replay.unread = 1;  // kept aside as it is
@@ -164,23 +195,54 @@ SessionJournal::Replay SessionJournal::replay(std::vector<Session>& sessions, co
     return replay;
 }
 
+bool SessionJournal::isAtPath(int fd) const {
+    struct stat held {}, there {};
+    return ::fstat(fd, &held) == 0 && ::stat(file_.path().c_str(), &there) == 0 && held.st_dev == there.st_dev &&
+           held.st_ino == there.st_ino;
+}
+
+bool SessionJournal::stillInPlace() {
+    if (!fd_.isOpen() || isAtPath(fd_.get())) return true;
+    displaced_ = std::move(fd_);
+    appending_ = false;
+    size_ = 0;
+    return false;
+}
+
+void SessionJournal::settlePath() {
+    if (fd_.isOpen() && isAtPath(fd_.get())) return;
+    const ScopedFd displaced = fd_.isOpen() ? std::move(fd_) : std::move(displaced_);
+    auto there = openRegularFile(file_.path());
+    if (!there && there.error().code == ENOENT) return;
+    if (there && displaced.isOpen() && holdsPartOf(there->get(), displaced.get())) return;
+    // Another program's file, or one that holds what the journal did not:
+    // the write or removal that follows replaces it only once it is kept.
+    file_.markDamaged();
+    if (auto kept = file_.keepDamagedCopyNow()) keptAside_ = std::move(kept);
+}
+
 Status SessionJournal::start(const Base& base, const struct stat& status) {
+    settlePath();
     fd_.reset();
+    appending_ = false;
     const std::string lines = placeLine(status) + contentLine(base);
     auto written = file_.write([&lines](AtomicFileWriter& out) { return out.append(lines); });
     if (!written) return written.error();
     fd_ = std::move(*written);
+    appending_ = true;
     size_ = lines.size();
     return success();
 }
 
 Status SessionJournal::resume(uint64_t wholeBytes) {
-    fd_.reset(::open(file_.path().c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    // Only the journal that was read is gone on with.
+    if (!fd_.isOpen() || !stillInPlace()) return Error{file_.path().string() + " is not the journal read", ESTALE};
+    ScopedFd resumed(::open(file_.path().c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
     // A line cut short would join the next one written.
-    if (!fd_.isOpen() || ::ftruncate(fd_.get(), off_t(wholeBytes)) != 0) {
-        fd_.reset();
+    if (!resumed.isOpen() || !isAtPath(fd_.get()) || ::ftruncate(resumed.get(), off_t(wholeBytes)) != 0)
         return systemError("Could not open " + file_.path().string(), errno);
-    }
+    fd_ = std::move(resumed);
+    appending_ = true;
     size_ = wholeBytes;
     return success();
 }
@@ -197,7 +259,7 @@ Status SessionJournal::append(std::string_view lines) {
         return success();
     }();
     if (!status) {
-        fd_.reset();
+        appending_ = false;
         return status;
     }
     size_ += lines.size();
@@ -207,8 +269,10 @@ Status SessionJournal::append(std::string_view lines) {
 Status SessionJournal::markFollowed(const Base& base) { return append(contentLine(base)); }
 
 Status SessionJournal::remove() {
-    fd_.reset();
+    appending_ = false;
     size_ = 0;
+    settlePath();
+    fd_.reset();
     return file_.remove();
 }
 

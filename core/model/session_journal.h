@@ -19,8 +19,16 @@
 // alone. A journal of theirs (none of its lines naming content) is followed
 // by that rule, and then folded into the file at the first save; every
 // journal still begins with that line, so that an older build finds the
-// journal of this one after a crash. Used by SessionPersistence, under its
-// lock.
+// journal of this one after a crash.
+//
+// Another program may remove the journal or put a file in its place (a
+// folder kept in step with another machine's, a restore) while the service
+// runs: appending to the journal it has open would then add to a file no
+// start reads. Each use looks first whether the journal it knows is still
+// the one at its path. What another program put there is kept aside, as a
+// damaged journal is, before it is replaced or removed, unless it holds
+// nothing the journal did not (an older copy of it). Used by
+// SessionPersistence, under its lock.
 #pragma once
 
 #include <sys/stat.h>
@@ -30,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/result.h"
@@ -78,6 +87,15 @@ public:
     // damaged: kept aside before it is replaced or removed.
     Replay replay(std::vector<Session>& sessions, const File& file);
 
+    // Whether the journal that replay() read, or start() or resume() began,
+    // is still the file at its path; true when there was none. False once
+    // another program removed it or put another file there: the journal is
+    // then closed, for the caller to write its chats whole and start another.
+    bool stillInPlace();
+    // The file that another program had put in the journal's place, kept
+    // aside since last asked, for the user to be told where it is.
+    std::optional<std::filesystem::path> takeKeptAside() { return std::exchange(keptAside_, std::nullopt); }
+
     // Starts an empty journal after the file `base` and `status` describe.
     Status start(const Base& base, const struct stat& status);
     // Goes on with the journal as replay() found it, after its whole lines.
@@ -94,14 +112,28 @@ public:
     // A damaged journal kept aside now (StateFile::keepDamagedCopyNow).
     std::optional<std::filesystem::path> keepDamagedCopyNow() { return file_.keepDamagedCopyNow(); }
 
-    bool isOpen() const { return fd_.isOpen(); }
+    // Saves may add to it.
+    bool isOpen() const { return appending_; }
     // The bytes of the open journal.
     uint64_t size() const { return size_; }
 
 private:
+    // Whether `fd` is the file at the path.
+    bool isAtPath(int fd) const;
+    // Before the path is replaced or removed: a file there that is not the
+    // journal known is kept aside, unless it holds nothing the displaced
+    // journal did not.
+    void settlePath();
+
     StateFile file_;
+    // The journal file read, started or resumed last, open (for reading
+    // only, once read); closed when there is none.
     ScopedFd fd_;
+    bool appending_ = false;  // started or resumed, and no write failed since
     uint64_t size_ = 0;
+    // The journal found displaced, open until the path is settled.
+    ScopedFd displaced_;
+    std::optional<std::filesystem::path> keptAside_;
 };
 
 }  // namespace quillaro

@@ -287,8 +287,9 @@ std::string SessionPersistence::changedLines(const std::vector<std::shared_ptr<c
 }
 
 bool SessionPersistence::appendChanges(const std::vector<std::shared_ptr<const Session>>& records) {
-    // A journal applies only to the file it follows.
-    if (!lastFileInPlace()) return false;
+    // A journal applies only to the file it follows, and is read only where
+    // it is: one removed or replaced under it is begun anew after the file.
+    if (!lastFileInPlace() || !journal_.stillInPlace()) return false;
     if (!journal_.isOpen()) {
         // After a start, the journal found goes on when it names its file
         // as this version does (an older build's is written into the file);

@@ -67,6 +67,12 @@ public:
     // A damaged file, or journal, kept aside now (StateFile::keepDamagedCopyNow).
     std::optional<std::filesystem::path> keepDamagedCopyNow() { return file_.keepDamagedCopyNow(); }
     std::optional<std::filesystem::path> keepDamagedJournalNow() { return journal_.keepDamagedCopyNow(); }
+    // A file that another program put in the journal's place, kept aside
+    // by a save since last asked (SessionJournal::takeKeptAside).
+    std::optional<std::filesystem::path> takeJournalKeptAside() {
+        std::lock_guard lock(writtenMutex_);
+        return journal_.takeKeptAside();
+    }
 
 private:
     // Where a record's text lies in the file saved last.

@@ -12,16 +12,19 @@
 
 namespace quillaro {
 
-Result<std::optional<FileBytes>> StateFile::read(struct stat* status) {
+Result<std::optional<FileBytes>> StateFile::read(struct stat* status, ScopedFd* opened) {
     struct stat st{};
-    auto opened = open(&st);
-    if (!opened) return opened.error();
-    if (!*opened) return std::optional<FileBytes>();
+    auto file = open(&st);
+    if (!file) return file.error();
+    if (!*file) return std::optional<FileBytes>();
     if (status) *status = st;
-    auto data = readFileStart((*opened)->get(), st, maxBytes_, path_);
-    if (data) return std::optional<FileBytes>(std::move(*data));
-    markDamaged();
-    return data.error();
+    auto data = readFileStart((*file)->get(), st, maxBytes_, path_);
+    if (!data) {
+        markDamaged();
+        return data.error();
+    }
+    if (opened) *opened = std::move(**file);
+    return std::optional<FileBytes>(std::move(*data));
 }
 
 Result<std::optional<ScopedFd>> StateFile::open(struct stat* status) {

@@ -43,8 +43,9 @@ public:
 
     // The whole file (its first maxBytes()); absent when there is none. A
     // file that exists but cannot be read is an error (and counts as damaged).
-    // `status`, when given, receives the file's status as it was read.
-    Result<std::optional<FileBytes>> read(struct stat* status = nullptr);
+    // `status`, when given, receives the file's status as it was read, and
+    // `opened` the file read, still open.
+    Result<std::optional<FileBytes>> read(struct stat* status = nullptr, ScopedFd* opened = nullptr);
     // The file opened for reading in pieces, as read() finds it; a reader
     // reads no more than maxBytes() of it. `status`, when given, receives
     // the file's status.

@@ -22,14 +22,22 @@ std::string titleFromPrompt(std::string_view prompt) {
 }
 
 std::optional<std::string> sync(const StepSource& source, SessionStore& store, const Clock& clock,
-                                const AgentEvent& event, bool atEndOfTurn) {
+                                const AgentEvent& event, bool atEndOfTurn, CallGate& owner) {
     const SessionKey key{AgentKind::antigravity, event.sessionId};
-    const SharedSession chat = store.chat(key);
     std::optional<std::string> path = event.transcriptPath;
-    if (!path && chat) path = chat->transcriptPath;
-    if (!path) return std::nullopt;
+    std::optional<int64_t> mark;
+    {
+        auto pass = owner.enter();
+        if (!pass) return std::nullopt;
+        const SharedSession chat = store.chat(key);
+        if (!path && chat) path = chat->transcriptPath;
+        if (chat) mark = chat->transcriptStep;
+    }
+    if (!path || !source) return std::nullopt;
 
-    std::vector<AntigravityStep> steps = source(*path, chat ? chat->transcriptStep : std::nullopt);
+    std::vector<AntigravityStep> steps = source(*path, mark);
+    auto pass = owner.enter();
+    if (!pass) return std::nullopt;
     if (!atEndOfTurn)
         while (!steps.empty() && !steps.back().isUser && !steps.back().hasToolCalls) steps.pop_back();
 

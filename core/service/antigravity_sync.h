@@ -11,6 +11,7 @@
 #include "core/base/clock.h"
 #include "core/model/session_store.h"
 #include "core/records/antigravity_steps.h"
+#include "core/service/call_gate.h"
 
 namespace quillaro::AntigravitySync {
 
@@ -26,9 +27,10 @@ inline constexpr size_t kTitleLimit = 60;
 // returns the agent's last answer among the steps read. Unless the turn has
 // ended, a trailing answer that may still grow is left for a later call.
 // Steps come from the event's transcript path, else the chat's, through
-// `source`.
+// `source`. The store and clock are touched only inside `owner`, never
+// while the steps are read (ChatReads); nothing comes of a closed gate.
 std::optional<std::string> sync(const StepSource& source, SessionStore& store, const Clock& clock,
-                                const AgentEvent& event, bool atEndOfTurn);
+                                const AgentEvent& event, bool atEndOfTurn, CallGate& owner);
 
 // The first non-empty line of a prompt, cut to kTitleLimit characters and "…".
 std::string titleFromPrompt(std::string_view prompt);

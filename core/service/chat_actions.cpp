@@ -118,18 +118,24 @@ EndResult ChatActions::endChat(const SessionKey& key) {
     parts_.endSession(key, closing ? "Ended from Quillaro" : "Ended in Quillaro");
 
     // What the chat held at the end, so that a later hook call can tell
-    // whether the user has written in the agent since.
+    // whether the user has written in the agent since: the transcript's
+    // messages are counted among the chat's reads, before any such check.
     const Date now = parts_.clock.now();
     if (auto chat = parts_.store.session(key)) {
-        std::optional<int64_t> userMessages;
-        if (chat->transcriptPath)
-            if (auto count = TurnProbe::userMessageCount(key.agent, *chat->transcriptPath))
-                userMessages = static_cast<int64_t>(*count);
         std::vector<std::string> sent;
         for (const auto& item : chat->timeline)
             if (item.kind == TimelineKind::reply && item.detail() && now - item.time < recentReplyWindow)
                 sent.emplace_back(*item.detail());
-        parts_.store.markEndedByYou(key, now, userMessages, std::move(sent));
+        parts_.store.markEndedByYou(key, now, std::nullopt, std::move(sent));
+        if (chat->transcriptPath)
+            parts_.reads.async(key, [this, key, path = *chat->transcriptPath, now](CallGate& owner) {
+                const auto count = TurnProbe::userMessageCount(key.agent, path);
+                auto pass = owner.enter();
+                if (!pass || !count) return;
+                // Unless the chat ended here again, or took up again, meanwhile.
+                if (auto ended = parts_.store.chat(key); ended && ended->endedByYouAt == now)
+                    parts_.store.setMessagesAtEnd(key, static_cast<int64_t>(*count));
+            });
     }
     return closing ? EndResult::endedAndClosed : EndResult::endedHereOnly;
 }

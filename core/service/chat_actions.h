@@ -18,6 +18,7 @@
 
 #include "core/base/clock.h"
 #include "core/base/serial_queue.h"
+#include "core/service/chat_reads.h"
 #include "core/model/decision.h"
 #include "core/model/activity_log.h"
 #include "core/model/session_persistence.h"
@@ -79,6 +80,8 @@ public:
         SerialQueue& workQueue;
         // Where session saves run.
         SerialQueue& saveQueue;
+        // Where the agents' files are read (a transcript may sit on a hung mount).
+        ChatReads& reads;
         // Tells the owner that the activity was erased (the store reports
         // the chats' own changes).
         std::function<void()> onActivityErased;

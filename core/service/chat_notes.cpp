@@ -32,8 +32,9 @@ void ChatNotes::note(const SessionKey& key, const std::optional<std::string>& ho
         if (tried != titleTried_.end() && now < tried->second + kTitleRetryInterval) return;
         titleTried_[key] = now;
     }
-    workQueue_.async([this, key, path = *chat->transcriptPath] {
-        if (auto title = TitleResolver::title(key.agent, path)) store_.setTitle(*title, key);
+    reads_.async(key, [this, key, path = *chat->transcriptPath](CallGate& owner) {
+        auto title = TitleResolver::title(key.agent, path);
+        if (auto pass = owner.enter(); pass && title) store_.setTitle(*title, key);
     });
 }
 
@@ -62,26 +63,30 @@ void ChatNotes::findHost(const SessionKey& key, pid_t agentPid) {
     });
 }
 
-bool ChatNotes::hasWrittenAgain(const Session& chat) {
+bool ChatNotes::dueForWriteCheck(const Session& chat) {
     if (!chat.userMessagesAtEnd || !chat.transcriptPath) return false;
-    {
-        std::lock_guard lock(lock_);
-        Date now = clock_.now();
-        auto checked = lastWriteCheck_.find(chat.key);
-        if (checked != lastWriteCheck_.end() && now < checked->second + kWriteCheckInterval) return false;
-        lastWriteCheck_[chat.key] = now;
-    }
-    // The transcript is read behind the hook calls, at most once per chat in
-    // that interval.
-    auto lines = TurnProbe::userMessages(chat.agent(), *chat.transcriptPath);
-    if (!lines) return false;
+    // The transcript is read at most once per chat in that interval.
+    std::lock_guard lock(lock_);
+    Date now = clock_.now();
+    auto checked = lastWriteCheck_.find(chat.key);
+    if (checked != lastWriteCheck_.end() && now < checked->second + kWriteCheckInterval) return false;
+    lastWriteCheck_[chat.key] = now;
+    return true;
+}
+
+std::optional<std::vector<std::string>> ChatNotes::userMessages(const Session& chat) {
+    if (!chat.transcriptPath) return std::nullopt;
+    return TurnProbe::userMessages(chat.agent(), *chat.transcriptPath);
+}
+
+bool ChatNotes::writtenSinceEnd(const Session& chat, const std::optional<std::vector<std::string>>& lines) {
+    if (!lines || !chat.userMessagesAtEnd) return false;
     const auto atEnd = static_cast<size_t>(std::max<int64_t>(0, *chat.userMessagesAtEnd));
     if (TurnProbe::hasNewMessage(*lines, atEnd, chat.sentBeforeEnd.value_or(std::vector<std::string>{}))) return true;
     // The extra messages are the system's own replies: not looked at again.
     if (lines->size() > atEnd) store_.setMessagesAtEnd(chat.key, static_cast<int64_t>(lines->size()));
     return false;
 }
-
 
 void ChatNotes::forgetWriteChecks() {
     std::lock_guard lock(lock_);

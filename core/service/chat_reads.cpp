@@ -2,91 +2,121 @@
 
 #include <pthread.h>
 
+#include <chrono>
+
 namespace quillaro {
 
-ChatReads::ChatReads(std::string threadName) : threadName_(std::move(threadName)) {}
+ChatReads::ChatReads(std::string threadName) : state_(std::make_shared<State>(std::move(threadName))) {}
 
 ChatReads::~ChatReads() { stop(); }
 
 void ChatReads::async(const SessionKey& key, Read read) {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return;
-    const uint64_t number = ++asked_;
-    unfinished_.insert(number);
-    const auto [chat, isNew] = chats_.try_emplace(key);
+    std::lock_guard lock(state_->mutex);
+    enqueue(key, std::move(read));
+}
+
+bool ChatReads::asyncUnlessBusy(const SessionKey& key, Read read) {
+    std::lock_guard lock(state_->mutex);
+    if (state_->chats.contains(key)) return false;
+    enqueue(key, std::move(read));
+    return true;
+}
+
+void ChatReads::enqueue(const SessionKey& key, Read read) {
+    State& state = *state_;
+    if (state.stopping) return;
+    const uint64_t number = ++state.asked;
+    state.unfinished.insert(number);
+    const auto [chat, isNew] = state.chats.try_emplace(key);
     chat->second.push_back({number, std::move(read)});
     // Already ready, or its read running takes the next once it is done.
     if (!isNew) return;
-    ready_.push_back(key);
+    state.ready.push_back(key);
     // A thread woken but not yet running still counts as idle here: one is
     // made for each ready chat beyond those, up to the bound.
-    if (ready_.size() > idle_ && threads_.size() < kThreads) {
-        ++live_;
-        threads_.emplace_back([this] { serve(); });
+    if (state.ready.size() > state.idle && threads_.size() < kThreads) {
+        ++state.live;
+        threads_.emplace_back([state = state_] { serve(state); });
     } else {
-        wake_.notify_one();
+        state.wake.notify_one();
     }
 }
 
 void ChatReads::waitForQueued() {
-    std::unique_lock lock(mutex_);
-    const uint64_t last = asked_;
-    finished_.wait(lock, [&] { return unfinished_.empty() || *unfinished_.begin() > last; });
+    State& state = *state_;
+    std::unique_lock lock(state.mutex);
+    const uint64_t last = state.asked;
+    state.finished.wait(lock, [&] { return state.unfinished.empty() || *state.unfinished.begin() > last; });
 }
 
 void ChatReads::stop() {
+    State& state = *state_;
     // Dropped reads are let go outside the lock: one may hold what signals a waiter.
     std::vector<Read> dropped;
     std::vector<std::thread> threads;
+    bool ended = false;
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        for (auto& [key, waiting] : chats_) {
+        std::unique_lock lock(state.mutex);
+        if (state.stopped) return;
+        state.stopping = true;
+        for (auto& [key, waiting] : state.chats) {
             for (Waiting& asked : waiting) {
-                unfinished_.erase(asked.number);
+                state.unfinished.erase(asked.number);
                 dropped.push_back(std::move(asked.read));
             }
             waiting.clear();
         }
-        ready_.clear();
+        state.ready.clear();
         threads.swap(threads_);
-        wake_.notify_all();
-        finished_.notify_all();
+        state.wake.notify_all();
+        state.finished.notify_all();
+        lock.unlock();
+        dropped.clear();
+        lock.lock();
+        // Another stop() may have taken the threads: this one waits as it does.
+        ended = state.finished.wait_for(lock, std::chrono::duration<double>(kStopWait),
+                                        [&] { return state.live == 0; });
     }
-    dropped.clear();
-    for (std::thread& thread : threads) thread.join();
-    // Another stop() may have taken the threads: wait, as it does, for them to end.
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return live_ == 0; });
+    // What a read still stuck finds once it returns.
+    state.owner.closeAndWait();
+    {
+        std::lock_guard lock(state.mutex);
+        state.stopped = true;
+    }
+    for (std::thread& thread : threads) {
+        if (ended) thread.join();
+        else thread.detach();  // it holds the state, and ends once its read returns
+    }
 }
 
-void ChatReads::serve() {
-    pthread_setname_np(pthread_self(), threadName_.substr(0, 15).c_str());
-    std::unique_lock lock(mutex_);
-    while (!stopping_) {
-        if (ready_.empty()) {
-            ++idle_;
-            wake_.wait(lock);
-            --idle_;
+void ChatReads::serve(const std::shared_ptr<State>& shared) {
+    State& state = *shared;
+    pthread_setname_np(pthread_self(), state.threadName.substr(0, 15).c_str());
+    std::unique_lock lock(state.mutex);
+    while (!state.stopping) {
+        if (state.ready.empty()) {
+            ++state.idle;
+            state.wake.wait(lock);
+            --state.idle;
             continue;
         }
-        const SessionKey key = std::move(ready_.front());
-        ready_.pop_front();
-        std::deque<Waiting>& waiting = chats_.at(key);
+        const SessionKey key = std::move(state.ready.front());
+        state.ready.pop_front();
+        std::deque<Waiting>& waiting = state.chats.at(key);
         Waiting next = std::move(waiting.front());
         waiting.pop_front();
         lock.unlock();
-        next.read();
+        next.read(state.owner);
         next.read = nullptr;  // what it holds may signal a waiter: let go unlocked
         lock.lock();
-        unfinished_.erase(next.number);
-        finished_.notify_all();
+        state.unfinished.erase(next.number);
+        state.finished.notify_all();
         // Its next read goes behind the chats already waiting.
-        if (auto chat = chats_.find(key); chat->second.empty()) chats_.erase(chat);
-        else if (!stopping_) ready_.push_back(key);
+        if (auto chat = state.chats.find(key); chat->second.empty()) state.chats.erase(chat);
+        else if (!state.stopping) state.ready.push_back(key);
     }
-    --live_;
-    finished_.notify_all();
+    --state.live;
+    state.finished.notify_all();
 }
 
 }  // namespace quillaro

@@ -20,11 +20,11 @@ std::optional<HeldRequests::Held> HeldRequests::find(const UUID& id) const {
     return found->second;
 }
 
-std::vector<UUID> HeldRequests::ofChat(const SessionKey& key) const {
+std::vector<UUID> HeldRequests::ofChat(const SessionKey& key, const std::function<bool(const Held&)>& which) const {
     std::vector<UUID> ids;
     std::lock_guard lock(mutex_);
     for (const auto& [id, held] : holds_)
-        if (held.key == key) ids.push_back(id);
+        if (held.key == key && (!which || which(held))) ids.push_back(id);
     return ids;
 }
 

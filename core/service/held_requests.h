@@ -5,8 +5,10 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +23,8 @@ public:
     struct Held {
         SessionKey key;
         PendingKind kind = PendingKind::permission;
+        // The sub-agent whose call it holds (Claude Code's "agent_id"); absent for the main agent.
+        std::optional<std::string> agent;
     };
 
     // Registers a call before its request is added to the chat.
@@ -28,8 +32,8 @@ public:
     void remove(const UUID& id);
 
     std::optional<Held> find(const UUID& id) const;
-    // The held calls of `key`.
-    std::vector<UUID> ofChat(const SessionKey& key) const;
+    // The held calls of `key`; with `which`, those it picks.
+    std::vector<UUID> ofChat(const SessionKey& key, const std::function<bool(const Held&)>& which = {}) const;
     // Waits until no call is held.
     void waitUntilEmpty();
 

@@ -121,13 +121,21 @@ bool HookHandler::writtenAgain(const SessionKey& key) {
     // the first event after the user wrote in it may be the turn's end, to be
     // held). A check that takes longer drops it, and once it finds a new
     // message the chat takes the next ones.
-    const bool inTime = readInTime(key, kAgentFileWait, [this, key, found] {
+    const bool inTime = readInTime(key, kAgentFileWait, [this, key, found](CallGate& owner) {
+        SharedSession chat;
         {
-            std::lock_guard lock(lock_);
-            writeChecks_.erase(key);
+            auto pass = owner.enter();
+            if (!pass) return;
+            {
+                std::lock_guard lock(lock_);
+                writeChecks_.erase(key);
+            }
+            chat = parts_.store.chat(key);
+            if (!chat || !chat->endedByYouAt || !parts_.notes.dueForWriteCheck(*chat)) return;
         }
-        auto chat = parts_.store.session(key);
-        if (chat && chat->endedByYouAt && parts_.notes.hasWrittenAgain(*chat)) {
+        const auto lines = ChatNotes::userMessages(*chat);
+        auto pass = owner.enter();
+        if (pass && parts_.notes.writtenSinceEnd(*chat, lines)) {
             parts_.store.clearEndedByYou(key);
             *found = true;
         }
@@ -135,7 +143,7 @@ bool HookHandler::writtenAgain(const SessionKey& key) {
     return inTime && *found;
 }
 
-bool HookHandler::readInTime(const SessionKey& key, double seconds, std::function<void()> read,
+bool HookHandler::readInTime(const SessionKey& key, double seconds, ChatReads::Read read,
                              std::function<void()> late) {
     struct Done {
         std::mutex mutex;
@@ -144,8 +152,8 @@ bool HookHandler::readInTime(const SessionKey& key, double seconds, std::functio
         bool gaveUp = false;
     };
     auto done = std::make_shared<Done>();
-    parts_.reads.async(key, [done, read = std::move(read), late = std::move(late)] {
-        read();
+    parts_.reads.async(key, [done, read = std::move(read), late = std::move(late)](CallGate& owner) {
+        read(owner);
         bool unwaited = false;
         {
             std::lock_guard lock(done->mutex);
@@ -153,7 +161,8 @@ bool HookHandler::readInTime(const SessionKey& key, double seconds, std::functio
             unwaited = done->gaveUp;
             done->ran.notify_all();
         }
-        if (unwaited && late) late();
+        if (!unwaited || !late) return;
+        if (auto pass = owner.enter()) late();
     });
     std::unique_lock lock(done->mutex);
     const bool inTime = done->ran.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return done->done; });
@@ -197,8 +206,10 @@ void HookHandler::syncSteps(HookCall& call) {
     }
     call.stepsRead = readNow && readInTime(
                                     call.key, kAgentFileWait,
-                                    [this, key = call.key, event = call.event, turnEnd, answer] {
-                                        *answer = parts_.steps.readNow(event, turnEnd);
+                                    [this, key = call.key, event = call.event, turnEnd, answer](CallGate& owner) {
+                                        *answer = parts_.steps.readNow(event, turnEnd, owner);
+                                        auto pass = owner.enter();
+                                        if (!pass) return;
                                         std::lock_guard lock(lock_);
                                         stepReads_.erase(key);
                                     },

@@ -94,8 +94,8 @@ private:
     // Runs `read` among the chat's reads; whether it ran within `seconds`.
     // One that takes longer still runs to its end, without the caller.
     // `late` runs after `read`, on the read's thread, when the caller had
-    // stopped waiting for it.
-    bool readInTime(const SessionKey& key, double seconds, std::function<void()> read,
+    // stopped waiting for it, inside the reads' gate.
+    bool readInTime(const SessionKey& key, double seconds, ChatReads::Read read,
                     std::function<void()> late = nullptr);
     bool isBackgroundRun(const AgentEvent& event, const SessionKey& key);
     // Whether the call belongs to a chat the user removed that this event does not bring back.

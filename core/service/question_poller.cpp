@@ -29,11 +29,12 @@ std::vector<SharedSession> candidates(const SessionStore& store, AgentKind agent
 
 }  // namespace
 
-QuestionPoller::QuestionPoller(SessionStore& store, const Clock& clock, std::filesystem::path home,
+QuestionPoller::QuestionPoller(SessionStore& store, const Clock& clock, std::filesystem::path home, ChatReads& reads,
                                std::function<void(const Alert&)> onAlert)
     : store_(store),
       clock_(clock),
       home_(std::move(home)),
+      reads_(reads),
       onAlert_(std::move(onAlert)),
       cursorLogs_(home_),
       cursorWaitingChats_([this] { return cursorLogs_.waitingChats(); }) {}
@@ -54,35 +55,42 @@ void QuestionPoller::endWaiting(const SessionKey& key, bool wasMarked) {
 
 void QuestionPoller::checkAntigravityApprovals(double minWait) {
     const Date now = clock_.now();
-    for (const SharedSession& shared : candidates(store_, AgentKind::antigravity, now, kAntigravityIdleLimit)) {
-        const Session& chat = *shared;
-        const SessionKey& key = chat.key;
-        auto step = TurnProbe::antigravityNewestStep(key.id, home_);
-        {
-            std::unique_lock lock(mutex_);
-            if (!step || !step->waiting) {
-                approvalSeen_.erase(key);
-                bool wasMarked = waitingInApp_.erase(key) > 0;
-                lock.unlock();
-                endWaiting(key, wasMarked);
-                continue;
-            }
-            auto seen = approvalSeen_.find(key);
-            if (seen == approvalSeen_.end() || seen->second.mark != step->index) {
-                approvalSeen_[key] = {step->index, now};
-                continue;
-            }
-            if (now - seen->second.since < minWait) continue;
-            if (auto noticed = approvalNotice_.find(key); noticed != approvalNotice_.end() && noticed->second == step->index)
-                continue;
-            approvalNotice_[key] = step->index;
-            waitingInApp_.insert(key);
-        }
-        notify(key, antigravityNotice(chat, step->index), now, std::nullopt);
-    }
+    for (const SharedSession& chat : candidates(store_, AgentKind::antigravity, now, kAntigravityIdleLimit))
+        reads_.asyncUnlessBusy(chat->key, [this, chat, home = home_, now, minWait](CallGate& owner) {
+            pollAntigravity(*chat, TurnProbe::antigravityNewestStep(chat->key.id, home), now, minWait, owner);
+        });
 }
 
-QuestionPoller::Notice QuestionPoller::antigravityNotice(const Session& chat, int64_t stepIndex) const {
+void QuestionPoller::pollAntigravity(const Session& chat, std::optional<NewestStep> step, Date now, double minWait,
+                                     CallGate& owner) {
+    const SessionKey& key = chat.key;
+    {
+        auto pass = owner.enter();
+        if (!pass) return;
+        std::unique_lock lock(mutex_);
+        if (!step || !step->waiting) {
+            approvalSeen_.erase(key);
+            bool wasMarked = waitingInApp_.erase(key) > 0;
+            lock.unlock();
+            endWaiting(key, wasMarked);
+            return;
+        }
+        auto seen = approvalSeen_.find(key);
+        if (seen == approvalSeen_.end() || seen->second.mark != step->index) {
+            approvalSeen_[key] = {step->index, now};
+            return;
+        }
+        if (now - seen->second.since < minWait) return;
+        if (auto noticed = approvalNotice_.find(key); noticed != approvalNotice_.end() && noticed->second == step->index)
+            return;
+        approvalNotice_[key] = step->index;
+        waitingInApp_.insert(key);
+    }
+    const Notice notice = antigravityNotice(chat, step->index);
+    if (auto pass = owner.enter()) notify(key, notice, now, std::nullopt);
+}
+
+QuestionPoller::Notice QuestionPoller::antigravityNotice(const Session& chat, int64_t stepIndex) {
     // The waiting step itself is not in the transcript yet: the step before
     // it with a tool call says what waits.
     std::optional<AntigravityStep> described;
@@ -110,47 +118,56 @@ void QuestionPoller::checkCursorQuestions(double minWait) {
     const std::vector<SharedSession> chats = candidates(store_, AgentKind::cursor, now, kCursorIdleLimit);
     if (chats.empty()) return;  // the logs are not read for nobody
     const std::set<std::string> waiting = cursorWaitingChats_();
-
-    for (const SharedSession& shared : chats) {
-        const Session& chat = *shared;
-        const SessionKey& key = chat.key;
-        std::optional<std::string> path = chat.transcriptPath;
-        if (!path) path = TurnProbe::cursorTranscript(key.id, home_);
-        std::optional<OpenQuestion> question = path ? cursorQuestion(*path) : std::nullopt;
-        {
-            std::unique_lock lock(mutex_);
-            if (!question && !waiting.contains(key.id)) {
-                cursorSeen_.erase(key);
-                cursorAsked_.erase(key);
-                bool wasMarked = waitingInApp_.erase(key) > 0;
-                lock.unlock();
-                endWaiting(key, wasMarked);
-                continue;
-            }
-            const int64_t lines = question ? question->lines : -1;
-            // The first sighting stands: a later question does not restart the wait.
-            auto seen = cursorSeen_.try_emplace(key, Sighting{lines, now}).first;
-            if (now - seen->second.since < minWait) continue;
-            if (cursorAsked_.contains(key)) continue;
-            cursorAsked_[key] = lines;
-            waitingInApp_.insert(key);
-        }
-        Notice notice = question ? Notice{std::string(kCursorQuestionTitle), question->question.recordText(),
-                                          SessionStatus::waitingReply, Alert::Kind::waitingReply}
-                                 : Notice{std::string(kCursorApprovalTitle), std::string(kCursorApprovalDetail),
-                                          SessionStatus::needsPermission, Alert::Kind::needsPermission};
-        notify(key, notice, now, path);
-    }
+    for (const SharedSession& chat : chats)
+        reads_.asyncUnlessBusy(chat->key, [this, chat, home = home_, inLogs = waiting.contains(chat->key.id), now,
+                                           minWait](CallGate& owner) {
+            std::optional<std::string> path = chat->transcriptPath;
+            if (!path) path = TurnProbe::cursorTranscript(chat->key.id, home);
+            std::optional<OpenQuestion> question = path ? cursorQuestion(*path, owner) : std::nullopt;
+            if (auto pass = owner.enter()) pollCursor(*chat, std::move(path), std::move(question), inLogs, now, minWait);
+        });
 }
 
-std::optional<OpenQuestion> QuestionPoller::cursorQuestion(const std::string& path) {
+void QuestionPoller::pollCursor(const Session& chat, std::optional<std::string> path,
+                                std::optional<OpenQuestion> question, bool waitingInLogs, Date now, double minWait) {
+    const SessionKey& key = chat.key;
+    {
+        std::unique_lock lock(mutex_);
+        if (!question && !waitingInLogs) {
+            cursorSeen_.erase(key);
+            cursorAsked_.erase(key);
+            bool wasMarked = waitingInApp_.erase(key) > 0;
+            lock.unlock();
+            endWaiting(key, wasMarked);
+            return;
+        }
+        const int64_t lines = question ? question->lines : -1;
+        // The first sighting stands: a later question does not restart the wait.
+        auto seen = cursorSeen_.try_emplace(key, Sighting{lines, now}).first;
+        if (now - seen->second.since < minWait) return;
+        if (cursorAsked_.contains(key)) return;
+        cursorAsked_[key] = lines;
+        waitingInApp_.insert(key);
+    }
+    Notice notice = question ? Notice{std::string(kCursorQuestionTitle), question->question.recordText(),
+                                      SessionStatus::waitingReply, Alert::Kind::waitingReply}
+                             : Notice{std::string(kCursorApprovalTitle), std::string(kCursorApprovalDetail),
+                                      SessionStatus::needsPermission, Alert::Kind::needsPermission};
+    notify(key, notice, now, std::move(path));
+}
+
+std::optional<OpenQuestion> QuestionPoller::cursorQuestion(const std::string& path, CallGate& owner) {
     const Date modified = modificationTime(path).value_or(std::numeric_limits<Date>::lowest());
     {
+        auto pass = owner.enter();
+        if (!pass) return std::nullopt;
         std::lock_guard lock(mutex_);
         if (auto read = cursorRead_.find(path); read != cursorRead_.end() && read->second.modified == modified)
             return read->second.result;
     }
     auto result = TurnProbe::cursorPendingQuestion(path);
+    auto pass = owner.enter();
+    if (!pass) return std::nullopt;
     std::lock_guard lock(mutex_);
     cursorRead_[path] = {modified, result};
     return result;

@@ -4,6 +4,8 @@
 // is marked (needsPermission or waitingReply with nothing pending), gets a
 // notice and an alert, and goes back to working when the waiting ends. The
 // user answers in the agent's own window. The store reports the changes.
+// A chat's files are read among its reads (ChatReads), so that one on a hung
+// mount holds up no other chat, nor the caller.
 #pragma once
 
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "core/base/clock.h"
 #include "core/model/session_store.h"
 #include "core/service/alert.h"
+#include "core/service/chat_reads.h"
 #include "core/service/cursor_log_watcher.h"
 #include "core/service/turn_probe.h"
 
@@ -29,20 +32,23 @@ public:
     static constexpr double kCursorIdleLimit = 21600.0;
 
     // `home` is the user's home folder, where the agents keep their files.
-    QuestionPoller(SessionStore& store, const Clock& clock, std::filesystem::path home,
+    // Reads run among `reads`, which must stop before the poller goes.
+    QuestionPoller(SessionStore& store, const Clock& clock, std::filesystem::path home, ChatReads& reads,
                    std::function<void(const Alert&)> onAlert);
 
     // Replaces where the Cursor composers waiting for approval come from (by
     // default Cursor's renderer logs under the home folder). Set before polling.
     void setCursorWaitingChats(std::function<std::set<std::string>()> probe);
 
-    // One poll each; a waiting step or question is noticed only once it has
-    // been seen for `minWait` seconds.
+    // One poll each, a read asked for each chat that has none under way; a
+    // waiting step or question is noticed only once it has been seen for
+    // `minWait` seconds.
     void checkAntigravityApprovals(double minWait);
     void checkCursorQuestions(double minWait);
     // The open question of a Cursor transcript, read again only when the
-    // file's modification time changed.
-    std::optional<OpenQuestion> cursorQuestion(const std::string& path);
+    // file's modification time changed; the poller is touched inside
+    // `owner` alone (ChatReads), and nothing comes of it once closed.
+    std::optional<OpenQuestion> cursorQuestion(const std::string& path, CallGate& owner);
     // Forgets which chats were noticed and marked (all history was erased).
     void forgetNotices();
 
@@ -62,14 +68,23 @@ private:
         Alert::Kind alert;
     };
 
+    // One chat's poll, once its files were read: the newest step (and,
+    // when `describe` is called for, the step that says what waits), or the
+    // open question and whether Cursor's logs say it waits.
+    void pollAntigravity(const Session& chat, std::optional<NewestStep> step, Date now, double minWait,
+                         CallGate& owner);
+    void pollCursor(const Session& chat, std::optional<std::string> path, std::optional<OpenQuestion> question,
+                    bool waitingInLogs, Date now, double minWait);
     // The chat waits no more: unmark it if the pollers had marked it.
     void endWaiting(const SessionKey& key, bool wasMarked);
     void notify(const SessionKey& key, const Notice& notice, Date now, std::optional<std::string> transcriptPath);
-    Notice antigravityNotice(const Session& chat, int64_t stepIndex) const;
+    // What waits at step `stepIndex`, from the transcript read with no pass.
+    static Notice antigravityNotice(const Session& chat, int64_t stepIndex);
 
     SessionStore& store_;
     const Clock& clock_;
     std::filesystem::path home_;
+    ChatReads& reads_;
     std::function<void(const Alert&)> onAlert_;
     CursorLogWatcher cursorLogs_;
     std::function<std::set<std::string>()> cursorWaitingChats_;

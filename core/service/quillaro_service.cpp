@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/base/file_io.h"
 #include "core/base/home_abbreviated.h"
 #include "core/base/system_log.h"
 #include "core/base/text.h"
@@ -40,7 +41,7 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       activity_(paths_.activityFile(), kActivityCapacity),
       persistence_(paths_.sessionsFile()),
       steps_(store_, clock_, reads_, std::move(antigravitySteps)),
-      notes_(store_, clock_, workQueue_),
+      notes_(store_, clock_, workQueue_, reads_),
       requests_({.store = store_,
                  .broker = broker_,
                  .clock = clock_,
@@ -60,8 +61,8 @@ QuillaroService::QuillaroService(QuillaroPaths paths, const Clock& clock, const 
       processWatcher_(
           store_, [this](const UUID& id, const Decision& decision) { return broker_.resolve(id, decision); }, clock_,
           processes_),
-      turnWatcher_(store_, clock_, userHome_),
-      questionPoller_(store_, clock_, userHome_, [this](const Alert& alert) { raiseAlert(alert); }),
+      turnWatcher_(store_, clock_, userHome_, reads_),
+      questionPoller_(store_, clock_, userHome_, reads_, [this](const Alert& alert) { raiseAlert(alert); }),
       actions_(chatActionParts(), continuerForThisUser(), processes_) {
     std::vector<Session> saved = persistence_.load();
     std::erase_if(saved, [this](const Session& chat) { return BackgroundWork::isInternal(chat, userHome_); });
@@ -109,6 +110,7 @@ Status QuillaroService::startServing() {
         if (!claim) return claim.error();
         claim_ = std::move(*claim);
     }
+    removeStaleWrites();
     auto secret = paths_.loadOrCreateSecret();
     if (!secret) return secret.error();
 
@@ -123,7 +125,7 @@ Status QuillaroService::startServing() {
         });
     server->onFolderRemade = [this] { restoreStateFiles(); };
     server->onFolderRemakeFailed = [this](const std::string& reason) {
-        if (auto callback = copied(onStateFolderLost_)) callback(stateFolderLostText(reason));
+        if (auto callback = copied(onNotice_)) callback(stateFolderLostText(reason));
     };
     if (auto started = server->start(); !started) return started;
     server_ = std::move(server);
@@ -135,6 +137,16 @@ Status QuillaroService::startServing() {
     for (const auto& spec : timerSpecs_)
         timers_.push_back(std::make_unique<RepeatingTimer>(workQueue_, spec.interval, spec.tick));
     return success();
+}
+
+void QuillaroService::removeStaleWrites() {
+    std::vector<std::filesystem::path> folders{paths_.appSupport(), paths_.binDirectory(), paths_.backupsDirectory()};
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(paths_.backupsDirectory(), error))
+        if (entry.is_directory(error) && !entry.is_symlink(error)) folders.push_back(entry.path());
+    size_t removed = 0;
+    for (const auto& folder : folders) removed += removeStaleTemporaries(folder, [](std::string_view) { return true; });
+    if (removed) logToSystem("removed " + std::to_string(removed) + " new file(s) that an interrupted write left");
 }
 
 void QuillaroService::stop() {
@@ -188,9 +200,9 @@ void QuillaroService::setOnStateFolderRemade(std::function<void()> callback) {
     onStateFolderRemade_ = std::move(callback);
 }
 
-void QuillaroService::setOnStateFolderLost(std::function<void(const std::string&)> callback) {
+void QuillaroService::setOnNotice(std::function<void(const std::string&)> callback) {
     std::lock_guard lock(callbackMutex_);
-    onStateFolderLost_ = std::move(callback);
+    onNotice_ = std::move(callback);
 }
 
 std::string QuillaroService::stateFolderLostText(const std::string& reason) {
@@ -198,11 +210,15 @@ std::string QuillaroService::stateFolderLostText(const std::string& reason) {
            "). Until it is, the agents ask in their own prompts; Quillaro keeps trying.";
 }
 
+std::string QuillaroService::journalReplacedText(const std::string& keptAs) {
+    return "Another program replaced the chats' journal, so Quillaro set that file aside as " + keptAs;
+}
+
 const QuillaroService::OwnFile QuillaroService::ownFiles[] = {
     {"Some chats couldn't be read", [](QuillaroService& s) { return s.persistence_.keepDamagedCopyNow(); },
-     [](QuillaroService& s) { s.persistence_.saveRecords(s.store_.chats()); }},
+     [](QuillaroService& s) { s.saveChats(); }},
     {"Some chats couldn't be read", [](QuillaroService& s) { return s.persistence_.keepDamagedJournalNow(); },
-     [](QuillaroService& s) { s.persistence_.saveRecords(s.store_.chats()); }},
+     [](QuillaroService& s) { s.saveChats(); }},
     {"Some settings couldn't be read", [](QuillaroService& s) { return s.settings_.keepDamagedCopyNow(); },
      [](QuillaroService& s) { s.settings_.update([](QuillaroSettings&) {}); }},
     {"Some activity couldn't be read", [](QuillaroService& s) { return s.activity_.keepDamagedCopyNow(); },
@@ -272,8 +288,14 @@ void QuillaroService::scheduleSave() {
             saveScheduled_ = false;
         }
         // After a stop, whose save holds every change, a save would start a journal again.
-        if (!refused_ && !stopped_) persistence_.saveRecords(store_.chats());
+        if (!refused_ && !stopped_) saveChats();
     });
+}
+
+void QuillaroService::saveChats() {
+    persistence_.saveRecords(store_.chats());
+    if (auto kept = persistence_.takeJournalKeptAside())
+        if (auto callback = copied(onNotice_)) callback(journalReplacedText(homeAbbreviated(*kept, paths_.home())));
 }
 
 std::optional<ContextSource> QuillaroService::contextSource(const SessionKey& key) const {
@@ -327,6 +349,7 @@ ChatActions::Parts QuillaroService::chatActionParts() {
         .clock = clock_,
         .workQueue = workQueue_,
         .saveQueue = saveQueue_,
+        .reads = reads_,
         .onActivityErased = [this] { notifyUpdate(); },
         .endSession = [this](const SessionKey& key, const std::string& reason) { endSession(key, reason); },
         // One table at a time, each under its own lock.

@@ -131,11 +131,15 @@ public:
     // What the owner tells the user then.
     static constexpr const char* stateFolderRemadeText =
         "Quillaro's data folder was deleted or replaced, so it was made again.";
-    // Called the same way, once, with what the owner tells the user when the
-    // state folder went and cannot be made again yet (the service keeps
-    // trying, and says so through the callback above once it could).
-    void setOnStateFolderLost(std::function<void(const std::string&)> callback);
+    // Called the same way with what the owner tells the user of the state
+    // files while the service runs: once when the state folder went and
+    // cannot be made again yet (the service keeps trying, and says so
+    // through the callback above once it could), and whenever another
+    // program had put a file in place of the chats' journal, which a save
+    // kept aside.
+    void setOnNotice(std::function<void(const std::string&)> callback);
     static std::string stateFolderLostText(const std::string& reason);
+    static std::string journalReplacedText(const std::string& keptAs);
     // What the owner tells the user once start() has kept aside the state
     // files it found damaged (each under a name of its own, never written
     // over): which, and where; absent when none was. After start().
@@ -217,7 +221,13 @@ public:
 
 private:
     Status startServing();
+    // Removes what writes of a run that was killed left in the state
+    // folder: its files are this service's alone once it holds the claim.
+    void removeStaleWrites();
     void scheduleSave();
+    // Saves the chats, and tells the owner of a file kept aside in the
+    // journal's place. On the save queue.
+    void saveChats();
     // The process, turn and question checks on the work queue's timers.
     void addWatchers();
     void raiseAlert(const Alert& alert);
@@ -262,7 +272,7 @@ private:
     std::function<void(const Change&)> onChange_;
     std::function<void(const EndedRequest&)> onRequestEnded_;
     std::function<void()> onStateFolderRemade_;
-    std::function<void(const std::string&)> onStateFolderLost_;
+    std::function<void(const std::string&)> onNotice_;
 
     // Held from start() until the last write of stop().
     std::optional<StateFolderClaim> claim_;

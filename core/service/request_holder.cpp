@@ -66,9 +66,9 @@ std::optional<Decision> RequestHolder::hold(const SessionKey& key, const Hold& h
     // Open for answers before the request reaches the chat and its alert:
     // an answer given at once, or the request leaving the chat at once, is
     // kept for the wait below.
-    if (permission)
-        if (auto asked = ToolCall::of(hold.payload)) started_.bind(key, request.id, *asked);
-    held_.add(request.id, {.key = key, .kind = request.kind});
+    const std::optional<ToolCall> asked = ToolCall::of(hold.payload);
+    if (permission && asked) started_.bind(key, request.id, *asked);
+    held_.add(request.id, {.key = key, .kind = request.kind, .agent = asked ? asked->agent : std::nullopt});
     parts_.broker.expect(request.id);
     parts_.store.addPending(request, key);
     if (parts_.store.chat(key))
@@ -133,11 +133,15 @@ void RequestHolder::releaseAnsweredInAgent(const SessionKey& key, EventKind kind
                 if (auto request = started_.ran(key, *call)) answered.push_back(*request);
             break;
         case EventKind::userPrompt:
-        case EventKind::turnFinished:
-            // The turn's calls are over, and with them whatever of it was held.
-            started_.forget(key);
-            answered = held_.ofChat(key);
+        case EventKind::turnFinished: {
+            // The turn's calls are over, and with them whatever of it was
+            // held, but for the sub-agents that run on beside the main agent.
+            const SubagentsGoingOn goingOn =
+                kind == EventKind::userPrompt ? SubagentsGoingOn::every() : SubagentsGoingOn::listedIn(payload);
+            started_.forget(key, goingOn);
+            answered = held_.ofChat(key, [&](const HeldRequests::Held& held) { return !goingOn.includes(held.agent); });
             break;
+        }
         default: return;
     }
     // The receipt goes in before the event that showed the answer; the held

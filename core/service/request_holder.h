@@ -72,7 +72,8 @@ public:
     // An event of the chat shows that some of its held requests were
     // answered in the agent itself: the run of the tool call a permission
     // request asks about (see StartedCalls, which this keeps), a new prompt
-    // or the turn's end. Each is resolved as such and its call released.
+    // or the turn's end, which leave the requests of sub-agents still running
+    // (see SubagentsGoingOn). Each is resolved as such and its call released.
     void releaseAnsweredInAgent(const SessionKey& key, EventKind kind, const JSONValue& payload);
     // The agent's session ended: its held calls end as if the user let it stop.
     void releaseAtSessionEnd(const SessionKey& key);

@@ -80,9 +80,12 @@ std::optional<UUID> StartedCalls::ran(const SessionKey& key, const ToolCall& cal
     return answered;
 }
 
-void StartedCalls::forget(const SessionKey& key) {
+void StartedCalls::forget(const SessionKey& key, const SubagentsGoingOn& goingOn) {
     std::lock_guard lock(mutex_);
-    chats_.erase(key);
+    auto chat = chats_.find(key);
+    if (chat == chats_.end()) return;
+    std::erase_if(chat->second, [&](const Started& s) { return !goingOn.includes(s.call.agent); });
+    if (chat->second.empty()) chats_.erase(chat);
 }
 
 StartedCalls::Calls::iterator StartedCalls::freeToRun(Calls& calls, const ToolCall& call, const Started* except,

@@ -15,6 +15,7 @@
 
 #include "core/model/session_key.h"
 #include "core/model/uuid.h"
+#include "core/service/subagents_going_on.h"
 #include "core/service/tool_call.h"
 
 namespace quillaro {
@@ -40,8 +41,9 @@ public:
     // asking, or answered), in which case that one ran as far as anyone can
     // tell and the request takes its place.
     std::optional<UUID> ran(const SessionKey& key, const ToolCall& call);
-    // The chat's calls are over: its turn or session ended, or a new prompt came.
-    void forget(const SessionKey& key);
+    // The chat's calls are over but those of the sub-agents `goingOn`: its
+    // turn or session ended, or a new prompt came.
+    void forget(const SessionKey& key, const SubagentsGoingOn& goingOn = SubagentsGoingOn::none());
 
 private:
     struct Started {

@@ -5,8 +5,17 @@ namespace quillaro {
 StepFollower::StepFollower(SessionStore& store, const Clock& clock, ChatReads& reads,
                            AntigravitySync::StepSource source)
     : store_(store), clock_(clock), reads_(reads), source_(std::move(source)) {
+    // Shared with the reads, which a stop may leave stuck in it.
     if (!source_)
-        source_ = [this](const std::string& path, std::optional<int64_t> after) { return reader_.steps(path, after); };
+        source_ = [reader = std::make_shared<AntigravityStepReader>()](const std::string& path,
+                                                                       std::optional<int64_t> after) {
+            return reader->steps(path, after);
+        };
+}
+
+AntigravitySync::StepSource StepFollower::source(CallGate& owner) const {
+    auto pass = owner.enter();
+    return pass ? source_ : nullptr;
 }
 
 void StepFollower::follow(const AgentEvent& event, std::optional<TurnEnd> end) {
@@ -21,16 +30,18 @@ void StepFollower::follow(const AgentEvent& event, std::optional<TurnEnd> end) {
             return;
         }
     }
-    reads_.async(key, [this, key] { read(key); });
+    reads_.async(key, [this, key](CallGate& owner) { read(key, owner); });
 }
 
-std::optional<std::string> StepFollower::readNow(const AgentEvent& event, bool atEndOfTurn) {
-    return AntigravitySync::sync(source_, store_, clock_, event, atEndOfTurn);
+std::optional<std::string> StepFollower::readNow(const AgentEvent& event, bool atEndOfTurn, CallGate& owner) {
+    return AntigravitySync::sync(source(owner), store_, clock_, event, atEndOfTurn, owner);
 }
 
-void StepFollower::read(const SessionKey& key) {
+void StepFollower::read(const SessionKey& key, CallGate& owner) {
     Asked asked;
     {
+        auto pass = owner.enter();
+        if (!pass) return;
         std::lock_guard lock(mutex_);
         auto entry = waiting_.find(key);
         if (entry == waiting_.end()) return;
@@ -38,8 +49,10 @@ void StepFollower::read(const SessionKey& key) {
         waiting_.erase(entry);
     }
     // A finished turn takes its trailing answer; otherwise it may still grow.
-    auto answer = AntigravitySync::sync(source_, store_, clock_, asked.event, asked.end.has_value());
+    auto answer = AntigravitySync::sync(source(owner), store_, clock_, asked.event, asked.end.has_value(), owner);
     if (!asked.end) return;
+    auto pass = owner.enter();
+    if (!pass) return;
     std::optional<std::string> late;
     {
         std::lock_guard lock(mutex_);

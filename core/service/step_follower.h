@@ -35,8 +35,9 @@ public:
     StepFollower& operator=(const StepFollower&) = delete;
 
     // The chat of `event` takes in its new steps now, on the caller's
-    // thread (one of the chat's reads); the agent's last answer among them.
-    std::optional<std::string> readNow(const AgentEvent& event, bool atEndOfTurn);
+    // thread (one of the chat's reads, with its gate); the agent's last
+    // answer among them.
+    std::optional<std::string> readNow(const AgentEvent& event, bool atEndOfTurn, CallGate& owner);
 
     // Asks for the chat of `event` to take in its new steps, once the event
     // (and a request held for it) is in the chat. With `end`, the turn has
@@ -54,12 +55,14 @@ private:
         std::optional<TurnEnd> end;
     };
 
-    void read(const SessionKey& key);
+    void read(const SessionKey& key, CallGate& owner);
+    // Where the steps come from, taken inside the gate: a read keeps it for
+    // as long as it is stuck.
+    AntigravitySync::StepSource source(CallGate& owner) const;
 
     SessionStore& store_;
     const Clock& clock_;
     ChatReads& reads_;
-    AntigravityStepReader reader_;
     AntigravitySync::StepSource source_;
     std::mutex mutex_;
     std::unordered_map<SessionKey, Asked> waiting_;  // asked, not begun

@@ -12,6 +12,9 @@ the private desktop this runs on (scripts/desktop.sh).
   allowed in the popup.
 - Claude Code's two sub-agents running the same command at once: both
   requests held, each allowed in the popup on its own, both commands run.
+- The interactive Claude Code running two sub-agents in the background: its
+  turn ends while both ask; both requests stay held past that Stop, each is
+  allowed by its own press in the popup, both commands run.
 
 Usage: real_agents_test.py BUILD_DIR   (AGENTS_DIR: the drivers, default ../shared/agents)
 """
@@ -19,6 +22,7 @@ import ctypes
 import json
 import os
 import pathlib
+import shlex
 import shutil
 import subprocess
 import sys
@@ -119,6 +123,65 @@ class Quillaro:
         self.process.terminate()
         self.process.wait(30)
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+class ClaudeTerminal:
+    """The interactive Claude Code in a private tmux server, set up as run-claude-tui.sh sets it up
+    (permission mode "manual", every hook tapped into RUN/hooks.jsonl), whose model starts two
+    sub-agents at once, each asking for `command`: Claude Code runs them in the background. Unlike
+    that driver it answers nothing itself and stays until closed."""
+    EVENTS = "SessionStart,UserPromptSubmit,PreToolUse,PostToolUse,PermissionRequest,Notification,Stop,SessionEnd"
+
+    def __init__(self, run, hook_command, command):
+        self.run = run
+        for folder in ("home/.claude", "proj", "tmp"):
+            (run / folder).mkdir(parents=True)
+        (run / "hookcmd.txt").write_text(hook_command + "\n")
+        subprocess.run([sys.executable, str(AGENTS / "bin" / "mksettings.py"), "claude", str(run), self.EVENTS, "1", ""],
+                       check=True)
+        key = "sk-ant-api03-" + "x" * 40
+        (run / "home" / ".claude.json").write_text(json.dumps({
+            "hasCompletedOnboarding": True, "theme": "dark", "numStartups": 3,
+            "customApiKeyResponses": {"approved": [key[-20:]], "rejected": []},
+            "projects": {str(run / "proj"): {"hasTrustDialogAccepted": True, "allowedTools": []}}}))
+        self.server = subprocess.Popen(
+            [sys.executable, str(pathlib.Path(__file__).with_name("fake_anthropic_background.py")), "--end-delay", "3",
+             "--port", "0", "--port-file", str(run / "port"), "--log", str(run / "server.jsonl"),
+             "--command", command, "--subagents", "2"],
+            env=dict(os.environ, AGENTS_DIR=str(AGENTS)), stderr=subprocess.DEVNULL)
+        port = eventually(lambda: (run / "port").exists() and (run / "port").read_text().strip(), 10)
+        claude = os.path.join(os.environ.get("AGENTS_NPM", os.path.expanduser("~/.cache/quillaro-realagents")),
+                              "node_modules", ".bin", "claude")
+        environment = ["PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8", "TERM=xterm-256color",
+                       f"HOME={run}/home", f"TMPDIR={run}/tmp", f"CLAUDE_CODE_TMPDIR={run}/tmp",
+                       f"ANTHROPIC_BASE_URL=http://127.0.0.1:{port}", f"ANTHROPIC_API_KEY={key}",
+                       "CLAUDE_CODE_DISABLE_NONESSENTIAL_TRAFFIC=1", "DISABLE_TELEMETRY=1", "DISABLE_AUTOUPDATER=1",
+                       "DISABLE_ERROR_REPORTING=1"]
+        start = run / "start.sh"
+        start.write_text(f"#!/bin/sh\ncd {shlex.quote(str(run / 'proj'))} && exec env -i "
+                         + " ".join(map(shlex.quote, environment)) + f" {shlex.quote(claude)} --permission-mode manual\n")
+        start.chmod(0o755)
+        self.tmux = ["tmux", "-S", str(run / "tmux.sock")]
+        subprocess.run([*self.tmux, "new-session", "-d", "-s", "cc", "-x", "160", "-y", "45", str(start)], check=True)
+        if not eventually(lambda: "manual mode on" in self.screen(), 30):
+            self.close()
+            raise RuntimeError("Claude Code's terminal did not come up:\n" + self.screen())
+
+    def screen(self):
+        return subprocess.run([*self.tmux, "capture-pane", "-p", "-t", "cc"], capture_output=True, text=True).stdout
+
+    def type_line(self, text):
+        subprocess.run([*self.tmux, "send-keys", "-t", "cc", "-l", text])
+        time.sleep(0.3)
+        subprocess.run([*self.tmux, "send-keys", "-t", "cc", "Enter"])
+
+    def hooks(self, event, phase):
+        return [h for h in jsonl(self.run / "hooks.jsonl") if h["event"] == event and h["phase"] == phase]
+
+    def close(self):
+        subprocess.run([*self.tmux, "kill-server"], capture_output=True)
+        self.server.terminate()
+        self.server.wait(10)
 
 
 class RealAgents(unittest.TestCase):
@@ -237,6 +300,34 @@ class RealAgents(unittest.TestCase):
         self.assertEqual(target.read_text() if target.exists() else "", "hello\nhello\n", result.stdout + result.stderr)
         session_id = json.loads(asked("start")[0]["stdin"])["session_id"]
         chat = eventually(lambda: (c := self.quillaro.chat(session_id))
+                          and sum(e["text"].startswith("You allowed") for e in c["timeline"]) == 2 and c, 10)
+        self.assertTrue(chat, "the chat does not say the user allowed both")
+        self.assertFalse(any(e["text"].startswith("Answered in") for e in chat["timeline"]))
+
+    def test_background_sub_agents_requests_wait_past_the_turn_each_for_its_own_press(self):
+        run = self.runs / "claude-tui"
+        terminal = ClaudeTerminal(run, self.quillaro.hook_command("claude"), "echo hello >> out.txt")
+        self.addCleanup(terminal.close)
+        terminal.type_line("do it")
+        asked = lambda phase: terminal.hooks("PermissionRequest", phase)  # noqa: E731
+        self.assertTrue(eventually(lambda: len(asked("start")) == 2 and terminal.hooks("Stop", "start"), 90),
+                        "the two requests and the turn's end did not all come:\n" + terminal.screen())
+        stop = json.loads(terminal.hooks("Stop", "start")[0]["stdin"])
+        running = {task["id"] for task in stop.get("background_tasks", []) if task.get("status") == "running"}
+        self.assertEqual(running, {json.loads(h["stdin"])["agent_id"] for h in asked("start")},
+                         "the turn's end does not list both sub-agents as running")
+        time.sleep(1)
+        self.assertEqual(len(asked("end")), 0, "a request was let go at the turn's end")
+        for allowed in (1, 2):
+            # The popup goes once it has nothing more to show; the shortcut opens it again.
+            self.assertTrue(eventually(lambda: not visible_window("Quillaro"), 20))
+            self.assertIsNone(self.quillaro.allow_from_the_popup(chip=False))
+            self.assertTrue(eventually(lambda: len(asked("end")) == allowed, 30), f"allow {allowed} reached no helper")
+        self.assertTrue(all('"allow"' in h["stdout"] for h in asked("end")), asked("end"))
+        target = run / "proj" / "out.txt"
+        self.assertTrue(eventually(lambda: target.exists() and target.read_text() == "hello\nhello\n", 30),
+                        terminal.screen())
+        chat = eventually(lambda: (c := self.quillaro.chat(stop["session_id"]))
                           and sum(e["text"].startswith("You allowed") for e in c["timeline"]) == 2 and c, 10)
         self.assertTrue(chat, "the chat does not say the user allowed both")
         self.assertFalse(any(e["text"].startswith("Answered in") for e in chat["timeline"]))

@@ -103,18 +103,27 @@ TEST_F(RealPayloads, EachPermissionRequestReadsTheSameEverywhereTheUserSeesIt) {
     } rows[] = {
         {"claude", "echo hello > out.txt", "Run echo hello > out.txt?", "Claude Code · proj · “Write hello to a file”", 1,
          "Write hello to a file", "(none)", "Run echo hello > out.txt\nWrite hello to a file",
-         {"default", "Open", "allow", "Allow", "deny", "Deny"}},
+         {"default", "", "allow", "Allow", "deny", "Deny"}},
         {"codex", "echo hello > out.txt", "Run echo hello > out.txt?",
          "Codex · proj · “Write hello to a file outside the sandbox?”", 1,
          "Write hello to a file outside the sandbox?", "(none)",
-         "Run echo hello > out.txt\nWrite hello to a file outside the sandbox?", {"default", "Open", "allow", "Allow", "deny", "Deny"}},
+         "Run echo hello > out.txt\nWrite hello to a file outside the sandbox?", {"default", "", "allow", "Allow", "deny", "Deny"}},
         // The sample's own command is longer than the line beside the buttons: on two lines, whole, one press.
         {"claude", std::nullopt, "Run echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt?",
          "Claude Code · proj · “Write hello to a file”", 1, "Write hello to a file",
          "(none)", "Run echo hello > /home/user/code/runs/case-claude-baseline-default/out.txt\nWrite hello to a file",
-         {"default", "Open", "allow", "Allow", "deny", "Deny"}},
+         {"default", "", "allow", "Allow", "deny", "Deny"}},
         {"claude", cut, "", "⚠ cut short before it reached Quillaro", 2, "Write hello to a file",
-         "⚠ cut short before it reached Quillaro", "", {"default", "Open", "deny", "Deny", "review", "Review"}},
+         "⚠ cut short before it reached Quillaro", "", {"default", "", "deny", "Deny", "review", "Review"}},
+        // Risks of classes the check reads, as a real request carries them: an SQL
+        // client's option value as the next word, a backup tool's verb.
+        {"claude", R"(psql --command "DROP TABLE users")", "", "⚠ deletes database data", 2, "Write hello to a file",
+         "⚠ deletes database data", "Run psql --command \"DROP TABLE users\"\nWrite hello to a file\n⚠ deletes database data",
+         {"default", "", "deny", "Deny", "review", "Review"}},
+        {"codex", "restic forget --prune --keep-last 1", "", "⚠ deletes backups", 2,
+         "Write hello to a file outside the sandbox?", "⚠ deletes backups",
+         "Run restic forget --prune --keep-last 1\nWrite hello to a file outside the sandbox?\n⚠ deletes backups",
+         {"default", "", "deny", "Deny", "review", "Review"}},
     };
     int n = 0;
     for (const Row& row : rows) {

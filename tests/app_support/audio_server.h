@@ -1,10 +1,13 @@
 // An audio server of the test's own: PulseAudio with a null sink (nothing
 // plays aloud), listening on a socket in a folder of its own and gone with
-// the test. A program given its environment plays through it; streams()
-// counts the playback streams it holds, as `pactl list sink-inputs` lists
-// them.
+// the test, which may end it, start it again or stop it where it is. A
+// program given its environment plays through it; streams() counts the
+// playback streams it holds, as `pactl list sink-inputs` lists them.
 #pragma once
 
+#include <signal.h>
+
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -18,8 +21,24 @@ namespace quillaro::testing {
 
 class AudioServer {
 public:
-    AudioServer() : socket_((folder_.path() / "native").string()) {
+    AudioServer() : socket_((folder_.path() / "native").string()) { ready_ = start(); }
+    ~AudioServer() {
+        resume();
+        end(SIGTERM);
+    }
+
+    // Ends the server, as pulseaudio -k or a crash does (SIGTERM, SIGKILL).
+    void end(int signal) {
+        if (!daemon_) return;
+        daemon_->signal(signal);
+        daemon_->wait();
+        daemon_.reset();
+    }
+    // Starts it again on the same socket, as the desktop does after an end;
+    // whether it answers.
+    bool start() {
         const std::string home = folder_.path().string();
+        std::filesystem::remove(socket_);
         daemon_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
                                      "--use-pid-file=no", "--log-target=stderr", "--log-level=error",
@@ -29,11 +48,14 @@ public:
             // test's server started at the same time would find it taken and quit.
             std::map<std::string, std::string>{
                 {"HOME", home}, {"XDG_RUNTIME_DIR", home}, {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent"}});
-        ready_ = eventually([&] { return !pactl({"info"}).empty(); }, 20);
+        return eventually([&] { return !pactl({"info"}).empty(); }, 20);
     }
-    ~AudioServer() {
-        daemon_->signal(SIGTERM);
-        daemon_->wait();
+    // Stops it where it is (it answers nothing, and nobody is told), and lets it go on.
+    void pause() {
+        if (daemon_) daemon_->signal(SIGSTOP);
+    }
+    void resume() {
+        if (daemon_) daemon_->signal(SIGCONT);
     }
 
     bool ready() const { return ready_; }

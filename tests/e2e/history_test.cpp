@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 
 #include "child_process.h"
 #include "core/base/clock.h"
@@ -160,6 +161,95 @@ TEST_F(HistoryTest, ACopiedFolderKeepsEveryChatAndAQuitLeavesThemInTheFile) {
     EXPECT_EQ(chats.size(), 8u);
     EXPECT_NE(chats.count("c1") ? chats.at("c1").find("a change") : std::string::npos, std::string::npos)
         << "the change is lost";
+}
+
+// Three chats and a quit; a start and two more, in the journal; then
+// another program removes the journal, or puts a file in its place by
+// rename() as a folder kept in step does, and four more chats come: a kill
+// 5 s later loses none of the nine. An older copy of the journal says
+// nothing; another program's file is kept aside, and the host says where.
+TEST_F(HistoryTest, AJournalRemovedOrReplacedUnderTheHostLosesNoChat) {
+    const std::string keptNotice =
+        R"({"notice":"Another program replaced the chats' journal, so Quillaro set that file aside as )"
+        R"(~/.local/share/quillaro/sessions.journal.bad"})";
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool keptAside;
+    };
+    const fs::path placed = paths.appSupport() / "placed";
+    auto putInPlace = [&](const std::string& text) {
+        writeTextFile(placed, text);
+        ASSERT_EQ(std::rename(placed.c_str(), journal().c_str()), 0);
+    };
+    const Case cases[] = {
+        {"removed", [&] { fs::remove(journal()); }, false},
+        {"a copy in its place", [&] { putInPlace(readTextFile(journal())); }, false},
+        {"another file in its place",
+         [&] { putInPlace(readTextFile(journal()) + R"({"key":{"agent":"codex","id":"elsewhere"}})" "\n"); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(paths.appSupport());
+        auto host = startHost();
+        for (const char* id : {"c1", "c2", "c3"}) prompt(id, "first round");
+        quit(*host);
+        host = startHost();
+        for (const char* id : {"c4", "c5"}) prompt(id, "second round");
+        for (const char* id : {"c4", "c5"}) ASSERT_TRUE(soonOnDisk(std::string("\"") + id + "\""));
+        c.change();
+        const std::string placedText = fs::exists(journal()) ? readTextFile(journal()) : "";
+        for (const char* id : {"c6", "c7", "c8", "c9"}) prompt(id, "third round");
+        ::sleep(5);
+        host->send("sessions\n");
+        const auto first = host->readLine(20);
+        if (c.keptAside) EXPECT_EQ(first, keptNotice);
+        else EXPECT_EQ(first.value_or("").substr(0, 1), "[") << "a notice with nothing kept aside";
+        host->signal(SIGKILL);
+        (void)host->exitCode();
+
+        host = startHost();
+        EXPECT_EQ(chatCount(*host), 9u);
+        quit(*host);
+        EXPECT_EQ(chatsInFileAlone(paths.sessionsFile()).size(), 9u);
+        const fs::path bad = paths.appSupport() / "sessions.journal.bad";
+        EXPECT_EQ(fs::exists(bad), c.keptAside);
+        if (c.keptAside) EXPECT_EQ(readTextFile(bad), placedText);
+    }
+}
+
+// A kill during the fold at quit of a long history (20 to 400 ms after
+// "quit") leaves the new file of sessions.json beside it; the next start
+// removes it, and those that kills left of the other files the host writes,
+// and nothing else of the folder.
+TEST_F(HistoryTest, AStartRemovesTheNewFilesAKillLeft) {
+    saveLongHistory(800);
+    auto leftBehind = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(paths.appSupport()))
+            if (entry.path().filename().string().find(".tmp-") != std::string::npos)
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    for (int attempt = 0; attempt < 16 && leftBehind().empty(); ++attempt) {
+        auto host = startHost();
+        const std::string change = "a change " + std::to_string(attempt);
+        prompt("busy", change);
+        ASSERT_TRUE(soonOnDisk(change));
+        host->send("quit\n");
+        ::usleep(useconds_t(20'000 + (attempt * 97'000) % 380'000));
+        host->signal(SIGKILL);
+        (void)host->exitCode();
+    }
+    ASSERT_FALSE(leftBehind().empty()) << "no kill came during a whole write";
+    for (const char* name : {"settings.json.tmp-0123456789abcdef", "activity.jsonl.tmp-fedcba9876543210"})
+        writeTextFile(paths.appSupport() / name, "left by a kill");
+    writeTextFile(paths.appSupport() / "notes.tmp-draft", "the user's own");
+
+    auto host = startHost();
+    EXPECT_EQ(leftBehind(), std::vector<std::string>{"notes.tmp-draft"});
+    EXPECT_EQ(chatCount(*host), 801u);
+    quit(*host);
 }
 
 // A chat that only the journal holds, whose line this version cannot read

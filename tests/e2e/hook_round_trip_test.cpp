@@ -198,6 +198,52 @@ TEST_F(HookRoundTrip, TwoCallsOfOneCommandEachWaitForTheirOwnAnswer) {
     }
 }
 
+// The interactive Claude Code runs two sub-agents in the background: both
+// ask, then the main agent's turn ends, its Stop listing both as running.
+// Both requests stay held past it, beside the held turn's end, and each is
+// answered on its own; a prompt meanwhile (Claude Code's notice that one
+// sub-agent finished) lets the other wait on.
+TEST_F(HookRoundTrip, SubAgentsRequestsWaitPastTheTurnTheyRunBeside) {
+    const std::string command = "echo hello >> out.txt";
+    const std::string allowed =
+        "{\"hookSpecificOutput\":{\"hookEventName\":\"PermissionRequest\",\"decision\":{\"behavior\":\"allow\"}}}\n";
+    const std::string agents[] = {"a25e4d11a2e3b5f41", "a2152f66115a17d55"};  // as the sample Stop lists them
+    auto byAgent = [&](const std::string& file, int agent, std::optional<std::string> useId) {
+        JSONValue payload = agentSample("claude", file, kChat.id, command);
+        payload.set("agent_id", JSONValue::string(agents[agent]));
+        if (useId) payload.set("tool_use_id", JSONValue::string(*useId));
+        return payload.compact();
+    };
+    std::future<HookRun> helpers[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string useId = "toolu_" + std::to_string(i);
+        EXPECT_EQ(hook("claude", "PreToolUse", byAgent("PreToolUse-subagent.json", i, useId)).get().exitCode, 0);
+        helpers[i] = hook("claude", "PermissionRequest", byAgent("PermissionRequest-subagent.json", i, std::nullopt));
+        waitForPending(i + 1);
+    }
+    auto turnEnd = hook("claude", "Stop", agentSample("claude", "Stop-background_tasks.json", kChat.id).compact());
+    const auto pending = waitForPending(3);
+    ASSERT_EQ(pending.size(), 3u);
+    ASSERT_EQ(pending[2].request.kind, PendingKind::reply);
+    for (auto& helper : helpers)
+        EXPECT_EQ(helper.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "let go at the turn's end";
+    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::needsPermission);
+
+    EXPECT_TRUE(service->answerRequest(pending[0].request.id, Decision::allow()));
+    EXPECT_EQ(helpers[0].get().out, allowed);
+    EXPECT_EQ(hook("claude", "PostToolUse", byAgent("PostToolUse.json", 0, "toolu_0")).get().exitCode, 0);
+    EXPECT_TRUE(service->answerRequest(pending[2].request.id, Decision::letStop()));
+    EXPECT_EQ(turnEnd.get().out, "");
+    EXPECT_EQ(hook("claude", "UserPromptSubmit", agentSample("claude", "UserPromptSubmit.json", kChat.id).compact())
+                  .get()
+                  .exitCode,
+              0);
+    EXPECT_EQ(helpers[1].wait_for(std::chrono::milliseconds(300)), std::future_status::timeout) << "let go by the prompt";
+    EXPECT_EQ(service->store().session(kChat)->status, SessionStatus::needsPermission);
+    EXPECT_TRUE(service->answerRequest(pending[1].request.id, Decision::allow()));
+    EXPECT_EQ(helpers[1].get().out, allowed);
+}
+
 // The agent stops waiting while its request is held: its own time-out for
 // the hook ends the shell it ran the helper through (which does not end the
 // helper), or the agent, which reads the helper's answer, goes. The helper

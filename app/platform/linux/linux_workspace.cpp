@@ -2,11 +2,11 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QUrl>
 #include <unistd.h>
 
 #include "app/platform/project_folder.h"
+#include "core/base/child_process.h"
 #include "core/service/host_app.h"
 #include "core/service/process_probe.h"
 
@@ -82,15 +82,19 @@ bool LinuxWorkspace::openFolder(const std::string& path, std::string_view appId)
 bool LinuxWorkspace::revealFolder(const std::string& path) {
     auto folder = ProjectFolder::checked(path);
     if (!folder) return false;
-    const QString url = QUrl::fromLocalFile(QString::fromStdString(*folder)).toString(QUrl::FullyEncoded);
+    const QUrl url = QUrl::fromLocalFile(QString::fromStdString(*folder));
     auto show = QDBusMessage::createMethodCall(
                     QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
                     QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowFolders"))
-                << QStringList{url} << QString();
+                << QStringList{url.toString(QUrl::FullyEncoded)} << QString();
     if (QDBusConnection::sessionBus().call(show, QDBus::Block, 2000).type() == QDBusMessage::ReplyMessage) return true;
     // A file URL, never a bare path, so that nothing can read as an option.
+    return openWithDesktop(url);
+}
+
+bool LinuxWorkspace::openWithDesktop(const QUrl& url) {
     auto opener = program("xdg-open");
-    return opener && start(*opener, {url.toStdString()});
+    return opener && start(*opener, {url.toString(QUrl::FullyEncoded).toStdString()});
 }
 
 bool LinuxWorkspace::openTerminal() {
@@ -103,16 +107,7 @@ bool LinuxWorkspace::openTerminal() {
 }
 
 bool LinuxWorkspace::start(const fs::path& path, const std::vector<std::string>& arguments) {
-    QProcess process;
-    process.setProgram(QString::fromStdString(path.string()));
-    QStringList list;
-    for (const auto& argument : arguments) list << QString::fromStdString(argument);
-    process.setArguments(list);
-    process.setWorkingDirectory(QString::fromStdString(home_.string()));
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    return process.startDetached();
+    return quillaro::startProgram(path, arguments, home_).ok();
 }
 
 }  // namespace quillaro::app

@@ -1,7 +1,9 @@
 // Other programs on Linux: running applications are found in the process
 // table, installed ones by their desktop entry or program, and they are
 // started with an argument vector (never a shell), the program being the
-// one the table of known applications names for the id.
+// one the table of known applications names for the id. Everything it
+// starts, the links and files the app opens included, gets the limits the
+// user started the app with.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "app/platform/linux/url_opener.h"
 #include "app/platform/window_system.h"
 #include "app/platform/workspace.h"
 
@@ -44,12 +47,15 @@ public:
 private:
     std::vector<int> processesOf(std::string_view appId) const;
     bool start(const std::filesystem::path& program, const std::vector<std::string>& arguments);
+    // Opens a URL with the desktop's opener, xdg-open.
+    bool openWithDesktop(const QUrl& url);
 
     WindowSystem& windows_;
     std::filesystem::path home_;
     std::vector<std::filesystem::path> applications_;
     std::vector<std::filesystem::path> programs_;
     ProcessTable processes_;
+    UrlOpener urls_{[this](const QUrl& url) { openWithDesktop(url); }};
 };
 
 }  // namespace quillaro::app

@@ -32,6 +32,11 @@ void UserDefaultsFile::remove(std::string_view key) {
     save();
 }
 
+void UserDefaultsFile::writeAgain() {
+    std::lock_guard lock(mutex_);
+    save();
+}
+
 void UserDefaultsFile::save() { (void)file_.write(values_.written({.pretty = true})); }
 
 }  // namespace quillaro::app

@@ -18,6 +18,7 @@ public:
     std::optional<quillaro::JSONValue> value(std::string_view key) const override;
     void set(std::string_view key, quillaro::JSONValue value) override;
     void remove(std::string_view key) override;
+    void writeAgain() override;
 
 private:
     void save();

@@ -89,7 +89,10 @@ std::optional<std::string> entryKey(const fs::path& file, std::string_view key) 
 }  // namespace
 
 XdgAutostart::XdgAutostart(fs::path entryFile, fs::path running)
-    : entryFile_(std::move(entryFile)), running_(std::move(running)), program_(installedCopy(running_)) {}
+    : entryFile_(std::move(entryFile)), running_(std::move(running)), program_(installedCopy(running_)) {
+    // What a kill left of an earlier run's write of the entry.
+    quillaro::removeStaleTemporariesOf(entryFile_);
+}
 
 std::optional<fs::path> XdgAutostart::installedCopy(const fs::path& program) {
     const fs::path entry = program.parent_path().parent_path() / "share/applications/quillaro.desktop";

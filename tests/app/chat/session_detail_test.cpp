@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <future>
 
 #include "app/chat/chat_motion.h"
@@ -264,6 +265,16 @@ TEST_F(SessionDetailTest, AShorterWindowKeepsItsComposerInsideItsCard) {
     EXPECT_TRUE(matchesGoldens(window, "chat", "session_window_short"));
 }
 
+// The one line a label draws, its runs in order, without the marks that
+// only set the letters' direction.
+QString drawnLine(QWidget& label, qreal ratio) {
+    QString line;
+    for (const DrawnText& run : drawnTexts(label, ratio))
+        for (const QChar c : run.text)
+            if (c.category() != QChar::Other_Format) line += c;
+    return line;
+}
+
 // The texts a widget shows, its own labels and those of its children, as
 // read: without the marks that only set the letters' direction.
 QStringList shownTexts(QWidget& widget) {
@@ -430,7 +441,7 @@ TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     auto* bar = page.findChild<QWidget*>("sessionBar");
     ASSERT_TRUE(bar);
     // The whole line; where the bar is narrow (a window of 420 points and
-    // less) the project gives way and the agent and the age stay whole.
+    // less) the project gives way, here whole, and the agent and the age stay whole.
     auto* line = page.findChild<QLabel*>("chatLine");
     ASSERT_TRUE(line);
     const QString whole = QStringLiteral("bar-two · Claude Code · 1h 15m");
@@ -438,9 +449,8 @@ TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     for (const int width : {420, 380}) {
         page.resize(width, 490);
         QCoreApplication::processEvents();
-        const auto shown = drawnTexts(*line, 1);
-        EXPECT_TRUE(showsInOrder(shown, {QStringLiteral("b"), QStringLiteral("Claude Code · 1h 15m")})) << width;
-        EXPECT_TRUE(line->text().contains(u'…')) << width << ": " << line->text().toStdString();
+        EXPECT_EQ(drawnLine(*line, 1), QStringLiteral("Claude Code · 1h 15m")) << width;
+        for (const DrawnText& run : drawnTexts(*line, 1)) EXPECT_LE(run.box.right(), line->width() + 0.5) << width;
     }
     page.resize(440, 490);
     // The usage bar takes the pointer, so its tooltip shows.
@@ -468,6 +478,15 @@ TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     EXPECT_TRUE(eventually([&] { return meter->isVisibleTo(&page); }));
     EXPECT_TRUE(meter->toolTip().startsWith("Claude Code · 40% of the")) << meter->toolTip().toStdString();
     EXPECT_EQ(meter->width(), 72);
+    // It ends the title's row, clear of the status's word: a coloured bar
+    // under a word reads as a spelling mark.
+    const QRect shown = QRect(meter->mapTo(&page, QPoint(0, 0)), meter->size());
+    const QRect word = QRect(status->mapTo(&page, QPoint(0, 0)), status->size());
+    const QRect title = QRect(page.findChild<QWidget*>("chatTitle")->mapTo(&page, QPoint(0, 0)),
+                              page.findChild<QWidget*>("chatTitle")->size());
+    EXPECT_LT(shown.bottom(), word.top());
+    EXPECT_GT(shown.left(), title.right());
+    EXPECT_NEAR(shown.center().y(), title.center().y(), 1);
     // In the panel the header is no handle; in a chat's window it is, under a grab bar.
     EXPECT_TRUE(page.findChild<QWidget*>("chatHeader")->toolTip().isEmpty());
     EXPECT_FALSE(page.findChild<QWidget*>("grabBar"));
@@ -482,6 +501,63 @@ TEST_F(SessionDetailTest, TheTopBarSaysWhatThePartSays) {
     EXPECT_EQ(grab->size(), QSize(34, 4));
     EXPECT_EQ(grab->y(), 4);
     EXPECT_EQ(grab->geometry().center().x(), grab->parentWidget()->width() / 2 - 1);
+}
+
+// Beside a long status, and beside Stop, the status line keeps the agent
+// and the age whole: the folder gives way, down to one letter, and goes
+// whole (with the " · " that joins it) where not even that fits. In a
+// chat's own window and in the panel, drawn at each ratio: the demo's chats
+// asking for permission and waiting for a reply, and a folder named in French.
+TEST_F(SessionDetailTest, BesideALongStatusTheAgentAndTheAgeStayWhole) {
+    defaults.setBool("demoSessions", true);
+    AppStore& s = open(true, true);
+    const SessionKey french = addChat("ete");
+    AgentEvent started = serviceEvent(french, EventKind::toolStarted, clock.now(), "Edit a.ts");
+    started.projectPath = "/home/u/été 2026";
+    service->store().apply(started);
+    s.refresh();
+    struct Chat {
+        QString project;
+        QString end;  // the agent and the age
+    };
+    const Chat chats[] = {{"api", "Codex · 4m"}, {"web", "Cursor · 18m"}, {"été 2026", "Claude Code · now"}};
+    gate.setReduceMotion(true);  // the faces hold still for the pictures
+    for (const Chat& chat : chats) {
+        const auto found = std::find_if(s.sessions().begin(), s.sessions().end(),
+                                        [&](const Session& c) { return c.project == chat.project; });
+        ASSERT_NE(found, s.sessions().end()) << chat.project.toStdString();
+        const UUID id = found->id;
+        SessionWindowView window(services(s), id);
+        window.resize(SessionWindowView::windowSize);
+        SessionDetail page(services(s), id, true, false);
+        page.resize(440, 540);
+        for (QWidget* shown : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&page)}) {
+            SCOPED_TRACE(chat.project.toStdString() + (shown == &window ? " in its window" : " in the panel"));
+            shown->show();
+            QCoreApplication::processEvents();
+            auto* line = shown->findChild<QLabel*>("chatLine");
+            ASSERT_TRUE(line);
+            for (const qreal ratio : {1.0, 2.0}) {
+                const QString drawn = drawnLine(*line, ratio);
+                ASSERT_TRUE(drawn.endsWith(chat.end)) << ratio << ": " << drawn.toStdString();
+                for (const DrawnText& run : drawnTexts(*line, ratio))
+                    EXPECT_LE(run.box.right(), line->width() + 0.5) << ratio << ": " << run.text.toStdString();
+                // The folder, if any of it shows, keeps a letter before its "…".
+                const QString folder = drawn.chopped(chat.end.size());
+                if (!folder.isEmpty()) {
+                    EXPECT_TRUE(folder.endsWith(QStringLiteral(" · "))) << folder.toStdString();
+                    EXPECT_TRUE(folder.at(0).isLetterOrNumber()) << folder.toStdString();
+                }
+            }
+            shown->hide();
+        }
+        if (chat.project == QStringLiteral("api")) {
+            window.show();
+            scheduler.advance(0);
+            scheduler.advance(1);  // the card has grown in
+            EXPECT_TRUE(matchesGoldens(window, "chat", "session_window_asking"));
+        }
+    }
 }
 
 TEST_F(SessionDetailTest, AChatsWindowFadesItsCardOutAsItCloses) {

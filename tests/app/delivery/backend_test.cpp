@@ -203,7 +203,7 @@ TEST_F(BackendTest, ANotificationAnswersTheRequestItShowed) {
     auto pending = waitForNotifications(1);
     ASSERT_EQ(pending.size(), 1u);
     const uint32_t id = notifications.posted[0].id;
-    EXPECT_EQ(notifications.posted[0].message.actions, (QStringList{"default", "Open", "allow", "Allow", "deny", "Deny"}));
+    EXPECT_EQ(notifications.posted[0].message.actions, (QStringList{"default", "", "allow", "Allow", "deny", "Deny"}));
     EXPECT_TRUE(notifications.posted[0].message.untilClosed);
 
     notifications.choose(id + 7, "allow");  // an id this app never posted answers nothing
@@ -284,14 +284,14 @@ TEST_F(BackendTest, ANotificationNeverAllowsWhatNeedsASecondLook) {
     auto plain = hold("plain", "npm test");
     waitForNotifications(1);
     EXPECT_EQ(notifications.posted[0].message.body, "Run npm test");
-    EXPECT_EQ(notifications.posted[0].message.actions, (QStringList{"default", "Open", "allow", "Allow", "deny", "Deny"}));
+    EXPECT_EQ(notifications.posted[0].message.actions, (QStringList{"default", "", "allow", "Allow", "deny", "Deny"}));
 
     const std::string cut = "echo " + std::string(49995, 'a') + "\u2026";  // as the helper cuts it
     for (const std::string& command : {std::string("rm -rf build"), cut}) {
         auto held = hold("second-look", command);
         waitForNotifications(notifications.posted.size() + 1);
         const auto& posted = notifications.posted.back();
-        EXPECT_EQ(posted.message.actions, (QStringList{"default", "Open", "deny", "Deny", "review", "Review"}))
+        EXPECT_EQ(posted.message.actions, (QStringList{"default", "", "deny", "Deny", "review", "Review"}))
             << command.size();
         EXPECT_TRUE(posted.message.body.contains(QStringLiteral("\n⚠ "))) << posted.message.body.toStdString();
         notifications.choose(posted.id, "allow");  // not offered: nothing

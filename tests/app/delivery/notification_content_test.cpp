@@ -27,8 +27,8 @@ struct HeldCommand {
     Alert alert;
 };
 
-const QStringList kAllowOrDeny{"default", "Open", "allow", "Allow", "deny", "Deny"};
-const QStringList kDenyOrReview{"default", "Open", "deny", "Deny", "review", "Review"};
+const QStringList kAllowOrDeny{"default", "", "allow", "Allow", "deny", "Deny"};
+const QStringList kDenyOrReview{"default", "", "deny", "Deny", "review", "Review"};
 
 TEST(NotificationContent, ACommandKeepsItsLinesAndWhatTheBodyCannotShowWholeIsReviewed) {
     struct Case {

@@ -123,14 +123,27 @@ TEST(SoundEngine, ANoteAlreadyScheduledPlaysAfterMuting) {
     EXPECT_EQ(f.output->starts, 1);
 }
 
-TEST(SoundEngine, AnOutputThatCannotStartTurnsSoundOffOnceAndForAll) {
+// An output that cannot start (no audio server yet, or one restarting) drops
+// its sound and is tried again at the next: each note of an alert asks
+// once. The problem is told once, and an empty one once a sound plays.
+TEST(SoundEngine, AnOutputThatCannotStartIsTriedAgainAtTheNextSound) {
     EngineFixture f;
+    std::vector<std::string> told;
+    f.engine->whenCannotPlay([&](std::string problem) { told.push_back(problem); });
     f.output->startError = "there is no audio output";
     f.engine->playAlert(Alert::Kind::error);
     f.engine->playAlert(Alert::Kind::needsPermission);
     f.queue->scheduler.advance(1);
-    EXPECT_EQ(f.output->starts, 1);
+    EXPECT_EQ(f.output->starts, 3);
     EXPECT_FALSE(f.output->isRunning());
+
+    f.output->startError.clear();  // the audio server is back
+    f.engine->playAlert(Alert::Kind::error);
+    f.queue->scheduler.advance(0);
+    EXPECT_EQ(f.output->starts, 4);
+    EXPECT_TRUE(f.output->isRunning());
+    EXPECT_FALSE(f.output->pull(10).empty());
+    EXPECT_EQ(told, (std::vector<std::string>{"there is no audio output", ""}));
 
     EngineFixture stopped;
     stopped.engine->playAlert(Alert::Kind::error);

@@ -105,8 +105,8 @@ TEST(MenuBarIcon, PlainAndAttentionMatchTheirGoldens) {
     };
     const Case cases[] = {{"tray-plain", {}},
                           {"tray-attention", {true, 0}},
-                          {"tray-attention-count", {true, 3}, {QRectF(12, 3, 5, 8)}},
-                          {"tray-attention-many", {true, 12}, {QRectF(5, 3, 12, 8)}}};
+                          {"tray-attention-count", {true, 3}, {QRectF(13, 2, 5, 8)}},
+                          {"tray-attention-many", {true, 12}, {QRectF(6, 2, 12, 8)}}};
     for (const auto& c : cases) {
         const GoldenTolerance tolerance{.probes = c.digits};
         EXPECT_TRUE(matchesGolden(MenuBarIcon::image(player, c.look, 22, 1), QStringLiteral("mascot"),
@@ -117,6 +117,28 @@ TEST(MenuBarIcon, PlainAndAttentionMatchTheirGoldens) {
 }
 
 }  // namespace
+
+// How much of the mascot's dark body a picture shows, in pixels.
+int bodyInk(const QImage& picture) {
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            ink += c.alphaF() > 0.9 && c.lightnessF() < 0.3;
+        }
+    return ink;
+}
+
+// On the smallest icons a tray gives, a one-digit count's badge leaves the
+// mascot beside it 55 % of its body in sight.
+TEST(MenuBarIcon, OnASmallIconTheBadgeLeavesTheMascotRoom) {
+    const AvatarPlayer player(builtIn());
+    for (const int side : {16, 20}) {
+        const int alone = bodyInk(MenuBarIcon::image(player, {true, 0}, side, 1));
+        const int beside = bodyInk(MenuBarIcon::image(player, {true, 3}, side, 1));
+        EXPECT_GE(beside * 100, alone * 55) << side << " px: " << beside << " of " << alone;
+    }
+}
 
 TEST(MenuBarIcon, TheCountsBadgeLeavesTheHeadInSight) {
     // A count moves the figure to the bottom left, under the badge's left

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLayout>
@@ -248,6 +249,30 @@ TEST_F(PanelCardTest, ARowOrTheBackButtonReplacesThePageFromInsideItsOwnClick) {
         if (button->toolTip() == "Back to the dashboard" && button->isVisibleTo(card.get())) back = button;
     ASSERT_NE(back, nullptr);
     QTest::mouseClick(back, Qt::LeftButton, {}, QPoint(13, 13));
+    EXPECT_EQ(navigator.route(), Route::home());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the replaced widgets go
+}
+
+// "‹ Dashboard" reads as one control: a click on the word goes back as one
+// on the chevron does; one on the bar past the word does nothing. Clicked
+// through the card's window, which hands each click to what lies under it.
+TEST_F(PanelCardTest, TheWordBesideTheBackButtonGoesBackToo) {
+    fill();
+    navigator.route_ = Route::agents();
+    auto card = make();
+    QLabel* word = nullptr;
+    for (auto* label : card->findChildren<QLabel*>())
+        if (label->text() == "Dashboard" && label->isVisibleTo(card.get())) word = label;
+    ASSERT_NE(word, nullptr);
+    const QFontMetricsF metrics(word->font());
+    const auto click = [&](double x) {
+        QTest::mouseClick(card->windowHandle(), Qt::LeftButton, {},
+                          word->mapTo(card.get(), QPoint(int(x), word->height() / 2)));
+        QCoreApplication::processEvents();
+    };
+    click(metrics.horizontalAdvance(QStringLiteral("Dashboard")) + 40);
+    EXPECT_EQ(navigator.route(), Route::agents());
+    click(metrics.horizontalAdvance(QStringLiteral("Dash")));
     EXPECT_EQ(navigator.route(), Route::home());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the replaced widgets go
 }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDesktopServices>
+#include <QUrl>
+
 #include "app/platform/fake/fake_window_system.h"
 #include "app_support/quillaro_process.h"
+#include "support/raised_descriptor_limit.h"
 #include "support/temp_dir.h"
 
 using namespace quillaro::app;
@@ -11,10 +15,12 @@ using namespace quillaro::app;
 namespace quillaro::testing {
 namespace {
 
-// A program that writes its arguments, one per line, beside itself: whole,
-// so that the file's appearing is the event a test waits for.
+// A program that writes its descriptor limit, then its arguments, one per
+// line, beside itself: whole, so that the arguments' file appearing is the
+// event a test waits for.
 void writeRecorder(const std::filesystem::path& program) {
-    writeTextFile(program, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$0.part\"\n/bin/mv \"$0.part\" \"$0.args\"\n");
+    writeTextFile(program, "#!/bin/sh\nulimit -Sn > \"$0.limit\"\n"
+                           "for a in \"$@\"; do echo \"$a\"; done > \"$0.part\"\n/bin/mv \"$0.part\" \"$0.args\"\n");
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 }
 
@@ -54,6 +60,21 @@ TEST_F(LinuxWorkspaceTest, TheFileManagerGetsAFileURL) {
     EXPECT_FALSE(workspace.revealFolder("my project"));
     ASSERT_TRUE(workspace.revealFolder((root / "my project").string()));
     EXPECT_EQ(argumentsOf("xdg-open"), "file://" + (root / "my%20project").string() + "\n");
+}
+
+// What the app starts, an editor or the desktop's opener for a link or a
+// file it opens, gets the descriptor limit the user started the app with,
+// not the one the app raised for itself.
+TEST_F(LinuxWorkspaceTest, WhatItStartsGetsTheUsersDescriptorLimit) {
+    ASSERT_TRUE(raiseFromStartedDescriptorLimit()) << "a hard limit too low to raise";
+
+    std::filesystem::create_directories(root / "project");
+    ASSERT_TRUE(workspace.openFolder((root / "project").string(), "cursor"));
+    EXPECT_EQ(argumentsOf("cursor"), "--\n" + (root / "project").string() + "\n");
+    EXPECT_EQ(readTextFile(root / "bin/cursor.limit"), "300\n");
+    ASSERT_TRUE(QDesktopServices::openUrl(QUrl(QStringLiteral("https://example.com/a b"))));
+    EXPECT_EQ(argumentsOf("xdg-open"), "https://example.com/a%20b\n");
+    EXPECT_EQ(readTextFile(root / "bin/xdg-open.limit"), "300\n");
 }
 
 TEST_F(LinuxWorkspaceTest, InstalledByDesktopEntryOrProgram) {

@@ -6,7 +6,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "app/delivery/shortcut.h"
 #include "app/look/palette.h"
+#include "app/platform/key_map.h"
 #include "app/settings/agent_row.h"
 #include "app/settings/group_card.h"
 #include "app/settings/page_title.h"
@@ -137,6 +139,8 @@ TEST(PagesGoldenTest, ARowUnfoldingItsPreview) {
     EXPECT_TRUE(matchesGoldens(surface, "settings", "agent_row_unfolding"));
 }
 
+// A build without an updater shows its automatic checks off. A shortcut an
+// earlier build stored with the Return key's symbol reads "Return".
 TEST(PagesGoldenTest, SettingsPageWithoutABackEnd) {
     AppStoreOptions options;
     options.demoAllowed = false;
@@ -145,7 +149,12 @@ TEST(PagesGoldenTest, SettingsPageWithoutABackEnd) {
     store.settings().setQuickReplies({"Yes, go ahead", "Run the tests first", "Stop"});
     SettingsPageLinks links;
     links.versionText = "Quillaro 0.1.0";
-    links.shortcut = [] { return ShortcutView{{"Ctrl", "Alt", "Space"}, false, std::nullopt, std::nullopt}; };
+    links.shortcut = [] {
+        QStringList caps;
+        for (const std::string& cap : Shortcut{KeyMap::kReturn, KeyMap::kControl | KeyMap::kOption, "\u21a9"}.keycaps())
+            caps << QString::fromStdString(cap);
+        return ShortcutView{caps, false, std::nullopt, std::nullopt};
+    };
     Surface surface(new SettingsPage(store, links));
     surface.resize(420, 1060);
     EXPECT_TRUE(matchesGoldens(surface, "settings", "settings_page"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 
 #include "app/delivery/alert_notifier.h"
@@ -62,11 +63,14 @@ TEST_F(SettingsNotificationsTest, SwitchingOnPostsTheTestNotification) {
     EXPECT_FALSE(page->blockedNotice()->isVisible());
 }
 
-TEST_F(SettingsNotificationsTest, WithoutANotificationServerTheNoticeShows) {
+// Nothing turned notifications off: no server runs, and the notice says so.
+TEST_F(SettingsNotificationsTest, WithoutANotificationServerTheNoticeSaysNoneRuns) {
     openPage();
-    page->notificationsSwitch()->click();
+    QTest::mouseClick(page->notificationsSwitch(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return page->blockedNotice()->isVisible(); }, 20000));
     EXPECT_TRUE(page->notificationsSwitch()->isChecked());
+    EXPECT_EQ(page->blockedNotice()->findChild<QLabel*>("text")->text(),
+              "No notification server is running on this computer.");
 }
 
 // With no session bus the page knows at once that nothing can be shown.

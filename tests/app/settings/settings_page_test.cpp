@@ -164,7 +164,7 @@ TEST_F(SettingsPageTest, TheBlockedNoticeFollowsTheSystemsAnswerAndIsCheckedAgai
     EXPECT_EQ(notifications.tests, 1);
     EXPECT_TRUE(page->blockedNotice()->isVisible());
     EXPECT_EQ(page->blockedNotice()->findChild<QLabel*>("text")->text(),
-              "This computer has notifications turned off for Quillaro.");
+              "No notification server is running on this computer.");
 
     notifications.refused = false;  // allowed in the desktop's settings meanwhile
     page->hide();
@@ -173,9 +173,11 @@ TEST_F(SettingsPageTest, TheBlockedNoticeFollowsTheSystemsAnswerAndIsCheckedAgai
 }
 
 // With no audio output the switch still turns on, and the line under it
-// says why no sound plays, as the sample sound found out.
+// says why no sound plays, as the sample sound found out; once a sound plays
+// after all (the audio server came back), the line goes.
 TEST_F(SettingsPageTest, WithoutAnAudioOutputTheSoundSwitchSaysNoSoundCanPlay) {
     auto output = std::make_unique<FakeSoundOutput>();
+    FakeSoundOutput* fake = output.get();
     output->startError = "there is no audio output (is an audio server running?)";
     SoundEngine engine(std::move(output), defaults);
     soundControl = &engine;
@@ -190,6 +192,11 @@ TEST_F(SettingsPageTest, WithoutAnAudioOutputTheSoundSwitchSaysNoSoundCanPlay) {
     // Only while the switch is on.
     QTest::mouseClick(page->soundSwitch(), Qt::LeftButton);
     EXPECT_FALSE(page->soundWarning()->isVisible());
+    fake->startError.clear();
+    QTest::mouseClick(page->soundSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(page->soundWarning()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->soundWarning()->isVisible(); }, 10000))
+        << "the line stayed once a sound played";
     page.reset();
     store.reset();
 }
@@ -279,13 +286,10 @@ TEST_F(SettingsPageTest, UpdatesWithoutAnUpdaterAreOffInThisBuild) {
     EXPECT_EQ(page->checkNowButton()->text(), "Off in this build");
     EXPECT_FALSE(page->checkNowButton()->isEnabled());
     EXPECT_FALSE(page->updatesSwitch()->isEnabled());
-    // The switch shows the stored choice, faded: its track is not the full green of an enabled switch.
-    EXPECT_TRUE(page->updatesSwitch()->isChecked());
-    const QImage drawn = page->updatesSwitch()->grab().toImage();
-    const QColor track = drawn.pixelColor(drawn.width() / 4, drawn.height() / 2);
-    EXPECT_LT(track.alphaF(), 0.6) << track.name(QColor::HexArgb).toStdString();
+    // Nothing checks, so the switch shows off; the stored choice stays as it was.
+    EXPECT_FALSE(page->updatesSwitch()->isChecked());
     QTest::mouseClick(page->updatesSwitch(), Qt::LeftButton);
-    EXPECT_TRUE(page->updatesSwitch()->isChecked());
+    EXPECT_FALSE(page->updatesSwitch()->isChecked());
     EXPECT_TRUE(store->settings().checkForUpdates());
 }
 

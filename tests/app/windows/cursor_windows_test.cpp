@@ -575,9 +575,20 @@ TEST_F(WindowsTest, ADemoAlertGlowsAndShowsTheChipThatOpensThePopup) {
     EXPECT_TRUE(windows->glowLit());  // lit as it shows, not a moment later
     advance(1.8);
     EXPECT_FALSE(windows->glow()->isVisible());
-    // An actionable chip stays past 15 s.
-    advance(20);
+    // A preview asks nothing of the user: it goes by itself after 15 s, later
+    // while the pointer rests on it.
+    advance(10);
     EXPECT_TRUE(windows->chip()->isVisible());
+    windows->setChipHovered(true);
+    advance(10);
+    EXPECT_TRUE(windows->chip()->isVisible());
+    windows->setChipHovered(false);
+    advance(1.5);
+    EXPECT_FALSE(windows->chip()->isVisible());
+    EXPECT_TRUE(windows->chipItems().empty());
+
+    windows->demoAlert(SessionStatus::needsPermission);
+    ASSERT_TRUE(windows->chip()->isVisible());
     windows->openFromChip();
     EXPECT_FALSE(windows->chip()->isVisible());
     advance(0);

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <future>
 #include <thread>
 
+#include "support/raised_descriptor_limit.h"
 #include "support/temp_dir.h"
 
 extern char** environ;
@@ -169,6 +171,24 @@ TEST(ChildProcessTest, RefusesWhatCannotBeStartedSafely) {
         EXPECT_EQ(exit.error().code, c.code) << c.executable;
         EXPECT_FALSE(exit.error().message.empty());
     }
+}
+
+// A program runs with the descriptor limit the user gave this process, not
+// the one it raised for itself, however it is started: the agents' tools,
+// and what those start in turn (git, a shell), get the user's own.
+TEST(ChildProcessTest, ChildrenGetTheDescriptorLimitThisProcessWasStartedWith) {
+    ASSERT_TRUE(testing::raiseFromStartedDescriptorLimit()) << "a hard limit too low to raise";
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    EXPECT_EQ(limit.rlim_cur, limit.rlim_max) << "not raised";
+
+    const std::string hard = limit.rlim_max == RLIM_INFINITY ? "unlimited" : std::to_string(limit.rlim_max);
+    auto ran = runChild(shell("ulimit -Sn; ulimit -Hn"));
+    ASSERT_TRUE(ran.ok());
+    EXPECT_EQ(ran->standardOutput, "300\n" + hard + "\n");
+    std::promise<ChildExit> ended;
+    ASSERT_TRUE(startChild(shell("ulimit -Sn"), [&](ChildExit exit) { ended.set_value(std::move(exit)); }).ok());
+    EXPECT_EQ(ended.get_future().get().standardOutput, "300\n");
 }
 
 TEST(ChildProcessTest, StartChildReportsTheEndOnAnotherThread) {

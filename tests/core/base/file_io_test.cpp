@@ -29,6 +29,35 @@ TEST(FileIOTest, AtomicWriteReplacesWithExactModeAndLeavesNoTemporary) {
     EXPECT_EQ(entries, 1u);
 }
 
+// A kill during an atomic write leaves its new file; the sweep at the next
+// start removes exactly those of the files named, and no new file that a
+// writer still holds (another process at it that moment), nor anything else.
+TEST(FileIOTest, StaleTemporariesOfTheNamedFilesAloneAreRemoved) {
+    TempDir dir;
+    auto file = dir / "state.json";
+    writeTextFile(file, "in place");
+    const std::string left = "state.json.tmp-0123456789abcdef";
+    writeTextFile(dir / left, "left by a kill");
+    const char* kept[] = {"state.json.tmp-0123456789ABCDEF", "state.json.tmp-0123456789abcde",
+                          "state.json.tmp-0123456789abcdefa", "other.json.tmp-0123456789abcdef", "state.json.tmp"};
+    for (const char* name : kept) writeTextFile(dir / name, "not ours");
+    std::filesystem::create_symlink(file, dir / "state.json.tmp-1111111111111111");
+    std::filesystem::create_directory(dir / "state.json.tmp-2222222222222222");
+    auto writing = AtomicFileWriter::create(file, 0600);
+    ASSERT_TRUE(writing.ok());
+    ASSERT_TRUE(writing->append("written meanwhile").ok());
+
+    EXPECT_EQ(removeStaleTemporariesOf(file), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir / left));
+    for (const char* name : kept) EXPECT_TRUE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "state.json.tmp-1111111111111111"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "state.json.tmp-2222222222222222"));
+    EXPECT_EQ(*readFile(file), "in place");
+    ASSERT_TRUE(writing->commit().ok()) << "the sweep took a new file being written";
+    EXPECT_EQ(*readFile(file), "written meanwhile");
+    EXPECT_EQ(removeStaleTemporaries(dir.path(), [](std::string_view) { return true; }), 1u) << "other.json's";
+}
+
 TEST(FileIOTest, FailuresAreReportedAndLoseNothing) {
     TempDir dir;
     auto file = dir / "keep.json";

@@ -381,6 +381,27 @@ TEST_F(ConnectionManagerTest, LinkedSettingsFileStaysALink) {
     EXPECT_EQ(manager().status(AgentKind::cursor, true).state, ConnectionState::disconnected());
 }
 
+// A kill while an agent's settings were written leaves the new file beside
+// them (beside the file a link names): the next start removes it, and no
+// file of the agent's own, however named.
+TEST_F(ConnectionManagerTest, ANewSettingsFileAKillLeftIsRemovedAtTheNextStart) {
+    const fs::path target = home() / "dotfiles/claude.json";
+    writeTextFile(target, R"({"model":"opus"})");
+    install(AgentKind::claude);
+    fs::create_symlink(target, settings(AgentKind::claude));
+    install(AgentKind::codex);
+    const fs::path left[] = {target.string() + ".tmp-0123456789abcdef",
+                             settings(AgentKind::codex).string() + ".tmp-fedcba9876543210"};
+    const fs::path agents = settings(AgentKind::codex).parent_path() / "history.jsonl.tmp-0123456789abcdef";
+    for (const fs::path& file : left) writeTextFile(file, "left by a kill");
+    writeTextFile(agents, "the agent's own");
+
+    manager();
+    for (const fs::path& file : left) EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_TRUE(fs::exists(agents));
+    EXPECT_EQ(readTextFile(target), R"({"model":"opus"})");
+}
+
 // The user's own layout survives a connect and a disconnect byte for byte:
 // line ends, tabs, escapes and arrays on one line.
 TEST_F(ConnectionManagerTest, ConnectThenDisconnectGivesBackTheSameBytes) {

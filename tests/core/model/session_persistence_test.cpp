@@ -676,6 +676,58 @@ TEST_F(SessionPersistenceTest, AStopLeavesTheFileAloneHoldingEveryChat) {
     EXPECT_FALSE(std::filesystem::exists(journal));
 }
 
+// Another program removes the journal or puts a file in its place (a
+// folder kept in step with another, by rename()) while saves go on adding to
+// it: the next save or stop notices, writes every chat into the file and
+// begins anew, so nothing acknowledged is lost. An older copy of the
+// journal holds nothing it lacked and goes; another program's file is kept
+// aside and named first.
+TEST_F(SessionPersistenceTest, AJournalRemovedOrReplacedUnderTheSavesLosesNothing) {
+    struct Case {
+        const char* name;
+        // What becomes of the journal, given a copy of it as it stood.
+        std::function<void(const std::string& copy)> change;
+        bool keptAside;
+    };
+    const std::filesystem::path placed = folder / "placed";
+    auto putInPlace = [&](const std::string& text) {
+        writeTextFile(placed, text);
+        ASSERT_EQ(std::rename(placed.c_str(), journal.c_str()), 0);
+    };
+    const std::string otherLine = R"({"key":{"agent":"codex","id":"elsewhere"}})" "\n";
+    const Case cases[] = {
+        {"removed", [&](const std::string&) { std::filesystem::remove(journal); }, false},
+        {"an older copy in its place", putInPlace, false},
+        {"another file in its place", [&](const std::string& copy) { putInPlace(copy + otherLine); }, true},
+    };
+    for (const bool stopAfter : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (stopAfter ? ", then a stop" : ", then a save"));
+            std::filesystem::remove_all(folder);
+            ManualClock clock(1'700'000'000);
+            SessionStore store(clock);
+            SessionPersistence persistence(file);
+            saveThenChange(store, persistence);
+            c.change(readTextFile(journal));
+            const std::optional<std::string> placedText =
+                std::filesystem::exists(journal) ? std::optional(readTextFile(journal)) : std::nullopt;
+            ranTests(store, {"e", "f"}, "Ran the benchmarks");
+            if (stopAfter) persistence.saveAtRest(store.chats());
+            else persistence.saveRecords(store.chats());
+
+            EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
+            EXPECT_EQ(fileAlone(file), snapshotInOrder(store)) << "not written whole";
+            EXPECT_EQ(std::filesystem::exists(journal), !stopAfter);
+            EXPECT_EQ(persistence.takeJournalKeptAside(), c.keptAside ? std::optional(badJournal) : std::nullopt);
+            if (c.keptAside) EXPECT_EQ(readTextFile(badJournal), placedText.value_or(""));
+            else EXPECT_FALSE(std::filesystem::exists(badJournal));
+            // Saves go on adding to the new journal.
+            ranTests(store, {"g"});
+            persistence.saveRecords(store.chats());
+            EXPECT_EQ(loadedInOrder(SessionPersistence(file)), snapshotInOrder(store));
+        }
+}
+
 // A journal line this version cannot read is never dropped: the lines
 // around it are read, and the journal is kept aside whole before the next
 // save replaces it.

@@ -27,7 +27,7 @@ protected:
         AgentEvent event = serviceEvent(key, atEndOfTurn ? EventKind::turnFinished : EventKind::toolStarted, clock.now());
         event.transcriptPath = transcript ? transcript : std::optional<std::string>(path.string());
         event.projectPath = "/work/app";
-        return AntigravitySync::sync(source, store, clock, event, atEndOfTurn);
+        return AntigravitySync::sync(source, store, clock, event, atEndOfTurn, owner);
     }
     void append(const std::string& text) { std::ofstream(path, std::ios::app | std::ios::binary) << text; }
     std::vector<std::string> prompts() {
@@ -38,6 +38,7 @@ protected:
     }
 
     SessionKey key{AgentKind::antigravity, "conv"};
+    CallGate owner;
     fs::path path = home / "steps.jsonl";
     AntigravityStepReader reader;
     AntigravitySync::StepSource source = [this](const std::string& file, std::optional<int64_t> after) {
@@ -85,7 +86,7 @@ TEST_F(AntigravitySyncTest, TitleIsTheFirstLineCutAtSixtyCharacters) {
 
 TEST_F(AntigravitySyncTest, WithoutATranscriptNothingChanges) {
     AgentEvent event = serviceEvent(key, EventKind::turnFinished, clock.now());
-    EXPECT_EQ(AntigravitySync::sync(source, store, clock, event, true), std::nullopt);
+    EXPECT_EQ(AntigravitySync::sync(source, store, clock, event, true, owner), std::nullopt);
     EXPECT_FALSE(store.session(key));
     EXPECT_EQ(sync(true, (home / "missing.jsonl").string()), std::nullopt);
     EXPECT_FALSE(store.session(key));

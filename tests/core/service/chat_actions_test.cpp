@@ -91,6 +91,7 @@ protected:
                                  clock,
                                  *queue,
                                  *queue,
+                                 reads,
                                  [this] { ++activityErased; },
                                  [this](const SessionKey& key, const std::string& reason) {
                                      watcher.endSession(key, reason);
@@ -155,6 +156,7 @@ protected:
     FakeAgentProcesses fakeProcesses;
     std::unique_ptr<ChatActions> actions;
     std::unique_ptr<SerialQueue> queue;
+    ChatReads reads{"test.reads"};
 };
 
 // --- replies ---
@@ -374,6 +376,7 @@ TEST_F(ChatActionsTest, EndingWithoutAProcessToCloseEndsItHereOnly) {
     const SessionKey cursor{AgentKind::cursor, "c1"};
     chat(cursor, EventKind::working, leavesOnInterrupt.pid(), transcript.string());
     EXPECT_EQ(actions->endChat(cursor), EndResult::endedHereOnly);
+    reads.waitForQueued();
     auto ended = store.session(cursor);
     EXPECT_EQ(ended->status, SessionStatus::ended);
     EXPECT_EQ(ended->timeline.back().detail(), "Ended in Quillaro");

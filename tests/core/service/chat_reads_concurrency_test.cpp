@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <map>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "core/service/chat_reads.h"
+#include "support/eventually.h"
 
 namespace quillaro {
 namespace {
@@ -31,7 +35,7 @@ TEST(ChatReadsConcurrency, EachChatsReadsRunInOrderAndAFewAtOnce) {
         callers.emplace_back([&, chat] {
             const SessionKey key{AgentKind::claude, "chat-" + std::to_string(chat)};
             for (int i = 0; i < kReads; ++i)
-                reads.async(key, [&, chat, i] {
+                reads.async(key, [&, chat, i](CallGate&) {
                     if (reading[chat].exchange(true)) overlapped = true;
                     const int now = ++running;
                     for (int most = mostAtOnce; now > most && !mostAtOnce.compare_exchange_weak(most, now);) {
@@ -68,7 +72,7 @@ TEST(ChatReadsConcurrency, AStopWhileReadsAreAskedEndsThemAll) {
         for (int chat = 0; chat < 6; ++chat)
             callers.emplace_back([&, chat] {
                 const SessionKey key{AgentKind::codex, std::to_string(chat)};
-                while (asking) reads.async(key, [&] { ++done; });
+                while (asking) reads.async(key, [&](CallGate&) { ++done; });
             });
         std::thread waiter([&] { reads.waitForQueued(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -79,6 +83,42 @@ TEST(ChatReadsConcurrency, AStopWhileReadsAreAskedEndsThemAll) {
         reads.stop();
         reads.waitForQueued();  // nothing is left to wait for
     }
+}
+
+// A read that never ends (a file on a hung mount) holds up its own chat's
+// reads only, and a stop waits for it no longer than a moment; when it
+// returns at last, the gate it is given is closed, so it touches nothing of
+// an owner that went meanwhile.
+TEST(ChatReadsConcurrency, AStuckReadHoldsUpItsOwnChatAndNoStop) {
+    struct Stuck {
+        std::promise<void> back;
+        std::shared_future<void> isBack = back.get_future().share();
+        std::atomic<int> passesAfter{-1};
+    };
+    auto stuck = std::make_shared<Stuck>();
+    auto reads = std::make_unique<ChatReads>("qv.test.stuck");
+    const SessionKey hung{AgentKind::claude, "hung"};
+    reads->async(hung, [stuck](CallGate& owner) {
+        stuck->isBack.wait();
+        stuck->passesAfter = bool(owner.enter());
+    });
+    std::atomic<bool> hungChatAgain{false};
+    reads->async(hung, [&](CallGate&) { hungChatAgain = true; });
+    std::atomic<int> others{0};
+    for (int chat = 0; chat < 20; ++chat)
+        reads->async({AgentKind::codex, std::to_string(chat)}, [&](CallGate& owner) {
+            if (auto pass = owner.enter()) ++others;
+        });
+    EXPECT_TRUE(testing::eventually([&] { return others == 20; }));
+    EXPECT_FALSE(hungChatAgain);
+
+    const auto start = std::chrono::steady_clock::now();
+    reads.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::duration<double>(ChatReads::kStopWait + 1));
+    stuck->back.set_value();
+    EXPECT_TRUE(testing::eventually([&] { return stuck->passesAfter != -1; }));
+    EXPECT_EQ(stuck->passesAfter, 0);
+    EXPECT_FALSE(hungChatAgain);
 }
 
 }  // namespace

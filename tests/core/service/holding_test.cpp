@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "service_fixture.h"
+#include "support/agent_sample.h"
 
 namespace quillaro::testing {
 namespace {
@@ -322,6 +323,111 @@ TEST_F(Holding, AnotherToolCallOfTheChatLeavesTheRequestWaiting) {
         const Session after = *service->store().session(key);
         for (const auto& request : after.pending) service->answerRequest(request.id, Decision::deny());
         ASSERT_EQ(later.answer.wait_for(std::chrono::seconds(5)), std::future_status::ready) << what;
+    }
+}
+
+// The interactive Claude Code runs sub-agents in the background: the main
+// agent's turn ends, its Stop listing them as running, while their requests
+// wait. Such a request stays held past that turn's end and a new prompt, the
+// chat asking for permission beside its own held Stop; it goes when the user
+// answers it, when its own call runs, when a later turn's end no longer lists
+// its sub-agent as running, or when the session ends.
+TEST_F(Holding, ASubAgentsRequestWaitsPastTheTurnItRunsBeside) {
+    // The sample request's sub-agent, listed as running in the sample Stop beside another.
+    const std::string asker = "a2152f66115a17d55";
+    auto withAsker = [&](JSONValue& payload) { payload.set("agent_id", JSONValue::string(asker)); };
+    auto ownCallRan = [&](JSONValue& payload) {
+        withAsker(payload);
+        payload.set("tool_use_id", *agentSample("claude", "PreToolUse-subagent.json", "").get("tool_use_id"));
+        payload.set("tool_input", *agentSample("claude", "PermissionRequest-subagent.json", "").get("tool_input"));
+    };
+    auto listing = [&](const char* status) {
+        return [&asker, status](JSONValue& payload) {
+            JSONValue::Array tasks;
+            for (JSONValue task : *payload.get("background_tasks")->arrayValue()) {
+                if (*task.get("id")->stringValue() == asker) {
+                    if (!status) continue;
+                    task.set("status", JSONValue::string(status));
+                }
+                tasks.push_back(std::move(task));
+            }
+            payload.set("background_tasks", JSONValue::array(std::move(tasks)));
+        };
+    };
+    auto unchanged = [](JSONValue&) {};
+    struct Later {
+        const char* file;
+        std::function<void(JSONValue&)> edit;
+        // Absent: the request still waits; else the receipt of how it went.
+        std::optional<std::string> receipt;
+    };
+    const Later turnEnds{"Stop-background_tasks.json", unchanged, std::nullopt};
+    const Later prompt{"UserPromptSubmit.json", unchanged, std::nullopt};
+    struct Case {
+        const char* what;
+        std::vector<Later> later;
+    } cases[] = {
+        {"the user answers it after the turn ended and a new prompt came", {turnEnds, prompt}},
+        {"its own call runs after the turn ended",
+         {turnEnds, prompt, {"PostToolUse.json", ownCallRan, "Answered in Claude Code"}}},
+        {"a later turn's end no longer lists its sub-agent",
+         {turnEnds, {"Stop-background_tasks.json", listing(nullptr), "Answered in Claude Code"}}},
+        {"the turn's end lists its sub-agent as done", {{"Stop-background_tasks.json", listing("completed"),
+                                                          "Answered in Claude Code"}}},
+        {"a turn's end without the list", {{"Stop.json", unchanged, "Answered in Claude Code"}}},
+        {"the session ends", {turnEnds, {"SessionEnd.json", unchanged, "You let it stop"}}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "subagent-" + std::to_string(++n);
+        const SessionKey key{AgentKind::claude, id};
+        call(sample("claude", "PreToolUse-subagent.json", id, withAsker));
+        auto held = callInBackground(sample("claude", "PermissionRequest-subagent.json", id));
+        ASSERT_TRUE(eventually([&] { return !service->pendingRequests().empty(); }));
+        const UUID asked = service->pendingRequests()[0].request.id;
+        auto isPending = [&] {
+            const auto pending = service->store().session(key)->pending;
+            return std::any_of(pending.begin(), pending.end(), [&](const PendingRequest& r) { return r.id == asked; });
+        };
+
+        std::vector<HeldCall> laterCalls;
+        for (const Later& later : c.later) {
+            laterCalls.push_back(callInBackground(sample("claude", later.file, id, later.edit)));
+            SCOPED_TRACE(later.file);
+            if (!later.receipt) {
+                EXPECT_EQ(held.answer.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
+                EXPECT_TRUE(isPending());
+                EXPECT_EQ(service->store().session(key)->status, SessionStatus::needsPermission);
+                continue;
+            }
+            if (held.answer.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+                ADD_FAILURE() << "still held";
+                break;
+            }
+            EXPECT_EQ(held.answer.get(), HookOutput::silent());
+            const Timeline timeline = service->store().session(key)->timeline;
+            EXPECT_TRUE(std::any_of(timeline.begin(), timeline.end(),
+                                    [&](const TimelineItem& item) { return item.text() == *later.receipt; }));
+            EXPECT_FALSE(isPending());
+        }
+        if (!c.later.back().receipt && held.answer.valid()) {
+            EXPECT_TRUE(service->answerRequest(asked, Decision::allow()));
+            EXPECT_EQ(held.answer.get().stdoutText, kAllowed);
+        }
+        // The main agent's own held turn's ends go with their replies (one may
+        // be on its way into the chat still), and whatever else waits with a no.
+        auto ready = [](HeldCall& one) {
+            return !one.answer.valid() || one.answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        EXPECT_TRUE(eventually([&] {
+            for (const auto& item : service->pendingRequests()) {
+                service->answerRequest(item.request.id, Decision::letStop());
+                service->answerRequest(item.request.id, Decision::deny());
+            }
+            return ready(held) && std::all_of(laterCalls.begin(), laterCalls.end(), ready);
+        }));
+        service->store().remove(key);
     }
 }
 

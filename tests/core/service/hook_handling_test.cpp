@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -454,6 +455,60 @@ TEST_F(HookHandling, AStuckReadHoldsUpItsOwnChatOnly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(stuck, int(ChatReads::kThreads));
     EXPECT_LE(threadsNamed("quillaro.reads"), int(ChatReads::kThreads));
+}
+
+// A stop while a read of one chat's files never ends (its mount hung for
+// good): the stop waits a moment for it, not for ever; it folds the chats
+// into sessions.json alone and lets go of the folder's claim, and the read,
+// ending once the service went, touches nothing of it.
+TEST_F(HookHandling, AStopNeverWaitsOnAStuckRead) {
+    struct Mount {
+        std::promise<void> back;
+        std::shared_future<void> isBack = back.get_future().share();
+        std::once_flag once;
+        std::atomic<int> stuck{0};
+        std::atomic<int> returned{0};
+        void comeBack() {
+            std::call_once(once, [this] { back.set_value(); });
+        }
+    };
+    auto mount = std::make_shared<Mount>();
+    makeService([mount](const std::string& path, std::optional<int64_t>) {
+        if (path.starts_with("/hung/")) {
+            ++mount->stuck;
+            mount->isBack.wait();
+            ++mount->returned;
+        }
+        return std::vector<AntigravityStep>{};
+    });
+    ASSERT_TRUE(service->start().ok());
+    // Whatever fails, the mount comes back before the test goes.
+    struct Unstick {
+        std::shared_ptr<Mount> mount;
+        ~Unstick() { mount->comeBack(); }
+    } unstick{mount};
+
+    call(hookRequest("antigravity", "PreInvocation", R"({"conversationId":"hung","transcriptPath":"/hung/0.jsonl"})"));
+    ASSERT_TRUE(eventually([&] { return mount->stuck == 1; }));
+    call("claude", "UserPromptSubmit", R"({"session_id":"free","hook_event_name":"UserPromptSubmit","prompt":"hi"})");
+    const QuillaroPaths paths(home.path());
+    const auto journal = paths.appSupport() / "sessions.journal";
+    ASSERT_TRUE(eventually([&] { return std::filesystem::exists(journal); }));
+
+    auto stopping = std::async(std::launch::async, [this] { service->stop(); });
+    const bool stoppedInTime = stopping.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(stoppedInTime) << "the stop waits on the read";
+    if (!stoppedInTime) mount->comeBack();
+    stopping.wait();
+    EXPECT_TRUE(StateFolderClaim::take(paths).ok()) << "the claim is held still";
+    EXPECT_FALSE(std::filesystem::exists(journal));
+    const std::string saved = readTextFile(paths.sessionsFile());
+    EXPECT_NE(saved.find(R"("id":"free")"), std::string::npos);
+    EXPECT_NE(saved.find(R"("id":"hung")"), std::string::npos);
+
+    service.reset();
+    mount->comeBack();
+    EXPECT_TRUE(eventually([&] { return mount->returned == 1; }));
 }
 
 }  // namespace

@@ -128,7 +128,8 @@ TEST_F(ProcessProbeTest, ChatsTakeTheHostAboveEachAgentProcess) {
     ManualClock clock;
     SessionStore store(clock);
     SerialQueue work("qv-test-work");
-    ChatNotes notes(store, clock, work);
+    ChatReads reads("qv-test-reads");
+    ChatNotes notes(store, clock, work, reads);
     auto chatOf = [&](const std::string& id) {
         const SessionKey key{AgentKind::claude, id};
         store.apply(serviceEvent(key, EventKind::sessionStarted, clock.now()));

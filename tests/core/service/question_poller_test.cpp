@@ -24,10 +24,12 @@ protected:
     void pollAntigravity(double after) {
         clock.advance(after);
         poller.checkAntigravityApprovals(1.5);
+        reads.waitForQueued();
     }
     void pollCursor(double after) {
         clock.advance(after);
         poller.checkCursorQuestions(1.0);
+        reads.waitForQueued();
     }
     std::vector<TimelineItem> notices(AgentKind agent, const std::string& id) {
         std::vector<TimelineItem> found;
@@ -36,7 +38,7 @@ protected:
         return found;
     }
 
-    QuestionPoller poller{store, clock, home.path(), collectAlerts()};
+    QuestionPoller poller{store, clock, home.path(), reads, collectAlerts()};
 };
 
 TEST_F(QuestionPollerTest, AntigravityStepIsNoticedOnceItHasWaited) {
@@ -173,13 +175,14 @@ TEST_F(QuestionPollerTest, CursorTranscriptIsScannedAgainOnlyWhenItChanges) {
     fs::path transcript = home / "t.jsonl";
     writeTextFile(transcript, R"({"role":"assistant","message":{"content":[{"type":"tool_use","name":"AskQuestion","input":{"question":"Q?"}}]}})" "\n");
     auto written = fs::last_write_time(transcript);
-    ASSERT_TRUE(poller.cursorQuestion(transcript.string()));
+    CallGate owner;
+    ASSERT_TRUE(poller.cursorQuestion(transcript.string(), owner));
     // Same time, new content: the remembered answer stands.
     writeTextFile(transcript, R"({"type":"turn_ended"})" "\n");
     fs::last_write_time(transcript, written);
-    EXPECT_TRUE(poller.cursorQuestion(transcript.string()));
+    EXPECT_TRUE(poller.cursorQuestion(transcript.string(), owner));
     fs::last_write_time(transcript, written + std::chrono::seconds(1));
-    EXPECT_FALSE(poller.cursorQuestion(transcript.string()));
+    EXPECT_FALSE(poller.cursorQuestion(transcript.string(), owner));
 }
 
 }  // namespace

@@ -24,7 +24,14 @@ Step asked(int request, std::string command) { return {Step::Kind::asked, "", co
 Step allowed(int request) { return {Step::Kind::allowed, "", "", request}; }
 Step denied(int request) { return {Step::Kind::denied, "", "", request}; }
 Step ran(std::string useId, std::string command, int answers = 0) { return {Step::Kind::ran, useId, command, answers}; }
-Step turnEnded() { return {Step::Kind::turnEnded, "", "", 0}; }
+// The turn's end; `running`: the sub-agent it lists as still running.
+Step turnEnded(std::string running = "") { return {Step::Kind::turnEnded, "", running, 0}; }
+
+SubagentsGoingOn listedAsRunning(const std::string& agent) {
+    if (agent.empty()) return SubagentsGoingOn::none();
+    auto turnEnd = JSONValue::parse(R"({"background_tasks":[{"id":")" + agent + R"(","status":"running"}]})");
+    return SubagentsGoingOn::listedIn(*turnEnd);
+}
 
 // A Bash call of `command`; "make@a1" is "make" run by sub-agent "a1".
 ToolCall bash(const std::string& command, const std::string& useId) {
@@ -69,6 +76,9 @@ TEST(StartedCalls, ACallThatRanAnswersOnlyTheRequestThatAskedAboutIt) {
          {asked(1, "make"), asked(2, "test"), ran("X", "make", 1), ran("Y", "test", 2)}},
         {"after the turn's end nothing is held",
          {announced("A", "make"), asked(1, "make"), turnEnded(), ran("A", "make")}},
+        {"a sub-agent the turn's end lists as running keeps its calls, another does not",
+         {announced("A", "make@a1"), announced("B", "make@a2"), asked(1, "make@a1"), asked(2, "make@a2"),
+          turnEnded("a1"), ran("B", "make@a2"), ran("A", "make@a1", 1)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,7 +93,7 @@ TEST(StartedCalls, ACallThatRanAnswersOnlyTheRequestThatAskedAboutIt) {
                     break;
                 case Step::Kind::allowed: calls.ended(kChat, requests.at(step.request), false); break;
                 case Step::Kind::denied: calls.ended(kChat, requests.at(step.request), true); break;
-                case Step::Kind::turnEnded: calls.forget(kChat); break;
+                case Step::Kind::turnEnded: calls.forget(kChat, listedAsRunning(step.command)); break;
                 case Step::Kind::ran: {
                     const std::optional<UUID> answered = calls.ran(kChat, bash(step.command, step.useId));
                     if (step.request) EXPECT_EQ(answered, requests.at(step.request)) << "ran " << step.useId;

@@ -30,8 +30,11 @@ protected:
     }
 
     Date modified = 0;
-    TurnWatcher watcher{store, clock, home.path()};
-    std::function<void()> check = [this] { watcher.checkInterrupted(); };
+    TurnWatcher watcher{store, clock, home.path(), reads};
+    std::function<void()> check = [this] {
+        watcher.checkInterrupted();
+        reads.waitForQueued();
+    };
 };
 
 TEST_F(TurnWatcherTest, AFinishedTurnIsNoticedOnceItsTranscriptSettled) {
@@ -52,7 +55,7 @@ TEST_F(TurnWatcherTest, AStopCountsOnlyWhenWrittenAfterTheLastHook) {
     clock.set(modified + 5);
     chat(AgentKind::claude, "before", EventKind::working, 3, path);  // hook 2 s after the write
     chat(AgentKind::claude, "after", EventKind::working, 6, path);   // hook 1 s before the write
-    watcher.checkInterrupted();
+    check();
     EXPECT_EQ(lastNotice(AgentKind::claude, "before"), std::nullopt);
     EXPECT_EQ(lastNotice(AgentKind::claude, "after"), "Stopped in Claude Code");
 }

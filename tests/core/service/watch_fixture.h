@@ -10,6 +10,7 @@
 
 #include "core/model/session_store.h"
 #include "core/service/alert.h"
+#include "core/service/chat_reads.h"
 #include "core/service/service_event.h"
 #include "support/temp_dir.h"
 #include "tests/core/service/service_fixture.h"
@@ -57,6 +58,8 @@ protected:
     TempDir home;
     ManualClock clock;
     SessionStore store{clock};
+    // Where the watchers read the agents' files; a check waits for them.
+    ChatReads reads{"qv.test.reads"};
     std::mutex mutex;
     std::vector<Alert> alerts;
 };

@@ -85,6 +85,27 @@ TEST(ShortcutRecording, ACombinationAnotherClientGrabbedReachesTheRecorder) {
     EXPECT_EQ(Shortcut::fromJSON(*recorder.fakes.defaults->value("shortcut")), app.shortcut());
 }
 
+// Keys without a character of their own are named in words, as Linux
+// keyboards and programs name them.
+TEST(ShortcutRecording, NamedKeysReadAsTheirNames) {
+    RecorderOnX11 recorder;
+    ASSERT_TRUE(recorder.exposed);
+    QuillaroModel& app = *recorder.app;
+    // With three modifiers, which no window manager's own keys take.
+    const std::pair<const char*, const char*> keys[] = {
+        {"Return", "Return"}, {"Tab", "Tab"},     {"BackSpace", "Backspace"}, {"Delete", "Delete"},
+        {"Left", "Left"},     {"Right", "Right"}, {"Up", "Up"},               {"Down", "Down"},
+    };
+    for (const auto& [pressed, name] : keys) {
+        SCOPED_TRACE(pressed);
+        app.recordShortcut(&recorder.window);
+        ASSERT_TRUE(xdotool({"key", std::string("ctrl+alt+shift+") + pressed}));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !app.recording(); }, 20000))
+            << app.shortcutError().value_or(QString()).toStdString();
+        EXPECT_EQ(app.shortcut().keycaps().back(), name);
+    }
+}
+
 TEST(ShortcutRecording, ClosingTheRecordersWindowEndsTheRecordingAndItsGrab) {
     OtherClient other;
     ASSERT_TRUE(other.grabbed());

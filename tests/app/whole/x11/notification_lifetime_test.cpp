@@ -39,6 +39,8 @@ TEST_F(WholeAppNotificationLifetime, AFinishedTurnsNotificationGoesWithAQuitAndA
     EXPECT_TRUE(stop->ended());
 
     ASSERT_TRUE(whole.start());
+    // The chat comes back finished, and its notification stays gone.
+    EXPECT_FALSE(server.next("notify", 3)) << "the notification of the run before came back";
     shown = finished("f-2", stop);
     ASSERT_TRUE(shown);
     // Killed once it has taken the notification's id (a kill before that leaves nothing to know it by).

@@ -30,7 +30,7 @@ TEST_F(WholeAppNotification, AllowAndDenyFromTheNotificationAndAStaleActionAnswe
     EXPECT_EQ(*shown->get("summary")->stringValue(), "Claude Code wants to run a command · proj");
     EXPECT_EQ(*shown->get("timeout")->int64Value(), 0);
     EXPECT_EQ(*shown->get("body")->stringValue(), "Run npm run deploy\nWrite hello to a file");
-    EXPECT_EQ(shown->get("actions")->compact(), R"(["default","Open","allow","Allow","deny","Deny"])");
+    EXPECT_EQ(shown->get("actions")->compact(), R"(["default","","allow","Allow","deny","Deny"])");
     // Said once, even before the app has read the server's reply with the id.
     ASSERT_TRUE(server.command("click " + idOf(*shown) + " allow"));
     EXPECT_EQ(first.answer(), kPermissionAllowed);
@@ -80,7 +80,7 @@ TEST_F(WholeAppNotification, ARiskyCommandIsReviewedInThePopupNeverAllowedFromTh
     HookCall risky = whole.sample("claude", "PermissionRequest.json", "n-1", "rm -rf build");
     auto shown = server.next("notify", 30);
     ASSERT_TRUE(shown);
-    EXPECT_EQ(shown->get("actions")->compact(), R"(["default","Open","deny","Deny","review","Review"])");
+    EXPECT_EQ(shown->get("actions")->compact(), R"(["default","","deny","Deny","review","Review"])");
     EXPECT_TRUE(shown->get("body")->stringValue()->starts_with("Run rm -rf build\nWrite hello to a file\n⚠ "));
     ASSERT_TRUE(server.command("action " + idOf(*shown) + " allow"));  // never offered: ignored
     ASSERT_TRUE(server.command("action " + idOf(*shown) + " review"));

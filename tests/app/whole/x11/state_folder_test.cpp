@@ -1,10 +1,11 @@
 // Quillaro's state folder deleted, or moved aside for a new empty one, while
-// the app runs: the folder, its secret, the helper copy and both sockets come
-// back, the next held request through the helper Claude Code's settings run
+// the app runs: the folder, its secret, the helper copy, the user's defaults
+// the drafts and both sockets come back, the next held request through the helper Claude Code's settings run
 // is alerted and answered, and a second launch still reaches the app.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "app/shell/single_instance.h"
 #include "app/whole/x11/whole_app.h"
@@ -32,12 +33,30 @@ std::string permissionCommand(const fs::path& home) {
                 ->stringValue();
 }
 
+// Whether the user defaults in `file` say the onboarding was seen.
+bool onboardingSeen(const fs::path& file) {
+    auto defaults = JSONValue::parseData(readTextFile(file));
+    const JSONValue* seen = defaults.ok() ? defaults->get("onboardingV1Seen") : nullptr;
+    return seen && seen->boolValue() == true;
+}
+
+// The popup's draft in `file`, if the file holds one.
+std::optional<std::string> barDraft(const fs::path& file) {
+    auto drafts = JSONValue::parseData(readTextFile(file));
+    const JSONValue* bar = drafts.ok() ? drafts->get("bar") : nullptr;
+    const JSONValue* text = bar ? bar->get("text") : nullptr;
+    if (!text || !text->isString()) return std::nullopt;
+    return *text->stringValue();
+}
+
 TEST(WholeAppStateFolder, ADeletedOrReplacedFolderIsMadeAgainAndServes) {
     WholeApp whole;
     const fs::path folder = whole.paths.appSupport();
     writeTextFile(whole.home / ".claude/settings.json", "{}");
     ASSERT_TRUE(ConnectionManager(whole.paths, std::nullopt, fs::path(kHookHelper)).connect(AgentKind::claude, true));
     const std::string command = permissionCommand(whole.home.path());
+    // A draft the user left in the popup, from an earlier run.
+    writeTextFile(folder / "drafts.json", R"({"bar":{"text":"half a thought","files":[]}})");
     ASSERT_TRUE(whole.start());
 
     const std::pair<const char*, std::function<void()>> changes[] = {
@@ -65,6 +84,12 @@ TEST(WholeAppStateFolder, ADeletedOrReplacedFolderIsMadeAgainAndServes) {
         ASSERT_TRUE(waitForFile(whole.paths.helperPath()));
         EXPECT_TRUE(waitForFile(SingleInstance::socketPath(whole.paths)));
         EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
+        // The user's defaults come back with the chats and settings: the
+        // next start would otherwise open the onboarding again.
+        EXPECT_TRUE(eventually([&] { return onboardingSeen(folder / "defaults.json"); }, 10))
+            << "the user's defaults were not written back";
+        EXPECT_TRUE(eventually([&] { return barDraft(folder / "drafts.json") == "half a thought"; }, 10))
+            << "the drafts were not written back";
 
         HookCall call({"/bin/sh", "-c", command}, {{"HOME", whole.home.path().string()}},
                       WholeApp::samplePayload("claude", "PermissionRequest.json", std::string("f-") + name));

@@ -1,0 +1,134 @@
+// A chat's transcript on a mount whose reads never return (an NFS or sshfs
+// home whose server went away; here a FUSE file system that answers no
+// read), through the real service host and helper and agents that are
+// processes of their own. Skipped, saying why, on a machine that gives no
+// FUSE mount; HookHandling.AStopNeverWaitsOnAStuckRead covers the stop there.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "child_process.h"
+#include "core/base/clock.h"
+#include "core/json/json_value.h"
+#include "core/model/quillaro_paths.h"
+#include "support/chats_in_file.h"
+#include "support/eventually.h"
+#include "support/temp_dir.h"
+
+namespace quillaro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kHost = std::string(QV_BIN_DIR) + "/quillaro-service-host";
+const std::string kHook = std::string(QV_BIN_DIR) + "/quillaro-hook";
+
+class HungTranscriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mount = std::make_unique<ChildProcess>(std::vector<std::string>{QV_HUNG_MOUNT, hung.path().string()},
+                                               std::map<std::string, std::string>{});
+        if (mount->readLine(20) != "mounted")
+            GTEST_SKIP() << "this machine gives no FUSE mount (no /dev/fuse, or mounting is not allowed)";
+        // The agent: a shell under Claude Code's name, which stays once its hook is answered.
+        fs::create_directories(agents.path() / "bin");
+        fs::copy_file("/bin/sh", agents.path() / "bin/claude");
+    }
+    void TearDown() override {
+        for (auto& agent : agentProcesses) agent->signalGroup(SIGKILL);
+        // The reads still waiting fail, and the mount goes.
+        if (mount && mount->pid() > 0) {
+            mount->signal(SIGTERM);
+            (void)mount->exitCodeWithin(10);
+        }
+    }
+
+    std::unique_ptr<ChildProcess> startHost() {
+        auto host = std::make_unique<ChildProcess>(
+            std::vector<std::string>{kHost},
+            std::map<std::string, std::string>{{"HOME", agents.path().string()},
+                                               {"QUILLARO_HOME", state.path().string()}},
+            true);
+        EXPECT_EQ(host->readLine(20), "ready");
+        return host;
+    }
+
+    // Chat `id` of an agent process of its own, whose prompt's transcript is
+    // `transcript`: the helper's answer, then the agent stays.
+    ChildProcess& prompt(const std::string& id, const fs::path& transcript) {
+        const fs::path payload = agents.path() / (id + ".json");
+        writeTextFile(payload, R"({"session_id":")" + id +
+                                   R"(","hook_event_name":"UserPromptSubmit","cwd":"/srv","prompt":"go on",)"
+                                   R"("transcript_path":")" + transcript.string() + "\"}");
+        auto agent = std::make_unique<ChildProcess>(
+            std::vector<std::string>{(agents.path() / "bin/claude").string(), "-c",
+                                     "\"$0\" --agent claude --event UserPromptSubmit < \"$1\"; echo answered $?; "
+                                     "sleep 600",
+                                     kHook, payload.string()},
+            std::map<std::string, std::string>{{"HOME", agents.path().string()},
+                                               {"QUILLARO_HOME", state.path().string()}},
+            true);
+        EXPECT_EQ(agent->readLine(20), "answered 0") << id;
+        agentProcesses.push_back(std::move(agent));
+        return *agentProcesses.back();
+    }
+
+    // The status of chat `id` as the host lists it.
+    std::string status(ChildProcess& host, const std::string& id) {
+        host.send("sessions\n");
+        while (auto line = host.readLine(20)) {
+            auto list = JSONValue::parse(*line);
+            if (!list.ok() || !list->arrayValue()) continue;
+            for (const JSONValue& chat : *list->arrayValue()) {
+                const JSONValue* key = chat.get("key");
+                const JSONValue* chatId = key ? key->get("id") : nullptr;
+                const JSONValue* state = chat.get("status");
+                if (chatId && chatId->stringValue() && *chatId->stringValue() == id && state && state->stringValue())
+                    return *state->stringValue();
+            }
+            return "absent";
+        }
+        return "no list";
+    }
+
+    TempDir hung{"qv-hung"};
+    TempDir agents{"qv-agents"};
+    TempDir state{"qv-state"};
+    std::unique_ptr<ChildProcess> mount;
+    std::vector<std::unique_ptr<ChildProcess>> agentProcesses;
+};
+
+// The transcript of one chat hangs every read of it: the other chat's hooks
+// are answered, a chat whose agent was killed leaves "working", and a quit
+// returns within a few seconds, having folded the journal into
+// sessions.json and let go of the folder's claim.
+TEST_F(HungTranscriptTest, AHungTranscriptHoldsUpItsOwnChatAlone) {
+    auto host = startHost();
+    prompt("hung", hung.path() / "transcript.jsonl");
+    // Quiet and working: the turn's look at its transcript begins, and sticks.
+    ::sleep(3);
+    prompt("free", agents.path() / "absent.jsonl");
+    ChildProcess& killed = prompt("killed", agents.path() / "absent.jsonl");
+    killed.signalGroup(SIGKILL);
+    (void)killed.exitCode();
+    EXPECT_TRUE(eventually([&] { return status(*host, "killed") == "ended"; }, 20)) << status(*host, "killed");
+    prompt("free", agents.path() / "absent.jsonl");
+    EXPECT_EQ(status(*host, "hung"), "working");
+
+    const double quitAt = monotonicSeconds();
+    host->send("quit\n");
+    EXPECT_EQ(host->exitCodeWithin(10), 0);
+    EXPECT_LT(monotonicSeconds() - quitAt, 5);
+    const QuillaroPaths paths(state.path());
+    EXPECT_FALSE(fs::exists(paths.appSupport() / "sessions.journal"));
+    EXPECT_EQ(chatsInFileAlone(paths.sessionsFile()).size(), 3u);
+    // A new start finds the folder free.
+    auto next = startHost();
+    next->send("quit\n");
+    EXPECT_EQ(next->exitCodeWithin(10), 0);
+}
+
+}  // namespace
+}  // namespace quillaro::testing
